@@ -1,0 +1,42 @@
+#pragma once
+// Alerts of the application's resources (alerts.json) and the presenter that
+// shows them. The framework binds a presenter of real alert windows; tests
+// bind one that answers and records.
+
+#include "base/MacTypes.h"
+
+#include <string>
+
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+
+    // Shows alert `alertID` with the parameter texts ^0..^3 (UTF-8) and
+    // returns the item number of the button that dismissed it. Called on the
+    // main thread.
+    virtual short ShowAlert(short alertID, const std::string (&params)[4]) = 0;
+
+    // Shows a platform alert panel with `message` and the single default
+    // button `button`; may be called from any thread and blocks until the
+    // operator answers (the panel itself runs on the main thread).
+    virtual void ShowAlertPanel(const std::string& message, const std::string& button) = 0;
+};
+
+// The presenter in force (nullptr when none is bound: alerts then answer
+// their cancel item, or 1, and are logged as not shown).
+AlertPresenter* GetAlertPresenter();
+void SetAlertPresenter(AlertPresenter* presenter);
+
+// Sets the alert parameters ^0..^3 (length-prefixed MacRoman; null = empty).
+void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, ConstStr255Param p3);
+
+// The current parameters, UTF-8.
+const std::string (&GetParamTexts())[4];
+
+using ModalFilterUPP = bool (*)(void* dialog, void* event, short* itemHit);
+
+// Shows a framework alert with the current parameters and returns the item
+// number that dismissed it. `Alert` is the Toolbox form; both go through the
+// presenter.
+short MacAppAlert(short alertID, ModalFilterUPP filter);
+short Alert(short alertID, ModalFilterUPP filter);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the application need.
+# Idempotent: when everything is present it only asks dpkg and returns.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # windows, controls, event loop, D-Bus, printing
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  # drawing
+  libagg-dev
+  # image files, metadata, colour, barcodes
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev libzint-dev
+  # property lists, XML, HTTP, crypto
+  libplist-dev libxml2-dev libcurl4-openssl-dev libssl-dev
+  # cameras, USB I/O, removable volumes
+  libgphoto2-dev libusb-1.0-0-dev libudisks2-dev
+  # running without a display, session bus
+  xvfb xauth dbus x11-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,179 @@
+#include "support/TestEnvironment.h"
+
+#include "system/Bundle.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vorltest {
+
+namespace {
+std::string gRoot;
+std::string gHome;
+std::string gAppFolder;
+
+void makeDir(const std::string& p) { fs::create_directories(p); }
+} // namespace
+
+const std::string& TestRoot() { return gRoot; }
+const std::string& TestHome() { return gHome; }
+const std::string& TestApplicationFolder() { return gAppFolder; }
+std::string SourceResourcesPath() { return std::string(VORL_SOURCE_DIR) + "/resources"; }
+
+std::string SharedFixture(const std::string& relativePath)
+{
+    std::string p = std::string(VORL_SHARED_FIXTURES_DIR) + "/" + relativePath;
+    if (!fs::exists(p))
+        ADD_FAILURE() << "shared fixture missing: " << p;
+    return p;
+}
+
+std::vector<unsigned char> FromHex(const std::string& hex)
+{
+    std::vector<unsigned char> out;
+    int nibble = -1;
+    for (char c : hex) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+            continue;
+        else
+            throw std::invalid_argument("bad hex character");
+        if (nibble < 0) {
+            nibble = v;
+        } else {
+            out.push_back(static_cast<unsigned char>(nibble << 4 | v));
+            nibble = -1;
+        }
+    }
+    if (nibble >= 0)
+        throw std::invalid_argument("odd number of hex digits");
+    return out;
+}
+
+std::string ToHex(const unsigned char* bytes, std::size_t count)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            s += ' ';
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
+    }
+    return s;
+}
+
+std::string ToHex(const std::vector<unsigned char>& bytes) { return ToHex(bytes.data(), bytes.size()); }
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void EnsureQtApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "vorl-tests";
+    static char* argv[] = { name, nullptr };
+    new QApplication(argc, argv); // lives until the process ends
+}
+
+StderrCapture::StderrCapture()
+{
+    std::fflush(stderr);
+    fPath = gRoot + "/stderr-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
+    int fd = ::open(fPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    fSavedFd = ::dup(STDERR_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
+StderrCapture::~StderrCapture()
+{
+    std::fflush(stderr);
+    ::dup2(fSavedFd, STDERR_FILENO);
+    ::close(fSavedFd);
+    ::unlink(fPath.c_str());
+}
+
+std::string StderrCapture::Text()
+{
+    std::fflush(stderr);
+    std::ifstream in(fPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+namespace {
+
+class TempHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "vorltest-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp failed");
+        gRoot = tmpl;
+        gHome = gRoot + "/home";
+        gAppFolder = gRoot + "/VORL-X";
+        for (const char* d : { "/home", "/home/.config", "/home/.local/share", "/home/.cache", "/home/.local/state",
+                 "/home/Documents", "/tmp", "/VORL-X" })
+            makeDir(gRoot + d);
+        ::setenv("HOME", gHome.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (gHome + "/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (gHome + "/.local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (gHome + "/.cache").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (gHome + "/.local/state").c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (gHome + "/Documents").c_str(), 1);
+        ::setenv("TMPDIR", (gRoot + "/tmp").c_str(), 1);
+        ::setenv("VORLX_HOME", gAppFolder.c_str(), 1);
+        SetApplicationFolderPath(gAppFolder);
+        SetBundleResourcesPath(SourceResourcesPath());
+    }
+
+    void TearDown() override
+    {
+        if (!gRoot.empty() && !std::getenv("VORL_KEEP_TEST_ROOT")) {
+            std::error_code ec;
+            fs::remove_all(gRoot, ec);
+        }
+    }
+};
+
+} // namespace
+} // namespace vorltest
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new vorltest::TempHomeEnvironment);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Every test process gets its own HOME, XDG folders, TMPDIR and application
+// folder in a fresh temporary directory (set up by the test main before any
+// test runs), so no test touches the real home folder or another test's data.
+
+#include <string>
+#include <vector>
+
+namespace vorltest {
+
+// The temporary root of this test process and the folders under it.
+const std::string& TestRoot();
+const std::string& TestHome();
+const std::string& TestApplicationFolder(); // "<root>/VORL-X", with Resources/ set to the source tree's
+std::string SourceResourcesPath();
+
+// A file under ../shared/fixtures; the test fails clearly when it is missing.
+std::string SharedFixture(const std::string& relativePath);
+
+// Hex fixtures: "00 00 80 3F" or "0000803f" (blanks and newlines ignored).
+std::vector<unsigned char> FromHex(const std::string& hex);
+std::string ToHex(const unsigned char* bytes, std::size_t count);
+std::string ToHex(const std::vector<unsigned char>& bytes);
+
+// Reads and writes whole files (tests only).
+std::vector<unsigned char> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// Creates the Qt application object on first use (offscreen in tests).
+void EnsureQtApplication();
+
+// Captures what the code writes to the standard error stream while alive.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    std::string Text(); // everything captured so far (stops nothing)
+
+private:
+    int fSavedFd { -1 };
+    std::string fPath;
+};
+
+} // namespace vorltest
