@@ -4,15 +4,15 @@
 // TemplatePascalStr<64> holds 63. Bytes past the length are never read as
 // part of the string.
 
+#include "MacRoman.h"
 #include "MacTypes.h"
+#include "TextUtils.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-std::string MacRomanToUtf8(std::string_view macRoman);
-std::string Utf8ToMacRoman(std::string_view utf8, char replacement, std::size_t maxBytes, std::size_t* converted);
 
 template <std::size_t N>
 class TemplatePascalStr {
@@ -107,6 +107,17 @@ public:
     template <std::size_t M>
     bool operator==(const TemplatePascalStr<M>& other) const { return Bytes() == other.Bytes(); }
     bool operator==(const char* cstr) const { return Bytes() == std::string_view(cstr ? cstr : ""); }
+    bool operator==(const unsigned char* pstr) const { return Bytes() == PascalView(pstr); }
+    // (Non-const too, so that a Str255 never falls back to comparing addresses.)
+    bool operator==(unsigned char* pstr) const { return Bytes() == PascalView(pstr); }
+
+    // Ordering by the system's text comparison (CompareText): case and
+    // diacritical marks count only between texts with the same letters, and
+    // only identical texts are equivalent, so the order agrees with ==.
+    template <std::size_t M>
+    std::strong_ordering operator<=>(const TemplatePascalStr<M>& other) const { return Order(other.Bytes()); }
+    std::strong_ordering operator<=>(const unsigned char* pstr) const { return Order(PascalView(pstr)); }
+    std::strong_ordering operator<=>(unsigned char* pstr) const { return Order(PascalView(pstr)); }
 
     // 1-based position of the first occurrence of `pattern`, 0 when absent.
     short Pos(std::string_view pattern, short after = 0) const
@@ -149,6 +160,18 @@ public:
     }
 
 private:
+    static std::string_view PascalView(const unsigned char* pstr)
+    {
+        return pstr ? std::string_view(reinterpret_cast<const char*>(pstr + 1), pstr[0]) : std::string_view();
+    }
+
+    std::strong_ordering Order(std::string_view other) const
+    {
+        std::string_view mine = Bytes();
+        short c = CompareText(mine.data(), other.data(), static_cast<short>(mine.size()), static_cast<short>(other.size()));
+        return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    }
+
     void SetBytes(std::string_view bytes)
     {
         std::size_t n = std::min(bytes.size(), kMaxLength);

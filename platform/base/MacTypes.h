@@ -60,7 +60,7 @@ struct Rect {
     SInt16 bottom;
     SInt16 right;
 };
-static_assert(sizeof(Rect) == 8);
+static_assert(sizeof(Rect) == 8 && offsetof(Rect, left) == 2 && offsetof(Rect, right) == 6);
 
 struct RGBColor {
     UInt16 red;
@@ -78,7 +78,7 @@ struct DateTimeRec {
     SInt16 second;
     SInt16 dayOfWeek; // 1 = Sunday
 };
-static_assert(sizeof(DateTimeRec) == 14);
+static_assert(sizeof(DateTimeRec) == 14 && offsetof(DateTimeRec, hour) == 6 && offsetof(DateTimeRec, dayOfWeek) == 12);
 
 struct HFSUniStr255 {
     UInt16 length;

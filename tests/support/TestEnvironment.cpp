@@ -154,6 +154,9 @@ public:
         ::setenv("XDG_STATE_HOME", (gHome + "/.local/state").c_str(), 1);
         ::setenv("XDG_DOCUMENTS_DIR", (gHome + "/Documents").c_str(), 1);
         ::setenv("TMPDIR", (gRoot + "/tmp").c_str(), 1);
+        makeDir(gRoot + "/runtime");
+        fs::permissions(gRoot + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", (gRoot + "/runtime").c_str(), 1);
         ::setenv("VORLX_HOME", gAppFolder.c_str(), 1);
         SetApplicationFolderPath(gAppFolder);
         SetBundleResourcesPath(SourceResourcesPath());

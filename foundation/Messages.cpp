@@ -1,0 +1,121 @@
+#include "foundation/Messages.h"
+
+#include "foundation/StringUtilities.h"
+#include "net/ImageDownloadState.h"
+
+#include "base/MacRoman.h"
+#include "base/Ticks.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+#include <string>
+
+namespace {
+
+constexpr short kMessageAlertID = 1001;
+
+void displayCString(const char* text)
+{
+    Str255 message = { 0 };
+    ctopStrcpy(message, text);
+    DisplayNormalMessagePascal(message);
+}
+
+} // namespace
+
+void DisplayNormalMessagePascal(unsigned char* text)
+{
+    char cText[256] = { 0 };
+    ptocStrcpy(cText, text);
+
+    // The log file is UTF-8; the message is MacRoman.
+    const std::string utf8 = MacRomanToUtf8(cText);
+    NSLog("DisplayNormalMessage ERROR string: [%s]", utf8.c_str());
+
+    if (!gRunningInThread.load()) {
+        ParamText(text, nullptr, nullptr, nullptr);
+        MacAppAlert(kMessageAlertID, nullptr);
+        return;
+    }
+
+    // A download thread runs: the framework alert may not be shown from it,
+    // so the message goes to an alert panel that runs on the main thread and
+    // blocks the caller until the operator answers.
+    NSLog("DisplayNormalMessagePascal (download thread running): [%s]", utf8.c_str());
+    if (AlertPresenter* presenter = GetAlertPresenter())
+        presenter->ShowAlertPanel(utf8, "OK");
+    else
+        NSLog("DisplayNormalMessagePascal: no alert presenter bound, alert panel not shown");
+}
+
+void DisplayNormalMessage(const unsigned char* text)
+{
+    Str255 message = { 0 };
+    if (text)
+        pstrcpy(message, text);
+    DisplayNormalMessagePascal(message);
+}
+
+void DisplayNormalMessage(const char* text)
+{
+    displayCString(text);
+}
+
+void newDisplayNormalMessage(char* text)
+{
+    displayCString(text);
+}
+
+void DisplayNormalMessage(short listID, short index)
+{
+    Str255 message = { 0 };
+    GetIndString(message, listID, index);
+    DisplayNormalMessagePascal(message);
+}
+
+void DisplayWarningMessage(short listID, short index)
+{
+    DisplayNormalMessage(listID, index);
+}
+
+void DisplayWarningMessage(short listID, short index, short show)
+{
+    if (show)
+        DisplayNormalMessage(listID, index);
+}
+
+void DisplayWarningMessage(unsigned char* text, short show)
+{
+    if (show)
+        DisplayNormalMessage(static_cast<const unsigned char*>(text));
+}
+
+void DisplayWarningMessage(unsigned char* text)
+{
+    DisplayWarningMessage(text, 0);
+}
+
+void DisplayNormalMessage(unsigned char* text, unsigned char* more)
+{
+    ParamText(text, more, nullptr, nullptr);
+    Alert(kMessageAlertID, nullptr);
+}
+
+short myMacAppAlert(short alertID, ModalFilterUPP filter)
+{
+    return MacAppAlert(alertID, filter);
+}
+
+void flushStickyFingers()
+{
+}
+
+void waitfor(long ticks)
+{
+    if (ticks <= 0)
+        return;
+    const UInt32 start = TickCount();
+    // Unsigned difference: correct across a wrap of the tick counter.
+    while (static_cast<unsigned long>(TickCount() - start) < static_cast<unsigned long>(ticks)) {
+    }
+}

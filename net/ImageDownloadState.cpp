@@ -1,0 +1,3 @@
+#include "net/ImageDownloadState.h"
+
+std::atomic<bool> gRunningInThread { false };

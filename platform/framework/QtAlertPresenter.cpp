@@ -1,0 +1,77 @@
+#include "framework/QtAlertPresenter.h"
+
+#include "framework/AlertResources.h"
+#include "system/Log.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+QMessageBox::Icon IconFor(AlertKind kind)
+{
+    switch (kind) {
+    case AlertKind::Caution:
+        return QMessageBox::Warning;
+    case AlertKind::Stop:
+        return QMessageBox::Critical;
+    case AlertKind::Note:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+// The Mac shows "\r" as a line break in alert texts.
+QString AlertText(const std::string& utf8)
+{
+    QString text = QString::fromStdString(utf8);
+    text.replace(QChar('\r'), QChar('\n'));
+    return text;
+}
+
+} // namespace
+
+short QtAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4])
+{
+    AlertResource resource;
+    if (!GetAlertResource(alertID, resource)) {
+        NSLog("alert %d is missing from the resources; text: %s", alertID, params[0].c_str());
+        return 1;
+    }
+    QMessageBox box(IconFor(resource.kind), QApplication::applicationName(),
+        AlertText(ExpandAlertText(resource.text, params)));
+    std::vector<std::pair<QAbstractButton*, short>> items;
+    for (const AlertButton& b : resource.buttons) {
+        QPushButton* button = box.addButton(QString::fromStdString(b.text), QMessageBox::ActionRole);
+        items.emplace_back(button, b.item);
+        if (b.item == resource.defaultItem)
+            box.setDefaultButton(button);
+        if (b.item == resource.cancelItem)
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& [button, item] : items) {
+        if (button == clicked)
+            return item;
+    }
+    return resource.cancelItem ? resource.cancelItem : (resource.defaultItem ? resource.defaultItem : 1);
+}
+
+void QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& button)
+{
+    auto run = [message, button] {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), AlertText(message));
+        box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
+        box.exec();
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        run();
+    else
+        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+}

@@ -1,0 +1,67 @@
+#include "system/Log.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+// Each line goes out in one write() so that lines logged by several threads
+// at once never interleave.
+void NSLogv(const char* format, va_list args)
+{
+    std::string message;
+    if (format) {
+        va_list copy;
+        va_copy(copy, args);
+        int n = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (n > 0) {
+            message.resize(std::size_t(n) + 1);
+            std::vsnprintf(message.data(), message.size(), format, args);
+            message.resize(std::size_t(n));
+        }
+    }
+
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    long millis = long(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local {};
+    ::localtime_r(&seconds, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld ", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+    char ids[64];
+    std::snprintf(ids, sizeof ids, "[%ld:%lx] ", long(::getpid()), static_cast<unsigned long>(::gettid()));
+
+    std::string line;
+    line.reserve(message.size() + 128);
+    line += stamp;
+    line += program_invocation_short_name;
+    line += ids;
+    line += message;
+    if (line.back() != '\n')
+        line += '\n';
+
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t written = ::write(STDERR_FILENO, p, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        p += written;
+        left -= std::size_t(written);
+    }
+}
+
+void NSLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    NSLogv(format, args);
+    va_end(args);
+}

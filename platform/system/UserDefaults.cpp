@@ -1,0 +1,268 @@
+#include "system/UserDefaults.h"
+
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kFallbackDomain = "com.vorl.vorlx";
+
+std::mutex gStandardMutex;
+std::unique_ptr<UserDefaults> gStandard;
+
+// A domain name becomes exactly one file name.
+bool IsUsableDomainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
+        && !name.contains(QChar(0));
+}
+
+std::string ConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        passwd* pw = ::getpwuid(::getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.config";
+}
+
+std::string PathForDomain(const QString& domain) { return ConfigFolder() + "/" + domain.toStdString() + ".plist"; }
+
+// Creates the missing folders of `folder`, private to the user as the XDG
+// base folders are.
+void MakeFolders(const std::string& folder)
+{
+    for (std::string::size_type at = 1; at != std::string::npos;) {
+        at = folder.find('/', at + 1);
+        std::string part = folder.substr(0, at);
+        ::mkdir(part.c_str(), 0700);
+    }
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& path, QByteArray& bytes, int& error)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    return ReadResult::Read;
+}
+
+// "<path>.corrupt-20240131-142500", unused so far.
+std::string CorruptName(const std::string& path)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".corrupt-" + stamp;
+    std::string name = base;
+    struct stat st {};
+    for (int n = 2; ::lstat(name.c_str(), &st) == 0; ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+} // namespace
+
+QString UserDefaultsDomainName()
+{
+    QString id = QString::fromStdString(GetBundleInfoString("CFBundleIdentifier"));
+    return IsUsableDomainName(id) ? id : QString::fromLatin1(kFallbackDomain);
+}
+
+UserDefaults::UserDefaults(std::string path, bool readOnly)
+    : fPath(std::move(path))
+    , fReadOnly(readOnly)
+{
+    Load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults& UserDefaults::standardUserDefaults()
+{
+    std::lock_guard<std::mutex> lock(gStandardMutex);
+    if (!gStandard)
+        gStandard.reset(new UserDefaults(PathForDomain(UserDefaultsDomainName()), false));
+    return *gStandard;
+}
+
+void UserDefaults::resetStandardUserDefaults()
+{
+    std::lock_guard<std::mutex> lock(gStandardMutex);
+    gStandard.reset();
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::openReadOnlySuite(const QString& suiteId)
+{
+    if (!IsUsableDomainName(suiteId)) {
+        NSLog("user defaults suite \"%s\" cannot name a file", suiteId.toUtf8().constData());
+        return nullptr;
+    }
+    return std::unique_ptr<UserDefaults>(new UserDefaults(PathForDomain(suiteId), true));
+}
+
+// A file that cannot be parsed is the user's settings all the same: it is
+// moved aside (never overwritten) and the defaults start empty. A file that
+// exists but cannot be read at all blocks writing, so it is never replaced
+// by values that did not come from it.
+void UserDefaults::Load()
+{
+    QByteArray bytes;
+    int error = 0;
+    switch (ReadWholeFile(fPath, bytes, error)) {
+    case ReadResult::Missing:
+        return;
+    case ReadResult::Failed:
+        fUnreadable = true;
+        NSLog("user defaults %s not read: %s; they will not be written", fPath.c_str(), std::strerror(error));
+        return;
+    case ReadResult::Read:
+        break;
+    }
+    QString parseError;
+    PlistValue root = PlistValue::FromXml(bytes, &parseError);
+    if (root.isDictionary()) {
+        fStored = root;
+        return;
+    }
+    if (parseError.isEmpty())
+        parseError = QStringLiteral("not a dictionary");
+    if (fReadOnly) {
+        NSLog("user defaults %s not read: %s", fPath.c_str(), parseError.toUtf8().constData());
+        return;
+    }
+    std::string aside = CorruptName(fPath);
+    if (::rename(fPath.c_str(), aside.c_str()) != 0) {
+        fUnreadable = true;
+        NSLog("user defaults %s not read: %s; could not move it aside (%s); they will not be written", fPath.c_str(),
+            parseError.toUtf8().constData(), std::strerror(errno));
+        return;
+    }
+    NSLog("user defaults %s not read: %s; kept as %s, starting empty", fPath.c_str(), parseError.toUtf8().constData(),
+        aside.c_str());
+}
+
+PlistValue UserDefaults::objectForKey(const QString& key) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const PlistValue& stored = fStored.value(key);
+    return stored.isNull() ? fRegistered.value(key) : stored;
+}
+
+void UserDefaults::setObject(const PlistValue& value, const QString& key)
+{
+    if (key.isNull())
+        return;
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fReadOnly) {
+        NSLog("user defaults %s are read-only; \"%s\" not set", fPath.c_str(), key.toUtf8().constData());
+        return;
+    }
+    if (value.isNull() && !fStored.contains(key))
+        return;
+    fStored.insert(key, value);
+    fDirty = true;
+}
+
+void UserDefaults::removeObjectForKey(const QString& key) { setObject(PlistValue(), key); }
+
+void UserDefaults::registerDefaults(const PlistValue& dictionary)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    for (std::size_t i = 0; i < dictionary.count() && dictionary.isDictionary(); ++i)
+        fRegistered.insert(dictionary.keyAt(i), dictionary.valueAt(i));
+}
+
+PlistValue UserDefaults::dictionaryRepresentation() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    PlistValue all = fStored;
+    for (std::size_t i = 0; i < fRegistered.count(); ++i)
+        if (!all.contains(fRegistered.keyAt(i)))
+            all.insert(fRegistered.keyAt(i), fRegistered.valueAt(i));
+    return all;
+}
+
+PlistValue UserDefaults::persistentDomain() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fStored;
+}
+
+bool UserDefaults::synchronize()
+{
+    PlistValue toWrite;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fReadOnly || !fDirty)
+            return true;
+        if (fUnreadable) {
+            NSLog("user defaults %s not written: the file on disk could not be read", fPath.c_str());
+            return false;
+        }
+        toWrite = fStored;
+        fDirty = false;
+    }
+    std::string::size_type slash = fPath.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        MakeFolders(fPath.substr(0, slash));
+    QString error;
+    if (toWrite.WriteFile(fPath, 0600, &error))
+        return true;
+    NSLog("user defaults not written: %s", error.toUtf8().constData());
+    std::lock_guard<std::mutex> lock(fMutex);
+    fDirty = true;
+    return false;
+}
+
+void WriteToMyUserDefaults(const PlistValue& object, const QString& key, bool synchronize)
+{
+    if (object.isNull() || key.isNull())
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(object, key);
+    if (synchronize)
+        defaults.synchronize();
+}
+
+PlistValue ReadFromMyUserDefaults(const QString& key)
+{
+    if (key.isNull())
+        return {};
+    return UserDefaults::standardUserDefaults().objectForKey(key);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The application's user defaults: one dictionary of values per
+// application, kept as an XML property list at
+// "$XDG_CONFIG_HOME/<bundle id>.plist" (mode 0600, replaced atomically).
+// Values set here stay in memory until `synchronize` writes them. Values
+// registered with `registerDefaults` (the factory values) are read after the
+// stored ones and are never written. Other applications' defaults can be
+// opened read-only as suites.
+
+#include "system/PlistValue.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class UserDefaults {
+public:
+    // The application's own defaults, read from disk on first use.
+    static UserDefaults& standardUserDefaults();
+    // Forgets the instance without writing it, as if the process ended; the
+    // next `standardUserDefaults` reads the file again (tests).
+    static void resetStandardUserDefaults();
+
+    // Another application's defaults, "$XDG_CONFIG_HOME/<suiteId>.plist",
+    // read now and never written. nullptr when the id cannot name a file.
+    static std::unique_ptr<UserDefaults> openReadOnlySuite(const QString& suiteId);
+
+    // The stored value, else the registered one, else a null value.
+    PlistValue objectForKey(const QString& key) const;
+    // Stores `value` (a null value removes the key); ignored by read-only
+    // suites.
+    void setObject(const PlistValue& value, const QString& key);
+    void removeObjectForKey(const QString& key);
+
+    // Adds `dictionary`'s keys to the registration domain.
+    void registerDefaults(const PlistValue& dictionary);
+
+    // Registered values overlaid with the stored ones.
+    PlistValue dictionaryRepresentation() const;
+    // The stored values only: what `synchronize` writes.
+    PlistValue persistentDomain() const;
+
+    // Writes the stored values when they changed. False when the file could
+    // not be written, or when the file on disk could not be read at start
+    // (it is never replaced by values that did not come from it).
+    bool synchronize();
+
+    const std::string& path() const { return fPath; }
+
+    ~UserDefaults();
+
+private:
+    UserDefaults(std::string path, bool readOnly);
+    void Load();
+
+    std::string fPath;
+    bool fReadOnly { false };
+    bool fDirty { false };
+    bool fUnreadable { false }; // the file exists but could not be read
+    mutable std::mutex fMutex;
+    PlistValue fStored { PlistValue::Dictionary() };
+    PlistValue fRegistered { PlistValue::Dictionary() };
+};
+
+// The bundle identifier that names the defaults file (CFBundleIdentifier of
+// Info.plist; a fixed id when Info.plist has none that can name a file).
+QString UserDefaultsDomainName();
+
+// Stores `object` under `key` in the standard user defaults, replacing any
+// value, and writes the defaults to disk at once when `synchronize` is true.
+// Does nothing when `object` is null or `key` is a null string.
+void WriteToMyUserDefaults(const PlistValue& object, const QString& key, bool synchronize);
+
+// The value stored (or registered) under `key`; a null value when `key` is a
+// null string or nothing is there.
+PlistValue ReadFromMyUserDefaults(const QString& key);

@@ -1,0 +1,92 @@
+// The Qt presenter shows real message boxes: a timer presses their buttons
+// the way the operator would.
+
+#include "framework/Alerts.h"
+#include "framework/QtAlertPresenter.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+struct SeenBox {
+    QString text;
+    QStringList buttons;
+    QThread* thread { nullptr };
+};
+
+// Presses the button `label` of the first message box that appears.
+void PressWhenShown(const QString& label, SeenBox& seen)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, label, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.text = box->text();
+        seen.thread = QThread::currentThread();
+        for (QAbstractButton* b : box->buttons()) {
+            seen.buttons << b->text();
+            if (b->text() == label) {
+                timer->stop();
+                timer->deleteLater();
+                b->click();
+                return;
+            }
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+TEST(QtAlertPresenter, ShowsTheMessageAlertWithItsTextAndReturnsTheItemPressed)
+{
+    vorltest::EnsureQtApplication();
+    QtAlertPresenter presenter;
+    SetAlertPresenter(&presenter);
+    SeenBox seen;
+    PressWhenShown("OK", seen);
+    Str255 text = { 12, 'C', 'a', 'r', 'd', ' ', 'i', 's', ' ', 'f', 'u', 'l', 'l' };
+    ParamText(text, nullptr, nullptr, nullptr);
+    EXPECT_EQ(MacAppAlert(1001, nullptr), 1);
+    EXPECT_EQ(seen.text, "Card is full");
+    EXPECT_EQ(seen.buttons, QStringList { "OK" });
+    SetAlertPresenter(nullptr);
+}
+
+TEST(QtAlertPresenter, APanelAskedForFromAnotherThreadRunsOnTheMainThreadAndBlocksTheCaller)
+{
+    vorltest::EnsureQtApplication();
+    QtAlertPresenter presenter;
+    SeenBox seen;
+    PressWhenShown("OK", seen);
+    std::atomic<bool> returned { false };
+    std::thread worker([&] {
+        presenter.ShowAlertPanel("Download failed\rTry again", "OK");
+        returned = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (returned)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(seen.thread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(seen.text, "Download failed\nTry again");
+    EXPECT_EQ(seen.buttons, QStringList { "OK" });
+}

@@ -1,0 +1,192 @@
+#include "system/UserDefaults.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using vorltest::ReadFileBytes;
+using vorltest::StderrCapture;
+using vorltest::TestHome;
+using vorltest::WriteFileBytes;
+
+namespace {
+
+std::string StorePath() { return TestHome() + "/.config/com.vorl.vorlx.plist"; }
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+QByteArray Block(int size, char fill) { return QByteArray(size, fill); }
+
+} // namespace
+
+TEST(UserDefaults, ValuesSurviveARestartOnlyWhenSynchronised)
+{
+    WriteToMyUserDefaults(Block(174, 'i'), "inputPref", true);
+    WriteToMyUserDefaults(Block(4, 'u'), "unsaved", false);
+    EXPECT_EQ(ReadFromMyUserDefaults("unsaved").toData(), Block(4, 'u'));
+
+    UserDefaults::resetStandardUserDefaults(); // as if the process ended
+    EXPECT_EQ(ReadFromMyUserDefaults("inputPref").toData(), Block(174, 'i'));
+    EXPECT_TRUE(ReadFromMyUserDefaults("unsaved").isNull());
+
+    // The file is a private XML property list named by the bundle id.
+    EXPECT_EQ(UserDefaults::standardUserDefaults().path(), StorePath());
+    EXPECT_EQ(ModeOf(StorePath()), 0600);
+    PlistValue onDisk = PlistValue::ReadFile(StorePath());
+    EXPECT_EQ(onDisk.keys(), QStringList { "inputPref" });
+
+    // A file that was readable by others becomes private on the next write.
+    ::chmod(StorePath().c_str(), 0644);
+    WriteToMyUserDefaults(PlistValue::Integer(3), "another", true);
+    EXPECT_EQ(ModeOf(StorePath()), 0600);
+}
+
+TEST(UserDefaults, PrimitivesIgnoreAMissingObjectOrKey)
+{
+    WriteToMyUserDefaults(PlistValue(), "key", true);
+    WriteToMyUserDefaults(Block(2, 'x'), QString(), true);
+    EXPECT_FALSE(fs::exists(StorePath()));
+    EXPECT_TRUE(ReadFromMyUserDefaults("key").isNull());
+    EXPECT_TRUE(ReadFromMyUserDefaults(QString()).isNull());
+
+    WriteToMyUserDefaults(Block(2, 'x'), "key", false);
+    WriteToMyUserDefaults(Block(3, 'y'), "key", false); // replaces
+    EXPECT_EQ(ReadFromMyUserDefaults("key").toData(), Block(3, 'y'));
+}
+
+TEST(UserDefaults, RegisteredValuesAreReadAfterStoredOnesAndNeverWritten)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    PlistValue factory = PlistValue::Dictionary();
+    factory.insert("inputPref", Block(8, 'f'));
+    factory.insert("factoryOnly", PlistValue::Integer(1));
+    defaults.registerDefaults(factory);
+
+    EXPECT_EQ(ReadFromMyUserDefaults("inputPref").toData(), Block(8, 'f'));
+    WriteToMyUserDefaults(Block(8, 's'), "inputPref", true);
+    EXPECT_EQ(ReadFromMyUserDefaults("inputPref").toData(), Block(8, 's'));
+    EXPECT_EQ(ReadFromMyUserDefaults("factoryOnly").toInteger(), 1);
+    EXPECT_EQ(defaults.dictionaryRepresentation().keys(), (QStringList { "inputPref", "factoryOnly" }));
+
+    EXPECT_EQ(PlistValue::ReadFile(StorePath()).keys(), QStringList { "inputPref" });
+    defaults.removeObjectForKey("inputPref");
+    EXPECT_EQ(ReadFromMyUserDefaults("inputPref").toData(), Block(8, 'f'));
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(PlistValue::ReadFile(StorePath()).count(), 0u);
+}
+
+TEST(UserDefaults, ACorruptFileIsKeptAsideAndTheDefaultsStartEmpty)
+{
+    fs::create_directories(TestHome() + "/.config");
+    const std::vector<unsigned char> garbage { '<', 'p', 'l', 'i', 's', 't', '>', '<', 'd', 'i', 'c', 't', '>', 0xff };
+    WriteFileBytes(StorePath(), garbage);
+
+    StderrCapture log;
+    EXPECT_TRUE(ReadFromMyUserDefaults("inputPref").isNull());
+    EXPECT_NE(log.Text().find("kept as"), std::string::npos) << log.Text();
+
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(TestHome() + "/.config"))
+        if (e.path().filename().string().starts_with("com.vorl.vorlx.plist.corrupt-"))
+            aside.push_back(e.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(aside[0]), garbage);
+    EXPECT_FALSE(fs::exists(StorePath()));
+
+    WriteToMyUserDefaults(Block(1, 'n'), "new", true);
+    EXPECT_EQ(PlistValue::ReadFile(StorePath()).keys(), QStringList { "new" });
+    EXPECT_EQ(ReadFileBytes(aside[0]), garbage);
+}
+
+TEST(UserDefaults, AFileThatCannotBeReadIsNeverReplaced)
+{
+    fs::create_directories(StorePath() + "/something"); // a folder where the file should be
+    StderrCapture log;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(Block(1, 'x'), "key");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(fs::is_directory(StorePath() + "/something"));
+    EXPECT_NE(log.Text().find("not written"), std::string::npos) << log.Text();
+}
+
+// A writer killed at any moment leaves either the previous file or the new
+// one, both complete.
+TEST(UserDefaults, AKilledWriterLeavesThePreviousFileIntact)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (int i = 0; i < 40; ++i)
+        defaults.setObject(Block(256 * 1024, char('a' + i % 26)), QString("block %1").arg(i));
+    defaults.setObject(QString("first"), "version");
+    ASSERT_TRUE(defaults.synchronize());
+    const PlistValue first = defaults.persistentDomain();
+    PlistValue second = first;
+    second.insert("version", QString("second"));
+
+    for (int delayMs : { 1, 5, 20, 60, 150 }) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            UserDefaults& mine = UserDefaults::standardUserDefaults();
+            bool told = false;
+            for (int n = 0;; ++n) {
+                mine.setObject(QString(n % 2 ? "first" : "second"), "version");
+                if (!told) {
+                    (void)!::write(ready[1], "r", 1);
+                    told = true;
+                }
+                mine.synchronize();
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        QString error;
+        PlistValue onDisk = PlistValue::ReadFile(StorePath(), &error);
+        ASSERT_TRUE(onDisk.isDictionary()) << "after " << delayMs << " ms: " << error.toStdString();
+        EXPECT_TRUE(onDisk == first || onDisk == second) << "after " << delayMs << " ms";
+    }
+}
+
+TEST(UserDefaults, SuitesOfOtherApplicationsAreReadOnly)
+{
+    fs::create_directories(TestHome() + "/.config");
+    std::string suitePath = TestHome() + "/.config/com.example.VORL-Processor64.plist";
+    PlistValue stored = PlistValue::Dictionary();
+    stored.insert("key_vorlFolderPackages", QString("/srv/packages"));
+    ASSERT_TRUE(stored.WriteFile(suitePath, 0644));
+    const std::vector<unsigned char> before = ReadFileBytes(suitePath);
+
+    std::unique_ptr<UserDefaults> suite = UserDefaults::openReadOnlySuite("com.example.VORL-Processor64");
+    ASSERT_TRUE(suite);
+    EXPECT_EQ(suite->objectForKey("key_vorlFolderPackages").toString(), "/srv/packages");
+    suite->setObject(QString("/elsewhere"), "key_vorlFolderPackages");
+    suite->synchronize();
+    EXPECT_EQ(suite->objectForKey("key_vorlFolderPackages").toString(), "/srv/packages");
+    EXPECT_EQ(ReadFileBytes(suitePath), before);
+
+    EXPECT_TRUE(UserDefaults::openReadOnlySuite("missing.suite")->objectForKey("x").isNull());
+    for (const char* bad : { "", ".", "..", "../escape", "a/b" })
+        EXPECT_FALSE(UserDefaults::openReadOnlySuite(bad)) << bad;
+}

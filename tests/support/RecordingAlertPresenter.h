@@ -1,0 +1,52 @@
+#pragma once
+// A test presenter of alerts: records every alert and alert panel and
+// answers alerts from a queue of item numbers (when the queue is empty, with
+// the alert's default item from alerts.json, else 1). It is bound while it
+// lives and gives the previous presenter back when it goes.
+
+#include "framework/Alerts.h"
+
+#include <array>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorltest {
+
+class RecordingAlertPresenter : public AlertPresenter {
+public:
+    struct AlertCall {
+        short alertID { 0 };
+        std::array<std::string, 4> params;
+    };
+    struct PanelCall {
+        std::string message;
+        std::string button;
+        std::thread::id thread;
+    };
+
+    RecordingAlertPresenter();
+    ~RecordingAlertPresenter() override;
+    RecordingAlertPresenter(const RecordingAlertPresenter&) = delete;
+    RecordingAlertPresenter& operator=(const RecordingAlertPresenter&) = delete;
+
+    // The next alert answers `item` (answers are used in the order queued).
+    void QueueAnswer(short item);
+
+    std::vector<AlertCall> Alerts() const;
+    std::vector<PanelCall> Panels() const;
+
+    short ShowAlert(short alertID, const std::string (&params)[4]) override;
+    void ShowAlertPanel(const std::string& message, const std::string& button) override;
+
+private:
+    AlertPresenter* fPrevious { nullptr };
+    mutable std::mutex fMutex;
+    std::deque<short> fAnswers;
+    std::vector<AlertCall> fAlerts;
+    std::vector<PanelCall> fPanels;
+};
+
+} // namespace vorltest
