@@ -7,6 +7,8 @@
 #include "base/Ticks.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
 
 #include <string>
 
@@ -103,7 +105,15 @@ void DisplayNormalMessage(unsigned char* text, unsigned char* more)
 
 short myMacAppAlert(short alertID, ModalFilterUPP filter)
 {
-    return MacAppAlert(alertID, filter);
+    // Place the alert on the main screen even when an offscreen world is
+    // current, and give the caller its port back.
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(nullptr, GetMainDevice());
+    short item = MacAppAlert(alertID, filter);
+    SetGWorld(savedPort, savedDevice);
+    return item;
 }
 
 void flushStickyFingers()

@@ -1,4 +1,6 @@
 #include "foundation/Messages.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
 
 #include "net/ImageDownloadState.h"
 #include "support/RecordingAlertPresenter.h"
@@ -186,4 +188,46 @@ TEST(WaitFor, EndsWhenTheClockHasAdvancedByTheDuration)
         EXPECT_EQ(UInt32(now - start), 61u);
     }
     SetTickClock(nullptr);
+}
+
+namespace {
+
+// Notes which port is current while the alert is up.
+class PortSpyPresenter : public AlertPresenter {
+public:
+    short ShowAlert(short, const std::string (&)[4]) override
+    {
+        GetGWorld(&portDuringAlert, &deviceDuringAlert);
+        return 1;
+    }
+    void ShowAlertPanel(const std::string&, const std::string&) override { }
+    CGrafPtr portDuringAlert { nullptr };
+    GDHandle deviceDuringAlert { nullptr };
+};
+
+} // namespace
+
+TEST(MessagesPorts, AlertOpensOnTheMainScreenAndTheCallersWorldIsCurrentAgainAfterwards)
+{
+    Rect bounds = { 0, 0, 10, 10 };
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    CGrafPtr screenPort = nullptr;
+    GDHandle screenDevice = nullptr;
+    SetGWorld(nullptr, GetMainDevice());
+    GetGWorld(&screenPort, &screenDevice);
+    SetGWorld(world, nullptr);
+
+    PortSpyPresenter spy;
+    SetAlertPresenter(&spy);
+    EXPECT_EQ(myMacAppAlert(1001, nullptr), 1);
+    SetAlertPresenter(nullptr);
+
+    EXPECT_EQ(spy.portDuringAlert, screenPort);
+    EXPECT_EQ(spy.deviceDuringAlert, GetMainDevice());
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    EXPECT_EQ(port, world);
+    DisposeGWorld(world);
 }
