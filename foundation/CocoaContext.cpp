@@ -1,7 +1,10 @@
 #include "foundation/CocoaContext.h"
 
 #include "base/MacRoman.h"
+#include "files/FSRef.h"
 #include "system/Log.h"
+
+#include <QDir>
 
 #include <atomic>
 #include <cmath>
@@ -74,4 +77,33 @@ QString CStr255ToNSString(const CStr255_AC& str)
     const std::string utf8 = MacRomanToUtf8(bytes.substr(0, end));
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+QString FSSpecToNSStringPath(const FSSpec& fileSpec)
+{
+    FSRef ref;
+    if (FSpMakeFSRef(&fileSpec, &ref) != noErr) {
+        NSLog("FSpMakeFSRef fails in FSSpecToNSStringPath");
+        return QString();
+    }
+    std::string path(4096, '\0');
+    if (FSRefMakePath(&ref, reinterpret_cast<UInt8*>(path.data()), static_cast<UInt32>(path.size())) != noErr) {
+        NSLog("FSpMakeFSRef fails in FSSpecToNSStringPath");
+        return QString();
+    }
+    return QString::fromUtf8(path.c_str());
+}
+
+FSSpec NSStringFilePathToFSSpec(const QString& path)
+{
+    FSSpec fileSpec;
+    std::memset(&fileSpec, 0, sizeof fileSpec);
+    FSRef ref;
+    const QByteArray absolute = QDir::current().absoluteFilePath(path).toUtf8();
+    if (path.isEmpty() || FSPathMakeRef(reinterpret_cast<const UInt8*>(absolute.constData()), &ref, nullptr) != noErr
+        || FSRefMakeFSSpec(&ref, &fileSpec) != noErr) {
+        NSLog("CFURLGetFSRef fails in NSStringFilePathToFSSpec");
+        std::memset(&fileSpec, 0, sizeof fileSpec);
+    }
+    return fileSpec;
 }

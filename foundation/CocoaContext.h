@@ -17,6 +17,8 @@
 
 #include <QString>
 
+struct FSSpec;
+
 class CocoaContext {
 public:
     CocoaContext();
@@ -45,6 +47,15 @@ CStr255_AC NSStringToCStr255(const QString& string);
 
 // The bytes up to the first zero byte, read as MacRoman. Never null.
 QString CStr255ToNSString(const CStr255_AC& str);
+
+// The POSIX path of the item an FSSpec names (either folder form), or a null
+// string, logged, when the item does not exist.
+QString FSSpecToNSStringPath(const FSSpec& fileSpec);
+
+// The FSSpec of the existing item at a path (a relative path is taken from the
+// current folder). All zeros (no volume, no folder, empty name), logged,
+// when there is no such item: the calls it is then handed to fail on it.
+FSSpec NSStringFilePathToFSSpec(const QString& path);
 
 // Customer data of the current session, empty at start.
 extern CStr255_AC customerEmail;

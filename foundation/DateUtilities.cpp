@@ -2,6 +2,8 @@
 
 #include "base/MacDates.h"
 #include "base/MacRoman.h"
+#include "files/FSRef.h"
+#include "system/Log.h"
 
 #include <QDate>
 #include <QLocale>
@@ -190,4 +192,43 @@ short ConvertCStringToHFSUniStr(const char* text, HFSUniStr255* out)
         out->unicode[i] = static_cast<UniChar>(MacRomanToUnicode(static_cast<unsigned char>(text[i])));
     out->length = static_cast<UInt16>(length);
     return 0;
+}
+
+CStr255_AC GetFullFileName(const FSSpec* fileSpec)
+{
+    if (!fileSpec)
+        return CStr255_AC();
+    const CStr255_AC specName(fileSpec->name);
+    FSRef ref;
+    OSErr err = FSpMakeFSRef(fileSpec, &ref);
+    if (err == fnfErr)
+        return specName;
+    if (err != noErr) {
+        NSLog("GetFullFileName: FSpMakeFSRef fails with error code %d", err);
+        return specName;
+    }
+    HFSUniStr255 longName {};
+    err = FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, &longName, nullptr, nullptr);
+    if (err != noErr) {
+        NSLog("GetFullFileName: FSGetCatalogInfo fails with error code %d", err);
+        return specName;
+    }
+    CStr255_AC name;
+    unicodeToPascalString(longName, name);
+    return name;
+}
+
+OSErr myMakeFSSpecFromPath(const unsigned char* path, FSSpec* fileSpec)
+{
+    if (!path || !fileSpec)
+        return paramErr;
+    FSRef ref;
+    OSErr err = FSPathMakeRef(path, &ref, nullptr);
+    if (err != noErr)
+        return err;
+    FSSpec found {};
+    err = FSRefMakeFSSpec(&ref, &found);
+    if (err != noErr)
+        return err;
+    return FSMakeFSSpec(found.vRefNum, found.parID, found.name, fileSpec);
 }

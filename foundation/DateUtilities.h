@@ -6,6 +6,8 @@
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
 
+struct FSSpec;
+
 // Date forms: 0 and 3 "03-05-2026", 1 "Thursday, March 5, 2026",
 // 2 "Thu, Mar 5, 2026", 4 "2026-03-05", 99 "20260305"; any other mode as 2.
 CStr255_AC getCurrentDateString(short mode);
@@ -38,3 +40,14 @@ void unicodeToPascalString(const HFSUniStr255& name, CStr255_AC& out);
 // MacRoman C string to a long name: 0 on success, 4 for no text, 5 when it
 // needs more than 255 code units.
 short ConvertCStringToHFSUniStr(const char* text, HFSUniStr255* out);
+
+// The item's long name, under which files are shown, compared and sorted:
+// the real disk name in MacRoman (at most 255 bytes), or the FSSpec's own
+// (possibly shortened) name when the item cannot be read. A missing item is
+// no error and is not logged.
+CStr255_AC GetFullFileName(const FSSpec* fileSpec);
+
+// Fills `fileSpec` for the existing item at a POSIX path (a zero-terminated
+// string). The error of the look-up when there is no such item; `fileSpec` is
+// then left as it was.
+OSErr myMakeFSSpecFromPath(const unsigned char* path, FSSpec* fileSpec);

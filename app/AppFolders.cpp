@@ -1,0 +1,8 @@
+#include "app/AppFolders.h"
+
+short appvRefNum = kUnsetDirID;
+long appDirID = kUnsetDirID;
+
+FSSpec gTemplateFSSpec { kUnsetDirID, kUnsetDirID, {} };
+FSSpec gTemplateFSSpec2 { kUnsetDirID, kUnsetDirID, {} };
+FSSpec gNodeFSSpec { kUnsetDirID, kUnsetDirID, {} };

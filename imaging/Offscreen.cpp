@@ -1,0 +1,713 @@
+#include "imaging/Offscreen.h"
+
+#include "foundation/MemoryUtilities.h"
+#include "foundation/Messages.h"
+#include "foundation/PortHelpers.h"
+#include "imaging/Masks.h"
+#include "imaging/PixelWords.h"
+
+#include "base/MacErrors.h"
+#include "graphics/Pictures.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "system/SysBeep.h"
+
+#include <cstddef>
+#include <cstring>
+
+const CRGBColor_AC gRGBGrayColor(55000, 55000, 55000);
+
+GWorldPtr gCurrentGWorld = nullptr;
+short gCurrentImageNum = -100;
+float gCurrentRotation = 0;
+short gImageSize = 0;
+myImageColorAdjustInfo gColorSettings;
+
+namespace {
+
+constexpr short kOffscreenMessages = 4101;
+constexpr short kConversionMessages = 4106;
+constexpr short kNoCachedImage = -100;
+
+// The current port and device, restored when the scope ends.
+class SavedPort {
+public:
+    SavedPort() { GetGWorld(&fPort, &fDevice); }
+    ~SavedPort() { SetGWorld(fPort, fDevice); }
+    SavedPort(const SavedPort&) = delete;
+    SavedPort& operator=(const SavedPort&) = delete;
+
+private:
+    CGrafPtr fPort { nullptr };
+    GDHandle fDevice { nullptr };
+};
+
+// The current port's colours, restored when the scope ends (while the same
+// port is still current).
+class SavedColors {
+public:
+    SavedColors()
+    {
+        GetForeColor(&fFore);
+        GetBackColor(&fBack);
+    }
+    ~SavedColors()
+    {
+        RGBForeColor(&fFore);
+        RGBBackColor(&fBack);
+    }
+    SavedColors(const SavedColors&) = delete;
+    SavedColors& operator=(const SavedColors&) = delete;
+
+private:
+    RGBColor fFore { 0, 0, 0 };
+    RGBColor fBack { 0, 0, 0 };
+};
+
+// QuickDraw colourises copies unless the foreground is black and the
+// background white.
+void setCopyColors()
+{
+    RGBForeColor(kRGBBlackColor);
+    RGBBackColor(kRGBWhiteColor);
+}
+
+Rect boundsOf(GWorldPtr world)
+{
+    Rect bounds = { 0, 0, 0, 0 };
+    GetPortBounds(world, &bounds);
+    return bounds;
+}
+
+// Makes a world of the bounds and depth; message 4101/10 when it cannot.
+GWorldPtr newWorld(const Rect* bounds, short depth)
+{
+    GWorldPtr world = nullptr;
+    QDErr err = paramErr;
+    if (bounds)
+        err = NewGWorld(&world, depth, bounds, nullptr, nullptr, 0);
+    if (err != noErr || !world) {
+        DisplayNormalMessage(kOffscreenMessages, 10);
+        return nullptr;
+    }
+    return world;
+}
+
+GWorldPtr newErasedWorld(Rect* bounds, const CRGBColor_AC& background)
+{
+    GWorldPtr world = newWorld(bounds, 32);
+    if (!world)
+        return nullptr;
+    SavedPort savedPort;
+    SetGWorld(world, nullptr);
+    RGBBackColor(background);
+    RGBForeColor(kRGBBlackColor);
+    const Rect all = boundsOf(world);
+    EraseRect(&all);
+    RGBBackColor(kRGBWhiteColor);
+    return world;
+}
+
+GWorldPtr rotatedCopy(short direction, GWorldPtr world)
+{
+    if (!world) {
+        SysBeep(1);
+        DisplayNormalMessage(kOffscreenMessages, 17);
+        return nullptr;
+    }
+    const Rect source = boundsOf(world);
+    Rect turned = { 0, 0, 0, 0 };
+    turned.right = static_cast<SInt16>(source.bottom - source.top);
+    turned.bottom = static_cast<SInt16>(source.right - source.left);
+    GWorldPtr result = myNewGWorld(&turned);
+    if (!result)
+        return nullptr;
+    protectTheGworld(result);
+    if (!rotateImage90Degrees(direction, world, result))
+        return myDisposeGWorld(result, true);
+    return result;
+}
+
+} // namespace
+
+// ---- Creation and disposal ----------------------------------------------------
+
+GWorldPtr myNewGWorld(Rect* bounds)
+{
+    return newErasedWorld(bounds, kRGBWhiteColor);
+}
+
+GWorldPtr myNewGWorld(Rect* bounds, short depth)
+{
+    GWorldPtr world = newWorld(bounds, depth);
+    if (!world)
+        return nullptr;
+    SavedPort savedPort;
+    SetGWorld(world, nullptr);
+    const Rect all = boundsOf(world);
+    EraseRect(&all);
+    return world;
+}
+
+GWorldPtr myNewColoredGWorld(Rect* bounds, CRGBColor_AC colour)
+{
+    return newErasedWorld(bounds, colour);
+}
+
+GWorldPtr myNewPreviewGWorld(Rect* bounds)
+{
+    return myNewGWorld(bounds);
+}
+
+GWorldPtr myDisposeGWorld(GWorldPtr world, bool compact)
+{
+    if (!world)
+        return nullptr;
+    // Worlds here own plain memory that is freed at once: disposal cannot
+    // fail and leaves no Memory Manager error to report.
+    DisposeGWorld(world);
+    if (compact)
+        forceMemoryMovement();
+    return nullptr;
+}
+
+GWorldPtr myDuplicateGWorld(GWorldPtr world)
+{
+    if (!world)
+        return nullptr;
+    Rect bounds = boundsOf(world);
+    GWorldPtr copy = myNewGWorld(&bounds, GetPixDepth(GetGWorldPixMap(world)));
+    if (!copy)
+        return nullptr;
+    protectTheGworld(copy);
+    copyGWorldToGWorld(world, copy, &bounds, &bounds);
+    protectTheGworld(world);
+    return copy;
+}
+
+GWorldPtr myDuplicateGWorldWithMask(GWorldPtr world)
+{
+    if (!world)
+        return nullptr;
+    Rect bounds = boundsOf(world);
+    GWorldPtr copy = myNewGWorld(&bounds);
+    if (!copy)
+        return nullptr;
+    protectTheGworld(copy);
+    myCopyGWorldToGWorldPixelByPixel(world, copy);
+    return copy;
+}
+
+GWorldPtr PicHandleToOffscreen(PicHandle picture)
+{
+    if (!picture)
+        return nullptr;
+    PictInfo info;
+    if (GetPictInfo(picture, &info, 0, 0, 0, 0) != noErr)
+        return nullptr;
+    Rect frame = info.sourceRect;
+    GWorldPtr world = myNewGWorld(&frame);
+    if (!world)
+        return nullptr;
+    protectTheGworld(world);
+    myDrawPicture(world, picture, &frame);
+    return world;
+}
+
+short myDrawPicture(GWorldPtr world, PicHandle picture, Rect* rect)
+{
+    if (!world || !picture)
+        return -1;
+    UInt32 state = 0;
+    PixMapHandle pixMap = GetPixMapAndLockIt(world, &state);
+    if (!pixMap)
+        return -1;
+    {
+        SavedPort savedPort;
+        SetGWorld(world, nullptr);
+        DrawPicture(picture, rect);
+    }
+    mySetPixelsState(pixMap, state);
+    return 0;
+}
+
+// ---- Pixel access -------------------------------------------------------------
+// The pixel-state calls never use the Memory Manager here (pixels are never
+// purged or moved), so there is no MemError of theirs to check.
+
+PixMapHandle GetPixMapAndLockIt(GWorldPtr world, UInt32* savedState)
+{
+    *savedState = 0;
+    if (!world) {
+        DisplayWarningMessage(kOffscreenMessages, 5);
+        return nullptr;
+    }
+    PixMapHandle pixMap = GetGWorldPixMap(world);
+    if (!pixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 6);
+        return nullptr;
+    }
+    *savedState = GetPixelsState(pixMap);
+    NoPurgePixels(pixMap);
+    if (!LockPixels(pixMap)) {
+        SetPixelsState(pixMap, *savedState);
+        return nullptr;
+    }
+    return pixMap;
+}
+
+PixMapHandle GetPixMapAndUnLockIt(GWorldPtr world, UInt32* savedState)
+{
+    UInt32 discarded = 0;
+    PixMapHandle pixMap = GetPixMapAndLockIt(world, &discarded);
+    *savedState = 0;
+    if (!pixMap)
+        return nullptr;
+    *savedState = GetPixelsState(pixMap);
+    NoPurgePixels(pixMap);
+    UnlockPixels(pixMap);
+    return pixMap;
+}
+
+void mySetPixelsState(PixMapHandle pixMap, UInt32 state)
+{
+    if (pixMap)
+        SetPixelsState(pixMap, state);
+}
+
+bool protectTheGworld(GWorldPtr world)
+{
+    if (!world)
+        return false;
+    UInt32 state = 0;
+    return GetPixMapAndUnLockIt(world, &state) != nullptr;
+}
+
+bool protectAndLockGworld(GWorldPtr world)
+{
+    if (!world) {
+        DisplayNormalMessage(kOffscreenMessages, 8);
+        return false;
+    }
+    return protectTheGworld(world);
+}
+
+bool protectThisGWorld(GWorldPtr world)
+{
+    return !protectTheGworld(world);
+}
+
+bool ForceLockGWorld(GWorldPtr world)
+{
+    if (!world)
+        return false;
+    UInt32 state = 0;
+    return GetPixMapAndLockIt(world, &state) != nullptr;
+}
+
+void getPixelsPerRowInPixMap(PixMapHandle pixMap, UInt32* pixelsPerRow, UInt32* rowBytes)
+{
+    *pixelsPerRow = 0;
+    *rowBytes = 0;
+    if (!pixMap)
+        return;
+    *rowBytes = static_cast<UInt32>(GetPixRowBytes(pixMap));
+    *pixelsPerRow = *rowBytes / 4;
+}
+
+void initializeMyGworldInfo(theGworldInfoStruct* info)
+{
+    *info = theGworldInfoStruct();
+}
+
+bool getMyGworldInfo(theGworldInfoStruct* info)
+{
+    if (!info || !info->theGworld)
+        return false;
+    const Rect bounds = boundsOf(info->theGworld);
+    info->width = static_cast<SInt16>(bounds.right - bounds.left);
+    info->height = static_cast<SInt16>(bounds.bottom - bounds.top);
+
+    info->pixMap = GetPixMapAndLockIt(info->theGworld, &info->savedState);
+    if (!info->pixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return false;
+    }
+    info->baseAddr = reinterpret_cast<UInt32*>(GetPixBaseAddr(info->pixMap));
+    if (!info->baseAddr) {
+        DisplayWarningMessage(kOffscreenMessages, 4);
+        mySetPixelsState(info->pixMap, info->savedState);
+        return false;
+    }
+    info->rowBytes = GetPixRowBytes(info->pixMap);
+    info->pixelsPerRow = info->rowBytes / 4;
+    return true;
+}
+
+// ---- Copying and drawing ------------------------------------------------------
+
+bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* dstRect, short mode,
+                RgnHandle /*region*/)
+{
+    if (!src) {
+        DisplayNormalMessage(kOffscreenMessages, 13);
+        return false;
+    }
+    if (!dst) {
+        DisplayNormalMessage(kOffscreenMessages, 14);
+        return false;
+    }
+    UInt32 srcState = 0;
+    PixMapHandle srcPixMap = GetPixMapAndLockIt(src, &srcState);
+    if (!srcPixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return false;
+    }
+    UInt32 dstState = 0;
+    PixMapHandle dstPixMap = GetPixMapAndLockIt(dst, &dstState);
+    if (!dstPixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        mySetPixelsState(srcPixMap, srcState);
+        return false;
+    }
+    {
+        SavedPort savedPort;
+        SetGWorld(dst, GetGWorldDevice(dst));
+        SavedColors savedColors;
+        setCopyColors();
+        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), srcRect, dstRect, mode, nullptr);
+        waitForQDDone();
+    }
+    // In reverse order, so that a copy within one world restores its state.
+    mySetPixelsState(dstPixMap, dstState);
+    mySetPixelsState(srcPixMap, srcState);
+    return true;
+}
+
+bool copyGWorldToGWorld(GWorldPtr src, GWorldPtr dst, Rect* srcRect, Rect* dstRect)
+{
+    return myCopyBits(src, dst, srcRect, dstRect, srcCopy, nullptr);
+}
+
+bool myCopyDeepMask(GWorldPtr src, GWorldPtr mask, GWorldPtr dst, const Rect* srcRect, const Rect* maskRect,
+                    const Rect* dstRect, short mode, RgnHandle region)
+{
+    if (!src) {
+        DisplayNormalMessage(kOffscreenMessages, 13);
+        return false;
+    }
+    if (!dst) {
+        DisplayNormalMessage(kOffscreenMessages, 14);
+        return false;
+    }
+    if (!mask) {
+        DisplayNormalMessage(kOffscreenMessages, 15);
+        return false;
+    }
+    UInt32 srcState = 0;
+    PixMapHandle srcPixMap = GetPixMapAndLockIt(src, &srcState);
+    if (!srcPixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return false;
+    }
+    UInt32 dstState = 0;
+    PixMapHandle dstPixMap = GetPixMapAndLockIt(dst, &dstState);
+    if (!dstPixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        mySetPixelsState(srcPixMap, srcState);
+        return false;
+    }
+    UInt32 maskState = 0;
+    PixMapHandle maskPixMap = GetPixMapAndLockIt(mask, &maskState);
+    if (!maskPixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        mySetPixelsState(dstPixMap, dstState);
+        mySetPixelsState(srcPixMap, srcState);
+        return false;
+    }
+    {
+        SavedPort savedPort;
+        SetGWorld(dst, nullptr);
+        SavedColors savedColors;
+        setCopyColors();
+        CopyDeepMask(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(mask), GetPortBitMapForCopyBits(dst),
+                     srcRect, maskRect, dstRect, mode, region);
+        waitForQDDone();
+    }
+    mySetPixelsState(maskPixMap, maskState);
+    mySetPixelsState(dstPixMap, dstState);
+    mySetPixelsState(srcPixMap, srcState);
+    return true;
+}
+
+void simpleDraw(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect)
+{
+    if (!world || !ForceLockGWorld(world))
+        return;
+    setCopyColors();
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetQDGlobalsThePort()), &srcRect, &dstRect,
+             srcCopy, nullptr);
+}
+
+void copyGWorldToScreenNoResize(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect, short mode)
+{
+    if (!world) {
+        DisplayNormalMessage("GWorldPtr is nil");
+        return;
+    }
+    if (!ForceLockGWorld(world)) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return;
+    }
+    setCopyColors();
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetQDGlobalsThePort()), &srcRect, &dstRect,
+             mode, nullptr);
+}
+
+// ---- Filling ------------------------------------------------------------------
+
+bool fillPixelMap(GWorldPtr world, long rgb)
+{
+    UInt32 state = 0;
+    PixMapHandle pixMap = GetPixMapAndLockIt(world, &state);
+    if (!pixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return false;
+    }
+    UInt32* base = reinterpret_cast<UInt32*>(GetPixBaseAddr(pixMap));
+    if (!base) {
+        DisplayWarningMessage(kOffscreenMessages, 4);
+        mySetPixelsState(pixMap, state);
+        return false;
+    }
+    Rect bounds = { 0, 0, 0, 0 };
+    GetPixBounds(pixMap, &bounds);
+    UInt32 pixelsPerRow = 0;
+    UInt32 rowBytes = 0;
+    getPixelsPerRowInPixMap(pixMap, &pixelsPerRow, &rowBytes);
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    const UInt32 pixel = static_cast<UInt32>(rgb) & kColorMask;
+    for (int y = 0; y < height; ++y) {
+        UInt32* row = base + std::ptrdiff_t(y) * pixelsPerRow;
+        for (int x = 0; x < width; ++x)
+            storePixel(row + x, pixel);
+    }
+    mySetPixelsState(pixMap, state);
+    return true;
+}
+
+GWorldPtr myCreateMaskGWorld(CRect_AC bounds, short percent)
+{
+    const UInt32 level = static_cast<UInt32>(static_cast<int>((percent / 100.0f) * 255.0)) & 0xFF;
+    GWorldPtr world = myNewGWorld(&bounds);
+    if (!world)
+        return nullptr;
+    protectTheGworld(world);
+    fillPixelMap(world, static_cast<long>((level << 16) | (level << 8) | level));
+    return world;
+}
+
+void clearOutGWorld(GWorldPtr world, Rect area)
+{
+    if (!world) {
+        DisplayNormalMessage(kOffscreenMessages, 7);
+        return;
+    }
+    UInt32 state = 0;
+    PixMapHandle pixMap = GetPixMapAndLockIt(world, &state);
+    if (!pixMap) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return;
+    }
+    {
+        SavedPort savedPort;
+        SetGWorld(world, nullptr);
+        SavedColors savedColors;
+        RGBBackColor(gRGBGrayColor);
+        RGBForeColor(kRGBBlackColor);
+        EraseRect(&area);
+        waitForQDDone();
+    }
+    mySetPixelsState(pixMap, state);
+}
+
+void SetIfBkColor(const CRGBColor_AC& colour)
+{
+    RGBBackColor(colour);
+}
+
+// ---- Pixel geometry -----------------------------------------------------------
+
+bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
+{
+    if (!src) {
+        SysBeep(1);
+        DisplayNormalMessage(kOffscreenMessages, 17);
+        return false;
+    }
+    if (!dst) {
+        SysBeep(1);
+        DisplayNormalMessage(kOffscreenMessages, 18);
+        return false;
+    }
+    if (direction == 3) {
+        Rect srcBounds = boundsOf(src);
+        Rect dstBounds = boundsOf(dst);
+        copyGWorldToGWorld(src, dst, &srcBounds, &dstBounds);
+        return true;
+    }
+
+    theGworldInfoStruct from;
+    if (!openPixelWorld(src, from))
+        return false;
+    theGworldInfoStruct to;
+    if (!openPixelWorld(dst, to)) {
+        closePixelWorld(from);
+        return false;
+    }
+    if (to.height != from.width || to.width != from.height) {
+        DisplayNormalMessage(kOffscreenMessages, 19);
+        closePixelWorld(to);
+        closePixelWorld(from);
+        return false;
+    }
+
+    const int w = from.width;
+    const int h = from.height;
+    for (int r = 0; r < h; ++r) {
+        const UInt32* row = pixelRow(from, r);
+        for (int c = 0; c < w; ++c) {
+            UInt32* target = direction == 1 ? pixelRow(to, w - 1 - c) + r // counter-clockwise
+                                            : pixelRow(to, c) + (h - 1 - r); // clockwise
+            storeRawPixel(target, loadRawPixel(row + c));
+        }
+    }
+    closePixelWorld(to);
+    closePixelWorld(from);
+    return true;
+}
+
+GWorldPtr rotateGWorld90Degrees(short direction, GWorldPtr world)
+{
+    GWorldPtr turned = rotatedCopy(direction, world);
+    if (!turned)
+        return world;
+    myDisposeGWorld(world, true);
+    return turned;
+}
+
+GWorldPtr rotateGWorld90DegreesDoNotDispose(short direction, GWorldPtr world)
+{
+    GWorldPtr turned = rotatedCopy(direction, world);
+    return turned ? turned : world;
+}
+
+bool rotateImage180Degrees(GWorldPtr world)
+{
+    if (!world) {
+        DisplayNormalMessage(kConversionMessages, 1);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    const int w = info.width;
+    const int h = info.height;
+    for (int j = 0; j < h / 2; ++j) {
+        UInt32* top = pixelRow(info, j);
+        UInt32* bottom = pixelRow(info, h - 1 - j);
+        for (int c = 0; c < w; ++c) {
+            const UInt32 a = loadRawPixel(top + c);
+            storeRawPixel(top + c, loadRawPixel(bottom + (w - 1 - c)));
+            storeRawPixel(bottom + (w - 1 - c), a);
+        }
+    }
+    if (h % 2 != 0) {
+        UInt32* middle = pixelRow(info, h / 2);
+        for (int c = 0; c < w / 2; ++c) {
+            const UInt32 a = loadRawPixel(middle + c);
+            storeRawPixel(middle + c, loadRawPixel(middle + (w - 1 - c)));
+            storeRawPixel(middle + (w - 1 - c), a);
+        }
+    }
+    closePixelWorld(info);
+    return true;
+}
+
+bool doMirrorTheImageInGWorld(GWorldPtr world)
+{
+    if (!world) {
+        DisplayNormalMessage(kConversionMessages, 1);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    const int w = info.width;
+    for (int y = 0; y < info.height; ++y) {
+        UInt32* row = pixelRow(info, y);
+        for (int c = 0; c < w / 2; ++c) {
+            const UInt32 a = loadRawPixel(row + c);
+            storeRawPixel(row + c, loadRawPixel(row + (w - 1 - c)));
+            storeRawPixel(row + (w - 1 - c), a);
+        }
+    }
+    closePixelWorld(info);
+    return true;
+}
+
+// ---- Current-image cache ------------------------------------------------------
+
+namespace {
+
+void storeInCache(GWorldPtr world, short imageNumber, float rotation, short sizeCode)
+{
+    // Storing the world the cache already holds keeps it.
+    if (world != gCurrentGWorld)
+        gCurrentGWorld = myDisposeGWorld(gCurrentGWorld, true);
+    gCurrentGWorld = world;
+    gCurrentImageNum = imageNumber;
+    gCurrentRotation = rotation;
+    gImageSize = sizeCode;
+}
+
+} // namespace
+
+void SetCurrentImageGWorldPtr(GWorldPtr world, short imageNumber, float rotation, short sizeCode)
+{
+    storeInCache(world, imageNumber, rotation, sizeCode);
+}
+
+void SetCurrentImageGWorldPtr(GWorldPtr world, short imageNumber, float rotation, myImageColorAdjustInfo colour,
+                              short sizeCode)
+{
+    storeInCache(world, imageNumber, rotation, sizeCode);
+    gColorSettings = colour;
+}
+
+GWorldPtr GetCurrentImageGWorldPtr(short imageNumber, float rotation, short sizeCode)
+{
+    if (imageNumber == gCurrentImageNum && rotation == gCurrentRotation && sizeCode == gImageSize)
+        return gCurrentGWorld;
+    DisposeCurrentImageGWorldPtr();
+    return nullptr;
+}
+
+GWorldPtr GetCurrentImageGWorldPtr(short imageNumber, float rotation, myImageColorAdjustInfo colour,
+                                   short sizeCode)
+{
+    if (imageNumber == gCurrentImageNum && rotation == gCurrentRotation && colour == gColorSettings
+        && sizeCode == gImageSize)
+        return gCurrentGWorld;
+    DisposeCurrentImageGWorldPtr();
+    // A value no colour setting has (-25187 in every field).
+    std::memset(static_cast<void*>(&gColorSettings), 0x9D, sizeof gColorSettings);
+    return nullptr;
+}
+
+void DisposeCurrentImageGWorldPtr()
+{
+    gCurrentGWorld = myDisposeGWorld(gCurrentGWorld, true);
+    gCurrentImageNum = kNoCachedImage;
+}

@@ -1,0 +1,181 @@
+#include "imaging/PixelBuffers.h"
+
+#include "foundation/Messages.h"
+#include "imaging/Offscreen.h"
+#include "imaging/PixelWords.h"
+
+#include "base/MacErrors.h"
+#include "graphics/QDOffscreen.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr short kOffscreenMessages = 4101;
+constexpr short kConversionMessages = 4106;
+
+std::size_t pixelIndex(const theGworldInfoStruct& info, int x, int y)
+{
+    return std::size_t(y) * std::size_t(info.width) + std::size_t(x);
+}
+
+void worldToRGB(const theGworldInfoStruct& info, unsigned char* buffer)
+{
+    for (int y = 0; y < info.height; ++y) {
+        const UInt32* row = pixelRow(info, y);
+        for (int x = 0; x < info.width; ++x) {
+            const UInt32 pixel = loadPixel(row + x);
+            unsigned char* out = buffer + pixelIndex(info, x, y) * 3;
+            out[0] = static_cast<unsigned char>(pixel >> 16);
+            out[1] = static_cast<unsigned char>(pixel >> 8);
+            out[2] = static_cast<unsigned char>(pixel);
+        }
+    }
+}
+
+bool convertWorldToRGB(GWorldPtr world, unsigned char* buffer)
+{
+    if (!buffer) {
+        DisplayNormalMessage(kOffscreenMessages, 1);
+        return false;
+    }
+    if (!world) {
+        DisplayNormalMessage(kOffscreenMessages, 2);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    worldToRGB(info, buffer);
+    closePixelWorld(info);
+    return true;
+}
+
+// Writes red, green and blue from the buffer; each pixel keeps its alpha.
+bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
+{
+    if (!buffer) {
+        DisplayNormalMessage(kOffscreenMessages, 1);
+        return false;
+    }
+    if (!world) {
+        DisplayNormalMessage(kOffscreenMessages, 2);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    for (int y = 0; y < info.height; ++y) {
+        UInt32* row = pixelRow(info, y);
+        for (int x = 0; x < info.width; ++x) {
+            const unsigned char* in = buffer + pixelIndex(info, x, y) * 3;
+            const UInt32 alpha = loadPixel(row + x) & kAlphaMask;
+            storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[1]) << 8) | UInt32(in[2]));
+        }
+    }
+    closePixelWorld(info);
+    return true;
+}
+
+} // namespace
+
+bool convertGWorldToDotSeqHandle4Channels(GWorldPtr world, Handle buffer)
+{
+    if (!world || !buffer || !*buffer) {
+        DisplayNormalMessage(kConversionMessages, 1);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    UInt32* out = reinterpret_cast<UInt32*>(*buffer);
+    for (int y = 0; y < info.height; ++y) {
+        const UInt32* row = pixelRow(info, y);
+        for (int x = 0; x < info.width; ++x)
+            storeRawPixel(out + pixelIndex(info, x, y), loadRawPixel(row + x));
+    }
+    closePixelWorld(info);
+    return true;
+}
+
+bool convertDotSeqBuffer4ChannelsToGworld(UInt32* buffer, GWorldPtr world)
+{
+    if (!buffer) {
+        DisplayNormalMessage(kOffscreenMessages, 1);
+        return false;
+    }
+    if (!world) {
+        DisplayNormalMessage(kOffscreenMessages, 2);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    for (int y = 0; y < info.height; ++y) {
+        UInt32* row = pixelRow(info, y);
+        for (int x = 0; x < info.width; ++x)
+            storeRawPixel(row + x, loadRawPixel(buffer + pixelIndex(info, x, y)));
+    }
+    closePixelWorld(info);
+    return true;
+}
+
+bool convertGWorldToDotSeqHandle(GWorldPtr world, Handle buffer)
+{
+    if (!world || !buffer || !*buffer) {
+        DisplayNormalMessage(kConversionMessages, 1);
+        return false;
+    }
+    theGworldInfoStruct info;
+    if (!openPixelWorld(world, info))
+        return false;
+    worldToRGB(info, reinterpret_cast<unsigned char*>(*buffer));
+    closePixelWorld(info);
+    return true;
+}
+
+bool convertGWorldToDKC(GWorldPtr world, unsigned char* buffer)
+{
+    return convertWorldToRGB(world, buffer);
+}
+
+bool convertDKCtoGworld2(unsigned char* buffer, GWorldPtr world)
+{
+    return convertRGBToWorld(buffer, world);
+}
+
+bool convertDKCtoGworld3(unsigned char* buffer, GWorldPtr world)
+{
+    return convertRGBToWorld(buffer, world);
+}
+
+bool convertDKCtoGworld4Sepia(unsigned char* buffer, GWorldPtr world)
+{
+    return convertRGBToWorld(buffer, world);
+}
+
+short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height)
+{
+    // A world's bounds are 16-bit.
+    constexpr long kLargestSide = 32767;
+    if (!data || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
+        return -1;
+
+    // Keep the most significant byte of every sample.
+    const std::size_t samples = std::size_t(width) * std::size_t(height) * 3;
+    for (std::size_t k = 0; k < samples; ++k)
+        data[k] = data[2 * k];
+
+    // Not erased: the pixels keep the fresh world's alpha.
+    Rect bounds = { 0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width) };
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr || !world)
+        return -1;
+    protectTheGworld(world);
+    if (!convertDKCtoGworld2(data, world)) {
+        myDisposeGWorld(world, false);
+        return -1;
+    }
+    result = world;
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Shared by the files layer's own sources; not for the rest of the system.
+
+#include "base/MacErrors.h"
+#include "base/MacTypes.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// One lock for the layer's in-memory state (volume table, identity
+// registry, catalog snapshots), so that their calls into one another never
+// take locks in different orders.
+std::recursive_mutex& FilesLayerMutex();
+
+// An item named by folder and Mac name (or Mac path name), resolved.
+struct ResolvedItem {
+    SInt16 vRefNum { 0 };
+    SInt32 parentDirID { 0 };    // fsRtParID for a volume's root
+    std::string folderPath;      // the parent folder ("" for a volume's root)
+    std::string path;            // the item's POSIX path
+    std::string diskName;        // "" for a volume's root
+    std::string macName;         // the FSSpec name: short name of an existing item, else as given
+    bool exists { false };
+};
+
+// Resolves a Mac name or path name below folder (vRefNum, dirID), as
+// FSMakeFSSpec does. noErr when the item exists, fnfErr when only its
+// folder does (the result is filled), else the error.
+OSErr ResolveMacPathName(SInt16 vRefNum, SInt32 dirID, std::string_view macPathName, ResolvedItem& out);
+
+// Resolves an FSSpec (item form or folder-id form).
+OSErr ResolveSpec(SInt16 vRefNum, SInt32 parID, std::string_view macName, ResolvedItem& out);
+
+// The disk name of the item with that Mac name in a folder: a direct hit,
+// else through the folder's snapshot (short names, decomposed accents).
+// fnfErr when there is none.
+OSErr FindChildDiskName(const std::string& folderPath, std::string_view macName, std::string& diskName);
+
+// "a/b/c" -> "a/b"; "c" -> "".
+std::string ParentOfPath(const std::string& path);
+std::string LastPathComponent(const std::string& path);
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// errno -> the File Manager's code.
+OSErr ErrnoToOSErr(int error);

@@ -1,0 +1,225 @@
+// QuickTime-compressed images inside pictures (the CompressedQuickTime
+// opcode): the image description, the placement matrix, and the JPEG and PNG
+// decoders behind the 'jpeg' and 'png ' codecs.
+
+#include "PictFormat.h"
+
+#include "base/ByteOrder.h"
+#include "base/MacErrors.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+
+constexpr OSType kJPEGCodec = MakeOSType("jpeg");
+constexpr OSType kPNGCodec = MakeOSType("png ");
+constexpr UInt32 kImageDescriptionSize = 86;
+constexpr SInt32 kFixedOne = 0x10000;
+constexpr SInt32 kFractOne = 0x40000000;
+
+// Maps a rectangle through a matrix that only scales and moves: anything
+// else (rotation, skew, projection) is refused.
+bool MapThroughMatrix(const SInt32 m[9], const Rect& r, Rect& out)
+{
+    const SInt32 a = m[0], b = m[1], u = m[2], c = m[3], d = m[4], v = m[5], tx = m[6], ty = m[7], w = m[8];
+    if (b != 0 || c != 0 || u != 0 || v != 0 || w != kFractOne || a <= 0 || d <= 0)
+        return false;
+    auto map = [](SInt32 coordinate, SInt32 scale, SInt32 offset) {
+        return (SInt64(coordinate) * scale + offset + kFixedOne / 2) >> 16;
+    };
+    const SInt64 left = map(r.left, a, tx);
+    const SInt64 right = map(r.right, a, tx);
+    const SInt64 top = map(r.top, d, ty);
+    const SInt64 bottom = map(r.bottom, d, ty);
+    for (SInt64 value : { left, right, top, bottom }) {
+        if (value < -32768 || value > 32767)
+            return false;
+    }
+    out = Rect { static_cast<SInt16>(top), static_cast<SInt16>(left), static_cast<SInt16>(bottom),
+        static_cast<SInt16>(right) };
+    return true;
+}
+
+struct JPEGErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJPEGError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JPEGErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void OnJPEGMessage(j_common_ptr) { }
+
+// Everything that lives across setjmp is plain data owned by the caller.
+OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height)
+{
+    jpeg_decompress_struct cinfo;
+    JPEGErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnJPEGError;
+    err.pub.output_message = OnJPEGMessage;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return pictureDataErr;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        return unimpErr;
+    }
+    // Host-order words with alpha in the top byte.
+    cinfo.out_color_space = kHostIsLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t w = cinfo.output_width;
+    const std::size_t h = cinfo.output_height;
+    if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > kPictMaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return pictureDataErr;
+    }
+    argb.assign(w * h, 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(argb.data() + std::size_t(cinfo.output_scanline) * w);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    for (UInt32& px : argb)
+        px |= 0xFF000000u;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return noErr;
+}
+
+} // namespace
+
+OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height)
+{
+    width = height = 0;
+    if (!data || size == 0)
+        return pictureDataErr;
+    try {
+        const OSErr err = DecodeJPEGInto(data, size, argb, width, height);
+        if (err != noErr)
+            argb.clear();
+        return err;
+    } catch (const std::bad_alloc&) {
+        argb.clear();
+        return memFullErr;
+    }
+}
+
+OSErr DecodePNGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height)
+{
+    width = height = 0;
+    if (!data || size == 0)
+        return pictureDataErr;
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return pictureDataErr;
+    // Host-order words with alpha in the top byte, alpha not premultiplied.
+    image.format = kHostIsLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    const std::size_t w = image.width;
+    const std::size_t h = image.height;
+    if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > kPictMaxPixels) {
+        png_image_free(&image);
+        return pictureDataErr;
+    }
+    try {
+        argb.assign(w * h, 0);
+    } catch (const std::bad_alloc&) {
+        png_image_free(&image);
+        return memFullErr;
+    }
+    if (!png_image_finish_read(&image, nullptr, argb.data(), static_cast<png_int_32>(w * 4), nullptr)) {
+        png_image_free(&image);
+        argb.clear();
+        return pictureDataErr;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return noErr;
+}
+
+OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord& record)
+{
+    op.U16(); // version
+    SInt32 matrix[9];
+    for (SInt32& value : matrix)
+        value = op.S32();
+    const UInt32 matteSize = op.U32();
+    op.ReadRect(); // matte rectangle
+    record.mode = op.S16();
+    Rect srcRect = op.ReadRect();
+    op.U32(); // accuracy
+    const UInt32 maskSize = op.U32();
+    if (op.Failed())
+        return pictureDataErr;
+    // The matte (an alpha image for the whole picture) is read over: the
+    // pictures we meet have none.
+    if (!op.Skip(matteSize))
+        return pictureDataErr;
+    PictRegion mask;
+    bool hasMask = false;
+    if (maskSize > 0) {
+        const UInt8* maskData = op.Take(maskSize);
+        if (!maskData)
+            return pictureDataErr;
+        PictByteReader maskReader(maskData, maskSize);
+        if (!mask.Read(maskReader))
+            return pictureDataErr;
+        hasMask = true;
+    }
+
+    // The image description.
+    const std::size_t descriptionStart = op.Pos();
+    const UInt32 descriptionSize = op.U32();
+    record.codec = op.U32();
+    op.Skip(4 + 2 + 2 + 2 + 2 + 4 + 4 + 4); // reserved, data reference, version, revision, vendor, qualities
+    const SInt16 width = op.S16();
+    const SInt16 height = op.S16();
+    op.Skip(4 + 4); // resolution
+    UInt32 dataSize = op.U32();
+    op.Skip(2 + 32); // frame count, name
+    record.pixelSize = op.S16();
+    op.Skip(2); // colour table id
+    if (op.Failed() || descriptionSize < kImageDescriptionSize || width <= 0 || height <= 0)
+        return pictureDataErr;
+    if (!op.Skip(descriptionStart + descriptionSize - op.Pos()))
+        return pictureDataErr;
+    if (dataSize == 0 || dataSize > op.Remaining())
+        return pictureDataErr;
+    const UInt8* imageData = op.Take(dataSize);
+
+    record.bounds = Rect { 0, 0, height, width };
+    if (srcRect.right <= srcRect.left || srcRect.bottom <= srcRect.top)
+        srcRect = record.bounds;
+    record.srcRect = srcRect;
+    // Reading the picture through (GetPictInfo) needs no more; showing the
+    // image needs a codec we have and a placement we can draw.
+    const bool placed = MapThroughMatrix(matrix, srcRect, record.dstRect);
+    if (!canvas)
+        return noErr;
+    if (!placed || (record.codec != kJPEGCodec && record.codec != kPNGCodec))
+        return unimpErr;
+
+    std::vector<UInt32> pixels;
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    const OSErr err = record.codec == kJPEGCodec
+        ? DecodeJPEGImage(imageData, dataSize, pixels, decodedWidth, decodedHeight)
+        : DecodePNGImage(imageData, dataSize, pixels, decodedWidth, decodedHeight);
+    if (err != noErr)
+        return err;
+    record.bounds = Rect { 0, 0, static_cast<SInt16>(decodedHeight), static_cast<SInt16>(decodedWidth) };
+    PictPlaceImage(*canvas, pixels.data(), decodedWidth, decodedHeight, srcRect, record.dstRect,
+        hasMask ? &mask : nullptr, record.codec == kPNGCodec);
+    return noErr;
+}

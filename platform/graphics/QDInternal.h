@@ -1,0 +1,133 @@
+#pragma once
+// The insides of ports and regions, shared by the QuickDraw source files
+// only (never included by a public header).
+
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+
+#include <QPolygon>
+#include <QRegion>
+
+#include <cstdlib>
+#include <vector>
+
+struct OpaqueRgnHandle {
+    QRegion rgn;
+};
+
+// The region being collected between OpenRgn and CloseRgn.
+struct QDOpenRegion {
+    QRegion shapes;              // framed shapes, combined by exclusive or
+    QRegion chains;              // closed line chains, combined by exclusive or
+    QPolygon chain;              // the line chain being drawn
+};
+
+struct OpaqueGrafPtr {
+    QDPortKind kind { QDPortKind::offscreen };
+    UInt8* buffer { nullptr };   // calloc'd, rowBytes * height bytes
+    PixMap pixMap;               // bounds = the port rectangle (moved by SetOrigin)
+    PixMap* pixMapMaster { &pixMap };
+    UInt32 pixState { 0 };
+    Rect portRect { 0, 0, 0, 0 };  // always the pixel map's bounds (SetOrigin moves both)
+    QRegion clip;                // local coordinates
+    RGBColor fore { 0, 0, 0 };
+    RGBColor back { 0xFFFF, 0xFFFF, 0xFFFF };
+    RGBColor op { 0, 0, 0 };
+    Point pnLoc { 0, 0 };
+    Point pnSize { 1, 1 };
+    SInt16 pnMode { patCopy };
+    Pattern pnPat { { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } };
+    Pattern bkPat { { 0, 0, 0, 0, 0, 0, 0, 0 } };
+    int pnVis { 0 };             // < 0 while hidden
+    SInt16 txFont { 0 };
+    SInt16 txFace { 0 };
+    SInt16 txSize { 0 };
+    SInt16 txMode { srcOr };
+    Point globalPos { 0, 0 };    // the buffer's top-left on the screen
+    void* refCon { nullptr };
+    GrafPtr recording { nullptr };
+    QDOpenRegion* openRegion { nullptr };
+
+    OpaqueGrafPtr() = default;
+    OpaqueGrafPtr(const OpaqueGrafPtr&) = delete;
+    OpaqueGrafPtr& operator=(const OpaqueGrafPtr&) = delete;
+    ~OpaqueGrafPtr()
+    {
+        std::free(buffer);
+        delete openRegion;
+    }
+
+    int Width() const { return pixMap.bounds.right - pixMap.bounds.left; }
+    int Height() const { return pixMap.bounds.bottom - pixMap.bounds.top; }
+    // Pixel (h, v) in local coordinates; the caller keeps inside the bounds.
+    UInt8* PixelAt(int h, int v) const
+    {
+        return reinterpret_cast<UInt8*>(pixMap.baseAddr) + std::size_t(v - pixMap.bounds.top) * std::size_t(pixMap.rowBytes)
+            + std::size_t(h - pixMap.bounds.left) * 4;
+    }
+    // The local rectangle holding pixels.
+    QRect PixelRect() const { return QRect(pixMap.bounds.left, pixMap.bounds.top, Width(), Height()); }
+};
+
+namespace qd {
+
+using Port = OpaqueGrafPtr;
+
+// The current port (never null) and the lookup of live ports.
+Port* Current();
+Port* Checked(GrafPtr port);                 // null unless a live port
+Port* PortOfPixMap(const PixMap* pm);        // the port owning a pixel map, or null
+Port* PortOfHandle(PixMapHandle pm);
+void ForgetPort(Port* port);
+
+// The wide-open clip of a new port.
+QRegion WideOpen();
+
+// Rect <-> QRect (QuickDraw rectangles exclude bottom and right).
+inline QRect ToQRect(const Rect& r)
+{
+    if (r.bottom <= r.top || r.right <= r.left)
+        return QRect();
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+Rect ToRect(const QRect& r);
+
+// Shapes as regions (local coordinates).
+QRegion OvalRegion(const Rect& r);
+QRegion RoundRectRegion(const Rect& r, int ovalWidth, int ovalHeight);
+QRegion InsetRegion(const QRegion& rgn, int dh, int dv);
+// Rows of spans [x0, x1) from `top` on, empty spans skipped.
+struct Span {
+    int x0;
+    int x1;
+};
+QRegion RegionFromRows(int top, const std::vector<Span>& rows);
+
+// Where a port can draw: the area inside its pixels and its clip.
+QRegion Drawable(const Port& port);
+
+// Runs a drawing step on the port and, while a picture is recorded on it,
+// on its recording world with the same drawing state.
+template <class F>
+void OnPortAndRecording(Port* port, F&& step);
+Port* RecordingTarget(Port* port);           // prepared recording world, or null
+
+// Fills an area with a pattern in a pattern mode (patCopy .. notPatBic).
+void FillArea(Port& port, const QRegion& area, const Pattern& pat, short mode);
+void InvertArea(Port& port, const QRegion& area);
+
+// While a region is open on the port (OpenRgn), shapes and lines go there.
+void CollectShape(Port& port, const QRegion& shape);
+void CollectLine(Port& port, Point from, Point to);
+
+inline UInt8 Hi(UInt16 c) { return UInt8(c >> 8); }
+
+} // namespace qd
+
+template <class F>
+void qd::OnPortAndRecording(Port* port, F&& step)
+{
+    step(*port);
+    if (Port* rec = RecordingTarget(port))
+        step(*rec);
+}

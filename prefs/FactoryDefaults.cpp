@@ -1,0 +1,317 @@
+#include "prefs/FactoryDefaults.h"
+
+#include "prefs/PreferenceBlocks.h"
+#include "prefs/PreferenceFiles.h"
+#include "prefs/PreferenceGroups.h"
+
+#include "system/Bundle.h"
+#include "system/PlistValue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kPrinterNamesList = 4002;
+constexpr const char kLegacyFactoryCanvasesStep[] = "copyPrinterCanvasesFromPrefFile";
+
+enum class tStepKind : unsigned char {
+    kOwner,                 // a registered step, called with its argument
+    kGenericCanvases,       // every canvas of every table made generic
+    kCanvasFlags,           // first system-printer canvas in use, canvas-changed flags
+    kLegacyFactoryCanvases, // doAllPrinterFactorySettings
+    kFactoryPropertyList,   // LoadFromVORLXv14PreferencesFile
+    kBarcodeFixUp,          // enableJollivane of the barcode group cleared
+};
+
+struct tStep {
+    tStepKind kind;
+    const char* name;
+    short argument;
+};
+
+constexpr tStep Owner(const char* name, short argument = 0)
+{
+    return { tStepKind::kOwner, name, argument };
+}
+
+// The fixed order of setAllMyDefaults. Arguments are the printer type (or
+// Mitsubishi model, or print-to-file printer type) the step is called with;
+// functions that find their own record get the printer type they fill, or 0.
+constexpr tStep kSteps[] = {
+    Owner("setCurrentPrinterTypeIfUnset"),
+    { tStepKind::kGenericCanvases, "genericCanvases", 0 },
+    // The printers' factory canvases.
+    Owner("doPictrography3000FactorySettings", 12),
+    Owner("doPictrography3500FactorySettings", 20),
+    Owner("doPictrography4000FactorySettings", 13),
+    Owner("doFujiNC600FactorySettings", 19),
+    Owner("doSonyD50FactorySettings", 18),
+    Owner("doSony8800FactorySettings", 1),
+    Owner("doSony8800dpi300FactorySettings", 10),
+    Owner("doSony5500FactorySettings", 2),
+    Owner("doSony1500FactorySettings", 3),
+    Owner("doSony2500FactorySettings"),
+    Owner("doSony2550FactorySettings"),
+    Owner("doSonyR100FactorySettings", 21),
+    Owner("doSonyM55FactorySettings"),
+    Owner("doKodak8600XLSFactorySettings", 5),
+    Owner("doKodakDS8650FactorySettings", 6),
+    Owner("doKodakDS8657FactorySettings", 7),
+    Owner("doPrint2FileFactorySettings", 17),
+    Owner("doCDWriteFactorySettings", 22),
+    Owner("doMitsubishiFactorySettings", 23),
+    Owner("doKodak6800Settings", 24),
+    Owner("doFloppyWriteFactorySettings", 4),
+    Owner("doPrintToFileSetFactorySettings", 25),
+    Owner("doPrintToFileSetFactorySettings", 26),
+    Owner("doPrintToFileSetFactorySettings", 27),
+    Owner("doPrintToFileSetFactorySettings", 28),
+    Owner("doPrintToFileSetFactorySettings", 49),
+    Owner("doPrintToFileSetFactorySettings", 50),
+    Owner("doPrintToFileSetFactorySettings", 51),
+    Owner("doPrintToFileSetFactorySettings", 52),
+    Owner("doPrintToFileSetFactorySettings", 35),
+    Owner("doKodak8500FactorySettings", 29),
+    Owner("doMitsubishi9000FactorySettings", 11),
+    Owner("doCHCS1245FactorySettings", 15),
+    Owner("doCHCS2145FactorySettings", 40),
+    Owner("doCHCS9045FactorySettings", 16),
+    Owner("doSonyR150FactorySettings", 9),
+    Owner("doOSPrintCenterFactorySettings", 8),
+    Owner("doMitsubishi9550FactorySettings", 31),
+    Owner("doMitsubishi9800FactorySettings", 43),
+    Owner("doMitsubishi3020FactorySettings", 32),
+    Owner("doMitsubishi3020FactorySettings", 36),
+    Owner("doNoritsuNetOrderFactorySettings", 30),
+    Owner("doKodak9810FactorySettings", 33),
+    Owner("doSonyUPD75FactorySettings", 34),
+    Owner("doSonyUPGR700FactorySettings", 41),
+    Owner("doSonyCX1FactorySettings", 37),
+    // Sony colour settings; the UP-DR150 uses the UP-DR100's function.
+    Owner("initializeUpd5500SettingToFactory", 2),
+    Owner("initializeUpd8800SettingToFactory", 1),
+    Owner("initializeUpd50SettingToFactory", 18),
+    Owner("initializeUpdR100SettingToFactory", 21),
+    Owner("initializeUpdR100SettingToFactory", 9),
+    { tStepKind::kCanvasFlags, "canvasFlags", 0 },
+    Owner("setUsePrinterFlags", kLastPrinterType),
+    // The groups' factory functions.
+    Owner("setMyResizePrefToFactoryDefaults"),
+    Owner("setMyStartSittingPrefToFactoryDefaults"),
+    Owner("setMySittingDirectoryPrefToFactoryDefaults"),
+    Owner("setMyPrintingPrefToFactoryDefaults"),
+    Owner("setMyOutputPrefToFactoryDefaults"),
+    Owner("setMyKodakPrinterPrefToFactoryDefaults"),
+    Owner("setMyChooserPrefToFactoryDefaults"),
+    Owner("setMyGeneralPrefToFactoryDefaults"),
+    Owner("setMyAdvancedPrefToFactoryDefaults"),
+    Owner("setMyInputPrefToFactoryDefaults"),
+    Owner("setMyPrintServerPrefToFactoryDefaults"),
+    Owner("setMyPreviewPrefToFactoryDefaults"),
+    Owner("setMyInternetUploadPrefToFactoryDefaults"),
+    Owner("setMyPrintToFilePrefToFactoryDefaults"),
+    Owner("setMySlideShowPrefToFactoryDefaults"),
+    Owner("setMyExternalVideoPrefToFactoryDefaults"),
+    Owner("setMySelectImagePrefToFactoryDefaults"),
+    Owner("setMyPreviewImagePrefToFactoryDefaults"),
+    Owner("setMySelectOverlayfolderPrefToFactoryDefaults"),
+    Owner("setMyNewOneUpPrefToFactoryDefaults"),
+    Owner("setMyCustomerOrderPrefsToFactoryDefaults"),
+    Owner("setMySepiatonePrefToFactoryDefaults"),
+    // Media settings; the 3020 DAU uses the 3020's function.
+    Owner("setSonyDR100MediaTypePrefToFactoryDefaults", 21),
+    Owner("setSonyDR150MediaTypePrefToFactoryDefaults", 9),
+    Owner("setMyMitsubishi9000MediaPrefToFactoryDefaults", 11),
+    Owner("setMyCHCS1245MediaTypePrefToFactoryDefaults", 15),
+    Owner("setMyCHCS2145MediaTypePrefToFactoryDefaults", 40),
+    Owner("setMyCHCS9045MediaTypePrefToFactoryDefaults", 16),
+    Owner("setMyMitsubishi3020MediaPrefToFactoryDefaults", 32),
+    Owner("setMyMitsubishi9550MediaPrefToFactoryDefaults", 31),
+    Owner("setMyMitsubishi9800MediaPrefToFactoryDefaults", 43),
+    Owner("setMyMitsubishi3020MediaPrefToFactoryDefaults", 36),
+    Owner("setMyNoritsuMediaPrefToFactoryDefaults", 30),
+    Owner("setMyCDWritePrefToFactoryDefaults"),
+    Owner("setMyFloppyWritePrefToFactoryDefaults"),
+    Owner("setMyMitsubishiPrefToFactoryDefaults", 23),
+    // Mitsubishi printer settings by model; model 2 (3020 DAU) is not reset.
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 5),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 4),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 3),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 1),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 6),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 7),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 8),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 9),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 10),
+    Owner("setMyMitsubishiPrinterPrefToFactoryDefaults", 11),
+    Owner("setMyShinkoPrinterPrefToFactoryDefaults", 15),
+    Owner("setMyShinkoPrinterPrefToFactoryDefaults", 16),
+    Owner("setMyNoritsuPrinterPrefToFactoryDefaults"),
+    Owner("setMyKodak6800MediaPrefToFactoryDefaults", 24),
+    Owner("setMyKodak8500MediaPrefToFactoryDefaults", 29),
+    Owner("setMyKodak9810MediaPrefToFactoryDefaults", 33),
+    Owner("setMyNikonCameraSettingsToDefault"),
+    Owner("setMyCanonCameraSettingsToDefault"),
+    // Print-to-file sets 1-8 by their printer types; the print-to-CD set
+    // (type 35) has no set settings to reset.
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 25),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 26),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 27),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 28),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 49),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 50),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 51),
+    Owner("setMyPrint2FileSetPrefToFactoryDefaults", 52),
+    Owner("initializePictrography3000SettingToFactory", 12),
+    Owner("initializePictrography3500SettingToFactory", 20),
+    Owner("initializePictrography4000SettingToFactory", 13),
+    Owner("initializeFujiNC600SettingToFactory", 19),
+    Owner("setMyDNPPrinterPrefToFactoryDefaults", 45),
+    Owner("setMyDNPPrinterPrefToFactoryDefaults", 46),
+    Owner("setMyDNPPrinterPrefToFactoryDefaults", 48),
+    Owner("setMyDNPPrinterPrefToFactoryDefaults", 54),
+    Owner("setMyDNPPrinterPrefToFactoryDefaults", 55),
+    Owner("setMyDNPPrinterPrefToFactoryDefaults", 58),
+    Owner("setMyCDBurnPrefsToFactoryDefaults"),
+    Owner("setMyKodak760SettingsToFactoryDefaults"),
+    Owner("setMyLogFilePrefToFactoryDefaults"),
+    Owner("setMyCombineSittingPrefToFactoryDefaults"),
+    Owner("setMyOldTimePhotoPrefToFactoryDefaults"),
+    Owner("setMyNewBackupPrefsToFactoryDefaults"),
+    Owner("setMyFlashCardWritePrefsToFactoryDefaults"),
+    Owner("setMyVideoPrefToFactoryDefaults"),
+    { tStepKind::kLegacyFactoryCanvases, kLegacyFactoryCanvasesStep, 0 },
+    Owner("setMyDatabasePrefsToFactoryDefaults"),
+    { tStepKind::kFactoryPropertyList, "LoadFromVORLXv14PreferencesFile", 0 },
+    { tStepKind::kBarcodeFixUp, "barcodeFixUp", 0 },
+};
+
+// "<printer name> print <n>", cut to 31 characters.
+void MakeGenericCanvasName(const unsigned char* printerName, short canvas, Str31 out)
+{
+    std::string name(reinterpret_cast<const char*>(printerName + 1), printerName[0]);
+    name += " print " + std::to_string(canvas);
+    const std::size_t length = std::min<std::size_t>(name.size(), 31);
+    out[0] = static_cast<unsigned char>(length);
+    std::memcpy(out + 1, name.data(), length);
+}
+
+void SetGenericCanvases()
+{
+    const tCanvasTables* tables = FindCanvasTables();
+    if (!tables || !tables->setGenericCanvas)
+        return;
+    for (short type = 1; type <= kLastPrinterType; ++type) {
+        if (!tables->table(type))
+            continue;
+        Str255 printerName;
+        GetIndString(printerName, kPrinterNamesList, type);
+        for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas) {
+            tGenericCanvasValues values;
+            MakeGenericCanvasName(printerName, canvas, values.name);
+            tables->setGenericCanvas(type, canvas, values);
+        }
+    }
+}
+
+void SetCanvasFlags()
+{
+    const tCanvasTables* tables = FindCanvasTables();
+    if (!tables)
+        return;
+    constexpr short kSystemPrinter = 8;
+    if (tables->setCanvasInUse && tables->table(kSystemPrinter))
+        tables->setCanvasInUse(kSystemPrinter, 1, true);
+    if (tables->setCanvasChanged)
+        for (short type = 1; type <= kLastPrinterType; ++type)
+            tables->setCanvasChanged(type);
+}
+
+void RunBarcodeFixUp()
+{
+    if (const tPreferenceGroup* barcode = FindPreferenceGroup(QString::fromLatin1(kBarcodeAppPrefKey)))
+        if (barcode->fixUp)
+            barcode->fixUp();
+}
+
+} // namespace
+
+void setAllMyDefaults()
+{
+    RegisterAllPreferenceGroups();
+    for (const tStep& step : kSteps) {
+        switch (step.kind) {
+        case tStepKind::kOwner:
+            RunFactoryStep(step.name, step.argument);
+            break;
+        case tStepKind::kGenericCanvases:
+            SetGenericCanvases();
+            break;
+        case tStepKind::kCanvasFlags:
+            SetCanvasFlags();
+            break;
+        case tStepKind::kLegacyFactoryCanvases:
+            doAllPrinterFactorySettings();
+            break;
+        case tStepKind::kFactoryPropertyList:
+            LoadFromVORLXv14PreferencesFile();
+            break;
+        case tStepKind::kBarcodeFixUp:
+            RunBarcodeFixUp();
+            break;
+        }
+    }
+}
+
+void doAllPrinterFactorySettings()
+{
+    for (short type = 1; type <= kLastPrinterType; ++type)
+        RunFactoryStep(kLegacyFactoryCanvasesStep, type);
+}
+
+std::vector<tFactoryStepCall> GetFactoryStepOrder()
+{
+    std::vector<tFactoryStepCall> order;
+    for (const tStep& step : kSteps) {
+        if (step.kind == tStepKind::kOwner)
+            order.push_back({ step.name, step.argument });
+        else if (step.kind == tStepKind::kLegacyFactoryCanvases)
+            for (short type = 1; type <= kLastPrinterType; ++type)
+                order.push_back({ step.name, type });
+    }
+    return order;
+}
+
+bool IsFactoryStepName(const char* name)
+{
+    if (!name)
+        return false;
+    for (const tStep& step : kSteps)
+        if ((step.kind == tStepKind::kOwner || step.kind == tStepKind::kLegacyFactoryCanvases) &&
+            std::strcmp(step.name, name) == 0)
+            return true;
+    return false;
+}
+
+PlistValue CopyFactoryPreferencesDictionary()
+{
+    PlistValue inner = PlistValue::Dictionary();
+    for (const tPreferenceKey& row : GetPreferenceGroupKeys()) {
+        const tPreferenceGroup* group = FindPreferenceGroup(QString::fromLatin1(row.key));
+        if (!group || !group->setToFactoryDefaults || !group->record)
+            continue;
+        auto* record = static_cast<unsigned char*>(group->record());
+        const std::vector<unsigned char> saved(record, record + group->recordSize);
+        std::memset(record, 0, group->recordSize);
+        group->setToFactoryDefaults();
+        const QByteArray block = MakePreferenceBlock(row.initialSize, [group](CStream_AC* s) { group->writeTo(s); });
+        std::memcpy(record, saved.data(), saved.size());
+        inner.insert(QString::fromLatin1(row.key), PlistValue(block));
+    }
+    PlistValue root = PlistValue::Dictionary();
+    root.insert(QString::fromLatin1(kPrefsDictionaryKey), inner);
+    return root;
+}

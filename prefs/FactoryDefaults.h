@@ -1,0 +1,45 @@
+#pragma once
+// Factory values of all preference groups. setAllMyDefaults gives every
+// group its factory values in one fixed order before the stored values are
+// read over them: generic canvases for every canvas table, the printers'
+// factory canvases, the printer colour settings, every group's factory
+// function, the media and printer settings, the factory canvases of a legacy
+// factory file beside the application, and finally the factory property
+// list merged into the user defaults without overwriting.
+//
+// Most steps are functions of the groups' owners, registered by name
+// (RegisterFactoryStep, or a group's `factoryStep`); a step nobody
+// registered is skipped. The names are those of the owners' functions; the
+// few steps that are not one function are named after what they do:
+//   "setCurrentPrinterTypeIfUnset"  the current printer type 0 becomes 1;
+//   "setUsePrinterFlags"            the use-printer flags of types 0 to
+//                                   `argument` (58) are set, 59-99 kept;
+//   "copyPrinterCanvasesFromPrefFile"  one printer type's canvases and media
+//                                   settings from the legacy factory file.
+
+#include <QString>
+
+#include <vector>
+
+class PlistValue;
+
+void setAllMyDefaults();
+
+// For each printer type 1 to 58 in ascending order, the factory canvases of
+// the legacy factory file ("copyPrinterCanvasesFromPrefFile").
+void doAllPrinterFactorySettings();
+
+struct tFactoryStepCall {
+    const char* name;
+    short argument;
+};
+// The owners' steps in the order setAllMyDefaults calls them.
+std::vector<tFactoryStepCall> GetFactoryStepOrder();
+bool IsFactoryStepName(const char* name);
+
+// The factory property list for the registered groups: under
+// "Vorl-X v14 Prefs Dictionary", each stored group that has factory values
+// with the block its writer makes from a record that starts out zero and
+// then gets the group's factory values (the records in memory are left as
+// they were). The list shipped in the resources must equal it.
+PlistValue CopyFactoryPreferencesDictionary();

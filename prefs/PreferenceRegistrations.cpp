@@ -1,0 +1,31 @@
+// The owners of preference groups. Each subsystem that owns groups registers
+// them (PreferenceGroups.h) in one function in its own folder, and that
+// function is listed here once; the store runs the list before its first
+// use. The registrations are explicit calls because the subsystems are
+// linked from a static library, where self-registering objects would be
+// dropped by the linker.
+
+#include "prefs/PreferenceGroups.h"
+
+// prefs/
+void RegisterGeneralPreferenceGroups();   // general, advanced, image selection
+void RegisterAdvanced2PreferenceGroups(); // advanced 2, Kestrovane edition, video
+
+namespace {
+
+void (*const kOwnerRegistrations[])() = {
+    RegisterGeneralPreferenceGroups,
+    RegisterAdvanced2PreferenceGroups,
+};
+
+} // namespace
+
+void RegisterAllPreferenceGroups()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (auto registerGroups : kOwnerRegistrations)
+        registerGroups();
+}

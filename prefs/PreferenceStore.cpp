@@ -1,0 +1,195 @@
+#include "prefs/PreferenceStore.h"
+
+#include "prefs/FactoryDefaults.h"
+#include "prefs/PreferenceFamilies.h"
+#include "prefs/PreferenceFiles.h"
+#include "prefs/PreferenceGroups.h"
+
+#include "base/MacException_AC.h"
+#include "foundation/CocoaContext.h"
+#include "system/Log.h"
+#include "system/UserDefaults.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// ---- Saving ----
+
+void WriteGroups(std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        const QString k = QString::fromLatin1(key);
+        if (FindPreferenceGroup(k))
+            myWritePreferenceGroup(k, false);
+    }
+}
+
+void WriteFamily(tPreferenceFamily family)
+{
+    for (short number : GetPreferenceFamilyKeys(family).numbers)
+        myWritePreferenceFamilyMember(family, number, false);
+}
+
+// ---- Reading ----
+
+// Runs one read; when the stored block is refused, logs it and puts the
+// record back as it was before (its factory values at this point).
+template <typename Read>
+void ReadOnItsOwn(const QString& key, void* record, std::size_t recordSize, Read&& read)
+{
+    std::vector<unsigned char> saved;
+    if (record)
+        saved.assign(static_cast<unsigned char*>(record), static_cast<unsigned char*>(record) + recordSize);
+    try {
+        read();
+    } catch (const CMacException_AC& e) {
+        NSLog("myNewReadPrefs: the stored value of [%s] was refused (error %d); the group keeps its factory values",
+              qUtf8Printable(key), int(e.GetError()));
+        if (record)
+            std::memcpy(record, saved.data(), saved.size());
+    }
+}
+
+// Reads one group with its reset before and its validation after the read.
+void ReadGroup(const char* key)
+{
+    const QString k = QString::fromLatin1(key);
+    const tPreferenceGroup* group = FindPreferenceGroup(k);
+    if (!group)
+        return;
+    if (group->resetBeforeReading)
+        group->resetBeforeReading();
+    ReadOnItsOwn(k, group->record ? group->record() : nullptr, group->recordSize, [&k] { myReadPreferenceGroup(k); });
+    if (group->validate)
+        group->validate();
+}
+
+void ReadGroups(std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        ReadGroup(key);
+}
+
+void FixUpGroup(const char* key)
+{
+    if (const tPreferenceGroup* group = FindPreferenceGroup(QString::fromLatin1(key)))
+        if (group->fixUp)
+            group->fixUp();
+}
+
+void ReadFamily(tPreferenceFamily family)
+{
+    const tPreferenceFamilyGroup* owner = FindPreferenceFamily(family);
+    if (!owner)
+        return;
+    for (short number : GetPreferenceFamilyKeys(family).numbers) {
+        void* record = owner->record(number);
+        if (!record)
+            continue;
+        ReadOnItsOwn(GetPreferenceFamilyKey(family, number), record, owner->recordSize,
+                     [family, number] { myReadPreferenceFamilyMember(family, number); });
+        if (owner->validate)
+            owner->validate(number);
+    }
+    if (owner->validateFamily)
+        owner->validateFamily();
+}
+
+void ReadCanvasTables()
+{
+    const tCanvasTables* tables = FindCanvasTables();
+    if (!tables)
+        return;
+    for (short type : GetPreferenceFamilyKeys(tPreferenceFamily::kOutputCanvases).numbers)
+        if (void* table = tables->table(type))
+            ReadOnItsOwn(GetPreferenceFamilyKey(tPreferenceFamily::kOutputCanvases, type), table, tables->tableSize,
+                         [type] { myReadOutputCanvasesForPrinter(type); });
+}
+
+} // namespace
+
+void ReadPreferences()
+{
+    myNewReadPrefs();
+}
+
+void SavePreferences()
+{
+    myNewWritePrefs();
+}
+
+void myNewWritePrefs()
+{
+    RegisterAllPreferenceGroups();
+    myWriteOutputCanvases(false);
+    myWriteMediaPrefs(false);
+    myWriteMitsu8000MediaPrefs(false);
+    myWritePrintToFilePrefs(false);
+    WriteGroups({ kResizePrefKey, kColorSyncPrefKey, kInputPrefKey, kStartSittingPrefKey, kPrintServerPrefKey,
+                  kChromaKeyModePrefKey, kGeneralPrintingPrefKey, kBarcodeAppPrefKey, kCDWritePrefKey,
+                  kFloppyWritePrefKey, kGeneralDefaultsPrefKey, kUsePrinterDefaultsPrefKey, kPrintCountPrefKey,
+                  kPreviewWindowPrefKey, kSepiaTonePrefKey, kOldTimeColorPrefKey, kDatabasePrefKey, kChooserPrefKey,
+                  kExternalVideoPrefKey, kSlideShowPrefKey, kOutputFilePrefKey, kPreviewImagePrefKey,
+                  kPromptForImagePrefKey, kSelectGraphicPrefKey, kLogFilePrefKey, kCustomerOrderPrefKey,
+                  kPrintToFilePrefKey, kSittingDirectoryPrefKey });
+    WriteFamily(tPreferenceFamily::kSonyKodakSettings);
+    WriteFamily(tPreferenceFamily::kShinkoSettings);
+    WriteFamily(tPreferenceFamily::kDNPSettings);
+    WriteGroups({ kNoritsuPrinterPrefKey, kOlmecOP800PrinterPrefKey });
+    WriteFamily(tPreferenceFamily::kMitsubishiSettings);
+    WriteFamily(tPreferenceFamily::kFujiSettings);
+    myWriteBackupFolderPref(false);
+    WriteGroups({ kFlashCardPrefKey, kAdvanced2PrefKey, kVideoPrefKey, kKestrovanePrefKey });
+    // The camera groups and the image colour defaults are written by their
+    // owners when they change.
+
+    CocoaContext context;
+    UserDefaults::standardUserDefaults().synchronize();
+}
+
+void myNewReadPrefs()
+{
+    setAllMyDefaults();
+    ReadCanvasTables();
+    ReadFamily(tPreferenceFamily::kMediaPrefs);
+    ReadFamily(tPreferenceFamily::kMitsu8000Media);
+    ReadFamily(tPreferenceFamily::kPrintToFileSets);
+    ReadGroups({ kResizePrefKey, kColorSyncPrefKey, kNikonCameraPrefKey, kCanonCameraPrefKey, kInputPrefKey,
+                 kStartSittingPrefKey, kPrintServerPrefKey, kChromaKeyModePrefKey, kGeneralPrintingPrefKey });
+    FixUpGroup(kGeneralPrintingPrefKey);
+    ReadGroups({ kBarcodeAppPrefKey, kCDWritePrefKey, kFloppyWritePrefKey, kGeneralDefaultsPrefKey,
+                 kUsePrinterDefaultsPrefKey, kPrintCountPrefKey, kPreviewWindowPrefKey, kSepiaTonePrefKey,
+                 kOldTimeColorPrefKey, kDatabasePrefKey, kChooserPrefKey, kExternalVideoPrefKey, kSlideShowPrefKey,
+                 kOutputFilePrefKey, kPreviewImagePrefKey, kPromptForImagePrefKey, kSelectGraphicPrefKey,
+                 kLogFilePrefKey, kCustomerOrderPrefKey, kPrintToFilePrefKey, kSittingDirectoryPrefKey });
+    ReadFamily(tPreferenceFamily::kSonyKodakSettings);
+    ReadFamily(tPreferenceFamily::kShinkoSettings);
+    ReadFamily(tPreferenceFamily::kDNPSettings);
+    ReadGroups({ kNoritsuPrinterPrefKey, kOlmecOP800PrinterPrefKey });
+    ReadFamily(tPreferenceFamily::kMitsubishiSettings);
+    ReadFamily(tPreferenceFamily::kFujiSettings);
+    ReadFamily(tPreferenceFamily::kBackupFolders);
+    ReadGroups({ kFlashCardPrefKey, kAdvanced2PrefKey, kVideoPrefKey, kCocoaColorDefaultsKey, kKestrovanePrefKey });
+    FixUpGroup(kBarcodeAppPrefKey);
+}
+
+bool CopyPrinterCanvasesFromDefaultPrefFile(short printerType)
+{
+    const QString canvasKey = GetPreferenceFamilyKey(tPreferenceFamily::kOutputCanvases, printerType);
+    if (canvasKey.isNull())
+        return false;
+    if (!CopyOneObjectFromFactoryDefaultToNSUserDefaults(canvasKey))
+        return false;
+    QString mediaKey = GetPreferenceFamilyKey(tPreferenceFamily::kMediaPrefs, printerType);
+    if (mediaKey.isNull())
+        mediaKey = GetPreferenceFamilyKey(tPreferenceFamily::kMitsu8000Media, printerType);
+    if (!mediaKey.isNull() && !CopyOneObjectFromFactoryDefaultToNSUserDefaults(mediaKey))
+        return false;
+    myReadOutputCanvasesForPrinter(printerType);
+    myReadMediaPrefsForPrinter(printerType);
+    myReadMediaPrefsForMitsu8000Printer(printerType);
+    return true;
+}

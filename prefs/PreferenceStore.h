@@ -1,0 +1,28 @@
+#pragma once
+// Reading and saving all preferences. ReadPreferences gives every group its
+// factory values (setAllMyDefaults) and then reads every stored group over
+// them in a fixed order, each followed by its validation and fix-ups;
+// SavePreferences writes every group in a fixed order and synchronises the
+// user defaults once at the end.
+//
+// Each group is read on its own: a stored block that its group rejects
+// (too short for a strict group) is logged, the group keeps the factory
+// values it had before the read, and the reading goes on with the next
+// group; every validation and fix-up runs. Neither entry point reports
+// anything to its caller.
+
+// At start-up, after the preferences window's Cancel, when the preview
+// window closes.
+void ReadPreferences();
+// At start-up, after the preferences window's OK, when quitting, and when an
+// owner changes a group by program.
+void SavePreferences();
+
+void myNewReadPrefs();
+void myNewWritePrefs();
+
+// Restores one printer type's canvas table and media settings from the
+// factory property list and reads them into memory: true when done (also
+// when the list lacks the type's keys, which then keep their stored values),
+// false when the list is missing or not a preference file. Nothing is saved.
+bool CopyPrinterCanvasesFromDefaultPrefFile(short printerType);

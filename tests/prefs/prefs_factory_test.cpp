@@ -1,0 +1,173 @@
+// Factory values of all groups: the fixed order of setAllMyDefaults, the
+// generic canvases, and the factory property list shipped in the resources.
+//
+// The list in resources/ is generated from the registered groups; after a
+// group is registered or its factory values change, run this test once with
+// VORL_UPDATE_FACTORY_PLIST=1 to write it again, and commit the result.
+
+#include "prefs_fakes.h"
+
+#include "prefs/FactoryDefaults.h"
+#include "prefs/PreferenceFiles.h"
+#include "prefs/PreferenceGroups.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace prefsfakes;
+
+namespace {
+
+std::vector<std::string> Tokens(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> tokens;
+    for (std::string t; in >> t;)
+        tokens.push_back(t);
+    return tokens;
+}
+
+TEST(PrefsFactory, SetAllMyDefaultsCallsEveryStepInItsOrder)
+{
+    RegisterRecordingFactorySteps();
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 8 }));
+    ASSERT_NE(RegisterFakeGroup("barcodeAPPrefs"), nullptr);
+    Events().clear();
+
+    setAllMyDefaults();
+
+    std::string expected = R"(
+        factory:setCurrentPrinterTypeIfUnset(0) generic:8 generic:44
+        factory:doPictrography3000FactorySettings(12) factory:doPictrography3500FactorySettings(20)
+        factory:doPictrography4000FactorySettings(13) factory:doFujiNC600FactorySettings(19)
+        factory:doSonyD50FactorySettings(18) factory:doSony8800FactorySettings(1)
+        factory:doSony8800dpi300FactorySettings(10) factory:doSony5500FactorySettings(2)
+        factory:doSony1500FactorySettings(3) factory:doSony2500FactorySettings(0)
+        factory:doSony2550FactorySettings(0) factory:doSonyR100FactorySettings(21)
+        factory:doSonyM55FactorySettings(0) factory:doKodak8600XLSFactorySettings(5)
+        factory:doKodakDS8650FactorySettings(6) factory:doKodakDS8657FactorySettings(7)
+        factory:doPrint2FileFactorySettings(17) factory:doCDWriteFactorySettings(22)
+        factory:doMitsubishiFactorySettings(23) factory:doKodak6800Settings(24)
+        factory:doFloppyWriteFactorySettings(4)
+        factory:doPrintToFileSetFactorySettings(25) factory:doPrintToFileSetFactorySettings(26)
+        factory:doPrintToFileSetFactorySettings(27) factory:doPrintToFileSetFactorySettings(28)
+        factory:doPrintToFileSetFactorySettings(49) factory:doPrintToFileSetFactorySettings(50)
+        factory:doPrintToFileSetFactorySettings(51) factory:doPrintToFileSetFactorySettings(52)
+        factory:doPrintToFileSetFactorySettings(35)
+        factory:doKodak8500FactorySettings(29) factory:doMitsubishi9000FactorySettings(11)
+        factory:doCHCS1245FactorySettings(15) factory:doCHCS2145FactorySettings(40)
+        factory:doCHCS9045FactorySettings(16) factory:doSonyR150FactorySettings(9)
+        factory:doOSPrintCenterFactorySettings(8) factory:doMitsubishi9550FactorySettings(31)
+        factory:doMitsubishi9800FactorySettings(43) factory:doMitsubishi3020FactorySettings(32)
+        factory:doMitsubishi3020FactorySettings(36) factory:doNoritsuNetOrderFactorySettings(30)
+        factory:doKodak9810FactorySettings(33) factory:doSonyUPD75FactorySettings(34)
+        factory:doSonyUPGR700FactorySettings(41) factory:doSonyCX1FactorySettings(37)
+        factory:initializeUpd5500SettingToFactory(2) factory:initializeUpd8800SettingToFactory(1)
+        factory:initializeUpd50SettingToFactory(18) factory:initializeUpdR100SettingToFactory(21)
+        factory:initializeUpdR100SettingToFactory(9)
+        factory:setUsePrinterFlags(58)
+        factory:setMyResizePrefToFactoryDefaults(0) factory:setMyStartSittingPrefToFactoryDefaults(0)
+        factory:setMySittingDirectoryPrefToFactoryDefaults(0) factory:setMyPrintingPrefToFactoryDefaults(0)
+        factory:setMyOutputPrefToFactoryDefaults(0) factory:setMyKodakPrinterPrefToFactoryDefaults(0)
+        factory:setMyChooserPrefToFactoryDefaults(0) factory:setMyInputPrefToFactoryDefaults(0)
+        factory:setMyPrintServerPrefToFactoryDefaults(0) factory:setMyPreviewPrefToFactoryDefaults(0)
+        factory:setMyInternetUploadPrefToFactoryDefaults(0) factory:setMyPrintToFilePrefToFactoryDefaults(0)
+        factory:setMySlideShowPrefToFactoryDefaults(0) factory:setMyExternalVideoPrefToFactoryDefaults(0)
+        factory:setMyPreviewImagePrefToFactoryDefaults(0) factory:setMySelectOverlayfolderPrefToFactoryDefaults(0)
+        factory:setMyNewOneUpPrefToFactoryDefaults(0) factory:setMyCustomerOrderPrefsToFactoryDefaults(0)
+        factory:setMySepiatonePrefToFactoryDefaults(0)
+        factory:setSonyDR100MediaTypePrefToFactoryDefaults(21) factory:setSonyDR150MediaTypePrefToFactoryDefaults(9)
+        factory:setMyMitsubishi9000MediaPrefToFactoryDefaults(11) factory:setMyCHCS1245MediaTypePrefToFactoryDefaults(15)
+        factory:setMyCHCS2145MediaTypePrefToFactoryDefaults(40) factory:setMyCHCS9045MediaTypePrefToFactoryDefaults(16)
+        factory:setMyMitsubishi3020MediaPrefToFactoryDefaults(32) factory:setMyMitsubishi9550MediaPrefToFactoryDefaults(31)
+        factory:setMyMitsubishi9800MediaPrefToFactoryDefaults(43) factory:setMyMitsubishi3020MediaPrefToFactoryDefaults(36)
+        factory:setMyNoritsuMediaPrefToFactoryDefaults(30)
+        factory:setMyCDWritePrefToFactoryDefaults(0) factory:setMyFloppyWritePrefToFactoryDefaults(0)
+        factory:setMyMitsubishiPrefToFactoryDefaults(23)
+        factory:setMyMitsubishiPrinterPrefToFactoryDefaults(5) factory:setMyMitsubishiPrinterPrefToFactoryDefaults(4)
+        factory:setMyMitsubishiPrinterPrefToFactoryDefaults(3) factory:setMyMitsubishiPrinterPrefToFactoryDefaults(1)
+        factory:setMyMitsubishiPrinterPrefToFactoryDefaults(6) factory:setMyMitsubishiPrinterPrefToFactoryDefaults(7)
+        factory:setMyMitsubishiPrinterPrefToFactoryDefaults(8) factory:setMyMitsubishiPrinterPrefToFactoryDefaults(9)
+        factory:setMyMitsubishiPrinterPrefToFactoryDefaults(10) factory:setMyMitsubishiPrinterPrefToFactoryDefaults(11)
+        factory:setMyShinkoPrinterPrefToFactoryDefaults(15) factory:setMyShinkoPrinterPrefToFactoryDefaults(16)
+        factory:setMyNoritsuPrinterPrefToFactoryDefaults(0)
+        factory:setMyKodak6800MediaPrefToFactoryDefaults(24) factory:setMyKodak8500MediaPrefToFactoryDefaults(29)
+        factory:setMyKodak9810MediaPrefToFactoryDefaults(33)
+        factory:setMyNikonCameraSettingsToDefault(0) factory:setMyCanonCameraSettingsToDefault(0)
+        factory:setMyPrint2FileSetPrefToFactoryDefaults(25) factory:setMyPrint2FileSetPrefToFactoryDefaults(26)
+        factory:setMyPrint2FileSetPrefToFactoryDefaults(27) factory:setMyPrint2FileSetPrefToFactoryDefaults(28)
+        factory:setMyPrint2FileSetPrefToFactoryDefaults(49) factory:setMyPrint2FileSetPrefToFactoryDefaults(50)
+        factory:setMyPrint2FileSetPrefToFactoryDefaults(51) factory:setMyPrint2FileSetPrefToFactoryDefaults(52)
+        factory:initializePictrography3000SettingToFactory(12) factory:initializePictrography3500SettingToFactory(20)
+        factory:initializePictrography4000SettingToFactory(13) factory:initializeFujiNC600SettingToFactory(19)
+        factory:setMyDNPPrinterPrefToFactoryDefaults(45) factory:setMyDNPPrinterPrefToFactoryDefaults(46)
+        factory:setMyDNPPrinterPrefToFactoryDefaults(48) factory:setMyDNPPrinterPrefToFactoryDefaults(54)
+        factory:setMyDNPPrinterPrefToFactoryDefaults(55) factory:setMyDNPPrinterPrefToFactoryDefaults(58)
+        factory:setMyCDBurnPrefsToFactoryDefaults(0) factory:setMyKodak760SettingsToFactoryDefaults(0)
+        factory:setMyLogFilePrefToFactoryDefaults(0) factory:setMyCombineSittingPrefToFactoryDefaults(0)
+        factory:setMyOldTimePhotoPrefToFactoryDefaults(0) factory:setMyNewBackupPrefsToFactoryDefaults(0)
+        factory:setMyFlashCardWritePrefsToFactoryDefaults(0)
+    )";
+    for (int type = 1; type <= 58; ++type)
+        expected += " factory:copyPrinterCanvasesFromPrefFile(" + std::to_string(type) + ")";
+    expected += " factory:setMyDatabasePrefsToFactoryDefaults(0) fixup:barcodeAPPrefs";
+    EXPECT_EQ(Events(), Tokens(expected));
+
+    // The system printer's first canvas is in use; every type is marked changed.
+    EXPECT_EQ(Canvases().inUse, (std::set<std::pair<short, short>> { { 8, 1 } }));
+    EXPECT_EQ(Canvases().changed.size(), 58u);
+}
+
+TEST(PrefsFactory, GenericCanvasesAreNamedAfterTheirPrinter)
+{
+    std::string names = R"({ "4002": [)";
+    for (int type = 1; type <= 58; ++type)
+        names += std::string(type > 1 ? "," : "") + "\"" +
+            (type == 44 ? "Alpha" : type == 8 ? "A Printer With A Rather Long Name" : "P" + std::to_string(type)) + "\"";
+    names += "] }";
+    UseResources({ { "strings.json", names } });
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 8, 44 }));
+
+    setAllMyDefaults();
+
+    ASSERT_EQ(Canvases().generic.size(), 80u); // type 14 and the others have no table
+    const tGenericCanvasValues& first = Canvases().generic.at({ 44, 1 });
+    const tGenericCanvasValues& last = Canvases().generic.at({ 44, 40 });
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.name + 1), first.name[0]), "Alpha print 1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.name + 1), last.name[0]), "Alpha print 40");
+    const tGenericCanvasValues& cut = Canvases().generic.at({ 8, 40 });
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cut.name + 1), cut.name[0]), "A Printer With A Rather Long Na");
+    EXPECT_EQ(first.useCanvas, 0);
+    EXPECT_EQ(first.isColorPrint, 1);
+    EXPECT_EQ(first.dpi, 150);
+    EXPECT_EQ(first.templateType, 2);
+    EXPECT_EQ(first.numOfRows * first.numOfCols, 1);
+    EXPECT_EQ(first.imageBoxOrientationOnPage, 1);
+    EXPECT_EQ(first.templateFileVRefNum, 0);
+    EXPECT_EQ(first.templateName[0], 0);
+}
+
+TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups)
+{
+    const PlistValue generated = CopyFactoryPreferencesDictionary();
+    const std::string path = vorltest::SourceResourcesPath() + "/" + kFactoryPreferencesFileName;
+    if (const char* update = std::getenv("VORL_UPDATE_FACTORY_PLIST"); update && std::string(update) == "1") {
+        ASSERT_TRUE(generated.WriteFile(path));
+    }
+
+    const PlistValue shipped = PlistValue::ReadFile(path);
+    const QString root = QString::fromLatin1(kPrefsDictionaryKey);
+    ASSERT_TRUE(shipped.value(root).isDictionary()) << path;
+    EXPECT_EQ(shipped.value(root).keys(), generated.value(root).keys());
+    for (const QString& key : generated.value(root).keys())
+        EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
+            << key.toStdString();
+    EXPECT_EQ(generated.value(root).keys(),
+              (QStringList { "promptForImagesPref", "advanced2Prefs", "videoPrefs", "kestrovanePrefs" }));
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The store's container: block sizes, short-block rules, families and the
+// registry's checks, on stand-in groups and on the groups built here.
+
+#include "prefs_fakes.h"
+
+#include "prefs/PreferenceFamilies.h"
+#include "prefs/PreferenceGroups.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/MacException_AC.h"
+#include "base/StreamFilters.h"
+#include "system/PlistValue.h"
+#include "system/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace prefsfakes;
+
+namespace {
+
+using F = tPreferenceFamily;
+
+QByteArray Stored(const QString& key)
+{
+    return ReadFromMyUserDefaults(key).toData();
+}
+
+// The items a registered writer produces, without the initial size.
+long ItemLength(const tPreferenceGroup& group)
+{
+    CBufferStream_AC stream(0);
+    stream.SetFilter(std::make_unique<CLittleEndianFilter_AC>());
+    group.writeTo(&stream);
+    return stream.GetSize();
+}
+
+TEST(PrefsGroups, StoredBlockIsTheLargerOfInitialSizeAndItems)
+{
+    struct Row {
+        const char* key;
+        long initial;
+    };
+    const Row rows[] = {
+        { "resizePrefs", 4 }, { "colorsyncPrefs", 47550 }, { "inputPref", 174 }, { "startSittingPref2", 2072 },
+        { "printServerPref", 350 }, { "chromaKeyModePref", 170 }, { "generalPrintingPrefs", 152 },
+        { "barcodeAPPrefs", 262 }, { "CDWritePrefs", 13818 }, { "floppyWritePrefs", 13786 },
+        { "generalDefaultsPref", 4 }, { "usePrinterDefaultsPref", 100 }, { "printCountPref", 132 },
+        { "previewWindowPref", 170 }, { "sepiaTonePref", 140 }, { "oldTimeColorPref", 142 }, { "databasePrefs", 260 },
+        { "OSPrintCenterPrefs", 142 }, { "exernalVideoPrefs", 4 }, { "slideShowPrefs", 1050 },
+        { "outputFilesPref", 150 }, { "previewImagesPref", 130 }, { "promptForImagesPref", 136 },
+        { "graphicsPref", 166 }, { "logFilePrefs", 908 }, { "customerOrderPrefs", 336 },
+        { "OldPrintToFilePrefs", 570 }, { "sittingFoldersPref", 348 }, { "NoritsuNetOrderPrefs", 634 },
+        { "OlmecOP800Prefs", 634 }, { "flashCardDefaults", 1236 }, { "advanced2Prefs", 1134 }, { "videoPrefs", 1026 },
+        { "kestrovanePrefs", 524 }, { "Nikon Camera Prefs", 264 }, { "CanonCameraPrefs", 280 },
+        { "cocoaColorDefaults", 1048 },
+    };
+    ASSERT_EQ(GetPreferenceGroupKeys().size(), std::size(rows));
+    const auto fakes = RegisterFakesForUnownedKeys();
+    for (const Row& row : rows) {
+        const QString key = QString::fromLatin1(row.key);
+        const tPreferenceGroup* group = FindPreferenceGroup(key);
+        ASSERT_NE(group, nullptr) << row.key;
+        if (fakes.count(row.key)) {
+            FakeWriteSize() = row.initial > 3 ? row.initial - 3 : 0;
+            myWritePreferenceGroup(key, false);
+            EXPECT_EQ(Stored(key).size(), row.initial) << row.key;
+            FakeWriteSize() = row.initial + 5;
+            myWritePreferenceGroup(key, false);
+            EXPECT_EQ(Stored(key).size(), row.initial + 5) << row.key;
+            FakeWriteSize() = -1;
+        } else {
+            myWritePreferenceGroup(key, false);
+            EXPECT_EQ(Stored(key).size(), std::max(row.initial, ItemLength(*group))) << row.key;
+        }
+    }
+}
+
+TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
+{
+    struct Row {
+        F family;
+        short number;
+        long initial;
+    };
+    const Row rows[] = {
+        { F::kMediaPrefs, 9, 5750 },        { F::kMitsu8000Media, 23, 5750 },   { F::kPrintToFileSets, 1, 5586 },
+        { F::kBackupFolders, 3, 422 },      { F::kSonyKodakSettings, 1, 1224 }, { F::kShinkoSettings, 15, 380 },
+        { F::kDNPSettings, 45, 1308 },      { F::kMitsubishiSettings, 11, 10296 }, { F::kFujiSettings, 12, 282 },
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(RegisterFakeFamily(row.family));
+        myWritePreferenceFamilyMember(row.family, row.number, false);
+        EXPECT_EQ(Stored(GetPreferenceFamilyKey(row.family, row.number)).size(), row.initial);
+    }
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 1 }));
+    myWriteOutputCanvases(false);
+    const PlistValue canvases = ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 01"));
+    ASSERT_EQ(canvases.count(), 40u);
+    EXPECT_EQ(canvases.at(39).toData().size(), 178);
+}
+
+TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
+{
+    FakeRecord* kept = RegisterFakeGroup("inputPref");         // kept
+    FakeRecord* zeroed = RegisterFakeGroup("printServerPref"); // zeroed
+    FakeRecord* strict = RegisterFakeGroup("resizePrefs");     // error
+    for (FakeRecord* r : { kept, zeroed, strict }) {
+        ASSERT_NE(r, nullptr);
+        *r = { 7, 8, 9 };
+    }
+    for (const char* key : { "inputPref", "printServerPref", "resizePrefs" })
+        WriteToMyUserDefaults(PlistValue(Block({ 1 })), QString::fromLatin1(key), false);
+
+    myReadPreferenceGroup(QStringLiteral("inputPref"));
+    EXPECT_EQ((std::array<int, 3> { kept->a, kept->b, kept->c }), (std::array<int, 3> { 1, 8, 9 }));
+    myReadPreferenceGroup(QStringLiteral("printServerPref"));
+    EXPECT_EQ((std::array<int, 3> { zeroed->a, zeroed->b, zeroed->c }), (std::array<int, 3> { 1, 0, 0 }));
+    try {
+        myReadPreferenceGroup(QStringLiteral("resizePrefs"));
+        FAIL() << "a short block of a strict group must raise paramErr";
+    } catch (const CMacException_AC& e) {
+        EXPECT_EQ(e.GetError(), -50);
+    }
+    // The fields read before the error keep their new values.
+    EXPECT_EQ((std::array<int, 3> { strict->a, strict->b, strict->c }), (std::array<int, 3> { 1, 8, 9 }));
+
+    // A longer block is accepted; the bytes after the items are not looked at.
+    WriteToMyUserDefaults(PlistValue(Block({ 4, 5, 6 }, 30)), QStringLiteral("resizePrefs"), false);
+    myReadPreferenceGroup(QStringLiteral("resizePrefs"));
+    EXPECT_EQ((std::array<int, 3> { strict->a, strict->b, strict->c }), (std::array<int, 3> { 4, 5, 6 }));
+}
+
+TEST(PrefsGroups, MissingValuesAndValuesThatAreNotBlocksLeaveTheRecordAlone)
+{
+    FakeRecord* zeroed = RegisterFakeGroup("chromaKeyModePref");
+    *zeroed = { 7, 8, 9 };
+    myReadPreferenceGroup(QStringLiteral("chromaKeyModePref"));
+    WriteToMyUserDefaults(PlistValue(QStringLiteral("a string from a foreign list")), QStringLiteral("chromaKeyModePref"),
+                          false);
+    myReadPreferenceGroup(QStringLiteral("chromaKeyModePref"));
+    EXPECT_EQ((std::array<int, 3> { zeroed->a, zeroed->b, zeroed->c }), (std::array<int, 3> { 7, 8, 9 }));
+}
+
+TEST(PrefsGroups, FamiliesApplyTheirRulesPerNumber)
+{
+    ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 1 }));  // zeroed
+    ASSERT_TRUE(RegisterFakeFamily(F::kMitsubishiSettings, { 11 })); // kept
+    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 45 }));        // error
+    FamilyRecord(F::kSonyKodakSettings, 1) = { 7, 8, 9 };
+    FamilyRecord(F::kMitsubishiSettings, 11) = { 7, 8, 9 };
+    FamilyRecord(F::kDNPSettings, 45) = { 7, 8, 9 };
+    for (const char* key : { "Sony 8800 Prefs", "Mitsu90009500Prefs", "DNP DS-40 Prefs" })
+        WriteToMyUserDefaults(PlistValue(Block({ 1 })), QString::fromLatin1(key), false);
+
+    myReadSonyPrinterPref(1, false);
+    myReadMitsubishiPrinterPref(11);
+    EXPECT_THROW(myReadDNPPrinterPref(45), CMacException_AC);
+    EXPECT_EQ(FamilyRecord(F::kSonyKodakSettings, 1).b, 0);
+    EXPECT_EQ(FamilyRecord(F::kMitsubishiSettings, 11).b, 8);
+    EXPECT_EQ(FamilyRecord(F::kDNPSettings, 45).a, 1);
+}
+
+TEST(PrefsGroups, MediaKeysFollowTheirWriters)
+{
+    // The owner's general media writer answers for every type, 23 included.
+    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
+    FamilyRecord(F::kMitsu8000Media, 23) = { 23, 0, 0 };
+    FamilyRecord(F::kMediaPrefs, 23) = { -1, 0, 0 };
+    myWriteMediaPrefs(false);
+    EXPECT_FALSE(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 23")).isData());
+    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 58")).isData());
+    EXPECT_FALSE(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 1")).isData());
+    myWriteMitsu8000MediaPrefs(false);
+    EXPECT_EQ(Stored(QStringLiteral("mediaPrefs 23")).left(2), Block({ 23 }));
+
+    FamilyRecord(F::kMitsu8000Media, 23) = {};
+    myReadMediaPrefsForMitsu8000Printer(9);
+    EXPECT_EQ(FamilyRecord(F::kMitsu8000Media, 23).a, 0);
+    myReadMediaPrefsForMitsu8000Printer(23);
+    EXPECT_EQ(FamilyRecord(F::kMitsu8000Media, 23).a, 23);
+}
+
+TEST(PrefsGroups, CanvasTablesAreArraysOfFortyBlocks)
+{
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 1, 9 }));
+    for (short n = 0; n < 40; ++n)
+        Canvases().tables[9][n] = { n, 1, 2 };
+    myWriteOutputCanvases(false);
+    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 01")).isArray());
+    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 14")).isNull());
+
+    // A shorter array, with one element that is not a block: the canvases
+    // it does not cover stay as they are.
+    PlistValue stored = PlistValue::Array();
+    stored.append(PlistValue(Block({ 100, 101, 102 })));
+    stored.append(PlistValue(QStringLiteral("not a block")));
+    stored.append(PlistValue(Block({ 300, 301, 302 })));
+    WriteToMyUserDefaults(stored, QStringLiteral("OutputCanvases 09"), false);
+    myReadOutputCanvasesForPrinter(9);
+    const FakeTable& t = Canvases().tables[9];
+    EXPECT_EQ(t[0].a, 100);
+    EXPECT_EQ(t[1].a, 1);
+    EXPECT_EQ(t[2].a, 300);
+    EXPECT_EQ(t[3].a, 3);
+    EXPECT_EQ(t[39].a, 39);
+}
+
+TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
+{
+    tPreferenceGroup g;
+    g.name = "tUnknownPrefs";
+    g.key = "unknownPrefs";
+    g.writeTo = [](CStream_AC*) {};
+    g.readFrom = [](CStream_AC*) {};
+    EXPECT_FALSE(RegisterPreferenceGroup(g));
+
+    g.key = "printServerPref"; // zeroed: the record is needed
+    EXPECT_FALSE(RegisterPreferenceGroup(g));
+
+    g.key = nullptr;
+    g.setToFactoryDefaults = [] { return true; };
+    g.factoryStep = "setMyNoSuchPrefToFactoryDefaults";
+    EXPECT_FALSE(RegisterPreferenceGroup(g));
+
+    g.factoryStep = nullptr;
+    g.dumpKey = "noSuchDumpKey";
+    g.convertToDictionary = [] { return PlistValue(); };
+    EXPECT_FALSE(RegisterPreferenceGroup(g));
+
+    // Keys, names and steps of groups registered by the store itself.
+    EXPECT_EQ(RegisterFakeGroup("promptForImagesPref"), nullptr);
+    EXPECT_FALSE(RegisterFactoryStep("setMySelectImagePrefToFactoryDefaults", [](short) {}));
+    EXPECT_FALSE(RegisterFactoryStep("doNoSuchFactorySettings", [](short) {}));
+    EXPECT_TRUE(RegisterFactoryStep("doSony8800FactorySettings", [](short) {}));
+    EXPECT_FALSE(RegisterFactoryStep("doSony8800FactorySettings", [](short) {}));
+    EXPECT_FALSE(RegisterPreferenceDumpConverter("videoPrefs", [] { return PlistValue(); }));
+}
+
+TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
+{
+    ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
+    const PlistValue dump = CopyPreferenceDumpDictionary();
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "VorlXQuinteloPrefs", "videoPrefs" }));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// Reading and saving all preferences: factory values on an empty store, the
+// fixed orders, one synchronisation, and a bad block failing its group alone.
+
+#include "prefs_fakes.h"
+
+#include "prefs/Advanced2Prefs.h"
+#include "prefs/GeneralPrefs.h"
+#include "prefs/PreferenceFamilies.h"
+#include "prefs/PreferenceStore.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/MacException_AC.h"
+#include "base/StreamFilters.h"
+#include "system/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace prefsfakes;
+
+namespace {
+
+using F = tPreferenceFamily;
+
+std::vector<unsigned char> Bytes(const void* p, std::size_t n)
+{
+    auto* b = static_cast<const unsigned char*>(p);
+    return { b, b + n };
+}
+
+// A registered group's record as its factory function leaves a zero record.
+std::vector<unsigned char> FactoryImage(const tPreferenceGroup& g)
+{
+    auto* record = static_cast<unsigned char*>(g.record());
+    const std::vector<unsigned char> saved(record, record + g.recordSize);
+    std::memset(record, 0, g.recordSize);
+    g.setToFactoryDefaults();
+    std::vector<unsigned char> image(record, record + g.recordSize);
+    std::memcpy(record, saved.data(), saved.size());
+    return image;
+}
+
+// What a group holds: the items its writer stores (string fields keep
+// whatever lies after their characters), or the record of a group that is
+// not stored.
+std::vector<unsigned char> Held(const tPreferenceGroup& g)
+{
+    if (!g.writeTo)
+        return Bytes(g.record(), g.recordSize);
+    CBufferStream_AC stream(0);
+    stream.SetFilter(std::make_unique<CLittleEndianFilter_AC>());
+    g.writeTo(&stream);
+    return Bytes(stream.GetBuffer(), stream.GetSize());
+}
+
+std::vector<unsigned char> FactoryHeld(const tPreferenceGroup& g)
+{
+    auto* record = static_cast<unsigned char*>(g.record());
+    const std::vector<unsigned char> saved(record, record + g.recordSize);
+    const std::vector<unsigned char> image = FactoryImage(g);
+    std::memcpy(record, image.data(), image.size());
+    std::vector<unsigned char> held = Held(g);
+    std::memcpy(record, saved.data(), saved.size());
+    return held;
+}
+
+const char* const kStoreGroups[] = { "tGeneralPrefs", "tSelectImagePrefStruct", "tAdvanced2Prefs", "tVideoPrefs",
+                                     "tKestrovanePrefs" };
+
+TEST(PrefsStore, EmptyStoreReadLeavesEveryRegisteredGroupAtItsFactoryValues)
+{
+    // Values left in memory by earlier work must not survive the reading.
+    getMyGeneralPrefs()->optimizeForSpeed = 0;
+    getMyAdvancedPrefs()->xOffset = 5;
+    std::memset(static_cast<void*>(getMySelectImagePrefs()), 0x55, sizeof(tSelectImagePrefStruct));
+    std::memset(static_cast<void*>(getMyAdvanced2Prefs()), 0x55, sizeof(tAdvanced2Prefs));
+    std::memset(static_cast<void*>(getMyVideoPrefs()), 0x55, sizeof(tVideoPrefs));
+    std::memset(static_cast<void*>(getMyKestrovanePrefs()), 0x55, sizeof(tKestrovanePrefs));
+
+    ReadPreferences();
+
+    for (const char* name : kStoreGroups) {
+        const tPreferenceGroup* g = FindPreferenceGroupNamed(name);
+        ASSERT_NE(g, nullptr) << name;
+        EXPECT_EQ(Held(*g), FactoryHeld(*g)) << name;
+    }
+    EXPECT_EQ(getMyAdvancedPrefs()->layoutOrientation, 2);
+    EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 0);
+}
+
+TEST(PrefsStore, FirstStartWithoutFactoryListBuildsAdvanced2AndEditionWithFactoryValues)
+{
+    UseResources({});
+    ReadPreferences();
+    const tFolderFSSpec& folder = getMyAdvanced2Prefs()->masterServerFolder;
+    EXPECT_EQ(folder.vRefNum, -9999);
+    EXPECT_EQ(folder.parID, -9999);
+    EXPECT_EQ(getMyAdvanced2Prefs()->timerSeconds, 30);
+    EXPECT_EQ(getMyKestrovanePrefs()->autoPrintPackageMode, 1);
+    for (const char* name : kStoreGroups) {
+        const tPreferenceGroup* g = FindPreferenceGroupNamed(name);
+        EXPECT_EQ(Bytes(g->record(), g->recordSize), FactoryImage(*g)) << name;
+    }
+}
+
+TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
+{
+    RegisterFakesForUnownedKeys();
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 1 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 58, 9 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 8, 1 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 10, 1 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 2, 9, 18 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kShinkoSettings, { 16, 40 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 55, 46 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMitsubishiSettings, { 32, 43 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kFujiSettings, { 13, 20 }));
+
+    const std::string path = UserDefaults::standardUserDefaults().path();
+    bool synchronisedEarly = false;
+    OnEvent() = [&](const std::string&) { synchronisedEarly |= std::filesystem::exists(path); };
+
+    SavePreferences();
+    OnEvent() = nullptr;
+
+    const QStringList expected {
+        "OutputCanvases 01", "OutputCanvases 44", "mediaPrefs 9", "mediaPrefs 58", "mediaPrefs 23",
+        "print2FileSetPrefs 1", "print2FileSetPrefs 8", "resizePrefs", "colorsyncPrefs", "inputPref",
+        "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs", "barcodeAPPrefs",
+        "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref", "usePrinterDefaultsPref", "printCountPref",
+        "previewWindowPref", "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
+        "exernalVideoPrefs", "slideShowPrefs", "outputFilesPref", "previewImagesPref", "promptForImagesPref",
+        "graphicsPref", "logFilePrefs", "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref",
+        "Sony 5500 Prefs", "Sony D50 Prefs", "Sony UPDR150 Prefs", "Shinko 2145 Prefs", "Shinko 9045 Prefs",
+        "DNP DS-80 Prefs", "DNP DS-820 Prefs", "NoritsuNetOrderPrefs", "OlmecOP800Prefs", "Mitsu9800Prefs",
+        "Mitsu3020Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "BackupFolder  01", "BackupFolder  10",
+        "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
+    };
+    EXPECT_EQ(UserDefaults::standardUserDefaults().persistentDomain().keys(), expected);
+    EXPECT_FALSE(synchronisedEarly);
+    EXPECT_EQ(PlistValue::ReadFile(path).keys(), expected);
+}
+
+std::vector<std::string> Group(const std::string& key)
+{
+    return { "reset:" + key, "read:" + key, "validate:" + key };
+}
+
+std::vector<std::string> Member(const std::string& key)
+{
+    return { "read:" + key, "validate:" + key };
+}
+
+TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
+{
+    RegisterFakesForUnownedKeys();
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 1 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 1 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 2 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 9, 18 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kShinkoSettings, { 16, 40 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 55, 46 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMitsubishiSettings, { 32, 43 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kFujiSettings, { 13, 20 }));
+    SavePreferences();
+    for (const char* key : { "Nikon Camera Prefs", "CanonCameraPrefs", "cocoaColorDefaults" })
+        myWritePreferenceGroup(QString::fromLatin1(key), false);
+    Events().clear();
+
+    ReadPreferences();
+
+    std::vector<std::string> expected = { "generic:1", "fixup:barcodeAPPrefs", // setAllMyDefaults
+                                          "read:OutputCanvases 01" };
+    auto add = [&expected](const std::vector<std::string>& more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+    };
+    add(Member("mediaPrefs 9"));
+    add({ "validateFamily:1" });
+    add(Member("mediaPrefs 23"));
+    add({ "validateFamily:2" });
+    add(Member("print2FileSetPrefs 1"));
+    add({ "validateFamily:3" });
+    for (const char* key : { "resizePrefs", "colorsyncPrefs", "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref",
+                             "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
+        add(Group(key));
+    add({ "fixup:generalPrintingPrefs" });
+    for (const char* key : { "barcodeAPPrefs", "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref",
+                             "usePrinterDefaultsPref", "printCountPref", "previewWindowPref", "sepiaTonePref",
+                             "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs", "exernalVideoPrefs",
+                             "slideShowPrefs", "outputFilesPref", "previewImagesPref", "graphicsPref", "logFilePrefs",
+                             "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref" })
+        add(Group(key));
+    add(Member("Sony D50 Prefs"));
+    add(Member("Sony UPDR150 Prefs"));
+    add({ "validateFamily:5" });
+    add(Member("Shinko 2145 Prefs"));
+    add(Member("Shinko 9045 Prefs"));
+    add({ "validateFamily:6" });
+    add(Member("DNP DS-80 Prefs"));
+    add(Member("DNP DS-820 Prefs"));
+    add({ "validateFamily:7" });
+    add(Group("NoritsuNetOrderPrefs"));
+    add(Group("OlmecOP800Prefs"));
+    add(Member("Mitsu9800Prefs"));
+    add(Member("Mitsu3020Prefs"));
+    add({ "validateFamily:8" });
+    add(Member("FujiPG3500Prefs"));
+    add(Member("FujiPG4000Prefs"));
+    add({ "validateFamily:9" });
+    add(Member("BackupFolder  02"));
+    add({ "validateFamily:4" });
+    add(Group("flashCardDefaults"));
+    add(Group("cocoaColorDefaults"));
+    add({ "fixup:barcodeAPPrefs" });
+    EXPECT_EQ(Events(), expected);
+}
+
+TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
+{
+    const auto fakes = RegisterFakesForUnownedKeys();
+    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 45, 46, 48 }));
+    *fakes.at("graphicsPref") = { 11, 12, 13 };
+    *fakes.at("sittingFoldersPref") = { 21, 22, 23 };
+    FamilyRecord(F::kDNPSettings, 48) = { 4, 8, 0 };
+    getMySelectImagePrefs()->layoutChoice = 5;
+    getMyAdvanced2Prefs()->computerStation = 7;
+    getMyAdvanced2Prefs()->masterServerFolder.aliasID = 1234;
+    getMyVideoPrefs()->mergeVideo = 1;
+    SavePreferences();
+
+    const QString promptKey = QStringLiteral("promptForImagesPref");
+    WriteToMyUserDefaults(PlistValue(ReadFromMyUserDefaults(promptKey).toData().left(100)), promptKey, false);
+    WriteToMyUserDefaults(PlistValue(Block({ 1 })), QStringLiteral("DNP DS-80 Prefs"), false);
+    *fakes.at("graphicsPref") = {};
+    *fakes.at("sittingFoldersPref") = {};
+    FamilyRecord(F::kDNPSettings, 46) = { 9, 9, 9 };
+    FamilyRecord(F::kDNPSettings, 48) = {};
+    getMyAdvanced2Prefs()->computerStation = 1;
+    getMyVideoPrefs()->mergeVideo = 0;
+
+    // Alone, the group's reader reports the short block to its caller.
+    try {
+        myReadPromptForImagePref();
+        FAIL() << "a short image-selection block must raise paramErr";
+    } catch (const CMacException_AC& e) {
+        EXPECT_EQ(e.GetError(), -50);
+    }
+
+    Events().clear();
+    ReadPreferences();
+
+    EXPECT_EQ(getMySelectImagePrefs()->layoutChoice, 3);
+    EXPECT_EQ(fakes.at("graphicsPref")->b, 12);
+    const FakeRecord& ds80 = FamilyRecord(F::kDNPSettings, 46);
+    EXPECT_EQ((std::array<int, 3> { ds80.a, ds80.b, ds80.c }), (std::array<int, 3> { 9, 9, 9 }));
+    EXPECT_EQ(FamilyRecord(F::kDNPSettings, 48).b, 8);
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "validate:DNP DS-80 Prefs"), Events().end());
+    EXPECT_EQ(getMyAdvanced2Prefs()->computerStation, 7);
+    EXPECT_EQ(getMyAdvanced2Prefs()->masterServerFolder.aliasID, 4558);
+    EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 1);
+    EXPECT_EQ(fakes.at("sittingFoldersPref")->a, 21);
+}
+
+TEST(PrefsStore, FactoryMergeAddsMissingKeysButNeverReplacesStoredOnes)
+{
+    getMySelectImagePrefs()->layoutChoice = 2;
+    myWritePromptForImagePref(false);
+    ReadPreferences();
+    EXPECT_EQ(getMySelectImagePrefs()->layoutChoice, 2);
+    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("advanced2Prefs")).isData());
+}
+
+PlistValue FactoryCanvasesOf9()
+{
+    PlistValue canvases = PlistValue::Array();
+    for (short n = 1; n <= 40; ++n)
+        canvases.append(PlistValue(Block({ short(900 + n), 0, 0 })));
+    PlistValue factory = PlistValue::Dictionary();
+    factory.insert(QStringLiteral("OutputCanvases 09"), canvases);
+    factory.insert(QStringLiteral("mediaPrefs 9"), PlistValue(Block({ 99, 0, 0 })));
+    return factory;
+}
+
+TEST(PrefsStore, CopyPrinterCanvasesFromDefaultPrefFile)
+{
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 1, 9 }));
+    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
+    Canvases().tables[9][0] = { 5, 5, 5 };
+    Canvases().tables[1][0] = { 1, 1, 1 };
+    myWriteOutputCanvases(false);
+    myWriteMediaPrefs(false);
+    Canvases().tables[9][0] = {};
+    Canvases().tables[1][0] = {};
+
+    // Without the factory list nothing is copied or read.
+    UseResources({});
+    EXPECT_FALSE(CopyPrinterCanvasesFromDefaultPrefFile(9));
+    EXPECT_EQ(Canvases().tables[9][0].a, 0);
+
+    UseResources({}, FactoryCanvasesOf9());
+    EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(9));
+    EXPECT_EQ(Canvases().tables[9][0].a, 901);
+    EXPECT_EQ(Canvases().tables[9][39].a, 940);
+    EXPECT_EQ(FamilyRecord(F::kMediaPrefs, 9).a, 99);
+    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 9")).toData().left(2), Block({ 99 }));
+
+    // Keys the factory list lacks keep their stored values.
+    EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(1));
+    EXPECT_EQ(Canvases().tables[1][0].a, 1);
+}
+
+} // namespace
