@@ -6,3 +6,6 @@ long appDirID = kUnsetDirID;
 FSSpec gTemplateFSSpec { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gTemplateFSSpec2 { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gNodeFSSpec { kUnsetDirID, kUnsetDirID, {} };
+FSSpec gImageEditorFolder { kUnsetDirID, kUnsetDirID, {} };
+FSSpec gBackupAppFolder { kUnsetDirID, kUnsetDirID, {} };
+FSSpec gCameraAppFSSpec { kUnsetDirID, kUnsetDirID, {} };

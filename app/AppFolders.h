@@ -13,3 +13,6 @@ extern long appDirID;
 extern FSSpec gTemplateFSSpec;   // "TEMPLATES FOLDER ƒ"
 extern FSSpec gTemplateFSSpec2;  // "CHROMAKEY TEMPLATES FOLDER ƒ"
 extern FSSpec gNodeFSSpec;       // "NODES FOLDER ƒ"
+extern FSSpec gImageEditorFolder; // the image editor's folder in the miscellaneous folder
+extern FSSpec gBackupAppFolder;   // the backup application's folder
+extern FSSpec gCameraAppFSSpec;   // the camera application's folder

@@ -1,18 +1,20 @@
-// Entry point: creates the Qt application, binds the platform's alert and
-// beep seams to real windows and sound, and opens the main window.
+// Entry point: creates the Qt application and the framework's application
+// object, binds the alert seam to real alert windows, registers the view
+// classes and opens the main window.
 
+#include "app/ViewClassRegistration.h"
+#include "framework/Application.h"
+#include "framework/Menus.h"
 #include "framework/QtAlertPresenter.h"
+#include "framework/Window.h"
 #include "system/Bundle.h"
-#include "system/SysBeep.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QKeySequence>
-#include <QMainWindow>
+#include <QWidget>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication qtApplication(argc, argv);
     std::string displayName = GetBundleInfoString("CFBundleDisplayName");
     if (displayName.empty())
         displayName = "VORL-X";
@@ -20,22 +22,26 @@ int main(int argc, char** argv)
 
     QtAlertPresenter alertPresenter;
     SetAlertPresenter(&alertPresenter);
-    SetSysBeepHandler([](short) { QApplication::beep(); });
+    RegisterMacAppClasses();
+    LoadMenus();
 
-    QMainWindow mainWindow;
-    mainWindow.setObjectName("main");
-    mainWindow.setWindowTitle(QString::fromStdString(displayName));
-    mainWindow.resize(1024, 700);
+    TApplication application;
+    application.Start(); // binds the beep and the key dispatch, starts idle time
 
-    // Command-Q on the Mac: Ctrl-Q here.
-    QAction quitAction(&mainWindow);
-    quitAction.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quitAction.setShortcutContext(Qt::ApplicationShortcut);
-    QObject::connect(&quitAction, &QAction::triggered, &app, &QApplication::quit);
-    mainWindow.addAction(&quitAction);
+    auto* mainWindow = new TWindow(WindowKind::document);
+    mainWindow->SetIdentifier(MakeOSType("main"));
+    mainWindow->SetTitle(CStr255_AC::FromUtf8(displayName));
+    mainWindow->SetFrame(CLongRect_AC(80, 60, 80 + 1024, 60 + 700), false);
+    mainWindow->SetNextHandler(&application);
+    CreateMenuBarFor(mainWindow->GetSurface());
+    mainWindow->Open();
+    application.SetTarget(mainWindow);
 
-    mainWindow.show();
-    int result = app.exec();
+    // Closing the main window ends the run, as Quit does.
+    QObject::connect(&qtApplication, &QGuiApplication::lastWindowClosed, [&application] { application.Quit(); });
+
+    const int result = application.Run();
+    delete mainWindow;
     SetAlertPresenter(nullptr);
     return result;
 }

@@ -1,13 +1,18 @@
 #include "foundation/Kwelta_Base.h"
 
+#include "framework/Window.h"
 #include "system/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -188,4 +193,49 @@ QString Kwelta_Base::startupInfo()
 {
     return QString(80, QLatin1Char('^')) + QLatin1Char('\n') + QString::fromLocal8Bit(program_invocation_short_name)
         + QStringLiteral(" starting up") + QLatin1Char('\n') + systemVersionInfo();
+}
+
+// ---- Fading windows out ----------------------------------------------------------
+
+bool windowShouldCancelFadeAway(TWindow*)
+{
+    return false;
+}
+
+void fadeAway(TWindow* window, double duration, FadeAwayDelegate shouldCancel)
+{
+    if (!window || !(duration > 0) || !QCoreApplication::instance())
+        return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point endDate
+        = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, window, endDate, shouldCancel] {
+        auto stop = [timer] {
+            timer->stop();
+            timer->deleteLater();
+        };
+        const std::vector<TWindow*> windows = GetWindowList();
+        if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
+            stop(); // closed meanwhile
+            return;
+        }
+        double alpha = std::max(0.0, window->GetAlpha() - 0.1);
+        // Ten steps of 0.1 reach 0, not a rounding residue above it.
+        if (alpha < 1e-6)
+            alpha = 0;
+        const bool cancel = shouldCancel ? shouldCancel(window) : windowShouldCancelFadeAway(window);
+        if (cancel) {
+            stop();
+            return;
+        }
+        if (alpha > 0 && Clock::now() < endDate) {
+            window->SetAlpha(alpha);
+            return;
+        }
+        stop();
+        window->Close();
+    });
+    timer->start();
 }

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
+class TWindow;
+
 // Standard folders of the user. Paths are given with the home folder written
 // as "~" (tildes are not expanded).
 enum NSSearchPathDirectory : unsigned {
@@ -52,3 +56,14 @@ public:
     // 80 '^', the process name + " starting up", and systemVersionInfo.
     static QString startupInfo();
 };
+
+// Fading a window out. Every 0.05 s the window's alpha drops by 0.1 (never
+// below 0); at 0, or at the first step after `duration` seconds, the window is
+// closed (and freed, TWindow::Close). Each step first asks `shouldCancel`
+// (windowShouldCancelFadeAway when none is given): true stops the fade and
+// leaves the window open at its alpha. A duration of 0 or less does nothing.
+// A full fade from alpha 1 takes ten steps (0.5 s).
+using FadeAwayDelegate = std::function<bool(TWindow*)>;
+void fadeAway(TWindow* window, double duration = 1.0, FadeAwayDelegate shouldCancel = {});
+// The default answer: false (do not cancel).
+bool windowShouldCancelFadeAway(TWindow* window);

@@ -4,6 +4,7 @@
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "files/Resources.h"
 
 namespace {
 
@@ -156,4 +157,15 @@ char** createHandle(char** h, long size)
 
 void forceMemoryMovement()
 {
+}
+
+char** myReleaseResource(char** h)
+{
+    if (h != nullptr) {
+        ReleaseResource(h);
+        const OSErr err = ResError();
+        if (err != noErr)
+            myCheckResError(err);
+    }
+    return nullptr;
 }

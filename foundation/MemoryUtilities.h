@@ -30,3 +30,7 @@ char** createHandle(char** h, long size);
 
 // Called after large allocations and disposals; the heap compacts itself.
 void forceMemoryMovement();
+
+// Releases a non-null resource (ReleaseResource) and reports a non-zero
+// ResError through myCheckResError; returns null for the caller to store.
+char** myReleaseResource(char** h);

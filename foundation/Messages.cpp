@@ -5,6 +5,8 @@
 
 #include "base/MacRoman.h"
 #include "base/Ticks.h"
+#include "framework/EventPump.h"
+#include "system/SysBeep.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 #include "graphics/QDOffscreen.h"
@@ -114,6 +116,27 @@ short myMacAppAlert(short alertID, ModalFilterUPP filter)
     short item = MacAppAlert(alertID, filter);
     SetGWorld(savedPort, savedDevice);
     return item;
+}
+
+bool checkForCmdDot(short show)
+{
+    EventRecord event;
+    if (!EventAvail(keyDownMask, &event))
+        return false;
+    GetNextEvent(keyDownMask, &event);
+    const unsigned char character = static_cast<unsigned char>(event.message & charCodeMask);
+    const bool cancel = character == kEscapeCharCode || (character == '.' && (event.modifiers & cmdKey));
+    if (!cancel)
+        return false;
+    SysBeep(2);
+    DisplayWarningMessage(4105, 4, show);
+    flushStickyFingers();
+    return true;
+}
+
+bool checkForCmdDot()
+{
+    return checkForCmdDot(1);
 }
 
 void flushStickyFingers()

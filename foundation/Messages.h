@@ -34,6 +34,14 @@ void DisplayNormalMessage(unsigned char* text, unsigned char* more);
 // number that dismissed it.
 short myMacAppAlert(short alertID, ModalFilterUPP filter);
 
+// True when the operator pressed a cancel key (Escape, or Command-period):
+// takes the first pending key-down out of the event queue (whatever key it
+// is); on a cancel it beeps and, when `show` is non-zero, shows entry 4 of
+// list 4105. Pumps the window system itself, so it works inside loops that
+// never return to the event loop. False at once when no key-down is pending.
+bool checkForCmdDot(short show);
+bool checkForCmdDot();
+
 // Called after cancels and modal interactions; there is nothing to flush.
 void flushStickyFingers();
 

@@ -33,6 +33,12 @@ void myGrayPattern()
     PenPat(GetQDGlobalsGray(&gray));
 }
 
+void mySetWindowPort(WindowPtr window)
+{
+    if (window)
+        SetPort(window);
+}
+
 void waitForQDDone()
 {
     while (!QDDone(nullptr)) {

@@ -15,6 +15,10 @@ CRect_AC myGetPortRect(GrafPtr port);
 void myBlackPattern();
 void myGrayPattern();
 
+// Makes the window's port (its backing port) the current port; null is
+// ignored.
+void mySetWindowPort(WindowPtr window);
+
 // Returns when QuickDraw reports that pending drawing is finished; handles
 // no events meanwhile.
 void waitForQDDone();

@@ -2,9 +2,12 @@
 
 #include "foundation/MemoryUtilities.h"
 #include "foundation/Messages.h"
+#include "foundation/DateUtilities.h"
 #include "foundation/PortHelpers.h"
+#include "imaging/CropGeometry.h"
 #include "imaging/Masks.h"
 #include "imaging/PixelWords.h"
+#include "imaging/Resampler.h"
 
 #include "base/MacErrors.h"
 #include "graphics/Pictures.h"
@@ -384,6 +387,17 @@ bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* d
     return true;
 }
 
+bool CopyWorldBits(GWorldPtr world, WindowPtr window, Rect* dstRect)
+{
+    if (!world || !window) // reported by myCopyBits, which touches no rectangle then
+        return myCopyBits(world, window, nullptr, nullptr, srcCopy, nullptr);
+    if (!dstRect)
+        return false;
+    Rect srcRect;
+    GetPortBounds(world, &srcRect);
+    return myCopyBits(world, window, &srcRect, dstRect, srcCopy, nullptr);
+}
+
 bool copyGWorldToGWorld(GWorldPtr src, GWorldPtr dst, Rect* srcRect, Rect* dstRect)
 {
     return myCopyBits(src, dst, srcRect, dstRect, srcCopy, nullptr);
@@ -462,6 +476,57 @@ void copyGWorldToScreenNoResize(GWorldPtr world, CRect_AC srcRect, CRect_AC dstR
     setCopyColors();
     CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetQDGlobalsThePort()), &srcRect, &dstRect,
              mode, nullptr);
+}
+
+bool myNewCopyGWorldToGWorld(GWorldPtr src, GWorldPtr dst, CRect_AC srcRect, CRect_AC dstRect)
+{
+    const int srcWidth = srcRect.right - srcRect.left, srcHeight = srcRect.bottom - srcRect.top;
+    const int dstWidth = dstRect.right - dstRect.left, dstHeight = dstRect.bottom - dstRect.top;
+    const bool larger = dstWidth > srcWidth || dstHeight > srcHeight;
+    const bool bigEnough = srcWidth > 10 && srcHeight > 10 && dstWidth > 10 && dstHeight > 10;
+    if (larger && bigEnough)
+        return betterResizeGworldToGworld(src, srcRect, dst, dstRect, 2, false);
+    return myCopyBits(src, dst, &srcRect, &dstRect, srcCopy, nullptr);
+}
+
+GWorldPtr copyGWorldToScreen(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect, bool forceResample)
+{
+    if (!world) {
+        DisplayNormalMessage("GWorldPtr is nil");
+        return nullptr;
+    }
+    UInt32 state = 0;
+    if (!GetPixMapAndLockIt(world, &state)) {
+        DisplayWarningMessage(kOffscreenMessages, 3);
+        return nullptr;
+    }
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    SavedPort savedPort;
+    setCopyColors();
+
+    const Rect bounds = boundsOf(world);
+    const bool wider = dstRect.right - dstRect.left > bounds.right - bounds.left;
+    const bool higher = dstRect.bottom - dstRect.top > bounds.bottom - bounds.top;
+    if (wider || higher || forceResample) {
+        Rect size = { 0, 0, static_cast<SInt16>(dstRect.bottom - dstRect.top),
+                      static_cast<SInt16>(dstRect.right - dstRect.left) };
+        GWorldPtr resampled = myNewGWorld(&size);
+        if (resampled) {
+            protectTheGworld(resampled);
+            betterResizeGworldToGworld(world, srcRect, resampled, size, 2, false);
+            myDisposeGWorld(world, true);
+            world = resampled;
+            myCopyBits(world, port, &size, &dstRect, srcCopy, nullptr);
+            protectTheGworld(world);
+            return world;
+        }
+        // Without a new world the picture is drawn as it is, scaled by the copy.
+    }
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &srcRect, &dstRect, srcCopy, nullptr);
+    protectTheGworld(world);
+    return world;
 }
 
 // ---- Filling ------------------------------------------------------------------
@@ -655,6 +720,36 @@ bool doMirrorTheImageInGWorld(GWorldPtr world)
     }
     closePixelWorld(info);
     return true;
+}
+
+GWorldPtr cropGWorldToNewSize(GWorldPtr world, CPoint_AC size, short method)
+{
+    if (size.h == 0 && size.v == 0) {
+        DisplayNormalMessage("Invalid Crop Size!");
+        return world;
+    }
+    if (!world)
+        return nullptr;
+    SavedPort savedPort;
+    const Rect bounds = boundsOf(world);
+    Rect target = { 0, 0, 0, 0 };
+    if (isLandscape(bounds)) {
+        target.bottom = size.v;
+        target.right = size.h;
+    } else {
+        target.bottom = size.h;
+        target.right = size.v;
+    }
+    const CRect_AC crop = CropAndResize(CRect_AC(bounds), CRect_AC(target), 1);
+    GWorldPtr cropped = myNewGWorld(&target);
+    if (!cropped)
+        return nullptr;
+    protectTheGworld(cropped);
+    if (method == 1)
+        myCopyBits(world, cropped, &crop, &target, srcCopy, nullptr);
+    else
+        betterResizeGworldToGworld(world, crop, cropped, target, method, false);
+    return cropped;
 }
 
 // ---- Current-image cache ------------------------------------------------------

@@ -80,9 +80,22 @@ bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* d
 bool copyGWorldToGWorld(GWorldPtr src, GWorldPtr dst, Rect* srcRect, Rect* dstRect);
 bool myCopyDeepMask(GWorldPtr src, GWorldPtr mask, GWorldPtr dst, const Rect* srcRect, const Rect* maskRect,
                     const Rect* dstRect, short mode, RgnHandle region);
+// Copies the whole world (its port bounds) into dstRect of the window's port,
+// scaled, srcCopy: colour only, so a world whose alpha is 0 shows its colours.
+bool CopyWorldBits(GWorldPtr world, WindowPtr window, Rect* dstRect);
 // Copies into the current port (srcCopy); the world's pixels stay locked.
 void simpleDraw(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect);
 void copyGWorldToScreenNoResize(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect, short mode);
+// Resamples (method 2, no progress) when the destination rectangle is wider
+// or higher than the source rectangle and all four sizes exceed 10 pixels;
+// otherwise one srcCopy. The result of the copy or resize.
+bool myNewCopyGWorldToGWorld(GWorldPtr src, GWorldPtr dst, CRect_AC srcRect, CRect_AC dstRect);
+// Draws srcRect of the world into dstRect of the current port. When the
+// destination is wider or higher than the world, or `forceResample`, the
+// world is first resampled (method 2) into a new world of the destination's
+// size and the world passed in is DISPOSED: the caller must take the world
+// returned. Null for a null world or a lock failure.
+GWorldPtr copyGWorldToScreen(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect, bool forceResample);
 
 // ---- Filling ------------------------------------------------------------------
 // Every pixel becomes alpha 0 and the low 24 bits of `rgb`.
@@ -102,6 +115,11 @@ GWorldPtr rotateGWorld90Degrees(short direction, GWorldPtr world);
 GWorldPtr rotateGWorld90DegreesDoNotDispose(short direction, GWorldPtr world);
 bool rotateImage180Degrees(GWorldPtr world);      // in place
 bool doMirrorTheImageInGWorld(GWorldPtr world);   // left-right, in place
+// A new world of `size` (v x h for a landscape world, h x v otherwise: a
+// square counts as portrait) holding the centred part of the world with the
+// target's aspect ratio, copied (method 1) or resampled. The world passed in
+// is kept; (0, 0) shows "Invalid Crop Size!" and returns it.
+GWorldPtr cropGWorldToNewSize(GWorldPtr world, CPoint_AC size, short method);
 
 // ---- Current-image cache ------------------------------------------------------
 // One slot holding the last rendering of an image, owned by the cache. The

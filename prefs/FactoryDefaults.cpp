@@ -1,4 +1,5 @@
 #include "prefs/FactoryDefaults.h"
+#include "prefs/SettingsPassword.h"
 
 #include "prefs/PreferenceBlocks.h"
 #include "prefs/PreferenceFiles.h"
@@ -311,6 +312,8 @@ PlistValue CopyFactoryPreferencesDictionary()
         std::memcpy(record, saved.data(), saved.size());
         inner.insert(QString::fromLatin1(row.key), PlistValue(block));
     }
+    // The settings password's factory value is its hash, never the word.
+    inner.insert(QString::fromLatin1(kSettingsPasswordKey), CopyFactorySettingsPasswordValue());
     PlistValue root = PlistValue::Dictionary();
     root.insert(QString::fromLatin1(kPrefsDictionaryKey), inner);
     return root;

@@ -10,12 +10,17 @@
 // prefs/
 void RegisterGeneralPreferenceGroups();   // general, advanced, image selection
 void RegisterAdvanced2PreferenceGroups(); // advanced 2, Kestrovane edition, video
+void RegisterLegacyPreferenceFile();      // factory canvases of the legacy factory file
+// imaging/
+void RegisterResizePreferenceGroups(); // resize
 
 namespace {
 
 void (*const kOwnerRegistrations[])() = {
     RegisterGeneralPreferenceGroups,
     RegisterAdvanced2PreferenceGroups,
+    RegisterLegacyPreferenceFile,
+    RegisterResizePreferenceGroups,
 };
 
 } // namespace

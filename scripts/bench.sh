@@ -6,6 +6,17 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/deps.sh
 
+# The peer tools of the benchmarks (not needed by the build or the tests).
+peers=()
+command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
+command -v convert >/dev/null 2>&1 || peers+=(imagemagick)
+if [ "${#peers[@]}" -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${peers[@]}" >/dev/null
+fi
+
 build="$root/build/bench"
 export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=ON >/dev/null
@@ -16,20 +27,32 @@ for exe in "$build"/bench/bench_*; do
   name="$(basename "$exe")"
   json="$build/$name.json"
   "$exe" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
-  # Pair every *_Ours/<arg> with its *_<Peer>/<arg> and print time ratios (peer / ours: > 1 means we are faster).
+  # Pair every *_Ours/<arg> with its *_<Peer>/<arg> and print time ratios (peer / ours: > 1 means we are
+  # faster). A peer measured once for several of ours (<arg> = "<peer arg>/<variant>") pairs with each.
+  # Rates (counter "Mpx/s") are printed as they are.
   python3 - "$json" "$name" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
-runs = {b["name"]: b["real_time"] for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
-for name, t in sorted(runs.items()):
-    if "_Ours" not in name:
+def plain(name):
+    # Drop the run options Google Benchmark appends ("/real_time", "/iterations:3", "/manual_time").
+    parts = name.split("/")
+    return "/".join(p for p in parts if ":" not in p and p not in ("real_time", "manual_time", "process_time"))
+runs = {plain(b["name"]): b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+for name, b in sorted(runs.items()):
+    if b.get("error_occurred"):
+        print(f"{sys.argv[2]}: {name}: skipped ({b.get('error_message', '')})")
+    elif "Mpx/s" in b:
+        print(f"{sys.argv[2]}: {name}: {b['Mpx/s']:.1f} Mpx/s")
+for name, b in sorted(runs.items()):
+    if "_Ours" not in name or b.get("error_occurred"):
         continue
-    for peer, pt in sorted(runs.items()):
-        if peer == name:
+    base, arg = name.split("_Ours", 1)
+    for peer, pb in sorted(runs.items()):
+        if peer == name or "_Ours" in peer or not peer.startswith(base + "_") or pb.get("error_occurred"):
             continue
-        base, arg = name.split("_Ours", 1)
-        if peer.startswith(base + "_") and peer.endswith(arg) and "_Ours" not in peer:
-            label = peer[len(base) + 1:len(peer) - len(arg)]
-            print(f"{sys.argv[2]}: {base}{arg}: {label} / ours = {pt / t:.2f}")
+        label, _, peer_arg = peer[len(base) + 1:].partition("/")
+        peer_arg = "/" + peer_arg if peer_arg else ""
+        if arg == peer_arg or (peer_arg and arg.startswith(peer_arg + "/")):
+            print(f"{sys.argv[2]}: {base}{arg}: {label} / ours = {pb['real_time'] / b['real_time']:.2f}")
 PY
 done

@@ -5,6 +5,7 @@
 #include "base/AtomicFile.h"
 #include "base/MacErrors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -164,7 +165,8 @@ OSErr ReadFinderInfoBytes(const std::string& itemPath, unsigned char out[32])
         return noErr;
     if (err != noErr)
         return err;
-    std::memcpy(out, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(out, bytes.data(), std::min<std::size_t>(bytes.size(), 32));
     return noErr;
 }
 

@@ -1,6 +1,7 @@
 #include "TFile.h"
 
 #include "FinderInfo.h"
+#include "Resources.h"
 
 #include <sys/stat.h>
 
@@ -101,17 +102,164 @@ OSErr TFile::OpenFile()
 {
     if (!fSpecified)
         return paramErr;
-    if (IsOpen() || !fUsesDataFork)
-        return noErr;
-    return FSpOpenDF(&fFileSpec, fDataPermission, &fDataRefNum);
+    if (fUsesDataFork && !IsOpen()) {
+        if (OSErr err = FSpOpenDF(&fFileSpec, fDataPermission, &fDataRefNum))
+            return err;
+    }
+    if (fUsesRsrcFork && !IsRsrcForkOpen()) {
+        if (OSErr err = OpenRsrcFork(fRsrcPermission)) {
+            if (IsOpen()) {
+                FSClose(fDataRefNum);
+                fDataRefNum = 0;
+            }
+            return err;
+        }
+    }
+    return noErr;
 }
 
 OSErr TFile::CloseFile()
 {
-    if (!IsOpen())
+    // The resource fork first: closing it writes its changes.
+    const OSErr rsrcErr = CloseRsrcFork();
+    OSErr err = noErr;
+    if (IsOpen()) {
+        err = FSClose(fDataRefNum);
+        fDataRefNum = 0;
+    }
+    return err != noErr ? err : rsrcErr;
+}
+
+OSErr TFile::CreateRsrcFork()
+{
+    if (!fSpecified)
+        return paramErr;
+    FSpCreateResFile(&fFileSpec, fCreator, fFileType, smSystemScript);
+    return ResError();
+}
+
+OSErr TFile::OpenRsrcFork(SInt8 permission)
+{
+    if (!fSpecified)
+        return paramErr;
+    if (IsRsrcForkOpen())
+        return UseResource();
+    std::string path;
+    if (OSErr err = PathOf(path))
+        return err;
+    SInt16 refNum = 0;
+    if (OSErr err = OpenResourceForkAtPath(path, permission, &refNum))
+        return err;
+    fRsrcRefNum = refNum;
+    fRsrcMark = 0;
+    return UseResource();
+}
+
+OSErr TFile::CloseRsrcFork()
+{
+    if (!IsRsrcForkOpen())
         return noErr;
-    const OSErr err = FSClose(fDataRefNum);
-    fDataRefNum = 0;
+    CloseResFile(fRsrcRefNum);
+    fRsrcRefNum = 0;
+    fRsrcMark = 0;
+    return ResError();
+}
+
+OSErr TFile::UseResource() const
+{
+    if (!IsRsrcForkOpen())
+        return fnOpnErr;
+    UseResFile(fRsrcRefNum);
+    return ResError();
+}
+
+OSErr TFile::UpdateResourceFile() const
+{
+    if (!IsRsrcForkOpen())
+        return fnOpnErr;
+    UpdateResFile(fRsrcRefNum);
+    return ResError();
+}
+
+OSErr TFile::GetRsrcLength(long& length) const
+{
+    if (!IsRsrcForkOpen())
+        return fnOpnErr;
+    return GetResourceForkLength(fRsrcRefNum, &length);
+}
+
+OSErr TFile::SetRsrcLength(long length)
+{
+    if (!IsRsrcForkOpen())
+        return fnOpnErr;
+    const OSErr err = SetResourceForkLength(fRsrcRefNum, length);
+    if (err == noErr && fRsrcMark > length)
+        fRsrcMark = length;
+    return err;
+}
+
+OSErr TFile::GetRsrcMark(long& mark) const
+{
+    if (!IsRsrcForkOpen())
+        return fnOpnErr;
+    mark = fRsrcMark;
+    return noErr;
+}
+
+OSErr TFile::SetRsrcMark(long offset, SInt16 posMode)
+{
+    if (!IsRsrcForkOpen())
+        return fnOpnErr;
+    long length = 0;
+    if (OSErr err = GetResourceForkLength(fRsrcRefNum, &length))
+        return err;
+    long base = 0;
+    switch (posMode) {
+    case fsAtMark:
+        return noErr;
+    case fsFromStart:
+        base = 0;
+        break;
+    case fsFromLEOF:
+        base = length;
+        break;
+    case fsFromMark:
+        base = fRsrcMark;
+        break;
+    default:
+        return paramErr;
+    }
+    const long mark = base + offset;
+    if (mark < 0)
+        return posErr;
+    if (mark > length) {
+        fRsrcMark = length;
+        return eofErr;
+    }
+    fRsrcMark = mark;
+    return noErr;
+}
+
+OSErr TFile::ReadRsrc(void* buffer, long& count)
+{
+    if (!IsRsrcForkOpen()) {
+        count = 0;
+        return fnOpnErr;
+    }
+    const OSErr err = ReadResourceForkBytes(fRsrcRefNum, fRsrcMark, buffer, &count);
+    fRsrcMark += count;
+    return err;
+}
+
+OSErr TFile::WriteRsrc(const void* buffer, long& count)
+{
+    if (!IsRsrcForkOpen()) {
+        count = 0;
+        return fnOpnErr;
+    }
+    const OSErr err = WriteResourceForkBytes(fRsrcRefNum, fRsrcMark, buffer, &count);
+    if (err == noErr)
+        fRsrcMark += count;
     return err;
 }
 

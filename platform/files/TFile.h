@@ -2,8 +2,8 @@
 // The framework's file object: an FSSpec, the file's type and
 // creator, the permissions to open its forks with, and the open data fork.
 // Made unspecified (the application's DoMakeFile), given its FSSpec, then opened,
-// read and written, closed; freeing it closes it. Resource forks come with
-// the Resource Manager.
+// read and written, closed; freeing it closes it. The resource fork is a
+// Resource Manager file (Resources.h) kept in the item's sidecar.
 
 #include "CFSSpec_AC.h"
 #include "FileForks.h"
@@ -61,9 +61,11 @@ public:
     OSErr RenameFile(ConstStr255Param newName); // FSpRename; the FSSpec keeps its name
     bool FileExists() const;
 
-    // Opening: the data fork (when used) with the data permission. A file
-    // object that uses no data fork has nothing to open until the Resource
-    // Manager opens its resource fork; OpenFile then answers noErr.
+    // Opening: the data fork (when used) with the data permission, and the
+    // resource fork (when used) with the resource permission, as
+    // OpenRsrcFork; when the second fails the first is closed again. A file
+    // object that uses neither has nothing to open; OpenFile then answers
+    // noErr. CloseFile closes both. IsOpen tells about the data fork.
     OSErr OpenFile();
     OSErr CloseFile();
     bool IsOpen() const { return fDataRefNum != 0; }
@@ -78,6 +80,33 @@ public:
     OSErr SetDataLength(long length);
     OSErr GetDataMark(long& mark) const;
     OSErr SetDataMark(long offset, SInt16 posMode = fsFromStart);
+
+    // Resource fork. CreateRsrcFork gives the file an empty fork
+    // (FSpCreateResFile with this object's type and creator; dupFNErr when
+    // it has one). OpenRsrcFork opens it as a resource file (the given
+    // permission, else the object's resource permission) and makes it the
+    // current resource file; opening an open fork is noErr. OpenFile opens it
+    // too when the object uses its resource fork; CloseFile closes it, which
+    // writes its changes.
+    OSErr CreateRsrcFork();
+    OSErr OpenRsrcFork() { return OpenRsrcFork(fRsrcPermission); }
+    OSErr OpenRsrcFork(SInt8 permission);
+    OSErr CloseRsrcFork();
+    bool IsRsrcForkOpen() const { return fRsrcRefNum != 0; }
+    SInt16 GetRsrcRefNum() const { return fRsrcRefNum; }
+    // Makes the open resource fork the current resource file (fnOpnErr when
+    // it is not open).
+    OSErr UseResource() const;
+    OSErr UpdateResourceFile() const; // UpdateResFile of the open fork
+
+    // Bytes of the open resource fork, with a mark of their own (fnOpnErr
+    // when not open); the rules of ReadData/WriteData.
+    OSErr GetRsrcLength(long& length) const;
+    OSErr SetRsrcLength(long length);
+    OSErr GetRsrcMark(long& mark) const;
+    OSErr SetRsrcMark(long offset, SInt16 posMode = fsFromStart);
+    OSErr ReadRsrc(void* buffer, long& count);
+    OSErr WriteRsrc(const void* buffer, long& count);
 
     // Finder information and dates of the file on disk.
     OSErr GetFinderInfo(FInfo& info) const;
@@ -100,4 +129,6 @@ private:
     bool fUsesDataFork { true };
     bool fUsesRsrcFork { false };
     SInt16 fDataRefNum { 0 };
+    SInt16 fRsrcRefNum { 0 };
+    long fRsrcMark { 0 };
 };

@@ -45,6 +45,7 @@ short QtAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4])
     std::vector<std::pair<QAbstractButton*, short>> items;
     for (const AlertButton& b : resource.buttons) {
         QPushButton* button = box.addButton(QString::fromStdString(b.text), QMessageBox::ActionRole);
+        button->setProperty(kAlertItemProperty, int(b.item));
         items.emplace_back(button, b.item);
         if (b.item == resource.defaultItem)
             box.setDefaultButton(button);
@@ -64,7 +65,9 @@ void QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::str
 {
     auto run = [message, button] {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), AlertText(message));
-        box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
+        QPushButton* ok = box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
+        ok->setProperty(kAlertItemProperty, 1);
+        box.setDefaultButton(ok);
         box.exec();
     };
     QCoreApplication* app = QCoreApplication::instance();

@@ -4,6 +4,12 @@
 
 #include "framework/Alerts.h"
 
+// Each button of a shown alert carries its item number in this Qt property
+// (the panel's single button is item 1); the test responders press buttons
+// by it and mark an alert they answered with the second.
+inline constexpr const char* kAlertItemProperty = "alertItem";
+inline constexpr const char* kAlertAnsweredProperty = "alertAnswered";
+
 class QtAlertPresenter : public AlertPresenter {
 public:
     short ShowAlert(short alertID, const std::string (&params)[4]) override;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -31,8 +33,27 @@ std::vector<std::string> Tokens(const std::string& text)
     return tokens;
 }
 
+// Drops the steps whose owners have registered the real function: those run
+// for real and are not recorded by the fakes.
+std::vector<std::string> WithoutRealSteps(const std::vector<std::string>& tokens, const std::set<std::string>& real)
+{
+    std::vector<std::string> kept;
+    for (const std::string& t : tokens) {
+        const std::string prefix = "factory:";
+        if (t.rfind(prefix, 0) == 0 && real.count(t.substr(prefix.size(), t.find('(') - prefix.size())))
+            continue;
+        kept.push_back(t);
+    }
+    return kept;
+}
+
 TEST(PrefsFactory, SetAllMyDefaultsCallsEveryStepInItsOrder)
 {
+    std::set<std::string> realSteps;
+    for (const char* name : { "copyPrinterCanvasesFromPrefFile", "setMyResizePrefToFactoryDefaults" }) {
+        if (IsFactoryStepRegistered(name))
+            realSteps.insert(name);
+    }
     RegisterRecordingFactorySteps();
     ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 8 }));
     ASSERT_NE(RegisterFakeGroup("barcodeAPPrefs"), nullptr);
@@ -115,7 +136,7 @@ TEST(PrefsFactory, SetAllMyDefaultsCallsEveryStepInItsOrder)
     for (int type = 1; type <= 58; ++type)
         expected += " factory:copyPrinterCanvasesFromPrefFile(" + std::to_string(type) + ")";
     expected += " factory:setMyDatabasePrefsToFactoryDefaults(0) fixup:barcodeAPPrefs";
-    EXPECT_EQ(Events(), Tokens(expected));
+    EXPECT_EQ(Events(), WithoutRealSteps(Tokens(expected), realSteps));
 
     // The system printer's first canvas is in use; every type is marked changed.
     EXPECT_EQ(Canvases().inUse, (std::set<std::pair<short, short>> { { 8, 1 } }));
@@ -167,7 +188,8 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "promptForImagesPref", "advanced2Prefs", "videoPrefs", "kestrovanePrefs" }));
+              (QStringList { "resizePrefs", "promptForImagesPref", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
+                            "settingsPassword" }));
 }
 
 } // namespace

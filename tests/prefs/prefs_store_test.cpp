@@ -185,7 +185,7 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     add({ "validateFamily:2" });
     add(Member("print2FileSetPrefs 1"));
     add({ "validateFamily:3" });
-    for (const char* key : { "resizePrefs", "colorsyncPrefs", "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref",
+    for (const char* key : { "colorsyncPrefs", "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref",
                              "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
         add(Group(key));
     add({ "fixup:generalPrintingPrefs" });

@@ -3,6 +3,8 @@
 
 #include "framework/Alerts.h"
 #include "framework/QtAlertPresenter.h"
+#include "foundation/Messages.h"
+#include "net/ImageDownloadState.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -89,4 +91,40 @@ TEST(QtAlertPresenter, APanelAskedForFromAnotherThreadRunsOnTheMainThreadAndBloc
     EXPECT_EQ(seen.thread, QCoreApplication::instance()->thread());
     EXPECT_EQ(seen.text, "Download failed\nTry again");
     EXPECT_EQ(seen.buttons, QStringList { "OK" });
+}
+
+TEST(QtAlertPresenter, AMessageFromTheDownloadThreadShowsAPanelOnTheMainThreadAndBlocksTheWorker)
+{
+    vorltest::EnsureQtApplication();
+    QtAlertPresenter presenter;
+    SetAlertPresenter(&presenter);
+    gRunningInThread = true;
+    SeenBox seen;
+    PressWhenShown("OK", seen);
+    vorltest::StderrCapture capture;
+    std::atomic<bool> returned { false };
+    std::thread worker([&] {
+        DisplayNormalMessage("Image download failed");
+        returned = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (returned)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    worker.join();
+    gRunningInThread = false;
+    SetAlertPresenter(nullptr);
+
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(seen.thread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(seen.text, "Image download failed");
+    EXPECT_EQ(seen.buttons, QStringList { "OK" });
+    const QString log = QString::fromStdString(capture.Text());
+    EXPECT_EQ(log.count("Image download failed"), 2) << log.toStdString();
+    EXPECT_EQ(log.count("DisplayNormalMessage"), 2) << log.toStdString();
 }

@@ -1,0 +1,7 @@
+#pragma once
+// Registration of the program's view classes: start-up calls
+// RegisterMacAppClasses once, before the application object exists, so that
+// view resources can name every window, view and control class of the
+// program. The framework registers its own classes itself.
+
+void RegisterMacAppClasses();

@@ -1,0 +1,62 @@
+#pragma once
+// Copying and moving files: the chunked data-fork copy used everywhere, the
+// whole-file copy that also gives type and creator, the creation of a
+// destination under a unique or replaced name, the copies that stand for
+// the platform file manager's copy (they carry the sidecar: Finder info and
+// resources), moves by copy and delete, the move to the trash and the move
+// of all files of a folder. Files are in item form unless said otherwise.
+//
+// Copies never leave a partly written destination and never delete the old
+// destination before the new one is complete: the data goes to a temporary
+// name in the destination folder, is flushed, and is renamed over the
+// destination only when all of it is there.
+
+#include "base/CStr255_AC.h"
+#include "files/Files.h"
+
+class TFile;
+
+// The size of the chunked copy's buffer.
+inline constexpr long kCopyChunkSize = 262144;
+
+// Copies the data fork of `src` to `dst` in 256 KB chunks. Without
+// `replace` a name in use gives the copy a unique name (written into
+// `dst`); with it the copy replaces the old file, whose Finder info and
+// resources go with it. 0 on success, -1 on every failure (a message tells
+// which step failed); a copy onto its own FSSpec with `replace` is refused.
+short doCopyTheFile(FSSpec* src, FSSpec* dst, bool replace);
+short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace);
+
+// Copies the data fork in one block and gives the copy the source's type and
+// creator. 0, or the failing code (-1 where no other code tells).
+short copyTheFile(FSSpec* src, FSSpec* dst, bool replace);
+
+// Makes `fileSpec` a new empty file: deletes an existing file with `replace`,
+// else picks a unique name. The codes and the script have no effect.
+short CreateUniqueFSSpec(FSSpec* fileSpec, unsigned long creator, unsigned long type, short script, bool replace);
+// Creates the file with type and creator, replacing or renaming on a clash.
+short CreateUniqueFSSpecNew(FSSpec* fileSpec, unsigned long creator, unsigned long type, short script, bool replace);
+
+// Copies the resource fork of `src` over that of `dst` (both existing files).
+void myNewCopyResourceFork(FSSpec src, FSSpec dst);
+
+// Copies `src` (file or folder, with its sidecar) into `folder` (the folder
+// itself, in either form) under `name` (MacRoman, zero-terminated); fails
+// when the target exists. The last argument has no effect.
+bool doNSCopyTheFile(FSSpec* src, FSSpec* folder, char* name, bool unused);
+// Copies `src` into `folder` (folder-id form) as `name` ('/' becomes ':'),
+// replacing an older copy. The copy's FSSpec; all zeros when none was made.
+FSSpec doCocoaServerCopy(FSSpec src, FSSpec folder, CStr255_AC name);
+// The same without replacing: a clash gets "<name> Copy <n><.ext>".
+FSSpec doCocoaServerCopyCreateUnique(FSSpec src, FSSpec folder, CStr255_AC name);
+
+// Moves the file to folder `dirID` of its own volume (copy, then delete).
+short myTFileMoveFile(TFile* file, long dirID);
+// Moves the file with its Finder info and resources to a folder of any volume.
+short myTFileMoveFile(TFile* file, short vRefNum, long dirID);
+// Moves the item into the desktop's trash, its sidecar along.
+void moveFileToTrash(FSSpec fileSpec);
+// Moves every visible file of folder `src` into folder `dst` (both in
+// folder-id form). A file that cannot be moved stays and is passed over.
+short moveAllFilesInFoldertoDestFolder(FSSpec src, FSSpec dst);
+

@@ -1,0 +1,245 @@
+#include "foundation/FolderAliases.h"
+
+#include "app/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+
+#include "base/MacMemory.h"
+#include "files/Catalog.h"
+#include "files/MacNames.h"
+#include "files/Sidecar.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+#include "system/UserDefaults.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+
+namespace {
+
+void copyPString(unsigned char* out, const unsigned char* in)
+{
+    if (out)
+        std::memcpy(out, in, static_cast<std::size_t>(in[0]) + 1);
+}
+
+std::string pathOf(const FSSpec& fileSpec)
+{
+    std::string path;
+    return FSSpecToPath(fileSpec, path) == noErr ? path : std::string();
+}
+
+// "<name> alias" as a Mac name of at most 63 bytes, as a disk name.
+std::string aliasFileName(const FSSpec& target)
+{
+    std::string mac(reinterpret_cast<const char*>(target.name + 1), target.name[0]);
+    mac += " alias";
+    if (mac.size() > 63)
+        mac.resize(63);
+    return MacNameToDiskName(mac);
+}
+
+} // namespace
+
+QString AliasHandleKey(short id)
+{
+    return QStringLiteral("AliasHandle ") + QString::number(id);
+}
+
+short SaveFSSpecAsAliasHandle(FSRef* ref, short id)
+{
+    AliasHandle alias = nullptr;
+    const OSErr err = ref ? FSNewAlias(nullptr, *ref, &alias) : OSErr(paramErr);
+    if (err != noErr || !alias) {
+        NSLog("SaveFSSpecAsAliasHandle(FSRef,short) crapped out with error code = [%i]", err);
+        DisplayNormalMessage("SaveFSSpecAsAliasHandle FAILED???");
+        return err != noErr ? err : -1;
+    }
+    // The record's bytes are stored exactly as they are: nothing is swapped or added.
+    const QByteArray bytes(*alias, static_cast<int>(GetHandleSize(alias)));
+    DisposeHandle(alias);
+    WriteToMyUserDefaults(PlistValue(bytes), AliasHandleKey(id), true);
+    return 0;
+}
+
+void SaveFSSpecAsAliasHandle(FSSpec* fileSpec, short id)
+{
+    FSRef ref;
+    if (fileSpec && FSpMakeFSRef(fileSpec, &ref) == noErr)
+        SaveFSSpecAsAliasHandle(&ref, id);
+}
+
+void SaveFSSpecAsAliasHandle(tFolderFSSpec* folder)
+{
+    if (!folder)
+        return;
+    FSSpec fileSpec {};
+    fileSpec.vRefNum = folder->vRefNum;
+    fileSpec.parID = folder->parID;
+    std::memcpy(fileSpec.name, folder->name.Data(), sizeof fileSpec.name);
+    SaveFSSpecAsAliasHandle(&fileSpec, folder->aliasID);
+}
+
+AliasHandle ReadAliasHandle(short id)
+{
+    const PlistValue value = ReadFromMyUserDefaults(AliasHandleKey(id));
+    if (!value.isData())
+        return nullptr;
+    const QByteArray bytes = value.toData();
+    Handle h = nullptr;
+    if (PtrToHand(bytes.constData(), &h, bytes.size()) != noErr)
+        return nullptr;
+    return h;
+}
+
+bool validateIfAliasHandle(FSSpec* fileSpec, short id)
+{
+    NSLog("my alias handle id = %d", id);
+    if (!fileSpec)
+        return false;
+    AliasHandle alias = ReadAliasHandle(id);
+    if (!alias)
+        return false;
+    FSSpec resolved {};
+    Boolean changed = false;
+    const OSErr err = ResolveAlias(nullptr, alias, &resolved, &changed);
+    DisposeHandle(alias);
+    if (err != noErr)
+        return false;
+    *fileSpec = resolved;
+    return true;
+}
+
+bool validateIfAliasHandle(tFolderFSSpec* folder)
+{
+    if (!folder)
+        return false;
+    FSSpec resolved {};
+    if (!validateIfAliasHandle(&resolved, folder->aliasID))
+        return false;
+    folder->vRefNum = resolved.vRefNum;
+    folder->parID = resolved.parID;
+    folder->name = CStr63_AC(resolved.name);
+    return true;
+}
+
+short getAliasInfo(AliasHandle alias, unsigned char* server, unsigned char* volume, unsigned char* target)
+{
+    if (!alias)
+        return -1;
+    Str63 text = { 0 };
+    GetAliasInfo(alias, asiServerName, text);
+    copyPString(server, text);
+    GetAliasInfo(alias, asiVolumeName, text);
+    copyPString(volume, text);
+    GetAliasInfo(alias, asiAliasName, text);
+    copyPString(target, text);
+    return 0;
+}
+
+short getServerNameFromAliasHandleID(short id, unsigned char* server)
+{
+    AliasHandle alias = ReadAliasHandle(id);
+    if (!alias)
+        return -1;
+    Str63 text = { 0 };
+    const OSErr err = GetAliasInfo(alias, asiServerName, text);
+    copyPString(server, text);
+    DisposeHandle(alias);
+    return err;
+}
+
+bool writeAliasFile(FSSpec target, short kind)
+{
+    OSType creator = getCreatorTypeFromFSSpec(target);
+    const bool unknown = creator == MakeOSType("????") || creator == 0;
+    const FSSpec* folder = nullptr;
+    if (kind == 1) {
+        folder = &gImageEditorFolder;
+        if (unknown)
+            creator = MakeOSType("8BIM");
+    } else if (kind == 2) {
+        folder = &gBackupAppFolder;
+        if (unknown)
+            creator = MakeOSType("CDr3");
+    } else if (kind == 3) {
+        folder = &gCameraAppFSSpec;
+    }
+    if (!folder)
+        return false;
+    FSSpec folderSpec = *folder;
+    folderSpec.name[0] = 0;
+    const std::string folderPath = pathOf(folderSpec);
+    const std::string targetPath = pathOf(target);
+    if (folderPath.empty() || targetPath.empty())
+        return false;
+    const OSErr err = MakeFinderAliasFile(folderPath + "/" + aliasFileName(target), targetPath, creator);
+    if (err == noErr)
+        flushOneVolume(folder->vRefNum);
+    return err == noErr;
+}
+
+bool writeAliasFileForDatabase(FSSpec target, FSSpec folder)
+{
+    folder.name[0] = 0;
+    const std::string folderPath = pathOf(folder);
+    const std::string targetPath = pathOf(target);
+    if (folderPath.empty() || targetPath.empty())
+        return false;
+    const OSType creator = getCreatorTypeFromFSSpec(target);
+    // The new alias file is made beside the old one and replaces it when complete.
+    const std::string finalPath = folderPath + "/Database File Alias";
+    const std::string temporary = folderPath + "/.Database File Alias." + std::to_string(::getpid());
+    ::unlink(temporary.c_str());
+    DeleteSidecarOf(temporary);
+    if (MakeFinderAliasFile(temporary, targetPath, creator) != noErr)
+        return false;
+    struct stat st {};
+    if ((::lstat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || ::rename(temporary.c_str(), finalPath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        DeleteSidecarOf(temporary);
+        return false;
+    }
+    MoveSidecarAlong(temporary, finalPath);
+    DropCatalogSnapshot(folderPath);
+    flushOneVolume(folder.vRefNum);
+    return true;
+}
+
+int createAlias(const QString& item, const QString& place)
+{
+    const std::string script = GetBundleResourcesPath() + "/createAlias.sh";
+    struct stat st {};
+    if (::stat(script.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        NSLog("2011-07-18 UNABLE to find path to [%s]...", "createAlias");
+        return -1;
+    }
+    NSLog("Found Path to script = [%s]", script.c_str());
+    const std::string first = item.toStdString();
+    const std::string second = place.toStdString();
+    NSLog("shellcmd1 = [/bin/sh \"%s\" \"%s\" \"%s\"]", script.c_str(), first.c_str(), second.c_str());
+    // The paths are handed over as arguments, never as text of a command line.
+    char* argv[] = { const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()), const_cast<char*>(first.c_str()),
+                     const_cast<char*>(second.c_str()), nullptr };
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) {
+        NSLog("ERROR retcode1=[%i]..", -1);
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 0)
+        NSLog("ERROR retcode1=[%i]..", code);
+    return code;
+}

@@ -1,0 +1,5 @@
+#include "Adorner.h"
+
+void TAdorner::Draw(TView*, const CLongRect_AC&)
+{
+}

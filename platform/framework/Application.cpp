@@ -1,0 +1,334 @@
+#include "Application.h"
+
+#include "Alerts.h"
+#include "Command.h"
+#include "EventPump.h"
+#include "EventPumpInternal.h"
+#include "Menus.h"
+
+#include "base/MacException_AC.h"
+#include "base/MacRoman.h"
+#include "base/Ticks.h"
+#include "system/Log.h"
+#include "system/SysBeep.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+TApplication* gApplication = nullptr;
+
+namespace {
+
+// Tells a command's object to notify that the command was done, undone or
+// redone (TDocument counts its changes so).
+void notify(TCommand* command, long changeCode)
+{
+    if (command->CausesChange() && command->GetObjectToNotify()) {
+        TObject* object = command->GetObjectToNotify();
+        object->DoUpdate(changeCode, command, command, object->GetDependencySpace());
+    }
+}
+
+constexpr int kTickIntervalMs = 16; // 60 Hz
+
+// The framework's dispatcher: a failure thrown by a handler is shown to the
+// operator, except a cancel by the operator.
+template <typename F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const CMacException_AC& e) {
+        if (e.GetError() == -128)
+            return;
+        NSLog("The operation could not be completed: %s", e.what());
+        std::string text = "The operation could not be completed (error " + std::to_string(e.GetError()) + ").";
+        if (!e.GetMessage().empty())
+            text += " " + e.GetMessage();
+        const std::string macText = Utf8ToMacRoman(text).substr(0, 255);
+        Str255 param = { static_cast<unsigned char>(macText.size()) };
+        std::memcpy(param + 1, macText.data(), macText.size());
+        ParamText(param, nullptr, nullptr, nullptr);
+        MacAppAlert(1001, nullptr);
+    }
+}
+
+struct ScriptCommand {
+    long command;
+    TAppleEvent* event;
+    TAppleEvent* reply;
+};
+
+} // namespace
+
+struct TApplication::Impl {
+    QTimer tickTimer;
+    QObject invoker;
+    std::deque<TCommand*> posted;
+    std::deque<ScriptCommand> scripts;
+    bool runScheduled { false };
+    bool keyReachedEnd { false };
+    int exitCode { 0 };
+
+    void scheduleRun(TApplication* app)
+    {
+        if (runScheduled || !QCoreApplication::instance())
+            return;
+        runScheduled = true;
+        QMetaObject::invokeMethod(&invoker, [this, app] {
+            runScheduled = false;
+            if (IsPumpingEvents())
+                return; // the next tick runs them
+            app->DispatchQueuedScriptCommands();
+            app->RunPostedCommands();
+        }, Qt::QueuedConnection);
+    }
+};
+
+TApplication::TApplication()
+    : TEventHandler(nullptr)
+    , fImpl(new Impl)
+{
+    gApplication = this;
+}
+
+TApplication::~TApplication()
+{
+    SetKeyDispatcher(nullptr);
+    SetSysBeepHandler(nullptr);
+    for (TCommand* command : fImpl->posted)
+        delete command;
+    delete fLastCommand;
+    delete fImpl;
+    if (gApplication == this)
+        gApplication = nullptr;
+}
+
+void TApplication::Start()
+{
+    if (fStarted)
+        return;
+    fStarted = true;
+    SetSysBeepHandler([](short) { QApplication::beep(); });
+    EnsureInputFilter();
+    SetKeyDispatcher([this](const EventRecord& record) {
+        TToolboxEvent event(record);
+        fImpl->keyReachedEnd = false;
+        if (record.what == keyUp)
+            DispatchKeyUp(&event);
+        else
+            DispatchKeyEvent(&event);
+        return !fImpl->keyReachedEnd;
+    });
+    QObject::connect(&fImpl->tickTimer, &QTimer::timeout, &fImpl->invoker, [this] {
+        if (IsPumpingEvents())
+            return;
+        DispatchQueuedScriptCommands();
+        RunPostedCommands();
+        IdleTick();
+    });
+    fImpl->tickTimer.start(kTickIntervalMs);
+}
+
+int TApplication::Run()
+{
+    Start();
+    fImpl->exitCode = QCoreApplication::exec();
+    return fImpl->exitCode;
+}
+
+void TApplication::Quit(int exitCode)
+{
+    fImpl->exitCode = exitCode;
+    QCoreApplication::exit(exitCode);
+}
+
+TEventHandler* TApplication::GetTarget() const
+{
+    return fTarget ? fTarget : const_cast<TApplication*>(this);
+}
+
+void TApplication::SetTarget(TEventHandler* target)
+{
+    fTarget = target == this ? nullptr : target;
+}
+
+void TApplication::DispatchMenuCommand(CommandNumber command)
+{
+    guarded([&] { GetTarget()->HandleMenuCommand(command); });
+}
+
+void TApplication::DispatchKeyEvent(TToolboxEvent* event)
+{
+    guarded([&] {
+        // A Command key that is a menu item's key equivalent is that command.
+        if (event->IsCommandKeyPressed() && event->fEventRecord.what == keyDown) {
+            SetupTheMenus();
+            const CommandNumber command = MenuCommandForKey(event->fEventRecord);
+            if (command != cNoCommand) {
+                GetTarget()->HandleMenuCommand(command);
+                return;
+            }
+        }
+        GetTarget()->HandleKeyEvent(event);
+    });
+}
+
+void TApplication::DispatchKeyUp(TToolboxEvent* event)
+{
+    guarded([&] { GetTarget()->HandleKeyUp(event); });
+}
+
+void TApplication::DispatchSetupMenus()
+{
+    guarded([&] { GetTarget()->HandleSetupMenus(); });
+}
+
+void TApplication::PostCommand(TCommand* command)
+{
+    if (!command)
+        return;
+    // Ordered by priority (higher first); equal priorities keep posting order.
+    auto it = fImpl->posted.begin();
+    while (it != fImpl->posted.end() && (*it)->GetPriority() >= command->GetPriority())
+        ++it;
+    fImpl->posted.insert(it, command);
+    fImpl->scheduleRun(this);
+}
+
+void TApplication::PerformCommand(TCommand* command)
+{
+    if (!command)
+        return;
+    guarded([&] {
+        command->DoIt();
+        command->fDone = true;
+        notify(command, cCommandDone);
+    });
+    if (command->CanUndo() && command->IsDone()) {
+        CommitLastCommand();
+        fLastCommand = command;
+    } else {
+        delete command;
+    }
+}
+
+void TApplication::RunPostedCommands()
+{
+    // Commands posted while these run wait for the next pass.
+    std::deque<TCommand*> batch;
+    batch.swap(fImpl->posted);
+    while (!batch.empty()) {
+        TCommand* command = batch.front();
+        batch.pop_front();
+        if (!command->IsReadyToExecute()) {
+            fImpl->posted.push_back(command);
+            continue;
+        }
+        PerformCommand(command);
+    }
+}
+
+void TApplication::UndoLastCommand()
+{
+    TCommand* command = fLastCommand;
+    if (!command)
+        return;
+    guarded([&] {
+        if (command->IsDone()) {
+            command->UndoIt();
+            command->fDone = false;
+            notify(command, cCommandUndone);
+        } else {
+            command->RedoIt();
+            command->fDone = true;
+            notify(command, cCommandRedone);
+        }
+    });
+}
+
+void TApplication::CommitLastCommand()
+{
+    TCommand* command = fLastCommand;
+    fLastCommand = nullptr;
+    if (!command)
+        return;
+    if (command->IsDone())
+        guarded([&] { command->Commit(); });
+    delete command;
+}
+
+void TApplication::ReceiveScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply)
+{
+    if (IsPumpingEvents()) {
+        fImpl->scripts.push_back({ command, event, reply });
+        return;
+    }
+    guarded([&] { DoScriptCommand(command, event, reply); });
+}
+
+void TApplication::DispatchQueuedScriptCommands()
+{
+    while (!fImpl->scripts.empty()) {
+        const ScriptCommand script = fImpl->scripts.front();
+        fImpl->scripts.pop_front();
+        guarded([&] { DoScriptCommand(script.command, script.event, script.reply); });
+    }
+}
+
+bool TApplication::HasQueuedScriptCommands() const
+{
+    return !fImpl->scripts.empty();
+}
+
+void TApplication::IdleTick()
+{
+    if (IsPumpingEvents())
+        return;
+    const UInt32 now = TickCount();
+    ForEachEventHandler([now](TEventHandler* handler) {
+        if (handler->fIdleFreq == kMaxIdleTime || !handler->IsEnabled())
+            return;
+        if (now - handler->fLastIdle < handler->fIdleFreq)
+            return;
+        handler->fLastIdle = now;
+        guarded([&] { handler->DoIdle(idleContinue); });
+    });
+}
+
+void TApplication::DoMenuCommand(CommandNumber command)
+{
+    switch (command) {
+    case cQuit:
+        Quit(0);
+        break;
+    case cUndo:
+        UndoLastCommand();
+        break;
+    default:
+        break;
+    }
+}
+
+void TApplication::DoSetupMenus()
+{
+    EnableCommand(cQuit, true);
+    if (fLastCommand)
+        EnableCommand(cUndo, true);
+}
+
+void TApplication::DoKeyEvent(TToolboxEvent*)
+{
+    // The end of the chain: nobody handled the key, so the Qt widget gets it.
+    fImpl->keyReachedEnd = true;
+}
+
+void TApplication::DoKeyUp(TToolboxEvent*)
+{
+    fImpl->keyReachedEnd = true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// TApplication: the application object over the Qt event loop. It is the last
+// handler of every chain; gApplication points at it while it lives.
+//
+// - Target: keys and menu commands start at the target (GetTarget(); the
+//   application itself when no handler is the target) and go up its chain.
+// - Idle: a 60 Hz tick timer calls DoIdle(idleContinue) on every enabled
+//   handler and behaviour whose idle frequency (ticks, by TickCount) has
+//   passed since its last idle.
+// - PostCommand: the command runs from the event loop once the current event
+//   has been handled completely, in priority and posting order; the
+//   application frees it afterwards unless it can be undone.
+// - Script commands arriving while a synchronous loop pumps events are queued
+//   and dispatched by the event loop (or WaitNextEvent with the high-level
+//   event mask).
+// - Starting binds SysBeep to the system beep, and installs the key
+//   dispatch: Qt key events become TToolboxEvents sent along the target chain;
+//   a key nobody handles goes on to the focused Qt widget.
+
+#include "EventHandler.h"
+
+#include <functional>
+
+class TAppleEvent;
+class TCommand;
+class TDocument;
+class QObject;
+
+class TApplication : public TEventHandler {
+public:
+    TApplication();
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Binds the platform seams (SysBeep, key dispatch) and starts the tick
+    // timer. Needs a QApplication. Called by Run; tests call it directly.
+    void Start();
+    // Runs the event loop until Quit. Returns the exit code.
+    int Run();
+    void Quit(int exitCode = 0);
+    bool IsStarted() const { return fStarted; }
+
+    // --- Target chain -------------------------------------------------------
+    TEventHandler* GetTarget() const;
+    void SetTarget(TEventHandler* target);
+    // Sends a menu command / key / menu setup along the target chain.
+    void DispatchMenuCommand(CommandNumber command);
+    void DispatchKeyEvent(TToolboxEvent* event);
+    void DispatchKeyUp(TToolboxEvent* event);
+    void DispatchSetupMenus();
+
+    // --- Commands -------------------------------------------------------------
+    void PostCommand(TCommand* command);
+    // Performs a command at once (DoIt; keeps it as the last command when
+    // it can be undone, frees it otherwise).
+    void PerformCommand(TCommand* command);
+    // Runs the posted commands that are ready now (the event loop does this
+    // after each event; tests call it directly).
+    void RunPostedCommands();
+    // The one-deep undo.
+    TCommand* GetLastCommand() const { return fLastCommand; }
+    void UndoLastCommand(); // UndoIt, or RedoIt when it was undone
+    void CommitLastCommand();
+
+    // --- Script commands --------------------------------------------------------
+    // Entry of incoming script commands: dispatched at once from the event
+    // loop, queued while a synchronous loop pumps.
+    void ReceiveScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply);
+    void DispatchQueuedScriptCommands();
+    bool HasQueuedScriptCommands() const;
+
+    // --- Idle ------------------------------------------------------------------------
+    // One pass of the tick: DoIdle on every handler whose frequency has
+    // passed. Skipped while a synchronous loop pumps.
+    void IdleTick();
+
+    // The base handles cQuit (Quit) and cUndo.
+    void DoMenuCommand(CommandNumber command) override;
+    void DoSetupMenus() override;
+    void DoKeyEvent(TToolboxEvent* event) override;
+    void DoKeyUp(TToolboxEvent* event) override;
+
+private:
+    struct Impl;
+    Impl* fImpl { nullptr };
+    TEventHandler* fTarget { nullptr };
+    TCommand* fLastCommand { nullptr };
+    bool fStarted { false };
+    friend class TEventHandler;
+};
+
+extern TApplication* gApplication;
+
+// Every live event handler, for the idle tick (kept by TEventHandler).
+void ForEachEventHandler(const std::function<void(TEventHandler*)>& visit);

@@ -1,0 +1,746 @@
+#include "framework/Controls.h"
+
+#include "base/MacRoman.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "graphics/Fonts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+QString ToQString(const CStr255_AC& text) { return QString::fromStdString(MacRomanToUtf8(std::string(text.Bytes()))); }
+
+// The view's font on the widget, when the view has one of its own.
+void ApplyFont(QWidget* widget, const ViewFont& font)
+{
+    if (font == ViewFont())
+        return;
+    QFont f = widget->font();
+    if (font.number != 0) {
+        std::string family = QDFontFamilyForNumber(font.number);
+        if (!family.empty())
+            f.setFamily(QString::fromStdString(family));
+    }
+    if (font.size > 0)
+        f.setPixelSize(font.size);
+    f.setBold(font.face & 1);
+    f.setItalic(font.face & 2);
+    f.setUnderline(font.face & 4);
+    widget->setFont(f);
+}
+
+} // namespace
+
+// ---- TNativeControl ---------------------------------------------------------
+
+struct TNativeControl::Native {
+    QPointer<QWidget> widget;
+};
+
+TNativeControl::TNativeControl(const TNativeControl& other)
+    : TControl(other)
+{
+}
+
+TNativeControl::~TNativeControl()
+{
+    if (fNative) {
+        delete fNative->widget.data();
+        delete fNative;
+    }
+}
+
+QWidget* TNativeControl::GetWidget() const { return fNative ? fNative->widget.data() : nullptr; }
+
+void TNativeControl::EnsureWidget()
+{
+    if (GetWidget() || !QApplication::instance())
+        return;
+    TWindow* window = GetWindow();
+    if (!window)
+        return;
+    QWidget* surface = window->GetSurface();
+    if (!surface)
+        return;
+    if (!fNative)
+        fNative = new Native;
+    fUpdatingWidget = true;
+    QWidget* widget = MakeWidget(surface);
+    fNative->widget = widget;
+    ApplyFont(widget, GetFont());
+    UpdateWidget();
+    fUpdatingWidget = false;
+}
+
+void TNativeControl::PlaceWidget()
+{
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    const CLongRect_AC frame = GetFrameInWindow();
+    widget->setGeometry(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    const CLongRect_AC visible = GetVisibleRectInWindow();
+    const bool clipped = !(visible == frame);
+    // Shown within the window (the surface itself shows or hides them all).
+    bool shown = true;
+    for (const TView* v = this; v && v != GetWindow(); v = v->GetSuperView())
+        shown = shown && v->IsShown();
+    const bool show = shown && !(visible.bottom <= visible.top || visible.right <= visible.left);
+    if (show && clipped)
+        widget->setMask(QRegion(visible.left - frame.left, visible.top - frame.top, visible.right - visible.left,
+            visible.bottom - visible.top));
+    else if (show)
+        widget->clearMask();
+    widget->setEnabled(IsEnabledInWindow() && !IsDimmed());
+    widget->setVisible(show);
+}
+
+void TNativeControl::ViewStateChanged(ViewChange what)
+{
+    TControl::ViewStateChanged(what);
+    if (what == ViewChange::window && !GetWindow()) {
+        if (QWidget* widget = GetWidget())
+            widget->hide();
+        return;
+    }
+    EnsureWidget();
+    PlaceWidget();
+}
+
+void TNativeControl::DimState(bool state, bool redraw)
+{
+    TControl::DimState(state, redraw);
+    PlaceWidget();
+}
+
+void TNativeControl::SendControlEvent(EventNumber number)
+{
+    if (fUpdatingWidget)
+        return;
+    EventRecord record;
+    record.what = mouseUp;
+    record.modifiers = GetCurrentKeyModifiers();
+    TToolboxEvent event(record);
+    DoEvent(number, this, &event);
+}
+
+// ---- TButton ------------------------------------------------------------------
+
+QWidget* TButton::MakeWidget(QWidget* surface)
+{
+    auto* button = new QPushButton(surface);
+    QObject::connect(button, &QPushButton::clicked, [this] { SendControlEvent(mButtonHit); });
+    return button;
+}
+
+void TButton::UpdateWidget()
+{
+    if (auto* button = qobject_cast<QPushButton*>(GetWidget())) {
+        button->setText(ToQString(fText));
+        button->setDefault(fDefault);
+        button->setAutoDefault(false);
+    }
+}
+
+void TButton::SetText(const CStr255_AC& text, bool)
+{
+    fText = text;
+    UpdateWidget();
+}
+
+void TButton::SetDefault(bool state, bool)
+{
+    fDefault = state;
+    UpdateWidget();
+}
+
+// ---- TCheckBox --------------------------------------------------------------------
+
+QWidget* TCheckBox::MakeWidget(QWidget* surface)
+{
+    auto* box = new QCheckBox(surface);
+    QObject::connect(box, &QCheckBox::clicked, [this](bool checked) {
+        fOn = checked;
+        SendControlEvent(mCheckBoxHit);
+    });
+    return box;
+}
+
+void TCheckBox::UpdateWidget()
+{
+    if (auto* box = qobject_cast<QCheckBox*>(GetWidget())) {
+        box->setText(ToQString(fText));
+        box->setChecked(fOn);
+    }
+}
+
+void TCheckBox::SetState(bool state, bool)
+{
+    fOn = state;
+    UpdateWidget();
+}
+
+void TCheckBox::SetText(const CStr255_AC& text, bool)
+{
+    fText = text;
+    UpdateWidget();
+}
+
+// ---- TRadio and TCluster ------------------------------------------------------------
+
+QWidget* TRadio::MakeWidget(QWidget* surface)
+{
+    auto* radio = new QRadioButton(surface);
+    // Every widget of a window shares the surface: the cluster, not Qt,
+    // keeps its radios exclusive.
+    radio->setAutoExclusive(false);
+    QObject::connect(radio, &QRadioButton::clicked, [this] {
+        if (fOn) {
+            UpdateWidget(); // a radio that is on stays on
+            return;
+        }
+        SetState(true, true);
+        SendControlEvent(mRadioHit);
+    });
+    return radio;
+}
+
+void TRadio::UpdateWidget()
+{
+    if (auto* radio = qobject_cast<QRadioButton*>(GetWidget())) {
+        radio->setText(ToQString(fText));
+        radio->setChecked(fOn);
+    }
+}
+
+void TRadio::TurnOffSiblings(bool redraw)
+{
+    TView* super = GetSuperView();
+    if (!super)
+        return;
+    for (TView* sibling : super->GetSubViews()) {
+        auto* radio = dynamic_cast<TRadio*>(sibling);
+        if (radio && radio != this && radio->fOn) {
+            radio->fOn = false;
+            radio->UpdateWidget();
+            (void)redraw;
+        }
+    }
+}
+
+void TRadio::SetState(bool state, bool redraw)
+{
+    fOn = state;
+    if (state && dynamic_cast<TCluster*>(GetSuperView()))
+        TurnOffSiblings(redraw);
+    UpdateWidget();
+}
+
+void TRadio::SetText(const CStr255_AC& text, bool)
+{
+    fText = text;
+    UpdateWidget();
+}
+
+IDType TCluster::GetClusterValue() const
+{
+    for (TView* sub : GetSubViews()) {
+        auto* radio = dynamic_cast<TRadio*>(sub);
+        if (radio && radio->IsOn())
+            return radio->GetIdentifier();
+    }
+    return kNoIdentifier;
+}
+
+QWidget* TCluster::MakeWidget(QWidget* surface)
+{
+    auto* box = new QGroupBox(surface);
+    box->lower(); // below the radios it holds
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return box;
+}
+
+void TCluster::UpdateWidget()
+{
+    if (auto* box = qobject_cast<QGroupBox*>(GetWidget())) {
+        box->setTitle(ToQString(fText));
+        box->lower();
+    }
+}
+
+void TCluster::SetText(const CStr255_AC& text, bool)
+{
+    fText = text;
+    UpdateWidget();
+}
+
+// ---- TPopup --------------------------------------------------------------------------
+
+QWidget* TPopup::MakeWidget(QWidget* surface)
+{
+    auto* combo = new QComboBox(surface);
+    QObject::connect(combo, &QComboBox::activated, [this](int index) {
+        if (IsUpdatingWidget())
+            return;
+        fCurrentItem = static_cast<short>(index + 1);
+        SendControlEvent(mPopupHit);
+    });
+    return combo;
+}
+
+void TPopup::UpdateWidget()
+{
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    if (!combo)
+        return;
+    const bool wasUpdating = IsUpdatingWidget();
+    SetUpdatingWidget(true);
+    combo->clear();
+    for (const Item& item : fItems) {
+        combo->addItem(item.separator ? QString() : ToQString(item.text));
+        if (item.separator) {
+            if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
+                model->item(combo->count() - 1)->setEnabled(false);
+        }
+    }
+    combo->setCurrentIndex(fCurrentItem >= 1 && fCurrentItem <= GetNumberOfItems() ? fCurrentItem - 1 : -1);
+    SetUpdatingWidget(wasUpdating);
+}
+
+void TPopup::SetCurrentItem(short item, bool)
+{
+    if (item < 1 || item > GetNumberOfItems())
+        return;
+    fCurrentItem = item;
+    if (auto* combo = qobject_cast<QComboBox*>(GetWidget())) {
+        SetUpdatingWidget(true);
+        combo->setCurrentIndex(item - 1);
+        SetUpdatingWidget(false);
+    }
+}
+
+void TPopup::GetItemText(short item, CStr255_AC& text) const
+{
+    text = CStr255_AC();
+    if (item >= 1 && item <= GetNumberOfItems() && !fItems[item - 1].separator)
+        text = fItems[item - 1].text;
+}
+
+void TPopup::SetItemText(short item, const CStr255_AC& text)
+{
+    if (item < 1 || item > GetNumberOfItems())
+        return;
+    fItems[item - 1] = Item { text, false };
+    UpdateWidget();
+}
+
+void TPopup::AppendItem(const CStr255_AC& text)
+{
+    fItems.push_back(Item { text, false });
+    UpdateWidget();
+}
+
+void TPopup::DeleteAllItems()
+{
+    fItems.clear();
+    UpdateWidget();
+}
+
+void TPopup::SetText(const CStr255_AC& text, bool)
+{
+    fLabel = text;
+    UpdateWidget();
+}
+
+bool TPopup::SetMenuID(short menuID)
+{
+    MenuRef menu = GetMenuHandle(menuID);
+    if (!menu && LoadMenus())
+        menu = GetMenuHandle(menuID);
+    if (!menu)
+        return false;
+    fMenuID = menuID;
+    fItems.clear();
+    const UInt16 count = CountMenuItems(menu);
+    for (UInt16 i = 1; i <= count; ++i) {
+        Str255 text = { 0 };
+        GetMenuItemText(menu, static_cast<short>(i), text);
+        CStr255_AC itemText(text);
+        const bool separator = itemText.Length() == 1 && itemText.Bytes()[0] == '-';
+        fItems.push_back(Item { separator ? CStr255_AC() : itemText, separator });
+    }
+    UpdateWidget();
+    return true;
+}
+
+void TPopup::SetItemsUtf8(const std::vector<std::string>& items)
+{
+    fItems.clear();
+    for (const std::string& text : items)
+        fItems.push_back(Item { CStr255_AC::FromUtf8(text), false });
+    UpdateWidget();
+}
+
+// ---- TStaticText ------------------------------------------------------------------------
+
+QWidget* TStaticText::MakeWidget(QWidget* surface)
+{
+    auto* label = new QLabel(surface);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+void TStaticText::UpdateWidget()
+{
+    if (auto* label = qobject_cast<QLabel*>(GetWidget())) {
+        QString text = ToQString(fText);
+        text.replace(QChar('\r'), QChar('\n'));
+        label->setText(text);
+    }
+}
+
+void TStaticText::SetText(const CStr255_AC& text, bool redraw)
+{
+    fText = text;
+    UpdateWidget();
+    if (redraw)
+        if (QWidget* widget = GetWidget())
+            widget->repaint();
+}
+
+// ---- TEditText ---------------------------------------------------------------------------
+
+QWidget* TEditText::MakeWidget(QWidget* surface)
+{
+    auto* edit = new QLineEdit(surface);
+    QObject::connect(edit, &QLineEdit::textEdited, [this, edit](const QString& text) {
+        // Keep what fits in a MacRoman string of 255 bytes.
+        std::string utf8 = text.toStdString();
+        std::string roman = Utf8ToMacRoman(utf8, '^', 255, nullptr);
+        std::string back = MacRomanToUtf8(roman);
+        if (back != utf8 && roman.size() >= 255) {
+            SetUpdatingWidget(true);
+            edit->setText(QString::fromStdString(back));
+            SetUpdatingWidget(false);
+            utf8 = back;
+        }
+        fTextUtf8 = utf8;
+        SendControlEvent(mEditTextHit);
+    });
+    return edit;
+}
+
+void TEditText::UpdateWidget()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
+        edit->setMaxLength(fMaxLength);
+        if (edit->text().toStdString() != fTextUtf8)
+            edit->setText(QString::fromStdString(fTextUtf8));
+    }
+}
+
+void TEditText::GetText(CStr255_AC& text) const { text = CStr255_AC::FromUtf8(fTextUtf8); }
+
+void TEditText::SetText(const CStr255_AC& text, bool) { SetTextUtf8(MacRomanToUtf8(std::string(text.Bytes()))); }
+
+void TEditText::SetTextUtf8(const std::string& text)
+{
+    // Cut at the maximum length (in characters) and at 255 MacRoman bytes.
+    QString q = QString::fromStdString(text).left(fMaxLength);
+    std::string roman = Utf8ToMacRoman(q.toStdString(), '^', 255, nullptr);
+    if (roman.size() >= 255)
+        q = QString::fromStdString(MacRomanToUtf8(roman));
+    fTextUtf8 = q.toStdString();
+    UpdateWidget();
+}
+
+std::string TEditText::GetTextUtf8() const { return fTextUtf8; }
+
+void TEditText::SetMaxLength(short length)
+{
+    fMaxLength = std::clamp<short>(length, 1, 255);
+    SetTextUtf8(fTextUtf8);
+}
+
+long TEditText::GetValidationError() { return 0; }
+
+void TEditText::SelectAll(bool)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()))
+        edit->selectAll();
+}
+
+// ---- TNumberText ----------------------------------------------------------------------------
+
+namespace {
+
+// The number of a field's text: blanks around it allowed, an optional sign,
+// digits only; false for anything else (or a number beyond 32 bits).
+bool ParseNumber(const std::string& text, long long& value)
+{
+    std::size_t b = text.find_first_not_of(' ');
+    std::size_t e = text.find_last_not_of(' ');
+    if (b == std::string::npos)
+        return false;
+    std::string s = text.substr(b, e - b + 1);
+    std::size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9')
+            return false;
+    }
+    // Longer numbers are beyond every field's range: keep their sign.
+    value = s.size() - i > 12 ? (s[0] == '-' ? -1000000000000LL : 1000000000000LL) : std::strtoll(s.c_str(), nullptr, 10);
+    return true;
+}
+
+} // namespace
+
+long TNumberText::GetValue() const
+{
+    long long value = 0;
+    if (!ParseNumber(GetTextUtf8(), value))
+        return 0;
+    return static_cast<long>(std::clamp<long long>(value, fMinimum, fMaximum));
+}
+
+void TNumberText::SetValue(long value, bool redraw)
+{
+    value = std::clamp(value, fMinimum, fMaximum);
+    SetText(CStr255_AC::FromBytes(std::to_string(value)), redraw);
+}
+
+long TNumberText::GetValidationError()
+{
+    long long value = 0;
+    if (!ParseNumber(GetTextUtf8(), value))
+        return kNonNumericCharacters;
+    if (value < fMinimum)
+        return kValueTooSmall;
+    if (value > fMaximum)
+        return kValueTooLarge;
+    return kValidNumber;
+}
+
+// ---- TProgressIndicator -------------------------------------------------------------------------
+
+QWidget* TProgressIndicator::MakeWidget(QWidget* surface)
+{
+    auto* bar = new QProgressBar(surface);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+void TProgressIndicator::UpdateWidget()
+{
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    if (!bar)
+        return;
+    if (fIndeterminate) {
+        bar->setRange(0, 0); // Qt's busy bar
+    } else {
+        bar->setRange(static_cast<int>(fMinimum), static_cast<int>(std::max(fMinimum, fMaximum)));
+        bar->setValue(static_cast<int>(fValue));
+    }
+}
+
+void TProgressIndicator::SetValue(long value, bool redraw)
+{
+    fValue = std::clamp(value, fMinimum, std::max(fMinimum, fMaximum));
+    UpdateWidget();
+    if (redraw)
+        if (QWidget* widget = GetWidget())
+            widget->repaint();
+}
+
+void TProgressIndicator::SetMinimum(long minimum, bool redraw)
+{
+    fMinimum = minimum;
+    SetValue(fValue, redraw);
+}
+
+void TProgressIndicator::SetMaximum(long maximum, bool redraw)
+{
+    fMaximum = maximum;
+    SetValue(fValue, redraw);
+}
+
+void TProgressIndicator::SetIndeterminate(bool state, bool redraw)
+{
+    fIndeterminate = state;
+    UpdateWidget();
+    if (redraw)
+        if (QWidget* widget = GetWidget())
+            widget->repaint();
+}
+
+void TProgressIndicator::Animate()
+{
+    if (QWidget* widget = GetWidget())
+        widget->repaint();
+}
+
+// ---- View resources -------------------------------------------------------------------------------
+
+namespace {
+
+void ReadButton(TView& view, CViewFields& fields)
+{
+    auto& button = static_cast<TButton&>(view);
+    std::string text;
+    if (fields.TakeString("text", text))
+        button.SetTextUtf8(text);
+    bool flag = false;
+    if (fields.TakeBool("default", flag))
+        button.SetDefault(flag, false);
+}
+
+void ReadCheckBox(TView& view, CViewFields& fields)
+{
+    auto& box = static_cast<TCheckBox&>(view);
+    std::string text;
+    if (fields.TakeString("text", text))
+        box.SetTextUtf8(text);
+    bool on = false;
+    if (fields.TakeBool("on", on))
+        box.SetState(on, false);
+}
+
+void ReadRadio(TView& view, CViewFields& fields)
+{
+    auto& radio = static_cast<TRadio&>(view);
+    std::string text;
+    if (fields.TakeString("text", text))
+        radio.SetTextUtf8(text);
+    bool on = false;
+    if (fields.TakeBool("on", on))
+        radio.SetState(on, false);
+}
+
+void ReadCluster(TView& view, CViewFields& fields)
+{
+    std::string text;
+    if (fields.TakeString("text", text))
+        static_cast<TCluster&>(view).SetTextUtf8(text);
+}
+
+void ReadPopup(TView& view, CViewFields& fields)
+{
+    auto& popup = static_cast<TPopup&>(view);
+    std::vector<std::string> items;
+    const bool hasItems = fields.TakeStringList("items", items);
+    long menuID = 0;
+    const bool hasMenu = fields.TakeLong("menuId", menuID);
+    if (hasItems && hasMenu)
+        fields.Fail("\"items\" and \"menuId\" exclude each other");
+    if (hasItems)
+        popup.SetItemsUtf8(items);
+    if (hasMenu && (menuID < -32768 || menuID > 32767 || !popup.SetMenuID(static_cast<short>(menuID))))
+        fields.Fail("menu " + std::to_string(menuID) + " is not in menus.json");
+    std::string text;
+    if (fields.TakeString("text", text))
+        popup.SetLabelUtf8(text);
+    long current = 1;
+    if (fields.TakeLong("current", current)) {
+        if (current < 1 || current > popup.GetNumberOfItems())
+            fields.Fail("\"current\" must be an item number 1-" + std::to_string(popup.GetNumberOfItems()));
+        popup.SetCurrentItem(static_cast<short>(current), false);
+    }
+}
+
+void ReadStaticText(TView& view, CViewFields& fields)
+{
+    std::string text;
+    if (fields.TakeString("text", text))
+        static_cast<TStaticText&>(view).SetTextUtf8(text);
+}
+
+void ReadEditText(TView& view, CViewFields& fields)
+{
+    auto& edit = static_cast<TEditText&>(view);
+    long maxLength = 0;
+    if (fields.TakeLong("maxLength", maxLength)) {
+        if (maxLength < 1 || maxLength > 255)
+            fields.Fail("\"maxLength\" must be 1-255");
+        edit.SetMaxLength(static_cast<short>(maxLength));
+    }
+    std::string text;
+    if (fields.TakeString("text", text))
+        edit.SetTextUtf8(text);
+}
+
+void ReadNumberText(TView& view, CViewFields& fields)
+{
+    auto& number = static_cast<TNumberText&>(view);
+    long n = 0;
+    if (fields.TakeLong("min", n))
+        number.SetMinimum(n);
+    if (fields.TakeLong("max", n))
+        number.SetMaximum(n);
+    if (number.GetMinimum() > number.GetMaximum())
+        fields.Fail("\"min\" is above \"max\"");
+    if (fields.TakeLong("value", n))
+        number.SetValue(n, false);
+}
+
+void ReadProgressIndicator(TView& view, CViewFields& fields)
+{
+    auto& bar = static_cast<TProgressIndicator&>(view);
+    long n = 0;
+    if (fields.TakeLong("min", n))
+        bar.SetMinimum(n, false);
+    if (fields.TakeLong("max", n))
+        bar.SetMaximum(n, false);
+    if (bar.GetMinimum() > bar.GetMaximum())
+        fields.Fail("\"min\" is above \"max\"");
+    if (fields.TakeLong("value", n))
+        bar.SetValue(n, false);
+    bool flag = false;
+    if (fields.TakeBool("indeterminate", flag))
+        bar.SetIndeterminate(flag, false);
+}
+
+} // namespace
+
+void RegisterControlClasses()
+{
+    RegisterViewClass<TControl>("TControl");
+    RegisterViewClass<TButton>("TButton");
+    RegisterViewClass<TCheckBox>("TCheckBox");
+    RegisterViewClass<TRadio>("TRadio");
+    RegisterViewClass<TCluster>("TCluster");
+    RegisterViewClass<TPopup>("TPopup");
+    RegisterViewClass<TStaticText>("TStaticText");
+    RegisterViewClass<TEditText>("TEditText");
+    RegisterViewClass<TNumberText>("TNumberText");
+    RegisterViewClass<TProgressIndicator>("TProgressIndicator");
+
+    RegisterViewFieldReader<TButton>(ReadButton);
+    RegisterViewFieldReader<TCheckBox>(ReadCheckBox);
+    RegisterViewFieldReader<TRadio>(ReadRadio);
+    RegisterViewFieldReader<TCluster>(ReadCluster);
+    RegisterViewFieldReader<TPopup>(ReadPopup);
+    RegisterViewFieldReader<TStaticText>(ReadStaticText);
+    RegisterViewFieldReader<TEditText>(ReadEditText);
+    RegisterViewFieldReader<TNumberText>(ReadNumberText);
+    RegisterViewFieldReader<TProgressIndicator>(ReadProgressIndicator);
+}

@@ -1,0 +1,308 @@
+#pragma once
+// Native controls: views shown by a Qt widget on their window's surface, at
+// the view's window frame, following its visibility, enabling, dimming and
+// scrolling. A copy (Clone) has the same fields and makes its own widget once
+// it is in a window. When the operator uses a control it sends its event
+// number through DoEvent(number, this, event), up the view chain:
+// 3 button, 4 check box, 7 edit text changed, 11 popup, 12 radio.
+//
+// Texts are MacRoman (CStr255_AC) at this interface; the widgets show them
+// as Unicode. Values set by code send no event.
+
+#include "base/CStr255_AC.h"
+#include "framework/Control.h"
+#include "framework/Events.h"
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class TNativeControl : public TControl {
+public:
+    TNativeControl() = default;
+    TNativeControl(const TNativeControl& other); // the fields; no widget
+    ~TNativeControl() override;
+
+    // The widget (made when the control is first placed in a window with a
+    // Qt application); null before.
+    QWidget* GetWidget() const;
+
+    void ViewStateChanged(ViewChange what) override;
+    void DimState(bool state, bool redraw) override;
+
+protected:
+    // Makes the widget (child of `surface`) and connects its signals.
+    virtual QWidget* MakeWidget(QWidget* surface) = 0;
+    // Shows the control's stored state in the widget.
+    virtual void UpdateWidget() { }
+    // Sends `number` up the view chain with this control as source.
+    void SendControlEvent(EventNumber number);
+    // Places, shows and enables the widget as the view's state says.
+    void PlaceWidget();
+    // True while the control sets its own widget (signals then send nothing).
+    bool IsUpdatingWidget() const { return fUpdatingWidget; }
+    void SetUpdatingWidget(bool state) { fUpdatingWidget = state; }
+
+private:
+    void EnsureWidget();
+    struct Native;
+    Native* fNative { nullptr };
+    bool fUpdatingWidget { false };
+};
+
+// A push button. "default": true makes it the window's default button.
+class TButton : public TNativeControl {
+public:
+    TButton() = default;
+    TButton(const TButton&) = default;
+    TButton* Clone() const override { return new TButton(*this); }
+
+    void GetText(CStr255_AC& text) const { text = fText; }
+    void SetText(const CStr255_AC& text, bool redraw);
+    bool IsDefault() const { return fDefault; }
+    void SetDefault(bool state, bool redraw);
+
+    // Used by the view resources.
+    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    CStr255_AC fText;
+    bool fDefault { false };
+};
+
+// A check box (event 4 when the operator changes it).
+class TCheckBox : public TNativeControl {
+public:
+    TCheckBox() = default;
+    TCheckBox(const TCheckBox&) = default;
+    TCheckBox* Clone() const override { return new TCheckBox(*this); }
+
+    bool IsOn() const { return fOn; }
+    void SetState(bool state, bool redraw);
+    long GetValue() const { return fOn ? 1 : 0; }
+    void SetValue(long value, bool redraw) { SetState(value != 0, redraw); }
+    void GetText(CStr255_AC& text) const { text = fText; }
+    void SetText(const CStr255_AC& text, bool redraw);
+    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    CStr255_AC fText;
+    bool fOn { false };
+};
+
+// A radio button. Turned on by the operator it turns the other radios of its
+// cluster (its superview) off and sends event 12; turning it on by code does
+// the same without the event.
+class TRadio : public TNativeControl {
+public:
+    TRadio() = default;
+    TRadio(const TRadio&) = default;
+    TRadio* Clone() const override { return new TRadio(*this); }
+
+    bool IsOn() const { return fOn; }
+    void SetState(bool state, bool redraw);
+    long GetValue() const { return fOn ? 1 : 0; }
+    void SetValue(long value, bool redraw) { SetState(value != 0, redraw); }
+    void GetText(CStr255_AC& text) const { text = fText; }
+    void SetText(const CStr255_AC& text, bool redraw);
+    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    void TurnOffSiblings(bool redraw);
+    CStr255_AC fText;
+    bool fOn { false };
+};
+
+// A group of radios (its subviews) in a titled box; at most one is on.
+class TCluster : public TNativeControl {
+public:
+    TCluster() = default;
+    TCluster(const TCluster&) = default;
+    TCluster* Clone() const override { return new TCluster(*this); }
+
+    // The identifier of the radio that is on, kNoIdentifier when none is.
+    IDType GetClusterValue() const;
+    void GetText(CStr255_AC& text) const { text = fText; }
+    void SetText(const CStr255_AC& text, bool redraw);
+    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    CStr255_AC fText;
+};
+
+// A popup menu; items are numbered from 1. Its items come from "items" or
+// from the menu "menuId" of menus.json. Event 11 when the operator chooses.
+class TPopup : public TNativeControl {
+public:
+    TPopup() = default;
+    TPopup(const TPopup&) = default;
+    TPopup* Clone() const override { return new TPopup(*this); }
+
+    short GetCurrentItem() const { return fCurrentItem; }
+    // Items outside 1..count are ignored.
+    void SetCurrentItem(short item, bool redraw);
+    long GetValue() const { return fCurrentItem; }
+    void SetValue(long value, bool redraw) { SetCurrentItem(static_cast<short>(value), redraw); }
+
+    short GetNumberOfItems() const { return static_cast<short>(fItems.size()); }
+    // Item `item` (1-based); empty outside the list.
+    void GetItemText(short item, CStr255_AC& text) const;
+    void SetItemText(short item, const CStr255_AC& text);
+    void AppendItem(const CStr255_AC& text);
+    void DeleteAllItems();
+    // The label shown before the menu.
+    void GetText(CStr255_AC& text) const { text = fLabel; }
+    void SetText(const CStr255_AC& text, bool redraw);
+
+    short GetMenuID() const { return fMenuID; }
+    // Fills the items from menu `menuID` of menus.json (separators become
+    // empty disabled items, so item numbers match the menu's); false when
+    // there is no such menu.
+    bool SetMenuID(short menuID);
+
+    // Used by the view resources.
+    void SetItemsUtf8(const std::vector<std::string>& items);
+    void SetLabelUtf8(const std::string& text) { fLabel = CStr255_AC::FromUtf8(text); }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    struct Item {
+        CStr255_AC text;
+        bool separator { false };
+    };
+    std::vector<Item> fItems;
+    CStr255_AC fLabel;
+    short fCurrentItem { 1 };
+    short fMenuID { 0 };
+};
+
+// Static text.
+class TStaticText : public TNativeControl {
+public:
+    TStaticText() = default;
+    TStaticText(const TStaticText&) = default;
+    TStaticText* Clone() const override { return new TStaticText(*this); }
+
+    void GetText(CStr255_AC& text) const { text = fText; }
+    void SetText(const CStr255_AC& text, bool redraw);
+    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    CStr255_AC fText;
+};
+
+// Editable text of at most GetMaxLength() characters (and 255 MacRoman bytes).
+// Event 7 when the operator changes the text.
+class TEditText : public TNativeControl {
+public:
+    TEditText() = default;
+    TEditText(const TEditText&) = default;
+    TEditText* Clone() const override { return new TEditText(*this); }
+
+    void GetText(CStr255_AC& text) const;
+    void SetText(const CStr255_AC& text, bool redraw);
+    short GetMaxLength() const { return fMaxLength; }
+    void SetMaxLength(short length); // 1..255
+    // 0 when the text is acceptable; subclasses check their own rules.
+    virtual long GetValidationError();
+    void SelectAll(bool redraw);
+
+    void SetTextUtf8(const std::string& text);
+    std::string GetTextUtf8() const;
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    std::string fTextUtf8;
+    short fMaxLength { 255 };
+};
+
+// Validation errors of number fields.
+enum : long {
+    kValidNumber = 0,
+    kNonNumericCharacters = 1,
+    kValueTooSmall = 2,
+    kValueTooLarge = 3,
+};
+
+// A whole number between a minimum and a maximum.
+class TNumberText : public TEditText {
+public:
+    TNumberText() = default;
+    TNumberText(const TNumberText&) = default;
+    TNumberText* Clone() const override { return new TNumberText(*this); }
+
+    // The number shown (0 when the text is no number).
+    long GetValue() const;
+    // Clamps the value into minimum..maximum and shows it.
+    void SetValue(long value, bool redraw);
+    long GetMinimum() const { return fMinimum; }
+    long GetMaximum() const { return fMaximum; }
+    void SetMinimum(long minimum) { fMinimum = minimum; }
+    void SetMaximum(long maximum) { fMaximum = maximum; }
+    long GetValidationError() override;
+
+private:
+    long fMinimum { -2147483647L - 1 };
+    long fMaximum { 2147483647L };
+};
+
+// A progress bar: value between minimum and maximum, or indeterminate (an
+// animated bar of unknown length).
+class TProgressIndicator : public TNativeControl {
+public:
+    TProgressIndicator() = default;
+    TProgressIndicator(const TProgressIndicator&) = default;
+    TProgressIndicator* Clone() const override { return new TProgressIndicator(*this); }
+
+    long GetValue() const { return fValue; }
+    void SetValue(long value, bool redraw); // clamped into minimum..maximum
+    long GetMinimum() const { return fMinimum; }
+    long GetMaximum() const { return fMaximum; }
+    void SetMinimum(long minimum, bool redraw);
+    void SetMaximum(long maximum, bool redraw);
+    bool IsIndeterminate() const { return fIndeterminate; }
+    void SetIndeterminate(bool state, bool redraw);
+    // One step of the indeterminate bar's animation (repaints the widget).
+    void Animate();
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    long fMinimum { 0 };
+    long fMaximum { 100 };
+    long fValue { 0 };
+    bool fIndeterminate { false };
+};
+
+// Registers the control classes and their field readers (done by
+// RegisterFrameworkViewClasses).
+void RegisterControlClasses();

@@ -1,0 +1,278 @@
+#include "EventPump.h"
+
+#include "Application.h"
+#include "EventPumpInternal.h"
+
+#include "base/Ticks.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+#include <QApplication>
+
+#include <deque>
+
+namespace {
+
+struct PumpState {
+    std::deque<EventRecord> queue;
+    bool mouseDown { false };
+    Point mouse { };
+    int pumping { 0 };
+    void (*flushHook)() { nullptr };
+    KeyDispatcher keyDispatcher;
+};
+
+PumpState& state()
+{
+    static PumpState s;
+    return s;
+}
+
+Point pointOf(const QPointF& global)
+{
+    Point p;
+    p.h = static_cast<SInt16>(global.x());
+    p.v = static_cast<SInt16>(global.y());
+    return p;
+}
+
+// The widget that receives a key event first (the focus widget, else the
+// window): key events that propagate to parents are seen only once. Keys
+// of Qt dialogs are not dispatched.
+bool isFirstKeyReceiver(QObject* receiver)
+{
+    if (!receiver->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    // Qt's own dialogs (alerts, file and colour dialogs) handle their keys.
+    if (widget->window()->inherits("QDialog"))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? widget == focus : widget->isWindow();
+}
+
+class InputFilter : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        PumpState& s = state();
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            if (!receiver->isWidgetType() && !receiver->isWindowType())
+                return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (s.pumping > 0) {
+                // Synchronous loop: the key goes to the key queue, not to the widget.
+                s.queue.push_back(EventRecordFromQKeyEvent(*key));
+                return true;
+            }
+            if (!s.keyDispatcher || !isFirstKeyReceiver(receiver))
+                return false;
+            const EventRecord record = EventRecordFromQKeyEvent(*key);
+            return s.keyDispatcher(record);
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            if (!receiver->isWidgetType())
+                return false;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            s.mouse = pointOf(mouse->globalPosition());
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+                s.mouseDown = true;
+            else if (event->type() == QEvent::MouseButtonRelease)
+                s.mouseDown = mouse->buttons() != Qt::NoButton;
+            if (s.pumping > 0 && event->type() != QEvent::MouseMove) {
+                EventRecord record;
+                record.what = event->type() == QEvent::MouseButtonRelease ? mouseUp : mouseDown;
+                record.when = TickCount();
+                record.where = s.mouse;
+                record.modifiers = MacModifiersFromQt(int(mouse->modifiers()));
+                if (!s.mouseDown)
+                    record.modifiers |= btnState;
+                s.queue.push_back(record);
+                return true;
+            }
+            return s.pumping > 0;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+QPointer<InputFilter> gFilter;
+
+// One pass over the window system's queue with the filter in pumping mode.
+void pump()
+{
+    PumpState& s = state();
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        EnsureInputFilter();
+        ++s.pumping;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        --s.pumping;
+    }
+    if (s.flushHook)
+        s.flushHook();
+}
+
+bool matches(const EventRecord& record, UInt16 mask)
+{
+    return record.what >= 0 && record.what < 16 && (mask & (1u << record.what));
+}
+
+void fillNullEvent(EventRecord* event)
+{
+    if (!event)
+        return;
+    *event = EventRecord();
+    event->what = nullEvent;
+    event->when = TickCount();
+    event->where = state().mouse;
+    event->modifiers = GetCurrentKeyModifiers();
+}
+
+bool takeEvent(UInt16 mask, EventRecord* event, bool remove)
+{
+    PumpState& s = state();
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (matches(*it, mask)) {
+            if (event)
+                *event = *it;
+            if (remove)
+                s.queue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void EnsureInputFilter()
+{
+    if (gFilter || !QCoreApplication::instance())
+        return;
+    gFilter = new InputFilter;
+    gFilter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(gFilter);
+}
+
+void SetKeyDispatcher(KeyDispatcher dispatcher)
+{
+    state().keyDispatcher = std::move(dispatcher);
+}
+
+bool EventAvail(UInt16 mask, EventRecord* event)
+{
+    pump();
+    if (takeEvent(mask, event, false))
+        return true;
+    fillNullEvent(event);
+    return false;
+}
+
+bool GetNextEvent(UInt16 mask, EventRecord* event)
+{
+    pump();
+    if (takeEvent(mask, event, true))
+        return true;
+    fillNullEvent(event);
+    return false;
+}
+
+bool WaitNextEvent(UInt16 mask, EventRecord* event, UInt32 sleep, void*)
+{
+    // Bounded by both clocks, so that an injected clock that stands still
+    // cannot hold the caller for ever.
+    const UInt32 start = TickCount();
+    const UInt32 realStart = RealTickCount();
+    for (;;) {
+        pump();
+        if ((mask & highLevelEventMask) && gApplication && gApplication->HasQueuedScriptCommands()) {
+            gApplication->DispatchQueuedScriptCommands();
+            fillNullEvent(event);
+            if (event)
+                event->what = kHighLevelEvent;
+            return true;
+        }
+        if (takeEvent(mask, event, true))
+            return true;
+        if (TickCount() - start >= sleep || RealTickCount() - realStart >= sleep)
+            break;
+        QThread::msleep(2);
+    }
+    fillNullEvent(event);
+    return false;
+}
+
+void FlushEvents(UInt16 mask, UInt16)
+{
+    pump();
+    std::erase_if(state().queue, [mask](const EventRecord& r) { return matches(r, mask); });
+}
+
+bool Button()
+{
+    pump();
+    return state().mouseDown;
+}
+
+bool MouseButtonIsDown()
+{
+    return state().mouseDown;
+}
+
+Point LastMousePosition()
+{
+    return state().mouse;
+}
+
+bool StillDown()
+{
+    pump();
+    PumpState& s = state();
+    if (!s.mouseDown)
+        return false;
+    for (const EventRecord& r : s.queue) {
+        if (r.what == mouseUp)
+            return false;
+    }
+    return true;
+}
+
+void GetMouse(Point* where)
+{
+    pump();
+    if (where)
+        *where = state().mouse;
+}
+
+void SetBackingPortFlushHook(void (*hook)())
+{
+    state().flushHook = hook;
+}
+
+bool IsPumpingEvents()
+{
+    return state().pumping > 0;
+}
+
+void PostEventRecord(const EventRecord& event)
+{
+    state().queue.push_back(event);
+}
+
+void InjectMouseState(bool down, Point where)
+{
+    state().mouseDown = down;
+    state().mouse = where;
+}

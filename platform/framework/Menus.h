@@ -1,0 +1,71 @@
+#pragma once
+// Menus of the application's resources (menus.json):
+//   { "menus": { "10": { "title": "File", "items": [
+//         { "text": "Quit", "command": 36, "key": "Q" }, { "separator": true } ] } },
+//     "menuBar": [10, 11] }
+// Item texts are UTF-8 in the file and MacRoman in the Toolbox calls below.
+// A menu item with a command number sends it along the target chain
+// (TApplication::DispatchMenuCommand) when chosen; before a menu opens (and
+// before a key equivalent is looked up) every command item is disabled and
+// the target chain's DoSetupMenus enables what it can do.
+
+#include "EventHandler.h"
+#include "Events.h"
+
+#include "base/MacTypes.h"
+
+class QMenuBar;
+class QWidget;
+class TMenu;
+using MenuRef = TMenu*;
+using MenuHandle = MenuRef;
+using MenuItemIndex = UInt16;
+
+// Reads menus.json from the bundle's resources (again after the bundle's
+// caches were reset). False, logged, when the file is missing or invalid;
+// menus made in code stay.
+bool LoadMenus();
+
+// The menu with `menuID`, or null.
+MenuRef GetMenuHandle(short menuID);
+MenuRef GetMenu(short menuID);
+// A new empty menu known by `menuID` (replaces an older one of that id).
+MenuRef NewMenu(short menuID, ConstStr255Param title);
+short GetMenuID(MenuRef menu);
+
+// Toolbox item calls; items are 1-based. AppendMenu takes items separated by
+// ";" and makes a separator of a "-" item; other characters are literal.
+void AppendMenu(MenuRef menu, ConstStr255Param items);
+void InsertMenuItem(MenuRef menu, ConstStr255Param itemText, short afterItem);
+void DeleteMenuItem(MenuRef menu, short item);
+void DeleteAllMenuItems(MenuRef menu);
+UInt16 CountMenuItems(MenuRef menu);
+void SetMenuItemText(MenuRef menu, short item, ConstStr255Param text);
+void GetMenuItemText(MenuRef menu, short item, Str255 text);
+void EnableMenuItem(MenuRef menu, short item);
+void DisableMenuItem(MenuRef menu, short item);
+bool IsMenuItemEnabled(MenuRef menu, short item);
+void CheckMenuItem(MenuRef menu, short item, bool checked);
+bool IsMenuItemChecked(MenuRef menu, short item);
+CommandNumber GetMenuItemCommand(MenuRef menu, short item);
+
+// Command items (called from DoSetupMenus).
+void EnableCommand(CommandNumber command, bool enable);
+void EnableCheckCommand(CommandNumber command, bool enable, bool check);
+bool IsCommandEnabled(CommandNumber command);
+bool IsCommandChecked(CommandNumber command);
+// Disables every command item and asks the target chain to enable its own.
+void SetupTheMenus();
+// The enabled command whose key equivalent is the key of `event` (Command
+// held); cNoCommand when none.
+CommandNumber MenuCommandForKey(const EventRecord& event);
+// Chooses an item as the operator would: its command goes along the target
+// chain when the item is enabled after SetupTheMenus. False when not enabled.
+bool ChooseMenuItem(short menuID, short item);
+
+// The menu bar ("menuBar" of menus.json) of a window: the front window shows
+// it. All bars share the same menus.
+QMenuBar* CreateMenuBarFor(QWidget* window);
+void HideMenuBar();
+void ShowMenuBar();
+bool IsMenuBarVisible();

@@ -1,0 +1,671 @@
+#include "framework/Window.h"
+
+#include "base/Ticks.h"
+#include "framework/EventPump.h"
+#include "framework/Events.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QDQtBridge.h"
+#include "graphics/QuickDraw.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Every window, most recently selected first.
+std::vector<TWindow*>& Windows()
+{
+    static std::vector<TWindow*> windows;
+    return windows;
+}
+
+bool IsLiveWindow(const TWindow* window)
+{
+    const auto& list = Windows();
+    return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+DisplayProvider& Provider()
+{
+    static DisplayProvider provider;
+    return provider;
+}
+
+ModalResponder& Responder()
+{
+    static ModalResponder responder;
+    return responder;
+}
+
+// Binds the flushes to the event loop and to the synchronous loops' pumps,
+// and follows the screens, once a Qt application exists.
+void EnsureHooks()
+{
+    static bool installed = false;
+    if (installed || !QApplication::instance())
+        return;
+    installed = true;
+    SetBackingPortFlushHook(&FlushAllWindows);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, &FlushAllWindows);
+    auto refresh = [] {
+        if (!Provider())
+            RefreshDisplays();
+    };
+    QObject::connect(qApp, &QGuiApplication::screenAdded, app, refresh);
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, app, refresh);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, app, refresh);
+}
+
+QScreen* ScreenWithGeometry(const CLongRect_AC& r)
+{
+    if (Provider() || !QGuiApplication::instance())
+        return nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        if (g.left() == r.left && g.top() == r.top && g.width() == r.Width() && g.height() == r.Height())
+            return screen;
+    }
+    return nullptr;
+}
+
+bool IsWholeDisplay(const CLongRect_AC& r)
+{
+    for (const CLongRect_AC& display : GetDisplayRects())
+        if (display == r)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The top-level widget: paints the last flushed picture of the backing port
+// and reports moves and resizes made by the window system.
+struct TWindow::Surface : QWidget {
+    explicit Surface(TWindow* owner)
+        : fOwner(owner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (!fOwner) {
+            painter.fillRect(rect(), Qt::white);
+            return;
+        }
+        if (fOwner->fShown && !fOwner->fShown->isNull())
+            painter.drawImage(0, 0, *fOwner->fShown);
+        const QRect drawn = fOwner->fShown ? fOwner->fShown->rect() : QRect();
+        const QRegion rest = QRegion(rect()).subtracted(drawn);
+        for (const QRect& r : rest)
+            painter.fillRect(r, Qt::white);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { Click(event, kSingleClick); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Click(event, kDoubleClick); }
+
+    // A click on the surface (not on a native control) goes to the views.
+    void Click(QMouseEvent* event, EMouseDownType type)
+    {
+        if (!fOwner || event->button() != Qt::LeftButton)
+            return;
+        const QPoint local = event->position().toPoint();
+        const QPoint global = event->globalPosition().toPoint();
+        EventRecord record;
+        record.what = mouseDown;
+        record.when = TickCount();
+        record.where = Point { SInt16(global.y()), SInt16(global.x()) };
+        record.modifiers = UInt16(MacModifiersFromQt(int(event->modifiers())) & ~btnState);
+        TToolboxEvent toolboxEvent(record);
+        // The click may close the window: the surface then outlives it
+        // until this event is over (see ~TWindow).
+        ++fDispatching;
+        fOwner->HandleMouseDown(CLongPoint_AC(local.x(), local.y()), &toolboxEvent, CPoint_AC(2, 2), type);
+        --fDispatching;
+    }
+
+    void moveEvent(QMoveEvent*) override { Report(); }
+    void resizeEvent(QResizeEvent*) override { Report(); }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The window decides (a modal window is closed by its controls only);
+        // it is closed later, not inside the widget's own event.
+        event->ignore();
+        if (!fOwner || fOwner->fKind == WindowKind::modal || fOwner->fPosing)
+            return;
+        TWindow* owner = fOwner;
+        QTimer::singleShot(0, qApp, [owner] {
+            if (IsLiveWindow(owner))
+                owner->Close();
+        });
+    }
+
+    void Report()
+    {
+        if (!fOwner || !isWindow() || fOwner->fSettingGeometry)
+            return;
+        const QRect g = geometry();
+        fOwner->SurfaceGeometryChanged(g.left(), g.top(), g.width(), g.height());
+    }
+
+    TWindow* fOwner;
+    int fDispatching { 0 };
+};
+
+struct TWindow::InvalidArea {
+    QRegion region;
+};
+
+struct TWindow::FlushState {
+    std::vector<char> lastBytes; // the port's pixels at the last flush
+};
+
+// ---- Construction ------------------------------------------------------------------
+
+TWindow::TWindow(WindowKind kind)
+    : fKind(kind)
+    , fInvalid(new InvalidArea)
+    , fFlush(new FlushState)
+{
+    TView::Show(false, false);
+    Windows().push_back(this);
+}
+
+TWindow::TWindow(const TWindow& other)
+    : TView(other)
+    , fKind(other.fKind)
+    , fInvalid(new InvalidArea)
+    , fFlush(new FlushState)
+    , fTitle(other.fTitle)
+    , fAlpha(other.fAlpha)
+{
+    TView::Show(false, false);
+    Windows().push_back(this);
+}
+
+TWindow::~TWindow()
+{
+    auto& list = Windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (fModalLoop)
+        static_cast<QEventLoop*>(fModalLoop)->quit();
+    // The subviews go while the surface still exists: native controls take
+    // their widgets off it.
+    DeleteAllSubViews();
+    if (fSurface && fSurface->fDispatching > 0) {
+        fSurface->fOwner = nullptr;
+        fSurface->hide();
+        fSurface->deleteLater();
+    } else {
+        delete fSurface;
+    }
+    fSurface = nullptr;
+    if (fPort)
+        DisposeGWorld(fPort);
+    delete fShown;
+    delete fInvalid;
+    delete fFlush;
+}
+
+TWindow* TWindow::GetWindow() const
+{
+    return const_cast<TWindow*>(this);
+}
+
+void TWindow::SetKind(WindowKind kind)
+{
+    fKind = kind;
+    if (fSurface)
+        ApplyFlags();
+}
+
+void TWindow::SetTitle(const CStr255_AC& title)
+{
+    fTitle = title;
+    if (fSurface)
+        fSurface->setWindowTitle(QString::fromStdString(title.ToUtf8()));
+}
+
+CStr255_AC TWindow::GetTitle() const
+{
+    return fTitle;
+}
+
+// ---- Ports and surface -----------------------------------------------------------------
+
+WindowPtr TWindow::GetMacWindow()
+{
+    EnsurePort();
+    return fPort;
+}
+
+TWindow* TWindow::FromPort(GrafPtr port)
+{
+    if (!port || !QDIsValidPort(port) || QDGetPortKind(port) != QDPortKind::window)
+        return nullptr;
+    auto* window = static_cast<TWindow*>(QDGetPortRefCon(port));
+    return IsLiveWindow(window) ? window : nullptr;
+}
+
+void TWindow::EnsurePort()
+{
+    if (fPort)
+        return;
+    const CLongPoint_AC size = GetSize();
+    const Rect bounds { 0, 0, short(std::clamp<long>(size.v, 1, 32767)), short(std::clamp<long>(size.h, 1, 32767)) };
+    if (QDNewPort(&fPort, QDPortKind::window, &bounds) != noErr || !fPort) {
+        fPort = nullptr;
+        return;
+    }
+    QDSetPortRefCon(fPort, this);
+    const CLongRect_AC frame = GetFrame();
+    QDSetPortGlobalPosition(fPort, short(frame.left), short(frame.top));
+    ForceRedraw();
+}
+
+void TWindow::ResizePort()
+{
+    if (!fPort)
+        return;
+    const CLongPoint_AC size = GetSize();
+    const Rect bounds { 0, 0, short(std::clamp<long>(size.v, 1, 32767)), short(std::clamp<long>(size.h, 1, 32767)) };
+    Rect old;
+    GetPortBounds(fPort, &old);
+    if (old.right - old.left != bounds.right || old.bottom - old.top != bounds.bottom)
+        UpdateGWorld(&fPort, 32, &bounds, nullptr, nullptr, clipPix);
+    const CLongRect_AC frame = GetFrame();
+    QDSetPortGlobalPosition(fPort, short(frame.left), short(frame.top));
+}
+
+QWidget* TWindow::GetSurface()
+{
+    if (!fSurface && QApplication::instance()) {
+        EnsureHooks();
+        fSurface = new Surface(this);
+        ApplyFlags();
+        fSurface->setWindowTitle(QString::fromStdString(fTitle.ToUtf8()));
+        if (fAlpha < 1.0)
+            fSurface->setWindowOpacity(fAlpha);
+        ApplyGeometryToSurface();
+    }
+    return fSurface;
+}
+
+QImage TWindow::GetSurfaceImage() const
+{
+    return fShown ? *fShown : QImage();
+}
+
+void TWindow::Flush()
+{
+    if (!fPort)
+        return;
+    PixMapHandle pm = GetPortPixMap(fPort);
+    if (!pm || !*pm)
+        return;
+    const PixMap& map = **pm;
+    const std::size_t bytes = std::size_t(map.rowBytes) * std::size_t(map.bounds.bottom - map.bounds.top);
+    std::vector<char>& last = fFlush->lastBytes;
+    if (fShown && last.size() == bytes && std::memcmp(last.data(), map.baseAddr, bytes) == 0)
+        return;
+    last.assign(map.baseAddr, map.baseAddr + bytes);
+    if (!fShown)
+        fShown = new QImage;
+    *fShown = QDPortToQImage(fPort);
+    if (fSurface && fSurface->isVisible())
+        fSurface->repaint();
+}
+
+void FlushAllWindows()
+{
+    const std::vector<TWindow*> list = Windows();
+    for (TWindow* window : list)
+        if (IsLiveWindow(window) && window->IsShown())
+            window->Flush();
+}
+
+// ---- Geometry ------------------------------------------------------------------------
+
+void TWindow::SetFrame(const CLongRect_AC& frame, bool redraw)
+{
+    const CLongRect_AC old = GetFrame();
+    if (frame == old)
+        return;
+    TView::SetFrame(frame, false);
+    ResizePort();
+    if (frame.Width() != old.Width() || frame.Height() != old.Height() || redraw)
+        ForceRedraw();
+    if (fSurface && !fSettingGeometry)
+        ApplyGeometryToSurface();
+}
+
+void TWindow::SurfaceGeometryChanged(long left, long top, long width, long height)
+{
+    const CLongRect_AC r(SInt32(left), SInt32(top), SInt32(left + width), SInt32(top + height));
+    if (r == GetFrame())
+        return;
+    fSettingGeometry = true;
+    SetFrame(r, false);
+    fSettingGeometry = false;
+    if (IsShown())
+        UpdateWindow();
+}
+
+void TWindow::ApplyGeometryToSurface()
+{
+    if (!fSurface)
+        return;
+    const CLongRect_AC frame = GetFrame();
+    fSettingGeometry = true;
+    if (fSurface->isVisible() && IsWholeDisplay(frame)) {
+        if (QScreen* screen = ScreenWithGeometry(frame)) {
+            fSurface->setScreen(screen);
+            fSurface->setGeometry(screen->geometry());
+            fSurface->showFullScreen();
+            fSettingGeometry = false;
+            return;
+        }
+    }
+    if (fSurface->isFullScreen())
+        fSurface->showNormal();
+    if (frame.Width() > 0 && frame.Height() > 0)
+        fSurface->setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
+    fSettingGeometry = false;
+}
+
+void TWindow::ApplyFlags()
+{
+    if (!fSurface)
+        return;
+    Qt::WindowFlags flags;
+    switch (fKind) {
+    case WindowKind::document:
+        flags = Qt::Window;
+        break;
+    case WindowKind::modal:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    case WindowKind::floating:
+        flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+        break;
+    case WindowKind::plain:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    }
+    const bool visible = fSurface->isVisible();
+    fSurface->setWindowFlags(flags);
+    fSurface->setWindowModality(fKind == WindowKind::modal || fPosing ? Qt::ApplicationModal : Qt::NonModal);
+    if (visible)
+        fSurface->show();
+}
+
+CLongRect_AC TWindow::GetScreenRect() const
+{
+    const std::vector<CLongRect_AC> displays = GetDisplayRects();
+    if (displays.empty())
+        return CLongRect_AC(0, 0, 1024, 768);
+    const CLongRect_AC frame = GetFrame();
+    const CLongRect_AC* best = &displays.front();
+    long long bestArea = 0;
+    for (const CLongRect_AC& display : displays) {
+        const CLongRect_AC overlap = display.Intersect(frame);
+        const long long area = overlap.IsEmpty() ? 0 : (long long)overlap.Width() * overlap.Height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = &display;
+        }
+    }
+    return *best;
+}
+
+// ---- Showing -------------------------------------------------------------------------
+
+void TWindow::Show(bool state, bool redraw)
+{
+    if (state == IsShown())
+        return;
+    TView::Show(state, false);
+    if (state) {
+        EnsurePort();
+        if (redraw)
+            ForceRedraw();
+        UpdateWindow();
+        if (QWidget* surface = GetSurface()) {
+            surface->show();
+            ApplyGeometryToSurface();
+            surface->repaint();
+        }
+    } else if (fSurface) {
+        fSurface->hide();
+    }
+}
+
+void TWindow::Open()
+{
+    Show(true, true);
+    Select();
+}
+
+void TWindow::Select()
+{
+    auto& list = Windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.insert(list.begin(), this);
+    if (fSurface && fSurface->isVisible()) {
+        fSurface->raise();
+        fSurface->activateWindow();
+    }
+}
+
+void TWindow::Close()
+{
+    if (fPosing) {
+        fFreeAfterPose = true;
+        Dismiss(kNoIdentifier);
+        return;
+    }
+    Show(false, false);
+    Free();
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+void TWindow::InvalidateWindowRect(const CLongRect_AC& area)
+{
+    const CLongRect_AC r = area.Intersect(GetExtent());
+    if (r.IsEmpty())
+        return;
+    fInvalid->region += QRect(int(r.left), int(r.top), int(r.Width()), int(r.Height()));
+    ScheduleUpdate();
+}
+
+bool TWindow::HasInvalidArea() const
+{
+    return !fInvalid->region.isEmpty();
+}
+
+void TWindow::ScheduleUpdate()
+{
+    if (fUpdateScheduled || !IsShown() || !QApplication::instance())
+        return;
+    QWidget* surface = GetSurface();
+    if (!surface)
+        return;
+    fUpdateScheduled = true;
+    // The surface may outlive the window for a moment (a click that closed
+    // it): the window is looked up, not trusted.
+    QTimer::singleShot(0, surface, [window = this] {
+        if (!IsLiveWindow(window))
+            return;
+        window->fUpdateScheduled = false;
+        if (window->IsShown())
+            window->UpdateWindow();
+    });
+}
+
+void TWindow::UpdateWindow()
+{
+    if (!fInvalid->region.isEmpty()) {
+        EnsurePort();
+        const QRegion region = fInvalid->region;
+        fInvalid->region = QRegion();
+        CGrafPtr savedPort = nullptr;
+        GDHandle savedDevice = nullptr;
+        GetGWorld(&savedPort, &savedDevice);
+        for (const QRect& r : region)
+            DrawContents(CLongRect_AC(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+        if (savedPort && QDIsValidPort(savedPort))
+            SetGWorld(savedPort, savedDevice);
+    }
+    Flush();
+}
+
+void TWindow::Draw(const CLongRect_AC& area)
+{
+    PenNormal();
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    Pattern white;
+    BackPat(GetQDGlobalsWhite(&white));
+    const Rect r = area.ToRect();
+    EraseRect(&r);
+}
+
+// ---- Modal use ------------------------------------------------------------------------
+
+IDType TWindow::PoseModally()
+{
+    fPosing = true;
+    fDismissed = false;
+    fFreeAfterPose = false;
+    fDismissedBy = kNoIdentifier;
+    if (fSurface)
+        ApplyFlags();
+    Show(true, true);
+    Select();
+    if (Responder()) {
+        const IDType answer = Responder()(this);
+        if (!fDismissed)
+            fDismissedBy = answer;
+    } else if (!fDismissed && QApplication::instance()) {
+        QEventLoop loop;
+        fModalLoop = &loop;
+        loop.exec();
+        fModalLoop = nullptr;
+    }
+    fPosing = false;
+    const IDType answer = fDismissedBy;
+    if (fFreeAfterPose) {
+        Show(false, false);
+        Free();
+        return answer;
+    }
+    if (fSurface)
+        ApplyFlags();
+    return answer;
+}
+
+void TWindow::Dismiss(IDType identifier)
+{
+    if (!fPosing || fDismissed)
+        return;
+    fDismissed = true;
+    fDismissedBy = identifier;
+    if (fModalLoop)
+        static_cast<QEventLoop*>(fModalLoop)->quit();
+}
+
+// ---- Transparency ----------------------------------------------------------------------
+
+void TWindow::SetAlpha(double alpha)
+{
+    fAlpha = std::clamp(alpha, 0.0, 1.0);
+    if (fSurface)
+        fSurface->setWindowOpacity(fAlpha);
+}
+
+// ---- The window list --------------------------------------------------------------------
+
+std::vector<TWindow*> GetWindowList()
+{
+    std::vector<TWindow*> result;
+    const auto& list = Windows();
+    for (TWindow* w : list)
+        if (w->IsShown() && w->IsFloating())
+            result.push_back(w);
+    for (TWindow* w : list)
+        if (w->IsShown() && !w->IsFloating())
+            result.push_back(w);
+    for (TWindow* w : list)
+        if (!w->IsShown())
+            result.push_back(w);
+    return result;
+}
+
+TWindow* FindWindowWithIdentifier(unsigned long identifier)
+{
+    for (TWindow* window : GetWindowList())
+        if (window->GetIdentifier() == IDType(identifier))
+            return window;
+    return nullptr;
+}
+
+// ---- Displays ------------------------------------------------------------------------------
+
+void SetDisplayProvider(DisplayProvider provider)
+{
+    Provider() = std::move(provider);
+    RefreshDisplays();
+}
+
+std::vector<CLongRect_AC> GetDisplayRects()
+{
+    if (Provider())
+        return Provider()();
+    std::vector<CLongRect_AC> rects;
+    if (!QGuiApplication::instance())
+        return { CLongRect_AC(0, 0, 1024, 768) };
+    QScreen* primary = QGuiApplication::primaryScreen();
+    auto add = [&rects](QScreen* screen) {
+        const QRect g = screen->geometry();
+        rects.emplace_back(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    };
+    if (primary)
+        add(primary);
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            add(screen);
+    if (rects.empty())
+        rects.emplace_back(0, 0, 1024, 768);
+    return rects;
+}
+
+void RefreshDisplays()
+{
+    std::vector<Rect> rects;
+    for (const CLongRect_AC& r : GetDisplayRects())
+        rects.push_back(r.ToRect());
+    QDSetDisplayRects(rects);
+}
+
+void SetModalResponder(ModalResponder responder)
+{
+    Responder() = std::move(responder);
+}

@@ -1,0 +1,177 @@
+#pragma once
+// TWindow: a view that owns one top-level Qt widget (its surface) and a
+// backing port.
+//
+// The backing port is a 32-bit QuickDraw port of the window kind, the size of
+// the window's content, with local coordinates (0, 0, width, height) (its
+// WindowPtr is GetMacWindow()). Views draw into it at any time after Focus;
+// Draw repaints invalid areas into it. The surface only shows the port's
+// pixels: it is refreshed from the port (FlushAllWindows) when control
+// returns to the event loop, on Update, and in every pump of a synchronous
+// loop (EventPump.h), so feedback drawn outside Draw reaches the screen.
+// Native controls are Qt widgets on the surface, above the port's picture.
+//
+// A window's frame is its content rectangle in global (desktop) coordinates.
+// A window whose frame is a whole display is shown full screen on it.
+// Floating windows stay above the others.
+
+#include "base/CStr255_AC.h"
+#include "framework/View.h"
+#include "graphics/QDTypes.h"
+
+#include <functional>
+#include <vector>
+
+class QImage;
+class QWidget;
+
+enum class WindowKind { document, modal, floating, plain };
+
+class TWindow : public TView {
+public:
+    explicit TWindow(WindowKind kind = WindowKind::document);
+    // The fields; the copy gets its own (hidden) surface and backing port.
+    TWindow(const TWindow& other);
+    ~TWindow() override;                   // hides the window and takes it out of the list
+
+    TWindow* Clone() const override { return new TWindow(*this); }
+    TWindow* GetWindow() const override;   // this window
+
+    WindowKind GetKind() const { return fKind; }
+    void SetKind(WindowKind kind);
+    bool IsFloating() const { return fKind == WindowKind::floating; }
+
+    // The title (MacRoman); shown in the surface's title bar.
+    void SetTitle(const CStr255_AC& title);
+    CStr255_AC GetTitle() const;
+
+    // ---- Ports and surface --------------------------------------------------
+    // The backing port (made on first use; it lives as long as the window and
+    // keeps its pointer when the window changes size).
+    WindowPtr GetMacWindow();
+    // The window whose backing port `port` is, or null.
+    static TWindow* FromPort(GrafPtr port);
+    // The top-level widget (made on first use; needs the Qt application).
+    QWidget* GetSurface();
+    // What the surface shows now (RGB32; the size of the content). Null before
+    // the first flush.
+    QImage GetSurfaceImage() const;
+    // Copies the backing port to the surface when its pixels changed since the
+    // last flush, and repaints the surface at once.
+    void Flush();
+
+    // ---- On the screen ----------------------------------------------------------
+    // Shows or hides the surface (a window starts hidden). Showing draws what
+    // is invalid first.
+    void Show(bool state, bool redraw) override;
+    // Shown on the screen.
+    bool IsVisible() const override { return IsShown(); }
+    // Shows the window and brings it to the front.
+    virtual void Open();
+    // Brings the window to the front (floating windows stay above) and
+    // activates it.
+    virtual void Select();
+    // Closes and frees the window (MacApp's Close): hidden, out of the window
+    // list, deleted. Inside PoseModally the modal loop ends (answering 0) and
+    // the window is freed when it returns.
+    virtual void Close();
+    // Draws every invalid area of the window into the backing port now (the
+    // window's own Draw erases to white, then the views draw), then flushes.
+    void UpdateWindow();
+    // Erases `area` to white (the window's background).
+    void Draw(const CLongRect_AC& area) override;
+    // Moves or resizes the window on the screen; the backing port follows
+    // (its pointer stays) and a size change invalidates the whole content.
+    void SetFrame(const CLongRect_AC& frame, bool redraw) override;
+
+    // ---- Modal use --------------------------------------------------------------
+    // Shows and selects the window, blocks the other windows and runs a nested
+    // event loop until Dismiss; answers the identifier given to Dismiss. The
+    // window stays open (the caller closes it).
+    virtual IDType PoseModally();
+    // Ends PoseModally with `identifier` (the control that dismissed the
+    // window). Does nothing when the window is not posed.
+    void Dismiss(IDType identifier);
+    bool IsPosing() const { return fPosing; }
+
+    // ---- Transparency -----------------------------------------------------------
+    // 1 opaque .. 0 invisible.
+    double GetAlpha() const { return fAlpha; }
+    void SetAlpha(double alpha);
+
+    // ---- Screens ------------------------------------------------------------------
+    // The global rectangle of the display the window mostly lies on (the
+    // largest overlap with its frame; the main display when it overlaps none).
+    CLongRect_AC GetScreenRect() const;
+
+    // Internal: the framework's invalid area bookkeeping (window coordinates).
+    void InvalidateWindowRect(const CLongRect_AC& area);
+    bool HasInvalidArea() const;
+
+private:
+    struct Surface;
+    friend struct Surface;
+    void EnsurePort();
+    void ResizePort();
+    void SurfaceGeometryChanged(long left, long top, long width, long height);
+    void ApplyGeometryToSurface();
+    void ApplyFlags();
+    void ScheduleUpdate();
+
+    struct InvalidArea;
+    struct FlushState;
+
+    WindowKind fKind { WindowKind::document };
+    GrafPtr fPort { nullptr };
+    Surface* fSurface { nullptr };
+    QImage* fShown { nullptr };
+    InvalidArea* fInvalid { nullptr };
+    FlushState* fFlush { nullptr };
+    CStr255_AC fTitle;
+    double fAlpha { 1.0 };
+    bool fUpdateScheduled { false };
+    bool fPosing { false };
+    bool fFreeAfterPose { false };
+    bool fDismissed { false };
+    IDType fDismissedBy { kNoIdentifier };
+    void* fModalLoop { nullptr };
+    bool fSettingGeometry { false };
+};
+
+// The framework's floating (palette) window.
+class TFloatWindow : public TWindow {
+public:
+    TFloatWindow()
+        : TWindow(WindowKind::floating)
+    {
+    }
+    TFloatWindow(const TFloatWindow&) = default;
+    TFloatWindow* Clone() const override { return new TFloatWindow(*this); }
+};
+
+// ---- The window list ------------------------------------------------------------
+// Every existing window, front to back: shown floating windows first, then the
+// other shown windows, then the hidden ones.
+std::vector<TWindow*> GetWindowList();
+// The first window of the list with this identifier, or null.
+TWindow* FindWindowWithIdentifier(unsigned long identifier);
+// Flushes every window's backing port to its surface (FlushAllWindows is
+// bound as the event pump's flush hook, and runs whenever the event loop is
+// about to wait).
+void FlushAllWindows();
+
+// ---- Displays -------------------------------------------------------------------
+// The displays' global rectangles, the main one first. The default provider
+// reads the Qt application's screens; tests inject their own.
+using DisplayProvider = std::function<std::vector<CLongRect_AC>()>;
+void SetDisplayProvider(DisplayProvider provider); // null: the Qt screens
+std::vector<CLongRect_AC> GetDisplayRects();
+// Re-reads the displays and hands them to QuickDraw's device list (done when
+// the provider is set and when screens come and go).
+void RefreshDisplays();
+
+// ---- Test seam ------------------------------------------------------------------
+// When set, PoseModally shows the window and asks the responder instead of
+// running the loop; the responder's answer is PoseModally's.
+using ModalResponder = std::function<IDType(TWindow*)>;
+void SetModalResponder(ModalResponder responder); // null: the real loop

@@ -1,0 +1,565 @@
+#include "prefs/LegacyPreferences.h"
+
+#include "prefs/LegacyPreferenceDocument.h"
+#include "prefs/PreferenceFamilies.h"
+#include "prefs/PreferenceGroups.h"
+#include "prefs/ResourceHelpers.h"
+#include "prefs/SettingsPassword.h"
+#include "print/PackageStore.h"
+
+#include "foundation/Messages.h"
+
+#include "base/MacMemory.h"
+#include "files/Resources.h"
+#include "framework/Alerts.h"
+#include "framework/Application.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr OSType kPrefFileType = MakeOSType("pref");
+constexpr OSType kApplicationCreator = MakeOSType("ZARe");
+constexpr short kVersionResID = 999;
+constexpr short kPasswordResID = 5026;
+constexpr short kPackageHeaderResID = 7000;
+constexpr short kMaxLegacyPackages = 100;
+
+// Where a record of the legacy file lives in memory: a registered group by
+// its record's type name, or one member of a numbered family.
+struct tLegacyRecord {
+    short id;
+    const char* resourceName;
+    const char* group;                 // nullptr for a family member
+    tPreferenceFamily family;
+    short number;
+    bool resetBeforeReading;
+};
+
+constexpr tPreferenceFamily kNoFamily = tPreferenceFamily::kMediaPrefs;
+
+constexpr tLegacyRecord Group(short id, const char* name, const char* group, bool reset = true)
+{
+    return {id, name, group, kNoFamily, 0, reset};
+}
+constexpr tLegacyRecord Member(short id, const char* name, tPreferenceFamily family, short number)
+{
+    return {id, name, nullptr, family, number, false};
+}
+
+// The records in the order in which WritePrefs writes them (the version
+// record, the general settings, the alias handles, the canvases and the
+// password record are handled on their own).
+constexpr tLegacyRecord kRecords[] = {
+    Group(5000, "Resize Prefs", "tResizePrefStruct"),
+    Group(5047, "StartSitting Prefs", "tStartSittingPrefStruct"),
+    Group(5012, "Input Prefs", "tInputPrefs"),
+    Group(5002, "Sitting Dir Prefs", "tSittingDirectoryStruct"),
+    Group(5003, "Printing Prefs", "tPrintingPrefs"),
+    Group(5004, "Output Prefs", "tOutputPrefStruct"),
+    Group(5005, "ColorSync Prefs", "tColorSyncPrefs"),
+    Group(5006, "KodakPrinter Pr.", "KodakSettings", false),
+    Group(5007, "Chooser Prefs", "tChooserPreferences"),
+    Group(5008, "General Prefs", "tGeneralPrefs"),
+    Group(5014, "Printserver Prefs", "tPrintServerPrefs"),
+    Member(5022, "Pictrography3000 Prefs", tPreferenceFamily::kFujiSettings, 12),
+    Member(5023, "Pictrography4000 Prefs", tPreferenceFamily::kFujiSettings, 13),
+    Member(5034, "Pictrography3500 Prefs", tPreferenceFamily::kFujiSettings, 20),
+    Member(5033, "FujiNC600 Prefs", tPreferenceFamily::kFujiSettings, 19),
+    Group(5024, "PreviewWindow Prefs", "tPreviewPrefStruct"),
+    Group(5025, "External Video Monitor Prefs", "tExternalVideoPrefStruct"),
+    Group(5029, "Internet Upload Prefs", "tInternetUploadPrefs"),
+    Group(5031, "Print to File Prefs", "tPrintToFilePrefs"),
+    Group(5036, "Slide show Prefs", "tSlideShowPrefStruct"),
+    Group(5037, "Find Prefs", "tFindStruct"),
+    Group(5041, "Select Image Prefs", "tSelectImagePrefStruct"),
+    Group(5042, "Preview Image Prefs", "tPreviewImagePrefStruct"),
+    Group(5043, "Overlay Folder Prefs", "tSelectOverlayfolderPrefStruct"),
+    Group(5044, "New One-Up Prefs", "tNewOneUpPrefStruct"),
+    Group(5052, "Database Prefs", "tDatabasePrefs"),
+    Group(5049, "CD Write Prefs", "tCDWritePrefs"),
+    Group(5066, "Floppy Write Prefs", "tFloppyWritePrefs"),
+    Group(5048, "Print Count Prefs", "tPrintCountPrefs"),
+    Group(5050, "Customer Order Prefs", "tCustomerOrderPref"),
+    Group(5051, "Sepiatone Prefs", "tSepiatonePrefs"),
+    Member(5053, "UPDR100 Prefs", tPreferenceFamily::kMediaPrefs, 21),
+    Member(5068, "UPDR150 Prefs", tPreferenceFamily::kMediaPrefs, 9),
+    Member(5069, "Mitsubishi 9000 Prefs", tPreferenceFamily::kMediaPrefs, 11),
+    Member(5077, "Mitsubishi 9550 Prefs", tPreferenceFamily::kMediaPrefs, 31),
+    Member(5076, "Mitsubishi 3020 Prefs", tPreferenceFamily::kMediaPrefs, 32),
+    Member(5091, "Mitsubishi 3020DAU Prefs", tPreferenceFamily::kMediaPrefs, 36),
+    Member(5079, "Noritsu Media Prefs", tPreferenceFamily::kMediaPrefs, 30),
+    Member(5070, "CHC-S1245 Prefs", tPreferenceFamily::kMediaPrefs, 15),
+    Member(5099, "CHC-S2145 Prefs", tPreferenceFamily::kMediaPrefs, 40),
+    Member(5071, "CHC-S9045 Prefs", tPreferenceFamily::kMediaPrefs, 16),
+    Member(5054, "Mitsubishi Media Prefs", tPreferenceFamily::kMitsu8000Media, 23),
+    Member(5055, "Mitsubishi Printer Prefs", tPreferenceFamily::kMitsubishiSettings, 5),
+    Member(5072, "Mitsubishi Printer Prefs", tPreferenceFamily::kMitsubishiSettings, 4),
+    Member(5078, "Mitsubishi 3020 Prefs", tPreferenceFamily::kMitsubishiSettings, 3),
+    Member(5084, "Mitsubishi 9550 Prefs", tPreferenceFamily::kMitsubishiSettings, 1),
+    Member(5073, "Shinko S1245 Printer Prefs", tPreferenceFamily::kShinkoSettings, 15),
+    Member(5074, "Shinko S9045 Printer Prefs", tPreferenceFamily::kShinkoSettings, 16),
+    Group(5089, "Noritsu Printer Prefs", "tNoritsuPrinterSettings"),
+    Member(5056, "Kodak 6800 Media Prefs", tPreferenceFamily::kMediaPrefs, 24),
+    Member(5061, "Kodak 8500 Media Prefs", tPreferenceFamily::kMediaPrefs, 29),
+    Member(5086, "Kodak 9810 Media Prefs", tPreferenceFamily::kMediaPrefs, 33),
+    Member(5057, "Print To File Set 1 Prefs", tPreferenceFamily::kPrintToFileSets, 1),
+    Member(5058, "Print To File Set 2 Prefs", tPreferenceFamily::kPrintToFileSets, 2),
+    Member(5059, "Print To File Set 3 Prefs", tPreferenceFamily::kPrintToFileSets, 3),
+    Member(5060, "Print To File Set 4 Prefs", tPreferenceFamily::kPrintToFileSets, 4),
+    Group(5046, "Kodak 760 Prefs", "tKodak760Settings"),
+    Group(5085, "Log File Prefs", "tLogFilePrefs"),
+    Group(5087, "CD Burn Prefs", "tCDBurnPrefs"),
+    Group(5201, "combine sitting/input Prefs", "tCombineSittingPrefs"),
+};
+
+// The order in which ReadPrefs reads them.
+constexpr short kReadOrder[] = {
+    5012, 5047, 5000, 5002, 5004, 5003, 5006, 5007, 5005, 5008, 5014, 5024, 5022, 5023, 5034, 5033,
+    5049, 5066, 5048, 5050, 5051, 5053, 5068, 5069, 5076, 5091, 5077, 5079, 5071, 5070, 5099, 5054,
+    5055, 5072, 5078, 5084, 5073, 5074, 5089, 5056, 5061, 5086, 5057, 5058, 5059, 5060,
+    5025, 5029, 5031, 5036, 5037, 5041, 5042, 5043, 5044, 5046, 5052, 5085, 5087, 5201,
+};
+
+const tLegacyRecord* FindRecord(short id)
+{
+    for (const tLegacyRecord& record : kRecords)
+        if (record.id == id)
+            return &record;
+    return nullptr;
+}
+
+// The memory of one record and its functions, when its owner registered it.
+struct tRecordAccess {
+    void* memory { nullptr };
+    std::size_t size { 0 };
+    const tPreferenceGroup* group { nullptr };
+    const tPreferenceFamilyGroup* family { nullptr };
+    void (*swapFromHost)(void*, bool) { nullptr };
+    void (*swapToHost)(void*, bool) { nullptr };
+};
+
+bool Access(const tLegacyRecord& record, tRecordAccess& access)
+{
+    RegisterAllPreferenceGroups();
+    if (record.group) {
+        const tPreferenceGroup* group = FindPreferenceGroupNamed(record.group);
+        if (!group || !group->record)
+            return false;
+        access.group = group;
+        access.memory = group->record();
+        access.size = group->recordSize;
+        access.swapFromHost = group->swapFromHost;
+        access.swapToHost = group->swapToHost;
+    } else {
+        const tPreferenceFamilyGroup* family = FindPreferenceFamily(record.family);
+        if (!family || !family->record)
+            return false;
+        access.family = family;
+        access.memory = family->record(record.number);
+        access.size = family->recordSize;
+        access.swapFromHost = family->swapFromHost;
+        access.swapToHost = family->swapToHost;
+    }
+    return access.memory != nullptr && access.size > 0;
+}
+
+void WriteRecord(const tLegacyRecord& record)
+{
+    tRecordAccess access;
+    if (!Access(record, access))
+        return;
+    // The preview-window group is validated before it is written.
+    if (record.id == 5024 && access.group && access.group->validate)
+        access.group->validate();
+    std::vector<unsigned char> copy(static_cast<const unsigned char*>(access.memory),
+                                    static_cast<const unsigned char*>(access.memory) + access.size);
+    if (access.swapFromHost)
+        access.swapFromHost(copy.data(), true);
+    SaveStruct(copy.data(), record.id, CStr255_AC(record.resourceName), long(copy.size()), kLegacyPrefResourceType);
+}
+
+void ReadRecord(const tLegacyRecord& record)
+{
+    tRecordAccess access;
+    if (!Access(record, access))
+        return;
+    if (record.resetBeforeReading && access.group && access.group->setToFactoryDefaults)
+        access.group->setToFactoryDefaults();
+    if (ReadStruct2(access.memory, long(access.size), kLegacyPrefResourceType, record.id) == 0 && access.swapToHost)
+        access.swapToHost(access.memory, true);
+    if (access.group && access.group->validate)
+        access.group->validate();
+    if (access.family && access.family->validate)
+        access.family->validate(record.number);
+}
+
+void WritePasswordRecord()
+{
+    tPasswordStruct record = gPasswordStructRef();
+    // The clear text of the password is never kept: the record goes out with
+    // the empty password that LGetPassword gives.
+    LGetPassword(record.password);
+    SaveStruct(&record, kPasswordResID, CStr255_AC("Password Prefs"), long(sizeof record), kLegacyPrefResourceType);
+}
+
+void ReadPasswordRecord()
+{
+    tPasswordStruct record = gPasswordStructRef();
+    if (ReadStruct2(&record, long(sizeof record), kLegacyPrefResourceType, kPasswordResID) != 0)
+        return;
+    tPasswordStruct& current = gPasswordStructRef();
+    current.enablePassword = record.enablePassword;
+    std::memcpy(current.lockedItems, record.lockedItems, sizeof current.lockedItems);
+    if (record.password[0] != 0)
+        LSetPassword(record.password);
+}
+
+std::uint16_t BigEndian16(const unsigned char* bytes)
+{
+    return std::uint16_t((bytes[0] << 8) | bytes[1]);
+}
+
+} // namespace
+
+tPrefStruct& gPrefStructRef()
+{
+    static tPrefStruct gPrefStruct;
+    return gPrefStruct;
+}
+
+const TemplatePascalStr<32>& vCarbonPrefFileName()
+{
+    static const TemplatePascalStr<32> name("VORL-2000 Carbon Prefs");
+    return name;
+}
+const TemplatePascalStr<32>& v10PrefFileName()
+{
+    static const TemplatePascalStr<32> name("VORL-X Prefs");
+    return name;
+}
+const TemplatePascalStr<32>& v11PrefFileName()
+{
+    static const TemplatePascalStr<32> name("VORL-X v11 Prefs");
+    return name;
+}
+const TemplatePascalStr<32>& v12PrefFileName()
+{
+    static const TemplatePascalStr<32> name("VORL-X v12 Prefs");
+    return name;
+}
+const TemplatePascalStr<32>& v13PrefFileName()
+{
+    static const TemplatePascalStr<32> name("VORL-X v13 Prefs");
+    return name;
+}
+const TemplatePascalStr<32>& prefFileName()
+{
+    return v13PrefFileName();
+}
+
+void SaveStruct(const void* data, short id, CStr255_AC name, long size, OSType type)
+{
+    Handle h = nullptr;
+    if (PtrToHand(data, &h, size) != noErr || !h)
+        return;
+    SaveHandle(h, id, name, type);
+    DisposeHandle(h);
+}
+
+short ReadStruct(void* dst, long size, OSType type, short id)
+{
+    return ReadStruct2(dst, size, type, id);
+}
+
+short getResSaveNumberFromPrinterType(short type)
+{
+    switch (type) {
+    case 1: return 1000;
+    case 2: return 1100;
+    case 3: return 1200;
+    case 4: return 3800;
+    case 5: return 1400;
+    case 6: return 1500;
+    case 7: return 1600;
+    case 8: return 1700;
+    case 9: return 3900;
+    case 10: return 1900;
+    case 11: return 4000;
+    case 12: return 2100;
+    case 13: return 2200;
+    case 15: return 4100;
+    case 16: return 4200;
+    case 30: return 8000;
+    case 31: return 4300;
+    case 32: return 4400;
+    default: break;
+    }
+    if (type >= 17 && type <= 29)
+        return short(2500 + 100 * (type - 17));
+    if (type >= 33 && type <= 41)
+        return short(8100 + 100 * (type - 33));
+    return 0;
+}
+
+short getMediaPrefResIDFromPrinterType(short type)
+{
+    switch (type) {
+    case 4: return 5066;
+    case 9: return 5068;
+    case 11: return 5069;
+    case 15: return 5070;
+    case 16: return 5071;
+    case 21: return 5053;
+    case 22: return 5049;
+    case 23: return 5054;
+    case 24: return 5056;
+    case 25: return 5057;
+    case 26: return 5058;
+    case 27: return 5059;
+    case 28: return 5060;
+    case 29: return 5061;
+    case 30: return 5079;
+    case 31: return 5077;
+    case 32: return 5076;
+    case 33: return 5086;
+    case 36: return 5091;
+    case 37: return 5093;
+    case 38: return 5098;
+    case 39: return 5096;
+    case 40: return 5099;
+    case 41: return 5103;
+    default: return -99;
+    }
+}
+
+void readInAssociatedMediaPref(short printerType)
+{
+    const short id = getMediaPrefResIDFromPrinterType(printerType);
+    if (id == -99)
+        return;
+    tLegacyRecord record {};
+    if (id == 5066 || id == 5049)
+        record = Group(id, "", id == 5066 ? "tFloppyWritePrefs" : "tCDWritePrefs");
+    else if (printerType == 23)
+        record = Member(id, "", tPreferenceFamily::kMitsu8000Media, 23);
+    else if (printerType >= 25 && printerType <= 28)
+        record = Member(id, "", tPreferenceFamily::kPrintToFileSets, short(printerType - 24));
+    else
+        record = Member(id, "", tPreferenceFamily::kMediaPrefs, printerType);
+    tRecordAccess access;
+    if (!Access(record, access))
+        return;
+    // Read into a zeroed buffer; only a successful read replaces the record.
+    std::vector<unsigned char> buffer(access.size, 0);
+    if (ReadStruct2(buffer.data(), long(buffer.size()), kLegacyPrefResourceType, id) != 0)
+        return;
+    if (access.swapToHost)
+        access.swapToHost(buffer.data(), true);
+    std::memcpy(access.memory, buffer.data(), buffer.size());
+}
+
+void TVorl1000Preferences::IVorl1000Preferences()
+{
+    RegisterAllPreferenceGroups();
+    for (const tLegacyRecord& record : kRecords) {
+        tRecordAccess access;
+        if (record.group && Access(record, access) && access.group->setToFactoryDefaults)
+            access.group->setToFactoryDefaults();
+    }
+}
+
+void TVorl1000Preferences::WriteTo(CStream_AC* stream) const
+{
+    TPreferences::WriteTo(stream);
+    WritePrefs();
+    UpdateResFile(CurResFile());
+}
+
+void TVorl1000Preferences::WritePrefs() const
+{
+    // A file written by this program is of the current version, also before
+    // any file was read (when the global record still holds 0, which would
+    // make the file unreadable at the next start).
+    tPrefStruct version = gPrefStructRef();
+    version.version = SInt16(__builtin_bswap16(std::uint16_t(kCurrentLegacyPrefVersion)));
+    version.reserved = __builtin_bswap32(version.reserved);
+    SaveStruct(&version, kVersionResID, CStr255_AC("Version"), long(sizeof version), kLegacyPrefResourceType);
+    for (const tLegacyRecord& record : kRecords) {
+        WriteRecord(record);
+        // The password record follows the external-video record.
+        if (record.id == 5025)
+            WritePasswordRecord();
+    }
+}
+
+void TVorl1000Preferences::ReadFrom(CStream_AC* stream)
+{
+    TPreferences::ReadFrom(stream);
+    tPrefStruct record;
+    if (!checkForValidVersionNumber(&record, true)) {
+        // An unacceptable version ends the application.
+        NSLog("The legacy preference file cannot be read: quitting");
+        if (gApplication)
+            gApplication->Quit();
+        return;
+    }
+    const SInt16 fileVersion = record.version;
+    gPrefStructRef() = record;
+    gPrefStructRef().version = kCurrentLegacyPrefVersion;
+    fVersion = fileVersion;
+    ReadPrefs();
+    fVersion = kCurrentLegacyPrefVersion;
+}
+
+void TVorl1000Preferences::ReadPrefs()
+{
+    for (short id : kReadOrder) {
+        if (const tLegacyRecord* record = FindRecord(id))
+            ReadRecord(*record);
+        // The password record is read after the printer records.
+        if (id == 5060)
+            ReadPasswordRecord();
+    }
+}
+
+bool checkForValidVersionNumber(tPrefStruct* out, bool convert)
+{
+    if (!out)
+        return false;
+    *out = gPrefStructRef();
+    gPrefStructRef().version = kCurrentLegacyPrefVersion;
+    unsigned char bytes[sizeof(tPrefStruct)];
+    if (ReadStruct2(bytes, long(sizeof bytes), kLegacyPrefResourceType, kVersionResID) == 0) {
+        std::memcpy(out->name, bytes, sizeof out->name);
+        out->version = SInt16(BigEndian16(bytes + 32));
+        out->reserved = (UInt32(bytes[34]) << 24) | (UInt32(bytes[35]) << 16) | (UInt32(bytes[36]) << 8) | bytes[37];
+    }
+    const SInt16 version = out->version;
+    if (version > kCurrentLegacyPrefVersion) {
+        // A file of a newer program: the operator may load another one.
+        ParamText(nullptr, nullptr, nullptr, nullptr);
+        if (MacAppAlert(kLegacyVersionTooNewAlert, nullptr) == 4)
+            return myLoadNewPrefFileWithNewCopyAllResource(MakeOSType("ZARe"));
+        return false;
+    }
+    if (version < kCurrentLegacyPrefVersion) {
+        if (convert && version <= 15) {
+            gPrefStructRef().version = version;
+            TemplatePascalStr<32> backup = prefFileName();
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%d", int(version));
+            backup += digits;
+            myDuplicateResFile(backup);
+        }
+        if (version <= 13) {
+            ParamText(nullptr, nullptr, nullptr, nullptr);
+            MacAppAlert(kLegacyVersionTooOldAlert, nullptr);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool copyPackageResourceFromFile2File(FSSpec file)
+{
+    std::string path;
+    if (FSSpecToPath(file, path) != noErr)
+        return false;
+    return copyPackageResourceFromPath(path);
+}
+
+bool copyPackageResourceFromPath(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    const SInt16 savedFile = CurResFile();
+    const SInt16 refNum = OpenResFileAtPath(path, fsRdPerm);
+    if (refNum == kResFileNotOpened) {
+        NSLog("copyPackageResourceFromFile2File: cannot open [%s], error %d", path.c_str(), int(ResError()));
+        return false;
+    }
+
+    // Read every package into memory first; the stored packages are replaced
+    // only when the file held packages and all of them were read.
+    UseResFile(refNum);
+    SInt16 headerCount = -1;
+    unsigned char header[8];
+    if (ReadStruct2(header, long(sizeof header), kLegacyPrefResourceType, kPackageHeaderResID) == 0)
+        headerCount = SInt16(BigEndian16(header + 6));
+    std::vector<tPrintPackage> packages;
+    bool damaged = false;
+    for (short n = 1; n <= kMaxLegacyPackages; ++n) {
+        Handle resource = Get1Resource(kLegacyPrefResourceType, short(kPackageHeaderResID + n));
+        if (!resource)
+            break;
+        if (GetHandleSize(resource) != Size(sizeof(tPrintPackage))) {
+            damaged = true;
+            break;
+        }
+        tPrintPackage package;
+        std::memcpy(&package, *resource, sizeof package);
+        ReleaseResource(resource);
+        swap_PackageStructure(&package);
+        packages.push_back(package);
+    }
+    if (headerCount >= 0 && headerCount != SInt16(packages.size()))
+        damaged = true;
+    const bool replace = !packages.empty() && !damaged;
+    if (!replace)
+        NSLog("copyPackageResourceFromFile2File: the file holds no complete set of packages; the stored ones stay");
+
+    // The media settings of every printer type with a media resource.
+    for (short type = 1; type <= 58; ++type)
+        if (getMediaPrefResIDFromPrinterType(type) != -99)
+            readInAssociatedMediaPref(type);
+
+    CloseResFile(refNum);
+    if (savedFile != refNum)
+        UseResFile(savedFile);
+
+    if (replace) {
+        while (GetNumberOfPackages() >= 1)
+            DeletePackage(1);
+        for (std::size_t i = 0; i < packages.size(); ++i)
+            writePackage(&packages[i], short(i + 1), true);
+        tPackageIdStruct store;
+        if (readPackageIDDefaults(&store)) {
+            store.numOfPackages = SInt16(packages.size());
+            writePackageIDDefaults(&store);
+        }
+    }
+    myWriteOutputCanvases(false);
+    return true;
+}
+
+bool copyPrinterCanvasesFromPrefFile(short printerType)
+{
+    const std::filesystem::path path = std::filesystem::path(GetApplicationFolderPath()) / v13PrefFileName().ToUtf8();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    const SInt16 savedFile = CurResFile();
+    const SInt16 refNum = OpenResFileAtPath(path.string(), fsRdPerm);
+    if (refNum == kResFileNotOpened)
+        return false;
+    UseResFile(refNum);
+    if (getMediaPrefResIDFromPrinterType(printerType) != -99)
+        readInAssociatedMediaPref(printerType);
+    CloseResFile(refNum);
+    if (savedFile != refNum)
+        UseResFile(savedFile);
+    return true;
+}
+
+void RegisterLegacyPreferenceFile()
+{
+    RegisterLegacyPreferenceClasses();
+    RegisterFactoryStep("copyPrinterCanvasesFromPrefFile", [](short type) { copyPrinterCanvasesFromPrefFile(type); });
+}

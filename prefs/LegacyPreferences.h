@@ -1,0 +1,110 @@
+#pragma once
+// The legacy resource preference file of earlier versions: every preference
+// group is one 'Pref' resource, big-endian where the group has a swap pair,
+// with a version record (999), the canvas tables, the packages (7000 on) and
+// the password record beside them. The current system still reads such files
+// (the factory canvases of the legacy factory file beside the application,
+// the package import) and writes and reads the complete set through the
+// legacy preference object.
+
+#include "base/CStr255_AC.h"
+#include "base/MStreamable_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+
+#include <cstddef>
+#include <string>
+
+inline constexpr OSType kLegacyPrefResourceType = MakeOSType("Pref");
+inline constexpr SInt16 kCurrentLegacyPrefVersion = 17;
+inline constexpr short kLegacyVersionTooOldAlert = 4001;
+inline constexpr short kLegacyVersionTooNewAlert = 4003;
+
+#pragma pack(push, 2)
+// The version record, resource 999 ("Version").
+struct tPrefStruct {
+    Str31 name {};          // empty
+    SInt16 version { 0 };   // big-endian in the file
+    UInt32 reserved { 0 };  // big-endian in the file; 0
+};
+#pragma pack(pop)
+static_assert(sizeof(tPrefStruct) == 38);
+static_assert(offsetof(tPrefStruct, version) == 32);
+
+tPrefStruct& gPrefStructRef();
+
+// The names of the legacy preference files (length-prefixed): "VORL-2000
+// Carbon Prefs", "VORL-X Prefs", "VORL-X v11 Prefs", "VORL-X v12 Prefs",
+// "VORL-X v13 Prefs", and prefFileName, the current one (a copy of the v13
+// name), the base of the backup names of converted files.
+const TemplatePascalStr<32>& vCarbonPrefFileName();
+const TemplatePascalStr<32>& v10PrefFileName();
+const TemplatePascalStr<32>& v11PrefFileName();
+const TemplatePascalStr<32>& v12PrefFileName();
+const TemplatePascalStr<32>& v13PrefFileName();
+const TemplatePascalStr<32>& prefFileName();
+
+// Resource helpers on the current resource file (the others are in
+// ResourceHelpers.h).
+void SaveStruct(const void* data, short id, CStr255_AC name, long size, OSType type);
+short ReadStruct(void* dst, long size, OSType type, short id);
+
+// The canvas resource base of a printer type (0 for none) and the id of its
+// media resource (-99 for none).
+short getResSaveNumberFromPrinterType(short type);
+short getMediaPrefResIDFromPrinterType(short type);
+
+// The streamable preferences object of the legacy preference document.
+class TPreferences : public MStreamable_AC {
+public:
+    void BeInDocument(void* document) { fDocument = document; }
+    void* GetDocument() const { return fDocument; }
+    MStreamable_AC* Clone() const override { return new TPreferences(*this); }
+
+private:
+    void* fDocument { nullptr };
+};
+
+class TVorl1000Preferences : public TPreferences {
+public:
+    void ReadFrom(CStream_AC* stream) override;
+    void WriteTo(CStream_AC* stream) const override;
+    MStreamable_AC* Clone() const override { return new TVorl1000Preferences(*this); }
+
+    // Gives the groups of the legacy file their factory values.
+    void IVorl1000Preferences();
+    // Writes every record of the file into the current resource file.
+    void WritePrefs() const;
+    // Reads every record from the current resource file, each group reset to
+    // its factory values first and validated after.
+    void ReadPrefs();
+
+    // The version of the file being read; 17 outside a read.
+    SInt16 fVersion { kCurrentLegacyPrefVersion };
+};
+
+// Checks the version record of the current resource file: true when it can
+// be read. A file of version 15 or lower is copied first (with `convert`)
+// under the preference file name followed by its version; version 13 or
+// lower is refused with alert 4001; a newer one shows alert 4003.
+bool checkForValidVersionNumber(tPrefStruct* out, bool convert);
+
+// Reads the media resource of a printer type from the current resource file
+// over the printer's media record (only when the resource is there).
+void readInAssociatedMediaPref(short printerType);
+
+// Imports packages and media settings from a legacy preference file. The
+// packages are read into memory first and replace the stored ones only when
+// the file held packages that were all read; otherwise the stored packages
+// stay as they were. False when the file is missing or cannot be opened.
+bool copyPackageResourceFromFile2File(FSSpec file);
+bool copyPackageResourceFromPath(const std::string& path);
+
+// The factory canvases and media settings of one printer type from the
+// legacy factory file "VORL-X v13 Prefs" beside the application; false when
+// the file is missing or cannot be opened.
+bool copyPrinterCanvasesFromPrefFile(short printerType);
+
+// Registers copyPrinterCanvasesFromPrefFile as the factory step of the same
+// name.
+void RegisterLegacyPreferenceFile();

@@ -1,0 +1,139 @@
+// Alias records: their byte format, damaged records, resolution after a
+// rename, a move and a restart, and Finder alias files.
+
+#include "files/Aliases.h"
+#include "files/DirectoryIDs.h"
+#include "files/FinderInfo.h"
+#include "files/Sidecar.h"
+#include "base/MacMemory.h"
+
+#include "IdentityTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace idtest;
+
+namespace {
+
+std::string Real(const std::string& path)
+{
+    char real[PATH_MAX] = { 0 };
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+std::string Resolve(AliasHandle alias, Boolean* changed = nullptr)
+{
+    std::string path;
+    return ResolveAliasToPath(alias, path, changed) == noErr ? path : std::string("<none>");
+}
+
+} // namespace
+
+TEST(AliasRecord, IsStoredLittleEndianFieldByField)
+{
+    AliasRecordInfo info;
+    info.kind = 1;
+    info.vRefNum = -101;
+    info.folderID = 0x12345678;
+    info.inode = 0x0102030405060708ull;
+    info.volumeUUID = "U";
+    info.volumeName = "Card";
+    info.server = "";
+    info.relativePath = "a/b";
+    info.name = "b";
+    const std::vector<unsigned char> bytes = SerializeAliasRecord(info);
+    EXPECT_EQ(bytes, vorltest::FromHex(
+              "56414c53" "0100" "0100" "9bff" "78563412" "0807060504030201"
+              "010055" "040043617264" "0000" "0300612f62" "010062"));
+    AliasRecordInfo back;
+    ASSERT_TRUE(ParseAliasRecord(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.folderID, info.folderID);
+    EXPECT_EQ(back.inode, info.inode);
+    EXPECT_EQ(back.vRefNum, -101);
+    EXPECT_EQ(back.relativePath, "a/b");
+
+    // Every truncation, another version and a bad magic are refused.
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_FALSE(ParseAliasRecord(bytes.data(), n, back)) << n;
+    std::vector<unsigned char> other = bytes;
+    other[4] = 2;
+    EXPECT_FALSE(ParseAliasRecord(other.data(), other.size(), back));
+    other = bytes;
+    other[0] = 'X';
+    EXPECT_FALSE(ParseAliasRecord(other.data(), other.size(), back));
+    Str63 name = { 0 };
+    Handle junk = NewHandleClear(10);
+    EXPECT_EQ(GetAliasInfo(junk, asiAliasName, name), paramErr);
+    std::string path;
+    EXPECT_EQ(ResolveAliasToPath(junk, path), paramErr);
+    DisposeHandle(junk);
+}
+
+TEST(AliasRecord, FindsAFolderAfterARenameAMoveAndARestart)
+{
+    const std::string top = Real(Scratch("alias/top"));
+    MakeFolders(top + "/Main Images");
+    MakeFolders(top + "/Elsewhere");
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(NewAliasOfPath(top + "/Main Images", &alias), noErr);
+    Boolean changed = true;
+    EXPECT_EQ(Resolve(alias, &changed), top + "/Main Images");
+    EXPECT_FALSE(changed);
+
+    // Renamed and moved by another program, then the process restarted.
+    ASSERT_EQ(std::rename((top + "/Main Images").c_str(), (top + "/Renamed").c_str()), 0);
+    ForgetLoadedIdentityRegistryForTesting();
+    EXPECT_EQ(Resolve(alias, &changed), top + "/Renamed");
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(std::rename((top + "/Renamed").c_str(), (top + "/Elsewhere/Moved").c_str()), 0);
+    ForgetLoadedIdentityRegistryForTesting();
+    EXPECT_EQ(Resolve(alias), top + "/Elsewhere/Moved");
+
+    Str63 name = { 0 };
+    ASSERT_EQ(GetAliasInfo(alias, asiAliasName, name), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Main Images");
+    DisposeHandle(alias);
+}
+
+TEST(AliasRecord, FindsAFileInItsRenamedFolderAndGivesFnfErrWhenItIsGone)
+{
+    const std::string top = Real(Scratch("alias/file"));
+    MakeFolders(top + "/Jobs");
+    Touch(top + "/Jobs/order.xml", "x");
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(NewAliasOfPath(top + "/Jobs/order.xml", &alias), noErr);
+    ASSERT_EQ(std::rename((top + "/Jobs").c_str(), (top + "/Jobs 2").c_str()), 0);
+    EXPECT_EQ(Resolve(alias), top + "/Jobs 2/order.xml");
+    FSSpec fileSpec {};
+    ASSERT_EQ(ResolveAlias(nullptr, alias, &fileSpec, nullptr), noErr);
+    EXPECT_EQ(SpecName(fileSpec), "order.xml");
+    std::remove((top + "/Jobs 2/order.xml").c_str());
+    EXPECT_EQ(Resolve(alias), "<none>");
+    DisposeHandle(alias);
+}
+
+TEST(AliasFile, IsALinkWithAliasFinderInfoAndIsNeverReplaced)
+{
+    const std::string top = Real(Scratch("alias/files"));
+    const std::string target = Touch(top + "/Editor", "app");
+    const std::string aliasPath = top + "/Editor alias";
+    ASSERT_EQ(MakeFinderAliasFile(aliasPath, target, MakeOSType("8BIM")), noErr);
+    char link[PATH_MAX] = { 0 };
+    ASSERT_GT(::readlink(aliasPath.c_str(), link, sizeof link - 1), 0);
+    EXPECT_EQ(std::string(link), target);
+    unsigned char finder[32] = { 0 };
+    ASSERT_EQ(ReadFinderInfoBytes(aliasPath, finder), noErr);
+    EXPECT_EQ(std::vector<unsigned char>(finder, finder + 10), vorltest::FromHex("616472703842494d8000")); // 'adrp' '8BIM' kIsAlias
+
+    const std::string other = Touch(top + "/Other", "x");
+    EXPECT_EQ(MakeFinderAliasFile(aliasPath, other, MakeOSType("ZARe")), dupFNErr);
+    ASSERT_GT(::readlink(aliasPath.c_str(), link, sizeof link - 1), 0);
+    EXPECT_EQ(std::string(link), target);
+    ASSERT_EQ(ReadFinderInfoBytes(aliasPath, finder), noErr);
+    EXPECT_EQ(std::vector<unsigned char>(finder + 4, finder + 8), vorltest::FromHex("3842494d"));
+}

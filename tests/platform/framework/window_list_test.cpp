@@ -1,0 +1,212 @@
+// Windows as a set: modal posing, closing, the window list, and screens.
+
+#include "framework/Window.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TWindow* MakeWindow(IDType id, WindowKind kind, CLongRect_AC frame)
+{
+    auto* window = new TWindow(kind);
+    window->SetIdentifier(id);
+    window->SetFrame(frame, false);
+    return window;
+}
+
+bool Exists(const TWindow* window)
+{
+    for (TWindow* w : GetWindowList())
+        if (w == window)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(WindowModal, PoseModallyAnswersTheDismissingIdentifier)
+{
+    vorltest::EnsureQtApplication();
+    TWindow* dialog = MakeWindow(MakeOSType("dlog"), WindowKind::modal, CLongRect_AC(50, 50, 250, 150));
+    bool shownWhilePosed = false;
+    QTimer::singleShot(20, [dialog, &shownWhilePosed] {
+        shownWhilePosed = dialog->IsPosing() && dialog->GetSurface()->isVisible();
+        dialog->Dismiss(MakeOSType("ok  "));
+        dialog->Dismiss(MakeOSType("canc")); // the first dismissal counts
+    });
+    EXPECT_EQ(dialog->PoseModally(), MakeOSType("ok  "));
+    EXPECT_TRUE(shownWhilePosed);
+    EXPECT_FALSE(dialog->IsPosing());
+    EXPECT_TRUE(dialog->IsShown()) << "the caller closes it";
+    dialog->Close();
+    EXPECT_FALSE(Exists(dialog));
+}
+
+TEST(WindowModal, ClosingAPosedWindowEndsTheLoopAndFreesItAfterwards)
+{
+    vorltest::EnsureQtApplication();
+    TWindow* dialog = MakeWindow(MakeOSType("dlog"), WindowKind::modal, CLongRect_AC(50, 50, 250, 150));
+    QTimer::singleShot(20, [dialog] { dialog->Close(); });
+    EXPECT_EQ(dialog->PoseModally(), kNoIdentifier);
+    EXPECT_FALSE(Exists(dialog));
+}
+
+TEST(WindowModal, TheModalResponderAnswersWithoutALoop)
+{
+    vorltest::EnsureQtApplication();
+    TWindow* asked = nullptr;
+    SetModalResponder([&asked](TWindow* w) {
+        asked = w;
+        return MakeOSType("dele");
+    });
+    TWindow* dialog = MakeWindow(MakeOSType("dlog"), WindowKind::modal, CLongRect_AC(50, 50, 250, 150));
+    EXPECT_EQ(dialog->PoseModally(), MakeOSType("dele"));
+    EXPECT_EQ(asked, dialog);
+    SetModalResponder(nullptr);
+    delete dialog;
+}
+
+TEST(WindowList, FindWindowWithIdentifierWalksFromTheFront)
+{
+    vorltest::EnsureQtApplication();
+    TWindow* hidden = MakeWindow(MakeOSType("prev"), WindowKind::document, CLongRect_AC(0, 0, 50, 50));
+    TWindow* document = MakeWindow(MakeOSType("prev"), WindowKind::document, CLongRect_AC(0, 0, 50, 50));
+    TWindow* floating = MakeWindow(MakeOSType("flwi"), WindowKind::floating, CLongRect_AC(0, 0, 50, 50));
+    document->Open();
+    floating->Open();
+    TWindow* later = MakeWindow(MakeOSType("natw"), WindowKind::document, CLongRect_AC(0, 0, 50, 50));
+    later->Open(); // selected after the floating window, still behind it
+
+    const std::vector<TWindow*> list = GetWindowList();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], floating);
+    EXPECT_EQ(list[1], later);
+    EXPECT_EQ(list[2], document);
+    EXPECT_EQ(list[3], hidden);
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("prev")), document) << "the shown one is in front";
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("flwi")), floating);
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("none")), nullptr);
+    document->Close();
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("prev")), hidden);
+    delete hidden;
+    delete floating;
+    delete later;
+    EXPECT_TRUE(GetWindowList().empty());
+}
+
+TEST(WindowScreens, TheScreenAWindowMostlyLiesOn)
+{
+    SetDisplayProvider([] {
+        return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024), CLongRect_AC(1280, 0, 3200, 1080) };
+    });
+    TWindow window;
+    const struct {
+        CLongRect_AC frame;
+        CLongRect_AC screen;
+    } cases[] = {
+        { CLongRect_AC(100, 100, 300, 300), CLongRect_AC(0, 0, 1280, 1024) },
+        { CLongRect_AC(1200, 100, 1500, 300), CLongRect_AC(1280, 0, 3200, 1080) }, // more on the second
+        { CLongRect_AC(1180, 100, 1380, 300), CLongRect_AC(0, 0, 1280, 1024) },    // a tie keeps the main one
+        { CLongRect_AC(-900, -900, -800, -800), CLongRect_AC(0, 0, 1280, 1024) },  // on none: the main one
+    };
+    for (const auto& c : cases) {
+        window.SetFrame(c.frame, false);
+        EXPECT_EQ(window.GetScreenRect(), c.screen) << c.frame.left;
+    }
+    EXPECT_EQ(GetDisplayRects().size(), 2u);
+    SetDisplayProvider(nullptr);
+}
+
+TEST(WindowScreens, AScreenSizedWindowIsShownFullScreenOnItsScreen)
+{
+    vorltest::EnsureQtApplication();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect g = screen->geometry();
+    TWindow window(WindowKind::plain);
+    window.SetFrame(CLongRect_AC(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()), false);
+    window.Show(true, true);
+    EXPECT_TRUE(window.GetSurface()->isFullScreen());
+    EXPECT_EQ(window.GetSurface()->screen(), screen);
+
+    window.SetFrame(CLongRect_AC(10, 10, 110, 60), true);
+    EXPECT_FALSE(window.GetSurface()->isFullScreen());
+    EXPECT_EQ(window.GetSurface()->geometry(), QRect(10, 10, 100, 50));
+}
+
+namespace {
+
+struct ClickView : TView {
+    std::vector<CLongPoint_AC> clicks;
+    bool closeWindow { false };
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*, CPoint_AC) override
+    {
+        clicks.push_back(where);
+        if (closeWindow)
+            GetWindow()->Close();
+    }
+};
+
+void ClickSurface(QWidget* surface, QPoint at, QEvent::Type type = QEvent::MouseButtonPress)
+{
+    QMouseEvent event(type, QPointF(at), surface->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &event);
+}
+
+} // namespace
+
+TEST(WindowMouse, ClicksGoToTheFrontmostEnabledViewUnderThePoint)
+{
+    vorltest::EnsureQtApplication();
+    TWindow window;
+    window.SetFrame(CLongRect_AC(0, 0, 200, 100), false);
+    auto* back = new ClickView;
+    back->SetFrame(CLongRect_AC(10, 10, 110, 60), false);
+    auto* front = new ClickView;
+    front->SetFrame(CLongRect_AC(50, 20, 90, 40), false);
+    window.AddSubView(back);
+    window.AddSubView(front);
+    window.Show(true, true);
+
+    ClickSurface(window.GetSurface(), QPoint(60, 25));
+    ASSERT_EQ(front->clicks.size(), 1u);
+    EXPECT_EQ(front->clicks[0], CLongPoint_AC(10, 5)) << "in the view's own coordinates";
+    EXPECT_TRUE(back->clicks.empty());
+
+    front->ViewEnable(false, false); // a disabled view does not take the click
+    ClickSurface(window.GetSurface(), QPoint(60, 25));
+    EXPECT_EQ(front->clicks.size(), 1u);
+    EXPECT_EQ(back->clicks.size(), 1u) << "falls through to the view behind";
+
+    front->Show(false, false);
+    ClickSurface(window.GetSurface(), QPoint(15, 15));
+    ASSERT_EQ(back->clicks.size(), 2u);
+    EXPECT_EQ(back->clicks[1], CLongPoint_AC(5, 5));
+}
+
+TEST(WindowMouse, AClickThatClosesTheWindowIsSafe)
+{
+    vorltest::EnsureQtApplication();
+    auto* window = new TWindow;
+    window->SetFrame(CLongRect_AC(0, 0, 100, 100), false);
+    auto* view = new ClickView;
+    view->SetFrame(CLongRect_AC(0, 0, 100, 100), false);
+    view->closeWindow = true;
+    window->AddSubView(view);
+    window->Show(true, true);
+    ClickSurface(window->GetSurface(), QPoint(5, 5));
+    EXPECT_FALSE(FindWindowWithIdentifier(0) == window);
+    EXPECT_TRUE(GetWindowList().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
