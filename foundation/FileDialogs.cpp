@@ -500,6 +500,11 @@ void CMyNavigation::SetPrompt(short index)
     fMessage = CStr255_AC(text);
 }
 
+void CMyNavigation::SetMessage(const CStr255_AC& message)
+{
+    fMessage = message;
+}
+
 void CMyNavigation::SetTitle(const unsigned char* title)
 {
     fTitle = title ? CStr255_AC(title) : CStr255_AC();

@@ -63,6 +63,8 @@ public:
     CMyNavigation& operator=(const CMyNavigation&) = delete;
 
     void SetPrompt(short index);
+    // The prompt shown above the dialog's file list (replaces SetPrompt's).
+    void SetMessage(const CStr255_AC& message);
     void SetTitle(const unsigned char* title);
     void SetDefaultName(const CStr255_AC& name);
     void SetDefaultFolder(const FSSpec* folder);

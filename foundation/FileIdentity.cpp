@@ -3,6 +3,7 @@
 #include "app/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
+#include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "foundation/StringUtilities.h"
 
@@ -17,8 +18,12 @@
 #include "system/PlistValue.h"
 #include "system/SysBeep.h"
 
+#include <QCollator>
+#include <QDir>
+#include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -689,4 +694,32 @@ OSErr flushOneVolume(short vRefNum)
         checkFileError(err);
     }
     return err;
+}
+
+void addFoldersToPopup(FSSpec folder, short menuID)
+{
+    folder.name[0] = 0;
+    const QString path = FSSpecToNSStringPath(folder);
+    NSLog("ck template folder = %s", path.toUtf8().constData());
+    MenuRef menu = GetMenuHandle(menuID);
+    if (path.isEmpty() || !menu) {
+        if (!menu)
+            NSLog("addFoldersToPopup: no menu %d", menuID);
+        return;
+    }
+    QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                               QDir::Unsorted);
+    NSLog("myFileArray = (%s)", entries.join(", ").toUtf8().constData());
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(entries.begin(), entries.end(),
+              [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    NSLog("sortedArray = (%s)", entries.join(", ").toUtf8().constData());
+    for (const QString& entry : entries) {
+        if (entry.startsWith(QLatin1Char('.')))
+            continue;
+        CStr255_AC text = NSStringToCStr255(entry);
+        UpperString(text.Data(), true);
+        myAppendMenu(menu, text.Data(), false);
+    }
 }

@@ -133,6 +133,10 @@ bool findFileInFolder(FSSpec* fileSpec);
 // otherwise, with `tell`, the operator is told to pick a folder inside the
 // main images folder.
 bool selectedAValidFolder(FSSpec folder, CStr255_AC name, bool tell);
+// Appends to menu `menuID` one item per entry of the folder (its volume and
+// parID; the name is ignored), files included: the entry's name upper-cased,
+// in case-insensitive locale order, names beginning with "." left out.
+void addFoldersToPopup(FSSpec folder, short menuID);
 
 // ---- Long names, visibility, type and creator ---------------------------
 

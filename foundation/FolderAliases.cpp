@@ -3,11 +3,14 @@
 #include "app/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
+#include "net/EmailAddresses.h"
+#include "prefs/ResourceHelpers.h"
 
 #include "base/MacMemory.h"
 #include "files/Catalog.h"
 #include "files/MacNames.h"
 #include "files/Sidecar.h"
+#include "files/TFile.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 #include "system/UserDefaults.h"
@@ -242,4 +245,33 @@ int createAlias(const QString& item, const QString& place)
     if (code != 0)
         NSLog("ERROR retcode1=[%i]..", code);
     return code;
+}
+
+void checkIfFileIsAlreadSaved(FSSpec file)
+{
+    TFile fileObject;
+    if (fileObject.Specify(file) != noErr)
+        return;
+    fileObject.SetPermissions(fsRdWrPerm, fsRdWrPerm);
+    Handle alias = nullptr;
+    if (fileObject.OpenRsrcFork() == noErr) {
+        alias = ReadHandle(alias, MakeOSType("Pref"), 1000);
+        fileObject.CloseRsrcFork();
+    }
+    if (!alias)
+        return;
+    FSSpec target {};
+    Boolean changed = false;
+    const OSErr resolved = ResolveAlias(nullptr, alias, &target, &changed);
+    DisposeHandle(alias);
+    if (resolved != noErr || fileObject.Specify(target) != noErr || fileObject.OpenFile() != noErr)
+        return;
+    char buffer[kEmailBufferSize] = {};
+    long count = static_cast<long>(sizeof buffer);
+    const OSErr readErr = fileObject.ReadData(buffer, count);
+    fileObject.CloseFile();
+    // A short file reads with eofErr and the count of the bytes it has: only
+    // those are handed on, and a file too short for the table changes nothing.
+    if ((readErr == noErr || readErr == eofErr) && count > 0)
+        Buffer2EmailStruct(buffer, static_cast<std::size_t>(count));
 }

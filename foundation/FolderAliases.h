@@ -56,3 +56,10 @@ bool writeAliasFileForDatabase(FSSpec target, FSSpec folder);
 // arguments (an argument vector: no shell command line is built). -1 when
 // the script is missing, else its exit status.
 int createAlias(const QString& item, const QString& place);
+
+// Loads the customer e-mail table from the saved e-mail data file that the
+// image `file` points to through the alias kept as its resource 'Pref' 1000
+// (the data file's first 1,000 bytes, Buffer2EmailStruct). Anything missing
+// (no resource, an alias that does not resolve, a data file too short)
+// leaves the table as it was.
+void checkIfFileIsAlreadSaved(FSSpec file);

@@ -30,14 +30,6 @@ bool RedrawsEverything(short windowID)
     }
 }
 
-void UpdateAllWindows()
-{
-    for (TWindow* window : GetWindowList()) {
-        if (window->IsShown() && window->HasInvalidArea())
-            window->UpdateWindow();
-    }
-}
-
 } // namespace
 
 // ---- TProgressWindow ----------------------------------------------------------

@@ -3,10 +3,14 @@
 #include "app/AppFolders.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/Messages.h"
+#include "foundation/PortHelpers.h"
 #include "foundation/StringUtilities.h"
 
 #include "files/VolumeProviders.h"
 #include "files/Volumes.h"
+#include "framework/Window.h"
+#include "graphics/QuickDraw.h"
+#include "system/SysBeep.h"
 
 #include <cstdio>
 #include <cstring>
@@ -199,4 +203,70 @@ void DoDiskEvents(long message)
         DisplayNormalMessage("Removed DIBadMount");
         DisplayNormalMessage(4105, 7);
     }
+}
+
+Cursor gCurrentCursor;
+
+void setToArrowCursor()
+{
+    gCurrentCursor = Cursor { };
+    gCurrentCursor.id = kArrowCursorID;
+    SetCursor(&gCurrentCursor);
+}
+
+namespace {
+
+// EventRecord.what of a disk-inserted event; its message holds the mount
+// result in the high 16 bits.
+constexpr SInt16 kDiskEvent = 7;
+
+} // namespace
+
+bool myGenericEventFilter(WindowPtr dialog, EventRecord* event, short* itemHit)
+{
+    if (itemHit)
+        *itemHit = 0;
+    if (!event)
+        return false;
+    GrafPtr savedPort = nullptr;
+    GetPort(&savedPort);
+    mySetWindowPort(dialog);
+
+    bool handled = false;
+    short item = 0;
+    switch (event->what) {
+    case nullEvent:
+        setToArrowCursor();
+        item = 100;
+        handled = true;
+        break;
+    case keyDown:
+    case autoKey: {
+        const unsigned char character = static_cast<unsigned char>(event->message & charCodeMask);
+        if (character == kReturnCharCode || character == kEnterCharCode) {
+            item = 1;
+            handled = true;
+        } else if (character == kEscapeCharCode) {
+            item = 2;
+            handled = true;
+        }
+        break;
+    }
+    case updateEvt:
+        UpdateAllWindows();
+        break;
+    case kDiskEvent:
+        SysBeep(2);
+        DoDiskEvents(static_cast<long>(event->message));
+        item = 101;
+        handled = true;
+        break;
+    default:
+        break;
+    }
+    if (itemHit && handled)
+        *itemHit = item;
+
+    SetPort(savedPort);
+    return handled;
 }

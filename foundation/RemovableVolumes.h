@@ -7,6 +7,9 @@
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
+#include "framework/Cursors.h"
+#include "framework/Events.h"
+#include "graphics/QDTypes.h"
 
 #include <cstdint>
 
@@ -72,3 +75,22 @@ short unmountAllVolumes();
 
 // A disk-inserted event: a failed mount (high 16 bits not 0) is reported.
 void DoDiskEvents(long message);
+
+// ---- Modal dialogs ----------------------------------------------------------
+
+// The cursor last set by setToArrowCursor.
+extern Cursor gCurrentCursor;
+// Shows the arrow cursor, keeping it in gCurrentCursor.
+void setToArrowCursor();
+
+// The event filter of the modal dialogs: `*itemHit` becomes 0, then by the
+// kind of event (drawn into the dialog's port, the current port restored
+// after):
+//   null event              arrow cursor, item 100, handled;
+//   key down or auto-key    Return or Enter item 1, Escape item 2, handled;
+//                           any other key is not handled;
+//   update event            every window is redrawn, not handled;
+//   disk event              a beep, DoDiskEvents, item 101, handled;
+//   anything else           not handled.
+// Returns whether the event was handled.
+bool myGenericEventFilter(WindowPtr dialog, EventRecord* event, short* itemHit);

@@ -7,7 +7,9 @@
 #include "prefs/SettingsPassword.h"
 #include "print/PackageStore.h"
 
+#include "foundation/EventPolling.h"
 #include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
 
 #include "base/MacMemory.h"
 #include "files/Resources.h"
@@ -16,9 +18,12 @@
 #include "system/Bundle.h"
 #include "system/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +34,9 @@ constexpr short kVersionResID = 999;
 constexpr short kPasswordResID = 5026;
 constexpr short kPackageHeaderResID = 7000;
 constexpr short kMaxLegacyPackages = 100;
+constexpr short kImportProgressWindowID = 9007;
+constexpr short kPrinterNamesList = 4002;
+constexpr SInt16 kLegacyGenericCanvasDPI = 300;
 
 // Where a record of the legacy file lives in memory: a registered group by
 // its record's type name, or one member of a numbered family.
@@ -47,9 +55,9 @@ constexpr tLegacyRecord Group(short id, const char* name, const char* group, boo
 {
     return {id, name, group, kNoFamily, 0, reset};
 }
-constexpr tLegacyRecord Member(short id, const char* name, tPreferenceFamily family, short number)
+constexpr tLegacyRecord Member(short id, const char* name, tPreferenceFamily family, short number, bool reset = true)
 {
-    return {id, name, nullptr, family, number, false};
+    return {id, name, nullptr, family, number, reset};
 }
 
 // The records in the order in which WritePrefs writes them (the version
@@ -67,10 +75,10 @@ constexpr tLegacyRecord kRecords[] = {
     Group(5007, "Chooser Prefs", "tChooserPreferences"),
     Group(5008, "General Prefs", "tGeneralPrefs"),
     Group(5014, "Printserver Prefs", "tPrintServerPrefs"),
-    Member(5022, "Pictrography3000 Prefs", tPreferenceFamily::kFujiSettings, 12),
-    Member(5023, "Pictrography4000 Prefs", tPreferenceFamily::kFujiSettings, 13),
-    Member(5034, "Pictrography3500 Prefs", tPreferenceFamily::kFujiSettings, 20),
-    Member(5033, "FujiNC600 Prefs", tPreferenceFamily::kFujiSettings, 19),
+    Member(5022, "Pictrography3000 Prefs", tPreferenceFamily::kFujiSettings, 12, false),
+    Member(5023, "Pictrography4000 Prefs", tPreferenceFamily::kFujiSettings, 13, false),
+    Member(5034, "Pictrography3500 Prefs", tPreferenceFamily::kFujiSettings, 20, false),
+    Member(5033, "FujiNC600 Prefs", tPreferenceFamily::kFujiSettings, 19, false),
     Group(5024, "PreviewWindow Prefs", "tPreviewPrefStruct"),
     Group(5025, "External Video Monitor Prefs", "tExternalVideoPrefStruct"),
     Group(5029, "Internet Upload Prefs", "tInternetUploadPrefs"),
@@ -191,6 +199,8 @@ void ReadRecord(const tLegacyRecord& record)
         return;
     if (record.resetBeforeReading && access.group && access.group->setToFactoryDefaults)
         access.group->setToFactoryDefaults();
+    if (record.resetBeforeReading && access.family && access.family->setToFactoryDefaults)
+        access.family->setToFactoryDefaults(record.number);
     if (ReadStruct2(access.memory, long(access.size), kLegacyPrefResourceType, record.id) == 0 && access.swapToHost)
         access.swapToHost(access.memory, true);
     if (access.group && access.group->validate)
@@ -218,6 +228,45 @@ void ReadPasswordRecord()
     std::memcpy(current.lockedItems, record.lockedItems, sizeof current.lockedItems);
     if (record.password[0] != 0)
         LSetPassword(record.password);
+}
+
+// The canvas owner's conversion of the legacy canvas record, or nullptr
+// (logged once) when nobody registered one.
+const tLegacyCanvasConversion* CanvasConversion()
+{
+    const tCanvasTables* tables = FindCanvasTables();
+    if (tables && tables->legacy.IsComplete())
+        return &tables->legacy;
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        NSLog("The legacy preference file's canvases are skipped: no canvas owner converts them");
+    }
+    return nullptr;
+}
+
+
+// The global progress indicator and the event hook around the steps of the
+// package import (nothing when the application has no progress indicator).
+void StartProgress()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Start(-1, kImportProgressWindowID,
+                                  CStr255_AC::FromUtf8("Loading Packages and canvases\u2026"), 0);
+    myApplicationPollEvent();
+}
+
+void AdvanceProgress()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Continue(1);
+    myApplicationPollEvent();
+}
+
+void StopProgress()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
 }
 
 std::uint16_t BigEndian16(const unsigned char* bytes)
@@ -391,6 +440,9 @@ void TVorl1000Preferences::WritePrefs() const
     version.reserved = __builtin_bswap32(version.reserved);
     SaveStruct(&version, kVersionResID, CStr255_AC("Version"), long(sizeof version), kLegacyPrefResourceType);
     for (const tLegacyRecord& record : kRecords) {
+        // The canvas tables come before the external-video record.
+        if (record.id == 5025)
+            WriteCanvasResources(true);
         WriteRecord(record);
         // The password record follows the external-video record.
         if (record.id == 5025)
@@ -422,10 +474,130 @@ void TVorl1000Preferences::ReadPrefs()
     for (short id : kReadOrder) {
         if (const tLegacyRecord* record = FindRecord(id))
             ReadRecord(*record);
-        // The password record is read after the printer records.
-        if (id == 5060)
+        // The password record and the canvas tables are read after the
+        // printer records.
+        if (id == 5060) {
             ReadPasswordRecord();
+            ReadCanvasResources();
+        }
     }
+}
+
+void TVorl1000Preferences::WriteCanvasResources(bool clearChanged) const
+{
+    const tLegacyCanvasConversion* conversion = CanvasConversion();
+    if (!conversion)
+        return;
+    const tCanvasTables* tables = FindCanvasTables();
+    std::vector<unsigned char> record(conversion->recordSize);
+    for (short type = 1; type <= kLastPrinterType; ++type) {
+        const short base = getResSaveNumberFromPrinterType(type);
+        if (base <= 0 || !conversion->isCanvasChanged(type) || !tables->table(type))
+            continue;
+        for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas) {
+            std::fill(record.begin(), record.end(), 0);
+            Str255 name { 0 };
+            conversion->copyFromCanvas(type, canvas, record.data(), name);
+            conversion->swapFromHost(record.data());
+            SaveStruct(record.data(), short(base + canvas - 1), CStr255_AC(name), long(record.size()),
+                       kLegacyPrefResourceType);
+        }
+    }
+    if (clearChanged)
+        for (short type = 1; type <= kLastPrinterType; ++type)
+            conversion->clearCanvasChanged(type);
+}
+
+short TVorl1000Preferences::ReadCanvasResourcesVersion14(short type, short base)
+{
+    const tLegacyCanvasConversion* conversion = CanvasConversion();
+    const tCanvasTables* tables = FindCanvasTables();
+    if (!conversion || !tables->table(type))
+        return -1;
+    short result = -1;
+    std::vector<unsigned char> record(conversion->recordSize);
+    for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas) {
+        std::fill(record.begin(), record.end(), 0);
+        result = ReadStruct2(record.data(), long(record.size()), kLegacyPrefResourceType, short(base + canvas - 1));
+        if (result != 0)
+            continue;
+        conversion->swapToHost(record.data());
+        conversion->copyToCanvas(type, canvas, record.data());
+    }
+    return result;
+}
+
+void TVorl1000Preferences::InitializeCanvasStruct(short type, const std::string& printerName)
+{
+    const tCanvasTables* tables = FindCanvasTables();
+    if (!tables || !tables->setGenericCanvas || !tables->table(type))
+        return;
+    for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas) {
+        tGenericCanvasValues values;
+        values.dpi = kLegacyGenericCanvasDPI;
+        const std::string name = printerName + " print " + std::to_string(canvas);
+        values.name[0] = static_cast<unsigned char>(std::min<std::size_t>(name.size(), 31));
+        std::memcpy(values.name + 1, name.data(), values.name[0]);
+        tables->setGenericCanvas(type, canvas, values);
+    }
+}
+
+void TVorl1000Preferences::ReadCanvasResources()
+{
+    if (!CanvasConversion())
+        return;
+    std::vector<bool> read(kLastPrinterType + 1, false);
+    const auto readTable = [this, &read](short type) {
+        ReadCanvasResourcesVersion14(type, getResSaveNumberFromPrinterType(type));
+        read[std::size_t(type)] = true;
+    };
+
+    // The tables that only the file fills.
+    for (short type : {1, 2, 3, 5, 6, 7, 8, 10, 12, 13})
+        readTable(type);
+
+    // Generic canvases for the tables that get factory canvases below.
+    const std::pair<short, const char*> generic[] = {
+        {17, "Print To File"}, {22, "CD-Write"}, {4, "Floppy-Write"}, {23, "Mitsubishi"}, {24, "Kodak 6800"},
+        {29, "Kodak 8500"}, {25, "Print To File (Set A)"}, {26, "Print To File (Set B)"},
+        {27, "Print To File (Set C)"}, {28, "Print To File (Set D)"}, {9, "UP-DR150"}, {15, "CHC-S1245"},
+        {40, "CHC-S2145"}, {16, "CHC-S9045"}, {11, "Mitsubishi 9000"},
+    };
+    for (const auto& [type, name] : generic)
+        InitializeCanvasStruct(type, name);
+    for (short type = 30; type <= kLastPrinterType; ++type) {
+        Str255 printerName { 0 };
+        GetIndString(printerName, kPrinterNamesList, type);
+        InitializeCanvasStruct(type, std::string(reinterpret_cast<const char*>(printerName + 1), printerName[0]));
+    }
+
+    // Each printer's factory canvases, then the stored ones over them.
+    const std::pair<short, const char*> factory[] = {
+        {17, "doPrint2FileFactorySettings"}, {22, "doCDWriteFactorySettings"},
+        {4, "doFloppyWriteFactorySettings"}, {23, "doMitsubishiFactorySettings"}, {24, "doKodak6800Settings"},
+        {29, "doKodak8500FactorySettings"}, {18, "doSonyD50FactorySettings"}, {19, "doFujiNC600FactorySettings"},
+        {20, "doPictrography3500FactorySettings"}, {21, "doSonyR100FactorySettings"},
+        {9, "doSonyR150FactorySettings"}, {25, "doPrintToFileSetFactorySettings"},
+        {26, "doPrintToFileSetFactorySettings"}, {27, "doPrintToFileSetFactorySettings"},
+        {28, "doPrintToFileSetFactorySettings"}, {35, "doPrintToFileSetFactorySettings"},
+        {15, "doCHCS1245FactorySettings"}, {40, "doCHCS2145FactorySettings"}, {16, "doCHCS9045FactorySettings"},
+        {11, "doMitsubishi9000FactorySettings"}, {31, "doMitsubishi9550FactorySettings"},
+        {32, "doMitsubishi3020FactorySettings"}, {36, "doMitsubishi3020FactorySettings"},
+        {30, "doNoritsuNetOrderFactorySettings"}, {33, "doKodak9810FactorySettings"},
+        {34, "doSonyUPD75FactorySettings"},
+    };
+    for (const auto& [type, step] : factory) {
+        if (type == 21)
+            InitializeCanvasStruct(21, "UP-DR100");
+        RunFactoryStep(step, type);
+        readTable(type);
+    }
+
+    // The writer stores every changed table with a base: the ones not named
+    // above are read back as well, so that no stored table is lost.
+    for (short type = 1; type <= kLastPrinterType; ++type)
+        if (!read[std::size_t(type)] && getResSaveNumberFromPrinterType(type) > 0)
+            readTable(type);
 }
 
 bool checkForValidVersionNumber(tPrefStruct* out, bool convert)
@@ -486,6 +658,7 @@ bool copyPackageResourceFromPath(const std::string& path)
         return false;
     }
 
+    StartProgress();
     // Read every package into memory first; the stored packages are replaced
     // only when the file held packages and all of them were read.
     UseResFile(refNum);
@@ -508,6 +681,7 @@ bool copyPackageResourceFromPath(const std::string& path)
         ReleaseResource(resource);
         swap_PackageStructure(&package);
         packages.push_back(package);
+        AdvanceProgress();
     }
     if (headerCount >= 0 && headerCount != SInt16(packages.size()))
         damaged = true;
@@ -515,10 +689,19 @@ bool copyPackageResourceFromPath(const std::string& path)
     if (!replace)
         NSLog("copyPackageResourceFromFile2File: the file holds no complete set of packages; the stored ones stay");
 
-    // The media settings of every printer type with a media resource.
-    for (short type = 1; type <= 58; ++type)
+    // The canvas tables (through the canvas owner's conversion) and the
+    // media settings of every printer type with a media resource.
+    const tCanvasTables* tables = FindCanvasTables();
+    for (short type = 1; type <= kLastPrinterType; ++type) {
+        const short base = getResSaveNumberFromPrinterType(type);
+        if (tables && tables->table(type) && base >= 1) {
+            TVorl1000Preferences reader;
+            reader.ReadCanvasResourcesVersion14(type, base);
+        }
         if (getMediaPrefResIDFromPrinterType(type) != -99)
             readInAssociatedMediaPref(type);
+        AdvanceProgress();
+    }
 
     CloseResFile(refNum);
     if (savedFile != refNum)
@@ -536,6 +719,7 @@ bool copyPackageResourceFromPath(const std::string& path)
         }
     }
     myWriteOutputCanvases(false);
+    StopProgress();
     return true;
 }
 
@@ -550,6 +734,12 @@ bool copyPrinterCanvasesFromPrefFile(short printerType)
     if (refNum == kResFileNotOpened)
         return false;
     UseResFile(refNum);
+    const tCanvasTables* tables = FindCanvasTables();
+    const short base = getResSaveNumberFromPrinterType(printerType);
+    if (tables && tables->table(printerType) && base > 0) {
+        TVorl1000Preferences reader;
+        reader.ReadCanvasResourcesVersion14(printerType, base);
+    }
     if (getMediaPrefResIDFromPrinterType(printerType) != -99)
         readInAssociatedMediaPref(printerType);
     CloseResFile(refNum);

@@ -79,6 +79,21 @@ public:
     // its factory values first and validated after.
     void ReadPrefs();
 
+    // The canvas tables, through the canvas owner's legacy conversion
+    // (tCanvasTables::legacy; skipped when there is none). The writer stores
+    // the tables whose canvas-changed flag is set, 40 resources from the
+    // printer type's base, and clears the flags when asked; the reader reads
+    // every table with a base, the printers with factory canvases made
+    // generic and given those first. ReadCanvasResourcesVersion14 reads one table:
+    // a missing resource leaves its canvas alone; the result is that of the
+    // last read, or -1 without a table or conversion.
+    void WriteCanvasResources(bool clearChanged) const;
+    void ReadCanvasResources();
+    short ReadCanvasResourcesVersion14(short type, short base);
+    // Gives every canvas of the type's table the generic values at 300 dpi,
+    // named "<printerName> print <n>" (nothing without a table).
+    void InitializeCanvasStruct(short type, const std::string& printerName);
+
     // The version of the file being read; 17 outside a read.
     SInt16 fVersion { kCurrentLegacyPrefVersion };
 };

@@ -200,7 +200,7 @@ QString AskForExportPath(const char* title, const char* message, const QString& 
 {
     CMyNavigation nav;
     nav.SetTitle(ToStr255(QString::fromLatin1(title)).Data());
-    NSLog("%s", message);
+    nav.SetMessage(ToStr255(QString::fromLatin1(message)));
     nav.SetDefaultName(ToStr255(suggestedName));
     // A property list is text: the save dialog offers no image formats.
     nav.SetSaveFileType(MakeOSType("TEXT"));
@@ -223,7 +223,7 @@ QString AskForImportPath(const char* title, const char* message, OSType type)
     CMyNavigation nav;
     if (title)
         nav.SetTitle(ToStr255(QString::fromLatin1(title)).Data());
-    NSLog("%s", message);
+    nav.SetMessage(ToStr255(QString::fromLatin1(message)));
     nav.SetChooseFileType(type);
     StartInPreferencesFolder(nav);
     if (nav.ChooseFile() != noErr || nav.GetSelection().empty())

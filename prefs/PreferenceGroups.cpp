@@ -144,6 +144,8 @@ bool RegisterCanvasTables(const tCanvasTables& tables)
     constexpr const char* kWhat = "RegisterCanvasTables";
     if (!tables.table || tables.tableSize == 0 || !tables.writeCanvas || !tables.readCanvas)
         return Refuse(kWhat, "OutputCanvases", "the tables need their records, writer and reader");
+    if (!tables.legacy.IsEmpty() && !tables.legacy.IsComplete())
+        return Refuse(kWhat, "OutputCanvases", "the legacy canvas record needs all its functions");
     if (Registry().canvases)
         return Refuse(kWhat, "OutputCanvases", "registered already");
     Registry().canvases = tables;

@@ -84,6 +84,10 @@ struct tPreferenceFamilyGroup {
 
     void (*swapFromHost)(void* record, bool flag) { nullptr };
     void (*swapToHost)(void* record, bool flag) { nullptr };
+
+    // Optional: gives the record of `number` its factory values; the reading
+    // of a legacy resource file calls it before the record's resource is read.
+    void (*setToFactoryDefaults)(short number) { nullptr };
 };
 
 // The generic canvas that setAllMyDefaults gives every canvas of a table
@@ -110,6 +114,37 @@ struct tGenericCanvasValues {
     UInt8 repeatFiles { 0 };
 };
 
+// The canvas record of the legacy resource file (one resource per canvas),
+// converted by the canvas owner. Either every member is set or none; without
+// it the legacy file's canvases are skipped.
+struct tLegacyCanvasConversion {
+    std::size_t recordSize { 0 };
+    // Byte-order swapping of a record image: host to file (applied to a copy)
+    // and file to host.
+    void (*swapFromHost)(void* record) { nullptr };
+    void (*swapToHost)(void* record) { nullptr };
+    // Canvas `canvas` (1-40) of the type's table as a file record, and its
+    // name (length-prefixed, 256 bytes), which names the resource.
+    void (*copyFromCanvas)(short type, short canvas, void* record, unsigned char* name) { nullptr };
+    // Copies the fields that a legacy record carries into the table's canvas;
+    // the canvas's other fields keep their values.
+    void (*copyToCanvas)(short type, short canvas, const void* record) { nullptr };
+    // The canvas-changed flags: only changed tables are written.
+    bool (*isCanvasChanged)(short type) { nullptr };
+    void (*clearCanvasChanged)(short type) { nullptr };
+
+    bool IsComplete() const
+    {
+        return recordSize > 0 && swapFromHost && swapToHost && copyFromCanvas && copyToCanvas && isCanvasChanged
+            && clearCanvasChanged;
+    }
+    bool IsEmpty() const
+    {
+        return recordSize == 0 && !swapFromHost && !swapToHost && !copyFromCanvas && !copyToCanvas
+            && !isCanvasChanged && !clearCanvasChanged;
+    }
+};
+
 // The canvas tables of the printer types (40 canvases each, numbered 1-40).
 struct tCanvasTables {
     // The printer type's table (getThePrinterCanvas); nullptr for a type
@@ -124,6 +159,9 @@ struct tCanvasTables {
     void (*setGenericCanvas)(short type, short canvas, const tGenericCanvasValues& values) { nullptr };
     void (*setCanvasInUse)(short type, short canvas, bool inUse) { nullptr };
     void (*setCanvasChanged)(short type) { nullptr };
+
+    // Optional: the canvas record of the legacy resource file.
+    tLegacyCanvasConversion legacy;
 };
 
 // A step of setAllMyDefaults that is not a stored group's factory function

@@ -341,6 +341,14 @@ void FlushAllWindows()
             window->Flush();
 }
 
+void UpdateAllWindows()
+{
+    for (TWindow* window : GetWindowList()) {
+        if (window->IsShown() && window->HasInvalidArea())
+            window->UpdateWindow();
+    }
+}
+
 // ---- Geometry ------------------------------------------------------------------------
 
 void TWindow::SetFrame(const CLongRect_AC& frame, bool redraw)

@@ -159,6 +159,9 @@ TWindow* FindWindowWithIdentifier(unsigned long identifier);
 // bound as the event pump's flush hook, and runs whenever the event loop is
 // about to wait).
 void FlushAllWindows();
+// Redraws the invalid areas of every shown window now (the update events a
+// synchronous loop would otherwise leave waiting).
+void UpdateAllWindows();
 
 // ---- Displays -------------------------------------------------------------------
 // The displays' global rectangles, the main one first. The default provider

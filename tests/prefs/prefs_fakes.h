@@ -13,6 +13,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -184,6 +185,12 @@ struct FamilyFunctions {
     }
     static void Validate(short n) { Log("validate", Key(n)); }
     static void ValidateFamily() { Log("validateFamily", std::to_string(F)); }
+    // The factory values of a stand-in: every field -1.
+    static void SetToFactory(short n)
+    {
+        Log("factory", Key(n));
+        FamilyRecords()[F][n] = FakeRecord { -1, -1, -1 };
+    }
 };
 
 template <int F>
@@ -199,6 +206,7 @@ bool RegisterFakeFamilyOf(const std::set<short>& numbers)
     g.readFrom = &FamilyFunctions<F>::ReadFrom;
     g.validate = &FamilyFunctions<F>::Validate;
     g.validateFamily = &FamilyFunctions<F>::ValidateFamily;
+    g.setToFactoryDefaults = &FamilyFunctions<F>::SetToFactory;
     return RegisterPreferenceFamily(g);
 }
 
@@ -245,7 +253,47 @@ inline CanvasState& Canvases()
     return state;
 }
 
-inline bool RegisterFakeCanvasTables(const std::set<short>& types)
+// The legacy file's canvas record of the stand-in tables: fields a and b,
+// big-endian in the file. Only a is carried back into a table canvas (as a
+// real canvas keeps the fields an old record lacks).
+#pragma pack(push, 2)
+struct FakeLegacyCanvas {
+    SInt16 a { 0 };
+    SInt16 b { 0 };
+};
+#pragma pack(pop)
+
+inline void SwapFakeLegacyCanvas(void* record)
+{
+    auto* r = static_cast<FakeLegacyCanvas*>(record);
+    r->a = SInt16(__builtin_bswap16(UInt16(r->a)));
+    r->b = SInt16(__builtin_bswap16(UInt16(r->b)));
+}
+
+inline tLegacyCanvasConversion FakeLegacyCanvasConversion()
+{
+    tLegacyCanvasConversion l;
+    l.recordSize = sizeof(FakeLegacyCanvas);
+    l.swapFromHost = &SwapFakeLegacyCanvas;
+    l.swapToHost = &SwapFakeLegacyCanvas;
+    l.copyFromCanvas = [](short type, short canvas, void* record, unsigned char* name) {
+        const FakeRecord& from = Canvases().tables[type][canvas - 1];
+        *static_cast<FakeLegacyCanvas*>(record) = FakeLegacyCanvas { from.a, from.b };
+        const std::string text = "Canvas " + std::to_string(canvas);
+        name[0] = static_cast<unsigned char>(text.size());
+        std::copy(text.begin(), text.end(), name + 1);
+    };
+    l.copyToCanvas = [](short type, short canvas, const void* record) {
+        Log("legacyCanvas", std::to_string(type) + "/" + std::to_string(canvas));
+        Canvases().tables[type][canvas - 1].a = static_cast<const FakeLegacyCanvas*>(record)->a;
+    };
+    l.isCanvasChanged = [](short type) { return Canvases().changed.count(type) > 0; };
+    l.clearCanvasChanged = [](short type) { Canvases().changed.erase(type); };
+    return l;
+}
+
+// With `legacy` the tables also convert the legacy file's canvas records.
+inline bool RegisterFakeCanvasTables(const std::set<short>& types, bool legacy = false)
 {
     for (short t : types)
         Canvases().tables[t] = FakeTable {};
@@ -275,6 +323,8 @@ inline bool RegisterFakeCanvasTables(const std::set<short>& types)
             Canvases().inUse.insert({ type, canvas });
     };
     c.setCanvasChanged = [](short type) { Canvases().changed.insert(type); };
+    if (legacy)
+        c.legacy = FakeLegacyCanvasConversion();
     return RegisterCanvasTables(c);
 }
 

@@ -37,6 +37,7 @@ TEST(PrefsFileDialogs, ExportAsksForANameAndReportsWhereTheFileWent)
     const auto& record = dialogs.Records()[0];
     EXPECT_TRUE(record.isSave);
     EXPECT_EQ(record.title, "Save Preferences to File...");
+    EXPECT_EQ(record.prompt, "Please Enter the Name of the Preference File to Save...");
     EXPECT_TRUE(record.startName.endsWith(QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd"))))
         << record.startName.toStdString();
     const std::string path = folder + "Station A.plist";
@@ -47,6 +48,8 @@ TEST(PrefsFileDialogs, ExportAsksForANameAndReportsWhereTheFileWent)
     // Importing it back through the open dialog.
     dialogs.AnswerPath(path);
     EXPECT_TRUE(LoadFromNewPreferencesFile());
+    ASSERT_EQ(dialogs.Records().size(), 2u);
+    EXPECT_EQ(dialogs.Records()[1].prompt, "Please Choose the Pref File to LOAD From...");
     dialogs.AnswerCancel();
     EXPECT_FALSE(LoadFromNewPreferencesFile());
 }
