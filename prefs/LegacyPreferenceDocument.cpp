@@ -52,10 +52,10 @@ std::filesystem::path CreateSubFolder(const std::filesystem::path& parent)
 // folder exists (the file object is specified all the same).
 OSErr SpecifyPath(TFile& file, const std::filesystem::path& path)
 {
-    FSSpec spec {};
-    const OSErr err = PathToFSSpec(path.string(), &spec);
+    FSSpec itemSpec {};
+    const OSErr err = PathToFSSpec(path.string(), &itemSpec);
     if (err == noErr)
-        return file.Specify(spec);
+        return file.Specify(itemSpec);
     if (err != fnfErr)
         return err;
     FSSpec folder {};
@@ -306,9 +306,9 @@ void myDuplicateResFile(TemplatePascalStr<32> name)
     std::filesystem::path targetFolder;
     if (TFile* preferenceFile = GetPreferenceFile()) {
         std::string path;
-        FSSpec spec {};
-        preferenceFile->GetFileSpec(spec);
-        if (FSSpecToPath(spec, path) != noErr)
+        FSSpec itemSpec {};
+        preferenceFile->GetFileSpec(itemSpec);
+        if (FSSpecToPath(itemSpec, path) != noErr)
             return;
         source = path;
         targetFolder = CreateSubFolder(std::filesystem::path(GetApplicationFolderPath()) /

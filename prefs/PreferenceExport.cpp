@@ -183,12 +183,12 @@ void StartInPreferencesFolder(CMyNavigation& nav)
         nav.SetDefaultFolder(&folder);
 }
 
-QString SelectionPath(const FSSpec& spec)
+QString SelectionPath(const FSSpec& itemSpec)
 {
     // A file about to be written does not exist yet (fnfErr): its path is
     // given all the same.
     std::string path;
-    const OSErr err = FSSpecToPath(spec, path);
+    const OSErr err = FSSpecToPath(itemSpec, path);
     if ((err != noErr && err != fnfErr) || path.empty())
         return {};
     return QString::fromStdString(path);
@@ -205,13 +205,13 @@ QString AskForExportPath(const char* title, const char* message, const QString& 
     // A property list is text: the save dialog offers no image formats.
     nav.SetSaveFileType(MakeOSType("TEXT"));
     StartInPreferencesFolder(nav);
-    FSSpec spec {};
-    const OSErr err = nav.SaveFile(&spec);
+    FSSpec itemSpec {};
+    const OSErr err = nav.SaveFile(&itemSpec);
     if (err != noErr) {
         NSLog("The save dialog answered %d", int(err));
         return {};
     }
-    QString path = SelectionPath(spec);
+    QString path = SelectionPath(itemSpec);
     if (!path.isEmpty() && !path.endsWith(QStringLiteral(".plist"), Qt::CaseInsensitive))
         path += QStringLiteral(".plist");
     return path;

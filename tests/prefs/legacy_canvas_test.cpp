@@ -52,10 +52,10 @@ void MakeResourceFile(const std::string& path, const std::vector<std::pair<short
     partial += folder.name;
     partial += ":";
     partial += std::filesystem::path(path).filename().string().c_str();
-    FSSpec spec {};
-    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &spec), fnfErr);
-    ASSERT_EQ(FSpCreate(&spec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript), noErr);
-    FSpCreateResFile(&spec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
+    FSSpec itemSpec {};
+    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &itemSpec), fnfErr);
+    ASSERT_EQ(FSpCreate(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript), noErr);
+    FSpCreateResFile(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
     ASSERT_EQ(ResError(), noErr);
     const SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
     ASSERT_NE(ref, kResFileNotOpened);

@@ -30,9 +30,9 @@ void MakeLegacyFile(const std::string& path, const std::vector<std::pair<short, 
 {
     const std::string stream = std::string("\x14") + "TVorl1000Preferences";
     vorltest::WriteFileBytes(path, Bytes(stream.begin(), stream.end()));
-    FSSpec spec {};
-    ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
-    FSpCreateResFile(&spec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
+    FSSpec itemSpec {};
+    ASSERT_EQ(PathToFSSpec(path, &itemSpec), noErr);
+    FSpCreateResFile(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
     const SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
     ASSERT_NE(ref, kResFileNotOpened);
     for (const auto& [id, bytes] : records) {

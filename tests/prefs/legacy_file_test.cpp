@@ -61,10 +61,10 @@ void MakeLegacyFile(const std::string& path, const std::vector<std::pair<short, 
     partial += folder.name;
     partial += ":";
     partial += std::filesystem::path(path).filename().string().c_str();
-    FSSpec spec {};
-    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &spec), fnfErr);
-    ASSERT_EQ(FSpCreate(&spec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript), noErr);
-    FSpCreateResFile(&spec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
+    FSSpec itemSpec {};
+    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &itemSpec), fnfErr);
+    ASSERT_EQ(FSpCreate(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript), noErr);
+    FSpCreateResFile(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
     ASSERT_EQ(ResError(), noErr);
     const SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
     ASSERT_NE(ref, kResFileNotOpened);
@@ -279,9 +279,9 @@ TEST(LegacyFile, PackageImportOfAnUnreadableFileFailsAndKeepsTheStore)
     StoreTwoPackages();
     const std::string plain = vorltest::TestRoot() + "/plain file";
     vorltest::WriteFileBytes(plain, {'n', 'o', ' ', 'f', 'o', 'r', 'k'});
-    FSSpec spec {};
-    ASSERT_EQ(PathToFSSpec(plain, &spec), noErr);
-    EXPECT_FALSE(copyPackageResourceFromFile2File(spec));
+    FSSpec itemSpec {};
+    ASSERT_EQ(PathToFSSpec(plain, &itemSpec), noErr);
+    EXPECT_FALSE(copyPackageResourceFromFile2File(itemSpec));
     EXPECT_FALSE(copyPackageResourceFromPath(vorltest::TestRoot() + "/missing file"));
     ASSERT_EQ(GetNumberOfPackages(), 2);
     EXPECT_EQ(PackageName(1), "keep1");
