@@ -226,6 +226,11 @@ int createAlias(const QString& item, const QString& place)
         NSLog("2011-07-18 UNABLE to find path to [%s]...", "createAlias");
         return -1;
     }
+    // A script anyone else could have changed is not run.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_uid != ::geteuid()) {
+        NSLog("createAlias: refusing [%s]: writable by others or not owned by this user", script.c_str());
+        return -1;
+    }
     NSLog("Found Path to script = [%s]", script.c_str());
     const std::string first = item.toStdString();
     const std::string second = place.toStdString();

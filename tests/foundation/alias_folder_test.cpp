@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 using namespace filetest;
@@ -126,6 +129,11 @@ TEST(FolderAliases, CreateAliasRunsTheBundleScriptWithArgumentsNotACommandLine)
     ASSERT_NE(script, nullptr);
     std::fprintf(script, "printf '%%s|%%s' \"$1\" \"$2\" > '%s'\nexit 3\n", out.c_str());
     std::fclose(script);
+    // A script others may write is refused.
+    ::chmod((resources + "/createAlias.sh").c_str(), 0666);
+    EXPECT_EQ(createAlias("/a", "/b"), -1);
+    EXPECT_NE(::access(out.c_str(), F_OK), 0);
+    ::chmod((resources + "/createAlias.sh").c_str(), 0644);
     EXPECT_EQ(createAlias("/x\"; touch /tmp/pwned; \"", "/place $(id)"), 3);
     std::FILE* in = std::fopen(out.c_str(), "r");
     ASSERT_NE(in, nullptr);
