@@ -2,6 +2,7 @@
 // object, binds the alert seam to real alert windows, registers the view
 // classes and opens the main window.
 
+#include "app/EmptyMainWindow.h"
 #include "app/ViewClassRegistration.h"
 #include "framework/Application.h"
 #include "framework/Menus.h"
@@ -11,6 +12,9 @@
 
 #include <QApplication>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -28,7 +32,7 @@ int main(int argc, char** argv)
     TApplication application;
     application.Start(); // binds the beep and the key dispatch, starts idle time
 
-    auto* mainWindow = new TWindow(WindowKind::document);
+    auto* mainWindow = new TEmptyMainWindow;
     mainWindow->SetIdentifier(MakeOSType("main"));
     mainWindow->SetTitle(CStr255_AC::FromUtf8(displayName));
     mainWindow->SetFrame(CLongRect_AC(80, 60, 80 + 1024, 60 + 700), false);
@@ -37,11 +41,11 @@ int main(int argc, char** argv)
     mainWindow->Open();
     application.SetTarget(mainWindow);
 
-    // Closing the main window ends the run, as Quit does.
-    QObject::connect(&qtApplication, &QGuiApplication::lastWindowClosed, [&application] { application.Quit(); });
-
     const int result = application.Run();
-    delete mainWindow;
+    // Closing the window has already freed it.
+    const std::vector<TWindow*> windows = GetWindowList();
+    if (std::find(windows.begin(), windows.end(), mainWindow) != windows.end())
+        delete mainWindow;
     SetAlertPresenter(nullptr);
     return result;
 }
