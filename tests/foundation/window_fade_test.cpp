@@ -51,13 +51,14 @@ TEST(WindowFade, AFullFadeStepsTheAlphaDownByATenthThenCloses)
     vorltest::EnsureQtApplication();
     TWindow* window = OpenWindow();
     std::vector<double> seen; // the alpha at the start of each step
-    fadeAway(window, 1.0, [&seen](TWindow* w) {
+    // A long end date: the alpha reaches 0 first even when ticks come late.
+    fadeAway(window, 3.0, [&seen](TWindow* w) {
         seen.push_back(w->GetAlpha());
         return false;
     });
     QElapsedTimer clock;
     clock.start();
-    RunUntil([window] { return !Exists(window); }, 3000);
+    RunUntil([window] { return !Exists(window); }, 5000);
     EXPECT_FALSE(Exists(window)) << "closed and freed";
     ASSERT_EQ(seen.size(), 10u) << "ten steps of 0.05 s";
     for (std::size_t i = 0; i < seen.size(); ++i)
@@ -76,9 +77,14 @@ TEST(WindowFade, AShortDurationClosesAtItsEndDate)
         lastAlpha = w->GetAlpha();
         return false;
     });
+    QElapsedTimer clock;
+    clock.start();
     RunUntil([window] { return !Exists(window); }, 3000);
     EXPECT_FALSE(Exists(window));
-    EXPECT_GE(steps, 4);
+    // Closed at the first tick after its end date (timer ticks may come late
+    // on a loaded machine, so count time, not ticks), long before alpha 0.
+    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_GE(steps, 1);
     EXPECT_LT(steps, 10) << "closed before the alpha reached 0";
     EXPECT_GT(lastAlpha, 0.1);
 }
