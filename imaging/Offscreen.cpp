@@ -15,6 +15,7 @@
 #include "graphics/QuickDraw.h"
 #include "system/SysBeep.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -640,12 +641,22 @@ bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
 
     const int w = from.width;
     const int h = from.height;
-    for (int r = 0; r < h; ++r) {
-        const UInt32* row = pixelRow(from, r);
-        for (int c = 0; c < w; ++c) {
-            UInt32* target = direction == 1 ? pixelRow(to, w - 1 - c) + r // counter-clockwise
-                                            : pixelRow(to, c) + (h - 1 - r); // clockwise
-            storeRawPixel(target, loadRawPixel(row + c));
+    // Walked in square tiles, so that the source rows and the destination
+    // rows a tile touches stay in the cache (a plain transposition misses on
+    // every destination pixel of a large image).
+    constexpr int kTile = 16;
+    for (int r0 = 0; r0 < h; r0 += kTile) {
+        const int r1 = std::min(h, r0 + kTile);
+        for (int c0 = 0; c0 < w; c0 += kTile) {
+            const int c1 = std::min(w, c0 + kTile);
+            for (int r = r0; r < r1; ++r) {
+                const UInt32* row = pixelRow(from, r);
+                for (int c = c0; c < c1; ++c) {
+                    UInt32* target = direction == 1 ? pixelRow(to, w - 1 - c) + r // counter-clockwise
+                                                    : pixelRow(to, c) + (h - 1 - r); // clockwise
+                    storeRawPixel(target, loadRawPixel(row + c));
+                }
+            }
         }
     }
     closePixelWorld(to);
