@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
+#include <vector>
 #include <cstring>
 
 const CRGBColor_AC gRGBGrayColor(55000, 55000, 55000);
@@ -350,6 +352,39 @@ bool getMyGworldInfo(theGworldInfoStruct* info)
 
 // ---- Copying and drawing ------------------------------------------------------
 
+namespace {
+
+// The pixels of the worlds one copy touches, locked in order; on failure
+// the warning is shown and the worlds already locked are restored. The
+// states are restored in reverse order, so a copy within one world ends
+// with its original state.
+class LockedWorlds {
+public:
+    bool Lock(GWorldPtr world)
+    {
+        UInt32 state = 0;
+        PixMapHandle pixMap = GetPixMapAndLockIt(world, &state);
+        if (!pixMap) {
+            DisplayWarningMessage(kOffscreenMessages, 3);
+            Restore();
+            return false;
+        }
+        fLocked.push_back({ pixMap, state });
+        return true;
+    }
+    void Restore()
+    {
+        for (auto it = fLocked.rbegin(); it != fLocked.rend(); ++it)
+            mySetPixelsState(it->first, it->second);
+        fLocked.clear();
+    }
+
+private:
+    std::vector<std::pair<PixMapHandle, UInt32>> fLocked;
+};
+
+} // namespace
+
 bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* dstRect, short mode,
                 RgnHandle /*region*/)
 {
@@ -361,19 +396,9 @@ bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* d
         DisplayNormalMessage(kOffscreenMessages, 14);
         return false;
     }
-    UInt32 srcState = 0;
-    PixMapHandle srcPixMap = GetPixMapAndLockIt(src, &srcState);
-    if (!srcPixMap) {
-        DisplayWarningMessage(kOffscreenMessages, 3);
+    LockedWorlds locked;
+    if (!locked.Lock(src) || !locked.Lock(dst))
         return false;
-    }
-    UInt32 dstState = 0;
-    PixMapHandle dstPixMap = GetPixMapAndLockIt(dst, &dstState);
-    if (!dstPixMap) {
-        DisplayWarningMessage(kOffscreenMessages, 3);
-        mySetPixelsState(srcPixMap, srcState);
-        return false;
-    }
     {
         SavedPort savedPort;
         SetGWorld(dst, GetGWorldDevice(dst));
@@ -382,9 +407,7 @@ bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* d
         CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), srcRect, dstRect, mode, nullptr);
         waitForQDDone();
     }
-    // In reverse order, so that a copy within one world restores its state.
-    mySetPixelsState(dstPixMap, dstState);
-    mySetPixelsState(srcPixMap, srcState);
+    locked.Restore();
     return true;
 }
 
@@ -419,27 +442,9 @@ bool myCopyDeepMask(GWorldPtr src, GWorldPtr mask, GWorldPtr dst, const Rect* sr
         DisplayNormalMessage(kOffscreenMessages, 15);
         return false;
     }
-    UInt32 srcState = 0;
-    PixMapHandle srcPixMap = GetPixMapAndLockIt(src, &srcState);
-    if (!srcPixMap) {
-        DisplayWarningMessage(kOffscreenMessages, 3);
+    LockedWorlds locked;
+    if (!locked.Lock(src) || !locked.Lock(dst) || !locked.Lock(mask))
         return false;
-    }
-    UInt32 dstState = 0;
-    PixMapHandle dstPixMap = GetPixMapAndLockIt(dst, &dstState);
-    if (!dstPixMap) {
-        DisplayWarningMessage(kOffscreenMessages, 3);
-        mySetPixelsState(srcPixMap, srcState);
-        return false;
-    }
-    UInt32 maskState = 0;
-    PixMapHandle maskPixMap = GetPixMapAndLockIt(mask, &maskState);
-    if (!maskPixMap) {
-        DisplayWarningMessage(kOffscreenMessages, 3);
-        mySetPixelsState(dstPixMap, dstState);
-        mySetPixelsState(srcPixMap, srcState);
-        return false;
-    }
     {
         SavedPort savedPort;
         SetGWorld(dst, nullptr);
@@ -449,9 +454,7 @@ bool myCopyDeepMask(GWorldPtr src, GWorldPtr mask, GWorldPtr dst, const Rect* sr
                      srcRect, maskRect, dstRect, mode, region);
         waitForQDDone();
     }
-    mySetPixelsState(maskPixMap, maskState);
-    mySetPixelsState(dstPixMap, dstState);
-    mySetPixelsState(srcPixMap, srcState);
+    locked.Restore();
     return true;
 }
 

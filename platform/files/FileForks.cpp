@@ -226,32 +226,11 @@ OSErr FSClose(SInt16 refNum)
     return result == 0 ? noErr : ioErr;
 }
 
-OSErr FSRead(SInt16 refNum, long* count, void* buffPtr)
-{
-    if (!count)
-        return paramErr;
-    auto access = Table().Find(refNum);
-    if (!access) {
-        *count = 0;
-        return rfNumErr;
-    }
-    if (*count < 0 || (*count > 0 && !buffPtr)) {
-        *count = 0;
-        return paramErr;
-    }
-    std::lock_guard<std::mutex> lock(access->mutex);
-    const long wanted = *count;
-    const long got = ReadAt(access->fd, buffPtr, wanted, access->mark);
-    if (got < 0) {
-        *count = 0;
-        return ioErr;
-    }
-    access->mark += got;
-    *count = got;
-    return got < wanted ? eofErr : noErr;
-}
+namespace {
 
-OSErr FSReadNewline(SInt16 refNum, long* count, void* buffPtr, unsigned char newline)
+// Reads up to *count bytes from the mark; with a newline character the read
+// stops after the first one. *count becomes the bytes taken.
+OSErr ReadFromMark(SInt16 refNum, long* count, void* buffPtr, const unsigned char* newline)
 {
     if (!count)
         return paramErr;
@@ -271,11 +250,23 @@ OSErr FSReadNewline(SInt16 refNum, long* count, void* buffPtr, unsigned char new
         *count = 0;
         return ioErr;
     }
-    const void* found = std::memchr(buffPtr, newline, std::size_t(got));
+    const void* found = newline ? std::memchr(buffPtr, *newline, std::size_t(got)) : nullptr;
     const long taken = found ? long(static_cast<const char*>(found) - static_cast<const char*>(buffPtr)) + 1 : got;
     access->mark += taken;
     *count = taken;
     return !found && got < wanted ? eofErr : noErr;
+}
+
+} // namespace
+
+OSErr FSRead(SInt16 refNum, long* count, void* buffPtr)
+{
+    return ReadFromMark(refNum, count, buffPtr, nullptr);
+}
+
+OSErr FSReadNewline(SInt16 refNum, long* count, void* buffPtr, unsigned char newline)
+{
+    return ReadFromMark(refNum, count, buffPtr, &newline);
 }
 
 OSErr FSWrite(SInt16 refNum, long* count, const void* buffPtr)

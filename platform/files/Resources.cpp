@@ -789,18 +789,20 @@ void WriteResource(Handle resource)
     SetErr(WriteFile(*home.file));
 }
 
-void ReleaseResource(Handle resource)
+namespace {
+
+// Takes a handle out of the Resource Manager's care: an application resource
+// is forgotten; a file's resource keeps the changes made through the handle
+// for the file. False when the handle is no resource.
+bool ForgetResourceHandle(Handle resource)
 {
     const Home home = FindHome(resource);
-    if (!home) {
-        SetErr(resNotFound);
-        return;
-    }
+    if (!home)
+        return false;
     if (home.app != nullptr) {
         auto& list = S().appResources;
         list.erase(list.begin() + (home.app - list.data()));
     } else {
-        // Changes made through the handle are kept for the file.
         Resource& r = home.file->resources[home.index];
         if (r.changed) {
             r.entry.data = HandleBytes(resource);
@@ -810,32 +812,24 @@ void ReleaseResource(Handle resource)
         r.handle = nullptr;
     }
     HSetResourceBit(resource, false);
+    return true;
+}
+
+} // namespace
+
+void ReleaseResource(Handle resource)
+{
+    if (!ForgetResourceHandle(resource)) {
+        SetErr(resNotFound);
+        return;
+    }
     DisposeHandle(resource);
     SetErr(noErr);
 }
 
 void DetachResource(Handle resource)
 {
-    const Home home = FindHome(resource);
-    if (!home) {
-        SetErr(resNotFound);
-        return;
-    }
-    if (home.app != nullptr) {
-        auto& list = S().appResources;
-        list.erase(list.begin() + (home.app - list.data()));
-    } else {
-        // Changes made through the handle so far are kept for the file.
-        Resource& r = home.file->resources[home.index];
-        if (r.changed) {
-            r.entry.data = HandleBytes(resource);
-            home.file->mapDirty = true;
-            r.changed = false;
-        }
-        r.handle = nullptr;
-    }
-    HSetResourceBit(resource, false);
-    SetErr(noErr);
+    SetErr(ForgetResourceHandle(resource) ? noErr : resNotFound);
 }
 
 // ---- Raw fork bytes ----------------------------------------------------------

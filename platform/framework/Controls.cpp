@@ -158,7 +158,7 @@ void TButton::UpdateWidget()
     }
 }
 
-void TButton::SetText(const CStr255_AC& text, bool)
+void TTitledControl::SetText(const CStr255_AC& text, bool)
 {
     fText = text;
     UpdateWidget();
@@ -193,12 +193,6 @@ void TCheckBox::UpdateWidget()
 void TCheckBox::SetState(bool state, bool)
 {
     fOn = state;
-    UpdateWidget();
-}
-
-void TCheckBox::SetText(const CStr255_AC& text, bool)
-{
-    fText = text;
     UpdateWidget();
 }
 
@@ -252,12 +246,6 @@ void TRadio::SetState(bool state, bool redraw)
     UpdateWidget();
 }
 
-void TRadio::SetText(const CStr255_AC& text, bool)
-{
-    fText = text;
-    UpdateWidget();
-}
-
 IDType TCluster::GetClusterValue() const
 {
     for (TView* sub : GetSubViews()) {
@@ -282,12 +270,6 @@ void TCluster::UpdateWidget()
         box->setTitle(ToQString(fText));
         box->lower();
     }
-}
-
-void TCluster::SetText(const CStr255_AC& text, bool)
-{
-    fText = text;
-    UpdateWidget();
 }
 
 // ---- TPopup --------------------------------------------------------------------------

@@ -51,32 +51,38 @@ private:
     bool fUpdatingWidget { false };
 };
 
+// A native control that shows one text (a button's, a box's or a label's).
+class TTitledControl : public TNativeControl {
+public:
+    void GetText(CStr255_AC& text) const { text = fText; }
+    virtual void SetText(const CStr255_AC& text, bool redraw);
+    // Used by the view resources.
+    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+
+protected:
+    CStr255_AC fText;
+};
+
 // A push button. "default": true makes it the window's default button.
-class TButton : public TNativeControl {
+class TButton : public TTitledControl {
 public:
     TButton() = default;
     TButton(const TButton&) = default;
     TButton* Clone() const override { return new TButton(*this); }
 
-    void GetText(CStr255_AC& text) const { text = fText; }
-    void SetText(const CStr255_AC& text, bool redraw);
     bool IsDefault() const { return fDefault; }
     void SetDefault(bool state, bool redraw);
-
-    // Used by the view resources.
-    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
 
 private:
-    CStr255_AC fText;
     bool fDefault { false };
 };
 
 // A check box (event 4 when the operator changes it).
-class TCheckBox : public TNativeControl {
+class TCheckBox : public TTitledControl {
 public:
     TCheckBox() = default;
     TCheckBox(const TCheckBox&) = default;
@@ -86,23 +92,19 @@ public:
     void SetState(bool state, bool redraw);
     long GetValue() const { return fOn ? 1 : 0; }
     void SetValue(long value, bool redraw) { SetState(value != 0, redraw); }
-    void GetText(CStr255_AC& text) const { text = fText; }
-    void SetText(const CStr255_AC& text, bool redraw);
-    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
 
 private:
-    CStr255_AC fText;
     bool fOn { false };
 };
 
 // A radio button. Turned on by the operator it turns the other radios of its
 // cluster (its superview) off and sends event 12; turning it on by code does
 // the same without the event.
-class TRadio : public TNativeControl {
+class TRadio : public TTitledControl {
 public:
     TRadio() = default;
     TRadio(const TRadio&) = default;
@@ -112,9 +114,6 @@ public:
     void SetState(bool state, bool redraw);
     long GetValue() const { return fOn ? 1 : 0; }
     void SetValue(long value, bool redraw) { SetState(value != 0, redraw); }
-    void GetText(CStr255_AC& text) const { text = fText; }
-    void SetText(const CStr255_AC& text, bool redraw);
-    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
@@ -122,12 +121,11 @@ protected:
 
 private:
     void TurnOffSiblings(bool redraw);
-    CStr255_AC fText;
     bool fOn { false };
 };
 
 // A group of radios (its subviews) in a titled box; at most one is on.
-class TCluster : public TNativeControl {
+class TCluster : public TTitledControl {
 public:
     TCluster() = default;
     TCluster(const TCluster&) = default;
@@ -135,16 +133,10 @@ public:
 
     // The identifier of the radio that is on, kNoIdentifier when none is.
     IDType GetClusterValue() const;
-    void GetText(CStr255_AC& text) const { text = fText; }
-    void SetText(const CStr255_AC& text, bool redraw);
-    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
-
-private:
-    CStr255_AC fText;
 };
 
 // A popup menu; items are numbered from 1. Its items come from "items" or
@@ -197,22 +189,17 @@ private:
 };
 
 // Static text.
-class TStaticText : public TNativeControl {
+class TStaticText : public TTitledControl {
 public:
     TStaticText() = default;
     TStaticText(const TStaticText&) = default;
     TStaticText* Clone() const override { return new TStaticText(*this); }
 
-    void GetText(CStr255_AC& text) const { text = fText; }
-    void SetText(const CStr255_AC& text, bool redraw);
-    void SetTextUtf8(const std::string& text) { fText = CStr255_AC::FromUtf8(text); }
+    void SetText(const CStr255_AC& text, bool redraw) override;
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
-
-private:
-    CStr255_AC fText;
 };
 
 // Editable text of at most GetMaxLength() characters (and 255 MacRoman bytes).

@@ -242,3 +242,32 @@ TEST(NativeControls, ShowsTheTestWindowWhenAsked)
     QTimer::singleShot(std::atoi(ms), &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+#include <QGroupBox>
+#include <QLabel>
+
+// A text set by code reaches the widget the operator sees, for every control
+// that shows one text.
+TEST(NativeControls, TextsSetByCodeAppearOnTheirWidgets)
+{
+    TestWindow t;
+    auto shown = [](QWidget* w) -> QString {
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            return g->title();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return l->text();
+        return QString();
+    };
+    const char ids[][5] = { "push", "clus", "rad1", "stat", "chck" };
+    for (const auto& id : ids) {
+        auto* control = t.Find<TTitledControl>(id);
+        ASSERT_NE(control, nullptr) << id;
+        control->SetText(CStr255_AC::FromUtf8("Caf\xC3\xA9"), true);
+        CStr255_AC back;
+        control->GetText(back);
+        EXPECT_EQ(back.ToUtf8(), "Caf\xC3\xA9") << id;
+        EXPECT_EQ(shown(control->GetWidget()), QString::fromUtf8("Caf\xC3\xA9")) << id;
+    }
+}
