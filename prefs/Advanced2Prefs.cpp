@@ -50,6 +50,14 @@ void ReadUntilFirstError(Read&& read)
     }
 }
 
+// A stored name holds at most 63 characters; a longer length byte (damaged
+// or foreign bytes) reads as an empty name, so nothing reads past the field.
+void DropBadName(unsigned char* name)
+{
+    if (name[0] > 63)
+        std::memset(name, 0, 64);
+}
+
 QString FolderPath(const tFolderFSSpec& folder)
 {
     FSSpec item {};
@@ -129,8 +137,17 @@ bool setMyVideoPrefToFactoryDefaults(tVideoPrefs* prefs)
 
 void validateMyAdvanced2Prefs(tAdvanced2Prefs* prefs)
 {
-    if (prefs)
-        prefs->masterServerFolder.aliasID = kMasterServerFolderAliasID;
+    if (!prefs)
+        return;
+    tFolderFSSpec& folder = prefs->masterServerFolder;
+    folder.aliasID = kMasterServerFolderAliasID;
+    // A chosen folder is always stored with its name: one without (a stored
+    // name that could not be read) is a folder that is not there, and is
+    // found again through its alias as any missing folder is.
+    if (folder.name.IsEmpty() && (folder.vRefNum != kUnsetDirID || folder.parID != kUnsetDirID)) {
+        folder.vRefNum = static_cast<SInt16>(kUnsetDirID);
+        folder.parID = kUnsetDirID;
+    }
 }
 
 PlistValue myConvertAdvancedPrefs(tAdvanced2Prefs* prefs)
@@ -203,6 +220,7 @@ void TAdvancedPrefObject::ReadFrom(CStream_AC* stream)
         folder.vRefNum = stream->ReadInteger();
         folder.parID = static_cast<SInt32>(stream->ReadLong());
         stream->ReadBytes(folder.name.Data(), sizeof folder.name);
+        DropBadName(folder.name.Data());
         stream->ReadString(folder.volName.Data(), kShortStringSize);
         folder.aliasID = stream->ReadInteger();
         folder.firstFlag = stream->ReadInteger();
@@ -262,6 +280,7 @@ void TKestrovanePref::ReadFrom(CStream_AC* stream)
         p.overlayFile.vRefNum = stream->ReadInteger();
         p.overlayFile.parID = static_cast<SInt32>(stream->ReadLong());
         stream->ReadBytes(p.overlayFile.name, sizeof p.overlayFile.name);
+        DropBadName(p.overlayFile.name);
         stream->ReadString(p.ferrotabprefixes.Data(), kFerrotabPrefixesSize);
         stream->ReadBytes(p.reserved, sizeof p.reserved);
     });

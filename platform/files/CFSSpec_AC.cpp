@@ -77,6 +77,8 @@ OSErr CFSSpec_AC::GetPOSIXPath(std::string& path) const { return FSSpecToPath(*t
 
 bool CFSSpec_AC::operator==(const FSSpec& other) const
 {
+    // Never past the 63 characters the records hold, whatever the length bytes say.
+    const std::size_t length = std::min<std::size_t>(name[0], 63);
     return vRefNum == other.vRefNum && parID == other.parID && name[0] == other.name[0]
-        && std::memcmp(name + 1, other.name + 1, name[0]) == 0;
+        && std::memcmp(name + 1, other.name + 1, length) == 0;
 }

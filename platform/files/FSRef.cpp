@@ -77,10 +77,12 @@ OSErr FSpMakeFSRef(const FSSpec* fsSpec, FSRef* ref)
 {
     if (!fsSpec || !ref)
         return paramErr;
+    std::string_view name;
+    if (OSErr err = NameOfSpec(*fsSpec, name))
+        return err;
     std::lock_guard guard(FilesLayerMutex());
     ResolvedItem item;
-    OSErr err = ResolveSpec(fsSpec->vRefNum, fsSpec->parID,
-                            std::string_view(reinterpret_cast<const char*>(fsSpec->name + 1), fsSpec->name[0]), item);
+    OSErr err = ResolveSpec(fsSpec->vRefNum, fsSpec->parID, name, item);
     if (err != noErr)
         return err;
     SetRef(ref, item.vRefNum, item.parentDirID, item.diskName);

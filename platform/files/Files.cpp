@@ -100,9 +100,10 @@ OSErr ExistingItem(const FSSpec* fsSpec, ResolvedItem& item)
 {
     if (!fsSpec)
         return paramErr;
-    OSErr err = ResolveSpec(fsSpec->vRefNum, fsSpec->parID,
-                            std::string_view(reinterpret_cast<const char*>(fsSpec->name + 1), fsSpec->name[0]), item);
-    return err;
+    std::string_view name;
+    if (OSErr err = NameOfSpec(*fsSpec, name))
+        return err;
+    return ResolveSpec(fsSpec->vRefNum, fsSpec->parID, name, item);
 }
 
 // rename(2) that never replaces an existing item.
@@ -260,11 +261,23 @@ OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSp
     return err;
 }
 
+OSErr NameOfSpec(const FSSpec& fsSpec, std::string_view& name)
+{
+    // The record holds 63 characters; a longer length byte comes from damaged
+    // or foreign bytes and would take whatever follows the record as the name.
+    if (fsSpec.name[0] > 63)
+        return bdNamErr;
+    name = std::string_view(reinterpret_cast<const char*>(fsSpec.name + 1), fsSpec.name[0]);
+    return noErr;
+}
+
 OSErr FSSpecToPath(const FSSpec& fsSpec, std::string& path)
 {
     ResolvedItem item;
-    OSErr err = ResolveSpec(fsSpec.vRefNum, fsSpec.parID,
-                            std::string_view(reinterpret_cast<const char*>(fsSpec.name + 1), fsSpec.name[0]), item);
+    std::string_view name;
+    if (OSErr err = NameOfSpec(fsSpec, name))
+        return err;
+    OSErr err = ResolveSpec(fsSpec.vRefNum, fsSpec.parID, name, item);
     if (err == noErr || err == fnfErr)
         path = item.path;
     return err;

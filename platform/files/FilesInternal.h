@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct FSSpec;
+
 // One lock for the layer's in-memory state (volume table, identity
 // registry, catalog snapshots), so that their calls into one another never
 // take locks in different orders.
@@ -28,6 +30,10 @@ struct ResolvedItem {
 // FSMakeFSSpec does. noErr when the item exists, fnfErr when only its
 // folder does (the result is filled), else the error.
 OSErr ResolveMacPathName(SInt16 vRefNum, SInt32 dirID, std::string_view macPathName, ResolvedItem& out);
+
+// The name an FSSpec holds; bdNamErr when its length byte is above 63 (the
+// record holds no more), so that no caller reads past the record.
+OSErr NameOfSpec(const FSSpec& fsSpec, std::string_view& name);
 
 // Resolves an FSSpec (item form or folder-id form).
 OSErr ResolveSpec(SInt16 vRefNum, SInt32 parID, std::string_view macName, ResolvedItem& out);

@@ -5,6 +5,7 @@
 
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/GeneralPrefs.h"
+#include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceStore.h"
 
@@ -103,6 +104,32 @@ TEST(PrefsStore, FirstStartWithoutFactoryListBuildsAdvanced2AndEditionWithFactor
         const tPreferenceGroup* g = FindPreferenceGroupNamed(name);
         EXPECT_EQ(Bytes(g->record(), g->recordSize), FactoryImage(*g)) << name;
     }
+}
+
+TEST(PrefsStore, AStoredFolderNameLongerThanItsFieldReadsAsAMissingFolder)
+{
+    UseResources({});
+    // Three switches, volume 0, parent 0, then a name whose length byte claims
+    // 255 characters in a field of 63; the block ends there.
+    QByteArray advanced2(12, '\0');
+    advanced2.append('\xFF').append(QByteArray(63, 'A'));
+    QByteArray edition(22, '\0');
+    edition.append('\xFF').append(QByteArray(63, 'B'));
+    WriteToMyUserDefaults(PlistValue(advanced2), QStringLiteral("advanced2Prefs"), false);
+    WriteToMyUserDefaults(PlistValue(edition), QStringLiteral("kestrovanePrefs"), false);
+
+    ReadPreferences();
+    ASSERT_TRUE(myConvertPrefsToDictionary(nullptr));
+
+    const tFolderFSSpec& folder = getMyAdvanced2Prefs()->masterServerFolder;
+    EXPECT_TRUE(folder.name.IsEmpty());
+    EXPECT_EQ(folder.vRefNum, -9999); // found again through its alias, as a missing folder is
+    EXPECT_EQ(folder.parID, -9999);
+    EXPECT_EQ(folder.aliasID, 4558);
+    EXPECT_EQ(getMyKestrovanePrefs()->overlayFile.name[0], 0);
+    const PlistValue dump = PlistValue::ReadFile(vorltest::TestHome() + "/myCocoaPreferences.plist");
+    EXPECT_EQ(dump.value(QStringLiteral("VorlXQuinteloPrefs")).value(QStringLiteral("masterServerFolder")).toString(),
+              QStringLiteral(""));
 }
 
 TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)

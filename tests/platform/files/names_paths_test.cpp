@@ -5,13 +5,20 @@
 #include "files/FSRef.h"
 #include "files/Files.h"
 #include "files/Folders.h"
+#include "files/Aliases.h"
+#include "files/CFSSpec_AC.h"
+#include "files/FileForks.h"
+#include "files/FinderInfo.h"
 #include "files/MacNames.h"
+#include "files/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 using namespace idtest;
 
@@ -212,6 +219,53 @@ TEST(MacNames, SpecsOfFoldersAndPaths)
     ASSERT_EQ(PathToFSSpec("/", &fromPath), noErr);
     EXPECT_EQ(SInt32(fromPath.parID), fsRtParID);
     EXPECT_EQ(FSMakeFSSpec(kRootVolumeRefNum, 77777, PStr("x"), &fsSpec), dirNFErr);
+}
+
+TEST(MacNames, ANameLengthAbove63IsRefusedByEveryEntryOfTheFileLayer)
+{
+    std::string folder = Scratch("badname");
+    Touch(folder + "/" + std::string(63, 'a'));
+    // The record alone on the heap, so that a read past its name is caught.
+    auto bad = std::make_unique<FSSpec>();
+    bad->vRefNum = kRootVolumeRefNum;
+    bad->parID = FolderID(folder);
+    bad->name[0] = 0xFF;
+    std::memset(bad->name + 1, 'a', 63);
+    FSSpec good {};
+    ASSERT_EQ(PathToFSSpec(folder + "/" + std::string(63, 'a'), &good), noErr);
+
+    std::string path;
+    FSRef ref;
+    SInt16 refNum = 0;
+    FInfo info {};
+    AliasHandle alias = nullptr;
+    CFSSpec_AC specified;
+    const struct {
+        const char* call;
+        std::function<OSErr()> run;
+    } calls[] = {
+        { "FSSpecToPath", [&] { return FSSpecToPath(*bad, path); } },
+        { "FSpMakeFSRef", [&] { return FSpMakeFSRef(bad.get(), &ref); } },
+        { "FSpCreate", [&] { return FSpCreate(bad.get(), 0, 0, 0); } },
+        { "FSpDirCreate", [&] { return FSpDirCreate(bad.get(), 0, nullptr); } },
+        { "FSpDelete", [&] { return FSpDelete(bad.get()); } },
+        { "FSpRename", [&] { return FSpRename(bad.get(), PStr("b")); } },
+        { "FSpCatMove source", [&] { return FSpCatMove(bad.get(), &good); } },
+        { "FSpCatMove destination", [&] { return FSpCatMove(&good, bad.get()); } },
+        { "FSpRstFLock", [&] { return FSpRstFLock(bad.get()); } },
+        { "FSpOpenDF", [&] { return FSpOpenDF(bad.get(), fsRdPerm, &refNum); } },
+        { "FSpGetFInfo", [&] { return FSpGetFInfo(bad.get(), &info); } },
+        { "FSpOpenResFile", [&] { return FSpOpenResFile(bad.get(), fsRdPerm) == kResFileNotOpened ? ResError() : noErr; } },
+        { "NewAlias", [&] { return NewAlias(nullptr, bad.get(), &alias); } },
+        { "GetFullMacPathName", [&] { return GetFullMacPathName(*bad, path); } },
+        { "CFSSpec_AC::Specify", [&] { return specified.Specify(*bad); } },
+    };
+    for (const auto& c : calls)
+        EXPECT_EQ(c.run(), bdNamErr) << c.call;
+    // Comparing compares within the record (the sanitizer sees any read past it).
+    EXPECT_TRUE(CFSSpec_AC(*bad) == *bad);
+    EXPECT_TRUE(Exists(folder + "/" + std::string(63, 'a')));
+    EXPECT_FALSE(Exists(folder + "/b"));
 }
 
 TEST(FileReferences, PathsReferencesAndSpecs)
