@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <climits>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,7 +25,8 @@ bool ReadItem(const QJsonValue& v, short& out)
     if (!v.isDouble())
         return false;
     double d = v.toDouble();
-    if (d != double(int(d)) || d < 1 || d > SHRT_MAX)
+    // The range first: converting a number out of an int's range is undefined.
+    if (!(d >= 1 && d <= SHRT_MAX) || d != std::trunc(d))
         return false;
     out = short(d);
     return true;

@@ -12,11 +12,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 
 namespace {
+
+// A JSON number that is a whole number from `low` to `high`. The range is
+// checked on the double itself: converting a number out of an integer's
+// range (1e300) is undefined.
+bool WholeNumberIn(const QJsonValue& v, double low, double high, long long& out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!(d >= low && d <= high) || d != std::trunc(d))
+        return false;
+    out = static_cast<long long>(d);
+    return true;
+}
 
 struct ViewClassEntry {
     ViewConstructor constructor { nullptr };
@@ -167,11 +182,10 @@ bool CViewFields::TakeLong(const char* key, long& out)
     if (!Has(key))
         return false;
     fImpl->taken.insert(key);
-    QJsonValue v = fImpl->object.value(QLatin1String(key));
-    double d = v.toDouble();
-    if (!v.isDouble() || d != static_cast<double>(static_cast<long long>(d)) || d < -2147483648.0 || d > 2147483647.0)
+    long long n = 0;
+    if (!WholeNumberIn(fImpl->object.value(QLatin1String(key)), -2147483648.0, 2147483647.0, n))
         Fail(std::string("\"") + key + "\" must be a 32-bit integer");
-    out = static_cast<long>(d);
+    out = static_cast<long>(n);
     return true;
 }
 
@@ -227,9 +241,9 @@ bool CViewFields::TakeFrame(const char* key, CLongRect_AC& out)
     bool ok = v.isArray() && a.size() == 4;
     long n[4] = {};
     for (int i = 0; ok && i < 4; ++i) {
-        double d = a.at(i).toDouble();
-        ok = a.at(i).isDouble() && d == static_cast<double>(static_cast<long long>(d)) && d >= -1000000 && d <= 1000000;
-        n[i] = static_cast<long>(d);
+        long long whole = 0;
+        ok = WholeNumberIn(a.at(i), -1000000, 1000000, whole);
+        n[i] = static_cast<long>(whole);
     }
     if (!ok || n[2] < 0 || n[3] < 0)
         Fail(std::string("\"") + key + "\" must be [left, top, width, height] in whole pixels");
@@ -268,10 +282,10 @@ void ReadFont(TView& view, CViewFields& fields, const QJsonValue& value)
     for (const QString& key : o.keys()) {
         const QJsonValue v = o.value(key);
         if (key == "number" || key == "size") {
-            double d = v.toDouble();
-            if (!v.isDouble() || d != static_cast<double>(static_cast<int>(d)) || d < 0 || d > 32767)
+            long long n = 0;
+            if (!WholeNumberIn(v, 0, 32767, n))
                 fields.Fail("\"font\" \"" + key.toStdString() + "\" must be a whole number 0-32767");
-            (key == "number" ? font.number : font.size) = static_cast<SInt16>(d);
+            (key == "number" ? font.number : font.size) = static_cast<SInt16>(n);
         } else if (key == "face") {
             if (!v.isArray())
                 fields.Fail("\"font\" \"face\" must be a list of names");

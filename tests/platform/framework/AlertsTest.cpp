@@ -38,6 +38,7 @@ const char* kAlerts = R"({
   "2006": { "kind": "note", "buttons": [ { "item": 1, "text": "OK" } ] },
   "2007": { "kind": "note", "text": "x", "buttons": [ { "item": 1, "text": "OK" } ], "title": "unknown key" },
   "2008": { "kind": "note", "text": "x", "buttons": [ { "item": 1.5, "text": "OK" } ] },
+  "2009": { "kind": "note", "text": "x", "buttons": [ { "item": 1e300, "text": "OK" } ] },
   "abc": { "kind": "note", "text": "x", "buttons": [ { "item": 1, "text": "OK" } ] }
 })";
 
@@ -65,10 +66,10 @@ TEST(AlertResources, ReadsValidAlertsAndRejectsBrokenOnes)
     EXPECT_EQ(a.defaultItem, 0);
     EXPECT_EQ(a.cancelItem, 0);
 
-    for (short bad : { 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 9999 })
+    for (short bad : { 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 9999 })
         EXPECT_FALSE(GetAlertResource(bad, a)) << bad;
     std::string text = log.Text();
-    for (const char* id : { "\"2001\"", "\"2002\"", "\"2003\"", "\"2004\"", "\"2005\"", "\"2006\"", "\"2007\"", "\"2008\"", "\"abc\"" })
+    for (const char* id : { "\"2001\"", "\"2002\"", "\"2003\"", "\"2004\"", "\"2005\"", "\"2006\"", "\"2007\"", "\"2008\"", "\"2009\"", "\"abc\"" })
         EXPECT_NE(text.find(std::string("alert ") + id + " ignored"), std::string::npos) << id << "\n" << text;
 }
 

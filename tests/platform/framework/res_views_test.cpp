@@ -80,6 +80,15 @@ TEST(ViewResources, ResourcesThatCannotBeBuiltAreErrorsNamingTheResource)
         { 9988, R"({ "class": "TWindow", "font": { "face": ["heavy"] } })", "unknown face" },
         { 9989, R"({ "class": "TWindow", "subviews": [ { "class": "TStaticText", "visible": "yes" } ] })",
             "\"visible\" must be true or false" },
+        // Numbers far outside any integer are refused, never converted.
+        { 9971, R"({ "class": "TWindow", "subviews": [ { "class": "TStaticText", "id": "stat", "userArea": 1e300 } ] })",
+            "views/9971.json, view 'stat' (TStaticText): \"userArea\" must be a 32-bit integer" },
+        { 9972, R"({ "class": "TWindow", "subviews": [ { "class": "TStaticText", "id": "stat", "frame": [1e300, 0, 10, 10] } ] })",
+            "views/9972.json, view 'stat' (TStaticText): \"frame\"" },
+        { 9973, R"({ "class": "TWindow", "id": "wind", "font": { "size": -1e300 } })",
+            "views/9973.json, view 'wind' (TWindow): \"font\" \"size\"" },
+        { 9974, R"({ "class": "TWindow", "subviews": [ { "class": "TStaticText", "userArea": 2147483648 } ] })",
+            "\"userArea\" must be a 32-bit integer" },
     };
     for (const Case& c : cases) {
         WriteView(c.id, c.json);
