@@ -7,17 +7,18 @@
 
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
+#include "base/WholeFile.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <vector>
 #include <new>
 
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 512;
+constexpr std::size_t kMaxPictureFileBytes = 0x7FFFFFFF + kFileHeaderSize;
 
 thread_local OSErr tPictureError = noErr;
 
@@ -177,16 +178,21 @@ OSErr ReadPictureFile(const std::string& path, PicHandle* outPicture)
     if (!outPicture)
         return paramErr;
     *outPicture = nullptr;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return fnfErr;
-    try {
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad())
-            return ioErr;
+    // A picture handle holds at most 2 GB; the file may have its header besides.
+    std::vector<char> bytes;
+    switch (ReadWholeFile(path, kMaxPictureFileBytes, bytes)) {
+    case 0:
         return NewPictureFromFileData(bytes.data(), bytes.size(), outPicture);
-    } catch (const std::bad_alloc&) {
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case kNotARegularFile:
+        return fnfErr; // no picture file there
+    case EFBIG:
+    case ENOMEM:
         return memFullErr;
+    default:
+        return ioErr;
     }
 }
 

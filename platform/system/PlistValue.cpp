@@ -1,6 +1,7 @@
 #include "system/PlistValue.h"
 
 #include "base/AtomicFile.h"
+#include "base/WholeFile.h"
 
 #include <QHash>
 
@@ -30,7 +31,7 @@ namespace {
 
 // Files this large are not property lists anyone stores; nesting this deep is
 // not a tree anyone builds (and the parser library frees trees recursively).
-constexpr qsizetype kMaxXmlBytes = 256 * 1024 * 1024;
+constexpr qsizetype kMaxXmlBytes = qsizetype(PlistValue::kMaxFileBytes);
 constexpr int kMaxDepth = 256;
 
 const PlistValue& NullValue()
@@ -202,6 +203,23 @@ bool FromNode(plist_t node, int depth, PlistValue& out, QString* error)
     }
 }
 
+// XML holds no NUL and no control character below U+0020 but tab, line feed
+// and carriage return, not even as a character reference. Such a text is
+// refused rather than cut at the NUL or written as a file no parser takes.
+bool WritableText(const QString& text, const char* what, QString* error)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') {
+            SetError(error, QStringLiteral("%1 holds the control character U+%2, which a property list cannot hold")
+                                .arg(QLatin1String(what))
+                                .arg(unsigned(u), 4, 16, QLatin1Char('0')));
+            return false;
+        }
+    }
+    return true;
+}
+
 plist_t ToNode(const PlistValue& value, int depth, QString* error)
 {
     if (depth > kMaxDepth) {
@@ -219,6 +237,8 @@ plist_t ToNode(const PlistValue& value, int depth, QString* error)
     case PlistValue::Type::Real:
         return plist_new_real(value.toReal());
     case PlistValue::Type::String:
+        if (!WritableText(value.toString(), "a string", error))
+            return nullptr;
         return plist_new_string(value.toString().toUtf8().constData());
     case PlistValue::Type::Data: {
         QByteArray d = value.toData();
@@ -256,6 +276,10 @@ plist_t ToNode(const PlistValue& value, int depth, QString* error)
     case PlistValue::Type::Dictionary: {
         plist_t dict = plist_new_dict();
         for (std::size_t i = 0; i < value.count(); ++i) {
+            if (!WritableText(value.keyAt(i), "a key", error)) {
+                plist_free(dict);
+                return nullptr;
+            }
             plist_t child = ToNode(value.valueAt(i), depth + 1, error);
             if (!child) {
                 plist_free(dict);
@@ -583,35 +607,21 @@ QByteArray PlistValue::ToXml(QString* error) const
     }
     QByteArray result(xml, qsizetype(length));
     plist_to_xml_free(xml);
+    // The writer puts a carriage return in as it is, and XML readers turn it
+    // into a line feed; as a character reference it reads back as itself.
+    // (Only texts hold one: the writer's own line ends are line feeds.)
+    if (result.contains('\r'))
+        result.replace("\r", "&#13;");
     return result;
 }
 
 PlistValue PlistValue::ReadFile(const std::string& path, QString* error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, QStringLiteral("cannot open %1: %2").arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(errno))));
-        return {};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxXmlBytes) {
-        ::close(fd);
-        SetError(error, QStringLiteral("%1 is not a property list file of a readable size").arg(QString::fromStdString(path)));
-        return {};
-    }
     QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
+    if (int err = ReadWholeFile(path, kMaxFileBytes, bytes)) {
+        SetError(error, QStringLiteral("cannot read %1: %2").arg(QString::fromStdString(path), QString::fromStdString(WholeFileErrorText(err))));
+        return {};
     }
-    ::close(fd);
-    bytes.truncate(got);
     return FromXml(bytes, error);
 }
 

@@ -89,6 +89,11 @@ public:
     static PlistValue FromXml(const QByteArray& xml, QString* error = nullptr);
     QByteArray ToXml(QString* error = nullptr) const;
 
+    // Files larger than this are not read.
+    static constexpr std::size_t kMaxFileBytes = 256 * 1024 * 1024;
+
+    // Reads a regular file of at most kMaxFileBytes (a pipe, device or folder
+    // gives an error at once, without blocking).
     static PlistValue ReadFile(const std::string& path, QString* error = nullptr);
     // Writes atomically (platform/base/AtomicFile) with `mode`.
     bool WriteFile(const std::string& path, mode_t mode = 0644, QString* error = nullptr) const;

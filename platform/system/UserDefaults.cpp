@@ -3,6 +3,8 @@
 #include "system/Bundle.h"
 #include "system/Log.h"
 
+#include "base/WholeFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,32 +54,21 @@ void MakeFolders(const std::string& folder)
     }
 }
 
-enum class ReadResult { Read, Missing, Failed };
+enum class ReadResult { Read, Missing, TooLarge, Failed };
 
-ReadResult ReadWholeFile(const std::string& path, QByteArray& bytes, int& error)
+ReadResult ReadStoredFile(const std::string& path, QByteArray& bytes, int& error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    error = ReadWholeFile(path, PlistValue::kMaxFileBytes, bytes);
+    switch (error) {
+    case 0:
+        return ReadResult::Read;
+    case ENOENT:
+        return ReadResult::Missing;
+    case EFBIG:
+        return ReadResult::TooLarge;
+    default:
+        return ReadResult::Failed;
     }
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, qsizetype(n));
-    }
-    ::close(fd);
-    return ReadResult::Read;
 }
 
 // "<path>.corrupt-20240131-142500", unused so far.
@@ -144,21 +135,26 @@ void UserDefaults::Load()
 {
     QByteArray bytes;
     int error = 0;
-    switch (ReadWholeFile(fPath, bytes, error)) {
+    QString parseError;
+    switch (ReadStoredFile(fPath, bytes, error)) {
     case ReadResult::Missing:
         return;
     case ReadResult::Failed:
         fUnreadable = true;
-        NSLog("user defaults %s not read: %s; they will not be written", fPath.c_str(), std::strerror(error));
+        NSLog("user defaults %s not read: %s; they will not be written", fPath.c_str(), WholeFileErrorText(error).c_str());
         return;
-    case ReadResult::Read:
+    case ReadResult::TooLarge:
+        // Not read at all: no property list anyone stores is this large.
+        parseError = QStringLiteral("property list too large");
+        break;
+    case ReadResult::Read: {
+        PlistValue root = PlistValue::FromXml(bytes, &parseError);
+        if (root.isDictionary()) {
+            fStored = root;
+            return;
+        }
         break;
     }
-    QString parseError;
-    PlistValue root = PlistValue::FromXml(bytes, &parseError);
-    if (root.isDictionary()) {
-        fStored = root;
-        return;
     }
     if (parseError.isEmpty())
         parseError = QStringLiteral("not a dictionary");

@@ -4,6 +4,7 @@
 #include "base/Geometry.h"
 #include "graphics/PictFormat.h"
 #include "graphics/Pictures.h"
+#include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
 
 #include "pict_builder.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstdlib>
 
 namespace {
@@ -153,6 +156,24 @@ TEST(PictFixtures, ReadFromFile)
     vorltest::WriteFileBytes(notPicture, std::vector<unsigned char>(2000, 'x'));
     EXPECT_EQ(pictureDataErr, ReadPictureFile(notPicture, &pic));
     EXPECT_EQ(nullptr, pic);
+
+    // What is not a plain file is no picture file, found at once: no abort on
+    // a folder, no wait on a pipe, no endless read of a device; a file larger
+    // than any picture is not read.
+    const std::string folder = vorltest::TestRoot() + "/folder.pict";
+    std::filesystem::create_directories(folder);
+    const std::string pipe = vorltest::MakeNamedPipe(vorltest::TestRoot() + "/pipe.pict");
+    const std::string huge = vorltest::MakeSparseFile(vorltest::TestRoot() + "/huge.pict", 3LL * 1024 * 1024 * 1024);
+    const std::pair<std::string, OSErr> cases[] = {
+        { folder, fnfErr }, { pipe, fnfErr }, { "/dev/zero", fnfErr }, { huge, memFullErr },
+    };
+    for (const auto& [path, expected] : cases) {
+        OSErr err = noErr;
+        EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [&] { err = ReadPictureFile(path, &pic); }, { pipe }))
+            << path;
+        EXPECT_EQ(err, expected) << path;
+        EXPECT_EQ(nullptr, pic);
+    }
 }
 
 // Every cut of a picture is an error, never a crash or a read past the end

@@ -1,10 +1,14 @@
 #include "system/PlistValue.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
+
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -225,4 +229,61 @@ TEST(PlistValue, WriteFileReportsFailure)
     ASSERT_TRUE(EveryType().WriteFile(path, 0644, &error)) << error.toStdString();
     EXPECT_TRUE(PlistValue::ReadFile(path) == EveryType());
     EXPECT_TRUE(PlistValue::ReadFile(vorltest::TestRoot() + "/absent.plist", &error).isNull());
+}
+
+TEST(PlistValue, EveryControlCharacterReadsBackIdenticalOrItsWriteFailsKeepingTheOldFile)
+{
+    const std::string path = vorltest::TestRoot() + "/controls.plist";
+    PlistValue old;
+    old.insert("old", QString("file"));
+    ASSERT_TRUE(old.WriteFile(path));
+    const std::vector<unsigned char> oldBytes = vorltest::ReadFileBytes(path);
+
+    std::vector<char16_t> controls;
+    for (char16_t u = 0x00; u <= 0x1F; ++u)
+        controls.push_back(u);
+    for (char16_t u = 0x7F; u <= 0x9F; ++u)
+        controls.push_back(u);
+    for (char16_t u : controls) {
+        const QString text = QStringLiteral("a") + QChar(u) + QStringLiteral("b");
+        for (bool inKey : { false, true }) {
+            PlistValue v;
+            // A cut at a NUL would turn "ke\0y" into "ke", the other key.
+            v.insert(QStringLiteral("ke"), QString("other"));
+            v.insert(inKey ? QStringLiteral("k") + text : QStringLiteral("k"), PlistValue(inKey ? QString("v") : text));
+            const std::string what = std::string(inKey ? "key" : "string") + " with U+" + std::to_string(unsigned(u));
+            QString error;
+            if (v.WriteFile(path, 0644, &error)) {
+                // What was written is XML any parser takes, and reads back as it was.
+                const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(path);
+                QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+                while (!xml.atEnd())
+                    xml.readNext();
+                EXPECT_FALSE(xml.hasError()) << what << ": " << xml.errorString().toStdString();
+                EXPECT_TRUE(PlistValue::ReadFile(path) == v) << what;
+                ASSERT_TRUE(old.WriteFile(path));
+            } else {
+                EXPECT_TRUE(error.contains("control character")) << what << ": " << error.toStdString();
+                EXPECT_EQ(vorltest::ReadFileBytes(path), oldBytes) << what;
+            }
+            const bool xmlHoldsIt = u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r';
+            EXPECT_EQ(PlistValue::FromXml(v.ToXml()) == v, xmlHoldsIt) << what;
+        }
+    }
+}
+
+TEST(PlistValue, ReadFileTakesOnlyPlainFilesAndNeverBlocks)
+{
+    const std::string folder = vorltest::TestRoot() + "/plist-folder";
+    std::filesystem::create_directories(folder);
+    const std::string pipe = vorltest::MakeNamedPipe(vorltest::TestRoot() + "/plist.fifo");
+    const std::string huge = vorltest::MakeSparseFile(vorltest::TestRoot() + "/huge.plist", 300LL * 1024 * 1024);
+    for (const std::string& path : { folder, pipe, std::string("/dev/zero"), huge }) {
+        QString error;
+        PlistValue v;
+        EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [&] { v = PlistValue::ReadFile(path, &error); }, { pipe }))
+            << path;
+        EXPECT_TRUE(v.isNull()) << path;
+        EXPECT_FALSE(error.isEmpty()) << path;
+    }
 }

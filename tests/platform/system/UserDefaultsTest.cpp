@@ -1,5 +1,6 @@
 #include "system/UserDefaults.h"
 
+#include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +31,22 @@ mode_t ModeOf(const std::string& path)
 }
 
 QByteArray Block(int size, char fill) { return QByteArray(size, fill); }
+
+// Every test starts without a stored file and without loaded defaults, also
+// when the whole binary runs in one process.
+class FreshStore : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        UserDefaults::resetStandardUserDefaults();
+        std::error_code ignored;
+        fs::remove_all(TestHome() + "/.config", ignored);
+        fs::create_directories(TestHome() + "/.config", ignored);
+    }
+};
+const bool kFreshStore = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStore);
+    return true;
+}();
 
 } // namespace
 
@@ -113,13 +131,46 @@ TEST(UserDefaults, ACorruptFileIsKeptAsideAndTheDefaultsStartEmpty)
 
 TEST(UserDefaults, AFileThatCannotBeReadIsNeverReplaced)
 {
-    fs::create_directories(StorePath() + "/something"); // a folder where the file should be
+    // What may stand where the file should be: none of it is read, waited on
+    // or replaced.
+    const std::string pipe = TestHome() + "/.config/com.vorl.vorlx.plist";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> stillThere;
+    } cases[] = {
+        { "a folder", [] { fs::create_directories(StorePath() + "/something"); },
+          [] { return fs::is_directory(StorePath() + "/something"); } },
+        { "a named pipe", [&] { vorltest::MakeNamedPipe(pipe); }, [] { return fs::is_fifo(StorePath()); } },
+        { "an endless device", [] { fs::create_symlink("/dev/zero", StorePath()); },
+          [] { return fs::read_symlink(StorePath()) == "/dev/zero"; } },
+    };
+    fs::create_directories(TestHome() + "/.config");
+    for (const auto& c : cases) {
+        fs::remove_all(StorePath());
+        c.make();
+        UserDefaults::resetStandardUserDefaults();
+        StderrCapture log;
+        EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [] { UserDefaults::standardUserDefaults(); }, { pipe }))
+            << c.what;
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setObject(Block(1, 'x'), "key");
+        EXPECT_FALSE(defaults.synchronize()) << c.what;
+        EXPECT_TRUE(c.stillThere()) << c.what;
+        EXPECT_NE(log.Text().find("not written"), std::string::npos) << c.what << ": " << log.Text();
+    }
+}
+
+TEST(UserDefaults, AFileTooLargeForSettingsIsKeptAsideUnread)
+{
+    fs::create_directories(TestHome() + "/.config");
+    vorltest::MakeSparseFile(StorePath(), 300LL * 1024 * 1024);
     StderrCapture log;
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(Block(1, 'x'), "key");
-    EXPECT_FALSE(defaults.synchronize());
-    EXPECT_TRUE(fs::is_directory(StorePath() + "/something"));
-    EXPECT_NE(log.Text().find("not written"), std::string::npos) << log.Text();
+    EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [] { ReadFromMyUserDefaults("inputPref"); }));
+    EXPECT_NE(log.Text().find("too large"), std::string::npos) << log.Text();
+    EXPECT_FALSE(fs::exists(StorePath()));
+    WriteToMyUserDefaults(Block(1, 'n'), "new", true);
+    EXPECT_EQ(PlistValue::ReadFile(StorePath()).keys(), QStringList { "new" });
 }
 
 // A writer killed at any moment leaves either the previous file or the new

@@ -1,0 +1,73 @@
+#include "base/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+int OpenRegularFileForReading(const std::string& path, std::size_t maxBytes, int& fd, std::size_t& size)
+{
+    fd = -1;
+    size = 0;
+    // Non-blocking, so that opening a named pipe without a writer returns at once.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0)
+        return errno;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(opened, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = kNotARegularFile;
+    else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
+        error = EFBIG;
+    else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error) {
+        ::close(opened);
+        return error;
+    }
+    fd = opened;
+    size = static_cast<std::size_t>(st.st_size);
+    return 0;
+}
+
+int ReadUpTo(int fd, void* buffer, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::read(fd, p + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+void CloseFileDescriptor(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::string WholeFileErrorText(int error)
+{
+    switch (error) {
+    case EISDIR:
+        return "a folder, not a file";
+    case kNotARegularFile:
+        return "not a regular file";
+    case EFBIG:
+        return "larger than a file of its kind may be";
+    default:
+        return std::strerror(error);
+    }
+}
