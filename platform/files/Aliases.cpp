@@ -4,6 +4,7 @@
 #include "DirectoryIDs.h"
 #include "FilesInternal.h"
 #include "Sidecar.h"
+#include "VolumeWalk.h"
 #include "Volumes.h"
 #include "base/ByteOrder.h"
 #include "base/MacMemory.h"
@@ -15,12 +16,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <mutex>
+#include <set>
 
 namespace {
 
 constexpr unsigned char kMagic[4] = { 'V', 'A', 'L', 'S' };
-constexpr std::size_t kMaxWalkedFolders = 20000;
 
 void putU16(std::vector<unsigned char>& out, UInt16 v)
 {
@@ -132,47 +133,36 @@ bool findInFolder(const std::string& folder, const AliasRecordInfo& info, bool u
     return hit;
 }
 
-// A bounded walk of the volume: the first item with the inode, else the
-// first with the name (breadth first, never following links).
-bool searchVolume(const std::string& root, const AliasRecordInfo& info, bool useInode, std::string& found)
+// A bounded search of the volume, nearest to the remembered place first: the
+// first item with the inode, else the first with the name.
+bool searchVolume(const MountedVolume& volume, const std::string& remembered, const AliasRecordInfo& info,
+                  bool useInode, std::string& found)
 {
-    std::deque<std::string> queue { root };
     std::string byName;
-    std::size_t walked = 0;
-    while (!queue.empty() && walked < kMaxWalkedFolders) {
-        const std::string folder = queue.front();
-        queue.pop_front();
-        ++walked;
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            continue;
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == ".." || IsSidecarName(name))
-                continue;
-            const std::string path = JoinPath(folder, name);
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0)
-                continue;
-            if (kindMatches(st, info.kind)) {
-                if (useInode && info.inode != 0 && st.st_ino == info.inode) {
-                    ::closedir(dir);
-                    found = path;
-                    return true;
-                }
-                if (name == info.name && byName.empty())
-                    byName = path;
+    const bool hit = WalkOutwardFrom(volume.mountPoint, DeepestExistingFolder(volume.mountPoint, ParentOfPath(remembered)),
+        kMaxWalkedEntries, [&](const std::string& path, const std::string& name, const struct stat& st) {
+            if (!kindMatches(st, info.kind))
+                return false;
+            if (useInode && info.inode != 0 && st.st_ino == info.inode) {
+                found = path;
+                return true;
             }
-            if (S_ISDIR(st.st_mode))
-                queue.push_back(path);
-        }
-        ::closedir(dir);
-    }
+            if (name == info.name && byName.empty())
+                byName = path;
+            return false;
+        });
+    if (hit)
+        return true;
     if (byName.empty())
         return false;
     found = byName;
     return true;
 }
+
+// Aliases whose walk found nothing: the next look-up of the same record skips
+// the walk for the rest of the run (the cheap look-ups still run each time).
+std::mutex gMissesMutex;
+std::set<std::string> gWalkMisses;
 
 bool findVolume(const AliasRecordInfo& info, MountedVolume& out)
 {
@@ -311,10 +301,18 @@ OSErr ResolveAliasToPath(AliasHandle alias, std::string& path, Boolean* wasChang
     // 2. The remembered path.
     if (found.empty() && ::lstat(remembered.c_str(), &st) == 0 && kindMatches(st, info.kind))
         found = remembered;
-    // 3. The remembered parent, then the whole volume.
-    if (found.empty() && !info.relativePath.empty()) {
-        if (!findInFolder(ParentOfPath(remembered), info, useInode, found))
-            searchVolume(root, info, useInode, found);
+    // 3. The remembered parent, then the whole volume (once per run).
+    if (found.empty() && !info.relativePath.empty() && !findInFolder(ParentOfPath(remembered), info, useInode, found)) {
+        const std::string record(*alias, std::size_t(GetHandleSize(alias)));
+        bool missedBefore;
+        {
+            std::lock_guard lock(gMissesMutex);
+            missedBefore = gWalkMisses.count(record) != 0;
+        }
+        if (!missedBefore && !searchVolume(volume, remembered, info, useInode, found)) {
+            std::lock_guard lock(gMissesMutex);
+            gWalkMisses.insert(record);
+        }
     }
     if (found.empty())
         return fnfErr;
@@ -342,6 +340,12 @@ OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target, Bo
     if (const OSErr err = ResolveAliasToPath(alias, path, wasChanged))
         return err;
     return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), target, nullptr);
+}
+
+void ForgetAliasWalkMissesForTesting()
+{
+    std::lock_guard lock(gMissesMutex);
+    gWalkMisses.clear();
 }
 
 OSErr GetAliasInfo(AliasHandle alias, SInt16 index, Str63 theString)

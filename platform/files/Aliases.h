@@ -48,12 +48,18 @@ OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias)
 // The alias of the item at an absolute path.
 OSErr NewAliasOfPath(const std::string& path, AliasHandle* alias);
 
-// Finds the item again. `wasChanged` (optional) tells whether it is no
-// longer where the record says. nsvErr when its volume is not mounted,
-// fnfErr when it cannot be found, paramErr for a record that cannot be read.
+// Finds the item again: through its folder's id, at its remembered path, in
+// its remembered folder, then by a bounded walk of its volume (at most a few
+// thousand entries, on the volume's own file system). A walk that found
+// nothing is not repeated for the same record during the run. `wasChanged`
+// (optional) tells whether it is no longer where the record says. nsvErr
+// when its volume is not mounted, fnfErr when it cannot be found, paramErr
+// for a record that cannot be read.
 OSErr ResolveAliasToPath(AliasHandle alias, std::string& path, Boolean* wasChanged = nullptr);
 OSErr ResolveAlias(const FSSpec* fromFile, AliasHandle alias, FSSpec* target, Boolean* wasChanged);
 OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target, Boolean* wasChanged);
+// Forgets the walks that found nothing (tests that reuse records).
+void ForgetAliasWalkMissesForTesting();
 
 // The names kept in a record (MacRoman, at most 63 bytes).
 enum : SInt16 {

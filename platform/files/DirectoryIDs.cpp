@@ -10,10 +10,11 @@
 
 #include "Files.h"
 #include "FilesInternal.h"
+#include "VolumeWalk.h"
 #include "Volumes.h"
 #include "base/AtomicFile.h"
+#include "system/Log.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,13 +22,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <set>
@@ -41,7 +42,6 @@ constexpr SInt32 kFirstDirID = 16;
 constexpr SInt32 kFirstFileNumber = 0x40000000; // file numbers of the catalog start here
 constexpr SInt16 kFirstVRefNum = -101;
 constexpr SInt16 kLastVRefNum = -32000;
-constexpr int kMaxWalkedFolders = 20000;
 constexpr SInt32 kDamageMargin = 1000000;
 
 // Who a folder is, where inodes are stable: its inode and, since inodes are
@@ -97,6 +97,12 @@ struct Registry {
     std::map<std::string, SInt16> volumes;
     std::map<SInt32, DirRecord> dirs;
     std::map<std::pair<SInt16, std::string>, SInt32> byPath;
+    std::set<std::pair<SInt16, SInt32>> walkMisses; // ids searched for in vain this run
+    // Ids given out while the file could not be written (a full disk): they
+    // hold for the run and go to the file with its next successful write.
+    std::map<SInt32, DirRecord> unsaved;
+    bool unwrittenLogged { false };
+    std::chrono::steady_clock::time_point lastFailedWrite {};
 };
 
 Registry gRegistry;
@@ -269,6 +275,29 @@ bool EnsureFolder(const std::string& path)
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Puts the ids given out but not yet written back into a registry read again
+// from the file (another process wrote it meanwhile). An id that process gave
+// to another folder is its; the folder here gets a new id when next asked.
+void KeepUnsaved(Registry& r)
+{
+    for (auto it = r.unsaved.begin(); it != r.unsaved.end();) {
+        const SInt32 id = it->first;
+        const DirRecord& rec = it->second;
+        auto there = r.dirs.find(id);
+        if (there != r.dirs.end()) {
+            if (there->second.vRefNum != rec.vRefNum || there->second.rel != rec.rel)
+                NSLog("identity registry: folder id %d, not yet written, was given to another folder meanwhile", int(id));
+            it = r.unsaved.erase(it);
+            continue;
+        }
+        r.dirs[id] = rec;
+        r.byPath.emplace(std::make_pair(rec.vRefNum, rec.rel), id);
+        if (id >= r.nextDirID)
+            r.nextDirID = id + 1;
+        ++it;
+    }
+}
+
 void ReadFileLocked(Registry& r)
 {
     FileStamp now = StampOf(r.file);
@@ -279,6 +308,7 @@ void ReadFileLocked(Registry& r)
     if (in)
         text << in.rdbuf();
     ParseInto(r, text.str());
+    KeepUnsaved(r);
     r.stamp = StampOf(r.file);
     r.loaded = true;
 }
@@ -326,19 +356,38 @@ void Refresh()
     ReadFileLocked(gRegistry);
 }
 
-// Writes the registry; on failure the in-memory copy is dropped so nothing
-// that did not reach the disk is handed out.
+// Writes the registry. When it cannot be written (a full disk) the changes
+// stay in memory, so that what was given out holds for the run, and go to
+// the file with the next write that succeeds; the failure is logged once.
 bool Commit()
 {
     std::string text = Serialize(gRegistry);
     int error = 0;
     if (!WriteFileAtomically(gRegistry.file, text.data(), text.size(), 0600, &error)) {
-        std::fprintf(stderr, "identity registry %s not written: %s\n", gRegistry.file.c_str(), std::strerror(error));
-        gRegistry.loaded = false;
+        if (!gRegistry.unwrittenLogged)
+            NSLog("identity registry %s not written: %s; ids given out meanwhile hold until it can be written",
+                  gRegistry.file.c_str(), std::strerror(error));
+        gRegistry.unwrittenLogged = true;
+        gRegistry.lastFailedWrite = std::chrono::steady_clock::now();
         return false;
     }
     gRegistry.stamp = StampOf(gRegistry.file);
+    gRegistry.unsaved.clear();
+    gRegistry.unwrittenLogged = false;
     return true;
+}
+
+// Ids given out while the file could not be written are written as soon as
+// it can be: tried again now and then while they wait.
+void RetryUnsaved()
+{
+    if (gRegistry.unsaved.empty()
+        || std::chrono::steady_clock::now() - gRegistry.lastFailedWrite < std::chrono::seconds(2))
+        return;
+    RegistryLock lock(true);
+    ReadFileLocked(gRegistry);
+    if (!gRegistry.unsaved.empty())
+        Commit();
 }
 
 bool ReplacePrefix(SInt16 vRefNum, const std::string& oldRel, const std::string& newRel)
@@ -389,61 +438,33 @@ bool IsFolderHere(const std::string& path, const MountedVolume& volume, const Id
     return !volume.stableInodes || !remembered.Known() || remembered.Same(here);
 }
 
-// Looks for a lost folder: by inode (stable file systems) or by name,
-// breadth first from `start`, staying on the volume and never following
-// symbolic links. `skipIDs` keeps folders that have another id from matching.
+// Looks for a lost folder: by inode (stable file systems) or by name, near
+// `start` first (VolumeWalk.h). A folder registered under another id does
+// not match.
 bool WalkFor(const MountedVolume& volume, const std::string& start, const DirRecord& rec, SInt32 id,
-             std::string& foundRel, Identity& found, int& budget)
+             std::string& foundRel, Identity& found)
 {
-    Identity rootIdentity;
-    dev_t rootDevice = 0;
-    if (!FolderAt(volume.mountPoint, rootIdentity, &rootDevice))
-        return false;
-    std::set<std::string> otherMounts;
-    for (const MountedVolume& v : MountedVolumes())
-        if (v.mountPoint != volume.mountPoint)
-            otherMounts.insert(v.mountPoint);
-    std::string wantedName = LastPathComponent(rec.rel);
-    bool byInode = volume.stableInodes && rec.identity.Known();
-    std::deque<std::string> queue { start };
-    while (!queue.empty() && budget > 0) {
-        std::string folder = queue.front();
-        queue.pop_front();
-        --budget;
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            continue;
-        while (dirent* e = ::readdir(dir)) {
-            std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN)
-                continue;
-            std::string child = JoinPath(folder, name);
+    const std::string wantedName = LastPathComponent(rec.rel);
+    const bool byInode = volume.stableInodes && rec.identity.Known();
+    return WalkOutwardFrom(volume.mountPoint, start, kMaxWalkedEntries,
+        [&](const std::string& child, const std::string& name, const struct stat& st) {
+            if (!S_ISDIR(st.st_mode) || (byInode ? st.st_ino != rec.identity.inode : name != wantedName))
+                return false;
             Identity here;
-            dev_t device = 0;
-            if (!FolderAt(child, here, &device) || device != rootDevice || otherMounts.count(child))
-                continue;
-            bool match = byInode ? rec.identity.Same(here) : name == wantedName;
-            if (match) {
-                MountedVolume v;
-                std::string rel;
-                if (VolumeOfPath(child, v, &rel) && v.vRefNum == volume.vRefNum) {
-                    auto other = gRegistry.byPath.find({volume.vRefNum, rel});
-                    if (other == gRegistry.byPath.end() || other->second == id
-                        || gRegistry.dirs.find(other->second) == gRegistry.dirs.end()) {
-                        foundRel = rel;
-                        found = here;
-                        ::closedir(dir);
-                        return true;
-                    }
-                }
-            }
-            queue.push_back(child);
-        }
-        ::closedir(dir);
-    }
-    return false;
+            if (!FolderAt(child, here) || (byInode && !rec.identity.Same(here)))
+                return false;
+            MountedVolume v;
+            std::string rel;
+            if (!VolumeOfPath(child, v, &rel) || v.vRefNum != volume.vRefNum)
+                return false;
+            auto other = gRegistry.byPath.find({volume.vRefNum, rel});
+            if (other != gRegistry.byPath.end() && other->second != id
+                && gRegistry.dirs.find(other->second) != gRegistry.dirs.end())
+                return false;
+            foundRel = rel;
+            found = here;
+            return true;
+        });
 }
 
 OSErr PathOfDirIDLocked(const MountedVolume& volume, SInt32 dirID, std::string& folderPath, int depth);
@@ -480,19 +501,17 @@ OSErr Relocate(const MountedVolume& volume, SInt32 dirID, std::string& folderPat
         }
     }
     DirRecord rec = it->second;
+    // A folder searched for in vain is not searched for again during the run:
+    // each look-up of a stale id would cost a walk.
+    const std::pair<SInt16, SInt32> key { volume.vRefNum, dirID };
+    if (gRegistry.walkMisses.count(key))
+        return dirNFErr;
     std::string foundRel;
     Identity foundIdentity;
-    int budget = kMaxWalkedFolders;
-    bool found = false;
-    if (volume.stableInodes && rec.identity.Known()) {
-        // One level of the remembered parent, then the whole volume.
-        int parentBudget = 1;
-        found = WalkFor(volume, parentPath, rec, dirID, foundRel, foundIdentity, parentBudget);
-    }
-    if (!found)
-        found = WalkFor(volume, volume.mountPoint, rec, dirID, foundRel, foundIdentity, budget);
-    if (!found)
+    if (!WalkFor(volume, DeepestExistingFolder(volume.mountPoint, parentPath), rec, dirID, foundRel, foundIdentity)) {
+        gRegistry.walkMisses.insert(key);
         return dirNFErr;
+    }
     EraseBelow(volume.vRefNum, foundRel, dirID); // stale records of whatever was there before
     ReplacePrefix(volume.vRefNum, rec.rel, foundRel);
     gRegistry.dirs[dirID].identity = volume.stableInodes ? foundIdentity : Identity();
@@ -597,8 +616,10 @@ OSErr IdsOfFolders(const std::vector<std::string>& paths, std::vector<SInt16>* v
         }
         missing.push_back({i, volume, rel, volume.stableInodes ? here : Identity()});
     }
-    if (missing.empty())
+    if (missing.empty()) {
+        RetryUnsaved();
         return firstErr;
+    }
 
     RegistryLock lock(true);
     ReadFileLocked(gRegistry);
@@ -643,11 +664,14 @@ OSErr IdsOfFolders(const std::vector<std::string>& paths, std::vector<SInt16>* v
         SInt32 id = gRegistry.nextDirID++;
         gRegistry.dirs[id] = DirRecord { w.volume.vRefNum, w.identity, w.rel };
         gRegistry.byPath[{w.volume.vRefNum, w.rel}] = id;
+        gRegistry.unsaved[id] = gRegistry.dirs[id];
         given.emplace_back(w.index, id);
         changed = true;
     }
-    if (changed && !Commit())
-        return ioErr;
+    // Not written (a full disk): the ids hold for the run all the same, so
+    // that files in these folders can still be opened.
+    if (changed)
+        Commit();
     if (ids)
         for (auto& [index, id] : given)
             (*ids)[index] = id;
@@ -730,5 +754,10 @@ SInt16 PersistentVRefNumForKey(const std::string& volumeKey)
         return 0;
     gRegistry.volumes[volumeKey] = v;
     gRegistry.nextVRefNum = static_cast<SInt16>(v - 1);
-    return Commit() ? v : 0;
+    if (Commit())
+        return v;
+    // A volume's number must not change between runs: none until it is written.
+    gRegistry.volumes.erase(volumeKey);
+    gRegistry.nextVRefNum = v;
+    return 0;
 }

@@ -8,10 +8,13 @@
 #include "base/MacMemory.h"
 
 #include "IdentityTestSupport.h"
+#include "support/SmallDisk.h"
+#include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -136,4 +139,35 @@ TEST(AliasFile, IsALinkWithAliasFinderInfoAndIsNeverReplaced)
     EXPECT_EQ(std::string(link), target);
     ASSERT_EQ(ReadFinderInfoBytes(aliasPath, finder), noErr);
     EXPECT_EQ(std::vector<unsigned char>(finder + 4, finder + 8), vorltest::FromHex("3842494d"));
+}
+
+TEST(AliasRecord, TheSearchForAGoneItemIsShortStaysOnItsVolumeAndIsNotRepeated)
+{
+    const std::string top = Real(Scratch("alias/gone"));
+    MakeFolders(top + "/Jobs");
+    Touch(top + "/Jobs/gone order.xml", "x");
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(NewAliasOfPath(top + "/Jobs/gone order.xml", &alias), noErr);
+    std::remove((top + "/Jobs/gone order.xml").c_str());
+    ForgetLoadedIdentityRegistryForTesting();
+
+    // An item of that name on another file system mounted inside the volume
+    // is not the one (when a small file system can be mounted here).
+    vorltest::SmallDisk other(top + "/mounted", 64 * 1024);
+    if (other.Mounted())
+        Touch(other.Path() + "/gone order.xml", "another disk");
+
+    std::string path;
+    OSErr err = noErr;
+    EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [&] { err = ResolveAliasToPath(alias, path); }));
+    EXPECT_EQ(err, fnfErr) << path;
+
+    // Put back near its place: the walk that found nothing is not repeated...
+    MakeFolders(top + "/Archive");
+    Touch(top + "/Archive/gone order.xml", "x");
+    EXPECT_EQ(ResolveAliasToPath(alias, path), fnfErr) << path;
+    // ...until the run forgets it; then the nearest one is found first.
+    ForgetAliasWalkMissesForTesting();
+    EXPECT_EQ(Resolve(alias), top + "/Archive/gone order.xml");
+    DisposeHandle(alias);
 }

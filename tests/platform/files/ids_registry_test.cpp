@@ -1,14 +1,19 @@
 // Persistent folder ids and volume reference numbers.
 #include "IdentityTestSupport.h"
 #include "files/DirectoryIDs.h"
+#include "files/FileForks.h"
 #include "files/Files.h"
 #include "files/Volumes.h"
+
+#include "support/SmallDisk.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -335,4 +340,68 @@ TEST(DirectoryIDs, ADamagedRegistryIsKeptAsideAndItsIdsAreNotGivenAgain)
         ::closedir(dir);
     }
     EXPECT_TRUE(keptAside);
+}
+
+TEST(DirectoryIDs, WhileTheDataDiskIsFullNewIdsHoldForTheRunAndAreWrittenLater)
+{
+    const std::string folder = Scratch("unregistered/photos");
+    Touch(folder + "/a.jpg", "jpeg");
+    const std::string other = Scratch("unregistered/more");
+    const std::string savedDataHome = std::getenv("XDG_DATA_HOME");
+    {
+        VORL_SMALL_DISK_OR_SKIP(disk, vorltest::TestRoot() + "/data-home", 256 * 1024);
+        ::setenv("XDG_DATA_HOME", disk.Path().c_str(), 1);
+        ForgetLoadedIdentityRegistryForTesting();
+        const SInt32 earlier = IdOf(Scratch("registered"));
+        const std::vector<unsigned char> written = vorltest::ReadFileBytes(IdentityRegistryPath());
+
+        disk.Fill();
+        vorltest::StderrCapture log;
+        const SInt32 id = IdOf(folder);
+        EXPECT_GT(id, earlier);
+        EXPECT_EQ(PathOf(kRootVolumeRefNum, id), folder);
+        // A file in the folder opens (it failed with ioErr before).
+        FSSpec file {};
+        ASSERT_EQ(FSMakeFSSpec(kRootVolumeRefNum, id, PStr("a.jpg"), &file), noErr);
+        SInt16 refNum = 0;
+        ASSERT_EQ(FSpOpenDF(&file, fsRdPerm, &refNum), noErr);
+        FSClose(refNum);
+        const SInt32 next = IdOf(other);
+        EXPECT_NE(next, id);
+        const std::string text = log.Text();
+        std::size_t reports = 0;
+        for (std::size_t at = text.find("not written"); at != std::string::npos; at = text.find("not written", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << text;
+        EXPECT_EQ(vorltest::ReadFileBytes(IdentityRegistryPath()), written); // the old file stays
+
+        // The next write that succeeds takes the ids along.
+        disk.Free();
+        IdOf(Scratch("unregistered/third"));
+        ForgetLoadedIdentityRegistryForTesting();
+        EXPECT_EQ(IdOf(folder), id);
+        EXPECT_EQ(IdOf(other), next);
+        ForgetLoadedIdentityRegistryForTesting();
+    }
+    ::setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+}
+
+TEST(DirectoryIDs, AFolderSearchedForInVainIsNotSearchedForAgainInTheRun)
+{
+    // A card without stable inodes: a lost folder is looked for by its name.
+    const std::string card = Scratch("walks/card");
+    UseVolumes({MountEntry { card, "vfat", "/dev/sdc1", "WALK-1234", "", false }});
+    SInt16 v = 0;
+    const SInt32 id = IdOf(MakeFolders(card + "/DCIM/100CANON"), &v);
+    ASSERT_EQ(::rmdir((card + "/DCIM/100CANON").c_str()), 0);
+    // A folder of that name on another file system mounted on the card is not it.
+    vorltest::SmallDisk inside(card + "/mounted", 64 * 1024);
+    if (inside.Mounted())
+        MakeFolders(inside.Path() + "/100CANON");
+
+    EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [&] { PathOf(v, id, dirNFErr); }));
+    MakeFolders(card + "/OLD/100CANON");
+    PathOf(v, id, dirNFErr); // the search is not repeated
+    ForgetLoadedIdentityRegistryForTesting();
+    EXPECT_EQ(PathOf(v, id), card + "/OLD/100CANON");
 }
