@@ -8,9 +8,11 @@
 #include "print/PackageStore.h"
 
 #include "foundation/EventPolling.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 
+#include "base/MacException_AC.h"
 #include "base/MacMemory.h"
 #include "files/Resources.h"
 #include "framework/Alerts.h"
@@ -426,11 +428,11 @@ void TVorl1000Preferences::IVorl1000Preferences()
 void TVorl1000Preferences::WriteTo(CStream_AC* stream) const
 {
     TPreferences::WriteTo(stream);
-    WritePrefs();
-    UpdateResFile(CurResFile());
+    // WritePrefs updates the file on disk; its failure fails the save.
+    ThrowIfOSErr_AC(WritePrefs());
 }
 
-void TVorl1000Preferences::WritePrefs() const
+OSErr TVorl1000Preferences::WritePrefs() const
 {
     // A file written by this program is of the current version, also before
     // any file was read (when the global record still holds 0, which would
@@ -448,6 +450,15 @@ void TVorl1000Preferences::WritePrefs() const
         if (record.id == 5025)
             WritePasswordRecord();
     }
+    // The records reach the disk only here, so a full disk shows here and
+    // not at some later close.
+    UpdateResFile(CurResFile());
+    const OSErr err = ResError();
+    if (err != noErr) {
+        NSLog("The legacy preference file could not be written: error %d", int(err));
+        checkFileError(err);
+    }
+    return err;
 }
 
 void TVorl1000Preferences::ReadFrom(CStream_AC* stream)

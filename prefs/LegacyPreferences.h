@@ -73,8 +73,10 @@ public:
 
     // Gives the groups of the legacy file their factory values.
     void IVorl1000Preferences();
-    // Writes every record of the file into the current resource file.
-    void WritePrefs() const;
+    // Writes every record of the file into the current resource file and
+    // updates that file on disk. A failure to update it (a full disk) is
+    // shown to the operator and returned; the file on disk stays as it was.
+    OSErr WritePrefs() const;
     // Reads every record from the current resource file, each group reset to
     // its factory values first and validated after.
     void ReadPrefs();

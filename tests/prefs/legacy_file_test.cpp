@@ -7,7 +7,9 @@
 #include "base/CBufferStream_AC.h"
 #include "base/MacMemory.h"
 #include "files/Resources.h"
+#include "files/Sidecar.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,44 @@ TEST(LegacyFile, VersionsAreConvertedCopiedOrRefused)
             CloseResFile(ref);
         }
     }
+}
+
+TEST(LegacyFile, AFullDiskFailsWritePrefsWithAMessageAndKeepsTheFile)
+{
+    const std::string made = vorltest::TestRoot() + "/full-source/VORL-X v13 Prefs";
+    MakeLegacyFile(made, {{999, VersionRecord(17)}});
+    VORL_SMALL_DISK_OR_SKIP(disk, vorltest::TestRoot() + "/full", 4 * 1024 * 1024);
+    const std::string path = disk.Path() + "/VORL-X v13 Prefs";
+    std::filesystem::copy_file(made, path);
+    std::filesystem::copy_file(SidecarPathFor(made), SidecarPathFor(path));
+    const Bytes before = vorltest::ReadFileBytes(path);
+    const Bytes sidecarBefore = vorltest::ReadFileBytes(SidecarPathFor(path));
+
+    SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    disk.Fill();
+    vorltest::RecordingAlertPresenter alerts;
+    TVorl1000Preferences prefs;
+    EXPECT_EQ(prefs.WritePrefs(), dskFulErr);
+    const auto shown = alerts.Alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].params[0], "The disk is full.");
+    CloseResFile(ref);
+    EXPECT_EQ(vorltest::ReadFileBytes(path), before);
+    EXPECT_EQ(vorltest::ReadFileBytes(SidecarPathFor(path)), sidecarBefore);
+
+    // With room again the same write goes through.
+    disk.Free();
+    ref = OpenResFileAtPath(path, fsRdWrPerm);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    EXPECT_EQ(prefs.WritePrefs(), noErr);
+    CloseResFile(ref);
+    ref = OpenResFileAtPath(path, fsRdPerm);
+    ASSERT_NE(ref, kResFileNotOpened);
+    EXPECT_NE(Get1Resource(kPref, 5026), nullptr);
+    CloseResFile(ref);
 }
 
 TEST(LegacyFile, WrittenFileHoldsAnEmptyPasswordAndReadsBack)
