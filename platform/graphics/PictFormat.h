@@ -109,6 +109,9 @@ public:
 
     int Width() const { return fWidth; }
     int Height() const { return fHeight; }
+    const Rect& Source() const { return fSource; }
+    int TargetWidth() const { return fTargetWidth; }
+    int TargetHeight() const { return fTargetHeight; }
     int WindowLeft() const { return fWinLeft; }
     int WindowTop() const { return fWinTop; }
     std::vector<UInt32>& Pixels() { return fPixels; }
@@ -136,8 +139,12 @@ private:
     PictRegion fClip;
 };
 
-// Largest canvas or pixel image a picture may ask for (pixels).
+// Largest canvas DrawPicture builds (pixels): the visible part of the port,
+// which the port already holds.
 constexpr std::size_t kPictMaxPixels = std::size_t(1) << 28;
+// Largest picture DecodePicture decodes, and largest image a QuickTime codec
+// may decode inside a picture (pixels; 256 MB of 32-bit pixels).
+constexpr std::size_t kPictMaxDecodedPixels = std::size_t(1) << 26;
 
 // Plays the picture: draws into canvas when it is not null, and reads every
 // opcode either way, so that a picture that plays is whole. noErr,
@@ -155,9 +162,15 @@ void PictPlaceImage(PictCanvas& canvas, const UInt32* pixels, int w, int h, cons
 // its length) and places it into the canvas (null: only checks it).
 OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord& record);
 
-// Decoders of the QuickTime codecs we show ('jpeg', 'png '): host-order ARGB, opaque.
-OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height);
-OSErr DecodePNGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height);
+// Decoders of the QuickTime codecs we show: host-order ARGB ('png ' keeps
+// its alpha, the others are opaque). An image larger than maxWidth x
+// maxHeight (its description's size) is refused with pictureDataErr before
+// its pixels are allocated. 'raw ' takes the description's depth and size.
+OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
+    int& width, int& height);
+OSErr DecodePNGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
+    int& width, int& height);
+OSErr DecodeRawImage(const UInt8* data, std::size_t size, int depth, int width, int height, std::vector<UInt32>& argb);
 
 // An extended version-2 picture of a 32-bit pixel buffer (bytes alpha, red,
 // green, blue; rows rowBytes apart) whose coordinates are `bounds`, at the

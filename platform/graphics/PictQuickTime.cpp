@@ -1,21 +1,26 @@
 // QuickTime-compressed images inside pictures (the CompressedQuickTime
-// opcode): the image description, the placement matrix, and the JPEG and PNG
-// decoders behind the 'jpeg' and 'png ' codecs.
+// opcode): the image description, the placement matrix, and the decoders
+// behind the 'jpeg', 'png ' and 'raw ' codecs. An image is decoded at most
+// at the size its description gives.
 
 #include "PictFormat.h"
 
 #include "base/ByteOrder.h"
 #include "base/MacErrors.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <new>
 #include <png.h>
 
 namespace {
 
 constexpr OSType kJPEGCodec = MakeOSType("jpeg");
 constexpr OSType kPNGCodec = MakeOSType("png ");
+constexpr OSType kRawCodec = MakeOSType("raw ");
+constexpr UInt32 kPainted = 0xFF000000u;
 constexpr UInt32 kImageDescriptionSize = 86;
 constexpr SInt32 kFixedOne = 0x10000;
 constexpr SInt32 kFractOne = 0x40000000;
@@ -56,7 +61,8 @@ struct JPEGErrorManager {
 void OnJPEGMessage(j_common_ptr) { }
 
 // Everything that lives across setjmp is plain data owned by the caller.
-OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height)
+OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
+    int& width, int& height)
 {
     jpeg_decompress_struct cinfo;
     JPEGErrorManager err;
@@ -70,6 +76,13 @@ OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, std::vector<UInt32>& a
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    // Larger than the image it claims to be: refused before anything is
+    // allocated for it.
+    if (cinfo.image_width > JDIMENSION(std::max(maxWidth, 0)) || cinfo.image_height > JDIMENSION(std::max(maxHeight, 0))
+        || std::size_t(cinfo.image_width) * cinfo.image_height > kPictMaxDecodedPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return pictureDataErr;
+    }
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&cinfo);
         return unimpErr;
@@ -79,7 +92,7 @@ OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, std::vector<UInt32>& a
     jpeg_start_decompress(&cinfo);
     const std::size_t w = cinfo.output_width;
     const std::size_t h = cinfo.output_height;
-    if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > kPictMaxPixels) {
+    if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > kPictMaxDecodedPixels) {
         jpeg_destroy_decompress(&cinfo);
         return pictureDataErr;
     }
@@ -97,15 +110,78 @@ OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, std::vector<UInt32>& a
     return noErr;
 }
 
+
+// 'raw ': rows of plain pixels, dataSize / height bytes apart (writers pad
+// rows differently). Depths 32 (alpha, red, green, blue; drawn opaque), 24,
+// 16 (1-5-5-5) and the greys 33, 34, 36 and 40 (1, 2, 4 and 8 bits, white
+// at 0 as in QuickDraw's grey tables).
+OSErr DecodeRawInto(const UInt8* data, std::size_t size, int depth, int w, int h, std::vector<UInt32>& argb)
+{
+    int bits = 0;
+    switch (depth) {
+    case 32:
+    case 24:
+    case 16:
+        bits = depth;
+        break;
+    case 33:
+    case 34:
+    case 36:
+    case 40:
+        bits = depth - 32;
+        break;
+    default:
+        return unimpErr;
+    }
+    if (w <= 0 || h <= 0 || std::size_t(w) * std::size_t(h) > kPictMaxDecodedPixels)
+        return pictureDataErr;
+    const std::size_t needed = (std::size_t(w) * std::size_t(bits) + 7) / 8;
+    const std::size_t stride = size / std::size_t(h);
+    if (stride < needed)
+        return pictureDataErr;
+    argb.assign(std::size_t(w) * std::size_t(h), kPainted);
+    const UInt32 levels = (1u << (bits < 16 ? bits : 1)) - 1;
+    for (int y = 0; y < h; ++y) {
+        const UInt8* row = data + std::size_t(y) * stride;
+        UInt32* out = argb.data() + std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x) {
+            UInt32 rgb = 0;
+            switch (bits) {
+            case 32:
+                rgb = (UInt32(row[4 * x + 1]) << 16) | (UInt32(row[4 * x + 2]) << 8) | row[4 * x + 3];
+                break;
+            case 24:
+                rgb = (UInt32(row[3 * x]) << 16) | (UInt32(row[3 * x + 1]) << 8) | row[3 * x + 2];
+                break;
+            case 16: {
+                const UInt32 v = (UInt32(row[2 * x]) << 8) | row[2 * x + 1];
+                const UInt32 r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                rgb = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+                break;
+            }
+            default: {
+                const int perByte = 8 / bits;
+                const int shift = 8 - bits * (1 + x % perByte);
+                const UInt32 index = (row[x / perByte] >> shift) & levels;
+                const UInt32 grey = 255 - index * 255 / levels;
+                rgb = (grey << 16) | (grey << 8) | grey;
+                break;
+            }
+            }
+            out[x] = kPainted | rgb;
+        }
+    }
+    return noErr;
+}
+
 } // namespace
 
-OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height)
+OSErr DecodeRawImage(const UInt8* data, std::size_t size, int depth, int width, int height, std::vector<UInt32>& argb)
 {
-    width = height = 0;
-    if (!data || size == 0)
+    if (!data)
         return pictureDataErr;
     try {
-        const OSErr err = DecodeJPEGInto(data, size, argb, width, height);
+        const OSErr err = DecodeRawInto(data, size, depth, width, height, argb);
         if (err != noErr)
             argb.clear();
         return err;
@@ -115,7 +191,25 @@ OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& 
     }
 }
 
-OSErr DecodePNGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& argb, int& width, int& height)
+OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
+    int& width, int& height)
+{
+    width = height = 0;
+    if (!data || size == 0)
+        return pictureDataErr;
+    try {
+        const OSErr err = DecodeJPEGInto(data, size, maxWidth, maxHeight, argb, width, height);
+        if (err != noErr)
+            argb.clear();
+        return err;
+    } catch (const std::bad_alloc&) {
+        argb.clear();
+        return memFullErr;
+    }
+}
+
+OSErr DecodePNGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
+    int& width, int& height)
 {
     width = height = 0;
     if (!data || size == 0)
@@ -128,7 +222,8 @@ OSErr DecodePNGImage(const UInt8* data, std::size_t size, std::vector<UInt32>& a
     image.format = kHostIsLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     const std::size_t w = image.width;
     const std::size_t h = image.height;
-    if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > kPictMaxPixels) {
+    if (w == 0 || h == 0 || w > std::size_t(std::max(maxWidth, 0)) || h > std::size_t(std::max(maxHeight, 0))
+        || w * h > kPictMaxDecodedPixels) {
         png_image_free(&image);
         return pictureDataErr;
     }
@@ -188,7 +283,9 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
     op.Skip(4 + 4); // resolution
     UInt32 dataSize = op.U32();
     op.Skip(2 + 32); // frame count, name
-    record.pixelSize = op.S16();
+    const SInt16 depth = op.S16();
+    // 33 to 40 are QuickTime's greys of 1 to 8 bits.
+    record.pixelSize = depth > 32 && depth <= 40 ? static_cast<SInt16>(depth - 32) : depth;
     op.Skip(2); // colour table id
     if (op.Failed() || descriptionSize < kImageDescriptionSize || width <= 0 || height <= 0)
         return pictureDataErr;
@@ -207,15 +304,19 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
     const bool placed = MapThroughMatrix(matrix, srcRect, record.dstRect);
     if (!canvas)
         return noErr;
-    if (!placed || (record.codec != kJPEGCodec && record.codec != kPNGCodec))
+    if (!placed || (record.codec != kJPEGCodec && record.codec != kPNGCodec && record.codec != kRawCodec))
         return unimpErr;
 
     std::vector<UInt32> pixels;
-    int decodedWidth = 0;
-    int decodedHeight = 0;
-    const OSErr err = record.codec == kJPEGCodec
-        ? DecodeJPEGImage(imageData, dataSize, pixels, decodedWidth, decodedHeight)
-        : DecodePNGImage(imageData, dataSize, pixels, decodedWidth, decodedHeight);
+    int decodedWidth = width;
+    int decodedHeight = height;
+    OSErr err = noErr;
+    if (record.codec == kJPEGCodec)
+        err = DecodeJPEGImage(imageData, dataSize, width, height, pixels, decodedWidth, decodedHeight);
+    else if (record.codec == kPNGCodec)
+        err = DecodePNGImage(imageData, dataSize, width, height, pixels, decodedWidth, decodedHeight);
+    else
+        err = DecodeRawImage(imageData, dataSize, depth, width, height, pixels);
     if (err != noErr)
         return err;
     record.bounds = Rect { 0, 0, static_cast<SInt16>(decodedHeight), static_cast<SInt16>(decodedWidth) };

@@ -1,15 +1,24 @@
 // Reading pictures: the header, the opcode stream of versions 1 and 2, pixel
-// images of every depth, and the rectangle drawing calls.
+// images of every depth, and the drawing calls (lines, shapes, regions,
+// polygons and text), drawn with the QuickDraw layer's shapes at the scale
+// the picture is drawn at.
 
 #include "PackBits.h"
 #include "PictFormat.h"
 
 #include "base/MacErrors.h"
+#include "base/MacRoman.h"
+#include "graphics/Fonts.h"
+#include "graphics/QDInternal.h"
+#include "graphics/QDQtBridge.h"
 #include "graphics/QDTypes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -479,8 +488,24 @@ public:
             if (fIn.Failed())
                 return pictureDataErr;
             if (op == kOpEndPic)
-                return noErr;
+                return fQuickTimeError;
+            // After a QuickTime image comes its stand-in for readers without
+            // QuickTime: a bit map, or the "QuickTime is needed" text. It is
+            // read but not drawn when the image was drawn, and drawn when it
+            // was not.
+            PictCanvas* const canvas = fCanvas;
+            const OpKind kind = KindOf(op);
+            if (fFallback != Fallback::None && kind != OpKind::State) {
+                const bool partOfIt = kind == OpKind::Bits || kind == OpKind::Text;
+                if (partOfIt && fFallback == Fallback::Skip)
+                    fCanvas = nullptr;
+                if (partOfIt && fFallback == Fallback::Draw && canvas)
+                    fQuickTimeError = noErr;
+                if (!partOfIt || kind == OpKind::Bits)
+                    fFallback = Fallback::None;
+            }
             const OSErr err = Opcode(op);
+            fCanvas = canvas;
             if (err != noErr)
                 return err;
             if (fIn.Failed())
@@ -489,6 +514,22 @@ public:
     }
 
 private:
+    enum class OpKind { State, Bits, Text, QuickTime, Drawing };
+    enum class Fallback { None, Skip, Draw };
+
+    static OpKind KindOf(UInt16 op)
+    {
+        if (op == 0x0090 || op == 0x0091 || (op >= 0x0098 && op <= 0x009B))
+            return OpKind::Bits;
+        if (op >= 0x0028 && op <= 0x002B)
+            return OpKind::Text;
+        if (op == 0x8200 || op == 0x8201)
+            return OpKind::QuickTime;
+        if ((op >= 0x0020 && op <= 0x0023) || (op >= 0x0030 && op <= 0x008F))
+            return OpKind::Drawing;
+        return OpKind::State;
+    }
+
     OSErr Opcode(UInt16 op)
     {
         switch (op) {
@@ -556,27 +597,119 @@ private:
             PictByteReader opData(data, length);
             PictImageRecord record;
             record.opcode = op;
-            const OSErr err = PlayQuickTimeImage(opData, fCanvas, record);
-            if (err == noErr && fContents)
+            OSErr err = PlayQuickTimeImage(opData, fCanvas, record);
+            if (fContents && (err == noErr || err == unimpErr))
                 fContents->images.push_back(record);
+            if (!fCanvas)
+                return err;
+            fFallback = err == noErr ? Fallback::Skip : Fallback::None;
+            if (err == unimpErr) {
+                // A codec or placement we cannot show: the stand-in is drawn.
+                fFallback = Fallback::Draw;
+                fQuickTimeError = err;
+                err = noErr;
+            }
             return err;
         }
         default:
             break;
         }
-        if (op >= 0x0030 && op <= 0x0034) { // frame, paint, erase, invert, fill rect
-            const Rect r = fIn.ReadRect();
+        if ((op >= 0x0003 && op <= 0x0005) || op == 0x000B || op == 0x000D || op == 0x002C || (op >= 0x0020 && op <= 0x002B))
+            return PenAndText(op);
+        if (op >= 0x0030 && op <= 0x008F && (op & 7) <= 4)
+            return Shape(op);
+        return SkipData(op);
+    }
+
+    Point ReadPoint()
+    {
+        Point p;
+        p.v = fIn.S16();
+        p.h = fIn.S16();
+        return Point { static_cast<SInt16>(p.v - fOriginV), static_cast<SInt16>(p.h - fOriginH) };
+    }
+
+    OSErr PenAndText(UInt16 op)
+    {
+        switch (op) {
+        case 0x0003: // TxFont
+            fTxFont = fIn.S16();
+            return noErr;
+        case 0x0004: // TxFace
+            fTxFace = fIn.U8();
+            return noErr;
+        case 0x0005: // TxMode
+            fTxMode = fIn.S16();
+            return noErr;
+        case 0x000B: // OvSize
+            fOvalHeight = fIn.S16();
+            fOvalWidth = fIn.S16();
+            return noErr;
+        case 0x000D: // TxSize
+            fTxSize = fIn.S16();
+            return noErr;
+        case 0x002C: { // FontName: length, font number, name
+            const UInt16 length = fIn.U16();
+            const UInt8* data = fIn.Take(length);
+            if (!data)
+                return pictureDataErr;
+            if (length >= 3 && data[2] <= length - 3u) {
+                const SInt16 number = static_cast<SInt16>((data[0] << 8) | data[1]);
+                fFontNames[number] = std::string(reinterpret_cast<const char*>(data + 3), data[2]);
+            }
+            return noErr;
+        }
+        case 0x0020: { // Line
+            const Point from = ReadPoint();
+            const Point to = ReadPoint();
             if (fIn.Failed())
                 return pictureDataErr;
-            fLastRect = OffsetRect16(r, -fOriginH, -fOriginV);
-            DrawRect(op & 7, fLastRect);
+            DrawLine(from, to);
             return noErr;
         }
-        if (op >= 0x0038 && op <= 0x003C) { // the same on the last rectangle
-            DrawRect(op & 7, fLastRect);
+        case 0x0021: { // LineFrom
+            const Point to = ReadPoint();
+            if (fIn.Failed())
+                return pictureDataErr;
+            DrawLine(fPenLoc, to);
             return noErr;
         }
-        return SkipData(op);
+        case 0x0022: { // ShortLine
+            const Point from = ReadPoint();
+            const SInt8 dh = static_cast<SInt8>(fIn.U8());
+            const SInt8 dv = static_cast<SInt8>(fIn.U8());
+            if (fIn.Failed())
+                return pictureDataErr;
+            DrawLine(from, Point { static_cast<SInt16>(from.v + dv), static_cast<SInt16>(from.h + dh) });
+            return noErr;
+        }
+        case 0x0023: { // ShortLineFrom
+            const SInt8 dh = static_cast<SInt8>(fIn.U8());
+            const SInt8 dv = static_cast<SInt8>(fIn.U8());
+            if (fIn.Failed())
+                return pictureDataErr;
+            DrawLine(fPenLoc, Point { static_cast<SInt16>(fPenLoc.v + dv), static_cast<SInt16>(fPenLoc.h + dh) });
+            return noErr;
+        }
+        default:
+            break;
+        }
+        // Text: LongText sets the text's place; the others move it by
+        // unsigned bytes. The place does not advance with the text.
+        if (op == 0x0028) {
+            fTextLoc = ReadPoint();
+        } else {
+            const UInt8 dh = op == 0x002A ? 0 : fIn.U8();
+            const UInt8 dv = op == 0x0029 ? 0 : fIn.U8();
+            fTextLoc.h = static_cast<SInt16>(fTextLoc.h + dh);
+            fTextLoc.v = static_cast<SInt16>(fTextLoc.v + dv);
+        }
+        const UInt8 count = fIn.U8();
+        const UInt8* text = fIn.Take(count);
+        if (!text)
+            return pictureDataErr;
+        DrawText(text, count);
+        return noErr;
     }
 
     PictPattern& Pattern(UInt16 op)
@@ -740,89 +873,267 @@ private:
         return noErr;
     }
 
-    // verb: 0 frame, 1 paint, 2 erase, 3 invert, 4 fill.
-    void DrawRect(int verb, const Rect& r)
+    // Shapes: rectangles, rounded rectangles, ovals, arcs, polygons and
+    // regions in their frame, paint, erase, invert and fill forms, and the
+    // "same" forms. Rectangles, rounded rectangles, ovals and arcs share the
+    // last rectangle; polygons and regions keep their own.
+    OSErr Shape(UInt16 op)
     {
-        if (!fCanvas || verb > 4)
-            return;
-        switch (verb) {
-        case 0: {
-            const int pw = std::max(0, int(fPenWidth));
-            const int ph = std::max(0, int(fPenHeight));
-            if (pw == 0 || ph == 0 || Width(r) <= 0 || Height(r) <= 0)
-                return;
-            if (2 * pw >= Width(r) || 2 * ph >= Height(r)) {
-                FillArea(r, fPen, fPenMode);
-                return;
-            }
-            FillArea(Rect { r.top, r.left, static_cast<SInt16>(r.top + ph), r.right }, fPen, fPenMode);
-            FillArea(Rect { static_cast<SInt16>(r.bottom - ph), r.left, r.bottom, r.right }, fPen, fPenMode);
-            FillArea(Rect { static_cast<SInt16>(r.top + ph), r.left, static_cast<SInt16>(r.bottom - ph),
-                         static_cast<SInt16>(r.left + pw) },
-                fPen, fPenMode);
-            FillArea(Rect { static_cast<SInt16>(r.top + ph), static_cast<SInt16>(r.right - pw),
-                         static_cast<SInt16>(r.bottom - ph), r.right },
-                fPen, fPenMode);
-            return;
+        const int verb = op & 7;
+        const bool same = (op & 8) != 0;
+        const int kind = (op - 0x0030) >> 4; // 0 rect, 1 round rect, 2 oval, 3 arc, 4 polygon, 5 region
+        if (kind <= 3 && !same) {
+            const Rect r = fIn.ReadRect();
+            fLastRect = OffsetRect16(r, -fOriginH, -fOriginV);
         }
-        case 1:
-            FillArea(r, fPen, fPenMode);
-            return;
+        if (kind == 3) {
+            fArcStart = fIn.S16();
+            fArcAngle = fIn.S16();
+        } else if (kind == 4 && !same) {
+            const UInt16 size = fIn.U16();
+            fIn.ReadRect(); // the points' box
+            if (fIn.Failed() || size < 10 || (size - 10) % 4 != 0)
+                return pictureDataErr;
+            fLastPoly.resize((size - 10u) / 4);
+            for (Point& p : fLastPoly)
+                p = ReadPoint();
+        } else if (kind == 5 && !same) {
+            if (!fLastRegion.Read(fIn))
+                return pictureDataErr;
+            fLastRegionOrigin = Point { static_cast<SInt16>(fOriginV), static_cast<SInt16>(fOriginH) };
+        }
+        if (fIn.Failed())
+            return pictureDataErr;
+        if (!fCanvas)
+            return noErr;
+
+        const Point pen = ScaledPen();
+        const bool frame = verb == 0;
+        if (frame && (pen.h <= 0 || pen.v <= 0))
+            return noErr;
+        const Rect r = TargetRect(fLastRect);
+        const Rect inner { static_cast<SInt16>(r.top + pen.v), static_cast<SInt16>(r.left + pen.h),
+            static_cast<SInt16>(r.bottom - pen.v), static_cast<SInt16>(r.right - pen.h) };
+        const QRegion window(fCanvas->WindowLeft(), fCanvas->WindowTop(), fCanvas->Width(), fCanvas->Height());
+        QRegion area;
+        switch (kind) {
+        case 0:
+            area = QRegion(qd::ToQRect(r));
+            if (frame)
+                area -= QRegion(qd::ToQRect(inner));
+            break;
+        case 1: {
+            const int ow = ScaleLength(fOvalWidth, true);
+            const int oh = ScaleLength(fOvalHeight, false);
+            area = qd::RoundRectRegion(r, ow, oh);
+            if (frame)
+                area -= qd::RoundRectRegion(inner, ow - 2 * pen.h, oh - 2 * pen.v);
+            break;
+        }
         case 2:
-            FillArea(r, fBack, 8);
-            return;
         case 3:
-            FillArea(r, PictPattern(), 10);
-            return;
-        case 4:
-            FillArea(r, fFill, 8);
-            return;
+            area = qd::OvalRegion(r);
+            if (frame)
+                area -= qd::OvalRegion(inner);
+            if (kind == 3)
+                area = qd::WedgeOf(area & window, r, fArcStart, fArcAngle);
+            break;
+        case 4: {
+            std::vector<Point> points(fLastPoly.size());
+            std::transform(fLastPoly.begin(), fLastPoly.end(), points.begin(), [this](Point p) { return TargetPoint(p); });
+            area = frame ? qd::PolylineRegion(points, pen.h, pen.v) : qd::PolygonRegion(points);
+            break;
+        }
         default:
+            area = TargetRegion(fLastRegion, fLastRegionOrigin);
+            if (frame)
+                area -= qd::InsetRegion(area, pen.h, pen.v);
+            break;
+        }
+        area &= window;
+        switch (verb) {
+        case 0:
+        case 1: FillRegion(area, fPen, fPenMode); break;
+        case 2: FillRegion(area, fBack, patCopy); break;
+        case 3: FillRegion(area, PictPattern(), patXor); break;
+        default: FillRegion(area, fFill, patCopy); break;
+        }
+        return noErr;
+    }
+
+    // Picture coordinates to target coordinates, kept in QuickDraw's range.
+    static SInt16 Clamp16(int v) { return static_cast<SInt16>(std::clamp(v, -32768, 32767)); }
+    Rect TargetRect(const Rect& r) const
+    {
+        return Rect { Clamp16(fCanvas->MapY(r.top)), Clamp16(fCanvas->MapX(r.left)), Clamp16(fCanvas->MapY(r.bottom)),
+            Clamp16(fCanvas->MapX(r.right)) };
+    }
+    Point TargetPoint(Point p) const { return Point { Clamp16(fCanvas->MapY(p.v)), Clamp16(fCanvas->MapX(p.h)) }; }
+    // A length scaled as QuickDraw scales pen and oval sizes: never below 1.
+    int ScaleLength(int length, bool horizontal) const
+    {
+        if (length <= 0)
+            return length;
+        const Rect& source = fCanvas->Source();
+        const SInt64 scaled = horizontal
+            ? SInt64(length) * fCanvas->TargetWidth() / std::max(1, source.right - source.left)
+            : SInt64(length) * fCanvas->TargetHeight() / std::max(1, source.bottom - source.top);
+        return static_cast<int>(std::clamp<SInt64>(scaled, 1, 32767));
+    }
+    Point ScaledPen() const
+    {
+        return Point { static_cast<SInt16>(ScaleLength(fPenHeight, false)), static_cast<SInt16>(ScaleLength(fPenWidth, true)) };
+    }
+    // A region of the picture (read when the origin was `origin`) in target
+    // coordinates, for the rows the canvas holds.
+    QRegion TargetRegion(const PictRegion& region, Point origin) const
+    {
+        const Rect& box = region.Box();
+        const int dh = origin.h;
+        const int dv = origin.v;
+        std::vector<QRect> rects;
+        const int y0 = std::max(fCanvas->MapY(box.top - dv), fCanvas->WindowTop());
+        const int y1 = std::min(fCanvas->MapY(box.bottom - dv), fCanvas->WindowTop() + fCanvas->Height());
+        std::vector<std::pair<int, int>> spans;
+        for (int y = y0; y < y1; ++y) {
+            region.RowSpans(fCanvas->PictureRow(y) + dv, spans);
+            for (const auto& span : spans) {
+                const int l = fCanvas->MapX(span.first - dh);
+                const int r = fCanvas->MapX(span.second - dh);
+                if (l < r)
+                    rects.push_back(QRect(l, y, r - l, 1));
+            }
+        }
+        QRegion out;
+        if (!rects.empty())
+            out.setRects(rects.data(), static_cast<int>(rects.size()));
+        return out;
+    }
+
+    void DrawLine(Point from, Point to)
+    {
+        fPenLoc = to;
+        if (!fCanvas)
             return;
+        const Point pen = ScaledPen();
+        if (pen.h <= 0 || pen.v <= 0)
+            return;
+        const QRegion window(fCanvas->WindowLeft(), fCanvas->WindowTop(), fCanvas->Width(), fCanvas->Height());
+        FillRegion(qd::LineRegion(TargetPoint(from), TargetPoint(to), pen.h, pen.v) & window, fPen, fPenMode);
+    }
+
+    // Text at the text's place in the picture's font, face, size and mode,
+    // scaled with the picture.
+    void DrawText(const UInt8* text, std::size_t count)
+    {
+        if (!fCanvas || count == 0 || !qd::TextAvailable())
+            return;
+        const QString string = QString::fromStdString(
+            MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(text), count)));
+        const int size = ScaleLength(fTxSize > 0 ? fTxSize : 12, false);
+        QFont font = QDMakeFont(fTxFont, static_cast<short>(size), fTxFace);
+        const auto named = fFontNames.find(fTxFont);
+        if (named != fFontNames.end()) {
+            // A font the picture names: ours when the number means the same
+            // font here, else the family of that name.
+            Str255 ours;
+            GetFontName(fTxFont, ours);
+            const std::string name(reinterpret_cast<const char*>(ours + 1), ours[0]);
+            if (QString::fromStdString(MacRomanToUtf8(name)).compare(
+                    QString::fromStdString(MacRomanToUtf8(named->second)), Qt::CaseInsensitive) != 0)
+                font.setFamily(QString::fromStdString(MacRomanToUtf8(named->second)));
+        }
+        const UInt32 fg = fFg;
+        const UInt32 bg = fBg;
+        const UInt32 ink = fTxMode == srcBic ? bg : fg;
+        const qd::TextImage glyphs = qd::RenderText(font, fTxFace, string, QColor(QRgb(0xFF000000u | ink)));
+        const Point at = TargetPoint(fTextLoc);
+        if (fTxMode == srcCopy) {
+            const QRegion box(at.h, at.v - glyphs.ascent, glyphs.width, glyphs.ascent + glyphs.descent);
+            FillRegion(box & QRegion(fCanvas->WindowLeft(), fCanvas->WindowTop(), fCanvas->Width(), fCanvas->Height()),
+                Solid(bg), patCopy);
+        }
+        const int left = at.h - glyphs.origin.x();
+        const int top = at.v - glyphs.origin.y();
+        const QImage& image = glyphs.image;
+        for (int iy = 0; iy < image.height(); ++iy) {
+            const int y = top + iy;
+            if (y < fCanvas->WindowTop() || y >= fCanvas->WindowTop() + fCanvas->Height())
+                continue;
+            fCanvas->RowSpans(y, left, left + image.width(), nullptr, fSpans);
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(iy));
+            UInt32* row = fCanvas->Row(y) - fCanvas->WindowLeft();
+            for (const auto& span : fSpans) {
+                for (int x = span.first; x < span.second; ++x) {
+                    const QRgb q = in[x - left];
+                    const UInt32 a = qAlpha(q);
+                    UInt32& px = row[x];
+                    if (fTxMode == srcXor) {
+                        if (a >= 128)
+                            px = kPainted | (~px & kRGBMask);
+                        continue;
+                    }
+                    if (a == 0)
+                        continue;
+                    auto mix = [a](UInt32 s, UInt32 d) { return std::min<UInt32>(255, s + (d * (255 - a) + 127) / 255); };
+                    px = kPainted | (mix(qRed(q), (px >> 16) & 255) << 16) | (mix(qGreen(q), (px >> 8) & 255) << 8)
+                        | mix(qBlue(q), px & 255);
+                }
+            }
         }
     }
 
-    // Paints a rectangle (picture coordinates) with a pattern in a pen mode.
-    void FillArea(const Rect& r, const PictPattern& pattern, SInt16 penMode)
+    static PictPattern Solid(UInt32 rgb)
     {
-        const int x0 = fCanvas->MapX(r.left);
-        const int x1 = fCanvas->MapX(r.right);
-        const int y0 = std::max(fCanvas->MapY(r.top), fCanvas->WindowTop());
-        const int y1 = std::min(fCanvas->MapY(r.bottom), fCanvas->WindowTop() + fCanvas->Height());
+        PictPattern p;
+        p.kind = PictPattern::Solid;
+        p.rgb = rgb & kRGBMask;
+        return p;
+    }
+
+    // Paints an area (target coordinates, inside the canvas) with a pattern
+    // in a pen mode, within the clip.
+    void FillRegion(const QRegion& area, const PictPattern& pattern, SInt16 penMode)
+    {
         // Source modes used as pen modes act as their pattern modes.
         int mode = (penMode >= 0 && penMode < 16) ? (penMode & 7) : 0;
         const bool invertBits = (mode & 4) != 0;
         mode &= 3;
-        for (int y = y0; y < y1; ++y) {
-            fCanvas->RowSpans(y, x0, x1, nullptr, fSpans);
-            UInt32* row = fCanvas->Row(y) - fCanvas->WindowLeft();
-            for (const auto& span : fSpans) {
-                for (int x = span.first; x < span.second; ++x) {
-                    UInt32& px = row[x];
-                    if (pattern.kind != PictPattern::Bits) {
-                        if (mode == 2) {
-                            px = kPainted | (~px & kRGBMask);
-                        } else if (pattern.kind == PictPattern::Solid) {
-                            px = kPainted | pattern.rgb;
-                        } else {
-                            const std::size_t tx = static_cast<std::size_t>(x % pattern.tileWidth + pattern.tileWidth) % pattern.tileWidth;
-                            const std::size_t ty = static_cast<std::size_t>(y % pattern.tileHeight + pattern.tileHeight) % pattern.tileHeight;
-                            px = kPainted | (pattern.tile[ty * pattern.tileWidth + tx] & kRGBMask);
-                        }
-                        continue;
-                    }
-                    bool bit = (pattern.bits[y & 7] >> (7 - (x & 7))) & 1;
-                    if (invertBits)
-                        bit = !bit;
-                    switch (mode) {
-                    case 0: px = kPainted | (bit ? fFg : fBg); break;
-                    case 1: if (bit) px = kPainted | fFg; break;
-                    case 2: if (bit) px = kPainted | (~px & kRGBMask); break;
-                    case 3: if (bit) px = kPainted | fBg; break;
-                    default: break;
-                    }
+        for (const QRect& rc : area) {
+            for (int y = rc.top(); y <= rc.bottom(); ++y) {
+                fCanvas->RowSpans(y, rc.left(), rc.right() + 1, nullptr, fSpans);
+                UInt32* row = fCanvas->Row(y) - fCanvas->WindowLeft();
+                for (const auto& span : fSpans) {
+                    for (int x = span.first; x < span.second; ++x)
+                        PaintPixel(row[x], x, y, pattern, mode, invertBits);
                 }
             }
+        }
+    }
+
+    void PaintPixel(UInt32& px, int x, int y, const PictPattern& pattern, int mode, bool invertBits) const
+    {
+        if (pattern.kind != PictPattern::Bits) {
+            if (mode == 2) {
+                px = kPainted | (~px & kRGBMask);
+            } else if (pattern.kind == PictPattern::Solid) {
+                px = kPainted | pattern.rgb;
+            } else {
+                const std::size_t tx = static_cast<std::size_t>(x % pattern.tileWidth + pattern.tileWidth) % pattern.tileWidth;
+                const std::size_t ty = static_cast<std::size_t>(y % pattern.tileHeight + pattern.tileHeight) % pattern.tileHeight;
+                px = kPainted | (pattern.tile[ty * pattern.tileWidth + tx] & kRGBMask);
+            }
+            return;
+        }
+        bool bit = (pattern.bits[y & 7] >> (7 - (x & 7))) & 1;
+        if (invertBits)
+            bit = !bit;
+        switch (mode) {
+        case 0: px = kPainted | (bit ? fFg : fBg); break;
+        case 1: if (bit) px = kPainted | fFg; break;
+        case 2: if (bit) px = kPainted | (~px & kRGBMask); break;
+        case 3: if (bit) px = kPainted | fBg; break;
+        default: break;
         }
     }
 
@@ -900,6 +1211,22 @@ private:
     SInt16 fPenHeight { 1 };
     SInt16 fPenMode { 8 }; // patCopy
     Rect fLastRect { 0, 0, 0, 0 };
+    SInt16 fArcStart { 0 };
+    SInt16 fArcAngle { 0 };
+    SInt16 fOvalWidth { 0 };
+    SInt16 fOvalHeight { 0 };
+    std::vector<Point> fLastPoly;
+    PictRegion fLastRegion;
+    Point fLastRegionOrigin { 0, 0 };
+    Point fPenLoc { 0, 0 };
+    Point fTextLoc { 0, 0 };
+    SInt16 fTxFont { 0 };
+    SInt16 fTxFace { 0 };
+    SInt16 fTxSize { 0 };
+    SInt16 fTxMode { srcOr };
+    std::map<SInt16, std::string> fFontNames;
+    Fallback fFallback { Fallback::None };
+    OSErr fQuickTimeError { noErr };
     int fOriginH { 0 };
     int fOriginV { 0 };
     std::vector<std::pair<int, int>> fSpans;

@@ -210,7 +210,7 @@ OSErr DecodePicture(PicHandle picture, std::vector<UInt32>& argb, int& width, in
         return err;
     const int w = header.source.right - header.source.left;
     const int h = header.source.bottom - header.source.top;
-    if (std::size_t(w) * std::size_t(h) > kPictMaxPixels)
+    if (std::size_t(w) * std::size_t(h) > kPictMaxDecodedPixels)
         return memFullErr;
     try {
         PictCanvas canvas(header.source, w, h, 0, 0, w, h);

@@ -1,15 +1,16 @@
 #pragma once
 // QuickDraw pictures (PICT). A PicHandle holds the picture's bytes exactly as
 // they follow the 512-byte header of a PICT file (big-endian). Pictures are
-// read in versions 1 and 2 (pixel images of every depth, packed or not, the
-// rectangle drawing calls, and QuickTime-compressed JPEG and PNG images) and
-// written as extended version 2 with 32-bit direct pixels.
+// read in versions 1 and 2 (pixel images of every depth, packed or not,
+// QuickTime-compressed JPEG, PNG and uncompressed images, and the drawing
+// calls) and written as extended version 2 with 32-bit direct pixels.
 //
-// Of the drawing calls, pictures are drawn with their pixel images,
-// rectangles, patterns and colours. Text, lines, ovals, round rectangles,
-// arcs, polygons and region shapes are read over and not drawn: the pictures
-// this system reads are images (the text a QuickTime picture carries is the
-// "QuickTime is needed" message for systems without the codec).
+// Pictures are drawn with their pixel images, lines, rectangles, rounded
+// rectangles, ovals, arcs, polygons, regions and text, in their pens,
+// patterns, modes and colours, all scaled to the destination. A QuickTime
+// image is followed by a stand-in for readers without QuickTime (a bit map
+// or a "QuickTime is needed" text): the stand-in is read over when the image
+// was drawn and drawn when it could not be.
 
 #include "base/MacErrors.h"
 #include "graphics/QDTypes.h"
@@ -92,4 +93,6 @@ OSErr ReadPictureFile(const std::string& path, PicHandle* outPicture);
 // Decodes the picture at its native size (its source rectangle): pixels as
 // host-order words, alpha in bits 24-31, blue in bits 0-7, top row first.
 // Pixels the picture paints have alpha 0xFF, the others are 0x00FFFFFF.
+// A source rectangle over 64 M pixels gives memFullErr before anything is
+// allocated.
 OSErr DecodePicture(PicHandle picture, std::vector<UInt32>& argb, int& width, int& height);

@@ -5,6 +5,9 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QPolygon>
 #include <QRegion>
 
@@ -20,6 +23,12 @@ struct QDOpenRegion {
     QRegion shapes;              // framed shapes, combined by exclusive or
     QRegion chains;              // closed line chains, combined by exclusive or
     QPolygon chain;              // the line chain being drawn
+};
+
+// The polygon being collected between OpenPoly and ClosePoly.
+struct QDOpenPolygon {
+    PolyHandle poly { nullptr };
+    std::vector<Point> points;
 };
 
 struct OpaqueGrafPtr {
@@ -47,6 +56,7 @@ struct OpaqueGrafPtr {
     void* refCon { nullptr };
     GrafPtr recording { nullptr };
     QDOpenRegion* openRegion { nullptr };
+    QDOpenPolygon* openPoly { nullptr };
 
     OpaqueGrafPtr() = default;
     OpaqueGrafPtr(const OpaqueGrafPtr&) = delete;
@@ -55,6 +65,7 @@ struct OpaqueGrafPtr {
     {
         std::free(buffer);
         delete openRegion;
+        delete openPoly;
     }
 
     int Width() const { return pixMap.bounds.right - pixMap.bounds.left; }
@@ -96,6 +107,16 @@ Rect ToRect(const QRect& r);
 QRegion OvalRegion(const Rect& r);
 QRegion RoundRectRegion(const Rect& r, int ovalWidth, int ovalHeight);
 QRegion InsetRegion(const QRegion& rgn, int dh, int dv);
+// The pixels a line from a to b covers with a pen of w x h.
+QRegion LineRegion(Point a, Point b, int w, int h);
+// The area a closed outline through the points encloses (odd-even rule).
+QRegion PolygonRegion(const std::vector<Point>& points);
+// The lines between successive points drawn with a pen of w x h.
+QRegion PolylineRegion(const std::vector<Point>& points, int w, int h);
+// The pixels of `shape` whose centres lie in the wedge of the oval in r
+// between startAngle and startAngle + arcAngle (degrees, clockwise from the
+// top, following the rectangle's proportions).
+QRegion WedgeOf(const QRegion& shape, const Rect& r, int startAngle, int arcAngle);
 // Rows of spans [x0, x1) from `top` on, empty spans skipped.
 struct Span {
     int x0;
@@ -112,6 +133,12 @@ template <class F>
 void OnPortAndRecording(Port* port, F&& step);
 Port* RecordingTarget(Port* port);           // prepared recording world, or null
 
+// Draws a shape on the current port (and its recording): frame draws
+// shape - inner with the pen, paint the shape with the pen, erase with the
+// background pattern, invert, fill with fillPat.
+enum class ShapeVerb { frame, paint, erase, invert, fill };
+void DrawShape(ShapeVerb verb, const QRegion& shape, const QRegion& inner, const Pattern* fillPat);
+
 // Fills an area with a pattern in a pattern mode (patCopy .. notPatBic).
 void FillArea(Port& port, const QRegion& area, const Pattern& pat, short mode);
 void InvertArea(Port& port, const QRegion& area);
@@ -119,6 +146,20 @@ void InvertArea(Port& port, const QRegion& area);
 // While a region is open on the port (OpenRgn), shapes and lines go there.
 void CollectShape(Port& port, const QRegion& shape);
 void CollectLine(Port& port, Point from, Point to);
+
+// Text drawn by Qt: the glyphs in `colour` on a transparent premultiplied
+// image, whose base line starts at `origin`; the text's advance, ascent and
+// descent (whole pixels). TextAvailable is false (and logs once) without the
+// Qt application object, which measuring and drawing need.
+struct TextImage {
+    QImage image;
+    QPoint origin;
+    int width { 0 };
+    int ascent { 0 };
+    int descent { 0 };
+};
+bool TextAvailable();
+TextImage RenderText(const QFont& font, SInt16 face, const QString& text, const QColor& colour);
 
 inline UInt8 Hi(UInt16 c) { return UInt8(c >> 8); }
 

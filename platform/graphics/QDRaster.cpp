@@ -83,7 +83,12 @@ QRegion LineRegion(Point a, Point b, int w, int h)
 void DrawLineTo(Port& port, Point to)
 {
     const Point from = port.pnLoc;
-    if (port.openRegion) {
+    if (port.openPoly) {
+        std::vector<Point>& points = port.openPoly->points;
+        if (points.empty() || points.back().h != from.h || points.back().v != from.v)
+            points.push_back(from);
+        points.push_back(to);
+    } else if (port.openRegion) {
         qd::CollectLine(port, from, to);
     } else if (PenDraws(port)) {
         const QRegion line = LineRegion(from, to, port.pnSize.h, port.pnSize.v);
@@ -161,6 +166,16 @@ void RgnShape(Verb verb, RgnHandle rgn, const Pattern* pat = nullptr)
 }
 
 } // namespace
+
+QRegion qd::LineRegion(Point a, Point b, int w, int h)
+{
+    return ::LineRegion(a, b, w, h);
+}
+
+void qd::DrawShape(ShapeVerb verb, const QRegion& shape, const QRegion& inner, const Pattern* fillPat)
+{
+    ::DrawShape(static_cast<Verb>(verb), shape, inner, fillPat); // the same order
+}
 
 void qd::FillArea(Port& port, const QRegion& area, const Pattern& pat, short mode)
 {

@@ -99,48 +99,22 @@ void DrawTextOn(Port& port, const QString& text, Point pen)
 {
     if (port.openRegion || text.isEmpty())
         return;
-    const QFont font = PortFont(port);
-    const QFontMetricsF fm(font);
-    const int ascent = int(std::ceil(fm.ascent()));
-    const int descent = int(std::ceil(fm.descent()));
-    const int width = int(std::lround(fm.horizontalAdvance(text)));
-    const int margin = 2 + int(std::ceil(fm.height() / 4)); // room for italic slant, outlines and shadows
-    QImage image(width + 2 * margin, ascent + descent + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const int left = pen.h - margin;
-    const int top = pen.v - ascent - margin;
     const short mode = port.txMode;
+    const QColor colour = mode == srcBic ? ToQColor(port.back) : ToQColor(port.fore);
+    const qd::TextImage glyphs = qd::RenderText(PortFont(port), port.txFace, text, colour);
     if (mode == srcCopy) {
         // The text's box takes the background colour first.
-        const QRegion box(pen.h, pen.v - ascent, width, ascent + descent);
+        const QRegion box(pen.h, pen.v - glyphs.ascent, glyphs.width, glyphs.ascent + glyphs.descent);
         QImage fill(box.boundingRect().size(), QImage::Format_ARGB32_Premultiplied);
         fill.fill(ToQColor(port.back));
-        Blend(port, fill, pen.h, pen.v - ascent, box);
+        Blend(port, fill, pen.h, pen.v - glyphs.ascent, box);
     }
-    const QColor colour = mode == srcBic ? ToQColor(port.back) : ToQColor(port.fore);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const QPointF origin(margin, margin + ascent);
-        if (port.txFace & (outline | shadow)) {
-            QPainterPath path;
-            path.addText(origin, font, text);
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(colour, 1));
-            if (port.txFace & shadow)
-                painter.drawPath(path.translated(1, 1));
-            painter.drawPath(path);
-        } else {
-            painter.setFont(font);
-            painter.setPen(colour);
-            painter.drawText(origin, text);
-        }
-    }
+    const int left = pen.h - glyphs.origin.x();
+    const int top = pen.v - glyphs.origin.y();
     if (mode == srcXor)
-        XorCoverage(port, image, left, top);
+        XorCoverage(port, glyphs.image, left, top);
     else
-        Blend(port, image, left, top, qd::Drawable(port));
+        Blend(port, glyphs.image, left, top, qd::Drawable(port));
 }
 
 void DrawAndAdvance(const QString& text)
@@ -154,6 +128,43 @@ void DrawAndAdvance(const QString& text)
 }
 
 } // namespace
+
+bool qd::TextAvailable()
+{
+    return ::TextAvailable();
+}
+
+qd::TextImage qd::RenderText(const QFont& font, SInt16 face, const QString& text, const QColor& colour)
+{
+    TextImage out;
+    const QFontMetricsF fm(font);
+    out.ascent = int(std::ceil(fm.ascent()));
+    out.descent = int(std::ceil(fm.descent()));
+    out.width = int(std::lround(fm.horizontalAdvance(text)));
+    const int margin = 2 + int(std::ceil(fm.height() / 4)); // room for italic slant, outlines and shadows
+    out.image = QImage(out.width + 2 * margin, out.ascent + out.descent + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    out.image.fill(Qt::transparent);
+    out.origin = QPoint(margin, margin + out.ascent);
+    {
+        QPainter painter(&out.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (face & (outline | shadow)) {
+            QPainterPath path;
+            path.addText(QPointF(out.origin), font, text);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(colour, 1));
+            if (face & shadow)
+                painter.drawPath(path.translated(1, 1));
+            painter.drawPath(path);
+        } else {
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(QPointF(out.origin), text);
+        }
+    }
+    return out;
+}
 
 // ---- Text calls -----------------------------------------------------------------
 

@@ -125,6 +125,44 @@ void PaintRgn(RgnHandle rgn);
 void EraseRgn(RgnHandle rgn);
 void InvertRgn(RgnHandle rgn);
 void FillRgn(RgnHandle rgn, const Pattern* pat);
+// Arcs: the part of the oval in r between startAngle and startAngle +
+// arcAngle (degrees, 0 at the top, clockwise; negative runs the other way).
+// Angles follow the rectangle, so 45 always points at its top-right corner.
+// Paint, Erase, Invert and Fill cover the wedge; Frame draws the oval's
+// outline one pen wide inside the wedge. A pixel belongs to the wedge when
+// its centre's angle does. Arcs are not added to an open region.
+void FrameArc(const Rect* r, short startAngle, short arcAngle);
+void PaintArc(const Rect* r, short startAngle, short arcAngle);
+void EraseArc(const Rect* r, short startAngle, short arcAngle);
+void InvertArc(const Rect* r, short startAngle, short arcAngle);
+void FillArc(const Rect* r, short startAngle, short arcAngle, const Pattern* pat);
+
+// ---- Polygons ---------------------------------------------------------------
+// OpenPoly starts a polygon on the current port: until ClosePoly the pen is
+// hidden and every LineTo or Line adds its end (and its start, when the pen
+// was moved away from the last point) to the polygon. polyBBox is the box of
+// the points. Frame draws the lines between successive points with the pen
+// (it does not close the polygon; inside an open region the lines join the
+// region); Paint, Erase, Invert and Fill cover the area the closed outline
+// encloses (odd-even rule, the edges on the pixel grid as with rectangles).
+// The points follow polyBBox in the handle; read them with QDGetPolygonPoints.
+struct Polygon {
+    SInt16 polySize;   // bytes: 10 + 4 per point
+    Rect polyBBox;
+    Point polyPoints[1];
+};
+using PolyPtr = Polygon*;
+using PolyHandle = Polygon**;
+PolyHandle OpenPoly();
+void ClosePoly();
+void KillPoly(PolyHandle poly);
+void OffsetPoly(PolyHandle poly, short dh, short dv);
+void FramePoly(PolyHandle poly);
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+std::vector<Point> QDGetPolygonPoints(PolyHandle poly);
 
 // Moves the pixels of r (clipped to the port's clip) by (dh, dv); what is
 // uncovered is erased. updateRgn (may be null) receives the erased area.

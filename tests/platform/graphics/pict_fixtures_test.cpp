@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include "pict_builder.h"
+#include "qd_world.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,16 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 using picttest::Decode;
 using picttest::Decoded;
 using picttest::HandleOf;
+using picttest::PictBuilder;
+using qdtest::Focus;
+using qdtest::World;
 
 struct Sample {
     int x;
@@ -235,6 +240,123 @@ TEST(PictFixtures, DamagedBytesStayInside)
             }
         }
     }
+}
+
+// The data of the qt_jpeg fixture's CompressedQuickTime opcode (after its
+// length): the image description at 68, the JPEG after its 86 bytes.
+std::vector<UInt8> QuickTimeJPEGOpData()
+{
+    const std::vector<UInt8> file = FileBytes("qt_jpeg.pict");
+    const UInt8* d = file.data() + 512;
+    const std::size_t size = file.size() - 512;
+    for (std::size_t i = 40; i + 6 < size; i += 2) {
+        if (d[i] != 0x82 || d[i + 1] != 0x00)
+            continue;
+        const std::size_t length = (std::size_t(d[i + 2]) << 24) | (std::size_t(d[i + 3]) << 16)
+            | (std::size_t(d[i + 4]) << 8) | d[i + 5];
+        if (i + 6 + length <= size)
+            return std::vector<UInt8>(d + i + 6, d + i + 6 + length);
+    }
+    ADD_FAILURE() << "no QuickTime opcode in qt_jpeg.pict";
+    return {};
+}
+constexpr std::size_t kDescriptionAt = 68;
+constexpr std::size_t kJPEGAt = kDescriptionAt + 86;
+
+// The JPEG photo followed by the stand-in a QuickTime writer adds for readers
+// without QuickTime: a 1-bit bit map (here black) over the whole frame.
+std::vector<UInt8> PhotoWithBitMapStandIn(const std::vector<UInt8>& opData)
+{
+    const Rect frame { 0, 0, 662, 500 };
+    PictBuilder b = PictBuilder::Version2(frame);
+    b.Op(0x8200).U32(UInt32(opData.size())).Bytes(opData);
+    b.Op(0x0098).U16(8).R(Rect { 0, 0, 4, 64 }).R(Rect { 0, 0, 4, 64 }).R(frame).U16(srcCopy);
+    for (int row = 0; row < 4; ++row)
+        b.U8(2).U8(0xF9).U8(0xFF); // PackBits: eight 0xFF bytes
+    return b.Finish();
+}
+
+TEST(PictFixtures, QuickTimePhotoDrawsWithoutItsStandIn)
+{
+    const std::vector<UInt8> opData = QuickTimeJPEGOpData();
+    ASSERT_GT(opData.size(), kJPEGAt);
+    ASSERT_EQ(0, std::memcmp(opData.data() + kDescriptionAt + 4, "jpeg", 4));
+    const Decoded photo = Decode(PhotoWithBitMapStandIn(opData));
+    ASSERT_EQ(noErr, photo.err);
+    ExpectNear(photo.RGB(0, 0), 0xA2A2A2, 6, "top left");
+    ExpectNear(photo.RGB(250, 330), 0xB5B5B5, 6, "middle");
+    EXPECT_EQ(0xFFFFFFu, photo.RGB(499, 661));
+
+    // Drawn into a port: the photo only.
+    World world(Rect { 0, 0, 662, 500 });
+    {
+        Focus focus(world.Port());
+        PicHandle pic = HandleOf(PhotoWithBitMapStandIn(opData));
+        const Rect dst { 0, 0, 662, 500 };
+        DrawPicture(pic, &dst);
+        EXPECT_EQ(noErr, PictureError());
+        KillPicture(pic);
+    }
+    EXPECT_EQ(0xFFFFFFu, world.Get(499, 661) & 0xFFFFFF);
+    ExpectNear(world.Get(250, 330) & 0xFFFFFF, 0xB5B5B5, 6, "middle in the port");
+
+    // Where the codec is not there, the stand-in is what is drawn.
+    std::vector<UInt8> unknownCodec = opData;
+    std::memcpy(unknownCodec.data() + kDescriptionAt + 4, "jpgX", 4);
+    const Decoded standIn = Decode(PhotoWithBitMapStandIn(unknownCodec));
+    ASSERT_EQ(noErr, standIn.err);
+    EXPECT_EQ(0u, standIn.RGB(0, 0));
+    EXPECT_EQ(0u, standIn.RGB(499, 661));
+}
+
+// A JPEG whose header claims 16000 x 16000 inside a description of 500 x 662
+// is refused before its pixels are allocated.
+TEST(PictFixtures, JPEGLargerThanItsDescriptionIsRefused)
+{
+    std::vector<UInt8> opData = QuickTimeJPEGOpData();
+    ASSERT_GT(opData.size(), kJPEGAt);
+    bool patched = false;
+    for (std::size_t i = kJPEGAt; i + 9 < opData.size() && !patched; ++i) {
+        if (opData[i] == 0xFF && opData[i + 1] >= 0xC0 && opData[i + 1] <= 0xC2) { // start of frame
+            for (std::size_t at : { i + 5, i + 7 }) {
+                opData[at] = 0x3E; // 16000
+                opData[at + 1] = 0x80;
+            }
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    World world(Rect { 0, 0, 32, 32 }, 0x00123456);
+    {
+        Focus focus(world.Port());
+        PicHandle pic = HandleOf(PhotoWithBitMapStandIn(opData));
+        const Rect dst { 0, 0, 32, 32 };
+        DrawPicture(pic, &dst);
+        EXPECT_EQ(pictureDataErr, PictureError());
+        KillPicture(pic);
+    }
+    EXPECT_EQ(0x00123456u, world.Get(16, 16));
+    EXPECT_EQ(pictureDataErr, Decode(PhotoWithBitMapStandIn(opData)).err);
+}
+
+// A 42-byte picture whose frame is 16384 x 16384: decoding it would take
+// 1 GiB, and is refused; drawing it small is fine.
+TEST(PictFixtures, HugeFrameIsRefusedBeforeDecoding)
+{
+    const Rect frame { 0, 0, 16384, 16384 };
+    const std::vector<UInt8> bytes = PictBuilder::Version2(frame).Finish();
+    ASSERT_EQ(42u, bytes.size());
+    const Decoded d = Decode(bytes);
+    EXPECT_EQ(memFullErr, d.err);
+    EXPECT_TRUE(d.argb.empty());
+
+    World world(Rect { 0, 0, 8, 8 });
+    Focus focus(world.Port());
+    PicHandle pic = HandleOf(bytes);
+    const Rect dst { 0, 0, 8, 8 };
+    DrawPicture(pic, &dst);
+    EXPECT_EQ(noErr, PictureError());
+    KillPicture(pic);
 }
 
 TEST(PictFixtures, NotAPicture)

@@ -392,10 +392,19 @@ std::vector<UInt8> PNGBytes(const QImage& image)
     return std::vector<UInt8>(bytes.begin(), bytes.end());
 }
 
-// A CompressedQuickTime opcode holding `data` of codec `codec` (w x h),
-// placed by a matrix of scale (sx, sy) and offset (tx, ty), with b = skew.
+// The "QuickTime is needed" text that follows an image for readers without
+// QuickTime.
+void TextStandIn(PictBuilder& b)
+{
+    b.Op(0x0028).U32(0x00050005).U8(4).Bytes({ 'n', 'o', 'n', 'e' });
+}
+
+// A CompressedQuickTime opcode holding `data` of codec `codec` (w x h, of
+// `depth`), placed by a matrix of scale (sx, sy) and offset (tx, ty), with
+// b = skew, and the stand-in that follows it.
 std::vector<UInt8> QuickTimePicture(const Rect& frame, OSType codec, int w, int h, const std::vector<UInt8>& data,
-    Fixed sx, Fixed sy, Fixed tx, Fixed ty, Fixed skew = 0)
+    Fixed sx, Fixed sy, Fixed tx, Fixed ty, Fixed skew = 0, SInt16 depth = 32,
+    void (*standIn)(PictBuilder&) = TextStandIn)
 {
     PictBuilder body = PictBuilder::Version1(frame); // only used as a byte writer
     const std::size_t start = body.Size();
@@ -404,14 +413,14 @@ std::vector<UInt8> QuickTimePicture(const Rect& frame, OSType codec, int w, int 
     body.U32(0).R(Rect { 0, 0, 0, 0 }).U16(ditherCopy).R(Rect { 0, 0, SInt16(h), SInt16(w) }).U32(0).U32(0);
     body.U32(86).U32(codec).U32(0).U16(0).U16(1).U16(0).U16(0).U32(MakeOSType("appl")).U32(0).U32(0);
     body.U16(UInt16(w)).U16(UInt16(h)).U32(72 << 16).U32(72 << 16).U32(UInt32(data.size())).U16(1);
-    body.Bytes(std::vector<UInt8>(32, 0)).U16(32).U16(0xFFFF).Bytes(data);
+    body.Bytes(std::vector<UInt8>(32, 0)).U16(UInt16(depth)).U16(0xFFFF).Bytes(data);
     std::vector<UInt8> all = body.Finish();
     const std::vector<UInt8> opData(all.begin() + std::ptrdiff_t(start), all.end() - 1);
 
     PictBuilder b = PictBuilder::Version2(frame);
     b.Op(0x8200).U32(UInt32(opData.size())).Bytes(opData);
-    // The fallback text for systems without the codec is read over.
-    b.Op(0x0028).U32(0x00050005).U8(4).Bytes({ 'n', 'o', 'n', 'e' });
+    if (standIn)
+        standIn(b);
     return b.Finish();
 }
 
@@ -440,18 +449,29 @@ TEST(PictOpcodes, QuickTimePNGPlacedByItsMatrix)
     }
 }
 
+// A 1-bit bit map of black pixels over the whole 20 x 30 frame, as the
+// stand-in that follows an image.
+void BitsStandIn(PictBuilder& b)
+{
+    b.Op(0x0098).U16(8).R(Rect { 0, 0, 2, 64 }).R(Rect { 0, 0, 2, 64 }).R(Rect { 0, 0, 20, 30 }).U16(srcCopy);
+    for (int row = 0; row < 2; ++row)
+        b.U8(2).U8(0xF9).U8(0xFF); // PackBits: eight 0xFF bytes
+}
+
 TEST(PictOpcodes, QuickTimeImagesWeCannotShow)
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
     const std::vector<UInt8> png = PNGBytes(image);
     const Rect frame { 0, 0, 20, 30 };
+    const OSType noSuchCodec = MakeOSType("rle ");
     const std::vector<std::vector<UInt8>> pictures = {
-        QuickTimePicture(frame, MakeOSType("rle "), 4, 3, png, 1 << 16, 1 << 16, 0, 0),          // no such codec
-        QuickTimePicture(frame, MakeOSType("png "), 4, 3, png, 1 << 16, 1 << 16, 0, 0, 1 << 15), // skewed
+        QuickTimePicture(frame, noSuchCodec, 4, 3, png, 1 << 16, 1 << 16, 0, 0, 0, 32, nullptr),
+        QuickTimePicture(frame, MakeOSType("png "), 4, 3, png, 1 << 16, 1 << 16, 0, 0, 1 << 15, 32, nullptr), // skewed
     };
     for (const auto& bytes : pictures) {
-        // The picture is whole: its information reads; it cannot be drawn.
+        // The picture is whole: its information reads; without a stand-in
+        // it cannot be drawn.
         PicHandle pic = HandleOf(bytes);
         PictInfo info;
         EXPECT_EQ(noErr, GetPictInfo(pic, &info, 0, 0, 0, 0));
@@ -459,14 +479,83 @@ TEST(PictOpcodes, QuickTimeImagesWeCannotShow)
         KillPicture(pic);
         EXPECT_EQ(unimpErr, Decode(bytes).err);
     }
-    // Damaged image data is a data error.
+    // The stand-in is drawn instead: the bit map, or the text.
+    const Decoded bits = Decode(QuickTimePicture(frame, noSuchCodec, 4, 3, png, 1 << 16, 1 << 16, 0, 0, 0, 32, BitsStandIn));
+    ASSERT_EQ(noErr, bits.err);
+    EXPECT_EQ(0xFF000000u, bits.At(0, 0));
+    EXPECT_EQ(0xFF000000u, bits.At(29, 19));
+    const Decoded text = Decode(QuickTimePicture(frame, noSuchCodec, 4, 3, png, 1 << 16, 1 << 16, 0, 0));
+    ASSERT_EQ(noErr, text.err);
+    EXPECT_NE(text.argb, std::vector<UInt32>(text.argb.size(), kUnpainted));
+
+    // Damaged image data is a data error, stand-in or not.
     std::vector<UInt8> damaged = png;
     damaged.resize(damaged.size() / 2);
     EXPECT_EQ(pictureDataErr,
-        Decode(QuickTimePicture(frame, MakeOSType("png "), 4, 3, damaged, 1 << 16, 1 << 16, 0, 0)).err);
+        Decode(QuickTimePicture(frame, MakeOSType("png "), 4, 3, damaged, 1 << 16, 1 << 16, 0, 0, 0, 32, BitsStandIn)).err);
     std::vector<UInt8> notJPEG(100, 0x42);
     EXPECT_EQ(pictureDataErr,
         Decode(QuickTimePicture(frame, MakeOSType("jpeg"), 4, 3, notJPEG, 1 << 16, 1 << 16, 0, 0)).err);
+    // A PNG larger than its description says is refused.
+    EXPECT_EQ(pictureDataErr, Decode(QuickTimePicture(frame, MakeOSType("png "), 3, 3, png, 1 << 16, 1 << 16, 0, 0)).err);
+}
+
+TEST(PictOpcodes, QuickTimeImagesCoverTheirStandIn)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    const Rect frame { 0, 0, 20, 30 };
+    const Decoded d = Decode(QuickTimePicture(frame, MakeOSType("png "), 4, 3, PNGBytes(image), 1 << 16, 1 << 16, 0, 0,
+        0, 32, BitsStandIn));
+    ASSERT_EQ(noErr, d.err);
+    EXPECT_EQ(0xFF0A141Eu, d.At(0, 0));
+    EXPECT_EQ(kUnpainted, d.At(29, 19)); // the black stand-in is not drawn
+}
+
+// 'raw ' images: plain rows of each depth a description gives, rows padded
+// to an even length, placed at twice their size.
+TEST(PictOpcodes, QuickTimeUncompressedImages)
+{
+    struct Case {
+        SInt16 depth;
+        SInt16 infoDepth;
+        std::vector<UInt8> rows; // 3 x 2 pixels
+        UInt32 pixels[6];
+    };
+    const std::vector<Case> cases = {
+        { 32, 32, { 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 9, 1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 9 },
+            { 0xFF0000, 0x00FF00, 0x0000FF, 0x010203, 0x040506, 0x070809 } },
+        { 24, 24, { 255, 0, 0, 0, 255, 0, 0, 0, 255, 0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE },
+            { 0xFF0000, 0x00FF00, 0x0000FF, 0x010203, 0x040506, 0x070809 } },
+        { 16, 16, { 0x7C, 0x00, 0x03, 0xE0, 0x00, 0x1F, 0x00, 0x00, 0x7F, 0xFF, 0x42, 0x10 },
+            { 0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF, 0x848484 } },
+        { 40, 8, { 0, 255, 128, 0xEE, 1, 2, 3, 0xEE }, { 0xFFFFFF, 0x000000, 0x7F7F7F, 0xFEFEFE, 0xFDFDFD, 0xFCFCFC } },
+        { 33, 1, { 0x40, 0xEE, 0xA0, 0xEE }, { 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000 } },
+    };
+    const Rect frame { 0, 0, 4, 6 };
+    for (const Case& c : cases) {
+        const std::vector<UInt8> bytes
+            = QuickTimePicture(frame, MakeOSType("raw "), 3, 2, c.rows, 2 << 16, 2 << 16, 0, 0, 0, c.depth, nullptr);
+        PicHandle pic = HandleOf(bytes);
+        PictInfo info;
+        EXPECT_EQ(noErr, GetPictInfo(pic, &info, 0, 0, 0, 0));
+        EXPECT_EQ(c.infoDepth, info.depth) << c.depth;
+        KillPicture(pic);
+        const Decoded d = Decode(bytes);
+        ASSERT_EQ(noErr, d.err) << c.depth;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(0xFF000000u | c.pixels[i], d.At(2 * (i % 3) + 1, 2 * (i / 3) + 1)) << c.depth << " pixel " << i;
+    }
+    // Rows shorter than the width needs are damaged data; a depth without a
+    // decoder (indexed colour) draws its stand-in.
+    EXPECT_EQ(pictureDataErr,
+        Decode(QuickTimePicture(frame, MakeOSType("raw "), 3, 2, std::vector<UInt8>(17, 0), 1 << 16, 1 << 16, 0, 0, 0, 24,
+                   nullptr))
+            .err);
+    EXPECT_EQ(unimpErr,
+        Decode(QuickTimePicture(frame, MakeOSType("raw "), 3, 2, std::vector<UInt8>(8, 0), 1 << 16, 1 << 16, 0, 0, 0, 8,
+                   nullptr))
+            .err);
 }
 
 TEST(PictOpcodes, GetPictInfoRefusesWhatItDoesNotOffer)
