@@ -307,6 +307,24 @@ TEST(PictFixtures, QuickTimePhotoDrawsWithoutItsStandIn)
     ASSERT_EQ(noErr, standIn.err);
     EXPECT_EQ(0u, standIn.RGB(0, 0));
     EXPECT_EQ(0u, standIn.RGB(499, 661));
+
+    // The fixture's own stand-in is three lines of text ("QuickTime and a
+    // Photo - JPEG decompressor are needed to see this picture.") around
+    // the middle: drawn only when the codec is missing.
+    vorltest::EnsureQtApplication();
+    std::vector<UInt8> file = FileBytes("qt_jpeg.pict");
+    file.erase(file.begin(), file.begin() + 512);
+    const auto codec = std::search(file.begin(), file.end(), opData.begin() + kDescriptionAt, opData.begin() + kDescriptionAt + 8);
+    ASSERT_NE(file.end(), codec);
+    std::memcpy(&codec[4], "jpgX", 4);
+    const Decoded message = Decode(file);
+    ASSERT_EQ(noErr, message.err);
+    int inked = 0;
+    for (int y = 300; y < 350; ++y)
+        for (int x = 150; x < 350; ++x)
+            inked += (message.At(x, y) >> 24) != 0 && (message.RGB(x, y) & 0xFF) < 0x80;
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(0x00FFFFFFu, message.At(5, 5)); // nothing else
 }
 
 // A JPEG whose header claims 16000 x 16000 inside a description of 500 x 662

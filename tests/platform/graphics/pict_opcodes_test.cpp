@@ -6,6 +6,7 @@
 #include "graphics/Pictures.h"
 
 #include "pict_builder.h"
+#include "support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -306,13 +307,15 @@ TEST(PictOpcodes, ScalingMaskAndClip)
     }
 }
 
-// Opcodes that are not drawn are read over by their lengths; the rectangle
-// after them lands where it should.
+// Every opcode is read by its length, drawn or not; the rectangle after them
+// lands where it should. (The drawing calls among them are clipped to the
+// top-left pixel.)
 TEST(PictOpcodes, SkippedOpcodesKeepTheStreamInStep)
 {
     const Rect frame { 0, 0, 10, 10 };
+    const Rect corner { 0, 0, 1, 1 };
     PictBuilder v2 = PictBuilder::Version2(frame);
-    v2.Op(0x0000).Op(0x0003).U16(3).Op(0x0004).U8(1).Op(0x0005).U16(1).Op(0x0006).U32(0).Op(0x000B).U32(0);
+    v2.Clip(corner).Op(0x0000).Op(0x0003).U16(3).Op(0x0004).U8(1).Op(0x0005).U16(1).Op(0x0006).U32(0).Op(0x000B).U32(0);
     v2.Op(0x000D).U16(12).Op(0x0010).U32(0x10001).U32(0x10001).Op(0x0015).U16(0).Op(0x0016).U16(0);
     v2.Op(0x001C).Op(0x001D).U16(1).U16(2).U16(3).Op(0x001E).Op(0x001F).U16(0).U16(0).U16(0);
     v2.Op(0x0020).U32(0).U32(0x50005).Op(0x0021).U32(0).Op(0x0022).U32(0).U16(0).Op(0x0023).U16(0);
@@ -325,13 +328,13 @@ TEST(PictOpcodes, SkippedOpcodesKeepTheStreamInStep)
     v2.Op(0x00A1).U16(200).U16(3).Bytes({ 1, 2, 3 }).Op(0x00A5).U16(3).Bytes({ 9, 9, 9 }).Op(0x00B5);
     v2.Op(0x00D5).U32(5).Bytes({ 1, 2, 3, 4, 5 }).Op(0x0100).U16(0).Op(0x7F00).Bytes(std::vector<UInt8>(254, 0xFF));
     v2.Op(0x8000).Op(0x8100).U32(3).Bytes({ 0, 0xFF, 0 }).Op(0x8201).U32(1).U8(0xFF);
-    v2.Op(0x0C00).Bytes(std::vector<UInt8>(24, 0));
+    v2.Op(0x0C00).Bytes(std::vector<UInt8>(24, 0)).Clip(frame);
     v2.FgColor(0x1111, 0x2222, 0x3333).FillRect(Rect { 2, 2, 4, 4 });
 
     PictBuilder v1 = PictBuilder::Version1(frame);
-    v1.Op(0x00).Op(0x03).U16(3).Op(0x04).U8(1).Op(0x0D).U16(9).Op(0x28).U32(0x00100010).U8(1).Bytes({ 'x' });
+    v1.Clip(corner).Op(0x00).Op(0x03).U16(3).Op(0x04).U8(1).Op(0x0D).U16(9).Op(0x28).U32(0x00100010).U8(1).Bytes({ 'x' });
     v1.Op(0xA1).U16(1).U16(1).U8(7).Op(0xA0).U16(5).Op(0x70).U16(10).R(frame).Op(0x81).U16(10).R(frame);
-    v1.Op(0x0E).U32(205).FillRect(Rect { 2, 2, 4, 4 }); // the old red
+    v1.Clip(frame).Op(0x0E).U32(205).FillRect(Rect { 2, 2, 4, 4 }); // the old red
 
     const std::pair<PictBuilder*, UInt32> pictures[] = { { &v2, 0x112233 }, { &v1, 0xDD0806 } };
     for (const auto& [builder, colour] : pictures) {
@@ -480,6 +483,7 @@ TEST(PictOpcodes, QuickTimeImagesWeCannotShow)
         EXPECT_EQ(unimpErr, Decode(bytes).err);
     }
     // The stand-in is drawn instead: the bit map, or the text.
+    vorltest::EnsureQtApplication();
     const Decoded bits = Decode(QuickTimePicture(frame, noSuchCodec, 4, 3, png, 1 << 16, 1 << 16, 0, 0, 0, 32, BitsStandIn));
     ASSERT_EQ(noErr, bits.err);
     EXPECT_EQ(0xFF000000u, bits.At(0, 0));

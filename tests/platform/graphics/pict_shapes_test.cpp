@@ -5,6 +5,7 @@
 #include "graphics/Fonts.h"
 #include "graphics/Pictures.h"
 #include "qd_world.h"
+#include "support/TestEnvironment.h"
 
 #include "pict_builder.h"
 
@@ -100,7 +101,7 @@ TEST(PictShapes, DrawnAsTheSameCallsDrawnDirectly)
     b.Op(0x0061).R(Rect { 30, 62, 58, 98 }).U16(45).U16(200);                   // PaintArc
     b.Op(0x0008).U16(patXor).Op(0x0068).U16(300).U16(-90);                      // FrameSameArc in patXor
     b.Op(0x0008).U16(patCopy);
-    Triangle(b.Op(0x0071)).Op(0x0073);                                           // PaintPoly, InvertSamePoly
+    Triangle(b.Op(0x0071)).Op(0x007B);                                           // PaintPoly, InvertSamePoly
     b.FgColor(0, 0, 0xFFFF);
     Triangle(b.Op(0x0070));                                                      // FramePoly
     LRegion(b.Op(0x0080)).Op(0x0088);                                            // FrameRgn, FrameSameRgn
@@ -166,6 +167,7 @@ TEST(PictShapes, DrawnAsTheSameCallsDrawnDirectly)
 
 TEST(PictShapes, TextRunsAtTheirPlacesInTheirFonts)
 {
+    vorltest::EnsureQtApplication();
     const Rect frame = R(0, 0, 160, 60);
     PictBuilder b = PictBuilder::Version2(frame);
     b.Op(0x002C).U16(8).U16(kFontIDTimes).U8(5).Bytes({ 'T', 'i', 'm', 'e', 's' }); // FontName
@@ -235,6 +237,7 @@ TEST(PictShapes, ScaledWithThePicture)
 // is the same bytes as the calls drawn directly into one.
 TEST(PictShapes, RecordedCallsDrawBackUnchanged)
 {
+    vorltest::EnsureQtApplication();
     const Rect frame = R(0, 0, 120, 70);
     auto draw = [&] {
         EraseRect(&frame);

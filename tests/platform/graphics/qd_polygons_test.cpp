@@ -56,10 +56,10 @@ TEST(QDPolygons, CollectedFromLinesAndPaintedOnThePixelGrid)
     FramePoly(tri);
     EXPECT_EQ(world.Picture(0), (std::vector<std::string> {
         "########",
-        "#....##.",
-        "#..##...",
-        "#.#.....",
-        "##......",
+        ".....##.",
+        "....#...",
+        "...#....",
+        ".##.....",
         "#.......",
     }));
     EraseRect(&all);
@@ -67,9 +67,9 @@ TEST(QDPolygons, CollectedFromLinesAndPaintedOnThePixelGrid)
     EXPECT_EQ(world.Picture(0), (std::vector<std::string> {
         "#######.",
         "######..",
-        "####....",
+        "#####...",
         "###.....",
-        "#.......",
+        "##......",
         "........",
     }));
     const std::vector<std::uint8_t> painted = world.Bytes();
@@ -141,13 +141,16 @@ TEST(QDArcs, WedgesFollowTheRectangleAndItsAngles)
     }
     EXPECT_EQ(paint(0, 0), std::vector<std::string>(8, "........"));
 
-    // In a wide rectangle 45 degrees points at the top-right corner.
-    World wide(16, 4, 0x00FFFFFF);
+    // In a wide rectangle 45 degrees points at the top-right corner: (33, 1)
+    // lies 76 degrees round from the top by the circle, 44 by the rectangle.
+    World wide(40, 10, 0x00FFFFFF);
     Focus focus(wide.Port());
-    const Rect flat = R(0, 0, 16, 4);
-    PaintArc(&flat, 40, 10);
-    EXPECT_EQ(wide.Get(13, 0) & 0xFFFFFF, 0u);
-    EXPECT_EQ(wide.Get(9, 1) & 0xFFFFFF, 0xFFFFFFu);
+    const Rect flat = R(0, 0, 40, 10);
+    PaintArc(&flat, 0, 45);
+    EXPECT_EQ(wide.Get(33, 1) & 0xFFFFFF, 0u);
+    EraseRect(&flat);
+    PaintArc(&flat, 45, 45);
+    EXPECT_EQ(wide.Get(33, 1) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(QDArcs, FramesKeepAlphaAndAreNotAddedToRegions)
