@@ -941,7 +941,14 @@ private:
         case 4: {
             std::vector<Point> points(fLastPoly.size());
             std::transform(fLastPoly.begin(), fLastPoly.end(), points.begin(), [this](Point p) { return TargetPoint(p); });
-            area = frame ? qd::PolylineRegion(points, pen.h, pen.v) : qd::PolygonRegion(points);
+            if (frame) {
+                for (std::size_t i = 1; i < points.size(); ++i)
+                    area |= LineInWindow(points[i - 1], points[i], pen);
+                if (points.size() == 1)
+                    area = LineInWindow(points[0], points[0], pen);
+            } else {
+                area = qd::PolygonRegion(ClipPolygon(points, Reach()));
+            }
             break;
         }
         default:
@@ -1018,8 +1025,97 @@ private:
         const Point pen = ScaledPen();
         if (pen.h <= 0 || pen.v <= 0)
             return;
-        const QRegion window(fCanvas->WindowLeft(), fCanvas->WindowTop(), fCanvas->Width(), fCanvas->Height());
-        FillRegion(qd::LineRegion(TargetPoint(from), TargetPoint(to), pen.h, pen.v) & window, fPen, fPenMode);
+        FillRegion(LineInWindow(TargetPoint(from), TargetPoint(to), pen), fPen, fPenMode);
+    }
+
+    // The canvas with a wide margin: shapes are cut to it before their
+    // pixels are worked out, so that a picture of far-reaching lines and
+    // polygons costs what its visible part costs. Lines that cross the cut
+    // move by at most half a pixel there, far from what is seen.
+    QRect Reach() const
+    {
+        constexpr int kMargin = 256;
+        return QRect(fCanvas->WindowLeft() - kMargin, fCanvas->WindowTop() - kMargin, fCanvas->Width() + 2 * kMargin,
+            fCanvas->Height() + 2 * kMargin);
+    }
+
+    // The pixels of a line (target coordinates) inside the canvas.
+    QRegion LineInWindow(Point a, Point b, Point pen) const
+    {
+        const QRect window(fCanvas->WindowLeft(), fCanvas->WindowTop(), fCanvas->Width(), fCanvas->Height());
+        const QRect box = QRect(QPoint(std::min(a.h, b.h), std::min(a.v, b.v)), QPoint(std::max(a.h, b.h) + pen.h,
+            std::max(a.v, b.v) + pen.v));
+        if (!box.intersects(window) || !ClipSegment(a, b, Reach()))
+            return QRegion();
+        return qd::LineRegion(a, b, pen.h, pen.v) & QRegion(window);
+    }
+
+    // Liang-Barsky: the part of the segment inside r, ends rounded to pixels.
+    static bool ClipSegment(Point& a, Point& b, const QRect& r)
+    {
+        const double x0 = a.h, y0 = a.v, dx = b.h - a.h, dy = b.v - a.v;
+        double t0 = 0.0, t1 = 1.0;
+        const double p[4] = { -dx, dx, -dy, dy };
+        const double q[4] = { x0 - r.left(), r.right() - x0, y0 - r.top(), r.bottom() - y0 };
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        if (t0 > t1)
+            return false;
+        const Point from = a;
+        if (t0 > 0)
+            a = Point { static_cast<SInt16>(std::lround(from.v + t0 * dy)), static_cast<SInt16>(std::lround(from.h + t0 * dx)) };
+        if (t1 < 1)
+            b = Point { static_cast<SInt16>(std::lround(from.v + t1 * dy)), static_cast<SInt16>(std::lround(from.h + t1 * dx)) };
+        return true;
+    }
+
+    // Sutherland-Hodgman against r: inside r the odd-even area is unchanged.
+    static std::vector<Point> ClipPolygon(const std::vector<Point>& points, const QRect& r)
+    {
+        std::vector<Point> in(points);
+        std::vector<Point> out;
+        for (int edge = 0; edge < 4 && !in.empty(); ++edge) {
+            auto inside = [&](Point p) {
+                switch (edge) {
+                case 0: return p.h >= r.left();
+                case 1: return p.h <= r.right();
+                case 2: return p.v >= r.top();
+                default: return p.v <= r.bottom();
+                }
+            };
+            auto cross = [&](Point p, Point q) {
+                const bool vertical = edge < 2;
+                const double bound = edge == 0 ? r.left() : edge == 1 ? r.right() : edge == 2 ? r.top() : r.bottom();
+                const double t = vertical ? (bound - p.h) / double(q.h - p.h) : (bound - p.v) / double(q.v - p.v);
+                return vertical
+                    ? Point { static_cast<SInt16>(std::lround(p.v + t * (q.v - p.v))), static_cast<SInt16>(bound) }
+                    : Point { static_cast<SInt16>(bound), static_cast<SInt16>(std::lround(p.h + t * (q.h - p.h))) };
+            };
+            out.clear();
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                const Point cur = in[i];
+                const Point prev = in[(i + in.size() - 1) % in.size()];
+                if (inside(cur)) {
+                    if (!inside(prev))
+                        out.push_back(cross(prev, cur));
+                    out.push_back(cur);
+                } else if (inside(prev)) {
+                    out.push_back(cross(prev, cur));
+                }
+            }
+            in.swap(out);
+        }
+        return in;
     }
 
     // Text at the text's place in the picture's font, face, size and mode,

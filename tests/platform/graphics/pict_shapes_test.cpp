@@ -294,3 +294,27 @@ TEST(PictShapes, RecordedCallsDrawBackUnchanged)
     EXPECT_EQ(recorded.Bytes(), fresh.Bytes());
     KillPicture(pic);
 }
+
+// Lines and polygons reaching far outside the picture cost what their
+// visible part costs, and still draw that part.
+TEST(PictShapes, FarReachingShapesDrawTheirVisiblePart)
+{
+    const Rect frame = R(0, 0, 10, 10);
+    PictBuilder b = PictBuilder::Version2(frame);
+    const int count = 3000;
+    for (UInt16 op : { UInt16(0x0071), UInt16(0x0078) }) { // PaintPoly, FrameSamePoly
+        b.Op(op);
+        if (op == 0x0078)
+            break;
+        b.U16(UInt16(10 + 4 * count)).R(Rect { -30000, -30000, 30000, 30000 });
+        for (int i = 0; i < count; ++i)
+            b.U16(UInt16(SInt16(i % 2 ? 30000 : -30000))).U16(UInt16(SInt16(i % 4 < 2 ? -30000 : 30000)));
+    }
+    for (int i = 0; i < count; ++i)
+        b.Op(0x0020).U16(UInt16(SInt16(-30000 + i))).U16(UInt16(-30000)).U16(UInt16(30000 - i)).U16(30000);
+    b.FgColor(0xFFFF, 0, 0).Op(0x0020).U16(5).U16(UInt16(-20000)).U16(5).U16(20000); // across row 5
+    const picttest::Decoded d = picttest::Decode(b.Finish());
+    ASSERT_EQ(noErr, d.err);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(0xFFFF0000u, d.At(x, 5)) << x;
+}
