@@ -149,7 +149,8 @@ constexpr std::size_t kPictMaxDecodedPixels = std::size_t(1) << 26;
 // Plays the picture: draws into canvas when it is not null, and reads every
 // opcode either way, so that a picture that plays is whole. noErr,
 // pictureDataErr (truncated or corrupt), memFullErr, or unimpErr for a
-// QuickTime image in a form we cannot show (codec, matrix).
+// QuickTime image in a form we cannot show (codec, matrix) that no stand-in
+// (bits or text) follows.
 OSErr PlayPicture(const UInt8* data, std::size_t size, PictCanvas* canvas, PictContents* contents);
 
 // Places an image of w x h host-order ARGB pixels: its srcRect (image

@@ -952,7 +952,9 @@ private:
             break;
         }
         default:
-            area = TargetRegion(fLastRegion, fLastRegionOrigin);
+            // The rows around the canvas too, so that the frame is not
+            // found at the canvas's edge.
+            area = TargetRegion(fLastRegion, fLastRegionOrigin, frame ? pen.v + 1 : 0);
             if (frame)
                 area -= qd::InsetRegion(area, pen.h, pen.v);
             break;
@@ -992,15 +994,15 @@ private:
         return Point { static_cast<SInt16>(ScaleLength(fPenHeight, false)), static_cast<SInt16>(ScaleLength(fPenWidth, true)) };
     }
     // A region of the picture (read when the origin was `origin`) in target
-    // coordinates, for the rows the canvas holds.
-    QRegion TargetRegion(const PictRegion& region, Point origin) const
+    // coordinates, for the rows the canvas holds and `margin` rows around.
+    QRegion TargetRegion(const PictRegion& region, Point origin, int margin) const
     {
         const Rect& box = region.Box();
         const int dh = origin.h;
         const int dv = origin.v;
         std::vector<QRect> rects;
-        const int y0 = std::max(fCanvas->MapY(box.top - dv), fCanvas->WindowTop());
-        const int y1 = std::min(fCanvas->MapY(box.bottom - dv), fCanvas->WindowTop() + fCanvas->Height());
+        const int y0 = std::max(fCanvas->MapY(box.top - dv), fCanvas->WindowTop() - margin);
+        const int y1 = std::min(fCanvas->MapY(box.bottom - dv), fCanvas->WindowTop() + fCanvas->Height() + margin);
         std::vector<std::pair<int, int>> spans;
         for (int y = y0; y < y1; ++y) {
             region.RowSpans(fCanvas->PictureRow(y) + dv, spans);

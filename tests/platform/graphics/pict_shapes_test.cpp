@@ -231,6 +231,14 @@ TEST(PictShapes, ScaledWithThePicture)
         "............####",
         "............####",
     }));
+
+    // Half above the port: a region's frame keeps to the region's edges,
+    // not the port's.
+    PictBuilder half = PictBuilder::Version2(R(0, 0, 8, 8));
+    half.Op(0x0080).U16(10).R(Rect { 1, 1, 7, 7 });
+    World port(8, 4);
+    DrawInto(port, half.Finish(), R(0, -4, 8, 4));
+    EXPECT_EQ(port.Picture(0), (std::vector<std::string> { ".#....#.", ".#....#.", ".######.", "........" }));
 }
 
 // A picture recorded from the drawing calls, drawn back into a fresh world,
