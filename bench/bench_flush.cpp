@@ -7,6 +7,8 @@
 #include "graphics/QuickDraw.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,12 @@ TWindow& ShownWindow()
         gWindow = new TWindow(WindowKind::plain);
         gWindow->SetFrame(CLongRect_AC(0, 0, kWidth, kHeight), false);
         gWindow->Show(true, true);
+        // The surface paints only once the window system shows it.
+        QWindow* shown = gWindow->GetSurface()->windowHandle();
+        for (int i = 0; i < 1000 && !(shown && shown->isExposed()); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            shown = gWindow->GetSurface()->windowHandle();
+        }
         gWindow->Flush();
     }
     return *gWindow;
@@ -32,6 +40,11 @@ TWindow& ShownWindow()
 void FlushAfter(benchmark::State& state, const Rect* change)
 {
     TWindow& window = ShownWindow();
+    QWindow* surface = window.GetSurface()->windowHandle();
+    if (!surface || !surface->isExposed()) {
+        state.SkipWithError("the window is not shown on the screen");
+        return;
+    }
     GrafPtr port = window.GetMacWindow();
     for (auto _ : state) {
         QDMarkPortChanged(port, change);

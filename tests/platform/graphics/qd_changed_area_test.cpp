@@ -151,6 +151,7 @@ TEST(QDChangedArea, EveryDrawingPathMarksWhatItWrote)
         QDTakePortChangedArea(world.Port()); // a new world and its filling
         c.draw();
         const Rect taken = QDTakePortChangedArea(world.Port());
+        EXPECT_TRUE(Empty(QDTakePortChangedArea(world.Port()))) << "taking empties it";
         const Rect changed = DifferingPixels(before, world.Bytes(), world.RowBytes());
         ASSERT_FALSE(Empty(changed)) << "the case draws nothing";
         EXPECT_TRUE(Inside(changed, taken)) << "changed " << Text(changed) << ", taken " << Text(taken);
@@ -158,7 +159,6 @@ TEST(QDChangedArea, EveryDrawingPathMarksWhatItWrote)
             EXPECT_EQ(Text(taken), Text(ToBuffer(c.within)));
         else
             EXPECT_TRUE(Inside(taken, ToBuffer(c.within))) << "taken " << Text(taken);
-        EXPECT_TRUE(Empty(QDTakePortChangedArea(world.Port()))) << "taking empties it";
     }
     KillPicture(picture);
 }
