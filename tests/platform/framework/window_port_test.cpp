@@ -198,7 +198,7 @@ TEST_F(WindowFixture, TheSurfaceMatchesThePortAfterDrawingOfEveryKind)
     ClipRect(&everything);
     const std::function<void()> steps[] = {
         [] { PenMode(patXor); const Rect r { -5, -5, 30, 60 }; PaintRect(&r); PenNormal(); },
-        [&] { const Rect d { 40, 150, 48, 158 };
+        [&] { const Rect d { 100, 100, 108, 108 };
               CopyBits(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(port), &sourceBounds, &d, srcCopy, nullptr); },
         [] { static const unsigned char text[] = { 3, 'a', 'b', 'c' }; MoveTo(2, 40); DrawString(text); },
         [&] { CGContextRef c = nullptr; ASSERT_EQ(QDBeginCGContext(port, &c), noErr);
