@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -20,7 +21,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -92,6 +92,11 @@ bool IsWholeDisplay(const CLongRect_AC& r)
 
 } // namespace
 
+struct TWindow::FlushState {
+    QImage shown;  // what the surface shows (RGB32, the port's size); null before the first flush
+    QRect last;    // what the last flush copied
+};
+
 // The top-level widget: paints the last flushed picture of the backing port
 // and reports moves and resizes made by the window system.
 struct TWindow::Surface : QWidget {
@@ -102,17 +107,19 @@ struct TWindow::Surface : QWidget {
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
+        const QRect area = event->rect();
         if (!fOwner) {
-            painter.fillRect(rect(), Qt::white);
+            painter.fillRect(area, Qt::white);
             return;
         }
-        if (fOwner->fShown && !fOwner->fShown->isNull())
-            painter.drawImage(0, 0, *fOwner->fShown);
-        const QRect drawn = fOwner->fShown ? fOwner->fShown->rect() : QRect();
-        const QRegion rest = QRegion(rect()).subtracted(drawn);
+        const QImage& shown = fOwner->fFlush->shown;
+        const QRect drawn = area & shown.rect();
+        if (!drawn.isEmpty())
+            painter.drawImage(drawn.topLeft(), shown, drawn);
+        const QRegion rest = QRegion(area).subtracted(drawn);
         for (const QRect& r : rest)
             painter.fillRect(r, Qt::white);
     }
@@ -173,16 +180,12 @@ struct TWindow::InvalidArea {
     QRegion region;
 };
 
-struct TWindow::FlushState {
-    std::vector<char> lastBytes; // the port's pixels at the last flush
-};
-
 // ---- Construction ------------------------------------------------------------------
 
 TWindow::TWindow(WindowKind kind)
     : fKind(kind)
-    , fInvalid(new InvalidArea)
-    , fFlush(new FlushState)
+    , fInvalid(std::make_unique<InvalidArea>())
+    , fFlush(std::make_unique<FlushState>())
 {
     TView::Show(false, false);
     Windows().push_back(this);
@@ -191,8 +194,8 @@ TWindow::TWindow(WindowKind kind)
 TWindow::TWindow(const TWindow& other)
     : TView(other)
     , fKind(other.fKind)
-    , fInvalid(new InvalidArea)
-    , fFlush(new FlushState)
+    , fInvalid(std::make_unique<InvalidArea>())
+    , fFlush(std::make_unique<FlushState>())
     , fTitle(other.fTitle)
     , fAlpha(other.fAlpha)
 {
@@ -210,18 +213,14 @@ TWindow::~TWindow()
     // their widgets off it.
     DeleteAllSubViews();
     if (fSurface && fSurface->fDispatching > 0) {
-        fSurface->fOwner = nullptr;
-        fSurface->hide();
-        fSurface->deleteLater();
-    } else {
-        delete fSurface;
+        Surface* surface = fSurface.release();
+        surface->fOwner = nullptr;
+        surface->hide();
+        surface->deleteLater();
     }
-    fSurface = nullptr;
+    fSurface.reset();
     if (fPort)
         DisposeGWorld(fPort);
-    delete fShown;
-    delete fInvalid;
-    delete fFlush;
 }
 
 TWindow* TWindow::GetWindow() const
@@ -298,39 +297,49 @@ QWidget* TWindow::GetSurface()
 {
     if (!fSurface && QApplication::instance()) {
         EnsureHooks();
-        fSurface = new Surface(this);
+        fSurface = std::make_unique<Surface>(this);
         ApplyFlags();
         fSurface->setWindowTitle(QString::fromStdString(fTitle.ToUtf8()));
         if (fAlpha < 1.0)
             fSurface->setWindowOpacity(fAlpha);
         ApplyGeometryToSurface();
     }
-    return fSurface;
+    return fSurface.get();
 }
 
 QImage TWindow::GetSurfaceImage() const
 {
-    return fShown ? *fShown : QImage();
+    return fFlush->shown;
 }
 
 void TWindow::Flush()
 {
+    fFlush->last = QRect();
     if (!fPort)
         return;
-    PixMapHandle pm = GetPortPixMap(fPort);
-    if (!pm || !*pm)
+    const Rect changed = QDTakePortChangedArea(fPort);
+    Rect bounds;
+    GetPortBounds(fPort, &bounds);
+    const QSize size(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    QImage& shown = fFlush->shown;
+    QRect area(changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top);
+    if (shown.size() != size) {
+        // First flush, or the port changed size: the image starts over.
+        shown = QImage(size, QImage::Format_RGB32);
+        area = shown.rect();
+    }
+    if (area.isEmpty() || !QDCopyPortPixelsToQImage(fPort, Rect { SInt16(area.top()), SInt16(area.left()),
+                                 SInt16(area.bottom() + 1), SInt16(area.right() + 1) }, shown))
         return;
-    const PixMap& map = **pm;
-    const std::size_t bytes = std::size_t(map.rowBytes) * std::size_t(map.bounds.bottom - map.bounds.top);
-    std::vector<char>& last = fFlush->lastBytes;
-    if (fShown && last.size() == bytes && std::memcmp(last.data(), map.baseAddr, bytes) == 0)
-        return;
-    last.assign(map.baseAddr, map.baseAddr + bytes);
-    if (!fShown)
-        fShown = new QImage;
-    *fShown = QDPortToQImage(fPort);
+    fFlush->last = area;
     if (fSurface && fSurface->isVisible())
-        fSurface->repaint();
+        fSurface->repaint(area);
+}
+
+CLongRect_AC TWindow::GetLastFlushArea() const
+{
+    const QRect& r = fFlush->last;
+    return r.isEmpty() ? CLongRect_AC() : CLongRect_AC(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
 void FlushAllWindows()

@@ -8,7 +8,10 @@
 // Draw repaints invalid areas into it. The surface only shows the port's
 // pixels: it is refreshed from the port (FlushAllWindows) when control
 // returns to the event loop, on Update, and in every pump of a synchronous
-// loop (EventPump.h), so feedback drawn outside Draw reaches the screen.
+// loop (EventPump.h), so feedback drawn outside Draw reaches the screen. A
+// flush copies only the part of the port that drawing changed since the last
+// one (QDTakePortChangedArea); the window keeps one image of what the surface
+// shows besides the port.
 // Native controls are Qt widgets on the surface, above the port's picture.
 //
 // A window's frame is its content rectangle in global (desktop) coordinates.
@@ -20,6 +23,7 @@
 #include "graphics/QDTypes.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -56,9 +60,12 @@ public:
     // What the surface shows now (RGB32; the size of the content). Null before
     // the first flush.
     QImage GetSurfaceImage() const;
-    // Copies the backing port to the surface when its pixels changed since the
-    // last flush, and repaints the surface at once.
+    // Copies the part of the backing port that changed since the last flush
+    // to the surface image, and repaints that part of the surface at once.
     void Flush();
+    // The rectangle (window coordinates) the last flush copied; empty when it
+    // found nothing changed.
+    CLongRect_AC GetLastFlushArea() const;
 
     // ---- On the screen ----------------------------------------------------------
     // Shows or hides the surface (a window starts hidden). Showing draws what
@@ -123,10 +130,9 @@ private:
 
     WindowKind fKind { WindowKind::document };
     GrafPtr fPort { nullptr };
-    Surface* fSurface { nullptr };
-    QImage* fShown { nullptr };
-    InvalidArea* fInvalid { nullptr };
-    FlushState* fFlush { nullptr };
+    std::unique_ptr<Surface> fSurface;
+    std::unique_ptr<InvalidArea> fInvalid;
+    std::unique_ptr<FlushState> fFlush;
     CStr255_AC fTitle;
     double fAlpha { 1.0 };
     bool fUpdateScheduled { false };

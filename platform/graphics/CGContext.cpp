@@ -3,6 +3,7 @@
 // touched only by the renderer (CGRaster.cpp).
 
 #include "graphics/CGInternal.h"
+#include "graphics/QDInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +47,22 @@ bool AttachPixMap(CGContext& context, const PixMap& pixMap, const Rect& portRect
     s.clipBottom = std::clamp(long(portRect.bottom) - pixMap.bounds.top, 0L, height);
     context.base = { 1, 0, 0, -1, double(long(portRect.left) - pixMap.bounds.left),
         double(long(portRect.bottom) - pixMap.bounds.top) };
+    context.portPixMap = &pixMap;
     return true;
 }
 
 } // namespace cgi
+
+namespace {
+
+// Adds what a painting call wrote to the port's changed area.
+void Painted(const CGContext& context, const cgi::Box& box)
+{
+    if (context.portPixMap && box.right > box.left && box.bottom > box.top)
+        qd::MarkPixMapChanged(context.portPixMap, QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+}
+
+} // namespace
 
 using cgi::Affine;
 
@@ -371,7 +384,7 @@ void CGContextFillPath(CGContextRef context)
 {
     if (!context)
         return;
-    cgi::RasterFill(context->surface, context->path, context->state.fill, context->state.alpha);
+    Painted(*context, cgi::RasterFill(context->surface, context->path, context->state.fill, context->state.alpha));
     context->path.Clear();
 }
 
@@ -379,7 +392,7 @@ void CGContextStrokePath(CGContextRef context)
 {
     if (!context)
         return;
-    cgi::RasterStroke(context->surface, context->path, context->state, context->ToDevice());
+    Painted(*context, cgi::RasterStroke(context->surface, context->path, context->state, context->ToDevice()));
     context->path.Clear();
 }
 
@@ -389,7 +402,7 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
         return;
     cgi::PathData box;
     box.AddRect(context->ToDevice(), rect);
-    cgi::RasterFill(context->surface, box, context->state.fill, context->state.alpha);
+    Painted(*context, cgi::RasterFill(context->surface, box, context->state.fill, context->state.alpha));
     context->path.Clear();
 }
 
@@ -401,5 +414,5 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
     const double sx = double(rect.size.width) / double(image->width);
     const double sy = double(rect.size.height) / double(image->height);
     const Affine imageToUser { sx, 0, 0, -sy, rect.origin.x, double(rect.origin.y) + rect.size.height };
-    cgi::RasterImage(context->surface, *image, cgi::Concat(imageToUser, context->ToDevice()), context->state);
+    Painted(*context, cgi::RasterImage(context->surface, *image, cgi::Concat(imageToUser, context->ToDevice()), context->state));
 }

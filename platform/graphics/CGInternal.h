@@ -118,10 +118,19 @@ bool OffsetsFor32Bit(CGBitmapInfo info, int& offR, int& offG, int& offB, int& of
 // Points a context at a pixel map whose pixels lie as A, R, G, B (a port's).
 bool AttachPixMap(CGContext& context, const PixMap& pixMap, const Rect& portRect);
 
-// Renderer entry points (agg): the path is in device coordinates.
-void RasterFill(const Surface& surface, const PathData& devicePath, const float colour[4], float alpha);
-void RasterStroke(const Surface& surface, const PathData& devicePath, const GState& state, const Affine& toDevice);
-void RasterImage(const Surface& surface, const CGImage& image, const Affine& imageToDevice, const GState& state);
+// Device pixels [left, right) x [top, bottom); empty when right <= left or bottom <= top.
+struct Box {
+    int left { 0 };
+    int top { 0 };
+    int right { 0 };
+    int bottom { 0 };
+};
+
+// Renderer entry points (agg): the path is in device coordinates. Each answers
+// the box of the pixels it may have written (inside the surface's clip).
+Box RasterFill(const Surface& surface, const PathData& devicePath, const float colour[4], float alpha);
+Box RasterStroke(const Surface& surface, const PathData& devicePath, const GState& state, const Affine& toDevice);
+Box RasterImage(const Surface& surface, const CGImage& image, const Affine& imageToDevice, const GState& state);
 
 } // namespace cgi
 
@@ -168,6 +177,7 @@ struct CGContext : cgi::RefCounted {
     std::vector<cgi::GState> saved;
     cgi::PathData path; // device coordinates
     bool isBitmap { false };
+    const PixMap* portPixMap { nullptr }; // the port's pixel map (a context on a port), whose changed area drawing marks
     CGBitmapInfo bitmapInfo { 0 };
     CGColorSpaceRef space { nullptr };
     std::vector<unsigned char> ownedPixels;

@@ -333,18 +333,30 @@ void ClipRenderer(agg::renderer_base<SurfacePixfmt>& ren, const Surface& s)
     ren.clip_box(s.clipLeft, s.clipTop, s.clipRight - 1, s.clipBottom - 1);
 }
 
+// The pixels the rasterizer's cells cover, within the surface's clip.
+Box CoveredBox(Rasterizer& ras, const Surface& s)
+{
+    ras.sort();
+    if (ras.min_x() > ras.max_x() || ras.min_y() > ras.max_y())
+        return Box {};
+    return Box { std::max(ras.min_x(), s.clipLeft), std::max(ras.min_y(), s.clipTop),
+        std::min(ras.max_x() + 1, s.clipRight), std::min(ras.max_y() + 1, s.clipBottom) };
+}
+
 template<class VertexSource>
-void RenderSolid(const Surface& s, VertexSource& vertices, const float colour[4], float alpha)
+Box RenderSolid(const Surface& s, VertexSource& vertices, const float colour[4], float alpha)
 {
     Rasterizer ras;
     PrepareRasterizer(ras, s);
     ras.add_path(vertices);
+    const Box covered = CoveredBox(ras, s);
     SurfacePixfmt pixels(s, ToByte(alpha), true);
     agg::renderer_base<SurfacePixfmt> ren(pixels);
     ClipRenderer(ren, s);
     agg::scanline_u8 sl;
     agg::render_scanlines_aa_solid(ras, sl, ren,
         Colour(ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]), ToByte(colour[3])));
+    return covered;
 }
 
 template<class Stroke>
@@ -364,25 +376,25 @@ void SetUpStroke(Stroke& stroke, const GState& st, double scale)
 
 } // namespace
 
-void RasterFill(const Surface& s, const PathData& devicePath, const float colour[4], float alpha)
+Box RasterFill(const Surface& s, const PathData& devicePath, const float colour[4], float alpha)
 {
     if (devicePath.Empty() || ClipEmpty(s))
-        return;
+        return Box {};
     agg::path_storage storage;
     if (!ToAgg(devicePath, storage))
-        return;
+        return Box {};
     agg::conv_curve<agg::path_storage> curves(storage);
     curves.approximation_scale(kCurveFineness);
-    RenderSolid(s, curves, colour, alpha);
+    return RenderSolid(s, curves, colour, alpha);
 }
 
-void RasterStroke(const Surface& s, const PathData& devicePath, const GState& st, const Affine& toDevice)
+Box RasterStroke(const Surface& s, const PathData& devicePath, const GState& st, const Affine& toDevice)
 {
     if (devicePath.Empty() || ClipEmpty(s) || !(st.lineWidth > 0))
-        return;
+        return Box {};
     agg::trans_affine device = ToAgg(toDevice);
     if (!(std::fabs(device.determinant()) > 1e-12))
-        return;
+        return Box {};
     agg::trans_affine inverse = device;
     inverse.invert();
     const double scale = std::max(device.scale(), 1e-3);
@@ -391,7 +403,7 @@ void RasterStroke(const Surface& s, const PathData& devicePath, const GState& st
     // back there, is stroked, and comes out through the CTM again.
     agg::path_storage storage;
     if (!ToAgg(devicePath, storage))
-        return;
+        return Box {};
     agg::conv_transform<agg::path_storage> user(storage, inverse);
     agg::conv_curve<agg::conv_transform<agg::path_storage>> curves(user);
     curves.approximation_scale(scale * kCurveFineness);
@@ -400,7 +412,7 @@ void RasterStroke(const Surface& s, const PathData& devicePath, const GState& st
         agg::conv_stroke<Curves> stroke(curves);
         SetUpStroke(stroke, st, scale * kCurveFineness);
         agg::conv_transform<agg::conv_stroke<Curves>> out(stroke, device);
-        RenderSolid(s, out, st.stroke, st.alpha);
+        return RenderSolid(s, out, st.stroke, st.alpha);
     } else {
         agg::conv_dash<Curves> dash(curves);
         for (size_t i = 0; i + 1 < st.dashes.size(); i += 2)
@@ -409,17 +421,17 @@ void RasterStroke(const Surface& s, const PathData& devicePath, const GState& st
         agg::conv_stroke<agg::conv_dash<Curves>> stroke(dash);
         SetUpStroke(stroke, st, scale * kCurveFineness);
         agg::conv_transform<agg::conv_stroke<agg::conv_dash<Curves>>> out(stroke, device);
-        RenderSolid(s, out, st.stroke, st.alpha);
+        return RenderSolid(s, out, st.stroke, st.alpha);
     }
 }
 
-void RasterImage(const Surface& s, const CGImage& image, const Affine& imageToDevice, const GState& st)
+Box RasterImage(const Surface& s, const CGImage& image, const Affine& imageToDevice, const GState& st)
 {
     if (ClipEmpty(s) || image.width == 0 || image.height == 0 || st.alpha <= 0)
-        return;
+        return Box {};
     const agg::trans_affine toDevice = ToAgg(imageToDevice);
     if (!(std::fabs(toDevice.determinant()) > 1e-12))
-        return;
+        return Box {};
     agg::trans_affine toImage = toDevice;
     toImage.invert();
 
@@ -435,13 +447,14 @@ void RasterImage(const Surface& s, const CGImage& image, const Affine& imageToDe
         double y = corners[i][1];
         toDevice.transform(&x, &y);
         if (!std::isfinite(x) || !std::isfinite(y))
-            return;
+            return Box {};
         if (i == 0)
             ras.move_to_d(x, y);
         else
             ras.line_to_d(x, y);
     }
     ras.close_polygon();
+    const Box covered = CoveredBox(ras, s);
 
     SurfacePixfmt pixels(s, ToByte(st.alpha), false);
     agg::renderer_base<SurfacePixfmt> ren(pixels);
@@ -467,6 +480,7 @@ void RasterImage(const Surface& s, const CGImage& image, const Affine& imageToDe
         agg::span_image_filter_rgba_bilinear<ImageSource, Interpolator> generator(source, interpolator);
         agg::render_scanlines_aa(ras, sl, ren, spans, generator);
     }
+    return covered;
 }
 
 } // namespace cgi

@@ -113,6 +113,8 @@ void CopyInto(const PixMap& src, const PixMap* mask, const PixMap& dst, Port* ds
         area &= maskRgn->rgn;
     if (area.isEmpty())
         return;
+    if (dstPort)
+        dstPort->MarkChanged(area.boundingRect());
 
     // A copy within one buffer reads from a snapshot of the source.
     std::vector<UInt8> snapshot;

@@ -57,6 +57,8 @@ struct OpaqueGrafPtr {
     GrafPtr recording { nullptr };
     QDOpenRegion* openRegion { nullptr };
     QDOpenPolygon* openPoly { nullptr };
+    QRect changed;               // written since last taken (buffer coordinates: (0, 0) is the buffer's top-left)
+    bool pixelsOut { false };    // the base address was handed out while the pixels were locked
 
     OpaqueGrafPtr() = default;
     OpaqueGrafPtr(const OpaqueGrafPtr&) = delete;
@@ -78,6 +80,15 @@ struct OpaqueGrafPtr {
     }
     // The local rectangle holding pixels.
     QRect PixelRect() const { return QRect(pixMap.bounds.left, pixMap.bounds.top, Width(), Height()); }
+
+    // Adds a rectangle of written pixels (local coordinates) to the changed area.
+    void MarkChanged(const QRect& local)
+    {
+        const QRect r = local.translated(-pixMap.bounds.left, -pixMap.bounds.top) & QRect(0, 0, Width(), Height());
+        if (!r.isEmpty())
+            changed = changed.isEmpty() ? r : changed.united(r);
+    }
+    void MarkAllChanged() { changed = QRect(0, 0, Width(), Height()); }
 };
 
 namespace qd {
@@ -89,6 +100,9 @@ Port* Current();
 Port* Checked(GrafPtr port);                 // null unless a live port
 Port* PortOfPixMap(const PixMap* pm);        // the port owning a pixel map, or null
 Port* PortOfHandle(PixMapHandle pm);
+// Adds a rectangle in buffer coordinates to the changed area of the port owning
+// `pm` (a Core Graphics context on a port knows only its pixel map).
+void MarkPixMapChanged(const PixMap* pm, const QRect& buffer);
 void ForgetPort(Port* port);
 
 // The wide-open clip of a new port.

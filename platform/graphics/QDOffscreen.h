@@ -45,6 +45,9 @@ GWorldFlags GetPixelsState(PixMapHandle pm);                 // pixelsLocked | p
 void SetPixelsState(PixMapHandle pm, GWorldFlags state);
 void NoPurgePixels(PixMapHandle pm);
 void AllowPurgePixels(PixMapHandle pm);
+// The pixels' address. The caller may write any pixel through it, so the whole
+// port counts as changed (see QDTakePortChangedArea); while the pixels stay
+// locked it counts as changed at every take, until they are unlocked.
 Ptr GetPixBaseAddr(PixMapHandle pm);
 SInt32 GetPixRowBytes(PixMapHandle pm);
 Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
@@ -69,3 +72,21 @@ void QDSetPortRefCon(GrafPtr port, void* refCon);
 void* QDGetPortRefCon(GrafPtr port);
 // True while `port` is a live port made here.
 bool QDIsValidPort(GrafPtr port);
+
+// What changed in a port's pixels, for the owner that shows them (a window's
+// surface). Every drawing call adds the rectangle it wrote to the port's
+// changed area: shapes, lines, pixels, scrolling, text, pictures, CopyBits
+// and its relatives, and Core Graphics contexts on the port. Writes through
+// the base address are covered by GetPixBaseAddr: it adds the whole port, and
+// while the pixels stay locked after it every take answers the whole port, as
+// the writes may go on; unlocking (UnlockPixels, or SetPixelsState without
+// pixelsLocked) adds the whole port once more and ends that. A new buffer (a
+// new port, UpdateGWorld with another size) is changed all over.
+//
+// Answers the changed area in buffer coordinates ((0, 0) is the buffer's
+// top-left pixel, whatever the port's origin) and empties it; an empty Rect
+// when nothing changed or the port is not a live one.
+Rect QDTakePortChangedArea(GrafPtr port);
+// Adds `area` (local coordinates; null: the whole port) to the changed area,
+// for pixels written by other means.
+void QDMarkPortChanged(GrafPtr port, const Rect* area);

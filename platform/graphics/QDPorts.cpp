@@ -74,6 +74,7 @@ void AttachBuffer(Port& port, UInt8* buffer, SInt32 rowBytes, const Rect& bounds
     port.pixMap.cmpSize = 8;
     port.pixMap.pixelFormat = MakeOSType("ARGB");
     port.portRect = bounds;
+    port.MarkAllChanged();
 }
 
 Port* MakePort(QDPortKind kind, const Rect& bounds, OSErr& err)
@@ -182,6 +183,16 @@ qd::Port* qd::PortOfHandle(PixMapHandle pm)
 {
     auto it = S().handles.find(pm);
     return it == S().handles.end() ? nullptr : it->second;
+}
+
+void qd::MarkPixMapChanged(const PixMap* pm, const QRect& buffer)
+{
+    Port* p = PortOfPixMap(pm);
+    if (!p)
+        return;
+    const QRect r = buffer & QRect(0, 0, p->Width(), p->Height());
+    if (!r.isEmpty())
+        p->changed = p->changed.isEmpty() ? r : p->changed.united(r);
 }
 
 QRegion qd::WideOpen()
@@ -757,10 +768,26 @@ Boolean LockPixels(PixMapHandle pm)
     return true;
 }
 
+namespace {
+
+// The pixels were unlocked: what was written through a handed-out base
+// address is done.
+void PixelsUnlocked(qd::Port& p)
+{
+    if (p.pixelsOut) {
+        p.pixelsOut = false;
+        p.MarkAllChanged();
+    }
+}
+
+} // namespace
+
 void UnlockPixels(PixMapHandle pm)
 {
-    if (qd::Port* p = qd::PortOfHandle(pm))
+    if (qd::Port* p = qd::PortOfHandle(pm)) {
         p->pixState &= ~UInt32(pixelsLocked);
+        PixelsUnlocked(*p);
+    }
 }
 
 GWorldFlags GetPixelsState(PixMapHandle pm)
@@ -771,8 +798,11 @@ GWorldFlags GetPixelsState(PixMapHandle pm)
 
 void SetPixelsState(PixMapHandle pm, GWorldFlags state)
 {
-    if (qd::Port* p = qd::PortOfHandle(pm))
+    if (qd::Port* p = qd::PortOfHandle(pm)) {
         p->pixState = state & (pixelsLocked | pixelsPurgeable);
+        if (!(p->pixState & pixelsLocked))
+            PixelsUnlocked(*p);
+    }
 }
 
 void NoPurgePixels(PixMapHandle pm)
@@ -789,6 +819,11 @@ void AllowPurgePixels(PixMapHandle pm)
 
 Ptr GetPixBaseAddr(PixMapHandle pm)
 {
+    if (qd::Port* p = qd::PortOfHandle(pm)) {
+        p->MarkAllChanged();
+        if (p->pixState & pixelsLocked)
+            p->pixelsOut = true;
+    }
     return (pm && *pm) ? (*pm)->baseAddr : nullptr;
 }
 
@@ -848,4 +883,27 @@ void* QDGetPortRefCon(GrafPtr port)
 bool QDIsValidPort(GrafPtr port)
 {
     return qd::Checked(port) != nullptr;
+}
+
+Rect QDTakePortChangedArea(GrafPtr port)
+{
+    qd::Port* p = qd::Checked(port);
+    if (!p)
+        return Rect { 0, 0, 0, 0 };
+    if (p->pixelsOut)
+        p->MarkAllChanged();
+    const Rect changed = qd::ToRect(p->changed);
+    p->changed = QRect();
+    return changed;
+}
+
+void QDMarkPortChanged(GrafPtr port, const Rect* area)
+{
+    qd::Port* p = qd::Checked(port);
+    if (!p)
+        return;
+    if (area)
+        p->MarkChanged(qd::ToQRect(*area));
+    else
+        p->MarkAllChanged();
 }

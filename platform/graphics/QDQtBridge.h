@@ -12,6 +12,11 @@
 // alpha is 0 shows its colours, as on the screen.
 QImage QDPortToQImage(GrafPtr port);
 QImage QDPortToQImage(GrafPtr port, const Rect& area);
+// Copies `area` of the port's pixels, in buffer coordinates (as
+// QDTakePortChangedArea answers them), into the same place of `image`, as
+// Format_RGB32. `image` must be Format_RGB32 and the size of the port's
+// buffer; false (nothing copied) otherwise.
+bool QDCopyPortPixelsToQImage(GrafPtr port, const Rect& area, QImage& image);
 
 // Draws an image into the port at dstRect (local coordinates), clipped to
 // the port's clip and to the port. When the sizes differ the image is scaled

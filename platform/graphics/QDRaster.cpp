@@ -188,6 +188,7 @@ void qd::FillArea(Port& port, const QRegion& area, const Pattern& pat, short mod
     const Rgb fore = HiRgb(port.fore);
     const Rgb back = HiRgb(port.back);
     const QRegion r = area & Drawable(port);
+    port.MarkChanged(r.boundingRect());
     for (const QRect& rc : r) {
         for (int y = rc.top(); y <= rc.bottom(); ++y) {
             UInt8 bits = pat.pat[(y - port.pixMap.bounds.top) & 7];
@@ -210,6 +211,7 @@ void qd::FillArea(Port& port, const QRegion& area, const Pattern& pat, short mod
 void qd::InvertArea(Port& port, const QRegion& area)
 {
     const QRegion r = area & Drawable(port);
+    port.MarkChanged(r.boundingRect());
     for (const QRect& rc : r)
         for (int y = rc.top(); y <= rc.bottom(); ++y) {
             UInt8* px = port.PixelAt(rc.left(), y);
@@ -289,8 +291,10 @@ void SetCPixel(short h, short v, const RGBColor* color)
     if (!color)
         return;
     qd::OnPortAndRecording(qd::Current(), [&](qd::Port& p) {
-        if (qd::Drawable(p).contains(QPoint(h, v)))
+        if (qd::Drawable(p).contains(QPoint(h, v))) {
             Put(p.PixelAt(h, v), HiRgb(*color));
+            p.MarkChanged(QRect(h, v, 1, 1));
+        }
     });
 }
 
@@ -307,6 +311,7 @@ void ScrollRect(const Rect* r, short dh, short dv, RgnHandle updateRgn)
     if (area.isEmpty())
         return;
     const QRect box = area.boundingRect();
+    p->MarkChanged(box);
     // Snapshot of the area's colours before anything moves.
     std::vector<UInt8> saved(std::size_t(box.width()) * std::size_t(box.height()) * 4);
     for (int y = box.top(); y <= box.bottom(); ++y)

@@ -56,6 +56,7 @@ int Advance(const Port& p, const QString& text)
 void Blend(Port& port, const QImage& image, int left, int top, const QRegion& area)
 {
     const QRegion r = area & qd::Drawable(port) & QRegion(left, top, image.width(), image.height());
+    port.MarkChanged(r.boundingRect());
     for (const QRect& rc : r)
         for (int y = rc.top(); y <= rc.bottom(); ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y - top)) + (rc.left() - left);
@@ -76,6 +77,7 @@ void Blend(Port& port, const QImage& image, int left, int top, const QRegion& ar
 void XorCoverage(Port& port, const QImage& image, int left, int top)
 {
     const QRegion r = qd::Drawable(port) & QRegion(left, top, image.width(), image.height());
+    port.MarkChanged(r.boundingRect());
     for (const QRect& rc : r)
         for (int y = rc.top(); y <= rc.bottom(); ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y - top)) + (rc.left() - left);
@@ -297,6 +299,29 @@ QImage QDPortToQImage(GrafPtr port, const Rect& area)
             out[x] = qRgb(px[1], px[2], px[3]);
     }
     return image;
+}
+
+bool QDCopyPortPixelsToQImage(GrafPtr port, const Rect& area, QImage& image)
+{
+    Port* p = qd::Checked(port);
+    if (!p || image.format() != QImage::Format_RGB32 || image.width() != p->Width() || image.height() != p->Height())
+        return false;
+    const QRect r = qd::ToQRect(area) & QRect(0, 0, p->Width(), p->Height());
+    const auto* base = reinterpret_cast<const UInt8*>(p->pixMap.baseAddr);
+    const std::size_t rowBytes = std::size_t(p->pixMap.rowBytes);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const UInt8* px = base + std::size_t(y) * rowBytes + std::size_t(r.left()) * 4;
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
+        // A, R, G, B in memory, read as one word and byte-swapped, is 0xAARRGGBB.
+        for (int x = 0; x < r.width(); ++x, px += 4) {
+            UInt32 word;
+            std::memcpy(&word, px, 4);
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+                word = __builtin_bswap32(word);
+            out[x] = word | 0xFF000000u;
+        }
+    }
+    return true;
 }
 
 void QDDrawImageInPort(GrafPtr port, const QImage& image, const Rect& dstRect, QDImageScaling scaling)

@@ -6,7 +6,9 @@
 #include "framework/EventPump.h"
 #include "framework/View.h"
 #include "framework/Window.h"
+#include "graphics/CoreGraphics.h"
 #include "graphics/QDOffscreen.h"
+#include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
 #include "support/TestEnvironment.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -119,6 +122,98 @@ TEST_F(WindowFixture, DrawingOutsideDrawInALoopReachesTheSurfaceWithoutTheEventL
     InvertRect(&mark);
     FlushAllWindows();
     EXPECT_EQ(window->GetSurfaceImage(), before);
+}
+
+TEST_F(WindowFixture, AFlushCopiesOnlyWhatChanged)
+{
+    window->Flush();
+    EXPECT_TRUE(window->GetLastFlushArea().IsEmpty()) << "nothing changed since the last flush";
+
+    ASSERT_TRUE(view->Focus()); // the view's origin is window (20, 10)
+    RGBColor red { 0xFFFF, 0, 0 };
+    RGBForeColor(&red);
+    const Rect spot { 5, 5, 21, 21 };
+    PaintRect(&spot);
+    FlushAllWindows();
+    EXPECT_EQ(window->GetLastFlushArea(), CLongRect_AC(25, 15, 41, 31));
+    const QImage shown = window->GetSurfaceImage();
+    EXPECT_EQ(shown.pixel(25, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(40, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(41, 30), qRgb(0, 0, 255));
+    EXPECT_EQ(shown, QDPortToQImage(window->GetMacWindow()));
+    // The surface paints what it was given.
+    EXPECT_EQ(window->GetSurface()->grab().toImage().convertToFormat(QImage::Format_RGB32), shown);
+
+    window->Flush();
+    EXPECT_TRUE(window->GetLastFlushArea().IsEmpty());
+}
+
+TEST_F(WindowFixture, WritesThroughTheBaseAddressReachTheSurface)
+{
+    // As the imaging code writes: lock, take the address, write, restore the state.
+    PixMapHandle pm = GetPortPixMap(window->GetMacWindow());
+    const GWorldFlags saved = GetPixelsState(pm);
+    ASSERT_TRUE(LockPixels(pm));
+    auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pm));
+    const long rowBytes = GetPixRowBytes(pm);
+    auto put = [&](int h, int v, unsigned char r, unsigned char g, unsigned char b) {
+        unsigned char* px = base + v * rowBytes + h * 4;
+        px[1] = r, px[2] = g, px[3] = b;
+    };
+    put(150, 100, 255, 0, 0);
+    StillDown();
+    EXPECT_EQ(window->GetSurfaceImage().pixel(150, 100), qRgb(255, 0, 0));
+    put(151, 100, 0, 255, 0); // after a flush, while the pixels are still locked
+    StillDown();
+    EXPECT_EQ(window->GetSurfaceImage().pixel(151, 100), qRgb(0, 255, 0));
+    put(152, 100, 0, 0, 0);
+    SetPixelsState(pm, saved);
+    FlushAllWindows();
+    EXPECT_EQ(window->GetSurfaceImage().pixel(152, 100), qRgb(0, 0, 0));
+
+    // Once unlocked, flushes are small again.
+    ASSERT_TRUE(view->Focus());
+    const Rect dot { 0, 0, 1, 1 };
+    InvertRect(&dot);
+    FlushAllWindows();
+    EXPECT_EQ(window->GetLastFlushArea(), CLongRect_AC(20, 10, 21, 11));
+    EXPECT_EQ(window->GetSurfaceImage(), QDPortToQImage(window->GetMacWindow()));
+}
+
+TEST_F(WindowFixture, TheSurfaceMatchesThePortAfterDrawingOfEveryKind)
+{
+    GrafPtr port = window->GetMacWindow();
+    const Rect sourceBounds { 0, 0, 8, 8 };
+    GWorldPtr source = nullptr;
+    ASSERT_EQ(NewGWorld(&source, 32, &sourceBounds, nullptr, nullptr, 0), noErr);
+    SetGWorld(source, nullptr);
+    RGBColor green { 0, 0xFFFF, 0 };
+    RGBForeColor(&green);
+    PaintRect(&sourceBounds);
+
+    // Window coordinates, the whole port open.
+    SetGWorld(port, nullptr);
+    SetOrigin(0, 0);
+    const Rect everything { -32767, -32767, 32767, 32767 };
+    ClipRect(&everything);
+    const std::function<void()> steps[] = {
+        [] { PenMode(patXor); const Rect r { -5, -5, 30, 60 }; PaintRect(&r); PenNormal(); },
+        [&] { const Rect d { 100, 100, 108, 108 };
+              CopyBits(GetPortBitMapForCopyBits(source), GetPortBitMapForCopyBits(port), &sourceBounds, &d, srcCopy, nullptr); },
+        [] { static const unsigned char text[] = { 3, 'a', 'b', 'c' }; MoveTo(2, 40); DrawString(text); },
+        [&] { CGContextRef c = nullptr; ASSERT_EQ(QDBeginCGContext(port, &c), noErr);
+              CGContextSetRGBFillColor(c, 1, 0, 1, 0.5); CGContextFillRect(c, CGRect { { 150.5, 100.5 }, { 30, 20 } });
+              QDEndCGContext(port, &c); },
+        [] { RgnHandle update = NewRgn(); const Rect r { 0, 0, 50, 100 }; ScrollRect(&r, 3, 4, update); DisposeRgn(update); },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i]();
+        if (i % 2 == 0) // some flushes gather several changes
+            FlushAllWindows();
+    }
+    FlushAllWindows();
+    EXPECT_EQ(window->GetSurfaceImage(), QDPortToQImage(port));
+    DisposeGWorld(source);
 }
 
 TEST_F(WindowFixture, InvalidAreasAreDrawnWhenControlReturnsToTheEventLoop)
