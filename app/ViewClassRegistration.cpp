@@ -2,12 +2,17 @@
 
 #include "foundation/ProgressIndicator.h"
 #include "framework/ViewResources.h"
+#include "prefs/LegacyPreferenceDocument.h"
+#include "prefs/LegacyPreferences.h"
 #include "prefs/SettingsPassword.h"
+
+#include "base/CClassRegistration_AC.h"
 
 #include <typeinfo>
 
-// Each class: its name and its default constructor. Classes join the list
-// (in this order) as they are built.
+// Each class: its name and its default constructor. Views go into the view
+// registry, the other streamable classes into the framework's class
+// registry. Classes join the list (in this order) as they are built.
 const char* const ClassName_TPasswordView = "TPasswordView";
 const char* const ClassName_TProgressWindow = "TProgressWindow";
 
@@ -17,5 +22,9 @@ TView* _DefaultConstructor_TProgressWindow() { return new TProgressWindow; }
 void RegisterMacAppClasses()
 {
     RegisterViewClass(ClassName_TPasswordView, _DefaultConstructor_TPasswordView, typeid(TPasswordView).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TVorl1000Preferences, _DefaultConstructor_TVorl1000Preferences,
+                                            typeid(TVorl1000Preferences).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TVorl1000PrefBehavior, _DefaultConstructor_TVorl1000PrefBehavior,
+                                            typeid(TVorl1000PrefBehavior).name());
     RegisterViewClass(ClassName_TProgressWindow, _DefaultConstructor_TProgressWindow, typeid(TProgressWindow).name());
 }

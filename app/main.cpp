@@ -1,9 +1,9 @@
 // Entry point: creates the Qt application and the framework's application
-// object, binds the alert seam to real alert windows, registers the view
-// classes and opens the main window.
+// object, binds the alert seam to real alert windows, starts the worker pool,
+// registers the program's classes and opens the main window.
 
+#include "app/ApplicationStart.h"
 #include "app/EmptyMainWindow.h"
-#include "app/ViewClassRegistration.h"
 #include "framework/Application.h"
 #include "framework/Menus.h"
 #include "framework/QtAlertPresenter.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
 
     QtAlertPresenter alertPresenter;
     SetAlertPresenter(&alertPresenter);
-    RegisterMacAppClasses();
+    PrepareApplicationStart();
     LoadMenus();
 
     TApplication application;

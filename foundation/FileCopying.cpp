@@ -1,6 +1,7 @@
 #include "foundation/FileCopying.h"
 
 #include "foundation/CocoaContext.h"
+#include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/MemoryUtilities.h"
 #include "foundation/Messages.h"
@@ -593,7 +594,9 @@ short moveFile(TFile* file, short vRefNum, long dirID, bool withSidecar)
     FSSpec target = source;
     target.vRefNum = vRefNum;
     target.parID = static_cast<SInt32>(dirID);
+    // The caller's loop gets the events that came in before the copy.
     flushOneVolume(source.vRefNum);
+    doApplicationPollEvent();
     flushOneVolume(source.vRefNum);
     const short err = copyTheFile(&source, &target, false);
     flushOneVolume(target.vRefNum);
@@ -679,4 +682,13 @@ short moveAllFilesInFoldertoDestFolder(FSSpec src, FSSpec dst)
             ++index;
     }
     return 0;
+}
+
+OSErr myFSClose(short* ref)
+{
+    if (!ref)
+        return noErr;
+    const OSErr err = FSClose(*ref);
+    *ref = 0;
+    return err;
 }

@@ -60,3 +60,6 @@ void moveFileToTrash(FSSpec fileSpec);
 // folder-id form). A file that cannot be moved stays and is passed over.
 short moveAllFilesInFoldertoDestFolder(FSSpec src, FSSpec dst);
 
+// Closes the open file `*ref` and sets `*ref` to 0 (not open). The close's
+// result; 0 for a null pointer.
+OSErr myFSClose(short* ref);

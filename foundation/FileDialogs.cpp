@@ -4,6 +4,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/StringUtilities.h"
+#include "sittings/OutputPrefs.h"
 #include "base/MacException_AC.h"
 #include "files/DirectoryIDs.h"
 #include "files/FinderInfo.h"
@@ -213,6 +214,8 @@ void HandleCommandPopup(QFileDialog& dialog, int item)
 
 void AddSaveAsPopup(QFileDialog& dialog, QGridLayout* grid)
 {
+    // The popup starts at the save-as type chosen last (or set by the caller).
+    gSelectedItem = getCurrentSaveAsType();
     auto* popup = new QComboBox(&dialog);
     popup->setObjectName(kNavSaveAsPopupName);
     for (const char* label : { "Original Format", "TIFF", "JPEG", "PICT", "RAW", "TIFF", "TARGA", "Photoshop", "PNG" })
@@ -605,6 +608,7 @@ OSErr CMyNavigation::RunSave(FSSpec* fileSpec, bool withPopup)
         return err;
     if (fileSpec)
         *fileSpec = target;
+    setCurrentSaveAsType(gSelectedItem);
     return noErr;
 }
 
@@ -780,6 +784,8 @@ OSErr myChooseImportFile(FSSpec* fileSpec, unsigned long, const CStr255_AC& mess
 short MySaveFile(FSSpec* fileSpec, const CStr255_AC& name, unsigned long type, const CStr255_AC& title)
 {
     CVorlNavClass nav;
+    // The dialog opens in the folder of the given file.
+    nav.SetDefaultFolder(fileSpec);
     nav.SetPrompt(40);
     nav.SetSaveFileType(type);
     nav.SetDefaultName(name);
@@ -810,6 +816,8 @@ OSErr PutFile(FSSpec* fileSpec, const CStr255_AC& name, const QString& title, bo
         return err;
     if (fileSpec)
         *fileSpec = target;
+    if (saveAsPopup)
+        setCurrentSaveAsType(gSelectedItem);
     return noErr;
 }
 
@@ -817,7 +825,7 @@ OSErr PutFile(FSSpec* fileSpec, const CStr255_AC& name, const QString& title, bo
 
 OSErr MySaveFileAs(FSSpec* fileSpec, const CStr255_AC& name, unsigned long)
 {
-    const OSErr err = PutFile(fileSpec, name, QStringLiteral("Save As\u2026"), false);
+    const OSErr err = PutFile(fileSpec, name, QStringLiteral("Save As\u2026"), true);
     if (err != noErr && err != userCanceledErr) {
         char text[64];
         std::snprintf(text, sizeof text, "An Error occurred: %d", err);

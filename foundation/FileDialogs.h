@@ -140,10 +140,15 @@ OSErr MyOpenFile(FSSpec* fileSpec, unsigned long type, short index, const CStr25
 OSErr MyOpenNodeFile(FSSpec* fileSpec, unsigned long type, const CStr255_AC& name);
 OSErr myChooseOverlayFile(FSSpec* fileSpec, short index);
 OSErr myChooseImportFile(FSSpec* fileSpec, unsigned long type, const CStr255_AC& message);
-// 0 when the operator named a file, -1 otherwise; fileSpec = the file to write.
+// Opens in the folder of `fileSpec` (which becomes the default folder). 0
+// when the operator named a file, -1 otherwise; fileSpec = the file to write.
+// Except for 'TEXT' the dialog offers the save-as popup and starts with
+// "Untitled" and the extension of the current save-as type.
 short MySaveFile(FSSpec* fileSpec, const CStr255_AC& name, unsigned long type, const CStr255_AC& title);
-// The dialog's result; fileSpec = the file to write. An existing file of that
-// name is left in place (the caller replaces it once the new one is written).
+// The dialog's result; fileSpec = the file to write. Offers the save-as popup
+// and starts with "Untitled" and the extension of the current save-as type.
+// An existing file of that name is left in place (the caller replaces it
+// once the new one is written).
 OSErr MySaveFileAs(FSSpec* fileSpec, const CStr255_AC& name, unsigned long unused);
 OSErr mySaveImportFile(FSSpec* fileSpec, const CStr255_AC& name, unsigned long type, const CStr255_AC& title);
 // 1 save, 2 cancel (also when no dialog can be shown), 3 don't save.
@@ -156,7 +161,10 @@ bool IsFile(FSSpec fileSpec);
 
 // Process-wide state of the dialogs.
 FSSpec& gDefaultFolderFSSpecRef();          // the folder the next dialog opens in
-short& gSelectedItemRef();                  // the save-as popup's item (1 = original format)
+// The save-as popup's item (1 = original format). A save dialog with the
+// popup starts at the current save-as type (getCurrentSaveAsType) and, when
+// the operator saves, stores the item chosen as the current save-as type.
+short& gSelectedItemRef();
 CStr255_AC& gOriginalExtensionRef();        // extension shown while the popup is at item 1
 
 // The extension of a save-as type (2 and 6 ".TIF", 3 ".JPG", 4 ".PCT",

@@ -8,6 +8,8 @@
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
 #include "graphics/QDOffscreen.h"
+#include "imaging/CropGeometry.h"
+#include "imaging/Offscreen.h"
 #include "system/Bundle.h"
 
 #include <algorithm>
@@ -186,8 +188,8 @@ void TMyProgressIndicator::Start(long maximum, short windowID, CStr255_AC title,
     SetText3(CStr255_AC());
     SetText4(CStr255_AC());
     SetSubviewText("titl", title);
-    if (fProgressWindow->IsShown())
-        fProgressWindow->Select();
+    // To the front of the window list, also while it waits to be shown.
+    fProgressWindow->Select();
     fProgressWindow->Start(maximum);
     Continue(0);
 }
@@ -224,8 +226,7 @@ void TMyProgressIndicator::SetTitle(const CStr255_AC& title)
         return;
     SetSubviewText("titl", title);
     fProgressWindow->UpdateWindow();
-    if (fProgressWindow->IsShown())
-        fProgressWindow->Select();
+    fProgressWindow->Select();
 }
 
 void TMyProgressIndicator::SetSubviewText(const char (&id)[5], const CStr255_AC& text)
@@ -271,26 +272,32 @@ void TMyProgressIndicator::SetImage(GWorldPtr image)
     TView* pict = fProgressWindow->FindSubView(MakeOSType("pict"));
     if (!pict)
         return;
+    pict->Focus();
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+
+    // The largest rectangle of the image's proportions that fits the view,
+    // scaled up or down, centred; the whole image is the source.
+    Rect source = { 0, 0, 0, 0 };
+    Rect dest = { 0, 0, 0, 0 };
+    if (image) {
+        GetPortBounds(image, &source);
+        const CLongRect_AC extent = pict->GetExtent();
+        const CRect_AC container(0, 0, short(extent.right - extent.left), short(extent.bottom - extent.top));
+        const CRect_AC bounds(source.left, source.top, source.right, source.bottom);
+        if (container.Width() > 0 && container.Height() > 0 && bounds.Width() > 0 && bounds.Height() > 0) {
+            const CRect_AC fitted = CalculateMaximumRect(container, bounds, true);
+            dest = { fitted.top, fitted.left, fitted.bottom, fitted.right };
+        }
+    }
+
     pict->ForceRedraw();
     pict->Update();
-    if (!image || !pict->Focus())
-        return;
-    Rect source;
-    GetPortBounds(image, &source);
-    const CLongRect_AC extent = pict->GetExtent();
-    const long sw = source.right - source.left, sh = source.bottom - source.top;
-    const long vw = extent.right - extent.left, vh = extent.bottom - extent.top;
-    if (sw <= 0 || sh <= 0 || vw <= 0 || vh <= 0)
-        return;
-    // The largest rectangle of the image's proportions that fits, centred.
-    long w = vw, h = vw * sh / sw;
-    if (h > vh) {
-        h = vh;
-        w = vh * sw / sh;
-    }
-    const Rect dest = { short((vh - h) / 2), short((vw - w) / 2), short((vh - h) / 2 + h), short((vw - w) / 2 + w) };
-    CopyBits(GetPortBitMapForCopyBits(image), GetPortBitMapForCopyBits(fProgressWindow->GetMacWindow()), &source, &dest,
-        srcCopy, nullptr);
+    pict->Focus();
+    // Without an image the copy reports its missing source.
+    copyGWorldToGWorld(image, fProgressWindow->GetMacWindow(), &source, &dest);
+    SetGWorld(savedPort, savedDevice);
     fProgressWindow->Flush();
 }
 

@@ -185,6 +185,13 @@ bool myCopyGWorldToGWorldPixelByPixel2(GWorldPtr src, GWorldPtr dst, CRect_AC re
         return false;
     }
 
+    // The key is compared by its colour alone, as QuickDraw's transparent
+    // modes do: the scratch world's alpha is 0, and an opaque source pixel of
+    // the key colour must match as well as a transparent one. The whole
+    // source pixel, alpha included, is pasted.
+    const UInt32 colourBits = HostToBig(kColorMask); // the raw word's colour bytes
+    const UInt32 keyColour = keyValue & colourBits;
+
     // Destination row y takes source row y - rect.top, destination column
     // rect.left + i source column i: both stay inside their worlds.
     const int firstRow = std::max<int>({ rect.top, 0 });
@@ -196,7 +203,7 @@ bool myCopyGWorldToGWorldPixelByPixel2(GWorldPtr src, GWorldPtr dst, CRect_AC re
         UInt32* dstRow = pixelRow(to, y);
         for (int i = firstColumn; i < endColumn; ++i) {
             const UInt32 pixel = loadRawPixel(srcRow + i);
-            if (pixel == keyValue)
+            if ((pixel & colourBits) == keyColour)
                 storeRawPixel(dstRow + rect.left + i, pixel);
         }
     }
@@ -229,5 +236,5 @@ UInt32 get4ByteRGBValue(theGworldInfoStruct* info, short x, short y)
 {
     if (!info || !info->baseAddr)
         return 0;
-    return loadPixel(pixelRow(*info, y) + x);
+    return loadRawPixel(pixelRow(*info, y) + x);
 }

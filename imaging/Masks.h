@@ -28,10 +28,11 @@ bool myCreateMaskBits(GWorldPtr image, GWorldPtr mask);
 // Copies every pixel word, alpha included. Both worlds must have the same size.
 bool myCopyGWorldToGWorldPixelByPixel(GWorldPtr src, GWorldPtr dst);
 
-// Pastes into `rect` of the destination the source pixels whose value is the
-// key colour's (as QuickDraw writes it into a fresh world); other destination
-// pixels stay. The rectangle must have the source's width or its height; the
-// paste is clipped to both worlds, and the source is not touched.
+// Pastes into `rect` of the destination the source pixels whose colour is
+// the key colour (as QuickDraw writes it into a fresh world), whatever their
+// alpha; the pasted pixels keep their alpha, other destination pixels stay.
+// The rectangle must have the source's width or its height; the paste is
+// clipped to both worlds, and the source is not touched.
 bool myCopyGWorldToGWorldPixelByPixel2(GWorldPtr src, GWorldPtr dst, CRect_AC rect, CRGBColor_AC key);
 
 // Draws an overlay onto a destination: with `useMask` through a mask made
@@ -39,6 +40,8 @@ bool myCopyGWorldToGWorldPixelByPixel2(GWorldPtr src, GWorldPtr dst, CRect_AC re
 // leave the destination). A null world draws nothing (true).
 bool myCopyOverlayWithMask(short useMask, GWorldPtr overlay, GWorldPtr dst, Rect srcRect, Rect dstRect);
 
-// The pixel at column x, row y of a world opened with getMyGworldInfo, in
-// host order (alpha bits 24-31); 0 for a null record or base address.
+// The raw pixel word at column x, row y of a world opened with
+// getMyGworldInfo: the four bytes alpha, red, green, blue as they lie in
+// memory, read as one 32-bit word without reordering (loadPixel gives the
+// host-order value); 0 for a null record or base address.
 UInt32 get4ByteRGBValue(theGworldInfoStruct* info, short x, short y);

@@ -65,6 +65,16 @@ MStreamable_AC* TResizeObject::Clone() const
     return new TResizeObject(*this);
 }
 
+void myWriteResizePref(bool synchronize)
+{
+    myWritePreferenceGroup(QString::fromLatin1(kResizePrefKey), synchronize);
+}
+
+void myReadResizePref()
+{
+    myReadPreferenceGroup(QString::fromLatin1(kResizePrefKey));
+}
+
 void RegisterResizePreferenceGroups()
 {
     tPreferenceGroup resize;

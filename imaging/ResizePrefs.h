@@ -48,5 +48,12 @@ public:
     MStreamable_AC* Clone() const override;
 };
 
+// The group's writer and reader of the store: the writer stores the record
+// under "resizePrefs" (synchronising the user defaults when asked); the
+// reader reads it back (a missing value leaves the record alone; a block
+// shorter than 4 bytes raises CMacException_AC(paramErr)).
+void myWriteResizePref(bool synchronize);
+void myReadResizePref();
+
 // Registers the group with the preference store.
 void RegisterResizePreferenceGroups();

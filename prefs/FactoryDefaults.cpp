@@ -190,6 +190,55 @@ constexpr tStep kSteps[] = {
     { tStepKind::kBarcodeFixUp, "barcodeFixUp", 0 },
 };
 
+// What the legacy preference object leaves out of the sequence: the
+// printers and groups that the legacy file does not hold. An argument of -1
+// stands for every call of the step.
+constexpr tFactoryStepCall kNotForLegacyFile[] = {
+    { "doPrintToFileSetFactorySettings", 49 },
+    { "doPrintToFileSetFactorySettings", 50 },
+    { "doPrintToFileSetFactorySettings", 51 },
+    { "doPrintToFileSetFactorySettings", 52 },
+    { "doMitsubishi9800FactorySettings", -1 },
+    { "doSonyUPGR700FactorySettings", -1 },
+    { "doSonyCX1FactorySettings", -1 },
+    { "setMyMitsubishi9800MediaPrefToFactoryDefaults", -1 },
+    { "setMyMitsubishiPrinterPrefToFactoryDefaults", 6 },
+    { "setMyMitsubishiPrinterPrefToFactoryDefaults", 7 },
+    { "setMyMitsubishiPrinterPrefToFactoryDefaults", 8 },
+    { "setMyMitsubishiPrinterPrefToFactoryDefaults", 9 },
+    { "setMyMitsubishiPrinterPrefToFactoryDefaults", 10 },
+    { "setMyMitsubishiPrinterPrefToFactoryDefaults", 11 },
+    { "setMyNikonCameraSettingsToDefault", -1 },
+    { "setMyCanonCameraSettingsToDefault", -1 },
+    { "setMyPrint2FileSetPrefToFactoryDefaults", 49 },
+    { "setMyPrint2FileSetPrefToFactoryDefaults", 50 },
+    { "setMyPrint2FileSetPrefToFactoryDefaults", 51 },
+    { "setMyPrint2FileSetPrefToFactoryDefaults", 52 },
+    { "setMyDNPPrinterPrefToFactoryDefaults", -1 },
+    { "setMyOldTimePhotoPrefToFactoryDefaults", -1 },
+    { "setMyNewBackupPrefsToFactoryDefaults", -1 },
+    { "setMyFlashCardWritePrefsToFactoryDefaults", -1 },
+    { "setMyVideoPrefToFactoryDefaults", -1 },
+    { "setMyDatabasePrefsToFactoryDefaults", -1 },
+};
+
+bool RunsForLegacyFile(const tStep& step)
+{
+    switch (step.kind) {
+    case tStepKind::kLegacyFactoryCanvases:
+    case tStepKind::kFactoryPropertyList:
+    case tStepKind::kBarcodeFixUp:
+        return false;
+    case tStepKind::kOwner:
+        for (const tFactoryStepCall& left : kNotForLegacyFile)
+            if (std::strcmp(left.name, step.name) == 0 && (left.argument == -1 || left.argument == step.argument))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
 // "<printer name> print <n>", cut to 31 characters.
 void MakeGenericCanvasName(const unsigned char* printerName, short canvas, Str31 out)
 {
@@ -200,7 +249,7 @@ void MakeGenericCanvasName(const unsigned char* printerName, short canvas, Str31
     std::memcpy(out + 1, name.data(), length);
 }
 
-void SetGenericCanvases()
+void SetGenericCanvases(SInt16 dpi)
 {
     const tCanvasTables* tables = FindCanvasTables();
     if (!tables || !tables->setGenericCanvas)
@@ -212,6 +261,7 @@ void SetGenericCanvases()
         GetIndString(printerName, kPrinterNamesList, type);
         for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas) {
             tGenericCanvasValues values;
+            values.dpi = dpi;
             MakeGenericCanvasName(printerName, canvas, values.name);
             tables->setGenericCanvas(type, canvas, values);
         }
@@ -240,16 +290,20 @@ void RunBarcodeFixUp()
 
 } // namespace
 
-void setAllMyDefaults()
+namespace {
+
+void RunFactorySequence(bool forLegacyFile)
 {
     RegisterAllPreferenceGroups();
     for (const tStep& step : kSteps) {
+        if (forLegacyFile && !RunsForLegacyFile(step))
+            continue;
         switch (step.kind) {
         case tStepKind::kOwner:
             RunFactoryStep(step.name, step.argument);
             break;
         case tStepKind::kGenericCanvases:
-            SetGenericCanvases();
+            SetGenericCanvases(forLegacyFile ? 300 : 150);
             break;
         case tStepKind::kCanvasFlags:
             SetCanvasFlags();
@@ -265,6 +319,18 @@ void setAllMyDefaults()
             break;
         }
     }
+}
+
+} // namespace
+
+void setAllMyDefaults()
+{
+    RunFactorySequence(false);
+}
+
+void setAllMyDefaultsForLegacyFile()
+{
+    RunFactorySequence(true);
 }
 
 void doAllPrinterFactorySettings()

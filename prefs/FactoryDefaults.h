@@ -25,6 +25,16 @@ class PlistValue;
 
 void setAllMyDefaults();
 
+// The factory values the legacy preference object starts from: the same
+// sequence, with the generic canvases at 300 dpi instead of 150, without
+// the steps of the printers and groups the legacy file does not hold (the
+// print-to-file sets 49-52, the Mitsubishi 9800, the Sony UP-GR700 and
+// UP-CX1 canvases; the Mitsubishi 9800 media, the Mitsubishi models 6-11,
+// the cameras, the DNP printers, the old-time photo, backup, flash-card and
+// video groups) and without the last four steps (the legacy factory file,
+// the student database, the factory property list, the barcode fix-up).
+void setAllMyDefaultsForLegacyFile();
+
 // For each printer type 1 to 58 in ascending order, the factory canvases of
 // the legacy factory file ("copyPrinterCanvasesFromPrefFile").
 void doAllPrinterFactorySettings();

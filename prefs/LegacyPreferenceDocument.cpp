@@ -25,7 +25,6 @@ constexpr OSType kPrefFileType = MakeOSType("pref");
 constexpr OSType kApplicationCreator = MakeOSType("ZARe");
 constexpr const char kLegacyFolderName[] = "Vorl Preferences";
 constexpr const char kChooserPrefFileName[] = "com.kwelta.vorl.ChooserPrefFile";
-constexpr const char kPreferencesClassName[] = "TVorl1000Preferences";
 
 // The system Preferences folder (created when missing); an error raises it.
 std::filesystem::path SystemPreferencesFolder()
@@ -138,7 +137,7 @@ void TPreferenceDocument::SaveDocument(long)
         file->UseResource();
     fStream->SetPosition(0);
     // The stream object: its class name, then its own data.
-    fStream->WriteString(CStr255_AC(kPreferencesClassName));
+    fStream->WriteString(CStr255_AC(ClassName_TVorl1000Preferences));
     fPreferences->WriteTo(fStream.get());
 }
 
@@ -199,6 +198,12 @@ TPreferenceBehavior::TPreferenceBehavior()
 {
     pPreferenceManagerRef() = this;
     MakeDocument();
+}
+
+TPreferenceBehavior::TPreferenceBehavior(const TPreferenceBehavior& other)
+    : TBehavior(other)
+    , MStreamable_AC(other)
+{
 }
 
 TPreferenceBehavior::~TPreferenceBehavior()
@@ -339,8 +344,9 @@ void myDuplicateResFile(TemplatePascalStr<32> name)
     }
 }
 
-void RegisterLegacyPreferenceClasses()
+const char* const ClassName_TVorl1000PrefBehavior = "TVorl1000PrefBehavior";
+
+MStreamable_AC* _DefaultConstructor_TVorl1000PrefBehavior()
 {
-    CClassRegistration_AC::RegisterClass_AC(
-        kPreferencesClassName, []() -> MStreamable_AC* { return new TVorl1000Preferences; }, "TVorl1000Preferences");
+    return new TVorl1000PrefBehavior;
 }

@@ -10,6 +10,7 @@
 #include "prefs/LegacyPreferences.h"
 
 #include "base/CStr255_AC.h"
+#include "base/MStreamable_AC.h"
 #include "base/MacTypes.h"
 #include "framework/Behavior.h"
 #include "framework/Document.h"
@@ -50,12 +51,18 @@ private:
     std::unique_ptr<TPreferences> fPreferences;
 };
 
-class TPreferenceBehavior : public TBehavior {
+// The behaviour is also streamable, so that the class registry can make it
+// by name.
+class TPreferenceBehavior : public TBehavior, public MStreamable_AC {
 public:
     // Becomes the preference manager and makes its document; without a
     // document when the file could not be opened.
     TPreferenceBehavior();
     ~TPreferenceBehavior() override;
+
+    // A copy is a behaviour of its own: not attached to an owner, without a
+    // document, and not the preference manager.
+    TPreferenceBehavior* Clone() const override { return new TPreferenceBehavior(*this); }
 
     virtual TPreferenceDocument* GetPreferenceDocument() const { return fPreferenceDocument.get(); }
     virtual TPreferenceDocument* DoMakePreferenceDocument();
@@ -63,6 +70,7 @@ public:
     virtual TPreferences* GetPreferences() const;
 
 protected:
+    TPreferenceBehavior(const TPreferenceBehavior& other);
     void MakeDocument();
 
 private:
@@ -71,8 +79,16 @@ private:
 
 class TVorl1000PrefBehavior : public TPreferenceBehavior {
 public:
+    TVorl1000PrefBehavior() = default;
+    TVorl1000PrefBehavior* Clone() const override { return new TVorl1000PrefBehavior(*this); }
     TPreferences* DoMakePreferences() override;
+
+protected:
+    TVorl1000PrefBehavior(const TVorl1000PrefBehavior& other) = default;
 };
+
+extern const char* const ClassName_TVorl1000PrefBehavior;
+MStreamable_AC* _DefaultConstructor_TVorl1000PrefBehavior();
 
 // The last preference behaviour created; nullptr before.
 TPreferenceBehavior*& pPreferenceManagerRef();
@@ -93,5 +109,3 @@ bool myLoadNewPrefFileWithNewCopyAllResource(OSType creator);
 // file of that name exists there.
 void myDuplicateResFile(TemplatePascalStr<32> name);
 
-// Registers the legacy classes by name.
-void RegisterLegacyPreferenceClasses();

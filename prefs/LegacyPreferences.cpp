@@ -1,5 +1,6 @@
 #include "prefs/LegacyPreferences.h"
 
+#include "prefs/FactoryDefaults.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceGroups.h"
@@ -415,14 +416,16 @@ void readInAssociatedMediaPref(short printerType)
     std::memcpy(access.memory, buffer.data(), buffer.size());
 }
 
+const char* const ClassName_TVorl1000Preferences = "TVorl1000Preferences";
+
+MStreamable_AC* _DefaultConstructor_TVorl1000Preferences()
+{
+    return new TVorl1000Preferences;
+}
+
 void TVorl1000Preferences::IVorl1000Preferences()
 {
-    RegisterAllPreferenceGroups();
-    for (const tLegacyRecord& record : kRecords) {
-        tRecordAccess access;
-        if (record.group && Access(record, access) && access.group->setToFactoryDefaults)
-            access.group->setToFactoryDefaults();
-    }
+    setAllMyDefaultsForLegacyFile();
 }
 
 void TVorl1000Preferences::WriteTo(CStream_AC* stream) const
@@ -538,7 +541,7 @@ short TVorl1000Preferences::ReadCanvasResourcesVersion14(short type, short base)
     return result;
 }
 
-void TVorl1000Preferences::InitializeCanvasStruct(short type, const std::string& printerName)
+void TVorl1000Preferences::InitializeCanvasStruct(short type, const std::string& namePrefix)
 {
     const tCanvasTables* tables = FindCanvasTables();
     if (!tables || !tables->setGenericCanvas || !tables->table(type))
@@ -546,7 +549,7 @@ void TVorl1000Preferences::InitializeCanvasStruct(short type, const std::string&
     for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas) {
         tGenericCanvasValues values;
         values.dpi = kLegacyGenericCanvasDPI;
-        const std::string name = printerName + " print " + std::to_string(canvas);
+        const std::string name = namePrefix + std::to_string(canvas);
         values.name[0] = static_cast<unsigned char>(std::min<std::size_t>(name.size(), 31));
         std::memcpy(values.name + 1, name.data(), values.name[0]);
         tables->setGenericCanvas(type, canvas, values);
@@ -568,18 +571,22 @@ void TVorl1000Preferences::ReadCanvasResources()
         readTable(type);
 
     // Generic canvases for the tables that get factory canvases below.
+    // The CD and floppy writers' canvases are "CD-Write <n>" and
+    // "Floppy-Write <n>"; every other is "<printer> print <n>".
     const std::pair<short, const char*> generic[] = {
-        {17, "Print To File"}, {22, "CD-Write"}, {4, "Floppy-Write"}, {23, "Mitsubishi"}, {24, "Kodak 6800"},
-        {29, "Kodak 8500"}, {25, "Print To File (Set A)"}, {26, "Print To File (Set B)"},
-        {27, "Print To File (Set C)"}, {28, "Print To File (Set D)"}, {9, "UP-DR150"}, {15, "CHC-S1245"},
-        {40, "CHC-S2145"}, {16, "CHC-S9045"}, {11, "Mitsubishi 9000"},
+        {17, "Print To File print "}, {22, "CD-Write "}, {4, "Floppy-Write "}, {23, "Mitsubishi print "},
+        {24, "Kodak 6800 print "}, {29, "Kodak 8500 print "}, {25, "Print To File (Set A) print "},
+        {26, "Print To File (Set B) print "}, {27, "Print To File (Set C) print "},
+        {28, "Print To File (Set D) print "}, {9, "UP-DR150 print "}, {15, "CHC-S1245 print "},
+        {40, "CHC-S2145 print "}, {16, "CHC-S9045 print "}, {11, "Mitsubishi 9000 print "},
     };
-    for (const auto& [type, name] : generic)
-        InitializeCanvasStruct(type, name);
+    for (const auto& [type, prefix] : generic)
+        InitializeCanvasStruct(type, prefix);
     for (short type = 30; type <= kLastPrinterType; ++type) {
         Str255 printerName { 0 };
         GetIndString(printerName, kPrinterNamesList, type);
-        InitializeCanvasStruct(type, std::string(reinterpret_cast<const char*>(printerName + 1), printerName[0]));
+        InitializeCanvasStruct(
+            type, std::string(reinterpret_cast<const char*>(printerName + 1), printerName[0]) + " print ");
     }
 
     // Each printer's factory canvases, then the stored ones over them.
@@ -599,7 +606,7 @@ void TVorl1000Preferences::ReadCanvasResources()
     };
     for (const auto& [type, step] : factory) {
         if (type == 21)
-            InitializeCanvasStruct(21, "UP-DR100");
+            InitializeCanvasStruct(21, "UP-DR100 print ");
         RunFactoryStep(step, type);
         readTable(type);
     }
@@ -761,6 +768,5 @@ bool copyPrinterCanvasesFromPrefFile(short printerType)
 
 void RegisterLegacyPreferenceFile()
 {
-    RegisterLegacyPreferenceClasses();
     RegisterFactoryStep("copyPrinterCanvasesFromPrefFile", [](short type) { copyPrinterCanvasesFromPrefFile(type); });
 }

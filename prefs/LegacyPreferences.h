@@ -71,7 +71,8 @@ public:
     void WriteTo(CStream_AC* stream) const override;
     MStreamable_AC* Clone() const override { return new TVorl1000Preferences(*this); }
 
-    // Gives the groups of the legacy file their factory values.
+    // Gives every group its factory values as setAllMyDefaults does, with the
+    // legacy file's differences (setAllMyDefaultsForLegacyFile).
     void IVorl1000Preferences();
     // Writes every record of the file into the current resource file and
     // updates that file on disk. A failure to update it (a full disk) is
@@ -93,12 +94,18 @@ public:
     void ReadCanvasResources();
     short ReadCanvasResourcesVersion14(short type, short base);
     // Gives every canvas of the type's table the generic values at 300 dpi,
-    // named "<printerName> print <n>" (nothing without a table).
-    void InitializeCanvasStruct(short type, const std::string& printerName);
+    // named `namePrefix` followed by the canvas number ("Alpha print 1",
+    // "CD-Write 1"); nothing without a table.
+    void InitializeCanvasStruct(short type, const std::string& namePrefix);
 
     // The version of the file being read; 17 outside a read.
     SInt16 fVersion { kCurrentLegacyPrefVersion };
 };
+
+// The class's name in the class registry and in the document's stream, and
+// its default constructor (RegisterMacAppClasses registers them).
+extern const char* const ClassName_TVorl1000Preferences;
+MStreamable_AC* _DefaultConstructor_TVorl1000Preferences();
 
 // Checks the version record of the current resource file: true when it can
 // be read. A file of version 15 or lower is copied first (with `convert`)

@@ -188,3 +188,17 @@ TEST_F(Copies, ACopyThatCannotBeWrittenLeavesNoPartialFileAndKeepsBothOldFiles)
     EXPECT_EQ(ReadAll(from + "/big.jpg"), Pattern(700000));
     EXPECT_FALSE(Messages(presenter).empty());
 }
+
+TEST_F(Copies, MyFSCloseClosesAndForgetsTheReference)
+{
+    WriteAll(from + "/open.txt", "abc");
+    const FSSpec fileSpec = ItemSpec(from, "open.txt");
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenDF(&fileSpec, fsRdPerm, &ref), noErr);
+    ASSERT_NE(ref, 0);
+    const SInt16 opened = ref;
+    EXPECT_EQ(myFSClose(&ref), noErr);
+    EXPECT_EQ(ref, 0);
+    EXPECT_NE(FSClose(opened), noErr); // really closed
+    EXPECT_EQ(myFSClose(nullptr), noErr);
+}

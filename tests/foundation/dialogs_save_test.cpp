@@ -2,6 +2,7 @@
 // the file named for writing, and an existing file left in place.
 
 #include "foundation/FileDialogs.h"
+#include "sittings/OutputPrefs.h"
 
 #include "files/DirectoryIDs.h"
 #include "files/Files.h"
@@ -10,6 +11,9 @@
 #include "FileTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -44,24 +48,52 @@ std::string NameOf(const FSSpec& fileSpec)
 
 TEST_F(DialogsSave, ImageTypeStartsUntitledWithTheTypeExtensionAndTheBaseSelected)
 {
-    gSelectedItemRef() = 2; // TIFF
-    FileDialogResponder responder;
-    responder.AnswerCancel();
-    FSSpec fileSpec = FolderItself();
-    const FSSpec before = fileSpec;
+    setCurrentSaveAsType(2); // TIFF
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "MySaveFile" : "MySaveFileAs");
+        FileDialogResponder responder;
+        responder.AnswerCancel();
+        FSSpec fileSpec = FolderItself();
+        const FSSpec before = fileSpec;
 
-    EXPECT_EQ(MySaveFile(&fileSpec, "Picture", MakeOSType("TIFF"), "Save Image"), -1);
+        if (which == 0)
+            EXPECT_EQ(MySaveFile(&fileSpec, "Picture", MakeOSType("TIFF"), "Save Image"), -1);
+        else
+            EXPECT_EQ(MySaveFileAs(&fileSpec, "Picture", 0), userCanceledErr);
 
-    ASSERT_EQ(responder.Records().size(), 1u);
-    const auto& shown = responder.Records()[0];
-    EXPECT_TRUE(shown.isSave);
-    EXPECT_TRUE(shown.hasSaveAsPopup);
-    EXPECT_EQ(shown.startName, "Untitled.TIF");
-    EXPECT_EQ(shown.selectedText, "Untitled");
-    EXPECT_EQ(shown.prompt, "Save the file as:"); // entry 40 of the prompts
-    EXPECT_EQ(shown.folder.toStdString(), folder);
-    // A cancel changes nothing.
-    EXPECT_EQ(std::memcmp(&fileSpec, &before, sizeof fileSpec), 0);
+        ASSERT_EQ(responder.Records().size(), 1u);
+        const auto& shown = responder.Records()[0];
+        EXPECT_TRUE(shown.isSave);
+        EXPECT_TRUE(shown.hasSaveAsPopup);
+        EXPECT_EQ(shown.startName, "Untitled.TIF");
+        EXPECT_EQ(shown.selectedText, "Untitled");
+        if (which == 0)
+            EXPECT_EQ(shown.prompt, "Save the file as:"); // entry 40 of the prompts
+        EXPECT_EQ(shown.folder.toStdString(), folder);
+        // A cancel changes nothing, the current save-as type included.
+        EXPECT_EQ(std::memcmp(&fileSpec, &before, sizeof fileSpec), 0);
+        EXPECT_EQ(getCurrentSaveAsType(), 2);
+    }
+}
+
+TEST_F(DialogsSave, SaveFileOpensInTheFolderOfTheFileItIsGiven)
+{
+    // The default folder is elsewhere; the given file's folder wins, for text
+    // and for image types alike, and becomes the default folder.
+    const std::string other = filetest::Scratch("elsewhere");
+    FSSpec elsewhere = filetest::FolderSpec(other);
+    elsewhere.name[0] = 0;
+    for (const char* type : { "TEXT", "TIFF" }) {
+        SCOPED_TRACE(type);
+        setDefaultFolder(&elsewhere);
+        vorltest::WriteFileBytes(folder + "/old.tif", { 'x' });
+        FSSpec fileSpec = filetest::ItemSpec(folder, "old.tif"); // item form: the file in its folder
+        FileDialogResponder responder;
+        responder.AnswerCancel();
+        EXPECT_EQ(MySaveFile(&fileSpec, "new", MakeOSType(type), ""), -1);
+        EXPECT_EQ(responder.Records().at(0).folder.toStdString(), folder);
+        EXPECT_EQ(gDefaultFolderFSSpecRef().parID, fileSpec.parID);
+    }
 }
 
 TEST_F(DialogsSave, TextTypeKeepsTheGivenNameAndHasNoPopup)
@@ -94,7 +126,7 @@ TEST_F(DialogsSave, PopupItemsRewriteTheExtensionOfTheTypedName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        gSelectedItemRef() = 2;
+        setCurrentSaveAsType(2); // the popup starts at TIFF
         FileDialogResponder responder;
         responder.AnswerSave(c.item, {}, "Portrait.TIF");
         FSSpec fileSpec = FolderItself();
@@ -104,6 +136,38 @@ TEST_F(DialogsSave, PopupItemsRewriteTheExtensionOfTheTypedName)
         EXPECT_EQ(shown.finalSelectedText, "Portrait"); // typing replaces the base, keeps the extension
         EXPECT_EQ(NameOf(fileSpec), c.expected);
         EXPECT_EQ(gSelectedItemRef(), c.item);
+        EXPECT_EQ(getCurrentSaveAsType(), c.item);
+    }
+}
+
+TEST_F(DialogsSave, EverySaveWithThePopupStoresTheChosenType)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(FSSpec*)> save;
+    };
+    const std::vector<Case> cases = {
+        { "MySaveFile", [](FSSpec* f) { return MySaveFile(f, "", MakeOSType("JPEG"), "") == 0; } },
+        { "MySaveFileAs", [](FSSpec* f) { return MySaveFileAs(f, "", 0) == noErr; } },
+        { "facade SaveFile", [](FSSpec* f) {
+             CVorlNavClass nav;
+             nav.SetSaveFileType(MakeOSType("JPEG"));
+             return nav.SaveFile(f);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCurrentSaveAsType(1);
+        FileDialogResponder responder;
+        responder.AnswerSave(9, folder, "Class.TIF");
+        FSSpec fileSpec = FolderItself();
+        ASSERT_TRUE(c.save(&fileSpec));
+        EXPECT_EQ(NameOf(fileSpec), "Class.PNG");
+        EXPECT_EQ(getCurrentSaveAsType(), 9);
+        // The next dialog offers the type chosen last.
+        responder.AnswerCancel();
+        c.save(&fileSpec);
+        EXPECT_EQ(responder.Records().at(1).startName, "Untitled.PNG");
     }
 }
 

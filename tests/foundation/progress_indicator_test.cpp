@@ -5,12 +5,23 @@
 #include "framework/Controls.h"
 #include "base/MacException_AC.h"
 #include "framework/EventPump.h"
+#include "framework/Window.h"
+#include "support/FrameworkResponders.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "system/Bundle.h"
+
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -124,4 +135,64 @@ TEST_F(ProgressFixture, AMissingTemplateIsAResourceError)
     } catch (const CMacException_AC& e) {
         EXPECT_EQ(e.GetError(), -192);
     }
+}
+
+TEST_F(ProgressFixture, StartBringsTheWindowToTheFrontAlsoBeforeItIsShown)
+{
+    TMyProgressIndicator& p = *gProgressIndicator;
+    TWindow other;
+    other.Select(); // in front of the hidden progress window
+    p.Start(10, 9003, CStr255_AC("Later"), 6000); // opens after 100 s
+    ASSERT_FALSE(p.IsVisible());
+    const std::vector<TWindow*> windows = GetWindowList();
+    const auto first = std::find_if(windows.begin(), windows.end(), [](TWindow* w) { return w->IsShown() == false; });
+    ASSERT_NE(first, windows.end());
+    EXPECT_EQ(*first, p.GetProgressWindow());
+    p.Stop();
+}
+
+TEST_F(ProgressFixture, SetImageFitsTheImageIntoThePictureAreaOrReportsAMissingOne)
+{
+    vorltest::UseTestResources();
+    vorltest::RecordingAlertPresenter presenter;
+    TMyProgressIndicator& p = *gProgressIndicator;
+    p.Start(1, 9989, CStr255_AC("Preview"), 0);
+    TProgressWindow* window = p.GetProgressWindow();
+
+    // 200 x 100 red into the 100 x 100 area at (40, 30): 100 x 50, centred at
+    // top 25; a 20 x 10 image is enlarged to the same rectangle.
+    for (const short width : { 200, 20 }) {
+        SCOPED_TRACE(width);
+        Rect bounds = { 0, 0, short(width / 2), width };
+        GWorldPtr image = nullptr;
+        ASSERT_EQ(NewGWorld(&image, 32, &bounds, nullptr, nullptr, 0), noErr);
+        PixMapHandle pixMap = GetGWorldPixMap(image);
+        LockPixels(pixMap);
+        for (int y = 0; y < width / 2; ++y)
+            for (int x = 0; x < width; ++x) {
+                auto* pixel = reinterpret_cast<unsigned char*>((*pixMap)->baseAddr) + y * ((*pixMap)->rowBytes & 0x3FFF) + x * 4;
+                pixel[0] = 0;
+                pixel[1] = 0xFF;
+                pixel[2] = 0;
+                pixel[3] = 0;
+            }
+        UnlockPixels(pixMap);
+        p.SetImage(image);
+        const QImage shown = window->GetSurfaceImage();
+        EXPECT_EQ(shown.pixel(40, 55), qRgb(255, 0, 0));
+        EXPECT_EQ(shown.pixel(139, 104), qRgb(255, 0, 0));
+        EXPECT_EQ(shown.pixel(40, 54), qRgb(255, 255, 255)) << "above the fitted rectangle";
+        EXPECT_EQ(shown.pixel(139, 105), qRgb(255, 255, 255)) << "below it";
+        DisposeGWorld(image);
+    }
+    EXPECT_TRUE(presenter.Alerts().empty());
+
+    // No image: the area is cleared and the copy reports its missing source.
+    p.SetImage(nullptr);
+    ASSERT_EQ(presenter.Alerts().size(), 1u);
+    Str255 missing = { 0 };
+    GetIndString(missing, 4101, 13);
+    EXPECT_EQ(presenter.Alerts()[0].params[0], std::string(reinterpret_cast<const char*>(missing + 1), missing[0]));
+    EXPECT_EQ(window->GetSurfaceImage().pixel(40, 55), qRgb(255, 255, 255));
+    p.Stop();
 }

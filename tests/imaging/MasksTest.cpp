@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 using namespace imagingtest;
@@ -138,6 +140,19 @@ TEST_F(MasksTest, KeyedPasteCopiesOnlyKeyPixelsAndLeavesTheSource)
     EXPECT_TRUE(presenter.Alerts().empty());
 }
 
+TEST_F(MasksTest, KeyedPasteMatchesTheKeyColourWhateverTheAlpha)
+{
+    // The same source with alpha 0 and with alpha 255 pastes the same pixels
+    // with the same colours; each pasted pixel keeps its own alpha.
+    for (const UInt32 alpha : { 0x00000000u, 0xFF000000u }) {
+        SCOPED_TRACE(alpha);
+        GWorldPtr src = World(3, 1, { K | alpha, O | alpha, 0x80123456 });
+        GWorldPtr dst = Filled(3, 1, X);
+        ASSERT_TRUE(myCopyGWorldToGWorldPixelByPixel2(src, dst, CRect_AC(0, 0, 3, 1), kKey));
+        EXPECT_EQ(Pixels(dst, 3, 1), (std::vector<UInt32> { K | alpha, X, 0x80123456 }));
+    }
+}
+
 TEST_F(MasksTest, KeyedPasteIsClippedToBothWorlds)
 {
     struct Case {
@@ -221,7 +236,11 @@ TEST_F(MasksTest, PixelValueOfAnOpenWorld)
     initializeMyGworldInfo(&info);
     info.theGworld = world;
     ASSERT_TRUE(getMyGworldInfo(&info));
-    EXPECT_EQ(get4ByteRGBValue(&info, 2, 1), 0x80A0B0C0u);
+    // The raw word: the memory bytes alpha, red, green, blue read as one word.
+    const unsigned char bytes[4] = { 0x80, 0xA0, 0xB0, 0xC0 };
+    UInt32 raw = 0;
+    std::memcpy(&raw, bytes, 4);
+    EXPECT_EQ(get4ByteRGBValue(&info, 2, 1), raw);
     EXPECT_EQ(get4ByteRGBValue(&info, 0, 0), 0u);
     mySetPixelsState(info.pixMap, info.savedState);
 

@@ -48,7 +48,7 @@ TEST(ResizePrefs, FactoryStreamIsExactlyItsFixture)
     RegisterAllPreferenceGroups();
     *getMyResizePrefs() = { 4, 3 };
     ASSERT_TRUE(RunFactoryStep("setMyResizePrefToFactoryDefaults", 0));
-    myWritePreferenceGroup(QStringLiteral("resizePrefs"), false);
+    myWriteResizePref(false);
     EXPECT_EQ(StoredHex(), "02 00 02 00");
 
     const PlistValue factory = CopyFactoryPreferencesDictionary();
@@ -61,13 +61,13 @@ TEST(ResizePrefs, StreamReadsDownsizingThenUpsizing)
 {
     RegisterAllPreferenceGroups();
     Store("04 00 01 00");
-    myReadPreferenceGroup(QStringLiteral("resizePrefs"));
+    myReadResizePref();
     EXPECT_EQ(getMyResizePrefs()->resizeType4DownSizing, 4);
     EXPECT_EQ(getMyResizePrefs()->resizeType4UpSizing, 1);
 
     // A short block is an error for this key.
     Store("03 00");
-    EXPECT_THROW(myReadPreferenceGroup(QStringLiteral("resizePrefs")), CMacException_AC);
+    EXPECT_THROW(myReadResizePref(), CMacException_AC);
 }
 
 TEST(ResizePrefs, SwapsBothFieldsToTheBigEndianFormAndBack)

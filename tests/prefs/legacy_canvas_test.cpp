@@ -239,7 +239,7 @@ TEST(LegacyCanvas, ImportShowsItsProgressWindowWhileReadingCanvases)
 
 TEST(LegacyCanvas, WholeSetGivesFactoryCanvasesFirstAndReadsEveryWrittenTable)
 {
-    ASSERT_TRUE(RegisterFakeCanvasTables({9, 21, 37}, true));
+    ASSERT_TRUE(RegisterFakeCanvasTables({4, 9, 21, 22, 37}, true));
     RegisterRecordingFactorySteps();
     const std::string path = vorltest::TestRoot() + "/whole-set";
     // Type 9 canvas 1 and type 37 canvas 1 (base 8500, a table the writer
@@ -260,6 +260,13 @@ TEST(LegacyCanvas, WholeSetGivesFactoryCanvasesFirstAndReadsEveryWrittenTable)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.name + 1), first.name[0]), "UP-DR150 print 1");
     const tGenericCanvasValues& last = Canvases().generic[{21, 40}];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.name + 1), last.name[0]), "UP-DR100 print 40");
+    // The CD and floppy writers' canvases carry no " print ".
+    const auto nameOf = [](short type, short canvas) {
+        const tGenericCanvasValues& v = Canvases().generic[{type, canvas}];
+        return std::string(reinterpret_cast<const char*>(v.name + 1), v.name[0]);
+    };
+    EXPECT_EQ(nameOf(22, 1), "CD-Write 1");
+    EXPECT_EQ(nameOf(4, 40), "Floppy-Write 40");
     EXPECT_EQ(Canvases().tables[9][0].a, 9);
     EXPECT_EQ(Canvases().tables[37][0].a, 0x25);
 }

@@ -1,3 +1,4 @@
+#include "app/ViewClassRegistration.h"
 #include "prefs/GeneralPrefs.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreferenceGroups.h"
@@ -70,7 +71,7 @@ TEST(LegacyDocument, NoPreferenceFileWithoutABehaviour)
 TEST(LegacyDocument, FirstStartFillsTheNewFileFromThePreviousVersionsFile)
 {
     RegisterAllPreferenceGroups();
-    RegisterLegacyPreferenceClasses();
+    RegisterMacAppClasses();
     ASSERT_FALSE(std::filesystem::exists(SystemLegacyFolder()));
     MakeLegacyFile(vorltest::TestApplicationFolder() + "/VORL-X v12 Prefs", {{999, Version17()}, {5008, {1, 0}}});
     getMyGeneralPrefs()->optimizeForSpeed = 0;
@@ -94,7 +95,7 @@ TEST(LegacyDocument, FirstStartFillsTheNewFileFromThePreviousVersionsFile)
 TEST(LegacyDocument, FirstStartWithoutThePreviousFileWritesFreshPreferences)
 {
     RegisterAllPreferenceGroups();
-    RegisterLegacyPreferenceClasses();
+    RegisterMacAppClasses();
     TVorl1000PrefBehavior behavior;
     ASSERT_NE(GetPreferenceFile(), nullptr);
     GetPreferenceFile()->CloseFile();

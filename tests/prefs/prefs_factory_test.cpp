@@ -8,6 +8,9 @@
 #include "prefs_fakes.h"
 
 #include "prefs/FactoryDefaults.h"
+#include "prefs/Advanced2Prefs.h"
+#include "prefs/GeneralPrefs.h"
+#include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
 
@@ -141,6 +144,57 @@ TEST(PrefsFactory, SetAllMyDefaultsCallsEveryStepInItsOrder)
     // The system printer's first canvas is in use; every type is marked changed.
     EXPECT_EQ(Canvases().inUse, (std::set<std::pair<short, short>> { { 8, 1 } }));
     EXPECT_EQ(Canvases().changed.size(), 58u);
+}
+
+TEST(PrefsFactory, TheLegacyObjectRunsTheSameSequenceWithItsDifferences)
+{
+    RegisterRecordingFactorySteps();
+    ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 8 }));
+    ASSERT_NE(RegisterFakeGroup("barcodeAPPrefs"), nullptr);
+    Events().clear();
+    setAllMyDefaults();
+    const std::vector<std::string> full = Events();
+
+    // The real advanced group is among the groups the legacy object resets.
+    getMyAdvancedPrefs()->layoutOrientation = 7;
+    getMyAdvancedPrefs()->xOffset = -3;
+    getMyVideoPrefs()->mergeVideo = 5; // a group the legacy file does not hold
+    tAdvancedPrefs factory;
+    ASSERT_TRUE(setMyAdvancedPrefToFactoryDefaults(&factory));
+    Events().clear();
+    Canvases().generic.clear();
+    TVorl1000Preferences prefs;
+    prefs.IVorl1000Preferences();
+
+    const std::set<std::string> leftOut = {
+        "factory:doPrintToFileSetFactorySettings(49)", "factory:doPrintToFileSetFactorySettings(50)",
+        "factory:doPrintToFileSetFactorySettings(51)", "factory:doPrintToFileSetFactorySettings(52)",
+        "factory:doMitsubishi9800FactorySettings(43)", "factory:doSonyUPGR700FactorySettings(41)",
+        "factory:doSonyCX1FactorySettings(37)", "factory:setMyMitsubishi9800MediaPrefToFactoryDefaults(43)",
+        "factory:setMyMitsubishiPrinterPrefToFactoryDefaults(6)", "factory:setMyMitsubishiPrinterPrefToFactoryDefaults(7)",
+        "factory:setMyMitsubishiPrinterPrefToFactoryDefaults(8)", "factory:setMyMitsubishiPrinterPrefToFactoryDefaults(9)",
+        "factory:setMyMitsubishiPrinterPrefToFactoryDefaults(10)",
+        "factory:setMyMitsubishiPrinterPrefToFactoryDefaults(11)", "factory:setMyNikonCameraSettingsToDefault(0)",
+        "factory:setMyCanonCameraSettingsToDefault(0)", "factory:setMyPrint2FileSetPrefToFactoryDefaults(49)",
+        "factory:setMyPrint2FileSetPrefToFactoryDefaults(50)", "factory:setMyPrint2FileSetPrefToFactoryDefaults(51)",
+        "factory:setMyPrint2FileSetPrefToFactoryDefaults(52)", "factory:setMyDNPPrinterPrefToFactoryDefaults(45)",
+        "factory:setMyDNPPrinterPrefToFactoryDefaults(46)", "factory:setMyDNPPrinterPrefToFactoryDefaults(48)",
+        "factory:setMyDNPPrinterPrefToFactoryDefaults(54)", "factory:setMyDNPPrinterPrefToFactoryDefaults(55)",
+        "factory:setMyDNPPrinterPrefToFactoryDefaults(58)", "factory:setMyOldTimePhotoPrefToFactoryDefaults(0)",
+        "factory:setMyNewBackupPrefsToFactoryDefaults(0)", "factory:setMyFlashCardWritePrefsToFactoryDefaults(0)",
+        "factory:setMyDatabasePrefsToFactoryDefaults(0)", "fixup:barcodeAPPrefs",
+    };
+    std::vector<std::string> expected;
+    for (const std::string& event : full)
+        if (!leftOut.count(event) && event.rfind("factory:copyPrinterCanvasesFromPrefFile(", 0) != 0)
+            expected.push_back(event);
+    ASSERT_LT(expected.size(), full.size());
+    EXPECT_EQ(Events(), expected);
+
+    EXPECT_EQ(Canvases().generic.at({ 44, 1 }).dpi, 300);
+    EXPECT_EQ(getMyAdvancedPrefs()->layoutOrientation, factory.layoutOrientation);
+    EXPECT_EQ(getMyAdvancedPrefs()->xOffset, factory.xOffset);
+    EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 5);
 }
 
 TEST(PrefsFactory, GenericCanvasesAreNamedAfterTheirPrinter)

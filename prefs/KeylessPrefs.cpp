@@ -1,0 +1,4 @@
+#include "prefs/KeylessPrefs.h"
+
+tNTServerPrefs gNTServerPrefs;
+tStartupPrefs gStartupPrefs;
