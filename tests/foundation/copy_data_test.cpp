@@ -7,6 +7,7 @@
 #include "FileTestSupport.h"
 
 #include "files/AppleDouble.h"
+#include "files/FileForks.h"
 #include "files/FinderInfo.h"
 #include "files/Sidecar.h"
 

@@ -25,6 +25,7 @@ struct DialogsSave : ::testing::Test {
         vorltest::EnsureQtApplication();
         folder = filetest::Scratch("save");
         gSelectedItemRef() = 1;
+        setCurrentSaveAsType(1);
         gOriginalExtensionRef() = CStr255_AC();
         FSSpec start = filetest::FolderSpec(folder);
         start.name[0] = 0;
@@ -83,16 +84,16 @@ TEST_F(DialogsSave, SaveFileOpensInTheFolderOfTheFileItIsGiven)
     const std::string other = filetest::Scratch("elsewhere");
     FSSpec elsewhere = filetest::FolderSpec(other);
     elsewhere.name[0] = 0;
-    for (const char* type : { "TEXT", "TIFF" }) {
+    for (const OSType type : { MakeOSType("TEXT"), MakeOSType("TIFF") }) {
         SCOPED_TRACE(type);
         setDefaultFolder(&elsewhere);
         vorltest::WriteFileBytes(folder + "/old.tif", { 'x' });
         FSSpec fileSpec = filetest::ItemSpec(folder, "old.tif"); // item form: the file in its folder
         FileDialogResponder responder;
         responder.AnswerCancel();
-        EXPECT_EQ(MySaveFile(&fileSpec, "new", MakeOSType(type), ""), -1);
+        EXPECT_EQ(MySaveFile(&fileSpec, "new", type, ""), -1);
         EXPECT_EQ(responder.Records().at(0).folder.toStdString(), folder);
-        EXPECT_EQ(gDefaultFolderFSSpecRef().parID, fileSpec.parID);
+        EXPECT_EQ(SInt32(gDefaultFolderFSSpecRef().parID), SInt32(fileSpec.parID));
     }
 }
 
