@@ -14,14 +14,18 @@
 // registry, the other streamable classes into the framework's class
 // registry. Classes join the list (in this order) as they are built.
 const char* const ClassName_TPasswordView = "TPasswordView";
+const char* const ClassName_TPasswordWindow = "TPasswordWindow";
 const char* const ClassName_TProgressWindow = "TProgressWindow";
 
 TView* _DefaultConstructor_TPasswordView() { return new TPasswordView; }
+TView* _DefaultConstructor_TPasswordWindow() { return new TPasswordWindow; }
 TView* _DefaultConstructor_TProgressWindow() { return new TProgressWindow; }
 
 void RegisterMacAppClasses()
 {
     RegisterViewClass(ClassName_TPasswordView, _DefaultConstructor_TPasswordView, typeid(TPasswordView).name());
+    // The settings password's dialog window (view resource 1293) goes with its view.
+    RegisterViewClass(ClassName_TPasswordWindow, _DefaultConstructor_TPasswordWindow, typeid(TPasswordWindow).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TVorl1000Preferences, _DefaultConstructor_TVorl1000Preferences,
                                             typeid(TVorl1000Preferences).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TVorl1000PrefBehavior, _DefaultConstructor_TVorl1000PrefBehavior,

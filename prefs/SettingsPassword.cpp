@@ -219,17 +219,6 @@ constexpr IDType kCancelButton = MakeOSType("cncl");
 constexpr unsigned char kDeleteKeyCode = 0x33;
 constexpr unsigned char kBullet = 0xA5; // "•" in MacRoman
 
-void RegisterPasswordClasses()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    RegisterFrameworkViewClasses();
-    RegisterViewClass<TPasswordView>("TPasswordView");
-    RegisterViewClass<TPasswordWindow>("TPasswordWindow");
-}
-
 void CopyOut(const CStr255_AC& typed, unsigned char* out)
 {
     if (out)
@@ -310,7 +299,6 @@ void TPasswordWindow::DoKeyEvent(TToolboxEvent* event)
 bool getPasswordString(short prompt, unsigned char* out)
 {
     CopyOut(CStr255_AC(), out);
-    RegisterPasswordClasses();
     TWindow* window = nullptr;
     try {
         window = NewTemplateWindow(kPasswordWindowID, nullptr);

@@ -59,6 +59,7 @@ TEST(ApplicationStart, EveryBuiltClassIsMadeByNameAsItsOwnClass)
         std::type_index type;
     } views[] = {
         { "TPasswordView", typeid(TPasswordView) },
+        { "TPasswordWindow", typeid(TPasswordWindow) },
         { "TProgressWindow", typeid(TProgressWindow) },
     };
     for (const auto& c : views) {

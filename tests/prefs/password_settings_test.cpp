@@ -3,6 +3,8 @@
 
 #include "prefs/SettingsPassword.h"
 
+#include "app/ViewClassRegistration.h"
+
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Window.h"
@@ -89,6 +91,7 @@ struct PasswordTest : ::testing::Test {
     void SetUp() override
     {
         vorltest::EnsureQtApplication();
+        RegisterMacAppClasses();
         ResetSysBeepCount();
     }
 
