@@ -156,7 +156,7 @@ TEST_F(ProgressFixture, SetImageFitsTheImageIntoThePictureAreaOrReportsAMissingO
     vorltest::UseTestResources();
     vorltest::RecordingAlertPresenter presenter;
     TMyProgressIndicator& p = *gProgressIndicator;
-    p.Start(1, 9989, CStr255_AC("Preview"), 0);
+    p.Start(1, 9960, CStr255_AC("Preview"), 0);
     TProgressWindow* window = p.GetProgressWindow();
 
     // 200 x 100 red into the 100 x 100 area at (40, 30): 100 x 50, centred at
