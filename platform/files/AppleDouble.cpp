@@ -314,7 +314,8 @@ bool ReadTable(int fd, std::size_t size, std::vector<Descriptor>& descriptors)
     std::vector<unsigned char> table(AppleDouble::kHeaderSize);
     if (size < table.size() || !ReadExactly(fd, table.data(), table.size(), 0))
         return false;
-    const std::size_t tableSize = AppleDouble::kHeaderSize + std::size_t(ReadBE16(table.data() + 24)) * AppleDouble::kDescriptorSize;
+    const std::size_t count = ByteReader(table.data(), table.size()).get_u16be(24);
+    const std::size_t tableSize = AppleDouble::kHeaderSize + count * AppleDouble::kDescriptorSize;
     if (tableSize > size)
         return false;
     table.resize(tableSize);
