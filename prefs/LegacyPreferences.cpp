@@ -13,6 +13,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 
+#include "base/ByteReader.h"
 #include "base/MacException_AC.h"
 #include "base/MacMemory.h"
 #include "files/Resources.h"
@@ -270,11 +271,6 @@ void StopProgress()
 {
     if (gProgressIndicator)
         gProgressIndicator->Stop();
-}
-
-std::uint16_t BigEndian16(const unsigned char* bytes)
-{
-    return std::uint16_t((bytes[0] << 8) | bytes[1]);
 }
 
 } // namespace
@@ -626,9 +622,10 @@ bool checkForValidVersionNumber(tPrefStruct* out, bool convert)
     gPrefStructRef().version = kCurrentLegacyPrefVersion;
     unsigned char bytes[sizeof(tPrefStruct)];
     if (ReadStruct2(bytes, long(sizeof bytes), kLegacyPrefResourceType, kVersionResID) == 0) {
-        std::memcpy(out->name, bytes, sizeof out->name);
-        out->version = SInt16(BigEndian16(bytes + 32));
-        out->reserved = (UInt32(bytes[34]) << 24) | (UInt32(bytes[35]) << 16) | (UInt32(bytes[36]) << 8) | bytes[37];
+        const ByteReader record(bytes, sizeof bytes);
+        record.bytes_at(0, out->name, sizeof out->name);
+        out->version = SInt16(record.get_u16be(32));
+        out->reserved = record.get_u32be(34);
     }
     const SInt16 version = out->version;
     if (version > kCurrentLegacyPrefVersion) {
@@ -683,7 +680,7 @@ bool copyPackageResourceFromPath(const std::string& path)
     SInt16 headerCount = -1;
     unsigned char header[8];
     if (ReadStruct2(header, long(sizeof header), kLegacyPrefResourceType, kPackageHeaderResID) == 0)
-        headerCount = SInt16(BigEndian16(header + 6));
+        headerCount = SInt16(ByteReader(header, sizeof header).get_u16be(6));
     std::vector<tPrintPackage> packages;
     bool damaged = false;
     for (short n = 1; n <= kMaxLegacyPackages; ++n) {

@@ -1,12 +1,17 @@
 #include "AppleDouble.h"
 
 #include "FilesInternal.h"
+#include "ResourceFork.h"
 #include "base/AtomicFile.h"
+#include "base/ByteReader.h"
 #include "base/MacErrors.h"
+#include "base/MacRoman.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,81 +23,211 @@ constexpr std::size_t kMaxSidecarSize = 64u * 1024u * 1024u;
 // The filler Mac OS X writes.
 constexpr char kMacOSXFiller[17] = "Mac OS X        ";
 
-// Inside the Finder info entry, Mac OS X puts 2 bytes of padding after the
-// 32 Finder info bytes and then the extended-attribute header:
-//   'ATTR', debug tag, total size, data start, data length (absolute file
-//   offsets and sizes), 3 reserved words, flags (16), attribute count (16),
-// followed by the attribute entries: offset (absolute), length, flags (16),
-// name length (8), name, each entry padded to 4 bytes.
-constexpr std::size_t kAttrHeaderAt = 34;
+// The ATTR block inside the Finder info entry (offsets from the entry's
+// start): 2 bytes of padding after the Finder info, then the header.
+constexpr std::size_t kAttrHeaderAt = AppleDouble::kFinderInfoSize + 2;
 constexpr std::size_t kAttrHeaderSize = 36;
-constexpr UInt32 kAttrMagic = 0x41545452; // 'ATTR'
+constexpr std::size_t kAttrEntriesAt = kAttrHeaderAt + kAttrHeaderSize;
+constexpr std::size_t kAttrEntryFixedSize = 11; // offset, length, flags, name length
+constexpr UInt32 kAttrMagic = 0x41545452;      // 'ATTR'
 
-UInt32 GetBE32(const unsigned char* p)
+// A Finder comment is a short text; a larger value is not one.
+constexpr std::size_t kMaxCommentPlistSize = 64u * 1024u;
+
+// Attribute entries are padded to 4 bytes; the first starts at file offset
+// 0x78 (aligned), so every one does.
+constexpr std::size_t AlignTo4(std::size_t n) { return (n + 3) & ~std::size_t(3); }
+
+// The header fields of an ATTR block that are not recomputed when the
+// attributes change.
+struct AttrHeader {
+    UInt32 debugTag { 0 };
+    unsigned char reserved[12] {};
+    UInt16 flags { 0 };
+};
+
+// Follows the ATTR block of a Finder info entry that lies at `entryOffset`
+// in its file. True, with the header, the attributes and the places of
+// their entries (from the entry's start), when the block is well formed or
+// there is none (nothing but zero bytes after the Finder info); false when
+// the bytes after the Finder info are anything else. Every offset must lie
+// inside the entry.
+bool WalkAttrBlock(const std::vector<unsigned char>& entry, std::size_t entryOffset, AttrHeader* header,
+                   std::vector<AppleDouble::Attribute>* attributes, std::vector<std::size_t>* entryPlaces)
 {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
-
-UInt16 GetBE16(const unsigned char* p) { return UInt16((p[0] << 8) | p[1]); }
-
-void PutBE32(unsigned char* p, UInt32 v)
-{
-    p[0] = UInt8(v >> 24);
-    p[1] = UInt8(v >> 16);
-    p[2] = UInt8(v >> 8);
-    p[3] = UInt8(v);
-}
-
-void PutBE16(unsigned char* p, UInt16 v)
-{
-    p[0] = UInt8(v >> 8);
-    p[1] = UInt8(v);
-}
-
-bool HasAttr(const std::vector<unsigned char>& finderInfo)
-{
-    return finderInfo.size() >= kAttrHeaderAt + kAttrHeaderSize && GetBE32(finderInfo.data() + kAttrHeaderAt) == kAttrMagic;
-}
-
-// The ATTR block's offsets are absolute file offsets. When the Finder info
-// entry moves by `delta` bytes, they move with it. The block is checked
-// first: when it is not consistent (an offset outside the entry), it is left
-// as it was read.
-void RebaseAttrBlock(std::vector<unsigned char>& entry, UInt32 oldOffset, long long delta)
-{
-    if (delta == 0 || !HasAttr(entry))
-        return;
-    const long long entryStart = oldOffset;
-    const long long entryEnd = entryStart + static_cast<long long>(entry.size());
-    auto inEntry = [&](long long offset, long long length) {
-        return offset >= entryStart && length >= 0 && offset + length <= entryEnd;
+    if (entry.size() <= AppleDouble::kFinderInfoSize
+        || std::all_of(entry.begin() + AppleDouble::kFinderInfoSize, entry.end(), [](unsigned char c) { return c == 0; }))
+        return true;
+    const ByteReader block(entry.data(), entry.size());
+    UInt32 magic = 0, debugTag = 0, totalSize = 0, dataStart = 0, dataLength = 0;
+    UInt16 flags = 0, count = 0;
+    if (!block.u32be_at(kAttrHeaderAt, magic) || magic != kAttrMagic)
+        return false;
+    block.u32be_at(kAttrHeaderAt + 4, debugTag);
+    block.u32be_at(kAttrHeaderAt + 8, totalSize);
+    block.u32be_at(kAttrHeaderAt + 12, dataStart);
+    block.u32be_at(kAttrHeaderAt + 16, dataLength);
+    block.u16be_at(kAttrHeaderAt + 32, flags);
+    block.u16be_at(kAttrHeaderAt + 34, count);
+    if (block.failed())
+        return false;
+    // Absolute file offsets -> offsets in the entry.
+    auto inEntry = [&](UInt32 offset, UInt32 length, std::size_t& at) {
+        if (offset < entryOffset)
+            return false;
+        at = offset - entryOffset;
+        return block.fits(at, length);
     };
-    unsigned char* header = entry.data() + kAttrHeaderAt;
-    const long long totalSize = GetBE32(header + 8);
-    const long long dataStart = GetBE32(header + 12);
-    const long long dataLength = GetBE32(header + 16);
-    const UInt16 count = GetBE16(header + 34);
-    if (totalSize > entryEnd || !inEntry(dataStart, dataLength))
-        return;
-
-    std::vector<std::size_t> entryOffsets;
-    std::size_t pos = kAttrHeaderAt + kAttrHeaderSize;
-    for (UInt16 i = 0; i < count; ++i) {
-        if (pos + 11 > entry.size())
-            return;
-        const UInt8 nameLength = entry[pos + 10];
-        if (pos + 11 + nameLength > entry.size())
-            return;
-        if (!inEntry(GetBE32(entry.data() + pos), GetBE32(entry.data() + pos + 4)))
-            return;
-        entryOffsets.push_back(pos);
-        pos += (11 + std::size_t(nameLength) + 3) & ~std::size_t(3);
+    std::size_t at = 0;
+    if (totalSize > entryOffset + entry.size() || !inEntry(dataStart, dataLength, at))
+        return false;
+    if (header) {
+        header->debugTag = debugTag;
+        block.bytes_at(kAttrHeaderAt + 20, header->reserved, sizeof header->reserved);
+        header->flags = flags;
     }
 
-    PutBE32(header + 8, UInt32(totalSize + delta));
-    PutBE32(header + 12, UInt32(dataStart + delta));
-    for (std::size_t at : entryOffsets)
-        PutBE32(entry.data() + at, UInt32(GetBE32(entry.data() + at) + delta));
+    std::size_t pos = kAttrEntriesAt;
+    for (UInt16 i = 0; i < count; ++i) {
+        UInt32 offset = 0, length = 0;
+        UInt16 attrFlags = 0;
+        UInt8 nameLength = 0;
+        std::span<const unsigned char> name;
+        if (!block.u32be_at(pos, offset) || !block.u32be_at(pos + 4, length) || !block.u16be_at(pos + 8, attrFlags)
+            || !block.u8_at(pos + 10, nameLength) || !block.span_at(pos + kAttrEntryFixedSize, nameLength, name))
+            return false;
+        std::size_t valueAt = 0;
+        if (!inEntry(offset, length, valueAt))
+            return false;
+        if (attributes) {
+            AppleDouble::Attribute attribute;
+            const auto end = std::find(name.begin(), name.end(), 0);
+            attribute.name.assign(name.begin(), end);
+            attribute.flags = attrFlags;
+            attribute.value.assign(entry.begin() + long(valueAt), entry.begin() + long(valueAt + length));
+            attributes->push_back(std::move(attribute));
+        }
+        if (entryPlaces)
+            entryPlaces->push_back(pos);
+        pos += AlignTo4(kAttrEntryFixedSize + nameLength);
+    }
+    return true;
+}
+
+// The ATTR block's offsets are absolute file offsets: when the Finder info
+// entry moves from `oldOffset` to `newOffset`, they move with it. A block
+// that cannot be followed is left as it was.
+void RebaseAttrBlock(std::vector<unsigned char>& entry, std::size_t oldOffset, std::size_t newOffset)
+{
+    std::vector<std::size_t> places;
+    AttrHeader header;
+    if (oldOffset == newOffset || entry.size() < kAttrEntriesAt || !WalkAttrBlock(entry, oldOffset, &header, nullptr, &places))
+        return;
+    auto move = [&](std::size_t at) {
+        const UInt32 value = ReadBE32(entry.data() + at);
+        WriteBE32(entry.data() + at, UInt32(value - oldOffset + newOffset));
+    };
+    if (ReadBE32(entry.data() + kAttrHeaderAt) != kAttrMagic)
+        return;
+    move(kAttrHeaderAt + 8);
+    move(kAttrHeaderAt + 12);
+    for (std::size_t at : places)
+        move(at);
+}
+
+// The Finder info entry with a new ATTR block laid out as Mac OS X lays it
+// out, at kFinderInfoOffset: the entries right after the header, the values
+// after the entries, one after the other. No attributes: no block.
+std::vector<unsigned char> BuildFinderInfoEntry(const unsigned char finderInfo[32], const AttrHeader& header,
+                                                const std::vector<AppleDouble::Attribute>& attributes)
+{
+    std::vector<unsigned char> entry(finderInfo, finderInfo + AppleDouble::kFinderInfoSize);
+    if (attributes.empty())
+        return entry;
+    std::size_t entriesEnd = kAttrEntriesAt;
+    std::size_t valuesLength = 0;
+    for (const AppleDouble::Attribute& a : attributes) {
+        entriesEnd += AlignTo4(kAttrEntryFixedSize + a.name.size() + 1);
+        valuesLength += a.value.size();
+    }
+    const std::size_t base = AppleDouble::kFinderInfoOffset;
+    entry.resize(entriesEnd + valuesLength, 0);
+    unsigned char* h = entry.data() + kAttrHeaderAt;
+    WriteBE32(h, kAttrMagic);
+    WriteBE32(h + 4, header.debugTag);
+    WriteBE32(h + 8, UInt32(base + entry.size()));
+    WriteBE32(h + 12, UInt32(base + entriesEnd));
+    WriteBE32(h + 16, UInt32(valuesLength));
+    std::memcpy(h + 20, header.reserved, sizeof header.reserved);
+    WriteBE16(h + 32, header.flags);
+    WriteBE16(h + 34, UInt16(attributes.size()));
+
+    std::size_t pos = kAttrEntriesAt;
+    std::size_t valueAt = entriesEnd;
+    for (const AppleDouble::Attribute& a : attributes) {
+        WriteBE32(entry.data() + pos, UInt32(base + valueAt));
+        WriteBE32(entry.data() + pos + 4, UInt32(a.value.size()));
+        WriteBE16(entry.data() + pos + 8, a.flags);
+        entry[pos + 10] = UInt8(a.name.size() + 1);
+        std::copy(a.name.begin(), a.name.end(), entry.begin() + long(pos + kAttrEntryFixedSize)); // NUL already there
+        std::copy(a.value.begin(), a.value.end(), entry.begin() + long(valueAt));
+        pos += AlignTo4(kAttrEntryFixedSize + a.name.size() + 1);
+        valueAt += a.value.size();
+    }
+    return entry;
+}
+
+// Attribute names are at most 254 bytes (the length byte counts the NUL)
+// and hold no NUL.
+bool ValidAttributeName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 254 && name.find('\0') == std::string_view::npos;
+}
+
+// The Finder comment attribute's value: a binary property list of one string.
+std::vector<unsigned char> CommentPlist(std::string_view macRoman)
+{
+    const std::string utf8 = MacRomanToUtf8(macRoman);
+    plist_t node = plist_new_string(utf8.c_str());
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bin, &length);
+    plist_free(node);
+    std::vector<unsigned char> value;
+    if (bin)
+        value.assign(bin, bin + length);
+    plist_to_bin_free(bin);
+    return value;
+}
+
+std::string CommentFromPlist(const std::vector<unsigned char>& value)
+{
+    if (value.empty() || value.size() > kMaxCommentPlistSize
+        || !plist_is_binary(reinterpret_cast<const char*>(value.data()), uint32_t(value.size())))
+        return {};
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(value.data()), uint32_t(value.size()), &node);
+    std::string text;
+    if (node && plist_get_node_type(node) == PLIST_STRING) {
+        char* utf8 = nullptr;
+        plist_get_string_val(node, &utf8);
+        if (utf8)
+            text = Utf8ToMacRoman(utf8);
+        std::free(utf8);
+    }
+    if (node)
+        plist_free(node);
+    return text;
+}
+
+std::vector<unsigned char> DatesBytes(const AppleDouble::FileDates& dates)
+{
+    std::vector<unsigned char> bytes(16);
+    WriteBE32(bytes.data(), UInt32(dates.creation));
+    WriteBE32(bytes.data() + 4, UInt32(dates.modification));
+    WriteBE32(bytes.data() + 8, UInt32(dates.backup));
+    WriteBE32(bytes.data() + 12, UInt32(dates.access));
+    return bytes;
 }
 
 struct Descriptor {
@@ -107,18 +242,23 @@ struct Descriptor {
 // every entry inside the file and none over the header or the table.
 bool ReadDescriptors(const unsigned char* bytes, std::size_t available, std::size_t fileSize, std::vector<Descriptor>& out)
 {
-    if (available < AppleDouble::kHeaderSize || available > fileSize)
+    if (available > fileSize)
         return false;
-    if (GetBE32(bytes) != AppleDouble::kMagic || GetBE32(bytes + 4) != AppleDouble::kVersion)
+    ByteReader table(bytes, available);
+    UInt32 magic = 0, version = 0;
+    UInt16 count = 0;
+    if (!table.u32be_at(0, magic) || !table.u32be_at(4, version) || !table.u16be_at(24, count))
         return false;
-    const std::size_t count = GetBE16(bytes + 24);
-    const std::size_t tableEnd = AppleDouble::kHeaderSize + count * AppleDouble::kDescriptorSize;
-    if (tableEnd > available)
+    if (magic != AppleDouble::kMagic || version != AppleDouble::kVersion)
+        return false;
+    const std::size_t tableEnd = AppleDouble::kHeaderSize + std::size_t(count) * AppleDouble::kDescriptorSize;
+    if (!table.seek(AppleDouble::kHeaderSize))
         return false;
     out.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* d = bytes + AppleDouble::kHeaderSize + i * AppleDouble::kDescriptorSize;
-        const Descriptor descriptor { GetBE32(d), GetBE32(d + 4), GetBE32(d + 8) };
+        Descriptor descriptor;
+        if (!table.read_u32be(descriptor.id) || !table.read_u32be(descriptor.offset) || !table.read_u32be(descriptor.length))
+            return false;
         if (descriptor.id == 0)
             return false;
         for (const Descriptor& seen : out)
@@ -168,177 +308,313 @@ int OpenSidecar(const std::string& path, std::size_t& size, OSErr& err)
     return fd;
 }
 
+// Reads and checks the header and descriptor table of an open sidecar.
+bool ReadTable(int fd, std::size_t size, std::vector<Descriptor>& descriptors)
+{
+    std::vector<unsigned char> table(AppleDouble::kHeaderSize);
+    if (size < table.size() || !ReadExactly(fd, table.data(), table.size(), 0))
+        return false;
+    const std::size_t count = ByteReader(table.data(), table.size()).get_u16be(24);
+    const std::size_t tableSize = AppleDouble::kHeaderSize + count * AppleDouble::kDescriptorSize;
+    if (tableSize > size)
+        return false;
+    table.resize(tableSize);
+    return ReadExactly(fd, table.data() + AppleDouble::kHeaderSize, tableSize - AppleDouble::kHeaderSize, off_t(AppleDouble::kHeaderSize))
+        && ReadDescriptors(table.data(), table.size(), size, descriptors);
+}
+
 } // namespace
 
-AppleDouble::AppleDouble() { std::memcpy(fFiller, kMacOSXFiller, sizeof fFiller); }
+AppleDouble AppleDouble::FromEntries(std::vector<RawEntry> entries, bool forkLoaded)
+{
+    AppleDouble result;
+    result.fForkLoaded = forkLoaded;
+    for (RawEntry& raw : entries) {
+        if (raw.id == kFinderInfoID) {
+            result.fFinderInfo = std::move(raw.bytes);
+            if (result.fFinderInfo.size() < kFinderInfoSize)
+                result.fFinderInfo.resize(kFinderInfoSize, 0);
+            RebaseAttrBlock(result.fFinderInfo, raw.offset, kFinderInfoOffset);
+        } else if (raw.id == kResourceForkID) {
+            if (!ResourceFork::IsBlankImage(raw.bytes.data(), raw.bytes.size()))
+                result.fResourceFork = std::move(raw.bytes);
+        } else {
+            result.fOtherEntries.push_back(Entry { raw.id, std::move(raw.bytes) });
+        }
+    }
+    result.TakeEntriesIntoAttributes();
+    return result;
+}
 
 bool AppleDouble::Parse(const unsigned char* bytes, std::size_t size, AppleDouble& out)
 {
     std::vector<Descriptor> descriptors;
     if (!bytes || !ReadDescriptors(bytes, size, size, descriptors))
         return false;
-    AppleDouble result;
-    std::memcpy(result.fFiller, bytes + 8, sizeof result.fFiller);
-    for (const Descriptor& d : descriptors) {
-        Entry entry;
-        entry.id = d.id;
-        entry.bytes.assign(bytes + d.offset, bytes + d.offset + d.length);
-        entry.readOffset = d.offset;
-        result.fEntries.push_back(std::move(entry));
-    }
-    out = std::move(result);
+    std::vector<RawEntry> entries;
+    for (const Descriptor& d : descriptors)
+        entries.push_back(RawEntry { d.id, d.offset, std::vector<unsigned char>(bytes + d.offset, bytes + d.offset + d.length) });
+    out = FromEntries(std::move(entries), true);
     return true;
+}
+
+// Entries of older sidecars become attributes: the comment as the Finder
+// comment, the dates as ours, any other entry under its id. An attribute
+// already there wins over the entry (it is what the Mac shows and edits).
+void AppleDouble::TakeEntriesIntoAttributes()
+{
+    if (fOtherEntries.empty() || !AttributesWritable())
+        return;
+    std::vector<Attribute> attributes = Attributes();
+    auto has = [&](const std::string& name) {
+        return std::any_of(attributes.begin(), attributes.end(), [&](const Attribute& a) { return a.name == name; });
+    };
+    for (Entry& e : fOtherEntries) {
+        std::string name;
+        std::vector<unsigned char> value;
+        if (e.id == kCommentID) {
+            if (e.bytes.empty())
+                continue;
+            name = kFinderCommentAttribute;
+            value = CommentPlist(std::string_view(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size()));
+        } else if (e.id == kFileDatesID) {
+            name = kFileDatesAttribute;
+            value = std::move(e.bytes);
+        } else {
+            name = kEntryAttributePrefix + std::to_string(e.id);
+            value = std::move(e.bytes);
+        }
+        if (!has(name))
+            attributes.push_back(Attribute { name, 0, std::move(value) });
+    }
+    fOtherEntries.clear();
+    WriteAttributes(attributes);
 }
 
 std::vector<unsigned char> AppleDouble::Serialize() const
 {
-    std::vector<const Entry*> order;
-    if (const Entry* fi = Find(kFinderInfoID))
-        order.push_back(fi);
-    for (const Entry& e : fEntries)
-        if (e.id != kFinderInfoID && e.id != kResourceForkID)
-            order.push_back(&e);
-    if (const Entry* rsrc = Find(kResourceForkID))
-        order.push_back(rsrc);
+    std::vector<unsigned char> finderInfo = fFinderInfo;
+    if (finderInfo.size() < kFinderInfoSize)
+        finderInfo.resize(kFinderInfoSize, 0);
+    const std::vector<unsigned char> blank = fResourceFork.empty() ? ResourceFork::BlankImage() : std::vector<unsigned char>();
+    const std::vector<unsigned char>& fork = fResourceFork.empty() ? blank : fResourceFork;
 
-    std::size_t total = kHeaderSize + order.size() * kDescriptorSize;
-    for (const Entry* e : order)
-        total += e->bytes.size();
+    struct Part {
+        UInt32 id;
+        const std::vector<unsigned char>* bytes;
+    };
+    std::vector<Part> parts { { kFinderInfoID, &finderInfo } };
+    for (const Entry& e : fOtherEntries)
+        parts.push_back({ e.id, &e.bytes });
+    parts.push_back({ kResourceForkID, &fork });
+
+    const std::size_t tableEnd = kHeaderSize + parts.size() * kDescriptorSize;
+    RebaseAttrBlock(finderInfo, kFinderInfoOffset, tableEnd); // only when older entries sit between
+    std::size_t total = tableEnd;
+    for (const Part& p : parts)
+        total += p.bytes->size();
     std::vector<unsigned char> out(total, 0);
-    PutBE32(out.data(), kMagic);
-    PutBE32(out.data() + 4, kVersion);
-    std::memcpy(out.data() + 8, fFiller, sizeof fFiller);
-    PutBE16(out.data() + 24, UInt16(order.size()));
-
-    std::size_t offset = kHeaderSize + order.size() * kDescriptorSize;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Entry& e = *order[i];
+    WriteBE32(out.data(), kMagic);
+    WriteBE32(out.data() + 4, kVersion);
+    std::memcpy(out.data() + 8, kMacOSXFiller, 16);
+    WriteBE16(out.data() + 24, UInt16(parts.size()));
+    std::size_t offset = tableEnd;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         unsigned char* d = out.data() + kHeaderSize + i * kDescriptorSize;
-        PutBE32(d, e.id);
-        PutBE32(d + 4, UInt32(offset));
-        PutBE32(d + 8, UInt32(e.bytes.size()));
-        if (e.id == kFinderInfoID && e.readOffset != 0 && e.readOffset != offset) {
-            std::vector<unsigned char> moved = e.bytes;
-            RebaseAttrBlock(moved, e.readOffset, static_cast<long long>(offset) - e.readOffset);
-            std::copy(moved.begin(), moved.end(), out.begin() + offset);
-        } else {
-            std::copy(e.bytes.begin(), e.bytes.end(), out.begin() + offset);
-        }
-        offset += e.bytes.size();
+        WriteBE32(d, parts[i].id);
+        WriteBE32(d + 4, UInt32(offset));
+        WriteBE32(d + 8, UInt32(parts[i].bytes->size()));
+        std::copy(parts[i].bytes->begin(), parts[i].bytes->end(), out.begin() + long(offset));
+        offset += parts[i].bytes->size();
     }
     return out;
 }
 
 bool AppleDouble::IsEmpty() const
 {
-    for (const Entry& e : fEntries) {
-        if (e.id == kFinderInfoID) {
-            if (e.bytes.size() > 32 || std::any_of(e.bytes.begin(), e.bytes.end(), [](unsigned char c) { return c != 0; }))
-                return false;
-        } else if (!e.bytes.empty()) {
-            return false;
-        }
-    }
-    return true;
+    if (fFinderInfo.size() > kFinderInfoSize || std::any_of(fFinderInfo.begin(), fFinderInfo.end(), [](unsigned char c) { return c != 0; }))
+        return false;
+    if (!fResourceFork.empty())
+        return false;
+    return std::all_of(fOtherEntries.begin(), fOtherEntries.end(), [](const Entry& e) { return e.bytes.empty(); });
 }
 
 void AppleDouble::GetFinderInfo(unsigned char out[32]) const
 {
-    std::memset(out, 0, 32);
-    if (const Entry* e = Find(kFinderInfoID))
-        std::memcpy(out, e->bytes.data(), std::min<std::size_t>(32, e->bytes.size()));
+    std::memset(out, 0, kFinderInfoSize);
+    // An entry of length 0 has no bytes (and no buffer) to copy.
+    if (!fFinderInfo.empty())
+        std::memcpy(out, fFinderInfo.data(), std::min(kFinderInfoSize, fFinderInfo.size()));
 }
 
 void AppleDouble::SetFinderInfo(const unsigned char in[32])
 {
-    Entry* e = Find(kFinderInfoID);
-    if (!e) {
-        fEntries.push_back(Entry { kFinderInfoID, {}, 0 });
-        e = &fEntries.back();
-    }
-    if (e->bytes.size() < 32)
-        e->bytes.resize(32, 0);
-    std::memcpy(e->bytes.data(), in, 32);
+    if (fFinderInfo.size() < kFinderInfoSize)
+        fFinderInfo.resize(kFinderInfoSize, 0);
+    std::memcpy(fFinderInfo.data(), in, kFinderInfoSize);
 }
 
 bool AppleDouble::HasAttributeBlock() const
 {
-    const Entry* e = Find(kFinderInfoID);
-    return e && HasAttr(e->bytes);
+    return fFinderInfo.size() >= kAttrEntriesAt && ReadBE32(fFinderInfo.data() + kAttrHeaderAt) == kAttrMagic;
+}
+
+bool AppleDouble::AttributesWritable() const
+{
+    return WalkAttrBlock(fFinderInfo, kFinderInfoOffset, nullptr, nullptr, nullptr);
+}
+
+std::vector<AppleDouble::Attribute> AppleDouble::Attributes() const
+{
+    std::vector<Attribute> attributes;
+    if (!WalkAttrBlock(fFinderInfo, kFinderInfoOffset, nullptr, &attributes, nullptr))
+        attributes.clear();
+    return attributes;
+}
+
+bool AppleDouble::GetAttribute(std::string_view name, std::vector<unsigned char>& value) const
+{
+    value.clear();
+    for (Attribute& a : Attributes()) {
+        if (a.name == name) {
+            value = std::move(a.value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppleDouble::WriteAttributes(const std::vector<Attribute>& attributes)
+{
+    AttrHeader header;
+    WalkAttrBlock(fFinderInfo, kFinderInfoOffset, &header, nullptr, nullptr);
+    unsigned char finderInfo[kFinderInfoSize];
+    GetFinderInfo(finderInfo);
+    fFinderInfo = BuildFinderInfoEntry(finderInfo, header, attributes);
+}
+
+bool AppleDouble::SetAttribute(std::string_view name, std::vector<unsigned char> value)
+{
+    if (!ValidAttributeName(name) || !AttributesWritable())
+        return false;
+    std::vector<Attribute> attributes = Attributes();
+    auto it = std::find_if(attributes.begin(), attributes.end(), [&](const Attribute& a) { return a.name == name; });
+    if (it != attributes.end()) {
+        if (it->value == value)
+            return true; // unchanged: the block stays byte for byte
+        it->value = std::move(value);
+    } else {
+        attributes.push_back(Attribute { std::string(name), 0, std::move(value) });
+    }
+    WriteAttributes(attributes);
+    return true;
+}
+
+bool AppleDouble::RemoveAttribute(std::string_view name)
+{
+    if (!AttributesWritable())
+        return false;
+    std::vector<Attribute> attributes = Attributes();
+    const auto end = std::remove_if(attributes.begin(), attributes.end(), [&](const Attribute& a) { return a.name == name; });
+    if (end == attributes.end())
+        return true;
+    attributes.erase(end, attributes.end());
+    WriteAttributes(attributes);
+    return true;
 }
 
 bool AppleDouble::GetFileDates(FileDates& dates) const
 {
     dates = FileDates {};
-    const Entry* e = Find(kFileDatesID);
-    if (!e || e->bytes.size() < 16)
+    std::vector<unsigned char> bytes;
+    if (!GetAttribute(kFileDatesAttribute, bytes)) {
+        const Entry* e = Find(kFileDatesID);
+        if (!e)
+            return false;
+        bytes = e->bytes;
+    }
+    ByteReader reader(bytes.data(), bytes.size());
+    FileDates read;
+    if (!reader.read_s32be(read.creation) || !reader.read_s32be(read.modification) || !reader.read_s32be(read.backup)
+        || !reader.read_s32be(read.access))
         return false;
-    const unsigned char* p = e->bytes.data();
-    dates.creation = SInt32(GetBE32(p));
-    dates.modification = SInt32(GetBE32(p + 4));
-    dates.backup = SInt32(GetBE32(p + 8));
-    dates.access = SInt32(GetBE32(p + 12));
+    dates = read;
     return true;
 }
 
-void AppleDouble::SetFileDates(const FileDates& dates)
+bool AppleDouble::SetFileDates(const FileDates& dates)
 {
-    std::vector<unsigned char> bytes(16);
-    PutBE32(bytes.data(), UInt32(dates.creation));
-    PutBE32(bytes.data() + 4, UInt32(dates.modification));
-    PutBE32(bytes.data() + 8, UInt32(dates.backup));
-    PutBE32(bytes.data() + 12, UInt32(dates.access));
-    SetEntry(kFileDatesID, std::move(bytes));
+    if (!SetAttribute(kFileDatesAttribute, DatesBytes(dates)))
+        return false;
+    RemoveEntry(kFileDatesID);
+    return true;
 }
 
 std::string AppleDouble::GetComment() const
 {
+    std::vector<unsigned char> value;
+    if (GetAttribute(kFinderCommentAttribute, value))
+        return CommentFromPlist(value);
     const Entry* e = Find(kCommentID);
     return e ? std::string(e->bytes.begin(), e->bytes.end()) : std::string();
 }
 
-void AppleDouble::SetComment(std::string_view comment)
+bool AppleDouble::SetComment(std::string_view macRomanComment)
 {
-    if (comment.empty())
+    const bool done = macRomanComment.empty() ? RemoveAttribute(kFinderCommentAttribute)
+                                              : SetAttribute(kFinderCommentAttribute, CommentPlist(macRomanComment));
+    if (done)
         RemoveEntry(kCommentID);
-    else
-        SetEntry(kCommentID, std::vector<unsigned char>(comment.begin(), comment.end()));
+    return done;
 }
 
 const std::vector<unsigned char>* AppleDouble::GetEntry(UInt32 id) const
 {
+    if (id == kFinderInfoID)
+        return fFinderInfo.empty() ? nullptr : &fFinderInfo;
+    if (id == kResourceForkID)
+        return fResourceFork.empty() ? nullptr : &fResourceFork;
     const Entry* e = Find(id);
     return e ? &e->bytes : nullptr;
 }
 
 void AppleDouble::SetEntry(UInt32 id, std::vector<unsigned char> bytes)
 {
-    if (Entry* e = Find(id)) {
-        // Bytes set from outside are written as they are: an ATTR block in
-        // them is not moved.
-        e->bytes = std::move(bytes);
-        e->readOffset = 0;
+    if (id == kFinderInfoID) {
+        // Bytes set from outside are taken as laid out at kFinderInfoOffset.
+        fFinderInfo = std::move(bytes);
         return;
     }
-    fEntries.push_back(Entry { id, std::move(bytes), 0 });
+    if (id == kResourceForkID) {
+        fResourceFork = ResourceFork::IsBlankImage(bytes.data(), bytes.size()) ? std::vector<unsigned char>() : std::move(bytes);
+        fForkLoaded = true;
+        return;
+    }
+    if (Entry* e = Find(id))
+        e->bytes = std::move(bytes);
+    else
+        fOtherEntries.push_back(Entry { id, std::move(bytes) });
+    TakeEntriesIntoAttributes();
 }
 
 void AppleDouble::RemoveEntry(UInt32 id)
 {
-    fEntries.erase(std::remove_if(fEntries.begin(), fEntries.end(), [id](const Entry& e) { return e.id == id; }), fEntries.end());
-}
-
-std::vector<UInt32> AppleDouble::EntryIDs() const
-{
-    std::vector<UInt32> ids;
-    for (const Entry& e : fEntries)
-        ids.push_back(e.id);
-    return ids;
+    if (id == kFinderInfoID) {
+        fFinderInfo.clear();
+        return;
+    }
+    if (id == kResourceForkID) {
+        fResourceFork.clear();
+        fForkLoaded = true;
+        return;
+    }
+    fOtherEntries.erase(std::remove_if(fOtherEntries.begin(), fOtherEntries.end(), [id](const Entry& e) { return e.id == id; }),
+                        fOtherEntries.end());
 }
 
 AppleDouble::Entry* AppleDouble::Find(UInt32 id)
 {
-    for (Entry& e : fEntries)
+    for (Entry& e : fOtherEntries)
         if (e.id == id)
             return &e;
     return nullptr;
@@ -346,7 +622,7 @@ AppleDouble::Entry* AppleDouble::Find(UInt32 id)
 
 const AppleDouble::Entry* AppleDouble::Find(UInt32 id) const
 {
-    for (const Entry& e : fEntries)
+    for (const Entry& e : fOtherEntries)
         if (e.id == id)
             return &e;
     return nullptr;
@@ -367,6 +643,30 @@ OSErr ReadAppleDoubleFile(const std::string& sidecarPath, AppleDouble& out)
     return AppleDouble::Parse(bytes.data(), bytes.size(), out) ? noErr : ioErr;
 }
 
+OSErr ReadAppleDoubleMetadata(const std::string& sidecarPath, AppleDouble& out)
+{
+    std::size_t size = 0;
+    OSErr err = noErr;
+    const int fd = OpenSidecar(sidecarPath, size, err);
+    if (fd < 0)
+        return err;
+    std::vector<Descriptor> descriptors;
+    bool ok = ReadTable(fd, size, descriptors);
+    std::vector<AppleDouble::RawEntry> entries;
+    for (std::size_t i = 0; ok && i < descriptors.size(); ++i) {
+        const Descriptor& d = descriptors[i];
+        if (d.id == AppleDouble::kResourceForkID)
+            continue;
+        entries.push_back(AppleDouble::RawEntry { d.id, d.offset, std::vector<unsigned char>(d.length) });
+        ok = ReadExactly(fd, entries.back().bytes.data(), d.length, off_t(d.offset));
+    }
+    ::close(fd);
+    if (!ok)
+        return ioErr;
+    out = AppleDouble::FromEntries(std::move(entries), false);
+    return noErr;
+}
+
 OSErr ReadAppleDoubleEntry(const std::string& sidecarPath, UInt32 id, std::vector<unsigned char>& bytes, bool& present,
                            std::size_t maxBytes)
 {
@@ -377,18 +677,8 @@ OSErr ReadAppleDoubleEntry(const std::string& sidecarPath, UInt32 id, std::vecto
     const int fd = OpenSidecar(sidecarPath, size, err);
     if (fd < 0)
         return err;
-    std::vector<unsigned char> table(AppleDouble::kHeaderSize);
     std::vector<Descriptor> descriptors;
-    bool ok = size >= table.size() && ReadExactly(fd, table.data(), table.size(), 0);
-    if (ok) {
-        const std::size_t tableSize = AppleDouble::kHeaderSize + GetBE16(table.data() + 24) * AppleDouble::kDescriptorSize;
-        ok = tableSize <= size;
-        if (ok) {
-            table.resize(tableSize);
-            ok = ReadExactly(fd, table.data() + AppleDouble::kHeaderSize, tableSize - AppleDouble::kHeaderSize, off_t(AppleDouble::kHeaderSize))
-                && ReadDescriptors(table.data(), table.size(), size, descriptors);
-        }
-    }
+    bool ok = ReadTable(fd, size, descriptors);
     for (std::size_t i = 0; ok && i < descriptors.size(); ++i) {
         if (descriptors[i].id != id)
             continue;
@@ -402,11 +692,17 @@ OSErr ReadAppleDoubleEntry(const std::string& sidecarPath, UInt32 id, std::vecto
         present = false;
         return ioErr;
     }
+    if (id == AppleDouble::kResourceForkID && ResourceFork::IsBlankImage(bytes.data(), bytes.size())) {
+        bytes.clear();
+        present = false;
+    }
     return noErr;
 }
 
 OSErr WriteAppleDoubleFile(const std::string& sidecarPath, const AppleDouble& sidecar, unsigned mode)
 {
+    if (!sidecar.ResourceForkLoaded())
+        return paramErr; // read without its fork: writing it would lose the fork
     const std::vector<unsigned char> bytes = sidecar.Serialize();
     int error = 0;
     if (!WriteFileAtomically(sidecarPath, bytes.data(), bytes.size(), mode_t(mode), &error))

@@ -46,7 +46,8 @@ OSErr CFSSpec_AC::Specify(const FSSpec& fsSpec)
     // The FSSpec is taken as it stands (item or folder-id form); its folder
     // must exist.
     std::string path;
-    if (OSErr err = FSSpecToPath(fsSpec, path))
+    const OSErr err = FSSpecToPath(fsSpec, path);
+    if (err != noErr && err != fnfErr)
         return err;
     *this = fsSpec;
     return noErr;
@@ -68,7 +69,7 @@ OSErr CFSSpec_AC::GetPathName(CStr255_AC& pathName) const
 {
     std::string path;
     const OSErr err = GetFullMacPathName(*this, path);
-    if (err == noErr)
+    if (err == noErr || err == fnfErr)
         pathName = CStr255_AC::FromBytes(path);
     return err;
 }

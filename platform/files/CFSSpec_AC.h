@@ -32,7 +32,8 @@ public:
     void SetName(ConstStr255Param newName); // cut at 63 bytes; no disk operation
 
     // The full Mac path name "Volume:folder:name" (GetFullMacPathName; the
-    // folder-id form names the folder itself), cut at 255 bytes.
+    // folder-id form names the folder itself), cut at 255 bytes; given with
+    // fnfErr too, for an item not yet created.
     OSErr GetPathName(CStr255_AC& pathName) const;
     // The POSIX path (FSSpecToPath).
     OSErr GetPOSIXPath(std::string& path) const;

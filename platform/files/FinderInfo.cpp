@@ -3,6 +3,7 @@
 #include "AppleDouble.h"
 #include "FilesInternal.h"
 #include "Sidecar.h"
+#include "base/ByteReader.h"
 #include "base/MacDates.h"
 
 #include <algorithm>
@@ -38,74 +39,64 @@ OSErr PathOf(const FSSpec* fsSpec, std::string& path)
     return FSSpecToPath(*fsSpec, path);
 }
 
-UInt16 GetBE16(const unsigned char* p) { return UInt16((p[0] << 8) | p[1]); }
-UInt32 GetBE32(const unsigned char* p) { return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]); }
-void PutBE16(unsigned char* p, UInt16 v)
-{
-    p[0] = UInt8(v >> 8);
-    p[1] = UInt8(v);
-}
-void PutBE32(unsigned char* p, UInt32 v)
-{
-    p[0] = UInt8(v >> 24);
-    p[1] = UInt8(v >> 16);
-    p[2] = UInt8(v >> 8);
-    p[3] = UInt8(v);
-}
-
+// The Finder info halves: 16 bytes each, big-endian, read from the 32 bytes
+// of a sidecar (always whole: ReadFinderInfoBytes zero-fills).
 void DecodeFInfo(const unsigned char* b, FInfo& info)
 {
-    info.fdType = GetBE32(b);
-    info.fdCreator = GetBE32(b + 4);
-    info.fdFlags = GetBE16(b + 8);
-    info.fdLocation.v = SInt16(GetBE16(b + 10));
-    info.fdLocation.h = SInt16(GetBE16(b + 12));
-    info.fdFldr = SInt16(GetBE16(b + 14));
+    const ByteReader h(b, 16);
+    info.fdType = h.get_u32be(0);
+    info.fdCreator = h.get_u32be(4);
+    info.fdFlags = h.get_u16be(8);
+    info.fdLocation.v = SInt16(h.get_u16be(10));
+    info.fdLocation.h = SInt16(h.get_u16be(12));
+    info.fdFldr = SInt16(h.get_u16be(14));
 }
 
 void EncodeFInfo(const FInfo& info, unsigned char* b)
 {
-    PutBE32(b, info.fdType);
-    PutBE32(b + 4, info.fdCreator);
-    PutBE16(b + 8, info.fdFlags);
-    PutBE16(b + 10, UInt16(info.fdLocation.v));
-    PutBE16(b + 12, UInt16(info.fdLocation.h));
-    PutBE16(b + 14, UInt16(info.fdFldr));
+    WriteBE32(b, info.fdType);
+    WriteBE32(b + 4, info.fdCreator);
+    WriteBE16(b + 8, info.fdFlags);
+    WriteBE16(b + 10, UInt16(info.fdLocation.v));
+    WriteBE16(b + 12, UInt16(info.fdLocation.h));
+    WriteBE16(b + 14, UInt16(info.fdFldr));
 }
 
 void DecodeFXInfo(const unsigned char* b, FXInfo& info)
 {
-    info.fdIconID = SInt16(GetBE16(b));
+    const ByteReader h(b, 16);
+    info.fdIconID = SInt16(h.get_u16be(0));
     for (int i = 0; i < 3; ++i)
-        info.fdReserved[i] = SInt16(GetBE16(b + 2 + 2 * i));
-    info.fdScript = SInt8(b[8]);
-    info.fdXFlags = SInt8(b[9]);
-    info.fdComment = SInt16(GetBE16(b + 10));
-    info.fdPutAway = SInt32(GetBE32(b + 12));
+        info.fdReserved[i] = SInt16(h.get_u16be(2 + 2 * std::size_t(i)));
+    info.fdScript = SInt8(h.get_u8(8));
+    info.fdXFlags = SInt8(h.get_u8(9));
+    info.fdComment = SInt16(h.get_u16be(10));
+    info.fdPutAway = SInt32(h.get_u32be(12));
 }
 
 void DecodeDInfo(const unsigned char* b, DInfo& info)
 {
-    info.frRect.top = SInt16(GetBE16(b));
-    info.frRect.left = SInt16(GetBE16(b + 2));
-    info.frRect.bottom = SInt16(GetBE16(b + 4));
-    info.frRect.right = SInt16(GetBE16(b + 6));
-    info.frFlags = GetBE16(b + 8);
-    info.frLocation.v = SInt16(GetBE16(b + 10));
-    info.frLocation.h = SInt16(GetBE16(b + 12));
-    info.frView = SInt16(GetBE16(b + 14));
+    const ByteReader h(b, 16);
+    info.frRect.top = SInt16(h.get_u16be(0));
+    info.frRect.left = SInt16(h.get_u16be(2));
+    info.frRect.bottom = SInt16(h.get_u16be(4));
+    info.frRect.right = SInt16(h.get_u16be(6));
+    info.frFlags = h.get_u16be(8);
+    info.frLocation.v = SInt16(h.get_u16be(10));
+    info.frLocation.h = SInt16(h.get_u16be(12));
+    info.frView = SInt16(h.get_u16be(14));
 }
 
 void EncodeDInfo(const DInfo& info, unsigned char* b)
 {
-    PutBE16(b, UInt16(info.frRect.top));
-    PutBE16(b + 2, UInt16(info.frRect.left));
-    PutBE16(b + 4, UInt16(info.frRect.bottom));
-    PutBE16(b + 6, UInt16(info.frRect.right));
-    PutBE16(b + 8, info.frFlags);
-    PutBE16(b + 10, UInt16(info.frLocation.v));
-    PutBE16(b + 12, UInt16(info.frLocation.h));
-    PutBE16(b + 14, UInt16(info.frView));
+    WriteBE16(b, UInt16(info.frRect.top));
+    WriteBE16(b + 2, UInt16(info.frRect.left));
+    WriteBE16(b + 4, UInt16(info.frRect.bottom));
+    WriteBE16(b + 6, UInt16(info.frRect.right));
+    WriteBE16(b + 8, info.frFlags);
+    WriteBE16(b + 10, UInt16(info.frLocation.v));
+    WriteBE16(b + 12, UInt16(info.frLocation.h));
+    WriteBE16(b + 14, UInt16(info.frView));
 }
 
 // Reads the 32 Finder info bytes of an item of the expected kind.
@@ -230,10 +221,10 @@ OSErr GetItemCreationDate(const std::string& path, unsigned long* macSeconds)
     struct statx stx {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &stx) != 0)
         return ErrnoToOSErr(errno);
-    std::vector<unsigned char> dates;
-    bool present = false;
-    if (ReadAppleDoubleEntry(SidecarPathFor(path), AppleDouble::kFileDatesID, dates, present, 4) == noErr && dates.size() == 4) {
-        *macSeconds = MacFromAppleDoubleDate(SInt32(GetBE32(dates.data())));
+    AppleDouble sidecar;
+    AppleDouble::FileDates dates;
+    if (ReadAppleDoubleMetadata(SidecarPathFor(path), sidecar) == noErr && sidecar.GetFileDates(dates)) {
+        *macSeconds = MacFromAppleDoubleDate(dates.creation);
         return noErr;
     }
     const struct statx_timestamp& t = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_mtime;
@@ -256,7 +247,8 @@ OSErr SetItemCreationDate(const std::string& path, unsigned long macSeconds)
     // of the sidecar that look there (this layer reads them from the disk).
     dates.modification = AppleDoubleDateFromTimespec(st.st_mtim);
     dates.access = AppleDoubleDateFromTimespec(st.st_atim);
-    sidecar.SetFileDates(dates);
+    if (!sidecar.SetFileDates(dates))
+        return ioErr; // damaged extended attributes are not overwritten
     return WriteSidecarOf(path, sidecar);
 }
 
@@ -319,14 +311,13 @@ OSErr GetItemComment(const std::string& path, std::string& macRomanComment)
     OSErr err = noErr;
     if (KindOf(path, &err) == Kind::Missing)
         return err;
-    std::vector<unsigned char> bytes;
-    bool present = false;
-    err = ReadAppleDoubleEntry(SidecarPathFor(path), AppleDouble::kCommentID, bytes, present, std::size_t(kMaxCommentLength));
+    AppleDouble sidecar;
+    err = ReadAppleDoubleMetadata(SidecarPathFor(path), sidecar);
     if (err == fnfErr)
         return noErr;
     if (err != noErr)
         return err;
-    macRomanComment.assign(bytes.begin(), bytes.end());
+    macRomanComment = sidecar.GetComment().substr(0, std::size_t(kMaxCommentLength));
     return noErr;
 }
 
@@ -341,7 +332,8 @@ OSErr SetItemComment(const std::string& path, std::string_view macRomanComment)
         return noErr;
     if (err != noErr && err != fnfErr)
         return err;
-    sidecar.SetComment(macRomanComment.substr(0, std::size_t(kMaxCommentLength)));
+    if (!sidecar.SetComment(macRomanComment.substr(0, std::size_t(kMaxCommentLength))))
+        return ioErr; // damaged extended attributes are not overwritten
     return WriteSidecarOf(path, sidecar);
 }
 

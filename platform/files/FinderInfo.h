@@ -35,7 +35,8 @@ OSErr SetItemCreationDate(const std::string& path, unsigned long macSeconds);
 OSErr GetItemModificationDate(const std::string& path, unsigned long* macSeconds);
 OSErr SetItemModificationDate(const std::string& path, unsigned long macSeconds);
 
-// Finder comments (sidecar entry 4), MacRoman, at most kMaxCommentLength
+// Finder comments (the sidecar's Finder comment attribute, or the comment
+// entry of an older sidecar), MacRoman, at most kMaxCommentLength
 // bytes (longer comments are cut, as the desktop database does). A missing
 // comment reads as empty; an empty comment removes it.
 constexpr long kMaxCommentLength = 200;

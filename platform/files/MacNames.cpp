@@ -216,10 +216,12 @@ bool ComponentsBelow(const std::string& basePath, const std::string& path, std::
 
 OSErr MacComponents(const FSSpec& fsSpec, const std::string& basePath, std::vector<std::string>& out)
 {
+    // A missing item (fnfErr) still has its path: the spec may name a file
+    // about to be created. The answer is fnfErr all the same.
     std::string itemPath;
-    OSErr err = FSSpecToPath(fsSpec, itemPath);
-    if (err != noErr)
-        return err;
+    const OSErr found = FSSpecToPath(fsSpec, itemPath);
+    if (found != noErr && found != fnfErr)
+        return found;
     std::vector<std::string> parts;
     if (!ComponentsBelow(basePath, itemPath, parts))
         return paramErr;
@@ -232,7 +234,7 @@ OSErr MacComponents(const FSSpec& fsSpec, const std::string& basePath, std::vect
         else
             out.push_back(ShortMacNameOf(parts[i]));
     }
-    return noErr;
+    return found;
 }
 
 } // namespace
@@ -244,7 +246,7 @@ OSErr GetFullMacPathName(const FSSpec& fsSpec, std::string& macPath)
         return nsvErr;
     std::vector<std::string> parts;
     OSErr err = MacComponents(fsSpec, volume.mountPoint, parts);
-    if (err != noErr)
+    if (err != noErr && err != fnfErr)
         return err;
     macPath = volume.macName + ":";
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -252,7 +254,7 @@ OSErr GetFullMacPathName(const FSSpec& fsSpec, std::string& macPath)
             macPath.push_back(':');
         macPath += parts[i];
     }
-    return noErr;
+    return err;
 }
 
 OSErr GetPartialMacPathName(const FSSpec& fsSpec, SInt32 baseDirID, std::string& macPath)
@@ -266,7 +268,7 @@ OSErr GetPartialMacPathName(const FSSpec& fsSpec, SInt32 baseDirID, std::string&
         return err;
     std::vector<std::string> parts;
     err = MacComponents(fsSpec, basePath, parts);
-    if (err != noErr)
+    if (err != noErr && err != fnfErr)
         return err;
     macPath.clear();
     for (const std::string& p : parts) {
@@ -275,5 +277,5 @@ OSErr GetPartialMacPathName(const FSSpec& fsSpec, SInt32 baseDirID, std::string&
     }
     if (macPath.empty())
         macPath.assign(1, ':');
-    return noErr;
+    return err;
 }

@@ -44,7 +44,8 @@ bool HFSUniStrToDiskName(const UniChar* name, std::size_t length, std::string& d
 // item ("Volume:" for a volume's root), and the partial path name
 // ":dir:name" of an item below the folder `baseDirID` of its volume. The
 // components are the items' short names, so FSMakeFSSpec takes both back.
-// fnfErr/dirNFErr as FSSpecToPath; paramErr when the item is not below the
-// base folder.
+// fnfErr/dirNFErr as FSSpecToPath (with fnfErr, for an item not yet
+// created, the path name is given all the same); paramErr when the item is
+// not below the base folder.
 OSErr GetFullMacPathName(const FSSpec& fsSpec, std::string& macPath);
 OSErr GetPartialMacPathName(const FSSpec& fsSpec, SInt32 baseDirID, std::string& macPath);

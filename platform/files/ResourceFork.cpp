@@ -1,50 +1,21 @@
 #include "ResourceFork.h"
 
+#include "base/ByteReader.h"
+
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
 namespace {
 
-UInt32 Get32(const unsigned char* p)
-{
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
-
-UInt32 Get24(const unsigned char* p)
-{
-    return (UInt32(p[0]) << 16) | (UInt32(p[1]) << 8) | UInt32(p[2]);
-}
-
-UInt16 Get16(const unsigned char* p)
-{
-    return UInt16((UInt16(p[0]) << 8) | UInt16(p[1]));
-}
-
-void Put32(std::vector<unsigned char>& v, std::size_t at, UInt32 x)
-{
-    v[at] = UInt8(x >> 24);
-    v[at + 1] = UInt8(x >> 16);
-    v[at + 2] = UInt8(x >> 8);
-    v[at + 3] = UInt8(x);
-}
-
+void Put32(std::vector<unsigned char>& v, std::size_t at, UInt32 x) { WriteBE32(v.data() + at, x); }
+void Put16(std::vector<unsigned char>& v, std::size_t at, UInt16 x) { WriteBE16(v.data() + at, x); }
 void Put24(std::vector<unsigned char>& v, std::size_t at, UInt32 x)
 {
     v[at] = UInt8(x >> 16);
     v[at + 1] = UInt8(x >> 8);
     v[at + 2] = UInt8(x);
-}
-
-void Put16(std::vector<unsigned char>& v, std::size_t at, UInt16 x)
-{
-    v[at] = UInt8(x >> 8);
-    v[at + 1] = UInt8(x);
-}
-
-// True when [offset, offset + length) lies within [0, size), without overflow.
-bool Fits(std::size_t offset, std::size_t length, std::size_t size)
-{
-    return offset <= size && length <= size - offset;
 }
 
 } // namespace
@@ -53,79 +24,82 @@ OSErr ResourceFork::Parse(const unsigned char* bytes, std::size_t size, Resource
 {
     if (size == 0)
         return eofErr;
-    if (bytes == nullptr || size < kHeaderSize)
+    const ByteReader image(bytes, size);
+    UInt32 dataOffset = 0, mapOffset = 0, dataLength = 0, mapLength = 0;
+    if (!image.u32be_at(0, dataOffset) || !image.u32be_at(4, mapOffset) || !image.u32be_at(8, dataLength)
+        || !image.u32be_at(12, mapLength))
+        return mapReadErr;
+    ByteReader data, map;
+    if (!image.sub(dataOffset, dataLength, data) || !image.sub(mapOffset, mapLength, map))
         return mapReadErr;
 
-    const std::size_t dataOffset = Get32(bytes);
-    const std::size_t mapOffset = Get32(bytes + 4);
-    const std::size_t dataLength = Get32(bytes + 8);
-    const std::size_t mapLength = Get32(bytes + 12);
-    if (!Fits(dataOffset, dataLength, size) || !Fits(mapOffset, mapLength, size))
-        return mapReadErr;
     // The map needs its header and the type count.
-    if (mapLength < kMapHeaderSize + 2)
+    UInt16 fileAttributes = 0, typeListOffset = 0, nameListOffset = 0;
+    if (mapLength < kMapHeaderSize + 2 || !map.u16be_at(22, fileAttributes) || !map.u16be_at(24, typeListOffset)
+        || !map.u16be_at(26, nameListOffset))
         return mapReadErr;
-
-    const unsigned char* map = bytes + mapOffset;
-    const unsigned char* data = bytes + dataOffset;
-    const std::size_t typeListOffset = Get16(map + 24);
-    const std::size_t nameListOffset = Get16(map + 26);
-    if (!Fits(typeListOffset, 2, mapLength) || nameListOffset > mapLength)
+    ByteReader typeList, names;
+    if (!map.sub(typeListOffset, mapLength - std::min<std::size_t>(typeListOffset, mapLength), typeList)
+        || !map.sub(nameListOffset, mapLength - std::min<std::size_t>(nameListOffset, mapLength), names))
         return mapReadErr;
 
     ResourceFork result;
-    result.fileAttributes = Get16(map + 22);
+    result.fileAttributes = fileAttributes;
 
-    const unsigned char* typeList = map + typeListOffset;
-    const std::size_t typeListRoom = mapLength - typeListOffset;
     // The count is stored minus one: 0xFFFF for a map without types.
-    const std::size_t typeCount = std::size_t((Get16(typeList) + 1) & 0xFFFF);
-    if (!Fits(2, typeCount * kTypeEntrySize, typeListRoom))
+    UInt16 storedTypeCount = 0;
+    if (!typeList.u16be_at(0, storedTypeCount))
+        return mapReadErr;
+    const std::size_t typeCount = std::size_t((storedTypeCount + 1) & 0xFFFF);
+    if (!typeList.fits(2, typeCount * kTypeEntrySize))
         return mapReadErr;
 
-    const unsigned char* names = map + nameListOffset;
-    const std::size_t namesRoom = mapLength - nameListOffset;
     std::map<std::pair<ResType, SInt16>, bool> seen;
-
     for (std::size_t t = 0; t < typeCount; ++t) {
-        const unsigned char* typeEntry = typeList + 2 + t * kTypeEntrySize;
-        const ResType type = Get32(typeEntry);
-        const std::size_t refCount = std::size_t(Get16(typeEntry + 4)) + 1;
-        const std::size_t refListOffset = Get16(typeEntry + 6);
-        if (!Fits(refListOffset, refCount * kReferenceSize, typeListRoom))
+        const std::size_t typeEntry = 2 + t * kTypeEntrySize;
+        ResType type = 0;
+        UInt16 storedRefCount = 0, refListOffset = 0;
+        typeList.u32be_at(typeEntry, type);
+        typeList.u16be_at(typeEntry + 4, storedRefCount);
+        typeList.u16be_at(typeEntry + 6, refListOffset);
+        const std::size_t refCount = std::size_t(storedRefCount) + 1;
+        if (!typeList.fits(refListOffset, refCount * kReferenceSize))
             return mapReadErr;
-        const unsigned char* refs = typeList + refListOffset;
         for (std::size_t r = 0; r < refCount; ++r) {
-            const unsigned char* ref = refs + r * kReferenceSize;
+            const std::size_t ref = refListOffset + r * kReferenceSize;
             ResourceForkEntry entry;
             entry.type = type;
-            entry.id = SInt16(Get16(ref));
-            const UInt16 nameOffset = Get16(ref + 2);
-            entry.attributes = UInt8(ref[4] & ~resChanged);
-            const std::size_t dataAt = Get24(ref + 5);
+            UInt16 nameOffset = 0;
+            UInt8 attributes = 0;
+            UInt32 dataAt = 0;
+            typeList.s16be_at(ref, entry.id);
+            typeList.u16be_at(ref + 2, nameOffset);
+            typeList.u8_at(ref + 4, attributes);
+            typeList.u24be_at(ref + 5, dataAt);
+            entry.attributes = UInt8(attributes & ~resChanged);
 
             if (nameOffset != 0xFFFF) {
-                if (!Fits(nameOffset, 1, namesRoom))
-                    return mapReadErr;
-                const std::size_t nameLength = names[nameOffset];
-                if (!Fits(std::size_t(nameOffset) + 1, nameLength, namesRoom))
+                UInt8 nameLength = 0;
+                std::span<const unsigned char> name;
+                if (!names.u8_at(nameOffset, nameLength) || !names.span_at(std::size_t(nameOffset) + 1, nameLength, name))
                     return mapReadErr;
                 entry.hasName = true;
-                entry.name.assign(reinterpret_cast<const char*>(names + nameOffset + 1), nameLength);
+                entry.name.assign(name.begin(), name.end());
             }
 
-            if (!Fits(dataAt, 4, dataLength))
+            UInt32 length = 0;
+            std::span<const unsigned char> bytesOfResource;
+            if (!data.u32be_at(dataAt, length) || !data.span_at(std::size_t(dataAt) + 4, length, bytesOfResource))
                 return mapReadErr;
-            const std::size_t length = Get32(data + dataAt);
-            if (!Fits(dataAt + 4, length, dataLength))
-                return mapReadErr;
-            entry.data.assign(data + dataAt + 4, data + dataAt + 4 + length);
+            entry.data.assign(bytesOfResource.begin(), bytesOfResource.end());
 
             if (!seen.emplace(std::make_pair(entry.type, entry.id), true).second)
                 return mapReadErr;
             result.entries.push_back(std::move(entry));
         }
     }
+    if (typeList.failed())
+        return mapReadErr;
 
     out = std::move(result);
     return noErr;
@@ -248,4 +222,38 @@ std::vector<unsigned char> ResourceFork::EmptyImage()
     std::vector<unsigned char> image;
     ResourceFork().Serialize(image);
     return image;
+}
+
+namespace {
+
+constexpr char kBlankTag[] = "This resource fork intentionally left blank   ";
+constexpr std::size_t kBlankMapLength = 30;
+constexpr std::size_t kBlankSize = ResourceFork::kDataStart + kBlankMapLength;
+
+} // namespace
+
+std::vector<unsigned char> ResourceFork::BlankImage()
+{
+    std::vector<unsigned char> image(kBlankSize, 0);
+    Put32(image, 0, UInt32(kDataStart));
+    Put32(image, 4, UInt32(kDataStart));
+    Put32(image, 8, 0);
+    Put32(image, 12, UInt32(kBlankMapLength));
+    std::copy(kBlankTag, kBlankTag + sizeof kBlankTag - 1, image.begin() + kHeaderSize);
+    // The map: its header copy and reserved words left zero, the lists'
+    // offsets, and a type count of none.
+    Put16(image, kDataStart + 24, UInt16(kMapHeaderSize));
+    Put16(image, kDataStart + 26, UInt16(kBlankMapLength));
+    Put16(image, kDataStart + 28, 0xFFFF);
+    return image;
+}
+
+bool ResourceFork::IsBlankImage(const unsigned char* bytes, std::size_t size)
+{
+    // The tag without its trailing blanks decides; the map must be empty.
+    constexpr std::size_t kTagLength = 43;
+    if (size != kBlankSize || std::memcmp(bytes + kHeaderSize, kBlankTag, kTagLength) != 0)
+        return false;
+    ResourceFork fork;
+    return Parse(bytes, size, fork) == noErr && fork.entries.empty();
 }

@@ -86,6 +86,12 @@ public:
     // The image of a fork without resources (FSpCreateResFile's).
     static std::vector<unsigned char> EmptyImage();
 
+    // The 286 bytes Mac OS X writes in a sidecar in place of a missing
+    // fork: the 256-byte header area tagged "This resource fork
+    // intentionally left blank" and an empty map. Such a fork is no fork.
+    static std::vector<unsigned char> BlankImage();
+    static bool IsBlankImage(const unsigned char* bytes, std::size_t size);
+
     // Entries in file order: grouped by type, types in the map's order,
     // resources in their reference list's order.
     std::vector<ResourceForkEntry> entries;

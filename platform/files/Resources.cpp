@@ -564,9 +564,11 @@ void FSpCreateResFile(const FSSpec* fileSpec, OSType creator, OSType fileType, S
         SetErr(paramErr);
         return;
     }
+    // A missing file is what a spec made for a new resource file names:
+    // create it with its type and creator, then give it the empty map.
     std::string path;
     OSErr err = FSSpecToPath(*fileSpec, path);
-    if (err == noErr && !ItemExists(path))
+    if (err == fnfErr || (err == noErr && !ItemExists(path)))
         err = FSpCreate(fileSpec, creator, fileType, scriptTag);
     if (err != noErr) {
         SetErr(err);

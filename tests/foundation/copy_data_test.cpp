@@ -10,6 +10,8 @@
 #include "files/FileForks.h"
 #include "files/FinderInfo.h"
 #include "files/Sidecar.h"
+#include "platform/files/RsrcTestSupport.h"
+#include "support/MacSidecarCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,7 @@ void GiveRecords(const std::string& path, const char* type)
     std::memcpy(finder, type, 4);
     std::memcpy(finder + 4, "ZARe", 4);
     sidecar.SetFinderInfo(finder);
-    sidecar.SetEntry(AppleDouble::kResourceForkID, std::vector<unsigned char>(286, 1));
+    sidecar.SetEntry(AppleDouble::kResourceForkID, rsrctest::GoldenFork());
     ASSERT_EQ(WriteSidecarOf(path, sidecar), noErr);
 }
 
@@ -120,6 +122,7 @@ TEST_F(Copies, TheDataForkCopyMakesNoSidecarAndTheWholeFileCopyOnlyTypeAndCreato
     AppleDouble sidecar;
     ASSERT_EQ(ReadSidecarOf(to + "/b.jpg", sidecar), noErr);
     EXPECT_EQ(sidecar.GetEntry(AppleDouble::kResourceForkID), nullptr);
+    EXPECT_TRUE(vorltest::HasMacUnpackableSidecar(to + "/b.jpg"));
 }
 
 TEST_F(Copies, ReplacingDropsTheOldImagesRecordsAndAClashWithoutReplaceGetsAUniqueName)

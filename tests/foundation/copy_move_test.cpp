@@ -9,6 +9,8 @@
 #include "files/Sidecar.h"
 #include "files/TFile.h"
 #include "files/Trash.h"
+#include "platform/files/RsrcTestSupport.h"
+#include "support/MacSidecarCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +39,9 @@ void GiveRecords(const std::string& path)
     AppleDouble sidecar;
     unsigned char finder[32] = { 'J', 'P', 'E', 'G', 'Z', 'A', 'R', 'e' };
     sidecar.SetFinderInfo(finder);
-    sidecar.SetEntry(AppleDouble::kResourceForkID, std::vector<unsigned char>(286, 9));
+    sidecar.SetEntry(AppleDouble::kResourceForkID, rsrctest::GoldenFork());
     ASSERT_EQ(WriteSidecarOf(path, sidecar), noErr);
+    ASSERT_TRUE(vorltest::HasMacUnpackableSidecar(path));
 }
 
 bool HasRecords(const std::string& path)
@@ -49,7 +52,7 @@ bool HasRecords(const std::string& path)
     unsigned char finder[32] = { 0 };
     sidecar.GetFinderInfo(finder);
     const auto* fork = sidecar.GetEntry(AppleDouble::kResourceForkID);
-    return std::memcmp(finder, "JPEGZARe", 8) == 0 && fork && fork->size() == 286;
+    return std::memcmp(finder, "JPEGZARe", 8) == 0 && fork && *fork == rsrctest::GoldenFork();
 }
 
 CStr255_AC Str(const char* text)
@@ -187,6 +190,7 @@ TEST_F(Moves, TheResourceForkCopyGivesTheTargetTheSourcesResources)
     AppleDouble sidecar;
     ASSERT_EQ(ReadSidecarOf(to + "/r.jpg", sidecar), noErr);
     ASSERT_NE(sidecar.GetEntry(AppleDouble::kResourceForkID), nullptr);
-    EXPECT_EQ(*sidecar.GetEntry(AppleDouble::kResourceForkID), std::vector<unsigned char>(286, 9));
+    EXPECT_EQ(*sidecar.GetEntry(AppleDouble::kResourceForkID), rsrctest::GoldenFork());
+    EXPECT_TRUE(vorltest::HasMacUnpackableSidecar(to + "/r.jpg"));
     EXPECT_EQ(ReadAll(to + "/r.jpg"), "other data");
 }

@@ -8,6 +8,7 @@
 #include "files/Resources.h"
 #include "files/Sidecar.h"
 #include "files/TFile.h"
+#include "support/MacSidecarCheck.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ TEST(ForkCopy, ResourceForkCopiesAreExact)
         EXPECT_FALSE(source->IsRsrcForkOpen());
         EXPECT_FALSE(target->IsRsrcForkOpen());
         EXPECT_EQ(ForkOf(to), ForkOf(from));
+        EXPECT_TRUE(vorltest::HasMacUnpackableSidecar(to));
         // The data fork is not part of it.
         EXPECT_EQ(ReadFileBytes(to), (std::vector<unsigned char> { 't', 'a', 'r', 'g', 'e', 't', ' ', 'd', 'a', 't', 'a' }));
     }

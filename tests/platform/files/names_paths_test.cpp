@@ -194,6 +194,11 @@ TEST(MacNames, FullAndPartialPathNamesRoundTrip)
     EXPECT_EQ(FSMakeFSSpec(0, 0, PStr("EOS_DIGITAL:DCIM:new.jpg"), &missing), fnfErr);
     EXPECT_EQ(SpecName(missing), "new.jpg");
     EXPECT_EQ(SInt32(missing.parID), FolderID(card + "/DCIM"));
+    // A spec made for a file not yet created has its path names all the same.
+    EXPECT_EQ(GetFullMacPathName(missing, full), fnfErr);
+    EXPECT_EQ(full, "EOS_DIGITAL:DCIM:new.jpg");
+    EXPECT_EQ(GetPartialMacPathName(missing, fsRtDirID, partial), fnfErr);
+    EXPECT_EQ(partial, ":DCIM:new.jpg");
     EXPECT_EQ(FSMakeFSSpec(0, 0, PStr("EOS_DIGITAL:NOPE:new.jpg"), &missing), dirNFErr);
     EXPECT_EQ(FSMakeFSSpec(0, 0, PStr("NO_SUCH_CARD:DCIM"), &missing), nsvErr);
     EXPECT_EQ(FSMakeFSSpec(v, fsRtDirID, PStr(std::string(64, 'n')), &missing), bdNamErr);

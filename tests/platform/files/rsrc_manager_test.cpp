@@ -4,6 +4,7 @@
 // writes.
 
 #include "files/AppleDouble.h"
+#include "files/DirectoryIDs.h"
 #include "files/FinderInfo.h"
 #include "files/ResourceFork.h"
 #include "files/Resources.h"
@@ -12,6 +13,7 @@
 #include "RsrcTestSupport.h"
 #include "base/MacMemory.h"
 #include "graphics/Pictures.h"
+#include "support/MacSidecarCheck.h"
 #include "support/TestEnvironment.h"
 #include "system/Bundle.h"
 
@@ -31,6 +33,7 @@ namespace fs = std::filesystem;
 using rsrctest::Bytes;
 using rsrctest::GoldenFork;
 using vorltest::FromHex;
+using vorltest::HasMacUnpackableSidecar;
 using vorltest::ReadFileBytes;
 using vorltest::TestRoot;
 using vorltest::ToHex;
@@ -136,6 +139,7 @@ TEST(RsrcManager, RecordsTravelWithTheImage)
 
     AddRecord(image, kPref, 5000, record, "Resize Prefs");
     EXPECT_EQ(ReadFileBytes(image), dataFork); // the image itself is not touched
+    EXPECT_TRUE(HasMacUnpackableSidecar(image));
     EXPECT_EQ(RecordOf(image), record);
 
     // A fork that exists is not made again.
@@ -183,6 +187,7 @@ TEST(RsrcManager, WritesAValidSidecarWithTheClassicMap)
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
 
+    EXPECT_TRUE(HasMacUnpackableSidecar(image));
     const std::vector<unsigned char> file = ReadFileBytes(folder + "/._photo.jpg");
     ASSERT_GE(file.size(), 26u);
     EXPECT_EQ(ToHex(std::vector<unsigned char>(file.begin(), file.begin() + 8)), ToHex(FromHex("00051607 00020000")));
@@ -250,6 +255,7 @@ TEST(RsrcManager, ReadsASidecarWrittenByMacOSX)
     AddResource(HandleOf(Bytes("new")), kPref, 5000, PStr("Resize Prefs"));
     CloseResFile(ref);
     ASSERT_EQ(ResError(), noErr);
+    EXPECT_TRUE(HasMacUnpackableSidecar(image));
     AppleDouble written;
     ASSERT_EQ(ReadSidecarOf(image, written), noErr);
     EXPECT_TRUE(written.HasAttributeBlock());
@@ -265,6 +271,59 @@ TEST(RsrcManager, ReadsASidecarWrittenByMacOSX)
     EXPECT_EQ(kept.entries[0].data, (std::vector<unsigned char> { 1, 2, 3 }));
     EXPECT_EQ(kept.entries[1].attributes, resPurgeable);
     EXPECT_EQ(kept.entries[2].name, "Resize Prefs");
+}
+
+TEST(RsrcManager, CreateResFileMakesMissingFilesAndRefusesASecondMap)
+{
+    const std::string folder = Folder("create");
+    SInt16 vRefNum = 0;
+    SInt32 folderID = 0;
+    ASSERT_EQ(DirIDOfPath(folder, &vRefNum, &folderID), noErr);
+    auto typeAndCreator = [](const FSSpec& spec) {
+        FInfo info {};
+        EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        return std::make_pair(info.fdType, info.fdCreator);
+    };
+    // Opens (a file without a map answers eofErr) and holds nothing.
+    auto opensEmpty = [](const FSSpec& spec) {
+        const SInt16 ref = FSpOpenResFile(&spec, fsRdPerm);
+        if (ref == kResFileNotOpened)
+            return false;
+        const SInt16 count = Count1Resources(kTest);
+        CloseResFile(ref);
+        return count == 0;
+    };
+
+    // A file that does not exist yet: made with its type, creator and an
+    // empty map.
+    FSSpec missing {};
+    ASSERT_EQ(FSMakeFSSpec(vRefNum, folderID, PStr("Prefs"), &missing), fnfErr);
+    FSpCreateResFile(&missing, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_TRUE(fs::exists(folder + "/Prefs"));
+    EXPECT_EQ(typeAndCreator(missing), std::make_pair(MakeOSType("pref"), MakeOSType("ZARe")));
+    EXPECT_TRUE(opensEmpty(missing));
+    EXPECT_TRUE(HasMacUnpackableSidecar(folder + "/Prefs"));
+
+    // A file with a resource map, even an empty one: dupFNErr, nothing changed.
+    const std::vector<unsigned char> before = ReadFileBytes(folder + "/._Prefs");
+    FSpCreateResFile(&missing, MakeOSType("8BIM"), MakeOSType("JPEG"), smSystemScript);
+    EXPECT_EQ(ResError(), dupFNErr);
+    EXPECT_EQ(ReadFileBytes(folder + "/._Prefs"), before);
+
+    // A file without resources (its sidecar holds Finder info and the empty
+    // fork Mac OS X writes): gets the map, keeps its own type and creator.
+    const std::string image = Jpeg(folder, "photo.jpg");
+    FSSpec imageSpec = SpecOf(image);
+    const FInfo info { MakeOSType("JPEG"), MakeOSType("8BIM"), 0, { 0, 0 }, 0 };
+    ASSERT_EQ(FSpSetFInfo(&imageSpec, &info), noErr);
+    FSpCreateResFile(&imageSpec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(typeAndCreator(imageSpec), std::make_pair(MakeOSType("JPEG"), MakeOSType("8BIM")));
+    EXPECT_TRUE(opensEmpty(imageSpec));
+    EXPECT_TRUE(HasMacUnpackableSidecar(image));
+    FSpCreateResFile(&imageSpec, 0, 0, smSystemScript);
+    EXPECT_EQ(ResError(), dupFNErr);
 }
 
 TEST(RsrcManager, DamagedForksAndSidecarsGiveErrors)

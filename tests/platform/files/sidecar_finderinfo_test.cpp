@@ -1,12 +1,17 @@
 // Finder info, dates and Finder comments by FSSpec: they live in the sidecar
 // (the modification date on the disk) and survive a restart.
 
+#include "files/AppleDouble.h"
 #include "files/Catalog.h"
 #include "files/DirectoryIDs.h"
 #include "files/FinderInfo.h"
+#include "files/Resources.h"
+#include "files/Sidecar.h"
 
+#include "RsrcTestSupport.h"
 #include "base/CStr255_AC.h"
 #include "base/MacDates.h"
+#include "support/MacSidecarCheck.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,8 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using vorltest::FromHex;
+using vorltest::HasMacUnpackableSidecar;
 using vorltest::TestRoot;
 using vorltest::WriteFileBytes;
 
@@ -75,6 +82,7 @@ TEST(SidecarFinderInfo, TypeCreatorFlagsAndCreationDateSurviveARestart)
     ASSERT_EQ(FSpSetCreationDate(&fsSpec, created), noErr);
     const unsigned long modified = MacDate(2016, 2, 29, 18);
     ASSERT_EQ(FSpSetModificationDate(&fsSpec, modified), noErr);
+    EXPECT_TRUE(HasMacUnpackableSidecar(folder + "/IMG_0001.JPG"));
 
     fsSpec = SpecAfterRestart(folder, "IMG_0001.JPG");
     FInfo read {};
@@ -151,7 +159,7 @@ TEST(SidecarFinderInfo, FolderInfoAndCommentSurviveARestart)
     pb.ioDTBuffer = const_cast<char*>(comment);
     pb.ioDTReqCount = long(std::strlen(comment));
     ASSERT_EQ(PBDTSetCommentSync(&pb), noErr);
-    EXPECT_TRUE(fs::exists(parent + "/._Smith 2024"));
+    EXPECT_TRUE(HasMacUnpackableSidecar(parent + "/Smith 2024"));
 
     folder = SpecAfterRestart(parent, "Smith 2024");
     DTPBRec get;
@@ -210,4 +218,65 @@ TEST(SidecarFinderInfo, ItemsOfTheWrongKindOrMissing)
     EXPECT_EQ(FSpDTSetComment(&missing, text), fnfErr);
     EXPECT_FALSE(fs::exists(folder + "/._missing"));
     EXPECT_EQ(FSpGetFInfo(nullptr, &info), paramErr);
+}
+
+TEST(SidecarFinderInfo, AnOlderSidecarIsConvertedByTheNextWriteWithNothingLost)
+{
+    // Entries 9, 4, 8, 2 in that order, as this layer wrote them before. The
+    // Finder info carries an ATTR block (one attribute "com.example.tag" =
+    // "hello") at its place in this file: entry 9 at 74, 103 bytes.
+    std::vector<unsigned char> bytes = FromHex(
+        "00051607 00020000 4d6163204f5320582020202020202020 0004"
+        "00000009 0000004a 00000067"
+        "00000004 000000b1 0000000f"
+        "00000008 000000c0 00000010"
+        "00000002 000000d0 00000155"
+        "54455854 74747874 0000 0000 0000 0000 00000000000000000000000000000000 0000"
+        "41545452 00000000 000000b1 000000ac 00000005 000000000000000000000000 0000 0001"
+        "000000ac 00000005 0000 10 636f6d2e6578616d706c652e74616700 00 68656c6c6f"
+        "566f726c31303030 20466f6c646572" // "Vorl1000 Folder"
+        "1dcd6500 1dcd6564 80000000 80000000");
+    const std::vector<unsigned char> fork = rsrctest::GoldenFork();
+    bytes.insert(bytes.end(), fork.begin(), fork.end());
+    const std::string folder = MakeFolder("older");
+    WriteFileBytes(folder + "/notes.txt", { 'x' });
+    WriteFileBytes(folder + "/._notes.txt", bytes);
+    EXPECT_FALSE(HasMacUnpackableSidecar(folder + "/notes.txt"));
+
+    FSSpec fsSpec = SpecAfterRestart(folder, "notes.txt");
+    FInfo info {};
+    ASSERT_EQ(FSpGetFInfo(&fsSpec, &info), noErr);
+    EXPECT_EQ(info.fdType, MakeOSType("TEXT"));
+    unsigned long created = 0;
+    ASSERT_EQ(FSpGetCreationDate(&fsSpec, &created), noErr);
+    std::string comment;
+    ASSERT_EQ(GetItemComment(folder + "/notes.txt", comment), noErr);
+    EXPECT_EQ(comment, "Vorl1000 Folder");
+
+    info.fdFlags = kIsInvisible;
+    ASSERT_EQ(FSpSetFInfo(&fsSpec, &info), noErr);
+    EXPECT_TRUE(HasMacUnpackableSidecar(folder + "/notes.txt"));
+
+    fsSpec = SpecAfterRestart(folder, "notes.txt");
+    FInfo read {};
+    ASSERT_EQ(FSpGetFInfo(&fsSpec, &read), noErr);
+    EXPECT_EQ(read.fdType, MakeOSType("TEXT"));
+    EXPECT_EQ(read.fdCreator, MakeOSType("ttxt"));
+    EXPECT_EQ(read.fdFlags, kIsInvisible);
+    unsigned long createdAfter = 0;
+    ASSERT_EQ(FSpGetCreationDate(&fsSpec, &createdAfter), noErr);
+    EXPECT_EQ(createdAfter, created);
+    EXPECT_EQ(created, UnixTimeToMacSeconds(946684800 + 0x1dcd6500));
+    ASSERT_EQ(GetItemComment(folder + "/notes.txt", comment), noErr);
+    EXPECT_EQ(comment, "Vorl1000 Folder");
+    AppleDouble sidecar;
+    ASSERT_EQ(ReadSidecarOf(folder + "/notes.txt", sidecar), noErr);
+    AppleDouble::FileDates dates;
+    ASSERT_TRUE(sidecar.GetFileDates(dates));
+    EXPECT_EQ(dates.modification, 0x1dcd6564);
+    std::vector<unsigned char> tag;
+    ASSERT_TRUE(sidecar.GetAttribute("com.example.tag", tag));
+    EXPECT_EQ(tag, (std::vector<unsigned char> { 'h', 'e', 'l', 'l', 'o' }));
+    ASSERT_NE(sidecar.GetEntry(AppleDouble::kResourceForkID), nullptr);
+    EXPECT_EQ(*sidecar.GetEntry(AppleDouble::kResourceForkID), fork);
 }

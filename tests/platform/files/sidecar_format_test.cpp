@@ -3,18 +3,25 @@
 // resource fork.
 
 #include "files/AppleDouble.h"
+#include "files/ResourceFork.h"
 
+#include "RsrcTestSupport.h"
+#include "support/MacSidecarCheck.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <plist/plist.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 using vorltest::FromHex;
+using vorltest::IsMacUnpackableSidecar;
 using vorltest::TestRoot;
 using vorltest::WriteFileBytes;
 
@@ -55,6 +62,8 @@ std::vector<unsigned char> Slice(const std::vector<unsigned char>& b, std::size_
 }
 
 std::vector<unsigned char> Text(const std::string& s) { return std::vector<unsigned char>(s.begin(), s.end()); }
+
+UInt32 EntryCount(const std::vector<unsigned char>& b) { return (UInt32(b.at(24)) << 8) | b.at(25); }
 
 // Where the entry with that id lies in a serialized sidecar.
 std::pair<UInt32, UInt32> EntryPlace(const std::vector<unsigned char>& b, UInt32 id)
@@ -105,59 +114,185 @@ TEST(SidecarFormat, RewritingFinderInfoKeepsAttrBlockAndResourceFork)
     EXPECT_EQ(Slice(out, 82, 87), Slice(bytes, 82, 87));   // ATTR block and resource fork as they were
 }
 
-TEST(SidecarFormat, AddedEntriesMoveTheAttrBlockWithItsOffsets)
+TEST(SidecarFormat, CommentAndDatesJoinTheAttrBlockKeepingItsAttributes)
 {
     const std::vector<unsigned char> bytes = MacSidecar();
     AppleDouble sidecar;
     ASSERT_TRUE(AppleDouble::Parse(bytes.data(), bytes.size(), sidecar));
-    sidecar.SetComment("Vorl1000 Folder");
+    sidecar.SetEntry(AppleDouble::kResourceForkID, rsrctest::GoldenFork());
+    ASSERT_TRUE(sidecar.SetComment("Vorl1000 Folder"));
     AppleDouble::FileDates dates;
     dates.creation = 123456789;
-    sidecar.SetFileDates(dates);
+    ASSERT_TRUE(sidecar.SetFileDates(dates));
 
+    // Still the two entries Mac OS X unpacks, the Finder info at 0x32.
     const std::vector<unsigned char> out = sidecar.Serialize();
-    // Four descriptors now: Finder info first at 26 + 48 = 74 (24 bytes on),
-    // the resource fork last.
+    EXPECT_TRUE(IsMacUnpackableSidecar(out));
     const auto [infoAt, infoLength] = EntryPlace(out, AppleDouble::kFinderInfoID);
-    EXPECT_EQ(infoAt, 74u);
-    EXPECT_EQ(infoLength, 103u);
-    EXPECT_EQ(BE32(out, 26 + 36), UInt32(AppleDouble::kResourceForkID));
+    EXPECT_EQ(infoAt, 0x32u);
+    EXPECT_EQ(Slice(out, 0x32, 32), Slice(bytes, 0x32, 32));
     const auto [rsrcAt, rsrcLength] = EntryPlace(out, AppleDouble::kResourceForkID);
-    EXPECT_EQ(rsrcAt + rsrcLength, out.size());
-    EXPECT_EQ(Slice(out, rsrcAt, rsrcLength), Text("RSRC-BYTES-12345"));
+    EXPECT_EQ(Slice(out, rsrcAt, rsrcLength), rsrctest::GoldenFork());
+    // Attribute entries are padded to 4 bytes: the first (27 bytes) at 120,
+    // the second at 148, its name 11 bytes in.
+    EXPECT_EQ(std::string(out.begin() + 148 + 11, out.begin() + 148 + 11 + 39), AppleDouble::kFinderCommentAttribute);
 
-    // The ATTR header's total size and data start and the attribute's
-    // offset moved by 24; following them still finds "hello".
-    const std::size_t attr = infoAt + 34;
-    EXPECT_EQ(BE32(out, attr), 0x41545452u);
-    EXPECT_EQ(BE32(out, attr + 8), 153u + 24u);
-    EXPECT_EQ(BE32(out, attr + 12), 148u + 24u);
-    const UInt32 attrOffset = BE32(out, attr + 36);
-    EXPECT_EQ(Slice(out, attrOffset, BE32(out, attr + 40)), Text("hello"));
-
+    // The attribute that was there keeps its place, flags and bytes.
     AppleDouble again;
     ASSERT_TRUE(AppleDouble::Parse(out.data(), out.size(), again));
+    const std::vector<AppleDouble::Attribute> attributes = again.Attributes();
+    ASSERT_EQ(attributes.size(), 3u);
+    EXPECT_EQ(attributes[0].name, "com.example.tag");
+    EXPECT_EQ(attributes[0].value, Text("hello"));
+    EXPECT_EQ(attributes[1].name, AppleDouble::kFinderCommentAttribute);
+    EXPECT_EQ(attributes[2].name, AppleDouble::kFileDatesAttribute);
     EXPECT_EQ(again.GetComment(), "Vorl1000 Folder");
     AppleDouble::FileDates read;
     ASSERT_TRUE(again.GetFileDates(read));
     EXPECT_EQ(read.creation, 123456789);
     EXPECT_EQ(read.modification, AppleDouble::kUnknownDate);
-    // Unchanged a second time: the offsets are not moved twice.
+    // Unchanged a second time: the same bytes.
     EXPECT_EQ(again.Serialize(), out);
 }
 
-TEST(SidecarFormat, DatesEntryIsBigEndianSecondsFrom2000)
+TEST(SidecarFormat, CommentAndDatesRoundTripAsMacOSXReadsThem)
+{
+    AppleDouble sidecar;
+    const std::vector<unsigned char> info = FromHex("4a504547 3842494d 0000 0000 0000 0000 00000000000000000000000000000000");
+    sidecar.SetFinderInfo(info.data());
+    const std::string comment = "Schulfoto \x8e 2024"; // MacRoman e-acute
+    ASSERT_TRUE(sidecar.SetComment(comment));
+    AppleDouble::FileDates dates;
+    dates.creation = 800000000;
+    dates.modification = 800000100;
+    ASSERT_TRUE(sidecar.SetFileDates(dates));
+
+    const std::string folder = TestRoot() + "/roundtrip";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(WriteAppleDoubleFile(folder + "/._a.jpg", sidecar), noErr);
+    const std::vector<unsigned char> file = vorltest::ReadFileBytes(folder + "/._a.jpg");
+    EXPECT_TRUE(IsMacUnpackableSidecar(file));
+
+    AppleDouble read;
+    ASSERT_EQ(ReadAppleDoubleFile(folder + "/._a.jpg", read), noErr);
+    EXPECT_EQ(read.GetComment(), comment);
+    AppleDouble::FileDates readDates;
+    ASSERT_TRUE(read.GetFileDates(readDates));
+    EXPECT_EQ(readDates.creation, 800000000);
+    EXPECT_EQ(readDates.modification, 800000100);
+    unsigned char readInfo[32];
+    read.GetFinderInfo(readInfo);
+    EXPECT_EQ(vorltest::ToHex(readInfo, 32), vorltest::ToHex(info));
+
+    // The comment is what Spotlight and the Finder read: a binary property
+    // list holding the text as Unicode.
+    std::vector<unsigned char> value;
+    ASSERT_TRUE(read.GetAttribute(AppleDouble::kFinderCommentAttribute, value));
+    ASSERT_GE(value.size(), 8u);
+    EXPECT_EQ(std::string(value.begin(), value.begin() + 8), "bplist00");
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(value.data()), uint32_t(value.size()), &node);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(plist_get_node_type(node), PLIST_STRING);
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    EXPECT_STREQ(text, "Schulfoto \xc3\xa9 2024");
+    std::free(text);
+    plist_free(node);
+
+    // No resources: the empty fork Mac OS X writes, which reads as none.
+    const auto [rsrcAt, rsrcLength] = EntryPlace(file, AppleDouble::kResourceForkID);
+    EXPECT_EQ(rsrcLength, 286u);
+    EXPECT_EQ(std::string(file.begin() + long(rsrcAt) + 16, file.begin() + long(rsrcAt) + 59),
+              "This resource fork intentionally left blank");
+    EXPECT_EQ(read.GetEntry(AppleDouble::kResourceForkID), nullptr);
+    std::vector<unsigned char> fork;
+    bool present = true;
+    ASSERT_EQ(ReadAppleDoubleEntry(folder + "/._a.jpg", AppleDouble::kResourceForkID, fork, present), noErr);
+    EXPECT_FALSE(present);
+}
+
+TEST(SidecarFormat, DatesAttributeIsBigEndianSecondsFrom2000)
 {
     AppleDouble sidecar;
     AppleDouble::FileDates dates;
     dates.creation = -1; // 1999-12-31 23:59:59 UTC
     dates.modification = 0x01020304;
-    sidecar.SetFileDates(dates);
+    ASSERT_TRUE(sidecar.SetFileDates(dates));
     const std::vector<unsigned char> out = sidecar.Serialize();
-    EXPECT_EQ(vorltest::ToHex(out),
-              vorltest::ToHex(FromHex("00051607 00020000 4d6163204f5320582020202020202020 0001"
-                                      "00000008 00000026 00000010"
-                                      "ffffffff 01020304 80000000 80000000")));
+    std::vector<unsigned char> expected = FromHex(
+        "00051607 00020000 4d6163204f5320582020202020202020 0002"
+        "00000009 00000032 0000007a"
+        "00000002 000000ac 0000011e"
+        "00000000000000000000000000000000 00000000000000000000000000000000"
+        "0000"
+        // ATTR: total size 0xac, data at 0x9c, 16 bytes, one attribute
+        "41545452 00000000 000000ac 0000009c 00000010 000000000000000000000000 0000 0001"
+        "0000009c 00000010 0000 19 636f6d2e766f726c2e766f726c782e66696c65446174657300"
+        "ffffffff 01020304 80000000 80000000");
+    const std::vector<unsigned char> blank = ResourceFork::BlankImage();
+    expected.insert(expected.end(), blank.begin(), blank.end());
+    EXPECT_EQ(vorltest::ToHex(out), vorltest::ToHex(expected));
+}
+
+TEST(SidecarFormat, AFinderInfoEntryOfLengthZeroReadsAsZeros)
+{
+    // 38 bytes: the header and one descriptor, entry 9 of length 0.
+    const std::vector<unsigned char> bytes = FromHex("00051607 00020000 4d6163204f5320582020202020202020 0001"
+                                                     "00000009 00000026 00000000");
+    AppleDouble sidecar;
+    ASSERT_TRUE(AppleDouble::Parse(bytes.data(), bytes.size(), sidecar));
+    unsigned char info[32];
+    std::memset(info, 0xee, sizeof info);
+    sidecar.GetFinderInfo(info);
+    EXPECT_EQ(vorltest::ToHex(info, 32), vorltest::ToHex(std::vector<unsigned char>(32, 0)));
+    EXPECT_TRUE(IsMacUnpackableSidecar(sidecar.Serialize()));
+}
+
+TEST(SidecarFormat, TheUnpackCheckRefusesWhatMacOSXRefuses)
+{
+    AppleDouble ours;
+    const unsigned char info[32] = { 'J', 'P', 'E', 'G' };
+    ours.SetFinderInfo(info);
+    ours.SetEntry(AppleDouble::kResourceForkID, rsrctest::GoldenFork());
+    const std::vector<unsigned char> good = ours.Serialize();
+    ASSERT_TRUE(IsMacUnpackableSidecar(good));
+
+    // Three entries: Finder info, a comment, the resource fork.
+    std::vector<unsigned char> three = FromHex("00051607 00020000 4d6163204f5320582020202020202020 0003"
+                                               "00000009 0000003e 00000020"
+                                               "00000004 0000005e 00000001"
+                                               "00000002 0000005f 00000155");
+    three.resize(0x5f, 0);
+    three[0x5e] = 'c';
+    const std::vector<unsigned char> fork = rsrctest::GoldenFork();
+    three.insert(three.end(), fork.begin(), fork.end());
+    AppleDouble readable;
+    ASSERT_TRUE(AppleDouble::Parse(three.data(), three.size(), readable)); // we read it all the same
+
+    auto patched = [&](std::size_t at, const char* hex) {
+        std::vector<unsigned char> b = good;
+        const std::vector<unsigned char> p = FromHex(hex);
+        std::copy(p.begin(), p.end(), b.begin() + long(at));
+        return b;
+    };
+    std::vector<unsigned char> trailing = good;
+    trailing.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        { "three entries", three },
+        { "resource fork first", patched(26, "00000002") },
+        { "Finder info shorter than 32 bytes", patched(34, "00000010") },
+        { "Finder info not at 0x32", patched(30, "00000033") },
+        { "resource fork not at the end", trailing },
+        { "resource map outside the fork", patched(0x32 + 32 + 4, "0000ffff") },
+        { "resource fork that is no map", MacSidecar() },
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(IsMacUnpackableSidecar(c.bytes)) << c.what;
 }
 
 TEST(SidecarFormat, TruncatedOrCorruptSidecarsAreRefused)
@@ -195,19 +330,30 @@ TEST(SidecarFormat, TruncatedOrCorruptSidecarsAreRefused)
     }
 }
 
-TEST(SidecarFormat, InconsistentAttrBlockIsKeptAsItWasWhenMoved)
+TEST(SidecarFormat, ADamagedAttrBlockIsKeptAsItIsAndNotAddedTo)
 {
     // An attribute count far beyond the block: the block cannot be followed,
-    // so it is carried unchanged rather than patched.
+    // so it is carried unchanged rather than patched or rebuilt.
     std::vector<unsigned char> bytes = MacSidecar();
     bytes[84 + 34] = 0xff;
     bytes[84 + 35] = 0xff;
     AppleDouble sidecar;
     ASSERT_TRUE(AppleDouble::Parse(bytes.data(), bytes.size(), sidecar));
-    sidecar.SetComment("x");
+    EXPECT_FALSE(sidecar.SetComment("x"));
+    EXPECT_FALSE(sidecar.SetFileDates(AppleDouble::FileDates {}));
+    EXPECT_EQ(sidecar.Serialize(), bytes);
+
+    // A comment entry of an older sidecar cannot join such a block: it stays
+    // an entry of its own, so nothing is lost.
+    sidecar.SetEntry(AppleDouble::kCommentID, Text("old comment"));
+    EXPECT_EQ(sidecar.GetComment(), "old comment");
     const std::vector<unsigned char> out = sidecar.Serialize();
+    EXPECT_EQ(EntryCount(out), 3u);
     const auto [infoAt, infoLength] = EntryPlace(out, AppleDouble::kFinderInfoID);
     EXPECT_EQ(Slice(out, infoAt, infoLength), Slice(bytes, 50, 103));
+    AppleDouble again;
+    ASSERT_TRUE(AppleDouble::Parse(out.data(), out.size(), again));
+    EXPECT_EQ(again.GetComment(), "old comment");
 }
 
 TEST(SidecarFormat, EmptinessDecidesWhetherASidecarIsWorthKeeping)
@@ -222,6 +368,7 @@ TEST(SidecarFormat, EmptinessDecidesWhetherASidecarIsWorthKeeping)
     EXPECT_FALSE(sidecar.IsEmpty());
     sidecar.SetComment("");
     EXPECT_EQ(sidecar.GetEntry(AppleDouble::kCommentID), nullptr);
+    EXPECT_TRUE(sidecar.IsEmpty()); // the last attribute took its block along
 
     // A Mac OS X sidecar with zero Finder info still holds its ATTR block.
     const std::vector<unsigned char> bytes = MacSidecar();

@@ -4,6 +4,7 @@
 #include "files/AppleDouble.h"
 #include "files/Sidecar.h"
 
+#include "support/MacSidecarCheck.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ TEST(SidecarOps, FinderInfoBytesGoThroughTheSidecar)
     const std::vector<unsigned char> info = Info("4a504547 5a415265 4000");
     ASSERT_EQ(WriteFinderInfoBytes(item, info.data()), noErr);
     EXPECT_EQ(ReadInfo(item), info);
+    EXPECT_TRUE(vorltest::HasMacUnpackableSidecar(item));
     struct stat st {};
     ASSERT_EQ(::stat((folder + "/._photo.jpg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -203,6 +205,7 @@ TEST(SidecarOps, WholeSidecarWriteRemovesAnEmptyOne)
     AppleDouble sidecar;
     sidecar.SetComment("Vorl1000 Folder");
     ASSERT_EQ(WriteSidecarOf(item, sidecar), noErr);
+    EXPECT_TRUE(vorltest::HasMacUnpackableSidecar(item));
     AppleDouble read;
     ASSERT_EQ(ReadSidecarOf(item, read), noErr);
     EXPECT_EQ(read.GetComment(), "Vorl1000 Folder");

@@ -107,6 +107,17 @@ TEST(TFileIO, CreateWriteReadWithMarksAndNewlines)
     ASSERT_EQ(folderSpec.GetPathName(pathName), noErr);
     EXPECT_EQ(std::string(pathName.Bytes()), path.substr(0, path.size() - 10)); // "…:tfile"
 
+    // A spec for a file not yet created is taken as it stands.
+    FSSpec toCreate {};
+    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.dirID, Name("later.txt"), &toCreate), fnfErr);
+    TFile later(MakeOSType("TEXT"), MakeOSType("ZARe"));
+    ASSERT_EQ(later.Specify(toCreate), noErr);
+    EXPECT_FALSE(later.FileExists());
+    ASSERT_EQ(later.GetPathName(pathName), fnfErr);
+    EXPECT_EQ(std::string(pathName.Bytes()), path.substr(0, path.size() - 9) + "later.txt");
+    ASSERT_EQ(later.CreateFile(), noErr);
+    EXPECT_TRUE(fs::exists(folder.path + "/later.txt"));
+
     // Specifying in a folder that does not exist fails and keeps the old FSSpec.
     EXPECT_NE(other.SpecifyWithTrio(folder.vRefNum, folder.dirID, Name(":no such folder:x")), noErr);
     EXPECT_TRUE(other.GetFileSpec() == file.GetFileSpec());

@@ -6,6 +6,8 @@
 #include "files/Trash.h"
 
 #include "IdentityTestSupport.h"
+#include "RsrcTestSupport.h"
+#include "support/MacSidecarCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +32,9 @@ void GiveSidecar(const std::string& path)
     AppleDouble sidecar;
     unsigned char finder[32] = { 'J', 'P', 'E', 'G', 'Z', 'A', 'R', 'e' };
     sidecar.SetFinderInfo(finder);
-    sidecar.SetEntry(AppleDouble::kResourceForkID, std::vector<unsigned char>(300, 7));
+    sidecar.SetEntry(AppleDouble::kResourceForkID, rsrctest::GoldenFork());
     ASSERT_EQ(WriteSidecarOf(path, sidecar), noErr);
+    ASSERT_TRUE(vorltest::HasMacUnpackableSidecar(path));
 }
 
 } // namespace
@@ -52,7 +55,7 @@ TEST(Trash, MovesTheFileAndItsSidecarIntoTheHomeTrashWithAValidInfoFile)
     AppleDouble carried;
     ASSERT_EQ(ReadSidecarOf(trashed, carried), noErr);
     ASSERT_NE(carried.GetEntry(AppleDouble::kResourceForkID), nullptr);
-    EXPECT_EQ(carried.GetEntry(AppleDouble::kResourceForkID)->size(), 300u);
+    EXPECT_EQ(*carried.GetEntry(AppleDouble::kResourceForkID), rsrctest::GoldenFork());
 
     const std::string info = ReadText(trash + "/info/IMG 1%.jpg.trashinfo");
     // "[Trash Info]", the Path, and a local DeletionDate "YYYY-MM-DDThh:mm:ss".
