@@ -100,7 +100,7 @@ long Walk(SInt16 vRefNum, SInt32 dirID, bool namesOnly)
         pb.hFileInfo.ioVRefNum = vRefNum;
         pb.hFileInfo.ioDirID = dirID;
         pb.hFileInfo.ioFDirIndex = i;
-        OSErr err = namesOnly ? PBGetCatInfoSync(&pb) : PBGetCatInfoSync(&pb);
+        OSErr err = namesOnly ? PBGetCatInfoPartsSync(&pb, kCatInfoNameAndKind) : PBGetCatInfoSync(&pb);
         if (err != noErr)
             break;
         benchmark::DoNotOptimize(pb.hFileInfo.ioFlAttrib);
@@ -123,7 +123,7 @@ void OurWalk(benchmark::State& state, WalkKind kind)
     DropAllCatalogSnapshots();
     if (kind == WalkKind::IdlePoll)
         Walk(vRefNum, dirID, false); // the first look
-    unsigned long reads = CatalogDirectoryReadCount();
+    const CatalogCounters before = CatalogCountersNow();
     long items = 0;
     for (auto _ : state) {
         if (kind != WalkKind::IdlePoll)
@@ -133,8 +133,15 @@ void OurWalk(benchmark::State& state, WalkKind kind)
     }
     if (items != state.range(0))
         state.SkipWithError("walk missed entries");
+    const CatalogCounters after = CatalogCountersNow();
     const double walks = static_cast<double>(state.iterations());
-    state.counters["dir_reads_per_walk"] = static_cast<double>(CatalogDirectoryReadCount() - reads) / walks;
+    auto perWalk = [&](unsigned long CatalogCounters::*field) {
+        return static_cast<double>(after.*field - before.*field) / walks;
+    };
+    state.counters["dir_reads_per_walk"] = perWalk(&CatalogCounters::directoryReads);
+    state.counters["folder_stats_per_walk"] = perWalk(&CatalogCounters::folderStats);
+    state.counters["item_calls_per_walk"] = perWalk(&CatalogCounters::itemStats) + perWalk(&CatalogCounters::writerProbes)
+        + perWalk(&CatalogCounters::sidecarReads);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
