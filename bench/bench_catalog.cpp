@@ -122,7 +122,8 @@ void OurWalk(benchmark::State& state, WalkKind kind)
     }
     DropAllCatalogSnapshots();
     if (kind == WalkKind::IdlePoll)
-        Walk(vRefNum, dirID, false); // the first look
+        for (int look = 0; look < 2; ++look) // the second look starts watching the folder
+            Walk(vRefNum, dirID, false);
     const CatalogCounters before = CatalogCountersNow();
     long items = 0;
     for (auto _ : state) {

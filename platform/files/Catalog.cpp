@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <list>
@@ -115,7 +116,6 @@ struct SnapEntry {
     std::string sortKey;   // upper-cased MacRoman form of the whole name
     bool isDir { false };
     bool hasSidecar { false }; // the listing held its "._" file
-    ItemFacts facts;
 };
 
 // A folder as a stat sees it: the same folder, unchanged, or not.
@@ -131,6 +131,7 @@ struct Snapshot {
     SInt16 vRefNum { 0 }; // the id the folder is walked by (0 until then)
     SInt32 dirID { 0 };
     std::vector<SnapEntry> entries;
+    std::vector<ItemFacts> facts; // one per entry once anything is known of an item, else empty
     FolderState state;    // taken before the listing was read
     long long takenNs { 0 };
     long long granularityNs { 0 };
@@ -219,8 +220,8 @@ bool Watch(Snapshot& s)
     ++gWatchUsers[wd];
     s.wd = wd;
     s.epoch = gNotifyEpoch;
-    for (SnapEntry& e : s.entries)
-        ForgetItem(e.facts);
+    for (ItemFacts& f : s.facts)
+        ForgetItem(f);
     s.pending.clear();
     return true;
 }
@@ -248,13 +249,17 @@ bool ListedBefore(const SnapEntry& a, const SnapEntry& b)
     return a.diskName < b.diskName;
 }
 
-SnapEntry* EntryNamed(Snapshot& s, const std::string& diskName)
+ItemFacts* FactsNamed(Snapshot& s, const std::string& diskName)
 {
     SnapEntry probe;
     probe.diskName = diskName;
     probe.sortKey = SortKeyOf(diskName);
     auto it = std::lower_bound(s.entries.begin(), s.entries.end(), probe, ListedBefore);
-    return it != s.entries.end() && it->diskName == diskName ? &*it : nullptr;
+    if (it == s.entries.end() || it->diskName != diskName)
+        return nullptr;
+    if (s.facts.empty())
+        s.facts.resize(s.entries.size());
+    return &s.facts[static_cast<std::size_t>(it - s.entries.begin())];
 }
 
 void Dispatch(const inotify_event& ev)
@@ -265,8 +270,8 @@ void Dispatch(const inotify_event& ev)
             if (Watched(s)) {
                 s.stale = true;
                 s.pending.clear();
-                for (SnapEntry& e : s.entries)
-                    ForgetItem(e.facts);
+                for (ItemFacts& f : s.facts)
+                    ForgetItem(f);
             }
         return;
     }
@@ -287,29 +292,29 @@ void Dispatch(const inotify_event& ev)
         if (IsSidecarName(name)) {
             if (ev.mask & kListingEvents)
                 s.stale = true;
-            if (SnapEntry* e = EntryNamed(s, name.substr(2)))
-                e->facts.sidecarKnown = false;
+            if (ItemFacts* f = FactsNamed(s, name.substr(2)))
+                f->sidecarKnown = false;
             continue;
         }
-        SnapEntry* e = EntryNamed(s, name);
+        ItemFacts* f = FactsNamed(s, name);
         if (ev.mask & kListingEvents) {
             s.stale = true;
-            if (e)
-                ForgetItem(e->facts);
+            if (f)
+                ForgetItem(*f);
             if (ev.mask & (IN_DELETE | IN_MOVED_FROM))
                 s.pending.erase(name);
             else
                 s.pending[name] = Writer::Unknown;
             continue;
         }
-        Writer* writer = e ? &e->facts.writer : nullptr;
-        if (!e) {
+        Writer* writer = f ? &f->writer : nullptr;
+        if (!f) {
             auto p = s.pending.find(name);
             if (p == s.pending.end())
                 continue;
             writer = &p->second;
         } else {
-            e->facts.statKnown = false;
+            f->statKnown = false;
         }
         if (ev.mask & IN_MODIFY)
             *writer = Writer::Unknown;
@@ -409,27 +414,40 @@ bool ReadListing(Snapshot& s, const FolderState& state)
             entries.push_back(std::move(entry));
         }
     }
-    std::sort(entries.begin(), entries.end(), ListedBefore);
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return ListedBefore(entries[a], entries[b]); });
+    std::vector<SnapEntry> sorted;
+    sorted.reserve(entries.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
     if (!sidecars.empty()) {
         std::sort(sidecars.begin(), sidecars.end());
         for (SnapEntry& e : entries)
             e.hasSidecar = std::binary_search(sidecars.begin(), sidecars.end(), e.diskName);
     }
     // Both lists are in the same order: one pass carries the facts over.
-    auto old = s.entries.begin();
-    for (SnapEntry& e : entries) {
-        while (old != s.entries.end() && ListedBefore(*old, e))
+    std::vector<ItemFacts> facts;
+    if (!s.facts.empty() || !s.pending.empty())
+        facts.resize(entries.size());
+    std::size_t old = 0;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        const SnapEntry& e = entries[i];
+        while (old < s.entries.size() && ListedBefore(s.entries[old], e))
             ++old;
-        if (old != s.entries.end() && old->diskName == e.diskName && old->isDir == e.isDir)
-            e.facts = old->facts;
+        if (old < s.facts.size() && s.entries[old].diskName == e.diskName && s.entries[old].isDir == e.isDir)
+            facts[i] = s.facts[old];
         if (!s.pending.empty()) {
             auto p = s.pending.find(e.diskName);
             if (p != s.pending.end())
-                e.facts.writer = p->second;
+                facts[i].writer = p->second;
         }
     }
     s.pending.clear();
     s.entries = std::move(entries);
+    s.facts = std::move(facts);
     s.stale = false;
     s.foldersRegistered = false;
     return true;
@@ -445,19 +463,21 @@ void ReleaseAndErase(std::list<Snapshot>::iterator it)
 // (or `fresh`).
 Snapshot* SnapshotOf(const std::string& folder, OSErr& err, bool fresh = false)
 {
+    auto it = std::find_if(gSnapshots.begin(), gSnapshots.end(), [&](const Snapshot& s) { return s.folder == folder; });
+    if (it != gSnapshots.end() && !it->gone)
+        Watch(*it); // before the stat: a change after it is reported
     ++gCounters.folderStats;
     FolderState state;
     bool isDir = false;
     if (!StatFolder(AT_FDCWD, folder.c_str(), 0, state, &isDir) || !isDir) {
+        if (it != gSnapshots.end())
+            ReleaseAndErase(it);
         err = dirNFErr;
         return nullptr;
     }
     DrainEvents();
-    auto it = std::find_if(gSnapshots.begin(), gSnapshots.end(), [&](const Snapshot& s) { return s.folder == folder; });
     if (it != gSnapshots.end()) {
         if (!it->gone && SameFolder(it->state, state)) {
-            if (Watch(*it))
-                it->stale = true;
             if ((fresh || !Trusted(*it, state)) && !ReadListing(*it, state)) {
                 err = ErrnoToOSErr(errno);
                 ReleaseAndErase(it);
@@ -484,7 +504,8 @@ Snapshot* SnapshotOf(const std::string& folder, OSErr& err, bool fresh = false)
     // Network volumes change without this kernel knowing; FUSE file systems
     // other than local block devices may be network ones.
     s.watchable = known && !volume.remote && (volume.fsType.rfind("fuse.", 0) != 0);
-    Watch(s); // before the read: every change after it is reported
+    // Watched from its second look on (a folder looked at again is polled):
+    // a watch costs the kernel a pass over the folder's entries.
     FolderState opened;
     if (!StatFolder(s.fd, "", AT_EMPTY_PATH, opened) || !ReadListing(s, opened)) {
         err = ErrnoToOSErr(errno);
@@ -517,13 +538,13 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt16 index, bool fresh
     if (it != gSnapshots.end()) {
         FolderState state;
         bool isDir = false;
+        if (!it->gone)
+            Watch(*it); // before the stat: a change after it is reported
         ++gCounters.folderStats;
         if (!it->gone && StatFolder(AT_FDCWD, it->folder.c_str(), 0, state, &isDir) && isDir
             && SameFolder(it->state, state)) {
             DrainEvents();
             if (!it->gone) {
-                if (Watch(*it))
-                    it->stale = true;
                 if (!(fresh || !Trusted(*it, state)) || ReadListing(*it, state)) {
                     it->checked = now;
                     gSnapshots.splice(gSnapshots.begin(), gSnapshots, it);
@@ -625,7 +646,8 @@ void ReadSidecarFacts(const std::string& path, SidecarFacts& out)
 // answer can be yes: the file changed a moment ago or since the last look,
 // or was being written then. In a watched folder an answer holds until an
 // event says the file was written to (or closed after writing).
-bool IsBeingWritten(const std::string& path, const ItemStat& st, ItemFacts& f, bool watched)
+template <typename PathOf>
+bool IsBeingWritten(const PathOf& path, const ItemStat& st, ItemFacts& f, bool watched)
 {
     const bool changed = f.looked && f.lastCtimeNs != st.ctimeNs;
     f.looked = true;
@@ -639,7 +661,7 @@ bool IsBeingWritten(const std::string& path, const ItemStat& st, ItemFacts& f, b
         return false;
     }
     ++gCounters.writerProbes;
-    switch (AskFileWriter(path)) {
+    switch (AskFileWriter(path())) {
     case FileWriterAnswer::NotWritten:
         f.writer = Writer::None;
         return false;
@@ -799,9 +821,13 @@ OSErr FillByPath(const std::string& path, const std::string& diskName, SInt16 vR
 // Fills the record for a listed item: from the listing alone where the parts
 // allow, else with what is known of it or read now. A listed name that has
 // vanished gives fnfErr.
-OSErr FillByIndex(Snapshot& s, SnapEntry& e, SInt16 vRefNum, SInt32 folderID, CatInfoParts parts, CInfoPBRec& pb)
+OSErr FillByIndex(Snapshot& s, std::size_t at, SInt16 vRefNum, SInt32 folderID, CatInfoParts parts, CInfoPBRec& pb)
 {
     const bool watched = Watched(s);
+    const SnapEntry& e = s.entries[at];
+    if (s.facts.empty())
+        s.facts.resize(s.entries.size());
+    ItemFacts& f = s.facts[at];
     ItemView item;
     item.isDir = e.isDir;
     item.dotFile = e.diskName[0] == '.';
@@ -809,7 +835,6 @@ OSErr FillByIndex(Snapshot& s, SnapEntry& e, SInt16 vRefNum, SInt32 folderID, Ca
     if (parts & (kCatInfoStat | kCatInfoFileOpen)) {
         const unsigned int mask = StatMaskFor(parts);
         // A file with other links can change through them unseen by this watch.
-        ItemFacts& f = e.facts;
         if (watched && f.statKnown && (f.st.asked & mask) == mask && f.st.nlink == 1 && !S_ISDIR(f.st.mode)) {
             item.st = &f.st;
         } else {
@@ -832,14 +857,14 @@ OSErr FillByIndex(Snapshot& s, SnapEntry& e, SInt16 vRefNum, SInt32 folderID, Ca
     };
     SidecarFacts sidecar;
     if (e.hasSidecar && (parts & (kCatInfoFinderInfo | kCatInfoStat))) {
-        if (watched && e.facts.sidecarKnown) {
-            item.sidecar = &e.facts.sidecar;
+        if (watched && f.sidecarKnown) {
+            item.sidecar = &f.sidecar;
         } else {
             ReadSidecarFacts(itemPath(), sidecar);
             item.sidecar = &sidecar;
             if (watched) {
-                e.facts.sidecar = sidecar;
-                e.facts.sidecarKnown = true;
+                f.sidecar = sidecar;
+                f.sidecarKnown = true;
             }
         }
     }
@@ -849,7 +874,7 @@ OSErr FillByIndex(Snapshot& s, SnapEntry& e, SInt16 vRefNum, SInt32 folderID, Ca
         if (parts & kCatInfoStat)
             item.valence = ValenceOf(itemPath(), FolderStateOf(*item.st));
     } else if ((parts & kCatInfoFileOpen) && S_ISREG(item.st->mode)) {
-        item.beingWritten = IsBeingWritten(itemPath(), *item.st, e.facts, watched);
+        item.beingWritten = IsBeingWritten(itemPath, *item.st, f, watched);
     }
     FillRecord(pb, parts, vRefNum, folderID, e.shortName, true, item);
     return noErr;
@@ -934,7 +959,7 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
                     RegisterFolders(folders);
                 snap->foldersRegistered = true;
             }
-            err = FillByIndex(*snap, snap->entries[index - 1], vRefNum, folderID, parts, pb);
+            err = FillByIndex(*snap, static_cast<std::size_t>(index - 1), vRefNum, folderID, parts, pb);
             if (err != fnfErr)
                 break; // a vanished name reads the folder again
         }

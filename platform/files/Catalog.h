@@ -15,9 +15,9 @@
 // A walk is a run of reads by rising index less than a second apart; its
 // first read (index 1, or after a pause) checks the folder with one stat and
 // each later read asks the file system nothing about the folder. Folders on
-// local volumes are watched (inotify): what a stat and the sidecar told of a
-// file is then kept until the file changes, so an idle look at an unchanged
-// folder makes no call per file. Elsewhere (network volumes, or no watch to
+// local volumes are watched (inotify) from their second look on: what a stat
+// and the sidecar told of a file is then kept until the file changes, so an
+// idle look at an unchanged folder makes no call per file. Elsewhere (network volumes, or no watch to
 // be had) sizes, dates, locks and Finder info are read on each call.
 //
 // The being-written bit (0x80) is looked for (a lease probe) only where it
