@@ -1,7 +1,15 @@
-// A walk over a folder's entries by catalog index (as the foundation's
-// counting and deleting walks do), measured against `ls -f | wc -l` listing
-// the same folder in the same run. Both read the folder from the disk once
-// per walk: our snapshots are dropped before each one.
+// Walks over a folder's entries by catalog index, measured against the
+// command-line tools that look at the same folder in the same run:
+//  - names and the folder bit, against `ls -f | wc -l` (neither stats an
+//    entry);
+//  - everything the catalog fills for a file, against
+//    `find DIR -maxdepth 1 -printf '%s %T@ %p\n' | wc -l` (both stat every
+//    entry);
+//  - an idle poll of an unchanged folder (the walk made again and again, as
+//    the look for new captures does), against `ls -f | wc -l`; its counters
+//    tell how many folder stats and per-item calls one poll costs.
+// The first two read the folder from the disk once per walk (our snapshots
+// are dropped before each one), as the tools do.
 #include "files/Catalog.h"
 #include "files/DirectoryIDs.h"
 #include "files/Files.h"
@@ -16,8 +24,10 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -47,8 +57,11 @@ void RemoveBenchFolders()
     ::rmdir(gRoot.c_str());
 }
 
-// A folder of `count` files, made once per size, its time set in the past
-// so that its snapshot can be trusted during a walk.
+// A folder of `count` files, made once per size. Its time is set in the past
+// so that its snapshot can be trusted, and the files are left alone for a
+// few seconds after they are made: a walk looks for writers only among
+// files changed a moment ago, and the folders measured here hold earlier
+// captures.
 std::string FolderOf(long count)
 {
     const char* tmp = std::getenv("TMPDIR");
@@ -62,16 +75,43 @@ std::string FolderOf(long count)
         for (long i = 0; i < count; ++i) {
             std::string file = folder + "/IMG_" + std::to_string(100000 + i) + ".JPG";
             int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
-            if (fd >= 0)
+            if (fd >= 0) {
+                if (::write(fd, "jpeg", 4) != 4)
+                    std::abort();
                 ::close(fd);
+            }
         }
+        std::this_thread::sleep_for(std::chrono::seconds(6));
     }
     struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
     ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
     return folder;
 }
 
-void BM_CatalogWalk_Ours(benchmark::State& state)
+// One walk by index from 1 until the catalog says there is no more; the
+// number of items read.
+long Walk(SInt16 vRefNum, SInt32 dirID, bool namesOnly)
+{
+    Str255 name;
+    CInfoPBRec pb;
+    long items = 0;
+    for (SInt16 i = 1;; ++i) {
+        pb.hFileInfo.ioNamePtr = name;
+        pb.hFileInfo.ioVRefNum = vRefNum;
+        pb.hFileInfo.ioDirID = dirID;
+        pb.hFileInfo.ioFDirIndex = i;
+        OSErr err = namesOnly ? PBGetCatInfoPartsSync(&pb, kCatInfoNameAndKind) : PBGetCatInfoSync(&pb);
+        if (err != noErr)
+            break;
+        benchmark::DoNotOptimize(pb.hFileInfo.ioFlAttrib);
+        ++items;
+    }
+    return items;
+}
+
+enum class WalkKind { Names, FullInfo, IdlePoll };
+
+void OurWalk(benchmark::State& state, WalkKind kind)
 {
     std::string folder = FolderOf(state.range(0));
     SInt16 vRefNum = 0;
@@ -80,78 +120,86 @@ void BM_CatalogWalk_Ours(benchmark::State& state)
         state.SkipWithError("no folder id");
         return;
     }
-    Str255 name;
-    unsigned long reads = CatalogDirectoryReadCount();
+    DropAllCatalogSnapshots();
+    if (kind == WalkKind::IdlePoll)
+        for (int look = 0; look < 2; ++look) // the second look starts watching the folder
+            Walk(vRefNum, dirID, false);
+    const CatalogCounters before = CatalogCountersNow();
     long items = 0;
     for (auto _ : state) {
-        DropAllCatalogSnapshots();
-        CInfoPBRec pb;
-        items = 0;
-        for (SInt16 i = 1;; ++i) {
-            pb.hFileInfo.ioNamePtr = name;
-            pb.hFileInfo.ioVRefNum = vRefNum;
-            pb.hFileInfo.ioDirID = dirID;
-            pb.hFileInfo.ioFDirIndex = i;
-            if (PBGetCatInfoSync(&pb) != noErr)
-                break;
-            ++items;
-        }
+        if (kind != WalkKind::IdlePoll)
+            DropAllCatalogSnapshots();
+        items = Walk(vRefNum, dirID, kind == WalkKind::Names);
         benchmark::DoNotOptimize(items);
     }
     if (items != state.range(0))
         state.SkipWithError("walk missed entries");
-    state.counters["dir_reads_per_walk"] =
-        static_cast<double>(CatalogDirectoryReadCount() - reads) / static_cast<double>(state.iterations());
+    const CatalogCounters after = CatalogCountersNow();
+    const double walks = static_cast<double>(state.iterations());
+    auto perWalk = [&](unsigned long CatalogCounters::*field) {
+        return static_cast<double>(after.*field - before.*field) / walks;
+    };
+    state.counters["dir_reads_per_walk"] = perWalk(&CatalogCounters::directoryReads);
+    state.counters["folder_stats_per_walk"] = perWalk(&CatalogCounters::folderStats);
+    state.counters["item_calls_per_walk"] = perWalk(&CatalogCounters::itemStats) + perWalk(&CatalogCounters::writerProbes)
+        + perWalk(&CatalogCounters::sidecarReads);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// `ls -f <folder> | wc -l`, both started with argument vectors.
-long CountWithLs(const std::string& folder)
+void BM_CatalogNames_Ours(benchmark::State& state) { OurWalk(state, WalkKind::Names); }
+void BM_CatalogFullInfo_Ours(benchmark::State& state) { OurWalk(state, WalkKind::FullInfo); }
+void BM_CatalogIdlePoll_Ours(benchmark::State& state) { OurWalk(state, WalkKind::IdlePoll); }
+
+// `first | wc -l`, both started with argument vectors; the count printed.
+long CountLines(std::vector<std::string> first)
 {
-    int lsToWc[2], wcToUs[2];
-    if (::pipe(lsToWc) != 0 || ::pipe(wcToUs) != 0)
+    int toWc[2], toUs[2];
+    if (::pipe(toWc) != 0 || ::pipe(toUs) != 0)
         return -1;
-    posix_spawn_file_actions_t lsActions, wcActions;
-    posix_spawn_file_actions_init(&lsActions);
-    posix_spawn_file_actions_adddup2(&lsActions, lsToWc[1], 1);
-    posix_spawn_file_actions_addclose(&lsActions, lsToWc[0]);
-    posix_spawn_file_actions_addclose(&lsActions, wcToUs[0]);
-    posix_spawn_file_actions_addclose(&lsActions, wcToUs[1]);
+    posix_spawn_file_actions_t firstActions, wcActions;
+    posix_spawn_file_actions_init(&firstActions);
+    posix_spawn_file_actions_adddup2(&firstActions, toWc[1], 1);
+    posix_spawn_file_actions_addclose(&firstActions, toWc[0]);
+    posix_spawn_file_actions_addclose(&firstActions, toUs[0]);
+    posix_spawn_file_actions_addclose(&firstActions, toUs[1]);
     posix_spawn_file_actions_init(&wcActions);
-    posix_spawn_file_actions_adddup2(&wcActions, lsToWc[0], 0);
-    posix_spawn_file_actions_adddup2(&wcActions, wcToUs[1], 1);
-    posix_spawn_file_actions_addclose(&wcActions, lsToWc[1]);
-    posix_spawn_file_actions_addclose(&wcActions, wcToUs[0]);
-    char lsName[] = "ls", fFlag[] = "-f", wcName[] = "wc", lFlag[] = "-l";
-    char* lsArgs[] = {lsName, fFlag, const_cast<char*>(folder.c_str()), nullptr};
+    posix_spawn_file_actions_adddup2(&wcActions, toWc[0], 0);
+    posix_spawn_file_actions_adddup2(&wcActions, toUs[1], 1);
+    posix_spawn_file_actions_addclose(&wcActions, toWc[1]);
+    posix_spawn_file_actions_addclose(&wcActions, toUs[0]);
+    std::vector<char*> firstArgs;
+    for (std::string& a : first)
+        firstArgs.push_back(a.data());
+    firstArgs.push_back(nullptr);
+    char wcName[] = "wc", lFlag[] = "-l";
     char* wcArgs[] = {wcName, lFlag, nullptr};
-    pid_t ls = 0, wc = 0;
-    int a = posix_spawnp(&ls, "ls", &lsActions, nullptr, lsArgs, environ);
+    pid_t one = 0, wc = 0;
+    int a = posix_spawnp(&one, firstArgs[0], &firstActions, nullptr, firstArgs.data(), environ);
     int b = posix_spawnp(&wc, "wc", &wcActions, nullptr, wcArgs, environ);
-    posix_spawn_file_actions_destroy(&lsActions);
+    posix_spawn_file_actions_destroy(&firstActions);
     posix_spawn_file_actions_destroy(&wcActions);
-    ::close(lsToWc[0]);
-    ::close(lsToWc[1]);
-    ::close(wcToUs[1]);
+    ::close(toWc[0]);
+    ::close(toWc[1]);
+    ::close(toUs[1]);
     std::string out;
     char buf[64];
     ssize_t n;
-    while ((n = ::read(wcToUs[0], buf, sizeof buf)) > 0)
+    while ((n = ::read(toUs[0], buf, sizeof buf)) > 0)
         out.append(buf, static_cast<std::size_t>(n));
-    ::close(wcToUs[0]);
+    ::close(toUs[0]);
     if (a == 0)
-        ::waitpid(ls, nullptr, 0);
+        ::waitpid(one, nullptr, 0);
     if (b == 0)
         ::waitpid(wc, nullptr, 0);
     return a == 0 && b == 0 ? std::atol(out.c_str()) : -1;
 }
 
-void BM_CatalogWalk_LsWc(benchmark::State& state)
+void LsWc(benchmark::State& state)
 {
     std::string folder = FolderOf(state.range(0));
     long lines = 0;
     for (auto _ : state) {
-        lines = CountWithLs(folder);
+        lines = CountLines({"ls", "-f", folder});
         benchmark::DoNotOptimize(lines);
     }
     if (lines != state.range(0) + 2) // ls -f lists "." and ".." too
@@ -159,8 +207,28 @@ void BM_CatalogWalk_LsWc(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_CatalogNames_LsWc(benchmark::State& state) { LsWc(state); }
+void BM_CatalogIdlePoll_LsWc(benchmark::State& state) { LsWc(state); }
+
+void BM_CatalogFullInfo_Find(benchmark::State& state)
+{
+    std::string folder = FolderOf(state.range(0));
+    long lines = 0;
+    for (auto _ : state) {
+        lines = CountLines({"find", folder, "-maxdepth", "1", "-printf", "%s %T@ %p\n"});
+        benchmark::DoNotOptimize(lines);
+    }
+    if (lines != state.range(0) + 1) // find prints the folder too
+        state.SkipWithError("find | wc failed");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
-BENCHMARK(BM_CatalogWalk_Ours)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogWalk_LsWc)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogNames_Ours)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogNames_LsWc)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogFullInfo_Ours)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogFullInfo_Find)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogIdlePoll_Ours)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogIdlePoll_LsWc)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

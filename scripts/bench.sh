@@ -43,6 +43,11 @@ for name, b in sorted(runs.items()):
         print(f"{sys.argv[2]}: {name}: skipped ({b.get('error_message', '')})")
     elif "Mpx/s" in b:
         print(f"{sys.argv[2]}: {name}: {b['Mpx/s']:.1f} Mpx/s")
+    else:
+        # Costs counted per walk (calls of the file system), printed as they are.
+        costs = [f"{k} {v:g}" for k, v in sorted(b.items()) if k.endswith("_per_walk")]
+        if costs:
+            print(f"{sys.argv[2]}: {name}: " + ", ".join(costs))
 for name, b in sorted(runs.items()):
     if "_Ours" not in name or b.get("error_occurred"):
         continue

@@ -3,16 +3,28 @@
 // name, by 1-based index within a folder, or (index -1) for the folder that a
 // directory id names.
 //
-// Reads by index use a snapshot of the folder's names, sorted ignoring case
+// Reads by index use a snapshot of the folder's listing, sorted ignoring case
 // (MacRoman upper-casing of the names, then the disk names' bytes). Dot-files
 // are listed (flagged kIsInvisible); sidecars are never listed. A snapshot is
-// dropped by every create, delete, rename or move made through the layer,
-// and is trusted only while the folder's modification time is unchanged and
-// older than the snapshot by more than the file system's timestamp
-// granularity (2 s on FAT); a listed name that has vanished makes the layer
-// read the folder again before it answers fnfErr. Sizes, dates, locks and
-// Finder info are read on each call.
-
+// marked for a new read by every create, delete, rename or move made through
+// the layer, and is trusted only while the folder's modification time is
+// unchanged and older than the snapshot by more than the file system's
+// timestamp granularity (2 s on FAT); a listed name that has vanished makes
+// the layer read the folder again before it answers fnfErr.
+//
+// A walk is a run of reads by rising index less than a second apart; its
+// first read (index 1, or after a pause) checks the folder with one stat and
+// each later read asks the file system nothing about the folder. Folders on
+// local volumes are watched (inotify) from their second look on: what a stat
+// and the sidecar told of a file is then kept until the file changes, so an
+// idle look at an unchanged folder makes no call per file. Elsewhere (network volumes, or no watch to
+// be had) sizes, dates, locks and Finder info are read on each call.
+//
+// The being-written bit (0x80) is looked for (a lease probe) only where it
+// can be set: files changed in the last few seconds or since the previous
+// look, files found being written before, and, in watched folders, files
+// written to since; a file whose writer closed it after its last write reads
+// as not being written.
 #include "Files.h"
 
 #include <string>
@@ -81,14 +93,46 @@ static_assert(offsetof(HFileInfo, ioFlCrDat) == offsetof(DirInfo, ioDrCrDat));
 // paramErr (null record).
 OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
 
+// The parts of the record a read fills; the others are left zero. A walk
+// that needs no more than names and which items are folders asks for
+// kCatInfoNameAndKind and makes no call of the file system per item.
+using CatInfoParts = UInt32;
+enum : CatInfoParts {
+    kCatInfoNameAndKind = 0,      // name, folder bit, folders' ids, parent id; kIsInvisible of dot-files
+    kCatInfoFinderInfo = 1u << 0, // Finder info (the sidecar is read only for items that have one)
+    kCatInfoStat = 1u << 1,       // file numbers, fork lengths, dates, the locked bit, folders' valence
+    kCatInfoFileOpen = 1u << 2,   // the being-written bit of files
+    kCatInfoEverything = kCatInfoFinderInfo | kCatInfoStat | kCatInfoFileOpen,
+};
+OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts);
+
 // True for names the Finder hides: dot-files, and items whose Finder info
 // carries kIsInvisible.
 bool IsInvisibleItemAtPath(const std::string& path);
 
-// Drops the snapshot of a folder (its absolute path), or all of them.
+// The layer changed a folder (its absolute path): its listing is read again
+// at the next read (what is known of the unchanged items of a watched folder
+// is kept). Dropping all of them forgets everything.
 void DropCatalogSnapshot(const std::string& folderPath);
 void DropAllCatalogSnapshots();
 
 // How many times a folder's entries were read from the disk since the
 // process started (tests and benchmarks check that walks read once).
 unsigned long CatalogDirectoryReadCount();
+
+// What the catalog asked of the file system since the process started
+// (tests and benchmarks check what walks and idle looks cost).
+struct CatalogCounters {
+    unsigned long directoryReads { 0 }; // folder listings read
+    unsigned long folderStats { 0 };    // stats of a folder to see whether its listing still holds
+    unsigned long itemStats { 0 };      // stats of items
+    unsigned long writerProbes { 0 };   // looks for a writer holding a file open
+    unsigned long sidecarReads { 0 };   // sidecars read for an item's Finder info, dates and fork length
+};
+CatalogCounters CatalogCountersNow();
+
+// For tests: whether folders are watched for changes (true, as on local
+// volumes) or not (as on network volumes); how long after its last change a
+// file is looked at for a writer when nothing else says so (5000 ms).
+void SetCatalogWatchingForTesting(bool watch);
+void SetCatalogRecentChangeWindowForTesting(long milliseconds);

@@ -105,19 +105,24 @@ bool IsUnstable(const std::string& path)
 
 } // namespace
 
-bool IsFileBeingWritten(const std::string& path)
+FileWriterAnswer AskFileWriter(const std::string& path)
 {
     if (gLeasesAvailable.load()) {
         switch (AskByLease(path)) {
         case LeaseAnswer::NotWritten:
-            return false;
+            return FileWriterAnswer::NotWritten;
         case LeaseAnswer::Written:
-            return true;
+            return FileWriterAnswer::WriterHoldsIt;
         case LeaseAnswer::Unavailable:
             break;
         }
     }
-    return IsUnstable(path);
+    return IsUnstable(path) ? FileWriterAnswer::ChangedRecently : FileWriterAnswer::NotWritten;
+}
+
+bool IsFileBeingWritten(const std::string& path)
+{
+    return AskFileWriter(path) != FileWriterAnswer::NotWritten;
 }
 
 void NoteFileWrittenByThisProcess(const std::string& path)

@@ -48,6 +48,10 @@ OSErr WriteFinderInfoBytes(const std::string& itemPath, const unsigned char in[3
 // refused), or, where leases are not available, until its size and
 // modification time have been stable for 2 seconds.
 bool IsFileBeingWritten(const std::string& path);
+// The same answer, telling how it was found: a refused lease holds until the
+// writer closes the file; the stability rule's answer only for a moment.
+enum class FileWriterAnswer { NotWritten, WriterHoldsIt, ChangedRecently };
+FileWriterAnswer AskFileWriter(const std::string& path);
 // Tells the stability rule that the file's present size and modification
 // time come from this process (a writer of ours just closed it), so that
 // our own writes do not make it count as being written.

@@ -251,7 +251,8 @@ void BuildTable()
         v.macName = MacVolumeName(v.name);
         v.stableInodes = !kFatTypes.count(e.fsType);
         v.timestampGranularityMs = kFatTypes.count(e.fsType) ? 2000 : kNetworkTypes.count(e.fsType) ? 1000 : 20;
-        v.hasDrive = root || (e.source.rfind("/dev/", 0) == 0 && !kNetworkTypes.count(e.fsType));
+        v.remote = kNetworkTypes.count(e.fsType) > 0;
+        v.hasDrive = root || (e.source.rfind("/dev/", 0) == 0 && !v.remote);
         v.vRefNum = root ? kRootVolumeRefNum : PersistentVRefNumForKey(VolumeKey(e));
         if (v.vRefNum == 0 || used.count(v.vRefNum))
             continue; // the registry could not be written: no number that might change

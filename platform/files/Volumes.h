@@ -26,6 +26,7 @@ struct MountedVolume {
     std::string uuid;        // file system UUID when known
     bool hasDrive { false };     // backed by a block device (disk, card, stick)
     bool readOnly { false };
+    bool remote { false };       // a network file system: others change it without our kernel knowing
     bool stableInodes { true };  // false on FAT-family file systems
     int timestampGranularityMs { 20 }; // 2000 on FAT
 };
