@@ -1,12 +1,14 @@
 // The resampler on a 6000 x 4000 image shrunk to 1800 x 1200 and a
 // 1800 x 1200 image enlarged to 6000 x 4000, each method single-pass and in
 // two bands, against libvips (`vips resize`) and ImageMagick (`convert
-// -resize`) with the nearest matching kernel in the same run. The peers read
-// uncompressed input; each peer run is timed minus a run of the same tool
-// that only loads the input and writes one pixel, so process start and
+// -resize`) with the nearest matching kernel in the same run. libvips gets
+// the threads ours uses: one (VIPS_CONCURRENCY=1) against the single pass,
+// two (VIPS_CONCURRENCY=2, one per band) against the banded resize. The peers
+// read uncompressed input; each peer run is timed minus a run of the same
+// tool that only loads the input and writes one pixel, so process start and
 // loading stay out of the figure. Rates are megapixels of the large image
-// per second. Quarter turns and mirroring are measured against memcpy of the
-// same buffer.
+// per second. Quarter, half turns, mirroring and filling are measured against
+// memcpy of the same buffer.
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
 #include "imaging/WorkerPool.h"
@@ -34,6 +36,7 @@ namespace {
 
 constexpr int kLargeWidth = 6000, kLargeHeight = 4000;
 constexpr int kSmallWidth = 1800, kSmallHeight = 1200;
+constexpr int kBands = 2; // the worker threads of a banded resize
 constexpr double kLargeMegapixels = kLargeWidth * double(kLargeHeight) / 1e6;
 
 GWorldPtr PatternWorld(int width, int height)
@@ -126,8 +129,14 @@ std::string TempDir()
 
 // Runs a command (no shell) and answers its wall time in seconds; negative
 // when it could not run or failed.
-double Run(const std::vector<std::string>& argv)
+double Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {})
 {
+    std::vector<char*> env;
+    for (const std::string& e : extraEnv)
+        env.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(nullptr);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -137,7 +146,7 @@ double Run(const std::vector<std::string>& argv)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0); // O_WRONLY
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -203,11 +212,12 @@ const char* MagickFilter(int method, bool down)
     }
 }
 
-void TimePeer(benchmark::State& state, const std::vector<std::string>& work, const std::vector<std::string>& baseline)
+void TimePeer(benchmark::State& state, const std::vector<std::string>& work, const std::vector<std::string>& baseline,
+              const std::vector<std::string>& env = {})
 {
     for (auto _ : state) {
-        const double base = Run(baseline);
-        const double total = Run(work);
+        const double base = Run(baseline, env);
+        const double total = Run(work, env);
         if (base < 0 || total < 0) {
             state.SkipWithError("the peer tool failed or is not installed");
             return;
@@ -230,7 +240,8 @@ void Vips(benchmark::State& state, bool down)
                                    : std::to_string(double(kLargeWidth) / kSmallWidth);
     const std::string& input = down ? in.largeV : in.smallV;
     TimePeer(state, { "vips", "resize", input, out, scale, "--kernel", VipsKernel(int(state.range(0))) },
-             { "vips", "crop", input, out, "0", "0", "1", "1" });
+             { "vips", "crop", input, out, "0", "0", "1", "1" },
+             { "VIPS_CONCURRENCY=" + std::to_string(state.range(1) != 0 ? kBands : 1) });
 }
 
 void Magick(benchmark::State& state, bool down)
@@ -253,19 +264,38 @@ void BM_ResampleUp_Vips(benchmark::State& state) { Vips(state, false); }
 void BM_ResampleDown_Magick(benchmark::State& state) { Magick(state, true); }
 void BM_ResampleUp_Magick(benchmark::State& state) { Magick(state, false); }
 
-// ---- Quarter turns and mirroring ---------------------------------------------
+// ---- Turns, mirroring and filling ---------------------------------------------
 
-void BM_Rotate90_Ours(benchmark::State& state)
+void Rate(benchmark::State& state)
+{
+    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void QuarterTurn(benchmark::State& state, short direction)
 {
     GWorldPtr src = TheWorlds().large;
     Rect turned = { 0, 0, kLargeWidth, kLargeHeight };
     GWorldPtr dst = nullptr;
     NewGWorld(&dst, 32, &turned, nullptr, nullptr, 0);
+    // Once untimed, so that the first touch of the new world's pages (as
+    // expensive as the turn itself) stays out of the figure, as for memcpy.
+    rotateImage90Degrees(direction, src, dst);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rotateImage90Degrees(2, src, dst));
+        benchmark::DoNotOptimize(rotateImage90Degrees(direction, src, dst));
     DisposeGWorld(dst);
-    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    Rate(state);
+}
+
+void BM_Rotate90_Ours(benchmark::State& state) { QuarterTurn(state, 2); }
+void BM_Rotate270_Ours(benchmark::State& state) { QuarterTurn(state, 1); }
+
+void BM_Rotate180_Ours(benchmark::State& state)
+{
+    GWorldPtr world = TheWorlds().large;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rotateImage180Degrees(world));
+    Rate(state);
 }
 
 void BM_Mirror_Ours(benchmark::State& state)
@@ -273,8 +303,15 @@ void BM_Mirror_Ours(benchmark::State& state)
     GWorldPtr world = TheWorlds().large;
     for (auto _ : state)
         benchmark::DoNotOptimize(doMirrorTheImageInGWorld(world));
-    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    Rate(state);
+}
+
+void BM_Fill_Ours(benchmark::State& state)
+{
+    GWorldPtr world = TheWorlds().largeOut;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fillPixelMap(world, 0x336699));
+    Rate(state);
 }
 
 void Memcpy(benchmark::State& state)
@@ -285,14 +322,16 @@ void Memcpy(benchmark::State& state)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
-    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    Rate(state);
 }
 
 void BM_Rotate90_Memcpy(benchmark::State& state) { Memcpy(state); }
+void BM_Rotate270_Memcpy(benchmark::State& state) { Memcpy(state); }
+void BM_Rotate180_Memcpy(benchmark::State& state) { Memcpy(state); }
 void BM_Mirror_Memcpy(benchmark::State& state) { Memcpy(state); }
+void BM_Fill_Memcpy(benchmark::State& state) { Memcpy(state); }
 
-// Ours: method / banded; the peers: method (bench.sh pairs both of ours with it).
+// Ours and libvips: method / banded; ImageMagick: method (bench.sh pairs both of ours with it).
 void Methods(benchmark::internal::Benchmark* b)
 {
     for (int method = 1; method <= 4; ++method)
@@ -310,12 +349,18 @@ void PeerMethods(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ResampleDown_Ours)->Apply(Methods)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp_Ours)->Apply(Methods)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleDown_Vips)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleUp_Vips)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleDown_Vips)->Apply(Methods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleUp_Vips)->Apply(Methods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleDown_Magick)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp_Magick)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate270_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate270_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate180_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate180_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mirror_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mirror_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

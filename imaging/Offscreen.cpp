@@ -17,9 +17,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const CRGBColor_AC gRGBGrayColor(55000, 55000, 55000);
 
@@ -608,6 +613,87 @@ void SetIfBkColor(const CRGBColor_AC& colour)
 
 // ---- Pixel geometry -----------------------------------------------------------
 
+namespace {
+
+// Source pixel (r, c) of a w x h image goes to destination (c, h - 1 - r)
+// turning clockwise and to (w - 1 - c, r) counter-clockwise.
+void turnPixels(const theGworldInfoStruct& from, const theGworldInfoStruct& to, bool clockwise, int r0, int r1,
+                int c0, int c1)
+{
+    const int w = from.width;
+    const int h = from.height;
+    for (int r = r0; r < r1; ++r) {
+        const UInt32* row = pixelRow(from, r);
+        for (int c = c0; c < c1; ++c) {
+            UInt32* target = clockwise ? pixelRow(to, c) + (h - 1 - r) : pixelRow(to, w - 1 - c) + r;
+            storeRawPixel(target, loadRawPixel(row + c));
+        }
+    }
+}
+
+// Walked in square tiles, so that the source and destination rows a tile
+// touches stay in the cache, and inside a tile in blocks of 4 x 4 pixels
+// turned in registers: each destination row of a tile is written in whole
+// cache lines.
+void quarterTurn(const theGworldInfoStruct& from, const theGworldInfoStruct& to, bool clockwise)
+{
+    const int w = from.width;
+    const int h = from.height;
+#if defined(__SSE2__)
+    const int w4 = w & ~3;
+    const int h4 = h & ~3;
+    const std::ptrdiff_t stride = from.pixelsPerRow;
+    constexpr int kTileR = 1024; // source rows, the pixels of a destination row segment
+    constexpr int kTileC = 64;   // source columns, the destination rows of a tile
+    // A large destination is written past the cache (it would only push the
+    // source out); that needs 16-byte aligned blocks.
+    const std::size_t dstBytes = std::size_t(to.height) * std::size_t(to.pixelsPerRow) * 4;
+    const bool stream = dstBytes >= (std::size_t(8) << 20)
+        && reinterpret_cast<std::uintptr_t>(pixelRow(to, 0)) % 16 == 0 && to.pixelsPerRow % 4 == 0
+        && (!clockwise || h % 4 == 0);
+    for (int r0 = 0; r0 < h4; r0 += kTileR) {
+        const int r1 = std::min(h4, r0 + kTileR);
+        for (int c0 = 0; c0 < w4; c0 += kTileC) {
+            const int c1 = std::min(w4, c0 + kTileC);
+            for (int c = c0; c < c1; c += 4) {
+                UInt32* out[4];
+                for (int j = 0; j < 4; ++j)
+                    out[j] = clockwise ? pixelRow(to, c + j) + (h - 4) : pixelRow(to, w - 1 - (c + j));
+                for (int r = r0; r < r1; r += 4) {
+                    const UInt32* p = pixelRow(from, r) + c;
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
+                    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
+                    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
+                    const __m128i ab0 = _mm_unpacklo_epi32(a, b); // a0 b0 a1 b1
+                    const __m128i ab1 = _mm_unpackhi_epi32(a, b); // a2 b2 a3 b3
+                    const __m128i ed0 = _mm_unpacklo_epi32(e, d);
+                    const __m128i ed1 = _mm_unpackhi_epi32(e, d);
+                    __m128i column[4] = { _mm_unpacklo_epi64(ab0, ed0), _mm_unpackhi_epi64(ab0, ed0),
+                                          _mm_unpacklo_epi64(ab1, ed1), _mm_unpackhi_epi64(ab1, ed1) };
+                    for (int j = 0; j < 4; ++j) {
+                        __m128i* target = reinterpret_cast<__m128i*>(clockwise ? out[j] - r : out[j] + r);
+                        const __m128i v = clockwise ? _mm_shuffle_epi32(column[j], 0x1B) : column[j]; // reversed
+                        if (stream)
+                            _mm_stream_si128(target, v);
+                        else
+                            _mm_storeu_si128(target, v);
+                    }
+                }
+            }
+        }
+    }
+    if (stream)
+        _mm_sfence();
+    turnPixels(from, to, clockwise, 0, h4, w4, w); // the columns right of the blocks
+    turnPixels(from, to, clockwise, h4, h, 0, w);  // the rows below them
+#else
+    turnPixels(from, to, clockwise, 0, h, 0, w);
+#endif
+}
+
+} // namespace
+
 bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
 {
     if (!src) {
@@ -642,26 +728,7 @@ bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
         return false;
     }
 
-    const int w = from.width;
-    const int h = from.height;
-    // Walked in square tiles, so that the source rows and the destination
-    // rows a tile touches stay in the cache (a plain transposition misses on
-    // every destination pixel of a large image).
-    constexpr int kTile = 16;
-    for (int r0 = 0; r0 < h; r0 += kTile) {
-        const int r1 = std::min(h, r0 + kTile);
-        for (int c0 = 0; c0 < w; c0 += kTile) {
-            const int c1 = std::min(w, c0 + kTile);
-            for (int r = r0; r < r1; ++r) {
-                const UInt32* row = pixelRow(from, r);
-                for (int c = c0; c < c1; ++c) {
-                    UInt32* target = direction == 1 ? pixelRow(to, w - 1 - c) + r // counter-clockwise
-                                                    : pixelRow(to, c) + (h - 1 - r); // clockwise
-                    storeRawPixel(target, loadRawPixel(row + c));
-                }
-            }
-        }
-    }
+    quarterTurn(from, to, direction != 1);
     closePixelWorld(to);
     closePixelWorld(from);
     return true;

@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
+#include "imaging/ResampleKernels.h"
 #include "imaging/WorkerPool.h"
 
 #include "graphics/QDOffscreen.h"
@@ -112,6 +113,20 @@ struct scale {
     int horizontalDivisor { 1 };
     int horizontalSupport { 0 };
     std::vector<std::int16_t> horizontalTable;
+
+    // The same plan for the vector loops (4 bytes per pixel): nearest copies
+    // whole pixels from hWindowStart[x]; the other methods sum a window of
+    // hWindowTaps pixels from hWindowStart[x], the taps that fall on one
+    // pixel (at the row's ends) added into one weight.
+    bool hGather { false };
+    bool hWindowed { false };
+    std::vector<int> hWindowStart;
+    std::vector<std::int16_t> hWindowWeights;
+    int hWindowTaps { 0 };
+    resample::tFinishing hFinishing;
+    resample::tFinishing vFinishing;
+    bool vPaired { false };                  // the vertical weights fit the vector loops
+    std::vector<resample::tRowPair> vPairs; // the current destination row's taps in pairs
 };
 
 namespace {
@@ -227,6 +242,71 @@ void initHorizontalFilter(scale& s)
     }
 }
 
+bool fitsInt16(std::int64_t value)
+{
+    return value >= INT16_MIN && value <= INT16_MAX;
+}
+
+resample::tFinishing finishing(tFinish finish, int bias, int divisor)
+{
+    resample::tFinishing f;
+    f.filter = finish == tFinish::kFilter;
+    f.bias = bias;
+    f.divisor = divisor;
+    f.inverse = 1.0 / double(divisor);
+    return f;
+}
+
+// The vector plan of the horizontal pass, from the tap lists.
+void initHorizontalWindows(scale& s)
+{
+    const int S = s.srcWidth, D = s.dstWidth;
+    if (s.bytesPerPixel != 4)
+        return;
+    if (s.horizontalType == kScaleNearest) {
+        for (int x = 0; x < D; ++x)
+            s.hWindowStart.push_back(s.hTaps[std::size_t(s.hStart[std::size_t(x)])].index);
+        s.hGather = true;
+        return;
+    }
+    if (s.horizontalDivisor > INT16_MAX)
+        return;
+    int taps = 1;
+    for (int x = 0; x < D; ++x) {
+        int lo = S, hi = -1;
+        for (int t = s.hStart[std::size_t(x)]; t < s.hStart[std::size_t(x) + 1]; ++t) {
+            lo = std::min(lo, s.hTaps[std::size_t(t)].index);
+            hi = std::max(hi, s.hTaps[std::size_t(t)].index);
+        }
+        taps = std::max(taps, hi - lo + 1);
+    }
+    taps += taps % 2; // the vector loops take pixels in pairs
+    if (taps > S)
+        return; // a row too short for windows of that size
+    std::vector<std::int32_t> weights(std::size_t(D) * std::size_t(taps), 0);
+    s.hWindowStart.resize(std::size_t(D));
+    for (int x = 0; x < D; ++x) {
+        int lo = S;
+        for (int t = s.hStart[std::size_t(x)]; t < s.hStart[std::size_t(x) + 1]; ++t)
+            lo = std::min(lo, s.hTaps[std::size_t(t)].index);
+        const int start = std::min(lo, S - taps);
+        s.hWindowStart[std::size_t(x)] = start;
+        for (int t = s.hStart[std::size_t(x)]; t < s.hStart[std::size_t(x) + 1]; ++t) {
+            const tTap& tap = s.hTaps[std::size_t(t)];
+            weights[std::size_t(x) * std::size_t(taps) + std::size_t(tap.index - start)] += tap.weight;
+        }
+    }
+    for (std::int32_t w : weights)
+        if (!fitsInt16(w)) {
+            s.hWindowStart.clear();
+            return;
+        }
+    s.hWindowWeights.assign(weights.begin(), weights.end());
+    s.hWindowTaps = taps;
+    s.hFinishing = finishing(s.horizontalFinish, s.horizontalBias, s.horizontalDivisor);
+    s.hWindowed = true;
+}
+
 bool initHorizontal(scale& s)
 {
     const bool enlarging = s.dstWidth > s.srcWidth;
@@ -252,6 +332,7 @@ bool initHorizontal(scale& s)
         return false;
     }
     s.hStart.push_back(int(s.hTaps.size()));
+    initHorizontalWindows(s);
     return true;
 }
 
@@ -347,11 +428,16 @@ bool initVertical(scale& s)
     // The ring holds the widest window of source rows any destination row needs.
     tVerticalRow row;
     int widest = 1;
+    bool paired = s.verticalDivisor <= INT16_MAX;
     for (int j = 0; j < D; ++j) {
         verticalTaps(s, j, row);
         widest = std::max(widest, row.hi - row.lo + 1);
+        for (const tTap& tap : row.taps)
+            paired = paired && fitsInt16(tap.weight);
     }
     s.ringSize = widest;
+    s.vPaired = paired;
+    s.vFinishing = finishing(s.verticalFinish, s.verticalBias, s.verticalDivisor);
     return true;
 }
 
@@ -389,6 +475,12 @@ void horizontalScale(const scale& s, const unsigned char* src, unsigned char* ds
 {
     if (s.horizontalType == kScaleNone)
         std::memcpy(dst, src, std::size_t(s.rowLength));
+    else if (s.hGather)
+        resample::gatherPixels(src, s.hWindowStart.data(), s.dstWidth, dst);
+    else if (s.hWindowed)
+        resample::horizontalWindows({ s.hWindowStart.data(), s.hWindowWeights.data(), s.hWindowTaps, s.dstWidth,
+                                      s.hFinishing },
+                                    src, dst);
     else if (s.bytesPerPixel == 4)
         horizontalPass<4>(s, src, dst);
     else
@@ -406,6 +498,31 @@ void verticalScale(scale& s, unsigned char* dst)
     if (taps.size() == 1 && s.verticalFinish == tFinish::kDivide && s.verticalDivisor == taps[0].weight
         && s.verticalBias < s.verticalDivisor) {
         std::memcpy(dst, ringRow(s, taps[0].index), std::size_t(s.rowLength)); // one whole row
+        return;
+    }
+    if (s.vPaired) {
+        // Two rows at a time; a zero weight adds nothing.
+        std::vector<resample::tRowPair>& pairs = s.vPairs;
+        pairs.clear();
+        const unsigned char* pending = nullptr;
+        int pendingWeight = 0;
+        for (const tTap& tap : taps) {
+            if (tap.weight == 0)
+                continue;
+            const unsigned char* row = ringRow(s, tap.index);
+            if (!pending) {
+                pending = row;
+                pendingWeight = tap.weight;
+                continue;
+            }
+            pairs.push_back({ pending, row,
+                              std::int32_t(std::uint32_t(std::uint16_t(pendingWeight))
+                                           | std::uint32_t(std::uint16_t(tap.weight)) << 16) });
+            pending = nullptr;
+        }
+        if (pending)
+            pairs.push_back({ pending, pending, std::int32_t(std::uint16_t(pendingWeight)) });
+        resample::verticalPairs(pairs.data(), int(pairs.size()), s.rowLength, s.vFinishing, dst);
         return;
     }
     // Tap by tap over the whole row, so that the inner loop runs over

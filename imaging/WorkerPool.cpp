@@ -2,22 +2,26 @@
 
 #include "base/MacErrors.h"
 
+#include <atomic>
+#include <cstdio>
 #include <deque>
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
 #include <sched.h>
 
-bool gThreaded = false;
+std::atomic<bool> gThreaded { false };
 
+// Notifies while holding the lock: a waiter that owns the semaphore (a
+// resize keeps its band semaphore on its stack) may destroy it as soon as its
+// Wait returns, and Wait cannot return before the lock is released.
 void tMPSemaphore::Signal()
 {
-    {
-        std::lock_guard lock(fMutex);
-        if (fCount >= fMaximum)
-            return;
-        ++fCount;
-    }
+    std::lock_guard lock(fMutex);
+    if (fCount >= fMaximum)
+        return;
+    ++fCount;
     fChanged.notify_one();
 }
 
@@ -80,7 +84,8 @@ struct tMPPool {
     tMPSemaphore gFinishedCountMPSemaphoreID;
 };
 
-tMPPool* gPool = nullptr;
+// Set once by MPJobs_Init (under gInitMutex) and read by any thread.
+std::atomic<tMPPool*> gPool { nullptr };
 std::mutex gInitMutex;
 
 int numberOfScheduledProcessors()
@@ -93,8 +98,11 @@ int numberOfScheduledProcessors()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-void MPJob_TaskProc(tMPPool* pool)
+void MPJob_TaskProc(tMPPool* pool, int number)
 {
+    char name[16]; // the kernel keeps 15 characters
+    std::snprintf(name, sizeof name, "MPJob %d", number);
+    pthread_setname_np(pthread_self(), name);
     for (;;) {
         const tMPJob job = pool->gJobMPQueueID.Take();
         if (job.function)
@@ -108,7 +116,7 @@ void MPJob_TaskProc(tMPPool* pool)
 int MPJobs_Init()
 {
     std::lock_guard lock(gInitMutex);
-    if (gPool)
+    if (gPool.load())
         return noErr;
     const int n = numberOfScheduledProcessors();
     auto* pool = new tMPPool;
@@ -117,7 +125,7 @@ int MPJobs_Init()
     int started = 0;
     try {
         for (; started < n; ++started)
-            std::thread(MPJob_TaskProc, pool).detach();
+            std::thread(MPJob_TaskProc, pool, started + 1).detach();
     } catch (const std::system_error&) {
     }
     if (started == 0) {
@@ -126,24 +134,26 @@ int MPJobs_Init()
         return memFullErr;
     }
     gThreaded = started > 1;
-    gPool = pool;
+    gPool.store(pool);
     return started == n ? noErr : memFullErr;
 }
 
 int MPJobs_Submit(MPJobFunction function, void* argument, void* argument2)
 {
-    if (!gPool)
+    tMPPool* pool = gPool.load();
+    if (!pool)
         return paramErr;
-    gPool->gRequestCountMPSemaphoreID.Signal();
-    gPool->gJobMPQueueID.Post({ function, argument, argument2 });
+    pool->gRequestCountMPSemaphoreID.Signal();
+    pool->gJobMPQueueID.Post({ function, argument, argument2 });
     return noErr;
 }
 
 int MPJobs_Wait()
 {
-    if (!gPool)
+    tMPPool* pool = gPool.load();
+    if (!pool)
         return noErr;
-    while (gPool->gRequestCountMPSemaphoreID.TryWait())
-        gPool->gFinishedCountMPSemaphoreID.Wait();
+    while (pool->gRequestCountMPSemaphoreID.TryWait())
+        pool->gFinishedCountMPSemaphoreID.Wait();
     return noErr;
 }

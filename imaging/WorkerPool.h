@@ -9,14 +9,16 @@
 // not call the user interface, the Toolbox or QuickDraw. A client that needs
 // to know when its own jobs are done signals its own tMPSemaphore.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 using MPJobFunction = int (*)(void* argument, void* argument2);
 
-// True when more than one processor is scheduled (set by MPJobs_Init).
-extern bool gThreaded;
+// True when more than one processor is scheduled (set by MPJobs_Init; read
+// from any thread).
+extern std::atomic<bool> gThreaded;
 
 // Starts the queue, one worker per scheduled processor and the two counting
 // semaphores. 0 on success (also when already started), else an error code.

@@ -7,6 +7,25 @@ cd "$root"
 
 bash scripts/deps.sh
 
+# --tsan: the threaded parts (imaging, files, system) under ThreadSanitizer,
+# in a build directory of their own, instead of the sanitizer run below.
+if [ "${1:-}" = "--tsan" ]; then
+  build="${VORL_TSAN_BUILD_DIR:-$root/build/tsan}"
+  export CCACHE_BASEDIR="$root" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_COMPILERCHECK=content
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DVORL_TSAN=ON -DVORL_BUILD_TESTS=ON >/dev/null
+  tsan_tests=(test_imaging test_platform_files test_platform_system)
+  cmake --build "$build" -j "$(nproc)" --target "${tsan_tests[@]}"
+  export QT_QPA_PLATFORM=offscreen
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+  status=0
+  for t in "${tsan_tests[@]}"; do
+    (cd "$build" && dbus-run-session -- "tests/$t") || status=1
+  done
+  exit "$status"
+fi
+
 build="${VORL_TEST_BUILD_DIR:-$root/build/test}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
