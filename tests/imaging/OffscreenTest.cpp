@@ -232,6 +232,32 @@ TEST_F(OffscreenTest, QuarterTurnsOfAThreeByTwoWorld)
     EXPECT_TRUE(presenter.Alerts().empty());
 }
 
+TEST_F(OffscreenTest, QuarterTurnsOfLargerWorldsMoveEveryPixel)
+{
+    // Sizes around the 4 x 4 blocks and tiles: blocks with columns and rows
+    // left over, and a destination large enough to be written past the cache.
+    const std::pair<int, int> sizes[] = { { 37, 22 }, { 8, 12 }, { 5, 3 }, { 1501, 1400 } };
+    for (const auto& [w, h] : sizes) {
+        std::vector<UInt32> pixels(std::size_t(w) * std::size_t(h));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = UInt32(i * 2654435761u);
+        GWorldPtr src = World(w, h, pixels);
+        for (short direction : { 1, 2 }) {
+            GWorldPtr dst = World(h, w);
+            ASSERT_TRUE(rotateImage90Degrees(direction, src, dst));
+            int wrong = 0;
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c) {
+                    const UInt32 expected = pixels[std::size_t(r) * std::size_t(w) + std::size_t(c)];
+                    const UInt32 got = direction == 1 ? Pixel(dst, r, w - 1 - c) : Pixel(dst, h - 1 - r, c);
+                    wrong += got != expected;
+                }
+            EXPECT_EQ(wrong, 0) << w << " x " << h << ", direction " << direction;
+            EXPECT_TRUE(PaddingIntact(dst, h, w)) << w << " x " << h << ", direction " << direction;
+        }
+    }
+}
+
 TEST_F(OffscreenTest, RotatedCopiesOwnTheirSource)
 {
     GWorldPtr kept = World(3, 2, { A, B, C, D, E, F });

@@ -45,7 +45,7 @@ using Line = std::vector<int>;
 Line Nearest(const Line& in, int D)
 {
     const std::int64_t S = std::int64_t(in.size());
-    Line out(std::size_t(D));
+    Line out(static_cast<std::size_t>(D), 0);
     for (int i = 0; i < D; ++i)
         out[std::size_t(i)] = in[std::size_t((2 * i + 1) * S / (2 * std::int64_t(D)))];
     return out;
@@ -54,7 +54,7 @@ Line Nearest(const Line& in, int D)
 Line LinearUp(const Line& in, int D)
 {
     const int S = int(in.size());
-    Line out(std::size_t(D));
+    Line out(static_cast<std::size_t>(D), 0);
     int a = D - 1, n = 0;
     for (int i = 0; i < D; ++i) {
         const int p0 = in[std::size_t(n)];
@@ -73,7 +73,7 @@ Line LinearUp(const Line& in, int D)
 Line Box(const Line& in, int D)
 {
     const int S = int(in.size());
-    Line out(std::size_t(D));
+    Line out(static_cast<std::size_t>(D), 0);
     int n = 0, left = D; // the current sample and its weight not yet taken
     for (int i = 0; i < D; ++i) {
         int need = S;
@@ -104,7 +104,7 @@ Line FilterHorizontal(const Line& in, int D, int a)
             0.5 + (shrinking ? Lanczos(a, double(k) * D / (512.0 * S)) * (double(D) / double(S)) * 4096
                              : Lanczos(a, double(k) / 512) * 4096)));
     auto at = [&](int i) { return in[std::size_t(Clamp(i, 0, S - 1))]; };
-    Line out(std::size_t(D));
+    Line out(static_cast<std::size_t>(D), 0);
     const int step = int(512LL * (S - 1) / (D - 1));
     const int remainder = int(512LL * (S - 1) % (D - 1));
     int error = (D - 1) / 2, p = 0, n = 0;
@@ -137,7 +137,7 @@ Line FilterVertical(const Line& in, int D, int a)
     const bool enlarging = D > S;
     const int ring = enlarging || D == S ? 2 * a + 1 : ((2 * a + 1) * S + D - 1) / D;
     const int h = ring / 2;
-    Line out(std::size_t(D));
+    Line out(static_cast<std::size_t>(D), 0);
     int f = 0, row = 0;
     for (int j = 0; j < D; ++j) {
         int sum = 2048;
@@ -173,7 +173,7 @@ Image Reference(const Image& src, int sw, int sh, int dw, int dh, int method)
     Image mid(std::size_t(dw) * std::size_t(sh) * 4);
     for (int y = 0; y < sh; ++y)
         for (int c = 0; c < 4; ++c) {
-            Line in(std::size_t(sw));
+            Line in(static_cast<std::size_t>(sw), 0);
             for (int x = 0; x < sw; ++x)
                 in[std::size_t(x)] = src[(std::size_t(y) * std::size_t(sw) + std::size_t(x)) * 4 + std::size_t(c)];
             const Line out = ScaleLine(in, dw, method, false);
@@ -183,7 +183,7 @@ Image Reference(const Image& src, int sw, int sh, int dw, int dh, int method)
         }
     Image dst(std::size_t(dw) * std::size_t(dh) * 4);
     for (int x = 0; x < dw * 4; ++x) {
-        Line in(std::size_t(sh));
+        Line in(static_cast<std::size_t>(sh), 0);
         for (int y = 0; y < sh; ++y)
             in[std::size_t(y)] = mid[std::size_t(y) * std::size_t(dw) * 4 + std::size_t(x)];
         const Line out = ScaleLine(in, dh, method, true);
@@ -267,6 +267,36 @@ TEST_F(ResampleReference, EveryLevelMatchesThePlainFormulasOnRandomImages)
                 }
             }
         }
+    }
+}
+
+TEST_F(ResampleReference, VectorDivisionIsExactForEveryDivisor)
+{
+    // The vector loops divide through doubles. Sums that are whole multiples
+    // of the divisor and those one below are where an inexact quotient
+    // truncates to the wrong byte; every divisor a 16-bit size can give.
+    const int length = 48; // one 32-byte block and an overlapping one
+    std::vector<unsigned char> full(length, 255), none(length, 0), out(length);
+    for (int level = 0; level <= int(resample::bestSimdLevel()); ++level) {
+        resample::setSimdLevel(static_cast<resample::tSimdLevel>(level));
+        int wrong = 0;
+        for (int d = 1; d <= 32767; ++d) {
+            resample::tFinishing f;
+            f.divisor = d;
+            f.inverse = 1.0 / d;
+            for (int bias : { 0, -1 }) {
+                // 255 x d + bias: 255, or 254 just below.
+                const resample::tRowPair pair { full.data(), none.data(), std::int32_t(std::uint16_t(d)) };
+                f.bias = bias;
+                if (bias < 0 && d == 1)
+                    continue;
+                resample::verticalPairs(&pair, 1, length, f, out.data());
+                const int expected = (255 * d + bias) / d;
+                for (unsigned char byte : out)
+                    wrong += byte != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "level " << level;
     }
 }
 
