@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,7 +229,15 @@ void TimePeer(benchmark::State& state, const std::vector<std::string>& work, con
                                                  benchmark::Counter::kIsRate);
 }
 
-void Vips(benchmark::State& state, bool down)
+// The processors the pool starts one worker for.
+int ScheduledProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+}
+
+void Vips(benchmark::State& state, bool down, bool allCores = false)
 {
     const PeerInput& in = Inputs();
     if (!in.vips) {
@@ -239,9 +248,12 @@ void Vips(benchmark::State& state, bool down)
     const std::string scale = down ? std::to_string(double(kSmallWidth) / kLargeWidth)
                                    : std::to_string(double(kLargeWidth) / kSmallWidth);
     const std::string& input = down ? in.largeV : in.smallV;
+    const int count = allCores ? ScheduledProcessors() : state.range(1) != 0 ? kBands : 1;
+    const std::string threads = "VIPS_CONCURRENCY=" + std::to_string(count);
     TimePeer(state, { "vips", "resize", input, out, scale, "--kernel", VipsKernel(int(state.range(0))) },
              { "vips", "crop", input, out, "0", "0", "1", "1" },
-             { "VIPS_CONCURRENCY=" + std::to_string(state.range(1) != 0 ? kBands : 1) });
+             { threads });
+    state.SetLabel(threads);
 }
 
 void Magick(benchmark::State& state, bool down)
@@ -261,6 +273,10 @@ void Magick(benchmark::State& state, bool down)
 
 void BM_ResampleDown_Vips(benchmark::State& state) { Vips(state, true); }
 void BM_ResampleUp_Vips(benchmark::State& state) { Vips(state, false); }
+// For comparison: libvips with one thread per processor, as many as the pool
+// has workers, against the banded resize.
+void BM_ResampleDown_VipsAllCores(benchmark::State& state) { Vips(state, true, true); }
+void BM_ResampleUp_VipsAllCores(benchmark::State& state) { Vips(state, false, true); }
 void BM_ResampleDown_Magick(benchmark::State& state) { Magick(state, true); }
 void BM_ResampleUp_Magick(benchmark::State& state) { Magick(state, false); }
 
@@ -339,6 +355,12 @@ void Methods(benchmark::internal::Benchmark* b)
             b->Args({ method, banded });
 }
 
+void BandedMethods(benchmark::internal::Benchmark* b)
+{
+    for (int method = 1; method <= 4; ++method)
+        b->Args({ method, 1 });
+}
+
 void PeerMethods(benchmark::internal::Benchmark* b)
 {
     for (int method = 1; method <= 4; ++method)
@@ -351,6 +373,8 @@ BENCHMARK(BM_ResampleDown_Ours)->Apply(Methods)->UseRealTime()->Unit(benchmark::
 BENCHMARK(BM_ResampleUp_Ours)->Apply(Methods)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleDown_Vips)->Apply(Methods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp_Vips)->Apply(Methods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleDown_VipsAllCores)->Apply(BandedMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleUp_VipsAllCores)->Apply(BandedMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleDown_Magick)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp_Magick)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -631,6 +631,34 @@ void turnPixels(const theGworldInfoStruct& from, const theGworldInfoStruct& to, 
     }
 }
 
+#if defined(__SSE2__)
+// One block of 4 x 4 pixels from p (rows `stride` words apart) into the four
+// destination rows `out`, at column r (counter-clockwise) or ending before
+// column h - r (clockwise: out points at column h - 4).
+inline void turnBlock(const UInt32* p, std::ptrdiff_t stride, UInt32* const out[4], int r, bool clockwise,
+                      bool stream)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
+    const __m128i ab0 = _mm_unpacklo_epi32(a, b); // a0 b0 a1 b1
+    const __m128i ab1 = _mm_unpackhi_epi32(a, b); // a2 b2 a3 b3
+    const __m128i ed0 = _mm_unpacklo_epi32(e, d);
+    const __m128i ed1 = _mm_unpackhi_epi32(e, d);
+    const __m128i column[4] = { _mm_unpacklo_epi64(ab0, ed0), _mm_unpackhi_epi64(ab0, ed0),
+                                _mm_unpacklo_epi64(ab1, ed1), _mm_unpackhi_epi64(ab1, ed1) };
+    for (int j = 0; j < 4; ++j) {
+        __m128i* target = reinterpret_cast<__m128i*>(clockwise ? out[j] - r : out[j] + r);
+        const __m128i v = clockwise ? _mm_shuffle_epi32(column[j], 0x1B) : column[j]; // reversed
+        if (stream)
+            _mm_stream_si128(target, v);
+        else
+            _mm_storeu_si128(target, v);
+    }
+}
+#endif
+
 // Walked in square tiles, so that the source and destination rows a tile
 // touches stay in the cache, and inside a tile in blocks of 4 x 4 pixels
 // turned in registers: each destination row of a tile is written in whole
@@ -659,27 +687,8 @@ void quarterTurn(const theGworldInfoStruct& from, const theGworldInfoStruct& to,
                 UInt32* out[4];
                 for (int j = 0; j < 4; ++j)
                     out[j] = clockwise ? pixelRow(to, c + j) + (h - 4) : pixelRow(to, w - 1 - (c + j));
-                for (int r = r0; r < r1; r += 4) {
-                    const UInt32* p = pixelRow(from, r) + c;
-                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
-                    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
-                    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
-                    const __m128i ab0 = _mm_unpacklo_epi32(a, b); // a0 b0 a1 b1
-                    const __m128i ab1 = _mm_unpackhi_epi32(a, b); // a2 b2 a3 b3
-                    const __m128i ed0 = _mm_unpacklo_epi32(e, d);
-                    const __m128i ed1 = _mm_unpackhi_epi32(e, d);
-                    __m128i column[4] = { _mm_unpacklo_epi64(ab0, ed0), _mm_unpackhi_epi64(ab0, ed0),
-                                          _mm_unpacklo_epi64(ab1, ed1), _mm_unpackhi_epi64(ab1, ed1) };
-                    for (int j = 0; j < 4; ++j) {
-                        __m128i* target = reinterpret_cast<__m128i*>(clockwise ? out[j] - r : out[j] + r);
-                        const __m128i v = clockwise ? _mm_shuffle_epi32(column[j], 0x1B) : column[j]; // reversed
-                        if (stream)
-                            _mm_stream_si128(target, v);
-                        else
-                            _mm_storeu_si128(target, v);
-                    }
-                }
+                for (int r = r0; r < r1; r += 4)
+                    turnBlock(pixelRow(from, r) + c, stride, out, r, clockwise, stream);
             }
         }
     }

@@ -58,6 +58,7 @@ for name, b in sorted(runs.items()):
         label, _, peer_arg = peer[len(base) + 1:].partition("/")
         peer_arg = "/" + peer_arg if peer_arg else ""
         if arg == peer_arg or (peer_arg and arg.startswith(peer_arg + "/")):
-            print(f"{sys.argv[2]}: {base}{arg}: {label} / ours = {pb['real_time'] / b['real_time']:.2f}")
+            note = f" ({pb['label']})" if pb.get("label") else ""
+            print(f"{sys.argv[2]}: {base}{arg}: {label}{note} / ours = {pb['real_time'] / b['real_time']:.2f}")
 PY
 done
