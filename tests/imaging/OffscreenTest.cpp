@@ -241,17 +241,29 @@ TEST_F(OffscreenTest, QuarterTurnsOfLargerWorldsMoveEveryPixel)
         std::vector<UInt32> pixels(std::size_t(w) * std::size_t(h));
         for (std::size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = UInt32(i * 2654435761u);
-        GWorldPtr src = World(w, h, pixels);
+        GWorldPtr src = World(w, h);
+        for (int y = 0; y < h; ++y) {
+            unsigned char* row = PixelAddress(src, 0, y);
+            for (int x = 0; x < w; ++x) {
+                const UInt32 word = HostToBig(pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
+                std::memcpy(row + std::size_t(x) * 4, &word, 4);
+            }
+        }
         for (short direction : { 1, 2 }) {
             GWorldPtr dst = World(h, w);
             ASSERT_TRUE(rotateImage90Degrees(direction, src, dst));
+            // Destination row y, column x holds source (h - 1 - x, y)
+            // clockwise and (x, w - 1 - y) counter-clockwise.
             int wrong = 0;
-            for (int r = 0; r < h; ++r)
-                for (int c = 0; c < w; ++c) {
-                    const UInt32 expected = pixels[std::size_t(r) * std::size_t(w) + std::size_t(c)];
-                    const UInt32 got = direction == 1 ? Pixel(dst, r, w - 1 - c) : Pixel(dst, h - 1 - r, c);
-                    wrong += got != expected;
+            for (int y = 0; y < w; ++y) {
+                std::vector<UInt32> row(std::size_t(h));
+                std::memcpy(row.data(), PixelAddress(dst, 0, y), row.size() * 4);
+                for (int x = 0; x < h; ++x) {
+                    const int r = direction == 1 ? x : h - 1 - x;
+                    const int c = direction == 1 ? w - 1 - y : y;
+                    wrong += BigToHost(row[std::size_t(x)]) != pixels[std::size_t(r) * std::size_t(w) + std::size_t(c)];
                 }
+            }
             EXPECT_EQ(wrong, 0) << w << " x " << h << ", direction " << direction;
             EXPECT_TRUE(PaddingIntact(dst, h, w)) << w << " x " << h << ", direction " << direction;
         }
