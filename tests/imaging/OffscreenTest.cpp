@@ -256,7 +256,7 @@ TEST_F(OffscreenTest, QuarterTurnsOfLargerWorldsMoveEveryPixel)
             // clockwise and (x, w - 1 - y) counter-clockwise.
             int wrong = 0;
             for (int y = 0; y < w; ++y) {
-                std::vector<UInt32> row(std::size_t(h));
+                std::vector<UInt32> row(static_cast<std::size_t>(h), 0);
                 std::memcpy(row.data(), PixelAddress(dst, 0, y), row.size() * 4);
                 for (int x = 0; x < h; ++x) {
                     const int r = direction == 1 ? x : h - 1 - x;
