@@ -68,8 +68,9 @@ TEST_F(DialogsSave, ImageTypeStartsUntitledWithTheTypeExtensionAndTheBaseSelecte
         EXPECT_TRUE(shown.hasSaveAsPopup);
         EXPECT_EQ(shown.startName, "Untitled.TIF");
         EXPECT_EQ(shown.selectedText, "Untitled");
-        if (which == 0)
+        if (which == 0) {
             EXPECT_EQ(shown.prompt, "Save the file as:"); // entry 40 of the prompts
+        }
         EXPECT_EQ(shown.folder.toStdString(), folder);
         // A cancel changes nothing, the current save-as type included.
         EXPECT_EQ(std::memcmp(&fileSpec, &before, sizeof fileSpec), 0);

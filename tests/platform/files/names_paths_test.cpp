@@ -260,7 +260,7 @@ TEST(MacNames, ANameLengthAbove63IsRefusedByEveryEntryOfTheFileLayer)
         { "FSpRstFLock", [&] { return FSpRstFLock(bad.get()); } },
         { "FSpOpenDF", [&] { return FSpOpenDF(bad.get(), fsRdPerm, &refNum); } },
         { "FSpGetFInfo", [&] { return FSpGetFInfo(bad.get(), &info); } },
-        { "FSpOpenResFile", [&] { return FSpOpenResFile(bad.get(), fsRdPerm) == kResFileNotOpened ? ResError() : noErr; } },
+        { "FSpOpenResFile", [&] { return FSpOpenResFile(bad.get(), fsRdPerm) == kResFileNotOpened ? ResError() : OSErr(noErr); } },
         { "NewAlias", [&] { return NewAlias(nullptr, bad.get(), &alias); } },
         { "GetFullMacPathName", [&] { return GetFullMacPathName(*bad, path); } },
         { "CFSSpec_AC::Specify", [&] { return specified.Specify(*bad); } },
