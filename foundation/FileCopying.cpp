@@ -7,6 +7,7 @@
 
 #include "base/MacMemory.h"
 #include "base/MacRoman.h"
+#include "base/PathComponent.h"
 #include "files/Catalog.h"
 #include "files/FileForks.h"
 #include "files/FinderInfo.h"
@@ -525,7 +526,7 @@ std::string serverCopyTarget(const FSSpec& src, FSSpec folder, const CStr255_AC&
         return {};
     }
     std::string diskName = CStr255ToNSString(name).replace('/', ':').toStdString();
-    if (diskName.empty() || diskName == "." || diskName == "..")
+    if (!IsOnePathComponent(diskName))
         return {};
     const std::string target = folderPath + "/" + diskName;
     NSLog("dstPath Path = %s", target.c_str());
