@@ -9,6 +9,7 @@
 #include "graphics/QuickDraw.h"
 #include "graphics/QDOffscreen.h"
 #include "system/Bundle.h"
+#include "system/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,7 +120,7 @@ void TProgressWindow::DoKeyEvent(TToolboxEvent* event)
 
 TMyProgressIndicator::TMyProgressIndicator()
 {
-    std::printf("TMyProgressIndicator::TMyProgressIndicator\n");
+    NSLog("TMyProgressIndicator::TMyProgressIndicator");
 }
 
 TMyProgressIndicator::~TMyProgressIndicator() { FreeWindow(); }

@@ -157,7 +157,7 @@ OSErr MoveItem(const ResolvedItem& item, const std::string& toFolder, const std:
         if (RenameNoReplace(to, item.path) == 0)
             moved = false;
         else
-            std::fprintf(stderr, "moving %s: sidecar not moved (%d), move not undone\n", item.path.c_str(), err);
+            NSLog("moving %s: sidecar not moved (%d), move not undone", item.path.c_str(), err);
     }
     DropCatalogSnapshot(item.folderPath);
     DropCatalogSnapshot(toFolder);
