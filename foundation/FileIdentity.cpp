@@ -1,6 +1,6 @@
 #include "foundation/FileIdentity.h"
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/MenuHelpers.h"

@@ -1,7 +1,7 @@
 #include "foundation/FolderCreation.h"
 
-#include "app/AppFolders.h"
-#include "app/StartUpSplash.h"
+#include "foundation/AppFolders.h"
+#include "foundation/StartUpSplash.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"

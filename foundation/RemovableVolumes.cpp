@@ -1,6 +1,6 @@
 #include "foundation/RemovableVolumes.h"
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/Messages.h"
 #include "foundation/PortHelpers.h"

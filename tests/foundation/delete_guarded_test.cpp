@@ -4,7 +4,7 @@
 #include "foundation/FileDeletion.h"
 
 #include "FileTestSupport.h"
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 
 #include "files/Volumes.h"
 
