@@ -627,18 +627,16 @@ bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
         return true;
     }
 
-    theGworldInfoStruct from;
-    if (!openPixelWorld(src, from))
+    PixelWorldAccess fromAccess(src);
+    if (!fromAccess.ok())
         return false;
-    theGworldInfoStruct to;
-    if (!openPixelWorld(dst, to)) {
-        closePixelWorld(from);
+    const theGworldInfoStruct& from = fromAccess.info();
+    PixelWorldAccess toAccess(dst);
+    if (!toAccess.ok())
         return false;
-    }
+    const theGworldInfoStruct& to = toAccess.info();
     if (to.height != from.width || to.width != from.height) {
         DisplayNormalMessage(kOffscreenMessages, 19);
-        closePixelWorld(to);
-        closePixelWorld(from);
         return false;
     }
 
@@ -662,8 +660,6 @@ bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
             }
         }
     }
-    closePixelWorld(to);
-    closePixelWorld(from);
     return true;
 }
 
@@ -688,9 +684,10 @@ bool rotateImage180Degrees(GWorldPtr world)
         DisplayNormalMessage(kConversionMessages, 1);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     const int w = info.width;
     const int h = info.height;
     for (int j = 0; j < h / 2; ++j) {
@@ -710,7 +707,6 @@ bool rotateImage180Degrees(GWorldPtr world)
             storeRawPixel(middle + (w - 1 - c), a);
         }
     }
-    closePixelWorld(info);
     return true;
 }
 
@@ -720,9 +716,10 @@ bool doMirrorTheImageInGWorld(GWorldPtr world)
         DisplayNormalMessage(kConversionMessages, 1);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     const int w = info.width;
     for (int y = 0; y < info.height; ++y) {
         UInt32* row = pixelRow(info, y);
@@ -732,7 +729,6 @@ bool doMirrorTheImageInGWorld(GWorldPtr world)
             storeRawPixel(row + (w - 1 - c), a);
         }
     }
-    closePixelWorld(info);
     return true;
 }
 
