@@ -229,20 +229,6 @@ TEST(NativeControls, ProgressBarFollowsValueMaximumAndIndeterminate)
     EXPECT_EQ(widget->value(), 10);
 }
 
-// For looking at the window by eye (under Xvfb): VORL_SHOW_TEST_WINDOW_MS=3000
-// shows it for that long.
-TEST(NativeControls, ShowsTheTestWindowWhenAsked)
-{
-    const char* ms = std::getenv("VORL_SHOW_TEST_WINDOW_MS");
-    if (!ms)
-        GTEST_SKIP() << "set VORL_SHOW_TEST_WINDOW_MS to look at the window";
-    TestWindow t;
-    t.window->Open();
-    QEventLoop loop;
-    QTimer::singleShot(std::atoi(ms), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 #include <QGroupBox>
 #include <QLabel>
 
