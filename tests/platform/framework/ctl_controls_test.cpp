@@ -14,8 +14,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdlib>
 
