@@ -92,10 +92,21 @@ AtomicFileReplacement::~AtomicFileReplacement()
         ::unlink(fTemporary.c_str());
 }
 
+void AtomicFileReplacement::CloseDescriptor()
+{
+    if (fFd >= 0)
+        ::close(fFd);
+    fFd = -1;
+}
+
 bool AtomicFileReplacement::Commit(mode_t mode, const RenameFunction& rename)
 {
-    if (fFd < 0 || fCommitted)
+    if (fTemporary.empty() || fCommitted)
         return false;
+    if (fFd < 0 && (fFd = ::open(fTemporary.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+        fError = errno;
+        return false;
+    }
     int error = Sync(fFd, false);
     if (error == 0 && ::fchmod(fFd, mode) != 0)
         error = errno;

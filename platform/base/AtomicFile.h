@@ -19,10 +19,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
                          int* errorOut = nullptr);
 
 // The same steps for writers that fill the temporary file themselves (through
-// its path or `fd()`): the temporary ".<name>.XXXXXX" (mode 0600) is made on
-// construction, `Commit` flushes it, sets `mode`, renames it over the target
-// and flushes the folder. Without a successful `Commit` the destructor
-// removes the temporary file.
+// `fd()`, or through its path after `CloseDescriptor`): the temporary
+// ".<name>.XXXXXX" (mode 0600) is made on construction, `Commit` flushes it,
+// sets `mode`, renames it over the target and flushes the folder. Without a
+// successful `Commit` the destructor removes the temporary file.
 class AtomicFileReplacement {
 public:
     // Renames `from` over `to`; 0 or an errno. The file layer passes its own
@@ -35,10 +35,13 @@ public:
     AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
 
     // False when the temporary file could not be made (`error()` says why).
-    bool ok() const { return fFd >= 0; }
+    bool ok() const { return !fTemporary.empty(); }
     int error() const { return fError; }
     int fd() const { return fFd; }
     const std::string& temporaryPath() const { return fTemporary; }
+    // Closes `fd()`, for writers that open the temporary file by its path
+    // (the file layer counts a file held open for writing as busy).
+    void CloseDescriptor();
 
     // True once the new contents are in place; else the errno is in `error()`
     // and the target is as it was.

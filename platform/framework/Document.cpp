@@ -74,6 +74,7 @@ OSErr TDocument::Save()
         return ErrnoToOSErr(replacement.error());
     }
     const std::string tempPath = replacement.temporaryPath();
+    replacement.CloseDescriptor(); // the document writes through its own TFile
     TFile temp(fFile->GetFileType(), fFile->GetFileCreator());
     FSSpec tempSpec {};
     err = PathToFSSpec(tempPath, &tempSpec);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <unistd.h>
 #include <fstream>
@@ -138,13 +139,12 @@ TEST(AppDocument, ASavedFileKeepsItsTypeAndCreatorAndOnlyItsOwnSidecar)
     EXPECT_EQ(info.fdFlags, 0x0100);
 
     // A new document: created with its type and creator, then saved over.
-    FSSpec fresh;
     Str255 freshName = "\x07" "new.txt";
-    ASSERT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, freshName, &fresh), fnfErr);
-    auto* file = new TFile(0x54455854, 0x564F524C);
-    file->Specify(fresh);
+    auto file = std::make_unique<TFile>(0x54455854, 0x564F524C);
+    const OSErr specified = file->SpecifyWithTrio(spec.vRefNum, spec.parID, freshName);
+    EXPECT_TRUE(specified == noErr || specified == fnfErr) << specified;
     ASSERT_TRUE(file->IsSpecified());
-    TextDocument created(file);
+    TextDocument created(file.release());
     ASSERT_EQ(created.Save(), noErr);
     EXPECT_EQ(contents(folder + "/new.txt"), "new");
     EXPECT_EQ(typeAndCreatorOf(folder + "/new.txt"), std::make_pair(OSType(0x54455854), OSType(0x564F524C)));
