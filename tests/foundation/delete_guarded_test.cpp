@@ -27,6 +27,12 @@ protected:
         MakeFolders(top + "/Sub");
         Touch(top + "/Sub/b.jpg");
     }
+    // The volumes and folders that make a delete ask are process-wide.
+    void TearDown() override
+    {
+        setMainImagesVRefNum(kUnsetDirID);
+        gTemplateFSSpec = FSSpec { kUnsetDirID, kUnsetDirID, {} };
+    }
 
     std::string top;
     vorltest::RecordingAlertPresenter presenter;

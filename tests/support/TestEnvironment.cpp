@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "files/Catalog.h"
 #include "files/DirectoryIDs.h"
 #include "graphics/Fonts.h"
 #include "prefs/PreferenceGroups.h"
@@ -172,6 +173,7 @@ void MakeFreshRoot()
     SetBundleResourcesPath(SourceResourcesPath());
     UserDefaults::resetStandardUserDefaults();
     ForgetLoadedIdentityRegistryForTesting();
+    DropAllCatalogSnapshots(); // folder ids start again with the registry
     QDResetFontRegistryForTesting();
     ForgetPreferenceRegistrationsForTesting();
 }
