@@ -8,8 +8,10 @@
 
 #include "base/MacMemory.h"
 #include "base/MacRoman.h"
+#include "base/PathComponent.h"
 #include "files/Catalog.h"
 #include "files/FileForks.h"
+#include "files/Files.h"
 #include "files/FinderInfo.h"
 #include "files/MacNames.h"
 #include "files/Sidecar.h"
@@ -93,15 +95,16 @@ std::string commitTemporary(const std::string& temporary, const std::string& fol
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string target = folder + "/" + diskName;
-        const int rc = replace ? ::rename(temporary.c_str(), target.c_str())
-                               : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        if (rc == 0) {
+        const int error = replace ? (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno)
+                                  : RenameNoReplace(temporary, target);
+        if (error == 0) {
             // The old file's sidecar (or one left behind) gives way to the copy's own.
             MoveSidecarAlong(temporary, target);
             DropCatalogSnapshot(folder);
             return diskName;
         }
-        if (replace || errno != EEXIST)
+        errno = error;
+        if (replace || error != EEXIST)
             return {};
         diskName = uniqueCopyName(folder, diskName);
     }
@@ -172,7 +175,7 @@ bool copyFileData(const std::string& from, const std::string& to, mode_t mode)
         ::close(in);
     if (out >= 0 && ::close(out) != 0)
         ok = false;
-    ok = ok && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    ok = ok && RenameNoReplace(temporary, to) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
@@ -526,7 +529,7 @@ std::string serverCopyTarget(const FSSpec& src, FSSpec folder, const CStr255_AC&
         return {};
     }
     std::string diskName = CStr255ToNSString(name).replace('/', ':').toStdString();
-    if (diskName.empty() || diskName == "." || diskName == "..")
+    if (!IsOnePathComponent(diskName))
         return {};
     const std::string target = folderPath + "/" + diskName;
     NSLog("dstPath Path = %s", target.c_str());

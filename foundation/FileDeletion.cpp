@@ -1,6 +1,6 @@
 #include "foundation/FileDeletion.h"
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"

@@ -564,7 +564,7 @@ OSErr CMyNavigation::ChooseFolder()
 OSErr CMyNavigation::ChooseObject()
 {
     const OSErr err = RunChooser(static_cast<int>(DialogKind::chooseObject));
-    std::printf("the error = %d\n", err);
+    NSLog("the error = %d", err);
     fHasReply = true;
     return err;
 }
@@ -646,9 +646,9 @@ bool myNewChooseFolder(short& vRefNum, long& dirID, bool, short index)
     dirID = chosen.parID;
     if (chosen.name[0] != 0)
         dirID = GetFolderDirID(chosen);
-    std::printf("parID = %ld\n", static_cast<long>(chosen.parID));
-    std::printf("name = %s\n", CStr255_AC(chosen.name).ToUtf8().c_str());
-    std::printf("dirID = %ld\n", dirID);
+    NSLog("parID = %ld", static_cast<long>(chosen.parID));
+    NSLog("name = %s", CStr255_AC(chosen.name).ToUtf8().c_str());
+    NSLog("dirID = %ld", dirID);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "foundation/FileIdentity.h"
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/MenuHelpers.h"
@@ -109,7 +109,7 @@ OSErr folderRefOfItem(const FSSpec& fileSpec, FSRef* folderRef, bool tellRoot)
 {
     if (fileSpec.parID == fsRtParID) {
         if (tellRoot)
-            std::printf("GetValidFileFSSpec = Must Be At ROOT Level!!!\n");
+            NSLog("GetValidFileFSSpec = Must Be At ROOT Level!!!");
         return FSpMakeFSRef(&fileSpec, folderRef);
     }
     const FSSpec folder { fileSpec.vRefNum, fileSpec.parID, {} };
@@ -142,8 +142,7 @@ long GetFolderDirID(FSSpec fileSpec)
     CInfoPBRec pb;
     const OSErr err = readByName(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &pb);
     if (err != noErr) {
-        std::printf("GetFolderDirID failed with error code = [%i] = [0x%02x]\n", err, static_cast<unsigned short>(err));
-        NSLog("GetFolderDirID failed with error code = [%i] = [0x%02x]\n", err, static_cast<unsigned short>(err));
+        NSLog("GetFolderDirID failed with error code = [%i] = [0x%02x]", err, static_cast<unsigned short>(err));
         return kUnsetDirID;
     }
     return pb.hFileInfo.ioDirID;
@@ -178,7 +177,7 @@ OSErr GetFolderFSSpec(short vRefNum, long dirID, FSSpec* out)
     CInfoPBRec pb;
     OSErr err = out ? readFolder(vRefNum, dirID, &pb) : OSErr(paramErr);
     if (err != noErr) {
-        std::printf("GetFolderFSSpec failed with error code = [0x%02x]\n", static_cast<unsigned short>(err));
+        NSLog("GetFolderFSSpec failed with error code = [0x%02x]", static_cast<unsigned short>(err));
         return -1;
     }
     // An empty name makes the folder itself, in item form.
@@ -482,7 +481,7 @@ OSErr GetValidFileFSSpec(CStr255_AC longName, FSSpec* fileSpec, bool create, boo
     FSRef folderRef;
     OSErr err = folderRefOfItem(*fileSpec, &folderRef, true);
     if (err != noErr) {
-        std::printf("GetValidFileFSSpec Failed with ErrorCode = [%i] = [0x%02x]\n", err, static_cast<unsigned short>(err));
+        NSLog("GetValidFileFSSpec Failed with ErrorCode = [%i] = [0x%02x]", err, static_cast<unsigned short>(err));
         return err;
     }
 
@@ -495,9 +494,8 @@ OSErr GetValidFileFSSpec(CStr255_AC longName, FSSpec* fileSpec, bool create, boo
     err = FSMakeFSRefUnicode(&folderRef, uniName.length, uniName.unicode, kTextEncodingUnknown, &fileRef);
     if (create && err == fnfErr) {
         err = FSCreateFileUnicode(&folderRef, uniName.length, uniName.unicode, kFSCatInfoNone, nullptr, &fileRef, nullptr);
-        std::printf(err == noErr ? "GetValidFileFSSpec => FSCreateFileUnicode2 SUCCEEDED with ErrorCode = [%i] = [0x%02x]\n"
-                                 : "GetValidFileFSSpec => FSCreateFileUnicode2 Failed with ErrorCode = [%i] = [0x%02x]\n",
-                    err, static_cast<unsigned short>(err));
+        NSLog("GetValidFileFSSpec => FSCreateFileUnicode2 %s with ErrorCode = [%i] = [0x%02x]",
+              err == noErr ? "SUCCEEDED" : "Failed", err, static_cast<unsigned short>(err));
     }
     if (!giveSpec || err != noErr)
         return err;

@@ -1,6 +1,6 @@
 #include "foundation/FolderAliases.h"
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "net/EmailAddresses.h"

@@ -1,7 +1,7 @@
 #include "foundation/FolderCreation.h"
 
-#include "app/AppFolders.h"
-#include "app/StartUpSplash.h"
+#include "foundation/AppFolders.h"
+#include "foundation/StartUpSplash.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
@@ -227,20 +227,20 @@ bool setPermission(const char* path, unsigned long mode)
 
 bool setPermissionFolder(const char* path, unsigned long mode)
 {
-    std::printf("setPermission => itemPath to evaluate is [%s]\n", path ? path : "");
+    NSLog("setPermission => itemPath to evaluate is [%s]", path ? path : "");
     struct stat info {};
     if (!path || ::stat(path, &info) != 0) {
-        std::printf("\nsetPermission => Unable to get info on itemPath = [%s]!!!\n", path ? path : "");
+        NSLog("setPermission => Unable to get info on itemPath = [%s]!!!\n", path ? path : "");
         return false;
     }
     const mode_t newMode = (info.st_mode & ~mode_t(0777)) | (static_cast<mode_t>(mode) & kFolderModeLimit);
-    std::printf("prevMode = [0x%04x hex] = [%04o octal]\n", info.st_mode, info.st_mode);
-    std::printf("newFolderMode  = [0x%04x hex] = [%04o octal]\n", newMode, newMode);
+    NSLog("prevMode = [0x%04x hex] = [%04o octal]", info.st_mode, info.st_mode);
+    NSLog("newFolderMode  = [0x%04x hex] = [%04o octal]", newMode, newMode);
     if (::chmod(path, newMode) != 0) {
         const int code = errno;
-        std::printf("setPermission => chmod newFolderMode FAILED with errorCode = [%i] = [0x%04x]\n", code, code);
+        NSLog("setPermission => chmod newFolderMode FAILED with errorCode = [%i] = [0x%04x]", code, code);
         return false;
     }
-    std::printf("setPermission => SUCCESS IN chmod!!!\n");
+    NSLog("setPermission => SUCCESS IN chmod!!!");
     return true;
 }

@@ -1,5 +1,6 @@
 #include "foundation/Kwelta_MUID.h"
 
+#include "base/PathComponent.h"
 #include "system/Log.h"
 
 #include <QDir>
@@ -135,8 +136,7 @@ QString FiveQuadID(const QString& mac, std::uint64_t v)
 
 bool IsSafeInterfaceName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return IsOnePathComponent(name.toStdString());
 }
 
 QByteArray ReadSmallFile(const QString& path)

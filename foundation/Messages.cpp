@@ -36,16 +36,17 @@ void DisplayNormalMessagePascal(unsigned char* text)
     const std::string utf8 = MacRomanToUtf8(cText);
     NSLog("DisplayNormalMessage ERROR string: [%s]", utf8.c_str());
 
-    if (!gRunningInThread.load()) {
+    // Framework alerts belong to the interface thread. A message from any
+    // other thread, and every message while a download thread runs, goes to
+    // an alert panel that runs on the interface thread and blocks the caller
+    // until the operator answers.
+    if (!gRunningInThread.load() && IsGuiThread()) {
         ParamText(text, nullptr, nullptr, nullptr);
         MacAppAlert(kMessageAlertID, nullptr);
         return;
     }
 
-    // A download thread runs: the framework alert may not be shown from it,
-    // so the message goes to an alert panel that runs on the main thread and
-    // blocks the caller until the operator answers.
-    NSLog("DisplayNormalMessagePascal (download thread running): [%s]", utf8.c_str());
+    NSLog("DisplayNormalMessagePascal (alert panel): [%s]", utf8.c_str());
     if (AlertPresenter* presenter = GetAlertPresenter())
         presenter->ShowAlertPanel(utf8, "OK");
     else

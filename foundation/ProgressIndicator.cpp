@@ -11,6 +11,7 @@
 #include "imaging/CropGeometry.h"
 #include "imaging/Offscreen.h"
 #include "system/Bundle.h"
+#include "system/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,7 +122,7 @@ void TProgressWindow::DoKeyEvent(TToolboxEvent* event)
 
 TMyProgressIndicator::TMyProgressIndicator()
 {
-    std::printf("TMyProgressIndicator::TMyProgressIndicator\n");
+    NSLog("TMyProgressIndicator::TMyProgressIndicator");
 }
 
 TMyProgressIndicator::~TMyProgressIndicator() { FreeWindow(); }

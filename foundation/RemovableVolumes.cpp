@@ -1,6 +1,6 @@
 #include "foundation/RemovableVolumes.h"
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/Messages.h"
 #include "foundation/PortHelpers.h"
@@ -10,6 +10,7 @@
 #include "files/Volumes.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
+#include "system/Log.h"
 #include "system/SysBeep.h"
 
 #include <cstdio>
@@ -81,7 +82,7 @@ bool GetOSVolumeType_IOKit(short vRefNum, volumeType& type, portType& port)
     MountedVolume volume;
     if (!VolumeByRefNum(vRefNum, volume))
         return false;
-    std::printf("%s\n", volume.source.c_str());
+    NSLog("%s", volume.source.c_str());
     if (volume.source.rfind("/Volumes/", 0) == 0) {
         type = kVolumesPathType;
         port = kVolumesPathPort;

@@ -16,36 +16,18 @@ bool sameSize(const theGworldInfoStruct& a, const theGworldInfoStruct& b)
     return a.width == b.width && a.height == b.height;
 }
 
-// Opens two worlds; on failure neither stays locked.
-bool openBoth(GWorldPtr first, theGworldInfoStruct& a, GWorldPtr second, theGworldInfoStruct& b)
-{
-    if (!openPixelWorld(first, a))
-        return false;
-    if (!openPixelWorld(second, b)) {
-        closePixelWorld(a);
-        return false;
-    }
-    return true;
-}
-
-void closeBoth(const theGworldInfoStruct& a, const theGworldInfoStruct& b)
-{
-    closePixelWorld(b);
-    closePixelWorld(a);
-}
-
 // Replaces the alpha byte of every pixel.
 bool setAlpha(GWorldPtr world, UInt32 alpha)
 {
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     for (int y = 0; y < info.height; ++y) {
         UInt32* row = pixelRow(info, y);
         for (int x = 0; x < info.width; ++x)
             storePixel(row + x, (loadPixel(row + x) & kColorMask) | (alpha << 24));
     }
-    closePixelWorld(info);
     return true;
 }
 
@@ -65,11 +47,12 @@ bool keyPixelValue(const CRGBColor_AC& key, UInt32& value)
         SetCPixel(0, 0, key);
         SetGWorld(savedPort, savedDevice);
     }
-    theGworldInfoStruct info;
-    const bool opened = openPixelWorld(scratch, info);
-    if (opened) {
-        value = loadRawPixel(info.baseAddr);
-        closePixelWorld(info);
+    bool opened = false;
+    {
+        PixelWorldAccess access(scratch);
+        opened = access.ok();
+        if (opened)
+            value = loadRawPixel(access.info().baseAddr);
     }
     myDisposeGWorld(scratch, false);
     return opened;
@@ -94,10 +77,14 @@ bool mySetGworldAlphaChannelToByteValue(GWorldPtr world, unsigned char value)
 
 bool myCopyMaskGworldToAlphaChannel(GWorldPtr image, GWorldPtr mask)
 {
-    theGworldInfoStruct to;
-    theGworldInfoStruct from;
-    if (!openBoth(image, to, mask, from))
+    PixelWorldAccess toAccess(image);
+    if (!toAccess.ok())
         return false;
+    PixelWorldAccess fromAccess(mask);
+    if (!fromAccess.ok())
+        return false;
+    const theGworldInfoStruct& to = toAccess.info();
+    const theGworldInfoStruct& from = fromAccess.info();
     if (sameSize(to, from)) {
         for (int y = 0; y < to.height; ++y) {
             UInt32* imageRow = pixelRow(to, y);
@@ -113,7 +100,6 @@ bool myCopyMaskGworldToAlphaChannel(GWorldPtr image, GWorldPtr mask)
             }
         }
     }
-    closeBoth(to, from);
     return true;
 }
 
@@ -135,10 +121,14 @@ GWorldPtr myCreateMaskGWorld(GWorldPtr image)
 
 bool myCreateMaskBits(GWorldPtr image, GWorldPtr mask)
 {
-    theGworldInfoStruct from;
-    theGworldInfoStruct to;
-    if (!openBoth(image, from, mask, to))
+    PixelWorldAccess fromAccess(image);
+    if (!fromAccess.ok())
         return false;
+    PixelWorldAccess toAccess(mask);
+    if (!toAccess.ok())
+        return false;
+    const theGworldInfoStruct& from = fromAccess.info();
+    const theGworldInfoStruct& to = toAccess.info();
     const bool done = sameSize(from, to);
     if (done) {
         for (int y = 0; y < from.height; ++y) {
@@ -150,16 +140,19 @@ bool myCreateMaskBits(GWorldPtr image, GWorldPtr mask)
             }
         }
     }
-    closeBoth(from, to);
     return done;
 }
 
 bool myCopyGWorldToGWorldPixelByPixel(GWorldPtr src, GWorldPtr dst)
 {
-    theGworldInfoStruct from;
-    theGworldInfoStruct to;
-    if (!openBoth(src, from, dst, to))
+    PixelWorldAccess fromAccess(src);
+    if (!fromAccess.ok())
         return false;
+    PixelWorldAccess toAccess(dst);
+    if (!toAccess.ok())
+        return false;
+    const theGworldInfoStruct& from = fromAccess.info();
+    const theGworldInfoStruct& to = toAccess.info();
     const bool done = sameSize(from, to);
     if (done) {
         for (int y = 0; y < from.height; ++y) {
@@ -169,21 +162,22 @@ bool myCopyGWorldToGWorldPixelByPixel(GWorldPtr src, GWorldPtr dst)
                 storeRawPixel(dstRow + x, loadRawPixel(srcRow + x));
         }
     }
-    closeBoth(from, to);
     return done;
 }
 
 bool myCopyGWorldToGWorldPixelByPixel2(GWorldPtr src, GWorldPtr dst, CRect_AC rect, CRGBColor_AC key)
 {
-    theGworldInfoStruct from;
-    theGworldInfoStruct to;
-    if (!openBoth(src, from, dst, to))
+    PixelWorldAccess fromAccess(src);
+    if (!fromAccess.ok())
         return false;
+    PixelWorldAccess toAccess(dst);
+    if (!toAccess.ok())
+        return false;
+    const theGworldInfoStruct& from = fromAccess.info();
+    const theGworldInfoStruct& to = toAccess.info();
     UInt32 keyValue = 0;
-    if ((rect.Height() != from.height && rect.Width() != from.width) || !keyPixelValue(key, keyValue)) {
-        closeBoth(from, to);
+    if ((rect.Height() != from.height && rect.Width() != from.width) || !keyPixelValue(key, keyValue))
         return false;
-    }
 
     // The key is compared by its colour alone, as QuickDraw's transparent
     // modes do: the scratch world's alpha is 0, and an opaque source pixel of
@@ -207,7 +201,6 @@ bool myCopyGWorldToGWorldPixelByPixel2(GWorldPtr src, GWorldPtr dst, CRect_AC re
                 storeRawPixel(dstRow + rect.left + i, pixel);
         }
     }
-    closeBoth(from, to);
     return true;
 }
 

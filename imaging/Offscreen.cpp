@@ -722,24 +722,20 @@ bool rotateImage90Degrees(short direction, GWorldPtr src, GWorldPtr dst)
         return true;
     }
 
-    theGworldInfoStruct from;
-    if (!openPixelWorld(src, from))
+    PixelWorldAccess fromAccess(src);
+    if (!fromAccess.ok())
         return false;
-    theGworldInfoStruct to;
-    if (!openPixelWorld(dst, to)) {
-        closePixelWorld(from);
+    const theGworldInfoStruct& from = fromAccess.info();
+    PixelWorldAccess toAccess(dst);
+    if (!toAccess.ok())
         return false;
-    }
+    const theGworldInfoStruct& to = toAccess.info();
     if (to.height != from.width || to.width != from.height) {
         DisplayNormalMessage(kOffscreenMessages, 19);
-        closePixelWorld(to);
-        closePixelWorld(from);
         return false;
     }
 
     quarterTurn(from, to, direction != 1);
-    closePixelWorld(to);
-    closePixelWorld(from);
     return true;
 }
 
@@ -764,9 +760,10 @@ bool rotateImage180Degrees(GWorldPtr world)
         DisplayNormalMessage(kConversionMessages, 1);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     const int w = info.width;
     const int h = info.height;
     for (int j = 0; j < h / 2; ++j) {
@@ -786,7 +783,6 @@ bool rotateImage180Degrees(GWorldPtr world)
             storeRawPixel(middle + (w - 1 - c), a);
         }
     }
-    closePixelWorld(info);
     return true;
 }
 
@@ -796,9 +792,10 @@ bool doMirrorTheImageInGWorld(GWorldPtr world)
         DisplayNormalMessage(kConversionMessages, 1);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     const int w = info.width;
     for (int y = 0; y < info.height; ++y) {
         UInt32* row = pixelRow(info, y);
@@ -808,7 +805,6 @@ bool doMirrorTheImageInGWorld(GWorldPtr world)
             storeRawPixel(row + (w - 1 - c), a);
         }
     }
-    closePixelWorld(info);
     return true;
 }
 

@@ -43,11 +43,11 @@ bool convertWorldToRGB(GWorldPtr world, unsigned char* buffer)
         DisplayNormalMessage(kOffscreenMessages, 2);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     worldToRGB(info, buffer);
-    closePixelWorld(info);
     return true;
 }
 
@@ -62,9 +62,10 @@ bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
         DisplayNormalMessage(kOffscreenMessages, 2);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     for (int y = 0; y < info.height; ++y) {
         UInt32* row = pixelRow(info, y);
         for (int x = 0; x < info.width; ++x) {
@@ -73,7 +74,6 @@ bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
             storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[1]) << 8) | UInt32(in[2]));
         }
     }
-    closePixelWorld(info);
     return true;
 }
 
@@ -85,16 +85,16 @@ bool convertGWorldToDotSeqHandle4Channels(GWorldPtr world, Handle buffer)
         DisplayNormalMessage(kConversionMessages, 1);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     UInt32* out = reinterpret_cast<UInt32*>(*buffer);
     for (int y = 0; y < info.height; ++y) {
         const UInt32* row = pixelRow(info, y);
         for (int x = 0; x < info.width; ++x)
             storeRawPixel(out + pixelIndex(info, x, y), loadRawPixel(row + x));
     }
-    closePixelWorld(info);
     return true;
 }
 
@@ -108,15 +108,15 @@ bool convertDotSeqBuffer4ChannelsToGworld(UInt32* buffer, GWorldPtr world)
         DisplayNormalMessage(kOffscreenMessages, 2);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     for (int y = 0; y < info.height; ++y) {
         UInt32* row = pixelRow(info, y);
         for (int x = 0; x < info.width; ++x)
             storeRawPixel(row + x, loadRawPixel(buffer + pixelIndex(info, x, y)));
     }
-    closePixelWorld(info);
     return true;
 }
 
@@ -126,11 +126,11 @@ bool convertGWorldToDotSeqHandle(GWorldPtr world, Handle buffer)
         DisplayNormalMessage(kConversionMessages, 1);
         return false;
     }
-    theGworldInfoStruct info;
-    if (!openPixelWorld(world, info))
+    PixelWorldAccess access(world);
+    if (!access.ok())
         return false;
+    const theGworldInfoStruct& info = access.info();
     worldToRGB(info, reinterpret_cast<unsigned char*>(*buffer));
-    closePixelWorld(info);
     return true;
 }
 

@@ -11,20 +11,33 @@
 #include <cstddef>
 #include <cstring>
 
-// Locks the world's pixels and fills `info`; false (nothing left locked)
-// when it cannot.
-inline bool openPixelWorld(GWorldPtr world, theGworldInfoStruct& info)
-{
-    initializeMyGworldInfo(&info);
-    info.theGworld = world;
-    return getMyGworldInfo(&info);
-}
+// A world opened for direct pixel access for the length of a scope: its
+// pixels are locked and `info()` describes them; the pixel state is restored
+// when the scope ends, however it ends. `ok()` is false (nothing locked)
+// when the world cannot be opened.
+class PixelWorldAccess {
+public:
+    explicit PixelWorldAccess(GWorldPtr world)
+    {
+        initializeMyGworldInfo(&fInfo);
+        fInfo.theGworld = world;
+        fOpen = getMyGworldInfo(&fInfo);
+    }
+    ~PixelWorldAccess()
+    {
+        if (fOpen)
+            mySetPixelsState(fInfo.pixMap, fInfo.savedState);
+    }
+    PixelWorldAccess(const PixelWorldAccess&) = delete;
+    PixelWorldAccess& operator=(const PixelWorldAccess&) = delete;
 
-// Restores the pixel state saved by openPixelWorld.
-inline void closePixelWorld(const theGworldInfoStruct& info)
-{
-    mySetPixelsState(info.pixMap, info.savedState);
-}
+    bool ok() const { return fOpen; }
+    const theGworldInfoStruct& info() const { return fInfo; }
+
+private:
+    theGworldInfoStruct fInfo;
+    bool fOpen { false };
+};
 
 // Row y: rows are pixelsPerRow words apart, which may be more than the width.
 inline UInt32* pixelRow(const theGworldInfoStruct& info, int y)

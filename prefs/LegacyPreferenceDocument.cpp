@@ -268,7 +268,7 @@ TFile* GetChooserPrinterPrefFile()
     SpecifyPath(*file, folder / kChooserPrefFileName);
     file->SetPermissions(fsRdWrPerm, fsRdWrPerm);
     const OSErr err = file->CreateFile();
-    std::printf("create file error: %d\n", int(err));
+    NSLog("create file error: %d", int(err));
     return file;
 }
 

@@ -127,7 +127,7 @@ bool WriteRootDictionary(const PlistValue& root, const QString& path)
     if (root.isNull() || path.isEmpty())
         return false;
     QString error;
-    if (!root.WriteFile(path.toStdString(), 0644, &error)) {
+    if (!root.WriteFile(path.toStdString(), 0600, &error)) {
         NSLog("Could not write the preference file [%s]: %s", qUtf8Printable(path), qUtf8Printable(error));
         return false;
     }
@@ -360,7 +360,7 @@ bool myConvertPrefsToDictionary(tInputPrefs*)
     const PlistValue dump = CopyPreferenceDumpDictionary();
     const QString path = QDir::homePath() + QStringLiteral("/myCocoaPreferences.plist");
     QString error;
-    if (!dump.WriteFile(path.toStdString(), 0644, &error)) {
+    if (!dump.WriteFile(path.toStdString(), 0600, &error)) {
         NSLog("Could not write [%s]: %s", qUtf8Printable(path), qUtf8Printable(error));
         return false;
     }

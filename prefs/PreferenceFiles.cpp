@@ -4,6 +4,7 @@
 
 #include "base/MacRoman.h"
 #include "base/MacTypes.h"
+#include "base/PathComponent.h"
 #include "files/Sidecar.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
@@ -87,7 +88,7 @@ bool GetPathFromResourceFolderFromAppBundle(const char* name, QString& path)
     NSLog("resFileNameRef is [%s]", utf8.c_str());
     // A resource is looked up by its full name among the resources
     // themselves: no subfolder.
-    if (utf8.empty() || utf8 == "." || utf8 == ".." || utf8.find('/') != std::string::npos) {
+    if (!IsOnePathComponent(utf8)) {
         NSLog("CFBundleCopyResourceURL FAILED???");
         return false;
     }

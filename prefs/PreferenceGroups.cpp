@@ -273,3 +273,8 @@ void myReadPreferenceGroup(const QString& key)
     ReadPreferenceBlock(block, row->shortBlock, group->record ? group->record() : nullptr, group->recordSize,
                         [group](CStream_AC* s) { group->readFrom(s); });
 }
+
+void ForgetPreferenceRegistryForTesting()
+{
+    Registry() = tRegistry {};
+}

@@ -187,6 +187,12 @@ bool RegisterPreferenceDumpConverter(const char* dumpKey, tDumpConverter convert
 // Runs every owner's registration function once (PreferenceRegistrations.cpp).
 void RegisterAllPreferenceGroups();
 
+// For tests: forgets every registration (groups, families, canvas tables,
+// factory steps, dump converters), as in a new process.
+void ForgetPreferenceRegistrationsForTesting();
+// Its part in the registry itself.
+void ForgetPreferenceRegistryForTesting();
+
 // Registered entries; nullptr when nothing is registered.
 const tPreferenceGroup* FindPreferenceGroup(const QString& key);
 const tPreferenceGroup* FindPreferenceGroupNamed(const char* name);

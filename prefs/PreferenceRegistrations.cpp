@@ -25,12 +25,21 @@ void (*const kOwnerRegistrations[])() = {
 
 } // namespace
 
+namespace {
+bool gRegistered = false;
+} // namespace
+
 void RegisterAllPreferenceGroups()
 {
-    static bool registered = false;
-    if (registered)
+    if (gRegistered)
         return;
-    registered = true;
+    gRegistered = true;
     for (auto registerGroups : kOwnerRegistrations)
         registerGroups();
+}
+
+void ForgetPreferenceRegistrationsForTesting()
+{
+    ForgetPreferenceRegistryForTesting();
+    gRegistered = false;
 }

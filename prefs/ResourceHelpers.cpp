@@ -13,8 +13,7 @@ void SaveHandle(Handle h, short id, CStr255_AC name, OSType type)
         RemoveResource(old);
         const OSErr err = ResError();
         if (err != noErr) {
-            std::fprintf(stderr, "2010-07-30 RemoveResource theID = %d error = % d\n", id, err);
-            NSLog("2015-03-24 RemoveResource error = % d\n", err);
+            NSLog("RemoveResource theID = %d error = %d", id, err);
             ReleaseResource(old); // still the file's: only forget the handle
         } else {
             DisposeHandle(old);
@@ -28,8 +27,7 @@ void SaveHandle(Handle h, short id, CStr255_AC name, OSType type)
     AddResource(copy, type, id, name);
     const OSErr err = ResError();
     if (err != noErr) {
-        std::fprintf(stderr, "2010-07-30 AddResource error = % d\n", err);
-        NSLog("2015-03-24 AddResource theID = %d error = % d\n", id, err);
+        NSLog("AddResource theID = %d error = %d", id, err);
         DisposeHandle(copy);
     }
 }

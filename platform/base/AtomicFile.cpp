@@ -1,14 +1,32 @@
 #include "base/AtomicFile.h"
 
+#include "base/PathComponent.h"
+#include "system/Log.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
+#include <mutex>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::mutex gSyncMutex;
+std::function<int(int, bool)> gSyncForTesting;
+
+int Sync(int fd, bool folder)
+{
+    {
+        std::lock_guard lock(gSyncMutex);
+        if (gSyncForTesting)
+            return gSyncForTesting(fd, folder);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
 
 // Folder and file name parts of a path ("name" lies in ".").
 void SplitPath(const std::string& path, std::string& folder, std::string& name)
@@ -38,66 +56,96 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t size)
     return true;
 }
 
-bool Fail(int error, int* errorOut)
+} // namespace
+
+void SetAtomicFileSyncForTesting(std::function<int(int fd, bool folder)> sync)
 {
-    if (errorOut)
-        *errorOut = error;
-    return false;
+    std::lock_guard lock(gSyncMutex);
+    gSyncForTesting = std::move(sync);
 }
 
-} // namespace
+AtomicFileReplacement::AtomicFileReplacement(const std::string& path)
+    : fPath(path)
+{
+    std::string name;
+    SplitPath(path, fFolder, name);
+    if (!IsOnePathComponent(name)) {
+        fError = EINVAL;
+        return;
+    }
+    // ".<name>.XXXXXX", kept within the length a file name may have.
+    constexpr std::size_t kSuffix = 8; // "." + ".XXXXXX"
+    std::string stem = name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - kSuffix));
+    fTemporary = (fFolder == "/" ? std::string("/") : fFolder + "/") + "." + stem + ".XXXXXX";
+    fFd = ::mkostemp(fTemporary.data(), O_CLOEXEC); // 0600: nobody reads a half-written file
+    if (fFd < 0) {
+        fError = errno;
+        fTemporary.clear();
+    }
+}
+
+AtomicFileReplacement::~AtomicFileReplacement()
+{
+    if (fFd >= 0)
+        ::close(fFd);
+    if (!fCommitted && !fTemporary.empty())
+        ::unlink(fTemporary.c_str());
+}
+
+void AtomicFileReplacement::CloseDescriptor()
+{
+    if (fFd >= 0)
+        ::close(fFd);
+    fFd = -1;
+}
+
+bool AtomicFileReplacement::Commit(mode_t mode, const RenameFunction& rename)
+{
+    if (fTemporary.empty() || fCommitted)
+        return false;
+    if (fFd < 0 && (fFd = ::open(fTemporary.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
+        fError = errno;
+        return false;
+    }
+    int error = Sync(fFd, false);
+    if (error == 0 && ::fchmod(fFd, mode) != 0)
+        error = errno;
+    const int closed = ::close(fFd);
+    fFd = -1;
+    if (error == 0 && closed != 0)
+        error = errno;
+    if (error == 0)
+        error = rename ? rename(fTemporary, fPath) : (::rename(fTemporary.c_str(), fPath.c_str()) == 0 ? 0 : errno);
+    if (error != 0) {
+        fError = error;
+        return false;
+    }
+    fCommitted = true;
+
+    // The new contents are in place. Flushing the folder makes the rename
+    // itself durable; where that fails (some file systems cannot sync a
+    // folder) the write still happened, so it is only logged.
+    int dirFd = ::open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int syncError = dirFd < 0 ? errno : Sync(dirFd, true);
+    if (dirFd >= 0)
+        ::close(dirFd);
+    if (syncError != 0 && syncError != EINVAL && syncError != ENOTSUP)
+        NSLog("%s written, but its folder could not be flushed: %s", fPath.c_str(), std::strerror(syncError));
+    return true;
+}
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode, int* errorOut)
 {
     if (errorOut)
         *errorOut = 0;
-    std::string folder;
-    std::string name;
-    SplitPath(path, folder, name);
-    if (name.empty() || name == "." || name == "..")
-        return Fail(EINVAL, errorOut);
-
-    // ".<name>.XXXXXX", kept within the length a file name may have.
-    constexpr std::size_t kSuffix = 8; // "." + ".XXXXXX"
-    std::string stem = name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - kSuffix));
-    std::string temp = (folder == "/" ? std::string("/") : folder + "/") + "." + stem + ".XXXXXX";
-
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC); // created 0600: nobody reads a half-written file
-    if (fd < 0)
-        return Fail(errno, errorOut);
-
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Fail(error, errorOut);
-    };
-
-    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size))
-        return abandon(errno);
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return Fail(error, errorOut);
+    AtomicFileReplacement replacement(path);
+    bool done = replacement.ok() && WriteAll(replacement.fd(), static_cast<const unsigned char*>(data), size);
+    int error = replacement.ok() ? (done ? 0 : errno) : replacement.error();
+    if (done && !replacement.Commit(mode)) {
+        done = false;
+        error = replacement.error();
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return Fail(error, errorOut);
-    }
-
-    // Make the rename itself durable. Some file systems cannot sync a folder;
-    // the contents are in place then and that is all they offer.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return Fail(errno, errorOut);
-    int syncResult = ::fsync(dirFd);
-    int syncError = errno;
-    ::close(dirFd);
-    if (syncResult != 0 && syncError != EINVAL && syncError != ENOTSUP)
-        return Fail(syncError, errorOut);
-    return true;
+    if (!done && errorOut)
+        *errorOut = error;
+    return done;
 }

@@ -6,11 +6,56 @@
 // middle leaves the old file as it was.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
 // Writes `size` bytes to `path` atomically with exactly `mode` (the umask
 // does not apply). On failure nothing is left behind, the old file is
 // untouched, false is returned and `errorOut` (optional) receives the errno.
+// Once the rename is done the new file is in place and the write counts as
+// done; a folder that cannot be flushed afterwards is only logged.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode,
                          int* errorOut = nullptr);
+
+// The same steps for writers that fill the temporary file themselves (through
+// `fd()`, or through its path after `CloseDescriptor`): the temporary
+// ".<name>.XXXXXX" (mode 0600) is made on construction, `Commit` flushes it,
+// sets `mode`, renames it over the target and flushes the folder. Without a
+// successful `Commit` the destructor removes the temporary file.
+class AtomicFileReplacement {
+public:
+    // Renames `from` over `to`; 0 or an errno. The file layer passes its own
+    // rename so that the item's metadata follows.
+    using RenameFunction = std::function<int(const std::string& from, const std::string& to)>;
+
+    explicit AtomicFileReplacement(const std::string& path);
+    ~AtomicFileReplacement();
+    AtomicFileReplacement(const AtomicFileReplacement&) = delete;
+    AtomicFileReplacement& operator=(const AtomicFileReplacement&) = delete;
+
+    // False when the temporary file could not be made (`error()` says why).
+    bool ok() const { return !fTemporary.empty(); }
+    int error() const { return fError; }
+    int fd() const { return fFd; }
+    const std::string& temporaryPath() const { return fTemporary; }
+    // Closes `fd()`, for writers that open the temporary file by its path
+    // (the file layer counts a file held open for writing as busy).
+    void CloseDescriptor();
+
+    // True once the new contents are in place; else the errno is in `error()`
+    // and the target is as it was.
+    bool Commit(mode_t mode, const RenameFunction& rename = {});
+
+private:
+    std::string fPath;
+    std::string fFolder;
+    std::string fTemporary;
+    int fFd { -1 };
+    int fError { 0 };
+    bool fCommitted { false };
+};
+
+// For tests: called instead of fsync(2) with the descriptor and whether it is
+// the folder's; returns 0 or the errno to report. Null restores fsync.
+void SetAtomicFileSyncForTesting(std::function<int(int fd, bool folder)> sync);

@@ -69,7 +69,7 @@ enum : OSErr {
     rmvRefFailed = -197,
     resAttrErr = -198,
     mapReadErr = -199,
-    // Process and event errors that the Parts test for
+    // Process and event errors that callers test for
     procNotFound = -600,
     errAEEventNotHandled = -1708,
 };

@@ -247,7 +247,7 @@ void ParseInto(Registry& r, const std::string& text)
         std::string aside = r.file + ".corrupt-" + std::to_string(std::time(nullptr));
         int copied = 0;
         WriteFileAtomically(aside, text.data(), text.size(), 0600, &copied);
-        std::fprintf(stderr, "identity registry %s damaged: kept as %s\n", r.file.c_str(), aside.c_str());
+        NSLog("identity registry %s damaged: kept as %s", r.file.c_str(), aside.c_str());
     }
 }
 

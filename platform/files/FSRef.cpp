@@ -6,6 +6,7 @@
 #include "MacNames.h"
 #include "Sidecar.h"
 #include "Volumes.h"
+#include "base/PathComponent.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ OSErr PathOfRef(const FSRef* ref, std::string& path)
         path = volume.mountPoint;
         return noErr;
     }
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    if (!IsOnePathComponent(name))
         return paramErr;
     std::string folder;
     OSErr err = PathOfDirID(ref->vRefNum, ref->parentDirID, folder);

@@ -7,6 +7,7 @@
 #include "Sidecar.h"
 #include "Volumes.h"
 #include "base/MacRoman.h"
+#include "system/Log.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -106,7 +107,8 @@ OSErr ExistingItem(const FSSpec* fsSpec, ResolvedItem& item)
     return ResolveSpec(fsSpec->vRefNum, fsSpec->parID, name, item);
 }
 
-// rename(2) that never replaces an existing item.
+} // namespace
+
 int RenameNoReplace(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
@@ -119,6 +121,26 @@ int RenameNoReplace(const std::string& from, const std::string& to)
         return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
+
+int RenameOverWithSidecar(const std::string& from, const std::string& to)
+{
+    std::lock_guard guard(FilesLayerMutex());
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return errno;
+    // The new contents are in place; their metadata replaces the old item's.
+    if (OSErr err = MoveSidecarAlong(from, to); err != noErr) {
+        NSLog("%s replaced, but its sidecar could not follow (%d)", to.c_str(), err);
+        DeleteSidecarOf(from);
+    }
+    const std::string fromFolder = ParentOfPath(from);
+    const std::string toFolder = ParentOfPath(to);
+    DropCatalogSnapshot(fromFolder);
+    if (toFolder != fromFolder)
+        DropCatalogSnapshot(toFolder);
+    return 0;
+}
+
+namespace {
 
 // Renames or moves an item with its sidecar; the registry and the catalog follow.
 OSErr MoveItem(const ResolvedItem& item, const std::string& toFolder, const std::string& toDiskName)
@@ -135,7 +157,7 @@ OSErr MoveItem(const ResolvedItem& item, const std::string& toFolder, const std:
         if (RenameNoReplace(to, item.path) == 0)
             moved = false;
         else
-            std::fprintf(stderr, "moving %s: sidecar not moved (%d), move not undone\n", item.path.c_str(), err);
+            NSLog("moving %s: sidecar not moved (%d), move not undone", item.path.c_str(), err);
     }
     DropCatalogSnapshot(item.folderPath);
     DropCatalogSnapshot(toFolder);

@@ -145,6 +145,21 @@ OSErr FSpRename(const FSSpec* fsSpec, ConstStr255Param newName);
 // dupFNErr when the folder already holds that name, badMovErr when a folder
 // would move into itself, diffVolErr across volumes.
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* dest);
+
+// errno -> the File Manager's code.
+OSErr ErrnoToOSErr(int error);
+
+// Path forms for writers that build a new item beside its final name.
+// rename(2) that never replaces an existing item; where the file system
+// refuses the flag (EINVAL on NFS, SMB and some FUSE volumes) the name is
+// checked first instead. 0 or an errno (EEXIST when the name is taken).
+int RenameNoReplace(const std::string& from, const std::string& to);
+// Renames the file `from` over `to` (same volume) with its sidecar: `to`'s
+// sidecar is replaced by `from`'s, or removed when `from` has none. The
+// catalog snapshots of both folders are dropped. 0 or an errno; once the
+// file itself is renamed the result is 0.
+int RenameOverWithSidecar(const std::string& from, const std::string& to);
+
 // Clears the file's lock (locked = the owner may not write it): noErr,
 // fnfErr, or vLckdErr on a read-only volume.
 OSErr FSpRstFLock(const FSSpec* fsSpec);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the files layer's own sources; not for the rest of the system.
 
+#include "Files.h"
 #include "base/MacErrors.h"
 #include "base/MacTypes.h"
 
@@ -48,5 +49,3 @@ std::string ParentOfPath(const std::string& path);
 std::string LastPathComponent(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// errno -> the File Manager's code.
-OSErr ErrnoToOSErr(int error);

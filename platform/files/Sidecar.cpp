@@ -4,6 +4,7 @@
 #include "FilesInternal.h"
 #include "base/AtomicFile.h"
 #include "base/MacErrors.h"
+#include "base/PathComponent.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,7 +89,7 @@ std::string SidecarPathFor(const std::string& itemPath)
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..")
+    if (!IsOnePathComponent(name))
         return {};
     return folder + "._" + name;
 }

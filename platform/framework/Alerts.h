@@ -5,6 +5,7 @@
 
 #include "base/MacTypes.h"
 
+#include <array>
 #include <string>
 
 class AlertPresenter {
@@ -31,12 +32,17 @@ void SetAlertPresenter(AlertPresenter* presenter);
 void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, ConstStr255Param p3);
 
 // The current parameters, UTF-8.
-const std::string (&GetParamTexts())[4];
+std::array<std::string, 4> GetParamTexts();
+
+// True on the thread that runs the interface: the Qt application's thread,
+// or the process's first thread while there is no application.
+bool IsGuiThread();
 
 using ModalFilterUPP = bool (*)(void* dialog, void* event, short* itemHit);
 
 // Shows a framework alert with the current parameters and returns the item
 // number that dismissed it. `Alert` is the Toolbox form; both go through the
-// presenter.
+// presenter. Only the interface thread may call them (other threads use the
+// presenter's alert panel).
 short MacAppAlert(short alertID, ModalFilterUPP filter);
 short Alert(short alertID, ModalFilterUPP filter);

@@ -3,15 +3,15 @@
 #include "Command.h"
 #include "Menus.h"
 
+#include "base/AtomicFile.h"
 #include "files/Files.h"
+#include "files/Sidecar.h"
 #include "files/TFile.h"
 #include "system/Log.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <sys/stat.h>
 
 TDocument::TDocument(TFile* file, TEventHandler* nextHandler)
     : TEventHandler(nextHandler)
@@ -64,41 +64,51 @@ OSErr TDocument::Save()
     if (err != noErr)
         return err;
 
-    // The new contents go into ".<name>.saving" in the same folder first.
-    const CStr63_AC name = location.GetName();
-    std::string tempName = "." + std::string(reinterpret_cast<const char*>(name.Data() + 1), name.Length()) + ".saving";
-    if (tempName.size() > 63)
-        tempName = tempName.substr(0, 56) + ".saving";
-    Str255 tempPascal = { static_cast<unsigned char>(tempName.size()) };
-    std::memcpy(tempPascal + 1, tempName.data(), tempName.size());
-
+    // The new contents go into a temporary file beside the document, which
+    // replaces it, with its Finder info, only once everything is written and
+    // on the disk.
+    AtomicFileReplacement replacement(finalPath);
+    if (!replacement.ok()) {
+        NSLog("TDocument::Save: no temporary file beside \"%s\": %s", finalPath.c_str(),
+              std::strerror(replacement.error()));
+        return ErrnoToOSErr(replacement.error());
+    }
+    const std::string tempPath = replacement.temporaryPath();
+    replacement.CloseDescriptor(); // the document writes through its own TFile
     TFile temp(fFile->GetFileType(), fFile->GetFileCreator());
-    err = temp.SpecifyWithTrio(location.vRefNum, location.parID, tempPascal);
-    if (err != noErr && err != fnfErr)
-        return err;
-    temp.DeleteCFile(); // a leftover of an interrupted save
-    temp.SetPermissions(fsRdWrPerm, fsRdWrPerm);
-    temp.SetUsesRsrcFork(false);
-    err = temp.CreateFile();
+    FSSpec tempSpec {};
+    err = PathToFSSpec(tempPath, &tempSpec);
     if (err == noErr)
+        err = temp.Specify(tempSpec);
+    if (err == noErr && (fFile->GetFileType() != 0 || fFile->GetFileCreator() != 0)) {
+        FInfo info {};
+        fFile->GetFinderInfo(info); // the old file's flags stay
+        info.fdType = fFile->GetFileType();
+        info.fdCreator = fFile->GetFileCreator();
+        err = temp.SetFinderInfo(info);
+    }
+    if (err == noErr) {
+        temp.SetPermissions(fsRdWrPerm, fsRdWrPerm);
+        temp.SetUsesRsrcFork(false);
         err = temp.OpenFile();
+    }
     if (err == noErr) {
         err = DoWrite(&temp, false);
         const OSErr closeErr = temp.CloseFile();
         if (err == noErr)
             err = closeErr;
     }
-    std::string tempPath;
-    if (err == noErr)
-        err = temp.GetFileSpec().GetPOSIXPath(tempPath);
     if (err == noErr) {
-        if (finalPath.empty() || std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-            NSLog("TDocument::Save: could not replace \"%s\" (errno %d)", finalPath.c_str(), errno);
-            err = ioErr;
+        struct stat st {};
+        const mode_t mode = ::stat(finalPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+        if (!replacement.Commit(mode, RenameOverWithSidecar)) {
+            NSLog("TDocument::Save: could not replace \"%s\": %s", finalPath.c_str(),
+                  std::strerror(replacement.error()));
+            err = ErrnoToOSErr(replacement.error());
         }
     }
     if (err != noErr) {
-        temp.DeleteCFile();
+        DeleteSidecarOf(tempPath); // the temporary file itself goes with `replacement`
         return err;
     }
     fChangeCount = 0;

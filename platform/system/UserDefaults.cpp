@@ -1,5 +1,7 @@
 #include "system/UserDefaults.h"
 
+#include "base/PathComponent.h"
+
 #include "system/Bundle.h"
 #include "system/Log.h"
 
@@ -24,8 +26,7 @@ std::unique_ptr<UserDefaults> gStandard;
 // A domain name becomes exactly one file name.
 bool IsUsableDomainName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-        && !name.contains(QChar(0));
+    return IsOnePathComponent(name.toStdString());
 }
 
 std::string ConfigFolder()
@@ -222,6 +223,9 @@ PlistValue UserDefaults::persistentDomain() const
 
 bool UserDefaults::synchronize()
 {
+    // Without this, a second caller could take a newer snapshot and write it
+    // while the first is still writing an older one, which then lands last.
+    std::lock_guard<std::mutex> writing(fWriteMutex);
     PlistValue toWrite;
     {
         std::lock_guard<std::mutex> lock(fMutex);

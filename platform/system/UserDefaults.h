@@ -60,6 +60,9 @@ private:
     bool fDirty { false };
     bool fUnreadable { false }; // the file exists but could not be read
     mutable std::mutex fMutex;
+    // Held across taking the snapshot and writing it, so that writes reach
+    // the file in the order their snapshots were taken.
+    std::mutex fWriteMutex;
     PlistValue fStored { PlistValue::Dictionary() };
     PlistValue fRegistered { PlistValue::Dictionary() };
 };

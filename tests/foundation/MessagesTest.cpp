@@ -167,6 +167,18 @@ TEST_F(MessagesTest, WhileDownloadThreadRunsMessagesUseTheAlertPanel)
     EXPECT_EQ(presenter.Panels().size(), 2u);
 }
 
+TEST_F(MessagesTest, AMessageFromAnyOtherThreadUsesTheAlertPanel)
+{
+    // No download runs: the calling thread alone decides.
+    std::thread worker([] { DisplayNormalMessage("Print failed"); });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_TRUE(presenter.Alerts().empty());
+    ASSERT_EQ(presenter.Panels().size(), 1u);
+    EXPECT_EQ(presenter.Panels()[0].message, "Print failed");
+    EXPECT_EQ(presenter.Panels()[0].thread, workerId);
+}
+
 TEST(WaitFor, ZeroOrLessReturnsWithoutReadingTheClock)
 {
     int reads = 0;

@@ -1,6 +1,6 @@
 // Folder aliases in user defaults and Finder alias files.
 
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FolderAliases.h"
 
 #include "FileTestSupport.h"

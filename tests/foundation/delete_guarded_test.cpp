@@ -4,7 +4,7 @@
 #include "foundation/FileDeletion.h"
 
 #include "FileTestSupport.h"
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 
 #include "files/Volumes.h"
 
@@ -26,6 +26,12 @@ protected:
         Touch(top + "/.keep");
         MakeFolders(top + "/Sub");
         Touch(top + "/Sub/b.jpg");
+    }
+    // The volumes and folders that make a delete ask are process-wide.
+    void TearDown() override
+    {
+        setMainImagesVRefNum(kUnsetDirID);
+        gTemplateFSSpec = FSSpec { kUnsetDirID, kUnsetDirID, {} };
     }
 
     std::string top;

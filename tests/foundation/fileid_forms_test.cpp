@@ -4,7 +4,7 @@
 #include "foundation/FileIdentity.h"
 
 #include "FileTestSupport.h"
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
 

@@ -3,7 +3,7 @@
 #include "foundation/FolderCreation.h"
 
 #include "FileTestSupport.h"
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Volumes.h"
 

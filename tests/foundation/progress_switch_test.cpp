@@ -26,6 +26,10 @@ TEST(ProgressSwitch, EventsQueuedForAFreedTemplateWindowAreHarmless)
     for (int i = 0; i < 5; ++i)
         GetNextEvent(everyEvent, &event);
     QCoreApplication::processEvents();
+    // The third template's window is the one shown.
+    EXPECT_EQ(p.GetWindowID(), 9001);
+    ASSERT_NE(p.GetProgressWindow(), nullptr);
+    EXPECT_TRUE(p.IsVisible());
     p.Stop();
     delete gProgressIndicator;
     gProgressIndicator = nullptr;

@@ -4,7 +4,7 @@
 #include "foundation/RemovableVolumes.h"
 
 #include "FileTestSupport.h"
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FileDeletion.h"
 
 #include "files/VolumeProviders.h"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -37,6 +39,26 @@ int recordThreadJob(void* argument, void*)
     return 0;
 }
 
+// The pool starts once per process and then keeps its workers, and other
+// tests change gThreaded: what the pool does at its start is checked in a
+// process of its own (the test binary run again for this test alone).
+template <typename Check>
+void inAFreshProcess(Check check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            check();
+            if (::testing::Test::HasFailure()) {
+                std::fputs("the checks failed in the fresh process\n", stderr);
+                std::_Exit(1);
+            }
+            std::fputs("checks passed\n", stderr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "checks passed");
+}
+
 int scheduledProcessors()
 {
     cpu_set_t set;
@@ -45,10 +67,17 @@ int scheduledProcessors()
     return CPU_COUNT(&set);
 }
 
+TEST(WorkerPool, StartsThreadedWhenSeveralProcessorsAreScheduled)
+{
+    inAFreshProcess([] {
+        ASSERT_EQ(MPJobs_Init(), 0);
+        EXPECT_EQ(gThreaded, scheduledProcessors() > 1);
+    });
+}
+
 TEST(WorkerPool, RunsEverySubmittedJobBeforeWaitReturns)
 {
     ASSERT_EQ(MPJobs_Init(), 0);
-    EXPECT_EQ(gThreaded, scheduledProcessors() > 1);
     EXPECT_EQ(MPJobs_Wait(), 0); // nothing outstanding: returns at once
 
     std::atomic<int> runs { 0 };
@@ -73,32 +102,36 @@ TEST(WorkerPool, AJobWithoutFunctionIsConsumedAndCountedAsFinished)
 
 TEST(WorkerPool, OneScheduledProcessorGivesOneWorkerAndNoBands)
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    inAFreshProcess([] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
 
-    ASSERT_EQ(MPJobs_Init(), 0);
-    EXPECT_FALSE(gThreaded);
-    tThreadRecord record;
-    for (int i = 0; i < 8; ++i)
-        ASSERT_EQ(MPJobs_Submit(recordThreadJob, &record, nullptr), 0);
-    ASSERT_EQ(MPJobs_Wait(), 0);
-    ASSERT_EQ(record.threads.size(), 1u);
-    EXPECT_NE(*record.threads.begin(), std::this_thread::get_id());
+        ASSERT_EQ(MPJobs_Init(), 0);
+        EXPECT_FALSE(gThreaded);
+        tThreadRecord record;
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(MPJobs_Submit(recordThreadJob, &record, nullptr), 0);
+        ASSERT_EQ(MPJobs_Wait(), 0);
+        ASSERT_EQ(record.threads.size(), 1u);
+        EXPECT_NE(*record.threads.begin(), std::this_thread::get_id());
+    });
 }
 
 TEST(WorkerPool, SeveralProcessorsGiveSeveralWorkers)
 {
     if (scheduledProcessors() < 2)
         GTEST_SKIP() << "one scheduled processor";
-    ASSERT_EQ(MPJobs_Init(), 0);
-    EXPECT_TRUE(gThreaded);
-    tThreadRecord record;
-    for (int i = 0; i < 32; ++i)
-        ASSERT_EQ(MPJobs_Submit(recordThreadJob, &record, nullptr), 0);
-    ASSERT_EQ(MPJobs_Wait(), 0);
-    EXPECT_GT(record.threads.size(), 1u);
+    inAFreshProcess([] {
+        ASSERT_EQ(MPJobs_Init(), 0);
+        EXPECT_TRUE(gThreaded);
+        tThreadRecord record;
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(MPJobs_Submit(recordThreadJob, &record, nullptr), 0);
+        ASSERT_EQ(MPJobs_Wait(), 0);
+        EXPECT_GT(record.threads.size(), 1u);
+    });
 }
 
 TEST(WorkerPool, SemaphoreKeepsItsMaximum)

@@ -95,8 +95,10 @@ TEST(ForkCopyResourceHelpers, SaveHandleLogsRefusedChanges)
     Handle h = HandleOf("record");
     SaveHandle(h, 5100, CStr255_AC("Database Impost File Alias"), kPref);
     const std::string text = capture.Text();
-    EXPECT_NE(text.find("2010-07-30 AddResource error = -194\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("2015-03-24 AddResource theID = 5100 error = -194"), std::string::npos) << text;
+    // One line, through the log.
+    const std::size_t at = text.find("AddResource theID = 5100 error = -194\n");
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("AddResource", at + 1), std::string::npos) << text;
     DisposeHandle(h);
     CloseResFile(ref);
 }

@@ -1,9 +1,8 @@
 // Factory values of all groups: the fixed order of setAllMyDefaults, the
 // generic canvases, and the factory property list shipped in the resources.
 //
-// The list in resources/ is generated from the registered groups; after a
-// group is registered or its factory values change, run this test once with
-// VORL_UPDATE_FACTORY_PLIST=1 to write it again, and commit the result.
+// The list in resources/ is generated from the registered groups by
+// scripts/update-factory-preferences.sh; this test only compares.
 
 #include "prefs_fakes.h"
 
@@ -230,13 +229,9 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
 {
     const PlistValue generated = CopyFactoryPreferencesDictionary();
     const std::string path = vorltest::SourceResourcesPath() + "/" + kFactoryPreferencesFileName;
-    if (const char* update = std::getenv("VORL_UPDATE_FACTORY_PLIST"); update && std::string(update) == "1") {
-        ASSERT_TRUE(generated.WriteFile(path));
-    }
-
     const PlistValue shipped = PlistValue::ReadFile(path);
     const QString root = QString::fromLatin1(kPrefsDictionaryKey);
-    ASSERT_TRUE(shipped.value(root).isDictionary()) << path;
+    ASSERT_TRUE(shipped.value(root).isDictionary()) << path << " (scripts/update-factory-preferences.sh writes it)";
     EXPECT_EQ(shipped.value(root).keys(), generated.value(root).keys());
     for (const QString& key : generated.value(root).keys())
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())

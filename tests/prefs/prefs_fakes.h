@@ -134,9 +134,19 @@ tPreferenceGroup MakeGroup(std::size_t slot, std::index_sequence<I...>)
 // Registers a stand-in under `key` and returns its record.
 inline FakeRecord* RegisterFakeGroup(const char* key)
 {
+    // A key registered again (each test starts with an empty registry) keeps
+    // its slot.
     static std::size_t next = 0;
-    const std::size_t slot = next++;
+    std::size_t slot = 0;
+    while (slot < next && Slots()[slot].key != key)
+        ++slot;
+    if (slot == next) {
+        if (next == kSlots)
+            throw std::runtime_error("prefs fakes: no group slot left");
+        ++next;
+    }
     Slots()[slot].key = key;
+    Slots()[slot].record = FakeRecord {};
     tPreferenceGroup g = MakeGroup(slot, std::make_index_sequence<kSlots>());
     g.name = key;
     g.key = key;
@@ -394,6 +404,23 @@ inline QByteArray Block(std::initializer_list<short> values, int extraBytes = 0)
     }
     b.append(QByteArray(extraBytes, '\x7F'));
     return b;
+}
+
+// ---- Between tests ----
+
+// The stand-ins' own state as a new process has it; run before each test,
+// as the registries they register with start empty then too.
+inline void ResetFakes()
+{
+    Events().clear();
+    OnEvent() = nullptr;
+    FakeWriteSize() = -1;
+    for (GroupSlot& slot : Slots())
+        slot.record = FakeRecord {};
+    for (auto& family : FamilyRecords())
+        family.clear();
+    Canvases() = CanvasState {};
+    StepNames().clear();
 }
 
 } // namespace prefsfakes

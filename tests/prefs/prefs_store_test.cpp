@@ -94,6 +94,13 @@ TEST(PrefsStore, EmptyStoreReadLeavesEveryRegisteredGroupAtItsFactoryValues)
 TEST(PrefsStore, FirstStartWithoutFactoryListBuildsAdvanced2AndEditionWithFactoryValues)
 {
     UseResources({});
+    // The records as a new process has them: earlier tests of this process
+    // changed them.
+    for (const char* name : kStoreGroups) {
+        const tPreferenceGroup* g = FindPreferenceGroupNamed(name);
+        ASSERT_NE(g, nullptr) << name;
+        std::memset(g->record(), 0, g->recordSize);
+    }
     ReadPreferences();
     const tFolderFSSpec& folder = getMyAdvanced2Prefs()->masterServerFolder;
     EXPECT_EQ(folder.vRefNum, -9999);

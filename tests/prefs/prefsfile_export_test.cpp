@@ -115,6 +115,8 @@ TEST(PrefsFileExport, ExportReplacesAnOldFileWhole)
     ASSERT_TRUE(root.isDictionary());
     EXPECT_EQ(root.keys(), QStringList{QString::fromLatin1(kPrefsDictionaryKey)});
     EXPECT_EQ(root.value(QString::fromLatin1(kPrefsDictionaryKey)).keys(), QStringList{QStringLiteral("inputPref")});
+    // The same data as the settings file, kept as private as it is.
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
 }
 
 TEST(PrefsFileExport, PackagesFileCarriesOnlyPackageKeysAndOverwritesOnImport)
@@ -176,7 +178,9 @@ TEST(PrefsFileExport, HelperDictionaryIsReadWhenPresent)
 TEST(PrefsFileExport, DumpIsWrittenToTheHomeFolder)
 {
     EXPECT_TRUE(myConvertPrefsToDictionary(nullptr));
-    EXPECT_TRUE(PlistValue::ReadFile(vorltest::TestHome() + "/myCocoaPreferences.plist").isDictionary());
+    const std::string dump = vorltest::TestHome() + "/myCocoaPreferences.plist";
+    EXPECT_TRUE(PlistValue::ReadFile(dump).isDictionary());
+    EXPECT_EQ(std::filesystem::status(dump).permissions(), std::filesystem::perms(0600));
 }
 
 TEST(PrefsFileExport, CustomerFilesAreImportedByName)

@@ -1,6 +1,11 @@
 #include "support/TestEnvironment.h"
 
+#include "files/Catalog.h"
+#include "files/DirectoryIDs.h"
+#include "graphics/Fonts.h"
+#include "prefs/PreferenceGroups.h"
 #include "system/Bundle.h"
+#include "system/UserDefaults.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -134,41 +140,73 @@ std::string StderrCapture::Text()
 
 namespace {
 
+// A fresh root with its HOME, XDG folders, TMPDIR and application folder,
+// and the process-wide state that lives beside them put back to how a new
+// process finds it. Each test gets one, so a binary run whole behaves as
+// when every test runs in a process of its own.
+void MakeFreshRoot()
+{
+    // The system's temporary folder, read before TMPDIR points into a root.
+    static const fs::path base = fs::temp_directory_path();
+    std::string tmpl = (base / "vorltest-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
+    gRoot = tmpl;
+    gHome = gRoot + "/home";
+    gAppFolder = gRoot + "/VORL-X";
+    for (const char* d : { "/home", "/home/.config", "/home/.local/share", "/home/.cache", "/home/.local/state",
+             "/home/Documents", "/tmp", "/VORL-X" })
+        makeDir(gRoot + d);
+    ::setenv("HOME", gHome.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (gHome + "/.config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (gHome + "/.local/share").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (gHome + "/.cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (gHome + "/.local/state").c_str(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (gHome + "/Documents").c_str(), 1);
+    ::setenv("TMPDIR", (gRoot + "/tmp").c_str(), 1);
+    makeDir(gRoot + "/runtime");
+    fs::permissions(gRoot + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", (gRoot + "/runtime").c_str(), 1);
+    ::setenv("VORLX_HOME", gAppFolder.c_str(), 1);
+    fs::current_path(gRoot);
+    SetApplicationFolderPath(gAppFolder);
+    SetBundleResourcesPath(SourceResourcesPath());
+    UserDefaults::resetStandardUserDefaults();
+    ForgetLoadedIdentityRegistryForTesting();
+    DropAllCatalogSnapshots(); // folder ids start again with the registry
+    QDResetFontRegistryForTesting();
+    ForgetPreferenceRegistrationsForTesting();
+}
+
+void RemoveRoot()
+{
+    if (!gRoot.empty() && !std::getenv("VORL_KEEP_TEST_ROOT")) {
+        std::error_code ec;
+        fs::remove_all(gRoot, ec);
+    }
+}
+
+mode_t gStartUmask = 022;
+
+class FreshRootPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        ::umask(gStartUmask);
+        MakeFreshRoot();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { RemoveRoot(); }
+};
+
 class TempHomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "vorltest-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        gRoot = tmpl;
-        gHome = gRoot + "/home";
-        gAppFolder = gRoot + "/VORL-X";
-        for (const char* d : { "/home", "/home/.config", "/home/.local/share", "/home/.cache", "/home/.local/state",
-                 "/home/Documents", "/tmp", "/VORL-X" })
-            makeDir(gRoot + d);
-        ::setenv("HOME", gHome.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (gHome + "/.config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (gHome + "/.local/share").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (gHome + "/.cache").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (gHome + "/.local/state").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (gHome + "/Documents").c_str(), 1);
-        ::setenv("TMPDIR", (gRoot + "/tmp").c_str(), 1);
-        makeDir(gRoot + "/runtime");
-        fs::permissions(gRoot + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("XDG_RUNTIME_DIR", (gRoot + "/runtime").c_str(), 1);
-        ::setenv("VORLX_HOME", gAppFolder.c_str(), 1);
-        SetApplicationFolderPath(gAppFolder);
-        SetBundleResourcesPath(SourceResourcesPath());
+        gStartUmask = ::umask(022);
+        ::umask(gStartUmask);
+        MakeFreshRoot(); // for code that runs before the first test
     }
-
-    void TearDown() override
-    {
-        if (!gRoot.empty() && !std::getenv("VORL_KEEP_TEST_ROOT")) {
-            std::error_code ec;
-            fs::remove_all(gRoot, ec);
-        }
-    }
+    void TearDown() override { RemoveRoot(); }
 };
 
 } // namespace
@@ -178,5 +216,6 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new vorltest::TempHomeEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new vorltest::FreshRootPerTest);
     return RUN_ALL_TESTS();
 }

@@ -1,14 +1,16 @@
 #pragma once
-// Every test process gets its own HOME, XDG folders, TMPDIR and application
-// folder in a fresh temporary directory (set up by the test main before any
-// test runs), so no test touches the real home folder or another test's data.
+// Every test gets its own HOME, XDG folders, TMPDIR and application folder in
+// a fresh temporary directory (made by the test main before each test, which
+// also resets the defaults, the bundle's caches, the folder-id, font and
+// preference registries in memory), so no test touches the real home folder or
+// another test's data, whether the binary runs whole or one test per process.
 
 #include <string>
 #include <vector>
 
 namespace vorltest {
 
-// The temporary root of this test process and the folders under it.
+// The temporary root of the running test and the folders under it.
 const std::string& TestRoot();
 const std::string& TestHome();
 const std::string& TestApplicationFolder(); // "<root>/VORL-X", with Resources/ set to the source tree's

@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "base/PathComponent.h"
 
 #include "support/TestEnvironment.h"
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -95,4 +98,35 @@ TEST(AtomicFile, FailureKeepsTheOldFileAndRemovesTheTemporary)
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(Names(folder), std::set<std::string> { "data" });
+}
+
+TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsLoggedNotAFailure)
+{
+    std::string folder = FreshFolder("nosync");
+    std::string path = folder + "/data";
+    WriteFileBytes(path, { 'o', 'l', 'd' });
+    SetAtomicFileSyncForTesting([](int fd, bool isFolder) { return isFolder ? EIO : ::fsync(fd); });
+    vorltest::StderrCapture log;
+    int error = -1;
+    const std::vector<unsigned char> contents { 'n', 'e', 'w' };
+    const bool written = WriteFileAtomically(path, contents.data(), contents.size(), 0644, &error);
+    SetAtomicFileSyncForTesting(nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadFileBytes(path), contents);
+    EXPECT_NE(log.Text().find("could not be flushed"), std::string::npos) << log.Text();
+}
+
+TEST(PathComponent, OnlyOneNameInsideAFolderPasses)
+{
+    const struct {
+        std::string_view name;
+        bool ok;
+    } cases[] = {
+        { "photo.jpg", true }, { ".hidden", true }, { "...", true }, { "a:b", true },
+        { "", false }, { ".", false }, { "..", false }, { "a/b", false }, { "/", false },
+        { "../x", false }, { std::string_view("a\0b", 3), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOnePathComponent(c.name), c.ok) << c.name;
 }

@@ -106,7 +106,7 @@ TEST(Alerts, ParamTextStoresMacRomanAsUtf8)
     CStr255_AC p0 = CStr255_AC::FromBytes("Caf\x8E \xC9");
     CStr255_AC p2("two");
     ParamText(p0, nullptr, p2, CStr255_AC());
-    const std::string(&params)[4] = GetParamTexts();
+    const auto params = GetParamTexts();
     EXPECT_EQ(params[0], "Caf\xC3\xA9 \xE2\x80\xA6");
     EXPECT_EQ(params[1], "");
     EXPECT_EQ(params[2], "two");

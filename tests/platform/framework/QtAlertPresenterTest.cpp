@@ -26,28 +26,34 @@ struct SeenBox {
     QThread* thread { nullptr };
 };
 
-// Presses the button `label` of the first message box that appears.
-void PressWhenShown(const QString& label, SeenBox& seen)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, label, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.text = box->text();
-        seen.thread = QThread::currentThread();
-        for (QAbstractButton* b : box->buttons()) {
-            seen.buttons << b->text();
-            if (b->text() == label) {
-                timer->stop();
-                timer->deleteLater();
-                b->click();
+// Presses the button `label` of the first message box that appears. The
+// timer belongs to the test, so it cannot fire into a finished test's
+// variables.
+class PressWhenShown {
+public:
+    PressWhenShown(const QString& label, SeenBox& seen)
+    {
+        QObject::connect(&fTimer, &QTimer::timeout, [this, label, &seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
                 return;
+            seen.text = box->text();
+            seen.thread = QThread::currentThread();
+            for (QAbstractButton* b : box->buttons()) {
+                seen.buttons << b->text();
+                if (b->text() == label) {
+                    fTimer.stop();
+                    b->click();
+                    return;
+                }
             }
-        }
-    });
-    timer->start(10);
-}
+        });
+        fTimer.start(10);
+    }
+
+private:
+    QTimer fTimer;
+};
 
 } // namespace
 
@@ -57,7 +63,7 @@ TEST(QtAlertPresenter, ShowsTheMessageAlertWithItsTextAndReturnsTheItemPressed)
     QtAlertPresenter presenter;
     SetAlertPresenter(&presenter);
     SeenBox seen;
-    PressWhenShown("OK", seen);
+    PressWhenShown presser("OK", seen);
     Str255 text = { 12, 'C', 'a', 'r', 'd', ' ', 'i', 's', ' ', 'f', 'u', 'l', 'l' };
     ParamText(text, nullptr, nullptr, nullptr);
     EXPECT_EQ(MacAppAlert(1001, nullptr), 1);
@@ -71,7 +77,7 @@ TEST(QtAlertPresenter, APanelAskedForFromAnotherThreadRunsOnTheMainThreadAndBloc
     vorltest::EnsureQtApplication();
     QtAlertPresenter presenter;
     SeenBox seen;
-    PressWhenShown("OK", seen);
+    PressWhenShown presser("OK", seen);
     std::atomic<bool> returned { false };
     std::thread worker([&] {
         presenter.ShowAlertPanel("Download failed\rTry again", "OK");
@@ -100,7 +106,7 @@ TEST(QtAlertPresenter, AMessageFromTheDownloadThreadShowsAPanelOnTheMainThreadAn
     SetAlertPresenter(&presenter);
     gRunningInThread = true;
     SeenBox seen;
-    PressWhenShown("OK", seen);
+    PressWhenShown presser("OK", seen);
     vorltest::StderrCapture capture;
     std::atomic<bool> returned { false };
     std::thread worker([&] {

@@ -99,11 +99,14 @@ TEST_F(AppTest, HandlerDestroyedDuringIdleIsNotCalled)
     auto* victim = new IdleCounter(&app);
     victim->SetIdleFreq(1);
     killer.victim = victim;
+    IdleCounter after(&app); // registered after the victim: still reached
+    after.SetIdleFreq(1);
     ++gTicks;
     app.IdleTick(); // must not touch the deleted handler
     ++gTicks;
     app.IdleTick();
-    SUCCEED();
+    EXPECT_EQ(killer.victim, nullptr);
+    EXPECT_EQ(after.idles, 2);
 }
 
 std::vector<std::string> gLog;

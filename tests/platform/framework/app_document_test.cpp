@@ -6,13 +6,21 @@
 #include "framework/Document.h"
 
 #include "files/Files.h"
+#include "files/FinderInfo.h"
 #include "files/TFile.h"
 
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include "base/AtomicFile.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,25 +67,88 @@ TFile* fileAt(const std::string& path)
     return file;
 }
 
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::pair<OSType, OSType> typeAndCreatorOf(const std::string& path)
+{
+    FSSpec spec;
+    FInfo info {};
+    EXPECT_EQ(PathToFSSpec(path, &spec), noErr);
+    EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    return { info.fdType, info.fdCreator };
+}
+
 TEST(AppDocument, ReadSaveAndFailedSaveKeepsTheOldContents)
 {
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/doc.txt";
+    const std::string folder = vorltest::TestRoot() + "/documents";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/doc.txt";
     std::ofstream(path) << "old";
     TextDocument document(fileAt(path));
     ASSERT_EQ(document.Read(), noErr);
     EXPECT_EQ(document.text, "old");
 
+    // The document's own write fails, and then the flush of a temporary file
+    // that holds everything: the old file stays, nothing is left beside it.
     document.failWrite = true;
     document.SetChangeCount(1);
     EXPECT_EQ(document.Save(), dskFulErr);
+    document.failWrite = false;
+    SetAtomicFileSyncForTesting([](int fd, bool folder) { return folder ? ::fsync(fd) : EIO; });
+    EXPECT_EQ(document.Save(), ioErr);
+    SetAtomicFileSyncForTesting(nullptr);
     EXPECT_EQ(contents(path), "old");
     EXPECT_TRUE(document.IsChanged());
-    EXPECT_FALSE(std::ifstream(path.substr(0, path.rfind('/')) + "/.doc.txt.saving").good()); // cleaned up
+    EXPECT_EQ(namesIn(folder), std::set<std::string> { "doc.txt" });
 
-    document.failWrite = false;
     EXPECT_EQ(document.Save(), noErr);
     EXPECT_EQ(contents(path), "new");
     EXPECT_FALSE(document.IsChanged());
+}
+
+TEST(AppDocument, ASavedFileKeepsItsTypeAndCreatorAndOnlyItsOwnSidecar)
+{
+    const std::string folder = vorltest::TestRoot() + "/typed";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/doc.txt";
+    // An existing file that another program typed differently, and a new one.
+    {
+        std::ofstream(path) << "old";
+        FSSpec spec;
+        ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
+        FInfo info {};
+        info.fdType = 0x3F3F3F3F;
+        info.fdCreator = 0x3F3F3F3F;
+        info.fdFlags = 0x0100; // a Finder flag the save keeps
+        ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+    }
+    TextDocument document(fileAt(path));
+    ASSERT_EQ(document.Save(), noErr);
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(typeAndCreatorOf(path), std::make_pair(OSType(0x54455854), OSType(0x564F524C)));
+    FSSpec spec;
+    FInfo info {};
+    ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdFlags, 0x0100);
+
+    // A new document: created with its type and creator, then saved over.
+    Str255 freshName = "\x07" "new.txt";
+    auto file = std::make_unique<TFile>(0x54455854, 0x564F524C);
+    const OSErr specified = file->SpecifyWithTrio(spec.vRefNum, spec.parID, freshName);
+    EXPECT_TRUE(specified == noErr || specified == fnfErr) << specified;
+    ASSERT_TRUE(file->IsSpecified());
+    TextDocument created(file.release());
+    ASSERT_EQ(created.Save(), noErr);
+    EXPECT_EQ(contents(folder + "/new.txt"), "new");
+    EXPECT_EQ(typeAndCreatorOf(folder + "/new.txt"), std::make_pair(OSType(0x54455854), OSType(0x564F524C)));
+    EXPECT_EQ(namesIn(folder), (std::set<std::string> { "doc.txt", "._doc.txt", "new.txt", "._new.txt" }));
 }
 
 TEST(AppDocument, DoneAndUndoneCommandsCountAsChanges)

@@ -14,8 +14,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdlib>
 
@@ -227,20 +225,6 @@ TEST(NativeControls, ProgressBarFollowsValueMaximumAndIndeterminate)
     bar->SetIndeterminate(false, true);
     EXPECT_EQ(widget->maximum(), 10);
     EXPECT_EQ(widget->value(), 10);
-}
-
-// For looking at the window by eye (under Xvfb): VORL_SHOW_TEST_WINDOW_MS=3000
-// shows it for that long.
-TEST(NativeControls, ShowsTheTestWindowWhenAsked)
-{
-    const char* ms = std::getenv("VORL_SHOW_TEST_WINDOW_MS");
-    if (!ms)
-        GTEST_SKIP() << "set VORL_SHOW_TEST_WINDOW_MS to look at the window";
-    TestWindow t;
-    t.window->Open();
-    QEventLoop loop;
-    QTimer::singleShot(std::atoi(ms), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 #include <QGroupBox>

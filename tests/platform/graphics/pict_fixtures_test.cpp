@@ -70,9 +70,14 @@ const std::vector<FixtureCase>& Fixtures()
     return cases;
 }
 
+// A missing or cut fixture fails the test that needs it (callers assert on
+// the size before they step over the 512-byte file header).
 std::vector<UInt8> FileBytes(const char* name)
 {
-    return vorltest::ReadFileBytes(vorltest::SharedFixture(std::string("pict/") + name));
+    std::vector<UInt8> bytes = vorltest::ReadFileBytes(vorltest::SharedFixture(std::string("pict/") + name));
+    if (bytes.size() <= 512)
+        ADD_FAILURE() << "pict/" << name << " is missing or holds no picture after its file header";
+    return bytes;
 }
 
 void ExpectNear(UInt32 actual, UInt32 expected, int tolerance, const std::string& where)
@@ -128,6 +133,7 @@ TEST(PictFixtures, PixelImagesInside)
     for (const FixtureCase& c : Fixtures()) {
         SCOPED_TRACE(c.name);
         const std::vector<UInt8> file = FileBytes(c.name);
+        ASSERT_GT(file.size(), 512u);
         PictContents contents;
         ASSERT_EQ(noErr, PlayPicture(file.data() + 512, file.size() - 512, nullptr, &contents));
         Rect largest { 0, 0, 0, 0 };
@@ -140,6 +146,7 @@ TEST(PictFixtures, PixelImagesInside)
     }
     // The QuickTime picture holds one JPEG image of 500 x 662.
     const std::vector<UInt8> file = FileBytes("qt_jpeg.pict");
+    ASSERT_GT(file.size(), 512u);
     PictContents contents;
     ASSERT_EQ(noErr, PlayPicture(file.data() + 512, file.size() - 512, nullptr, &contents));
     ASSERT_EQ(1u, contents.images.size());
@@ -189,6 +196,7 @@ TEST(PictFixtures, TruncatedCopiesAreErrors)
     for (const FixtureCase& c : Fixtures()) {
         SCOPED_TRACE(c.name);
         const std::vector<UInt8> file = FileBytes(c.name);
+        ASSERT_GT(file.size(), 512u);
         const std::vector<UInt8> picture(file.begin() + 512, file.end());
         const std::size_t n = picture.size();
         std::vector<std::size_t> cuts = { 0, 5, 11, 13, 20, 39, 40, 60, n / 4, n / 2, n - 100, n - 3, n - 2, n - 1 };
@@ -222,6 +230,7 @@ TEST(PictFixtures, DamagedBytesStayInside)
     for (const char* name : { "32bit.pict", "4.pict", "FLAG_B24.PCT", "mire32.pict", "qt_jpeg.pict" }) {
         SCOPED_TRACE(name);
         const std::vector<UInt8> file = FileBytes(name);
+        ASSERT_GT(file.size(), 512u);
         const std::vector<UInt8> picture(file.begin() + 512, file.end());
         // Densely over the header and the first records, then spread over the rest.
         std::vector<std::size_t> positions;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -218,6 +221,29 @@ TEST(UserDefaults, AKilledWriterLeavesThePreviousFileIntact)
         ASSERT_TRUE(onDisk.isDictionary()) << "after " << delayMs << " ms: " << error.toStdString();
         EXPECT_TRUE(onDisk == first || onDisk == second) << "after " << delayMs << " ms";
     }
+}
+
+TEST(UserDefaults, ConcurrentSynchronisationsLeaveTheNewestValuesOnDisk)
+{
+    // Each thread changes the value and writes at once. An older snapshot
+    // written last would leave the file behind memory with nothing left to
+    // write, so even a later synchronize would not mend it.
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    std::atomic<int> counter { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                defaults.setObject(PlistValue::Integer(++counter), "n");
+                EXPECT_TRUE(defaults.synchronize());
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(defaults.synchronize());
+    const std::int64_t inMemory = defaults.persistentDomain().value("n").toInteger();
+    EXPECT_GT(inMemory, 0);
+    EXPECT_EQ(PlistValue::ReadFile(StorePath()).value("n").toInteger(), inMemory);
 }
 
 TEST(UserDefaults, SuitesOfOtherApplicationsAreReadOnly)

@@ -1,4 +1,4 @@
-#include "app/AppFolders.h"
+#include "foundation/AppFolders.h"
 
 short appvRefNum = kUnsetDirID;
 long appDirID = kUnsetDirID;

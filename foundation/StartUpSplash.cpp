@@ -1,4 +1,4 @@
-#include "app/StartUpSplash.h"
+#include "foundation/StartUpSplash.h"
 
 #include "system/Log.h"
 
