@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (PtrToHand(data, &alias, Size(size)) != noErr)
         return 0;
     Str63 name;
-    for (SInt16 index : { asiServerName, asiVolumeName, asiAliasName, SInt16(1), SInt16(2) })
+    for (SInt16 index : { SInt16(asiServerName), SInt16(asiVolumeName), SInt16(asiAliasName), SInt16(1), SInt16(2) })
         GetAliasInfo(alias, index, name);
     std::string path;
     Boolean changed = false;

@@ -245,7 +245,8 @@ bool AppleDouble::IsEmpty() const
 void AppleDouble::GetFinderInfo(unsigned char out[32]) const
 {
     std::memset(out, 0, 32);
-    if (const Entry* e = Find(kFinderInfoID))
+    // An entry of length 0 (a 38-byte sidecar) has no bytes to copy.
+    if (const Entry* e = Find(kFinderInfoID); e && !e->bytes.empty())
         std::memcpy(out, e->bytes.data(), std::min<std::size_t>(32, e->bytes.size()));
 }
 
