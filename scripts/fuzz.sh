@@ -56,7 +56,8 @@ cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 # The targets run in a home of their own: nothing reaches the user's files.
 home="$(mktemp -d "${TMPDIR:-/tmp}/vorl-fuzz-home.XXXXXX")"
 trap 'rm -rf "$home"' EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+mkdir -p "$home/tmp"
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" TMPDIR="$home/tmp"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
