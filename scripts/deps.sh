@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the application need.
+# With --fuzz, also clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
+
+fuzz=0
+if [ "${1:-}" = "--fuzz" ]; then fuzz=1; fi
 
 packages=(
   # toolchain
@@ -21,6 +25,11 @@ packages=(
   # running without a display, session bus
   xvfb xauth dbus x11-utils
 )
+
+if [ "$fuzz" -eq 1 ]; then
+  # clang 14 with libFuzzer and the sanitizer runtimes (Debian 12)
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

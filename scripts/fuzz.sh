@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build/fuzz and runs one target, or every
+# target one after the other, for a number of seconds each (default 60) on
+# its seed corpus.
+#
+#   scripts/fuzz.sh TARGET|all [seconds]     e.g. scripts/fuzz.sh pict 300
+#
+# Targets are fuzz/fuzz_<TARGET>.cpp. Seeds: fuzz/corpus/<TARGET>/ (and, for
+# pict, the shared PICT fixtures when present). New inputs go to
+# build/fuzz/corpus/<TARGET>/, crashes and hangs to build/fuzz/artifacts/.
+# A crash, leak, sanitizer report or an input running over 10 s fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+if [ $# -lt 1 ]; then
+  echo "usage: scripts/fuzz.sh TARGET|all [seconds]" >&2
+  echo "targets: $(cd fuzz && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//' | tr '\n' ' ')" >&2
+  exit 2
+fi
+which="$1"
+seconds="${2:-60}"
+
+bash scripts/deps.sh --fuzz
+
+targets=()
+if [ "$which" = "all" ]; then
+  for src in fuzz/fuzz_*.cpp; do
+    t="$(basename "$src" .cpp)"
+    targets+=("${t#fuzz_}")
+  done
+else
+  which="${which#fuzz_}"
+  if [ ! -f "fuzz/fuzz_$which.cpp" ]; then
+    echo "fuzz: no target $which" >&2
+    exit 2
+  fi
+  targets=("$which")
+fi
+
+build="${VORL_FUZZ_BUILD_DIR:-$root/build/fuzz}"
+jobs="${VORL_FUZZ_JOBS:-$(nproc)}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_COMPILERCHECK=content
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_FUZZ=ON >/dev/null
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
+cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+
+# The targets run in a home of their own: nothing reaches the user's files.
+home="$(mktemp -d "${TMPDIR:-/tmp}/vorl-fuzz-home.XXXXXX")"
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/tmp"
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" TMPDIR="$home/tmp"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
+shared_pict="$root/../shared/fixtures/pict"
+
+failed=()
+for t in "${targets[@]}"; do
+  work="$build/corpus/$t"
+  artifacts="$build/artifacts/$t"
+  mkdir -p "$work" "$artifacts" "$root/fuzz/corpus/$t"
+  seeds=("$root/fuzz/corpus/$t")
+  if [ "$t" = "pict" ] && [ -d "$shared_pict" ]; then seeds+=("$shared_pict"); fi
+  echo "fuzz: $t for ${seconds}s"
+  # NSLog lines of rejected inputs would drown the report: the targets'
+  # own output is closed; libFuzzer and the sanitizers still report.
+  if ! "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
+      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" \
+      >"$build/fuzz_$t.log" 2>&1; then
+    failed+=("$t")
+    tail -n 80 "$build/fuzz_$t.log" >&2
+  else
+    grep -E "^stat::number_of_executed_units|^Done" "$build/fuzz_$t.log" | tr '\n' ' ' || true
+    echo
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: failed: ${failed[*]} (inputs in $build/artifacts/)" >&2
+  exit 1
+fi
