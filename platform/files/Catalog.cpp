@@ -633,8 +633,11 @@ void ReadSidecarFacts(const std::string& path, SidecarFacts& out)
         sidecar.GetFinderInfo(out.finder);
         if (const std::vector<unsigned char>* fork = sidecar.GetEntry(AppleDouble::kResourceForkID))
             out.resourceLength = static_cast<SInt32>(std::min<std::size_t>(fork->size(), 0x7FFFFFFF));
-        if (sidecar.GetEntry(AppleDouble::kFileDatesID))
-            out.hasCreated = GetItemCreationDate(path, &out.created) == noErr;
+        AppleDouble::FileDates dates;
+        if (sidecar.GetFileDates(dates)) {
+            out.created = MacFromAppleDoubleDate(dates.creation);
+            out.hasCreated = true;
+        }
         return;
     }
     // Not parsed whole (too large, malformed, gone): what the entry reads give.

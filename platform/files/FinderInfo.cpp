@@ -138,13 +138,6 @@ SInt32 AppleDoubleDateFromMac(unsigned long macSeconds)
     return SInt32(std::clamp<long long>(seconds, INT32_MIN + 1LL, INT32_MAX));
 }
 
-unsigned long MacFromAppleDoubleDate(SInt32 date)
-{
-    if (date == AppleDouble::kUnknownDate)
-        return 0;
-    return UnixTimeToMacSeconds(std::time_t(kUnixTimeOf2000 + date));
-}
-
 SInt32 AppleDoubleDateFromTimespec(const struct timespec& t)
 {
     return SInt32(std::clamp<long long>(static_cast<long long>(t.tv_sec) - kUnixTimeOf2000, INT32_MIN + 1LL, INT32_MAX));
@@ -159,6 +152,13 @@ OSErr ReadForUpdate(const std::string& path, AppleDouble& sidecar)
 }
 
 } // namespace
+
+unsigned long MacFromAppleDoubleDate(SInt32 date)
+{
+    if (date == AppleDouble::kUnknownDate)
+        return 0;
+    return UnixTimeToMacSeconds(std::time_t(kUnixTimeOf2000 + date));
+}
 
 OSErr FSpGetFInfo(const FSSpec* fsSpec, FInfo* fndrInfo)
 {

@@ -31,6 +31,8 @@ OSErr FSpSetModificationDate(const FSSpec* fsSpec, unsigned long macSeconds);
 
 // The same by POSIX path, for the catalog and the layer's own callers.
 OSErr GetItemCreationDate(const std::string& path, unsigned long* macSeconds);
+// A sidecar's creation date (seconds from 2000, or "unknown") as Mac seconds (0 when unknown).
+unsigned long MacFromAppleDoubleDate(SInt32 date);
 OSErr SetItemCreationDate(const std::string& path, unsigned long macSeconds);
 OSErr GetItemModificationDate(const std::string& path, unsigned long* macSeconds);
 OSErr SetItemModificationDate(const std::string& path, unsigned long macSeconds);

@@ -94,13 +94,16 @@ TEST(PrefsStore, EmptyStoreReadLeavesEveryRegisteredGroupAtItsFactoryValues)
 TEST(PrefsStore, FirstStartWithoutFactoryListBuildsAdvanced2AndEditionWithFactoryValues)
 {
     UseResources({});
-    // The records as a new process has them: earlier tests of this process
-    // changed them.
+    // The records as a new process has them (earlier tests of this process
+    // changed them): zero, but for the two groups built with their factory
+    // values when the program starts.
     for (const char* name : kStoreGroups) {
         const tPreferenceGroup* g = FindPreferenceGroupNamed(name);
         ASSERT_NE(g, nullptr) << name;
         std::memset(g->record(), 0, g->recordSize);
     }
+    setMyAdvanced2PrefToFactoryDefaults(getMyAdvanced2Prefs());
+    setMyKestrovanePrefToFactoryDefaults(getMyKestrovanePrefs());
     ReadPreferences();
     const tFolderFSSpec& folder = getMyAdvanced2Prefs()->masterServerFolder;
     EXPECT_EQ(folder.vRefNum, -9999);
