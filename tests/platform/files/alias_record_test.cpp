@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <climits>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,15 +108,19 @@ TEST(AliasRecord, FindsAFileInItsRenamedFolderAndGivesFnfErrWhenItIsGone)
 {
     const std::string top = Real(Scratch("alias/file"));
     MakeFolders(top + "/Jobs");
-    Touch(top + "/Jobs/order.xml", "x");
+    // The search for a gone file matches by name across the volume: a name
+    // of this process alone, so a copy of this test running beside it (the
+    // whole-binary run) cannot answer for it.
+    const std::string file = "order-" + std::to_string(::getpid()) + ".xml";
+    Touch(top + "/Jobs/" + file, "x");
     AliasHandle alias = nullptr;
-    ASSERT_EQ(NewAliasOfPath(top + "/Jobs/order.xml", &alias), noErr);
+    ASSERT_EQ(NewAliasOfPath(top + "/Jobs/" + file, &alias), noErr);
     ASSERT_EQ(std::rename((top + "/Jobs").c_str(), (top + "/Jobs 2").c_str()), 0);
-    EXPECT_EQ(Resolve(alias), top + "/Jobs 2/order.xml");
+    EXPECT_EQ(Resolve(alias), top + "/Jobs 2/" + file);
     FSSpec fileSpec {};
     ASSERT_EQ(ResolveAlias(nullptr, alias, &fileSpec, nullptr), noErr);
-    EXPECT_EQ(SpecName(fileSpec), "order.xml");
-    std::remove((top + "/Jobs 2/order.xml").c_str());
+    EXPECT_EQ(SpecName(fileSpec), file);
+    std::remove((top + "/Jobs 2/" + file).c_str());
     EXPECT_EQ(Resolve(alias), "<none>");
     DisposeHandle(alias);
 }
