@@ -216,7 +216,7 @@ bool ComponentsBelow(const std::string& basePath, const std::string& path, std::
 
 OSErr MacComponents(const FSSpec& fsSpec, const std::string& basePath, std::vector<std::string>& out)
 {
-    // A missing item (fnfErr) still has its path: the spec may name a file
+    // A missing item (fnfErr) still has its path: the FSSpec may name a file
     // about to be created. The answer is fnfErr all the same.
     std::string itemPath;
     const OSErr found = FSSpecToPath(fsSpec, itemPath);

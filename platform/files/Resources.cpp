@@ -564,7 +564,7 @@ void FSpCreateResFile(const FSSpec* fileSpec, OSType creator, OSType fileType, S
         SetErr(paramErr);
         return;
     }
-    // A missing file is what a spec made for a new resource file names:
+    // A missing file is what an FSSpec made for a new resource file names:
     // create it with its type and creator, then give it the empty map.
     std::string path;
     OSErr err = FSSpecToPath(*fileSpec, path);

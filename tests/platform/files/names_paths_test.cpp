@@ -194,7 +194,7 @@ TEST(MacNames, FullAndPartialPathNamesRoundTrip)
     EXPECT_EQ(FSMakeFSSpec(0, 0, PStr("EOS_DIGITAL:DCIM:new.jpg"), &missing), fnfErr);
     EXPECT_EQ(SpecName(missing), "new.jpg");
     EXPECT_EQ(SInt32(missing.parID), FolderID(card + "/DCIM"));
-    // A spec made for a file not yet created has its path names all the same.
+    // An FSSpec made for a file not yet created has its path names all the same.
     EXPECT_EQ(GetFullMacPathName(missing, full), fnfErr);
     EXPECT_EQ(full, "EOS_DIGITAL:DCIM:new.jpg");
     EXPECT_EQ(GetPartialMacPathName(missing, fsRtDirID, partial), fnfErr);

@@ -107,7 +107,7 @@ TEST(TFileIO, CreateWriteReadWithMarksAndNewlines)
     ASSERT_EQ(folderSpec.GetPathName(pathName), noErr);
     EXPECT_EQ(std::string(pathName.Bytes()), path.substr(0, path.size() - 10)); // "…:tfile"
 
-    // A spec for a file not yet created is taken as it stands.
+    // An FSSpec for a file not yet created is taken as it stands.
     FSSpec toCreate {};
     ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.dirID, Name("later.txt"), &toCreate), fnfErr);
     TFile later(MakeOSType("TEXT"), MakeOSType("ZARe"));
