@@ -201,15 +201,21 @@ void doDefocusMask(pixeli* map, int width, int height, int radius, int inward, f
 
 pixeli* doDefocus(pixeli* map, int width, int height, int radius)
 {
+    tryDefocus(map, width, height, radius);
+    return map;
+}
+
+bool tryDefocus(pixeli* map, int width, int height, int radius)
+{
     if (map == nullptr || radius <= 0 || width <= 0 || height <= 0)
-        return map;
+        return true;
     const size_t r = size_t(radius);
     const size_t w = size_t(width);
     const size_t h = size_t(height);
     const size_t W = w + 2 * r;
     const size_t H = h + 2 * r;
     if (W > size_t(INT32_MAX) || H > size_t(INT32_MAX) || W > SIZE_MAX / H)
-        return map;
+        return false;
     pixeli* work = static_cast<pixeli*>(key_allocate(W * H, sizeof(pixeli)));
     const size_t lineLength = std::max(W, H);
     float* F = static_cast<float*>(key_allocate(lineLength, sizeof(float)));
@@ -218,7 +224,7 @@ pixeli* doDefocus(pixeli* map, int width, int height, int radius)
         key_release(work);
         key_release(F);
         key_release(B);
-        return map;
+        return false;
     }
     // The border repeats the edge pixels, so every sample the filter reads is
     // a pixel of the picture.
@@ -248,7 +254,7 @@ pixeli* doDefocus(pixeli* map, int width, int height, int radius)
     key_release(work);
     key_release(F);
     key_release(B);
-    return map;
+    return true;
 }
 
 namespace {
@@ -309,16 +315,21 @@ void boxBlurRGB16(float fraction, const uint16_t* src, uint16_t* dst, int width,
 
 void remove_grain(pixeli* map, int width, int height, const fixcoef* record, const keymargins* margins)
 {
+    tryRemoveGrain(map, width, height, record, margins);
+}
+
+bool tryRemoveGrain(pixeli* map, int width, int height, const fixcoef* record, const keymargins* margins)
+{
     if (map == nullptr || width <= 0 || height <= 0)
-        return;
+        return true;
     const float f = grainFilterFor(record->grain_level);
     if (f == 0.0f)
-        return;
+        return true;
     const size_t w = size_t(width);
     const size_t h = size_t(height);
     auto* buffer = static_cast<uint16_t*>(key_allocate(w * h, 3 * sizeof(uint16_t)));
     if (buffer == nullptr)
-        return;
+        return false;
 
     if (margins != nullptr) {
         auto channel = [](float v) { return uint16_t(std::clamp(v, 0.0f, 65535.0f)); };
@@ -342,7 +353,8 @@ void remove_grain(pixeli* map, int width, int height, const fixcoef* record, con
         buffer[3 * i + 1] = map[i].g;
         buffer[3 * i + 2] = map[i].b;
     }
-    if (boxBlur(f, buffer, buffer, width, height)) {
+    const bool blurred = boxBlur(f, buffer, buffer, width, height);
+    if (blurred) {
         for (size_t i = 0; i < w * h; ++i) {
             map[i].r = buffer[3 * i];
             map[i].g = buffer[3 * i + 1];
@@ -351,4 +363,5 @@ void remove_grain(pixeli* map, int width, int height, const fixcoef* record, con
         }
     }
     key_release(buffer);
+    return blurred;
 }

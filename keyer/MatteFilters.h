@@ -18,6 +18,8 @@ void doDefocusMask(pixeli* map, int width, int height, int radius, int inward, f
 
 // Blurs R, G, B of the map in place (A unchanged) and returns the map.
 pixeli* doDefocus(pixeli* map, int width, int height, int radius);
+// The same; false (map unchanged) when its buffers cannot be had.
+bool tryDefocus(pixeli* map, int width, int height, int radius);
 
 // Margins record: columns left out at the left and right, rows at the top
 // and bottom.
@@ -31,6 +33,9 @@ struct keymargins {
 // Removes grain from R, G, B in place (A becomes 65535) at the record's
 // grain level; pixels outside the margins become the backing colour.
 void remove_grain(pixeli* map, int width, int height, const fixcoef* record, const keymargins* margins);
+// The same; false when its buffer cannot be had (the colours are then left
+// unblurred).
+bool tryRemoveGrain(pixeli* map, int width, int height, const fixcoef* record, const keymargins* margins);
 
 // Box blur of an interleaved three-channel 16-bit image whose radius in each
 // direction is `fraction` of half the size. `src` and `dst` may be the same.
