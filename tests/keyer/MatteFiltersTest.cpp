@@ -53,6 +53,7 @@ TEST(MatteDefocus, LineFilterSpreadsOneSampleOverItsRadius)
 
 TEST(MatteDefocus, ShrinkWithoutRadiusStretchesAboveTheBlackPoint)
 {
+    gen_axtable(); // binds the engine's allocator pair
     struct Case {
         uint16_t in;
         uint16_t out;
@@ -77,6 +78,7 @@ TEST(MatteDefocus, ShrinkWithoutRadiusStretchesAboveTheBlackPoint)
 
 TEST(MatteDefocus, InwardPullsEdgeValuesTowardTransparent)
 {
+    gen_axtable(); // binds the engine's allocator pair
     // A uniform 32766 comes out of the two blur passes as 32768 (a bias of
     // one per pass at these radii), which the inward step then maps.
     struct Case {
@@ -98,6 +100,7 @@ TEST(MatteDefocus, InwardPullsEdgeValuesTowardTransparent)
 
 TEST(MatteDefocus, BlurKeepsColoursAndDarkensOnlyNearTheCorners)
 {
+    gen_axtable(); // binds the engine's allocator pair
     std::vector<pixeli> map;
     for (int i = 0; i < 144; ++i)
         map.push_back(pixeli { uint16_t(i * 7), uint16_t(i * 11), uint16_t(i * 13), 65535 });
@@ -198,6 +201,7 @@ TEST(GrainRemoval, LevelsOutsideTheTableLeaveTheMapAlone)
 
 TEST(GrainRemoval, BoxBlurRepeatsTheRowEnds)
 {
+    gen_axtable(); // binds the engine's allocator pair
     // Width 100 at 0.03 gives a horizontal radius of 1; height 2 no vertical pass.
     std::vector<uint16_t> image(100 * 2 * 3, 0);
     image[0] = 300;      // first pixel, red
