@@ -1,0 +1,470 @@
+#include "keyer/ShellKey.h"
+
+#include <cmath>
+#include <utility>
+
+ShellKeyRTPlus* g_keyRtPlus = nullptr;
+ShellKeyRT* g_keyRt = nullptr;
+
+ShellKeyRTPlus* shared_keyRtPlus()
+{
+    if (g_keyRtPlus == nullptr)
+        g_keyRtPlus = new ShellKeyRTPlus;
+    return g_keyRtPlus;
+}
+
+ShellKeyRT* shared_keyRt()
+{
+    if (g_keyRt == nullptr)
+        g_keyRt = new ShellKeyRT;
+    return g_keyRt;
+}
+
+namespace {
+
+// The chroma basis: U = e1 . (r', g', b'), V = e2 . (r', g', b').
+constexpr float kE1R = -0.8164966f;
+constexpr float kE1G = 0.4082483f;
+constexpr float kE2 = 0.7071068f;
+constexpr float kInvSqrt3 = 0.5773503f;
+
+struct Chroma {
+    float r, g, b; // backing as 0..1 fractions
+    float u, v, d;
+};
+
+Chroma backingChroma(const fixcoef* record)
+{
+    Chroma c;
+    c.r = record->center_r / 65535.0f;
+    c.g = record->center_g / 65535.0f;
+    c.b = record->center_b / 65535.0f;
+    c.u = kE1R * c.r + kE1G * c.g + kE1G * c.b;
+    c.v = -kE2 * c.g + kE2 * c.b;
+    c.d = std::sqrt(c.u * c.u + c.v * c.v);
+    return c;
+}
+
+bool isBlack(const fixcoef* record)
+{
+    return record->center_r == 0.0f && record->center_g == 0.0f && record->center_b == 0.0f;
+}
+
+uint16_t clamp16(float v)
+{
+    if (v < 0.0f)
+        return 0;
+    if (v > 65535.0f)
+        return 65535;
+    return uint16_t(v);
+}
+
+uint16_t clamp16(double v)
+{
+    if (v < 0.0)
+        return 0;
+    if (v > 65535.0)
+        return 65535;
+    return uint16_t(v);
+}
+
+bool withinTolerance(const pixeli& p, const fixcoef* record, float t)
+{
+    return t > std::fabs(float(p.r) - record->center_r) && t > std::fabs(float(p.g) - record->center_g)
+        && t > std::fabs(float(p.b) - record->center_b);
+}
+
+bool keysOverTrans(const fixcoef* record)
+{
+    return (record->flag & (kKeyFlagNoReplacement | kKeyFlagFixedReplacement)) != 0;
+}
+
+} // namespace
+
+void ShellKeyBase::initialize(fixcoef* record)
+{
+    set_center_backing(record->center_r, record->center_g, record->center_b, record);
+    translate(record);
+}
+
+void ShellKeyBase::regist_bw(fixcoef* record)
+{
+    const Chroma c = backingChroma(record);
+    if (c.d > 0.05f)
+        m_backingKind = 0;
+    else
+        m_backingKind = c.g < 0.5f ? 1 : 2;
+}
+
+void ShellKeyBase::float_to_fix(float& out, float x, bool fixed)
+{
+    if (!fixed) {
+        out = x;
+        return;
+    }
+    const float s = x < 0.0f ? -1.0f : 1.0f;
+    const float magnitude = std::fabs(x);
+    const float value = magnitude > 4096.0f ? 268435456.0f : magnitude * 65536.0f;
+    out = float(int64_t(s * value));
+}
+
+// ---- ShellKeyRT
+
+void ShellKeyRT::set_center_backing(float r, float g, float b, fixcoef* record)
+{
+    record->center_r = r;
+    record->center_g = g;
+    record->center_b = b;
+    regist_bw(record);
+    const Chroma c = backingChroma(record);
+    record->rt_base = 0.05f;
+    float radius = c.d;
+    if (m_backingKind == 1)
+        radius = (1.0f - c.g) * 1.732f;
+    else if (m_backingKind == 2)
+        radius = c.g * 1.732f;
+    record->rt_key = radius;
+    record->rt_col = radius;
+}
+
+void ShellKeyRT::translate(fixcoef* record)
+{
+    regist_bw(record);
+    const Chroma c = backingChroma(record);
+    m_lumScale = kInvSqrt3;
+    m_lumOffset = -(c.r + c.g + c.b) * kInvSqrt3;
+    if (std::fabs(c.d) >= 0.00001f) {
+        const float cu = -c.u / c.d;
+        const float cv = -c.v / c.d;
+        m_sideRow[0] = kE1R * cv;
+        m_sideRow[1] = kE1G * cv + kE2 * cu;
+        m_sideRow[2] = kE1G * cv - kE2 * cu;
+        m_awayRow[0] = kE1R * cu;
+        m_awayRow[1] = kE1G * cu - kE2 * cv;
+        m_awayRow[2] = kE1G * cu + kE2 * cv;
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            m_sideRow[i] = 0;
+            m_awayRow[i] = 0;
+        }
+    }
+    m_chroma = c.d;
+
+    const float base = record->rt_base;
+    const float key = record->rt_key;
+    const float col = record->rt_col;
+    const float dk = key - base;
+    float keySlope = 0;
+    float keyOffset = 0;
+    float_to_fix(keySlope, 1.0f / dk, std::fabs(dk) <= 0.0000001f);
+    float_to_fix(keyOffset, -base / dk, std::fabs(dk) <= 0.0000001f);
+    const float dc = col - base;
+    float colSlope = 0;
+    float colOffset = 0;
+    float_to_fix(colSlope, 1.0f / dc, std::fabs(dc) <= 0.0000001f);
+    float_to_fix(colOffset, -base / dc, std::fabs(dc) <= 0.0000001f);
+
+    for (int i = 0; i < 3; ++i)
+        m_pixAway[i] = m_awayRow[i];
+    m_pixD = 65535.0f * c.d;
+    m_keySlope = keySlope;
+    m_keyOffset = 65535.0f * keyOffset;
+    m_colSlope = colSlope;
+    m_colOffset = 65535.0f * colOffset;
+    m_transDiff[0] = (float(record->trans.r) - record->center_r) / 65535.0f;
+    m_transDiff[1] = (float(record->trans.g) - record->center_g) / 65535.0f;
+    m_transDiff[2] = (float(record->trans.b) - record->center_b) / 65535.0f;
+
+    if (isBlack(record)) {
+        for (float& t : m_transDiff)
+            t = 0;
+        m_keySlope = 0;
+        m_keyOffset = 65535.0f;
+        m_colSlope = 0;
+        m_colOffset = 65535.0f;
+    }
+}
+
+void ShellKeyRT::pixelproc(const pixeli* fg, const pixeli* work, const pixeli* repl, pixeli* out,
+    const fixcoef* record, int count) const
+{
+    rows(fg, work, repl, nullptr, out, record, count);
+}
+
+void ShellKeyRT::pixelproc_mask(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask,
+    pixeli* out, const fixcoef* record, int count) const
+{
+    rows(fg, work, repl, mask, out, record, count);
+}
+
+void ShellKeyRT::rows(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask, pixeli* out,
+    const fixcoef* record, int count) const
+{
+    const bool overTrans = keysOverTrans(record) || repl == nullptr;
+    const float K[3] = { record->center_r, record->center_g, record->center_b };
+    for (int i = 0; i < count; ++i) {
+        float G = 0;
+        float H = 0;
+        auto evaluate = [&](const pixeli& p, float t) {
+            G = m_pixAway[0] * float(p.r) + m_pixAway[1] * float(p.g) + m_pixAway[2] * float(p.b) + m_pixD;
+            H = m_keySlope * G + m_keyOffset;
+            if (H < 0.0f)
+                H = 0.0f;
+            else if (H > 65535.0f)
+                H = 65535.0f;
+            return !(withinTolerance(p, record, t) || H == 0.0f);
+        };
+        bool keyed = evaluate(work[i], record->tol16);
+        if (keyed && work != fg)
+            keyed = evaluate(fg[i], 1.0f);
+        if (!keyed) {
+            out[i] = pixeli { 0, 0, 0, 0 };
+            continue;
+        }
+        const float W = 65536.0f - (m_colSlope * G + m_colOffset);
+        const float weight = W < 0.0f ? 0.0f : (W > 65535.0f ? 1.0f : W / 65535.0f);
+        float shift[3];
+        if (overTrans) {
+            for (int c = 0; c < 3; ++c)
+                shift[c] = m_transDiff[c] * 65535.0f;
+        } else {
+            shift[0] = float(repl[i].r) - K[0];
+            shift[1] = float(repl[i].g) - K[1];
+            shift[2] = float(repl[i].b) - K[2];
+        }
+        const pixeli& f = fg[i];
+        pixeli o;
+        o.r = clamp16(float(f.r) + shift[0] * weight);
+        o.g = clamp16(float(f.g) + shift[1] * weight);
+        o.b = clamp16(float(f.b) + shift[2] * weight);
+        float matte = float(uint16_t(H));
+        if (mask != nullptr)
+            matte = float(uint16_t(matte * ((65535.0f - float(mask[i].g)) / 65535.0f)));
+        o.a = uint16_t(matte);
+        out[i] = o;
+    }
+}
+
+// ---- ShellKeyRTPlus
+
+void ShellKeyRTPlus::set_center_backing(float r, float g, float b, fixcoef* record)
+{
+    record->center_r = r;
+    record->center_g = g;
+    record->center_b = b;
+    regist_bw(record);
+    const Chroma c = backingChroma(record);
+    float centre = c.d;
+    float corner = c.d;
+    if (m_backingKind == 1) {
+        centre = (1.0f - c.g) * 1.732f;
+        corner = (0.5f - c.g) * 1.732f;
+    } else if (m_backingKind == 2) {
+        centre = c.g * 1.732f;
+        corner = (c.g - 0.5f) * 1.732f;
+    }
+    for (int e = 0; e < 7; ++e) {
+        rtplus_entry& entry = record->rtplus_shape[e];
+        entry.base = 0.05f;
+        entry.key = e == 0 ? centre : corner;
+        entry.col = e == 0 ? centre : corner;
+    }
+}
+
+void ShellKeyRTPlus::translate(fixcoef* record)
+{
+    regist_bw(record);
+    const Chroma c = backingChroma(record);
+    float h = 0;
+    float g = 0;
+    if (std::fabs(c.d) >= 0.00001f) {
+        h = -c.v / c.d;
+        g = -c.u / c.d;
+    }
+    if (m_backingKind == 0) {
+        m_lumScale = kInvSqrt3;
+        m_lumOffset = -(c.r + c.g + c.b) * kInvSqrt3;
+        m_sideRow[0] = kE1R * h;
+        m_sideRow[1] = kE2 * g + kE1G * h;
+        m_sideRow[2] = kE1G * h - kE2 * g;
+        m_awayRow[0] = kE1R * g;
+        m_awayRow[1] = kE1G * g - kE2 * h;
+        m_awayRow[2] = kE1G * g + kE2 * h;
+        m_chroma = c.d;
+    } else {
+        m_lumScale = m_backingKind == 1 ? kInvSqrt3 : -kInvSqrt3;
+        m_lumOffset = m_backingKind == 1 ? 0.0f : 1.7320508f;
+        m_sideRow[0] = kE1R;
+        m_sideRow[1] = kE1G;
+        m_sideRow[2] = kE1G;
+        m_awayRow[0] = 0;
+        m_awayRow[1] = kE2;
+        m_awayRow[2] = -kE2;
+        m_chroma = 0;
+    }
+
+    const float signA[6] = { 1, 1, -1, 1, 1, -1 };
+    const float offsetA[6] = { 0, 1, 0, 0, 1, 0 };
+    const float signB[6] = { 1, -1, 1, -1, 1, -1 };
+    const float offsetB[6] = { 0, 2, 0, 0, 2, 0 };
+    static const int entries[6][3] = { { 0, 1, 2 }, { 3, 2, 0 }, { 0, 4, 3 }, { 0, 1, 6 }, { 5, 6, 0 }, { 0, 4, 5 } };
+    constexpr float kFloor = 0.015625f;
+    for (int s = 0; s < 6; ++s) {
+        m_signA[s] = signA[s];
+        m_offsetA[s] = offsetA[s];
+        m_signB[s] = signB[s];
+        m_offsetB[s] = offsetB[s];
+
+        const rtplus_entry& first = record->rtplus_shape[entries[s][0]];
+        const rtplus_entry& second = record->rtplus_shape[entries[s][1]];
+        const rtplus_entry& third = record->rtplus_shape[entries[s][2]];
+        const float m = first.base, o = first.key, t = first.col;
+        const float u = second.base, v = second.key, w = second.col;
+        const float p = third.base, q = third.key, z = third.col;
+        float* cf = m_coef[s];
+
+        float Dk = o - m;
+        float Ek = 0;
+        float Fk = 0;
+        if (Dk < kFloor) {
+            Dk = kFloor;
+            Ek = 64.0f;
+            Fk = -64.0f;
+        } else {
+            Ek = 1.0f / Dk;
+            Fk = -1.0f / Dk;
+        }
+        cf[0] = (m - u) * 0.5f;
+        cf[1] = (p - (m + u) * 0.5f) * -0.5f;
+        cf[2] = 1.0f;
+        cf[3] = -m;
+        const float Iv = v - u;
+        const float Iv1 = std::fmax(Iv, kFloor);
+        const float Jk = Iv1 * Dk / ((Dk + Iv1) * std::fmax(kFloor, q - p)) - 0.5f;
+        const float Ik = ((Iv < kFloor ? 64.0f : 1.0f / Iv) + Fk) * 0.5f;
+        cf[4] = Jk * Ik;
+        cf[5] = Ik;
+        cf[6] = Jk * Ek;
+        cf[7] = Ek;
+
+        float Dc = t - m;
+        float Mc = 0;
+        float Lc = 0;
+        if (Dc < kFloor) {
+            Dc = kFloor;
+            Mc = 64.0f;
+            Lc = -64.0f;
+        } else {
+            Mc = 1.0f / Dc;
+            Lc = -1.0f / Dc;
+        }
+        cf[8] = cf[0];
+        cf[9] = cf[1];
+        cf[10] = 1.0f;
+        cf[11] = -m;
+        const float Iw = w - u;
+        const float Iw1 = std::fmax(Iw, kFloor);
+        const float Jc = Iw1 * Dc / ((Dc + Iw1) * std::fmax(kFloor, z - p)) - 0.5f;
+        const float Ic = ((Iw < kFloor ? 64.0f : 1.0f / Iw) + Lc) * 0.5f;
+        cf[12] = Jc * Ic;
+        cf[13] = Ic;
+        cf[14] = Jc * Mc;
+        cf[15] = Mc;
+
+        m_offsetA[s] *= 65535.0f;
+        m_offsetB[s] *= 65535.0f;
+        cf[3] *= 65535.0f;
+        cf[7] *= 65535.0f;
+        cf[11] *= 65535.0f;
+        cf[15] *= 65535.0f;
+    }
+    m_pixLumOffset = m_lumOffset * 65535.0f;
+    m_pixChroma = m_chroma * 65535.0f;
+
+    if (isBlack(record))
+        m_backingKind = 3;
+}
+
+int ShellKeyRTPlus::sector(float n, float y)
+{
+    if (y > 0.0f) {
+        if (2.0f * n > y)
+            return 0;
+        if (y <= -2.0f * n)
+            return 2;
+        return 1;
+    }
+    if (y > 2.0f * n)
+        return 5;
+    if (y < -2.0f * n)
+        return 4;
+    return 3;
+}
+
+void ShellKeyRTPlus::pixelproc(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask,
+    pixeli* out, const fixcoef* record, int count) const
+{
+    if (m_backingKind == 3) {
+        for (int i = 0; i < count; ++i) {
+            out[i] = fg[i];
+            out[i].a = 65535;
+        }
+        return;
+    }
+    const bool overTrans = keysOverTrans(record) || repl == nullptr;
+    const float K[3] = { record->center_r, record->center_g, record->center_b };
+    for (int i = 0; i < count; ++i) {
+        double matte = 0;
+        double spill = 0;
+        auto evaluate = [&](const pixeli& p, float t) {
+            const float pr = float(p.r), pg = float(p.g), pb = float(p.b);
+            float N = m_lumScale * (pr + pg + pb) + m_pixLumOffset;
+            float O = m_awayRow[0] * pr + m_awayRow[1] * pg + m_awayRow[2] * pb + m_pixChroma;
+            if (m_backingKind == 1 || m_backingKind == 2)
+                std::swap(N, O);
+            const float Y = m_sideRow[0] * pr + m_sideRow[1] * pg + m_sideRow[2] * pb;
+            const int s = sector(N, Y);
+            const float* c = m_coef[s];
+            const double U = double(N) * m_signA[s] + m_offsetA[s];
+            const double S = double(Y) * m_signB[s] + m_offsetB[s];
+            const double Q = U * S / 65535.0;
+            matte = (c[4] * Q + c[5] * U + c[6] * S + c[7]) * (c[0] * U + c[1] * S + c[2] * double(O) + c[3]) / 65535.0;
+            spill = (c[12] * Q + c[13] * U + c[14] * S + c[15]) * (c[8] * U + c[9] * S + c[10] * double(O) + c[11])
+                / 65535.0;
+            matte = matte < 0.0 ? 0.0 : (matte > 65535.0 ? 65535.0 : matte);
+            spill = spill < 0.0 ? 0.0 : (spill > 65535.0 ? 65535.0 : spill);
+            return !(withinTolerance(p, record, t) || matte == 0.0);
+        };
+        bool keyed = evaluate(work[i], record->tol16);
+        if (keyed && work != fg)
+            keyed = evaluate(fg[i], 1.0f);
+        if (!keyed) {
+            out[i] = pixeli { 0, 0, 0, 0 };
+            continue;
+        }
+        double R[3];
+        if (overTrans) {
+            R[0] = record->trans.r;
+            R[1] = record->trans.g;
+            R[2] = record->trans.b;
+        } else {
+            R[0] = repl[i].r;
+            R[1] = repl[i].g;
+            R[2] = repl[i].b;
+        }
+        const double a = 1.0 - spill / 65535.0;
+        double add[3];
+        for (int c = 0; c < 3; ++c)
+            add[c] = m_backingKind == 1 ? R[c] * a : (R[c] - K[c]) * a;
+        const pixeli& f = fg[i];
+        pixeli o;
+        o.r = clamp16(double(f.r) + add[0]);
+        o.g = clamp16(double(f.g) + add[1]);
+        o.b = clamp16(double(f.b) + add[2]);
+        double m = double(uint16_t(matte));
+        if (mask != nullptr)
+            m = double(uint16_t(m * ((65535.0 - double(mask[i].g)) / 65535.0)));
+        o.a = uint16_t(m);
+        out[i] = o;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The two alternative keying models. `ShellKeyRT` keys by one chroma distance
+// between three radii (`rt_base`, `rt_key`, `rt_col`); `ShellKeyRTPlus` by a
+// hexagonal height field over a colour plane, with a base, key and col value
+// at its centre and six corners (`rtplus_shape`). `translate` turns a record
+// into the object's per-pass tables; the row operations read only those
+// tables and the record, so they are const.
+
+#include "keyer/KeyCoef.h"
+
+class ShellKeyBase {
+public:
+    // Sets the backing colour and the class's default radii in the record.
+    virtual void set_center_backing(float r, float g, float b, fixcoef* record) = 0;
+    // Recomputes the per-pass tables from the record.
+    virtual void translate(fixcoef* record) = 0;
+
+    // set_center_backing on the record's own backing colour, then translate.
+    void initialize(fixcoef* record);
+    // Backing kind: 0 chromatic, 1 dark neutral, 2 light neutral (green decides).
+    void regist_bw(fixcoef* record);
+    // Stores x, or its 16.16 fixed-point value (limited) when `fixed`.
+    static void float_to_fix(float& out, float x, bool fixed);
+
+    int32_t backingKind() const { return m_backingKind; }
+
+protected:
+    ShellKeyBase() = default;
+    ~ShellKeyBase() = default;
+
+    int32_t m_backingKind { 0 };
+    float m_lumScale { 0 };
+    float m_lumOffset { 0 };
+    float m_sideRow[3] {};
+    float m_awayRow[3] {};
+    float m_chroma { 0 };
+};
+
+class ShellKeyRT final : public ShellKeyBase {
+public:
+    void set_center_backing(float r, float g, float b, fixcoef* record) override;
+    void translate(fixcoef* record) override;
+
+    // Keys `count` pixels: `work` is the row the decision is first made on
+    // (the foreground itself or a filtered copy), `repl` the replacement row
+    // (may be null when the record keys over `trans`).
+    void pixelproc(const pixeli* fg, const pixeli* work, const pixeli* repl, pixeli* out,
+        const fixcoef* record, int count) const;
+    // The same, the matte scaled by (65535 - mask.g) / 65535.
+    void pixelproc_mask(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask,
+        pixeli* out, const fixcoef* record, int count) const;
+
+    float keySlope() const { return m_keySlope; }
+    float keyOffset() const { return m_keyOffset; }
+    float colSlope() const { return m_colSlope; }
+    float colOffset() const { return m_colOffset; }
+
+private:
+    void rows(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask, pixeli* out,
+        const fixcoef* record, int count) const;
+
+    // Per-pixel set: the away row and 65535 x d, both ramps in the 16-bit
+    // scale, (trans - backing) / 65535 per channel.
+    float m_pixAway[3] {};
+    float m_pixD { 0 };
+    float m_keySlope { 0 };
+    float m_keyOffset { 0 };
+    float m_colSlope { 0 };
+    float m_colOffset { 0 };
+    float m_transDiff[3] {};
+};
+
+class ShellKeyRTPlus final : public ShellKeyBase {
+public:
+    void set_center_backing(float r, float g, float b, fixcoef* record) override;
+    void translate(fixcoef* record) override;
+
+    // Keys `count` pixels; `mask` may be null.
+    void pixelproc(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask,
+        pixeli* out, const fixcoef* record, int count) const;
+
+    // Hue sector 0..5 of a point in the hexagon plane (n along, y across).
+    static int sector(float n, float y);
+
+    const float* coefficients(int sector) const { return m_coef[sector]; }
+
+private:
+    // The transform in the 16-bit scale used per pixel.
+    float m_pixLumOffset { 0 };
+    float m_pixChroma { 0 };
+    float m_signA[6] {};
+    float m_offsetA[6] {};
+    float m_signB[6] {};
+    float m_offsetB[6] {};
+    float m_coef[6][16] {};
+};
+
+// The program's one object of each class, made on first need, never destroyed.
+extern ShellKeyRTPlus* g_keyRtPlus;
+extern ShellKeyRT* g_keyRt;
+ShellKeyRTPlus* shared_keyRtPlus();
+ShellKeyRT* shared_keyRt();
