@@ -10,6 +10,7 @@ bash scripts/deps.sh
 peers=()
 command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
 command -v convert >/dev/null 2>&1 || peers+=(imagemagick)
+command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -28,8 +29,9 @@ for exe in "$build"/bench/bench_*; do
   json="$build/$name.json"
   "$exe" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json >/dev/null
   # Pair every *_Ours/<arg> with its *_<Peer>/<arg> and print time ratios (peer / ours: > 1 means we are
-  # faster). A peer measured once for several of ours (<arg> = "<peer arg>/<variant>") pairs with each.
-  # Rates (counter "Mpx/s") are printed as they are.
+  # faster). A peer measured once for several of ours (<arg> = "<peer arg>/<variant>") pairs with each,
+  # a peer without an argument with every variant of ours. Rates (counter "Mpx/s") are printed as they
+  # are, and the shares of a run's steps (counters "<step>_share") as percentages.
   python3 - "$json" "$name" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
@@ -48,6 +50,10 @@ for name, b in sorted(runs.items()):
         costs = [f"{k} {v:g}" for k, v in sorted(b.items()) if k.endswith("_per_walk")]
         if costs:
             print(f"{sys.argv[2]}: {name}: " + ", ".join(costs))
+    shares = [f"{k[:-len('_share')]} {100 * v:.1f}%" for k, v in b.items() if k.endswith("_share")]
+    if shares and not b.get("error_occurred"):
+        note = f" ({b['label']})" if b.get("label") else ""
+        print(f"{sys.argv[2]}: {name}{note}: " + ", ".join(shares))
 for name, b in sorted(runs.items()):
     if "_Ours" not in name or b.get("error_occurred"):
         continue
@@ -57,7 +63,7 @@ for name, b in sorted(runs.items()):
             continue
         label, _, peer_arg = peer[len(base) + 1:].partition("/")
         peer_arg = "/" + peer_arg if peer_arg else ""
-        if arg == peer_arg or (peer_arg and arg.startswith(peer_arg + "/")):
+        if arg == peer_arg or not peer_arg or arg.startswith(peer_arg + "/"):
             note = f" ({pb['label']})" if pb.get("label") else ""
             print(f"{sys.argv[2]}: {base}{arg}: {label}{note} / ours = {pb['real_time'] / b['real_time']:.2f}")
 PY
