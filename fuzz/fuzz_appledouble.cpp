@@ -24,15 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     unsigned char finderInfoAgain[32];
     again.GetFinderInfo(finderInfoAgain);
+    AppleDouble::FileDates datesAgain;
+    again.GetFileDates(datesAgain);
     if (std::memcmp(finderInfo, finderInfoAgain, 32) != 0 || again.GetComment() != comment
-        || again.EntryIDs().size() != sidecar.EntryIDs().size())
+        || datesAgain.creation != dates.creation || datesAgain.modification != dates.modification)
         __builtin_trap();
-    for (UInt32 id : sidecar.EntryIDs()) {
-        const auto* a = sidecar.GetEntry(id);
-        const auto* b = again.GetEntry(id);
-        if (!a || !b || (id != AppleDouble::kFinderInfoID && *a != *b))
+    const auto* fork = sidecar.GetEntry(AppleDouble::kResourceForkID);
+    const auto* forkAgain = again.GetEntry(AppleDouble::kResourceForkID);
+    if (bool(fork) != bool(forkAgain) || (fork && *fork != *forkAgain))
+        __builtin_trap();
+    const std::vector<AppleDouble::Attribute> attributes = sidecar.Attributes();
+    const std::vector<AppleDouble::Attribute> attributesAgain = again.Attributes();
+    if (attributes.size() != attributesAgain.size())
+        __builtin_trap();
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        if (attributes[i].name != attributesAgain[i].name || attributes[i].value != attributesAgain[i].value)
             __builtin_trap();
-    }
 
     // Setting the Finder info keeps whatever follows it.
     finderInfo[0] ^= 0xFF;
