@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -35,11 +36,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     const std::vector<AppleDouble::Attribute> attributes = sidecar.Attributes();
     const std::vector<AppleDouble::Attribute> attributesAgain = again.Attributes();
-    if (attributes.size() != attributesAgain.size())
-        __builtin_trap();
-    for (std::size_t i = 0; i < attributes.size(); ++i)
-        if (attributes[i].name != attributesAgain[i].name || attributes[i].value != attributesAgain[i].value)
+    // Every attribute comes back; older entries may come back as attributes
+    // of their own, holding the entry's bytes.
+    auto find = [](const std::vector<AppleDouble::Attribute>& list, const std::string& name) {
+        for (const AppleDouble::Attribute& a : list)
+            if (a.name == name)
+                return &a;
+        return static_cast<const AppleDouble::Attribute*>(nullptr);
+    };
+    for (const AppleDouble::Attribute& a : attributes) {
+        const AppleDouble::Attribute* b = find(attributesAgain, a.name);
+        if (!b || b->value != a.value)
             __builtin_trap();
+    }
+    const std::string prefix = AppleDouble::kEntryAttributePrefix;
+    for (const AppleDouble::Attribute& b : attributesAgain) {
+        if (find(attributes, b.name))
+            continue;
+        if (b.name.compare(0, prefix.size(), prefix) != 0)
+            __builtin_trap();
+        const auto* entry = sidecar.GetEntry(UInt32(std::stoul(b.name.substr(prefix.size()))));
+        if (!entry || *entry != b.value)
+            __builtin_trap();
+    }
 
     // Setting the Finder info keeps whatever follows it.
     finderInfo[0] ^= 0xFF;
