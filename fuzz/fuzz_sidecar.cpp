@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     unsigned char finderInfo[32];
     ReadFinderInfoBytes(item, finderInfo);
-    FSSpec spec {};
-    if (PathToFSSpec(item, &spec) == noErr) {
+    FSSpec itemSpec {};
+    if (PathToFSSpec(item, &itemSpec) == noErr) {
         FInfo info;
-        FSpGetFInfo(&spec, &info);
+        FSpGetFInfo(&itemSpec, &info);
         FXInfo xinfo;
-        FSpGetFXInfo(&spec, &xinfo);
+        FSpGetFXInfo(&itemSpec, &xinfo);
         Str255 comment;
-        FSpDTGetComment(&spec, comment);
+        FSpDTGetComment(&itemSpec, comment);
     }
     unsigned long seconds = 0;
     GetItemCreationDate(item, &seconds);

@@ -279,14 +279,14 @@ TEST(RsrcManager, CreateResFileMakesMissingFilesAndRefusesASecondMap)
     SInt16 vRefNum = 0;
     SInt32 folderID = 0;
     ASSERT_EQ(DirIDOfPath(folder, &vRefNum, &folderID), noErr);
-    auto typeAndCreator = [](const FSSpec& spec) {
+    auto typeAndCreator = [](const FSSpec& itemSpec) {
         FInfo info {};
-        EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        EXPECT_EQ(FSpGetFInfo(&itemSpec, &info), noErr);
         return std::make_pair(info.fdType, info.fdCreator);
     };
     // Opens (a file without a map answers eofErr) and holds nothing.
-    auto opensEmpty = [](const FSSpec& spec) {
-        const SInt16 ref = FSpOpenResFile(&spec, fsRdPerm);
+    auto opensEmpty = [](const FSSpec& itemSpec) {
+        const SInt16 ref = FSpOpenResFile(&itemSpec, fsRdPerm);
         if (ref == kResFileNotOpened)
             return false;
         const SInt16 count = Count1Resources(kTest);

@@ -77,10 +77,10 @@ std::set<std::string> namesIn(const std::string& folder)
 
 std::pair<OSType, OSType> typeAndCreatorOf(const std::string& path)
 {
-    FSSpec spec;
+    FSSpec itemSpec;
     FInfo info {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr);
-    EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(PathToFSSpec(path, &itemSpec), noErr);
+    EXPECT_EQ(FSpGetFInfo(&itemSpec, &info), noErr);
     return { info.fdType, info.fdCreator };
 }
 
@@ -120,28 +120,28 @@ TEST(AppDocument, ASavedFileKeepsItsTypeAndCreatorAndOnlyItsOwnSidecar)
     // An existing file that another program typed differently, and a new one.
     {
         std::ofstream(path) << "old";
-        FSSpec spec;
-        ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
+        FSSpec itemSpec;
+        ASSERT_EQ(PathToFSSpec(path, &itemSpec), noErr);
         FInfo info {};
         info.fdType = 0x3F3F3F3F;
         info.fdCreator = 0x3F3F3F3F;
         info.fdFlags = 0x0100; // a Finder flag the save keeps
-        ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+        ASSERT_EQ(FSpSetFInfo(&itemSpec, &info), noErr);
     }
     TextDocument document(fileAt(path));
     ASSERT_EQ(document.Save(), noErr);
     EXPECT_EQ(contents(path), "new");
     EXPECT_EQ(typeAndCreatorOf(path), std::make_pair(OSType(0x54455854), OSType(0x564F524C)));
-    FSSpec spec;
+    FSSpec itemSpec;
     FInfo info {};
-    ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
-    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    ASSERT_EQ(PathToFSSpec(path, &itemSpec), noErr);
+    ASSERT_EQ(FSpGetFInfo(&itemSpec, &info), noErr);
     EXPECT_EQ(info.fdFlags, 0x0100);
 
     // A new document: created with its type and creator, then saved over.
     Str255 freshName = "\x07" "new.txt";
     auto file = std::make_unique<TFile>(0x54455854, 0x564F524C);
-    const OSErr specified = file->SpecifyWithTrio(spec.vRefNum, spec.parID, freshName);
+    const OSErr specified = file->SpecifyWithTrio(itemSpec.vRefNum, itemSpec.parID, freshName);
     EXPECT_TRUE(specified == noErr || specified == fnfErr) << specified;
     ASSERT_TRUE(file->IsSpecified());
     TextDocument created(file.release());
