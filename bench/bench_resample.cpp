@@ -15,6 +15,8 @@
 
 #include "graphics/QDOffscreen.h"
 
+#include "BenchPeers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,59 +104,15 @@ void BM_ResampleUp_Ours(benchmark::State& state) { Resample(state, false); }
 
 // ---- Peers --------------------------------------------------------------------
 
-// A folder for the peers' files, removed when the benchmark ends.
-struct PeerFolder {
-    std::string path;
-    PeerFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_resample.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()))
-            path = buffer.data();
-    }
-    ~PeerFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 std::string TempDir()
 {
-    static PeerFolder folder;
+    static bench::PeerFolder folder("bench_resample");
     return folder.path;
 }
 
-// Runs a command (no shell) and answers its wall time in seconds; negative
-// when it could not run or failed.
 double Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {})
 {
-    std::vector<char*> env;
-    for (const std::string& e : extraEnv)
-        env.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    env.push_back(nullptr);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0); // O_WRONLY
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    return bench::RunTimed(argv, extraEnv);
 }
 
 // The raw RGBA files of both sizes, and the same as libvips' own

@@ -1,4 +1,5 @@
 #include "keyer/MatteFilters.h"
+#include "keyer/KeyMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,21 +33,6 @@ LineConsts lineConsts(int radius)
     for (int i = 1; i <= radius; ++i)
         k.sum += std::pow(double(k.beta), double(i));
     return k;
-}
-
-// Float to integer without overflow, truncating toward zero.
-int64_t trunc64(float v)
-{
-    if (v >= 9.0e18f)
-        return int64_t(9.0e18);
-    if (v <= -9.0e18f)
-        return -int64_t(9.0e18);
-    return int64_t(v);
-}
-
-uint16_t limit16(int64_t v)
-{
-    return uint16_t(std::clamp<int64_t>(v, 0, 65535));
 }
 
 // The colour variant of the line filter: no rounding terms, each side divided

@@ -1,4 +1,5 @@
 #include "keyer/RowKeyers.h"
+#include "keyer/KeyMath.h"
 
 #include "keyer/ShellKey.h"
 
@@ -92,20 +93,6 @@ Ratios ratiosFor(const fixcoef* rec, int face, float pr, float pg, float pb)
     r.midMark = zero || !(r.mid <= 1.0f);
     r.out = ratio(rec->pl_out[face], rec->a_out[face], rec->b_out[face], zero);
     return r;
-}
-
-int64_t trunc64(float v)
-{
-    if (v >= 9.0e18f)
-        return int64_t(9.0e18);
-    if (v <= -9.0e18f)
-        return -int64_t(9.0e18);
-    return int64_t(v);
-}
-
-uint16_t limit16(int64_t v)
-{
-    return uint16_t(std::clamp<int64_t>(v, 0, 65535));
 }
 
 uint16_t clampf16(float v)
