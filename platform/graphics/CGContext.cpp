@@ -414,5 +414,12 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
     const double sx = double(rect.size.width) / double(image->width);
     const double sy = double(rect.size.height) / double(image->height);
     const Affine imageToUser { sx, 0, 0, -sy, rect.origin.x, double(rect.origin.y) + rect.size.height };
+    if (CGColorSpaceGetModel(image->space) == kCGColorSpaceModelCMYK) {
+        CGImageRef rgb = cgi::CopyCMYKAsRGB(*image);
+        if (rgb)
+            Painted(*context, cgi::RasterImage(context->surface, *rgb, cgi::Concat(imageToUser, context->ToDevice()), context->state));
+        CGImageRelease(rgb);
+        return;
+    }
     Painted(*context, cgi::RasterImage(context->surface, *image, cgi::Concat(imageToUser, context->ToDevice()), context->state));
 }

@@ -1,9 +1,13 @@
 // Images, data providers, colour spaces and colours of Core Graphics.
 
 #include "graphics/CGInternal.h"
+#include "imageio/ColorSyncInternal.h"
+
+#include <QByteArray>
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace cgi {
 
@@ -88,6 +92,47 @@ CGColorSpaceRef CGColorSpaceCreateDeviceGray()
     return NewSpace(kCGColorSpaceModelMonochrome);
 }
 
+CGColorSpaceRef CGColorSpaceCreateDeviceCMYK()
+{
+    return NewSpace(kCGColorSpaceModelCMYK);
+}
+
+CGColorSpaceRef CGColorSpaceCreateWithPlatformColorSpace(const void* platformColorSpaceReference)
+{
+    auto profile = static_cast<CMProfileRef>(const_cast<void*>(platformColorSpaceReference));
+    CM2Header header {};
+    if (CMGetProfileHeader(profile, &header) != noErr)
+        return nullptr;
+    CGColorSpaceModel model;
+    switch (header.dataColorSpace) {
+    case cmRGBData:
+        model = kCGColorSpaceModelRGB;
+        break;
+    case cmGrayData:
+        model = kCGColorSpaceModelMonochrome;
+        break;
+    case cmCMYKData:
+        model = kCGColorSpaceModelCMYK;
+        break;
+    default:
+        return nullptr;
+    }
+    CGColorSpaceRef space = NewSpace(model);
+    CMCloneProfileRef(profile);
+    space->profile = profile;
+    return space;
+}
+
+CGColorSpaceRef CGColorSpaceCreateWithICCProfile(const QByteArray& data)
+{
+    CMProfileRef profile = nullptr;
+    if (data.isEmpty() || CMOpenProfileFromData(&profile, data.constData(), UInt32(data.size())) != noErr)
+        return nullptr;
+    CGColorSpaceRef space = CGColorSpaceCreateWithPlatformColorSpace(profile);
+    CMCloseProfile(profile);
+    return space;
+}
+
 CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space)
 {
     if (space)
@@ -97,13 +142,48 @@ CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space)
 
 void CGColorSpaceRelease(CGColorSpaceRef space)
 {
-    if (space && space->refCount.fetch_sub(1) == 1)
+    if (space && space->refCount.fetch_sub(1) == 1) {
+        CMCloseProfile(space->profile);
         delete space;
+    }
 }
 
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space)
 {
     return space ? space->model : kCGColorSpaceModelUnknown;
+}
+
+size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space)
+{
+    switch (CGColorSpaceGetModel(space)) {
+    case kCGColorSpaceModelMonochrome:
+        return 1;
+    case kCGColorSpaceModelRGB:
+        return 3;
+    case kCGColorSpaceModelCMYK:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+QByteArray CGColorSpaceCopyICCProfile(CGColorSpaceRef space)
+{
+    std::vector<unsigned char> bytes;
+    if (!space || CMCopyProfileData(space->profile, &bytes) != noErr)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+bool CGColorSpaceEqualToColorSpace(CGColorSpaceRef space1, CGColorSpaceRef space2)
+{
+    if (space1 == space2)
+        return true;
+    if (!space1 || !space2 || space1->model != space2->model)
+        return false;
+    if (!space1->profile || !space2->profile)
+        return !space1->profile && !space2->profile;
+    return CGColorSpaceCopyICCProfile(space1) == CGColorSpaceCopyICCProfile(space2);
 }
 
 // --- Colours ----------------------------------------------------------------------------
@@ -154,6 +234,9 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
         if (bitmapInfo != kCGImageAlphaNone)
             return nullptr;
     } else if (model == kCGColorSpaceModelMonochrome && bitsPerPixel == 8) {
+        if (bitmapInfo != kCGImageAlphaNone)
+            return nullptr;
+    } else if (model == kCGColorSpaceModelCMYK && bitsPerPixel == 32) {
         if (bitmapInfo != kCGImageAlphaNone)
             return nullptr;
     } else {
@@ -236,3 +319,65 @@ CGColorSpaceRef CGImageGetColorSpace(CGImageRef image)
 {
     return image ? image->space : nullptr;
 }
+
+CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space)
+{
+    if (!image || !space || CGColorSpaceGetModel(space) != CGColorSpaceGetModel(image->space))
+        return nullptr;
+    return CGImageCreate(image->width, image->height, image->bitsPerComponent, image->bitsPerPixel, image->bytesPerRow,
+        space, image->bitmapInfo, image->provider, nullptr, image->shouldInterpolate, image->intent);
+}
+
+namespace cgi {
+
+namespace {
+
+void ReleaseOwnedPixels(void* info, const void*, size_t)
+{
+    delete static_cast<std::vector<unsigned char>*>(info);
+}
+
+} // namespace
+
+CGImageRef CopyCMYKAsRGB(const CGImage& image)
+{
+    const size_t rowBytes = image.width * 4;
+    auto* pixels = new std::vector<unsigned char>(rowBytes * image.height);
+    bool converted = false;
+    if (CMProfileRef profile = image.space ? image.space->profile : nullptr) {
+        cmsHPROFILE sRGB = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM transform = sRGB ? cmsCreateTransform(CMProfileLCMSHandle(profile), TYPE_CMYK_8, sRGB,
+                                             TYPE_ARGB_8, INTENT_PERCEPTUAL, 0)
+                                       : nullptr;
+        if (transform) {
+            cmsDoTransformLineStride(transform, image.Bytes(), pixels->data(), cmsUInt32Number(image.width),
+                cmsUInt32Number(image.height), cmsUInt32Number(image.bytesPerRow), cmsUInt32Number(rowBytes), 0, 0);
+            cmsDeleteTransform(transform);
+            converted = true;
+        }
+        if (sRGB)
+            cmsCloseProfile(sRGB);
+    }
+    if (!converted) {
+        // Device CMYK: each of red, green and blue is what its ink and black leave.
+        for (size_t y = 0; y < image.height; ++y) {
+            const unsigned char* in = image.Bytes() + y * image.bytesPerRow;
+            unsigned char* out = pixels->data() + y * rowBytes;
+            for (size_t x = 0; x < image.width; ++x, in += 4, out += 4) {
+                const unsigned white = 255u - in[3];
+                out[1] = UInt8((255u - in[0]) * white / 255u);
+                out[2] = UInt8((255u - in[1]) * white / 255u);
+                out[3] = UInt8((255u - in[2]) * white / 255u);
+            }
+        }
+    }
+    CGDataProviderRef provider = CGDataProviderCreateWithData(pixels, pixels->data(), pixels->size(), ReleaseOwnedPixels);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGImageRef copy = CGImageCreate(image.width, image.height, 8, 32, rowBytes, rgb, kCGImageAlphaNoneSkipFirst,
+        provider, nullptr, image.shouldInterpolate, image.intent);
+    CGColorSpaceRelease(rgb);
+    CGDataProviderRelease(provider);
+    return copy;
+}
+
+} // namespace cgi

@@ -132,6 +132,9 @@ Box RasterFill(const Surface& surface, const PathData& devicePath, const float c
 Box RasterStroke(const Surface& surface, const PathData& devicePath, const GState& state, const Affine& toDevice);
 Box RasterImage(const Surface& surface, const CGImage& image, const Affine& imageToDevice, const GState& state);
 
+// A CMYK image's pixels as a new 32-bit RGB image (x, R, G, B) for drawing.
+CGImageRef CopyCMYKAsRGB(const CGImage& image);
+
 } // namespace cgi
 
 struct CGDataProvider : cgi::RefCounted {
@@ -142,8 +145,11 @@ struct CGDataProvider : cgi::RefCounted {
     std::vector<unsigned char> owned; // bytes the provider holds itself (copies)
 };
 
+struct OpaqueCMProfileRef;
+
 struct CGColorSpace : cgi::RefCounted {
     CGColorSpaceModel model { kCGColorSpaceModelRGB };
+    OpaqueCMProfileRef* profile { nullptr }; // an ICC-based space's profile (a reference of its own)
 };
 
 struct CGColor : cgi::RefCounted {

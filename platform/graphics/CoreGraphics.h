@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class QByteArray;
+
 using CGFloat = float;
 
 // --- Affine transforms ------------------------------------------------------
@@ -74,6 +76,7 @@ enum CGColorSpaceModel : std::int32_t {
     kCGColorSpaceModelUnknown = -1,
     kCGColorSpaceModelMonochrome = 0,
     kCGColorSpaceModelRGB = 1,
+    kCGColorSpaceModelCMYK = 2,
 };
 
 // Where alpha lies in a pixel and whether colours are premultiplied by it.
@@ -218,11 +221,27 @@ CGColorRef CGColorGetConstantColor(CGColorConstantName name);
 CGColorRef CGColorRetain(CGColorRef color);
 void CGColorRelease(CGColorRef color);
 
+// Colour spaces: the device spaces (RGB, grey, CMYK: numbers taken as they
+// are) and ICC-based spaces over a ColorSync profile of an RGB, grey or
+// CMYK device space.
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
 CGColorSpaceRef CGColorSpaceCreateDeviceGray();
+CGColorSpaceRef CGColorSpaceCreateDeviceCMYK();
+// A space over a ColorSync profile (a CMProfileRef, which the space keeps a
+// reference to); null for a null profile or another device space.
+CGColorSpaceRef CGColorSpaceCreateWithPlatformColorSpace(const void* platformColorSpaceReference);
+// A space over the bytes of an ICC profile (copied); null when they are not
+// a profile of an RGB, grey or CMYK device space.
+CGColorSpaceRef CGColorSpaceCreateWithICCProfile(const QByteArray& data);
 CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
 void CGColorSpaceRelease(CGColorSpaceRef space);
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
+size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space); // 0 for null
+// The profile bytes of an ICC-based space; empty for a device space.
+QByteArray CGColorSpaceCopyICCProfile(CGColorSpaceRef space);
+// Equal spaces: both device spaces of one model, or both over the same
+// profile bytes. Two nulls are equal.
+bool CGColorSpaceEqualToColorSpace(CGColorSpaceRef space1, CGColorSpaceRef space2);
 
 // --- Data providers and images ------------------------------------------------------------
 // releaseData (may be null) is called with info, data and size when the
@@ -236,7 +255,9 @@ void CGDataProviderRelease(CGDataProviderRef provider);
 
 // 8 bits per component: RGB with 32 bits per pixel and an alpha info other
 // than kCGImageAlphaNone, RGB with 24 bits per pixel and kCGImageAlphaNone,
-// or grey with 8 bits per pixel and kCGImageAlphaNone. The provider must hold
+// grey with 8 bits per pixel and kCGImageAlphaNone, or CMYK with 32 bits per
+// pixel (C, M, Y, K) and kCGImageAlphaNone. A CMYK image is drawn through
+// RGB: over its profile to sRGB, a device CMYK one by the plain formula. The provider must hold
 // height x bytesPerRow bytes. decode must be null. shouldInterpolate false
 // draws nearest pixels instead of interpolating. Null for anything else.
 CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
@@ -252,3 +273,6 @@ size_t CGImageGetBytesPerRow(CGImageRef image);
 CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image);
 CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image);
 CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);       // borrowed
+// The same pixels in another colour space of as many components (retained,
+// not copied); null for a null argument or a space of another model.
+CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space);
