@@ -46,6 +46,86 @@ struct AttrHeader {
     UInt16 flags { 0 };
 };
 
+// An ATTR block as it stands in a Finder info entry, before it is placed in
+// a file: its offsets are absolute, so whether it can be followed depends
+// on where the entry lies.
+struct AttrBlock {
+    struct Item {
+        std::size_t place { 0 }; // of the attribute entry, from the entry's start
+        UInt32 offset { 0 };
+        UInt32 length { 0 };
+        UInt16 flags { 0 };
+        std::span<const unsigned char> name;
+    };
+    enum Kind { kNone, kBlock, kBroken };
+    Kind kind { kNone };
+    AttrHeader header;
+    std::vector<Item> items;
+    // The entry offsets at which every offset of the block (total size,
+    // data area, values) lies inside the entry; empty when lowest > highest.
+    SInt64 lowest { 0 };
+    SInt64 highest { 0 };
+
+    bool FollowsAt(std::size_t entryOffset) const
+    {
+        return kind == kNone || (kind == kBlock && SInt64(entryOffset) >= lowest && SInt64(entryOffset) <= highest);
+    }
+};
+
+// Reads the bytes after the 32 Finder info bytes of a Finder info entry:
+// none when they are all zero (or absent), a block when they hold an ATTR
+// header and attribute entries that lie inside the entry, broken otherwise.
+AttrBlock ReadAttrBlock(const std::vector<unsigned char>& entry)
+{
+    AttrBlock result;
+    if (entry.size() <= AppleDouble::kFinderInfoSize
+        || std::all_of(entry.begin() + AppleDouble::kFinderInfoSize, entry.end(), [](unsigned char c) { return c == 0; }))
+        return result;
+    result.kind = AttrBlock::kBroken;
+    const ByteReader block(entry.data(), entry.size());
+    UInt32 magic = 0, totalSize = 0, dataStart = 0, dataLength = 0;
+    UInt16 count = 0;
+    if (!block.u32be_at(kAttrHeaderAt, magic) || magic != kAttrMagic)
+        return result;
+    block.u32be_at(kAttrHeaderAt + 4, result.header.debugTag);
+    block.u32be_at(kAttrHeaderAt + 8, totalSize);
+    block.u32be_at(kAttrHeaderAt + 12, dataStart);
+    block.u32be_at(kAttrHeaderAt + 16, dataLength);
+    block.bytes_at(kAttrHeaderAt + 20, result.header.reserved, sizeof result.header.reserved);
+    block.u16be_at(kAttrHeaderAt + 32, result.header.flags);
+    block.u16be_at(kAttrHeaderAt + 34, count);
+    if (block.failed())
+        return result;
+
+    // Each absolute offset with its length must lie inside the entry:
+    // entryOffset <= offset and offset - entryOffset + length <= size. The
+    // total size is an offset too (the end of the block).
+    const SInt64 size = SInt64(entry.size());
+    result.lowest = SInt64(totalSize) - size;
+    result.highest = totalSize;
+    auto inside = [&](UInt32 offset, UInt32 length) {
+        result.lowest = std::max(result.lowest, SInt64(offset) + SInt64(length) - size);
+        result.highest = std::min(result.highest, SInt64(offset));
+    };
+    inside(dataStart, dataLength);
+
+    std::size_t pos = kAttrEntriesAt;
+    for (UInt16 i = 0; i < count; ++i) {
+        AttrBlock::Item item;
+        UInt8 nameLength = 0;
+        item.place = pos;
+        if (!block.u32be_at(pos, item.offset) || !block.u32be_at(pos + 4, item.length) || !block.u16be_at(pos + 8, item.flags)
+            || !block.u8_at(pos + 10, nameLength) || !block.span_at(pos + kAttrEntryFixedSize, nameLength, item.name))
+            return result;
+        inside(item.offset, item.length);
+        result.items.push_back(item);
+        pos += AlignTo4(kAttrEntryFixedSize + nameLength);
+    }
+    result.lowest = std::max<SInt64>(result.lowest, 0);
+    result.kind = AttrBlock::kBlock;
+    return result;
+}
+
 // Follows the ATTR block of a Finder info entry that lies at `entryOffset`
 // in its file. True, with the header, the attributes and the places of
 // their entries (from the entry's start), when the block is well formed or
@@ -55,61 +135,23 @@ struct AttrHeader {
 bool WalkAttrBlock(const std::vector<unsigned char>& entry, std::size_t entryOffset, AttrHeader* header,
                    std::vector<AppleDouble::Attribute>* attributes, std::vector<std::size_t>* entryPlaces)
 {
-    if (entry.size() <= AppleDouble::kFinderInfoSize
-        || std::all_of(entry.begin() + AppleDouble::kFinderInfoSize, entry.end(), [](unsigned char c) { return c == 0; }))
-        return true;
-    const ByteReader block(entry.data(), entry.size());
-    UInt32 magic = 0, debugTag = 0, totalSize = 0, dataStart = 0, dataLength = 0;
-    UInt16 flags = 0, count = 0;
-    if (!block.u32be_at(kAttrHeaderAt, magic) || magic != kAttrMagic)
+    const AttrBlock block = ReadAttrBlock(entry);
+    if (!block.FollowsAt(entryOffset))
         return false;
-    block.u32be_at(kAttrHeaderAt + 4, debugTag);
-    block.u32be_at(kAttrHeaderAt + 8, totalSize);
-    block.u32be_at(kAttrHeaderAt + 12, dataStart);
-    block.u32be_at(kAttrHeaderAt + 16, dataLength);
-    block.u16be_at(kAttrHeaderAt + 32, flags);
-    block.u16be_at(kAttrHeaderAt + 34, count);
-    if (block.failed())
-        return false;
-    // Absolute file offsets -> offsets in the entry.
-    auto inEntry = [&](UInt32 offset, UInt32 length, std::size_t& at) {
-        if (offset < entryOffset)
-            return false;
-        at = offset - entryOffset;
-        return block.fits(at, length);
-    };
-    std::size_t at = 0;
-    if (totalSize > entryOffset + entry.size() || !inEntry(dataStart, dataLength, at))
-        return false;
-    if (header) {
-        header->debugTag = debugTag;
-        block.bytes_at(kAttrHeaderAt + 20, header->reserved, sizeof header->reserved);
-        header->flags = flags;
-    }
-
-    std::size_t pos = kAttrEntriesAt;
-    for (UInt16 i = 0; i < count; ++i) {
-        UInt32 offset = 0, length = 0;
-        UInt16 attrFlags = 0;
-        UInt8 nameLength = 0;
-        std::span<const unsigned char> name;
-        if (!block.u32be_at(pos, offset) || !block.u32be_at(pos + 4, length) || !block.u16be_at(pos + 8, attrFlags)
-            || !block.u8_at(pos + 10, nameLength) || !block.span_at(pos + kAttrEntryFixedSize, nameLength, name))
-            return false;
-        std::size_t valueAt = 0;
-        if (!inEntry(offset, length, valueAt))
-            return false;
+    if (header)
+        *header = block.header;
+    for (const AttrBlock::Item& item : block.items) {
         if (attributes) {
             AppleDouble::Attribute attribute;
-            const auto end = std::find(name.begin(), name.end(), 0);
-            attribute.name.assign(name.begin(), end);
-            attribute.flags = attrFlags;
-            attribute.value.assign(entry.begin() + long(valueAt), entry.begin() + long(valueAt + length));
+            const auto end = std::find(item.name.begin(), item.name.end(), 0);
+            attribute.name.assign(item.name.begin(), end);
+            attribute.flags = item.flags;
+            const std::size_t valueAt = item.offset - entryOffset;
+            attribute.value.assign(entry.begin() + long(valueAt), entry.begin() + long(valueAt + item.length));
             attributes->push_back(std::move(attribute));
         }
         if (entryPlaces)
-            entryPlaces->push_back(pos);
-        pos += AlignTo4(kAttrEntryFixedSize + nameLength);
+            entryPlaces->push_back(item.place);
     }
     return true;
 }
@@ -120,8 +162,7 @@ bool WalkAttrBlock(const std::vector<unsigned char>& entry, std::size_t entryOff
 void RebaseAttrBlock(std::vector<unsigned char>& entry, std::size_t oldOffset, std::size_t newOffset)
 {
     std::vector<std::size_t> places;
-    AttrHeader header;
-    if (oldOffset == newOffset || entry.size() < kAttrEntriesAt || !WalkAttrBlock(entry, oldOffset, &header, nullptr, &places))
+    if (oldOffset == newOffset || entry.size() < kAttrEntriesAt || !WalkAttrBlock(entry, oldOffset, nullptr, nullptr, &places))
         return;
     auto move = [&](std::size_t at) {
         const UInt32 value = ReadBE32(entry.data() + at);
@@ -135,6 +176,27 @@ void RebaseAttrBlock(std::vector<unsigned char>& entry, std::size_t oldOffset, s
         move(at);
 }
 
+// Where a Finder info entry whose ATTR block cannot be followed goes in a
+// file whose entries start at `first`: there, unless the block's offsets
+// happen to fit the entry at that place, in which case just past the last
+// place where they do, so that it still cannot be followed and reads as it
+// did. The bytes in between belong to no entry.
+std::size_t PlaceForBrokenBlock(const std::vector<unsigned char>& entry, std::size_t first)
+{
+    const AttrBlock block = ReadAttrBlock(entry);
+    if (block.kind != AttrBlock::kBlock || !block.FollowsAt(first))
+        return first;
+    return std::size_t(block.highest) + 1;
+}
+
+// The bytes an attribute's name takes in its entry, the NUL counted: at
+// most 255, the length being one byte. A name read from a file may fill
+// those 255 bytes without a NUL; it is written back the same way.
+std::size_t StoredNameLength(const std::string& name) { return std::min<std::size_t>(name.size() + 1, 255); }
+
+// At most this many attributes: the count is 16 bits.
+constexpr std::size_t kMaxAttributes = 0xFFFF;
+
 // The Finder info entry with a new ATTR block laid out as Mac OS X lays it
 // out, at kFinderInfoOffset: the entries right after the header, the values
 // after the entries, one after the other. No attributes: no block.
@@ -147,7 +209,7 @@ std::vector<unsigned char> BuildFinderInfoEntry(const unsigned char finderInfo[3
     std::size_t entriesEnd = kAttrEntriesAt;
     std::size_t valuesLength = 0;
     for (const AppleDouble::Attribute& a : attributes) {
-        entriesEnd += AlignTo4(kAttrEntryFixedSize + a.name.size() + 1);
+        entriesEnd += AlignTo4(kAttrEntryFixedSize + StoredNameLength(a.name));
         valuesLength += a.value.size();
     }
     const std::size_t base = AppleDouble::kFinderInfoOffset;
@@ -168,10 +230,12 @@ std::vector<unsigned char> BuildFinderInfoEntry(const unsigned char finderInfo[3
         WriteBE32(entry.data() + pos, UInt32(base + valueAt));
         WriteBE32(entry.data() + pos + 4, UInt32(a.value.size()));
         WriteBE16(entry.data() + pos + 8, a.flags);
-        entry[pos + 10] = UInt8(a.name.size() + 1);
-        std::copy(a.name.begin(), a.name.end(), entry.begin() + long(pos + kAttrEntryFixedSize)); // NUL already there
+        const std::size_t nameLength = StoredNameLength(a.name);
+        entry[pos + 10] = UInt8(nameLength);
+        // The NUL, when there is room for one, is already there.
+        std::copy_n(a.name.begin(), std::min(a.name.size(), nameLength), entry.begin() + long(pos + kAttrEntryFixedSize));
         std::copy(a.value.begin(), a.value.end(), entry.begin() + long(valueAt));
-        pos += AlignTo4(kAttrEntryFixedSize + a.name.size() + 1);
+        pos += AlignTo4(kAttrEntryFixedSize + nameLength);
         valueAt += a.value.size();
     }
     return entry;
@@ -334,7 +398,12 @@ AppleDouble AppleDouble::FromEntries(std::vector<RawEntry> entries, bool forkLoa
             result.fFinderInfo = std::move(raw.bytes);
             if (result.fFinderInfo.size() < kFinderInfoSize)
                 result.fFinderInfo.resize(kFinderInfoSize, 0);
-            RebaseAttrBlock(result.fFinderInfo, raw.offset, kFinderInfoOffset);
+            // A block that cannot be followed where it lies keeps that
+            // place as its reference, so that it reads as it did.
+            if (WalkAttrBlock(result.fFinderInfo, raw.offset, nullptr, nullptr, nullptr))
+                RebaseAttrBlock(result.fFinderInfo, raw.offset, kFinderInfoOffset);
+            else
+                result.fFinderInfoAt = raw.offset;
         } else if (raw.id == kResourceForkID) {
             if (!ResourceFork::IsBlankImage(raw.bytes.data(), raw.bytes.size()))
                 result.fResourceFork = std::move(raw.bytes);
@@ -366,6 +435,8 @@ void AppleDouble::TakeEntriesIntoAttributes()
     if (fOtherEntries.empty() || !AttributesWritable())
         return;
     std::vector<Attribute> attributes = Attributes();
+    if (attributes.size() + fOtherEntries.size() > kMaxAttributes)
+        return;
     auto has = [&](const std::string& name) {
         return std::any_of(attributes.begin(), attributes.end(), [&](const Attribute& a) { return a.name == name; });
     };
@@ -408,9 +479,16 @@ std::vector<unsigned char> AppleDouble::Serialize() const
         parts.push_back({ e.id, &e.bytes });
     parts.push_back({ kResourceForkID, &fork });
 
+    // The Finder info comes first: at 0x32 when the resource fork is the
+    // only other entry. Its ATTR block moves with it; one that cannot be
+    // followed stays as it is, at a place where it still cannot be.
     const std::size_t tableEnd = kHeaderSize + parts.size() * kDescriptorSize;
-    RebaseAttrBlock(finderInfo, kFinderInfoOffset, tableEnd); // only when older entries sit between
-    std::size_t total = tableEnd;
+    std::size_t first = tableEnd;
+    if (AttributesWritable())
+        RebaseAttrBlock(finderInfo, fFinderInfoAt, tableEnd);
+    else
+        first = PlaceForBrokenBlock(finderInfo, tableEnd);
+    std::size_t total = first;
     for (const Part& p : parts)
         total += p.bytes->size();
     std::vector<unsigned char> out(total, 0);
@@ -418,7 +496,7 @@ std::vector<unsigned char> AppleDouble::Serialize() const
     WriteBE32(out.data() + 4, kVersion);
     std::memcpy(out.data() + 8, kMacOSXFiller, 16);
     WriteBE16(out.data() + 24, UInt16(parts.size()));
-    std::size_t offset = tableEnd;
+    std::size_t offset = first;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         unsigned char* d = out.data() + kHeaderSize + i * kDescriptorSize;
         WriteBE32(d, parts[i].id);
@@ -461,13 +539,13 @@ bool AppleDouble::HasAttributeBlock() const
 
 bool AppleDouble::AttributesWritable() const
 {
-    return WalkAttrBlock(fFinderInfo, kFinderInfoOffset, nullptr, nullptr, nullptr);
+    return WalkAttrBlock(fFinderInfo, fFinderInfoAt, nullptr, nullptr, nullptr);
 }
 
 std::vector<AppleDouble::Attribute> AppleDouble::Attributes() const
 {
     std::vector<Attribute> attributes;
-    if (!WalkAttrBlock(fFinderInfo, kFinderInfoOffset, nullptr, &attributes, nullptr))
+    if (!WalkAttrBlock(fFinderInfo, fFinderInfoAt, nullptr, &attributes, nullptr))
         attributes.clear();
     return attributes;
 }
@@ -487,10 +565,11 @@ bool AppleDouble::GetAttribute(std::string_view name, std::vector<unsigned char>
 void AppleDouble::WriteAttributes(const std::vector<Attribute>& attributes)
 {
     AttrHeader header;
-    WalkAttrBlock(fFinderInfo, kFinderInfoOffset, &header, nullptr, nullptr);
+    WalkAttrBlock(fFinderInfo, fFinderInfoAt, &header, nullptr, nullptr);
     unsigned char finderInfo[kFinderInfoSize];
     GetFinderInfo(finderInfo);
     fFinderInfo = BuildFinderInfoEntry(finderInfo, header, attributes);
+    fFinderInfoAt = kFinderInfoOffset;
 }
 
 bool AppleDouble::SetAttribute(std::string_view name, std::vector<unsigned char> value)
@@ -504,6 +583,8 @@ bool AppleDouble::SetAttribute(std::string_view name, std::vector<unsigned char>
             return true; // unchanged: the block stays byte for byte
         it->value = std::move(value);
     } else {
+        if (attributes.size() >= kMaxAttributes)
+            return false;
         attributes.push_back(Attribute { std::string(name), 0, std::move(value) });
     }
     WriteAttributes(attributes);
@@ -583,6 +664,8 @@ void AppleDouble::SetEntry(UInt32 id, std::vector<unsigned char> bytes)
     if (id == kFinderInfoID) {
         // Bytes set from outside are taken as laid out at kFinderInfoOffset.
         fFinderInfo = std::move(bytes);
+        fFinderInfoAt = kFinderInfoOffset;
+        TakeEntriesIntoAttributes();
         return;
     }
     if (id == kResourceForkID) {
@@ -601,6 +684,8 @@ void AppleDouble::RemoveEntry(UInt32 id)
 {
     if (id == kFinderInfoID) {
         fFinderInfo.clear();
+        fFinderInfoAt = kFinderInfoOffset;
+        TakeEntriesIntoAttributes();
         return;
     }
     if (id == kResourceForkID) {

@@ -24,7 +24,12 @@
 // entries of older sidecars are taken into attributes, so the next write
 // has the layout above and loses nothing. An ATTR block read from a file is
 // written back byte for byte while its attributes are not changed; when they
-// are, each attribute's name, flags and value are kept as they were.
+// are, each attribute's name, flags and value are kept as they were. A block
+// whose offsets do not lie inside its entry where it was read cannot be
+// followed: it reads as no attributes, takes none, and is written back byte
+// for byte at a place where it still cannot be followed (past a gap after
+// the descriptors when it would fit the usual place), so that it reads the
+// same again; the older entries then stay entries.
 
 #include "base/MacErrors.h"
 
@@ -81,8 +86,8 @@ public:
     // entry id.
     static bool Parse(const unsigned char* bytes, std::size_t size, AppleDouble& out);
     // The file image, in the Mac OS X layout. Entries of an older sidecar
-    // that could not be taken into attributes (its ATTR block is damaged)
-    // are written between the two, so nothing is lost.
+    // that could not be taken into attributes (its ATTR block cannot be
+    // followed) are written between the two, so nothing is lost.
     std::vector<unsigned char> Serialize() const;
 
     // True when nothing is worth a sidecar: all-zero Finder info, no
@@ -115,7 +120,8 @@ public:
     bool SetComment(std::string_view macRomanComment);
 
     // Raw entries by id: the Finder info entry (with its ATTR block, its
-    // offsets those of the Mac OS X layout), the resource fork, and entries
+    // offsets those of the Mac OS X layout unless it cannot be followed;
+    // setting it takes older entries into the block), the resource fork, and entries
     // of older sidecars not taken into attributes. Null when absent; an
     // empty resource fork is none.
     const std::vector<unsigned char>* GetEntry(UInt32 id) const;
@@ -145,8 +151,11 @@ private:
     const Entry* Find(UInt32 id) const;
 
     // Finder info entry (32 bytes, then the ATTR block, offsets as written
-    // at kFinderInfoOffset), resource fork, other entries.
+    // at fFinderInfoAt), resource fork, other entries. fFinderInfoAt is
+    // kFinderInfoOffset but for a block that could not be followed where it
+    // was read: then that place, at which it still cannot be.
     std::vector<unsigned char> fFinderInfo;
+    std::size_t fFinderInfoAt { kFinderInfoOffset };
     std::vector<unsigned char> fResourceFork;
     std::vector<Entry> fOtherEntries;
     bool fForkLoaded { true };

@@ -434,3 +434,92 @@ TEST(SidecarFormat, SingleEntriesAreReadWithoutTheRest)
     }
 }
 
+
+TEST(SidecarFormat, ABlockThatCannotBeFollowedReadsTheSameAfterAWriteWithOlderEntries)
+{
+    // An older sidecar: comment (4), dates (8), real name (3), then the
+    // Finder info (9) of kMacSidecarHex with its ATTR block laid out for
+    // offset 50, and the resource fork (2). The entry lies at 207, past the
+    // offsets of its block, so the block cannot be followed there; at the
+    // place the Finder info takes when written first (86) they would fit,
+    // and the block would read as attributes that are not there.
+    const std::string comment(100, 'c');
+    const std::vector<unsigned char> mac = MacSidecar();
+    std::vector<unsigned char> bytes = FromHex("00051607 00020000 00000000000000000000000000000000 0005"
+                                               "00000004 00000056 00000064"
+                                               "00000008 000000ba 00000010"
+                                               "00000003 000000ca 00000005"
+                                               "00000009 000000cf 00000067"
+                                               "00000002 00000136 00000010");
+    ASSERT_EQ(bytes.size(), 86u);
+    const std::vector<unsigned char> dates = FromHex("05f5e100 05f5e164 80000000 80000000");
+    const std::vector<unsigned char> finderInfo = Slice(mac, 50, 103);
+    for (const std::vector<unsigned char>& part : { Text(comment), dates, Text("a.jpg"), finderInfo, Slice(mac, 153, 16) })
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    ASSERT_EQ(bytes.size(), 326u);
+
+    auto expectAsRead = [&](const AppleDouble& sidecar, const char* when) {
+        EXPECT_EQ(sidecar.GetComment(), comment) << when;
+        AppleDouble::FileDates read;
+        ASSERT_TRUE(sidecar.GetFileDates(read)) << when;
+        EXPECT_EQ(read.creation, 100000000) << when;
+        EXPECT_EQ(read.modification, 100000100) << when;
+        EXPECT_TRUE(sidecar.Attributes().empty()) << when;
+        ASSERT_NE(sidecar.GetEntry(AppleDouble::kRealNameID), nullptr) << when;
+        EXPECT_EQ(*sidecar.GetEntry(AppleDouble::kRealNameID), Text("a.jpg")) << when;
+        ASSERT_NE(sidecar.GetEntry(AppleDouble::kResourceForkID), nullptr) << when;
+        EXPECT_EQ(*sidecar.GetEntry(AppleDouble::kResourceForkID), Text("RSRC-BYTES-12345")) << when;
+    };
+    AppleDouble sidecar;
+    ASSERT_TRUE(AppleDouble::Parse(bytes.data(), bytes.size(), sidecar));
+    expectAsRead(sidecar, "as read");
+    EXPECT_FALSE(sidecar.SetComment("new")); // nothing is added to such a block
+
+    // Written: the block byte for byte, still not followed, the older
+    // entries still entries; a second write gives the same file.
+    const std::vector<unsigned char> out = sidecar.Serialize();
+    const auto [infoAt, infoLength] = EntryPlace(out, AppleDouble::kFinderInfoID);
+    EXPECT_EQ(Slice(out, infoAt, infoLength), finderInfo);
+    AppleDouble again;
+    ASSERT_TRUE(AppleDouble::Parse(out.data(), out.size(), again));
+    expectAsRead(again, "written and read back");
+    EXPECT_EQ(again.Serialize(), out);
+}
+
+TEST(SidecarFormat, AnAttributeNameFillingItsWholeFieldSurvivesARebuiltBlock)
+{
+    // One attribute whose name takes all 255 bytes of its field, no NUL.
+    const std::string name(255, 'n');
+    std::vector<unsigned char> bytes = FromHex("00051607 00020000 4d6163204f5320582020202020202020 0002"
+                                               "00000009 00000032 0000016d"
+                                               "00000002 0000019f 00000010");
+    bytes.resize(50 + 34, 0);
+    // Entry of 11 + 255 bytes padded to 268: the value at 0x78 + 268 = 388.
+    const std::vector<unsigned char> header = FromHex("41545452 00000000 0000019f 00000184 0000001b"
+                                                      "000000000000000000000000 0000 0001"
+                                                      "00000184 0000001b 0001 ff");
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.resize(388, 0);
+    const std::vector<unsigned char> value = Text("value of the long attribute");
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    const std::vector<unsigned char> fork = Text("RSRC-BYTES-12345");
+    bytes.insert(bytes.end(), fork.begin(), fork.end());
+    ASSERT_EQ(bytes.size(), 431u);
+
+    AppleDouble sidecar;
+    ASSERT_TRUE(AppleDouble::Parse(bytes.data(), bytes.size(), sidecar));
+    ASSERT_EQ(sidecar.Attributes().size(), 1u);
+    EXPECT_EQ(sidecar.Attributes()[0].name, name);
+    // A new comment lays the block out anew.
+    ASSERT_TRUE(sidecar.SetComment("new"));
+    const std::vector<unsigned char> out = sidecar.Serialize();
+    AppleDouble again;
+    ASSERT_TRUE(AppleDouble::Parse(out.data(), out.size(), again));
+    const std::vector<AppleDouble::Attribute> attributes = again.Attributes();
+    ASSERT_EQ(attributes.size(), 2u);
+    EXPECT_EQ(attributes[0].name, name);
+    EXPECT_EQ(attributes[0].flags, 1u);
+    EXPECT_EQ(attributes[0].value, value);
+    EXPECT_EQ(again.GetComment(), "new");
+}
