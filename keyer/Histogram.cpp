@@ -260,7 +260,8 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
         cosine = float(mL) / r;
         sine = float(mK) / r;
     }
-    auto project = [&](int L, int K) { return int(trunc64(float(L) * cosine + float(K) * sine)); };
+    // |L| and |K| stay below 2^18 for 16-bit colours, so the projection fits an int.
+    auto project = [&](int L, int K) { return int(float(L) * cosine + float(K) * sine); };
 
     // 3. Each grid pixel's bin (kept for the passes below) and the histogram.
     auto* bins = static_cast<int16_t*>(key_allocate(size_t(n), sizeof(int16_t)));
