@@ -49,15 +49,14 @@ struct Grid {
 
     int64_t size() const { return columns * rows; }
 
-    // Calls visit(index, pixel) for every grid pixel in order.
+    // Calls visit(pixel) for every grid pixel in order.
     template<typename Visit>
     void forEach(Visit visit) const
     {
-        int64_t index = 0;
         for (int64_t gy = 0; gy < rows; ++gy) {
             const pixeli* row = image + gy * stepY * int64_t(width);
             for (int64_t gx = 0; gx < columns; ++gx)
-                visit(index++, row[gx * stepX]);
+                visit(row[gx * stepX]);
         }
     }
 };
@@ -70,39 +69,126 @@ struct Frame {
     int side(const pixeli& p) const { return int(float(p.r) * V[0] + float(p.g) * V[1] + float(p.b) * V[2] + V[3]); }
 };
 
-// The grid's colours that `take` selects, thinned to at most 10,000 in grid
-// order and passed through `colourOf`. Counted first so that only the kept
-// colours are stored. `list` is null when none was selected or the buffer
-// cannot be had.
-template<typename Take, typename ColourOf>
-pixeli* collectThinned(const Grid& grid, const int16_t* bins, Take take, ColourOf colourOf, int* size)
+// Each grid pixel's histogram bin along the mean direction (cosine, sine) of
+// the frame, found a row at a time (a loop the compiler can vectorise) into a
+// row buffer from the allocator pair.
+class BinnedGrid {
+public:
+    BinnedGrid(const Grid& grid, const Frame& frame, float cosine, float sine)
+        : m_grid(grid)
+        , m_frame(frame)
+        , m_cosine(cosine)
+        , m_sine(sine)
+        , m_row(static_cast<int32_t*>(key_allocate(size_t(grid.columns), sizeof(int32_t))))
+    {
+    }
+    ~BinnedGrid() { key_release(m_row); }
+    BinnedGrid(const BinnedGrid&) = delete;
+    BinnedGrid& operator=(const BinnedGrid&) = delete;
+
+    bool ready() const { return m_row != nullptr; }
+
+    // |L| and |K| stay below 2^18 for 16-bit colours, so the projection fits an int.
+    int project(int L, int K) const { return int(float(L) * m_cosine + float(K) * m_sine); }
+
+    // Calls visit(pixel, bin) for every grid pixel in order.
+    template<typename Visit>
+    void forEach(Visit visit) const
+    {
+        const int64_t columns = m_grid.columns;
+        const int stepX = m_grid.stepX;
+        for (int64_t gy = 0; gy < m_grid.rows; ++gy) {
+            const pixeli* row = m_grid.image + gy * m_grid.stepY * int64_t(m_grid.width);
+            if (stepX == 1)
+                binRow(row, columns, 1);
+            else
+                binRow(row, columns, stepX);
+            for (int64_t gx = 0; gx < columns; ++gx)
+                visit(row[gx * stepX], int(m_row[gx]));
+        }
+    }
+
+private:
+    void binRow(const pixeli* row, int64_t columns, int stepX) const
+    {
+        for (int64_t gx = 0; gx < columns; ++gx) {
+            const pixeli& p = row[gx * stepX];
+            const int P = project(m_frame.distance(p), m_frame.side(p));
+            m_row[gx] = histogram_bin(P);
+        }
+    }
+
+    const Grid& m_grid;
+    const Frame& m_frame;
+    float m_cosine;
+    float m_sine;
+    int32_t* m_row;
+};
+
+// One of the edit lists of the foreground step: the grid pixels whose bin
+// lies in [lowest, highest] (spill lists: that are also bright spill
+// colours), thinned to at most 10,000 in grid order. Spill colours enter the
+// list bleached.
+struct EditList {
+    bool active { false };
+    int lowest { 0 };
+    int highest { -1 };
+    bool spill { false };
+    int64_t total { 0 };
+    pixeli* colours { nullptr };
+    int size { 0 };
+};
+
+bool takes(const EditList& list, int bin, const pixeli& p, const pixeli* backing)
 {
-    *size = 0;
-    int64_t total = 0;
-    grid.forEach([&](int64_t i, const pixeli& p) {
-        if (take(bins[i], p))
-            ++total;
+    if (!list.active || bin < list.lowest || bin > list.highest)
+        return false;
+    if (!list.spill)
+        return true;
+    return int(p.r) + int(p.g) + int(p.b) >= 30720 && is_spill_colour(p.r, p.g, p.b, backing, 1.02);
+}
+
+// Fills the lists in two walks over the grid: one counts each list's colours,
+// the other stores only those the thinning keeps. A list whose buffer cannot
+// be had stays empty.
+template<size_t N>
+void collectLists(const BinnedGrid& grid, const pixeli* backing, EditList (&lists)[N])
+{
+    grid.forEach([&](const pixeli& p, int bin) {
+        for (EditList& list : lists)
+            if (takes(list, bin, p, backing))
+                ++list.total;
     });
-    if (total == 0)
-        return nullptr;
-    const int64_t kept = std::min(total, kListCap);
-    auto* list = static_cast<pixeli*>(key_allocate(size_t(kept), sizeof(pixeli)));
-    if (list == nullptr)
-        return nullptr;
-    int64_t ordinal = 0;
-    grid.forEach([&](int64_t i, const pixeli& p) {
-        if (!take(bins[i], p))
-            return;
-        int places[2];
-        const int n = thinnedPlaces(ordinal++, total, places);
-        if (n > 0) {
-            const pixeli c = colourOf(p);
+    bool any = false;
+    for (EditList& list : lists) {
+        if (list.total == 0)
+            continue;
+        const int64_t kept = std::min(list.total, kListCap);
+        list.colours = static_cast<pixeli*>(key_allocate(size_t(kept), sizeof(pixeli)));
+        if (list.colours != nullptr) {
+            list.size = int(kept);
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    int64_t ordinal[N] {};
+    grid.forEach([&](const pixeli& p, int bin) {
+        for (size_t l = 0; l < N; ++l) {
+            EditList& list = lists[l];
+            if (list.colours == nullptr || !takes(list, bin, p, backing))
+                continue;
+            int places[2];
+            const int n = thinnedPlaces(ordinal[l]++, list.total, places);
+            if (n == 0)
+                continue;
+            pixeli c = p;
+            if (list.spill)
+                bleach(&p, backing, &c, 1.0f, 1.02f);
             for (int k = 0; k < n; ++k)
-                list[places[k]] = c;
+                list.colours[places[k]] = c;
         }
     });
-    *size = int(kept);
-    return list;
 }
 
 // The "D[i] / 7" slopes of the searches, with their rising-edge test.
@@ -247,7 +333,7 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
     pix_backcolor_proc(backing, frame.U, frame.V);
     float sumL = 0;
     float sumK = 0;
-    grid.forEach([&](int64_t, const pixeli& p) {
+    grid.forEach([&](const pixeli& p) {
         sumL += float(frame.distance(p));
         sumK += float(frame.side(p));
     });
@@ -260,17 +346,14 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
         cosine = float(mL) / r;
         sine = float(mK) / r;
     }
-    // |L| and |K| stay below 2^18 for 16-bit colours, so the projection fits an int.
-    auto project = [&](int L, int K) { return int(float(L) * cosine + float(K) * sine); };
-
-    // 3. Each grid pixel's bin (kept for the passes below) and the histogram.
-    auto* bins = static_cast<int16_t*>(key_allocate(size_t(n), sizeof(int16_t)));
-    if (bins == nullptr)
+    // 3. The histogram of the grid pixels' bins. The passes below find each
+    // pixel's bin again rather than keep one per pixel: cheaper than touching
+    // a buffer the size of the image.
+    const BinnedGrid binned(grid, frame, cosine, sine);
+    if (!binned.ready())
         return 0;
     int32_t bin[kBins] {};
-    grid.forEach([&](int64_t i, const pixeli& p) {
-        const int b = histogram_bin(project(frame.distance(p), frame.side(p)));
-        bins[i] = int16_t(std::clamp(b, -32768, 32767));
+    binned.forEach([&](const pixeli&, int b) {
         if (b >= 0 && b < kBins)
             ++bin[b];
     });
@@ -280,7 +363,6 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
     if (total == 0) {
         // Every projection lies beyond the histogram: there is nothing to
         // find a foreground or spill range in.
-        key_release(bins);
         return 0;
     }
     const float scale = 21600.0f / float(total);
@@ -288,7 +370,7 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
         count = int32_t(float(count) * scale);
 
     // 4-6. The grey colours' bin, smoothing, slopes.
-    const int z = histogram_bin(project(int(trunc64(frame.U[3])), int(trunc64(frame.V[3]))));
+    const int z = histogram_bin(binned.project(int(trunc64(frame.U[3])), int(trunc64(frame.V[3]))));
     const int lo = 132 - (132 - z) / 2;
     hgram histogram { bin, kBins };
     for (int k = 0; k < 4; ++k)
@@ -352,8 +434,8 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
         if (doForeground)
             doForeground = jB < jA;
         if (!skipBackground) {
-            grid.forEach([&](int64_t i, const pixeli& p) {
-                if (bins[i] < jA || bins[i] > top)
+            binned.forEach([&](const pixeli& p, int b) {
+                if (b < jA || b > top)
                     return;
                 pixeli sample = p;
                 jut_in(&sample, 1, 1, record);
@@ -363,43 +445,27 @@ int histogram_proc(const pixeli* backing, pixeli* image, int width, int height, 
         }
     }
 
-    // 11. Foreground and spill.
+    // 11. Foreground and spill: the middle shell (when asked) and the outer
+    // shell dented by the foreground, then the outer shell widened over the
+    // spill band.
     if (doForeground) {
-        const auto same = [](const pixeli& p) { return p; };
-        auto inRange = [](int lowest, int highest) {
-            return [lowest, highest](int16_t b, const pixeli&) { return b >= lowest && b <= highest; };
-        };
-        auto edit = [&](pixeli* list, int size, void (*shellEdit)(pixeli*, int, int, fixcoef*)) {
-            if (list == nullptr)
-                return;
-            shellEdit(list, size, 1, record);
-            remove_inconsistence(2, record);
-            key_release(list);
-            used = true;
-        };
-        int size = 0;
-        if (midShell) {
-            pixeli* list = collectThinned(grid, bins, inRange(kC, jB), same, &size);
-            edit(list, size, dnt_mid);
-        }
         const int hiFG = std::min(z, jB);
-        pixeli* list = collectThinned(grid, bins, inRange(kC, hiFG), same, &size);
-        edit(list, size, dnt_out);
-
         const int mid = (lo + z) / 2;
-        auto spill = [&](int16_t b, const pixeli& p) {
-            return b >= hiFG && b <= mid && int(p.r) + int(p.g) + int(p.b) >= 30720
-                && is_spill_colour(p.r, p.g, p.b, backing, 1.02);
-        };
-        auto bleached = [&](const pixeli& p) {
-            pixeli out = p;
-            bleach(&p, backing, &out, 1.0f, 1.02f);
-            return out;
-        };
-        list = collectThinned(grid, bins, spill, bleached, &size);
-        edit(list, size, jut_out);
+        EditList lists[3];
+        lists[0] = EditList { midShell, kC, jB, false };
+        lists[1] = EditList { true, kC, hiFG, false };
+        lists[2] = EditList { true, hiFG, mid, true };
+        collectLists(binned, backing, lists);
+        void (*const edits[3])(pixeli*, int, int, fixcoef*) = { dnt_mid, dnt_out, jut_out };
+        for (int l = 0; l < 3; ++l) {
+            if (lists[l].colours == nullptr)
+                continue;
+            edits[l](lists[l].colours, lists[l].size, 1, record);
+            remove_inconsistence(2, record);
+            key_release(lists[l].colours);
+            used = true;
+        }
     }
-    key_release(bins);
     return used ? 1 : 0;
 }
 
