@@ -207,19 +207,27 @@ TEST(SelectForeground, GreySubjectDentsTheOuterShell)
 
 TEST(SelectForeground, SpillBandWidensTheOuterShell)
 {
-    // A blue backing, a grey subject and a bluish fringe between them.
+    // A grey subject on the blue backing, with and without a faintly blue
+    // fringe (a spill colour near the greys' bin) beside it.
     const fixcoef key = selectedOn(kBlue);
     const int width = 90, height = 60;
-    std::vector<pixeli> image(size_t(width * height), kBlue);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 30; x < 60; ++x)
-            image[size_t(y * width + x)] = pixeli { 30000, 30000, 30000, 0 };
-        for (int x = 60; x < 66; ++x)
-            image[size_t(y * width + x)] = pixeli { 22000, 24000, 52000, 0 };
+    fixcoef results[2];
+    for (int fringe = 0; fringe < 2; ++fringe) {
+        std::vector<pixeli> image(size_t(width * height), kBlue);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 30; x < 60; ++x)
+                image[size_t(y * width + x)] = pixeli { 30000, 30000, 30000, 0 };
+            for (int x = 60; x < 66 && fringe; ++x)
+                image[size_t(y * width + x)] = pixeli { 30000, 30000, 33000, 0 };
+        }
+        results[fringe] = key;
+        EXPECT_EQ(select_fg_histogram(image.data(), width, height, &results[fringe], false), 1);
+        expectOrderedShells(results[fringe]);
     }
-    fixcoef record = key;
-    EXPECT_EQ(select_fg_histogram(image.data(), width, height, &record, false), 1);
-    expectOrderedShells(record);
+    int widened = 0;
+    for (int k = 0; k < 66; ++k)
+        widened += results[1].l_out[k] > results[0].l_out[k];
+    EXPECT_GT(widened, 0);
 }
 
 TEST(SelectForeground, GridStepsVisitEveryNthPixel)
