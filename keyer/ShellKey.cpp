@@ -476,8 +476,6 @@ void ShellKeyRTPlus::pixelproc(const pixeli* fg, const pixeli* work, const pixel
 // ---- Shaping operations: how sampled colours, or a plus or minus click,
 // move the radii in the record. They keep base <= key <= col.
 
-const int ShellKeyBase::spill_sponge_step_int = 6;
-
 namespace {
 
 // The plus and minus clicks, as indexes into kSteps.

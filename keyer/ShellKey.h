@@ -4,7 +4,9 @@
 // hexagonal height field over a colour plane, with a base, key and col value
 // at its centre and six corners (`rtplus_shape`). `translate` turns a record
 // into the object's per-pass tables; the row operations read only those
-// tables and the record, so they are const.
+// tables and the record, so they are const. The shaping operations move a
+// class's radii in the record from sampled colours or plus and minus clicks,
+// keeping base <= key <= col.
 
 #include "keyer/KeyCoef.h"
 
@@ -67,7 +69,7 @@ public:
     int32_t backingKind() const { return m_backingKind; }
 
     // Step of the `ShellKeyRT` spill sponge, in hundredths.
-    static const int spill_sponge_step_int;
+    static constexpr int spill_sponge_step_int = 6;
 
 protected:
     ShellKeyBase() = default;
