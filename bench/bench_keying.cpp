@@ -6,6 +6,11 @@
 // without the two map conversions; each step's share of the pass is a
 // counter.
 //
+// Also timed on the same frame: selecting the backing with the modifier held,
+// as the key manager does it: shellkey_select_bg on the backing colour, then
+// select_fg_histogram over the whole frame (its edit lists thinned to 10,000
+// colours, so the histogram passes dominate).
+//
 // The peer is FFmpeg keying the same frame with `chromakey` and `overlay` on
 // the same background, from raw yuva444p frames looped to 10 frames, timed
 // minus the same command with the `null` filter (so process start, reading
@@ -13,10 +18,12 @@
 // with one filter thread (our engine keys on one thread) and once with
 // FFmpeg's default threads.
 #include "keyer/Composite.h"
+#include "keyer/Histogram.h"
 #include "keyer/KeyCoef.h"
 #include "keyer/KeyPass.h"
 #include "keyer/MatteFilters.h"
 #include "keyer/RowKeyers.h"
+#include "keyer/ShellEdits.h"
 
 #include "BenchPeers.h"
 
@@ -239,6 +246,46 @@ void BM_Keying_Ours(benchmark::State& state)
             state.counters[std::string(names[step]) + "_share"] = total > 0 ? seconds[step] / total : 0.0;
     state.SetLabel(conversions ? "with map conversions" : "without map conversions");
 }
+
+// Selecting the backing with the modifier held: fresh shells around the
+// backing colour, then the foreground found from the frame's histogram.
+void BM_SelectBacking(benchmark::State& state)
+{
+    const Frames& frames = TheFrames();
+    std::vector<pixeli> fg(kPixels);
+    WorldToMap(frames.fg, fg);
+    const fixcoef key = GreenKey();
+    const pixeli backing { uint16_t(kBackR << 8), uint16_t(kBackG << 8), uint16_t(kBackB << 8), 0 };
+
+    using Clock = std::chrono::steady_clock;
+    double selectSeconds = 0;
+    double histogramSeconds = 0;
+    int used = 0;
+    for (auto _ : state) {
+        fixcoef record = key;
+        const auto start = Clock::now();
+        shellkey_select_bg(&backing, &record);
+        const auto selected = Clock::now();
+        used += select_fg_histogram(fg.data(), kWidth, kHeight, &record, false);
+        const auto done = Clock::now();
+        selectSeconds += std::chrono::duration<double>(selected - start).count();
+        histogramSeconds += std::chrono::duration<double>(done - selected).count();
+        benchmark::DoNotOptimize(record);
+    }
+    if (used == 0) {
+        state.SkipWithError("no foreground was found in the frame");
+        return;
+    }
+    const double total = selectSeconds + histogramSeconds;
+    state.counters["select_bg_share"] = total > 0 ? selectSeconds / total : 0.0;
+    state.counters["histogram_share"] = total > 0 ? histogramSeconds / total : 0.0;
+    state.SetLabel("backing selection with the modifier held");
+}
+
+// Registered beside the keying pass so that its figure is paired with the
+// same FFmpeg runs.
+benchmark::internal::Benchmark* const kSelectBacking = benchmark::RegisterBenchmark("BM_Keying_Ours/selectBacking",
+    BM_SelectBacking)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- Peer ---------------------------------------------------------------------
 
