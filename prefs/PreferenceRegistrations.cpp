@@ -12,7 +12,8 @@ void RegisterGeneralPreferenceGroups();   // general, advanced, image selection
 void RegisterAdvanced2PreferenceGroups(); // advanced 2, Kestrovane edition, video
 void RegisterLegacyPreferenceFile();      // factory canvases of the legacy factory file
 // imaging/
-void RegisterResizePreferenceGroups(); // resize
+void RegisterResizePreferenceGroups();    // resize
+void RegisterColorSyncPreferenceGroups(); // colour matching
 
 namespace {
 
@@ -21,6 +22,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterAdvanced2PreferenceGroups,
     RegisterLegacyPreferenceFile,
     RegisterResizePreferenceGroups,
+    RegisterColorSyncPreferenceGroups,
 };
 
 } // namespace
