@@ -108,20 +108,24 @@ OSErr ReadProfileFile(const std::string& path, std::vector<unsigned char>& bytes
     return cmInvalidProfileLocation;
 }
 
-// A profile made by Little CMS itself (sRGB), as bytes that open again.
-OSErr OpenBuiltIn(cmsHPROFILE made, CMProfileRef* profile)
+// Little CMS's sRGB profile as bytes, made once: its header holds the time
+// it was made, and every default profile of a run is to be the same.
+const std::vector<unsigned char>& SRGBBytes()
 {
-    if (!made)
-        return cmProfileError;
-    cmsUInt32Number size = 0;
-    std::vector<unsigned char> bytes;
-    if (cmsSaveProfileToMem(made, nullptr, &size) && size > 0) {
-        bytes.resize(size);
-        if (!cmsSaveProfileToMem(made, bytes.data(), &size))
-            bytes.clear();
-    }
-    cmsCloseProfile(made);
-    return OpenFromBytes(profile, std::move(bytes));
+    static const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> made;
+        cmsHPROFILE sRGB = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        if (sRGB && cmsSaveProfileToMem(sRGB, nullptr, &size) && size > 0) {
+            made.resize(size);
+            if (!cmsSaveProfileToMem(sRGB, made.data(), &size))
+                made.clear();
+        }
+        if (sRGB)
+            cmsCloseProfile(sRGB);
+        return made;
+    }();
+    return bytes;
 }
 
 QString DescriptionOf(cmsHPROFILE handle)
@@ -166,7 +170,7 @@ OSErr CMOpenProfile(CMProfileRef* profile, const CMProfileLocation* location)
     switch (location->locType) {
     case cmFileBasedProfile: {
         std::string path;
-        const OSErr error = FSSpecToPath(location->u.fileLoc.spec, path);
+        const OSErr error = FSSpecToPath(location->u.fileLoc.fileSpec, path);
         if (error != noErr)
             return error;
         if (const OSErr read = ReadProfileFile(path, bytes); read != noErr)
@@ -315,7 +319,7 @@ OSErr CMGetDefaultProfileBySpace(OSType dataColorSpace, CMProfileRef* profile)
     *profile = nullptr;
     if (dataColorSpace != cmSRGBData && dataColorSpace != cmRGBData)
         return cmProfileNotFound;
-    return OpenBuiltIn(cmsCreate_sRGBProfile(), profile);
+    return OpenFromBytes(profile, SRGBBytes());
 }
 
 OSErr CMGetDefaultProfileByUse(OSType use, CMProfileRef* profile)
@@ -426,6 +430,18 @@ struct OpaqueCMWorldRef {
         auto found = transforms.find({ input, output });
         if (found != transforms.end())
             return found->second;
+        cmsUInt32Number transformFlags = flags;
+        if (T_EXTRA(input) && T_EXTRA(input) == T_EXTRA(output))
+            transformFlags |= cmsFLAGS_COPY_ALPHA;
+        cmsHTRANSFORM transform = Create(input, output, transformFlags);
+        if (transform)
+            transforms.emplace(std::pair { input, output }, transform);
+        return transform;
+    }
+
+    // A new transform through the world's profiles (the caller owns it).
+    cmsHTRANSFORM Create(cmsUInt32Number input, cmsUInt32Number output, cmsUInt32Number transformFlags) const
+    {
         std::vector<cmsHPROFILE> handles;
         std::vector<cmsBool> blackPoint;
         std::vector<cmsUInt32Number> intents;
@@ -436,14 +452,8 @@ struct OpaqueCMWorldRef {
             intents.push_back(entry.intent);
             adaptation.push_back(1.0);
         }
-        cmsUInt32Number transformFlags = flags;
-        if (T_EXTRA(input) && T_EXTRA(input) == T_EXTRA(output))
-            transformFlags |= cmsFLAGS_COPY_ALPHA;
-        cmsHTRANSFORM transform = cmsCreateExtendedTransform(nullptr, cmsUInt32Number(handles.size()), handles.data(),
-            blackPoint.data(), intents.data(), adaptation.data(), nullptr, 0, input, output, transformFlags);
-        if (transform)
-            transforms.emplace(std::pair { input, output }, transform);
-        return transform;
+        return cmsCreateExtendedTransform(nullptr, cmsUInt32Number(handles.size()), handles.data(), blackPoint.data(),
+            intents.data(), adaptation.data(), nullptr, 0, input, output, transformFlags);
     }
 
     CMProfileRef First() const { return entries.front().profile; }
@@ -521,22 +531,28 @@ OSErr NCWConcatColorWorld(CMWorldRef* world, NCMConcatProfileSet* set, CMConcatC
     auto made = std::make_unique<OpaqueCMWorldRef>();
     made->flags = QualityFlags(set->flags, set->flagsMask);
     for (UInt32 i = 0; i < set->profileCount; ++i) {
-        const NCMConcatProfileSpec& spec = set->profileSpecs[i];
-        if (!spec.profile)
+        const NCMConcatProfileSpec& profileEntry = set->profileSpecs[i];
+        if (!profileEntry.profile)
             return paramErr;
-        const cmsUInt32Number intent = IntentFor(spec.renderingIntent, spec.profile);
+        const cmsUInt32Number intent = IntentFor(profileEntry.renderingIntent, profileEntry.profile);
         // Through the profile's gamut: out to its device space and back.
-        const int uses = spec.transformTag == kPCSToPCS && i > 0 ? 2 : 1;
+        const int uses = profileEntry.transformTag == kPCSToPCS && i > 0 ? 2 : 1;
         for (int use = 0; use < uses; ++use) {
-            CMCloneProfileRef(spec.profile);
-            made->entries.push_back({ spec.profile, intent });
+            CMCloneProfileRef(profileEntry.profile);
+            made->entries.push_back({ profileEntry.profile, intent });
         }
     }
-    // A world that cannot go from its first device space to its last is refused now.
+    // A world that cannot go from its first device space to its last is
+    // refused now. The check builds the chain without its precalculation
+    // (the costly part), which the first match makes for its own layouts.
     const cmsUInt32Number in = CMProfileFormat8(made->First());
     const cmsUInt32Number out = CMProfileFormat8(made->Last());
-    if (in && out && !made->Transform(in, out))
-        return cmMethodError;
+    if (in && out) {
+        cmsHTRANSFORM check = made->Create(in, out, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        if (!check)
+            return cmMethodError;
+        cmsDeleteTransform(check);
+    }
     *world = made.release();
     return noErr;
 }

@@ -74,7 +74,7 @@ enum : SInt16 {
 };
 
 struct CMFileLocation {
-    FSSpec spec;
+    FSSpec fileSpec;
 };
 struct CMHandleLocation {
     Handle h;

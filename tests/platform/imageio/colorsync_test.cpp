@@ -74,7 +74,7 @@ TEST(ColorSyncProfiles, OpenFromEachLocationKindWithHeaderAndDescription)
     locations.push_back(PathLocation(path));
     CMProfileLocation file;
     file.locType = cmFileBasedProfile;
-    ASSERT_EQ(PathToFSSpec(path, &file.u.fileLoc.spec), noErr);
+    ASSERT_EQ(PathToFSSpec(path, &file.u.fileLoc.fileSpec), noErr);
     locations.push_back(file);
     CMProfileLocation buffer;
     buffer.locType = cmBufferBasedProfile;
@@ -318,10 +318,10 @@ TEST(ColorSyncWorlds, ConcatenationThroughAProfilesGamutAndItsLookupTexture)
         set->flags = 0xA0000;
         set->flagsMask = 0xFFFFFFFF;
         set->profileCount = 3;
-        NCMConcatProfileSpec* specs = set->profileSpecs;
-        specs[0] = { kUseProfileIntent, kDeviceToPCS, lin };
-        specs[1] = { kUseProfileIntent, kPCSToPCS, middle };
-        specs[2] = { kUseProfileIntent, kPCSToDevice, lin };
+        NCMConcatProfileSpec* entries = set->profileSpecs;
+        entries[0] = { kUseProfileIntent, kDeviceToPCS, lin };
+        entries[1] = { kUseProfileIntent, kPCSToPCS, middle };
+        entries[2] = { kUseProfileIntent, kPCSToDevice, lin };
         CMWorldRef world = nullptr;
         ASSERT_EQ(NCWConcatColorWorld(&world, set, nullptr, nullptr), noErr);
         data.assign(8 * 8 * 8 * 4, 0);
