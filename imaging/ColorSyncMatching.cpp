@@ -99,18 +99,18 @@ bool CS2_available()
     return Gestalt(gestaltColorMatchingVersion, &version) == noErr && version > 0x1FF;
 }
 
-OSErr OpenProfileFSSpec(FSSpec spec, CMProfileRef* profile)
+OSErr OpenProfileFSSpec(FSSpec fileSpec, CMProfileRef* profile)
 {
     CMProfileLocation location;
     location.locType = cmFileBasedProfile;
-    location.u.fileLoc.spec = spec;
+    location.u.fileLoc.fileSpec = fileSpec;
     return CMOpenProfile(profile, &location);
 }
 
-OSErr myFindProfileByName(FSSpec& spec, CStr255_AC& name)
+OSErr myFindProfileByName(FSSpec& fileSpec, CStr255_AC& name)
 {
     FSSpec found {};
-    OSErr error = FSMakeFSSpec(spec.vRefNum, spec.parID, name.Data(), &found);
+    OSErr error = FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, name.Data(), &found);
     if (error != noErr) {
         SInt16 vRefNum = 0;
         SInt32 dirID = 0;
@@ -119,7 +119,7 @@ OSErr myFindProfileByName(FSSpec& spec, CStr255_AC& name)
             error = FSMakeFSSpec(vRefNum, dirID, name.Data(), &found);
     }
     if (error == noErr) {
-        spec = found;
+        fileSpec = found;
         return noErr;
     }
     CStr255_AC text("Unable to Find the Profile:\r");
@@ -132,7 +132,7 @@ OSErr myCreateCWTransform(CMWorldRef& world, FSSpec& source, FSSpec& destination
 {
     CMProfileLocation location;
     location.locType = cmFileBasedProfile;
-    location.u.fileLoc.spec = source;
+    location.u.fileLoc.fileSpec = source;
     return CreateTransform(world, location, destination);
 }
 

@@ -18,14 +18,14 @@
 // True when the system's ColorSync version ('cmtc') reads and is 2.0 or later.
 bool CS2_available();
 
-// Opens the profile file `spec`; the error code (0 on success).
-OSErr OpenProfileFSSpec(FSSpec spec, CMProfileRef* profile);
+// Opens the profile file `fileSpec`; the error code (0 on success).
+OSErr OpenProfileFSSpec(FSSpec fileSpec, CMProfileRef* profile);
 
-// Finds the profile file `name` in the folder of `spec`, else in the user's
-// ColorSync profiles folder (not created). Found: `spec` names it and 0 is
+// Finds the profile file `name` in the folder of `fileSpec`, else in the user's
+// ColorSync profiles folder (not created). Found: `fileSpec` names it and 0 is
 // returned. Otherwise the operator sees "Unable to Find the Profile:\r" and
 // the name, and the error code is returned.
-OSErr myFindProfileByName(FSSpec& spec, CStr255_AC& name);
+OSErr myFindProfileByName(FSSpec& fileSpec, CStr255_AC& name);
 
 // A colour world from the source profile's device space to the
 // destination's, best quality, each with its own rendering intent. The

@@ -20,40 +20,40 @@ constexpr short kPrinterTypeNamesList = 4002;
 
 // A stored name holds at most 63 characters; a longer length byte (damaged
 // or foreign bytes) reads as an empty name.
-void DropBadName(FSSpec& spec)
+void DropBadName(FSSpec& fileSpec)
 {
-    if (spec.name[0] > 63)
-        std::memset(spec.name, 0, sizeof spec.name);
+    if (fileSpec.name[0] > 63)
+        std::memset(fileSpec.name, 0, sizeof fileSpec.name);
 }
 
-void WriteSpec(CStream_AC* stream, const FSSpec& spec)
+void WriteFSSpec(CStream_AC* stream, const FSSpec& fileSpec)
 {
-    stream->WriteInteger(spec.vRefNum);
-    stream->WriteLong(spec.parID);
-    stream->WriteBytes(spec.name, sizeof spec.name);
+    stream->WriteInteger(fileSpec.vRefNum);
+    stream->WriteLong(fileSpec.parID);
+    stream->WriteBytes(fileSpec.name, sizeof fileSpec.name);
 }
 
-void ReadSpec(CStream_AC* stream, FSSpec& spec)
+void ReadFSSpec(CStream_AC* stream, FSSpec& fileSpec)
 {
-    spec.vRefNum = stream->ReadInteger();
-    spec.parID = static_cast<SInt32>(stream->ReadLong());
-    stream->ReadBytes(spec.name, sizeof spec.name);
-    DropBadName(spec);
+    fileSpec.vRefNum = stream->ReadInteger();
+    fileSpec.parID = static_cast<SInt32>(stream->ReadLong());
+    stream->ReadBytes(fileSpec.name, sizeof fileSpec.name);
+    DropBadName(fileSpec);
 }
 
 // The path of the profile file a record names; a null value when it names
 // none or the file does not exist.
-PlistValue ProfilePath(const FSSpec& spec)
+PlistValue ProfilePath(const FSSpec& fileSpec)
 {
-    if (spec.name[0] == 0)
+    if (fileSpec.name[0] == 0)
         return {};
-    const QString path = FSSpecToNSStringPath(spec);
+    const QString path = FSSpecToNSStringPath(fileSpec);
     return path.isNull() ? PlistValue() : PlistValue(path);
 }
 
-void InsertPath(PlistValue& dictionary, const char* key, const FSSpec& spec)
+void InsertPath(PlistValue& dictionary, const char* key, const FSSpec& fileSpec)
 {
-    PlistValue path = ProfilePath(spec);
+    PlistValue path = ProfilePath(fileSpec);
     if (!path.isNull())
         dictionary.insert(QString::fromLatin1(key), path);
 }
@@ -61,7 +61,7 @@ void InsertPath(PlistValue& dictionary, const char* key, const FSSpec& spec)
 // The 16- and 32-bit fields of a record, for either direction.
 using Swap16 = void (*)(void*, std::size_t, std::size_t, bool);
 
-void SwapSpec(void* record, std::size_t offset, Swap16 swap16, Swap16 swap32, bool flag)
+void SwapFSSpec(void* record, std::size_t offset, Swap16 swap16, Swap16 swap32, bool flag)
 {
     swap16(record, offset + offsetof(FSSpec, vRefNum), 1, flag);
     swap32(record, offset + offsetof(FSSpec, parID), 1, flag);
@@ -70,16 +70,16 @@ void SwapSpec(void* record, std::size_t offset, Swap16 swap16, Swap16 swap32, bo
 void SwapPrinter(tPrinterColorSyncPrefs& prefs, Swap16 swap16, Swap16 swap32, bool flag)
 {
     swap16(&prefs, offsetof(tPrinterColorSyncPrefs, useProfile), 2, flag); // useProfile, printer
-    SwapSpec(&prefs, offsetof(tPrinterColorSyncPrefs, profile), swap16, swap32, flag);
+    SwapFSSpec(&prefs, offsetof(tPrinterColorSyncPrefs, profile), swap16, swap32, flag);
     swap16(&prefs, offsetof(tPrinterColorSyncPrefs, embedSourceImageProfileInOutput), 1, flag);
 }
 
 void SwapRecord(tColorSyncPrefs& prefs, Swap16 swap16, Swap16 swap32, bool flag)
 {
     swap16(&prefs, offsetof(tColorSyncPrefs, doUseColorMatching), 1, flag);
-    SwapSpec(&prefs, offsetof(tColorSyncPrefs, monitorProfile), swap16, swap32, flag);
-    SwapSpec(&prefs, offsetof(tColorSyncPrefs, printerProfile), swap16, swap32, flag);
-    SwapSpec(&prefs, offsetof(tColorSyncPrefs, scannerProfile), swap16, swap32, flag);
+    SwapFSSpec(&prefs, offsetof(tColorSyncPrefs, monitorProfile), swap16, swap32, flag);
+    SwapFSSpec(&prefs, offsetof(tColorSyncPrefs, printerProfile), swap16, swap32, flag);
+    SwapFSSpec(&prefs, offsetof(tColorSyncPrefs, scannerProfile), swap16, swap32, flag);
     for (tPrinterColorSyncPrefs& printer : prefs.printerPrefs)
         SwapPrinter(printer, swap16, swap32, flag);
     swap16(&prefs, offsetof(tColorSyncPrefs, applyEmbeddedProfile), 2, flag); // applyEmbeddedProfile, useMonitorProfile
@@ -165,13 +165,13 @@ void TColorSyncPrefObject::WriteTo(CStream_AC* stream) const
 {
     const tColorSyncPrefs& p = *getMyColorSyncPrefs();
     stream->WriteInteger(p.doUseColorMatching);
-    WriteSpec(stream, p.monitorProfile);
-    WriteSpec(stream, p.printerProfile);
-    WriteSpec(stream, p.scannerProfile);
+    WriteFSSpec(stream, p.monitorProfile);
+    WriteFSSpec(stream, p.printerProfile);
+    WriteFSSpec(stream, p.scannerProfile);
     for (const tPrinterColorSyncPrefs& printer : p.printerPrefs) {
         stream->WriteInteger(printer.useProfile);
         stream->WriteInteger(printer.printer);
-        WriteSpec(stream, printer.profile);
+        WriteFSSpec(stream, printer.profile);
         stream->WriteInteger(printer.embedSourceImageProfileInOutput);
         stream->WriteBytes(printer.reserved, sizeof printer.reserved);
     }
@@ -188,13 +188,13 @@ void TColorSyncPrefObject::ReadFrom(CStream_AC* stream)
 {
     tColorSyncPrefs& p = *getMyColorSyncPrefs();
     p.doUseColorMatching = stream->ReadInteger();
-    ReadSpec(stream, p.monitorProfile);
-    ReadSpec(stream, p.printerProfile);
-    ReadSpec(stream, p.scannerProfile);
+    ReadFSSpec(stream, p.monitorProfile);
+    ReadFSSpec(stream, p.printerProfile);
+    ReadFSSpec(stream, p.scannerProfile);
     for (tPrinterColorSyncPrefs& printer : p.printerPrefs) {
         printer.useProfile = stream->ReadInteger();
         printer.printer = stream->ReadInteger();
-        ReadSpec(stream, printer.profile);
+        ReadFSSpec(stream, printer.profile);
         printer.embedSourceImageProfileInOutput = stream->ReadInteger();
         stream->ReadBytes(printer.reserved, sizeof printer.reserved);
     }

@@ -302,7 +302,7 @@ QString Profile::path()
     if (mLocation.locType == cmFileBasedProfile) {
         FSRef fileRef;
         UInt8 buffer[1024];
-        if (FSpMakeFSRef(&mLocation.u.fileLoc.spec, &fileRef) == noErr
+        if (FSpMakeFSRef(&mLocation.u.fileLoc.fileSpec, &fileRef) == noErr
             && FSRefMakePath(&fileRef, buffer, sizeof buffer) == noErr)
             mPath = QString::fromUtf8(reinterpret_cast<const char*>(buffer));
     } else if (mLocation.locType == cmPathBasedProfile) {
@@ -350,10 +350,10 @@ QByteArray Profile::dataForCISoftproofTextureWithGridSize(std::size_t n)
     set->flags = 655360;
     set->flagsMask = 0xFFFFFFFF;
     set->profileCount = 3;
-    NCMConcatProfileSpec* specs = set->profileSpecs;
-    specs[0] = { linearHeader.renderingIntent, kDeviceToPCS, linearRef };
-    specs[1] = { myHeader.renderingIntent, kPCSToPCS, mine };
-    specs[2] = { linearHeader.renderingIntent, kPCSToDevice, linearRef };
+    NCMConcatProfileSpec* entries = set->profileSpecs;
+    entries[0] = { linearHeader.renderingIntent, kDeviceToPCS, linearRef };
+    entries[1] = { myHeader.renderingIntent, kPCSToPCS, mine };
+    entries[2] = { linearHeader.renderingIntent, kPCSToDevice, linearRef };
     CMWorldRef world = nullptr;
     if (NCWConcatColorWorld(&world, set, nullptr, nullptr) != noErr)
         return data;

@@ -11,6 +11,7 @@ peers=()
 command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
 command -v convert >/dev/null 2>&1 || peers+=(imagemagick)
 command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
+command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

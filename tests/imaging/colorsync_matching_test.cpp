@@ -48,9 +48,9 @@ std::vector<unsigned char> WideBytes()
 
 FSSpec SpecOf(const std::string& path)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr);
-    return spec;
+    FSSpec fileSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+    return fileSpec;
 }
 
 // A page of varied colours with varied alpha (host-order words A, R, G, B).
@@ -226,13 +226,13 @@ TEST(ColorSyncMatching, ProfilesAreFoundByNameInTheGivenThenTheUserFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FSSpec spec = inGiven;
+        FSSpec fileSpec = inGiven;
         CStr255_AC name(c.name);
-        EXPECT_EQ(myFindProfileByName(spec, name), c.expected);
+        EXPECT_EQ(myFindProfileByName(fileSpec, name), c.expected);
         const FSSpec& expected = c.found ? *c.found : inGiven;
-        EXPECT_EQ(spec.vRefNum, expected.vRefNum);
-        EXPECT_EQ(SInt32(spec.parID), SInt32(expected.parID));
-        EXPECT_EQ(std::memcmp(spec.name, expected.name, expected.name[0] + 1), 0);
+        EXPECT_EQ(fileSpec.vRefNum, expected.vRefNum);
+        EXPECT_EQ(SInt32(fileSpec.parID), SInt32(expected.parID));
+        EXPECT_EQ(std::memcmp(fileSpec.name, expected.name, expected.name[0] + 1), 0);
     }
     const auto shown = alerts.Alerts();
     ASSERT_EQ(shown.size(), 1u);

@@ -36,8 +36,8 @@ tColorSyncPrefs ScrambledRecord(unsigned seed)
     auto* bytes = reinterpret_cast<unsigned char*>(&record);
     for (std::size_t i = 0; i < sizeof record; ++i)
         bytes[i] = UInt8(random() % 255 + 1);
-    for (FSSpec* spec : { &record.monitorProfile, &record.printerProfile, &record.scannerProfile })
-        spec->name[0] %= 64;
+    for (FSSpec* fileSpec : { &record.monitorProfile, &record.printerProfile, &record.scannerProfile })
+        fileSpec->name[0] %= 64;
     for (tPrinterColorSyncPrefs& printer : record.printerPrefs)
         printer.profile.name[0] %= 64;
     return record;

@@ -237,8 +237,8 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "resizePrefs", "promptForImagesPref", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
-                            "settingsPassword" }));
+              (QStringList { "resizePrefs", "colorsyncPrefs", "promptForImagesPref", "advanced2Prefs", "videoPrefs",
+                            "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace

@@ -105,12 +105,12 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
 {
     FakeRecord* kept = RegisterFakeGroup("inputPref");         // kept
     FakeRecord* zeroed = RegisterFakeGroup("printServerPref"); // zeroed
-    FakeRecord* strict = RegisterFakeGroup("colorsyncPrefs");  // error
+    FakeRecord* strict = RegisterFakeGroup("CDWritePrefs");    // error
     for (FakeRecord* r : { kept, zeroed, strict }) {
         ASSERT_NE(r, nullptr);
         *r = { 7, 8, 9 };
     }
-    for (const char* key : { "inputPref", "printServerPref", "colorsyncPrefs" })
+    for (const char* key : { "inputPref", "printServerPref", "CDWritePrefs" })
         WriteToMyUserDefaults(PlistValue(Block({ 1 })), QString::fromLatin1(key), false);
 
     myReadPreferenceGroup(QStringLiteral("inputPref"));
@@ -118,7 +118,7 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
     myReadPreferenceGroup(QStringLiteral("printServerPref"));
     EXPECT_EQ((std::array<int, 3> { zeroed->a, zeroed->b, zeroed->c }), (std::array<int, 3> { 1, 0, 0 }));
     try {
-        myReadPreferenceGroup(QStringLiteral("colorsyncPrefs"));
+        myReadPreferenceGroup(QStringLiteral("CDWritePrefs"));
         FAIL() << "a short block of a strict group must raise paramErr";
     } catch (const CMacException_AC& e) {
         EXPECT_EQ(e.GetError(), -50);
@@ -127,8 +127,8 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
     EXPECT_EQ((std::array<int, 3> { strict->a, strict->b, strict->c }), (std::array<int, 3> { 1, 8, 9 }));
 
     // A longer block is accepted; the bytes after the items are not looked at.
-    WriteToMyUserDefaults(PlistValue(Block({ 4, 5, 6 }, 30)), QStringLiteral("colorsyncPrefs"), false);
-    myReadPreferenceGroup(QStringLiteral("colorsyncPrefs"));
+    WriteToMyUserDefaults(PlistValue(Block({ 4, 5, 6 }, 30)), QStringLiteral("CDWritePrefs"), false);
+    myReadPreferenceGroup(QStringLiteral("CDWritePrefs"));
     EXPECT_EQ((std::array<int, 3> { strict->a, strict->b, strict->c }), (std::array<int, 3> { 4, 5, 6 }));
 }
 
@@ -243,7 +243,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
     ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "VorlXQuinteloPrefs", "videoPrefs" }));
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "colorSyncPrefs",
+                              "VorlXQuinteloPrefs", "videoPrefs" }));
 }
 
 } // namespace

@@ -222,8 +222,9 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     add({ "validateFamily:2" });
     add(Member("print2FileSetPrefs 1"));
     add({ "validateFamily:3" });
-    for (const char* key : { "colorsyncPrefs", "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref",
-                             "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
+    // "colorsyncPrefs" is read first here, by its own group (which records no events).
+    for (const char* key : { "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref", "startSittingPref2",
+                             "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
         add(Group(key));
     add({ "fixup:generalPrintingPrefs" });
     for (const char* key : { "barcodeAPPrefs", "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref",
