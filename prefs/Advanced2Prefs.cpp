@@ -1,11 +1,12 @@
 #include "prefs/Advanced2Prefs.h"
 
+#include "prefs/DumpPaths.h"
+#include "prefs/PreferenceBlocks.h"
 #include "prefs/PreferenceGroups.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"
-#include "files/FSRef.h"
 #include "system/PlistValue.h"
 
 #include <cstring>
@@ -36,42 +37,6 @@ tKestrovanePrefs MakeFactoryKestrovanePrefs()
 tAdvanced2Prefs gAdvanced2Prefs = MakeFactoryAdvanced2Prefs();
 tKestrovanePrefs gKestrovanePrefs = MakeFactoryKestrovanePrefs();
 tVideoPrefs gVideoPrefs;
-
-// Runs the reads of a group; a value that ends early, or a string longer
-// than its field, ends the reading at that item without a report.
-template <typename Read>
-void ReadUntilFirstError(Read&& read)
-{
-    try {
-        read();
-    } catch (const CMacException_AC& e) {
-        if (e.GetError() != paramErr)
-            throw;
-    }
-}
-
-// A stored name holds at most 63 characters; a longer length byte (damaged
-// or foreign bytes) reads as an empty name, so nothing reads past the field.
-void DropBadName(unsigned char* name)
-{
-    if (name[0] > 63)
-        std::memset(name, 0, 64);
-}
-
-QString FolderPath(const tFolderFSSpec& folder)
-{
-    FSSpec item {};
-    item.vRefNum = folder.vRefNum;
-    item.parID = folder.parID;
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    FSRef ref;
-    if (FSpMakeFSRef(&item, &ref) != noErr)
-        return QStringLiteral("");
-    UInt8 path[4096];
-    if (FSRefMakePath(&ref, path, sizeof path) != noErr)
-        return QStringLiteral("");
-    return QString::fromUtf8(reinterpret_cast<const char*>(path));
-}
 
 } // namespace
 
@@ -165,7 +130,7 @@ PlistValue myConvertAdvancedPrefs(tAdvanced2Prefs* prefs)
     d.insert(QStringLiteral("enableBlur"), PlistValue::Integer(prefs->enableBlur));
     d.insert(QStringLiteral("blurRadius"), PlistValue::Real(prefs->blurRadius));
     d.insert(QStringLiteral("ipAddress"), PlistValue(QString::fromStdString(prefs->ipAddress.ToUtf8())));
-    d.insert(QStringLiteral("masterServerFolder"), PlistValue(FolderPath(prefs->masterServerFolder)));
+    d.insert(QStringLiteral("masterServerFolder"), PlistValue(DumpPathOfFolder(prefs->masterServerFolder)));
     return d;
 }
 

@@ -13,6 +13,10 @@ void RegisterAdvanced2PreferenceGroups(); // advanced 2, Kestrovane edition, vid
 void RegisterLegacyPreferenceFile();      // factory canvases of the legacy factory file
 // imaging/
 void RegisterResizePreferenceGroups(); // resize
+// printers/
+void RegisterCDWritePreferenceGroups(); // CD writing
+// Shared Stuff/School Photography/
+void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
 
 namespace {
 
@@ -21,6 +25,8 @@ void (*const kOwnerRegistrations[])() = {
     RegisterAdvanced2PreferenceGroups,
     RegisterLegacyPreferenceFile,
     RegisterResizePreferenceGroups,
+    RegisterCDWritePreferenceGroups,
+    RegisterSchoolPhotographyPreferenceGroups,
 };
 
 } // namespace

@@ -243,7 +243,9 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
     ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "VorlXQuinteloPrefs", "videoPrefs" }));
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "CDWritePrefs",
+                                          "customerOrderPrefs", "databasePrefs", "VorlXQuinteloPrefs", "Advanced1+2Prefs",
+                                          "videoPrefs" }));
 }
 
 } // namespace
