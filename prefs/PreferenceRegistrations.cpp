@@ -15,6 +15,8 @@ void RegisterLegacyPreferenceFile();      // factory canvases of the legacy fact
 void RegisterResizePreferenceGroups(); // resize
 // printers/
 void RegisterCDWritePreferenceGroups(); // CD writing
+// sittings/
+void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
 // Shared Stuff/School Photography/
 void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
 
@@ -27,6 +29,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterResizePreferenceGroups,
     RegisterCDWritePreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
+    RegisterOutputMediaGroups,
 };
 
 } // namespace

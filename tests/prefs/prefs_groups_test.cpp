@@ -244,8 +244,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "CDWritePrefs",
-                                          "customerOrderPrefs", "databasePrefs", "VorlXQuinteloPrefs", "Advanced1+2Prefs",
-                                          "videoPrefs" }));
+                                          "customerOrderPrefs", "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs",
+                                          "VorlXQuinteloPrefs", "Advanced1+2Prefs", "videoPrefs" }));
 }
 
 } // namespace
