@@ -1,5 +1,6 @@
 #include "app/ViewClassRegistration.h"
 
+#include "capture/FindFlashCardWindow.h"
 #include "foundation/ProgressIndicator.h"
 #include "framework/ViewResources.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -31,4 +32,7 @@ void RegisterMacAppClasses()
     CClassRegistration_AC::RegisterClass_AC(ClassName_TVorl1000PrefBehavior, _DefaultConstructor_TVorl1000PrefBehavior,
                                             typeid(TVorl1000PrefBehavior).name());
     RegisterViewClass(ClassName_TProgressWindow, _DefaultConstructor_TProgressWindow, typeid(TProgressWindow).name());
+    // The window that waits for a flash card (view resource 2150).
+    RegisterViewClass(ClassName_TFindFlashCardWindow, _DefaultConstructor_TFindFlashCardWindow,
+                      typeid(TFindFlashCardWindow).name());
 }

@@ -100,6 +100,8 @@ short GetVolumeNameFromVRefNum(unsigned char (&name)[256], short vRefNum)
     return FindVolumeFromNameOrVRefNum(name, copy, 2);
 }
 
+short gNumberOfMountedVolumes = 0;
+
 short CountMountedVolumes(short* last)
 {
     short count = 0;

@@ -29,3 +29,7 @@ short GetVolumeNameFromVRefNum(unsigned char (&name)[256], short vRefNum);
 // The number of drive volumes; `last` receives the reference number of the
 // last one counted.
 short CountMountedVolumes(short* last);
+
+// The number of drive volumes counted when a window that waits for a card
+// opened (0 at start). Main thread only.
+extern short gNumberOfMountedVolumes;

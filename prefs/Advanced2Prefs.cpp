@@ -1,11 +1,13 @@
 #include "prefs/Advanced2Prefs.h"
 
+#include "prefs/DumpPaths.h"
+#include "prefs/FolderRecords.h"
+#include "prefs/PreferenceBlocks.h"
 #include "prefs/PreferenceGroups.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"
-#include "files/FSRef.h"
 #include "system/PlistValue.h"
 
 #include <cstring>
@@ -13,7 +15,6 @@
 namespace {
 
 constexpr SInt16 kMasterServerFolderAliasID = 4558;
-constexpr short kShortStringSize = 32; // a string field of 31 characters
 constexpr short kLongStringSize = 256; // a string field of 255 characters
 constexpr short kFerrotabPrefixesSize = 64;
 
@@ -36,42 +37,6 @@ tKestrovanePrefs MakeFactoryKestrovanePrefs()
 tAdvanced2Prefs gAdvanced2Prefs = MakeFactoryAdvanced2Prefs();
 tKestrovanePrefs gKestrovanePrefs = MakeFactoryKestrovanePrefs();
 tVideoPrefs gVideoPrefs;
-
-// Runs the reads of a group; a value that ends early, or a string longer
-// than its field, ends the reading at that item without a report.
-template <typename Read>
-void ReadUntilFirstError(Read&& read)
-{
-    try {
-        read();
-    } catch (const CMacException_AC& e) {
-        if (e.GetError() != paramErr)
-            throw;
-    }
-}
-
-// A stored name holds at most 63 characters; a longer length byte (damaged
-// or foreign bytes) reads as an empty name, so nothing reads past the field.
-void DropBadName(unsigned char* name)
-{
-    if (name[0] > 63)
-        std::memset(name, 0, 64);
-}
-
-QString FolderPath(const tFolderFSSpec& folder)
-{
-    FSSpec item {};
-    item.vRefNum = folder.vRefNum;
-    item.parID = folder.parID;
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    FSRef ref;
-    if (FSpMakeFSRef(&item, &ref) != noErr)
-        return QStringLiteral("");
-    UInt8 path[4096];
-    if (FSRefMakePath(&ref, path, sizeof path) != noErr)
-        return QStringLiteral("");
-    return QString::fromUtf8(reinterpret_cast<const char*>(path));
-}
 
 } // namespace
 
@@ -98,13 +63,7 @@ bool setMyAdvanced2PrefToFactoryDefaults(tAdvanced2Prefs* prefs)
     prefs->enableMutipleCKPrintMode = 1;
     prefs->advanceToNextUnprocessed = 1;
     prefs->doNewStuff = 0;
-    tFolderFSSpec& folder = prefs->masterServerFolder;
-    folder.vRefNum = static_cast<SInt16>(kUnsetDirID);
-    folder.parID = kUnsetDirID;
-    folder.aliasID = kMasterServerFolderAliasID;
-    folder.firstFlag = 0;
-    folder.secondFlag = 1;
-    folder.defaultName = CStr31_AC("Master Server Folder");
+    SetUnsetFolder(prefs->masterServerFolder, kMasterServerFolderAliasID, "Master Server Folder");
     prefs->computerStation = 1;
     prefs->timerSeconds = 30;
     prefs->timerPackage = 4;
@@ -165,7 +124,7 @@ PlistValue myConvertAdvancedPrefs(tAdvanced2Prefs* prefs)
     d.insert(QStringLiteral("enableBlur"), PlistValue::Integer(prefs->enableBlur));
     d.insert(QStringLiteral("blurRadius"), PlistValue::Real(prefs->blurRadius));
     d.insert(QStringLiteral("ipAddress"), PlistValue(QString::fromStdString(prefs->ipAddress.ToUtf8())));
-    d.insert(QStringLiteral("masterServerFolder"), PlistValue(FolderPath(prefs->masterServerFolder)));
+    d.insert(QStringLiteral("masterServerFolder"), PlistValue(DumpPathOfFolder(prefs->masterServerFolder)));
     return d;
 }
 
@@ -186,15 +145,7 @@ void TAdvancedPrefObject::WriteTo(CStream_AC* stream) const
     stream->WriteInteger(p.enableMutipleCKPrintMode);
     stream->WriteInteger(p.advanceToNextUnprocessed);
     stream->WriteInteger(p.doNewStuff);
-    stream->WriteInteger(folder.vRefNum);
-    stream->WriteLong(folder.parID);
-    stream->WriteBytes(folder.name.Data(), sizeof folder.name);
-    stream->WriteString(folder.volName.Data());
-    stream->WriteInteger(folder.aliasID);
-    stream->WriteInteger(folder.firstFlag);
-    stream->WriteInteger(folder.secondFlag);
-    stream->WriteString(folder.defaultName.Data());
-    stream->WriteBytes(folder.reserved, sizeof folder.reserved);
+    WriteFolderFSSpec(stream, folder);
     stream->WriteInteger(p.computerStation);
     stream->WriteString(p.ipAddress.Data());
     stream->WriteInteger(p.wexoStuff);
@@ -217,16 +168,7 @@ void TAdvancedPrefObject::ReadFrom(CStream_AC* stream)
         p.enableMutipleCKPrintMode = stream->ReadInteger();
         p.advanceToNextUnprocessed = stream->ReadInteger();
         p.doNewStuff = stream->ReadInteger();
-        folder.vRefNum = stream->ReadInteger();
-        folder.parID = static_cast<SInt32>(stream->ReadLong());
-        stream->ReadBytes(folder.name.Data(), sizeof folder.name);
-        DropBadName(folder.name.Data());
-        stream->ReadString(folder.volName.Data(), kShortStringSize);
-        folder.aliasID = stream->ReadInteger();
-        folder.firstFlag = stream->ReadInteger();
-        folder.secondFlag = stream->ReadInteger();
-        stream->ReadString(folder.defaultName.Data(), kShortStringSize);
-        stream->ReadBytes(folder.reserved, sizeof folder.reserved);
+        ReadFolderFSSpec(stream, folder);
         p.computerStation = stream->ReadInteger();
         stream->ReadString(p.ipAddress.Data(), kLongStringSize);
         p.wexoStuff = stream->ReadInteger();

@@ -8,6 +8,8 @@
 #include "prefs/SettingsPassword.h"
 #include "print/PackageStore.h"
 
+#include "Shared Stuff/School Photography/DatabaseAliases.h"
+
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
@@ -135,7 +137,7 @@ constexpr short kReadOrder[] = {
     5012, 5047, 5000, 5002, 5004, 5003, 5006, 5007, 5005, 5008, 5014, 5024, 5022, 5023, 5034, 5033,
     5049, 5066, 5048, 5050, 5051, 5053, 5068, 5069, 5076, 5091, 5077, 5079, 5071, 5070, 5099, 5054,
     5055, 5072, 5078, 5084, 5073, 5074, 5089, 5056, 5061, 5086, 5057, 5058, 5059, 5060,
-    5025, 5029, 5031, 5036, 5037, 5041, 5042, 5043, 5044, 5046, 5052, 5085, 5087, 5201,
+    5025, 5030, 5029, 5031, 5036, 5037, 5041, 5042, 5043, 5044, 5046, 5100, 5052, 5085, 5087, 5201,
 };
 
 const tLegacyRecord* FindRecord(short id)
@@ -207,10 +209,38 @@ void ReadRecord(const tLegacyRecord& record)
         access.family->setToFactoryDefaults(record.number);
     if (ReadStruct2(access.memory, long(access.size), kLegacyPrefResourceType, record.id) == 0 && access.swapToHost)
         access.swapToHost(access.memory, true);
-    if (access.group && access.group->validate)
+    if (access.group && access.group->validateLegacyImport)
+        access.group->validateLegacyImport();
+    else if (access.group && access.group->validate)
         access.group->validate();
     if (access.family && access.family->validate)
         access.family->validate(record.number);
+}
+
+// The alias handles of the student database's files, carried as they are.
+struct tLegacyHandle {
+    short id;
+    const char* resourceName;
+    Handle* handle;
+};
+
+const tLegacyHandle kHandles[] = {
+    {5030, "Database Alias Handle", &gFileAliasHandle},
+    {5100, "Database Impost File Alias", &gDatabaseAliasHandle},
+};
+
+// A missing handle only removes the old resource.
+void WriteHandles()
+{
+    for (const tLegacyHandle& record : kHandles)
+        SaveHandle(*record.handle, record.id, CStr255_AC(record.resourceName), kLegacyPrefResourceType);
+}
+
+void ReadHandleRecord(short id)
+{
+    for (const tLegacyHandle& record : kHandles)
+        if (record.id == id)
+            *record.handle = ReadHandle(*record.handle, kLegacyPrefResourceType, id);
 }
 
 void WritePasswordRecord()
@@ -441,9 +471,12 @@ OSErr TVorl1000Preferences::WritePrefs() const
     version.reserved = __builtin_bswap32(version.reserved);
     SaveStruct(&version, kVersionResID, CStr255_AC("Version"), long(sizeof version), kLegacyPrefResourceType);
     for (const tLegacyRecord& record : kRecords) {
-        // The canvas tables come before the external-video record.
-        if (record.id == 5025)
+        // The alias handles and the canvas tables come before the
+        // external-video record.
+        if (record.id == 5025) {
+            WriteHandles();
             WriteCanvasResources(true);
+        }
         WriteRecord(record);
         // The password record follows the external-video record.
         if (record.id == 5025)
@@ -484,6 +517,8 @@ void TVorl1000Preferences::ReadPrefs()
     for (short id : kReadOrder) {
         if (const tLegacyRecord* record = FindRecord(id))
             ReadRecord(*record);
+        else
+            ReadHandleRecord(id);
         // The password record and the canvas tables are read after the
         // printer records.
         if (id == 5060) {

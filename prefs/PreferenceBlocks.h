@@ -43,3 +43,26 @@ void ReadPreferenceBlock(const QByteArray& block, tShortBlock rule, void* record
             throw;
     }
 }
+
+// Runs a writer object's reads; a value that ends early, or a string longer
+// than its field (both paramErr), ends the reading at that item without a
+// report: the items read keep their new values, the later fields their old.
+template <typename Read>
+void ReadUntilFirstError(Read&& read)
+{
+    try {
+        read();
+    } catch (const CMacException_AC& e) {
+        if (e.GetError() != paramErr)
+            throw;
+    }
+}
+
+// A stored 64-byte name field holds at most 63 characters; a longer length
+// byte (damaged or foreign bytes) reads as an empty name, so nothing reads
+// past the field.
+inline void DropBadName(unsigned char* name)
+{
+    if (name[0] > 63)
+        std::memset(name, 0, 64);
+}

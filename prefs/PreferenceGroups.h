@@ -52,6 +52,11 @@ struct tPreferenceGroup {
     void (*resetBeforeReading)() { nullptr };
     void (*fixUp)() { nullptr };
 
+    // Run by the import of the legacy resource file after the record's
+    // resource is read, in place of `validate`, for a group whose stored
+    // value the reading of all preferences does not validate.
+    void (*validateLegacyImport)() { nullptr };
+
     // Byte-order swapping of a record image for the legacy resource file:
     // host to file (applied to a copy) and file to host. nullptr when the
     // legacy file keeps the record in host order or does not hold it.

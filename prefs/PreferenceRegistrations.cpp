@@ -14,6 +14,12 @@ void RegisterLegacyPreferenceFile();      // factory canvases of the legacy fact
 // imaging/
 void RegisterResizePreferenceGroups();    // resize
 void RegisterColorSyncPreferenceGroups(); // colour matching
+// printers/
+void RegisterCDWritePreferenceGroups(); // CD writing
+// sittings/
+void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
+// Shared Stuff/School Photography/
+void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
 
 namespace {
 
@@ -23,6 +29,9 @@ void (*const kOwnerRegistrations[])() = {
     RegisterLegacyPreferenceFile,
     RegisterResizePreferenceGroups,
     RegisterColorSyncPreferenceGroups,
+    RegisterCDWritePreferenceGroups,
+    RegisterSchoolPhotographyPreferenceGroups,
+    RegisterOutputMediaGroups,
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "base/MacMemory.h"
 #include "files/Resources.h"
 #include "files/Sidecar.h"
+#include "support/LegacyResourceFile.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
@@ -52,33 +53,7 @@ Bytes PackageHeader(int count)
     return {0x22, 0xC6, 'p', 'a', 'c', 'k', UInt8(count >> 8), UInt8(count)};
 }
 
-// A legacy preference file made through the Resource Manager, its records
-// given byte by byte.
-void MakeLegacyFile(const std::string& path, const std::vector<std::pair<short, Bytes>>& records)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    FSSpec folder {};
-    ASSERT_EQ(PathToFSSpec(std::filesystem::path(path).parent_path().string(), &folder), noErr);
-    CStr255_AC partial(":");
-    partial += folder.name;
-    partial += ":";
-    partial += std::filesystem::path(path).filename().string().c_str();
-    FSSpec itemSpec {};
-    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &itemSpec), fnfErr);
-    ASSERT_EQ(FSpCreate(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript), noErr);
-    FSpCreateResFile(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
-    ASSERT_EQ(ResError(), noErr);
-    const SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
-    ASSERT_NE(ref, kResFileNotOpened);
-    for (const auto& [id, bytes] : records) {
-        Handle h = nullptr;
-        ASSERT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
-        AddResource(h, kPref, id, reinterpret_cast<const unsigned char*>("\x04test"));
-        ASSERT_EQ(ResError(), noErr);
-    }
-    CloseResFile(ref);
-    ASSERT_EQ(ResError(), noErr);
-}
+using vorltest::MakeLegacyFile;
 
 std::string LegacyFolder()
 {

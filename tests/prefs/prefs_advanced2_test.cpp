@@ -6,6 +6,7 @@
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
 
+#include "support/StoredPreferences.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <filesystem>
 
 using vorltest::FromHex;
+using vorltest::StoreBlock;
+using vorltest::Hex;
+using vorltest::StoredBlock;
 using vorltest::ToHex;
 
 namespace {
@@ -23,21 +27,6 @@ std::string Zeros(int count)
     for (int i = 0; i < count; ++i)
         hex += " 00";
     return hex;
-}
-
-QByteArray StoredBlock(const char* key)
-{
-    return ReadFromMyUserDefaults(QString::fromLatin1(key)).toData();
-}
-
-std::string Hex(const QByteArray& data)
-{
-    return ToHex(reinterpret_cast<const unsigned char*>(data.constData()), data.size());
-}
-
-void Store(const char* key, const QByteArray& block)
-{
-    WriteToMyUserDefaults(PlistValue(block), QString::fromLatin1(key), false);
 }
 
 TEST(PrefsAdvanced2, FactoryStreamsAreTheirFixtures)
@@ -102,7 +91,7 @@ TEST(PrefsAdvanced2, AnOlderValueEndingAfterBlurRadiusLeavesTheLaterFieldsAlone)
     FillAdvanced2(p);
     myWriteAdvanced2Pref(false);
     // Items 1-18: 6 + 2 + 4 + 64 + 4 ("Vol") + 6 + 4 ("Lbl") + 222 + 2 + 9 ("10.0.0.1") + 6 + 4 bytes.
-    Store("advanced2Prefs", StoredBlock("advanced2Prefs").left(333));
+    StoreBlock("advanced2Prefs", StoredBlock("advanced2Prefs").left(333));
     setMyAdvanced2PrefToFactoryDefaults(&p);
 
     myReadAdvanced2Pref();
@@ -145,7 +134,7 @@ TEST(PrefsAdvanced2, AStringLongerThanItsFieldEndsTheReadingThere)
     myWriteAdvanced2Pref(false);
     QByteArray block = StoredBlock("advanced2Prefs");
     block[76] = 32; // the volume name's length byte: 32 does not fit 31 characters
-    Store("advanced2Prefs", block);
+    StoreBlock("advanced2Prefs", block);
     setMyAdvanced2PrefToFactoryDefaults(&p);
 
     myReadAdvanced2Pref();
@@ -162,7 +151,7 @@ TEST(PrefsAdvanced2, AStringLongerThanItsFieldEndsTheReadingThere)
     myWriteKestrovanePref(false);
     block = StoredBlock("kestrovanePrefs");
     block[86] = 64; // the prefixes' length byte: 64 does not fit 63 characters
-    Store("kestrovanePrefs", block);
+    StoreBlock("kestrovanePrefs", block);
     k = {};
     myReadKestrovanePref();
     EXPECT_EQ(k.orientation1Package, 3);

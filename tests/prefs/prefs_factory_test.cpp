@@ -6,6 +6,7 @@
 
 #include "prefs_fakes.h"
 
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "prefs/FactoryDefaults.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/GeneralPrefs.h"
@@ -52,13 +53,12 @@ std::vector<std::string> WithoutRealSteps(const std::vector<std::string>& tokens
 TEST(PrefsFactory, SetAllMyDefaultsCallsEveryStepInItsOrder)
 {
     std::set<std::string> realSteps;
-    for (const char* name : { "copyPrinterCanvasesFromPrefFile", "setMyResizePrefToFactoryDefaults" }) {
-        if (IsFactoryStepRegistered(name))
-            realSteps.insert(name);
-    }
+    for (const tFactoryStepCall& call : GetFactoryStepOrder())
+        if (IsFactoryStepRegistered(call.name))
+            realSteps.insert(call.name);
     RegisterRecordingFactorySteps();
     ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 8 }));
-    ASSERT_NE(RegisterFakeGroup("barcodeAPPrefs"), nullptr);
+    getMyBarcodeAppPrefs()->enableJollivane = 1;
     Events().clear();
 
     setAllMyDefaults();
@@ -137,8 +137,10 @@ TEST(PrefsFactory, SetAllMyDefaultsCallsEveryStepInItsOrder)
     )";
     for (int type = 1; type <= 58; ++type)
         expected += " factory:copyPrinterCanvasesFromPrefFile(" + std::to_string(type) + ")";
-    expected += " factory:setMyDatabasePrefsToFactoryDefaults(0) fixup:barcodeAPPrefs";
+    expected += " factory:setMyDatabasePrefsToFactoryDefaults(0)";
     EXPECT_EQ(Events(), WithoutRealSteps(Tokens(expected), realSteps));
+    // The last step clears the barcode group's customer mode.
+    EXPECT_EQ(getMyBarcodeAppPrefs()->enableJollivane, 0);
 
     // The system printer's first canvas is in use; every type is marked changed.
     EXPECT_EQ(Canvases().inUse, (std::set<std::pair<short, short>> { { 8, 1 } }));
@@ -149,10 +151,10 @@ TEST(PrefsFactory, TheLegacyObjectRunsTheSameSequenceWithItsDifferences)
 {
     RegisterRecordingFactorySteps();
     ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 8 }));
-    ASSERT_NE(RegisterFakeGroup("barcodeAPPrefs"), nullptr);
     Events().clear();
     setAllMyDefaults();
     const std::vector<std::string> full = Events();
+    getMyBarcodeAppPrefs()->enableJollivane = 1; // the legacy object leaves it
 
     // The real advanced group is among the groups the legacy object resets.
     getMyAdvancedPrefs()->layoutOrientation = 7;
@@ -181,7 +183,7 @@ TEST(PrefsFactory, TheLegacyObjectRunsTheSameSequenceWithItsDifferences)
         "factory:setMyDNPPrinterPrefToFactoryDefaults(54)", "factory:setMyDNPPrinterPrefToFactoryDefaults(55)",
         "factory:setMyDNPPrinterPrefToFactoryDefaults(58)", "factory:setMyOldTimePhotoPrefToFactoryDefaults(0)",
         "factory:setMyNewBackupPrefsToFactoryDefaults(0)", "factory:setMyFlashCardWritePrefsToFactoryDefaults(0)",
-        "factory:setMyDatabasePrefsToFactoryDefaults(0)", "fixup:barcodeAPPrefs",
+        "factory:setMyDatabasePrefsToFactoryDefaults(0)",
     };
     std::vector<std::string> expected;
     for (const std::string& event : full)
@@ -194,6 +196,7 @@ TEST(PrefsFactory, TheLegacyObjectRunsTheSameSequenceWithItsDifferences)
     EXPECT_EQ(getMyAdvancedPrefs()->layoutOrientation, factory.layoutOrientation);
     EXPECT_EQ(getMyAdvancedPrefs()->xOffset, factory.xOffset);
     EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 5);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->enableJollivane, 1);
 }
 
 TEST(PrefsFactory, GenericCanvasesAreNamedAfterTheirPrinter)
@@ -237,8 +240,9 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "resizePrefs", "colorsyncPrefs", "promptForImagesPref", "advanced2Prefs", "videoPrefs",
-                            "kestrovanePrefs", "settingsPassword" }));
+              (QStringList { "resizePrefs", "colorsyncPrefs", "CDWritePrefs", "floppyWritePrefs", "databasePrefs", "promptForImagesPref",
+                             "customerOrderPrefs", "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
+                             "settingsPassword" }));
 }
 
 } // namespace

@@ -103,22 +103,22 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
 
 TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
 {
-    FakeRecord* kept = RegisterFakeGroup("inputPref");         // kept
+    FakeRecord* kept = RegisterFakeGroup("slideShowPrefs");         // kept
     FakeRecord* zeroed = RegisterFakeGroup("printServerPref"); // zeroed
-    FakeRecord* strict = RegisterFakeGroup("CDWritePrefs");    // error
+    FakeRecord* strict = RegisterFakeGroup("logFilePrefs");    // error
     for (FakeRecord* r : { kept, zeroed, strict }) {
         ASSERT_NE(r, nullptr);
         *r = { 7, 8, 9 };
     }
-    for (const char* key : { "inputPref", "printServerPref", "CDWritePrefs" })
+    for (const char* key : { "slideShowPrefs", "printServerPref", "logFilePrefs" })
         WriteToMyUserDefaults(PlistValue(Block({ 1 })), QString::fromLatin1(key), false);
 
-    myReadPreferenceGroup(QStringLiteral("inputPref"));
+    myReadPreferenceGroup(QStringLiteral("slideShowPrefs"));
     EXPECT_EQ((std::array<int, 3> { kept->a, kept->b, kept->c }), (std::array<int, 3> { 1, 8, 9 }));
     myReadPreferenceGroup(QStringLiteral("printServerPref"));
     EXPECT_EQ((std::array<int, 3> { zeroed->a, zeroed->b, zeroed->c }), (std::array<int, 3> { 1, 0, 0 }));
     try {
-        myReadPreferenceGroup(QStringLiteral("CDWritePrefs"));
+        myReadPreferenceGroup(QStringLiteral("logFilePrefs"));
         FAIL() << "a short block of a strict group must raise paramErr";
     } catch (const CMacException_AC& e) {
         EXPECT_EQ(e.GetError(), -50);
@@ -127,8 +127,8 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
     EXPECT_EQ((std::array<int, 3> { strict->a, strict->b, strict->c }), (std::array<int, 3> { 1, 8, 9 }));
 
     // A longer block is accepted; the bytes after the items are not looked at.
-    WriteToMyUserDefaults(PlistValue(Block({ 4, 5, 6 }, 30)), QStringLiteral("CDWritePrefs"), false);
-    myReadPreferenceGroup(QStringLiteral("CDWritePrefs"));
+    WriteToMyUserDefaults(PlistValue(Block({ 4, 5, 6 }, 30)), QStringLiteral("logFilePrefs"), false);
+    myReadPreferenceGroup(QStringLiteral("logFilePrefs"));
     EXPECT_EQ((std::array<int, 3> { strict->a, strict->b, strict->c }), (std::array<int, 3> { 4, 5, 6 }));
 }
 
@@ -243,8 +243,9 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
     ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "colorSyncPrefs",
-                              "VorlXQuinteloPrefs", "videoPrefs" }));
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs",
+                                          "customerOrderPrefs", "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs",
+                                          "VorlXQuinteloPrefs", "Advanced1+2Prefs", "videoPrefs" }));
 }
 
 } // namespace

@@ -193,7 +193,7 @@ std::vector<std::string> Member(const std::string& key)
 
 TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
 {
-    RegisterFakesForUnownedKeys();
+    const auto fakes = RegisterFakesForUnownedKeys();
     ASSERT_TRUE(RegisterFakeCanvasTables({ 1 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
@@ -211,10 +211,18 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
 
     ReadPreferences();
 
-    std::vector<std::string> expected = { "generic:1", "fixup:barcodeAPPrefs", // setAllMyDefaults
-                                          "read:OutputCanvases 01" };
+    // Groups with a real owner are read for real and not recorded.
+    const bool fakeBarcode = fakes.count("barcodeAPPrefs") > 0;
+    std::vector<std::string> expected = { "generic:1" }; // setAllMyDefaults
+    if (fakeBarcode)
+        expected.push_back("fixup:barcodeAPPrefs");
+    expected.push_back("read:OutputCanvases 01");
     auto add = [&expected](const std::vector<std::string>& more) {
         expected.insert(expected.end(), more.begin(), more.end());
+    };
+    auto addGroup = [&](const char* key) {
+        if (fakes.count(key))
+            add(Group(key));
     };
     add(Member("mediaPrefs 9"));
     add({ "validateFamily:1" });
@@ -222,17 +230,16 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     add({ "validateFamily:2" });
     add(Member("print2FileSetPrefs 1"));
     add({ "validateFamily:3" });
-    // "colorsyncPrefs" is read first here, by its own group (which records no events).
-    for (const char* key : { "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref", "startSittingPref2",
-                             "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
-        add(Group(key));
+    for (const char* key : { "colorsyncPrefs", "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref",
+                             "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
+        addGroup(key);
     add({ "fixup:generalPrintingPrefs" });
     for (const char* key : { "barcodeAPPrefs", "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref",
                              "usePrinterDefaultsPref", "printCountPref", "previewWindowPref", "sepiaTonePref",
                              "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs", "exernalVideoPrefs",
                              "slideShowPrefs", "outputFilesPref", "previewImagesPref", "graphicsPref", "logFilePrefs",
                              "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref" })
-        add(Group(key));
+        addGroup(key);
     add(Member("Sony D50 Prefs"));
     add(Member("Sony UPDR150 Prefs"));
     add({ "validateFamily:5" });
@@ -252,9 +259,10 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     add({ "validateFamily:9" });
     add(Member("BackupFolder  02"));
     add({ "validateFamily:4" });
-    add(Group("flashCardDefaults"));
-    add(Group("cocoaColorDefaults"));
-    add({ "fixup:barcodeAPPrefs" });
+    addGroup("flashCardDefaults");
+    addGroup("cocoaColorDefaults");
+    if (fakeBarcode)
+        add({ "fixup:barcodeAPPrefs" });
     EXPECT_EQ(Events(), expected);
 }
 

@@ -194,7 +194,7 @@ TEST(PrefsFileExport, CustomerFilesAreImportedByName)
     ASSERT_TRUE(root.WriteFile(folder + "Hoopers Prod Prefs.plist"));
 
     EXPECT_FALSE(LoadFromNewBrindlesOrHooperPreferencesFileForPreview(0)); // Brindles: no file
-    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("CDWritePrefs")).isNull());
+    EXPECT_NE(ReadFromMyUserDefaults(QStringLiteral("CDWritePrefs")).toData(), QByteArray("hoopers prod"));
     EXPECT_FALSE(LoadFromNewBrindlesOrHooperPreferencesFile(1)); // the capture file is another one
     EXPECT_TRUE(LoadFromNewBrindlesOrHooperPreferencesFileForPreview(1));
     EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("CDWritePrefs")).toData(), QByteArray("hoopers prod"));

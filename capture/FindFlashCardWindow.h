@@ -1,0 +1,49 @@
+#pragma once
+// Waiting for a flash card (or USB stick) to write output to: a card of the
+// wanted kind that is already mounted is offered first; otherwise, or when
+// the operator wants another card, the waiting window (view 2150) watches
+// for one to be mounted.
+
+#include "foundation/RemovableVolumes.h"
+
+#include "framework/Window.h"
+
+inline constexpr short kFindFlashCardWindowID = 2150;
+inline constexpr short kFlashCardFoundAlert = 1082;
+
+// 3: use the card in `vRefNum`, named `name`; 1: the operator pressed the
+// hidden OK button; 2: cancelled.
+short myCheckForFlashCard(volumeType kind, unsigned char (&name)[256], short* vRefNum);
+
+// The waiting window: its progress bar 'prog' runs while it asks for idle
+// calls every 10 ticks, and it ends with 'foun' once a card is mounted: a
+// volume of the searched kind, or, with the flash-card preferences' debug
+// method, any volume beyond those counted when it opened (the removable
+// ones are unmounted first). Its 'ok  ' button shows only while Command and
+// Control are held without Shift and Option; a button ends the window with
+// its identifier.
+class TFindFlashCardWindow : public TWindow {
+public:
+    TFindFlashCardWindow();
+    TFindFlashCardWindow(const TFindFlashCardWindow&) = default;
+    ~TFindFlashCardWindow() override;
+    TFindFlashCardWindow* Clone() const override { return new TFindFlashCardWindow(*this); }
+
+    void DoPostCreate(TDocument* itsDocument) override;
+    bool DoIdle(IdlePhase phase) override;
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+
+    void SetSearchVolumeType(volumeType kind) { fVolumeType = kind; }
+    const CStr255_AC& GetVolumeName() const { return fVolumeName; }
+    short GetFoundVolume() const { return fVRefNum; }
+
+private:
+    void ShowOKButtonForModifiers();
+
+    CStr255_AC fVolumeName;
+    short fVRefNum { -99 };
+    volumeType fVolumeType { kRemovableMassStorageType };
+};
+
+extern const char* const ClassName_TFindFlashCardWindow;
+TView* _DefaultConstructor_TFindFlashCardWindow();
