@@ -70,38 +70,252 @@ void defocusColourLine(uint16_t* line, int count, int stride, int radius, const 
 
 } // namespace
 
+namespace {
+
+// The matte filter's constants for one radius.
+struct MaskConsts {
+    float beta;
+    float tau;
+    float nu;
+    int radius;
+};
+
+MaskConsts maskConsts(int radius)
+{
+    const LineConsts k = lineConsts(radius);
+    return MaskConsts { k.beta, k.tau, 1.0f / float(2.0 * k.sum), radius };
+}
+
+// The rounded output of the line filter: 65535 from 65535 up, 0 from 0 down,
+// else truncated (written without branches so that it vectorises).
+inline uint16_t maskSample(float v)
+{
+    const float low = v > 0.0f ? v : 0.0f;
+    return uint16_t(int32_t(low < 65535.0f ? low : 65535.0f));
+}
+
+template <size_t L>
+inline void maskSamples(const float* v, uint16_t* out)
+{
+    for (size_t c = 0; c < L; ++c)
+        out[c] = maskSample(v[c]);
+}
+
+// The matte line filter on L independent lines at once: lane c of sample i
+// is in(i)[c] (16-bit values or floats). Each lane sees exactly the
+// operations, in the same order, that it would alone; the lanes only let the
+// compiler use vector instructions. Samples are only read through `in`, so
+// the filter works on the values before the pass. out(i, v) gets the L
+// unrounded results of each sample i in [first, end), in descending order.
+// F holds end x L floats.
+template <size_t L, class In, class Out>
+void filterLanes(const MaskConsts& k, int n, int first, int end, In in, Out out, float* F)
+{
+    const float beta = k.beta;
+    const float tau = k.tau;
+    const float nu = k.nu;
+    const int r = k.radius;
+
+    float f[L];
+    {
+        const auto* a = in(0);
+        for (size_t c = 0; c < L; ++c)
+            f[c] = float(a[c]) * beta;
+        std::memcpy(F, f, sizeof f);
+    }
+    for (int i = 1; i < end; ++i) {
+        const auto* a = in(i);
+        if (i >= r + 1) {
+            const auto* d = in(i - r - 1);
+            for (size_t c = 0; c < L; ++c) {
+                const float v = (float(a[c]) + f[c]) * beta;
+                f[c] = (v - float(d[c]) * tau) + 0.5f;
+            }
+        } else {
+            for (size_t c = 0; c < L; ++c)
+                f[c] = (float(a[c]) + f[c]) * beta + 0.5f;
+        }
+        std::memcpy(F + size_t(i) * L, f, sizeof f);
+    }
+
+    float b[L];
+    float v[L];
+    {
+        const auto* a = in(n - 1);
+        for (size_t c = 0; c < L; ++c)
+            b[c] = float(a[c]) * beta;
+    }
+    if (n - 1 < end && n - 1 >= first) {
+        const float* Fi = F + size_t(n - 1) * L;
+        for (size_t c = 0; c < L; ++c)
+            v[c] = (Fi[c] + b[c]) * nu + 0.5f;
+        out(n - 1, v);
+    }
+    for (int i = n - 2; i >= first; --i) {
+        const auto* a = in(i);
+        if (i <= n - r - 2) {
+            const auto* d = in(i + r + 1);
+            for (size_t c = 0; c < L; ++c) {
+                const float u = (float(a[c]) + b[c]) * beta;
+                b[c] = (u - float(d[c]) * tau) + 0.5f;
+            }
+        } else {
+            for (size_t c = 0; c < L; ++c)
+                b[c] = (float(a[c]) + b[c]) * beta + 0.5f;
+        }
+        if (i < end) {
+            const float* Fi = F + size_t(i) * L;
+            for (size_t c = 0; c < L; ++c)
+                v[c] = (Fi[c] + b[c]) * nu + 0.5f;
+            out(i, v);
+        }
+    }
+}
+
+// The inward and shrink step on one matte value.
+struct MatteShape {
+    int radius;
+    int inward;
+    float shrink;
+    float s;
+    float k;
+
+    MatteShape(int r, int in, float sh)
+        : radius(r)
+        , inward(in)
+        , shrink(sh)
+        , s(sh * 65535.0f)
+        , k((65536.0f - s) == 0.0f ? 0.0f : 65536.0f / (65536.0f - s))
+    {
+    }
+
+    bool changes() const { return (radius != 0 && inward != 0) || shrink != 0.0f; }
+
+    uint16_t operator()(uint16_t value) const
+    {
+        const int64_t A = value;
+        if (radius != 0 && inward != 0) {
+            const float e = float(radius) * 0.05f;
+            if (shrink == 0.0f)
+                return limit16(A + trunc64(float(A - 65535) * e));
+            const int64_t A1 = A + trunc64(float(A - 65535) * e + 0.5f);
+            return limit16(trunc64((float(A1) - s) * k + 0.5f));
+        }
+        if (shrink != 0.0f)
+            return limit16(trunc64((float(A) - s) * k + 0.5f));
+        return value;
+    }
+};
+
+// Rows filtered at once in the horizontal pass, columns in the vertical one.
+constexpr size_t kRowLanes = 16;
+constexpr size_t kColumnLanes = 32;
+
+// The padded matte is never built. Its rows are the map's rows with the end
+// pixels repeated r times, and above and below r copies of the first and the
+// last row with zeros in the corner squares; so the horizontal pass filters
+// h + 2 distinct rows and keeps columns r..r + w - 1 of each. It writes the
+// map's rows back into the map (a row is read whole before it is written)
+// and the two padding rows into `edges` (top, then bottom, w values each).
+// They go first, while the map's first and last rows are unchanged.
+void filterMatteRows(
+    pixeli* map, size_t w, size_t h, const MaskConsts& k, uint16_t* edges, uint16_t* lines, uint16_t* done, float* F)
+{
+    const size_t r = size_t(k.radius);
+    const size_t n = w + 2 * r;
+    const size_t count = h + 2; // 0 the top padding, 1 the bottom padding, then the map's rows
+    for (size_t group = 0; group < count; group += kRowLanes) {
+        const size_t lanes = std::min(kRowLanes, count - group);
+        // Sample i of lane c at lines[i * kRowLanes + c]; unused lanes repeat
+        // the group's last row.
+        for (size_t c = 0; c < kRowLanes; ++c) {
+            const size_t q = group + std::min(c, lanes - 1);
+            const bool padding = q < 2;
+            const pixeli* src = map + (q == 0 ? 0 : (q == 1 ? h - 1 : q - 2)) * w;
+            const uint16_t left = padding ? 0 : src[0].a;
+            const uint16_t right = padding ? 0 : src[w - 1].a;
+            uint16_t* line = lines + c;
+            for (size_t i = 0; i < r; ++i)
+                line[i * kRowLanes] = left;
+            for (size_t x = 0; x < w; ++x)
+                line[(r + x) * kRowLanes] = src[x].a;
+            for (size_t i = r + w; i < n; ++i)
+                line[i * kRowLanes] = right;
+        }
+        filterLanes<kRowLanes>(
+            k, int(n), int(r), int(r + w), [&](int i) { return lines + size_t(i) * kRowLanes; },
+            [&](int i, const float* v) { maskSamples<kRowLanes>(v, done + (size_t(i) - r) * kRowLanes); }, F);
+        for (size_t c = 0; c < lanes; ++c) {
+            const size_t q = group + c;
+            if (q < 2) {
+                uint16_t* dst = edges + q * w;
+                for (size_t x = 0; x < w; ++x)
+                    dst[x] = done[x * kRowLanes + c];
+            } else {
+                pixeli* dst = map + (q - 2) * w;
+                for (size_t x = 0; x < w; ++x)
+                    dst[x].a = done[x * kRowLanes + c];
+            }
+        }
+    }
+}
+
+// The vertical pass over blocks of kColumnLanes columns: each block's h + 2
+// distinct rows (top padding, the map's rows, bottom padding) are copied to
+// `block`, filtered, and the finished matte goes into the map.
+void filterMatteColumns(pixeli* map, size_t w, size_t h, const MaskConsts& k, const MatteShape& shape,
+    const uint16_t* edges, uint16_t* block, float* F)
+{
+    const size_t r = size_t(k.radius);
+    const size_t last = h + 1;
+    const bool reshape = shape.changes();
+    for (size_t x0 = 0; x0 < w; x0 += kColumnLanes) {
+        const size_t columns = std::min(kColumnLanes, w - x0);
+        if (columns < kColumnLanes)
+            std::memset(block, 0, (h + 2) * kColumnLanes * sizeof(uint16_t));
+        std::memcpy(block, edges + x0, columns * sizeof(uint16_t));
+        std::memcpy(block + last * kColumnLanes, edges + w + x0, columns * sizeof(uint16_t));
+        for (size_t y = 0; y < h; ++y) {
+            const pixeli* src = map + y * w + x0;
+            uint16_t* dst = block + (y + 1) * kColumnLanes;
+            for (size_t c = 0; c < columns; ++c)
+                dst[c] = src[c].a;
+        }
+        filterLanes<kColumnLanes>(
+            k, int(h + 2 * r), int(r), int(r + h),
+            [&](int p) {
+                const size_t P = size_t(p);
+                return block + (P < r ? 0 : std::min(P - r + 1, last)) * kColumnLanes;
+            },
+            [&](int p, const float* v) {
+                uint16_t a[kColumnLanes];
+                maskSamples<kColumnLanes>(v, a);
+                pixeli* dst = map + (size_t(p) - r) * w + x0;
+                if (reshape) {
+                    for (size_t c = 0; c < columns; ++c)
+                        dst[c].a = shape(a[c]);
+                } else {
+                    for (size_t c = 0; c < columns; ++c)
+                        dst[c].a = a[c];
+                }
+            },
+            F);
+    }
+}
+
+} // namespace
+
 void defocusLine(uint16_t* line, int count, int stride, int radius, float* F, float* B)
 {
     if (count <= 0 || radius < 1)
         return;
-    const LineConsts k = lineConsts(radius);
-    const float beta = k.beta;
-    const float tau = k.tau;
-    const float nu = 1.0f / float(2.0 * k.sum);
-    auto a = [&](int i) { return float(line[size_t(i) * size_t(stride)]); };
-    F[0] = a(0) * beta;
-    for (int i = 1; i < count; ++i) {
-        float v = (a(i) + F[i - 1]) * beta;
-        if (i >= radius + 1)
-            v = v - a(i - radius - 1) * tau;
-        F[i] = v + 0.5f;
-    }
-    B[count - 1] = a(count - 1) * beta;
-    for (int i = count - 2; i >= 0; --i) {
-        float v = (a(i) + B[i + 1]) * beta;
-        if (i <= count - radius - 2)
-            v = v - a(i + radius + 1) * tau;
-        B[i] = v + 0.5f;
-    }
-    for (int i = 0; i < count; ++i) {
-        const float v = (F[i] + B[i]) * nu + 0.5f;
-        uint16_t out = 0;
-        if (v >= 65535.0f)
-            out = 65535;
-        else if (v > 0.0f)
-            out = uint16_t(v);
-        line[size_t(i) * size_t(stride)] = out;
-    }
+    // B first holds the samples (the filter reads them all before the last
+    // one is written); the filter keeps its backward sums to itself.
+    for (int i = 0; i < count; ++i)
+        B[i] = float(line[size_t(i) * size_t(stride)]);
+    filterLanes<1>(
+        maskConsts(radius), count, 0, count, [&](int i) { return B + i; },
+        [&](int i, const float* v) { line[size_t(i) * size_t(stride)] = maskSample(v[0]); }, F);
 }
 
 void doDefocusMask(pixeli* map, int width, int height, int radius, int inward, float shrink)
@@ -111,78 +325,32 @@ void doDefocusMask(pixeli* map, int width, int height, int radius, int inward, f
     const int r = std::max(radius, 0);
     if (r == 0 && shrink == 0.0f)
         return;
-
-    pixeli* work = map;
-    size_t W = size_t(width);
-    size_t H = size_t(height);
-    if (r != 0) {
-        W = size_t(width) + 2 * size_t(r);
-        H = size_t(height) + 2 * size_t(r);
-        if (W > size_t(INT32_MAX) || H > size_t(INT32_MAX) || W > SIZE_MAX / H)
-            return;
-        work = static_cast<pixeli*>(key_allocate(W * H, sizeof(pixeli)));
-        const size_t lineLength = std::max(W, H);
-        float* F = static_cast<float*>(key_allocate(lineLength, sizeof(float)));
-        float* B = static_cast<float*>(key_allocate(lineLength, sizeof(float)));
-        if (work == nullptr || F == nullptr || B == nullptr) {
-            key_release(work);
-            key_release(F);
-            key_release(B);
-            return;
-        }
-        std::memset(work, 0, W * H * sizeof(pixeli));
-        const size_t w = size_t(width);
-        const size_t h = size_t(height);
-        const size_t R = size_t(r);
-        for (size_t j = 0; j < h; ++j) {
-            pixeli* row = work + (R + j) * W;
-            const pixeli* src = map + j * w;
-            std::memcpy(row + R, src, w * sizeof(pixeli));
-            for (size_t x = 0; x < R; ++x) {
-                row[x] = src[0];
-                row[R + w + x] = src[w - 1];
-            }
-        }
-        for (size_t j = 0; j < R; ++j) {
-            std::memcpy(work + j * W + R, map, w * sizeof(pixeli));
-            std::memcpy(work + (R + h + j) * W + R, map + (h - 1) * w, w * sizeof(pixeli));
-        }
-
-        for (size_t y = 0; y < H; ++y)
-            defocusLine(&work[y * W].a, int(W), 4, r, F, B);
-        for (size_t x = 0; x < W; ++x)
-            defocusLine(&work[x].a, int(H), int(4 * W), r, F, B);
-        key_release(F);
-        key_release(B);
+    const MatteShape shape(r, inward, shrink);
+    const size_t w = size_t(width);
+    const size_t h = size_t(height);
+    if (r == 0) {
+        for (size_t i = 0; i < w * h; ++i)
+            map[i].a = shape(map[i].a);
+        return;
     }
 
-    const float s = shrink * 65535.0f;
-    const float k = (65536.0f - s) == 0.0f ? 0.0f : 65536.0f / (65536.0f - s);
-    const size_t x0 = size_t(r);
-    const size_t y0 = size_t(r);
-    for (size_t y = y0; y < y0 + size_t(height); ++y) {
-        for (size_t x = x0; x < x0 + size_t(width); ++x) {
-            pixeli& p = work[y * W + x];
-            const int64_t A = p.a;
-            if (r != 0 && inward != 0) {
-                const float e = float(r) * 0.05f;
-                if (shrink == 0.0f) {
-                    p.a = limit16(A + trunc64(float(A - 65535) * e));
-                } else {
-                    const int64_t A1 = A + trunc64(float(A - 65535) * e + 0.5f);
-                    p.a = limit16(trunc64((float(A1) - s) * k + 0.5f));
-                }
-            } else if (shrink != 0.0f) {
-                p.a = limit16(trunc64((float(A) - s) * k + 0.5f));
-            }
-        }
+    const size_t W = w + 2 * size_t(r);
+    const size_t H = h + 2 * size_t(r);
+    if (W > size_t(INT32_MAX) || H > size_t(INT32_MAX))
+        return;
+    // The work lines of one pass at a time, then the padding rows' results.
+    const size_t work = std::max((W + w) * kRowLanes, (h + 2) * kColumnLanes);
+    auto* lines = static_cast<uint16_t*>(key_allocate(2 * w + work, sizeof(uint16_t)));
+    auto* F = static_cast<float*>(
+        key_allocate(std::max((w + size_t(r)) * kRowLanes, (h + size_t(r)) * kColumnLanes), sizeof(float)));
+    if (lines != nullptr && F != nullptr) {
+        const MaskConsts k = maskConsts(r);
+        uint16_t* edges = lines + work;
+        filterMatteRows(map, w, h, k, edges, lines, lines + W * kRowLanes, F);
+        filterMatteColumns(map, w, h, k, shape, edges, lines, F);
     }
-
-    if (work != map) {
-        for (size_t j = 0; j < size_t(height); ++j)
-            std::memcpy(map + j * size_t(width), work + (y0 + j) * W + x0, size_t(width) * sizeof(pixeli));
-        key_release(work);
-    }
+    key_release(lines);
+    key_release(F);
 }
 
 pixeli* doDefocus(pixeli* map, int width, int height, int radius)

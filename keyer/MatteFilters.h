@@ -41,7 +41,7 @@ bool tryRemoveGrain(pixeli* map, int width, int height, const fixcoef* record, c
 // direction is `fraction` of half the size. `src` and `dst` may be the same.
 void boxBlurRGB16(float fraction, const uint16_t* src, uint16_t* dst, int width, int height);
 
-// One line of the two-sided exponential filter (used by the matte defocus):
+// One line of the matte defocus's two-sided exponential filter, on its own:
 // `line` holds `count` samples at `stride` u16 apart and is rewritten in
 // place; `forward` and `backward` are work lines of `count` floats.
 void defocusLine(uint16_t* line, int count, int stride, int radius, float* forward, float* backward);

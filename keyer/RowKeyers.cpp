@@ -86,9 +86,11 @@ Ratios ratiosFor(const fixcoef* rec, int face, float pr, float pg, float pb)
         zero = den == 0.0f;
         return zero ? 0.0f : A / den;
     };
-    Ratios r;
+    Ratios r { 0.0f, 0.0f, 0.0f, false };
     bool zero = false;
     r.in = ratio(rec->pl_in[face], rec->a_in[face], rec->b_in[face], zero);
+    if (r.in >= 1.0f)
+        return r; // inside the inner shell: the pixel is backing and the other ratios are not used
     r.mid = ratio(rec->pl_mid[face], rec->a_mid[face], rec->b_mid[face], zero);
     r.midMark = zero || !(r.mid <= 1.0f);
     r.out = ratio(rec->pl_out[face], rec->a_out[face], rec->b_out[face], zero);
@@ -130,9 +132,9 @@ void directKeyer(const pixeli* fg, const pixeli* src, const pixeli* rep, const p
         auto classify = [&](const pixeli& p) {
             int face = 0;
             if constexpr (Float)
-                face = face_of(float(p.r) - K[0], float(p.g) - K[1], float(p.b) - K[2]);
+                face = faceOf<float>(float(p.r) - K[0], float(p.g) - K[1], float(p.b) - K[2]);
             else
-                face = face_of(int(p.r) - Ki[0], int(p.g) - Ki[1], int(p.b) - Ki[2]);
+                face = faceOf<int>(int(p.r) - Ki[0], int(p.g) - Ki[1], int(p.b) - Ki[2]);
             t = ratiosFor(rec, face, float(p.r), float(p.g), float(p.b));
             return !(t.in >= 1.0f);
         };
