@@ -163,14 +163,8 @@ void PictPlaceImage(PictCanvas& canvas, const UInt32* pixels, int w, int h, cons
 // its length) and places it into the canvas (null: only checks it).
 OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord& record);
 
-// Decoders of the QuickTime codecs we show: host-order ARGB ('png ' keeps
-// its alpha, the others are opaque). An image larger than maxWidth x
-// maxHeight (its description's size) is refused with pictureDataErr before
-// its pixels are allocated. 'raw ' takes the description's depth and size.
-OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
-    int& width, int& height);
-OSErr DecodePNGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
-    int& width, int& height);
+// The 'raw ' codec: rows of plain pixels of the description's depth and
+// size, as host-order ARGB, opaque.
 OSErr DecodeRawImage(const UInt8* data, std::size_t size, int depth, int width, int height, std::vector<UInt32>& argb);
 
 // An extended version-2 picture of a 32-bit pixel buffer (bytes alpha, red,

@@ -1,19 +1,18 @@
 // QuickTime-compressed images inside pictures (the CompressedQuickTime
-// opcode): the image description, the placement matrix, and the decoders
-// behind the 'jpeg', 'png ' and 'raw ' codecs. An image is decoded at most
-// at the size its description gives.
+// opcode): the image description, the placement matrix, and the 'raw '
+// codec. 'jpeg' and 'png ' images go to the image codecs' decoders. An image
+// is decoded at most at the size its description gives, and a JPEG at the
+// smallest DCT scale that covers the size it is drawn at.
 
 #include "PictFormat.h"
 
 #include "base/ByteOrder.h"
 #include "base/MacErrors.h"
 
+#include "imageio/ImageCodecs.h"
+
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
 #include <new>
-#include <png.h>
 
 namespace {
 
@@ -47,69 +46,6 @@ bool MapThroughMatrix(const SInt32 m[9], const Rect& r, Rect& out)
         static_cast<SInt16>(right) };
     return true;
 }
-
-struct JPEGErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void OnJPEGError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JPEGErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void OnJPEGMessage(j_common_ptr) { }
-
-// Everything that lives across setjmp is plain data owned by the caller.
-OSErr DecodeJPEGInto(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
-    int& width, int& height)
-{
-    jpeg_decompress_struct cinfo;
-    JPEGErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnJPEGError;
-    err.pub.output_message = OnJPEGMessage;
-    jpeg_create_decompress(&cinfo);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return pictureDataErr;
-    }
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    // Larger than the image it claims to be: refused before anything is
-    // allocated for it.
-    if (cinfo.image_width > JDIMENSION(std::max(maxWidth, 0)) || cinfo.image_height > JDIMENSION(std::max(maxHeight, 0))
-        || std::size_t(cinfo.image_width) * cinfo.image_height > kPictMaxDecodedPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        return pictureDataErr;
-    }
-    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&cinfo);
-        return unimpErr;
-    }
-    // Host-order words with alpha in the top byte.
-    cinfo.out_color_space = kHostIsLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t w = cinfo.output_width;
-    const std::size_t h = cinfo.output_height;
-    if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > kPictMaxDecodedPixels) {
-        jpeg_destroy_decompress(&cinfo);
-        return pictureDataErr;
-    }
-    argb.assign(w * h, 0);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(argb.data() + std::size_t(cinfo.output_scanline) * w);
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    for (UInt32& px : argb)
-        px |= 0xFF000000u;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return noErr;
-}
-
 
 // 'raw ': rows of plain pixels, dataSize / height bytes apart (writers pad
 // rows differently). Depths 32 (alpha, red, green, blue; drawn opaque), 24,
@@ -191,58 +127,6 @@ OSErr DecodeRawImage(const UInt8* data, std::size_t size, int depth, int width, 
     }
 }
 
-OSErr DecodeJPEGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
-    int& width, int& height)
-{
-    width = height = 0;
-    if (!data || size == 0)
-        return pictureDataErr;
-    try {
-        const OSErr err = DecodeJPEGInto(data, size, maxWidth, maxHeight, argb, width, height);
-        if (err != noErr)
-            argb.clear();
-        return err;
-    } catch (const std::bad_alloc&) {
-        argb.clear();
-        return memFullErr;
-    }
-}
-
-OSErr DecodePNGImage(const UInt8* data, std::size_t size, int maxWidth, int maxHeight, std::vector<UInt32>& argb,
-    int& width, int& height)
-{
-    width = height = 0;
-    if (!data || size == 0)
-        return pictureDataErr;
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size))
-        return pictureDataErr;
-    // Host-order words with alpha in the top byte, alpha not premultiplied.
-    image.format = kHostIsLittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    const std::size_t w = image.width;
-    const std::size_t h = image.height;
-    if (w == 0 || h == 0 || w > std::size_t(std::max(maxWidth, 0)) || h > std::size_t(std::max(maxHeight, 0))
-        || w * h > kPictMaxDecodedPixels) {
-        png_image_free(&image);
-        return pictureDataErr;
-    }
-    try {
-        argb.assign(w * h, 0);
-    } catch (const std::bad_alloc&) {
-        png_image_free(&image);
-        return memFullErr;
-    }
-    if (!png_image_finish_read(&image, nullptr, argb.data(), static_cast<png_int_32>(w * 4), nullptr)) {
-        png_image_free(&image);
-        argb.clear();
-        return pictureDataErr;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return noErr;
-}
-
 OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord& record)
 {
     op.U16(); // version
@@ -310,15 +194,47 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
     std::vector<UInt32> pixels;
     int decodedWidth = width;
     int decodedHeight = height;
+    int fullWidth = width;   // the codec's own size of the image
+    int fullHeight = height;
     OSErr err = noErr;
-    if (record.codec == kJPEGCodec)
-        err = DecodeJPEGImage(imageData, dataSize, width, height, pixels, decodedWidth, decodedHeight);
-    else if (record.codec == kPNGCodec)
-        err = DecodePNGImage(imageData, dataSize, width, height, pixels, decodedWidth, decodedHeight);
-    else
+    if (record.codec == kRawCodec) {
         err = DecodeRawImage(imageData, dataSize, depth, width, height, pixels);
+    } else {
+        DecodeRequest request;
+        request.order = PixelOrder::kHostWords;
+        request.maxWidth = width;
+        request.maxHeight = height;
+        // The size the whole image would have where it is drawn.
+        const int srcWidth = srcRect.right - srcRect.left;
+        const int srcHeight = srcRect.bottom - srcRect.top;
+        const int drawnWidth = canvas->MapX(record.dstRect.right) - canvas->MapX(record.dstRect.left);
+        const int drawnHeight = canvas->MapY(record.dstRect.bottom) - canvas->MapY(record.dstRect.top);
+        request.minWidth = static_cast<int>((SInt64(width) * std::max(drawnWidth, 1) + srcWidth - 1) / srcWidth);
+        request.minHeight = static_cast<int>((SInt64(height) * std::max(drawnHeight, 1) + srcHeight - 1) / srcHeight);
+        DecodedImage decoded;
+        err = record.codec == kJPEGCodec ? DecodeJPEG(imageData, dataSize, request, decoded)
+                                         : DecodePNG(imageData, dataSize, request, decoded);
+        if (err != noErr && err != memFullErr)
+            err = pictureDataErr;
+        if (err == noErr && (decoded.width > width || decoded.height > height))
+            err = pictureDataErr;
+        if (err == noErr) {
+            pixels = std::move(decoded.pixels);
+            decodedWidth = decoded.width;
+            decodedHeight = decoded.height;
+            fullWidth = decoded.info.width;
+            fullHeight = decoded.info.height;
+        }
+    }
     if (err != noErr)
         return err;
+    if (decodedWidth != fullWidth || decodedHeight != fullHeight) {
+        // Decoded at a smaller DCT scale: the part to show in its pixels.
+        srcRect = Rect { static_cast<SInt16>(SInt64(srcRect.top) * decodedHeight / fullHeight),
+            static_cast<SInt16>(SInt64(srcRect.left) * decodedWidth / fullWidth),
+            static_cast<SInt16>((SInt64(srcRect.bottom) * decodedHeight + fullHeight - 1) / fullHeight),
+            static_cast<SInt16>((SInt64(srcRect.right) * decodedWidth + fullWidth - 1) / fullWidth) };
+    }
     record.bounds = Rect { 0, 0, static_cast<SInt16>(decodedHeight), static_cast<SInt16>(decodedWidth) };
     PictPlaceImage(*canvas, pixels.data(), decodedWidth, decodedHeight, srcRect, record.dstRect,
         hasMask ? &mask : nullptr, record.codec == kPNGCodec);

@@ -132,14 +132,15 @@ Recording gRecording;
 
 } // namespace
 
-std::vector<UInt8> EncodePicture(const UInt8* base, std::size_t rowBytes, const Rect& bounds, Fixed hRes, Fixed vRes)
+namespace {
+
+// The picture's size word, header, DefHilite and clip; the caller adds the
+// opcodes and EndPicture.
+void BeginPicture(ByteSink& out, const Rect& bounds, Fixed hRes, Fixed vRes)
 {
-    std::vector<UInt8> bytes;
-    ByteSink out(bytes);
     const Rect frame { ToFrameUnits(bounds.top, vRes), ToFrameUnits(bounds.left, hRes),
         ToFrameUnits(bounds.bottom, vRes), ToFrameUnits(bounds.right, hRes) };
-
-    out.U16(0); // picSize, filled in below
+    out.U16(0); // picSize, filled in by EndPicture
     out.WriteRect(frame);
     out.U16(0x0011); // version 2
     out.U16(0x02FF);
@@ -154,7 +155,33 @@ std::vector<UInt8> EncodePicture(const UInt8* base, std::size_t rowBytes, const 
     out.U16(0x0001); // clip to the recorded area
     out.U16(10);
     out.WriteRect(bounds);
+}
 
+void EndPicture(ByteSink& out, std::vector<UInt8>& bytes)
+{
+    out.AlignToWord();
+    out.U16(0x00FF); // end of picture
+    // A version-2 picture keeps the low 16 bits of its size.
+    bytes[0] = static_cast<UInt8>(bytes.size() >> 8);
+    bytes[1] = static_cast<UInt8>(bytes.size());
+}
+
+OSErr ToPicHandle(const std::vector<UInt8>& bytes, PicHandle* outPicture)
+{
+    Handle h = nullptr;
+    if (PtrToHand(bytes.data(), &h, static_cast<Size>(bytes.size())) != noErr)
+        return memFullErr;
+    *outPicture = reinterpret_cast<PicHandle>(h);
+    return noErr;
+}
+
+} // namespace
+
+std::vector<UInt8> EncodePicture(const UInt8* base, std::size_t rowBytes, const Rect& bounds, Fixed hRes, Fixed vRes)
+{
+    std::vector<UInt8> bytes;
+    ByteSink out(bytes);
+    BeginPicture(out, bounds, hRes, vRes);
     if (base) {
         for (int left = bounds.left; left < bounds.right; left += kMaxStripWidth) {
             const Rect strip { bounds.top, static_cast<SInt16>(left),
@@ -162,12 +189,82 @@ std::vector<UInt8> EncodePicture(const UInt8* base, std::size_t rowBytes, const 
             WriteDirectBits(out, base, rowBytes, bounds, strip, hRes, vRes);
         }
     }
-    out.AlignToWord();
-    out.U16(0x00FF); // end of picture
-    // A version-2 picture keeps the low 16 bits of its size.
-    bytes[0] = static_cast<UInt8>(bytes.size() >> 8);
-    bytes[1] = static_cast<UInt8>(bytes.size());
+    EndPicture(out, bytes);
     return bytes;
+}
+
+OSErr NewPictureFromPixels(const UInt8* argb, std::size_t rowBytes, const Rect& bounds, Fixed hRes, Fixed vRes,
+    PicHandle* outPicture)
+{
+    if (!outPicture)
+        return paramErr;
+    *outPicture = nullptr;
+    if (!argb || bounds.right <= bounds.left || bounds.bottom <= bounds.top || hRes <= 0 || vRes <= 0
+        || rowBytes < std::size_t(bounds.right - bounds.left) * 4)
+        return paramErr;
+    try {
+        return ToPicHandle(EncodePicture(argb, rowBytes, bounds, hRes, vRes), outPicture);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+}
+
+OSErr NewQuickTimeImagePicture(OSType codec, const void* data, std::size_t size, SInt16 width, SInt16 height,
+    Fixed hRes, Fixed vRes, SInt16 depth, PicHandle* outPicture)
+{
+    if (!outPicture)
+        return paramErr;
+    *outPicture = nullptr;
+    constexpr std::size_t kHeaderBytes = 2 + 36 + 4 + 8 + 2 + 8 + 4 + 4; // version .. mask size
+    constexpr std::size_t kDescriptionBytes = 86;
+    if (!data || size == 0 || width <= 0 || height <= 0 || hRes <= 0 || vRes <= 0
+        || size > 0x7FFFFFFF - kHeaderBytes - kDescriptionBytes)
+        return paramErr;
+    try {
+        std::vector<UInt8> bytes;
+        ByteSink out(bytes);
+        const Rect bounds { 0, 0, height, width };
+        BeginPicture(out, bounds, hRes, vRes);
+        out.U16(0x8200); // CompressedQuickTime
+        out.U32(static_cast<UInt32>(kHeaderBytes + kDescriptionBytes + size));
+        out.U16(0); // version
+        const SInt32 matrix[9] = { 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000 };
+        for (SInt32 value : matrix)
+            out.U32(static_cast<UInt32>(value));
+        out.U32(0);           // matte size
+        out.WriteRect(Rect { 0, 0, 0, 0 });
+        out.U16(srcCopy);     // mode
+        out.WriteRect(bounds); // source rectangle
+        out.U32(0);           // accuracy
+        out.U32(0);           // mask size
+        // The image description.
+        out.U32(kDescriptionBytes);
+        out.U32(codec);
+        out.U32(0); // reserved
+        out.U16(0);
+        out.U16(0); // data reference index
+        out.U16(0); // version
+        out.U16(0); // revision
+        out.U32(MakeOSType("appl"));
+        out.U32(0); // temporal quality
+        out.U32(0x00000200); // spatial quality: normal
+        out.U16(static_cast<UInt16>(width));
+        out.U16(static_cast<UInt16>(height));
+        out.U32(static_cast<UInt32>(hRes));
+        out.U32(static_cast<UInt32>(vRes));
+        out.U32(static_cast<UInt32>(size));
+        out.U16(1); // frame count
+        for (int i = 0; i < 32; ++i)
+            out.U8(0); // name
+        out.U16(static_cast<UInt16>(depth));
+        out.U16(0xFFFF); // no colour table
+        const auto* image = static_cast<const UInt8*>(data);
+        bytes.insert(bytes.end(), image, image + size);
+        EndPicture(out, bytes);
+        return ToPicHandle(bytes, outPicture);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
 }
 
 PicHandle OpenCPicture(const OpenCPicParams* newHeader)

@@ -96,3 +96,16 @@ OSErr ReadPictureFile(const std::string& path, PicHandle* outPicture);
 // A source rectangle over 64 M pixels gives memFullErr before anything is
 // allocated.
 OSErr DecodePicture(PicHandle picture, std::vector<UInt32>& argb, int& width, int& height);
+
+// A picture of 32-bit pixels (bytes alpha, red, green, blue; rows rowBytes
+// apart) whose coordinates are `bounds`, at the given resolution.
+OSErr NewPictureFromPixels(const UInt8* argb, std::size_t rowBytes, const Rect& bounds, Fixed hRes, Fixed vRes,
+    PicHandle* outPicture);
+
+// A picture holding one compressed image under the CompressedQuickTime
+// opcode, as QuickTime's importers hand a JPEG out: the image's bytes stay
+// as they are, described by codec ('jpeg'), size, resolution and depth. The
+// source rectangle is the image's pixels. paramErr for an empty image or a
+// size a picture cannot describe.
+OSErr NewQuickTimeImagePicture(OSType codec, const void* data, std::size_t size, SInt16 width, SInt16 height,
+    Fixed hRes, Fixed vRes, SInt16 depth, PicHandle* outPicture);

@@ -1,0 +1,206 @@
+// JPEG through the libjpeg API of libjpeg-turbo: DCT-scaled decodes, grey
+// (expanded to RGB by the library), CMYK and YCCK (Adobe's inverted samples
+// turned back into ink amounts), the ICC profile of the APP2 markers and the
+// JFIF density.
+
+#include "imageio/ImageCodecs.h"
+
+#include "base/MacErrors.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+#include <jerror.h>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct JPEGErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJPEGError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JPEGErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void OnJPEGMessage(j_common_ptr) { }
+
+// Warnings that mean the data are cut off or damaged: the decode is refused
+// rather than handed out half grey. Other warnings (an unknown JFIF
+// revision, extra bytes between markers) are harmless.
+void OnJPEGWarning(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        std::longjmp(reinterpret_cast<JPEGErrorManager*>(cinfo->err)->jump, 1);
+    default:
+        break;
+    }
+}
+
+// Everything that must survive a longjmp lives here, owned by the caller.
+struct JPEGJob {
+    jpeg_decompress_struct cinfo;
+    JPEGErrorManager err;
+    std::vector<UInt8> row;       // one scan line when it cannot go straight into the pixels
+    bool created { false };
+};
+
+// The DCT scale n/8: the smallest whose output is not below the minimum.
+void ChooseScale(jpeg_decompress_struct& cinfo, const DecodeRequest& request)
+{
+    cinfo.scale_denom = 8;
+    cinfo.scale_num = 8;
+    if (request.subsample == 2) {
+        cinfo.scale_num = 4;
+        return;
+    }
+    if (request.minWidth <= 0 && request.minHeight <= 0)
+        return;
+    for (unsigned n = 1; n <= 8; ++n) {
+        cinfo.scale_num = n;
+        jpeg_calc_output_dimensions(&cinfo);
+        if (int(cinfo.output_width) >= request.minWidth && int(cinfo.output_height) >= request.minHeight)
+            return;
+    }
+    cinfo.scale_num = 8;
+}
+
+OSErr Decode(JPEGJob& job, const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
+{
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    cinfo.err = jpeg_std_error(&job.err.pub);
+    job.err.pub.error_exit = OnJPEGError;
+    job.err.pub.output_message = OnJPEGMessage;
+    job.err.pub.emit_message = OnJPEGWarning;
+    if (setjmp(job.err.jump))
+        return codecBadDataErr;
+    jpeg_create_decompress(&cinfo);
+    job.created = true;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+
+    ImageInfo& info = out.info;
+    info.format = ImageFormat::kJPEG;
+    info.width = static_cast<int>(cinfo.image_width);
+    info.height = static_cast<int>(cinfo.image_height);
+    info.hasAlpha = false;
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        info.model = ImageColorModel::kGray;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        info.model = ImageColorModel::kCMYK;
+        break;
+    default:
+        info.model = ImageColorModel::kRGB;
+        break;
+    }
+    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
+        if (cinfo.density_unit == 1) {
+            info.xDpi = cinfo.X_density;
+            info.yDpi = cinfo.Y_density;
+        } else if (cinfo.density_unit == 2) {
+            info.xDpi = cinfo.X_density * 2.54;
+            info.yDpi = cinfo.Y_density * 2.54;
+        }
+    }
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
+        info.iccProfile.assign(icc, icc + iccLength);
+        std::free(icc);
+    }
+    if (std::size_t(info.width) * std::size_t(info.height) > kImagePixelBudget)
+        return memFullErr;
+    if (request.maxWidth > 0 && (info.width > request.maxWidth || info.height > request.maxHeight))
+        return codecBadDataErr;
+    if (request.headerOnly)
+        return noErr;
+
+    const bool cmyk = info.model == ImageColorModel::kCMYK;
+    if (cmyk)
+        cinfo.out_color_space = JCS_CMYK;
+    else if (request.order == PixelOrder::kMemoryARGB)
+        cinfo.out_color_space = JCS_EXT_XRGB;
+    else
+        cinfo.out_color_space = kHostIsLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    ChooseScale(cinfo, request);
+    jpeg_start_decompress(&cinfo);
+    const std::size_t decodedWidth = cinfo.output_width;
+    std::size_t w = decodedWidth;
+    std::size_t h = cinfo.output_height;
+    if (request.subsample == 2) {
+        // The integer-halved size: DCT halving rounds up.
+        w = std::max<std::size_t>(1, std::size_t(info.width) / 2);
+        h = std::max<std::size_t>(1, std::size_t(info.height) / 2);
+    }
+    if (w == 0 || h == 0 || w > decodedWidth || h > cinfo.output_height)
+        return codecBadDataErr;
+    out.pixels.resize(w * h);
+    const bool direct = !cmyk && w == decodedWidth;
+    if (!direct)
+        job.row.resize(decodedWidth * 4);
+    // Adobe writes CMYK inverted (0 = full ink).
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < h) {
+        UInt32* dst = out.pixels.data() + std::size_t(cinfo.output_scanline) * w;
+        JSAMPROW row = direct ? reinterpret_cast<JSAMPROW>(dst) : job.row.data();
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            return codecBadDataErr;
+        if (direct)
+            continue;
+        if (!cmyk) {
+            std::memcpy(dst, job.row.data(), w * 4);
+            continue;
+        }
+        if (inverted) {
+            for (std::size_t i = 0; i < w * 4; ++i)
+                job.row[i] = static_cast<UInt8>(255 - job.row[i]);
+        }
+        ConvertCMYKToRGB(job.row.data(), w, info.iccProfile, dst, request.order);
+    }
+    if (cinfo.output_scanline < cinfo.output_height)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    return noErr;
+}
+
+} // namespace
+
+OSErr DecodeJPEG(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
+{
+    if (!data || size == 0)
+        return codecBadDataErr;
+    auto job = std::make_unique<JPEGJob>();
+    OSErr err = noErr;
+    try {
+        err = Decode(*job, data, size, request, out);
+    } catch (const std::bad_alloc&) {
+        err = memFullErr;
+    }
+    if (job->created)
+        jpeg_destroy_decompress(&job->cinfo);
+    if (err != noErr)
+        out.pixels.clear();
+    return err;
+}
