@@ -1,0 +1,203 @@
+#include "imaging/ImageMetadata.h"
+
+#include "base/MacDates.h"
+#include "base/MacErrors.h"
+#include "base/WholeFile.h"
+#include "files/FSRef.h"
+#include "files/FinderInfo.h"
+#include "foundation/CocoaContext.h"
+#include "imageio/ImageIO.h"
+#include "sittings/FileAttributes.h"
+#include "system/Log.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr double kUnixTo2001 = 978307200.0;
+constexpr std::size_t kTagWindow = 200000;
+constexpr std::size_t kValueWindow = 30;
+
+double SecondsSince2001(std::int64_t unixSeconds)
+{
+    return double(unixSeconds) - kUnixTo2001;
+}
+
+// "YYYY:MM:DD HH:MM:SS" as local time, with the zone's offset of that date
+// (not of today: a winter picture read in summer keeps its hour).
+std::optional<double> ParseExifDate(const QString& text)
+{
+    if (text.size() < 19 || text[4] != u':' || text[7] != u':' || text[10] != u' ')
+        return std::nullopt;
+    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (!local.isValid())
+        return std::nullopt;
+    return SecondsSince2001(local.toSecsSinceEpoch());
+}
+
+bool IsZeroDate(unsigned long macSeconds)
+{
+    if (macSeconds == 0)
+        return true;
+    const std::time_t unixTime = MacSecondsToUnixTime(macSeconds);
+    return unixTime == 0 || unixTime == -2082844800;
+}
+
+} // namespace
+
+std::optional<double> GetInternalPictureCaptureDate(const QString& path, const QString& dictionaryKey,
+    const QString& dateKey, bool log)
+{
+    CocoaContext context;
+    if (path.isEmpty()) {
+        NSLog("Unable to conver to NSURL");
+        return std::nullopt;
+    }
+    CGImageSourceRef source = CGImageSourceCreateWithURL(QUrl::fromLocalFile(path), PlistValue());
+    if (!source)
+        return std::nullopt;
+    PlistValue options = PlistValue::Dictionary();
+    options.insert(kCGImageSourceShouldCache, PlistValue::Boolean(true));
+    options.insert(kCGImageSourceShouldAllowFloat, PlistValue::Boolean(true));
+    const PlistValue properties = CGImageSourceCopyPropertiesAtIndex(source, 0, options);
+    CGImageSourceRelease(source);
+    const QString text = properties.value(dictionaryKey).value(dateKey).toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    const std::optional<double> date = ParseExifDate(text);
+    if (log && date)
+        NSLog("capture date of %s: %s", qUtf8Printable(path), qUtf8Printable(text));
+    return date;
+}
+
+std::optional<double> GetInternalExifPictureCaptureDate(const QString& path, bool log)
+{
+    return GetInternalPictureCaptureDate(path, kCGImagePropertyExifDictionary, kCGImagePropertyExifDateTimeOriginal,
+        log);
+}
+
+std::optional<double> GetInternalPictureCaptureDate(const QString& path, bool log)
+{
+    return GetInternalExifPictureCaptureDate(path, log);
+}
+
+std::optional<double> GetFileCreationDate(const QString& path)
+{
+    if (const std::optional<double> capture = GetInternalPictureCaptureDate(path, false))
+        return capture;
+    const std::string file = path.toStdString();
+    unsigned long created = 0, modified = 0;
+    if (path.isEmpty() || GetItemModificationDate(file, &modified) != noErr)
+        return std::nullopt;
+    if (GetItemCreationDate(file, &created) != noErr || IsZeroDate(created))
+        return SecondsSince2001(MacSecondsToUnixTime(modified));
+    return SecondsSince2001(MacSecondsToUnixTime(created));
+}
+
+short copyDateFromSourceToDestination(FSSpec* source, FSSpec* destination)
+{
+    if (!source || !destination)
+        return 0;
+    if (source->vRefNum == destination->vRefNum && source->parID == destination->parID
+        && source->name[0] == destination->name[0]
+        && std::memcmp(source->name + 1, destination->name + 1, source->name[0]) == 0) {
+        NSLog("copyDateFromSourceToDestination - Source Item is the same as Destination Item");
+        return 0;
+    }
+    FSRef sourceRef, destinationRef;
+    if (FSpMakeFSRef(source, &sourceRef) != noErr) {
+        NSLog("copyDateFromSourceToDestination - Source Item does NOT Exist or something...");
+        return 0;
+    }
+    if (FSpMakeFSRef(destination, &destinationRef) != noErr) {
+        NSLog("copyDateFromSourceToDestination - Destination Item does NOT Exist or something...");
+        return 0;
+    }
+    UInt8 sourcePath[4096], destinationPath[4096];
+    if (FSRefMakePath(&sourceRef, sourcePath, sizeof sourcePath) != noErr
+        || FSRefMakePath(&destinationRef, destinationPath, sizeof destinationPath) != noErr)
+        return 0;
+    const std::optional<double> date = GetFileCreationDate(QString::fromUtf8(reinterpret_cast<char*>(sourcePath)));
+    if (date)
+        changeFileAttributes(QString::fromUtf8(reinterpret_cast<char*>(destinationPath)), NSFileCreationDate,
+            PlistValue::Date(*date));
+    return 0;
+}
+
+QString GetImageDataWithTag(const QString& path, const QString& tag)
+{
+    CocoaContext context;
+    if (tag.isEmpty() || path.isEmpty())
+        return QString();
+    // Only the search window and the value after it are read.
+    int fd = -1;
+    std::size_t size = 0;
+    if (OpenRegularFileForReading(path.toStdString(), std::size_t(-1), fd, size) != 0)
+        return QString();
+    std::string bytes(std::min(size, kTagWindow + kValueWindow), '\0');
+    std::size_t got = 0;
+    const int readErr = ReadUpTo(fd, bytes.data(), bytes.size(), got);
+    CloseFileDescriptor(fd);
+    if (readErr != 0)
+        return QString();
+    bytes.resize(got);
+    const QByteArray needle = tag.toUtf8();
+    const std::string_view window(bytes.data(), std::min(bytes.size(), kTagWindow));
+    const std::size_t found = window.rfind(std::string_view(needle.constData(), std::size_t(needle.size())));
+    if (found == std::string_view::npos)
+        return QString();
+    const std::size_t start = found + std::size_t(needle.size());
+    std::string value = bytes.substr(start, std::min(kValueWindow, bytes.size() - start));
+    value.resize(std::strlen(value.c_str()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(value.data(), qsizetype(value.size())));
+    if (decoder.hasError())
+        return QString();
+    text = text.toLower();
+    const qsizetype lineFeed = text.indexOf(u'\n');
+    if (lineFeed < 0)
+        return QString();
+    text.truncate(lineFeed);
+    auto trimmed = [](QChar c) { return c == u'"' || c == u'=' || c == u' '; };
+    qsizetype first = 0, last = text.size();
+    while (first < last && trimmed(text[first]))
+        ++first;
+    while (last > first && trimmed(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString decodeFromUrlString(const QString& text)
+{
+    if (text.isEmpty()) {
+        NSLog(".....Passed NIL string");
+        return QString();
+    }
+    const QString trimmed = text.trimmed();
+    if (!trimmed.contains(u'/'))
+        return QString();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid())
+        return QString();
+    QString path = url.path();
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    if (!url.host().isEmpty())
+        path = path.isEmpty() ? url.host() : url.host() + u'/' + path;
+    const QStringList parts = path.split(u'/');
+    if (parts.size() != 3)
+        return QString();
+    return parts[2];
+}
