@@ -27,12 +27,14 @@ QUrl URLFromFSRef(const FSRef* ref)
     return QUrl::fromLocalFile(QString::fromUtf8(reinterpret_cast<const char*>(path)));
 }
 
-// An image with the same pixels in the device RGB colour space.
+// The same pixels re-tagged as device RGB: an embedded profile is ignored.
+// (Grey and CMYK files are RGB already: their decodes are converted.)
 CGImageRef CopyAsDeviceRGB(CGImageRef image)
 {
-    // The image sources give device RGB pixels (grey and CMYK files are
-    // converted while decoding), so nothing of an embedded profile remains.
-    return CGImageRetain(image);
+    CGColorSpaceRef deviceRGB = CGColorSpaceCreateDeviceRGB();
+    CGImageRef copy = CGImageCreateCopyWithColorSpace(image, deviceRGB);
+    CGColorSpaceRelease(deviceRGB);
+    return copy;
 }
 
 } // namespace

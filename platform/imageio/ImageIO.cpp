@@ -86,7 +86,19 @@ CGImageRef CGImageCreateFromDecodedImage(DecodedImage&& decoded)
     }
     CGDataProviderRef provider
         = CGDataProviderCreateWithData(pixels, pixels->data(), pixels->size() * 4, ReleasePixels);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    // An embedded RGB profile tags the image, as ImageIO does; the pixels of
+    // grey and CMYK files are RGB by now, so their profiles cannot.
+    CGColorSpaceRef space = nullptr;
+    if (!decoded.info.iccProfile.empty() && decoded.info.model == ImageColorModel::kRGB) {
+        space = CGColorSpaceCreateWithICCProfile(QByteArray(reinterpret_cast<const char*>(decoded.info.iccProfile.data()),
+            static_cast<qsizetype>(decoded.info.iccProfile.size())));
+        if (space && CGColorSpaceGetModel(space) != kCGColorSpaceModelRGB) {
+            CGColorSpaceRelease(space);
+            space = nullptr;
+        }
+    }
+    if (!space)
+        space = CGColorSpaceCreateDeviceRGB();
     CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space,
         alpha ? kCGImageAlphaFirst : kCGImageAlphaNoneSkipFirst, provider, nullptr, true, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);

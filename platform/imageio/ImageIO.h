@@ -56,9 +56,10 @@ void CGImageSourceRelease(CGImageSourceRef source);
 std::size_t CGImageSourceGetCount(CGImageSourceRef source);
 
 // Image 0 decoded (only index 0 exists), 8 bits per component, 32 bits per
-// pixel, device RGB, alpha first (kCGImageAlphaFirst when the file has
-// alpha, else kCGImageAlphaNoneSkipFirst), rows of width x 4 bytes. Grey and
-// CMYK files come as RGB. Null when the data do not decode.
+// pixel, alpha first (kCGImageAlphaFirst when the file has alpha, else
+// kCGImageAlphaNoneSkipFirst), rows of width x 4 bytes. Its colour space is
+// the embedded RGB profile's, else device RGB. Grey and CMYK files come as
+// device RGB (converted while decoding). Null when the data do not decode.
 CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, std::size_t index, const PlistValue& options);
 // The thumbnail stored in the file (an EXIF thumbnail, a raw file's
 // preview), scaled down to the maximum size when larger; without one, and

@@ -239,7 +239,9 @@ Bytes MakeDNG(int width, int height, const std::string& scratchPath)
     TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
     static const unsigned char pattern[4] = { 0, 1, 1, 2 }; // R G / G B
     TIFFSetField(tif, TIFFTAG_CFAPATTERN, static_cast<uint16_t>(4), pattern);
-    static const float matrix[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    // XYZ to the camera's space: a camera that sees linear sRGB.
+    static const float matrix[9] = { 3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f, 0.0415f, 0.0557f, -0.2040f,
+        1.0570f };
     TIFFSetField(tif, TIFFTAG_COLORMATRIX1, static_cast<uint16_t>(9), matrix);
     static const float neutral[3] = { 1, 1, 1 };
     TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, static_cast<uint16_t>(3), neutral);
