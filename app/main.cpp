@@ -4,6 +4,7 @@
 
 #include "app/ApplicationStart.h"
 #include "app/EmptyMainWindow.h"
+#include "base/MacMemory.h"
 #include "framework/Application.h"
 #include "framework/Menus.h"
 #include "framework/QtAlertPresenter.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksForReuse();
     QApplication qtApplication(argc, argv);
     std::string displayName = GetBundleInfoString("CFBundleDisplayName");
     if (displayName.empty())

@@ -12,6 +12,7 @@ command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
 command -v convert >/dev/null 2>&1 || peers+=(imagemagick)
 command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
 command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
+command -v djpeg >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <cstring>
 #include <new>
 
@@ -295,3 +296,11 @@ void BlockMoveData(const void* src, void* dst, Size count) { BlockMove(src, dst,
 OSErr MemError() { return tMemError; }
 
 void SetFailingAllocationsForTesting(int count) { gFailingAllocations.store(count > 0 ? count : 0); }
+
+void KeepLargeBlocksForReuse()
+{
+    // Blocks up to 512 MB come from the heap, and the heap keeps up to 1 GB
+    // of free memory at its top instead of trimming it.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}

@@ -41,3 +41,10 @@ void HSetResourceBit(Handle h, bool isResource);
 
 // For tests: the next `count` allocations fail with memFullErr.
 void SetFailingAllocationsForTesting(int count);
+
+// Keeps large blocks with the process once they are freed (glibc's malloc
+// otherwise maps each photograph-sized buffer afresh and returns it on free,
+// and every first touch of a fresh page is a page fault): the next image of
+// that size reuses the memory. Called once by the program's entry point
+// before images are read.
+void KeepLargeBlocksForReuse();

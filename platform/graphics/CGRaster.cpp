@@ -425,10 +425,58 @@ Box RasterStroke(const Surface& s, const PathData& devicePath, const GState& st,
     }
 }
 
+namespace {
+
+// An opaque 32-bit image placed pixel for pixel (unscaled, unturned, on
+// whole device pixels) at full alpha: every pixel it covers takes its colour,
+// exactly what the sampling path gives there, without sampling. False when
+// the drawing is not of that kind.
+bool CopyAlignedOpaqueImage(const Surface& s, const CGImage& image, const Affine& m, const GState& st, Box& covered)
+{
+    if (image.bitsPerPixel != 32 || st.alpha < 1)
+        return false;
+    const CGImageAlphaInfo alpha = CGImageAlphaInfo(image.bitmapInfo & kCGBitmapAlphaInfoMask);
+    if (alpha != kCGImageAlphaNoneSkipFirst && alpha != kCGImageAlphaNoneSkipLast)
+        return false;
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.tx != std::floor(m.tx) || m.ty != std::floor(m.ty)
+        || std::fabs(m.tx) > 1e9 || std::fabs(m.ty) > 1e9)
+        return false;
+    int offR, offG, offB, offA;
+    if (!OffsetsFor32Bit(image.bitmapInfo, offR, offG, offB, offA))
+        return false;
+    const long left = std::max<long>(long(m.tx), s.clipLeft);
+    const long top = std::max<long>(long(m.ty), s.clipTop);
+    const long right = std::min<long>(long(m.tx) + long(image.width), s.clipRight);
+    const long bottom = std::min<long>(long(m.ty) + long(image.height), s.clipBottom);
+    covered = Box {};
+    if (left >= right || top >= bottom)
+        return true;
+    const bool opaqueSurface = s.mode == AlphaMode::Opaque;
+    for (long y = top; y < bottom; ++y) {
+        const unsigned char* src = image.Bytes() + std::size_t(y - long(m.ty)) * image.bytesPerRow
+            + std::size_t(left - long(m.tx)) * 4;
+        unsigned char* dst = s.base + y * s.rowBytes + left * 4;
+        for (long x = left; x < right; ++x, src += 4, dst += 4) {
+            dst[s.offR] = src[offR];
+            dst[s.offG] = src[offG];
+            dst[s.offB] = src[offB];
+            if (!opaqueSurface)
+                dst[s.offA] = 0xFF;
+        }
+    }
+    covered = Box { int(left), int(top), int(right), int(bottom) };
+    return true;
+}
+
+} // namespace
+
 Box RasterImage(const Surface& s, const CGImage& image, const Affine& imageToDevice, const GState& st)
 {
     if (ClipEmpty(s) || image.width == 0 || image.height == 0 || st.alpha <= 0)
         return Box {};
+    Box copied;
+    if (CopyAlignedOpaqueImage(s, image, imageToDevice, st, copied))
+        return copied;
     const agg::trans_affine toDevice = ToAgg(imageToDevice);
     if (!(std::fabs(toDevice.determinant()) > 1e-12))
         return Box {};

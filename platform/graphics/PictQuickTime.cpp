@@ -191,14 +191,17 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
     if (!placed || (record.codec != kJPEGCodec && record.codec != kPNGCodec && record.codec != kRawCodec))
         return unimpErr;
 
-    std::vector<UInt32> pixels;
+    std::vector<UInt32> rawPixels;
+    PixelBuffer pixels;
+    const UInt32* imagePixels = nullptr;
     int decodedWidth = width;
     int decodedHeight = height;
     int fullWidth = width;   // the codec's own size of the image
     int fullHeight = height;
     OSErr err = noErr;
     if (record.codec == kRawCodec) {
-        err = DecodeRawImage(imageData, dataSize, depth, width, height, pixels);
+        err = DecodeRawImage(imageData, dataSize, depth, width, height, rawPixels);
+        imagePixels = rawPixels.data();
     } else {
         DecodeRequest request;
         request.order = PixelOrder::kHostWords;
@@ -220,6 +223,7 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
             err = pictureDataErr;
         if (err == noErr) {
             pixels = std::move(decoded.pixels);
+            imagePixels = pixels.data();
             decodedWidth = decoded.width;
             decodedHeight = decoded.height;
             fullWidth = decoded.info.width;
@@ -236,7 +240,7 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
             static_cast<SInt16>((SInt64(srcRect.right) * decodedWidth + fullWidth - 1) / fullWidth) };
     }
     record.bounds = Rect { 0, 0, static_cast<SInt16>(decodedHeight), static_cast<SInt16>(decodedWidth) };
-    PictPlaceImage(*canvas, pixels.data(), decodedWidth, decodedHeight, srcRect, record.dstRect,
+    PictPlaceImage(*canvas, imagePixels, decodedWidth, decodedHeight, srcRect, record.dstRect,
         hasMask ? &mask : nullptr, record.codec == kPNGCodec);
     return noErr;
 }

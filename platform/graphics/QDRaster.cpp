@@ -195,6 +195,13 @@ void qd::FillArea(Port& port, const QRegion& area, const Pattern& pat, short mod
             if (inverted)
                 bits = UInt8(~bits);
             UInt8* px = port.PixelAt(rc.left(), y);
+            if (op == 0 && (bits == 0x00 || bits == 0xFF)) {
+                // A solid row (erasing, painting black or white): one colour throughout.
+                const Rgb colour = bits ? fore : back;
+                for (int x = rc.left(); x <= rc.right(); ++x, px += 4)
+                    Put(px, colour);
+                continue;
+            }
             for (int x = rc.left(); x <= rc.right(); ++x, px += 4) {
                 const bool set = (bits >> (7 - ((x - port.pixMap.bounds.left) & 7))) & 1;
                 switch (op) {

@@ -97,10 +97,12 @@ OSErr DecodePICT(const UInt8* data, std::size_t size, const DecodeRequest& reque
     err = NewPictureFromFileData(data, size, &picture);
     if (err != noErr)
         return err;
-    err = DecodePicture(picture, out.pixels, out.width, out.height);
+    std::vector<UInt32> argb;
+    err = DecodePicture(picture, argb, out.width, out.height);
     KillPicture(picture);
     if (err != noErr)
         return err;
+    out.pixels.assign(argb.begin(), argb.end());
     // Painted pixels come opaque; what the picture leaves alone is white.
     for (UInt32& px : out.pixels) {
         px |= 0xFF000000u;
@@ -221,7 +223,7 @@ void HalveDecodedImage(DecodedImage& image)
         return;
     const int w = image.width, h = image.height;
     const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
-    std::vector<UInt32> half(std::size_t(hw) * std::size_t(hh));
+    PixelBuffer half(std::size_t(hw) * std::size_t(hh));
     for (int y = 0; y < hh; ++y) {
         const UInt32* r0 = image.pixels.data() + std::size_t(std::min(2 * y, h - 1)) * w;
         const UInt32* r1 = image.pixels.data() + std::size_t(std::min(2 * y + 1, h - 1)) * w;
@@ -260,7 +262,7 @@ OSErr ScaleDecodedImage(DecodedImage& image, int width, int height)
     if (!scaler)
         return paramErr;
     try {
-        std::vector<UInt32> scaled(std::size_t(width) * std::size_t(height));
+        PixelBuffer scaled(std::size_t(width) * std::size_t(height));
         if (!scaler(image.pixels.data(), image.width, image.height, scaled.data(), width, height))
             return memFullErr;
         image.pixels = std::move(scaled);

@@ -20,6 +20,8 @@
 #include "base/MacTypes.h"
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Statuses of the decoders besides memFullErr (-108) and paramErr (-50).
@@ -78,11 +80,37 @@ struct DecodeRequest {
     bool headerOnly { false };
 };
 
+// Pixel memory that is not zeroed when it grows: every decoder writes each
+// pixel, and a fresh buffer of a photograph's size costs a pass of its own.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBuffer = std::vector<UInt32, UninitializedAllocator<UInt32>>;
+
 struct DecodedImage {
     ImageInfo info;                    // of the file's first image
     int width { 0 };                   // of the pixels below
     int height { 0 };
-    std::vector<UInt32> pixels;        // width x height, in the requested order; opaque pixels have alpha 0xFF
+    PixelBuffer pixels;                // width x height, in the requested order; opaque pixels have alpha 0xFF
 };
 
 // Reads the header of the first image: noErr, or the codec's status

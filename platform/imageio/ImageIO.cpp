@@ -43,7 +43,7 @@ constexpr std::size_t kMaxSourceBytes = std::size_t(2) << 30;
 
 void ReleasePixels(void* info, const void*, size_t)
 {
-    delete static_cast<std::vector<UInt32>*>(info);
+    delete static_cast<PixelBuffer*>(info);
 }
 
 // The longer side at most `maxSide`, never enlarged, each side at least 1.
@@ -78,9 +78,9 @@ CGImageRef CGImageCreateFromDecodedImage(DecodedImage&& decoded)
     const bool alpha = decoded.info.hasAlpha;
     const std::size_t width = static_cast<std::size_t>(decoded.width);
     const std::size_t height = static_cast<std::size_t>(decoded.height);
-    std::vector<UInt32>* pixels = nullptr;
+    PixelBuffer* pixels = nullptr;
     try {
-        pixels = new std::vector<UInt32>(std::move(decoded.pixels));
+        pixels = new PixelBuffer(std::move(decoded.pixels));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

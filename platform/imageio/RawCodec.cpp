@@ -107,7 +107,7 @@ OSErr Develop(LibRaw& raw, const UInt8* data, std::size_t size, const DecodeRequ
         // LibRaw's half size rounds up: keep the integer-halved size.
         const int hw = std::max(1, out.info.width / 2), hh = std::max(1, out.info.height / 2);
         if (out.width > hw || out.height > hh) {
-            std::vector<UInt32> cropped(std::size_t(hw) * hh);
+            PixelBuffer cropped(std::size_t(hw) * hh);
             for (int y = 0; y < std::min(hh, out.height); ++y)
                 std::copy_n(out.pixels.data() + std::size_t(y) * out.width, std::min(hw, out.width),
                     cropped.data() + std::size_t(y) * hw);

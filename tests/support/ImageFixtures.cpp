@@ -1,5 +1,6 @@
 #include "support/ImageFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,10 +69,18 @@ Bytes MakeJPEG(int width, int height, const JPEGOptions& options)
     if (!options.iccProfile.empty())
         jpeg_write_icc_profile(&cinfo, options.iccProfile.data(), static_cast<unsigned>(options.iccProfile.size()));
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
+    std::uint32_t seed = 12345;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char rgb[3];
             PatternRGB(x, y, width, height, rgb);
+            if (options.noise > 0) {
+                for (unsigned char& v : rgb) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int grain = int(seed >> 16) % (2 * options.noise + 1) - options.noise;
+                    v = static_cast<unsigned char>(std::clamp(int(v) + grain, 0, 255));
+                }
+            }
             unsigned char* px = &row[static_cast<std::size_t>(x) * components];
             if (options.color == JPEGColor::kRGB) {
                 std::memcpy(px, rgb, 3);

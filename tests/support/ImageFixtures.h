@@ -24,6 +24,7 @@ struct JPEGOptions {
     int xDensity { 1 };
     int yDensity { 1 };
     Bytes iccProfile;      // written as APP2 markers
+    int noise { 0 };       // +- this much grain on every sample, as a photograph has
 };
 Bytes MakeJPEG(int width, int height, const JPEGOptions& options = {});
 
