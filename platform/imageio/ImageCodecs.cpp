@@ -209,6 +209,7 @@ void ConvertCMYKToRGB(const UInt8* cmyk, std::size_t count, const std::vector<UI
             return;
     }
     for (std::size_t i = 0; i < count; ++i, cmyk += 4) {
+        // Read before the pixel is written: `out` may be the same memory.
         const UInt32 white = 255 - cmyk[3];
         const UInt32 r = (255 - cmyk[0]) * white / 255;
         const UInt32 g = (255 - cmyk[1]) * white / 255;

@@ -132,11 +132,13 @@ OSErr DecodeCameraRaw(const UInt8* data, std::size_t size, const DecodeRequest& 
 // with the preview decoded, or an error when the file has none.
 OSErr DecodeCameraRawPreview(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out);
 
-// CMYK samples (0 = no ink; `count` pixels, four bytes each) to opaque RGB
-// pixels in `order`. With a CMYK conversion installed (colour management
-// installs one that goes through the user's default CMYK profile when one is
-// set) that one is used; otherwise, and when it declines, the plain formula
-// R = (255 - C)(255 - K) / 255 and so on.
+// The CMYK samples of a whole image (0 = no ink; `count` pixels, four bytes
+// each) to opaque RGB pixels in `order`; `out` may be the samples' own
+// memory (converted in place). With a CMYK conversion installed (the imaging
+// library installs one that goes through the embedded profile when embedded
+// profiles are applied, else through the user's default CMYK profile when
+// one is set) that one is used; otherwise, and when it declines, the plain
+// formula R = (255 - C)(255 - K) / 255 and so on.
 using CMYKToRGBConverter = bool (*)(const UInt8* cmyk, std::size_t count, const std::vector<UInt8>& embeddedProfile,
     UInt32* out, PixelOrder order);
 void SetCMYKToRGBConverter(CMYKToRGBConverter converter);

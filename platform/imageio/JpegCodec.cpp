@@ -154,32 +154,32 @@ OSErr Decode(JPEGJob& job, const UInt8* data, std::size_t size, const DecodeRequ
     if (w == 0 || h == 0 || w > decodedWidth || h > cinfo.output_height)
         return codecBadDataErr;
     out.pixels.resize(w * h);
-    const bool direct = !cmyk && w == decodedWidth;
+    // Scan lines go straight into the pixels (CMYK samples take four bytes
+    // as well, and are converted once the image is whole).
+    const bool direct = w == decodedWidth;
     if (!direct)
         job.row.resize(decodedWidth * 4);
-    // Adobe writes CMYK inverted (0 = full ink).
-    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < h) {
         UInt32* dst = out.pixels.data() + std::size_t(cinfo.output_scanline) * w;
         JSAMPROW row = direct ? reinterpret_cast<JSAMPROW>(dst) : job.row.data();
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             return codecBadDataErr;
-        if (direct)
-            continue;
-        if (!cmyk) {
+        if (!direct)
             std::memcpy(dst, job.row.data(), w * 4);
-            continue;
-        }
-        if (inverted) {
-            for (std::size_t i = 0; i < w * 4; ++i)
-                job.row[i] = static_cast<UInt8>(255 - job.row[i]);
-        }
-        ConvertCMYKToRGB(job.row.data(), w, info.iccProfile, dst, request.order);
     }
     if (cinfo.output_scanline < cinfo.output_height)
         jpeg_abort_decompress(&cinfo);
     else
         jpeg_finish_decompress(&cinfo);
+    if (cmyk) {
+        auto* samples = reinterpret_cast<UInt8*>(out.pixels.data());
+        // Adobe writes CMYK inverted (0 = full ink).
+        if (cinfo.saw_Adobe_marker) {
+            for (std::size_t i = 0; i < w * h * 4; ++i)
+                samples[i] = static_cast<UInt8>(255 - samples[i]);
+        }
+        ConvertCMYKToRGB(samples, w * h, info.iccProfile, out.pixels.data(), request.order);
+    }
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     return noErr;

@@ -139,16 +139,16 @@ OSErr Decode(TIFF* tif, const DecodeRequest& request, DecodedImage& out)
         if (lineSize < tmsize_t(std::size_t(width) * samples))
             return codecBadDataErr;
         std::vector<UInt8> line(static_cast<std::size_t>(lineSize));
-        std::vector<UInt8> cmyk(std::size_t(width) * 4);
+        const std::size_t samplesPerPixel = samples;
         out.pixels.resize(count);
+        auto* inks = reinterpret_cast<UInt8*>(out.pixels.data());
         for (uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
                 return codecBadDataErr;
             for (uint32_t x = 0; x < width; ++x)
-                std::memcpy(&cmyk[std::size_t(x) * 4], &line[std::size_t(x) * samples], 4);
-            ConvertCMYKToRGB(cmyk.data(), width, info.iccProfile, out.pixels.data() + std::size_t(y) * width,
-                request.order);
+                std::memcpy(inks + (std::size_t(y) * width + x) * 4, &line[std::size_t(x) * samplesPerPixel], 4);
         }
+        ConvertCMYKToRGB(inks, count, info.iccProfile, out.pixels.data(), request.order);
     } else {
         char message[1024] = {};
         if (!TIFFRGBAImageOK(tif, message))

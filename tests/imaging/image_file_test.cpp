@@ -5,6 +5,8 @@
 #include "imaging/ImageFileTestSupport.h"
 
 #include "imaging/Offscreen.h"
+#include "imageio/ImageIO.h"
+#include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +277,31 @@ TEST_F(ImageFileTest, ScaledCopyAndOffscreenImage)
     myDisposeGWorld(world, false);
     EXPECT_EQ(OffscreenToImageRef(nullptr), nullptr);
     EXPECT_DOUBLE_EQ(radians(180), 3.141592653589793);
+}
+
+// An embedded RGB profile tags the decoded image; with applyEmbeddedProfile
+// off the reader re-tags it as device RGB, so the profile is ignored.
+TEST_F(ImageFileTest, EmbeddedProfileIsIgnoredWithThePreferenceOff)
+{
+    JPEGOptions tagged;
+    tagged.iccProfile = vorltest::MakeRGBProfile(vorltest::TestProfileOptions {});
+    WriteImage("tagged.jpg", MakeJPEG(32, 24, tagged));
+
+    CGImageSourceRef source = CGImageSourceCreateWithURL(QUrl::fromLocalFile(QString::fromStdString(PathFor("tagged.jpg"))),
+        PlistValue());
+    ASSERT_NE(source, nullptr);
+    CGImageRef decoded = CGImageSourceCreateImageAtIndex(source, 0, PlistValue());
+    ASSERT_NE(decoded, nullptr);
+    const QByteArray profile = CGColorSpaceCopyICCProfile(CGImageGetColorSpace(decoded));
+    EXPECT_EQ(profile.size(), qsizetype(tagged.iccProfile.size()));
+    CGImageRelease(decoded);
+    CGImageSourceRelease(source);
+
+    FSRef ref = RefFor("tagged.jpg");
+    CImageFile file(&ref);
+    CGImageRef image = file.GetCurrentCGImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(CGColorSpaceCopyICCProfile(CGImageGetColorSpace(image)).isEmpty());
+    EXPECT_EQ(CGColorSpaceGetModel(CGImageGetColorSpace(image)), kCGColorSpaceModelRGB);
+    CGImageRelease(image);
 }
