@@ -2,7 +2,7 @@
 // and a stored thumbnail) at the preview size 3000 x 2000, as the preview
 // paths of the image-file handlers read it:
 //   - CImageFile's half-size form, drawn into a new world;
-//   - getGWorldFromFileSpec(spec, 2, size), with applyEmbeddedProfile off
+//   - getGWorldFromFileSpec(fileSpec, 2, size), with applyEmbeddedProfile off
 //     (through a picture) and on (through the importer);
 // and the thumbnail form of CImageFile.
 //
@@ -48,7 +48,7 @@ struct Files {
     std::string photo;
     std::string tiny;
     imagefixtures::Bytes bytes;
-    FSSpec spec {};
+    FSSpec fileSpec {};
     FSRef ref {};
 
     Files()
@@ -64,7 +64,7 @@ struct Files {
         tiny = folder.path + "/tiny.jpg";
         imagefixtures::WriteFile(photo, bytes);
         imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
-        spec = NSStringFilePathToFSSpec(QString::fromStdString(photo));
+        fileSpec = NSStringFilePathToFSSpec(QString::fromStdString(photo));
         FSPathMakeRef(reinterpret_cast<const UInt8*>(photo.c_str()), &ref, nullptr);
     }
 };
@@ -106,7 +106,7 @@ void BM_Preview_Ours_GWorldProfileOff(benchmark::State& state)
     const Files& files = TheFiles();
     for (auto _ : state) {
         CPoint_AC size;
-        GWorldPtr world = getGWorldFromFileSpecWithoutColorsyncProfile(files.spec, 2, size);
+        GWorldPtr world = getGWorldFromFileSpec(files.fileSpec, 2, size);
         if (!world) {
             state.SkipWithError("the preview could not be read");
             return;

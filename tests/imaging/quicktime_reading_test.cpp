@@ -76,10 +76,10 @@ TEST_F(QuickTimeReadingTest, ReadsEveryFormatAtFullSizeWithTheAlphaRule)
         { "camera.dng", MakeDNG(120, 80, PathFor("scratch.dng")), 72, false, false },
     };
     for (const auto& c : cases) {
-        const FSSpec spec = WriteImage(c.name, c.bytes);
-        EXPECT_TRUE(isValidQTFile(spec)) << c.name;
+        const FSSpec fileSpec = WriteImage(c.name, c.bytes);
+        EXPECT_TRUE(isValidQTFile(fileSpec)) << c.name;
         short dpi = 0;
-        GWorldPtr world = getGWorldFromFileSpec(spec, dpi);
+        GWorldPtr world = getGWorldFromFileSpec(fileSpec, dpi);
         ASSERT_NE(world, nullptr) << c.name;
         EXPECT_EQ(WorldWidth(world), 120) << c.name;
         EXPECT_EQ(WorldHeight(world), 80) << c.name;
@@ -102,9 +102,9 @@ TEST_F(QuickTimeReadingTest, ReadsEveryFormatAtFullSizeWithTheAlphaRule)
 TEST_F(QuickTimeReadingTest, ReadsAQuickTimeJPEGPicture)
 {
     const std::vector<unsigned char> pict = vorltest::ReadFileBytes(vorltest::SharedFixture("pict/qt_jpeg.pict"));
-    const FSSpec spec = WriteImage("qt_jpeg.pict", pict);
+    const FSSpec fileSpec = WriteImage("qt_jpeg.pict", pict);
     short dpi = 0;
-    GWorldPtr world = getGWorldFromFileSpec(spec, dpi);
+    GWorldPtr world = getGWorldFromFileSpec(fileSpec, dpi);
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(WorldWidth(world), 500);
     EXPECT_EQ(WorldHeight(world), 662);
@@ -120,8 +120,8 @@ TEST_F(QuickTimeReadingTest, ReadsAQuickTimeJPEGPicture)
 TEST_F(QuickTimeReadingTest, PicturePathKeepsTheJPEGCompressed)
 {
     const Bytes jpeg = MakeJPEG(300, 200);
-    const FSSpec spec = WriteImage("p.jpg", jpeg);
-    PicHandle picture = getPicHandleFromFileSpec(spec);
+    const FSSpec fileSpec = WriteImage("p.jpg", jpeg);
+    PicHandle picture = getPicHandleFromFileSpec(fileSpec);
     ASSERT_NE(picture, nullptr);
     const auto* bytes = reinterpret_cast<const unsigned char*>(*reinterpret_cast<Handle>(picture));
     const std::size_t size = std::size_t(GetHandleSize(reinterpret_cast<Handle>(picture)));
@@ -129,14 +129,14 @@ TEST_F(QuickTimeReadingTest, PicturePathKeepsTheJPEGCompressed)
     EXPECT_LT(size, jpeg.size() + 400);
     KillPicture(picture);
 
-    GWorldPtr full = getGWorldFromFileSpec(spec);
+    GWorldPtr full = getGWorldFromFileSpec(fileSpec);
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(WorldWidth(full), 300);
     EXPECT_NEAR(Red(PixelAt(full, 150, 100)), 150 * 255 / 299, 6);
     myDisposeGWorld(full, false);
 
     CPoint_AC fullSize;
-    GWorldPtr half = getGWorldFromFileSpec(spec, 2, fullSize);
+    GWorldPtr half = getGWorldFromFileSpec(fileSpec, 2, fullSize);
     ASSERT_NE(half, nullptr);
     EXPECT_EQ(WorldWidth(half), 150);
     EXPECT_EQ(WorldHeight(half), 100);
@@ -158,8 +158,8 @@ TEST_F(QuickTimeReadingTest, ScaledPictureHasALongerSideOf128)
     for (const auto& c : cases) {
         JPEGOptions quick;
         quick.quality = 40;
-        const FSSpec spec = WriteImage("s.jpg", MakeJPEG(c.width, c.height, quick));
-        PicHandle picture = getScaledPicHandleFromFileSpec(spec);
+        const FSSpec fileSpec = WriteImage("s.jpg", MakeJPEG(c.width, c.height, quick));
+        PicHandle picture = getScaledPicHandleFromFileSpec(fileSpec);
         ASSERT_NE(picture, nullptr) << c.width << " x " << c.height;
         const Rect frame = PictureFrame(picture);
         EXPECT_EQ(frame.right - frame.left, c.pictureWidth) << c.width << " x " << c.height;
@@ -200,19 +200,19 @@ TEST_F(QuickTimeReadingTest, NoImageGivesNullFromEveryReader)
         { "cut.png", Bytes(png.begin(), png.begin() + std::ptrdiff_t(png.size() * 3 / 4)), true },
     };
     for (const auto& c : cases) {
-        FSSpec spec = WriteImage(c.name, c.bytes);
-        EXPECT_EQ(isValidQTFile(spec), c.valid) << c.name;
+        FSSpec fileSpec = WriteImage(c.name, c.bytes);
+        EXPECT_EQ(isValidQTFile(fileSpec), c.valid) << c.name;
         short dpi = 0;
         CPoint_AC size;
-        EXPECT_EQ(getGWorldFromFileSpec(spec, dpi), nullptr) << c.name;
-        EXPECT_EQ(getGWorldFromFileSpec(spec), nullptr) << c.name;
-        EXPECT_EQ(getGWorldFromFileSpec(spec, 8, size), nullptr) << c.name;
-        EXPECT_EQ(getGWorldFromFileSpecWithoutColorsyncProfile(spec, 2, size), nullptr) << c.name;
-        EXPECT_EQ(ReadFileNew(&spec), nullptr) << c.name;
-        EXPECT_EQ(getScaledPicHandleFromFileSpec(spec), nullptr) << c.name;
-        EXPECT_EQ(getTNGWorldFromFileSpec(spec), nullptr) << c.name;
+        EXPECT_EQ(getGWorldFromFileSpec(fileSpec, dpi), nullptr) << c.name;
+        EXPECT_EQ(getGWorldFromFileSpec(fileSpec), nullptr) << c.name;
+        EXPECT_EQ(getGWorldFromFileSpec(fileSpec, 8, size), nullptr) << c.name;
+        EXPECT_EQ(getGWorldFromFileSpecWithoutColorsyncProfile(fileSpec, 2, size), nullptr) << c.name;
+        EXPECT_EQ(ReadFileNew(&fileSpec), nullptr) << c.name;
+        EXPECT_EQ(getScaledPicHandleFromFileSpec(fileSpec), nullptr) << c.name;
+        EXPECT_EQ(getTNGWorldFromFileSpec(fileSpec), nullptr) << c.name;
         if (!c.valid) {
-            EXPECT_EQ(getPicHandleFromFileSpec(spec), nullptr) << c.name;
+            EXPECT_EQ(getPicHandleFromFileSpec(fileSpec), nullptr) << c.name;
         }
     }
     EXPECT_TRUE(fAlerts.Alerts().empty());
