@@ -14,6 +14,7 @@
 //   - `vipsthumbnail --size 3000` to a .v file (and `--size 160` for the
 //     thumbnail), start-up subtracted the same way.
 
+#include "imaging/ColorSyncPrefs.h"
 #include "imaging/ImageFile.h"
 #include "imaging/QuickTimeReading.h"
 
@@ -101,18 +102,31 @@ void BM_Preview_Ours_CImageFile(benchmark::State& state)
     }
 }
 
-void BM_Preview_Ours_GWorldProfileOff(benchmark::State& state)
+void ReadPreviewWorld(benchmark::State& state, bool applyEmbeddedProfile)
 {
     const Files& files = TheFiles();
+    const SInt16 saved = getMyColorSyncPrefs()->applyEmbeddedProfile;
+    getMyColorSyncPrefs()->applyEmbeddedProfile = applyEmbeddedProfile ? 1 : 0;
     for (auto _ : state) {
         CPoint_AC size;
         GWorldPtr world = getGWorldFromFileSpec(files.fileSpec, 2, size);
         if (!world) {
             state.SkipWithError("the preview could not be read");
-            return;
+            break;
         }
         myDisposeGWorld(world, false);
     }
+    getMyColorSyncPrefs()->applyEmbeddedProfile = saved;
+}
+
+void BM_Preview_Ours_GWorldProfileOff(benchmark::State& state)
+{
+    ReadPreviewWorld(state, false);
+}
+
+void BM_Preview_Ours_GWorldProfileOn(benchmark::State& state)
+{
+    ReadPreviewWorld(state, true);
 }
 
 void BM_Thumbnail_Ours(benchmark::State& state)
@@ -211,6 +225,7 @@ void BM_Thumbnail_Vips(benchmark::State& state)
 
 BENCHMARK(BM_Preview_Ours_CImageFile)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview_Ours_GWorldProfileOff)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview_Ours_GWorldProfileOn)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview_Floor)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview_Djpeg)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview_Vips)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

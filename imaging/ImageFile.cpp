@@ -68,6 +68,7 @@ void CImageFile::Open(FSRef* fileFSRef, Form form)
 {
     CocoaContext context;
     InstallReaderScaler();
+    InstallProfileCMYKConversion();
     const QUrl url = URLFromFSRef(fileFSRef);
     if (url.isEmpty())
         NSLog("CImageFile(FSRef *fileFSRef) CFURLCreateFromFSRef returned NIL???");

@@ -30,6 +30,7 @@ public:
     explicit Importer(const FSSpec& fileSpec)
     {
         InstallReaderScaler();
+        InstallProfileCMYKConversion();
         if (IsQuickTimeAvail(nullptr) && GetGraphicsImporterForFile(&fileSpec, &fImporter) != noErr)
             fImporter = nullptr;
     }

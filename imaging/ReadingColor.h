@@ -19,3 +19,9 @@ void MatchWorldFromEmbeddedProfile(GWorldPtr world, Handle profile);
 // with an embedded profile keeps it (CGImageCreateCopyWithDefaultSpace).
 // A new reference.
 CGImageRef CopyImageWithDefaultSpace(CGImageRef image);
+
+// Installs, once, the CMYK conversion of the image codecs: through the
+// file's embedded CMYK profile when embedded profiles are applied, else
+// through the user's default CMYK profile when one is set, else the plain
+// formula. Every reader calls this before it reads (main thread).
+void InstallProfileCMYKConversion();

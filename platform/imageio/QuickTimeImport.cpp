@@ -186,8 +186,6 @@ ComponentResult GraphicsImportDraw(GraphicsImportComponent gi)
 
     // Into the port's pixels, clipped to them.
     PixMapHandle pm = GetPortPixMap(gi->port);
-    Rect pixBounds;
-    GetPixBounds(pm, &pixBounds);
     Rect portRect;
     GetPortBounds(gi->port, &portRect);
     Rect visible;
@@ -205,7 +203,6 @@ ComponentResult GraphicsImportDraw(GraphicsImportComponent gi)
         std::memcpy(dst, src, columns * 4);
     }
     SetPixelsState(pm, state);
-    (void)pixBounds;
     return noErr;
 }
 

@@ -7,6 +7,10 @@
 #include "imaging/Offscreen.h"
 #include "imageio/ImageIO.h"
 #include "support/TestProfiles.h"
+#include "imaging/ColorSyncPrefs.h"
+#include "system/UserDefaults.h"
+
+#include <lcms2.h>
 
 #include <gtest/gtest.h>
 
@@ -304,4 +308,82 @@ TEST_F(ImageFileTest, EmbeddedProfileIsIgnoredWithThePreferenceOff)
     EXPECT_TRUE(CGColorSpaceCopyICCProfile(CGImageGetColorSpace(image)).isEmpty());
     EXPECT_EQ(CGColorSpaceGetModel(CGImageGetColorSpace(image)), kCGColorSpaceModelRGB);
     CGImageRelease(image);
+}
+
+namespace {
+
+// A CMYK output profile that sends every ink amount to one colour: a file
+// read through it comes out in one colour all over.
+Bytes GreyingCMYKProfile()
+{
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsUInt16Number table[16 * 3];
+    for (int i = 0; i < 16; ++i) {
+        table[3 * i] = 0x7FFF;
+        table[3 * i + 1] = 0x8080;
+        table[3 * i + 2] = 0x8080;
+    }
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocCLut16bit(nullptr, 2, 4, 3, table));
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsPipelineFree(lut);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// Green at the top and bottom of the image's middle column.
+std::pair<int, int> GreenTopAndBottom(const std::string& name)
+{
+    FSRef ref = RefFor(name);
+    CImageFile file(&ref);
+    CGImageRef image = file.GetCurrentCGImage();
+    if (!image)
+        return { -1, -1 };
+    const std::vector<UInt32> pixels = PixelsOf(image);
+    const size_t w = CGImageGetWidth(image), h = CGImageGetHeight(image);
+    CGImageRelease(image);
+    return { int((pixels[2 * w + w / 2] >> 8) & 0xFF), int((pixels[(h - 3) * w + w / 2] >> 8) & 0xFF) };
+}
+
+} // namespace
+
+// CMYK goes through the default CMYK profile when one is set (else the
+// plain formula), and through the file's own profile only when embedded
+// profiles are applied.
+TEST_F(ImageFileTest, CMYKGoesThroughTheRightProfile)
+{
+    const Bytes profile = GreyingCMYKProfile();
+    const std::string path = vorltest::WriteProfileFile(vorltest::TestRoot() + "/profiles", "grey.icc", profile);
+    JPEGOptions plain;
+    plain.color = JPEGColor::kCMYK;
+    JPEGOptions embedded = plain;
+    embedded.iccProfile = profile;
+    WriteImage("plain.jpg", MakeJPEG(40, 40, plain));
+    WriteImage("embedded.jpg", MakeJPEG(40, 40, embedded));
+    const SInt16 saved = getMyColorSyncPrefs()->applyEmbeddedProfile;
+
+    getMyColorSyncPrefs()->applyEmbeddedProfile = 0;
+    auto [top, bottom] = GreenTopAndBottom("plain.jpg");
+    EXPECT_GT(bottom - top, 150) << "the plain formula keeps the pattern";
+    std::tie(top, bottom) = GreenTopAndBottom("embedded.jpg");
+    EXPECT_GT(bottom - top, 150) << "the embedded profile is ignored with the preference off";
+
+    UserDefaults::standardUserDefaults().setObject(PlistValue(QString::fromStdString(path)),
+        QStringLiteral("DefaultCMYKProfile"));
+    std::tie(top, bottom) = GreenTopAndBottom("plain.jpg");
+    EXPECT_NEAR(top, bottom, 4) << "through the default CMYK profile";
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("DefaultCMYKProfile"));
+
+    getMyColorSyncPrefs()->applyEmbeddedProfile = 1;
+    std::tie(top, bottom) = GreenTopAndBottom("embedded.jpg");
+    EXPECT_NEAR(top, bottom, 4) << "through the embedded profile";
+    getMyColorSyncPrefs()->applyEmbeddedProfile = saved;
 }

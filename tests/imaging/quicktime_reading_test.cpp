@@ -7,6 +7,7 @@
 
 #include "base/MacMemory.h"
 #include "graphics/Pictures.h"
+#include "imaging/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
 #include "preview/ThumbnailSize.h"
 
@@ -216,4 +217,51 @@ TEST_F(QuickTimeReadingTest, NoImageGivesNullFromEveryReader)
         }
     }
     EXPECT_TRUE(fAlerts.Alerts().empty());
+}
+
+// With applyEmbeddedProfile on, the reducing reader goes through the
+// importer: reduction 8 brings the image near the thumbnail size (never
+// below a factor of 1), and a PNG keeps its alpha.
+TEST_F(QuickTimeReadingTest, ProfilePreferenceOnReadsThroughTheImporter)
+{
+    const SInt16 saved = getMyColorSyncPrefs()->applyEmbeddedProfile;
+    getMyColorSyncPrefs()->applyEmbeddedProfile = 1;
+    const struct {
+        int width, height;
+        short thumbWidth, thumbHeight;
+        int worldWidth, worldHeight;
+    } cases[] = {
+        { 3000, 2000, 150, 100, 157, 105 }, // factor trunc(20 - 1) = 19
+        { 200, 100, 80, 80, 200, 100 },     // trunc(1.25 - 1) = 0: read at full size
+        { 640, 480, 80, 80, 128, 96 },      // trunc(6 - 1) = 5
+    };
+    for (const auto& c : cases) {
+        setThumbnailSize(CPoint_AC(c.thumbWidth, c.thumbHeight));
+        JPEGOptions quick;
+        quick.quality = 40;
+        const FSSpec fileSpec = WriteImage("r.jpg", MakeJPEG(c.width, c.height, quick));
+        CPoint_AC fullSize;
+        GWorldPtr world = getGWorldFromFileSpec(fileSpec, 8, fullSize);
+        ASSERT_NE(world, nullptr) << c.width << " x " << c.height;
+        EXPECT_EQ(WorldWidth(world), c.worldWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(WorldHeight(world), c.worldHeight) << c.width << " x " << c.height;
+        EXPECT_EQ(fullSize.h, c.width);
+        EXPECT_EQ(fullSize.v, c.height);
+        EXPECT_TRUE(AllAlpha(world, 0));
+        myDisposeGWorld(world, false);
+    }
+    const FSSpec png = WriteImage("a.png", MakePNG(120, 80, PNGKind::kRGBA));
+    GWorldPtr withAlpha = getGWorldFromFileSpec(png);
+    ASSERT_NE(withAlpha, nullptr);
+    EXPECT_EQ(Alpha(PixelAt(withAlpha, 119, 40)), 255);
+    EXPECT_EQ(Alpha(PixelAt(withAlpha, 0, 40)), 0);
+    myDisposeGWorld(withAlpha, false);
+
+    // Off: through a picture, which carries colour only.
+    getMyColorSyncPrefs()->applyEmbeddedProfile = 0;
+    GWorldPtr throughPicture = getGWorldFromFileSpec(png);
+    ASSERT_NE(throughPicture, nullptr);
+    EXPECT_TRUE(AllAlpha(throughPicture, 0));
+    myDisposeGWorld(throughPicture, false);
+    getMyColorSyncPrefs()->applyEmbeddedProfile = saved;
 }
