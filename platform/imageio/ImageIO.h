@@ -7,7 +7,9 @@
 //
 // A source reads the file once when it is made; the image, thumbnail and
 // properties calls decode from those bytes. Sources are independent of one
-// another and may be used on any thread, one thread per source at a time.
+// another; the decoders keep no shared state, but the CMYK conversion the
+// imaging library installs reads preferences and profiles of the main
+// thread, so sources of CMYK files are read there.
 
 #include "graphics/CoreGraphics.h"
 #include "system/PlistValue.h"
