@@ -4,10 +4,10 @@
 
 #include "imaging/ImageFileTestSupport.h"
 
+#include "imaging/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
 #include "imageio/ImageIO.h"
 #include "support/TestProfiles.h"
-#include "imaging/ColorSyncPrefs.h"
 #include "system/UserDefaults.h"
 
 #include <lcms2.h>
@@ -22,9 +22,18 @@ using namespace imagefixtures;
 
 namespace {
 
+// Each test starts with applyEmbeddedProfile off, as the factory record has it.
 class ImageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { vorltest::EnsureQtApplication(); }
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        fSaved = getMyColorSyncPrefs()->applyEmbeddedProfile;
+        getMyColorSyncPrefs()->applyEmbeddedProfile = 0;
+    }
+    void TearDown() override { getMyColorSyncPrefs()->applyEmbeddedProfile = fSaved; }
+
+    SInt16 fSaved { 0 };
 };
 
 // The image's pixels as host-order words (alpha in bits 24-31), row 0 the top.
@@ -368,9 +377,6 @@ TEST_F(ImageFileTest, CMYKGoesThroughTheRightProfile)
     embedded.iccProfile = profile;
     WriteImage("plain.jpg", MakeJPEG(40, 40, plain));
     WriteImage("embedded.jpg", MakeJPEG(40, 40, embedded));
-    const SInt16 saved = getMyColorSyncPrefs()->applyEmbeddedProfile;
-
-    getMyColorSyncPrefs()->applyEmbeddedProfile = 0;
     auto [top, bottom] = GreenTopAndBottom("plain.jpg");
     EXPECT_GT(bottom - top, 150) << "the plain formula keeps the pattern";
     std::tie(top, bottom) = GreenTopAndBottom("embedded.jpg");
@@ -385,5 +391,4 @@ TEST_F(ImageFileTest, CMYKGoesThroughTheRightProfile)
     getMyColorSyncPrefs()->applyEmbeddedProfile = 1;
     std::tie(top, bottom) = GreenTopAndBottom("embedded.jpg");
     EXPECT_NEAR(top, bottom, 4) << "through the embedded profile";
-    getMyColorSyncPrefs()->applyEmbeddedProfile = saved;
 }

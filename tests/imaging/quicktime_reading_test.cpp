@@ -21,11 +21,22 @@ using namespace imagefixtures;
 
 namespace {
 
+// Each test starts with applyEmbeddedProfile off, as the factory record has it.
 class QuickTimeReadingTest : public ::testing::Test {
 protected:
-    void SetUp() override { vorltest::EnsureQtApplication(); }
-    void TearDown() override { setThumbnailSize(CPoint_AC(80, 80)); }
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        fSaved = getMyColorSyncPrefs()->applyEmbeddedProfile;
+        getMyColorSyncPrefs()->applyEmbeddedProfile = 0;
+    }
+    void TearDown() override
+    {
+        setThumbnailSize(CPoint_AC(80, 80));
+        getMyColorSyncPrefs()->applyEmbeddedProfile = fSaved;
+    }
 
+    SInt16 fSaved { 0 };
     vorltest::RecordingAlertPresenter fAlerts;
 };
 
@@ -224,7 +235,6 @@ TEST_F(QuickTimeReadingTest, NoImageGivesNullFromEveryReader)
 // below a factor of 1), and a PNG keeps its alpha.
 TEST_F(QuickTimeReadingTest, ProfilePreferenceOnReadsThroughTheImporter)
 {
-    const SInt16 saved = getMyColorSyncPrefs()->applyEmbeddedProfile;
     getMyColorSyncPrefs()->applyEmbeddedProfile = 1;
     const struct {
         int width, height;
@@ -263,5 +273,4 @@ TEST_F(QuickTimeReadingTest, ProfilePreferenceOnReadsThroughTheImporter)
     ASSERT_NE(throughPicture, nullptr);
     EXPECT_TRUE(AllAlpha(throughPicture, 0));
     myDisposeGWorld(throughPicture, false);
-    getMyColorSyncPrefs()->applyEmbeddedProfile = saved;
 }
