@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct InputSpec {
+struct FilterInput {
     const char* key;
     enum class Type { Number, Vector, Data } type;
     double number { 0 };
@@ -22,17 +22,17 @@ struct InputSpec {
     double sliderMax { 0 };
 };
 
-InputSpec Number(const char* key, double value, double sliderMin, double sliderMax)
+FilterInput Number(const char* key, double value, double sliderMin, double sliderMax)
 {
-    return { key, InputSpec::Type::Number, value, {}, true, sliderMin, sliderMax };
+    return { key, FilterInput::Type::Number, value, {}, true, sliderMin, sliderMax };
 }
-InputSpec Vector(const char* key, CIVector value)
+FilterInput Vector(const char* key, CIVector value)
 {
-    return { key, InputSpec::Type::Vector, 0, value };
+    return { key, FilterInput::Type::Vector, 0, value };
 }
-InputSpec Data(const char* key)
+FilterInput Data(const char* key)
 {
-    return { key, InputSpec::Type::Data };
+    return { key, FilterInput::Type::Data };
 }
 
 // An identity cube of two points per side, as the colour cube starts.
@@ -54,7 +54,7 @@ using Values = std::vector<CIValue>;
 
 struct FilterKind {
     const char* name;
-    std::vector<InputSpec> inputs;
+    std::vector<FilterInput> inputs;
     // The step over `input`, or nil when the values cannot be used. The
     // values are in the order of `inputs`.
     CIImage (*apply)(const CIImage& input, const Values& values);
@@ -180,27 +180,27 @@ const FilterKind kKinds[] = {
     { "CIColorCube", { Number("inputCubeDimension", 2, 2, 64), Data("inputCubeData") }, ApplyCube },
 };
 
-CIValue DefaultOf(const InputSpec& input)
+CIValue DefaultOf(const FilterInput& input)
 {
     switch (input.type) {
-    case InputSpec::Type::Number:
+    case FilterInput::Type::Number:
         return input.number;
-    case InputSpec::Type::Vector:
+    case FilterInput::Type::Vector:
         return input.vector;
-    case InputSpec::Type::Data:
+    case FilterInput::Type::Data:
         return IdentityCube2();
     }
     return {};
 }
 
-bool Fits(const InputSpec& input, const CIValue& value)
+bool Fits(const FilterInput& input, const CIValue& value)
 {
     switch (input.type) {
-    case InputSpec::Type::Number:
+    case FilterInput::Type::Number:
         return std::holds_alternative<double>(value);
-    case InputSpec::Type::Vector:
+    case FilterInput::Type::Vector:
         return std::holds_alternative<CIVector>(value);
-    case InputSpec::Type::Data:
+    case FilterInput::Type::Data:
         return std::holds_alternative<QByteArray>(value);
     }
     return false;
