@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 unsigned char myLUT[3][256];
@@ -42,6 +43,28 @@ inline unsigned char Grey(unsigned red, unsigned green, unsigned blue)
     const int level = int(sum);
     return static_cast<unsigned char>(level < 0 ? 0 : level > 255 ? 255 : level);
 }
+
+// A pixel's four bytes (alpha, red, green, blue) as one word, byte k in bits
+// 8k ... 8k + 7 (this system is little-endian), so that a pass reads and
+// writes each pixel once.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+constexpr UInt32 kAlphaByte = 0xFF;
+
+inline UInt32 LoadBytes(const unsigned char* p)
+{
+    UInt32 word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+inline void StoreBytes(unsigned char* p, UInt32 word)
+{
+    std::memcpy(p, &word, 4);
+}
+
+inline unsigned Byte1(UInt32 w) { return (w >> 8) & 0xFF; }
+inline unsigned Byte2(UInt32 w) { return (w >> 16) & 0xFF; }
+inline unsigned Byte3(UInt32 w) { return w >> 24; }
 
 // The pixels of one or two worlds of the same size, open for a pass: bytes
 // alpha, red, green, blue per pixel. `dst` may be `src`.
@@ -113,9 +136,9 @@ void MapThroughTables(const WorldPass& pass, const unsigned char (*tables)[256])
     const long width = pass.width();
     pass.EachRow([&](const unsigned char* s, unsigned char* d) {
         for (long x = 0; x < width; ++x, s += 4, d += 4) {
-            d[1] = tables[0][s[1]];
-            d[2] = tables[1][s[2]];
-            d[3] = tables[2][s[3]];
+            const UInt32 in = LoadBytes(s);
+            StoreBytes(d, (LoadBytes(d) & kAlphaByte) | UInt32(tables[0][Byte1(in)]) << 8
+                           | UInt32(tables[1][Byte2(in)]) << 16 | UInt32(tables[2][Byte3(in)]) << 24);
         }
     });
 }
@@ -156,8 +179,10 @@ short doGrayScaleTheImageInGWorld(GWorldPtr world)
         return -1;
     const long width = pass.width();
     pass.EachRow([&](const unsigned char*, unsigned char* p) {
-        for (long x = 0; x < width; ++x, p += 4)
-            p[1] = p[2] = p[3] = Grey(p[1], p[2], p[3]);
+        for (long x = 0; x < width; ++x, p += 4) {
+            const UInt32 in = LoadBytes(p);
+            StoreBytes(p, (in & kAlphaByte) | UInt32(Grey(Byte1(in), Byte2(in), Byte3(in))) * 0x01010100u);
+        }
     });
     return 0;
 }
@@ -238,8 +263,10 @@ bool ConvertOffscreenToSepiaNew(GWorldPtr src, myImageColorAdjustInfo tint, GWor
             const long width = pass.width();
             pass.EachRow([&](const unsigned char*, unsigned char* p) {
                 for (long x = 0; x < width; ++x, p += 4) {
-                    const unsigned char level = Grey(p[1], p[2], p[3]);
-                    p[1] = tables[0][level], p[2] = tables[1][level], p[3] = tables[2][level];
+                    const UInt32 in = LoadBytes(p);
+                    const unsigned char level = Grey(Byte1(in), Byte2(in), Byte3(in));
+                    StoreBytes(p, (in & kAlphaByte) | UInt32(tables[0][level]) << 8 | UInt32(tables[1][level]) << 16
+                                      | UInt32(tables[2][level]) << 24);
                 }
             });
             return true;
