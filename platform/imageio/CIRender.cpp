@@ -49,6 +49,18 @@ struct Plan {
 
 bool BuildPlan(const std::shared_ptr<const Node>& top, Plan& plan, int bands);
 
+// Buffers of one band, kept from strip to strip: a neighbourhood stage's
+// input and working rows would otherwise be allocated (and their pages
+// touched afresh) for every strip.
+struct Scratch {
+    explicit Scratch(const Plan& plan)
+        : buffers(plan.stages.size() * 3)
+    {
+    }
+    std::vector<float>& at(size_t stage, size_t k) { return buffers[stage * 3 + k]; }
+    std::vector<std::vector<float>> buffers;
+};
+
 // ---- Reading sources ---------------------------------------------------------
 
 struct UnitTable {
@@ -184,7 +196,7 @@ void ApplyOps(const std::vector<const PointOp*>& ops, float* pixels, size_t coun
 
 // ---- Producing rows ----------------------------------------------------------
 
-void Produce(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out);
+void Produce(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out, Scratch& scratch);
 
 void SampleTransform(const Plan& plan, const Stage& s, long y0, long y1, float* out)
 {
@@ -232,13 +244,16 @@ void SampleTransform(const Plan& plan, const Stage& s, long y0, long y1, float* 
 
 // Luminance sharpening: the luma less its 3 x 3 binomial blur, times the
 // sharpness, added to each of R, G and B.
-void Sharpen(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out)
+void Sharpen(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out, Scratch& scratch)
 {
     const long width = plan.width, height = plan.height;
     const long a0 = std::max(0L, y0 - 1), a1 = std::min(height, y1 + 1);
-    std::vector<float> in;
-    Produce(plan, stage - 1, a0, a1, in);
-    std::vector<float> luma(size_t(a1 - a0) * size_t(width)), across(luma.size());
+    std::vector<float>& in = scratch.at(stage, 0);
+    Produce(plan, stage - 1, a0, a1, in, scratch);
+    std::vector<float>& luma = scratch.at(stage, 1);
+    std::vector<float>& across = scratch.at(stage, 2);
+    luma.resize(size_t(a1 - a0) * size_t(width));
+    across.resize(luma.size());
     for (size_t i = 0; i < luma.size(); ++i)
         luma[i] = kLumaR * in[i * 4] + kLumaG * in[i * 4 + 1] + kLumaB * in[i * 4 + 2];
     for (long r = 0; r < a1 - a0; ++r) {
@@ -270,17 +285,18 @@ void Sharpen(const Plan& plan, size_t stage, long y0, long y1, std::vector<float
 }
 
 // Gaussian blur of premultiplied colour, rows then columns, edges clamped.
-void Blur(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out)
+void Blur(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out, Scratch& scratch)
 {
     const Stage& s = plan.stages[stage];
     const long width = plan.width, height = plan.height, h = s.halo;
     const long a0 = std::max(0L, y0 - h), a1 = std::min(height, y1 + h);
-    std::vector<float> in;
-    Produce(plan, stage - 1, a0, a1, in);
+    std::vector<float>& in = scratch.at(stage, 0);
+    Produce(plan, stage - 1, a0, a1, in, scratch);
     for (size_t i = 0; i < in.size(); i += 4)
         in[i] *= in[i + 3], in[i + 1] *= in[i + 3], in[i + 2] *= in[i + 3];
     const float* k = s.kernel.data();
-    std::vector<float> across(in.size());
+    std::vector<float>& across = scratch.at(stage, 1);
+    across.resize(in.size());
     for (long r = 0; r < a1 - a0; ++r) {
         const float* row = in.data() + size_t(r) * size_t(width) * 4;
         float* o = across.data() + size_t(r) * size_t(width) * 4;
@@ -313,7 +329,7 @@ void Blur(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& 
     }
 }
 
-void Produce(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out)
+void Produce(const Plan& plan, size_t stage, long y0, long y1, std::vector<float>& out, Scratch& scratch)
 {
     const Stage& s = plan.stages[stage];
     switch (s.kind) {
@@ -326,23 +342,25 @@ void Produce(const Plan& plan, size_t stage, long y0, long y1, std::vector<float
         SampleTransform(plan, s, y0, y1, out.data());
         return;
     case Node::Kind::Point:
-        Produce(plan, stage - 1, y0, y1, out);
+        Produce(plan, stage - 1, y0, y1, out, scratch);
         ApplyOps(s.ops, out.data(), size_t(y1 - y0) * size_t(plan.width));
         return;
     case Node::Kind::Sharpen:
-        Sharpen(plan, stage, y0, y1, out);
+        Sharpen(plan, stage, y0, y1, out, scratch);
         return;
     case Node::Kind::Blur:
-        Blur(plan, stage, y0, y1, out);
+        Blur(plan, stage, y0, y1, out, scratch);
         return;
     }
 }
 
-// Rows per strip: enough that a neighbourhood filter's margins stay a small
-// share of the work, few enough that a strip stays in the caches.
+// Rows per strip: few enough that a strip's floats (about 32,768 pixels)
+// stay in the caches, enough that a neighbourhood filter's margins stay a
+// small share of the work.
 long StripRows(const Plan& plan)
 {
-    return std::clamp(4L * plan.totalHalo, 32L, 256L);
+    const long cached = std::max(1L, 32768L / std::max(1L, plan.width));
+    return std::clamp(std::max(8L * plan.totalHalo, cached), 1L, 256L);
 }
 
 // ---- Bands -----------------------------------------------------------------------
@@ -385,9 +403,10 @@ void ProduceAll(const Plan& plan, std::vector<float>& all, int bands)
     const long strip = StripRows(plan);
     RunBands(plan.height, bands, [&](long first, long last) {
         std::vector<float> rows;
+        Scratch scratch(plan);
         for (long y = first; y < last; y += strip) {
             const long end = std::min(last, y + strip);
-            Produce(plan, plan.stages.size() - 1, y, end, rows);
+            Produce(plan, plan.stages.size() - 1, y, end, rows, scratch);
             std::memcpy(all.data() + size_t(y) * size_t(plan.width) * 4, rows.data(),
                         size_t(end - y) * size_t(plan.width) * 4 * sizeof(float));
         }
@@ -557,9 +576,10 @@ void Render(const CIImage& image, long x, long y, long width, long height, unsig
     const long strip = StripRows(plan);
     RunBands(r1 - r0, bands, [&](long first, long last) {
         std::vector<float> rows;
+        Scratch scratch(plan);
         for (long r = r0 + first; r < r0 + last; r += strip) {
             const long end = std::min(r0 + last, r + strip);
-            Produce(plan, plan.stages.size() - 1, r, end, rows);
+            Produce(plan, plan.stages.size() - 1, r, end, rows, scratch);
             for (long k = r; k < end; ++k)
                 StoreRow(rows.data() + (size_t(k - r) * size_t(plan.width) + size_t(c0)) * 4, c1 - c0,
                          out + size_t(outTop + (k - r0)) * rowBytes + size_t(outLeft) * 4, layout, blend);
