@@ -10,6 +10,7 @@
 #include "imaging/WorkerPool.h"
 
 #include "imaging/WorldHelpers.h"
+#include "support/ImageBytes.h"
 #include "support/TestEnvironment.h"
 
 #include "graphics/QDOffscreen.h"
@@ -41,12 +42,7 @@ Pixels Pattern(size_t width, size_t height)
 
 Pixels Bytes(CGImageRef image)
 {
-    const auto* p = static_cast<const unsigned char*>(CGDataProviderGetBytePtr(CGImageGetDataProvider(image)));
-    Pixels out;
-    for (size_t y = 0; y < CGImageGetHeight(image); ++y)
-        out.insert(out.end(), p + y * CGImageGetBytesPerRow(image),
-                   p + y * CGImageGetBytesPerRow(image) + CGImageGetWidth(image) * 4);
-    return out;
+    return vorltest::ImageBytes(image);
 }
 
 PlistValue Settings(size_t width, size_t height, std::initializer_list<std::pair<const char*, double>> values)
@@ -156,24 +152,7 @@ TEST(ColorCorrection, ManagerCorrectsAnImage9000PixelsWide)
 
 CGImageRef ImageOf(const Pixels& rgba, size_t width, size_t height, bool* freed = nullptr)
 {
-    struct Owned {
-        Pixels bytes;
-        bool* freed;
-    };
-    auto* owned = new Owned { rgba, freed };
-    CGDataProviderRef provider = CGDataProviderCreateWithData(owned, owned->bytes.data(), owned->bytes.size(),
-                                                              [](void* info, const void*, size_t) {
-                                                                  auto* o = static_cast<Owned*>(info);
-                                                                  if (o->freed)
-                                                                      *o->freed = true;
-                                                                  delete o;
-                                                              });
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space, kCGImageAlphaLast, provider, nullptr,
-                                     false, kCGRenderingIntentDefault);
-    CGColorSpaceRelease(space);
-    CGDataProviderRelease(provider);
-    return image;
+    return vorltest::MakeRGBAImage(rgba, width, height, kCGImageAlphaLast, freed);
 }
 
 // Gamma 2 with red 1.2: the manager applies gamma before the matrix

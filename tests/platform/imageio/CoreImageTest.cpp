@@ -5,6 +5,8 @@
 
 #include "imageio/CoreImage.h"
 
+#include "support/ImageBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,24 +25,12 @@ void FreeVector(void* info, const void*, size_t)
 
 CGImageRef MakeImage(const Pixels& rgba, size_t width, size_t height, CGBitmapInfo info = kCGImageAlphaLast)
 {
-    auto* copy = new Pixels(rgba);
-    CGDataProviderRef provider = CGDataProviderCreateWithData(copy, copy->data(), copy->size(), FreeVector);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    CGImageRef image = CGImageCreate(width, height, 8, 32, width * 4, space, info, provider, nullptr, false,
-                                     kCGRenderingIntentDefault);
-    CGColorSpaceRelease(space);
-    CGDataProviderRelease(provider);
-    return image;
+    return vorltest::MakeRGBAImage(rgba, width, height, info);
 }
 
 Pixels Bytes(CGImageRef image)
 {
-    const auto* p = static_cast<const unsigned char*>(CGDataProviderGetBytePtr(CGImageGetDataProvider(image)));
-    Pixels out;
-    for (size_t y = 0; y < CGImageGetHeight(image); ++y)
-        out.insert(out.end(), p + y * CGImageGetBytesPerRow(image),
-                   p + y * CGImageGetBytesPerRow(image) + CGImageGetWidth(image) * 4);
-    return out;
+    return vorltest::ImageBytes(image);
 }
 
 Pixels Render(const CIImage& image, int bands = 1)
