@@ -126,16 +126,34 @@ CIImage Through(CIImage image, std::initializer_list<CIFilter*> filters)
 
 } // namespace
 
+void ImageFilter::setProfile(ProfilePtr profile)
+{
+    mProfile = std::move(profile);
+    if (!mProfile) {
+        mCIColorCube.reset();
+        return;
+    }
+    constexpr std::size_t kGridPoints = 32;
+    CIFilter& cube = Filter(mCIColorCube, "CIColorCube");
+    cube.setValue(mProfile->dataForCISoftproofTextureWithGridSize(kGridPoints), QStringLiteral("inputCubeData"));
+    cube.setValue(double(kGridPoints), QStringLiteral("inputCubeDimension"));
+}
+
 CGImageRef ImageFilter::createCGImage()
 {
     CocoaContext scope;
     if (!mImage)
         return nullptr;
     const size_t width = CGImageGetWidth(mImage), height = CGImageGetHeight(mImage);
-    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    ProfilePtr profile = mProfile ? mProfile : Profile::profileWithGenericRGB();
+    CGColorSpaceRef space = profile ? profile->colorspace() : nullptr;
+    const CGColorSpaceModel model = space ? CGColorSpaceGetModel(space) : kCGColorSpaceModelRGB;
+    if (model != kCGColorSpaceModelRGB) {
+        NSLog("ImageFilter: no bitmap in a colour space of model %d", int(model));
+        return nullptr;
+    }
     CGContextRef bitmap = CGBitmapContextCreate(nullptr, width, height, 8, width * 4, space,
                                                 kCGImageAlphaPremultipliedLast);
-    CGColorSpaceRelease(space);
     if (!bitmap) {
         NSLog("ImageFilter: no bitmap of %zu x %zu", width, height);
         return nullptr;

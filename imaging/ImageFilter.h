@@ -6,6 +6,8 @@
 // luminance sharpening, gamma, hue, Gaussian blur. An ImageFilter lives for
 // one rendering; main thread only.
 
+#include "imaging/Profile.h"
+
 #include "imageio/CoreImage.h"
 
 #include <memory>
@@ -37,8 +39,16 @@ public:
     void setGreenness(float green);
     void setBlueness(float blue);
 
-    // The chain rendered at the image's size into a bitmap with premultiplied
-    // alpha last; a new image the caller owns, null without an image.
+    // Keeps the profile. With one, the colour-cube filter is made and loaded
+    // with the profile's soft-proof cube of 32 points a side; without one it
+    // is dropped.
+    void setProfile(ProfilePtr profile);
+
+    // The chain rendered at the image's size in the colour space of the
+    // filter's profile (the generic RGB profile when it has none): an RGB
+    // profile gives a bitmap with premultiplied alpha last. A new image the
+    // caller owns; null without an image, and for a grey or CMYK profile,
+    // whose bitmaps Core Graphics does not make here.
     CGImageRef createCGImage();
     // The Core Image image moved by the transform and passed through the
     // exposure, colour-controls, colour-cube and sharpening filters that
@@ -52,6 +62,7 @@ public:
     // The filters made so far (null until first set), for those who look.
     const CIFilter* colorControls() const { return mCIColorControls.get(); }
     const CIFilter* colorMatrix() const { return mCIColorMatrix.get(); }
+    const CIFilter* colorCube() const { return mCIColorCube.get(); }
 
 private:
     explicit ImageFilter(CGImageRef image, CIImage ciImage);
@@ -60,6 +71,7 @@ private:
 
     CGImageRef mImage { nullptr };
     CIImage mCIImage;
+    ProfilePtr mProfile;
     std::unique_ptr<CIFilter> mCIColorControls;
     std::unique_ptr<CIFilter> mCISharpnessControls;
     std::unique_ptr<CIFilter> mCIGammaControls;
