@@ -229,6 +229,22 @@ TEST(ColorCorrection, BlurMyImageReleasesItsInputOrHandsItBack)
     EXPECT_EQ(Bytes(blurred), flat);
     CGImageRelease(blurred);
     EXPECT_EQ(blurMyImage(nullptr, 4), nullptr);
+
+    // A CMYK image has no Core Image image: the filter cannot be made, and
+    // the input comes back, still held by the caller.
+    bool cmykFreed = false;
+    vorltest::RGBABytes inks(4 * 4 * 4, 0x40);
+    CGImageRef rgbaForInks = vorltest::MakeRGBAImage(inks, 4, 4, kCGImageAlphaLast, &cmykFreed);
+    CGColorSpaceRef cmykSpace = CGColorSpaceCreateDeviceCMYK();
+    CGImageRef cmyk = CGImageCreate(4, 4, 8, 32, 16, cmykSpace, kCGImageAlphaNone,
+                                    CGImageGetDataProvider(rgbaForInks), nullptr, false, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(cmykSpace);
+    CGImageRelease(rgbaForInks);
+    ASSERT_NE(cmyk, nullptr);
+    EXPECT_EQ(blurMyImage(cmyk, 4), cmyk);
+    EXPECT_FALSE(cmykFreed);
+    CGImageRelease(cmyk);
+    EXPECT_TRUE(cmykFreed);
 }
 
 // Colour treatments of worlds and the correction give the same bytes on one
