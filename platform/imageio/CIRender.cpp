@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include <sys/mman.h>
 
 namespace coreimage {
 
@@ -121,7 +124,7 @@ inline float SignedPow(float x, float power)
 
 inline float Clamp01(float v)
 {
-    return v > 0 ? (v < 1 ? v : 1) : 0; // NaN gives 0
+    return std::max(0.0f, std::min(v, 1.0f)); // NaN gives 0
 }
 
 void ApplyCube(const PointOp& op, float* p)
@@ -502,6 +505,17 @@ inline unsigned char Byte(float v)
 
 void StoreRow(const float* in, long count, unsigned char* out, const Layout& l, bool blend)
 {
+    if (!blend && !l.premultiplied) {
+        // The common case (new images), without a branch per pixel.
+        const unsigned char opaque = 255;
+        for (long x = 0; x < count; ++x, in += 4, out += 4) {
+            out[l.offR] = Byte(in[0]);
+            out[l.offG] = Byte(in[1]);
+            out[l.offB] = Byte(in[2]);
+            out[l.offA] = l.hasAlpha ? Byte(in[3]) : opaque;
+        }
+        return;
+    }
     for (long x = 0; x < count; ++x, in += 4, out += 4) {
         const float a = Clamp01(in[3]);
         const float r = Clamp01(in[0]), g = Clamp01(in[1]), b = Clamp01(in[2]);
@@ -632,9 +646,25 @@ bool RectToPixels(const CGRect& r, long& x, long& y, long& w, long& h)
     return w > 0 && h > 0 && double(w) * double(h) * 4 < double(std::numeric_limits<long>::max() / 2);
 }
 
+// Pixels of a new image. Large ones are asked for in huge pages: a 24 MP
+// image would otherwise take some 23,000 page faults on its first writing,
+// which cost more than the render itself on a virtual machine.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+unsigned char* AllocateBytes(size_t size)
+{
+    if (size < 4 * kHugePage)
+        return static_cast<unsigned char*>(std::malloc(size));
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* bytes = std::aligned_alloc(kHugePage, rounded);
+    if (bytes)
+        madvise(bytes, rounded, MADV_HUGEPAGE); // a hint: without it the pages are ordinary ones
+    return static_cast<unsigned char*>(bytes);
+}
+
 void ReleaseBytes(void*, const void* data, size_t)
 {
-    delete[] static_cast<const unsigned char*>(data);
+    std::free(const_cast<void*>(data));
 }
 
 } // namespace
@@ -645,7 +675,7 @@ CGImageRef CIContext::createCGImage(const CIImage& image, CGRect fromRect)
     if (!image || !RectToPixels(fromRect, x, y, w, h))
         return nullptr;
     const size_t rowBytes = size_t(w) * 4, size = rowBytes * size_t(h);
-    auto* bytes = new (std::nothrow) unsigned char[size];
+    unsigned char* bytes = AllocateBytes(size);
     if (!bytes)
         return nullptr;
     coreimage::Render(image, x, y, w, h, bytes, rowBytes, kCGImageAlphaLast, false, fBands);
