@@ -1,12 +1,18 @@
 #pragma once
 // What the benchmarks need to time a peer tool in the same run: a scratch
-// folder for its files and a timed run of one command.
+// folder for its files, a timed run of one command, the peer's time less a
+// baseline run of the same tool, and memcpy of a buffer as the yardstick of
+// single passes over an image.
+
+#include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,6 +71,34 @@ inline double RunTimed(const std::vector<std::string>& argv, const std::vector<s
     waitpid(pid, &status, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// Each iteration runs the baseline and the work and counts the difference
+// (manual time), so process start and loading stay out of the figure. False
+// (and the benchmark skipped) when either fails.
+inline bool TimePeerAgainstBaseline(benchmark::State& state, const std::vector<std::string>& work,
+                                    const std::vector<std::string>& baseline, const std::vector<std::string>& env = {})
+{
+    for (auto _ : state) {
+        const double base = RunTimed(baseline, env);
+        const double total = RunTimed(work, env);
+        if (base < 0 || total < 0) {
+            state.SkipWithError("the peer tool failed or is not installed");
+            return false;
+        }
+        state.SetIterationTime(std::max(total - base, 1e-6));
+    }
+    return true;
+}
+
+// memcpy of `bytes` bytes between two buffers, per iteration.
+inline void TimeMemcpy(benchmark::State& state, std::size_t bytes)
+{
+    std::vector<unsigned char> from(bytes, 1), to(bytes, 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
 }
 
 } // namespace bench

@@ -174,15 +174,8 @@ const char* MagickFilter(int method, bool down)
 void TimePeer(benchmark::State& state, const std::vector<std::string>& work, const std::vector<std::string>& baseline,
               const std::vector<std::string>& env = {})
 {
-    for (auto _ : state) {
-        const double base = Run(baseline, env);
-        const double total = Run(work, env);
-        if (base < 0 || total < 0) {
-            state.SkipWithError("the peer tool failed or is not installed");
-            return;
-        }
-        state.SetIterationTime(std::max(total - base, 1e-6));
-    }
+    if (!bench::TimePeerAgainstBaseline(state, work, baseline, env))
+        return;
     state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
@@ -290,12 +283,7 @@ void BM_Fill_Ours(benchmark::State& state)
 
 void Memcpy(benchmark::State& state)
 {
-    const std::size_t bytes = std::size_t(kLargeWidth) * kLargeHeight * 4;
-    std::vector<unsigned char> from(bytes, 1), to(bytes, 2);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
+    bench::TimeMemcpy(state, std::size_t(kLargeWidth) * kLargeHeight * 4);
     Rate(state);
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/WorkerPool.h"
 
+#include "imaging/RowBands.h"
+
 #include "base/MacErrors.h"
 
 #include <atomic>
@@ -135,6 +137,7 @@ int MPJobs_Init()
     }
     gThreaded = started > 1;
     gPool.store(pool);
+    InstallCoreImageBands(started);
     return started == n ? noErr : memFullErr;
 }
 

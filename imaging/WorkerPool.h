@@ -1,8 +1,9 @@
 #pragma once
 // A small pool of worker threads, one per scheduled processor, fed from one
 // job queue. MPJobs_Init starts it once at start-up; it lives until the
-// process ends. Its client is the resampler, which splits a resize into two
-// half-height bands when more than one processor is scheduled.
+// process ends. Its clients are the resampler, which splits a resize into two
+// half-height bands when more than one processor is scheduled, and the
+// row bands of RowBands.h (colour treatments, Core Image renders).
 //
 // Jobs run in any order on any worker. A job function may touch only memory
 // that its arguments hand it and that nobody else writes meanwhile; it must

@@ -14,6 +14,7 @@ void RegisterLegacyPreferenceFile();      // factory canvases of the legacy fact
 // imaging/
 void RegisterResizePreferenceGroups();    // resize
 void RegisterColorSyncPreferenceGroups(); // colour matching
+void RegisterSepiaPreferenceGroups();     // sepia tone, old-time photo
 // printers/
 void RegisterCDWritePreferenceGroups(); // CD writing
 // sittings/
@@ -29,6 +30,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterLegacyPreferenceFile,
     RegisterResizePreferenceGroups,
     RegisterColorSyncPreferenceGroups,
+    RegisterSepiaPreferenceGroups,
     RegisterCDWritePreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,

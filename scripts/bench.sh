@@ -9,7 +9,7 @@ bash scripts/deps.sh
 # The peer tools of the benchmarks (not needed by the build or the tests).
 peers=()
 command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
-command -v convert >/dev/null 2>&1 || peers+=(imagemagick)
+convert -version 2>/dev/null | grep -q '^Version: ImageMagick' || peers+=(imagemagick)
 command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
 command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
 command -v djpeg >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)

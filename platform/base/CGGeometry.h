@@ -21,3 +21,8 @@ struct CGRect {
 using NSPoint = CGPoint;
 using NSSize = CGSize;
 using NSRect = CGRect;
+
+inline CGRect CGRectMake(float x, float y, float width, float height)
+{
+    return { { x, y }, { width, height } };
+}

@@ -124,6 +124,31 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     return context;
 }
 
+void* CGBitmapContextGetData(CGContextRef context)
+{
+    return context && context->isBitmap ? context->surface.base : nullptr;
+}
+
+size_t CGBitmapContextGetWidth(CGContextRef context)
+{
+    return context && context->isBitmap ? size_t(context->surface.width) : 0;
+}
+
+size_t CGBitmapContextGetHeight(CGContextRef context)
+{
+    return context && context->isBitmap ? size_t(context->surface.height) : 0;
+}
+
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context)
+{
+    return context && context->isBitmap ? size_t(context->surface.rowBytes) : 0;
+}
+
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context)
+{
+    return context && context->isBitmap ? context->bitmapInfo : 0;
+}
+
 CGImageRef CGBitmapContextCreateImage(CGContextRef context)
 {
     if (!context || !context->isBitmap)

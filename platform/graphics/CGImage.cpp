@@ -381,3 +381,12 @@ CGImageRef CopyCMYKAsRGB(const CGImage& image)
 }
 
 } // namespace cgi
+CGDataProviderRef CGImageGetDataProvider(CGImageRef image)
+{
+    return image ? image->provider : nullptr;
+}
+
+const void* CGDataProviderGetBytePtr(CGDataProviderRef provider)
+{
+    return provider ? provider->data : nullptr;
+}

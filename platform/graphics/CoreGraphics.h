@@ -139,6 +139,12 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
     size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
 // A new image holding a copy of the context's pixels (null for a port context).
 CGImageRef CGBitmapContextCreateImage(CGContextRef context);
+// The memory and layout of a bitmap context (null and 0 for a context on a port).
+void* CGBitmapContextGetData(CGContextRef context);
+size_t CGBitmapContextGetWidth(CGContextRef context);
+size_t CGBitmapContextGetHeight(CGContextRef context);
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context);
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context);
 
 CGContextRef CGContextRetain(CGContextRef context);
 void CGContextRelease(CGContextRef context);
@@ -276,3 +282,7 @@ CGColorSpaceRef CGImageGetColorSpace(CGImageRef image);       // borrowed
 // The same pixels in another colour space of as many components (retained,
 // not copied); null for a null argument or a space of another model.
 CGImageRef CGImageCreateCopyWithColorSpace(CGImageRef image, CGColorSpaceRef space);
+CGDataProviderRef CGImageGetDataProvider(CGImageRef image); // borrowed
+// The provider's bytes in place (null for none): readers that must not copy a
+// large image read through it.
+const void* CGDataProviderGetBytePtr(CGDataProviderRef provider);

@@ -243,9 +243,10 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
     ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs",
-                                          "customerOrderPrefs", "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs",
-                                          "VorlXQuinteloPrefs", "Advanced1+2Prefs", "videoPrefs" }));
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "sepiatonePrefs", "oldTimePhotoPrefs",
+                                          "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
+                                          "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
+                                          "Advanced1+2Prefs", "videoPrefs" }));
 }
 
 } // namespace

@@ -235,8 +235,8 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
         addGroup(key);
     add({ "fixup:generalPrintingPrefs" });
     for (const char* key : { "barcodeAPPrefs", "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref",
-                             "usePrinterDefaultsPref", "printCountPref", "previewWindowPref", "sepiaTonePref",
-                             "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs", "exernalVideoPrefs",
+                             "usePrinterDefaultsPref", "printCountPref", "previewWindowPref", "databasePrefs",
+                             "OSPrintCenterPrefs", "exernalVideoPrefs",
                              "slideShowPrefs", "outputFilesPref", "previewImagesPref", "graphicsPref", "logFilePrefs",
                              "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref" })
         addGroup(key);

@@ -1,0 +1,238 @@
+// The Core Image colour correction of a 6000 x 4000 R, G, B, A buffer through
+// ColorAdjustmentManager, with all ten values off neutral and with red alone,
+// on one thread and in bands on the worker pool, and at the 3000 x 2000
+// preview size; against ImageMagick (`convert`) applying the matching chain
+// to the same pixels read from its own memory-mapped format (.mpc), less a
+// plain copy run of the same tool, with one thread against our single pass and
+// all its threads against our bands. Grey, the six-value table and sepia on a
+// 24 MP world are measured against memcpy of the world's pixels.
+#include "imaging/ColorAdjustmentManager.h"
+#include "imaging/ColorCorrectionValues.h"
+#include "imaging/ColorTreatments.h"
+#include "imaging/WorkerPool.h"
+
+#include "graphics/QDOffscreen.h"
+#include "system/PlistValue.h"
+
+#include "BenchPeers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Size {
+    int width, height;
+};
+constexpr Size kSizes[] = { { 6000, 4000 }, { 3000, 2000 } };
+
+std::vector<unsigned char> PatternBytes(const Size& size)
+{
+    std::vector<unsigned char> bytes(std::size_t(size.width) * std::size_t(size.height) * 4);
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : seed >> 24);
+    }
+    return bytes;
+}
+
+const std::vector<unsigned char>& Buffer(int sizeIndex)
+{
+    static std::vector<unsigned char> buffers[2] = { PatternBytes(kSizes[0]), PatternBytes(kSizes[1]) };
+    return buffers[sizeIndex];
+}
+
+// Chain 0: all ten values off neutral; chain 1: red alone.
+PlistValue Settings(const Size& size, int chain)
+{
+    ResetColorCorrectionValues();
+    if (chain == 0) {
+        mySaturation = 1.3, myBrightness = 0.05, myContrast = 1.1, myRedness = 1.1, myGreenness = 0.95,
+        myBlueness = 1.05, mySharpness = 0.6, myGamma = 0.9, myExposure = 0.2, myHue = 0.12;
+    } else {
+        myRedness = 1.2;
+    }
+    PlistValue settings = CreateColorCorrectionSettings(unsigned(size.width), unsigned(size.height), 8);
+    ResetColorCorrectionValues();
+    return settings;
+}
+
+void Rate(benchmark::State& state, const Size& size)
+{
+    state.counters["Mpx/s"] = benchmark::Counter(double(size.width) * size.height / 1e6 * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+// Args: size index, chain, banded.
+void BM_ColorCorrect_Ours(benchmark::State& state)
+{
+    MPJobs_Init();
+    const int sizeIndex = int(state.range(0)), chain = int(state.range(1));
+    const bool banded = state.range(2) != 0;
+    if (banded && !gThreaded) {
+        state.SkipWithError("one scheduled processor: no bands");
+        return;
+    }
+    const std::vector<unsigned char>& bytes = Buffer(sizeIndex);
+    const PlistValue settings = Settings(kSizes[sizeIndex], chain);
+    const bool threaded = gThreaded;
+    gThreaded = banded;
+    ColorAdjustmentManager manager;
+    for (auto _ : state) {
+        CGImageRef image = manager.applyColorCorrection2(bytes.data(), settings);
+        benchmark::DoNotOptimize(image);
+        CGImageRelease(image);
+    }
+    gThreaded = threaded;
+    Rate(state, kSizes[sizeIndex]);
+}
+
+// ImageMagick's chain for the same values: -modulate (saturation, hue),
+// -brightness-contrast, the red gain, -gamma, the exposure as a gain, -unsharp.
+std::vector<std::string> MagickChain(int chain)
+{
+    if (chain == 1)
+        return { "-channel", "R", "-evaluate", "multiply", "1.2", "+channel" };
+    return { "-modulate", "100,130,104", "-brightness-contrast", "5x10", "-channel", "R", "-evaluate", "multiply",
+             "1.1", "+channel", "-gamma", "0.9", "-evaluate", "multiply", "1.1487", "-unsharp", "0x1+0.6" };
+}
+
+std::string PeerFolderPath()
+{
+    static bench::PeerFolder folder("bench_colorcorrect");
+    return folder.path;
+}
+
+// The .mpc input of each size, made once outside the timing; empty when
+// ImageMagick cannot make it.
+const std::string& MagickInput(int sizeIndex)
+{
+    static std::string inputs[2];
+    static bool made[2] = { false, false };
+    if (!made[sizeIndex]) {
+        made[sizeIndex] = true;
+        const Size& size = kSizes[sizeIndex];
+        const std::string raw = PeerFolderPath() + "/in" + std::to_string(sizeIndex) + ".raw";
+        const std::string mpc = PeerFolderPath() + "/in" + std::to_string(sizeIndex) + ".mpc";
+        const std::vector<unsigned char>& bytes = Buffer(sizeIndex);
+        std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (bench::RunTimed({ "convert", "-size", std::to_string(size.width) + "x" + std::to_string(size.height), "-depth",
+                              "8", "rgba:" + raw, mpc }) >= 0)
+            inputs[sizeIndex] = mpc;
+    }
+    return inputs[sizeIndex];
+}
+
+// Args: size index, chain, all threads (1) or one (0).
+void BM_ColorCorrect_Magick(benchmark::State& state)
+{
+    const int sizeIndex = int(state.range(0)), chain = int(state.range(1));
+    const std::string& input = MagickInput(sizeIndex);
+    if (input.empty()) {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    const std::string out = PeerFolderPath() + "/out.mpc";
+    std::vector<std::string> work = { "convert", input };
+    for (const std::string& step : MagickChain(chain))
+        work.push_back(step);
+    work.push_back(out);
+    std::vector<std::string> env;
+    if (state.range(2) == 0)
+        env.push_back("MAGICK_THREAD_LIMIT=1");
+    if (bench::TimePeerAgainstBaseline(state, work, { "convert", input, out }, env))
+        Rate(state, kSizes[sizeIndex]);
+    state.SetLabel(state.range(2) == 0 ? "one thread" : "all threads");
+}
+
+void Variants(benchmark::internal::Benchmark* b)
+{
+    for (int size = 0; size < 2; ++size)
+        for (int chain = 0; chain < 2; ++chain)
+            for (int banded = 0; banded <= 1; ++banded)
+                b->Args({ size, chain, banded });
+}
+
+// ---- Treatments of a 24 MP world ------------------------------------------------
+
+GWorldPtr PatternWorld()
+{
+    static GWorldPtr world = [] {
+        const Size& size = kSizes[0];
+        Rect bounds = { 0, 0, SInt16(size.height), SInt16(size.width) };
+        GWorldPtr w = nullptr;
+        NewGWorld(&w, 32, &bounds, nullptr, nullptr, 0);
+        PixMapHandle pm = GetGWorldPixMap(w);
+        auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pm));
+        const std::vector<unsigned char>& bytes = Buffer(0);
+        for (int y = 0; y < size.height; ++y)
+            std::memcpy(base + std::size_t(y) * std::size_t(GetPixRowBytes(pm)),
+                        bytes.data() + std::size_t(y) * std::size_t(size.width) * 4, std::size_t(size.width) * 4);
+        return w;
+    }();
+    return world;
+}
+
+template <typename Treat>
+void Treatment(benchmark::State& state, Treat treat)
+{
+    MPJobs_Init();
+    const bool banded = state.range(0) != 0;
+    if (banded && !gThreaded) {
+        state.SkipWithError("one scheduled processor: no bands");
+        return;
+    }
+    GWorldPtr world = PatternWorld();
+    const bool threaded = gThreaded;
+    gThreaded = banded;
+    for (auto _ : state)
+        treat(world);
+    gThreaded = threaded;
+    Rate(state, kSizes[0]);
+}
+
+void BM_Grey_Ours(benchmark::State& state)
+{
+    Treatment(state, [](GWorldPtr w) { benchmark::DoNotOptimize(doGrayScaleTheImageInGWorld(w)); });
+}
+
+void BM_SixValueLUT_Ours(benchmark::State& state)
+{
+    Treatment(state, [](GWorldPtr w) {
+        benchmark::DoNotOptimize(ApplyColorSettingsToOffscreen(w, { 3, -2, 4, -6, 5, 8 }, w));
+    });
+}
+
+void BM_Sepia_Ours(benchmark::State& state)
+{
+    Treatment(state, [](GWorldPtr w) {
+        benchmark::DoNotOptimize(ConvertOffscreenToSepiaNew(w, { 43, -9, -31, 0, 0, 0 }, w, kSepiaMode));
+    });
+}
+
+void WorldMemcpy(benchmark::State& state)
+{
+    bench::TimeMemcpy(state, std::size_t(kSizes[0].width) * std::size_t(kSizes[0].height) * 4);
+    Rate(state, kSizes[0]);
+}
+
+void BM_Grey_Memcpy(benchmark::State& state) { WorldMemcpy(state); }
+void BM_SixValueLUT_Memcpy(benchmark::State& state) { WorldMemcpy(state); }
+void BM_Sepia_Memcpy(benchmark::State& state) { WorldMemcpy(state); }
+
+} // namespace
+
+BENCHMARK(BM_ColorCorrect_Ours)->Apply(Variants)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorCorrect_Magick)->Apply(Variants)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grey_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grey_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixValueLUT_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixValueLUT_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sepia_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sepia_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
