@@ -37,6 +37,14 @@ public:
     // The held image with one more reference (the caller releases it), or
     // null. Drops the pixel data the object holds.
     CGImageRef GetCurrentCGImage();
+    // The held image corrected with the ten current Core Image values
+    // through the colour adjustment manager (the filter object when the
+    // manager gives nothing); neutral values give the held image itself
+    // unless Option is held. The result becomes the held image; the caller
+    // releases the reference it gets.
+    CGImageRef GetCurrentCGImageWithColorCorrection();
+    // The same through the filter object only, and never while neutral.
+    CGImageRef GetCurrentCGImageWithColorCorrectionOld();
     // The EXIF orientation 1 to 8; -1 when none is recorded; 1 for a value
     // outside 1 to 8.
     int GetOrientation();
