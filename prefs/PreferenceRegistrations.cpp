@@ -18,8 +18,13 @@ void RegisterColorSyncPreferenceGroups(); // colour matching
 void RegisterCDWritePreferenceGroups(); // CD writing
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
+void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
 // Shared Stuff/School Photography/
 void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
+// capture/
+void RegisterCapturePreferenceGroups(); // input
+// chromakey/
+void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
 
 namespace {
 
@@ -32,6 +37,9 @@ void (*const kOwnerRegistrations[])() = {
     RegisterCDWritePreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
+    RegisterCapturePreferenceGroups,
+    RegisterChromaKeyPreferenceGroups,
+    RegisterImagePropertiesPreferenceGroups,
 };
 
 } // namespace
