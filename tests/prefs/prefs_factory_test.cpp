@@ -240,9 +240,9 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "resizePrefs", "colorsyncPrefs", "CDWritePrefs", "floppyWritePrefs", "databasePrefs", "promptForImagesPref",
-                             "customerOrderPrefs", "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
-                             "settingsPassword" }));
+              (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "chromaKeyModePref", "CDWritePrefs",
+                             "floppyWritePrefs", "databasePrefs", "promptForImagesPref", "customerOrderPrefs",
+                             "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace

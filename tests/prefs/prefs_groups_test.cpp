@@ -241,11 +241,12 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
-    ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
+    ASSERT_TRUE(RegisterPreferenceDumpConverter("previewWindowPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs",
-                                          "customerOrderPrefs", "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs",
-                                          "VorlXQuinteloPrefs", "Advanced1+2Prefs", "videoPrefs" }));
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "promptForImagePrefs",
+                                          "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
+                                          "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
+                                          "Advanced1+2Prefs", "videoPrefs" }));
 }
 
 } // namespace
