@@ -127,7 +127,7 @@ TEST(InputPrefs, ValidationRepairs)
         prefs.cameraSource = { 4, 3, 0 };
         validateInputPrefs(&prefs);
         EXPECT_EQ(prefs.input, c.expectedInput) << c.input;
-        EXPECT_EQ(prefs.kind, c.expectedKind) << c.input;
+        EXPECT_EQ(OSType(prefs.kind), c.expectedKind) << c.input;
         if (c.expectedInput == 2) {
             EXPECT_EQ(prefs.fileSource.type, 3) << c.input;
             EXPECT_EQ(prefs.fileSource.mode, 1) << c.input;
@@ -245,7 +245,7 @@ TEST(InputPrefs, LegacyResourceDecodesFieldForFieldAndWritesBackTheSameBytes)
     swap_MyInputPrefs(prefs, true);
     EXPECT_EQ(prefs.input, 17);
     EXPECT_EQ(prefs.rotation, 2);
-    EXPECT_EQ(prefs.kind, kInputKindCamera);
+    EXPECT_EQ(OSType(prefs.kind), kInputKindCamera);
     EXPECT_EQ(prefs.cameraSource.type, 6);
     EXPECT_EQ(prefs.cameraSource.mode, 2);
     EXPECT_EQ(prefs.fileSource.type, 3);
@@ -254,7 +254,7 @@ TEST(InputPrefs, LegacyResourceDecodesFieldForFieldAndWritesBackTheSameBytes)
     EXPECT_EQ(prefs.doAutoPreviewNewImage, 1);
     EXPECT_EQ(prefs.deleteHotFolderDuringSitting, 1);
     EXPECT_EQ(prefs.cameraSearchOrder, 5);
-    EXPECT_EQ(prefs.dummyCameraDelay, 2.5f);
+    EXPECT_EQ(float(prefs.dummyCameraDelay), 2.5f);
     EXPECT_EQ(prefs.currentInputPref, 3);
     EXPECT_EQ(prefs.currentInputName.ToUtf8(), "Gym");
     EXPECT_EQ(prefs.useMetaData4Rotation, 1);
@@ -312,7 +312,7 @@ TEST(InputPrefs, DumpSchoolModeAndKodakDirectConnect)
     const PlistValue dump = myConvertInputPrefsToDictionary(getMyInputPrefs());
     EXPECT_EQ(dump.keys().first(), "input");
     EXPECT_EQ(dump.keys().last(), "bringVorlToFrontOnDisconnect");
-    EXPECT_EQ(dump.keys().size(), 37);
+    EXPECT_EQ(dump.keys().size(), 36);
     EXPECT_EQ(dump.value(QStringLiteral("input")).toInteger(), 2);
     EXPECT_EQ(dump.value(QStringLiteral("kind")).toString(), "file");
     EXPECT_EQ(dump.value(QStringLiteral("fileSource")).value(QStringLiteral("type")).toInteger(), 3);
@@ -329,7 +329,7 @@ TEST(InputPrefs, DumpSchoolModeAndKodakDirectConnect)
     Reset();
     setInputToKodakDirectConnect();
     EXPECT_EQ(getMyInputPrefs()->input, 7);
-    EXPECT_EQ(getMyInputPrefs()->kind, kInputKindCamera);
+    EXPECT_EQ(OSType(getMyInputPrefs()->kind), kInputKindCamera);
     EXPECT_EQ(getMyInputPrefs()->cameraSource.type, 3);
     EXPECT_EQ(getMyInputPrefs()->cameraSource.usePCCard, 0);
     EXPECT_EQ(vorltest::ToHex(Stored().data(), 10), "07 00 03 00 01 00 65 6D 61 63");

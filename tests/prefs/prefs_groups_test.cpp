@@ -134,12 +134,12 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
 
 TEST(PrefsGroups, MissingValuesAndValuesThatAreNotBlocksLeaveTheRecordAlone)
 {
-    FakeRecord* zeroed = RegisterFakeGroup("chromaKeyModePref");
+    FakeRecord* zeroed = RegisterFakeGroup("printServerPref");
     *zeroed = { 7, 8, 9 };
-    myReadPreferenceGroup(QStringLiteral("chromaKeyModePref"));
-    WriteToMyUserDefaults(PlistValue(QStringLiteral("a string from a foreign list")), QStringLiteral("chromaKeyModePref"),
+    myReadPreferenceGroup(QStringLiteral("printServerPref"));
+    WriteToMyUserDefaults(PlistValue(QStringLiteral("a string from a foreign list")), QStringLiteral("printServerPref"),
                           false);
-    myReadPreferenceGroup(QStringLiteral("chromaKeyModePref"));
+    myReadPreferenceGroup(QStringLiteral("printServerPref"));
     EXPECT_EQ((std::array<int, 3> { zeroed->a, zeroed->b, zeroed->c }), (std::array<int, 3> { 7, 8, 9 }));
 }
 

@@ -62,6 +62,21 @@ FSSpec SpecOf(const std::string& path)
     return fileSpec;
 }
 
+// The FSSpec of an item that need not exist yet (its folder must).
+FSSpec NewItemSpec(const std::string& path)
+{
+    FSSpec folder {};
+    EXPECT_EQ(PathToFSSpec(fs::path(path).parent_path().string(), &folder), noErr);
+    CStr255_AC partial(":");
+    partial += folder.name;
+    partial += ":";
+    partial += fs::path(path).filename().string().c_str();
+    FSSpec item {};
+    const OSErr err = FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &item);
+    EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+    return item;
+}
+
 std::set<std::string> Listing(const std::string& folder)
 {
     std::set<std::string> names;
@@ -336,8 +351,7 @@ TEST(ImageProperties, ChromaKeyTemplateFiles)
     ck->imageProperties.rotation = 270;
     ck->coefficients.center_g = 0.75f;
     ck->chromaKeySettings[0] = 0x42;
-    FSSpec fileSpec {};
-    PathToFSSpec(path, &fileSpec);
+    const FSSpec fileSpec = NewItemSpec(path);
     saveCKPropertiesToTemplateFile(fileSpec, ck.get());
     const Bytes written = vorltest::ReadFileBytes(path);
     ASSERT_EQ(written.size(), 11868u);
@@ -380,8 +394,7 @@ TEST(ImageProperties, ChromaKeyTemplateFiles)
         EXPECT_EQ(BytesOf(record.get(), sizeof *record), before) << size;
     }
 
-    FSSpec missing {};
-    PathToFSSpec(folder + "/Missing.ck", &missing);
+    const FSSpec missing = NewItemSpec(folder + "/Missing.ck");
     EXPECT_FALSE(loadCKPropertiesFromTemplateFile(missing, loaded.get()));
 }
 
