@@ -19,8 +19,13 @@ void RegisterSepiaPreferenceGroups();     // sepia tone, old-time photo
 void RegisterCDWritePreferenceGroups(); // CD writing
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
+void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
 // Shared Stuff/School Photography/
 void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
+// capture/
+void RegisterCapturePreferenceGroups(); // input
+// chromakey/
+void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
 
 namespace {
 
@@ -34,6 +39,9 @@ void (*const kOwnerRegistrations[])() = {
     RegisterCDWritePreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
+    RegisterCapturePreferenceGroups,
+    RegisterChromaKeyPreferenceGroups,
+    RegisterImagePropertiesPreferenceGroups,
 };
 
 } // namespace

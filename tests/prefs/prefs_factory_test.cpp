@@ -240,8 +240,8 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "resizePrefs", "colorsyncPrefs", "CDWritePrefs", "floppyWritePrefs", "sepiaTonePref",
-                             "oldTimeColorPref", "databasePrefs", "promptForImagesPref", "customerOrderPrefs",
+              (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "chromaKeyModePref", "CDWritePrefs",
+                             "floppyWritePrefs", "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "promptForImagesPref", "customerOrderPrefs",
                              "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 

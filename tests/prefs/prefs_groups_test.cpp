@@ -134,12 +134,12 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
 
 TEST(PrefsGroups, MissingValuesAndValuesThatAreNotBlocksLeaveTheRecordAlone)
 {
-    FakeRecord* zeroed = RegisterFakeGroup("chromaKeyModePref");
+    FakeRecord* zeroed = RegisterFakeGroup("printServerPref");
     *zeroed = { 7, 8, 9 };
-    myReadPreferenceGroup(QStringLiteral("chromaKeyModePref"));
-    WriteToMyUserDefaults(PlistValue(QStringLiteral("a string from a foreign list")), QStringLiteral("chromaKeyModePref"),
+    myReadPreferenceGroup(QStringLiteral("printServerPref"));
+    WriteToMyUserDefaults(PlistValue(QStringLiteral("a string from a foreign list")), QStringLiteral("printServerPref"),
                           false);
-    myReadPreferenceGroup(QStringLiteral("chromaKeyModePref"));
+    myReadPreferenceGroup(QStringLiteral("printServerPref"));
     EXPECT_EQ((std::array<int, 3> { zeroed->a, zeroed->b, zeroed->c }), (std::array<int, 3> { 7, 8, 9 }));
 }
 
@@ -241,9 +241,10 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
-    ASSERT_TRUE(RegisterPreferenceDumpConverter("inputPrefs", [] { return PlistValue::Dictionary(); }));
+    ASSERT_TRUE(RegisterPreferenceDumpConverter("previewWindowPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "promptForImagePrefs", "sepiatonePrefs", "oldTimePhotoPrefs",
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "promptForImagePrefs",
+                                          "sepiatonePrefs", "oldTimePhotoPrefs",
                                           "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
