@@ -3,6 +3,7 @@
 #include "capture/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/FolderCreation.h"
+#include "imaging/ColorCorrectionValues.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceGroups.h"
@@ -12,6 +13,7 @@
 #include "files/Files.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
+#include "framework/Alerts.h"
 #include "system/Log.h"
 
 #include <cstring>
@@ -419,6 +421,52 @@ void SetDefaultForMyCocoaImageColorAdjustFromPrefs(myCocoaImageColorAdjustInfo* 
     const myCocoaImageColorAdjustInfo defaults = myAppColorDefaults;
     *info = myCocoaImageColorAdjustInfo {};
     std::memcpy(static_cast<void*>(info), &defaults, 10 * sizeof(float));
+}
+
+namespace {
+
+// The ten current colour values, in the order of the record.
+void SetCurrentColorValues(const myCocoaImageColorAdjustInfo& info)
+{
+    mySaturation = info.saturation;
+    myBrightness = info.brightness;
+    myContrast = info.contrast;
+    myRedness = info.red;
+    myGreenness = info.green;
+    myBlueness = info.blue;
+    mySharpness = info.sharpness;
+    myGamma = info.gamma;
+    myExposure = info.exposure;
+    myHue = info.hue;
+}
+
+} // namespace
+
+void SetDefaultFromPrefs()
+{
+    SetCurrentColorValues(myAppColorDefaults);
+}
+
+void RestoreDefaults()
+{
+    SetCurrentColorValues(tmpColorSettings);
+}
+
+void SetNewColorDefaults(bool ask)
+{
+    if (ask && MacAppAlert(kSetNewColorDefaultsAlert, nullptr) != 5)
+        return;
+    myAppColorDefaults.saturation = float(mySaturation);
+    myAppColorDefaults.brightness = float(myBrightness);
+    myAppColorDefaults.contrast = float(myContrast);
+    myAppColorDefaults.red = float(myRedness);
+    myAppColorDefaults.green = float(myGreenness);
+    myAppColorDefaults.blue = float(myBlueness);
+    myAppColorDefaults.sharpness = float(mySharpness);
+    myAppColorDefaults.gamma = float(myGamma);
+    myAppColorDefaults.exposure = float(myExposure);
+    myAppColorDefaults.hue = float(myHue);
+    myWriteCocoaImageColorAdjustDefaults();
 }
 
 void myWriteCocoaImageColorAdjustDefaults()

@@ -154,6 +154,16 @@ void SetDefaultForMyCocoaImageColorAdjust(myCocoaImageColorAdjustInfo* info);
 // All bytes zero, then the ten values of the application's defaults.
 void SetDefaultForMyCocoaImageColorAdjustFromPrefs(myCocoaImageColorAdjustInfo* info);
 
+// The ten current colour values from the application's defaults (the
+// load-defaults button of the colour-adjust sheet), and from the snapshot
+// tmpColorSettings (cancelling the sheet).
+void SetDefaultFromPrefs();
+void RestoreDefaults();
+// Makes the ten current colour values the application's defaults and
+// writes them to the user defaults at once. With `ask`, alert 1088 asks
+// first and only its confirming answer (item 5) goes on.
+void SetNewColorDefaults(bool ask);
+
 // The defaults' writer and reader of the store ("cocoaColorDefaults": the
 // ten floats, then the 1008 reserved bytes).
 void myWriteCocoaImageColorAdjustDefaults();

@@ -5,6 +5,7 @@
 
 #include "capture/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
+#include "imaging/ColorCorrectionValues.h"
 #include "prefs/PreferenceGroups.h"
 
 #include "base/MacMemory.h"
@@ -15,6 +16,7 @@
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
 
+#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +435,52 @@ TEST(ImageProperties, ColourDefaultsGroup)
     EXPECT_EQ(info->brightness, 0.0f);
     EXPECT_EQ(info->gamma, 1.0f);
     EXPECT_EQ(info->reserved[10], 0);
+}
+
+TEST(ImageProperties, NewColourDefaultsComeFromTheCurrentValuesOnConfirmation)
+{
+    RegisterAllPreferenceGroups();
+    myCocoaImageColorAdjustInfo& defaults = *getMyCocoaImageColorDefaults();
+    SetDefaultForMyCocoaImageColorAdjust(&defaults);
+    myWriteCocoaImageColorAdjustDefaults();
+    ResetColorCorrectionValues();
+    mySaturation = 1.2;
+    myHue = -0.25;
+    myExposure = 0.5;
+
+    vorltest::RecordingAlertPresenter alerts;
+    alerts.QueueAnswer(1); // not the confirming answer
+    SetNewColorDefaults(true);
+    ASSERT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(alerts.Alerts()[0].alertID, 1088);
+    EXPECT_EQ(defaults.saturation, 1.0f);
+
+    alerts.QueueAnswer(5);
+    SetNewColorDefaults(true);
+    EXPECT_EQ(defaults.saturation, 1.2f);
+    EXPECT_EQ(defaults.hue, -0.25f);
+    EXPECT_EQ(defaults.exposure, 0.5f);
+    // Written at once.
+    const QByteArray block = ReadFromMyUserDefaults(QStringLiteral("cocoaColorDefaults")).toData();
+    float stored = 0;
+    std::memcpy(&stored, block.constData(), 4);
+    EXPECT_EQ(stored, 1.2f);
+
+    myContrast = 1.75;
+    SetNewColorDefaults(false); // no question
+    EXPECT_EQ(alerts.Alerts().size(), 2u);
+    EXPECT_EQ(defaults.contrast, 1.75f);
+
+    ResetColorCorrectionValues();
+    SetDefaultFromPrefs();
+    EXPECT_EQ(mySaturation, double(1.2f));
+    EXPECT_EQ(myContrast, 1.75);
+    SetDefaultForMyCocoaImageColorAdjust(&tmpColorSettings);
+    tmpColorSettings.gamma = 0.5f;
+    RestoreDefaults();
+    EXPECT_EQ(mySaturation, 1.0);
+    EXPECT_EQ(myGamma, 0.5);
+    ResetColorCorrectionValues();
 }
 
 } // namespace
