@@ -73,32 +73,21 @@ void validatePreviewPrefs(tPreviewPrefStruct* prefs)
     if (!prefs)
         return;
     tPreviewPrefStruct& p = *prefs;
-    SInt16 value = 0;
-    // Packed fields: each is copied out, repaired and stored back.
-    auto repair = [&value](SInt16& field, auto&& rule) {
-        std::memcpy(&value, &field, sizeof value);
-        rule(value);
-        std::memcpy(&field, &value, sizeof value);
-    };
-    repair(p.cropWhere, [](SInt16& v) { Clamp(v, 1, 3, 1); });
-    repair(p.finalCropWhere, [](SInt16& v) { Clamp(v, 1, 3, 1); });
-    repair(p.rotation, [](SInt16& v) { Clamp(v, 1, 2, 2); });
-    repair(p.daysToDeleteSittingFolders, [](SInt16& v) { Clamp(v, 2, 11, 11); });
-    repair(p.daysToDeleteVideosInSittingFolders, [](SInt16& v) { Clamp(v, 2, 11, 11); });
-    repair(p.autoDeleteVideosInSittingFolders, [](SInt16& v) { Clamp(v, 0, 1, 0); });
-    repair(p.previewFolderButtonDefault, [](SInt16& v) {
-        if (v == 0 || v > 4)
-            v = 1;
-    });
-    repair(p.promptForColorOptions, [](SInt16& v) { Clamp(v, 0, 1, 0); });
-    repair(p.specialFastDrawOption, [](SInt16& v) { Clamp(v, 0, 1, 0); });
-    repair(p.myPreviewDPI, [](SInt16& v) { Clamp(v, 1, 299, 300); });
-    repair(p.startupMode, [](SInt16& v) {
-        if (v > 6)
-            v = 6;
-        if (v <= 0)
-            v = 1;
-    });
+    Clamp(p.cropWhere, 1, 3, 1);
+    Clamp(p.finalCropWhere, 1, 3, 1);
+    Clamp(p.rotation, 1, 2, 2);
+    Clamp(p.daysToDeleteSittingFolders, 2, 11, 11);
+    Clamp(p.daysToDeleteVideosInSittingFolders, 2, 11, 11);
+    Clamp(p.autoDeleteVideosInSittingFolders, 0, 1, 0);
+    if (p.previewFolderButtonDefault == 0 || p.previewFolderButtonDefault > 4)
+        p.previewFolderButtonDefault = 1;
+    Clamp(p.promptForColorOptions, 0, 1, 0);
+    Clamp(p.specialFastDrawOption, 0, 1, 0);
+    Clamp(p.myPreviewDPI, 1, 299, 300);
+    if (p.startupMode > 6)
+        p.startupMode = 6;
+    if (p.startupMode <= 0)
+        p.startupMode = 1;
 }
 
 void swapFromHost_MyPreviewPrefStruct(tPreviewPrefStruct& prefs, bool flag)

@@ -237,8 +237,9 @@ TEST_F(PreviewPrefs, FactoryValues)
     EXPECT_EQ(r.startupMode, 1);
     EXPECT_EQ(r.level, 3);
     EXPECT_EQ(r.thumbnailSize, 2);
-    EXPECT_EQ(r.HRatio, 1.0);
-    EXPECT_EQ(r.VRatio, 1.0);
+    const double hRatio = r.HRatio, vRatio = r.VRatio;
+    EXPECT_EQ(hRatio, 1.0);
+    EXPECT_EQ(vRatio, 1.0);
     EXPECT_EQ(r.rotation, 2);
     EXPECT_EQ(r.daysToDeleteSittingFolders, 11);
     EXPECT_EQ(r.daysToDeleteVideosInSittingFolders, 11);
