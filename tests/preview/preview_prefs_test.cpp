@@ -7,6 +7,7 @@
 #include "preview/PreviewPrefs.h"
 
 #include "prefs/FactoryDefaults.h"
+#include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
 
 #include "base/MacException_AC.h"
