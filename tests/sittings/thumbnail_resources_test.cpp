@@ -48,11 +48,11 @@ std::string ImageFile(const std::string& name)
     return path;
 }
 
-FSSpec SpecOf(const std::string& path)
+FSSpec FileSpecOf(const std::string& path)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr);
-    return spec;
+    FSSpec fileSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+    return fileSpec;
 }
 
 // A picture whose frame is width x height, with nothing drawn.
@@ -82,8 +82,8 @@ Bytes PreviewRecord(int pictureID, std::size_t size = 12)
 // Gives the file a resource fork holding these resources.
 void AddResources(const std::string& path, const std::vector<std::tuple<OSType, SInt16, Bytes>>& resources)
 {
-    const FSSpec spec = SpecOf(path);
-    FSpCreateResFile(&spec, MakeOSType("8BIM"), MakeOSType("JPEG"), 0);
+    const FSSpec fileSpec = FileSpecOf(path);
+    FSpCreateResFile(&fileSpec, MakeOSType("8BIM"), MakeOSType("JPEG"), 0);
     const SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
     ASSERT_NE(ref, kResFileNotOpened);
     for (const auto& [type, id, bytes] : resources) {
@@ -148,19 +148,19 @@ Bytes BytesOf(PicHandle picture)
 TEST(ThumbnailResources, MadeOnceStoredWithItsRecordAndReadBackWithoutWriting)
 {
     const std::string path = ImageFile("large.jpg");
-    const FSSpec spec = SpecOf(path);
+    const FSSpec fileSpec = FileSpecOf(path);
 
     // Without create: nothing, and nothing written.
-    EXPECT_EQ(GetThumbnailResourceFromFile(spec, false), nullptr);
+    EXPECT_EQ(GetThumbnailResourceFromFile(fileSpec, false), nullptr);
     EXPECT_EQ(vorltest::ReadFileBytes(path), LargeJPEG());
     EXPECT_FALSE(fs::exists(SidecarPathFor(path)));
 
     FInfo info {};
     info.fdType = MakeOSType("JPEG");
     info.fdCreator = MakeOSType("8BIM");
-    ASSERT_EQ(FSpSetFInfo(&spec, &info), noErr);
+    ASSERT_EQ(FSpSetFInfo(&fileSpec, &info), noErr);
 
-    PicHandle made = GetThumbnailResourceFromFile(spec, true);
+    PicHandle made = GetThumbnailResourceFromFile(fileSpec, true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(SizeOf(made), std::make_pair(128, 96));
     EXPECT_EQ(vorltest::ReadFileBytes(path), LargeJPEG());
@@ -172,25 +172,25 @@ TEST(ThumbnailResources, MadeOnceStoredWithItsRecordAndReadBackWithoutWriting)
     EXPECT_EQ(stored.height, 96);
     EXPECT_EQ(stored.picture, BytesOf(made));
     FInfo after {};
-    ASSERT_EQ(FSpGetFInfo(&spec, &after), noErr);
+    ASSERT_EQ(FSpGetFInfo(&fileSpec, &after), noErr);
     EXPECT_EQ(after.fdType, info.fdType);
     EXPECT_EQ(after.fdCreator, info.fdCreator);
     KillPicture(made);
 
     // The second call reads the stored picture and writes nothing.
     const Bytes sidecar = vorltest::ReadFileBytes(SidecarPathFor(path));
-    PicHandle again = GetThumbnailResourceFromFile(spec, true);
+    PicHandle again = GetThumbnailResourceFromFile(fileSpec, true);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(BytesOf(again), stored.picture);
     EXPECT_EQ(HGetState(reinterpret_cast<Handle>(again)) & 0x20, 0); // an ordinary handle
     KillPicture(again);
-    EXPECT_FALSE(createThumbnailResourceForFile(spec));
+    EXPECT_FALSE(createThumbnailResourceForFile(fileSpec));
     EXPECT_EQ(vorltest::ReadFileBytes(SidecarPathFor(path)), sidecar);
 
     TFile file;
-    ASSERT_EQ(file.Specify(spec), noErr);
+    ASSERT_EQ(file.Specify(fileSpec), noErr);
     EXPECT_TRUE(hasThumbNail(&file));
-    EXPECT_EQ(GetThumbnailFromFile(spec), nullptr); // the JPEG stores no thumbnail of its own
+    EXPECT_EQ(GetThumbnailFromFile(fileSpec), nullptr); // the JPEG stores no thumbnail of its own
 }
 
 TEST(ThumbnailResources, StoredPicturesSmallerThan128InBothSidesAreReplacedUnderTheirID)
@@ -204,9 +204,9 @@ TEST(ThumbnailResources, StoredPicturesSmallerThan128InBothSidesAreReplacedUnder
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const std::string path = ImageFile("stored.jpg");
         AddResources(path, { { kPnot, 0, PreviewRecord(300) }, { kPict, 300, EmptyPicture(c.width, c.height) } });
-        const FSSpec spec = SpecOf(path);
+        const FSSpec fileSpec = FileSpecOf(path);
 
-        PicHandle picture = GetThumbnailResourceFromFile(spec, false);
+        PicHandle picture = GetThumbnailResourceFromFile(fileSpec, false);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(SizeOf(picture), c.replaced ? std::make_pair(128, 96) : std::make_pair(c.width, c.height));
         KillPicture(picture);
@@ -215,7 +215,7 @@ TEST(ThumbnailResources, StoredPicturesSmallerThan128InBothSidesAreReplacedUnder
         EXPECT_EQ(stored.pictureID, 300);
         EXPECT_EQ(stored.width, c.replaced ? 128 : c.width);
         EXPECT_EQ(stored.record, PreviewRecord(300));
-        EXPECT_FALSE(createThumbnailResourceForFile(spec));
+        EXPECT_FALSE(createThumbnailResourceForFile(fileSpec));
     }
 }
 
@@ -234,18 +234,18 @@ TEST(ThumbnailResources, UnusableRecordsCountAsMissing)
         SCOPED_TRACE(c.what);
         const std::string path = ImageFile("broken.jpg");
         AddResources(path, c.resources);
-        const FSSpec spec = SpecOf(path);
+        const FSSpec fileSpec = FileSpecOf(path);
         TFile file;
-        ASSERT_EQ(file.Specify(spec), noErr);
+        ASSERT_EQ(file.Specify(fileSpec), noErr);
         EXPECT_EQ(hasThumbNail(&file), c.resources.size() == 1 && std::get<0>(c.resources[0]) == kPnot);
 
         // Without create nothing is read or written.
         const Bytes sidecar = vorltest::ReadFileBytes(SidecarPathFor(path));
-        EXPECT_EQ(GetThumbnailResourceFromFile(spec, false), nullptr);
+        EXPECT_EQ(GetThumbnailResourceFromFile(fileSpec, false), nullptr);
         EXPECT_EQ(vorltest::ReadFileBytes(SidecarPathFor(path)), sidecar);
 
         // With create a new preview replaces the record.
-        EXPECT_TRUE(createThumbnailResourceForFile(spec));
+        EXPECT_TRUE(createThumbnailResourceForFile(fileSpec));
         const StoredPreview stored = ReadStoredPreview(path);
         ASSERT_TRUE(stored.found);
         EXPECT_EQ(stored.record.size(), 12u);
@@ -263,7 +263,7 @@ TEST(ThumbnailResources, HasThumbNailAnswersForAFileThatCannotBeWritten)
     ASSERT_EQ(chmod(SidecarPathFor(path).c_str(), 0444), 0);
     const Bytes sidecar = vorltest::ReadFileBytes(SidecarPathFor(path));
     TFile file;
-    ASSERT_EQ(file.Specify(SpecOf(path)), noErr);
+    ASSERT_EQ(file.Specify(FileSpecOf(path)), noErr);
     EXPECT_TRUE(hasThumbNail(&file));
     EXPECT_EQ(vorltest::ReadFileBytes(SidecarPathFor(path)), sidecar);
     chmod(SidecarPathFor(path).c_str(), 0644);
