@@ -14,6 +14,7 @@
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
 
+#include "support/LegacyResourceFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,59 @@ TEST_F(PreviewPrefs, LegacyRecordDecodesFieldForFieldAndIsWrittenBackIdentically
     group->swapFromHost(&record, true);
     EXPECT_EQ(vorltest::ToHex(reinterpret_cast<const unsigned char*>(&record), sizeof record),
               vorltest::ToHex(stored));
+}
+
+// Both records through the legacy file's import and export: the window
+// record byte-swapped, the images record as it lies in memory.
+TEST_F(PreviewPrefs, LegacyFileImportAndExportKeepBothRecords)
+{
+    tPreviewPrefStruct valid = Factory();
+    valid.startupMode = 4;
+    valid.cropFrameColor = { 0x1234, 0x5678, 0x9ABC };
+    valid.HRatio = 1.5;
+    valid.VRatio = 0.75;
+    valid.previewImageOffset = { -7, 9 };
+    valid.previewFolderButtonDefault = 3;
+    valid.promptBeforeRemoving = 1;
+    valid.myPreviewDPI = 250;
+    valid.promptForColorOptions = 1;
+    valid.specialFastDrawOption = 1;
+    valid.colorAdjustInfo = { 1, -2, 3, -4, 5, -6 };
+    valid.daysToDeleteVideosInSittingFolders = 5;
+    valid.reserved[0] = 0xAB;
+    valid.reserved[49] = 0xCD;
+    tPreviewPrefStruct fileRecord = valid;
+    FindPreferenceGroupNamed("tPreviewPrefStruct")->swapFromHost(&fileRecord, true);
+    const auto* p = reinterpret_cast<const unsigned char*>(&fileRecord);
+    const std::vector<unsigned char> windowBytes(p, p + sizeof fileRecord);
+    std::vector<unsigned char> imageBytes(130, 0);
+    imageBytes[0] = 5; // previewImagesChoice, host order
+    imageBytes[2] = 2; // sortMethod
+    imageBytes[129] = 0x42;
+
+    const std::string source = vorltest::TestRoot() + "/older-preview/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(source, { { 5024, windowBytes }, { 5042, imageBytes } });
+    gPreviewPrefs = DistinctRecord();
+    vorltest::ReadLegacyPreferenceFile(source);
+    EXPECT_TRUE(SameRecord(gPreviewPrefs, valid));
+    EXPECT_EQ(gPreviewImageSettings.previewImagesChoice, 5);
+    EXPECT_EQ(gPreviewImageSettings.sortMethod, 2);
+    EXPECT_EQ(gPreviewImageSettings.reserved[125], 0x42);
+
+    const std::string written = vorltest::TestRoot() + "/written-preview/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(written, {});
+    vorltest::WriteLegacyPreferenceFile(written);
+    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5024), windowBytes);
+    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5042), imageBytes);
+
+    // The import validates: a stored choice 3 and sort 0 read as 1.
+    imageBytes[0] = 3;
+    imageBytes[2] = 0;
+    const std::string repaired = vorltest::TestRoot() + "/repaired-preview/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(repaired, { { 5042, imageBytes } });
+    vorltest::ReadLegacyPreferenceFile(repaired);
+    EXPECT_EQ(gPreviewImageSettings.previewImagesChoice, 1);
+    EXPECT_EQ(gPreviewImageSettings.sortMethod, 1);
 }
 
 TEST_F(PreviewPrefs, RegisteredForTheStoreTheLegacyFileAndTheDump)
