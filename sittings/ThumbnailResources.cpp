@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr OSType kPreviewRecordType = MakeOSType("pnot");
 constexpr OSType kPictureType = MakeOSType("PICT");
 // A stored picture smaller than this in both width and height is replaced.
 constexpr SInt16 kThumbnailSide = 128;

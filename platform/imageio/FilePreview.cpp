@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr OSType kPreviewRecordType = MakeOSType("pnot");
 constexpr SInt16 kFirstPreviewID = 256;
 
 void PutBigEndian(unsigned char* at, UInt32 value, int bytes)

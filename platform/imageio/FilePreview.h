@@ -7,6 +7,7 @@
 #include "base/MacTypes.h"
 #include "graphics/QDTypes.h"
 
+inline constexpr OSType kPreviewRecordType = MakeOSType("pnot");
 inline constexpr long kPreviewRecordSize = 12;
 
 // Adds a copy of `previewData` as a resource of type `previewType` with an id
