@@ -80,6 +80,12 @@ void swapFromHost_Fields32(void* record, std::size_t offset, std::size_t count, 
         ReverseFields<UInt32>(record, offset, count);
 }
 
+void swapFromHost_Fields64(void* record, std::size_t offset, std::size_t count, bool flag)
+{
+    if (flag)
+        ReverseFields<UInt64>(record, offset, count);
+}
+
 void swapFields16(void* record, std::size_t offset, std::size_t count, bool flag)
 {
     if (flag && isRunningOnIntelCPU())
@@ -90,4 +96,10 @@ void swapFields32(void* record, std::size_t offset, std::size_t count, bool flag
 {
     if (flag && isRunningOnIntelCPU())
         ReverseFields<UInt32>(record, offset, count);
+}
+
+void swapFields64(void* record, std::size_t offset, std::size_t count, bool flag)
+{
+    if (flag && isRunningOnIntelCPU())
+        ReverseFields<UInt64>(record, offset, count);
 }

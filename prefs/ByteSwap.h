@@ -34,10 +34,12 @@ void swapFloat32(float& value, bool flag);
 // Swaps when `flag` is set, on any processor (the print counts pass false).
 void swapToHost_UInt32(UInt32& value, bool flag);
 
-// Fields of a packed record image: `count` consecutive 16-bit (or 32-bit;
-// floats too) fields starting `offset` bytes into `record`. Packed fields
+// Fields of a packed record image: `count` consecutive 16-bit (or 32-bit,
+// or 64-bit; floats and doubles too) fields starting `offset` bytes into `record`. Packed fields
 // cannot be bound to references, so record swap functions go through these.
 void swapFromHost_Fields16(void* record, std::size_t offset, std::size_t count, bool flag);
 void swapFromHost_Fields32(void* record, std::size_t offset, std::size_t count, bool flag);
+void swapFromHost_Fields64(void* record, std::size_t offset, std::size_t count, bool flag);
 void swapFields16(void* record, std::size_t offset, std::size_t count, bool flag);
 void swapFields32(void* record, std::size_t offset, std::size_t count, bool flag);
+void swapFields64(void* record, std::size_t offset, std::size_t count, bool flag);

@@ -26,6 +26,8 @@ void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student databa
 void RegisterCapturePreferenceGroups(); // input
 // chromakey/
 void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
+// preview/
+void RegisterPreviewPreferenceGroups(); // preview window, preview images
 
 namespace {
 
@@ -42,6 +44,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterCapturePreferenceGroups,
     RegisterChromaKeyPreferenceGroups,
     RegisterImagePropertiesPreferenceGroups,
+    RegisterPreviewPreferenceGroups,
 };
 
 } // namespace

@@ -241,7 +241,8 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "chromaKeyModePref", "CDWritePrefs",
-                             "floppyWritePrefs", "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "promptForImagesPref", "customerOrderPrefs",
+                             "floppyWritePrefs", "previewWindowPref", "sepiaTonePref", "oldTimeColorPref",
+                             "databasePrefs", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
                              "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 

@@ -241,10 +241,10 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
-    ASSERT_TRUE(RegisterPreferenceDumpConverter("previewWindowPrefs", [] { return PlistValue::Dictionary(); }));
+    ASSERT_TRUE(RegisterPreferenceDumpConverter("startSittingPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
-    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "promptForImagePrefs",
-                                          "sepiatonePrefs", "oldTimePhotoPrefs",
+    EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
+                                          "previewImagePrefs", "promptForImagePrefs", "sepiatonePrefs", "oldTimePhotoPrefs",
                                           "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
