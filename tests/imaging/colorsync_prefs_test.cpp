@@ -183,7 +183,7 @@ TEST(ColorSyncPrefs, DumpHasOneDictionaryPerPrinterTypeOneToFiftyEight)
     EXPECT_EQ(seven.value(QStringLiteral("embedSourceImageProfileInOutput")).toInteger(), 0);
     EXPECT_FALSE(myConvertColorSyncPrefs(nullptr).isDictionary());
 
-    // A path that names nothing gives an all-zero specification.
+    // A path that names nothing gives an all-zero FSSpec.
     const FSSpec none = pathToFSSpec(QStringLiteral("/nonexistent/profile.icc"));
     const FSSpec zero {};
     EXPECT_EQ(std::memcmp(&none, &zero, sizeof zero), 0);
