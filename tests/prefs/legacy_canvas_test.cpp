@@ -11,6 +11,7 @@
 #include "files/Resources.h"
 #include "foundation/ProgressIndicator.h"
 #include "framework/Controls.h"
+#include "support/LegacyResourceFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,31 +43,6 @@ Bytes HostRecord(const FakeRecord& record)
     return bytes;
 }
 
-// A resource file at `path` holding `records` as 'Pref' resources.
-void MakeResourceFile(const std::string& path, const std::vector<std::pair<short, Bytes>>& records)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    FSSpec folder {};
-    ASSERT_EQ(PathToFSSpec(std::filesystem::path(path).parent_path().string(), &folder), noErr);
-    CStr255_AC partial(":");
-    partial += folder.name;
-    partial += ":";
-    partial += std::filesystem::path(path).filename().string().c_str();
-    FSSpec itemSpec {};
-    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, folder.parID, partial, &itemSpec), fnfErr);
-    ASSERT_EQ(FSpCreate(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), smSystemScript), noErr);
-    FSpCreateResFile(&itemSpec, MakeOSType("ZARe"), MakeOSType("pref"), 0);
-    ASSERT_EQ(ResError(), noErr);
-    const SInt16 ref = OpenResFileAtPath(path, fsRdWrPerm);
-    ASSERT_NE(ref, kResFileNotOpened);
-    for (const auto& [id, bytes] : records) {
-        Handle h = nullptr;
-        ASSERT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
-        AddResource(h, kPref, id, reinterpret_cast<const unsigned char*>("\x04test"));
-        ASSERT_EQ(ResError(), noErr);
-    }
-    CloseResFile(ref);
-}
 
 // Runs `action` with the file at `path` as the current resource file.
 template <typename Action>
@@ -97,7 +73,7 @@ TEST(LegacyCanvas, TablesAreWrittenThroughTheOwnersConversionAndReadBack)
     Canvases().changed = {1};
 
     const std::string path = vorltest::TestRoot() + "/canvases/VORL-X v13 Prefs";
-    MakeResourceFile(path, {});
+    vorltest::MakeLegacyFile(path, {});
     TVorl1000Preferences prefs;
     WithResourceFile(path, [&] { prefs.WritePrefs(); });
     EXPECT_TRUE(Canvases().changed.empty()); // the flags are cleared after writing
@@ -136,7 +112,7 @@ TEST(LegacyCanvas, MissingCanvasResourceLeavesItsCanvas)
     ASSERT_TRUE(RegisterFakeCanvasTables({9}, true));
     FillTable(9, 300);
     const std::string path = vorltest::TestRoot() + "/partial";
-    MakeResourceFile(path, {{3900, {0x01, 0x02, 0, 0}}, {3902, {0x00, 0x05, 0, 0}}});
+    vorltest::MakeLegacyFile(path, {{3900, {0x01, 0x02, 0, 0}}, {3902, {0x00, 0x05, 0, 0}}});
     short result = 0;
     TVorl1000Preferences prefs;
     WithResourceFile(path, [&] {
@@ -164,7 +140,7 @@ TEST(LegacyCanvas, WithoutAConversionCanvasesAreSkippedAndLoggedOnce)
     FillTable(1, 100);
     Canvases().changed = {1};
     const std::string path = vorltest::TestRoot() + "/no-conversion";
-    MakeResourceFile(path, {{1000, {0x01, 0x02, 0, 0}}});
+    vorltest::MakeLegacyFile(path, {{1000, {0x01, 0x02, 0, 0}}});
     vorltest::StderrCapture capture;
     TVorl1000Preferences prefs;
     WithResourceFile(path, [&] {
@@ -193,7 +169,7 @@ TEST(LegacyCanvas, MediaAndPrinterSettingsAreResetBeforeReadingButFujiRecordsAre
     FamilyRecord(tPreferenceFamily::kFujiSettings, 12) = stale;
 
     const std::string path = vorltest::TestRoot() + "/families";
-    MakeResourceFile(path, {{999, VersionRecord(17)}, {5068, HostRecord({11, 12, 13})}});
+    vorltest::MakeLegacyFile(path, {{999, VersionRecord(17)}, {5068, HostRecord({11, 12, 13})}});
     TVorl1000Preferences prefs;
     WithResourceFile(path, [&] {
         CBufferStream_AC stream;
@@ -227,7 +203,7 @@ TEST(LegacyCanvas, ImportShowsItsProgressWindowWhileReadingCanvases)
         EXPECT_EQ(MacRomanToUtf8(std::string(text.Bytes())), "Loading Packages and canvases\u2026");
     };
     const std::string path = vorltest::TestRoot() + "/import";
-    MakeResourceFile(path, {{3900, {0x00, 0x2A, 0, 0}}});
+    vorltest::MakeLegacyFile(path, {{3900, {0x00, 0x2A, 0, 0}}});
     EXPECT_TRUE(copyPackageResourceFromPath(path));
     OnEvent() = nullptr;
     EXPECT_TRUE(seen);
@@ -244,7 +220,7 @@ TEST(LegacyCanvas, WholeSetGivesFactoryCanvasesFirstAndReadsEveryWrittenTable)
     const std::string path = vorltest::TestRoot() + "/whole-set";
     // Type 9 canvas 1 and type 37 canvas 1 (base 8500, a table the writer
     // stores although no printer's factory step names it).
-    MakeResourceFile(path, {{3900, {0x00, 0x09, 0, 0}}, {8500, {0x00, 0x25, 0, 0}}});
+    vorltest::MakeLegacyFile(path, {{3900, {0x00, 0x09, 0, 0}}, {8500, {0x00, 0x25, 0, 0}}});
     Events().clear();
     TVorl1000Preferences prefs;
     WithResourceFile(path, [&] { prefs.ReadCanvasResources(); });
