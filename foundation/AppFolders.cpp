@@ -9,3 +9,4 @@ FSSpec gNodeFSSpec { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gImageEditorFolder { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gBackupAppFolder { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gCameraAppFSSpec { kUnsetDirID, kUnsetDirID, {} };
+FSSpec sittingFSSpec { kUnsetDirID, kUnsetDirID, {} };
