@@ -1,0 +1,393 @@
+#include "printers/canvases/FactoryCanvases.h"
+
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+
+#include "foundation/AppFolders.h"
+
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace {
+
+// One entry of a factory list. `linkTo` null: the template of the same name
+// as the canvas; `separator`: no link at all (unless `linkTo` names one).
+struct tFactoryEntry {
+    const char* name;
+    short code { 1 };
+    short mode { 1 };
+    unsigned char repeat { 0 };
+    short pages { 0 };
+    const char* linkTo { nullptr };
+    bool unused { false };
+    short leastMarked { 0 }; // 0: minNumOfMarkedRequired is not set
+};
+
+constexpr const char kSeparator[] = "-";
+
+bool IsSeparator(const tFactoryEntry& entry)
+{
+    return std::strcmp(entry.name, kSeparator) == 0;
+}
+
+void SetName(tNewCanvasSizesVersion14& canvas, const char* name)
+{
+    const CStr31_AC text(name);
+    std::memcpy(canvas.name, text.Data(), sizeof canvas.name);
+}
+
+// Writes the entries into the first records of the table.
+void AddEntries(tNewCanvasSizesVersion14* table, std::span<const tFactoryEntry> entries, bool linked = true)
+{
+    short index = 0;
+    for (const tFactoryEntry& entry : entries) {
+        if (index >= kCanvasesPerTable)
+            break;
+        tNewCanvasSizesVersion14& canvas = table[index++];
+        if (linked && (!IsSeparator(entry) || entry.linkTo))
+            FillInTemplateLinks(&canvas, entry.linkTo ? entry.linkTo : entry.name, entry.mode, entry.repeat,
+                                entry.pages);
+        if (entry.leastMarked > 0)
+            canvas.templateInfo.minNumOfMarkedRequired = entry.leastMarked;
+        canvas.useCanvas = entry.unused ? 0 : 1;
+        SetName(canvas, entry.name);
+        canvas.canvasType = entry.code;
+    }
+}
+
+void SetDPI(tNewCanvasSizesVersion14* table, short dpi)
+{
+    for (short n = 0; n < kCanvasesPerTable; ++n)
+        table[n].templateInfo.dpi = dpi;
+}
+
+// ---- The lists ----
+
+constexpr tFactoryEntry kSony8x10List[] = {
+    { "1-8x10 [Portrait]", 1, 1, 0, 0, "1-8 x10 [Prt] template" },
+    { "2-5x7 [Portrait]", 2, 1, 0, 0, "2-5 x7 [Prt] template" },
+    { "2-5x7 [2 different][Portrait]", 3, 2, 1, 0, "2-5 x7 [Prt] template" },
+    { "1-5x7 + 4 wallets [Portrait]", 20, 1, 0, 0, "1-5 x 7 & 4 W [Prt] Template" },
+    { "8 wallets [Portrait]", 8, 1, 0, 0, "8-wallets [Prt] template" },
+    { "4Up Same [Portrait]", 4, 1, 0, 0, "4-4 x 5 [Prt] template" },
+    { "4Up Unique All [Portrait]", 5, 2, 1, 0, "4-4 x 5 [Prt] template" },
+    { "4Up ProofSheet [Portrait]", 5, 2, 1, 0, "4Up-Proof [Prt] template" },
+    { kSeparator },
+    { "1-8x10 [Landscape]", 1, 1, 0, 0, "1-8 x10 [LS] template" },
+    { "2-5x7 [Landscape]", 2, 1, 0, 0, "2-5 x7 [LS] template" },
+    { "2-5x7 [2 different][Landscape]", 3, 2, 1, 0, "2-5 x7 [LS] template" },
+    { "1-5x7 + 4 wallets [Landscape]", 20, 1, 0, 0, "1-5 x 7 & 4 W [LS] Template" },
+    { "8 wallets [Landscape]", 8, 1, 0, 0, "8-wallets [LS] template" },
+    { "4Up Same [Landscape]", 4, 1, 0, 0, "4-4 x 5 [LS] template" },
+    { "4Up Unique All [Landscape]", 5, 2, 1, 0, "4-4 x 5 [LS] template" },
+    { "4Up ProofSheet [Landscape]", 5, 2, 1, 0, "4Up-Proof [LS] template" },
+    { "Contact Sheet [Portrait]", 19, 3, 1, 1, "8 x10 [20up] template" },
+    { "6Up ProofSheet [Portrait]", 7, 2, 1, 0, "6Up-Proof [Prt] template" },
+    { "8Up ProofSheet [Portrait]", 9, 2, 1, 0, "8Up-Proof [Prt] template" },
+    { "1- 8x10 Prt [ Graphic]", 1, 1, 0, 0, "1 - 8 x 10  Border Template" },
+};
+
+constexpr tFactoryEntry kKodakList[] = {
+    { "1-8x10 [Portrait]", 1, 1, 0, 0, "1-8 x10 [Prt] template" },
+    { "2-5x7 [Portrait]", 2, 1, 0, 0, "2-5 x7 [Prt] template" },
+    { "1-5x7 + 4 wallets [Portrait]", 20, 1, 0, 0, "1-5 x 7 & 4 W [Prt] Template" },
+    { "8 wallets [Portrait]", 8, 1, 0, 0, "8-wallets [Prt] template" },
+    { "1-8.5x12 [Portrait]", 1, 1, 0, 0, "1-8.5 x12 [Prt] template" },
+    { "2-5x7 [2 different][Portrait]", 3, 2, 1, 0, "2-5 x7 [Prt] template" },
+    { "4Up Same [Portrait]", 4, 1, 0, 0, "4-4 x 5 [Prt] template" },
+    { "4Up Different [Portrait]", 5, 2, 1, 0, "4-4 x 5 [Prt] template" },
+    { kSeparator },
+    { "1-8x10 [Landscape]", 1, 1, 0, 0, "1-8 x10 [LS] template" },
+    { "2-5x7 [Landscape]", 2, 1, 0, 0, "2-5 x7 [LS] template" },
+    { "1-5x7 + 4 wallets [Landscape]", 20, 1, 0, 0, "1-5 x 7 & 4 W [LS] Template" },
+    { "8 wallets [Landscape]", 8, 1, 0, 0, "8-wallets [LS] template" },
+    { "1-8.5x12 [Landscape]", 1, 1, 0, 0, "1-8.5 x12 [LS] template" },
+    { "2-5x7 [2 different][Landscape]", 3, 2, 1, 0, "2-5 x7 [LS] template" },
+    { "4Up Same [Landscape]", 4, 1, 0, 0, "4-4 x 5 [LS] template" },
+    { "4Up Different [Landscape]", 5, 2, 1, 0, "4-4 x 5 [LS] template" },
+};
+
+constexpr tFactoryEntry kSonyUPD75List[] = {
+    { "1-8x10", 1, 1, 0, 0, "[S_D75] 1-8x10" },
+    { "2-5x7", 1, 1, 0, 0, "[S_D75] 2-5x7" },
+    { "1-5x7 & 4-Wallets", 1, 1, 0, 0, "[S_D75] 1-5x7 & 4-Wallets" },
+    { "8-2.5x3.5", 1, 1, 0, 0, "[S_D75] 8-2.5x3.5" },
+    { "4-4x5", 1, 1, 0, 0, "[S_D75] 4-4x5" },
+    { kSeparator, 1, 1, 0, 0, "Blank" },
+    { "1-10x8", 1, 1, 0, 0, "[S_D75] 1-10x8" },
+    { "2-7x5", 1, 1, 0, 0, "[S_D75] 2-7x5" },
+    { "1-7x5 & 4 Wallets", 1, 1, 0, 0, "[S_D75] 1-7x5 & 4 Wallets" },
+    { "8-3.5x2.5", 1, 1, 0, 0, "[S_D75] 8-3.5x2.5" },
+    { "4-5x4", 1, 1, 0, 0, "[S_D75] 4-5x4" },
+};
+
+constexpr tFactoryEntry kDR100List[] = {
+    { "1 - 5 x 7  [LS] DR100" },
+    { "2 - 3.5 x 5 [LS] DR100" },
+    { "2 - 3.5 x 5 [LS] DR100 Marked", 1, 2, 0, 0, "2 - 3.5 x 5 [LS] DR100" },
+    { "4 - Wallets [LS] DR100" },
+    { kSeparator },
+    { "1 - 5 x 7  [Prt] DR100" },
+    { "2 - 3.5 x 5 [Prt] DR100" },
+    { "2 - 3.5 x 5 [Prt] DR100 Marked", 1, 2, 0, 0, "2 - 3.5 x 5 [Prt] DR100" },
+    { "4 - Wallets [Prt] DR100" },
+};
+
+constexpr tFactoryEntry kD50List[] = {
+    { "1 - 5 x 7 [LS] D50" },
+    { "2 - 3.5  x 5 [LS] D50" },
+    { "2-3.5x5 diff [Landscape]", 1, 3, 0, 0, nullptr, false, 1 },
+    { "4 - Wallets [LS] D50" },
+    { kSeparator },
+    { "1 - 5 x 7 [Prt] D50" },
+    { "2 - 3.5 x 5 [Prt] D50" },
+    { "2-3.5x5 diff [Portrait]", 1, 3, 0, 0, nullptr, false, 1 },
+    { "4 - Wallets [Prt] D50" },
+};
+
+constexpr tFactoryEntry kSony5500List[] = {
+    { "1-Full Size [Portrait]", 1, 1, 0, 0, "5 x 6.8 [1up] Prt Template" },
+    { "4 Wallets [Portrait]", 4, 1, 0, 0, "5x6.8 [4up] Prt template" },
+    { "2-3x5 [Portrait]", 2, 1, 0, 0, "5x6.8 [2up] Prt template" },
+    { "1-Full Size [Landscape]", 1, 1, 0, 0, "5 x 6.8 [1up] LS Template" },
+    { "4 Wallets [Landscape]", 4, 1, 0, 0, "5 x 6.8 [4up] LS template" },
+    { "2-3x5 [Landscape]", 2, 1, 0, 0, "5 x 6.8 [2up] LS template" },
+    { "2-3x5 [2 different][Portrait]", 3, 2, 1, 0, "5x6.8 [2up] Prt template" },
+    { "2-3x5 [2 different][Landscape]", 3, 2, 1, 0, "5 x 6.8 [2up] LS template" },
+    { "20Up [Landscape]", 19, 3, 1, 0, "5 x 6.8 [20 up Contact sheet]" },
+};
+
+constexpr tFactoryEntry kKodak6800List[] = {
+    { "[6800] 1-4x6" }, { "[6800] 1-5x7" }, { "[6800] 1-6x8" },
+    { "[6800] 2-3x4", 2 }, { "[6800] 2-4x6", 2 }, { "[6800] 2-4x6 (cut)", 2 },
+    { "[6800] 4-2x3", 4 }, { "[6800] 4-3x4", 4 }, { "[6800] 4-3x4 (cut)", 4 },
+};
+
+constexpr tFactoryEntry kMitsubishi9500List[] = {
+    { "[9500] 1-4x6" }, { "[9500] 1-5x7" }, { "[9500] 2-3.5x5", 2 },
+    { "[9500] 2-3x4", 2 }, { "[9500] 4-2.5x3.5", 4 }, { "[9500] 4-2x3", 4 },
+};
+
+// The legacy lists set no links.
+constexpr tFactoryEntry kFullSizeList[] = {
+    { "1-Full Size", 1 }, { "2-up", 2, 1, 0, 0, nullptr, true }, { "4-up", 4 }, { "16-up", 16 }, { "Mug", 1 },
+};
+
+constexpr tFactoryEntry kSony2550List[] = {
+    { "Stereo Images [Landscape]", 24 }, { "1-Full Size", 1 }, { "2-up", 2, 1, 0, 0, nullptr, true },
+    { "4-up", 4 }, { "16-up", 16 }, { "Mug", 1 }, { "Lenticular Print [Landscape]", 25 },
+    { "Lenticular Print [Portrait]", 25 },
+};
+
+constexpr tFactoryEntry kSonyM55List[] = {
+    { "1-Full Size [Landscape]", 1 }, { "2-up [Landscape]", 2, 1, 0, 0, nullptr, true },
+    { "4-up [Landscape]", 4 }, { "16-up [Landscape]", 16 }, { "Mug [Landscape]", 1 },
+    { "4-Up [2-Different] [Landscape]", 5 },
+    { "1-Full Size [Portrait]", 1 }, { "2-up [Portrait]", 2, 1, 0, 0, nullptr, true },
+    { "4-up [Portrait]", 4 }, { "16-up [Portrait]", 16 }, { "Mug [Portrait]", 1 },
+    { "4-Up [2-Different] [Portrait]", 5 },
+};
+
+constexpr tFactoryEntry kDS8657List[] = {
+    { "5x7 [Portrait]", 1, 1, 0, 0, "5 x 6.8 [1up] Prt Template" },
+    { "5x7 [Landscape]", 1, 1, 0, 0, "5 x 6.8 [1up] LS Template" },
+};
+constexpr tFactoryEntry kFujiNC600List[] = { { "4.75x7 Landscape" }, { "4.75x7 Portrait" } };
+constexpr tFactoryEntry kCHCS1245List[] = { { "[s1245] 1-8x10" } };
+constexpr tFactoryEntry kCHCS9045List[] = {
+    { "[s9045] 1-5x7" }, { "[s9045] 2-3.5x5", 2 }, { "[s9045] 4-2.5x3.5", 4 },
+};
+constexpr tFactoryEntry kCHCS2145List[] = { { "[s2145] 1-5x7" } };
+constexpr tFactoryEntry kSonyCX1List[] = { { "1-Full Size [Portrait]", 1, 1, 0, 0, "5 x 6.8 [1up] Prt Template" } };
+constexpr tFactoryEntry kOne8x10PortraitList[] = { { "1-8x10 [Portrait]", 1, 1, 0, 0, "1-8 x10 [Prt] template" } };
+
+// ---- The factory functions, by their list ----
+
+enum class tList { k8x10, kKodak, kUPD75Over8x10, kOwn };
+
+struct tFactoryPlan {
+    bool startsFresh;
+    bool common;
+    short dpi;
+    tList list;
+    std::span<const tFactoryEntry> entries {}; // for tList::kOwn
+    bool linked { true };
+};
+
+void RunPlan(tNewCanvasSizesVersion14* table, short type, const tFactoryPlan& plan)
+{
+    if (!table)
+        return;
+    if (plan.startsFresh)
+        initializePrinterCanvases(type);
+    if (plan.common)
+        setupDefaultCommonPrefs(table, plan.dpi);
+    SetDPI(table, plan.dpi);
+    switch (plan.list) {
+    case tList::k8x10:
+        setupDefaultSony8x10CanvasList(table, plan.dpi);
+        break;
+    case tList::kKodak:
+        setupDefaultKodakCanvasList(table, plan.dpi);
+        break;
+    case tList::kUPD75Over8x10:
+        setupDefaultSony8x10CanvasList(table, plan.dpi);
+        setupDefaultSonyUPD75CanvasList(table, plan.dpi);
+        break;
+    case tList::kOwn:
+        AddEntries(table, plan.entries, plan.linked);
+        break;
+    }
+}
+
+void RunPlan(short type, const tFactoryPlan& plan)
+{
+    if (HasCanvasTable(type))
+        RunPlan(getThePrinterCanvas(type), type, plan);
+}
+
+} // namespace
+
+void setupDefaultCommonPrefs(tNewCanvasSizesVersion14* table, short dpi)
+{
+    if (!table)
+        return;
+    for (short n = 0; n < kCanvasesPerTable; ++n) {
+        table[n].templateInfo.dpi = dpi;
+        table[n].isMirror = 0;
+        table[n].isColorPrint = 1;
+    }
+}
+
+void FillInTemplateLinks(tNewCanvasSizesVersion14* canvas, const TemplatePascalStr<32>& templateFile, short mode,
+                         unsigned char repeat, short multiple)
+{
+    if (!canvas)
+        return;
+    FSSpec& link = canvas->templateInfo.templateFile;
+    link.vRefNum = gTemplateFSSpec.vRefNum;
+    link.parID = gTemplateFSSpec.parID;
+    std::memset(link.name, 0, sizeof link.name);
+    std::memcpy(link.name, templateFile.Data(), std::size_t(templateFile.Length()) + 1);
+    std::memcpy(canvas->name, templateFile.Data(), sizeof canvas->name);
+    canvas->templateInfo.templateMode1 = mode;
+    canvas->templateInfo.doMultiplePages = multiple;
+    canvas->templateInfo.repeatFiles = repeat ? 1 : 0;
+}
+
+void setupDefaultSony8x10CanvasList(tNewCanvasSizesVersion14* table, short dpi)
+{
+    if (!table)
+        return;
+    SetDPI(table, dpi);
+    AddEntries(table, kSony8x10List);
+}
+
+void setupDefaultKodakCanvasList(tNewCanvasSizesVersion14* table, short dpi)
+{
+    if (!table)
+        return;
+    setupDefaultCommonPrefs(table, dpi);
+    SetDPI(table, dpi);
+    AddEntries(table, kKodakList);
+}
+
+void setupDefaultPictrographyCanvasList(tNewCanvasSizesVersion14* table, short dpi)
+{
+    setupDefaultKodakCanvasList(table, dpi);
+}
+
+void setupDefaultSonyUPD75CanvasList(tNewCanvasSizesVersion14* table, short dpi)
+{
+    if (!table)
+        return;
+    SetDPI(table, dpi);
+    AddEntries(table, kSonyUPD75List);
+}
+
+void setupDefaultSonyUPD8800CanvasList(tNewCanvasSizesVersion14* table, short dpi)
+{
+    setupDefaultSonyUPD75CanvasList(table, dpi);
+}
+
+void doSony8800FactorySettings() { RunPlan(kSony8800PrinterType, { false, true, 150, tList::k8x10 }); }
+void doSony5500FactorySettings() { RunPlan(kSony5500PrinterType, { false, true, 300, tList::kOwn, kSony5500List }); }
+void doSony1500FactorySettings()
+{
+    RunPlan(kSony1500PrinterType, { false, true, 144, tList::kOwn, kFullSizeList, false });
+}
+void doFloppyWriteFactorySettings() { RunPlan(kFloppyWritePrinterType, { false, true, 72, tList::kKodak }); }
+void doKodak8600XLSFactorySettings() { RunPlan(kKodakXLS8600PrinterType, { false, true, 300, tList::kKodak }); }
+void doKodakDS8650FactorySettings() { RunPlan(kKodakDS8650PrinterType, { false, true, 300, tList::kKodak }); }
+void doKodakDS8657FactorySettings() { RunPlan(kKodakDS8657PrinterType, { false, false, 300, tList::kOwn, kDS8657List }); }
+void doOSPrintCenterFactorySettings() { RunPlan(kChooserPrinterType, { true, true, 150, tList::k8x10 }); }
+void doSonyR150FactorySettings() { RunPlan(kSonyUPDR150PrinterType, { false, true, 334, tList::kOwn, kDR100List }); }
+void doSony8800dpi300FactorySettings() { RunPlan(kSony8800dpi300PrinterType, { false, true, 300, tList::k8x10 }); }
+void doMitsubishi9000FactorySettings()
+{
+    RunPlan(kMitsubishi9000PrinterType, { false, true, 346, tList::kOwn, kMitsubishi9500List });
+}
+void doPictrography3000FactorySettings() { RunPlan(kPictrography3000PrinterType, { false, true, 200, tList::kKodak }); }
+void doPictrography4000FactorySettings() { RunPlan(kPictrography4000PrinterType, { false, true, 200, tList::kKodak }); }
+void doCHCS1245FactorySettings() { RunPlan(kCHCS1245PrinterType, { false, true, 300, tList::kOwn, kCHCS1245List }); }
+void doCHCS9045FactorySettings() { RunPlan(kCHCS9045PrinterType, { false, true, 300, tList::kOwn, kCHCS9045List }); }
+void doPrint2FileFactorySettings() { RunPlan(kPrint2FilePrinterType, { false, true, 300, tList::kKodak }); }
+void doSonyD50FactorySettings() { RunPlan(kSonyD50PrinterType, { false, true, 282, tList::kOwn, kD50List }); }
+void doFujiNC600FactorySettings() { RunPlan(kFujiNC600PrinterType, { false, false, 320, tList::kOwn, kFujiNC600List }); }
+void doPictrography3500FactorySettings() { RunPlan(kPictrography3500PrinterType, { true, true, 267, tList::kKodak }); }
+void doSonyR100FactorySettings() { RunPlan(kSonyUPDR100PrinterType, { false, true, 334, tList::kOwn, kDR100List }); }
+void doCDWriteFactorySettings() { RunPlan(kCDWritePrinterType, { false, true, 300, tList::kKodak }); }
+void doMitsubishiFactorySettings() { RunPlan(kMitsubishi8000PrinterType, { false, true, 304, tList::kOwn, kDR100List }); }
+void doKodak6800Settings() { RunPlan(kKodak6800PrinterType, { false, true, 300, tList::kOwn, kKodak6800List }); }
+
+void doPrintToFileSetFactorySettings(short type)
+{
+    const bool isSet = (type >= kPrint2FileSet1PrinterType && type <= kPrint2FileSet4PrinterType)
+        || type == kPrint2CDSet1PrinterType || (type >= kPrint2FileSet5PrinterType && type <= kPrint2FileSet8PrinterType);
+    if (isSet)
+        RunPlan(type, { true, true, 300, tList::k8x10 });
+}
+
+void doKodak8500FactorySettings() { RunPlan(kKodak8500PrinterType, { true, true, 314, tList::k8x10 }); }
+void doNoritsuNetOrderFactorySettings() { RunPlan(kNoritsuNetOrderPrinterType, { true, true, 314, tList::k8x10 }); }
+void doMitsubishi9550FactorySettings()
+{
+    RunPlan(kMitsubishi9550PrinterType, { false, true, 346, tList::kOwn, kMitsubishi9500List });
+}
+
+void doMitsubishi3020FactorySettings(short type)
+{
+    if (type == kMitsubishi3020PrinterType || type == kMitsubishi3020DAUPrinterType)
+        RunPlan(type, { true, true, 314, tList::k8x10 });
+}
+
+void doKodak9810FactorySettings() { RunPlan(kKodak9810PrinterType, { true, true, 300, tList::k8x10 }); }
+void doSonyUPD75FactorySettings() { RunPlan(kSonyUPD75PrinterType, { false, true, 300, tList::kUPD75Over8x10 }); }
+void doSonyCX1FactorySettings() { RunPlan(kSonyCX1PrinterType, { false, true, 300, tList::kOwn, kSonyCX1List }); }
+void doOlmecOP800FactorySettings()
+{
+    RunPlan(kOlmecOP800PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList });
+}
+void doCHCS2145FactorySettings() { RunPlan(kCHCS2145PrinterType, { false, true, 300, tList::kOwn, kCHCS2145List }); }
+void doSonyUPGR700FactorySettings()
+{
+    RunPlan(kSonyUPGR700PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList });
+}
+void doMitsubishi9800FactorySettings() {}
+
+void doSony2500FactorySettings()
+{
+    RunPlan(getLegacyCanvasTable(kSony2500CanvasBase), kNoPrinterType,
+            { false, true, 155, tList::kOwn, kFullSizeList, false });
+}
+void doSony2550FactorySettings()
+{
+    RunPlan(getLegacyCanvasTable(kSony2550CanvasBase), kNoPrinterType,
+            { false, true, 310, tList::kOwn, kSony2550List, false });
+}
+void doSonyM55FactorySettings()
+{
+    RunPlan(getLegacyCanvasTable(kSonyM55CanvasBase), kNoPrinterType,
+            { false, true, 144, tList::kOwn, kSonyM55List, false });
+}

@@ -1,0 +1,3 @@
+#include "printers/settings/SonyLamination.h"
+
+short gSonyLaminationType = 1;
