@@ -9,4 +9,5 @@ FSSpec gNodeFSSpec { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gImageEditorFolder { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gBackupAppFolder { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gCameraAppFSSpec { kUnsetDirID, kUnsetDirID, {} };
+FSSpec gMiscellaneousFolder { kUnsetDirID, kUnsetDirID, {} };
 FSSpec sittingFSSpec { kUnsetDirID, kUnsetDirID, {} };

@@ -16,6 +16,7 @@ extern FSSpec gNodeFSSpec;       // "NODES FOLDER ƒ"
 extern FSSpec gImageEditorFolder; // the image editor's folder in the miscellaneous folder
 extern FSSpec gBackupAppFolder;   // the backup application's folder
 extern FSSpec gCameraAppFSSpec;   // the camera application's folder
+extern FSSpec gMiscellaneousFolder; // "VORL MISCELLANEOUS FOLDER ƒ": temp files, caches
 
 // The current sitting folder in folder-id form (volume, the folder's own id,
 // its name); unset (-9999) while no sitting folder has been made.

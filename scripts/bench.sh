@@ -13,6 +13,7 @@ convert -version 2>/dev/null | grep -q '^Version: ImageMagick' || peers+=(imagem
 command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
 command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
 command -v djpeg >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
+command -v exiv2 >/dev/null 2>&1 || peers+=(exiv2)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

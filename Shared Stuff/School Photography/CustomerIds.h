@@ -1,0 +1,21 @@
+#pragma once
+// Customer ids in file names and the customers of a sitting folder. A
+// sitting folder holds the images of many customers, each named by the
+// customer id, an underscore and the rest of the name, and one info file
+// (id + ".info") per customer.
+
+#include "base/CStr255_AC.h"
+#include "files/Files.h"
+
+// The customer id of a file name: the part before the first "_" (when that
+// is not the last character), else before the last "." (when that is not the
+// last character), else the whole name.
+CStr255_AC getCustomerNameFromFileName(const CStr255_AC& name);
+// Order files: names ending in ".i" or ".info" (case as written).
+bool isStudentOrderFileName(const CStr255_AC& name);
+
+// The id of the first info file, in catalog order, whose id (its long name
+// without ".info") sorts after `current`; empty when none. The folder is
+// given by its volume and, as parent id, its own id.
+CStr255_AC getNextCustomerFromInfoFileNew(const CStr255_AC& current, const FSSpec& folder);
+CStr255_AC getNextCustomerFromInfoFile(const CStr255_AC& current, const FSSpec& folder);

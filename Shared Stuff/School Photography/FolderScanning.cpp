@@ -1,0 +1,62 @@
+#include "Shared Stuff/School Photography/FolderScanning.h"
+
+#include "Shared Stuff/School Photography/CustomerIds.h"
+#include "app/CurrentInputHandler.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/ProgressIndicator.h"
+#include "sittings/FolderItems.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "files/TFile.h"
+
+namespace {
+
+short scanFolder(short vRefNum, long dirID)
+{
+    long count = 0;
+    if (getFolderItemCount(vRefNum, dirID, count) != noErr)
+        return 0;
+    for (long index = 1; index <= count; ++index) {
+        FolderItem item;
+        if (getFolderItem(vRefNum, dirID, index, item, true) != noErr)
+            continue;
+        const CStr255_AC name(item.name);
+        if (item.isFolder) {
+            if (gProgressIndicator)
+                gProgressIndicator->SetText2(name);
+            if (!name.Bytes().starts_with("Log")) {
+                FSSpec sub { vRefNum, static_cast<SInt32>(dirID), {} };
+                std::memcpy(sub.name, item.name, item.name[0] + 1u);
+                const long subID = GetFolderDirID(sub);
+                if (subID != kUnsetDirID && scanFolder(vRefNum, subID) == -99)
+                    return -99;
+            }
+        } else if (!item.isInvisible && !isStudentOrderFileName(name)) {
+            if (gProgressIndicator)
+                gProgressIndicator->SetText1(name);
+            TVORLFileHandler* handler = getCurrentInputHandler();
+            if (handler) {
+                TFile* file = new TFile();
+                if (file->SpecifyWithTrio(vRefNum, dirID, item.name) == noErr)
+                    handler->AddFileToList(file);
+                else
+                    delete file;
+                if (gProgressIndicator)
+                    gProgressIndicator->SetValue1(handler->GetNumberOfFiles());
+            }
+        }
+        if (gProgressIndicator && gProgressIndicator->Continue(0))
+            return -99;
+    }
+    return 0;
+}
+
+}
+
+short getAllFilesInFolder(const FSSpec& folder)
+{
+    const long dirID = GetFolderDirID(folder);
+    if (dirID == kUnsetDirID)
+        return 0;
+    return scanFolder(folder.vRefNum, dirID);
+}

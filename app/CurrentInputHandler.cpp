@@ -1,0 +1,70 @@
+#include "app/CurrentInputHandler.h"
+
+#include "capture/InputPrefs.h"
+
+#include "framework/Application.h"
+#include "framework/Window.h"
+
+namespace {
+TVORLFileHandler* gCurrentHandler = nullptr;
+TCameraHandler* gCurrentCameraHandler = nullptr;
+bool gCheckForNewFiles = false;
+long gIdleFreq = 0x7FFFFFFF;
+}
+
+TVORLFileHandler* getCurrentInputHandler()
+{
+    return gCurrentHandler;
+}
+
+void setCurrentInputHandler(TVORLFileHandler* handler)
+{
+    gCurrentHandler = handler;
+}
+
+void setCurrentCameraHandler(TCameraHandler* handler)
+{
+    gCurrentCameraHandler = handler;
+}
+
+bool inputTypeHasCameraHandler(short inputType)
+{
+    switch (inputType) {
+    case 2: case 3: case 5: case 6: case 7: case 10: case 14: case 15: case 17: case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TCameraHandler* getCurrentCameraHandler()
+{
+    return inputTypeHasCameraHandler(getMyInputPrefs()->input) ? gCurrentCameraHandler : nullptr;
+}
+
+bool getCheckForNewFiles()
+{
+    return gCheckForNewFiles;
+}
+
+void setCheckForNewFiles(bool check)
+{
+    gCheckForNewFiles = check;
+}
+
+long getApplicationIdleFreq()
+{
+    return gIdleFreq;
+}
+
+void setApplicationIdleFreq(long ticks)
+{
+    gIdleFreq = ticks;
+    if (gApplication)
+        gApplication->SetIdleFreq(ticks == 0x7FFFFFFF ? kMaxIdleTime : static_cast<UInt32>(ticks));
+}
+
+void myNewApplicationPollEvent()
+{
+    UpdateAllWindows();
+}

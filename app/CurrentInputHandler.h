@@ -1,0 +1,33 @@
+#pragma once
+// The application's current input handler, reached everywhere: one object
+// that is both a file handler (TVORLFileHandler, the owner of the sitting's
+// image list) and, for the camera input types, a camera handler
+// (TCameraHandler). Also the application's switches that the input handler
+// drives: the check-for-new-files flag of its idle work and its idle
+// frequency. Main thread only.
+
+class TCameraHandler;
+class TVORLFileHandler;
+
+// Null before the handler is made and after it is destroyed.
+TVORLFileHandler* getCurrentInputHandler();
+void setCurrentInputHandler(TVORLFileHandler* handler);
+void setCurrentCameraHandler(TCameraHandler* handler);
+// The camera face for the input types 2, 3, 5, 6, 7, 10, 14, 15, 17 and 18
+// (the input preference `input`); null for every other type.
+TCameraHandler* getCurrentCameraHandler();
+// Whether the input type has a camera face.
+bool inputTypeHasCameraHandler(short inputType);
+
+// The idle work polls the input handler (Check4NewFiles) only while this is
+// set and a sitting runs; the list-filling operations clear it when their
+// folder cannot be read, which stops the polling until StartIdle.
+bool getCheckForNewFiles();
+void setCheckForNewFiles(bool check);
+
+// The application's idle frequency in ticks; 0x7FFFFFFF: no idle calls.
+long getApplicationIdleFreq();
+void setApplicationIdleFreq(long ticks);
+
+// Lets the framework redraw every window that needs it during a long loop.
+void myNewApplicationPollEvent();

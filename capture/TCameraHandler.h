@@ -1,0 +1,125 @@
+#pragma once
+// The camera face of the input handlers that take pictures into a sitting.
+// Every such handler is one object with two faces: the image-file face
+// (TVORLFileHandler), which owns the sitting's image list, and this one,
+// which the application drives to find the camera or card, to start and end
+// a sitting and to grab captured pictures. Callers convert between the faces
+// by ordinary base-class conversion, never by a fixed offset (the base order
+// differs between handlers). The base behaviour of each operation is what a
+// handler that does not override it gets: the camera is found, a card is
+// present, the frame buffers are full and no idle time is wanted.
+//
+// Calling order at a sitting's start without a card, stopping at the first
+// non-zero status: ProcessFunction1, 2, 3, FindCamera, 4 (a failure: beep and
+// ProcessFunction10); then 5 and 6; then 8 and 7 (or 7 and 11); at the end
+// 12 and the image-file face's ExitToMain. Main thread only.
+
+#include "base/CStr255_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "graphics/QDTypes.h"
+
+class CList_AC;
+class QString;
+class TFile;
+
+class TCameraHandler {
+public:
+    TCameraHandler();
+    virtual ~TCameraHandler(); // frees the list object; its files go with ProcessFunction12
+    TCameraHandler(const TCameraHandler&) = delete;
+    TCameraHandler& operator=(const TCameraHandler&) = delete;
+
+    virtual void ICameraHandler() { }
+    virtual void InitCameraHandler() { }
+    virtual short ProcessFunction1() { return 0; }
+    virtual short ProcessFunction2() { return 0; }
+    virtual short ProcessFunction3() { return 0; }
+    virtual short ProcessFunction4() { return 0; }
+    virtual short ProcessFunction5() { return 0; }
+    // Numbering: the next image is the current input handler's count + 1.
+    virtual short ProcessFunction6();
+    virtual short ProcessFunction7() { return 0; }
+    virtual short ProcessFunction8() { return 0; }
+    virtual short ProcessFunction10() { return 0; }
+    virtual short ProcessFunction11() { return 0; }
+    // Empties the list of saved copies, freeing each file object.
+    virtual short ProcessFunction12();
+    virtual short ProcessFunction13() { return 0; }
+    virtual short FindCamera() { return 0; }
+    virtual bool Check4NewImages() { return true; }
+    virtual GWorldPtr GetThumbNail() { return nullptr; }
+    virtual GWorldPtr GetImage() { return nullptr; }
+    virtual bool CopyImageToFolder(FSSpec*, bool) { return true; }
+    virtual bool IsCardInCamera() { return true; }
+    virtual bool IsAnyImageInFrameBuffers() { return true; }
+    virtual void ClearFrameBuffers() { }
+    virtual void ResetCamera() { }
+    virtual long GetIdleFrequency() { return 0x7FFFFFFF; }
+    virtual short GetNumberOfImagesOnPCCard() { return 0; }
+    virtual short LiveMode() { return 0; }
+    virtual short StandByMode() { return 0; }
+    virtual short GrabMode() { return 0; }
+    virtual short SaveMode() { return 0; }
+    virtual void SetImageNumber(short number) { fImageNumber = number; }
+    virtual void CopyImagesFromPCCardToHardDisk() { }
+    virtual void CopyImagesFromPCCardToHardDisk(FSSpec) { }
+    virtual void InstallCameraMenu() { }
+    virtual void UnInstallCameraMenu() { }
+    virtual void ConfirmAndEraseImages() { }
+    virtual GWorldPtr GetPreviewImageFromCamera() { return nullptr; }
+    virtual GWorldPtr GetPreviewImageFromCameraNew(FSSpec*) { return nullptr; }
+    virtual bool IsFireWireCamera() { return false; }
+    virtual void RestoreFileType(FSSpec) { }
+    virtual TemplatePascalStr<32> GetExtension() { return {}; }
+    virtual TemplatePascalStr<32> GetBaseName() { return {}; }
+    virtual void CleanupImageFromCameraBody() { }
+    virtual void ApplyColorSettings(FSSpec*) { }
+    virtual short GrabImage() { return 0; }
+    virtual void DeleteAllandRestartSitting() { }
+    virtual GWorldPtr GetImageFromCamera(bool, bool) { return nullptr; }
+    virtual void GetImageFromCameraCopyOnly(FSSpec) { }
+    virtual CStr255_AC GetCameraSettingsString() { return CStr255_AC("Camera Settings"); }
+    virtual void DeleteTempFiles() { }
+
+    void SetCurrentStudent(const CStr255_AC& student) { fCurrentStudent = student; }
+    CStr255_AC GetCurrentStudent() const { return fCurrentStudent; }
+    void SetStartValue(long value) { fStartValue = value; }
+    long GetStartValue() const { return fStartValue; }
+    void SetCustomerStartValue(short value) { fCustomerStartValue = value; }
+    long GetCustomerStartValue() const { return fCustomerStartValue; }
+    void SetCameraBrand(short brand) { fCameraBrand = brand; }
+    short GetNextImageNumber() const { return fNextImageNumber; }
+    bool IsCameraDisconnected() const { return fCameraDisconnected; }
+    // Copies the temp file's specification out; whether that file exists.
+    bool GetTempFileSpec(FSSpec* fileSpec) const;
+    void SetTempFileSpec(const FSSpec& fileSpec) { fTempFileSpec = fileSpec; }
+    void ClearSavedFileList();
+    CList_AC* GetSavedFileList() const { return fSavedFileList; }
+
+    // The school-photography filter of image files: the application's own
+    // text files, 'adpr' files and invisible files are refused; in a school
+    // sitting (or the special database mode) without "show all customers",
+    // a file passes only when it was created within the date window of a
+    // search by time, or when its name matches the current student (found
+    // from the file itself while the sitting has not started).
+    bool IsValidFile(TFile* file);
+
+protected:
+    short fImageNumber { 0 };
+    short fCameraBrand { 0 };
+    short fNextImageNumber { 1 };
+    CList_AC* fSavedFileList { nullptr };
+    bool fCameraDisconnected { false };
+    CStr255_AC fCurrentStudent { "???" };
+    long fStartValue { 1 };
+    long fCustomerStartValue { 1 };
+    FSSpec fTempFileSpec {};
+};
+
+// Unique ids for random file names and job ids: the id of Kwelta_MUID
+// without its "-" separators.
+QString getRandomHexNSString2();
+QString getRandomHexNSString();
+// The same as a length-prefixed string; empty when no id was made.
+CStr255_AC getRandomHexString();

@@ -1,0 +1,6 @@
+#pragma once
+// The preview mode the application works in (1-6: 3 the drop view, 4 the
+// entertainment mode): the preview window's own while it is open, else the
+// start-up mode of the preview preferences.
+
+short getAppMode();

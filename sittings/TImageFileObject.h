@@ -1,0 +1,118 @@
+#pragma once
+// One image of a sitting: its file, the operator's mark, its rotation, its
+// group-photo, selected and special roles, e-mail addresses, scaling factor
+// and cached thumbnail. Image objects live in the input handler's image list
+// (TImageFileList), which owns none of them: the input handler makes and
+// frees them. Main thread only.
+
+#include "imaging/myImageColorAdjustInfo.h"
+
+#include "base/CStr255_AC.h"
+#include "base/Geometry.h"
+#include "base/MacTypes.h"
+#include "graphics/QDTypes.h"
+
+class QString;
+class TFile;
+struct FSSpec;
+
+class TImageFileObject {
+public:
+    TImageFileObject() = default;
+    ~TImageFileObject(); // disposes the thumbnail, closes and frees the file
+    TImageFileObject(const TImageFileObject&) = delete;
+    TImageFileObject& operator=(const TImageFileObject&) = delete;
+
+    // Sets the new object up from its file before it is inserted: rotation,
+    // file size, group-photo number taken from a "GROUP PHOTO n" name, movie
+    // flag, the property records of the file (made from the preview
+    // preferences when missing), the metadata orientation and the tags
+    // written by photo-browsing software. Takes the file object.
+    void IImageFileObject(TFile* file, float rotation);
+
+    TFile* GetFile() const { return fFile; }
+    void SetFile(TFile* file) { fFile = file; } // the old file object is not freed
+    // The long name of the file in MacRoman; empty when the catalog cannot
+    // be read.
+    CStr255_AC GetFileName() const;
+    // The name of the folder that holds the file; empty without a file.
+    CStr255_AC GetFolderName() const;
+
+    // None of these broadcasts: their callers send 1341.
+    void MarkImage(bool mark) { fMarked = mark; }
+    void MarkImage() { fMarked = !fMarked; }
+    bool IsImageMarked() const { return fMarked; }
+
+    float GetRotation() const { return fRotation; }
+    void SetRotation(float degrees) { fRotation = degrees; }
+
+    GWorldPtr GetOffscreen() const { return fThumbnail; }
+    void DeleteOffscreen(); // the next drawing makes the thumbnail again
+
+    void GetFileSize(CPoint_AC& size) const { size = fFileSize; }
+    void SetFileSize(CPoint_AC size) { fFileSize = size; }
+
+    void GetColorAdjustValue(myImageColorAdjustInfo* info) const;
+    void SetColorAdjustValue(const myImageColorAdjustInfo* info);
+
+    // Copies the first address (at most 63 bytes) into the first slot; the
+    // other four slots are left alone.
+    void SetEmails(const TemplatePascalStr<64>* emails);
+    const TemplatePascalStr<64>& GetEmail(short index) const { return fEmails[index]; } // 0..4
+
+    short GetScalingFactor() const { return fScalingFactor; }
+    void SetScalingFactor(short factor) { fScalingFactor = factor; }
+
+    bool IsStaticImage() const { return fStatic; }
+    long GetStaticNumber() const { return fStaticNumber; }
+    bool IsSelectedImage() const { return fSelected; }
+    bool IsSpecialImage() const { return fSpecial; }
+    bool IsMovie() const { return fIsMovie; }
+    bool IsInPreview() const { return fInPreview; }
+    void SetInPreview(bool inPreview) { fInPreview = inPreview; }
+
+    // The group-photo role for a given number (not 0): on a group photo it
+    // only clears the role; otherwise it records the number and sets the
+    // role. Asking the operator for a number and writing the group-photo
+    // file belong to the group-photo window.
+    void MarkAsStaticImage(short number);
+    // The ".xml" companion beside the image holds "<marked>" followed by
+    // "true" (case ignored).
+    bool DoesImageHaveMarkedTag() const;
+    // The companion says so, or the embedded metadata value
+    // "photomechanic:Tagged" is "true" (case ignored).
+    bool DoesImageHaveTag() const;
+
+    // The image's POSIX path; empty without a file or when it does not exist.
+    QString GetPosixPath() const;
+
+private:
+    float fRotation { 0 };
+    bool fMarked { false };
+    bool fInPreview { false };
+    bool fNoThumbnail { false };
+    myImageColorAdjustInfo fColorAdjust {};
+    TemplatePascalStr<64> fEmails[5];
+    GWorldPtr fThumbnail { nullptr };
+    TFile* fFile { nullptr };
+    CPoint_AC fFileSize;
+    bool fStatic { false };
+    bool fSelected { false };
+    long fStaticNumber { 0 };
+    bool fSpecial { false };
+    short fScalingFactor { 0 };
+    bool fIsMovie { false };
+};
+
+// The input-preference rotation code for the orientation in the file's
+// metadata: 1 gives 3 (none), 6 gives 2 (90 degrees), 8 gives 1 (270
+// degrees); -1 when the file cannot be read or for any other orientation.
+short getRotationFromMetaData(const FSSpec* fileSpec);
+
+// The group-photo number a file name carries: its first 11 characters,
+// upper-cased, are "GROUP PHOTO" and characters 13 and 14 are one or two
+// digits (a missing character counts as a blank). 0 for any other name.
+short groupPhotoNumberFromName(const CStr255_AC& name);
+// The name without its last extension itself ends in the extension "MOV"
+// or "MP4" (case ignored): "clip.MOV.jpg".
+bool isMovieFileName(const CStr255_AC& name);

@@ -1,0 +1,6 @@
+#include "sittings/TStartSittingHandler.h"
+
+void deleteStartSittingHandler(TStartSittingHandler* handler)
+{
+    delete handler;
+}

@@ -1,0 +1,771 @@
+#include "sittings/TVORLFileHandler.h"
+
+#include "Shared Stuff/School Photography/FolderScanning.h"
+#include "app/CurrentInputHandler.h"
+#include "capture/InputPrefs.h"
+#include "dropview/AppMode.h"
+#include "foundation/CocoaContext.h"
+#include "foundation/DateUtilities.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "foundation/Volumes.h"
+#include "imaging/ColorCorrectionValues.h"
+#include "prefs/Advanced2Prefs.h"
+#include "preview/PreviewImagePrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "sittings/FolderItems.h"
+#include "sittings/FolderModDate.h"
+#include "sittings/ImageProperties.h"
+#include "sittings/ProcessedPhotoMarkers.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TStartSittingHandler.h"
+
+#include "base/CLongintList_AC.h"
+#include "base/TextUtils.h"
+#include "files/TFile.h"
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/Gestalt.h"
+#include "system/Log.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+const TemplatePascalStr<32> kCroppedFolderString { "Cropped Files" };
+
+namespace {
+
+constexpr short kLoadingImagesWindow = 9007;
+constexpr short kGettingFilesWindow = 9012;
+constexpr short kAddSummaryWindow = 1214;
+constexpr short kChooseFileOrFolderPrompt = 12;
+constexpr short kChooseFolderAndSubFoldersPrompt = 27;
+
+// Copies at most `fieldSize` and at most `length` bytes; the rest of the
+// destination (of `destinationSize` bytes) is zeroed.
+void copyBounded(char* destination, std::size_t destinationSize, const char* source, std::size_t length)
+{
+    if (!destination)
+        return;
+    const std::size_t count = source ? std::min(destinationSize, length) : 0;
+    if (count)
+        std::memcpy(destination, source, count);
+    std::memset(destination + count, 0, destinationSize - count);
+}
+
+// The handler whose list the folder readers fill: the current one, else this.
+TVORLFileHandler* currentOr(TVORLFileHandler* self)
+{
+    TVORLFileHandler* current = getCurrentInputHandler();
+    return current ? current : self;
+}
+
+// A new file object for item `name` of the folder; null when it cannot be
+// specified.
+TFile* makeFile(short vRefNum, long dirID, const unsigned char* name)
+{
+    auto* file = new TFile();
+    if (file->SpecifyWithTrio(vRefNum, dirID, name) != noErr) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+// The folder readers skip folders, invisible files and (when asked) the
+// system's temporary files.
+bool skipped(const FolderItem& item, bool skipTemporary)
+{
+    if (item.isFolder || item.isInvisible)
+        return true;
+    if (skipTemporary) {
+        FInfo info = item.finderInfo;
+        return myFSSpecIsTempFSSpec(info);
+    }
+    return false;
+}
+
+void setNumber(TWindow* window, const char (&id)[5], long value)
+{
+    if (auto* field = dynamic_cast<TNumberText*>(window->FindSubView(MakeOSType(id))))
+        field->SetValue(value, false);
+}
+
+// Window 1214: what adding files did.
+void showAddSummary(long added)
+{
+    TWindow* window = nullptr;
+    try {
+        window = NewTemplateWindow(kAddSummaryWindow, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("add summary: the window cannot be made (%s)", e.what());
+        return;
+    }
+    setNumber(window, "num1", 0);
+    setNumber(window, "num2", added);
+    setNumber(window, "num3", -added);
+    window->PoseModally();
+    window->Close();
+}
+
+} // namespace
+
+// ---- Construction ---------------------------------------------------------------
+
+TVORLFileHandler::TVORLFileHandler()
+    : fImageList(new TImageFileList())
+    , fSaveList(new CLongintList_AC())
+    , fRemoveList(new CSortedLongintList_AC())
+{
+}
+
+TVORLFileHandler::~TVORLFileHandler()
+{
+    deleteStartSittingHandler(fStartSittingHandler);
+    delete fImageList;
+    delete fSaveList;
+    delete fRemoveList;
+}
+
+// ---- Virtual operations with behaviour ----------------------------------------------
+
+void TVORLFileHandler::GetCurrentFolderFSSpec(FSSpec& out)
+{
+    out = fCurrentFileSpec;
+    if (fInSitting && getMyPrintingPrefs()->autoSaveAfterPrinting)
+        out = fSittingFolderSpec;
+}
+
+bool TVORLFileHandler::Check4NewFiles()
+{
+    PutFilesInList4Check(fHotFolderSpec.vRefNum, fHotFolderSpec.parID, true);
+    return true;
+}
+
+short TVORLFileHandler::GetNumberOfFiles()
+{
+    return fImageList ? static_cast<short>(fImageList->GetSize()) : 0;
+}
+
+void TVORLFileHandler::SetStartSitting(bool on)
+{
+    fInSitting = on;
+    if (!on && fStartSittingHandler) {
+        deleteStartSittingHandler(fStartSittingHandler);
+        fStartSittingHandler = nullptr;
+    }
+}
+
+short TVORLFileHandler::GetIconAndStatusText(CStr255_AC& text)
+{
+    text = CStr255_AC::FromUtf8("Customized Start Sitting…");
+    return kCustomizedStartSittingIcon;
+}
+
+long TVORLFileHandler::DoColorBalance()
+{
+    return static_cast<long>(MakeOSType("canc"));
+}
+
+void TVORLFileHandler::LoadColorSettings()
+{
+    myCocoaImageColorAdjustInfo info;
+    if (!loadColorAdjustFromFile(fCurrentFileSpec, &info))
+        SetDefaultForMyCocoaImageColorAdjustFromPrefs(&info);
+    mySaturation = info.saturation;
+    myBrightness = info.brightness;
+    myContrast = info.contrast;
+    myRedness = info.red;
+    myGreenness = info.green;
+    myBlueness = info.blue;
+    mySharpness = info.sharpness;
+    myGamma = info.gamma;
+    myExposure = info.exposure;
+    myHue = info.hue;
+}
+
+short TVORLFileHandler::GetNumberOfNonStaticFiles() const
+{
+    short count = 0;
+    for (long i = 1; i <= fImageList->GetSize(); ++i)
+        if (!fImageList->GetImage(i)->IsStaticImage())
+            ++count;
+    return count;
+}
+
+// ---- The current file ---------------------------------------------------------------
+
+void TVORLFileHandler::SetCurrentFile(short index)
+{
+    fCurrentFileIndex = index;
+    if (index >= 1 && index <= fImageList->GetSize()) {
+        if (TFile* file = fImageList->GetImage(index)->GetFile())
+            file->GetFileSpec(fCurrentFileSpec);
+    }
+}
+
+void TVORLFileHandler::SetCurrentFile(const FSSpec& fileSpec)
+{
+    fCurrentFileSpec = fileSpec;
+}
+
+short TVORLFileHandler::GetCurrentFile(FSSpec* fileSpec) const
+{
+    if (!fileSpec)
+        return -1;
+    *fileSpec = fCurrentFileSpec;
+    return 0;
+}
+
+CStr255_AC TVORLFileHandler::GetFileName() const
+{
+    if (fCurrentFileIndex < 1 || fCurrentFileIndex > fImageList->GetSize())
+        return {};
+    const TImageFileObject* image = fImageList->GetImage(fCurrentFileIndex);
+    CStr255_AC name = image->GetFileName();
+    if (name.Length() == 0 && image->GetFile())
+        name = CStr255_AC(image->GetFile()->GetFileSpec().name);
+    return name;
+}
+
+CStr255_AC TVORLFileHandler::GetCurrentImageName() const
+{
+    return GetFullFileName(&fCurrentFileSpec);
+}
+
+void TVORLFileHandler::GetPathName(CStr255_AC& pathName) const
+{
+    FSSpec fileSpec = fCurrentFileSpec;
+    if (!IsExistingFile(&fileSpec))
+        return;
+    TFile file;
+    if (file.Specify(fileSpec) == noErr)
+        file.GetPathName(pathName);
+}
+
+void TVORLFileHandler::GetFolderInfo(CStr255_AC& folderName, TemplatePascalStr<64>& volumeName)
+{
+    FSSpec current {};
+    GetCurrentFolderFSSpec(current);
+    const CStr255_AC name = getFolderName(CFSSpec_AC(FSSpec { current.vRefNum, current.parID, {} }));
+    if (name.Length() == 0)
+        return;
+    folderName = name;
+    FSSpec folder { current.vRefNum, current.parID, {} };
+    const long parent = GetParIDFromDirID(folder);
+    if (parent != -1) {
+        FSSpec item { current.vRefNum, static_cast<SInt32>(parent), {} };
+        std::memcpy(item.name, name.Data(), std::min<std::size_t>(name.Length(), 63) + 1u);
+        item.name[0] = static_cast<unsigned char>(std::min<std::size_t>(name.Length(), 63));
+        folderName = GetFullFileName(&item);
+    }
+    unsigned char volume[256] {};
+    if (GetVolumeNameFromVRefNum(volume, current.vRefNum) == noErr)
+        volumeName = TemplatePascalStr<64>(volume);
+}
+
+void TVORLFileHandler::GetStartSittingFolderInfo(CStr255_AC& folderName, TemplatePascalStr<64>& volumeName) const
+{
+    const CStr255_AC name
+        = getFolderName(CFSSpec_AC(FSSpec { fCurrentFileSpec.vRefNum, fCurrentFileSpec.parID, {} }));
+    if (name.Length() == 0)
+        return;
+    folderName = name;
+    unsigned char volume[256] {};
+    if (GetVolumeNameFromVRefNum(volume, fCurrentFileSpec.vRefNum) == noErr)
+        volumeName = TemplatePascalStr<64>(volume);
+}
+
+// ---- Rotation and scaling -----------------------------------------------------------------
+
+void TVORLFileHandler::SetRotation(short code)
+{
+    switch (code) {
+    case 2: fRotation = 90; break;
+    case 3: fRotation = 0; break;
+    case 1: fRotation = 270; break;
+    default: break;
+    }
+}
+
+void TVORLFileHandler::SetRotationFloat(float degrees)
+{
+    fRotation = degrees;
+    if (fRotation >= 360)
+        fRotation -= 360;
+    if (fRotation < 0)
+        fRotation += 360;
+}
+
+void TVORLFileHandler::SetScalingFactor(short factor)
+{
+    fScalingFactor = factor;
+    if (fCurrentFileIndex >= 1 && fCurrentFileIndex <= fImageList->GetSize())
+        fImageList->GetImage(fCurrentFileIndex)->SetScalingFactor(factor);
+}
+
+short TVORLFileHandler::GetScalingFactor() const
+{
+    if (getAppMode() == 3 && fCurrentFileIndex >= 1 && fCurrentFileIndex <= fImageList->GetSize()) {
+        const short own = fImageList->GetImage(fCurrentFileIndex)->GetScalingFactor();
+        if (own > 0)
+            return own;
+    }
+    return fScalingFactor;
+}
+
+// ---- Idle and the sitting ---------------------------------------------------------------------
+
+void TVORLFileHandler::StartIdle()
+{
+    setCheckForNewFiles(GetIdleFreq() != kNoIdleFrequency);
+    setApplicationIdleFreq(GetIdleFreq());
+}
+
+void TVORLFileHandler::StopIdle()
+{
+    setApplicationIdleFreq(kNoIdleFrequency);
+}
+
+bool TVORLFileHandler::SetStartSittingHandler(TStartSittingHandler* handler)
+{
+    if (!handler)
+        return false;
+    // The handler owns the one it had: a replaced one is released.
+    if (fStartSittingHandler && fStartSittingHandler != handler)
+        deleteStartSittingHandler(fStartSittingHandler);
+    fStartSittingHandler = handler;
+    return handler->ProcessFunction1();
+}
+
+void TVORLFileHandler::SetStartSittingFSSpec(const FSSpec& folder)
+{
+    fSittingFolderSpec = folder;
+    fCurrentFileSpec = folder;
+}
+
+// ---- Filling the list ---------------------------------------------------------------------------
+
+bool TVORLFileHandler::AddToList(TFile* file)
+{
+    if (!file)
+        return false;
+    if (fImageList->CheckIfFileExistsInList(file)) {
+        delete file;
+        return false;
+    }
+    // The file's own type, so that later resource writes keep it.
+    file->ReadFinderInfo();
+    auto* image = new TImageFileObject();
+    SetRotation(getMyInputPrefs()->rotation);
+    image->IImageFileObject(file, GetRotation());
+    if (getMyInputPrefs()->autoMarkNewImages)
+        image->MarkImage(true);
+    fImageList->Insert(image);
+    file->GetFileSpec(fCurrentFileSpec);
+    return true;
+}
+
+bool TVORLFileHandler::AddFileToList(TFile* file)
+{
+    if (!file)
+        return false;
+    if (IsValidFile(file))
+        return AddToList(file);
+    delete file;
+    return false;
+}
+
+void TVORLFileHandler::AddFileToList(const FSSpec& fileSpec)
+{
+    auto* file = new TFile();
+    if (file->Specify(fileSpec) == noErr && IsValidFile(file)) {
+        AddToList(file);
+        return;
+    }
+    delete file;
+    CStr255_AC text("Unable to open image file: ");
+    text += CStr255_AC(fileSpec.name);
+    DisplayNormalMessagePascal(text);
+}
+
+void TVORLFileHandler::AddFileToList(const TemplatePascalStr<32>& name)
+{
+    TFile* file = makeFile(fCurrentFileSpec.vRefNum, fCurrentFileSpec.parID, name);
+    if (!file)
+        return;
+    if (IsValidFile(file))
+        AddToList(file);
+    else
+        delete file;
+}
+
+void TVORLFileHandler::ClearFileList()
+{
+    for (long i = 1; i <= fImageList->GetSize(); ++i)
+        delete fImageList->GetImage(i);
+    fImageList->DeleteAll();
+}
+
+short TVORLFileHandler::PutFilesInList4Check(short vRefNum, long dirID, bool)
+{
+    long count = 0;
+    unsigned long modDate = 0;
+    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count, &modDate); err != noErr) {
+        setCheckForNewFiles(false);
+        return err;
+    }
+    // Unchanged since the last look, and no file can have arrived since under
+    // the same date.
+    if (modDate == fFolderModDate && !fFolderModDateOpen)
+        return 0;
+    fFolderModDate = modDate;
+    fFolderModDateOpen = folderModDateMayStillChange(vRefNum, modDate);
+
+    bool lastAnswer = false;
+    for (long index = count; index >= 1; --index) {
+        FolderItem item;
+        if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
+            continue;
+        if (TFile* file = makeFile(vRefNum, dirID, item.name))
+            lastAnswer = AddFileToList(file);
+    }
+    if (lastAnswer) {
+        fImageList->Changed(kNewCaptureArrived, nullptr);
+        fImageList->Changed(kImageInserted, fImageList->GetImage(fImageList->GetSize()));
+        fImageList->Changed(kNewFilesInPolledFolder, nullptr);
+    }
+    return GetNumberOfFiles();
+}
+
+short TVORLFileHandler::PutFilesInList(short vRefNum, long dirID, bool onlyIfCountChanged)
+{
+    if (systemVersionIsGreaterOrEqualThenMojave())
+        return PutFilesInListAndSortByName(vRefNum, dirID);
+    long count = 0;
+    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count); err != noErr) {
+        setCheckForNewFiles(false);
+        checkFileError(err);
+        return err;
+    }
+    if (onlyIfCountChanged && count == GetNumberOfFiles())
+        return 0;
+    for (long index = 1; index <= count && GetNumberOfFiles() < count; ++index) {
+        FolderItem item;
+        if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
+            continue;
+        if (TFile* file = makeFile(vRefNum, dirID, item.name))
+            AddFileToList(file);
+    }
+    return GetNumberOfFiles();
+}
+
+short TVORLFileHandler::PutFilesInListAndSortByName(short vRefNum, long dirID)
+{
+    long count = 0;
+    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count); err != noErr) {
+        setCheckForNewFiles(false);
+        checkFileError(err);
+        return err;
+    }
+    if (count == 0)
+        return 0;
+    TSortedByNameFileList files;
+    for (long index = 1; index <= count && files.GetSize() < count; ++index) {
+        FolderItem item;
+        if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
+            continue;
+        if (TFile* file = makeFile(vRefNum, dirID, item.name))
+            files.Insert(file);
+    }
+    files.Sort();
+    TVORLFileHandler* target = currentOr(this);
+    for (long i = 1; i <= files.GetSize(); ++i)
+        target->AddFileToList(static_cast<TFile*>(files.At(i)));
+    return target->GetNumberOfFiles();
+}
+
+short TVORLFileHandler::AddFilesSortedList(short vRefNum, long dirID, CSortedList_AC* list)
+{
+    return ReadIntoSortedList(vRefNum, dirID, list, false);
+}
+
+short TVORLFileHandler::AddFilesSortedListUnprocessedOnly(short vRefNum, long dirID, CSortedList_AC* list)
+{
+    return ReadIntoSortedList(vRefNum, dirID, list, true);
+}
+
+short TVORLFileHandler::ReadIntoSortedList(short vRefNum, long dirID, CSortedList_AC* list, bool unprocessedOnly)
+{
+    long count = 0;
+    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count); err != noErr) {
+        setCheckForNewFiles(false);
+        checkFileError(err);
+        return err;
+    }
+    if (count == 0)
+        count = GetSpecialNumberOfFiles(vRefNum, dirID);
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    progress->Start(count, kLoadingImagesWindow, CStr255_AC::FromUtf8("Loading Images…"), 0);
+    const long step = count < 15 ? 4 : 30;
+    for (long index = 1; index <= count; ++index) {
+        FolderItem item;
+        if (getFolderItem(vRefNum, dirID, index, item, true) == noErr && !skipped(item, false)) {
+            if (TFile* file = makeFile(vRefNum, dirID, item.name)) {
+                bool processed = false;
+                if (unprocessedOnly) {
+                    processed = processedPhotoFileOnly(1, FSSpecToNSStringPath(file->GetFileSpec()));
+                    progress->SetValue1(currentOr(this)->GetNumberOfFiles());
+                }
+                if (!processed && IsValidFile(file) && list)
+                    list->Insert(file);
+                else
+                    delete file;
+            }
+        }
+        if (index % step == 0) {
+            progress->Continue(step);
+            myNewApplicationPollEvent();
+        }
+    }
+    progress->Stop();
+    return GetNumberOfFiles();
+}
+
+void TVORLFileHandler::InsertFilesFromReplyRecord(const AEDescList& selection)
+{
+    TVORLFileHandler* target = currentOr(this);
+    TSortedByNameFileList files;
+    for (const FSSpec& chosen : selection) {
+        if (!IsFile(chosen)) {
+            const long folderID = chosen.name[0] ? FindFolderParID(chosen, chosen.name) : chosen.parID;
+            if (folderID > 0)
+                target->AddFilesSortedList(chosen.vRefNum, folderID, &files);
+            continue;
+        }
+        auto* file = new TFile();
+        if (file->Specify(chosen) == noErr && target->IsValidFile(file))
+            files.Insert(file);
+        else
+            delete file;
+    }
+    for (long i = 1; i <= files.GetSize(); ++i)
+        target->AddFileToList(static_cast<TFile*>(files.At(i)));
+}
+
+void TVORLFileHandler::AddFilesThroughSortedList(TVORLFileHandler* target, bool unprocessedOnly)
+{
+    const FSSpec folder = target->fCurrentFileSpec;
+    TSortedByDateTimeFileList files;
+    target->ReadIntoSortedList(folder.vRefNum, folder.parID, &files, unprocessedOnly);
+    files.Sort();
+    for (long i = 1; i <= files.GetSize(); ++i)
+        target->AddFileToList(static_cast<TFile*>(files.At(i)));
+}
+
+bool TVORLFileHandler::AddFilesFromCurrentFolder()
+{
+    TVORLFileHandler* target = currentOr(this);
+    const short before = target->GetNumberOfFiles();
+    const bool timerMode = getMyAdvanced2Prefs()->enableTimerMode != 0;
+    if (getAppMode() == 4 && timerMode && target->fUnprocessedOnly) {
+        AddFilesThroughSortedList(target, true);
+        return target->GetNumberOfFiles() != before;
+    }
+    if (getMyPreviewImagePrefs()->sortMethod == 2)
+        AddFilesThroughSortedList(target, false);
+    else
+        target->PutFilesInList(target->fCurrentFileSpec.vRefNum, target->fCurrentFileSpec.parID, false);
+    if (target->GetNumberOfFiles() != before)
+        return true;
+    if (!timerMode)
+        DisplayNormalMessage("No More UNPROCESSED Images");
+    return false;
+}
+
+bool TVORLFileHandler::AddFilesFromCurrentFolderUnprocessedOnly()
+{
+    if (!fUnprocessedOnly)
+        return AddFilesFromCurrentFolder();
+    const short before = GetNumberOfFiles();
+    if (getMyPreviewImagePrefs()->sortMethod == 2)
+        AddFilesThroughSortedList(this, true);
+    else
+        PutFilesInList(fCurrentFileSpec.vRefNum, fCurrentFileSpec.parID, false);
+    if (GetNumberOfFiles() != before)
+        return true;
+    DisplayNormalMessage("No More UNPROCESSED Images");
+    return false;
+}
+
+void TVORLFileHandler::FinishAddingFromFolder(TVORLFileHandler* target, short before, short after, bool showSummary)
+{
+    fImageList->Changed(kAddingFromFolderBegins, nullptr);
+    if (after == -1) {
+        fImageList->Changed(kAddingFromFolderNothingNew, nullptr);
+        return;
+    }
+    if (before == target->GetNumberOfFiles()) {
+        fImageList->Changed(kAddingFromFolderNothingNew, nullptr);
+        DisplayNormalMessage(CStr255_AC::FromUtf8("No files were added to the list…"));
+        return;
+    }
+    target->GetFileList()->Changed(kAddingFromFolderAdded, nullptr);
+    UpdateAllWindows();
+    if (showSummary)
+        showAddSummary(after - before);
+}
+
+void TVORLFileHandler::AddFilesFromOtherFolder(bool showSummary)
+{
+    TVORLFileHandler* target = currentOr(this);
+    const short before = target->GetNumberOfFiles();
+    fImageList->Changed(kAddingFromFolderBegins, nullptr);
+    short after = -1;
+    if (NavigationServicesAvailable()) {
+        CVorlNavClass nav;
+        nav.SetPrompt(kChooseFileOrFolderPrompt);
+        const CStr255_AC title = CStr255_AC::FromUtf8("Choose a folder or file(s)…");
+        nav.SetTitle(title);
+        if (nav.ChooseFileOrFolder()) {
+            target->InsertFilesFromReplyRecord(nav.GetSelection());
+            after = target->GetNumberOfFiles();
+        }
+    }
+    FinishAddingFromFolder(target, before, after, showSummary);
+}
+
+void TVORLFileHandler::AddFilesFromFolderAndSubFolder(bool showSummary)
+{
+    TVORLFileHandler* target = currentOr(this);
+    const short before = target->GetNumberOfFiles();
+    fImageList->Changed(kAddingFromFolderBegins, nullptr);
+    short after = -1;
+    if (NavigationServicesAvailable()) {
+        CVorlNavClass nav;
+        nav.SetPrompt(kChooseFolderAndSubFoldersPrompt);
+        if (nav.ChooseFolder()) {
+            FSSpec folder {};
+            nav.GetSelectedFolderFSSpec(&folder);
+            TMyProgressIndicator* progress = getTMyProgressIndicator();
+            progress->Start(-1, kGettingFilesWindow, CStr255_AC::FromUtf8("Getting Files…"), 0);
+            getAllFilesInFolder(folder);
+            progress->Stop();
+            after = target->GetNumberOfFiles();
+        }
+    }
+    FinishAddingFromFolder(target, before, after, showSummary);
+}
+
+// ---- Marks ----------------------------------------------------------------------------------------
+
+short TVORLFileHandler::GetNumberOfMarkedImages() const
+{
+    short count = 0;
+    for (long i = 1; i <= fImageList->GetSize(); ++i)
+        if (fImageList->GetImage(i)->IsImageMarked())
+            ++count;
+    return count;
+}
+
+short TVORLFileHandler::GetMarkedImageNumber(short n) const
+{
+    short count = 0;
+    for (long i = 1; i <= fImageList->GetSize(); ++i) {
+        if (fImageList->GetImage(i)->IsImageMarked() && ++count == n)
+            return static_cast<short>(i);
+    }
+    return -1;
+}
+
+short TVORLFileHandler::FindNextMarkedFile(short from) const
+{
+    for (long i = std::max<short>(from, 1); i <= fImageList->GetSize(); ++i)
+        if (fImageList->GetImage(i)->IsImageMarked())
+            return static_cast<short>(i);
+    return -1;
+}
+
+// ---- Customer and print data -------------------------------------------------------------------------
+
+void TVORLFileHandler::SetCurrentCustomerBuffer(const char* buffer, std::size_t length)
+{
+    copyBounded(fCustomerBuffer, sizeof fCustomerBuffer, buffer, length);
+}
+
+void TVORLFileHandler::GetCurrentCustomerBuffer(char* buffer, std::size_t length) const
+{
+    copyBounded(buffer, length, fCustomerBuffer, sizeof fCustomerBuffer);
+}
+
+void TVORLFileHandler::SetCurrentDictionaryBuffer(const char* buffer, std::size_t length)
+{
+    copyBounded(fDictionaryBuffer, sizeof fDictionaryBuffer, buffer, length);
+}
+
+void TVORLFileHandler::GetCurrentDictionaryBuffer(char* buffer, std::size_t length) const
+{
+    copyBounded(buffer, length, fDictionaryBuffer, sizeof fDictionaryBuffer);
+}
+
+void TVORLFileHandler::ResetCurrentDictionaryBuffer()
+{
+    std::memset(fDictionaryBuffer, 0, sizeof fDictionaryBuffer);
+}
+
+void TVORLFileHandler::SetEmailEntryBuffer(const char* buffer, std::size_t length)
+{
+    copyBounded(fEmailEntryBuffer, sizeof fEmailEntryBuffer, buffer, length);
+}
+
+void TVORLFileHandler::GetEmailEntryBuffer(char* buffer, std::size_t length) const
+{
+    copyBounded(buffer, length, fEmailEntryBuffer, sizeof fEmailEntryBuffer);
+}
+
+void TVORLFileHandler::GetCurrentPath(char* buffer, std::size_t length) const
+{
+    copyBounded(buffer, length, fCurrentPath, sizeof fCurrentPath);
+}
+
+void TVORLFileHandler::GetCurrentVideoFileBuffer(char* buffer, std::size_t length) const
+{
+    copyBounded(buffer, length, fVideoFilePath, sizeof fVideoFilePath);
+}
+
+long TVORLFileHandler::InvalidateFolderModDate(bool decrement)
+{
+    if (decrement)
+        fFolderModDate -= 1;
+    else
+        fFolderModDate = 0;
+    return static_cast<long>(fFolderModDate);
+}
+
+// ---- System version -----------------------------------------------------------------------------------
+
+bool versionStringIsMojaveOrLater(const QString& version)
+{
+    const QString first = version.left(13);
+    NSLog("newStr = %s", qUtf8Printable(first));
+    if (first.endsWith('.')) {
+        NSLog("system = %s, which is older then Mojave", qUtf8Printable(version));
+        return false;
+    }
+    if (QString("Version 10.13").compare(first, Qt::CaseInsensitive) < 0) {
+        NSLog("system = %s, which is equal or newer the Mojave", qUtf8Printable(version));
+        return true;
+    }
+    return false;
+}
+
+bool systemVersionIsGreaterOrEqualThenMojave()
+{
+    CocoaContext context;
+    return versionStringIsMojaveOrLater(operatingSystemVersionString());
+}

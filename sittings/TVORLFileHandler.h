@@ -1,0 +1,250 @@
+#pragma once
+// The input handler: the one object that owns a sitting's image list and
+// everything done with its images. The application makes one at start-up (a
+// subclass for the kind of input: image files, hot folder, card or camera)
+// and reaches it everywhere through getCurrentInputHandler(). This root class
+// holds the list, the current image and folder, the rotation and scaling
+// factor applied when images are read, the sitting state, the polled folder's
+// date and the customer and print data other parts leave with it; its
+// virtual operations are what the subclasses override to read their kind of
+// image file. Image indexes are 1-based positions in the list; an index
+// outside the list does nothing. Main thread only.
+
+#include "foundation/FileDialogs.h"
+
+#include "base/CStr255_AC.h"
+#include "base/Geometry.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "graphics/QDTypes.h"
+
+#include <cstddef>
+
+class QString;
+
+class CLongintList_AC;
+class CSortedList_AC;
+class CSortedLongintList_AC;
+class TFile;
+class TImageFileList;
+class TStartSittingHandler;
+class TToolboxEvent;
+
+inline constexpr std::size_t kCustomerBufferSize = 4096;
+inline constexpr std::size_t kDictionaryBufferSize = 32768;
+inline constexpr std::size_t kEmailEntryBufferSize = 4096;
+inline constexpr std::size_t kPathBufferSize = 1024;
+inline constexpr long kNoIdleFrequency = 0x7FFFFFFF;
+inline constexpr short kCustomizedStartSittingIcon = 1216;
+
+// The sub-folder of cropped saves.
+extern const TemplatePascalStr<32> kCroppedFolderString;
+
+class TVORLFileHandler {
+public:
+    TVORLFileHandler();
+    // Frees the lists and the start-sitting handler, not the image objects
+    // (ClearFileList does).
+    virtual ~TVORLFileHandler();
+    TVORLFileHandler(const TVORLFileHandler&) = delete;
+    TVORLFileHandler& operator=(const TVORLFileHandler&) = delete;
+
+    // ---- Reading images: the subclasses override these ------------------------
+    virtual GWorldPtr GetPreviewImage() { return nullptr; }
+    virtual GWorldPtr GetThumbnailImage() { return nullptr; }
+    virtual GWorldPtr GetFullSizeImage() { return nullptr; }
+    virtual bool IsValidFile(TFile*) { return false; }
+    // The current file's specification; the sitting folder instead while a
+    // sitting runs and printed images are saved after printing.
+    virtual void GetCurrentFolderFSSpec(FSSpec& out);
+    // Polls the hot folder (PutFilesInList4Check); true.
+    virtual bool Check4NewFiles();
+    virtual short GetNumberOfFiles();
+    virtual long GetIdleFreq() { return 30; }
+    virtual bool HasColorBalanceSettings() { return false; }
+    virtual void SetStartSitting(bool on);
+    virtual void InstallMenu() { }
+    virtual void UnInstallMenu() { }
+    virtual void DoSetupMyMenus() { }
+    // The commands nobody else took; false: not handled.
+    virtual bool DoHandleMyMenus(long) { return false; }
+    virtual bool DoHandleMyKeys(TToolboxEvent*) { return false; }
+    virtual void SetPreview(bool preview) { fPrintPreview = preview; }
+    virtual void ExitToMain() { }
+    virtual void GetPreviewMessageString(CStr255_AC& text) { text = CStr255_AC(); }
+    // "Customized Start Sitting…" and icon 1216.
+    virtual short GetIconAndStatusText(CStr255_AC& text);
+    virtual void MarkTaggedImages() { }
+    // Called before an image leaves the list.
+    virtual void RemoveFromOtherLists(TFile*) { }
+    virtual bool Check4NewFilesOnly() { return false; }
+    virtual long DoColorBalance();
+    // The ten current colour values from the current file's colour record
+    // (the application's colour defaults when it has none).
+    virtual void LoadColorSettings();
+
+    // ---- The list ----------------------------------------------------------------
+    TImageFileList* GetFileList() const { return fImageList; }
+    short GetNumberOfNonStaticFiles() const;
+
+    // ---- The current file -----------------------------------------------------
+    // Stores the index; within the list also takes that image's file
+    // specification (otherwise the specification stays as it was).
+    void SetCurrentFile(short index);
+    void SetCurrentFile(const FSSpec& fileSpec); // the index stays
+    short GetCurrentFile() const { return fCurrentFileIndex; }
+    short GetCurrentFile(FSSpec* fileSpec) const; // 0; -1 for a null pointer
+    // The current image's name (its file specification's when the catalog
+    // has none); empty when the index is outside the list.
+    CStr255_AC GetFileName() const;
+    CStr255_AC GetCurrentImageName() const;
+    void GetPathName(CStr255_AC& pathName) const;
+    void GetFolderInfo(CStr255_AC& folderName, TemplatePascalStr<64>& volumeName);
+    void GetStartSittingFolderInfo(CStr255_AC& folderName, TemplatePascalStr<64>& volumeName) const;
+
+    // ---- Rotation and scaling ------------------------------------------------------
+    // Input-preference rotation code: 2 gives 90, 3 gives 0, 1 gives 270;
+    // any other code leaves the rotation.
+    void SetRotation(short code);
+    // One correction each way: 360 off at 360 or more, then 360 on below 0.
+    void SetRotationFloat(float degrees);
+    float GetRotation() const { return fRotation; }
+    void SetScalingFactor(short factor);
+    short GetScalingFactor() const;
+
+    // ---- Idle and the sitting --------------------------------------------------------
+    void StartIdle();
+    void StopIdle();
+    bool IsStartSitting() const { return fInSitting; }
+    // Null does nothing and answers false; otherwise stored, and the answer
+    // of its ProcessFunction1.
+    bool SetStartSittingHandler(TStartSittingHandler* handler);
+    TStartSittingHandler* GetStartSittingHandler() const { return fStartSittingHandler; }
+    void SetStartSittingFSSpec(const FSSpec& folder); // also the current file specification
+    void SetHotFolderFSSpec(const FSSpec& folder) { fHotFolderSpec = folder; }
+    void SetUnprocessedOnly(bool on) { fUnprocessedOnly = on; }
+    bool IsUnprocessedOnly() const { return fUnprocessedOnly; }
+    bool IsPrintPreview() const { return fPrintPreview; }
+
+    // ---- Filling the list --------------------------------------------------------------
+    // The one insertion: refuses a file the list holds (freeing it), makes
+    // and sets up the image object, marks it when new images are marked,
+    // appends it (1320) and makes its file the current one.
+    bool AddToList(TFile* file);
+    // AddToList when IsValidFile accepts the file, else frees it.
+    bool AddFileToList(TFile* file);
+    // The same for a specification; a file that is not accepted is named in
+    // "Unable to open image file: ".
+    void AddFileToList(const FSSpec& fileSpec);
+    // A file of that name in the current file's folder (after a capture).
+    void AddFileToList(const TemplatePascalStr<32>& name);
+    // Frees every image object, first to last, and empties the list; no broadcast.
+    void ClearFileList();
+    // The poll: 0 while the folder's date is unchanged; the number of images,
+    // or the catalog error (which stops the polling).
+    short PutFilesInList4Check(short vRefNum, long dirID, bool unused);
+    short PutFilesInList(short vRefNum, long dirID, bool onlyIfCountChanged);
+    short PutFilesInListAndSortByName(short vRefNum, long dirID);
+    // Puts the accepted files of a folder into the caller's sorted list under
+    // the progress window; answers this handler's image count or the error.
+    short AddFilesSortedList(short vRefNum, long dirID, CSortedList_AC* list);
+    short AddFilesSortedListUnprocessedOnly(short vRefNum, long dirID, CSortedList_AC* list);
+    // The chosen files and folders of a file dialog, in name order.
+    void InsertFilesFromReplyRecord(const AEDescList& selection);
+    bool AddFilesFromCurrentFolder();
+    bool AddFilesFromCurrentFolderUnprocessedOnly();
+    void AddFilesFromOtherFolder(bool showSummary);
+    void AddFilesFromFolderAndSubFolder(bool showSummary);
+
+    // ---- Marks ----------------------------------------------------------------------------
+    short GetNumberOfMarkedImages() const;
+    // The index of the n-th marked image; -1 when there are fewer.
+    short GetMarkedImageNumber(short n) const;
+    // The first marked index at or after `from` (below 1 counts as 1); -1.
+    short FindNextMarkedFile(short from) const;
+
+    // ---- Customer and print data ------------------------------------------------------------
+    void SetEmail(const CStr255_AC& email) { fEmail = email; }
+    CStr255_AC GetEmail() const { return fEmail; }
+    void SetGroupCode(const CStr255_AC& code) { fGroupCode = code; }
+    CStr255_AC GetGroupCode() const { return fGroupCode; }
+    // The buffer accessors copy at most the field and at most the caller's
+    // length; a getter zeroes the rest of the caller's buffer, a setter the
+    // rest of the field.
+    void SetCurrentCustomerBuffer(const char* buffer, std::size_t length);
+    void GetCurrentCustomerBuffer(char* buffer, std::size_t length) const;
+    void SetCurrentDictionaryBuffer(const char* buffer, std::size_t length);
+    void GetCurrentDictionaryBuffer(char* buffer, std::size_t length) const;
+    void ResetCurrentDictionaryBuffer();
+    void SetEmailEntryBuffer(const char* buffer, std::size_t length);
+    void GetEmailEntryBuffer(char* buffer, std::size_t length) const;
+    void GetCurrentPath(char* buffer, std::size_t length) const;
+    void GetCurrentVideoFileBuffer(char* buffer, std::size_t length) const;
+    void SetSaveCKToFileAfterPrint(short value) { fSaveCKToFileAfterPrint = value != 0; }
+    bool GetSaveCKToFileAfterPrint() const { return fSaveCKToFileAfterPrint; }
+    void SetPackageName(const CStr255_AC& name) { fPackageName = name; }
+    void GetPackageName(CStr255_AC& name) const { name = fPackageName; }
+    void SetPackageNoToPrint(short number) { fPackageNoToPrint = number; }
+    short GetPackageNoToPrint() const { return fPackageNoToPrint; }
+    void SetPackageQuantity(short quantity) { fPackageQuantity = quantity; }
+    short GetPackageQuantity() const { return fPackageQuantity; }
+    void SetTotalNumberOfSheets(short sheets) { fTotalNumberOfSheets = sheets; }
+    short GetTotalNumberOfSheets() const { return fTotalNumberOfSheets; }
+    void SetGraphicsName(const CStr255_AC& name) { fGraphicsName = name; }
+    CStr255_AC GetGraphicsName() const { return fGraphicsName; }
+    void SetFileSize(CPoint_AC size) { fFileSize = size; }
+    void GetFileSize(CPoint_AC& size) const { size = fFileSize; }
+    CPoint_AC GetFileSize() const { return fFileSize; }
+    // true: the stored folder date is lowered by 1; false: it becomes 0.
+    // Either way the next poll reads the folder. Answers the new value.
+    long InvalidateFolderModDate(bool decrement);
+    unsigned long GetFolderModDate() const { return fFolderModDate; }
+    void SetFolderModDate(unsigned long date) { fFolderModDate = date; }
+
+protected:
+    short fCurrentFileIndex { 0 };
+    FSSpec fCurrentFileSpec {};
+    TImageFileList* fImageList { nullptr };
+    float fRotation { 0 };
+    FSSpec fSittingFolderSpec {};
+    FSSpec fHotFolderSpec {};
+    CLongintList_AC* fSaveList { nullptr };
+    bool fPrintPreview { false };
+    TStartSittingHandler* fStartSittingHandler { nullptr };
+    bool fNeedToPrint { false };
+    CSortedLongintList_AC* fRemoveList { nullptr };
+    unsigned long fFolderModDate { 0 };
+    // The folder date above was stored within its timestamp's granularity:
+    // a file may still arrive under the same date, so the next poll reads.
+    bool fFolderModDateOpen { false };
+    bool fSaveCKToFileAfterPrint { false };
+    bool fUnprocessedOnly { false };
+    char fVideoFilePath[kPathBufferSize] {};
+    char fCurrentPath[kPathBufferSize] {};
+    char fCustomerBuffer[kCustomerBufferSize] {};
+    char fDictionaryBuffer[kDictionaryBufferSize] {};
+    char fEmailEntryBuffer[kEmailEntryBufferSize] {};
+    bool fInSitting { false };
+    short fScalingFactor { 1 };
+    CStr255_AC fPackageName;
+    CStr255_AC fGroupCode;
+    CStr255_AC fEmail;
+    CStr255_AC fGraphicsName;
+    CPoint_AC fFileSize;
+    bool fOverwriteUploads { false };
+    short fPackageNoToPrint { 0 };
+    short fPackageQuantity { 0 };
+    short fTotalNumberOfSheets { 0 };
+
+private:
+    short ReadIntoSortedList(short vRefNum, long dirID, CSortedList_AC* list, bool unprocessedOnly);
+    static void AddFilesThroughSortedList(TVORLFileHandler* target, bool unprocessedOnly);
+    // The closing broadcasts and messages of the two folder choosers.
+    void FinishAddingFromFolder(TVORLFileHandler* target, short before, short after, bool showSummary);
+};
+
+// True on Mac OS X 10.14 (Mojave) and later, from the system's version
+// string; decides whether folders are read in name order.
+bool systemVersionIsGreaterOrEqualThenMojave();
+// The test itself on a version string such as "Version 10.14.6".
+bool versionStringIsMojaveOrLater(const QString& version);
