@@ -1,5 +1,6 @@
 #include "prefs/LegacyPreferences.h"
 
+#include "prefs/ByteSwap.h"
 #include "prefs/FactoryDefaults.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreferenceFamilies.h"
@@ -7,6 +8,8 @@
 #include "prefs/ResourceHelpers.h"
 #include "prefs/SettingsPassword.h"
 #include "print/PackageStore.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "printers/settings/SonyLamination.h"
 
 #include "Shared Stuff/School Photography/DatabaseAliases.h"
 
@@ -21,6 +24,7 @@
 #include "files/Resources.h"
 #include "framework/Alerts.h"
 #include "framework/Application.h"
+#include "framework/Window.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 
@@ -38,6 +42,7 @@ constexpr OSType kPrefFileType = MakeOSType("pref");
 constexpr OSType kApplicationCreator = MakeOSType("ZARe");
 constexpr short kVersionResID = 999;
 constexpr short kPasswordResID = 5026;
+constexpr short kGeneralSettingsResID = 5020;
 constexpr short kPackageHeaderResID = 7000;
 constexpr short kMaxLegacyPackages = 100;
 constexpr short kImportProgressWindowID = 9007;
@@ -67,8 +72,8 @@ constexpr tLegacyRecord Member(short id, const char* name, tPreferenceFamily fam
 }
 
 // The records in the order in which WritePrefs writes them (the version
-// record, the general settings, the alias handles, the canvases and the
-// password record are handled on their own).
+// record, the general settings (after 5024), the alias handles, the
+// canvases and the password record are handled on their own).
 constexpr tLegacyRecord kRecords[] = {
     Group(5000, "Resize Prefs", "tResizePrefStruct"),
     Group(5047, "StartSitting Prefs", "tStartSittingPrefStruct"),
@@ -136,7 +141,7 @@ constexpr tLegacyRecord kRecords[] = {
 constexpr short kReadOrder[] = {
     5012, 5047, 5000, 5002, 5004, 5003, 5006, 5007, 5005, 5008, 5014, 5024, 5022, 5023, 5034, 5033,
     5049, 5066, 5048, 5050, 5051, 5053, 5068, 5069, 5076, 5091, 5077, 5079, 5071, 5070, 5099, 5054,
-    5055, 5072, 5078, 5084, 5073, 5074, 5089, 5056, 5061, 5086, 5057, 5058, 5059, 5060,
+    5055, 5072, 5078, 5084, 5073, 5074, 5089, 5056, 5061, 5086, 5057, 5058, 5059, 5060, 5020,
     5025, 5030, 5029, 5031, 5036, 5037, 5041, 5042, 5043, 5044, 5046, 5100, 5052, 5085, 5087, 5201,
 };
 
@@ -243,6 +248,52 @@ void ReadHandleRecord(short id)
             *record.handle = ReadHandle(*record.handle, kLegacyPrefResourceType, id);
 }
 
+// The backup window's four switches, kept as read from the legacy file and
+// written back.
+SInt16 gBackupWindowSwitches[4] = {};
+
+tGeneralSettings MakeGeneralSettings()
+{
+    tGeneralSettings record;
+    record.printerType = getMyPrinterType();
+    record.canvasNumber = getCurrentCanvasNumber();
+    record.laminationType = gSonyLaminationType;
+    std::memcpy(record.usePrinter, gUsePrinter, sizeof gUsePrinter);
+    for (int i = 0; i < 4; ++i)
+        record.backupSwitches[i] = gBackupWindowSwitches[i] ? 1 : 0;
+    return record;
+}
+
+void TakeGeneralSettings(const tGeneralSettings& settings)
+{
+    // While the preview window is open its printer and canvas stay.
+    if (!FindWindowWithIdentifier(MakeOSType("prev"))) {
+        setMyPrinterType(settings.printerType);
+        setCurrentCanvasNumber(settings.canvasNumber);
+    }
+    gSonyLaminationType = settings.laminationType;
+    std::memcpy(gUsePrinter, settings.usePrinter, sizeof gUsePrinter);
+    for (int i = 0; i < 4; ++i)
+        gBackupWindowSwitches[i] = settings.backupSwitches[i] != 0 ? 1 : 0;
+}
+
+void WriteGeneralSettingsRecord()
+{
+    tGeneralSettings record = MakeGeneralSettings();
+    swapFromHost_MyGeneralSettings(&record, true);
+    SaveStruct(&record, kGeneralSettingsResID, CStr255_AC("General Settings"), long(sizeof record),
+               kLegacyPrefResourceType);
+}
+
+void ReadGeneralSettingsRecord()
+{
+    tGeneralSettings record;
+    if (ReadStruct2(&record, long(sizeof record), kLegacyPrefResourceType, kGeneralSettingsResID) != 0)
+        return;
+    swap_MyGeneralSettings(&record, true);
+    TakeGeneralSettings(record);
+}
+
 void WritePasswordRecord()
 {
     tPasswordStruct record = gPasswordStructRef();
@@ -304,6 +355,26 @@ void StopProgress()
 }
 
 } // namespace
+
+void swapFromHost_MyGeneralSettings(tGeneralSettings* settings, bool flag)
+{
+    if (!settings)
+        return;
+    swapFromHost_Fields32(settings, offsetof(tGeneralSettings, reserved), 1, flag);
+    swapFromHost_Fields16(settings, offsetof(tGeneralSettings, printerType), 3, flag);
+    swapFromHost_Fields16(settings, offsetof(tGeneralSettings, usePrinter), 100, flag);
+    swapFromHost_Fields16(settings, offsetof(tGeneralSettings, reserved2), 2 + 6, flag);
+}
+
+void swap_MyGeneralSettings(tGeneralSettings* settings, bool flag)
+{
+    if (!settings)
+        return;
+    swapFields32(settings, offsetof(tGeneralSettings, reserved), 1, flag);
+    swapFields16(settings, offsetof(tGeneralSettings, printerType), 3, flag);
+    swapFields16(settings, offsetof(tGeneralSettings, usePrinter), 100, flag);
+    swapFields16(settings, offsetof(tGeneralSettings, reserved2), 2 + 6, flag);
+}
 
 tPrefStruct& gPrefStructRef()
 {
@@ -478,6 +549,8 @@ OSErr TVorl1000Preferences::WritePrefs() const
             WriteCanvasResources(true);
         }
         WriteRecord(record);
+        if (record.id == 5024)
+            WriteGeneralSettingsRecord();
         // The password record follows the external-video record.
         if (record.id == 5025)
             WritePasswordRecord();
@@ -515,15 +588,16 @@ void TVorl1000Preferences::ReadFrom(CStream_AC* stream)
 void TVorl1000Preferences::ReadPrefs()
 {
     for (short id : kReadOrder) {
-        if (const tLegacyRecord* record = FindRecord(id))
-            ReadRecord(*record);
-        else
-            ReadHandleRecord(id);
-        // The password record and the canvas tables are read after the
-        // printer records.
-        if (id == 5060) {
+        if (id == kGeneralSettingsResID) {
+            // After the printer records: the general settings, the password
+            // record and the canvas tables.
+            ReadGeneralSettingsRecord();
             ReadPasswordRecord();
             ReadCanvasResources();
+        } else if (const tLegacyRecord* record = FindRecord(id)) {
+            ReadRecord(*record);
+        } else {
+            ReadHandleRecord(id);
         }
     }
 }
@@ -557,7 +631,12 @@ short TVorl1000Preferences::ReadCanvasResourcesVersion14(short type, short base)
 {
     const tLegacyCanvasConversion* conversion = CanvasConversion();
     const tCanvasTables* tables = FindCanvasTables();
-    if (!conversion || !tables->table(type))
+    if (!conversion)
+        return -1;
+    void* table = tables->table(type);
+    if (!table && type == 0 && tables->tableByBase)
+        table = tables->tableByBase(base);
+    if (!table)
         return -1;
     short result = -1;
     std::vector<unsigned char> record(conversion->recordSize);
@@ -567,7 +646,7 @@ short TVorl1000Preferences::ReadCanvasResourcesVersion14(short type, short base)
         if (result != 0)
             continue;
         conversion->swapToHost(record.data());
-        conversion->copyToCanvas(type, canvas, record.data());
+        conversion->copyToCanvas(table, canvas, record.data());
     }
     return result;
 }
@@ -597,9 +676,18 @@ void TVorl1000Preferences::ReadCanvasResources()
         read[std::size_t(type)] = true;
     };
 
-    // The tables that only the file fills.
-    for (short type : {1, 2, 3, 5, 6, 7, 8, 10, 12, 13})
-        readTable(type);
+    // The tables that only the file fills, the legacy tables of no printer
+    // type (Sony M55, 2550 and 2500) among them.
+    const std::pair<short, short> fileOnly[] = {
+        {1, 0}, {2, 0}, {3, 0}, {0, 1300}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {0, 1800}, {10, 0}, {0, 2000},
+        {12, 0}, {13, 0},
+    };
+    for (const auto& [type, base] : fileOnly) {
+        if (type != 0)
+            readTable(type);
+        else
+            ReadCanvasResourcesVersion14(0, base);
+    }
 
     // Generic canvases for the tables that get factory canvases below.
     // The CD and floppy writers' canvases are "CD-Write <n>" and

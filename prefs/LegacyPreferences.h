@@ -33,6 +33,34 @@ static_assert(offsetof(tPrefStruct, version) == 32);
 
 tPrefStruct& gPrefStructRef();
 
+#pragma pack(push, 2)
+// The general settings, resource 5020 ("General Settings"), big-endian in
+// the file: the current printer type and canvas number (a table index), the
+// Sony lamination, the use-printer flags and the backup window's switches.
+struct tGeneralSettings {
+    UInt32 reserved { 0 };
+    SInt16 printerType { 0 };
+    SInt16 canvasNumber { 0 };
+    SInt16 laminationType { 0 };
+    UInt8 usePrinter[200] {};     // by printer type 0-99; the second 100 bytes 0
+    SInt16 reserved2[2] {};
+    SInt16 backupSwitches[6] {};  // 0 or 1; the last two written 0
+    UInt8 reserved3[512] {};
+};
+#pragma pack(pop)
+static_assert(sizeof(tGeneralSettings) == 738);
+static_assert(offsetof(tGeneralSettings, usePrinter) == 10);
+static_assert(offsetof(tGeneralSettings, backupSwitches) == 214);
+
+// Host to file and file to host (the flag area is swapped as 100 16-bit
+// words, so each pair of flags is stored exchanged).
+void swapFromHost_MyGeneralSettings(tGeneralSettings* settings, bool flag);
+void swap_MyGeneralSettings(tGeneralSettings* settings, bool flag);
+// WritePrefs assembles the record from the current printer and canvas, the
+// lamination, the use-printer flags and the backup switches (kept as read);
+// ReadPrefs takes it back, with the preview window open only the flags, the
+// lamination and the backup switches. A missing record changes nothing.
+
 // The names of the legacy preference files (length-prefixed): "VORL-2000
 // Carbon Prefs", "VORL-X Prefs", "VORL-X v11 Prefs", "VORL-X v12 Prefs",
 // "VORL-X v13 Prefs", and prefFileName, the current one (a copy of the v13
@@ -87,9 +115,10 @@ public:
     // the tables whose canvas-changed flag is set, 40 resources from the
     // printer type's base, and clears the flags when asked; the reader reads
     // every table with a base, the printers with factory canvases made
-    // generic and given those first. ReadCanvasResourcesVersion14 reads one table:
-    // a missing resource leaves its canvas alone; the result is that of the
-    // last read, or -1 without a table or conversion.
+    // generic and given those first. ReadCanvasResourcesVersion14 reads one table
+    // (type 0: the legacy table of no printer type at `base`): a missing
+    // resource leaves its canvas alone; the result is that of the last read,
+    // or -1 without a table or conversion.
     void WriteCanvasResources(bool clearChanged) const;
     void ReadCanvasResources();
     short ReadCanvasResourcesVersion14(short type, short base);

@@ -278,3 +278,9 @@ void ForgetPreferenceRegistryForTesting()
 {
     Registry() = tRegistry {};
 }
+
+void ForgetCanvasTablesForTesting()
+{
+    RegisterAllPreferenceGroups();
+    Registry().canvases.reset();
+}

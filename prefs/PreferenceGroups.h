@@ -131,9 +131,10 @@ struct tLegacyCanvasConversion {
     // Canvas `canvas` (1-40) of the type's table as a file record, and its
     // name (length-prefixed, 256 bytes), which names the resource.
     void (*copyFromCanvas)(short type, short canvas, void* record, unsigned char* name) { nullptr };
-    // Copies the fields that a legacy record carries into the table's canvas;
-    // the canvas's other fields keep their values.
-    void (*copyToCanvas)(short type, short canvas, const void* record) { nullptr };
+    // Copies the fields that a legacy record carries into canvas `canvas`
+    // (1-40) of `table` (as tCanvasTables::table or tableByBase gave it); the
+    // canvas's other fields keep their values.
+    void (*copyToCanvas)(void* table, short canvas, const void* record) { nullptr };
     // The canvas-changed flags: only changed tables are written.
     bool (*isCanvasChanged)(short type) { nullptr };
     void (*clearCanvasChanged)(short type) { nullptr };
@@ -156,6 +157,9 @@ struct tCanvasTables {
     // without one. `tableSize` is the size of the whole table.
     void* (*table)(short type) { nullptr };
     std::size_t tableSize { 0 };
+    // Optional: the legacy file's tables of no printer type, by their
+    // resource base (nullptr for a base without one).
+    void* (*tableByBase)(short base) { nullptr };
 
     // One canvas: written from a copy, read into the table.
     void (*writeCanvas)(CStream_AC* stream, short type, short canvas) { nullptr };
@@ -197,6 +201,9 @@ void RegisterAllPreferenceGroups();
 void ForgetPreferenceRegistrationsForTesting();
 // Its part in the registry itself.
 void ForgetPreferenceRegistryForTesting();
+// For tests that put stand-in canvas tables in place of the owner's: drops
+// the registered canvas tables (after the owners have registered).
+void ForgetCanvasTablesForTesting();
 
 // Registered entries; nullptr when nothing is registered.
 const tPreferenceGroup* FindPreferenceGroup(const QString& key);

@@ -17,6 +17,7 @@ void RegisterColorSyncPreferenceGroups(); // colour matching
 void RegisterSepiaPreferenceGroups();     // sepia tone, old-time photo
 // printers/
 void RegisterCDWritePreferenceGroups(); // CD writing
+void RegisterCanvasPreferenceGroups();  // canvas tables, current printer and canvas, use-printer flags
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
 void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
@@ -39,6 +40,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterColorSyncPreferenceGroups,
     RegisterSepiaPreferenceGroups,
     RegisterCDWritePreferenceGroups,
+    RegisterCanvasPreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
     RegisterCapturePreferenceGroups,

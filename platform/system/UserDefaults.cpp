@@ -250,14 +250,13 @@ bool UserDefaults::synchronize()
     return false;
 }
 
-void WriteToMyUserDefaults(const PlistValue& object, const QString& key, bool synchronize)
+bool WriteToMyUserDefaults(const PlistValue& object, const QString& key, bool synchronize)
 {
     if (object.isNull() || key.isNull())
-        return;
+        return false;
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject(object, key);
-    if (synchronize)
-        defaults.synchronize();
+    return !synchronize || defaults.synchronize();
 }
 
 PlistValue ReadFromMyUserDefaults(const QString& key)

@@ -73,8 +73,10 @@ QString UserDefaultsDomainName();
 
 // Stores `object` under `key` in the standard user defaults, replacing any
 // value, and writes the defaults to disk at once when `synchronize` is true.
-// Does nothing when `object` is null or `key` is a null string.
-void WriteToMyUserDefaults(const PlistValue& object, const QString& key, bool synchronize);
+// Does nothing when `object` is null or `key` is a null string. False when
+// nothing was stored, or when the defaults were to be written to disk and
+// could not be.
+bool WriteToMyUserDefaults(const PlistValue& object, const QString& key, bool synchronize);
 
 // The value stored (or registered) under `key`; a null value when `key` is a
 // null string or nothing is there.

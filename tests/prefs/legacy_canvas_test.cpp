@@ -216,6 +216,7 @@ TEST(LegacyCanvas, ImportShowsItsProgressWindowWhileReadingCanvases)
 TEST(LegacyCanvas, WholeSetGivesFactoryCanvasesFirstAndReadsEveryWrittenTable)
 {
     ASSERT_TRUE(RegisterFakeCanvasTables({4, 9, 21, 22, 37}, true));
+    const bool realR150 = IsFactoryStepRegistered("doSonyR150FactorySettings");
     RegisterRecordingFactorySteps();
     const std::string path = vorltest::TestRoot() + "/whole-set";
     // Type 9 canvas 1 and type 37 canvas 1 (base 8500, a table the writer
@@ -229,8 +230,11 @@ TEST(LegacyCanvas, WholeSetGivesFactoryCanvasesFirstAndReadsEveryWrittenTable)
     for (const std::string& event : Events())
         if (event == "generic:9" || event == "factory:doSonyR150FactorySettings(9)" || event == "legacyCanvas:9/1")
             type9.push_back(event);
-    EXPECT_EQ(type9, (std::vector<std::string> {"generic:9", "factory:doSonyR150FactorySettings(9)",
-                                                "legacyCanvas:9/1"}));
+    // A step with a real owner runs for real and is not recorded.
+    std::vector<std::string> expected9 {"generic:9", "legacyCanvas:9/1"};
+    if (!realR150)
+        expected9.insert(expected9.begin() + 1, "factory:doSonyR150FactorySettings(9)");
+    EXPECT_EQ(type9, expected9);
     const tGenericCanvasValues& first = Canvases().generic[{9, 1}];
     EXPECT_EQ(first.dpi, 300);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.name + 1), first.name[0]), "UP-DR150 print 1");

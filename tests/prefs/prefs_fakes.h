@@ -293,9 +293,13 @@ inline tLegacyCanvasConversion FakeLegacyCanvasConversion()
         name[0] = static_cast<unsigned char>(text.size());
         std::copy(text.begin(), text.end(), name + 1);
     };
-    l.copyToCanvas = [](short type, short canvas, const void* record) {
+    l.copyToCanvas = [](void* table, short canvas, const void* record) {
+        short type = 0;
+        for (auto& [t, fake] : Canvases().tables)
+            if (fake.data() == table)
+                type = t;
         Log("legacyCanvas", std::to_string(type) + "/" + std::to_string(canvas));
-        Canvases().tables[type][canvas - 1].a = static_cast<const FakeLegacyCanvas*>(record)->a;
+        static_cast<FakeRecord*>(table)[canvas - 1].a = static_cast<const FakeLegacyCanvas*>(record)->a;
     };
     l.isCanvasChanged = [](short type) { return Canvases().changed.count(type) > 0; };
     l.clearCanvasChanged = [](short type) { Canvases().changed.erase(type); };
@@ -335,6 +339,7 @@ inline bool RegisterFakeCanvasTables(const std::set<short>& types, bool legacy =
     c.setCanvasChanged = [](short type) { Canvases().changed.insert(type); };
     if (legacy)
         c.legacy = FakeLegacyCanvasConversion();
+    ForgetCanvasTablesForTesting(); // the stand-ins replace the owner's tables
     return RegisterCanvasTables(c);
 }
 

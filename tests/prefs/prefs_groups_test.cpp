@@ -234,8 +234,14 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
     EXPECT_EQ(RegisterFakeGroup("promptForImagesPref"), nullptr);
     EXPECT_FALSE(RegisterFactoryStep("setMySelectImagePrefToFactoryDefaults", [](short) {}));
     EXPECT_FALSE(RegisterFactoryStep("doNoSuchFactorySettings", [](short) {}));
-    EXPECT_TRUE(RegisterFactoryStep("doSony8800FactorySettings", [](short) {}));
-    EXPECT_FALSE(RegisterFactoryStep("doSony8800FactorySettings", [](short) {}));
+    EXPECT_FALSE(RegisterFactoryStep("doSony8800FactorySettings", [](short) {})); // the canvas owner's
+    const char* unowned = nullptr;
+    for (const tFactoryStepCall& call : GetFactoryStepOrder())
+        if (!unowned && !IsFactoryStepRegistered(call.name))
+            unowned = call.name;
+    ASSERT_NE(unowned, nullptr);
+    EXPECT_TRUE(RegisterFactoryStep(unowned, [](short) {}));
+    EXPECT_FALSE(RegisterFactoryStep(unowned, [](short) {}));
     EXPECT_FALSE(RegisterPreferenceDumpConverter("videoPrefs", [] { return PlistValue(); }));
 }
 
@@ -244,7 +250,7 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     ASSERT_TRUE(RegisterPreferenceDumpConverter("startSittingPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
-                                          "previewImagePrefs", "promptForImagePrefs", "sepiatonePrefs", "oldTimePhotoPrefs",
+                                          "previewImagePrefs", "promptForImagePrefs", "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs",
                                           "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
