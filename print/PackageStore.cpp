@@ -1,32 +1,56 @@
 #include "print/PackageStore.h"
 
+#include "prefs/Advanced2Prefs.h"
 #include "prefs/ByteSwap.h"
+#include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceKeys.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/FileIdentity.h"
+#include "sittings/TVORLFileHandler.h"
+#include "foundation/Messages.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/MacException_AC.h"
 #include "base/StreamFilters.h"
+#include "framework/Menus.h"
+#include "system/Log.h"
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+
+tPrintPackage gPrintPackage;
 
 namespace {
 
 constexpr OSType kPackageSignature = MakeOSType("pack");
 constexpr int kMaxPLUCodeLength = 14;
 
-PlistValue ToData(const CBufferStream_AC& stream)
+// One lock over the whole store: operations that move several entries keep
+// it until the store is consistent again.
+std::recursive_mutex& StoreLock()
 {
-    return PlistValue(QByteArray(reinterpret_cast<const char*>(stream.GetBuffer()), int(stream.GetSize())));
+    static std::recursive_mutex lock;
+    return lock;
 }
 
-void WriteEntry(const QString& key, const CBufferStream_AC& stream)
+using tStoreGuard = std::lock_guard<std::recursive_mutex>;
+
+MenuRef gPackageMenuHandle = nullptr;
+
+bool WriteEntry(const QString& key, const CBufferStream_AC& stream)
 {
-    WriteToMyUserDefaults(ToData(stream), key, true);
+    const QByteArray block(reinterpret_cast<const char*>(stream.GetBuffer()), int(stream.GetSize()));
+    return WriteToMyUserDefaults(PlistValue(block), key, true);
 }
 
 std::unique_ptr<CBufferStream_AC> LittleEndianStream()
@@ -36,87 +60,59 @@ std::unique_ptr<CBufferStream_AC> LittleEndianStream()
     return stream;
 }
 
+short ItemCount(const tPrintPackage& package)
+{
+    return std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
+}
+
+// The code as a string of at most 14 characters.
+CStr255_AC CodeOf(const tPrintPackage& package)
+{
+    const std::size_t length = std::min<std::size_t>(package.pluCode[0], kMaxPLUCodeLength);
+    return CStr255_AC::FromBytes(std::string_view(reinterpret_cast<const char*>(package.pluCode + 1), length));
+}
+
+QString TrimmedText(const CStr255_AC& text)
+{
+    return QString::fromStdString(text.ToUtf8()).trimmed();
+}
+
+// The number of marked images of the sitting.
+short MarkedImages()
+{
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler ? handler->GetNumberOfMarkedImages() : 0;
+}
+
+void Show(const char* utf8)
+{
+    CStr255_AC text = CStr255_AC::FromUtf8(utf8);
+    DisplayNormalMessage(static_cast<const unsigned char*>(text));
+}
+
+void ShowInvalidTemplate()
+{
+    Show("This package contains an item that points to an invalid template file\u2026");
+}
+
+// The canvas of a package item, through the table lookup that refuses
+// indexes outside the table.
+bool ItemCanvas(const tPrintPackageItem& item, tNewCanvasSizesVersion14* canvas)
+{
+    return getCanvasFromMasterList(item.printerType, item.canvasNumber, canvas);
+}
+
+bool TemplateExists(tNewCanvasSizesVersion14& canvas)
+{
+    return IsExistingTemplateFile(&canvas.templateInfo.templateFile);
+}
+
 } // namespace
 
-bool readPackageIDDefaults(tPackageIdStruct* header)
+void TPackage::WriteTo(CStream_AC* stream, const tPrintPackage* package) const
 {
-    if (!header)
-        return false;
-    const QByteArray block = ReadFromMyUserDefaults(QString::fromLatin1(kPackageIDInfoKey)).toData();
-    if (block.size() < long(sizeof(tPackageIdStruct)))
-        return false;
-    CBufferStream_AC stream(block.constData(), block.size());
-    stream.SetFilter(std::make_unique<CLittleEndianFilter_AC>());
-    tPackageIdStruct read;
-    read.version = stream.ReadInteger();
-    read.signature = OSType(stream.ReadUnsignedLong());
-    read.numOfPackages = stream.ReadInteger();
-    *header = read;
-    return true;
-}
-
-void writePackageIDDefaults(tPackageIdStruct* header)
-{
-    if (!header)
+    if (!stream || !package)
         return;
-    auto stream = LittleEndianStream();
-    stream->WriteInteger(header->version);
-    stream->WriteUnsignedLong(header->signature);
-    stream->WriteInteger(header->numOfPackages);
-    WriteEntry(QString::fromLatin1(kPackageIDInfoKey), *stream);
-}
-
-bool SpecifyPackageFile()
-{
-    tPackageIdStruct header;
-    if (readPackageIDDefaults(&header))
-        return true;
-    header.version = kPackageStoreVersion;
-    header.signature = kPackageSignature;
-    header.numOfPackages = 0;
-    writePackageIDDefaults(&header);
-    return readPackageIDDefaults(&header);
-}
-
-bool readPackageItem(tPrintPackage* package, short number)
-{
-    if (!package)
-        return false;
-    const PlistValue value = ReadFromMyUserDefaults(GetPackageKey(number));
-    if (value.isNull())
-        return false;
-    const QByteArray block = value.toData();
-    CBufferStream_AC stream(block.constData(), block.size());
-    stream.SetFilter(std::make_unique<CLittleEndianFilter_AC>());
-    // A short or damaged entry ends the read: what was read so far stays.
-    try {
-        stream.ReadString(package->packageName, sizeof(package->packageName));
-        package->numOfItems = stream.ReadInteger();
-        for (tPrintPackageItem& item : package->items) {
-            item.printerType = stream.ReadInteger();
-            item.canvasNumber = stream.ReadInteger();
-            item.quantity = stream.ReadInteger();
-        }
-        package->price = stream.ReadFloat();
-        package->copies = stream.ReadInteger();
-        package->flashCardAll = stream.ReadInteger();
-        package->minNumOfImages = stream.ReadInteger();
-        package->maxNumOfImages = stream.ReadInteger();
-        UInt8 code[16];
-        stream.ReadBytes(code, sizeof(code));
-        if (code[0] > 15)
-            std::memset(code, 0, sizeof(code));
-        std::memcpy(package->pluCode, code, sizeof(code));
-    } catch (const CMacException_AC&) {
-    }
-    return true;
-}
-
-void writePackageItem(tPrintPackage* package, short number)
-{
-    if (!package)
-        return;
-    auto stream = LittleEndianStream();
     UInt8 name[32] = {};
     const UInt8 nameLength = package->packageName[0] > 31 ? 31 : package->packageName[0];
     name[0] = nameLength;
@@ -139,26 +135,150 @@ void writePackageItem(tPrintPackage* package, short number)
     if (code[0] > kMaxPLUCodeLength)
         code[0] = kMaxPLUCodeLength;
     stream->WriteBytes(code, sizeof(code));
-    WriteEntry(GetPackageKey(number), *stream);
+}
+
+void TPackage::ReadFrom(CStream_AC* stream, tPrintPackage* package) const
+{
+    if (!stream || !package)
+        return;
+    stream->ReadString(package->packageName, sizeof(package->packageName));
+    package->numOfItems = stream->ReadInteger();
+    for (tPrintPackageItem& item : package->items) {
+        item.printerType = stream->ReadInteger();
+        item.canvasNumber = stream->ReadInteger();
+        item.quantity = stream->ReadInteger();
+    }
+    package->price = stream->ReadFloat();
+    package->copies = stream->ReadInteger();
+    package->flashCardAll = stream->ReadInteger();
+    package->minNumOfImages = stream->ReadInteger();
+    package->maxNumOfImages = stream->ReadInteger();
+    UInt8 code[16];
+    stream->ReadBytes(code, sizeof(code));
+    if (code[0] > 15)
+        std::memset(code, 0, sizeof(code));
+    std::memcpy(package->pluCode, code, sizeof(code));
+}
+
+void TPackage::WriteID(CStream_AC* stream, const tPackageIdStruct* header) const
+{
+    if (!stream || !header)
+        return;
+    stream->WriteInteger(header->version);
+    stream->WriteUnsignedLong(header->signature);
+    stream->WriteInteger(header->numOfPackages);
+}
+
+void TPackage::ReadID(CStream_AC* stream, tPackageIdStruct* header) const
+{
+    if (!stream || !header)
+        return;
+    header->version = stream->ReadInteger();
+    header->signature = OSType(stream->ReadUnsignedLong());
+    header->numOfPackages = stream->ReadInteger();
+}
+
+bool readPackageIDDefaults(tPackageIdStruct* header)
+{
+    if (!header)
+        return false;
+    tStoreGuard guard(StoreLock());
+    const QByteArray block = ReadFromMyUserDefaults(QString::fromLatin1(kPackageIDInfoKey)).toData();
+    if (block.size() < long(sizeof(tPackageIdStruct)))
+        return false;
+    CBufferStream_AC stream(block.constData(), block.size());
+    stream.SetFilter(std::make_unique<CLittleEndianFilter_AC>());
+    tPackageIdStruct read;
+    TPackage().ReadID(&stream, &read);
+    *header = read;
+    return true;
+}
+
+bool writePackageIDDefaults(tPackageIdStruct* header)
+{
+    if (!header)
+        return false;
+    tStoreGuard guard(StoreLock());
+    auto stream = LittleEndianStream();
+    TPackage().WriteID(stream.get(), header);
+    return WriteEntry(QString::fromLatin1(kPackageIDInfoKey), *stream);
+}
+
+bool SpecifyPackageFile()
+{
+    tStoreGuard guard(StoreLock());
+    tPackageIdStruct header;
+    if (readPackageIDDefaults(&header))
+        return true;
+    header.version = kPackageStoreVersion;
+    header.signature = kPackageSignature;
+    header.numOfPackages = 0;
+    writePackageIDDefaults(&header);
+    return readPackageIDDefaults(&header);
+}
+
+bool readPackageItem(tPrintPackage* package, short number)
+{
+    if (!package)
+        return false;
+    tStoreGuard guard(StoreLock());
+    const PlistValue value = ReadFromMyUserDefaults(GetPackageKey(number));
+    if (value.isNull())
+        return false;
+    const QByteArray block = value.toData();
+    CBufferStream_AC stream(block.constData(), block.size());
+    stream.SetFilter(std::make_unique<CLittleEndianFilter_AC>());
+    // A short or damaged entry ends the read: what was read so far stays.
+    try {
+        TPackage().ReadFrom(&stream, package);
+    } catch (const CMacException_AC&) {
+    }
+    return true;
+}
+
+bool writePackageItem(tPrintPackage* package, short number)
+{
+    if (!package)
+        return false;
+    tStoreGuard guard(StoreLock());
+    auto stream = LittleEndianStream();
+    TPackage().WriteTo(stream.get(), package);
+    return WriteEntry(GetPackageKey(number), *stream);
 }
 
 bool writePackage(tPrintPackage* package, short number, bool setCount)
 {
-    if (!SpecifyPackageFile())
-        return true;
+    return writePackageNew(package, number, setCount);
+}
+
+bool writePackageNew(tPrintPackage* package, short number, bool setCount)
+{
+    tStoreGuard guard(StoreLock());
+    if (!package || !SpecifyPackageFile())
+        return false;
     if (setCount) {
         tPackageIdStruct header;
-        if (readPackageIDDefaults(&header)) {
-            header.numOfPackages = number;
-            writePackageIDDefaults(&header);
-        }
+        if (!readPackageIDDefaults(&header))
+            return false;
+        header.numOfPackages = number;
+        if (!writePackageIDDefaults(&header))
+            return false;
     }
-    writePackageItem(package, number);
+    return writePackageItem(package, number);
+}
+
+bool GetPackage(short number, tPrintPackage* package)
+{
+    tStoreGuard guard(StoreLock());
+    if (!SpecifyPackageFile())
+        return false;
+    readPackageItem(package, number);
     return true;
 }
 
 short GetNumberOfPackages()
 {
+    tStoreGuard guard(StoreLock());
     if (!SpecifyPackageFile())
         return 0;
     tPackageIdStruct header;
@@ -169,6 +289,7 @@ short GetNumberOfPackages()
 
 void DeletePackage(short number)
 {
+    tStoreGuard guard(StoreLock());
     if (!SpecifyPackageFile())
         return;
     tPackageIdStruct header;
@@ -182,6 +303,227 @@ void DeletePackage(short number)
     if (header.numOfPackages > 0)
         header.numOfPackages--;
     writePackageIDDefaults(&header);
+}
+
+void InsertPackage(short number)
+{
+    tStoreGuard guard(StoreLock());
+    if (!SpecifyPackageFile())
+        return;
+    tPackageIdStruct header;
+    if (!readPackageIDDefaults(&header))
+        return;
+    for (short k = header.numOfPackages; k >= number; --k) {
+        tPrintPackage package;
+        if (readPackageItem(&package, k))
+            writePackageItem(&package, short(k + 1));
+    }
+    header.numOfPackages++;
+    writePackageIDDefaults(&header);
+}
+
+void GetPackageName(short number, CStr255_AC& name)
+{
+    tPrintPackage package;
+    GetPackage(number, &package);
+    name = CStr255_AC(package.packageName);
+}
+
+CStr255_AC GetMyPackageName(short number)
+{
+    tStoreGuard guard(StoreLock());
+    tPrintPackage package;
+    if (!SpecifyPackageFile() || !readPackageItem(&package, number))
+        return CStr255_AC();
+    return CStr255_AC(package.packageName);
+}
+
+CStr255_AC GetMyPackageUPC(short number)
+{
+    tStoreGuard guard(StoreLock());
+    tPrintPackage package;
+    if (!SpecifyPackageFile() || !readPackageItem(&package, number))
+        return CStr255_AC();
+    return CodeOf(package);
+}
+
+short getPackageNumberFromUPC(const CStr255_AC& code)
+{
+    tStoreGuard guard(StoreLock());
+    const short count = GetNumberOfPackages();
+    for (short number = 1; number <= count; ++number) {
+        tPrintPackage package;
+        if (readPackageItem(&package, number) && CodeOf(package) == code)
+            return number;
+    }
+    return -1;
+}
+
+short getNumberOfItemsInPackage(short number)
+{
+    tStoreGuard guard(StoreLock());
+    if (number < 1 || number > GetNumberOfPackages())
+        return 0;
+    tPrintPackage package;
+    readPackageItem(&package, number);
+    int prints = 0;
+    for (short i = 0; i < ItemCount(package); ++i)
+        prints += package.items[i].quantity;
+    return short(prints);
+}
+
+float GetPackagePrice(short number)
+{
+    tPrintPackage package;
+    if (!GetPackage(number, &package))
+        return 0;
+    return package.price;
+}
+
+bool isEmailPackage(short number)
+{
+    const PlistValue helper = readVORLDictionaryFile();
+    if (!helper.isDictionary())
+        return false;
+    const PlistValue& listed = helper.value(QStringLiteral("emailPackages"));
+    if (!listed.isArray())
+        return false;
+    tPrintPackage package;
+    GetPackage(number, &package);
+    const QString name = TrimmedText(CStr255_AC(package.packageName));
+    const QString code = TrimmedText(CodeOf(package));
+    for (std::size_t i = 0; i < listed.count(); ++i) {
+        const QString entry = listed.at(i).toString().trimmed();
+        if (entry.isEmpty())
+            continue;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 || entry.compare(code, Qt::CaseInsensitive) == 0) {
+            NSLog("Found PLU = %s", qUtf8Printable(entry));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool doesPackageHaveAllOrMarkedItems(short number, short kind)
+{
+    tPrintPackage package;
+    if (!GetPackage(number, &package))
+        return false;
+    for (short i = 0; i < ItemCount(package); ++i) {
+        tNewCanvasSizesVersion14 canvas;
+        if (!ItemCanvas(package.items[i], &canvas))
+            continue;
+        const short mode = canvas.templateInfo.templateMode1;
+        if (kind == kPackageMarkedItems && mode == 2 && MarkedImages() > 0)
+            return true;
+        if (kind == kPackageAllItems && mode == 3)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Steps 1 and 2 of the interactive validations: 0 when the package exists
+// and has items (read into *package), else the result to return.
+short CheckPackage(short number, tPrintPackage* package)
+{
+    if (number > GetNumberOfPackages()) {
+        Show(("Package Number " + std::to_string(number) + " does not exist\u2026").c_str());
+        return -1;
+    }
+    GetPackage(number, package);
+    if (package->numOfItems < 1)
+        return kEmptyPackage;
+    return 0;
+}
+
+} // namespace
+
+short validatePackage(short number, short imageNumber)
+{
+    tPrintPackage package;
+    if (const short result = CheckPackage(number, &package))
+        return result;
+    for (short i = 0; i < ItemCount(package); ++i) {
+        tNewCanvasSizesVersion14 canvas;
+        if (!ItemCanvas(package.items[i], &canvas) || !TemplateExists(canvas)) {
+            ShowInvalidTemplate();
+            return -1;
+        }
+        const ::templateInfo& info = canvas.templateInfo;
+        if (info.templateMode1 == 2 && MarkedImages() < info.minNumOfMarkedRequired) {
+            Show(("This package contains an item that requires at least " + std::to_string(info.minNumOfMarkedRequired)
+                  + " image to be marked\u2026")
+                     .c_str());
+            return -1;
+        }
+        if (info.templateMode1 == 1 && imageNumber <= 0) {
+            Show("An image needs to be selected\u2026");
+            return -1;
+        }
+    }
+    return 1;
+}
+
+short validatePackageOnly(short number)
+{
+    tPrintPackage package;
+    if (const short result = CheckPackage(number, &package))
+        return result;
+    const bool multipleCKMode = getMyAdvanced2Prefs()->enableMutipleCKPrintMode != 0;
+    for (short i = 0; i < ItemCount(package); ++i) {
+        tNewCanvasSizesVersion14 canvas;
+        const bool found = ItemCanvas(package.items[i], &canvas);
+        const short mode = canvas.templateInfo.templateMode1;
+        if (found && (mode == 2 || mode == 3) && multipleCKMode) {
+            Show("Multiple CK Template Print Mode can only be used with Current Image, not with All Images or "
+                 "Marked Images\u2026");
+            return -1;
+        }
+        if (!found || !TemplateExists(canvas)) {
+            ShowInvalidTemplate();
+            return -1;
+        }
+    }
+    return 1;
+}
+
+short validatePackageNumber(short number)
+{
+    tPrintPackage package;
+    GetPackage(number, &package);
+    if (package.numOfItems <= 0)
+        return kEmptyPackage;
+    for (short i = 0; i < ItemCount(package); ++i) {
+        tNewCanvasSizesVersion14 canvas;
+        if (!ItemCanvas(package.items[i], &canvas) || !TemplateExists(canvas))
+            return kPackageTemplateMissing;
+        if (canvas.templateInfo.templateMode1 == 2 && MarkedImages() < canvas.templateInfo.minNumOfMarkedRequired)
+            return kPackageTooFewMarked;
+    }
+    return 0;
+}
+
+void PreparePackagePopupMenu()
+{
+    MenuRef menu = GetMenuHandle(kPackagePopupMenu);
+    if (!menu)
+        return;
+    DeleteAllMenuItems(menu);
+    const short count = GetNumberOfPackages();
+    for (short number = 1; number <= count; ++number) {
+        AppendMenu(menu, reinterpret_cast<const unsigned char*>("\x08Tempname"));
+        const CStr255_AC name = GetMyPackageName(number);
+        SetMenuItemText(menu, short(CountMenuItems(menu)), name);
+    }
+}
+
+void DisposePackagePopupMenu()
+{
+    // The menu 2019 that PreparePackagePopupMenu fills stays with the
+    // framework; only a handle held here would be let go.
+    gPackageMenuHandle = nullptr;
 }
 
 void swap_PackageStructure(tPrintPackage* package)
