@@ -29,25 +29,18 @@ tNewCanvasSizesVersion14* Canvas(short type, short canvas)
     return &getThePrinterCanvas(type)[canvas - 1];
 }
 
-void CopyPascal(unsigned char* to, const unsigned char* from, std::size_t size)
-{
-    const std::size_t length = std::min<std::size_t>(from[0], size - 1);
-    std::memcpy(to, from, length + 1);
-    to[0] = static_cast<unsigned char>(length);
-}
-
 void SetGenericCanvas(short type, short canvas, const tGenericCanvasValues& values)
 {
     tNewCanvasSizesVersion14* record = Canvas(type, canvas);
     if (!record)
         return;
     templateInfo& info = record->templateInfo;
-    CopyPascal(record->name, values.name, sizeof record->name);
+    CopyCanvasString(record->name, values.name);
     record->useCanvas = values.useCanvas;
     record->canvasType = values.canvasType;
     record->isMirror = values.isMirror;
     record->isColorPrint = values.isColorPrint;
-    CopyPascal(info.templateName, values.templateName, sizeof info.templateName);
+    CopyCanvasString(info.templateName, values.templateName);
     info.templateType = values.templateType;
     info.dpi = values.dpi;
     info.templateFile.vRefNum = values.templateFileVRefNum;

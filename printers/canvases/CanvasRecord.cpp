@@ -16,16 +16,6 @@
 
 namespace {
 
-constexpr short kMaxCanvasNameLength = 31;
-
-// Copies a length-prefixed string of at most `maxLength` characters.
-void CopyPascal(unsigned char* to, const unsigned char* from, std::size_t maxLength)
-{
-    const std::size_t length = std::min<std::size_t>(from[0], maxLength);
-    to[0] = static_cast<unsigned char>(length);
-    std::memmove(to + 1, from + 1, length);
-}
-
 PlistValue Number(SInt16 value)
 {
     return PlistValue::Integer(value);
@@ -39,6 +29,12 @@ QString MacRomanString(const unsigned char* pascal)
 
 } // namespace
 
+void CopyCanvasString(Str31 field, const unsigned char* text)
+{
+    const CStr31_AC cut(text);
+    std::memcpy(field, cut.Data(), sizeof(Str31));
+}
+
 tNewCanvasSizesVersion14::tNewCanvasSizesVersion14(const tNewCanvasSizesVersion14& other)
 {
     *this = other;
@@ -49,7 +45,7 @@ tNewCanvasSizesVersion14& tNewCanvasSizesVersion14::operator=(const tNewCanvasSi
     if (this == &other)
         return *this;
     useCanvas = other.useCanvas;
-    CopyPascal(name, other.name, kMaxCanvasNameLength);
+    CopyCanvasString(name, other.name);
     canvasType = other.canvasType;
     isMirror = other.isMirror;
     isColorPrint = other.isColorPrint;
@@ -92,7 +88,7 @@ void initializePrinterCanvases(short type)
         CStr255_AC name = printerName;
         name += " print ";
         name += std::to_string(n);
-        CopyPascal(table[n - 1].name, name, kMaxCanvasNameLength);
+        CopyCanvasString(table[n - 1].name, name);
         initializeCanvasStruct(&table[n - 1]);
     }
 }
@@ -168,11 +164,11 @@ void CopyToCurrentCanvasStructFromVersion14(tNewCanvasSizesVersion14* to, const 
     ::templateInfo& info = to->templateInfo;
     const ::templateInfo& source = from->templateInfo;
     to->useCanvas = from->useCanvas;
-    CopyPascal(to->name, from->name, kMaxCanvasNameLength);
+    CopyCanvasString(to->name, from->name);
     to->canvasType = from->canvasType;
     to->isMirror = from->isMirror;
     to->isColorPrint = from->isColorPrint;
-    CopyPascal(info.templateName, source.templateName, kMaxCanvasNameLength);
+    CopyCanvasString(info.templateName, source.templateName);
     info.templateType = source.templateType;
     info.dpi = source.dpi;
     info.templateFile.vRefNum = source.templateFile.vRefNum;

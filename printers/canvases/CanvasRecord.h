@@ -81,6 +81,10 @@ static_assert(offsetof(tNewCanvasSizesVersion14, templateInfo) == 38);
 inline constexpr std::size_t kCanvasRecordSize = sizeof(tNewCanvasSizesVersion14);
 inline constexpr short kCanvasPassPrinting = 99;
 
+// Puts a length-prefixed string into a canvas's 32-byte string field, cut to
+// 31 characters; the rest of the field becomes zero.
+void CopyCanvasString(Str31 field, const unsigned char* text);
+
 // The default canvas: unused, layout 1, colour, not mirrored, template type
 // 2, print mode 1, one marked image, one page, one row and column, 300 dpi,
 // no link. The name, templateMode2, pageOrientation, the paper sizes, the

@@ -31,12 +31,6 @@ bool IsSeparator(const tFactoryEntry& entry)
     return std::strcmp(entry.name, kSeparator) == 0;
 }
 
-void SetName(tNewCanvasSizesVersion14& canvas, const char* name)
-{
-    const CStr31_AC text(name);
-    std::memcpy(canvas.name, text.Data(), sizeof canvas.name);
-}
-
 // Writes the entries into the first records of the table.
 void AddEntries(tNewCanvasSizesVersion14* table, std::span<const tFactoryEntry> entries, bool linked = true)
 {
@@ -51,7 +45,7 @@ void AddEntries(tNewCanvasSizesVersion14* table, std::span<const tFactoryEntry> 
         if (entry.leastMarked > 0)
             canvas.templateInfo.minNumOfMarkedRequired = entry.leastMarked;
         canvas.useCanvas = entry.unused ? 0 : 1;
-        SetName(canvas, entry.name);
+        CopyCanvasString(canvas.name, CStr31_AC(entry.name));
         canvas.canvasType = entry.code;
     }
 }
@@ -270,7 +264,7 @@ void FillInTemplateLinks(tNewCanvasSizesVersion14* canvas, const TemplatePascalS
     link.parID = gTemplateFSSpec.parID;
     std::memset(link.name, 0, sizeof link.name);
     std::memcpy(link.name, templateFile.Data(), std::size_t(templateFile.Length()) + 1);
-    std::memcpy(canvas->name, templateFile.Data(), sizeof canvas->name);
+    CopyCanvasString(canvas->name, templateFile);
     canvas->templateInfo.templateMode1 = mode;
     canvas->templateInfo.doMultiplePages = multiple;
     canvas->templateInfo.repeatFiles = repeat ? 1 : 0;

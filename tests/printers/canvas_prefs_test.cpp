@@ -13,6 +13,7 @@
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceKeys.h"
 
+#include "CanvasTestSupport.h"
 #include "support/LegacyResourceFile.h"
 #include "support/TestEnvironment.h"
 
@@ -31,28 +32,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string Text(const unsigned char* pascal)
-{
-    return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
-}
+using canvastest::Text;
 
 void SetName(tNewCanvasSizesVersion14& canvas, const std::string& name)
 {
-    canvas.name[0] = UInt8(name.size());
-    std::memcpy(canvas.name + 1, name.data(), name.size());
+    canvastest::SetText(canvas.name, name);
 }
 
-// Canvas n of every table of `types` named "<prefix><n>", default values,
-// only the canvases of `used` in use.
 void Prepare(short type, const std::string& prefix, std::initializer_list<short> used = {})
 {
-    tNewCanvasSizesVersion14* table = getThePrinterCanvas(type);
-    for (short n = 1; n <= kCanvasesPerTable; ++n) {
-        initializeCanvasStruct(&table[n - 1]);
-        SetName(table[n - 1], prefix + std::to_string(n));
-    }
-    for (short index : used)
-        table[index - 1].useCanvas = 1;
+    canvastest::PrepareTable(type, prefix, used);
 }
 
 // A big-endian canvas record as the legacy file keeps it.

@@ -4,6 +4,7 @@
 #include "printers/canvases/FactoryCanvases.h"
 #include "printers/canvases/PrinterTypes.h"
 
+#include "CanvasTestSupport.h"
 #include "foundation/AppFolders.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@
 
 namespace {
 
-std::string Text(const unsigned char* pascal)
-{
-    return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
-}
+using canvastest::Text;
 
 // Every canvas of the table named "Old <n>", used, mirrored, grey, at 99 dpi.
 tNewCanvasSizesVersion14* Prefill(short type)
@@ -26,9 +24,7 @@ tNewCanvasSizesVersion14* Prefill(short type)
     for (short n = 0; n < kCanvasesPerTable; ++n) {
         tNewCanvasSizesVersion14& canvas = table[n];
         initializeCanvasStruct(&canvas);
-        const std::string name = "Old " + std::to_string(n + 1);
-        canvas.name[0] = UInt8(name.size());
-        std::memcpy(canvas.name + 1, name.data(), name.size());
+        canvastest::SetText(canvas.name, "Old " + std::to_string(n + 1));
         canvas.useCanvas = 1;
         canvas.isMirror = 1;
         canvas.isColorPrint = 0;

@@ -5,6 +5,7 @@
 #include "printers/canvases/CanvasTables.h"
 #include "printers/canvases/PrinterTypes.h"
 
+#include "CanvasTestSupport.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include "base/MacException_AC.h"
@@ -19,25 +20,11 @@
 
 namespace {
 
-std::string Text(const unsigned char* pascal)
-{
-    return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
-}
+using canvastest::Text;
 
-// The type's table with exactly the canvases `used` (table indexes) in use,
-// each named "C<index>".
 tNewCanvasSizesVersion14* UseOnly(short type, std::initializer_list<short> used)
 {
-    tNewCanvasSizesVersion14* table = getThePrinterCanvas(type);
-    for (short n = 1; n <= kCanvasesPerTable; ++n) {
-        initializeCanvasStruct(&table[n - 1]);
-        const std::string name = "C" + std::to_string(n);
-        table[n - 1].name[0] = UInt8(name.size());
-        std::memcpy(table[n - 1].name + 1, name.data(), name.size());
-    }
-    for (short index : used)
-        table[index - 1].useCanvas = 1;
-    return table;
+    return canvastest::PrepareTable(type, "C", used);
 }
 
 class PrinterTypes : public ::testing::Test {
