@@ -13,6 +13,7 @@
 #include "chromakey/ChromaKeyPrefs.h"
 #include "preview/PreviewPrefs.h"
 #include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
 #include "sittings/ValidImageFileNames.h"
 #include "support/ImageFixtures.h"
@@ -25,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
