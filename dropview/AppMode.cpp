@@ -2,7 +2,8 @@
 
 #include "preview/PreviewPrefs.h"
 
-// The preview window is not built yet: its mode is the one it starts in.
+// No preview window keeps a mode of its own yet: the mode is the one the
+// preview window starts in.
 short getAppMode()
 {
     return getMyPreviewPrefs()->startupMode;
