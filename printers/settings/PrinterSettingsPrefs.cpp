@@ -272,6 +272,20 @@ void RegisterFactorySteps()
 
 } // namespace
 
+void myWriteNoritsuPrinterPref(bool synchronize)
+{
+    myWritePreferenceGroup(QString::fromLatin1(kNoritsuPrinterPrefKey), synchronize);
+}
+
+void myReadNoritsuPrinterPref() { myReadPreferenceGroup(QString::fromLatin1(kNoritsuPrinterPrefKey)); }
+
+void myWriteOlmecOP800PrinterPref(bool synchronize)
+{
+    myWritePreferenceGroup(QString::fromLatin1(kOlmecOP800PrinterPrefKey), synchronize);
+}
+
+void myReadOlmecOP800PrinterPref() { myReadPreferenceGroup(QString::fromLatin1(kOlmecOP800PrinterPrefKey)); }
+
 void RegisterPrinterSettingsPreferenceGroups()
 {
     RegisterFamilies();

@@ -40,6 +40,13 @@ void validateMyShinkoPrinterPrefs(tShinkoPrinterSettings* record);
 // The Noritsu record has nothing to correct.
 void validateMyNoritsuPrinterPrefs(tNoritsuPrinterSettings* record);
 
+// The two groups in the preference store ("NoritsuNetOrderPrefs",
+// "OlmecOP800Prefs"); a short stored block raises paramErr.
+void myWriteNoritsuPrinterPref(bool synchronize);
+void myReadNoritsuPrinterPref();
+void myWriteOlmecOP800PrinterPref(bool synchronize);
+void myReadOlmecOP800PrinterPref();
+
 // Nine 16-bit numbers (18 bytes): printMode, the values of records 0-4, 6
 // and 9, matte; written as their low 16 bits and read back sign-extended.
 // Ranges, the other records and the reserved bytes are not streamed.
