@@ -144,6 +144,8 @@ TEST(PrefsFiles, FactoryListIsMergedWithoutOverwritingAndCopiedOneKeyWithOverwri
     EXPECT_EQ(Stored("inputPref").toData(), "factory");
 }
 
+// +(field) copies a field of a packed record, which the test macros would
+// otherwise bind by reference at an address that need not be aligned.
 TEST(PrefsFiles, SonyFactoryButtonReadsTheFactoryValue)
 {
     myUpdColorAdjustInfo2& sony = gCurUpd8800ColorAdjSettings;
@@ -155,9 +157,9 @@ TEST(PrefsFiles, SonyFactoryButtonReadsTheFactoryValue)
     UseResources({}, Dictionary({ { "Sony 8800 Prefs", PlistValue(factory) } }));
     sony.printQty.curVal = 0;
     myReadSonyPrinterPref(1, false);
-    EXPECT_EQ(sony.printQty.curVal, 5);
+    EXPECT_EQ(+(sony.printQty.curVal), 5);
     myReadSonyPrinterPref(1, true);
-    EXPECT_EQ(sony.printQty.curVal, 8);
+    EXPECT_EQ(+(sony.printQty.curVal), 8);
     EXPECT_EQ(Stored("Sony 8800 Prefs").toData(), factory);
 }
 

@@ -94,7 +94,9 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
         { F::kDNPSettings, 45, 1308 },      { F::kMitsubishiSettings, 11, 10296 }, { F::kFujiSettings, 12, 282 },
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(RegisterFakeFamily(row.family));
+        // The printer settings are registered by their owner.
+        if (!FindPreferenceFamily(row.family))
+            ASSERT_TRUE(RegisterFakeFamily(row.family));
         myWritePreferenceFamilyMember(row.family, row.number, false);
         EXPECT_EQ(Stored(GetPreferenceFamilyKey(row.family, row.number)).size(), row.initial);
     }
@@ -258,7 +260,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "previewImagePrefs", "promptForImagePrefs", "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs",
-                                          "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
+                                          "resizeImagesPrefs", "sonyPrinterPrefs",
+                                          "dnpPrinterPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
 }

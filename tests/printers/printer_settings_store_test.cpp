@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+// +(field) copies a field of a packed record, which the test macros would
+// otherwise bind by reference at an address that need not be aligned.
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -91,7 +93,7 @@ TEST(PrinterSettingsStore, FirstStartGivesTheResetRecordsTheirFactoryValuesAndLe
     EXPECT_EQ(gCurUpd5500ColorAdjSettings.red, cgRangeMinus7toPlus7);
     EXPECT_EQ(gCurUpd50ColorAdjSettings.sharpness, cgRange0toPlus14);
     EXPECT_EQ(gKodakSettings.copies, 1);
-    EXPECT_EQ(gKodak86xxSettings.printQty.curVal, 1);
+    EXPECT_EQ(+(gKodak86xxSettings.printQty.curVal), 1);
     const struct {
         short model;
         SInt16 density, sharpness, printParam1;
@@ -103,7 +105,7 @@ TEST(PrinterSettingsStore, FirstStartGivesTheResetRecordsTheirFactoryValuesAndLe
                   (std::vector<int> { m.density, m.sharpness, m.printParam1 }))
             << m.model;
     }
-    EXPECT_FLOAT_EQ(getMyMitsubishiPrinterPrefs(11)->cocoaColor.gamma, 1.0f);
+    EXPECT_FLOAT_EQ(+(getMyMitsubishiPrinterPrefs(11)->cocoaColor.gamma), 1.0f);
     for (short type : { 45, 46, 48, 54, 55, 58 })
         EXPECT_EQ(BytesOf(*getMyDNPPrinterPrefsForType(type)),
                   FactoryImage<tDNPPrinterSettings>(setMyDNPPrinterPrefToFactoryDefaults))
@@ -158,15 +160,15 @@ TEST(PrinterSettingsStore, EditedRecordsSurviveARestartUnderTheirKeys)
     ReadPreferences();
 
     EXPECT_EQ(getMyDNPDSRX1PrinterPrefs()->sharpness, 4);
-    EXPECT_FLOAT_EQ(getMyDNPDSRX1PrinterPrefs()->cocoaColor.hue, 0.05f);
+    EXPECT_FLOAT_EQ(+(getMyDNPDSRX1PrinterPrefs()->cocoaColor.hue), 0.05f);
     EXPECT_EQ(getMyDNPDS820PrinterPrefs()->resolution, 1);
-    EXPECT_EQ(getMyMitsubishiPrinterPrefs(4)->colorAdjust.red.curVal, -6);
+    EXPECT_EQ(+(getMyMitsubishiPrinterPrefs(4)->colorAdjust.red.curVal), -6);
     EXPECT_EQ(getMyMitsubishiPrinterPrefs(10)->lamination, 2);
     EXPECT_EQ(getMyMitsubishiPrinterPrefs(5)->lamination, 0);
     EXPECT_EQ(gCurUPCR10LColorAdjSettings.printQty, (myValueRec { 3, 1, 9 }));
-    EXPECT_EQ(gKodak86xxSettings.printQty.curVal, 2);
+    EXPECT_EQ(+(gKodak86xxSettings.printQty.curVal), 2);
     EXPECT_EQ(gShinko2145Settings.matte, -20);
-    EXPECT_EQ(gOlmecOP800Settings.colorAdjust.blue.curVal, 5);
+    EXPECT_EQ(+(gOlmecOP800Settings.colorAdjust.blue.curVal), 5);
     // The Kodak switches are not stored: factory values every run.
     EXPECT_EQ(gKodakSettings.copies, 1);
 }
@@ -205,7 +207,7 @@ TEST(PrinterSettingsStore, TheLegacyFileMitsubishiRecordsLandInTheRecordsOfTheir
 
     for (const Case& c : cases) {
         EXPECT_EQ(c.record->copies, c.id);
-        EXPECT_EQ(c.record->colorAdjust.printQty.curVal, c.model) << c.id;
+        EXPECT_EQ(+(c.record->colorAdjust.printQty.curVal), c.model) << c.id;
         EXPECT_EQ(c.record->lamination, c.id == 5055 ? 2 : 1) << c.id;
     }
     EXPECT_EQ(gMitsubishiCPD70DWSettings.copies, 0); // types 5, 4, 3, 1 mean other printers
@@ -271,10 +273,10 @@ TEST(PrinterSettingsStore, ShortStoredBlocksFollowTheirKeysRules)
     std::memset(static_cast<void*>(&r150), 0x5A, sizeof r150);
     myReadSonyPrinterPref(9, false);
     EXPECT_EQ(r150.printQty, (myValueRec { 2, 1, 9 }));
-    EXPECT_EQ(r150.cocoaColor.saturation, 1.0f);
-    EXPECT_EQ(r150.cocoaColor.gamma, 1.0f);
-    EXPECT_EQ(r150.cocoaColor.brightness, 0.0f);
-    EXPECT_EQ(r150.cocoaColor.hue, 0.0f);
+    EXPECT_EQ(+(r150.cocoaColor.saturation), 1.0f);
+    EXPECT_EQ(+(r150.cocoaColor.gamma), 1.0f);
+    EXPECT_EQ(+(r150.cocoaColor.brightness), 0.0f);
+    EXPECT_EQ(+(r150.cocoaColor.hue), 0.0f);
     EXPECT_EQ(r150.reserved[49], 0);
 
     // The Noritsu and Olmec groups refuse a short block.

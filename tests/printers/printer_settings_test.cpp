@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+// +(field) copies a field of a packed record, which the test macros would
+// otherwise bind by reference at an address that need not be aligned.
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -222,8 +224,8 @@ TEST(MitsubishiSettings, TheStreamIs9266BytesAndTheLongsComeBackAsSixteenBits)
     Fill(r, 200);
     const tMitsubishiSettings before = r;
     ReadStream(bytes, [](CStream_AC* s) { TMitsubishiPrinterPrefObj().ReadDataFrom(s, 31); });
-    EXPECT_EQ(r.reservedLongs[0], -25536);
-    EXPECT_EQ(r.reservedLongs[8], -3);
+    EXPECT_EQ(+(r.reservedLongs[0]), -25536);
+    EXPECT_EQ(+(r.reservedLongs[8]), -3);
     EXPECT_EQ(r.gamma, written.gamma);
     EXPECT_EQ(r.printParam0, written.printParam0);
     EXPECT_EQ(BytesOf(r.colorAdjust), BytesOf(written.colorAdjust));
@@ -562,8 +564,8 @@ TEST(ShinkoSettings, TheStreamCarriesNineSixteenBitValuesOnly)
     for (int index : { 0, 1, 2, 3, 4, 6, 9 })
         (expected.colorAdjust.*kUpdValueRecords[index]).curVal = SInt16((r.colorAdjust.*kUpdValueRecords[index]).curVal);
     expected.matte = -25;
-    EXPECT_EQ(target.colorAdjust.red.curVal, -25536);
-    EXPECT_EQ(target.colorAdjust.gamma.curVal, -12);
+    EXPECT_EQ(+(target.colorAdjust.red.curVal), -25536);
+    EXPECT_EQ(+(target.colorAdjust.gamma.curVal), -12);
     // Minimum, maximum, the records 5, 7, 8 and the reserved bytes are as before.
     EXPECT_EQ(BytesOf(target), BytesOf(expected));
 
