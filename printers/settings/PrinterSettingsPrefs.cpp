@@ -80,24 +80,22 @@ void SetSonyKodakRecordToFactory(short type)
     }
 }
 
+// A family's record of a printer type that has a key in the family; the
+// stream objects' own choice of a default model is not a stored record.
+template <typename Record>
+Record* KeyedRecord(tPreferenceFamily family, short type, Record* (*forType)(short))
+{
+    return GetPreferenceFamilyKey(family, type).isNull() ? nullptr : forType(type);
+}
+
 tShinkoPrinterSettings* ShinkoRecord(short type)
 {
-    return type == 15 || type == 16 || type == 40 ? getMyShinkoPrinterPrefsForType(type) : nullptr;
+    return KeyedRecord(tPreferenceFamily::kShinkoSettings, type, getMyShinkoPrinterPrefsForType);
 }
 
 tDNPPrinterSettings* DNPRecord(short type)
 {
-    switch (type) {
-    case 45:
-    case 46:
-    case 48:
-    case 54:
-    case 55:
-    case 58:
-        return getMyDNPPrinterPrefsForType(type);
-    default:
-        return nullptr;
-    }
+    return KeyedRecord(tPreferenceFamily::kDNPSettings, type, getMyDNPPrinterPrefsForType);
 }
 
 tMitsubishiSettings* MitsubishiRecord(short type)
@@ -107,7 +105,7 @@ tMitsubishiSettings* MitsubishiRecord(short type)
 
 myFujiColorAdjustInfo* FujiRecord(short type)
 {
-    return type == 12 || type == 13 || type == 19 || type == 20 ? getMyFujiPrinterPrefs(type) : nullptr;
+    return KeyedRecord(tPreferenceFamily::kFujiSettings, type, getMyFujiPrinterPrefs);
 }
 
 void SetFujiRecordToFactory(short type)
