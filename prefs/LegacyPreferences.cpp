@@ -117,10 +117,12 @@ constexpr tLegacyRecord kRecords[] = {
     Member(5099, "CHC-S2145 Prefs", tPreferenceFamily::kMediaPrefs, 40),
     Member(5071, "CHC-S9045 Prefs", tPreferenceFamily::kMediaPrefs, 16),
     Member(5054, "Mitsubishi Media Prefs", tPreferenceFamily::kMitsu8000Media, 23),
-    Member(5055, "Mitsubishi Printer Prefs", tPreferenceFamily::kMitsubishiSettings, 5),
-    Member(5072, "Mitsubishi Printer Prefs", tPreferenceFamily::kMitsubishiSettings, 4),
-    Member(5078, "Mitsubishi 3020 Prefs", tPreferenceFamily::kMitsubishiSettings, 3),
-    Member(5084, "Mitsubishi 9550 Prefs", tPreferenceFamily::kMitsubishiSettings, 1),
+    // The Mitsubishi settings family is numbered by printer type: the 8000
+    // series (model 5), the 9000 (4), the 3020 (3) and the 9550 (1).
+    Member(5055, "Mitsubishi Printer Prefs", tPreferenceFamily::kMitsubishiSettings, 23),
+    Member(5072, "Mitsubishi Printer Prefs", tPreferenceFamily::kMitsubishiSettings, 11),
+    Member(5078, "Mitsubishi 3020 Prefs", tPreferenceFamily::kMitsubishiSettings, 32),
+    Member(5084, "Mitsubishi 9550 Prefs", tPreferenceFamily::kMitsubishiSettings, 31),
     Member(5073, "Shinko S1245 Printer Prefs", tPreferenceFamily::kShinkoSettings, 15),
     Member(5074, "Shinko S9045 Printer Prefs", tPreferenceFamily::kShinkoSettings, 16),
     Group(5089, "Noritsu Printer Prefs", "tNoritsuPrinterSettings"),
@@ -218,7 +220,9 @@ void ReadRecord(const tLegacyRecord& record)
         access.group->validateLegacyImport();
     else if (access.group && access.group->validate)
         access.group->validate();
-    if (access.family && access.family->validate)
+    if (access.family && access.family->validateLegacyImport)
+        access.family->validateLegacyImport(record.number);
+    else if (access.family && access.family->validate)
         access.family->validate(record.number);
 }
 

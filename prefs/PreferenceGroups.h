@@ -87,6 +87,11 @@ struct tPreferenceFamilyGroup {
     void (*validate)(short number) { nullptr };
     void (*validateFamily)() { nullptr };
 
+    // Run by the import of the legacy resource file after a number's
+    // resource is read, in place of `validate` (the Mitsubishi and Shinko
+    // settings, which the reading of all preferences validates otherwise).
+    void (*validateLegacyImport)(short number) { nullptr };
+
     void (*swapFromHost)(void* record, bool flag) { nullptr };
     void (*swapToHost)(void* record, bool flag) { nullptr };
 

@@ -18,6 +18,7 @@ void RegisterSepiaPreferenceGroups();     // sepia tone, old-time photo
 // printers/
 void RegisterCDWritePreferenceGroups(); // CD writing
 void RegisterCanvasPreferenceGroups();  // canvas tables, current printer and canvas, use-printer flags
+void RegisterPrinterSettingsPreferenceGroups(); // driver settings of the printers
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
 void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
@@ -41,6 +42,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterSepiaPreferenceGroups,
     RegisterCDWritePreferenceGroups,
     RegisterCanvasPreferenceGroups,
+    RegisterPrinterSettingsPreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
     RegisterCapturePreferenceGroups,

@@ -3,6 +3,9 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/settings/FujiPrinterSettings.h"
+#include "printers/settings/MitsubishiPrinterSettings.h"
+
 #include "prefs/LegacyPreferences.h"
 
 #include "app/ViewClassRegistration.h"
@@ -160,13 +163,13 @@ TEST(LegacyCanvas, WithoutAConversionCanvasesAreSkippedAndLoggedOnce)
 TEST(LegacyCanvas, MediaAndPrinterSettingsAreResetBeforeReadingButFujiRecordsAreNot)
 {
     ASSERT_TRUE(RegisterFakeFamily(tPreferenceFamily::kMediaPrefs));
-    ASSERT_TRUE(RegisterFakeFamily(tPreferenceFamily::kMitsubishiSettings));
-    ASSERT_TRUE(RegisterFakeFamily(tPreferenceFamily::kFujiSettings));
     const FakeRecord stale { 3, 3, 3 };
     FamilyRecord(tPreferenceFamily::kMediaPrefs, 9) = stale;
     FamilyRecord(tPreferenceFamily::kMediaPrefs, 21) = stale;
-    FamilyRecord(tPreferenceFamily::kMitsubishiSettings, 5) = stale;
-    FamilyRecord(tPreferenceFamily::kFujiSettings, 12) = stale;
+    // The printer settings of their owner: the 8000 series (type 23) and the
+    // Pictrography 3000 (type 12).
+    getMyMitsubishiPrinterPrefs(5)->density = 3;
+    getMyFujiPrinterPrefs(12)->version = 3;
 
     const std::string path = vorltest::TestRoot() + "/families";
     vorltest::MakeLegacyFile(path, {{999, VersionRecord(17)}, {5068, HostRecord({11, 12, 13})}});
@@ -178,8 +181,8 @@ TEST(LegacyCanvas, MediaAndPrinterSettingsAreResetBeforeReadingButFujiRecordsAre
     const auto fields = [](const FakeRecord& r) { return std::vector<int> { r.a, r.b, r.c }; };
     EXPECT_EQ(fields(FamilyRecord(tPreferenceFamily::kMediaPrefs, 9)), (std::vector<int> {11, 12, 13}));
     EXPECT_EQ(fields(FamilyRecord(tPreferenceFamily::kMediaPrefs, 21)), (std::vector<int> {-1, -1, -1}));
-    EXPECT_EQ(fields(FamilyRecord(tPreferenceFamily::kMitsubishiSettings, 5)), (std::vector<int> {-1, -1, -1}));
-    EXPECT_EQ(fields(FamilyRecord(tPreferenceFamily::kFujiSettings, 12)), (std::vector<int> {3, 3, 3}));
+    EXPECT_EQ(getMyMitsubishiPrinterPrefs(5)->density, 1); // the 8000's factory set
+    EXPECT_EQ(getMyFujiPrinterPrefs(12)->version, 3);
 }
 
 TEST(LegacyCanvas, ImportShowsItsProgressWindowWhileReadingCanvases)

@@ -243,7 +243,7 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "chromaKeyModePref", "CDWritePrefs",
                              "floppyWritePrefs", "previewWindowPref", "sepiaTonePref", "oldTimeColorPref",
                              "databasePrefs", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
-                             "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
+                             "NoritsuNetOrderPrefs", "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace

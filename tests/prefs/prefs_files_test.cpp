@@ -3,6 +3,8 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/settings/SonyPrinterSettings.h"
+
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceFiles.h"
 
@@ -142,16 +144,23 @@ TEST(PrefsFiles, FactoryListIsMergedWithoutOverwritingAndCopiedOneKeyWithOverwri
     EXPECT_EQ(Stored("inputPref").toData(), "factory");
 }
 
+// +(field) copies a field of a packed record, which the test macros would
+// otherwise bind by reference at an address that need not be aligned.
 TEST(PrefsFiles, SonyFactoryButtonReadsTheFactoryValue)
 {
-    ASSERT_TRUE(RegisterFakeFamily(tPreferenceFamily::kSonyKodakSettings, { 1 }));
-    WriteToMyUserDefaults(PlistValue(Block({ 5, 5, 5 })), QStringLiteral("Sony 8800 Prefs"), false);
-    UseResources({}, Dictionary({ { "Sony 8800 Prefs", PlistValue(Block({ 8, 8, 0 })) } }));
+    myUpdColorAdjustInfo2& sony = gCurUpd8800ColorAdjSettings;
+    sony.printQty.curVal = 8;
+    myWriteSonyPrinterPref(1, false);
+    const QByteArray factory = Stored("Sony 8800 Prefs").toData();
+    sony.printQty.curVal = 5;
+    myWriteSonyPrinterPref(1, false);
+    UseResources({}, Dictionary({ { "Sony 8800 Prefs", PlistValue(factory) } }));
+    sony.printQty.curVal = 0;
     myReadSonyPrinterPref(1, false);
-    EXPECT_EQ(FamilyRecord(tPreferenceFamily::kSonyKodakSettings, 1).a, 5);
+    EXPECT_EQ(+(sony.printQty.curVal), 5);
     myReadSonyPrinterPref(1, true);
-    EXPECT_EQ(FamilyRecord(tPreferenceFamily::kSonyKodakSettings, 1).a, 8);
-    EXPECT_EQ(Stored("Sony 8800 Prefs").toData(), Block({ 8, 8, 0 }));
+    EXPECT_EQ(+(sony.printQty.curVal), 8);
+    EXPECT_EQ(Stored("Sony 8800 Prefs").toData(), factory);
 }
 
 } // namespace

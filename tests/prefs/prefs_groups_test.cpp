@@ -3,6 +3,10 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/settings/DNPPrinterSettings.h"
+#include "printers/settings/MitsubishiPrinterSettings.h"
+#include "printers/settings/SonyPrinterSettings.h"
+
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceGroups.h"
 
@@ -90,7 +94,9 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
         { F::kDNPSettings, 45, 1308 },      { F::kMitsubishiSettings, 11, 10296 }, { F::kFujiSettings, 12, 282 },
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(RegisterFakeFamily(row.family));
+        // The printer settings are registered by their owner.
+        if (!FindPreferenceFamily(row.family))
+            ASSERT_TRUE(RegisterFakeFamily(row.family));
         myWritePreferenceFamilyMember(row.family, row.number, false);
         EXPECT_EQ(Stored(GetPreferenceFamilyKey(row.family, row.number)).size(), row.initial);
     }
@@ -145,21 +151,24 @@ TEST(PrefsGroups, MissingValuesAndValuesThatAreNotBlocksLeaveTheRecordAlone)
 
 TEST(PrefsGroups, FamiliesApplyTheirRulesPerNumber)
 {
-    ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 1 }));  // zeroed
-    ASSERT_TRUE(RegisterFakeFamily(F::kMitsubishiSettings, { 11 })); // kept
-    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 45 }));        // error
-    FamilyRecord(F::kSonyKodakSettings, 1) = { 7, 8, 9 };
-    FamilyRecord(F::kMitsubishiSettings, 11) = { 7, 8, 9 };
-    FamilyRecord(F::kDNPSettings, 45) = { 7, 8, 9 };
+    // The printer-settings families of their owner: the Sony colour records
+    // are zeroed before a read, the Mitsubishi records keep what a short
+    // block does not reach, a short DNP block is an error.
+    gCurUpd8800ColorAdjSettings.printQty = { 7, 8, 9 };
+    getMyMitsubishiPrinterPrefs(4)->copies = 7; // the 9000, type 11
+    getMyMitsubishiPrinterPrefs(4)->density = 8;
+    getMyDNPDS40PrinterPrefs()->sharpness = 7;
     for (const char* key : { "Sony 8800 Prefs", "Mitsu90009500Prefs", "DNP DS-40 Prefs" })
         WriteToMyUserDefaults(PlistValue(Block({ 1 })), QString::fromLatin1(key), false);
 
     myReadSonyPrinterPref(1, false);
     myReadMitsubishiPrinterPref(11);
     EXPECT_THROW(myReadDNPPrinterPref(45), CMacException_AC);
-    EXPECT_EQ(FamilyRecord(F::kSonyKodakSettings, 1).b, 0);
-    EXPECT_EQ(FamilyRecord(F::kMitsubishiSettings, 11).b, 8);
-    EXPECT_EQ(FamilyRecord(F::kDNPSettings, 45).a, 1);
+    EXPECT_EQ(gCurUpd8800ColorAdjSettings.version, 1);
+    EXPECT_EQ(gCurUpd8800ColorAdjSettings.printQty, myValueRec {});
+    EXPECT_EQ(getMyMitsubishiPrinterPrefs(4)->copies, 1);
+    EXPECT_EQ(getMyMitsubishiPrinterPrefs(4)->density, 8);
+    EXPECT_EQ(getMyDNPDS40PrinterPrefs()->sharpness, 1);
 }
 
 TEST(PrefsGroups, MediaKeysFollowTheirWriters)
@@ -251,7 +260,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "previewImagePrefs", "promptForImagePrefs", "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs",
-                                          "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
+                                          "resizeImagesPrefs", "sonyPrinterPrefs",
+                                          "dnpPrinterPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
 }

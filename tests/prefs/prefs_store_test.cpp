@@ -3,6 +3,8 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/settings/DNPPrinterSettings.h"
+
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/GeneralPrefs.h"
 #include "prefs/PreferenceExport.h"
@@ -150,11 +152,6 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 8, 1 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 10, 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 2, 9, 18 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kShinkoSettings, { 16, 40 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 55, 46 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMitsubishiSettings, { 32, 43 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kFujiSettings, { 13, 20 }));
 
     const std::string path = UserDefaults::standardUserDefaults().path();
     bool synchronisedEarly = false;
@@ -171,9 +168,15 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
         "previewWindowPref", "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
         "exernalVideoPrefs", "slideShowPrefs", "outputFilesPref", "previewImagesPref", "promptForImagesPref",
         "graphicsPref", "logFilePrefs", "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref",
-        "Sony 5500 Prefs", "Sony D50 Prefs", "Sony UPDR150 Prefs", "Shinko 2145 Prefs", "Shinko 9045 Prefs",
-        "DNP DS-80 Prefs", "DNP DS-820 Prefs", "NoritsuNetOrderPrefs", "OlmecOP800Prefs", "Mitsu9800Prefs",
-        "Mitsu3020Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "BackupFolder  01", "BackupFolder  10",
+        // The printer settings of their owner, every model of each family.
+        "Sony 8800 Prefs", "Sony 5500 Prefs", "Sony D50 Prefs", "Sony UPDR100 Prefs", "Sony UPDR150 Prefs",
+        "Sony UPDR200 Prefs", "Sony CX1 Prefs", "Sony CR10 Prefs", "Sony UPGR700 Prefs", "Kodak 6800 Prefs",
+        "Kodak 8500 Prefs", "Kodak 9810 Prefs", "Kodak 86xx Prefs", "Shinko 1245 Prefs", "Shinko 2145 Prefs",
+        "Shinko 9045 Prefs", "DNP DS-40 Prefs", "DNP DS-80 Prefs", "DNP DS-RX10 Prefs", "DNP DS-620 Prefs",
+        "DNP DS-820 Prefs", "DNP QW410 Prefs", "NoritsuNetOrderPrefs", "OlmecOP800Prefs", "Mitsu90009500Prefs",
+        "Mitsu8000Prefs", "Mitsu9550Prefs", "Mitsu9800Prefs", "Mitsu3800Prefs", "Mitsu3020Prefs",
+        "Mitsu3020DAUPrefs", "MitsuCPD70DWPrefs", "MitsuCPK60DWPrefs", "MitsuCPD80DPrefs", "MitsuCPD90DPrefs",
+        "FujiPG3000Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "FujiNC600Prefs", "BackupFolder  01", "BackupFolder  10",
         "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
     };
     EXPECT_EQ(UserDefaults::standardUserDefaults().persistentDomain().keys(), expected);
@@ -199,11 +202,6 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 1 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 2 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 9, 18 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kShinkoSettings, { 16, 40 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 55, 46 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMitsubishiSettings, { 32, 43 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kFujiSettings, { 13, 20 }));
     SavePreferences();
     for (const char* key : { "Nikon Camera Prefs", "CanonCameraPrefs", "cocoaColorDefaults" })
         myWritePreferenceGroup(QString::fromLatin1(key), false);
@@ -240,23 +238,9 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
                              "slideShowPrefs", "outputFilesPref", "previewImagesPref", "graphicsPref", "logFilePrefs",
                              "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref" })
         addGroup(key);
-    add(Member("Sony D50 Prefs"));
-    add(Member("Sony UPDR150 Prefs"));
-    add({ "validateFamily:5" });
-    add(Member("Shinko 2145 Prefs"));
-    add(Member("Shinko 9045 Prefs"));
-    add({ "validateFamily:6" });
-    add(Member("DNP DS-80 Prefs"));
-    add(Member("DNP DS-820 Prefs"));
-    add({ "validateFamily:7" });
-    add(Group("NoritsuNetOrderPrefs"));
-    add(Group("OlmecOP800Prefs"));
-    add(Member("Mitsu9800Prefs"));
-    add(Member("Mitsu3020Prefs"));
-    add({ "validateFamily:8" });
-    add(Member("FujiPG3500Prefs"));
-    add(Member("FujiPG4000Prefs"));
-    add({ "validateFamily:9" });
+    // The printer settings (their owner's families and the Noritsu and
+    // Olmec groups) are read for real between the groups above and the
+    // backup folders.
     add(Member("BackupFolder  02"));
     add({ "validateFamily:4" });
     addGroup("flashCardDefaults");
@@ -269,10 +253,9 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
 TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
 {
     const auto fakes = RegisterFakesForUnownedKeys();
-    ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 45, 46, 48 }));
     *fakes.at("graphicsPref") = { 11, 12, 13 };
     *fakes.at("sittingFoldersPref") = { 21, 22, 23 };
-    FamilyRecord(F::kDNPSettings, 48) = { 4, 8, 0 };
+    getMyDNPDSRX1PrinterPrefs()->sharpness = 8;
     getMySelectImagePrefs()->layoutChoice = 5;
     getMyAdvanced2Prefs()->computerStation = 7;
     getMyAdvanced2Prefs()->masterServerFolder.aliasID = 1234;
@@ -284,8 +267,8 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     WriteToMyUserDefaults(PlistValue(Block({ 1 })), QStringLiteral("DNP DS-80 Prefs"), false);
     *fakes.at("graphicsPref") = {};
     *fakes.at("sittingFoldersPref") = {};
-    FamilyRecord(F::kDNPSettings, 46) = { 9, 9, 9 };
-    FamilyRecord(F::kDNPSettings, 48) = {};
+    getMyDNPDS80PrinterPrefs()->sharpness = 9;
+    getMyDNPDSRX1PrinterPrefs()->sharpness = 0;
     getMyAdvanced2Prefs()->computerStation = 1;
     getMyVideoPrefs()->mergeVideo = 0;
 
@@ -302,10 +285,12 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
 
     EXPECT_EQ(getMySelectImagePrefs()->layoutChoice, 3);
     EXPECT_EQ(fakes.at("graphicsPref")->b, 12);
-    const FakeRecord& ds80 = FamilyRecord(F::kDNPSettings, 46);
-    EXPECT_EQ((std::array<int, 3> { ds80.a, ds80.b, ds80.c }), (std::array<int, 3> { 9, 9, 9 }));
-    EXPECT_EQ(FamilyRecord(F::kDNPSettings, 48).b, 8);
-    EXPECT_NE(std::find(Events().begin(), Events().end(), "validate:DNP DS-80 Prefs"), Events().end());
+    // The DS80's short block fails that record alone: it keeps its factory
+    // values, and the DS-RX1 after it is read.
+    tDNPPrinterSettings factoryDNP {};
+    setMyDNPPrinterPrefToFactoryDefaults(&factoryDNP);
+    EXPECT_EQ(Bytes(getMyDNPDS80PrinterPrefs(), sizeof factoryDNP), Bytes(&factoryDNP, sizeof factoryDNP));
+    EXPECT_EQ(getMyDNPDSRX1PrinterPrefs()->sharpness, 8);
     EXPECT_EQ(getMyAdvanced2Prefs()->computerStation, 7);
     EXPECT_EQ(getMyAdvanced2Prefs()->masterServerFolder.aliasID, 4558);
     EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 1);
