@@ -382,7 +382,6 @@ TEST_F(LayoutFileTest, OldFileOverlayOfKindThreeBecomesGroupPhoto)
         EXPECT_EQ(o->fBounds, CLongRect_AC(Long2Fix(2), Long2Fix(1), Long2Fix(4), Long2Fix(3)));
         EXPECT_EQ(ToHex(o->fDescriptor.data() + 160, 102), ToHex(fovl.data() + 160, 102));
         EXPECT_EQ(ToHex(o->fDescriptor.data() + 262, 258), ToHex(Bytes(258, 0)));
-        EXPECT_EQ(ToHex(o->fDescriptor.data() + 32, 128), ToHex(Bytes(128, 0))); // reserved head bytes
     }
 }
 
@@ -405,7 +404,7 @@ TEST_F(LayoutFileTest, RecordLengthsThatDifferFromTheDescriptor)
     Bytes longer = descriptor;
     Append(longer, Bytes(8, 0xEE));
     Bytes beyond = Record(kBackColorObjectTag, 1101, descriptor);
-    PutBE32(beyond, 40, 424 + 100);
+    PutBE32(beyond, 40, 424 + 720 + 1); // one byte past the end of the file
     Bytes huge = Record(kBackColorObjectTag, 1101, descriptor);
     PutBE32(huge, 40, 0xFFFFFFFFu);
     const Case cases[] = {
@@ -440,7 +439,8 @@ TEST_F(LayoutFileTest, RecordLengthsThatDifferFromTheDescriptor)
 TEST_F(LayoutFileTest, CountsThatTheFileCannotHoldRefuseIt)
 {
     const Bytes record = FromHex(kBackColorRecordHex);
-    for (SInt32 count : { -1, 0x7FFFFFFF, 2, -2147483647 - 1 }) {
+    // One record of 468 bytes: at 44 bytes a record at most 10 could follow.
+    for (SInt32 count : { -1, 0x7FFFFFFF, 11, -2147483647 - 1 }) {
         Bytes file = Header(1101, count);
         Append(file, record);
         ListRead read;

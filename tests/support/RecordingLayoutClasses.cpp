@@ -6,6 +6,8 @@
 #include "base/CList_AC.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace vorltest {
 

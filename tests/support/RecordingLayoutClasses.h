@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class CList_AC;
+
 namespace vorltest {
 
 class TRecordingLayoutObject : public TLayoutObject {
@@ -26,7 +28,6 @@ public:
 void RegisterRecordingLayoutClasses();
 
 // Deletes the objects of a list (as TLayoutObject) and empties it.
-class CList_AC;
 void FreeLayoutObjects(CList_AC& list);
 
 } // namespace vorltest
