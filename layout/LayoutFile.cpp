@@ -12,6 +12,7 @@
 #include "foundation/Messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,7 +24,8 @@ namespace {
 constexpr SInt32 kValidLayoutVersions[] = { 1101, 1102, 1103, 2125 };
 constexpr char kUnknownObjectMessage[] = "Unknown Object; object will be ignored\xC9";
 
-long gCurrentLayoutVersion = 0;
+// Atomic, so that a reader on another thread never tears it.
+std::atomic<long> gCurrentLayoutVersion { 0 };
 
 // ---- Registry -------------------------------------------------------------------
 
