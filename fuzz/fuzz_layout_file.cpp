@@ -6,6 +6,8 @@
 
 #include "layout/LayoutFile.h"
 
+#include "printers/canvases/CanvasRecord.h"
+
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
 #include "base/MacException_AC.h"
@@ -34,5 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     vorltest::FreeLayoutObjects(list);
+
+    templateInfo info;
+    CBufferStream_AC stream(data, long(size));
+    try {
+        const short result = checkForNewLayoutFile(&stream, &info);
+        if (result == kLayoutFileNotLayoutFile && stream.GetPosition() != 0)
+            __builtin_trap();
+        if (result != kLayoutFileRead && info.paperWidthInPixels != 0)
+            __builtin_trap();
+    } catch (const CMacException_AC&) {
+        if (info.paperWidthInPixels != 0 || info.paperWidth != 0)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"
 #include "foundation/Messages.h"
+#include "printers/canvases/CanvasRecord.h"
 
 #include <algorithm>
 #include <atomic>
@@ -381,5 +382,24 @@ short checkIfNewLayoutFileAddToList(CStream_AC* stream, CList_AC* list)
     if (result != kLayoutFileRead)
         return kLayoutFileRefused;
     ReadLayoutRecords(stream, count, [list](TLayoutObject* object) { list->InsertLast(object); });
+    return kLayoutFileRead;
+}
+
+short checkForNewLayoutFile(CStream_AC* stream, templateInfo* info)
+{
+    SInt32 version = 0;
+    const short result = ReadLayoutFileVersion(stream, version);
+    if (result != kLayoutFileRead)
+        return result;
+    // All four values are read before the record changes: a file that ends
+    // early leaves it as it was.
+    const SInt32 pageHeight = readBE32(stream);
+    const SInt32 pageWidth = readBE32(stream);
+    const float widthInches = readBEFloat(stream);
+    const float heightInches = readBEFloat(stream);
+    info->paperWidth = widthInches;
+    info->paperHeight = heightInches;
+    info->paperWidthInPixels = SInt16(pageWidth);
+    info->paperHeightInPixels = SInt16(pageHeight);
     return kLayoutFileRead;
 }

@@ -128,3 +128,10 @@ void ReadLayoutRecords(CStream_AC* stream, long count, const std::function<void(
 // invalid version or count. An early end of file raises eofErr; the objects
 // read until then stay in the list.
 short checkIfNewLayoutFileAddToList(CStream_AC* stream, CList_AC* list);
+
+// The header reader: stores the page size of a layout file into a canvas's
+// template part (width and height in inches and in points). 102 when read;
+// 0 without the signature (the stream is then back where it was) and 101
+// for an invalid version, both leaving `info` as it was. An early end of
+// file raises eofErr and leaves `info` as it was.
+short checkForNewLayoutFile(CStream_AC* stream, templateInfo* info);

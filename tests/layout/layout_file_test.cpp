@@ -15,6 +15,7 @@
 #include "base/FixMath.h"
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"
+#include "printers/canvases/CanvasRecord.h"
 
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingLayoutClasses.h"
@@ -463,6 +464,68 @@ TEST_F(LayoutFileTest, EveryTruncationEndsInEndOfFileOrRefusal)
         ReadList(part, read);
         EXPECT_TRUE(read.error == eofErr || (read.error == 0 && read.result == kLayoutFileRefused))
             << n << " bytes: error " << read.error << " result " << read.result;
+    }
+}
+
+// The header reader takes the page size into a canvas's template part and
+// leaves it alone for any file it refuses.
+TEST_F(LayoutFileTest, HeaderReaderOverVersionsAndSignatures)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        short result;
+        bool stored;
+        long position; // of the stream afterwards, -1: not checked
+    };
+    Bytes noSignature = Header(1101, 0);
+    noSignature[0] = 'Q';
+    const Case cases[] = {
+        { "1101", Header(1101, 1), kLayoutFileRead, true, 5 + 4 + 16 },
+        { "1102", Header(1102, 1), kLayoutFileRead, true, -1 },
+        { "1103", Header(1103, 1), kLayoutFileRead, true, -1 },
+        { "2125", Header(2125, 1), kLayoutFileRead, true, -1 },
+        { "1100", Header(1100, 1), kLayoutFileRefused, false, -1 },
+        { "1104", Header(1104, 1), kLayoutFileRefused, false, -1 },
+        { "no MM", Header(1101, 1, false), kLayoutFileRead, true, 3 + 4 + 16 },
+        { "no qvi", noSignature, kLayoutFileNotLayoutFile, false, 0 },
+    };
+    for (const Case& c : cases) {
+        templateInfo info;
+        info.paperWidth = 1.5f;
+        info.paperHeight = 2.5f;
+        info.paperWidthInPixels = 11;
+        info.paperHeightInPixels = 22;
+        info.dpi = 300;
+        CBufferStream_AC stream(c.file.data(), long(c.file.size()));
+        EXPECT_EQ(checkForNewLayoutFile(&stream, &info), c.result) << c.name;
+        if (c.position >= 0) {
+            EXPECT_EQ(stream.GetPosition(), c.position) << c.name;
+        }
+        EXPECT_EQ(float(info.paperWidth), c.stored ? 8.0f : 1.5f) << c.name;
+        EXPECT_EQ(float(info.paperHeight), c.stored ? 10.0f : 2.5f) << c.name;
+        EXPECT_EQ(info.paperWidthInPixels, c.stored ? 576 : 11) << c.name;
+        EXPECT_EQ(info.paperHeightInPixels, c.stored ? 720 : 22) << c.name;
+        EXPECT_EQ(info.dpi, 300) << c.name;
+        if (c.result != kLayoutFileNotLayoutFile) {
+            const long version = SInt32(ReadBE32(c.file.data() + (c.name == std::string("no MM") ? 3 : 5)));
+            EXPECT_EQ(getCurrentLayoutVersion(), version) << c.name;
+        }
+    }
+
+    // Truncated: an end of file, and the record is left as it was.
+    const Bytes whole = Header(1101, 0);
+    for (std::size_t n = 0; n < 25; ++n) {
+        templateInfo info;
+        CBufferStream_AC stream(whole.data(), long(n));
+        OSErr error = 0;
+        try {
+            checkForNewLayoutFile(&stream, &info);
+        } catch (const CMacException_AC& e) {
+            error = e.GetError();
+        }
+        EXPECT_EQ(error, eofErr) << n;
+        EXPECT_EQ(info.paperWidthInPixels, 0) << n;
     }
 }
 
