@@ -80,6 +80,21 @@ struct LayoutRecordClass {
     TLayoutObject* (*newObject)(void* descriptor) { nullptr };
 };
 
+// The record class of an object class with descriptor `Desc`, made from it
+// by `Object::New(Desc*)`.
+template <typename Desc, typename Object, void (*SwapToHost)(Desc*, bool), void (*SwapFromHost)(Desc*, bool)>
+LayoutRecordClass MakeLayoutRecordClass(OSType tag, SInt32 recordVersion)
+{
+    LayoutRecordClass c;
+    c.tag = tag;
+    c.recordVersion = recordVersion;
+    c.descriptorSize = sizeof(Desc);
+    c.swapToHost = [](void* d, bool swap) { SwapToHost(static_cast<Desc*>(d), swap); };
+    c.swapFromHost = [](void* d, bool swap) { SwapFromHost(static_cast<Desc*>(d), swap); };
+    c.newObject = [](void* d) -> TLayoutObject* { return Object::New(static_cast<Desc*>(d)); };
+    return c;
+}
+
 // Enters a class, replacing an earlier entry of its tag.
 void RegisterLayoutRecordClass(const LayoutRecordClass& recordClass);
 std::optional<LayoutRecordClass> FindLayoutRecordClass(OSType tag);

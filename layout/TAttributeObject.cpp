@@ -49,14 +49,9 @@ void swapFromHost_CAttributeDesc(CAttributeDesc* desc, bool swap)
 
 const LayoutRecordClass& TAttributeObject::RecordClass()
 {
-    static const LayoutRecordClass recordClass {
-        kAttributeObjectTag,
-        1101,
-        sizeof(CAttributeDesc),
-        [](void* d, bool swap) { swapAttributeDesc(static_cast<CAttributeDesc*>(d), swap); },
-        [](void* d, bool swap) { swapFromHost_CAttributeDesc(static_cast<CAttributeDesc*>(d), swap); },
-        [](void* d) -> TLayoutObject* { return New(static_cast<CAttributeDesc*>(d)); },
-    };
+    static const LayoutRecordClass recordClass
+        = MakeLayoutRecordClass<CAttributeDesc, TAttributeObject, swapAttributeDesc, swapFromHost_CAttributeDesc>(
+            kAttributeObjectTag, 1101);
     return recordClass;
 }
 

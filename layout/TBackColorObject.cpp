@@ -54,14 +54,9 @@ void swapFromHost_CBackColorDesc(CBackColorDesc* desc, bool swap)
 
 const LayoutRecordClass& TBackColorObject::RecordClass()
 {
-    static const LayoutRecordClass recordClass {
-        kBackColorObjectTag,
-        1101,
-        sizeof(CBackColorDesc),
-        [](void* d, bool swap) { swapBackColorDesc(static_cast<CBackColorDesc*>(d), swap); },
-        [](void* d, bool swap) { swapFromHost_CBackColorDesc(static_cast<CBackColorDesc*>(d), swap); },
-        [](void* d) -> TLayoutObject* { return New(static_cast<CBackColorDesc*>(d)); },
-    };
+    static const LayoutRecordClass recordClass
+        = MakeLayoutRecordClass<CBackColorDesc, TBackColorObject, swapBackColorDesc, swapFromHost_CBackColorDesc>(
+            kBackColorObjectTag, 1101);
     return recordClass;
 }
 
