@@ -8,6 +8,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,9 +34,20 @@ void swapFields(CBackColorDesc* desc, bool swap)
     desc->notp = SInt16(_OSSwapInt16(UInt16(desc->notp)));
 }
 
+// A page coordinate as a drawing coordinate, truncated. The inch values
+// come from layout files: values beyond the 16-bit range are held at its
+// ends, and a value that is not a number is 0.
+short truncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return short(std::clamp(v, -32768.0, 32767.0));
+}
+
+// The nearest drawing coordinate, halves away from zero (as lround).
 short nearest(double v)
 {
-    return short(std::lround(v));
+    return truncated(std::round(v));
 }
 
 } // namespace
@@ -121,7 +133,8 @@ void TBackColorObject::DrawContent(TScalableView* view)
 
 bool TBackColorObject::Draw4Printing(OpaqueGrafPtr* port, short resolution, TPrintView*)
 {
-    const double r = resolution;
+    // Products in single precision, as the inch values are.
+    const float r = resolution;
     const CRect_AC rect(nearest(r * fX), nearest(r * fY), nearest(0.5 + r * (fX + fWidth)),
                         nearest(0.5 + r * (fY + fHeight)));
     DrawBackground(rect, port);
@@ -130,7 +143,8 @@ bool TBackColorObject::Draw4Printing(OpaqueGrafPtr* port, short resolution, TPri
 
 void TBackColorObject::Draw4Preview(OpaqueGrafPtr* port)
 {
-    const CRect_AC rect(short(72 * fX), short(72 * fY), short(72 * (fX + fWidth)), short(72 * (fY + fHeight)));
+    const CRect_AC rect(truncated(72 * fX), truncated(72 * fY), truncated(72 * (fX + fWidth)),
+                        truncated(72 * (fY + fHeight)));
     DrawBackground(rect, port);
 }
 

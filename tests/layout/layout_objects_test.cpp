@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -117,6 +118,13 @@ TEST(BackColorObject, PrintsRoundedColumnsAndKeepsAlpha)
     EXPECT_EQ(pixel(300), std::string("\x40\xFF\x00\x80", 4));
     EXPECT_EQ(pixel(900), std::string("\x40\xFF\x00\x80", 4));
     EXPECT_EQ(pixel(901), std::string("\x40\x11\x22\x33", 4));
+
+    // Inch values from a damaged file are held to the drawing range.
+    object->fX = -1e30f;
+    object->fWidth = 2e30f;
+    object->fY = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(object->Draw4Printing(world, 300, nullptr));
+    object->Draw4Preview(world);
     DisposeGWorld(world);
 }
 

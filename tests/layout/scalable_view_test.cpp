@@ -148,4 +148,27 @@ TEST(ScalableView, FrameFollowsTheRealSizeOnlyWhenItChanges)
     EXPECT_EQ(plain.GetSize(), CLongPoint_AC());
 }
 
+// After a zoom the view is asked to show the clicked point, now at the new
+// scale, in the middle of what it shows.
+TEST(ScalableView, ZoomAsksToRevealTheClickedPoint)
+{
+    class TRevealingView : public TSizedView {
+    public:
+        void RevealRect(const CLongRect_AC& rect, const CLongPoint_AC& minToSee, bool) override
+        {
+            fRevealed = rect;
+            fMinToSee = minToSee;
+        }
+        CLongRect_AC fRevealed;
+        CLongPoint_AC fMinToSee;
+    };
+    TRevealingView view;
+    view.fContentSize = CLongPoint_AC(Long2Fix(576), Long2Fix(720));
+    view.DoPostCreate(nullptr);
+    view.DoZoom(false, CLongPoint_AC(100, 50)); // 1.25: (125, 62.5) rounds to (125, 63)
+    EXPECT_EQ(view.fRevealed, CLongRect_AC(125, 63, 125, 63)); // nothing shown: no window
+    view.DoZoom(true, CLongPoint_AC(125, 63)); // back to 1.0
+    EXPECT_EQ(view.fRevealed, CLongRect_AC(100, 50, 100, 50));
+}
+
 } // namespace
