@@ -2,6 +2,10 @@
 
 #include "capture/FindFlashCardWindow.h"
 #include "foundation/ProgressIndicator.h"
+#include "layout/TAttributeObject.h"
+#include "layout/TBackColorObject.h"
+#include "layout/TMyObject.h"
+#include "layout/TScalableView.h"
 #include "framework/ViewResources.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
@@ -17,10 +21,18 @@
 const char* const ClassName_TPasswordView = "TPasswordView";
 const char* const ClassName_TPasswordWindow = "TPasswordWindow";
 const char* const ClassName_TProgressWindow = "TProgressWindow";
+const char* const ClassName_TScalableView = "TScalableView";
+const char* const ClassName_TAttributeObject = "TAttributeObject";
+const char* const ClassName_TBackColorObject = "TBackColorObject";
+const char* const ClassName_TMyObject = "TMyObject";
 
 TView* _DefaultConstructor_TPasswordView() { return new TPasswordView; }
 TView* _DefaultConstructor_TPasswordWindow() { return new TPasswordWindow; }
 TView* _DefaultConstructor_TProgressWindow() { return new TProgressWindow; }
+TView* _DefaultConstructor_TScalableView() { return new TScalableView; }
+MStreamable_AC* _DefaultConstructor_TAttributeObject() { return new TAttributeObject; }
+MStreamable_AC* _DefaultConstructor_TBackColorObject() { return new TBackColorObject; }
+MStreamable_AC* _DefaultConstructor_TMyObject() { return new TMyObject; }
 
 void RegisterMacAppClasses()
 {
@@ -35,4 +47,12 @@ void RegisterMacAppClasses()
     // The window that waits for a flash card (view resource 2150).
     RegisterViewClass(ClassName_TFindFlashCardWindow, _DefaultConstructor_TFindFlashCardWindow,
                       typeid(TFindFlashCardWindow).name());
+    // The zoomable view of the layouts and the layout objects made by name.
+    RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TAttributeObject, _DefaultConstructor_TAttributeObject,
+                                            typeid(TAttributeObject).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TBackColorObject, _DefaultConstructor_TBackColorObject,
+                                            typeid(TBackColorObject).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TMyObject, _DefaultConstructor_TMyObject,
+                                            typeid(TMyObject).name());
 }

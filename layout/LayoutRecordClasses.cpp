@@ -1,0 +1,10 @@
+#include "layout/LayoutRecordClasses.h"
+
+#include "layout/TAttributeObject.h"
+#include "layout/TBackColorObject.h"
+
+void RegisterLayoutObjectRecordClasses()
+{
+    TAttributeObject::RegisterRecordClass();
+    TBackColorObject::RegisterRecordClass();
+}
