@@ -90,7 +90,9 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
         { F::kDNPSettings, 45, 1308 },      { F::kMitsubishiSettings, 11, 10296 }, { F::kFujiSettings, 12, 282 },
     };
     for (const Row& row : rows) {
-        ASSERT_TRUE(RegisterFakeFamily(row.family));
+        // A family with a real owner writes its own record.
+        if (!FindPreferenceFamily(row.family))
+            ASSERT_TRUE(RegisterFakeFamily(row.family));
         myWritePreferenceFamilyMember(row.family, row.number, false);
         EXPECT_EQ(Stored(GetPreferenceFamilyKey(row.family, row.number)).size(), row.initial);
     }
@@ -247,11 +249,12 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
-    ASSERT_TRUE(RegisterPreferenceDumpConverter("startSittingPrefs", [] { return PlistValue::Dictionary(); }));
+    ASSERT_TRUE(RegisterPreferenceDumpConverter("printCountPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
-                                          "previewImagePrefs", "promptForImagePrefs", "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs",
-                                          "resizeImagesPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
+                                          "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
+                                          "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "resizeImagesPrefs",
+                                          "colorSyncPrefs", "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
 }

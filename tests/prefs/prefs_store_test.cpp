@@ -149,7 +149,6 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
     ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 58, 9 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 8, 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 10, 1 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 2, 9, 18 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kShinkoSettings, { 16, 40 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 55, 46 }));
@@ -173,7 +172,9 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
         "graphicsPref", "logFilePrefs", "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref",
         "Sony 5500 Prefs", "Sony D50 Prefs", "Sony UPDR150 Prefs", "Shinko 2145 Prefs", "Shinko 9045 Prefs",
         "DNP DS-80 Prefs", "DNP DS-820 Prefs", "NoritsuNetOrderPrefs", "OlmecOP800Prefs", "Mitsu9800Prefs",
-        "Mitsu3020Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "BackupFolder  01", "BackupFolder  10",
+        "Mitsu3020Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "BackupFolder  01", "BackupFolder  02",
+        "BackupFolder  03", "BackupFolder  04", "BackupFolder  05", "BackupFolder  06", "BackupFolder  07",
+        "BackupFolder  08", "BackupFolder  09", "BackupFolder  10",
         "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
     };
     EXPECT_EQ(UserDefaults::standardUserDefaults().persistentDomain().keys(), expected);
@@ -198,7 +199,6 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 2 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kSonyKodakSettings, { 9, 18 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kShinkoSettings, { 16, 40 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 55, 46 }));
@@ -257,8 +257,6 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     add(Member("FujiPG3500Prefs"));
     add(Member("FujiPG4000Prefs"));
     add({ "validateFamily:9" });
-    add(Member("BackupFolder  02"));
-    add({ "validateFamily:4" });
     addGroup("flashCardDefaults");
     addGroup("cocoaColorDefaults");
     if (fakeBarcode)
@@ -271,7 +269,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     const auto fakes = RegisterFakesForUnownedKeys();
     ASSERT_TRUE(RegisterFakeFamily(F::kDNPSettings, { 45, 46, 48 }));
     *fakes.at("graphicsPref") = { 11, 12, 13 };
-    *fakes.at("sittingFoldersPref") = { 21, 22, 23 };
+    *fakes.at("logFilePrefs") = { 21, 22, 23 };
     FamilyRecord(F::kDNPSettings, 48) = { 4, 8, 0 };
     getMySelectImagePrefs()->layoutChoice = 5;
     getMyAdvanced2Prefs()->computerStation = 7;
@@ -283,7 +281,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     WriteToMyUserDefaults(PlistValue(ReadFromMyUserDefaults(promptKey).toData().left(100)), promptKey, false);
     WriteToMyUserDefaults(PlistValue(Block({ 1 })), QStringLiteral("DNP DS-80 Prefs"), false);
     *fakes.at("graphicsPref") = {};
-    *fakes.at("sittingFoldersPref") = {};
+    *fakes.at("logFilePrefs") = {};
     FamilyRecord(F::kDNPSettings, 46) = { 9, 9, 9 };
     FamilyRecord(F::kDNPSettings, 48) = {};
     getMyAdvanced2Prefs()->computerStation = 1;
@@ -309,7 +307,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     EXPECT_EQ(getMyAdvanced2Prefs()->computerStation, 7);
     EXPECT_EQ(getMyAdvanced2Prefs()->masterServerFolder.aliasID, 4558);
     EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 1);
-    EXPECT_EQ(fakes.at("sittingFoldersPref")->a, 21);
+    EXPECT_EQ(fakes.at("logFilePrefs")->a, 21);
 }
 
 TEST(PrefsStore, FactoryMergeAddsMissingKeysButNeverReplacesStoredOnes)
