@@ -434,9 +434,10 @@ short CreateUniqueFSSpec(FSSpec* fileSpec, unsigned long, unsigned long, short, 
         // The file is created only where no item is: a name taken between the
         // search and the creation is searched for again.
         for (int attempt = 0; attempt < kNameRaceAttempts; ++attempt) {
-            const OSErr err = FSpCreate(fileSpec, 0, 0, 0);
-            if (err != dupFNErr)
-                return err == noErr ? createNewFile(fileSpec) : err;
+            // createNewFile then gives the new file's own FSSpec, or shows
+            // why the file cannot be made.
+            if (FSpCreate(fileSpec, 0, 0, 0) != dupFNErr)
+                return createNewFile(fileSpec);
             getUniqueNameWithCopyBeforeExtForLongNames(fileSpec);
         }
         return dupFNErr;

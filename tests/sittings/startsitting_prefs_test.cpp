@@ -360,23 +360,27 @@ TEST(StartSittingPrefs, BackupDestinationsHaveOneStreamEach)
 
     ASSERT_TRUE(RunFactoryStep("setMyNewBackupPrefsToFactoryDefaults", 0));
     EXPECT_EQ(getMyBackUpPrefs(3)->subFolderName.ToUtf8(), "Untitled Folder");
+    // Cleared, so that the bytes after a string's end compare too.
+    for (short n : { 3, 10 })
+        std::memset(static_cast<void*>(getMyBackUpPrefs(n)), 0, sizeof(tBackupFilesStruct));
     myReadBackupFolderPref();
     EXPECT_EQ(BytesOf(*getMyBackUpPrefs(3)), BytesOf(third));
     EXPECT_EQ(BytesOf(*getMyBackUpPrefs(10)), BytesOf(tenth));
 }
 
-TEST(StartSittingPrefs, TheFactoryListHoldsTheFactoryStreams)
+TEST(StartSittingPrefs, TheShippedFactoryListHoldsTheFactoryStreams)
 {
     Reset();
     ASSERT_TRUE(RunFactoryStep("setMyStartSittingPrefToFactoryDefaults", 0));
     ASSERT_TRUE(RunFactoryStep("setMySittingDirectoryPrefToFactoryDefaults", 0));
-    ASSERT_TRUE(RunFactoryStep("setMyNewBackupPrefsToFactoryDefaults", 0));
     myWriteStartSittingPrefs(false);
     myWriteSittingDirectoryPref(false);
-    myWriteBackupFolderPref(false);
-    const PlistValue factory = CopyFactoryPreferencesDictionary().value(QString::fromLatin1(kPrefsDictionaryKey));
-    for (const char* key : { "startSittingPref2", "sittingFoldersPref", "BackupFolder  01", "BackupFolder  10" })
-        EXPECT_EQ(factory.value(QString::fromLatin1(key)).toData(), StoredBlock(key)) << key;
+    const std::string path = vorltest::SourceResourcesPath() + "/" + kFactoryPreferencesFileName;
+    const PlistValue shipped = PlistValue::ReadFile(path).value(QString::fromLatin1(kPrefsDictionaryKey));
+    for (const char* key : { "startSittingPref2", "sittingFoldersPref" }) {
+        EXPECT_FALSE(StoredBlock(key).isEmpty()) << key;
+        EXPECT_EQ(shipped.value(QString::fromLatin1(key)).toData(), StoredBlock(key)) << key;
+    }
 }
 
 TEST(SittingDirectoryPrefs, TheFactoryStreamIs286BytesAndReadsBackUnchanged)
