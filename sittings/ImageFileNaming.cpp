@@ -71,27 +71,27 @@ void SplitAtExtension(const CStr255_AC& name, std::string& base, std::string& ex
 
 // The " copy" names: an extension that leaves no room for the base and the
 // copy mark counts as part of the base.
-void SplitForCopyName(const FSSpec* spec, std::string& base, std::string& ext)
+void SplitForCopyName(const FSSpec* fileSpec, std::string& base, std::string& ext)
 {
-    SplitAtExtension(CStr255_AC(spec->name), base, ext);
+    SplitAtExtension(CStr255_AC(fileSpec->name), base, ext);
     if (ext.size() > kMaxFileNameLength - 6) {
         base += ext;
         ext.clear();
     }
 }
 
-void SetSpecName(FSSpec* spec, std::string_view name)
+void SetFileSpecName(FSSpec* fileSpec, std::string_view name)
 {
     const std::size_t n = std::min(name.size(), kMaxFileNameLength);
-    std::memcpy(spec->name + 1, name.data(), n);
-    spec->name[0] = static_cast<unsigned char>(n);
+    std::memcpy(fileSpec->name + 1, name.data(), n);
+    fileSpec->name[0] = static_cast<unsigned char>(n);
 }
 
-// Puts `candidate` into the spec; true when no item of that name exists.
-bool TryName(FSSpec* spec, std::string_view candidate)
+// Puts `candidate` into the FSSpec; true when no item of that name exists.
+bool TryName(FSSpec* fileSpec, std::string_view candidate)
 {
-    SetSpecName(spec, candidate);
-    return !IsExistingFile(spec);
+    SetFileSpecName(fileSpec, candidate);
+    return !IsExistingFile(fileSpec);
 }
 
 CStr255_AC JoinUnderCap(const CStr255_AC& base, const CStr255_AC& numberText, const CStr255_AC& ext, std::size_t cap)
@@ -337,12 +337,12 @@ bool getImageNumberFromPazuBaseFileName(const CStr255_AC& name, long& number)
 
 // ---- Unique names ------------------------------------------------------
 
-CStr255_AC getUniqueName(const CStr255_AC& base, long& counter, const CStr255_AC& ext, bool, FSSpec* spec)
+CStr255_AC getUniqueName(const CStr255_AC& base, long& counter, const CStr255_AC& ext, bool, FSSpec* fileSpec)
 {
     CStr255_AC candidate;
     for (long tries = 1; tries <= kMaxFileNameLoop; ++tries) {
         candidate = createNameForSittingImages(base, counter, ext);
-        if (TryName(spec, candidate.Bytes()))
+        if (TryName(fileSpec, candidate.Bytes()))
             return candidate;
         if (tries < kMaxFileNameLoop)
             ++counter;
@@ -351,9 +351,9 @@ CStr255_AC getUniqueName(const CStr255_AC& base, long& counter, const CStr255_AC
     return candidate;
 }
 
-CStr255_AC getUniqueNameFromExisting(FSSpec* spec)
+CStr255_AC getUniqueNameFromExisting(FSSpec* fileSpec)
 {
-    const CStr255_AC name(spec->name);
+    const CStr255_AC name(fileSpec->name);
     std::string base, ext;
     SplitAtExtension(name, base, ext);
     long number = 1;
@@ -380,24 +380,24 @@ CStr255_AC getUniqueNameFromExisting(FSSpec* spec)
             base.resize(baseEnd);
         }
     }
-    return getUniqueName(Str(base), number, Str(ext), getBaseNamePrefPtr()->imageNumPadWithZeros != 0, spec);
+    return getUniqueName(Str(base), number, Str(ext), getBaseNamePrefPtr()->imageNumPadWithZeros != 0, fileSpec);
 }
 
-CStr255_AC getUniqueNameFromExistingForCustomerMode(FSSpec* spec, long startNumber)
+CStr255_AC getUniqueNameFromExistingForCustomerMode(FSSpec* fileSpec, long startNumber)
 {
     std::string base, ext;
-    SplitAtExtension(CStr255_AC(spec->name), base, ext);
-    return getUniqueName(Str(base), startNumber, Str(ext), getBaseNamePrefPtr()->imageNumPadWithZeros != 0, spec);
+    SplitAtExtension(CStr255_AC(fileSpec->name), base, ext);
+    return getUniqueName(Str(base), startNumber, Str(ext), getBaseNamePrefPtr()->imageNumPadWithZeros != 0, fileSpec);
 }
 
 CStr255_AC getUniqueNameForPrintToFile(const CStr255_AC& base, long& counter, const CStr255_AC& ext, short digits,
-                                       FSSpec* spec)
+                                       FSSpec* fileSpec)
 {
     CStr255_AC candidate;
     long tries = 1;
     for (;; ++tries) {
         candidate = FormFileNameOld(base, counter, ext, true, digits);
-        if (TryName(spec, candidate.Bytes()) || tries == kPrintToFileTries)
+        if (TryName(fileSpec, candidate.Bytes()) || tries == kPrintToFileTries)
             break;
         ++counter;
     }
@@ -406,39 +406,39 @@ CStr255_AC getUniqueNameForPrintToFile(const CStr255_AC& base, long& counter, co
     return candidate;
 }
 
-void getUniqueNameWithCopyBeforeExtension(FSSpec* spec)
+void getUniqueNameWithCopyBeforeExtension(FSSpec* fileSpec)
 {
-    if (!spec)
+    if (!fileSpec)
         return;
     std::string base, ext;
-    SplitForCopyName(spec, base, ext);
+    SplitForCopyName(fileSpec, base, ext);
     if (!ext.empty()) {
         const std::size_t copy = base.find(" copy");
         if (copy != std::string::npos)
             base.resize(copy);
     }
     CutTo(base, 58 - long(ext.size()));
-    if (TryName(spec, base + " copy" + ext))
+    if (TryName(fileSpec, base + " copy" + ext))
         return;
     for (int n = 1; n <= kMaxCopyNameTries; ++n) {
         const std::string number = Decimal(n);
         CutTo(base, 57 - long(ext.size()) - long(number.size()));
-        if (TryName(spec, base + " copy " + number + ext))
+        if (TryName(fileSpec, base + " copy " + number + ext))
             return;
     }
 }
 
-void getUniqueNameWithCopy(FSSpec* spec)
+void getUniqueNameWithCopy(FSSpec* fileSpec)
 {
-    getUniqueNameWithCopyBeforeExtension(spec);
+    getUniqueNameWithCopyBeforeExtension(fileSpec);
 }
 
-void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* spec)
+void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* fileSpec)
 {
-    if (!spec)
+    if (!fileSpec)
         return;
     std::string base, ext;
-    SplitForCopyName(spec, base, ext);
+    SplitForCopyName(fileSpec, base, ext);
     // The copy mark: the name up to its first "copy", or " copy" appended.
     std::string mark = " copy";
     const std::size_t copy = base.find("copy");
@@ -453,9 +453,9 @@ void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* spec)
         CutTo(stem, long(kMaxFileNameLength) - long(mark.size() + suffix.size() + ext.size()));
         return stem + mark + suffix + ext;
     };
-    if (TryName(spec, candidate(std::string())))
+    if (TryName(fileSpec, candidate(std::string())))
         return;
     for (int n = 1; n <= kMaxCopyNameTries; ++n)
-        if (TryName(spec, candidate(" " + Decimal(n))))
+        if (TryName(fileSpec, candidate(" " + Decimal(n))))
             return;
 }

@@ -43,7 +43,7 @@ public:
     explicit Folder(const std::string& name) : fPath(Scratch(name)) {}
     void Add(const std::string& name) const { Touch(fPath + "/" + name); }
     // An FSSpec naming `name` in the folder.
-    FSSpec Spec(const std::string& name = "x") const { return ItemSpec(fPath, name); }
+    FSSpec ItemIn(const std::string& name = "x") const { return ItemSpec(fPath, name); }
     const std::string& Path() const { return fPath; }
 
 private:
@@ -162,9 +162,9 @@ TEST(ImageNaming, TheNextFreeNameCountsOnFromAnExistingName)
         const Folder folder("unique" + std::to_string(n++));
         for (const std::string& name : c.taken)
             folder.Add(name);
-        FSSpec spec = folder.Spec(c.existing);
-        EXPECT_EQ(T(getUniqueNameFromExisting(&spec)), c.expected) << c.existing;
-        EXPECT_EQ(Name(spec.name), c.expected);
+        FSSpec fileSpec = folder.ItemIn(c.existing);
+        EXPECT_EQ(T(getUniqueNameFromExisting(&fileSpec)), c.expected) << c.existing;
+        EXPECT_EQ(Name(fileSpec.name), c.expected);
     }
 }
 
@@ -172,14 +172,14 @@ TEST(ImageNaming, PrintToFileNamesAreZeroPaddedAndKeepTo31Characters)
 {
     Naming(4);
     const Folder folder("print");
-    FSSpec spec = folder.Spec();
+    FSSpec fileSpec = folder.ItemIn();
     long counter = 1;
-    EXPECT_EQ(T(getUniqueNameForPrintToFile(S("Print"), counter, S(".jpg"), 3, &spec)), "Print_001.jpg");
+    EXPECT_EQ(T(getUniqueNameForPrintToFile(S("Print"), counter, S(".jpg"), 3, &fileSpec)), "Print_001.jpg");
     folder.Add("Print_001.jpg");
-    EXPECT_EQ(T(getUniqueNameForPrintToFile(S("Print"), counter, S(".jpg"), 3, &spec)), "Print_002.jpg");
+    EXPECT_EQ(T(getUniqueNameForPrintToFile(S("Print"), counter, S(".jpg"), 3, &fileSpec)), "Print_002.jpg");
     EXPECT_EQ(counter, 2);
     counter = 1;
-    EXPECT_EQ(T(getUniqueNameForPrintToFile(S("Customer Portrait Session"), counter, S(".jpg"), 3, &spec)),
+    EXPECT_EQ(T(getUniqueNameForPrintToFile(S("Customer Portrait Session"), counter, S(".jpg"), 3, &fileSpec)),
               "Customer Portrait Sessi_001.jpg");
 }
 
@@ -188,34 +188,34 @@ TEST(ImageNaming, CopyNamesGoBeforeTheExtensionAndKeepTo63Bytes)
     Naming(4);
     const Folder folder("copies");
     folder.Add("IMG_0001.jpg");
-    FSSpec spec = folder.Spec("IMG_0001.jpg");
-    getUniqueNameWithCopyBeforeExtension(&spec);
-    EXPECT_EQ(Name(spec.name), "IMG_0001 copy.jpg");
+    FSSpec fileSpec = folder.ItemIn("IMG_0001.jpg");
+    getUniqueNameWithCopyBeforeExtension(&fileSpec);
+    EXPECT_EQ(Name(fileSpec.name), "IMG_0001 copy.jpg");
     folder.Add("IMG_0001 copy.jpg");
-    spec = folder.Spec("IMG_0001 copy.jpg");
-    getUniqueNameWithCopyBeforeExtension(&spec);
-    EXPECT_EQ(Name(spec.name), "IMG_0001 copy 1.jpg");
+    fileSpec = folder.ItemIn("IMG_0001 copy.jpg");
+    getUniqueNameWithCopyBeforeExtension(&fileSpec);
+    EXPECT_EQ(Name(fileSpec.name), "IMG_0001 copy 1.jpg");
 
-    spec = folder.Spec("IMG_0001 copy 3.jpg");
-    getUniqueNameWithCopyBeforeExtForLongNames(&spec);
-    EXPECT_EQ(Name(spec.name), "IMG_0001 copy 1.jpg");
-    spec = folder.Spec("IMG_0002.jpg");
-    getUniqueNameWithCopyBeforeExtForLongNames(&spec);
-    EXPECT_EQ(Name(spec.name), "IMG_0002 copy.jpg");
+    fileSpec = folder.ItemIn("IMG_0001 copy 3.jpg");
+    getUniqueNameWithCopyBeforeExtForLongNames(&fileSpec);
+    EXPECT_EQ(Name(fileSpec.name), "IMG_0001 copy 1.jpg");
+    fileSpec = folder.ItemIn("IMG_0002.jpg");
+    getUniqueNameWithCopyBeforeExtForLongNames(&fileSpec);
+    EXPECT_EQ(Name(fileSpec.name), "IMG_0002 copy.jpg");
 
     // A 59-byte name: the copy names cut the base, never the mark, the
     // number or the extension.
     const std::string longBase(55, 'L');
     folder.Add(longBase + ".jpg");
     for (auto search : { getUniqueNameWithCopyBeforeExtension, getUniqueNameWithCopyBeforeExtForLongNames }) {
-        spec = folder.Spec(longBase + ".jpg");
-        search(&spec);
-        EXPECT_EQ(Name(spec.name), std::string(54, 'L') + " copy.jpg");
-        folder.Add(Name(spec.name));
-        spec = folder.Spec(longBase + ".jpg");
-        search(&spec);
-        EXPECT_EQ(Name(spec.name), std::string(52, 'L') + " copy 1.jpg");
-        EXPECT_EQ(spec.name[0], 63);
+        fileSpec = folder.ItemIn(longBase + ".jpg");
+        search(&fileSpec);
+        EXPECT_EQ(Name(fileSpec.name), std::string(54, 'L') + " copy.jpg");
+        folder.Add(Name(fileSpec.name));
+        fileSpec = folder.ItemIn(longBase + ".jpg");
+        search(&fileSpec);
+        EXPECT_EQ(Name(fileSpec.name), std::string(52, 'L') + " copy 1.jpg");
+        EXPECT_EQ(fileSpec.name[0], 63);
         ::unlink((folder.Path() + "/" + std::string(54, 'L') + " copy.jpg").c_str());
     }
 }
@@ -224,12 +224,12 @@ TEST(ImageNaming, ASlashStaysOneCharacterOfTheName)
 {
     Naming(4, 3);
     const Folder folder("slash");
-    FSSpec spec = folder.Spec();
+    FSSpec fileSpec = folder.ItemIn();
     long counter = 1;
-    EXPECT_EQ(T(getUniqueName(S("a/b"), counter, S(".jpg"), true, &spec)), "a/b_001.jpg");
-    ASSERT_EQ(FSpCreate(&spec, 0, 0, 0), noErr);
+    EXPECT_EQ(T(getUniqueName(S("a/b"), counter, S(".jpg"), true, &fileSpec)), "a/b_001.jpg");
+    ASSERT_EQ(FSpCreate(&fileSpec, 0, 0, 0), noErr);
     EXPECT_TRUE(Exists(folder.Path() + "/a:b_001.jpg"));
-    EXPECT_EQ(T(getUniqueName(S("a/b"), counter, S(".jpg"), true, &spec)), "a/b_002.jpg");
+    EXPECT_EQ(T(getUniqueName(S("a/b"), counter, S(".jpg"), true, &fileSpec)), "a/b_002.jpg");
 }
 
 } // namespace
