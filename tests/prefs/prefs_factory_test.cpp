@@ -243,7 +243,8 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "chromaKeyModePref",
                              "CDWritePrefs", "floppyWritePrefs", "previewWindowPref", "sepiaTonePref",
                              "oldTimeColorPref", "databasePrefs", "previewImagesPref", "promptForImagesPref",
-                             "customerOrderPrefs", "sittingFoldersPref", "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
+                             "customerOrderPrefs", "sittingFoldersPref", "flashCardDefaults", "advanced2Prefs",
+                             "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace
