@@ -3,6 +3,7 @@
 #include "prefs/ByteSwap.h"
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceStore.h"
+#include "sittings/StartSittingPrefs.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacException_AC.h"
@@ -134,6 +135,7 @@ void validateInputPrefs(tInputPrefs* prefs)
     if (prefs->cameraSource.mode == 4)
         prefs->cameraSource.mode = 1;
     prefs->doAutoPreviewNewImage = prefs->doAutoPreviewNewImage == 1 ? 1 : 0;
+    validateStartSittingPrefs(getMyStartSittingPrefs());
 
     if (prefs->cameraSearchOrder < 1 || prefs->cameraSearchOrder > 5)
         prefs->cameraSearchOrder = 4;

@@ -18,6 +18,7 @@
 #include "files/TFile.h"
 #include "files/Trash.h"
 #include "prefs/ForkCopies.h"
+#include "sittings/ImageFileNaming.h"
 #include "system/Log.h"
 
 #include <dirent.h>
@@ -53,7 +54,8 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// "<stem> Copy <n><.ext>" for n = 1, 2...: the first name not in use.
+// "<stem> Copy <n><.ext>" for n = 1, 2...: the first name not in use (the
+// server copies' own numbering).
 std::string uniqueCopyName(const std::string& folder, const std::string& diskName)
 {
     const std::size_t dot = diskName.rfind('.');
@@ -64,6 +66,26 @@ std::string uniqueCopyName(const std::string& folder, const std::string& diskNam
         if (!exists(folder + "/" + candidate))
             return candidate;
     }
+}
+
+// The image-naming search that gives a taken destination name its free
+// " copy" form, on an FSSpec of the destination's folder.
+using tCopyNameSearch = void (*)(FSSpec* fileSpec);
+
+// How many times a name taken between the search and the creation is
+// searched for again before the copy gives up.
+constexpr int kNameRaceAttempts = 100;
+
+// The free " copy" name of `diskName` beside it in the folder of `dst`.
+std::string uniqueNameBeside(const FSSpec& dst, const std::string& diskName, tCopyNameSearch search)
+{
+    FSSpec probe = dst;
+    const std::string full = DiskNameToMacName(diskName);
+    const std::string mac = full.size() <= 63 ? full : ShortMacNameOf(diskName);
+    probe.name[0] = static_cast<unsigned char>(mac.size());
+    std::memcpy(probe.name + 1, mac.data(), mac.size());
+    search(&probe);
+    return MacNameToDiskName(std::string_view(reinterpret_cast<const char*>(probe.name + 1), probe.name[0]));
 }
 
 // A temporary file ".<name>.XXXXXX" in `folder`; its path, or "" (errno set).
@@ -89,11 +111,13 @@ bool syncFile(const std::string& path)
 }
 
 // Puts a finished temporary file (and its sidecar) at `folder`/`diskName`:
-// over an existing file with `replace`, else under a free name (chosen
-// again should one appear meanwhile). The final disk name, or "" (errno).
-std::string commitTemporary(const std::string& temporary, const std::string& folder, std::string diskName, bool replace)
+// over an existing file with `replace`, else under the free name that
+// `search` gives (searched again should that name be taken meanwhile). The
+// final disk name, or "" (errno).
+std::string commitTemporary(const std::string& temporary, const std::string& folder, std::string diskName, bool replace,
+                            const FSSpec& dst, tCopyNameSearch search)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < kNameRaceAttempts; ++attempt) {
         const std::string target = folder + "/" + diskName;
         const int error = replace ? (::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno)
                                   : RenameNoReplace(temporary, target);
@@ -106,7 +130,7 @@ std::string commitTemporary(const std::string& temporary, const std::string& fol
         errno = error;
         if (replace || error != EEXIST)
             return {};
-        diskName = uniqueCopyName(folder, diskName);
+        diskName = uniqueNameBeside(dst, diskName, search);
     }
     errno = EEXIST;
     return {};
@@ -302,7 +326,8 @@ short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace)
         closeRef(srcRef);
         closeRef(dstRef);
         if (ok && syncFile(temporary)) {
-            const std::string final = commitTemporary(temporary, folder, diskName, replace);
+            const std::string final = commitTemporary(temporary, folder, diskName, replace, *dst,
+                                                      getUniqueNameWithCopyBeforeExtForLongNames);
             if (!final.empty()) {
                 temporary.clear();
                 specOfFinal(dst, folder, final);
@@ -382,7 +407,8 @@ short copyTheFile(FSSpec* src, FSSpec* dst, bool replace)
                 finder[4 + i] = static_cast<unsigned char>(info.fdCreator >> (24 - 8 * i));
             }
             if (syncFile(temporary) && WriteFinderInfoBytes(temporary, finder) == noErr) {
-                const std::string final = commitTemporary(temporary, folder, diskName, replace);
+                const std::string final = commitTemporary(temporary, folder, diskName, replace, *dst,
+                                                          getUniqueNameWithCopyBeforeExtension);
                 if (!final.empty()) {
                     temporary.clear();
                     specOfFinal(dst, folder, final);
@@ -404,27 +430,30 @@ short CreateUniqueFSSpec(FSSpec* fileSpec, unsigned long, unsigned long, short, 
 {
     if (!fileSpec)
         return paramErr;
+    if (!replace) {
+        // The file is created only where no item is: a name taken between the
+        // search and the creation is searched for again.
+        for (int attempt = 0; attempt < kNameRaceAttempts; ++attempt) {
+            // createNewFile then gives the new file's own FSSpec, or shows
+            // why the file cannot be made.
+            if (FSpCreate(fileSpec, 0, 0, 0) != dupFNErr)
+                return createNewFile(fileSpec);
+            getUniqueNameWithCopyBeforeExtForLongNames(fileSpec);
+        }
+        return dupFNErr;
+    }
     if (IsExistingFile(fileSpec)) {
-        if (replace) {
-            GetValidFileFSSpec(CStr255_AC(fileSpec->name), fileSpec, false, true);
-            const OSErr err = FSpDelete(fileSpec);
-            if (err != noErr) {
-                NSLog("FSpDelete failed with error code = %d", err);
-                const std::string path = pathOrEmpty(*fileSpec);
-                NSLog("dstPath Path = %s", path.c_str());
-                if (path.empty() || ::unlink(path.c_str()) != 0)
-                    NSLog("Cocoa Delete failed");
-                else
-                    DeleteSidecarOf(path);
-                DropCatalogSnapshot(folderOf(path));
-            }
-        } else {
-            std::string folder, diskName;
-            if (destinationOf(*fileSpec, folder, diskName)) {
-                const std::string mac = DiskNameToMacName(uniqueCopyName(folder, diskName));
-                fileSpec->name[0] = static_cast<unsigned char>(mac.size() > 63 ? 63 : mac.size());
-                std::memcpy(fileSpec->name + 1, mac.data(), fileSpec->name[0]);
-            }
+        GetValidFileFSSpec(CStr255_AC(fileSpec->name), fileSpec, false, true);
+        const OSErr err = FSpDelete(fileSpec);
+        if (err != noErr) {
+            NSLog("FSpDelete failed with error code = %d", err);
+            const std::string path = pathOrEmpty(*fileSpec);
+            NSLog("dstPath Path = %s", path.c_str());
+            if (path.empty() || ::unlink(path.c_str()) != 0)
+                NSLog("Cocoa Delete failed");
+            else
+                DeleteSidecarOf(path);
+            DropCatalogSnapshot(folderOf(path));
         }
     }
     return createNewFile(fileSpec);
@@ -442,18 +471,16 @@ short CreateUniqueFSSpecNew(FSSpec* fileSpec, unsigned long creator, unsigned lo
             FSpDelete(fileSpec);
             err = FSpCreate(fileSpec, static_cast<OSType>(creator), static_cast<OSType>(type), script);
         } else {
-            std::string folder, diskName;
-            if (destinationOf(*fileSpec, folder, diskName)) {
-                FSSpec unique = *fileSpec;
-                const std::string mac = DiskNameToMacName(uniqueCopyName(folder, diskName));
-                err = GetValidFileFSSpec(CStr255_AC(mac.c_str()), &unique, true, true);
-                if (err == noErr) {
-                    FInfo info {};
-                    info.fdType = static_cast<OSType>(type);
-                    info.fdCreator = static_cast<OSType>(creator);
-                    FSpSetFInfo(&unique, &info);
-                    *fileSpec = unique;
-                }
+            // A name taken between the search and the creation is searched
+            // for again; the creation never opens an existing file.
+            FSSpec unique = *fileSpec;
+            for (int attempt = 0; attempt < kNameRaceAttempts && err == dupFNErr; ++attempt) {
+                getUniqueNameWithCopyBeforeExtension(&unique);
+                err = FSpCreate(&unique, static_cast<OSType>(creator), static_cast<OSType>(type), script);
+            }
+            if (err == noErr) {
+                GetValidFileFSSpec(CStr255_AC(unique.name), &unique, false, true);
+                *fileSpec = unique;
             }
         }
         if (err != noErr) {

@@ -22,10 +22,13 @@ void RegisterPrinterSettingsPreferenceGroups(); // driver settings of the printe
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
 void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
+void RegisterSittingPreferenceGroups(); // start sitting, backup folders, sitting folders
 // Shared Stuff/School Photography/
 void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
 // capture/
 void RegisterCapturePreferenceGroups(); // input
+// net/
+void RegisterInternetUploadPreferenceGroups(); // internet upload (kept in memory and the legacy file)
 // chromakey/
 void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
 // preview/
@@ -49,6 +52,8 @@ void (*const kOwnerRegistrations[])() = {
     RegisterChromaKeyPreferenceGroups,
     RegisterImagePropertiesPreferenceGroups,
     RegisterPreviewPreferenceGroups,
+    RegisterSittingPreferenceGroups,
+    RegisterInternetUploadPreferenceGroups,
 };
 
 } // namespace

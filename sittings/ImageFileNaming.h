@@ -113,20 +113,21 @@ bool getImageNumberFromPazuBaseFileName(const CStr255_AC& name, long& number);
 // Sitting-image names (createNameForSittingImages) from `counter` on;
 // `counter` ends at the number of the name returned. `padWithZeros` has no
 // effect. After kMaxFileNameLoop taken names the last one is returned.
-CStr255_AC getUniqueName(const CStr255_AC& base, long& counter, const CStr255_AC& ext, bool padWithZeros, FSSpec* spec);
+CStr255_AC getUniqueName(const CStr255_AC& base, long& counter, const CStr255_AC& ext, bool padWithZeros,
+                         FSSpec* fileSpec);
 // The next free name after an existing file's name, counting on from the
 // number in it.
-CStr255_AC getUniqueNameFromExisting(FSSpec* spec);
+CStr255_AC getUniqueNameFromExisting(FSSpec* fileSpec);
 // The whole base name kept, counting from `startNumber`.
-CStr255_AC getUniqueNameFromExistingForCustomerMode(FSSpec* spec, long startNumber);
+CStr255_AC getUniqueNameFromExistingForCustomerMode(FSSpec* fileSpec, long startNumber);
 // Print-to-file names: zero-padded, 31-byte cap, counting from `counter`.
 CStr255_AC getUniqueNameForPrintToFile(const CStr255_AC& base, long& counter, const CStr255_AC& ext, short digits,
-                                       FSSpec* spec);
+                                       FSSpec* fileSpec);
 // "<base> copy<ext>", then "<base> copy <n><ext>": a name already holding
 // " copy" starts again from the base before it. Names keep to 63 bytes.
-void getUniqueNameWithCopyBeforeExtension(FSSpec* spec);
-void getUniqueNameWithCopy(FSSpec* spec);
+void getUniqueNameWithCopyBeforeExtension(FSSpec* fileSpec);
+void getUniqueNameWithCopy(FSSpec* fileSpec);
 // For names that may carry "copy" already: cut after the first "copy" (or
 // " copy" appended), then "<base><ext>", "<base> <n><ext>". The base is cut
 // so that every candidate keeps to 63 bytes.
-void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* spec);
+void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* fileSpec);

@@ -66,3 +66,7 @@ public:
 
 void myWriteSittingDirectoryPref(bool synchronize);
 void myReadSittingDirectoryPref();
+
+// Registers the group with the preference store (part of
+// RegisterSittingPreferenceGroups).
+void RegisterSittingDirectoryPreferenceGroup();

@@ -134,7 +134,7 @@ TEST_F(Copies, ReplacingDropsTheOldImagesRecordsAndAClashWithoutReplaceGetsAUniq
 
     FSSpec keep = ItemSpec(to, "old.jpg");
     ASSERT_EQ(doCopyTheFile(&src, &keep, false), 0);
-    EXPECT_EQ(Name(keep.name), "old Copy 1.jpg");
+    EXPECT_EQ(Name(keep.name), "old copy.jpg");
     EXPECT_EQ(ReadAll(to + "/old.jpg"), "old");
     EXPECT_TRUE(Exists(SidecarPathFor(to + "/old.jpg")));
 
@@ -157,8 +157,51 @@ TEST_F(Copies, ACopyOntoItselfIsRefusedWithReplaceAndMadeUniqueWithout)
     EXPECT_EQ(copyTheFile(&src, &dst, true), -1);
 
     ASSERT_EQ(doCopyTheFile(&src, &dst, false), 0);
-    EXPECT_EQ(Name(dst.name), "same Copy 1.jpg");
-    EXPECT_EQ(ReadAll(from + "/same Copy 1.jpg"), "same");
+    EXPECT_EQ(Name(dst.name), "same copy.jpg");
+    EXPECT_EQ(ReadAll(from + "/same copy.jpg"), "same");
+}
+
+TEST_F(Copies, WithoutReplaceATakenNameGetsTheImageNamingCopyNamesAndNothingIsOverwritten)
+{
+    WriteAll(from + "/IMG_0001.jpg", "new");
+    FSSpec src = ItemSpec(from, "IMG_0001.jpg");
+    using tCopy = short (*)(FSSpec*, FSSpec*, bool);
+    for (tCopy copy : { static_cast<tCopy>(doCopyTheFile), static_cast<tCopy>(copyTheFile) }) {
+        const std::string folder = Scratch(copy == copyTheFile ? "whole" : "chunked");
+        WriteAll(folder + "/IMG_0001.jpg", "old");
+        for (const char* expected : { "IMG_0001 copy.jpg", "IMG_0001 copy 1.jpg" }) {
+            FSSpec dst = ItemSpec(folder, "IMG_0001.jpg");
+            ASSERT_EQ(copy(&src, &dst, false), 0);
+            EXPECT_EQ(Name(dst.name), expected);
+            EXPECT_EQ(ReadAll(folder + "/" + expected), "new");
+        }
+        EXPECT_EQ(ReadAll(folder + "/IMG_0001.jpg"), "old");
+    }
+
+    // The server copy keeps its own numbering.
+    const std::string server = Scratch("server");
+    WriteAll(server + "/IMG_0001.jpg", "old");
+    const FSSpec copied = doCocoaServerCopyCreateUnique(src, FolderSpec(server), CStr255_AC("IMG_0001.jpg"));
+    EXPECT_EQ(Name(copied.name), "IMG_0001 Copy 1.jpg");
+    EXPECT_EQ(ReadAll(server + "/IMG_0001 Copy 1.jpg"), "new");
+}
+
+TEST_F(Copies, CreatingWithoutReplaceNeverOpensAnExistingFile)
+{
+    WriteAll(to + "/IMG_0001.jpg", "old");
+    WriteAll(to + "/IMG_0001 copy.jpg", "older");
+    FSSpec unique = ItemSpec(to, "IMG_0001.jpg");
+    ASSERT_EQ(CreateUniqueFSSpec(&unique, 0, 0, 0, false), noErr);
+    EXPECT_EQ(Name(unique.name), "IMG_0001 copy 1.jpg");
+    FSSpec uniqueNew = ItemSpec(to, "IMG_0001.jpg");
+    ASSERT_EQ(CreateUniqueFSSpecNew(&uniqueNew, MakeOSType("ZARe"), MakeOSType("JPEG"), 0, false), noErr);
+    EXPECT_EQ(Name(uniqueNew.name), "IMG_0001 copy 2.jpg");
+    FInfo info {};
+    ASSERT_EQ(FSpGetFInfo(&uniqueNew, &info), noErr);
+    EXPECT_EQ(info.fdType, MakeOSType("JPEG"));
+    EXPECT_EQ(ReadAll(to + "/IMG_0001.jpg"), "old");
+    EXPECT_EQ(ReadAll(to + "/IMG_0001 copy.jpg"), "older");
+    EXPECT_EQ(ReadAll(to + "/IMG_0001 copy 1.jpg"), "");
 }
 
 TEST_F(Copies, AMissingSourceFailsWithMinusOne)

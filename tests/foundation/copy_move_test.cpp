@@ -137,7 +137,7 @@ TEST_F(Moves, MovingAFileToAnotherFolderTakesItsRecords)
     TFile again;
     ASSERT_EQ(again.Specify(ItemSpec(from, "job.xml")), noErr);
     EXPECT_EQ(myTFileMoveFile(&again, dest.parID), noErr);
-    EXPECT_EQ(ReadAll(to + "/job Copy 1.xml"), "second");
+    EXPECT_EQ(ReadAll(to + "/job copy.xml"), "second");
     EXPECT_FALSE(Exists(from + "/job.xml"));
 }
 

@@ -240,10 +240,11 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "chromaKeyModePref", "CDWritePrefs",
-                             "floppyWritePrefs", "previewWindowPref", "sepiaTonePref", "oldTimeColorPref",
-                             "databasePrefs", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
-                             "NoritsuNetOrderPrefs", "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
+              (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "chromaKeyModePref",
+                             "CDWritePrefs", "floppyWritePrefs", "previewWindowPref", "sepiaTonePref",
+                             "oldTimeColorPref", "databasePrefs", "previewImagesPref", "promptForImagesPref",
+                             "customerOrderPrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
+                             "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
         { F::kDNPSettings, 45, 1308 },      { F::kMitsubishiSettings, 11, 10296 }, { F::kFujiSettings, 12, 282 },
     };
     for (const Row& row : rows) {
-        // The printer settings are registered by their owner.
+        // A family with a real owner writes its own record.
         if (!FindPreferenceFamily(row.family))
             ASSERT_TRUE(RegisterFakeFamily(row.family));
         myWritePreferenceFamilyMember(row.family, row.number, false);
@@ -256,12 +256,13 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
-    ASSERT_TRUE(RegisterPreferenceDumpConverter("startSittingPrefs", [] { return PlistValue::Dictionary(); }));
+    ASSERT_TRUE(RegisterPreferenceDumpConverter("printCountPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
-                                          "previewImagePrefs", "promptForImagePrefs", "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs",
-                                          "resizeImagesPrefs", "sonyPrinterPrefs",
-                                          "dnpPrinterPrefs", "colorSyncPrefs", "CDWritePrefs", "customerOrderPrefs",
+                                          "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
+                                          "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "resizeImagesPrefs",
+                                          "sonyPrinterPrefs", "dnpPrinterPrefs", "colorSyncPrefs", "CDWritePrefs",
+                                          "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
 }

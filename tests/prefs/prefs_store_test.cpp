@@ -151,7 +151,6 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
     ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 58, 9 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 8, 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 10, 1 }));
 
     const std::string path = UserDefaults::standardUserDefaults().path();
     bool synchronisedEarly = false;
@@ -176,7 +175,9 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
         "DNP DS-820 Prefs", "DNP QW410 Prefs", "NoritsuNetOrderPrefs", "OlmecOP800Prefs", "Mitsu90009500Prefs",
         "Mitsu8000Prefs", "Mitsu9550Prefs", "Mitsu9800Prefs", "Mitsu3800Prefs", "Mitsu3020Prefs",
         "Mitsu3020DAUPrefs", "MitsuCPD70DWPrefs", "MitsuCPK60DWPrefs", "MitsuCPD80DPrefs", "MitsuCPD90DPrefs",
-        "FujiPG3000Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "FujiNC600Prefs", "BackupFolder  01", "BackupFolder  10",
+        "FujiPG3000Prefs", "FujiPG3500Prefs", "FujiPG4000Prefs", "FujiNC600Prefs", "BackupFolder  01",
+        "BackupFolder  02", "BackupFolder  03", "BackupFolder  04", "BackupFolder  05", "BackupFolder  06",
+        "BackupFolder  07", "BackupFolder  08", "BackupFolder  09", "BackupFolder  10",
         "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
     };
     EXPECT_EQ(UserDefaults::standardUserDefaults().persistentDomain().keys(), expected);
@@ -201,7 +202,6 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
     ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
     ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kBackupFolders, { 2 }));
     SavePreferences();
     for (const char* key : { "Nikon Camera Prefs", "CanonCameraPrefs", "cocoaColorDefaults" })
         myWritePreferenceGroup(QString::fromLatin1(key), false);
@@ -239,10 +239,7 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
                              "customerOrderPrefs", "OldPrintToFilePrefs", "sittingFoldersPref" })
         addGroup(key);
     // The printer settings (their owner's families and the Noritsu and
-    // Olmec groups) are read for real between the groups above and the
-    // backup folders.
-    add(Member("BackupFolder  02"));
-    add({ "validateFamily:4" });
+    // Olmec groups) and the backup folders are read for real by their owners.
     addGroup("flashCardDefaults");
     addGroup("cocoaColorDefaults");
     if (fakeBarcode)
@@ -254,7 +251,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
 {
     const auto fakes = RegisterFakesForUnownedKeys();
     *fakes.at("graphicsPref") = { 11, 12, 13 };
-    *fakes.at("sittingFoldersPref") = { 21, 22, 23 };
+    *fakes.at("logFilePrefs") = { 21, 22, 23 };
     getMyDNPDSRX1PrinterPrefs()->sharpness = 8;
     getMySelectImagePrefs()->layoutChoice = 5;
     getMyAdvanced2Prefs()->computerStation = 7;
@@ -266,7 +263,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     WriteToMyUserDefaults(PlistValue(ReadFromMyUserDefaults(promptKey).toData().left(100)), promptKey, false);
     WriteToMyUserDefaults(PlistValue(Block({ 1 })), QStringLiteral("DNP DS-80 Prefs"), false);
     *fakes.at("graphicsPref") = {};
-    *fakes.at("sittingFoldersPref") = {};
+    *fakes.at("logFilePrefs") = {};
     getMyDNPDS80PrinterPrefs()->sharpness = 9;
     getMyDNPDSRX1PrinterPrefs()->sharpness = 0;
     getMyAdvanced2Prefs()->computerStation = 1;
@@ -294,7 +291,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     EXPECT_EQ(getMyAdvanced2Prefs()->computerStation, 7);
     EXPECT_EQ(getMyAdvanced2Prefs()->masterServerFolder.aliasID, 4558);
     EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 1);
-    EXPECT_EQ(fakes.at("sittingFoldersPref")->a, 21);
+    EXPECT_EQ(fakes.at("logFilePrefs")->a, 21);
 }
 
 TEST(PrefsStore, FactoryMergeAddsMissingKeysButNeverReplacesStoredOnes)
