@@ -20,7 +20,9 @@ using EventNumber = long;
 enum : EventNumber {
     mButtonHit = 3,       // a push button was clicked
     mCheckBoxHit = 4,     // a check box changed its state
-    mEditTextHit = 7,     // the text of an edit field changed
+    mEditTextHit = 7,     // the text of an edit field changed; an icon was clicked
+    mIconHit = 7,         // an icon was clicked (the same number)
+    mPictureHit = 10,     // a tracking step of a picture button
     mPopupHit = 11,       // an item was chosen in a popup
     mRadioHit = 12,       // a radio button was turned on
     mSliderHit = 14,      // a slider moved
@@ -29,6 +31,8 @@ enum : EventNumber {
     mClick = 20,          // a click in a view that is no control
     mDoubleClick = 21,    // a double click
     mTabChanged = 24,     // a tabbed view changed its tab
+    mTurnOn = 31,         // turn a control on (sent to it)
+    mTurnOff = 32,        // turn a control off (sent to it)
     mBecameTarget = 26,   // a view became the keyboard target
     mResignedTarget = 27, // a view gave up the keyboard target
 };
@@ -138,6 +142,9 @@ public:
     explicit TToolboxEvent(const EventRecord& record) : fEventRecord(record) { }
 
     EventRecord fEventRecord;
+    // Which click of a quick succession a mouse-down is (1 single, 2 double).
+    short fClickCount { 1 };
+    short GetClickCount() const { return fClickCount; }
 
     // The character (low byte of the message) and the virtual key code.
     unsigned char GetCharacter() const { return static_cast<unsigned char>(fEventRecord.message & charCodeMask); }

@@ -140,6 +140,7 @@ struct TWindow::Surface : QWidget {
         record.where = Point { SInt16(global.y()), SInt16(global.x()) };
         record.modifiers = UInt16(MacModifiersFromQt(int(event->modifiers())) & ~btnState);
         TToolboxEvent toolboxEvent(record);
+        toolboxEvent.fClickCount = type == kDoubleClick ? 2 : 1;
         // The click may close the window: the surface then outlives it
         // until this event is over (see ~TWindow).
         ++fDispatching;
