@@ -1,6 +1,13 @@
 #include "app/ViewClassRegistration.h"
 
 #include "capture/FindFlashCardWindow.h"
+#include "foundation/Adorners.h"
+#include "foundation/CalcDialog.h"
+#include "foundation/Fields.h"
+#include "foundation/HoldButtons.h"
+#include "foundation/ImportList.h"
+#include "foundation/PopupControls.h"
+#include "foundation/TargetControls.h"
 #include "foundation/ProgressIndicator.h"
 #include "framework/ViewResources.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -35,4 +42,14 @@ void RegisterMacAppClasses()
     // The window that waits for a flash card (view resource 2150).
     RegisterViewClass(ClassName_TFindFlashCardWindow, _DefaultConstructor_TFindFlashCardWindow,
                       typeid(TFindFlashCardWindow).name());
+    // The foundation's controls, fields, adorners and windows.
+    RegisterPopupControlClasses();
+    RegisterTargetControlClasses();
+    RegisterHoldButtonClasses();
+    RegisterAdornerClasses();
+    RegisterImportListClasses();
+    RegisterCalcDialogClasses();
+    RegisterTextFieldClasses();
+    // Last: the number and date fields, and the globals they format with.
+    InitUFields();
 }

@@ -187,7 +187,9 @@ FormatStatus ParseFormat(const std::string& source, const Tokens& t, std::vector
         if (c == t.separator) {
             if (parts.size() == 3)
                 return fExtraSeparator;
-            if (part.intPlaces + part.fracPlaces == 0)
+            // The positive part needs a digit place; the negative and zero
+            // parts may be text alone.
+            if (parts.size() == 1 && part.intPlaces + part.fracPlaces == 0)
                 return fFormStrIsNAN;
             parts.emplace_back();
             digitsStarted = digitsEnded = false;
@@ -232,7 +234,7 @@ FormatStatus ParseFormat(const std::string& source, const Tokens& t, std::vector
             digitsEnded = true;
         (digitsStarted ? part.suffix : part.prefix) += literal;
     }
-    if (parts.back().intPlaces + parts.back().fracPlaces == 0)
+    if (parts.front().intPlaces + parts.front().fracPlaces == 0)
         return fFormStrIsNAN;
     return fFormatOK;
 }

@@ -47,6 +47,11 @@ bool TControl::TrackControl(const CLongPoint_AC&, TToolboxEvent*)
     return inside;
 }
 
+void TControl::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC)
+{
+    TrackControl(where, event);
+}
+
 void TControl::TrackMouse(TrackPhase phase, CLongPoint_AC&, CLongPoint_AC&, CLongPoint_AC& nextPoint, bool)
 {
     const bool on = phase == trackPress || (phase == trackMove && ContainsMouse(nextPoint));

@@ -31,6 +31,8 @@ public:
     // the mouse is inside the control and the button is down; true when the
     // button was released inside (a hit).
     virtual bool TrackControl(const CLongPoint_AC& where, TToolboxEvent* event);
+    // A click: the control tracks it (TrackControl).
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     // Tracking by a TTracker: highlighted at the press, then while the mouse
     // is inside, and not after the release.
     void TrackMouse(TrackPhase phase, CLongPoint_AC& anchorPoint, CLongPoint_AC& previousPoint,

@@ -155,10 +155,16 @@ public:
 
     // The identifier of the radio that is on, kNoIdentifier when none is.
     IDType GetClusterValue() const;
+    // The current choice: the identifier set last, else the radio that is on.
+    IDType GetCurrentChoice() const { return fCurrentChoice != kNoIdentifier ? fCurrentChoice : GetClusterValue(); }
+    void SetCurrentChoice(IDType choice) { fCurrentChoice = choice; }
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
+
+private:
+    IDType fCurrentChoice { kNoIdentifier };
 };
 
 // A popup menu; items are numbered from 1. Its items come from "items" or

@@ -290,6 +290,24 @@ void TGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoin
         SendClick(*this, mDoubleClick, event);
 }
 
+TRowSelectCommand::TRowSelectCommand(TGridView* grid, const CLongPoint_AC& where, bool shiftKey, bool commandKey)
+    : TCommand(cNoCommand, grid, false, false, nullptr)
+    , fGrid(grid)
+    , fWhere(where)
+    , fShift(shiftKey)
+    , fCommand(commandKey)
+{
+}
+
+void TRowSelectCommand::DoIt()
+{
+    GridCell cell;
+    if (fGrid && fGrid->IdentifyPoint(fWhere, cell) == inCell) {
+        fGrid->ClickSelect(cell, fShift, fCommand, true);
+        fGrid->Update();
+    }
+}
+
 // ---- TTextGridView ------------------------------------------------------------------------
 
 void TTextGridView::GetText(GridCell cell, CStr255_AC& text) const

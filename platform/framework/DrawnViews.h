@@ -8,6 +8,7 @@
 // tracks the click and sends 3 on a hit. Grid cells are (row, column) from 1.
 
 #include "base/CStr255_AC.h"
+#include "framework/Command.h"
 #include "framework/Control.h"
 #include "graphics/QDTypes.h"
 
@@ -92,6 +93,21 @@ private:
     std::vector<bool> fSelected;
     CPoint_AC fCellSize { 80, 16 };
     GridCell fAnchor;
+};
+
+// The framework's row-select command: selects the rows of the cell under
+// `where` (local coordinates of the grid) as a click does (TGridView::
+// ClickSelect with whole rows), Shift extending and Command toggling.
+class TRowSelectCommand : public TCommand {
+public:
+    TRowSelectCommand(TGridView* grid, const CLongPoint_AC& where, bool shiftKey, bool commandKey);
+    void DoIt() override;
+
+private:
+    TGridView* fGrid;
+    CLongPoint_AC fWhere;
+    bool fShift;
+    bool fCommand;
 };
 
 // A grid of texts (MacRoman), drawn in the view's font. Shift extends the
