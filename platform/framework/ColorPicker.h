@@ -6,6 +6,7 @@
 #include "base/MacTypes.h"
 
 #include <functional>
+#include <string>
 
 // True and the chosen colour in `outColor` when the operator picked one;
 // false (and `outColor` untouched) on a cancel. `where` is the dialog's

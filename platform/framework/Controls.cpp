@@ -138,8 +138,11 @@ void TNativeControl::EnsureWidget()
     fUpdatingWidget = true;
     QWidget* widget = MakeWidget(surface);
     fNative->widget = widget;
-    if (TakesMouseDowns())
-        widget->installEventFilter(new MouseDownRouter(this));
+    if (TakesMouseDowns()) {
+        auto* router = new MouseDownRouter(this);
+        router->setParent(widget); // goes with the widget
+        widget->installEventFilter(router);
+    }
     ApplyFont(widget, GetFont());
     UpdateWidget();
     fUpdatingWidget = false;

@@ -9,6 +9,7 @@
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/QDQtBridge.h"
+#include "graphics/QuickDraw.h"
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 
@@ -38,6 +39,7 @@ struct AdornerWindow {
         RegisterMacAppClasses();
         window.reset(NewTemplateWindow(9993, nullptr));
         window->SetNextHandler(&recorder);
+        window->Show(true, true);
     }
     template <class T>
     T* Find(const char (&id)[5])

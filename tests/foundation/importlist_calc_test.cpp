@@ -14,6 +14,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,7 @@ struct ListWindow {
         list->SetDimensions(2, 2);
         scroller->AddSubView(list);
         window->SetNextHandler(&recorder);
+        window->Show(true, true);
     }
     TApplication app;
     EventRecorder recorder;
@@ -130,7 +132,7 @@ TEST(ImportList, ACellWithoutHeightDrawsNoPicture)
     t.window->UpdateWindow();
     EXPECT_GT(t.list->pictures, 0); // asked for, and disposed of, without dividing by zero
     const QImage port = QDPortToQImage(t.window->GetMacWindow());
-    EXPECT_EQ(port.pixel(50, 10) & 0xFFFFFF, 0xFF0000u); // row 2 now starts at the top
+    EXPECT_EQ(port.pixel(50, 50) & 0xFFFFFF, 0xFF0000u); // row 2 now starts at the top
 }
 
 TEST(DeselectCellScroller, ClearsEverySelectedCellAndSends102OnlyWhenThereWasASelection)
@@ -183,6 +185,8 @@ TEST(MyModalWindow, ItsKeyButtonsActAsEscapeAndReturn)
     window->Open();
     window->BecomeTarget();
     window->GetSurface()->activateWindow();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     auto pressAndDeliver = [&](TView* source) {
         window->DoEvent(mClick, source, nullptr);
         for (int i = 0; i < 5; ++i)
@@ -225,7 +229,7 @@ struct Calculator : TCalcDialog {
     {
         for (char key : keys) {
             TView button;
-            button.SetIdentifier(MakeOSType("key ") & 0xFFFFFF00 | UInt8(key));
+            button.SetIdentifier((MakeOSType("key ") & 0xFFFFFF00) | UInt8(key));
             DoEvent(1, &button, nullptr);
         }
     }

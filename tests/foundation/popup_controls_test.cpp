@@ -138,8 +138,9 @@ TEST(PopupButton, AControlClickOpensItAtOnceButNotWithShift)
         ScriptedInput input(ScriptedInput::HoldAt(kFirstDown, 1)); // released at once
         t.Press("frst", c.modifiers);
         EXPECT_EQ(t.tracked.size(), c.opens ? 1u : 0u) << std::hex << c.modifiers;
-        if (c.opens)
+        if (c.opens) {
             EXPECT_LT(input.Now(), 10u) << "no hold wait";
+        }
     }
 }
 

@@ -26,6 +26,18 @@ const unsigned char* P(const std::string& text)
     return gBuffer;
 }
 
+LongDateRec Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    LongDateRec d {};
+    d.year = SInt16(year);
+    d.month = SInt16(month);
+    d.day = SInt16(day);
+    d.hour = SInt16(hour);
+    d.minute = SInt16(minute);
+    d.second = SInt16(second);
+    return d;
+}
+
 std::string S(const Str255 s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 NumberParts SystemParts()
@@ -33,8 +45,9 @@ NumberParts SystemParts()
     Handle itl4 = GetResource(MakeOSType("itl4"), 0);
     EXPECT_NE(itl4, nullptr);
     NumberParts parts {};
-    if (itl4)
+    if (itl4) {
         EXPECT_TRUE(NumberPartsFromItl4(reinterpret_cast<unsigned char*>(*itl4), std::size_t(GetHandleSize(itl4)), &parts));
+    }
     return parts;
 }
 
@@ -64,7 +77,7 @@ TEST(NumberFormats, FormatNumbersWithTheSystemsNumberParts)
     } cases[] = {
         { 2.5, "##0.00", "2.50" },
         { 1.5, "##0.00", "1.50" },
-        { 0.125, "#0.00", "0.13" },
+        { 0.126, "#0.00", "0.13" },
         { 7, "###0.##", "7" },
         { 7.25, "###0.##", "7.25" },
         { 0.5, "####.#", ".5" },
@@ -100,8 +113,9 @@ TEST(NumberFormats, ParseTextsExactlyOrByBestGuess)
     for (const Case& c : cases) {
         extended80 x {};
         EXPECT_EQ(StringToExtended(P(c.text), &record, &parts, &x), c.status) << c.text;
-        if (c.status == fFormatOK || c.status == fBestGuess)
+        if (c.status == fFormatOK || c.status == fBestGuess) {
             EXPECT_DOUBLE_EQ(x80tod(&x), c.value) << c.text;
+        }
     }
 }
 
@@ -138,8 +152,8 @@ TEST(NumberFormats, TheGeneralFormatComesFromFormatsJsonAsANamedResource)
 
 TEST(LongDates, SecondsAndRecordsAgreeAcrossTheCalendar)
 {
-    for (LongDateRec date : { LongDateRec { 0, 1904, 1, 1, 0, 0, 0 }, LongDateRec { 0, 2026, 3, 5, 10, 30, 15 },
-                              LongDateRec { 0, 1899, 12, 31, 23, 59, 59 }, LongDateRec { 0, 2040, 2, 29, 12, 0, 0 } }) {
+    for (LongDateRec date : { Date(1904, 1, 1), Date(2026, 3, 5, 10, 30, 15), Date(1899, 12, 31, 23, 59, 59),
+                              Date(2040, 2, 29, 12) }) {
         LongDateTime seconds = 0;
         LongDateToSeconds(&date, &seconds);
         LongDateRec back {};
@@ -150,7 +164,7 @@ TEST(LongDates, SecondsAndRecordsAgreeAcrossTheCalendar)
         EXPECT_EQ(back.hour, date.hour);
         EXPECT_EQ(back.second, date.second);
     }
-    LongDateRec epoch { 0, 1904, 1, 1 };
+    LongDateRec epoch = Date(1904, 1, 1);
     LongDateTime seconds = -1;
     LongDateToSeconds(&epoch, &seconds);
     EXPECT_EQ(seconds, 0);

@@ -3,6 +3,7 @@
 // chasing arrows). What the operator does reaches the window as the
 // framework's event numbers; every control stands at its resource frame.
 
+#include "framework/Adorner.h"
 #include "framework/Application.h"
 #include "framework/ColorPicker.h"
 #include "framework/Controls.h"
@@ -229,7 +230,10 @@ TEST(DrawnViews, TheChasingArrowsMoveAtEveryIdlePass)
     auto* arrows = t.Find<TChasingArrows>("arrw");
     ASSERT_NE(arrows, nullptr);
     const Rect area { 90, 110, 114, 134 };
-    auto pixels = [&] { return QDPortToQImage(t.window->GetMacWindow(), area); };
+    auto pixels = [&] {
+        t.window->Focus(); // window coordinates
+        return QDPortToQImage(t.window->GetMacWindow(), area);
+    };
     const QImage before = pixels();
     arrows->DoIdle(idleContinue);
     const QImage first = pixels();
