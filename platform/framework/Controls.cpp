@@ -73,14 +73,7 @@ public:
             return false;
         if (!fControl->IsActiveControl())
             return true;
-        const QPoint global = mouse->globalPosition().toPoint();
-        EventRecord record;
-        record.what = mouseDown;
-        record.when = TickCount();
-        record.where = Point { SInt16(global.y()), SInt16(global.x()) };
-        record.modifiers = UInt16(MacModifiersFromQt(int(mouse->modifiers())) & ~btnState);
-        TToolboxEvent toolboxEvent(record);
-        toolboxEvent.fClickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
+        TToolboxEvent toolboxEvent = MouseDownEventFromQt(*mouse);
         const QPoint local = mouse->position().toPoint();
         CLongPoint_AC where(local.x(), local.y());
         fControl->DoMouseCommand(where, &toolboxEvent, CPoint_AC(2, 2));
@@ -603,7 +596,7 @@ long TEditText::GetValidationError()
 {
     CStr255_AC text;
     GetText(text);
-    return text.Length() > fMaxLength ? kTooManyCharacters : 0;
+    return text.Length() > fMaxLength ? long(kTooManyCharacters) : 0L;
 }
 
 void TEditText::SelectAll(bool)

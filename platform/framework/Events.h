@@ -13,6 +13,7 @@
 #include "base/MacTypes.h"
 
 class QKeyEvent;
+class QMouseEvent;
 
 using EventNumber = long;
 
@@ -173,6 +174,9 @@ UInt16 MacModifiersFromQt(int qtModifiers);
 
 // The EventRecord of a Qt key event (key down, auto-key or key up).
 EventRecord EventRecordFromQKeyEvent(const QKeyEvent& event);
+// The mouse-down EventRecord of a Qt mouse press (global position, the
+// modifiers with the button down), and its click count (2 for a double click).
+TToolboxEvent MouseDownEventFromQt(const QMouseEvent& event);
 
 // --- Modifier polling --------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
 #include "support/FrameworkResponders.h"
+#include "support/EventRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>
@@ -21,15 +22,7 @@
 
 namespace {
 
-class EventRecorder : public TEventHandler {
-public:
-    void DoEvent(EventNumber number, TEventHandler* source, TEvent*) override { seen.push_back({ number, source }); }
-    struct Seen {
-        EventNumber number;
-        TEventHandler* source;
-    };
-    std::vector<Seen> seen;
-};
+using vorltest::EventRecorder;
 
 struct AdornerWindow {
     AdornerWindow()

@@ -6,6 +6,7 @@
 #include "foundation/Fields.h"
 #include "framework/Window.h"
 #include "support/FrameworkResponders.h"
+#include "support/EventRecorder.h"
 #include "support/TestEnvironment.h"
 #include "system/SysBeep.h"
 
@@ -15,15 +16,7 @@
 
 namespace {
 
-class EventRecorder : public TEventHandler {
-public:
-    void DoEvent(EventNumber number, TEventHandler* source, TEvent*) override { seen.push_back({ number, source }); }
-    struct Seen {
-        EventNumber number;
-        TEventHandler* source;
-    };
-    std::vector<Seen> seen;
-};
+using vorltest::EventRecorder;
 
 // A window holding one field, its events recorded.
 template <class Field>

@@ -11,6 +11,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
+#include "support/EventRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -25,15 +26,7 @@
 
 namespace {
 
-class EventRecorder : public TEventHandler {
-public:
-    void DoEvent(EventNumber number, TEventHandler* source, TEvent*) override { seen.push_back({ number, source }); }
-    struct Seen {
-        EventNumber number;
-        TEventHandler* source;
-    };
-    std::vector<Seen> seen;
-};
+using vorltest::EventRecorder;
 
 // A red picture of width x height.
 PicHandle RedPicture(short width, short height)

@@ -11,6 +11,7 @@
 #include "framework/Window.h"
 #include "support/FrameworkResponders.h"
 #include "support/ScriptedInput.h"
+#include "support/EventRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,7 @@ using vorltest::ScriptedInput;
 
 namespace {
 
-class EventRecorder : public TEventHandler {
-public:
-    struct Seen {
-        EventNumber number;
-        IDType sourceIdentifier; // as it was when the event came
-    };
-    void DoEvent(EventNumber number, TEventHandler* source, TEvent*) override
-    {
-        auto* view = dynamic_cast<TView*>(source);
-        seen.push_back({ number, view ? view->GetIdentifier() : kNoIdentifier });
-    }
-    std::vector<EventNumber> Numbers() const
-    {
-        std::vector<EventNumber> numbers;
-        for (const Seen& s : seen)
-            numbers.push_back(s.number);
-        return numbers;
-    }
-    std::vector<Seen> seen;
-};
+using vorltest::EventRecorder;
 
 struct PopupWindow {
     PopupWindow()
@@ -215,4 +197,31 @@ TEST(HoldMouseDownButton, LeavingTheButtonStopsTheRepeatsAndAReleaseOutsideStill
     const int repeats = Count(numbers, mHoldRepeat);
     EXPECT_GE(repeats, 4);
     EXPECT_LE(repeats, 8); // only the ticks inside
+}
+
+TEST(IncreaseFontSizePopup, ShowsItsMenuIn12PointSystemTypeAndThenItsOwnStyle)
+{
+    PopupWindow t;
+    auto* popup = new TIncreaseFontSizePopup;
+    popup->SetFrame(CLongRect_AC(20, 150, 120, 170), false);
+    popup->SetItemsUtf8({ "Small", "Large" });
+    t.window->AddSubView(popup);
+    TextStyle own;
+    own.font = ViewFont { 3, 9, 1 };
+    own.color = RGBColor { 0xFFFF, 0, 0 };
+    popup->SetTextStyle(own, false);
+    std::optional<TextStyle> shown;
+    SetPopupMenuResponder([&](TPopup* tracked) -> short {
+        shown = tracked->GetTextStyle();
+        return 2;
+    });
+    CLongPoint_AC where(5, 5);
+    popup->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->font, (ViewFont { 0, 12, 0 }));
+    EXPECT_EQ(shown->color.red, 0);
+    EXPECT_EQ(popup->GetTextStyle().font, own.font);
+    EXPECT_EQ(popup->GetTextStyle().color.red, 0xFFFF);
+    EXPECT_EQ(popup->GetCurrentItem(), 2);
+    EXPECT_EQ(t.recorder.Numbers(), (std::vector<EventNumber> { mPopupHit }));
 }

@@ -16,6 +16,7 @@
 #include "support/ColorPickerResponder.h"
 #include "support/FrameworkResponders.h"
 #include "support/ScriptedInput.h"
+#include "support/EventRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractSlider>
@@ -29,17 +30,7 @@
 
 namespace {
 
-class EventRecorder : public TEventHandler {
-public:
-    void DoEvent(EventNumber number, TEventHandler* source, TEvent*) override { seen.push_back({ number, source }); }
-    void DoKeyEvent(TToolboxEvent* event) override { keys.push_back(event->GetCharacter()); }
-    struct Seen {
-        EventNumber number;
-        TEventHandler* source;
-    };
-    std::vector<Seen> seen;
-    std::vector<unsigned char> keys;
-};
+using vorltest::EventRecorder;
 
 // A one-colour PNG as a picture or icon resource of the test Resources.
 void WriteResourcePng(const std::string& folder, int id, int width, int height, QColor colour)
