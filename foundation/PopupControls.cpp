@@ -1,5 +1,6 @@
 #include "foundation/PopupControls.h"
 
+#include "app/CurrentInputHandler.h"
 #include "capture/InputPrefs.h"
 #include "files/TFile.h"
 #include "foundation/MenuHelpers.h"
@@ -8,6 +9,7 @@
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "sittings/TVORLFileHandler.h"
 
 namespace {
 
@@ -109,7 +111,8 @@ TPopupCommand::TPopupCommand(TView* container, IDType identifier)
     } else if (identifier == Id("setu")) {
         fPopupIdentifier = Id("pop3");
     } else if (identifier == Id("adfl")) {
-        fPopupIdentifier = Id("pop4");
+        const TVORLFileHandler* handler = getCurrentInputHandler();
+        fPopupIdentifier = handler && handler->IsStartSitting() ? Id("pop3") : Id("pop4");
     } else if (identifier == Id("prnp") || identifier == Id("prnt")) {
         fPopupIdentifier = Id("pop4");
         const bool enable = identifier == Id("prnp");

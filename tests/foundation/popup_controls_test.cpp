@@ -2,6 +2,7 @@
 // injected clock, pointer and button (view resource 9992: window at global
 // (100, 100); 'frst' at (20, 20), 'zzzz' at (120, 20), 'hold' at (20, 100)).
 
+#include "app/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/HoldButtons.h"
 #include "foundation/PopupControls.h"
@@ -9,6 +10,7 @@
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "sittings/TVORLFileHandler.h"
 #include "support/FrameworkResponders.h"
 #include "support/ScriptedInput.h"
 #include "support/EventRecorder.h"
@@ -224,4 +226,31 @@ TEST(IncreaseFontSizePopup, ShowsItsMenuIn12PointSystemTypeAndThenItsOwnStyle)
     EXPECT_EQ(popup->GetTextStyle().color.red, 0xFFFF);
     EXPECT_EQ(popup->GetCurrentItem(), 2);
     EXPECT_EQ(t.recorder.Numbers(), (std::vector<EventNumber> { mPopupHit }));
+}
+
+TEST(PopupCommand, ChoosesThePopupByThePressedIdentifier)
+{
+    auto popup = [](const char (&id)[5]) { return TPopupCommand(nullptr, MakeOSType(id)).GetPopupIdentifier(); };
+    struct Case {
+        const char* pressed;
+        const char* opens;
+    } cases[] = { { "frst", "pop1" }, { "prim", "pop1" }, { "last", "pop2" }, { "setu", "pop3" }, { "prnt", "pop4" },
+                  { "prvw", "pop5" }, { "defn", "pop6" }, { "node", "pop7" }, { "tmpl", "pop8" }, { "cpic", "pop9" } };
+    auto id = [](const char* s) {
+        return IDType(UInt8(s[0])) << 24 | IDType(UInt8(s[1])) << 16 | IDType(UInt8(s[2])) << 8 | UInt8(s[3]);
+    };
+    for (const Case& c : cases) {
+        TPopupCommand command(nullptr, id(c.pressed));
+        EXPECT_EQ(command.GetPopupIdentifier(), id(c.opens)) << c.pressed;
+        EXPECT_EQ(command.GetCommandIdentifier(), id(c.pressed)) << c.pressed;
+    }
+    // 'adfl': 'pop3' while the input handler's sitting is started, else 'pop4'.
+    EXPECT_EQ(popup("adfl"), MakeOSType("pop4"));
+    TVORLFileHandler handler;
+    setCurrentInputHandler(&handler);
+    handler.SetStartSitting(true);
+    EXPECT_EQ(popup("adfl"), MakeOSType("pop3"));
+    handler.SetStartSitting(false);
+    EXPECT_EQ(popup("adfl"), MakeOSType("pop4"));
+    setCurrentInputHandler(nullptr);
 }
