@@ -1,6 +1,13 @@
 #include "app/ViewClassRegistration.h"
 
 #include "capture/FindFlashCardWindow.h"
+#include "foundation/Adorners.h"
+#include "foundation/CalcDialog.h"
+#include "foundation/Fields.h"
+#include "foundation/HoldButtons.h"
+#include "foundation/ImportList.h"
+#include "foundation/PopupControls.h"
+#include "foundation/TargetControls.h"
 #include "foundation/ProgressIndicator.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
@@ -55,4 +62,14 @@ void RegisterMacAppClasses()
                                             typeid(TBackColorObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TMyObject, _DefaultConstructor_TMyObject,
                                             typeid(TMyObject).name());
+    // The foundation's controls, fields, adorners and windows.
+    RegisterPopupControlClasses();
+    RegisterTargetControlClasses();
+    RegisterHoldButtonClasses();
+    RegisterAdornerClasses();
+    RegisterImportListClasses();
+    RegisterCalcDialogClasses();
+    RegisterTextFieldClasses();
+    // Last: the number and date fields, and the globals they format with.
+    InitUFields();
 }

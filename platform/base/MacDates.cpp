@@ -1,6 +1,10 @@
 #include "MacDates.h"
 
+#include "MacErrors.h"
+
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -165,10 +169,46 @@ std::time_t CurrentWallTime()
 
 void LongDateString(unsigned long dateTime, DateForm longFlag, Str255 result, Handle)
 {
-    if (!result)
+    const LongDateTime seconds = LongDateTime(dateTime);
+    LongDateString(&seconds, longFlag, result, nullptr);
+}
+
+// ---- 64-bit dates ------------------------------------------------------------------------
+
+void LongDateToSeconds(const LongDateRec* d, LongDateTime* secs)
+{
+    if (!d || !secs)
         return;
-    DateTimeRec d {};
-    SecondsToDate(dateTime, &d);
+    *secs = (DaysFromCivil(d->year, d->month, d->day) - kDays1904) * kSecondsPerDay + std::int64_t(d->hour) * 3600
+        + std::int64_t(d->minute) * 60 + d->second;
+}
+
+void LongSecondsToDate(const LongDateTime* secs, LongDateRec* d)
+{
+    if (!secs || !d)
+        return;
+    const std::int64_t days = FloorDiv(*secs, kSecondsPerDay);
+    const std::int64_t rest = *secs - days * kSecondsPerDay;
+    const Civil c = CivilFromDays(kDays1904 + days);
+    *d = LongDateRec {};
+    d->year = static_cast<SInt16>(c.year);
+    d->month = static_cast<SInt16>(c.month);
+    d->day = static_cast<SInt16>(c.day);
+    d->hour = static_cast<SInt16>(rest / 3600);
+    d->minute = static_cast<SInt16>(rest / 60 % 60);
+    d->second = static_cast<SInt16>(rest % 60);
+    d->dayOfWeek = static_cast<SInt16>(((days + 5) % 7 + 7) % 7 + 1);
+    d->dayOfYear = static_cast<SInt16>(kDays1904 + days - DaysFromCivil(c.year, 1, 1) + 1);
+    d->weekOfYear = static_cast<SInt16>((d->dayOfYear - 1) / 7 + 1);
+    d->pm = d->hour >= 12;
+}
+
+void LongDateString(const LongDateTime* dateTime, DateForm longFlag, Str255 result, Handle)
+{
+    if (!dateTime || !result)
+        return;
+    LongDateRec d {};
+    LongSecondsToDate(dateTime, &d);
     const char* dayName = kDayNames[d.dayOfWeek - 1];
     const char* monthName = kMonthNames[d.month - 1];
     const bool abbreviated = longFlag == abbrevDate;
@@ -179,4 +219,199 @@ void LongDateString(unsigned long dateTime, DateForm longFlag, Str255 result, Ha
     AppendText(result, monthName, abbreviated ? 3 : std::strlen(monthName));
     std::snprintf(numbers, sizeof numbers, " %d, %d", int(d.day), int(d.year));
     AppendText(result, numbers);
+}
+
+void LongTimeString(const LongDateTime* dateTime, bool wantSeconds, Str255 result, Handle)
+{
+    if (!dateTime || !result)
+        return;
+    LongDateRec d {};
+    LongSecondsToDate(dateTime, &d);
+    const int hour12 = d.hour % 12 == 0 ? 12 : d.hour % 12;
+    char text[32];
+    if (wantSeconds)
+        std::snprintf(text, sizeof text, "%d:%02d:%02d %s", hour12, int(d.minute), int(d.second), d.hour >= 12 ? "PM" : "AM");
+    else
+        std::snprintf(text, sizeof text, "%d:%02d %s", hour12, int(d.minute), d.hour >= 12 ? "PM" : "AM");
+    result[0] = 0;
+    AppendText(result, text);
+}
+
+OSErr InitDateCache(DateCachePtr theCache)
+{
+    if (!theCache)
+        return paramErr;
+    std::memset(theCache, 0, sizeof *theCache);
+    theCache->hidden[0] = 1; // initialised
+    return noErr;
+}
+
+namespace {
+
+// A small scanner over the typed text.
+struct DateScanner {
+    const char* text;
+    long length;
+    long pos { 0 };
+
+    void SkipBlanks()
+    {
+        while (pos < length && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+    }
+    bool AtEnd() const { return pos >= length; }
+    bool Number(long& value, int& digits)
+    {
+        digits = 0;
+        value = 0;
+        while (pos < length && text[pos] >= '0' && text[pos] <= '9' && digits < 9) {
+            value = value * 10 + (text[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        return digits > 0;
+    }
+    std::string Word()
+    {
+        std::string word;
+        while (pos < length && ((text[pos] >= 'A' && text[pos] <= 'Z') || (text[pos] >= 'a' && text[pos] <= 'z')))
+            word += char(std::tolower(static_cast<unsigned char>(text[pos++])));
+        return word;
+    }
+};
+
+int MonthOfWord(const std::string& word)
+{
+    for (int m = 0; m < 12; ++m) {
+        std::string name = kMonthNames[m];
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (word == name || (word.size() == 3 && name.compare(0, 3, word) == 0))
+            return m + 1;
+    }
+    return 0;
+}
+
+bool IsDayWord(const std::string& word)
+{
+    for (const char* day : kDayNames) {
+        std::string name = day;
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (word == name || (word.size() == 3 && name.compare(0, 3, word) == 0))
+            return true;
+    }
+    return false;
+}
+
+bool ValidDay(long year, long month, long day)
+{
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    const long next = DaysFromCivil(year, month + 1, 1) - DaysFromCivil(year, month, 1);
+    return day <= next;
+}
+
+StringToDateStatus Finish(DateScanner& s, long* lengthUsed, StringToDateStatus status)
+{
+    s.SkipBlanks();
+    if (!s.AtEnd())
+        status = StringToDateStatus(status | leftOverChars);
+    if (lengthUsed)
+        *lengthUsed = s.pos;
+    return status;
+}
+
+} // namespace
+
+StringToDateStatus StringToDate(const char* textPtr, long textLen, DateCachePtr theCache, long* lengthUsed,
+                                LongDateRec* dateTime)
+{
+    if (!textPtr || textLen < 0 || !theCache || !dateTime)
+        return cantReadUtilities;
+    DateScanner s { textPtr, textLen };
+    s.SkipBlanks();
+    long month = 0, day = 0, year = 0;
+    int digits = 0, yearDigits = 0;
+    if (s.Number(month, digits)) {
+        // Numeric: month, day, year.
+        if (s.AtEnd() || (s.text[s.pos] != '/' && s.text[s.pos] != '-' && s.text[s.pos] != '.'))
+            return dateTimeNotFound;
+        const char sep = s.text[s.pos++];
+        if (!s.Number(day, digits) || s.AtEnd() || s.text[s.pos] != sep) {
+            if (lengthUsed)
+                *lengthUsed = s.pos;
+            return dateTimeNotFound;
+        }
+        ++s.pos;
+        if (!s.Number(year, yearDigits))
+            return dateTimeNotFound;
+    } else {
+        std::string word = s.Word();
+        if (IsDayWord(word)) {
+            s.SkipBlanks();
+            if (!s.AtEnd() && s.text[s.pos] == ',')
+                ++s.pos;
+            s.SkipBlanks();
+            word = s.Word();
+        }
+        month = MonthOfWord(word);
+        if (month == 0)
+            return dateTimeNotFound;
+        s.SkipBlanks();
+        if (!s.Number(day, digits))
+            return dateTimeNotFound;
+        s.SkipBlanks();
+        if (!s.AtEnd() && s.text[s.pos] == ',')
+            ++s.pos;
+        s.SkipBlanks();
+        if (!s.Number(year, yearDigits))
+            return dateTimeNotFound;
+    }
+    if (yearDigits <= 2)
+        year += year < 40 ? 2000 : 1900;
+    if (!ValidDay(year, month, day) || year > 32767)
+        return dateTimeInvalid;
+    dateTime->year = SInt16(year);
+    dateTime->month = SInt16(month);
+    dateTime->day = SInt16(day);
+    return Finish(s, lengthUsed, 0);
+}
+
+StringToDateStatus StringToTime(const char* textPtr, long textLen, DateCachePtr theCache, long* lengthUsed,
+                                LongDateRec* dateTime)
+{
+    if (!textPtr || textLen < 0 || !theCache || !dateTime)
+        return cantReadUtilities;
+    DateScanner s { textPtr, textLen };
+    s.SkipBlanks();
+    long hour = 0, minute = 0, second = 0;
+    int digits = 0;
+    if (!s.Number(hour, digits) || s.AtEnd() || s.text[s.pos] != ':')
+        return dateTimeNotFound;
+    ++s.pos;
+    if (!s.Number(minute, digits) || digits != 2)
+        return dateTimeNotFound;
+    if (!s.AtEnd() && s.text[s.pos] == ':') {
+        ++s.pos;
+        if (!s.Number(second, digits) || digits != 2)
+            return dateTimeNotFound;
+    }
+    s.SkipBlanks();
+    const long beforeWord = s.pos;
+    const std::string word = s.Word();
+    if (word == "am" || word == "pm") {
+        if (hour < 1 || hour > 12)
+            return dateTimeInvalid;
+        hour = hour % 12 + (word == "pm" ? 12 : 0);
+    } else {
+        s.pos = beforeWord;
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return dateTimeInvalid;
+    dateTime->hour = SInt16(hour);
+    dateTime->minute = SInt16(minute);
+    dateTime->second = SInt16(second);
+    dateTime->pm = hour >= 12;
+    return Finish(s, lengthUsed, 0);
 }

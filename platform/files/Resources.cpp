@@ -4,12 +4,17 @@
 #include "ResourceFork.h"
 #include "Sidecar.h"
 #include "base/MacMemory.h"
+#include "base/NumberFormats.h"
 #include "graphics/Pictures.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 #include "system/Bundle.h"
+#include "system/Log.h"
 
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstring>
@@ -49,6 +54,7 @@ struct AppResource {
     ResType type { 0 };
     SInt16 id { 0 };
     Handle handle { nullptr };
+    std::string name; // named built-ins ('FMAT')
 };
 
 struct State {
@@ -410,6 +416,46 @@ Handle LoadApplicationPicture(SInt16 id)
     return reinterpret_cast<Handle>(picture);
 }
 
+Handle LoadBuiltInItl4()
+{
+    std::vector<unsigned char> bytes(BuiltInItl4Size());
+    BuiltInItl4(bytes.data());
+    return NewHandleWith(bytes);
+}
+
+Handle LoadNamedFormat(const std::string& name)
+{
+    QFile file(QString::fromStdString(GetBundleResourcesPath() + "/formats.json"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
+        return nullptr;
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        NSLog("formats.json: %s", qUtf8Printable(error.errorString()));
+        return nullptr;
+    }
+    const QJsonValue value = document.object().value(QString::fromStdString(name));
+    if (!value.isString())
+        return nullptr;
+    const std::string format = value.toString().toStdString();
+    if (format.size() > 255)
+        return nullptr;
+    std::vector<unsigned char> itl4(BuiltInItl4Size());
+    BuiltInItl4(itl4.data());
+    NumberParts parts {};
+    NumberPartsFromItl4(itl4.data(), itl4.size(), &parts);
+    Str255 source;
+    source[0] = UInt8(format.size());
+    std::memcpy(source + 1, format.data(), format.size());
+    NumFormatString record {};
+    if (StringToFormatRec(source, &parts, &record) != fFormatOK) {
+        NSLog("formats.json: the format \"%s\" of %s cannot be used", format.c_str(), name.c_str());
+        return nullptr;
+    }
+    const auto* raw = reinterpret_cast<const unsigned char*>(&record);
+    return NewHandleWith(std::vector<unsigned char>(raw, raw + sizeof record));
+}
+
 Handle GetApplicationResource(ResType type, SInt16 id)
 {
     for (AppResource& a : S().appResources)
@@ -418,10 +464,30 @@ Handle GetApplicationResource(ResType type, SInt16 id)
     Handle h = nullptr;
     if (type == MakeOSType("PICT"))
         h = LoadApplicationPicture(id);
+    else if (type == MakeOSType("itl4") && id == 0)
+        h = LoadBuiltInItl4();
     if (h == nullptr)
         return nullptr;
     HSetResourceBit(h, true);
-    S().appResources.push_back(AppResource { type, id, h });
+    S().appResources.push_back(AppResource { type, id, h, {} });
+    return h;
+}
+
+// Named built-ins: 'FMAT' <name> is the number format "<name>" of
+// Resources/formats.json ({ "GeneralFormat": "###0.00" }), compiled with the
+// system's number parts table into its 256-byte record.
+Handle GetApplicationNamedResource(ResType type, const std::string& name)
+{
+    if (type != MakeOSType("FMAT"))
+        return nullptr;
+    for (AppResource& a : S().appResources)
+        if (a.type == type && a.name == name)
+            return a.handle;
+    Handle h = LoadNamedFormat(name);
+    if (h == nullptr)
+        return nullptr;
+    HSetResourceBit(h, true);
+    S().appResources.push_back(AppResource { type, 0, h, name });
     return h;
 }
 
@@ -678,7 +744,10 @@ Handle GetNamedResource(ResType type, ConstStr255Param name)
         if (err != resNotFound && firstErr == noErr)
             firstErr = err;
     }
-    // The application's built-ins have no names.
+    if (Handle h = GetApplicationNamedResource(type, wanted)) {
+        SetErr(noErr);
+        return h;
+    }
     SetErr(firstErr != noErr ? firstErr : OSErr(resNotFound));
     return nullptr;
 }

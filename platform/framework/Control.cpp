@@ -1,5 +1,8 @@
 #include "framework/Control.h"
 
+#include "framework/EventPump.h"
+#include "framework/ViewResources.h"
+
 void TControl::DimState(bool state, bool redraw)
 {
     if (state == fDimmed)
@@ -23,4 +26,58 @@ void TControl::HiliteState(bool state, bool redraw)
 bool TControl::IsActiveControl() const
 {
     return IsVisible() && IsEnabledInWindow() && !fDimmed;
+}
+
+bool TControl::TrackControl(const CLongPoint_AC&, TToolboxEvent*)
+{
+    HiliteState(true, true);
+    Update();
+    bool inside = true;
+    while (StillDown()) {
+        const bool now = ContainsMouse(GetMouseLocal());
+        if (now != inside) {
+            inside = now;
+            HiliteState(inside, true);
+            Update();
+        }
+    }
+    inside = ContainsMouse(GetMouseLocal());
+    HiliteState(false, true);
+    Update();
+    return inside;
+}
+
+void TControl::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC)
+{
+    TrackControl(where, event);
+}
+
+void TControl::TrackMouse(TrackPhase phase, CLongPoint_AC&, CLongPoint_AC&, CLongPoint_AC& nextPoint, bool)
+{
+    const bool on = phase == trackPress || (phase == trackMove && ContainsMouse(nextPoint));
+    if (on != IsHilited()) {
+        HiliteState(on, true);
+        Update();
+    }
+}
+
+namespace {
+
+void ReadControl(TView& view, CViewFields& fields)
+{
+    auto& control = static_cast<TControl&>(view);
+    bool flag = false;
+    if (fields.TakeBool("hilite", flag))
+        control.HiliteState(flag, false);
+    if (fields.TakeBool("dimmed", flag))
+        control.DimState(flag, false);
+    if (fields.TakeBool("selected", flag))
+        control.SetSelectedFlag(flag);
+}
+
+} // namespace
+
+void RegisterControlFieldReader()
+{
+    RegisterViewFieldReader<TControl>(ReadControl);
 }

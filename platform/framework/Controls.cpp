@@ -1,6 +1,7 @@
 #include "framework/Controls.h"
 
 #include "base/MacRoman.h"
+#include "base/Ticks.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -15,8 +16,13 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStandardItemModel>
+#include <QTabBar>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +54,48 @@ void ApplyFont(QWidget* widget, const ViewFont& font)
 } // namespace
 
 // ---- TNativeControl ---------------------------------------------------------
+
+namespace {
+
+// Hands the presses on a widget to its control's DoMouseCommand.
+class MouseDownRouter : public QObject {
+public:
+    explicit MouseDownRouter(TNativeControl* control)
+        : fControl(control)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (!fControl->IsActiveControl())
+            return true;
+        TToolboxEvent toolboxEvent = MouseDownEventFromQt(*mouse);
+        const QPoint local = mouse->position().toPoint();
+        CLongPoint_AC where(local.x(), local.y());
+        fControl->DoMouseCommand(where, &toolboxEvent, CPoint_AC(2, 2));
+        return true;
+    }
+
+private:
+    TNativeControl* fControl;
+};
+
+PopupMenuResponder& PopupResponder()
+{
+    static PopupMenuResponder responder;
+    return responder;
+}
+
+} // namespace
+
+void SetPopupMenuResponder(PopupMenuResponder responder)
+{
+    PopupResponder() = std::move(responder);
+}
 
 struct TNativeControl::Native {
     QPointer<QWidget> widget;
@@ -83,6 +131,11 @@ void TNativeControl::EnsureWidget()
     fUpdatingWidget = true;
     QWidget* widget = MakeWidget(surface);
     fNative->widget = widget;
+    if (TakesMouseDowns()) {
+        auto* router = new MouseDownRouter(this);
+        router->setParent(widget); // goes with the widget
+        widget->installEventFilter(router);
+    }
     ApplyFont(widget, GetFont());
     UpdateWidget();
     fUpdatingWidget = false;
@@ -129,6 +182,13 @@ void TNativeControl::DimState(bool state, bool redraw)
     PlaceWidget();
 }
 
+void TNativeControl::HiliteState(bool state, bool redraw)
+{
+    TControl::HiliteState(state, redraw);
+    if (auto* button = qobject_cast<QAbstractButton*>(GetWidget()))
+        button->setDown(IsHilited());
+}
+
 void TNativeControl::SendControlEvent(EventNumber number)
 {
     if (fUpdatingWidget)
@@ -156,6 +216,12 @@ void TButton::UpdateWidget()
         button->setDefault(fDefault);
         button->setAutoDefault(false);
     }
+}
+
+void TButton::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC)
+{
+    if (TrackControl(where, event))
+        SendControlEvent(mButtonHit);
 }
 
 void TTitledControl::SetText(const CStr255_AC& text, bool)
@@ -371,6 +437,70 @@ bool TPopup::SetMenuID(short menuID)
     return true;
 }
 
+TextStyle TPopup::GetTextStyle() const
+{
+    TextStyle style;
+    style.font = GetFont();
+    style.color = fTextColor;
+    return style;
+}
+
+void TPopup::SetTextStyle(const TextStyle& style, bool redraw)
+{
+    SetFont(style.font);
+    fTextColor = style.color;
+    if (QWidget* widget = GetWidget()) {
+        QFont f = QApplication::font();
+        widget->setFont(f);
+        ApplyFont(widget, style.font);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::ButtonText, QColor(style.color.red >> 8, style.color.green >> 8, style.color.blue >> 8));
+        palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
+        widget->setPalette(palette);
+        if (redraw)
+            widget->repaint();
+    }
+}
+
+short TPopup::TrackPopup(const CLongPoint_AC& where)
+{
+    short chosen = 0;
+    if (PopupResponder()) {
+        chosen = PopupResponder()(this);
+    } else if (QApplication::instance()) {
+        QMenu menu;
+        if (QWidget* widget = GetWidget())
+            menu.setFont(widget->font());
+        std::vector<QAction*> actions;
+        for (const Item& item : fItems) {
+            if (item.separator) {
+                actions.push_back(menu.addSeparator());
+                continue;
+            }
+            QAction* action = menu.addAction(ToQString(item.text));
+            action->setCheckable(true);
+            action->setChecked(short(actions.size() + 1) == fCurrentItem);
+            actions.push_back(action);
+        }
+        const Point global = LocalToGlobal(where);
+        if (QAction* picked = menu.exec(QPoint(global.h, global.v))) {
+            for (std::size_t i = 0; i < actions.size(); ++i)
+                if (actions[i] == picked)
+                    chosen = static_cast<short>(i + 1);
+        }
+    }
+    if (chosen < 1 || chosen > GetNumberOfItems() || fItems[chosen - 1].separator)
+        return 0;
+    SetCurrentItem(chosen, true);
+    SendControlEvent(mPopupHit);
+    return chosen;
+}
+
+void TPopup::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*, CPoint_AC)
+{
+    TrackPopup(where);
+}
+
 void TPopup::SetItemsUtf8(const std::vector<std::string>& items)
 {
     fItems.clear();
@@ -462,7 +592,12 @@ void TEditText::SetMaxLength(short length)
     SetTextUtf8(fTextUtf8);
 }
 
-long TEditText::GetValidationError() { return 0; }
+long TEditText::GetValidationError()
+{
+    CStr255_AC text;
+    GetText(text);
+    return text.Length() > fMaxLength ? long(kTooManyCharacters) : 0L;
+}
 
 void TEditText::SelectAll(bool)
 {
@@ -514,13 +649,15 @@ void TNumberText::SetValue(long value, bool redraw)
 long TNumberText::GetValidationError()
 {
     long long value = 0;
+    if (GetTextUtf8().find_first_not_of(' ') == std::string::npos)
+        return kValidNumber;
     if (!ParseNumber(GetTextUtf8(), value))
         return kNonNumericCharacters;
     if (value < fMinimum)
         return kValueTooSmall;
     if (value > fMaximum)
         return kValueTooLarge;
-    return kValidNumber;
+    return TEditText::GetValidationError();
 }
 
 // ---- TProgressIndicator -------------------------------------------------------------------------
@@ -579,6 +716,112 @@ void TProgressIndicator::Animate()
 {
     if (QWidget* widget = GetWidget())
         widget->repaint();
+}
+
+// ---- TSlider, TScrollBar -------------------------------------------------------------------------
+
+QWidget* TRangeControl::Connect(QWidget* widget)
+{
+    auto* slider = static_cast<QAbstractSlider*>(widget);
+    slider->setOrientation(GetFrame().Height() > GetFrame().Width() ? Qt::Vertical : Qt::Horizontal);
+    QObject::connect(slider, &QAbstractSlider::valueChanged, [this](int value) {
+        if (IsUpdatingWidget())
+            return;
+        fValue = value;
+        SendControlEvent(GetHitEvent());
+    });
+    return widget;
+}
+
+void TRangeControl::UpdateWidget()
+{
+    auto* slider = qobject_cast<QAbstractSlider*>(GetWidget());
+    if (!slider)
+        return;
+    const bool wasUpdating = IsUpdatingWidget();
+    SetUpdatingWidget(true);
+    slider->setRange(int(fMinimum), int(fMaximum));
+    slider->setValue(int(fValue));
+    SetUpdatingWidget(wasUpdating);
+}
+
+void TRangeControl::SetValue(long value, bool)
+{
+    fValue = std::clamp(value, fMinimum, std::max(fMinimum, fMaximum));
+    UpdateWidget();
+}
+
+void TRangeControl::SetMinimum(long minimum, bool redraw)
+{
+    fMinimum = minimum;
+    SetValue(fValue, redraw);
+}
+
+void TRangeControl::SetMaximum(long maximum, bool redraw)
+{
+    fMaximum = maximum;
+    SetValue(fValue, redraw);
+}
+
+QWidget* TSlider::MakeWidget(QWidget* surface)
+{
+    return Connect(new QSlider(surface));
+}
+
+QWidget* TScrollBar::MakeWidget(QWidget* surface)
+{
+    return Connect(new QScrollBar(surface));
+}
+
+// ---- TTabbedView ----------------------------------------------------------------------------------
+
+QWidget* TTabbedView::MakeWidget(QWidget* surface)
+{
+    auto* bar = new QTabBar(surface);
+    QObject::connect(bar, &QTabBar::currentChanged, [this](int index) {
+        if (IsUpdatingWidget() || index < 0)
+            return;
+        fCurrent = static_cast<short>(index + 1);
+        SendControlEvent(mTabChanged);
+    });
+    return bar;
+}
+
+void TTabbedView::UpdateWidget()
+{
+    auto* bar = qobject_cast<QTabBar*>(GetWidget());
+    if (!bar)
+        return;
+    const bool wasUpdating = IsUpdatingWidget();
+    SetUpdatingWidget(true);
+    while (bar->count() > 0)
+        bar->removeTab(0);
+    for (const CStr255_AC& tab : fTabs)
+        bar->addTab(ToQString(tab));
+    if (fCurrent >= 1 && fCurrent <= CountTabs())
+        bar->setCurrentIndex(fCurrent - 1);
+    SetUpdatingWidget(wasUpdating);
+}
+
+void TTabbedView::SetCurrentTab(short tab, bool)
+{
+    if (tab < 1 || tab > CountTabs())
+        return;
+    fCurrent = tab;
+    UpdateWidget();
+}
+
+void TTabbedView::GetTabText(short tab, CStr255_AC& text) const
+{
+    text = (tab >= 1 && tab <= CountTabs()) ? fTabs[tab - 1] : CStr255_AC();
+}
+
+void TTabbedView::SetTabsUtf8(const std::vector<std::string>& tabs)
+{
+    fTabs.clear();
+    for (const std::string& tab : tabs)
+        fTabs.push_back(CStr255_AC::FromUtf8(tab));
+    UpdateWidget();
 }
 
 // ---- View resources -------------------------------------------------------------------------------
@@ -701,10 +944,39 @@ void ReadProgressIndicator(TView& view, CViewFields& fields)
         bar.SetIndeterminate(flag, false);
 }
 
+void ReadRangeControl(TView& view, CViewFields& fields)
+{
+    auto& range = static_cast<TRangeControl&>(view);
+    long n = 0;
+    if (fields.TakeLong("min", n))
+        range.SetMinimum(n, false);
+    if (fields.TakeLong("max", n))
+        range.SetMaximum(n, false);
+    if (range.GetMinimum() > range.GetMaximum())
+        fields.Fail("\"min\" is above \"max\"");
+    if (fields.TakeLong("value", n))
+        range.SetValue(n, false);
+}
+
+void ReadTabbedView(TView& view, CViewFields& fields)
+{
+    auto& tabs = static_cast<TTabbedView&>(view);
+    std::vector<std::string> items;
+    if (fields.TakeStringList("items", items))
+        tabs.SetTabsUtf8(items);
+    long current = 1;
+    if (fields.TakeLong("current", current)) {
+        if (current < 1 || current > tabs.CountTabs())
+            fields.Fail("\"current\" must be a tab number 1-" + std::to_string(tabs.CountTabs()));
+        tabs.SetCurrentTab(static_cast<short>(current), false);
+    }
+}
+
 } // namespace
 
 void RegisterControlClasses()
 {
+    RegisterControlFieldReader();
     RegisterViewClass<TControl>("TControl");
     RegisterViewClass<TButton>("TButton");
     RegisterViewClass<TCheckBox>("TCheckBox");
@@ -725,4 +997,10 @@ void RegisterControlClasses()
     RegisterViewFieldReader<TEditText>(ReadEditText);
     RegisterViewFieldReader<TNumberText>(ReadNumberText);
     RegisterViewFieldReader<TProgressIndicator>(ReadProgressIndicator);
+
+    RegisterViewClass<TSlider>("TSlider");
+    RegisterViewClass<TScrollBar>("TScrollBar");
+    RegisterViewClass<TTabbedView>("TTabbedView");
+    RegisterViewFieldReader<TRangeControl>(ReadRangeControl);
+    RegisterViewFieldReader<TTabbedView>(ReadTabbedView);
 }

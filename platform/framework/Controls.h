@@ -4,7 +4,13 @@
 // scrolling. A copy (Clone) has the same fields and makes its own widget once
 // it is in a window. When the operator uses a control it sends its event
 // number through DoEvent(number, this, event), up the view chain:
-// 3 button, 4 check box, 7 edit text changed, 11 popup, 12 radio.
+// 3 button, 4 check box, 7 edit text changed, 11 popup, 12 radio, 14 slider,
+// 15 scroll bar, 24 tab changed.
+//
+// A native control whose class takes its own mouse-downs (TakesMouseDowns)
+// gets the presses on its widget as DoMouseCommand (local coordinates, the
+// click count and modifiers in the event) instead of the widget; it then
+// tracks the click itself (TControl::TrackControl).
 //
 // Texts are MacRoman (CStr255_AC) at this interface; the widgets show them
 // as Unicode. Values set by code send no event.
@@ -13,10 +19,17 @@
 #include "framework/Control.h"
 #include "framework/Events.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QWidget;
+
+// A text style: the font (registry number, size, face) and the colour.
+struct TextStyle {
+    ViewFont font;
+    RGBColor color { 0, 0, 0 };
+};
 
 class TNativeControl : public TControl {
 public:
@@ -30,6 +43,12 @@ public:
 
     void ViewStateChanged(ViewChange what) override;
     void DimState(bool state, bool redraw) override;
+    // Shows the highlight on the widget (a pressed button looks pressed).
+    void HiliteState(bool state, bool redraw) override;
+
+    // True for classes that handle the presses on their widget themselves
+    // (DoMouseCommand); false here.
+    virtual bool TakesMouseDowns() const { return false; }
 
 protected:
     // Makes the widget (child of `surface`) and connects its signals.
@@ -72,6 +91,9 @@ public:
 
     bool IsDefault() const { return fDefault; }
     void SetDefault(bool state, bool redraw);
+    // A click tracked by the control (for classes that take their own
+    // mouse-downs): TrackControl, and event 3 on a hit.
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
@@ -133,10 +155,16 @@ public:
 
     // The identifier of the radio that is on, kNoIdentifier when none is.
     IDType GetClusterValue() const;
+    // The current choice: the identifier set last, else the radio that is on.
+    IDType GetCurrentChoice() const { return fCurrentChoice != kNoIdentifier ? fCurrentChoice : GetClusterValue(); }
+    void SetCurrentChoice(IDType choice) { fCurrentChoice = choice; }
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
+
+private:
+    IDType fCurrentChoice { kNoIdentifier };
 };
 
 // A popup menu; items are numbered from 1. Its items come from "items" or
@@ -173,11 +201,24 @@ public:
     void SetItemsUtf8(const std::vector<std::string>& items);
     void SetLabelUtf8(const std::string& text) { fLabel = CStr255_AC::FromUtf8(text); }
 
+    // The style the popup shows its text and its menu in.
+    TextStyle GetTextStyle() const;
+    void SetTextStyle(const TextStyle& style, bool redraw);
+
+    // Pops the menu up at `where` (local coordinates) and tracks it: a chosen
+    // item becomes the current item and sends event 11. Answers the item
+    // chosen, 0 when none was.
+    short TrackPopup(const CLongPoint_AC& where);
+    // A click tracked by the control (for classes that take their own
+    // mouse-downs): the menu pops up at the click.
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
 
 private:
+    RGBColor fTextColor { 0, 0, 0 };
     struct Item {
         CStr255_AC text;
         bool separator { false };
@@ -215,8 +256,10 @@ public:
     short GetMaxLength() const { return fMaxLength; }
     void SetMaxLength(short length); // 1..255
     // 0 when the text is acceptable; subclasses check their own rules.
+    // Here: 5 when the text is longer than the maximum length.
     virtual long GetValidationError();
     void SelectAll(bool redraw);
+    IDType GetStandardSignature() const override { return MakeOSType("edit"); }
 
     void SetTextUtf8(const std::string& text);
     std::string GetTextUtf8() const;
@@ -233,9 +276,10 @@ private:
 // Validation errors of number fields.
 enum : long {
     kValidNumber = 0,
-    kNonNumericCharacters = 1,
     kValueTooSmall = 2,
     kValueTooLarge = 3,
+    kNonNumericCharacters = 4,
+    kTooManyCharacters = 5,
 };
 
 // A whole number between a minimum and a maximum.
@@ -253,7 +297,10 @@ public:
     long GetMaximum() const { return fMaximum; }
     void SetMinimum(long minimum) { fMinimum = minimum; }
     void SetMaximum(long maximum) { fMaximum = maximum; }
+    // 4 not a decimal number, 2 below the minimum, 3 above the maximum, 5
+    // longer than the maximum length; an empty text is valid.
     long GetValidationError() override;
+    IDType GetStandardSignature() const override { return MakeOSType("nmbr"); }
 
 private:
     long fMinimum { -2147483647L - 1 };
@@ -289,6 +336,86 @@ private:
     long fValue { 0 };
     bool fIndeterminate { false };
 };
+
+// A value between a minimum and a maximum shown by a widget the operator
+// drags (TSlider, TScrollBar): horizontal unless the frame is taller than
+// wide. Values set by code send nothing.
+class TRangeControl : public TNativeControl {
+public:
+    TRangeControl() = default;
+    TRangeControl(const TRangeControl&) = default;
+
+    long GetValue() const { return fValue; }
+    void SetValue(long value, bool redraw); // clamped into minimum..maximum
+    long GetMinimum() const { return fMinimum; }
+    long GetMaximum() const { return fMaximum; }
+    void SetMinimum(long minimum, bool redraw);
+    void SetMaximum(long maximum, bool redraw);
+
+protected:
+    // The number sent when the operator moves it.
+    virtual EventNumber GetHitEvent() const = 0;
+    void UpdateWidget() override;
+    // Connects a QAbstractSlider's value to the control.
+    QWidget* Connect(QWidget* slider);
+
+private:
+    long fMinimum { 0 };
+    long fMaximum { 100 };
+    long fValue { 0 };
+};
+
+// A slider (event 14 when the operator moves it).
+class TSlider : public TRangeControl {
+public:
+    TSlider() = default;
+    TSlider(const TSlider&) = default;
+    TSlider* Clone() const override { return new TSlider(*this); }
+
+protected:
+    EventNumber GetHitEvent() const override { return mSliderHit; }
+    QWidget* MakeWidget(QWidget* surface) override;
+};
+
+// A scroll bar (event 15 when the operator moves it).
+class TScrollBar : public TRangeControl {
+public:
+    TScrollBar() = default;
+    TScrollBar(const TScrollBar&) = default;
+    TScrollBar* Clone() const override { return new TScrollBar(*this); }
+
+protected:
+    EventNumber GetHitEvent() const override { return mScrollBarHit; }
+    QWidget* MakeWidget(QWidget* surface) override;
+};
+
+// A row of tabs, numbered from 1 (event 24 when the operator picks one).
+class TTabbedView : public TNativeControl {
+public:
+    TTabbedView() = default;
+    TTabbedView(const TTabbedView&) = default;
+    TTabbedView* Clone() const override { return new TTabbedView(*this); }
+
+    short GetCurrentTab() const { return fCurrent; }
+    void SetCurrentTab(short tab, bool redraw); // tabs outside 1..count are ignored
+    short CountTabs() const { return static_cast<short>(fTabs.size()); }
+    void GetTabText(short tab, CStr255_AC& text) const;
+    void SetTabsUtf8(const std::vector<std::string>& tabs);
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    std::vector<CStr255_AC> fTabs;
+    short fCurrent { 1 };
+};
+
+// Test seam of popup menus: when set, TPopup::TrackPopup asks the responder
+// (with the popup as it is while tracked) instead of showing the menu; its
+// answer is the item chosen (0 none).
+using PopupMenuResponder = std::function<short(TPopup*)>;
+void SetPopupMenuResponder(PopupMenuResponder responder);
 
 // Registers the control classes and their field readers (done by
 // RegisterFrameworkViewClasses).

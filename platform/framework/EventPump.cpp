@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "EventPumpInternal.h"
 
+#include "base/MacErrors.h"
 #include "base/Ticks.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ struct PumpState {
     Point mouse { };
     int pumping { 0 };
     void (*flushHook)() { nullptr };
+    void (*observer)() { nullptr };
     KeyDispatcher keyDispatcher;
 };
 
@@ -120,6 +122,8 @@ void pump()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         --s.pumping;
     }
+    if (s.observer)
+        s.observer();
     if (s.flushHook)
         s.flushHook();
 }
@@ -275,4 +279,66 @@ void InjectMouseState(bool down, Point where)
 {
     state().mouseDown = down;
     state().mouse = where;
+}
+
+void SetPumpObserver(void (*observer)())
+{
+    state().observer = observer;
+}
+
+void Delay(UInt32 numTicks, UInt32* finalTicks)
+{
+    const UInt32 start = TickCount();
+    const UInt32 realStart = RealTickCount();
+    for (;;) {
+        pump();
+        if (TickCount() - start >= numTicks || RealTickCount() - realStart >= numTicks)
+            break;
+        QThread::msleep(1);
+    }
+    if (finalTicks)
+        *finalTicks = TickCount();
+}
+
+namespace {
+
+// The Qt key of a Mac key-down message: the special keys by their virtual
+// key code, others by their character.
+int QtKeyOfMessage(UInt32 message, QString& text)
+{
+    const unsigned char ch = static_cast<unsigned char>(message & charCodeMask);
+    const UInt8 code = static_cast<UInt8>((message & keyCodeMask) >> 8);
+    switch (code) {
+    case kVK_Return: text = QStringLiteral("\r"); return Qt::Key_Return;
+    case kVK_ANSI_KeypadEnter: text = QStringLiteral("\r"); return Qt::Key_Enter;
+    case kVK_Escape: text = QString(QChar(27)); return Qt::Key_Escape;
+    case kVK_Tab: text = QStringLiteral("\t"); return Qt::Key_Tab;
+    case kVK_Delete: return Qt::Key_Backspace;
+    default: break;
+    }
+    switch (ch) {
+    case kReturnCharCode: text = QStringLiteral("\r"); return Qt::Key_Return;
+    case kEscapeCharCode: text = QString(QChar(27)); return Qt::Key_Escape;
+    default: break;
+    }
+    text = QString(QChar(ch < 0x80 ? ch : '?'));
+    const QChar upper = text.at(0).toUpper();
+    return upper.unicode();
+}
+
+} // namespace
+
+OSErr PostEvent(SInt16 eventCode, UInt32 eventMessage)
+{
+    if (eventCode != keyDown || !QCoreApplication::instance())
+        return noErr;
+    QWidget* receiver = QApplication::focusWidget();
+    if (!receiver)
+        receiver = QApplication::activeWindow();
+    if (!receiver)
+        return -1;
+    QString text;
+    const int key = QtKeyOfMessage(eventMessage, text);
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    return noErr;
 }

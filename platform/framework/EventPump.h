@@ -41,3 +41,19 @@ bool IsPumpingEvents();
 void PostEventRecord(const EventRecord& event);
 // Tests: the mouse button state and position seen by Button/GetMouse.
 void InjectMouseState(bool down, Point where);
+// Tests: called after every pump (before the flush hook), so that a test can
+// drive an injected clock and the mouse from it; null removes it.
+void SetPumpObserver(void (*observer)());
+
+// Waits `numTicks` ticks, pumping the window system as the calls above do
+// (so the mouse state stays current) without running anything of the
+// application; bounded by the installed clock and the real one, whichever
+// passes first. `finalTicks` (when given) gets the tick count at the end.
+void Delay(UInt32 numTicks, UInt32* finalTicks);
+
+// Posts a key-down event (eventCode keyDown, message = character | key code
+// << 8) to the window system's queue as if the operator had pressed the key:
+// the focus widget (else the active window) receives it through the event
+// loop and the key dispatch sends it along the target chain. Other event
+// codes are ignored. noErr, or -1 when there is no window to receive it.
+OSErr PostEvent(SInt16 eventCode, UInt32 eventMessage);

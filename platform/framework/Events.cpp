@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <optional>
 
@@ -219,4 +220,17 @@ bool IsKeyInKeyMap(const KeyMap keys, UInt8 keyCode)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(keys);
     return (bytes[keyCode >> 3] >> (keyCode & 7)) & 1;
+}
+
+TToolboxEvent MouseDownEventFromQt(const QMouseEvent& event)
+{
+    const QPoint global = event.globalPosition().toPoint();
+    EventRecord record;
+    record.what = mouseDown;
+    record.when = TickCount();
+    record.where = Point { SInt16(global.y()), SInt16(global.x()) };
+    record.modifiers = UInt16(MacModifiersFromQt(int(event.modifiers())) & ~btnState);
+    TToolboxEvent toolboxEvent(record);
+    toolboxEvent.fClickCount = event.type() == QEvent::MouseButtonDblClick ? 2 : 1;
+    return toolboxEvent;
 }

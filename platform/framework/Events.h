@@ -13,6 +13,7 @@
 #include "base/MacTypes.h"
 
 class QKeyEvent;
+class QMouseEvent;
 
 using EventNumber = long;
 
@@ -20,7 +21,9 @@ using EventNumber = long;
 enum : EventNumber {
     mButtonHit = 3,       // a push button was clicked
     mCheckBoxHit = 4,     // a check box changed its state
-    mEditTextHit = 7,     // the text of an edit field changed
+    mEditTextHit = 7,     // the text of an edit field changed; an icon was clicked
+    mIconHit = 7,         // an icon was clicked (the same number)
+    mPictureHit = 10,     // a tracking step of a picture button
     mPopupHit = 11,       // an item was chosen in a popup
     mRadioHit = 12,       // a radio button was turned on
     mSliderHit = 14,      // a slider moved
@@ -29,6 +32,8 @@ enum : EventNumber {
     mClick = 20,          // a click in a view that is no control
     mDoubleClick = 21,    // a double click
     mTabChanged = 24,     // a tabbed view changed its tab
+    mTurnOn = 31,         // turn a control on (sent to it)
+    mTurnOff = 32,        // turn a control off (sent to it)
     mBecameTarget = 26,   // a view became the keyboard target
     mResignedTarget = 27, // a view gave up the keyboard target
 };
@@ -138,6 +143,9 @@ public:
     explicit TToolboxEvent(const EventRecord& record) : fEventRecord(record) { }
 
     EventRecord fEventRecord;
+    // Which click of a quick succession a mouse-down is (1 single, 2 double).
+    short fClickCount { 1 };
+    short GetClickCount() const { return fClickCount; }
 
     // The character (low byte of the message) and the virtual key code.
     unsigned char GetCharacter() const { return static_cast<unsigned char>(fEventRecord.message & charCodeMask); }
@@ -166,6 +174,9 @@ UInt16 MacModifiersFromQt(int qtModifiers);
 
 // The EventRecord of a Qt key event (key down, auto-key or key up).
 EventRecord EventRecordFromQKeyEvent(const QKeyEvent& event);
+// The mouse-down EventRecord of a Qt mouse press (global position, the
+// modifiers with the button down), and its click count (2 for a double click).
+TToolboxEvent MouseDownEventFromQt(const QMouseEvent& event);
 
 // --- Modifier polling --------------------------------------------------------
 

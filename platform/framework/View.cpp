@@ -1,6 +1,7 @@
 #include "framework/View.h"
 
 #include "framework/Adorner.h"
+#include "framework/EventPump.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
 
@@ -36,7 +37,7 @@ TView::TView(const TView& other)
         SetNextHandler(nullptr);
     for (const AdornerEntry& entry : other.fAdorners) {
         if (entry.owned)
-            fAdorners.push_back({ entry.adorner->Clone(), true });
+            fAdorners.push_back({ entry.adorner->Clone(), true, entry.priority });
         else
             fAdorners.push_back(entry);
     }
@@ -315,10 +316,41 @@ void TView::DrawContents(const CLongRect_AC& area)
     }
 }
 
+void TView::InsertAdorner(const AdornerEntry& entry)
+{
+    auto it = std::find_if(fAdorners.begin(), fAdorners.end(),
+                           [&](const AdornerEntry& e) { return e.priority > entry.priority; });
+    fAdorners.insert(it, entry);
+}
+
 void TView::AddAdorner(TAdorner* adorner, bool freeOnDeletion)
 {
     if (adorner)
-        fAdorners.push_back({ adorner, freeOnDeletion });
+        InsertAdorner({ adorner, freeOnDeletion, kAdornerDefaultPriority });
+}
+
+void TView::AddAdorner(TAdorner* adorner, AdornerPriority priority, bool invalidate)
+{
+    if (!adorner)
+        return;
+    InsertAdorner({ adorner, adorner->GetFreeOnDeletion(), priority });
+    if (invalidate)
+        InvalidRect(GetAdornExtent());
+}
+
+void TView::DeleteAdorner(UInt32 identifier, bool invalidate)
+{
+    TAdorner* adorner = FindAdorner(identifier);
+    if (!adorner)
+        return;
+    DeleteAdorner(adorner);
+    if (invalidate)
+        InvalidRect(GetAdornExtent());
+}
+
+IDType TView::GetStandardSignature() const
+{
+    return MakeOSType("view");
 }
 
 void TView::DeleteAdorner(TAdorner* adorner)
@@ -387,6 +419,42 @@ bool TView::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC
 
 void TView::DoMouseCommand(CLongPoint_AC&, TToolboxEvent*, CPoint_AC)
 {
+}
+
+void TView::TrackMouse(TrackPhase, CLongPoint_AC&, CLongPoint_AC&, CLongPoint_AC&, bool)
+{
+}
+
+void TView::TrackFeedback(TrackPhase, const CLongPoint_AC&, const CLongPoint_AC&, const CLongPoint_AC&, bool, bool)
+{
+}
+
+CLongPoint_AC TView::GlobalToLocal(Point global) const
+{
+    CLongPoint_AC pt(global.h, global.v);
+    if (const TWindow* window = GetWindow())
+        pt -= window->GetFrame().TopLeft();
+    WindowToLocal(pt);
+    return pt;
+}
+
+Point TView::LocalToGlobal(const CLongPoint_AC& local) const
+{
+    CLongPoint_AC pt = local;
+    LocalToWindow(pt);
+    if (const TWindow* window = GetWindow())
+        pt += window->GetFrame().TopLeft();
+    Point global;
+    global.h = SInt16(pt.h);
+    global.v = SInt16(pt.v);
+    return global;
+}
+
+CLongPoint_AC TView::GetMouseLocal() const
+{
+    Point global;
+    GetMouse(&global);
+    return GlobalToLocal(global);
 }
 
 // ---- Native widgets -----------------------------------------------------------------

@@ -28,6 +28,7 @@ class TDocument;
 class TToolboxEvent;
 
 class TAdorner;
+using AdornerPriority = short;
 
 // A view's identifier (IDType): four characters, blanks kept
 // (MakeOSType("ok  ")), 0 for none.
@@ -57,6 +58,9 @@ enum class ViewChange {
 // Which click of a quick succession a mouse-down is.
 enum EMouseDownType { kSingleClick = 1, kDoubleClick = 2 };
 
+// The phases of mouse tracking (TTracker, TView::TrackMouse).
+enum TrackPhase { trackPress = 0, trackMove = 1, trackRelease = 2 };
+
 class TView : public TEventHandler {
 public:
     TView();
@@ -78,6 +82,10 @@ public:
     void SetUserArea(SInt32 value) { fUserArea = value; }
     const ViewFont& GetFont() const { return fFont; }
     void SetFont(const ViewFont& font) { fFont = font; }
+    // The kind of view, as a four-character code: 'view' here; grids 'grid',
+    // text grids 'txtg', text lists 'lstg', edit texts 'edit', number texts
+    // 'nmbr' (subclasses keep their base's signature).
+    virtual IDType GetStandardSignature() const;
 
     // ---- Hierarchy ----------------------------------------------------------
     TView* GetSuperView() const { return fSuperView; }
@@ -154,13 +162,24 @@ public:
     // Draws the view and its shown subviews where they meet `area` (local
     // coordinates): each focused and clipped to the area.
     void DrawContents(const CLongRect_AC& area);
-    // Adorners draw with the view (before or after it, TAdorner::DrawsFirst).
+    // Adorners draw with the view (before or after it, TAdorner::DrawsFirst),
+    // in priority order (lower first, equal ones in the order added).
     // With freeOnDeletion the view owns the adorner (a copy of the view gets
     // a clone of it); otherwise the adorner is shared and outlives the view.
     void AddAdorner(TAdorner* adorner, bool freeOnDeletion = true);
+    // The same at `priority`, owned as the adorner's free-on-deletion flag
+    // says; with invalidate the adorn extent is redrawn.
+    void AddAdorner(TAdorner* adorner, AdornerPriority priority, bool invalidate);
     // Takes the adorner out (frees it when the view owned it).
     void DeleteAdorner(TAdorner* adorner);
+    // Takes out the first adorner with `identifier` (freed when owned); with
+    // invalidate the adorn extent is redrawn. Nothing when there is none.
+    void DeleteAdorner(UInt32 identifier, bool invalidate);
     TAdorner* FindAdorner(UInt32 identifier) const;
+    long CountAdorners() const { return long(fAdorners.size()); }
+    // The area the adorners of the view may draw in (local coordinates): the
+    // extent here.
+    virtual CLongRect_AC GetAdornExtent() const { return GetExtent(); }
     // Marks an area (local coordinates) for redrawing.
     void InvalidRect(const CLongRect_AC& area);
     // Marks the whole view for redrawing.
@@ -175,8 +194,26 @@ public:
     // native controls go to their widgets, not here.)
     virtual bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
                                  EMouseDownType type);
-    // What a click in the view does. Nothing here.
+    // What a click in the view does. Nothing here. The event carries the
+    // click count (TToolboxEvent::GetClickCount) and the modifiers.
     virtual void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis);
+    // Mouse tracking (TTracker): called for the press, every move step (also
+    // without movement) and the release, points in local coordinates.
+    // Nothing here.
+    virtual void TrackMouse(TrackPhase phase, CLongPoint_AC& anchorPoint, CLongPoint_AC& previousPoint,
+                            CLongPoint_AC& nextPoint, bool mouseDidMove);
+    virtual void TrackFeedback(TrackPhase phase, const CLongPoint_AC& anchorPoint,
+                               const CLongPoint_AC& previousPoint, const CLongPoint_AC& nextPoint,
+                               bool mouseDidMove, bool turnItOn);
+    // True when a point (local coordinates) lies in the view's extent.
+    virtual bool ContainsMouse(const CLongPoint_AC& point) const { return GetExtent().Contains(point); }
+    // Between global (desktop) coordinates, in which the event manager
+    // reports the mouse, and the view's local ones (through its window's
+    // frame; a view in no window treats global coordinates as its window's).
+    CLongPoint_AC GlobalToLocal(Point global) const;
+    Point LocalToGlobal(const CLongPoint_AC& local) const;
+    // The mouse position now (GetMouse), in local coordinates.
+    CLongPoint_AC GetMouseLocal() const;
 
     // ---- For views shown by native widgets ----------------------------------
     // Called on a view, and on its subviews, when its place, visibility or
@@ -203,6 +240,8 @@ private:
     struct AdornerEntry {
         TAdorner* adorner { nullptr };
         bool owned { false };
+        AdornerPriority priority { 128 };
     };
+    void InsertAdorner(const AdornerEntry& entry);
     std::vector<AdornerEntry> fAdorners;
 };

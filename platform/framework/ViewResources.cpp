@@ -3,6 +3,7 @@
 #include "base/MacErrors.h"
 #include "framework/Adorner.h"
 #include "framework/Controls.h"
+#include "framework/DrawnViews.h"
 #include "framework/Window.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
@@ -226,6 +227,25 @@ bool CViewFields::TakeStringList(const char* key, std::vector<std::string>& out)
         if (!item.isString())
             Fail(std::string("\"") + key + "\" must be a list of texts");
         list.push_back(item.toString().toStdString());
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool CViewFields::TakeLongList(const char* key, std::vector<long>& out)
+{
+    if (!Has(key))
+        return false;
+    fImpl->taken.insert(key);
+    QJsonValue v = fImpl->object.value(QLatin1String(key));
+    if (!v.isArray())
+        Fail(std::string("\"") + key + "\" must be a list of whole numbers");
+    std::vector<long> list;
+    for (const QJsonValue& item : v.toArray()) {
+        const double d = item.toDouble();
+        if (!item.isDouble() || d != double(long(d)) || d < -2147483648.0 || d > 2147483647.0)
+            Fail(std::string("\"") + key + "\" must be a list of whole numbers");
+        list.push_back(long(d));
     }
     out = std::move(list);
     return true;
@@ -502,5 +522,7 @@ void RegisterFrameworkViewClasses()
     RegisterViewClass<TFloatWindow>("TFloatWindow");
     RegisterViewFieldReader<TWindow>(ReadWindow);
     RegisterControlClasses();
+    RegisterDrawnViewClasses();
     RegisterAdornerClass("TAdorner", [] { return new TAdorner; });
+    RegisterAdornerClass("TFrameAdorner", [] () -> TAdorner* { return new TFrameAdorner; });
 }

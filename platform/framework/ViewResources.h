@@ -68,6 +68,7 @@ public:
     bool TakeString(const char* key, std::string& out); // UTF-8
     bool TakeIdentifier(const char* key, IDType& out);  // four characters, blanks kept
     bool TakeStringList(const char* key, std::vector<std::string>& out);
+    bool TakeLongList(const char* key, std::vector<long>& out); // 32-bit integers
     // [left, top, width, height] (width and height not negative).
     bool TakeFrame(const char* key, CLongRect_AC& out);
 

@@ -133,13 +133,8 @@ struct TWindow::Surface : QWidget {
         if (!fOwner || event->button() != Qt::LeftButton)
             return;
         const QPoint local = event->position().toPoint();
-        const QPoint global = event->globalPosition().toPoint();
-        EventRecord record;
-        record.what = mouseDown;
-        record.when = TickCount();
-        record.where = Point { SInt16(global.y()), SInt16(global.x()) };
-        record.modifiers = UInt16(MacModifiersFromQt(int(event->modifiers())) & ~btnState);
-        TToolboxEvent toolboxEvent(record);
+        TToolboxEvent toolboxEvent = MouseDownEventFromQt(*event);
+        toolboxEvent.fClickCount = type == kDoubleClick ? 2 : 1;
         // The click may close the window: the surface then outlives it
         // until this event is over (see ~TWindow).
         ++fDispatching;

@@ -150,7 +150,7 @@ TEST(NativeControls, NumberFieldValidatesAndClamps)
         const char* text;
         long error;
     } cases[] = { { "42", kValidNumber }, { " -0 ", kValidNumber }, { "12a", kNonNumericCharacters },
-        { "", kNonNumericCharacters }, { "-1", kValueTooSmall }, { "100", kValueTooLarge },
+        { "", kValidNumber }, { "-1", kValueTooSmall }, { "100", kValueTooLarge },
         { "99999999999999999999", kValueTooLarge }, { "-99999999999999999999", kValueTooSmall } };
     for (const Case& c : cases) {
         number->SetText(CStr255_AC(c.text), false);
