@@ -20,6 +20,7 @@ void RegisterCDWritePreferenceGroups(); // CD writing
 void RegisterCanvasPreferenceGroups();  // canvas tables, current printer and canvas, use-printer flags
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
+void RegisterOutputPreferenceGroups(); // output files
 void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
 // Shared Stuff/School Photography/
 void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
@@ -43,6 +44,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterCanvasPreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
+    RegisterOutputPreferenceGroups,
     RegisterCapturePreferenceGroups,
     RegisterChromaKeyPreferenceGroups,
     RegisterImagePropertiesPreferenceGroups,
