@@ -82,12 +82,14 @@ constexpr std::array<UInt8, kTIFFHeaderSize> kTIFFTemplate = [] {
     put32(0);              // no next directory
     for (UInt32 v : { 8, 8, 8, 0, 0, 0, 255, 255, 255 })
         put16(v);
+    put16(0); // two bytes free before the rationals
     put32(0); // XResolution (226)
     put32(1);
     put32(0); // YResolution (234)
     put32(1);
-    return h;
+    return at == kTIFFHeaderSize ? h : std::array<UInt8, kTIFFHeaderSize> {};
 }();
+static_assert(kTIFFTemplate[0] == 'M', "the header template fills exactly 242 bytes");
 
 void Put16(UInt8* p, UInt32 v)
 {
@@ -205,6 +207,25 @@ void getUniqueNameFromExisting(FSSpec* fileSpec)
     getUniqueNameWithCopyBeforeExtForLongNames(fileSpec);
 }
 
+// Finds a free name with `search` and claims it by creating the (empty) file
+// without replacing one, searching again when another writer took the name
+// meanwhile. The writer then replaces the claimed file; a failed write
+// deletes it.
+bool ClaimFreeName(FSSpec& fileSpec, void (*search)(FSSpec*))
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        search(&fileSpec);
+        const OSErr err = FSpCreate(&fileSpec, 0, 0, smSystemScript);
+        if (err == noErr)
+            return true;
+        if (err != dupFNErr) {
+            NSLog("no file for a new name (%d)", err);
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 OSErr writeGWorldToImageFile(GWorldPtr world, const FSSpec* fileSpec, short type, short dpi, short)
@@ -260,19 +281,34 @@ bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, b
 {
     if (type < 2 || type > 9)
         return true; // nothing to write
-    // An existing file is replaced only once the new one is whole.
+    // With replace an existing file is replaced only once the new one is
+    // whole; without, the new file takes a free name.
     FSSpec existing {};
-    if (!replace && FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &existing) == noErr)
-        getUniqueNameWithCopyBeforeExtForLongNames(&fileSpec);
+    const bool claimed = !replace && FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &existing) == noErr;
+    if (claimed && !ClaimFreeName(fileSpec, getUniqueNameWithCopyBeforeExtForLongNames))
+        return false;
     const short dpi = CurrentCanvasDpi();
-    switch (type) {
-    case 5:
-        return SaveAsRawFile(fileSpec, world);
-    case 6:
-        return SaveAsTIFFFile(fileSpec, world, dpi);
-    default:
-        return writeGWorldToImageFile(world, &fileSpec, type, dpi, getMyOutputPrefs()->jpegImageQuality) == noErr;
+    bool written = false;
+    try {
+        switch (type) {
+        case 5:
+            written = SaveAsRawFile(fileSpec, world);
+            break;
+        case 6:
+            written = SaveAsTIFFFile(fileSpec, world, dpi);
+            break;
+        default:
+            written = writeGWorldToImageFile(world, &fileSpec, type, dpi, getMyOutputPrefs()->jpegImageQuality) == noErr;
+            break;
+        }
+    } catch (...) {
+        if (claimed)
+            FSpDelete(&fileSpec);
+        throw;
     }
+    if (!written && claimed)
+        FSpDelete(&fileSpec);
+    return written;
 }
 
 bool SaveAsJPEGFile(ConstStr255Param name, GWorldPtr world, FSSpec* fileSpec, bool replace)
@@ -283,10 +319,14 @@ bool SaveAsJPEGFile(ConstStr255Param name, GWorldPtr world, FSSpec* fileSpec, bo
     const OSErr err = FSMakeFSSpec(fileSpec->vRefNum, fileSpec->parID, name, &target);
     if (err != noErr && err != fnfErr)
         return false;
-    if (err == noErr && !replace)
-        getUniqueNameFromExisting(&target);
+    const bool claimed = err == noErr && !replace;
+    if (claimed && !ClaimFreeName(target, [](FSSpec* free) { getUniqueNameFromExisting(free); }))
+        return false;
     *fileSpec = target;
-    return writeGWorldToImageFile(world, fileSpec, 3, 72) == noErr;
+    const bool written = writeGWorldToImageFile(world, fileSpec, 3, 72) == noErr;
+    if (!written && claimed)
+        FSpDelete(fileSpec);
+    return written;
 }
 
 bool CheckIfJPEGFile(FSSpec* fileSpec)

@@ -10,6 +10,8 @@
 FileReplacement::FileReplacement(const FSSpec& target, OSType fileType, OSType creator)
 {
     fStatus = FSSpecToPath(target, fPath);
+    if (fStatus == fnfErr)
+        fStatus = noErr; // a new file in an existing folder
     if (fStatus != noErr)
         return;
     fReplacement = std::make_unique<AtomicFileReplacement>(fPath);

@@ -228,7 +228,9 @@ OSErr ReadPlanes(const UInt8* data, std::size_t size, const Header& header, int 
 
 } // namespace
 
-OSErr DecodePSD(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
+namespace {
+
+OSErr Decode(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
 {
     if (!data)
         return codecBadDataErr;
@@ -284,6 +286,16 @@ OSErr DecodePSD(const UInt8* data, std::size_t size, const DecodeRequest& reques
     out.width = header.width;
     out.height = header.height;
     return noErr;
+}
+
+} // namespace
+
+OSErr DecodePSD(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
+{
+    const OSErr err = Decode(data, size, request, out);
+    if (err != noErr)
+        out.pixels.clear(); // never half an image
+    return err;
 }
 
 OSErr EncodePSD(const EncodeSource& source, const EncodeRequest& request, EncoderOutput& output)

@@ -131,7 +131,9 @@ bool LooksLikeTGA(const UInt8* data, std::size_t size)
     return size - header.pixelData >= 1 + bytesPerPixel;
 }
 
-OSErr DecodeTGA(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
+namespace {
+
+OSErr Decode(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
 {
     Header header;
     OSErr err = ReadHeader(data, size, header);
@@ -201,6 +203,16 @@ OSErr DecodeTGA(const UInt8* data, std::size_t size, const DecodeRequest& reques
     out.width = header.width;
     out.height = header.height;
     return noErr;
+}
+
+} // namespace
+
+OSErr DecodeTGA(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out)
+{
+    const OSErr err = Decode(data, size, request, out);
+    if (err != noErr)
+        out.pixels.clear(); // never half an image
+    return err;
 }
 
 OSErr EncodeTGA(const EncodeSource& source, const EncodeRequest&, EncoderOutput& output)

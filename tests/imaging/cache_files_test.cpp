@@ -6,9 +6,9 @@
 
 #include "imaging/WorldHelpers.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/FailingSync.h"
 #include "support/TestEnvironment.h"
 
-#include "base/AtomicFile.h"
 #include "base/MacException_AC.h"
 #include "files/FinderInfo.h"
 #include "foundation/AppFolders.h"
@@ -40,7 +40,6 @@ protected:
         fVRefNum = folder.vRefNum;
         fDirID = GetFolderDirID(folder);
     }
-    void TearDown() override { SetAtomicFileSyncForTesting(nullptr); }
 
     FSSpec FileSpecOf(const char* name) const
     {
@@ -169,10 +168,11 @@ TEST_F(CacheFilesTest, AFailedWriteRaisesAndKeepsTheOldCache)
     GWorldPtr world = PatternWorld(10, 10);
     ASSERT_TRUE(SaveOffscreen2CacheFileNew(world, FileSpecOf("c"), kCreated, kModified, CPoint_AC(10, 10)));
     const Bytes old = vorltest::ReadFileBytes(Path("c"));
-    SetAtomicFileSyncForTesting([](int fd, bool isFolder) { return isFolder ? ::fsync(fd) : EIO; });
-    EXPECT_THROW(SaveOffscreen2CacheFileNew(world, FileSpecOf("c"), kCreated, kModified + 5, CPoint_AC(10, 10)),
-        CMacException_AC);
-    SetAtomicFileSyncForTesting(nullptr);
+    {
+        vorltest::FailingDataSync failing;
+        EXPECT_THROW(SaveOffscreen2CacheFileNew(world, FileSpecOf("c"), kCreated, kModified + 5, CPoint_AC(10, 10)),
+            CMacException_AC);
+    }
     EXPECT_EQ(vorltest::ReadFileBytes(Path("c")), old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(fFolderPath))

@@ -7,9 +7,9 @@
 
 #include "imaging/ImageFileTestSupport.h"
 #include "imaging/WorldHelpers.h"
+#include "support/FailingSync.h"
 #include "support/RecordingAlertPresenter.h"
 
-#include "base/AtomicFile.h"
 #include "base/MacException_AC.h"
 #include "files/FinderInfo.h"
 #include "foundation/FileIdentity.h"
@@ -45,7 +45,6 @@ protected:
         fVRefNum = folder.vRefNum;
         fDirID = GetFolderDirID(folder);
     }
-    void TearDown() override { SetAtomicFileSyncForTesting(nullptr); }
 
     CFSSpec_AC FileSpecOf(const std::string& name) const
     {
@@ -206,6 +205,11 @@ TEST_F(ImageWritingTest, EverySaveAsTypeReadsBackWithItsSizePixelsTypeAndCreator
         EXPECT_EQ(info.fdType, row.fileType);
         EXPECT_EQ(info.fdCreator, MakeOSType("8BIM"));
 
+        ImageInfo header;
+        const Bytes bytes = vorltest::ReadFileBytes(Path(row.name));
+        ASSERT_EQ(ReadImageInfo(bytes.data(), bytes.size(), header), noErr);
+        EXPECT_EQ(header.hasAlpha, row.keepsAlpha);
+
         short dpi = 0;
         WorldRef back(getGWorldFromFileSpec(fileSpec, dpi));
         ASSERT_TRUE(back);
@@ -218,8 +222,9 @@ TEST_F(ImageWritingTest, EverySaveAsTypeReadsBackWithItsSizePixelsTypeAndCreator
                 const UInt32 a = Pixel(world.get(), x, y), b = Pixel(back.get(), x, y);
                 for (int shift = 0; shift < 24; shift += 8)
                     worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-                const UInt32 alpha = b >> 24;
-                ASSERT_EQ(alpha, row.keepsAlpha ? a >> 24 : 0xFFu) << x << "," << y;
+                if (row.keepsAlpha) {
+                    ASSERT_EQ(b >> 24, a >> 24) << x << "," << y;
+                }
             }
         EXPECT_LE(worst, row.tolerance);
     }
@@ -265,7 +270,7 @@ TEST_F(ImageWritingTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     WorldRef world(SmoothWorld(50, 40));
     const Bytes old = { 'o', 'l', 'd' };
-    SetAtomicFileSyncForTesting([](int fd, bool isFolder) { return isFolder ? ::fsync(fd) : EIO; });
+    vorltest::FailingDataSync failing;
     for (short type : { 2, 3, 4, 5, 6, 7, 8, 9 }) {
         SCOPED_TRACE(type);
         vorltest::WriteFileBytes(Path("target"), old);

@@ -5,12 +5,12 @@
 
 #include "imageio/QuickTimeExport.h"
 
-#include "base/AtomicFile.h"
 #include "base/MacErrors.h"
 #include "files/FinderInfo.h"
 #include "graphics/QDOffscreen.h"
 #include "imageio/ImageCodecs.h"
 #include "support/SmallDisk.h"
+#include "support/FailingSync.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -140,9 +140,11 @@ TEST(GraphicsExport, AFailedWriteKeepsTheOldFileAndLeavesNothing)
     const FSSpec file = FileSpecFor(path);
     World world(64, 48);
 
-    SetAtomicFileSyncForTesting([](int fd, bool isFolder) { return isFolder ? ::fsync(fd) : EIO; });
-    const OSErr err = Export(world.world, file, MakeOSType("JPEG"), 24);
-    SetAtomicFileSyncForTesting(nullptr);
+    OSErr err = noErr;
+    {
+        vorltest::FailingDataSync failing;
+        err = Export(world.world, file, MakeOSType("JPEG"), 24);
+    }
     EXPECT_EQ(err, ioErr);
     EXPECT_EQ(vorltest::ReadFileBytes(path), old);
     EXPECT_EQ(Names(folder), std::vector<std::string> { "photo.jpg" });
