@@ -119,14 +119,6 @@ GWorldPtr ReadPixels(const CacheReader& reader, std::size_t offset, SInt16 width
     return world;
 }
 
-// PENDING-JOIN: the miscellaneous folder of the application's folders.
-FSSpec MiscellaneousFolder()
-{
-    FSSpec folder {};
-    createNewFolder(CStr31_AC("VORL MISCELLANEOUS FOLDER \xC4"), appvRefNum, appDirID, &folder);
-    return folder;
-}
-
 } // namespace
 
 bool SaveOffscreen2CacheFileNew(GWorldPtr world, FSSpec cacheFile, long creationDate, long modificationDate,
@@ -204,7 +196,7 @@ TCacheFileHandler::TCacheFileHandler()
 {
     fCacheFolder.vRefNum = static_cast<SInt16>(kUnsetDirID);
     fCacheFolder.parID = kUnsetDirID;
-    const FSSpec misc = MiscellaneousFolder();
+    const FSSpec& misc = gMiscellaneousFolder; // folder-id form
     createNewFolder(CStr31_AC("Cache Files Folder \xC4"), misc.vRefNum, misc.parID, &fCacheFolder);
 }
 

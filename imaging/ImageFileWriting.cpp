@@ -7,6 +7,8 @@
 #include "imaging/PictureWriting.h"
 #include "imaging/PixelBuffers.h"
 #include "imaging/QuickTimeReading.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "sittings/OutputPrefs.h"
 
 #include "base/MacException_AC.h"
@@ -176,13 +178,15 @@ bool ExporterOf(short type, OSType& format, long& depth)
     }
 }
 
-// PENDING-JOIN: the current canvas's resolution and the unique names of the
-// naming functions; stand-ins until those parts are joined.
+// The resolution new files get: the current canvas's (72 while there is none).
 short CurrentCanvasDpi()
 {
-    return 72;
+    const tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    return canvas ? canvas->templateInfo.dpi : 72;
 }
 
+// PENDING-JOIN: the unique names of the naming functions; stand-ins until
+// those are joined.
 void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* fileSpec)
 {
     std::string name(reinterpret_cast<const char*>(fileSpec->name + 1), fileSpec->name[0]);

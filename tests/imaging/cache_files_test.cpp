@@ -14,6 +14,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/FolderCreation.h"
 #include "imaging/Offscreen.h"
 
 #include <gtest/gtest.h>
@@ -200,9 +201,11 @@ TEST_F(CacheFilesTest, TheOlderFormatReadsWithItsDates)
 
 TEST_F(CacheFilesTest, TheHandlerMakesTheFolderAndEmptiesItWhenDeleted)
 {
+    const FSSpec savedMiscellaneousFolder = gMiscellaneousFolder;
     const FSSpec app = NSStringFilePathToFSSpec(QString::fromStdString(vorltest::TestApplicationFolder()));
-    appvRefNum = app.vRefNum;
-    appDirID = GetFolderDirID(app);
+    ASSERT_EQ(createNewFolder(CStr31_AC("VORL MISCELLANEOUS FOLDER \xC4"), app.vRefNum, GetFolderDirID(app),
+                  &gMiscellaneousFolder),
+        0);
     TCacheFileHandler* handler = createCacheFileHandler();
     ASSERT_EQ(gMyCacheFileHandler, handler);
     const FSSpec folder = handler->GetCacheFolder(); // folder-id form
@@ -224,4 +227,5 @@ TEST_F(CacheFilesTest, TheHandlerMakesTheFolderAndEmptiesItWhenDeleted)
     EXPECT_EQ(gMyCacheFileHandler, nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(path.toStdString()));
     EXPECT_TRUE(std::filesystem::is_empty(path.toStdString()));
+    gMiscellaneousFolder = savedMiscellaneousFolder;
 }

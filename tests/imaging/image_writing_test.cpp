@@ -16,6 +16,8 @@
 #include "imageio/ImageCodecs.h"
 #include "imaging/Offscreen.h"
 #include "imaging/QuickTimeReading.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "sittings/OutputPrefs.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,10 @@ protected:
         const FSSpec folder = NSStringFilePathToFSSpec(QString::fromStdString(fFolderPath));
         fVRefNum = folder.vRefNum;
         fDirID = GetFolderDirID(folder);
+        fCanvas.templateInfo.dpi = 300;
+        SetCurrentCanvas(&fCanvas);
     }
+    void TearDown() override { SetCurrentCanvas(nullptr); }
 
     CFSSpec_AC FileSpecOf(const std::string& name) const
     {
@@ -66,6 +71,7 @@ protected:
     std::string fFolderPath;
     SInt16 fVRefNum { 0 };
     SInt32 fDirID { 0 };
+    tNewCanvasSizesVersion14 fCanvas {};
     vorltest::RecordingAlertPresenter fAlerts;
 };
 
@@ -170,6 +176,11 @@ TEST_F(ImageWritingTest, RawIsExactlyTheRGBBytesAndOtherTypesWriteNothing)
     EXPECT_EQ(info.fdType, MakeOSType("RAW "));
     EXPECT_EQ(info.fdCreator, MakeOSType("8BIM"));
 
+    // The own TIFF at the current canvas's resolution.
+    CFSSpec_AC tiff = FileSpecOf("picture.tif");
+    ASSERT_TRUE(NewSaveOffscreenToFile(6, world.get(), tiff, true));
+    EXPECT_EQ(vorltest::ToHex(&vorltest::ReadFileBytes(Path("picture.tif"))[226], 4), "00 00 01 2C");
+
     for (short type : { 10, 1, 0, 11 }) {
         CFSSpec_AC nothing = FileSpecOf("nothing");
         EXPECT_TRUE(NewSaveOffscreenToFile(type, world.get(), nothing, true)) << type;
@@ -187,14 +198,15 @@ TEST_F(ImageWritingTest, EverySaveAsTypeReadsBackWithItsSizePixelsTypeAndCreator
         OSType fileType;
         bool keepsAlpha;
         int tolerance; // largest colour difference allowed
+        short dpi;     // the canvas's 300 where the format keeps a resolution
     };
     const Row rows[] = {
-        { 2, "t.TIF", MakeOSType("TIFF"), false, 0 },
-        { 3, "t.JPG", MakeOSType("JPEG"), false, 12 },
-        { 4, "t.PCT", MakeOSType("PICT"), false, 0 },
-        { 7, "t.TARGA", MakeOSType("TPIC"), false, 0 },
-        { 8, "t.PSD", MakeOSType("8BPS"), true, 0 },
-        { 9, "t.PNG", MakeOSType("PNGf"), true, 0 },
+        { 2, "t.TIF", MakeOSType("TIFF"), false, 0, 300 },
+        { 3, "t.JPG", MakeOSType("JPEG"), false, 12, 300 },
+        { 4, "t.PCT", MakeOSType("PICT"), false, 0, 300 },
+        { 7, "t.TARGA", MakeOSType("TPIC"), false, 0, 72 },
+        { 8, "t.PSD", MakeOSType("8BPS"), true, 0, 300 },
+        { 9, "t.PNG", MakeOSType("PNGf"), true, 0, 300 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -215,7 +227,7 @@ TEST_F(ImageWritingTest, EverySaveAsTypeReadsBackWithItsSizePixelsTypeAndCreator
         ASSERT_TRUE(back);
         ASSERT_EQ(imagefiletest::WorldWidth(back.get()), kWidth);
         ASSERT_EQ(imagefiletest::WorldHeight(back.get()), kHeight);
-        EXPECT_EQ(dpi, 72); // the current canvas's resolution
+        EXPECT_NEAR(dpi, row.dpi, 1); // PNG's pixels per metre give 299.9994
         int worst = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
