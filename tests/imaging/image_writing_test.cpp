@@ -8,6 +8,7 @@
 #include "imaging/ImageFileTestSupport.h"
 #include "imaging/WorldHelpers.h"
 #include "support/FailingSync.h"
+#include "support/FileDialogResponder.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include "base/MacException_AC.h"
@@ -335,4 +336,36 @@ TEST_F(ImageWritingTest, OnlyJPEGDataCountsAsAJPEGFile)
     CFSSpec_AC jpeg = FileSpecOf("real.jpg");
     ASSERT_TRUE(NewSaveOffscreenToFile(3, world.get(), jpeg, true));
     EXPECT_TRUE(CheckIfJPEGFile(&jpeg));
+}
+
+TEST_F(ImageWritingTest, SaveAsOfAnImageFileWritesTheTypeChosenInTheDialog)
+{
+    WorldRef world(SmoothWorld(24, 16));
+    CFSSpec_AC source = FileSpecOf("source.TIF");
+    ASSERT_TRUE(SaveAsTIFFFile(source, world.get(), 72));
+    setCurrentSaveAsType(1);
+    {
+        vorltest::FileDialogResponder responder;
+        responder.AnswerSave(9, fFolderPath, QStringLiteral("converted.PNG")); // PNG
+        ASSERT_TRUE(saveFileWithQT(source));
+    }
+    EXPECT_EQ(getCurrentSaveAsType(), 9);
+    const Bytes png = vorltest::ReadFileBytes(Path("converted.PNG"));
+    ImageInfo info;
+    ASSERT_EQ(ReadImageInfo(png.data(), png.size(), info), noErr);
+    EXPECT_EQ(info.format, ImageFormat::kPNG);
+    EXPECT_EQ(info.width, 24);
+
+    // Item 1 keeps the original format: the file is copied as it is.
+    {
+        vorltest::FileDialogResponder responder;
+        responder.AnswerSave(1, fFolderPath, QStringLiteral("copy.TIF"));
+        ASSERT_TRUE(saveFileWithQT(source));
+    }
+    EXPECT_EQ(vorltest::ReadFileBytes(Path("copy.TIF")), vorltest::ReadFileBytes(Path("source.TIF")));
+
+    vorltest::FileDialogResponder cancelled;
+    cancelled.AnswerCancel();
+    EXPECT_FALSE(saveFileWithQT(source));
+    setCurrentSaveAsType(1);
 }
