@@ -357,12 +357,15 @@ TEST_F(ImageWritingTest, SaveAsOfAnImageFileWritesTheTypeChosenInTheDialog)
     EXPECT_EQ(info.width, 24);
 
     // Item 1 keeps the original format: the file is copied as it is.
+    std::string copyName;
     {
         vorltest::FileDialogResponder responder;
-        responder.AnswerSave(1, fFolderPath, QStringLiteral("copy.TIF"));
+        responder.AnswerSave(1, fFolderPath, QStringLiteral("copy"));
         ASSERT_TRUE(saveFileWithQT(source));
+        ASSERT_EQ(responder.Records().size(), 1u);
+        copyName = responder.Records()[0].finalName.toStdString();
     }
-    EXPECT_EQ(vorltest::ReadFileBytes(Path("copy.TIF")), vorltest::ReadFileBytes(Path("source.TIF")));
+    EXPECT_EQ(vorltest::ReadFileBytes(Path(copyName)), vorltest::ReadFileBytes(Path("source.TIF")));
 
     vorltest::FileDialogResponder cancelled;
     cancelled.AnswerCancel();

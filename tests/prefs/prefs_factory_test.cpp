@@ -242,7 +242,7 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
     EXPECT_EQ(generated.value(root).keys(),
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "chromaKeyModePref", "CDWritePrefs",
                              "floppyWritePrefs", "previewWindowPref", "sepiaTonePref", "oldTimeColorPref",
-                             "databasePrefs", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
+                             "databasePrefs", "outputFilesPref", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
                              "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
