@@ -21,6 +21,7 @@ void RegisterCanvasPreferenceGroups();  // canvas tables, current printer and ca
 void RegisterPrinterSettingsPreferenceGroups(); // driver settings of the printers
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
+void RegisterOutputPreferenceGroups(); // output files
 void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
 void RegisterSittingPreferenceGroups(); // start sitting, backup folders, sitting folders
 // Shared Stuff/School Photography/
@@ -48,6 +49,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterPrinterSettingsPreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
+    RegisterOutputPreferenceGroups,
     RegisterCapturePreferenceGroups,
     RegisterChromaKeyPreferenceGroups,
     RegisterImagePropertiesPreferenceGroups,

@@ -12,7 +12,7 @@ command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
 convert -version 2>/dev/null | grep -q '^Version: ImageMagick' || peers+=(imagemagick)
 command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
 command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
-command -v djpeg >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
+{ command -v djpeg && command -v cjpeg; } >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
 command -v exiv2 >/dev/null 2>&1 || peers+=(exiv2)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()

@@ -1,5 +1,7 @@
 #include "sittings/TVORLFileHandler.h"
 
+#include "sittings/SittingDirectoryPrefs.h"
+
 #include "Shared Stuff/School Photography/FolderScanning.h"
 #include "app/CurrentInputHandler.h"
 #include "capture/InputPrefs.h"
@@ -621,6 +623,19 @@ void TVORLFileHandler::FinishAddingFromFolder(TVORLFileHandler* target, short be
         showAddSummary(after - before);
 }
 
+namespace {
+
+// The operator's choosers open on the main images folder of the sitting
+// folder preferences.
+void openOnMainImagesFolder(CVorlNavClass& nav)
+{
+    const tSittingDirectoryStruct* folders = getMySittingDirectoryPrefs();
+    FSSpec start { folders->mainVRefNum, folders->mainDirID, { 0 } };
+    nav.SetDefaultFolder(&start);
+}
+
+} // namespace
+
 void TVORLFileHandler::AddFilesFromOtherFolder(bool showSummary)
 {
     TVORLFileHandler* target = currentOr(this);
@@ -629,6 +644,7 @@ void TVORLFileHandler::AddFilesFromOtherFolder(bool showSummary)
     short after = -1;
     if (NavigationServicesAvailable()) {
         CVorlNavClass nav;
+        openOnMainImagesFolder(nav);
         nav.SetPrompt(kChooseFileOrFolderPrompt);
         const CStr255_AC title = CStr255_AC::FromUtf8("Choose a folder or file(s)…");
         nav.SetTitle(title);
@@ -648,6 +664,7 @@ void TVORLFileHandler::AddFilesFromFolderAndSubFolder(bool showSummary)
     short after = -1;
     if (NavigationServicesAvailable()) {
         CVorlNavClass nav;
+        openOnMainImagesFolder(nav);
         nav.SetPrompt(kChooseFolderAndSubFoldersPrompt);
         if (nav.ChooseFolder()) {
             FSSpec folder {};

@@ -92,6 +92,20 @@ AtomicFileReplacement::~AtomicFileReplacement()
         ::unlink(fTemporary.c_str());
 }
 
+bool AtomicFileReplacement::Write(const void* data, std::size_t size)
+{
+    if (fFd < 0 || fError != 0) {
+        if (fError == 0)
+            fError = EBADF;
+        return false;
+    }
+    if (!WriteAll(fFd, static_cast<const unsigned char*>(data), size)) {
+        fError = errno;
+        return false;
+    }
+    return true;
+}
+
 void AtomicFileReplacement::CloseDescriptor()
 {
     if (fFd >= 0)
@@ -101,7 +115,7 @@ void AtomicFileReplacement::CloseDescriptor()
 
 bool AtomicFileReplacement::Commit(mode_t mode, const RenameFunction& rename)
 {
-    if (fTemporary.empty() || fCommitted)
+    if (fTemporary.empty() || fCommitted || fError != 0)
         return false;
     if (fFd < 0 && (fFd = ::open(fTemporary.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
         fError = errno;
@@ -139,13 +153,8 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     if (errorOut)
         *errorOut = 0;
     AtomicFileReplacement replacement(path);
-    bool done = replacement.ok() && WriteAll(replacement.fd(), static_cast<const unsigned char*>(data), size);
-    int error = replacement.ok() ? (done ? 0 : errno) : replacement.error();
-    if (done && !replacement.Commit(mode)) {
-        done = false;
-        error = replacement.error();
-    }
+    const bool done = replacement.ok() && replacement.Write(data, size) && replacement.Commit(mode);
     if (!done && errorOut)
-        *errorOut = error;
+        *errorOut = replacement.error();
     return done;
 }

@@ -39,6 +39,10 @@ public:
     int error() const { return fError; }
     int fd() const { return fFd; }
     const std::string& temporaryPath() const { return fTemporary; }
+    // The streaming form: appends `size` bytes to the temporary file. False
+    // (the errno in `error()`) when they could not all be written; once a
+    // write failed, later writes and `Commit` fail too.
+    bool Write(const void* data, std::size_t size);
     // Closes `fd()`, for writers that open the temporary file by its path
     // (the file layer counts a file held open for writing as busy).
     void CloseDescriptor();

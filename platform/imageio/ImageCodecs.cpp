@@ -122,6 +122,8 @@ ImageFormat DetectImageFormat(const UInt8* data, std::size_t size)
         return ImageFormat::kJPEG;
     if (StartsWith(data, size, "\x89PNG\r\n\x1A\n", 8))
         return ImageFormat::kPNG;
+    if (StartsWith(data, size, "8BPS\0\x01", 6))
+        return ImageFormat::kPSD;
     if (StartsWith(data, size, "II\x1A\0\0\0HEAPCCDR", 14))
         return ImageFormat::kCameraRaw; // CRW
     if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4))
@@ -131,6 +133,8 @@ ImageFormat DetectImageFormat(const UInt8* data, std::size_t size)
         KillPicture(picture);
         return ImageFormat::kPICT;
     }
+    if (LooksLikeTGA(data, size))
+        return ImageFormat::kTGA;
     return ImageFormat::kUnknown;
 }
 
@@ -170,6 +174,12 @@ OSErr DecodeImage(const UInt8* data, std::size_t size, const DecodeRequest& requ
             break;
         case ImageFormat::kPICT:
             err = DecodePICT(data, size, request, out);
+            break;
+        case ImageFormat::kPSD:
+            err = DecodePSD(data, size, request, out);
+            break;
+        case ImageFormat::kTGA:
+            err = DecodeTGA(data, size, request, out);
             break;
         case ImageFormat::kUnknown:
             err = noCodecErr;

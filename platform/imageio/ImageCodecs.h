@@ -9,7 +9,14 @@
 //   raw    LibRaw: CR2, CRW, NEF, DCR (and DNG) at full or half size, or the
 //          preview the camera stored; TIFF-shaped raws come here, plain TIFFs
 //          go to libtiff;
-//   PICT   the graphics layer's picture reader.
+//   PICT   the graphics layer's picture reader;
+//   PSD    our own: the composite of grey, RGB and CMYK files of 8, 16 and
+//          32 bits per channel, with alpha, resolution and profile;
+//   TARGA  our own: types 2, 3, 10 and 11. TARGA has no mark of its own: a
+//          file is taken for one when its footer says so, or when its header
+//          is consistent and agrees with the file's size; it is tried last.
+//
+// The encoders that write these formats are in ImageEncoding.h.
 //
 // Every decoder checks the sizes a header claims against a fixed pixel
 // budget before it allocates (memFullErr, -108) and turns every library
@@ -30,7 +37,7 @@ enum : OSErr {
     codecBadDataErr = -8969, // the data are damaged or cut off
 };
 
-enum class ImageFormat { kUnknown, kJPEG, kPNG, kTIFF, kCameraRaw, kPICT };
+enum class ImageFormat { kUnknown, kJPEG, kPNG, kTIFF, kCameraRaw, kPICT, kPSD, kTGA };
 
 // The format of the bytes at `data` (kUnknown for anything we do not read).
 ImageFormat DetectImageFormat(const UInt8* data, std::size_t size);
@@ -127,6 +134,10 @@ OSErr DecodeJPEG(const UInt8* data, std::size_t size, const DecodeRequest& reque
 OSErr DecodePNG(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out);
 OSErr DecodeTIFF(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out);
 OSErr DecodeCameraRaw(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out);
+OSErr DecodePSD(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out);
+OSErr DecodeTGA(const UInt8* data, std::size_t size, const DecodeRequest& request, DecodedImage& out);
+// The TARGA test of DetectImageFormat.
+bool LooksLikeTGA(const UInt8* data, std::size_t size);
 
 // The stored thumbnail of a camera raw file (its embedded preview): noErr
 // with the preview decoded, or an error when the file has none.

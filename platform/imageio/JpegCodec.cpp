@@ -1,13 +1,16 @@
 // JPEG through the libjpeg API of libjpeg-turbo: DCT-scaled decodes, grey
 // (expanded to RGB by the library), CMYK and YCCK (Adobe's inverted samples
 // turned back into ink amounts), the ICC profile of the APP2 markers and the
-// JFIF density.
+// JFIF density. Writing: baseline JPEG of a world's colour (4:2:0, libjpeg's
+// quality tables), its resolution in the JFIF density.
 
 #include "imageio/ImageCodecs.h"
+#include "imageio/ImageEncoding.h"
 
 #include "base/MacErrors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -202,5 +205,97 @@ OSErr DecodeJPEG(const UInt8* data, std::size_t size, const DecodeRequest& reque
         jpeg_destroy_decompress(&job->cinfo);
     if (err != noErr)
         out.pixels.clear();
+    return err;
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+namespace {
+
+struct JPEGWriteJob {
+    jpeg_compress_struct cinfo;
+    JPEGErrorManager err;
+    jpeg_destination_mgr destination;
+    EncoderOutput* output { nullptr };
+    std::vector<JOCTET> buffer;
+    bool created { false };
+};
+
+JPEGWriteJob* JobOf(j_compress_ptr cinfo)
+{
+    return static_cast<JPEGWriteJob*>(cinfo->client_data);
+}
+
+void InitDestination(j_compress_ptr cinfo)
+{
+    JPEGWriteJob* job = JobOf(cinfo);
+    job->destination.next_output_byte = job->buffer.data();
+    job->destination.free_in_buffer = job->buffer.size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    JPEGWriteJob* job = JobOf(cinfo);
+    if (!job->output->Write(job->buffer.data(), job->buffer.size()))
+        std::longjmp(job->err.jump, 1);
+    job->destination.next_output_byte = job->buffer.data();
+    job->destination.free_in_buffer = job->buffer.size();
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo)
+{
+    JPEGWriteJob* job = JobOf(cinfo);
+    const std::size_t used = job->buffer.size() - job->destination.free_in_buffer;
+    if (!job->output->Write(job->buffer.data(), used))
+        std::longjmp(job->err.jump, 1);
+}
+
+OSErr Encode(JPEGWriteJob& job, const EncodeSource& source, const EncodeRequest& request)
+{
+    jpeg_compress_struct& cinfo = job.cinfo;
+    cinfo.err = jpeg_std_error(&job.err.pub);
+    job.err.pub.error_exit = OnJPEGError;
+    job.err.pub.output_message = OnJPEGMessage;
+    if (setjmp(job.err.jump))
+        return job.output->Failed() ? job.output->Error() : OSErr(paramErr);
+    jpeg_create_compress(&cinfo);
+    job.created = true;
+    cinfo.client_data = &job;
+    job.destination.init_destination = InitDestination;
+    job.destination.empty_output_buffer = EmptyOutputBuffer;
+    job.destination.term_destination = TermDestination;
+    cinfo.dest = &job.destination;
+    cinfo.image_width = static_cast<JDIMENSION>(source.width);
+    cinfo.image_height = static_cast<JDIMENSION>(source.height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_XRGB; // a world's bytes; alpha is not written
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, std::clamp(request.jpegQuality, 1, 100), TRUE);
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.density_unit = 1; // dots per inch
+    cinfo.X_density = static_cast<UINT16>(std::clamp<long>(std::lround(request.xDpi > 0 ? request.xDpi : 72), 1, 65535));
+    cinfo.Y_density = static_cast<UINT16>(std::clamp<long>(std::lround(request.yDpi > 0 ? request.yDpi : 72), 1, 65535));
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(source.base + std::size_t(cinfo.next_scanline) * source.rowBytes);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return job.output->Flush() ? OSErr(noErr) : job.output->Error();
+}
+
+} // namespace
+
+OSErr EncodeJPEG(const EncodeSource& source, const EncodeRequest& request, EncoderOutput& output)
+{
+    if (source.width > JPEG_MAX_DIMENSION || source.height > JPEG_MAX_DIMENSION)
+        return paramErr;
+    auto job = std::make_unique<JPEGWriteJob>();
+    job->output = &output;
+    job->buffer.resize(std::size_t(1) << 16);
+    const OSErr err = Encode(*job, source, request);
+    if (job->created)
+        jpeg_destroy_compress(&job->cinfo);
     return err;
 }

@@ -1,11 +1,14 @@
 // PNG through libpng: palettes and tRNS become alpha, 16-bit samples are
 // read as 8, grey is expanded to RGB; iCCP gives the profile, pHYs the
-// resolution (pixels per metre).
+// resolution (pixels per metre). Writing: 8-bit RGB, or RGBA with the
+// world's alpha, and pHYs.
 
 #include "imageio/ImageCodecs.h"
+#include "imageio/ImageEncoding.h"
 
 #include "base/MacErrors.h"
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -133,5 +136,60 @@ OSErr DecodePNG(const UInt8* data, std::size_t size, const DecodeRequest& reques
     png_destroy_read_struct(&job->png, job->info ? &job->info : nullptr, nullptr);
     if (err != noErr)
         out.pixels.clear();
+    return err;
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+namespace {
+
+void WriteToOutput(png_structp png, png_bytep data, png_size_t length)
+{
+    if (!static_cast<EncoderOutput*>(png_get_io_ptr(png))->Write(data, length))
+        png_error(png, "write failed");
+}
+
+void FlushOutput(png_structp) { }
+
+struct PNGWriteJob {
+    png_structp png { nullptr };
+    png_infop info { nullptr };
+};
+
+OSErr Encode(PNGWriteJob& job, const EncodeSource& source, const EncodeRequest& request, EncoderOutput& output)
+{
+    png_structp png = job.png;
+    if (setjmp(png_jmpbuf(png)))
+        return output.Failed() ? output.Error() : OSErr(paramErr);
+    png_set_write_fn(png, &output, WriteToOutput, FlushOutput);
+    png_set_IHDR(png, job.info, png_uint_32(source.width), png_uint_32(source.height), 8,
+        request.withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const double xDpi = FixedDpi(request.xDpi) / 65536.0, yDpi = FixedDpi(request.yDpi) / 65536.0;
+    png_set_pHYs(png, job.info, png_uint_32(std::lround(xDpi / 0.0254)), png_uint_32(std::lround(yDpi / 0.0254)),
+        PNG_RESOLUTION_METER);
+    png_write_info(png, job.info);
+    // The rows are a world's A, R, G, B bytes.
+    if (request.withAlpha)
+        png_set_swap_alpha(png);
+    else
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    for (int y = 0; y < source.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(source.base + std::size_t(y) * source.rowBytes));
+    png_write_end(png, nullptr);
+    return output.Flush() ? OSErr(noErr) : output.Error();
+}
+
+} // namespace
+
+OSErr EncodePNG(const EncodeSource& source, const EncodeRequest& request, EncoderOutput& output)
+{
+    PNGWriteJob job;
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPNGError, OnPNGWarning);
+    if (!job.png)
+        return memFullErr;
+    job.info = png_create_info_struct(job.png);
+    const OSErr err = job.info ? Encode(job, source, request, output) : OSErr(memFullErr);
+    png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);
     return err;
 }

@@ -122,6 +122,12 @@ ComponentResult GraphicsImportGetImageDescription(GraphicsImportComponent gi, Im
     case ImageFormat::kPICT:
         d->cType = MakeOSType("PICT");
         break;
+    case ImageFormat::kPSD:
+        d->cType = MakeOSType("8BPS");
+        break;
+    case ImageFormat::kTGA:
+        d->cType = MakeOSType("tga ");
+        break;
     default:
         d->cType = MakeOSType("raw ");
         break;

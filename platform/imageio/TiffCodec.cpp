@@ -1,17 +1,22 @@
 // TIFF through libtiff, from memory: image 0 only, its resolution and ICC
 // profile. 8-bit contiguous CMYK goes through the CMYK conversion; every
 // other layout (grey, palette, RGB, 16 bits, alpha, YCbCr, tiles) through
-// libtiff's RGBA reader.
+// libtiff's RGBA reader. Writing: 8-bit RGB, uncompressed strips, the
+// resolution in inches.
 
 #include "imageio/ImageCodecs.h"
+#include "imageio/ImageEncoding.h"
 
 #include "base/MacErrors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,4 +204,105 @@ OSErr DecodeTIFF(const UInt8* data, std::size_t size, const DecodeRequest& reque
     if (err != noErr)
         out.pixels.clear();
     return err;
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+namespace {
+
+// libtiff writes, seeks back and reads its own directory: it works on the
+// descriptor itself. The first failure is kept in the output.
+tmsize_t FdRead(thandle_t handle, void* buffer, tmsize_t length)
+{
+    auto* output = static_cast<EncoderOutput*>(handle);
+    const ssize_t n = ::read(output->fd(), buffer, static_cast<std::size_t>(length));
+    return n < 0 ? 0 : static_cast<tmsize_t>(n);
+}
+
+tmsize_t FdWrite(thandle_t handle, void* buffer, tmsize_t length)
+{
+    auto* output = static_cast<EncoderOutput*>(handle);
+    const auto* p = static_cast<const UInt8*>(buffer);
+    std::size_t left = static_cast<std::size_t>(length);
+    while (left > 0) {
+        const ssize_t n = ::write(output->fd(), p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            output->SetFailed(errno);
+            return -1;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return length;
+}
+
+toff_t FdSeek(thandle_t handle, toff_t offset, int whence)
+{
+    const off_t at = ::lseek(static_cast<EncoderOutput*>(handle)->fd(), static_cast<off_t>(offset), whence);
+    return at < 0 ? toff_t(-1) : toff_t(at);
+}
+
+toff_t FdSize(thandle_t handle)
+{
+    struct stat st {};
+    return ::fstat(static_cast<EncoderOutput*>(handle)->fd(), &st) == 0 ? toff_t(st.st_size) : 0;
+}
+
+int NoMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+} // namespace
+
+OSErr EncodeTIFF(const EncodeSource& source, const EncodeRequest& request, EncoderOutput& output)
+{
+    if (!output.Flush())
+        return output.Error();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return memFullErr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    std::unique_ptr<TIFF, TIFFCloser> tif(TIFFClientOpenExt("output", "w", &output, FdRead, FdWrite, FdSeek,
+        CloseProc, FdSize, NoMap, UnmapProc, options));
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        return output.Failed() ? output.Error() : OSErr(memFullErr);
+    const uint32_t width = uint32_t(source.width), height = uint32_t(source.height);
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    const uint32_t rowsPerStrip = uint32_t(std::clamp<std::size_t>((std::size_t(1) << 18) / rowBytes, 1, height));
+    TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif.get(), TIFFTAG_XRESOLUTION, float(FixedDpi(request.xDpi) / 65536.0));
+    TIFFSetField(tif.get(), TIFFTAG_YRESOLUTION, float(FixedDpi(request.yDpi) / 65536.0));
+    std::vector<UInt8> strip(rowBytes * rowsPerStrip);
+    for (uint32_t first = 0, strips = 0; first < height; first += rowsPerStrip, ++strips) {
+        const uint32_t rows = std::min(rowsPerStrip, height - first);
+        for (uint32_t r = 0; r < rows; ++r) {
+            const UInt8* src = source.base + std::size_t(first + r) * source.rowBytes;
+            UInt8* dst = strip.data() + std::size_t(r) * rowBytes;
+            for (uint32_t x = 0; x < width; ++x) {
+                dst[x * 3] = src[x * 4 + 1];
+                dst[x * 3 + 1] = src[x * 4 + 2];
+                dst[x * 3 + 2] = src[x * 4 + 3];
+            }
+        }
+        if (TIFFWriteEncodedStrip(tif.get(), strips, strip.data(), tmsize_t(rowBytes * rows)) < 0)
+            return output.Failed() ? output.Error() : OSErr(ioErr);
+    }
+    if (!TIFFFlush(tif.get()) || output.Failed())
+        return output.Failed() ? output.Error() : OSErr(ioErr);
+    tif.reset(); // flushes what libtiff still holds
+    return output.Failed() ? output.Error() : OSErr(noErr);
 }

@@ -242,9 +242,9 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
     EXPECT_EQ(generated.value(root).keys(),
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "chromaKeyModePref",
                              "CDWritePrefs", "floppyWritePrefs", "previewWindowPref", "sepiaTonePref",
-                             "oldTimeColorPref", "databasePrefs", "previewImagesPref", "promptForImagesPref",
-                             "customerOrderPrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
-                             "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
+                             "oldTimeColorPref", "databasePrefs", "outputFilesPref", "previewImagesPref",
+                             "promptForImagesPref", "customerOrderPrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs",
+                             "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace

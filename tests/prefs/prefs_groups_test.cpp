@@ -261,8 +261,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
                                           "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "resizeImagesPrefs",
-                                          "sonyPrinterPrefs", "dnpPrinterPrefs", "colorSyncPrefs", "CDWritePrefs",
-                                          "printCountPrefs", "customerOrderPrefs",
+                                          "outputPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs", "colorSyncPrefs",
+                                          "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
 }

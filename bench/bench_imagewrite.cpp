@@ -1,0 +1,249 @@
+// Writing a 6000 x 4000 world (a photograph-like pattern with grain) through
+// writeGWorldToImageFile, and reading a 2400 x 3000 graphic back from its
+// cache file.
+//
+// Peers in the same run, each on the same pixels:
+//   - type 3 (JPEG, the output preferences' quality 75) against
+//     `cjpeg -quality 75` of the pixels as a PPM;
+//   - type 9 (PNG) against `vips pngsave` and type 2 (TIFF) against
+//     `vips tiffsave` of the same PPM;
+//     each tool's start measured on a 16 x 16 PPM and subtracted;
+//   - the cache read (readOffscreenFromCacheFileNew) against libpng decoding
+//     the same graphic as a PNG in memory.
+
+#include "imaging/CacheFiles.h"
+#include "imaging/ImageFileWriting.h"
+
+#include "BenchPeers.h"
+
+#include "base/MacMemory.h"
+#include "foundation/CocoaContext.h"
+#include "foundation/FileIdentity.h"
+#include "graphics/QDOffscreen.h"
+#include "imaging/Offscreen.h"
+#include "sittings/OutputPrefs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <png.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+constexpr int kCacheWidth = 2400, kCacheHeight = 3000;
+
+// Smooth colour with grain, as a photograph has; alpha opaque.
+GWorldPtr MakeWorld(int width, int height)
+{
+    Rect bounds { 0, 0, SInt16(height), SInt16(width) };
+    GWorldPtr world = myNewGWorld(&bounds);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+    std::minstd_rand noise(7);
+    for (int y = 0; y < height; ++y) {
+        UInt8* row = base + std::size_t(y) * std::size_t(GetPixRowBytes(pm));
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(noise() % 13) - 6;
+            row[x * 4] = 0xFF;
+            row[x * 4 + 1] = UInt8(std::clamp(x * 255 / width + grain, 0, 255));
+            row[x * 4 + 2] = UInt8(std::clamp(y * 255 / height + grain, 0, 255));
+            row[x * 4 + 3] = UInt8(std::clamp((x + y) * 255 / (width + height) - grain, 0, 255));
+        }
+    }
+    return world;
+}
+
+void WritePPM(const std::string& path, GWorldPtr world, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    PixMapHandle pm = GetGWorldPixMap(world);
+    const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+    std::vector<char> row(std::size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const UInt8* src = base + std::size_t(y) * std::size_t(GetPixRowBytes(pm));
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[std::size_t(x) * 3 + c] = char(src[x * 4 + 1 + c]);
+        out.write(row.data(), std::streamsize(row.size()));
+    }
+}
+
+FSSpec FileSpecIn(const std::string& folder, const char* name)
+{
+    const FSSpec item = NSStringFilePathToFSSpec(QString::fromStdString(folder));
+    FSSpec fileSpec {};
+    FSMakeFSSpec(item.vRefNum, GetFolderDirID(item), CStr255_AC(name), &fileSpec);
+    return fileSpec;
+}
+
+struct Files {
+    bench::PeerFolder folder { "bench_imagewrite" };
+    GWorldPtr photo { nullptr };
+    std::string ppm, tinyPpm;
+    FSSpec cache {};
+    std::vector<unsigned char> png; // the cached graphic as a PNG
+
+    Files()
+    {
+        photo = MakeWorld(kWidth, kHeight);
+        ppm = folder.path + "/photo.ppm";
+        tinyPpm = folder.path + "/tiny.ppm";
+        WritePPM(ppm, photo, kWidth, kHeight);
+        GWorldPtr tiny = MakeWorld(16, 16);
+        WritePPM(tinyPpm, tiny, 16, 16);
+        myDisposeGWorld(tiny, false);
+
+        GWorldPtr graphic = MakeWorld(kCacheWidth, kCacheHeight);
+        cache = FileSpecIn(folder.path, "graphic.cache");
+        SaveOffscreen2CacheFileNew(graphic, cache, 1, 2, CPoint_AC(kCacheWidth, kCacheHeight));
+        // The same graphic as an RGBA PNG, written by libpng.
+        PixMapHandle pm = GetGWorldPixMap(graphic);
+        std::vector<UInt8> rgba(std::size_t(kCacheWidth) * kCacheHeight * 4);
+        const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+        for (int y = 0; y < kCacheHeight; ++y)
+            for (int x = 0; x < kCacheWidth; ++x) {
+                const UInt8* p = base + std::size_t(y) * std::size_t(GetPixRowBytes(pm)) + std::size_t(x) * 4;
+                UInt8* q = &rgba[(std::size_t(y) * kCacheWidth + x) * 4];
+                q[0] = p[1], q[1] = p[2], q[2] = p[3], q[3] = p[0];
+            }
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = kCacheWidth;
+        image.height = kCacheHeight;
+        image.format = PNG_FORMAT_RGBA;
+        png_alloc_size_t size = 0;
+        png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+        png.resize(size);
+        png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr);
+        png.resize(size);
+        myDisposeGWorld(graphic, false);
+    }
+};
+
+Files& TheFiles()
+{
+    static Files files;
+    return files;
+}
+
+// ---- Ours ------------------------------------------------------------------------
+
+void WriteType(benchmark::State& state, short type, const char* name)
+{
+    Files& files = TheFiles();
+    getMyOutputPrefs()->jpegImageQuality = 75;
+    const FSSpec out = FileSpecIn(files.folder.path, name);
+    for (auto _ : state) {
+        if (writeGWorldToImageFile(files.photo, &out, type, 72) != noErr) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+}
+
+void BM_WriteJPEG_Ours(benchmark::State& state)
+{
+    WriteType(state, 3, "ours.jpg");
+}
+
+void BM_WritePNG_Ours(benchmark::State& state)
+{
+    WriteType(state, 9, "ours.png");
+}
+
+void BM_WriteTIFF_Ours(benchmark::State& state)
+{
+    WriteType(state, 2, "ours.tif");
+}
+
+void BM_CacheRead_Ours(benchmark::State& state)
+{
+    Files& files = TheFiles();
+    for (auto _ : state) {
+        CPoint_AC stored;
+        GWorldPtr world = readOffscreenFromCacheFileNew(files.cache, 1, 2, stored);
+        if (!world) {
+            state.SkipWithError("the cache could not be read");
+            return;
+        }
+        myDisposeGWorld(world, false);
+    }
+}
+
+// ---- Peers -----------------------------------------------------------------------
+
+void BM_WriteJPEG_Cjpeg(benchmark::State& state)
+{
+    Files& files = TheFiles();
+    const std::string out = files.folder.path + "/peer.jpg";
+    bench::TimePeerAgainstBaseline(state, { "cjpeg", "-quality", "75", "-outfile", out, files.ppm },
+        { "cjpeg", "-quality", "75", "-outfile", out, files.tinyPpm });
+}
+
+void BM_WritePNG_Vips(benchmark::State& state)
+{
+    Files& files = TheFiles();
+    const std::string out = files.folder.path + "/peer.png";
+    bench::TimePeerAgainstBaseline(state, { "vips", "pngsave", files.ppm, out }, { "vips", "pngsave", files.tinyPpm, out });
+}
+
+void BM_WriteTIFF_Vips(benchmark::State& state)
+{
+    Files& files = TheFiles();
+    const std::string out = files.folder.path + "/peer.tif";
+    bench::TimePeerAgainstBaseline(state, { "vips", "tiffsave", files.ppm, out },
+        { "vips", "tiffsave", files.tinyPpm, out });
+}
+
+// libpng's decode of the same graphic, into memory of its own each time.
+void BM_CacheRead_Libpng(benchmark::State& state)
+{
+    Files& files = TheFiles();
+    for (auto _ : state) {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, files.png.data(), files.png.size())) {
+            state.SkipWithError("libpng failed");
+            return;
+        }
+        image.format = PNG_FORMAT_ARGB;
+        std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+            state.SkipWithError("libpng failed");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteJPEG_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJPEG_Cjpeg)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePNG_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePNG_Vips)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTIFF_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTIFF_Vips)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheRead_Ours)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheRead_Libpng)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    KeepLargeBlocksForReuse(); // as the program's entry point does
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
