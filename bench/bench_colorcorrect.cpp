@@ -11,6 +11,7 @@
 #include "imaging/ColorTreatments.h"
 #include "imaging/WorkerPool.h"
 
+#include "base/MacMemory.h"
 #include "graphics/QDOffscreen.h"
 #include "system/PlistValue.h"
 
@@ -235,4 +236,11 @@ BENCHMARK(BM_SixValueLUT_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::k
 BENCHMARK(BM_SixValueLUT_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sepia_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sepia_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    KeepLargeBlocksForReuse(); // as the program's entry point does: new images reuse freed pixel memory
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "imaging/ColorTreatments.h"
 
 #include "foundation/Messages.h"
+#include "imaging/ColourTables.h"
 #include "imaging/Offscreen.h"
 #include "imaging/PixelWords.h"
 #include "imaging/RowBands.h"
@@ -10,6 +11,7 @@
 #include "graphics/QuickDraw.h"
 #include "system/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -21,27 +23,17 @@ namespace {
 
 constexpr short kConversionMessages = 4106;
 
-// The products of the grey formula, in single precision as it sums them.
-struct GreyProducts {
-    float red[256], green[256], blue[256];
-    GreyProducts()
-    {
-        for (int v = 0; v < 256; ++v) {
-            red[v] = 0.3f * float(v);
-            green[v] = 0.59f * float(v);
-            blue[v] = 0.11f * float(v);
-        }
-    }
-};
-const GreyProducts kGrey;
-
-inline unsigned char Grey(unsigned red, unsigned green, unsigned blue)
+// The grey formula in single precision, summed red, blue, green: each
+// product is rounded to a float and so is each sum, and the level is the
+// sum's whole part (at most 255: the three weights add up to just below 1).
+// Computed rather than looked up, so that a row's pixels go through in
+// vector registers.
+inline unsigned GreyLevel(unsigned red, unsigned green, unsigned blue)
 {
-    float sum = kGrey.red[red];
-    sum += kGrey.blue[blue];
-    sum += kGrey.green[green];
-    const int level = int(sum);
-    return static_cast<unsigned char>(level < 0 ? 0 : level > 255 ? 255 : level);
+    float sum = 0.3f * float(int(red));
+    sum += 0.11f * float(int(blue));
+    sum += 0.59f * float(int(green));
+    return unsigned(int(sum));
 }
 
 // A pixel's four bytes (alpha, red, green, blue) as one word, byte k in bits
@@ -66,6 +58,48 @@ inline unsigned Byte1(UInt32 w) { return (w >> 8) & 0xFF; }
 inline unsigned Byte2(UInt32 w) { return (w >> 16) & 0xFF; }
 inline unsigned Byte3(UInt32 w) { return w >> 24; }
 
+inline unsigned GreyLevel(UInt32 pixel)
+{
+    return GreyLevel(Byte1(pixel), Byte2(pixel), Byte3(pixel));
+}
+
+// Pixels made grey in place: every colour byte the pixel's level, alpha kept.
+__attribute__((always_inline)) inline void GreyPixelsLoop(unsigned char* p, long count)
+{
+    for (long x = 0; x < count; ++x, p += 4) {
+        const UInt32 in = LoadBytes(p);
+        StoreBytes(p, (in & kAlphaByte) | UInt32(GreyLevel(in)) * 0x01010100u);
+    }
+}
+
+#if defined(__x86_64__)
+// The same loop compiled for AVX-512 (16 pixels a step), chosen at run time
+// where the processor has it. (Not through target_clones: its resolver runs
+// before the sanitizers' run-time is set up and crashes instrumented builds.)
+__attribute__((target("avx512f,avx512bw"))) void GreyPixelsWide(unsigned char* p, long count)
+{
+    GreyPixelsLoop(p, count);
+}
+
+bool HasWideVectors()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+#endif
+
+void GreyPixels(unsigned char* p, long count)
+{
+#if defined(__x86_64__)
+    static const bool wide = HasWideVectors();
+    if (wide) {
+        GreyPixelsWide(p, count);
+        return;
+    }
+#endif
+    GreyPixelsLoop(p, count);
+}
+
 // The pixels of one or two worlds of the same size, open for a pass: bytes
 // alpha, red, green, blue per pixel. `dst` may be `src`.
 class WorldPass {
@@ -87,13 +121,14 @@ public:
     const unsigned char* srcRow(long y) const { return row(fSrc, y); }
     unsigned char* dstRow(long y) const { return row(fDst ? *fDst : fSrc, y); }
 
-    // Runs fn(srcRow, dstRow) on every row, in bands.
+    // Runs fn(srcRow, dstRow, width) on every row, in bands.
     template <typename Fn>
     void EachRow(Fn fn) const
     {
+        const long columns = width();
         RunInRowBands(height(), [&](long first, long last) {
             for (long y = first; y < last; ++y)
-                fn(srcRow(y), dstRow(y));
+                fn(srcRow(y), dstRow(y), columns);
         });
     }
 
@@ -133,12 +168,21 @@ bool AllZero(const myImageColorAdjustInfo& v)
 // Each colour byte through its table, from src into dst; dst keeps its alpha.
 void MapThroughTables(const WorldPass& pass, const unsigned char (*tables)[256])
 {
-    const long width = pass.width();
-    pass.EachRow([&](const unsigned char* s, unsigned char* d) {
-        for (long x = 0; x < width; ++x, s += 4, d += 4) {
-            const UInt32 in = LoadBytes(s);
-            StoreBytes(d, (LoadBytes(d) & kAlphaByte) | UInt32(tables[0][Byte1(in)]) << 8
-                           | UInt32(tables[1][Byte2(in)]) << 16 | UInt32(tables[2][Byte3(in)]) << 24);
+    const ColourTables colours(tables);
+    pass.EachRow([&](const unsigned char* s, unsigned char* d, long width) { colours.Map(s, d, width); });
+}
+
+// Grey, then the sepia tone of the level, in place: runs of a row made grey
+// and then toned while they are in the cache.
+void ToneInPlace(const WorldPass& pass, const unsigned char (*tables)[256])
+{
+    constexpr long kRun = 1024;
+    const ColourTables colours(tables);
+    pass.EachRow([&](const unsigned char*, unsigned char* p, long width) {
+        for (long x = 0; x < width; x += kRun) {
+            const long count = std::min(kRun, width - x);
+            GreyPixels(p + 4 * x, count);
+            colours.Map(p + 4 * x, p + 4 * x, count);
         }
     });
 }
@@ -164,7 +208,7 @@ short convertToGrayScaleByte(unsigned char red, unsigned char green, unsigned ch
 {
     if (!out)
         return -1;
-    *out = Grey(red, green, blue);
+    *out = static_cast<unsigned char>(GreyLevel(red, green, blue));
     return 0;
 }
 
@@ -177,13 +221,7 @@ short doGrayScaleTheImageInGWorld(GWorldPtr world)
     const WorldPass pass(world, world);
     if (!pass.ok())
         return -1;
-    const long width = pass.width();
-    pass.EachRow([&](const unsigned char*, unsigned char* p) {
-        for (long x = 0; x < width; ++x, p += 4) {
-            const UInt32 in = LoadBytes(p);
-            StoreBytes(p, (in & kAlphaByte) | UInt32(Grey(Byte1(in), Byte2(in), Byte3(in))) * 0x01010100u);
-        }
-    });
+    pass.EachRow([](const unsigned char*, unsigned char* p, long width) { GreyPixels(p, width); });
     return 0;
 }
 
@@ -260,15 +298,7 @@ bool ConvertOffscreenToSepiaNew(GWorldPtr src, myImageColorAdjustInfo tint, GWor
         // Grey and tone in one pass: the same as the two steps below.
         const WorldPass pass(src, src);
         if (pass.ok()) {
-            const long width = pass.width();
-            pass.EachRow([&](const unsigned char*, unsigned char* p) {
-                for (long x = 0; x < width; ++x, p += 4) {
-                    const UInt32 in = LoadBytes(p);
-                    const unsigned char level = Grey(Byte1(in), Byte2(in), Byte3(in));
-                    StoreBytes(p, (in & kAlphaByte) | UInt32(tables[0][level]) << 8 | UInt32(tables[1][level]) << 16
-                                      | UInt32(tables[2][level]) << 24);
-                }
-            });
+            ToneInPlace(pass, tables);
             return true;
         }
     }
@@ -335,8 +365,7 @@ bool ApplyColorSettingsToOffscreen(GWorldPtr src, myImageColorAdjustInfo setting
                             settings.gamma)) {
         // Refused values: dst gets the unchanged colours of src.
         if (src != dst) {
-            const long width = pass.width();
-            pass.EachRow([&](const unsigned char* s, unsigned char* d) {
+            pass.EachRow([&](const unsigned char* s, unsigned char* d, long width) {
                 for (long x = 0; x < width; ++x, s += 4, d += 4)
                     d[1] = s[1], d[2] = s[2], d[3] = s[3];
             });

@@ -2,7 +2,10 @@
 
 #include "PictFormat.h"
 
+#include "base/ByteOrder.h"
+
 #include <algorithm>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // PictByteReader
@@ -211,7 +214,6 @@ PictCanvas::PictCanvas(const Rect& source, int targetWidth, int targetHeight, in
     , fWinTop(windowTop)
     , fWidth(std::max(0, windowWidth))
     , fHeight(std::max(0, windowHeight))
-    , fPixels(static_cast<std::size_t>(fWidth) * static_cast<std::size_t>(fHeight), 0x00FFFFFFu)
     , fClip(PictRegion::FromRect(Rect { -32768, -32768, 32767, 32767 }))
 {
 }
@@ -264,4 +266,79 @@ void PictCanvas::RowSpans(int targetY, int x0, int x1, const PictRegion* mask,
     if (mask)
         restrictTo(*mask);
     spans.swap(area);
+}
+
+void PictCanvas::MakePixelsNow()
+{
+    const std::size_t count = static_cast<std::size_t>(fWidth) * static_cast<std::size_t>(fHeight);
+    if (fTaken.empty()) {
+        fPixels.assign(count, 0x00FFFFFFu);
+    } else {
+        // The image taken for the destination is drawn here after all.
+        fPixels.resize(count);
+        const std::size_t width = std::size_t(fWidth);
+        for (int y = 0; y < fHeight; ++y) {
+            const UInt32* in = fTaken.data() + fTakenOrigin + std::size_t(y) * fTakenStride;
+            UInt32* out = fPixels.data() + std::size_t(y) * width;
+            for (std::size_t x = 0; x < width; ++x)
+                out[x] = 0xFF000000u | (in[x] & 0x00FFFFFFu);
+        }
+        PixelBuffer().swap(fTaken);
+    }
+    fHasPixels = true;
+}
+
+bool PictCanvas::TakeForDestination(PixelBuffer& pixels, int w, int h, const Rect& srcRect, const Rect& dstRect)
+{
+    if (!fDestination || fHasPixels || fWidth <= 0 || fHeight <= 0 || w <= 0 || h <= 0
+        || pixels.size() < std::size_t(w) * std::size_t(h))
+        return false;
+    if (srcRect.left < 0 || srcRect.top < 0 || srcRect.right > w || srcRect.bottom > h)
+        return false;
+    const int x0 = MapX(dstRect.left);
+    const int x1 = MapX(dstRect.right);
+    const int y0 = MapY(dstRect.top);
+    const int y1 = MapY(dstRect.bottom);
+    const int winRight = fWinLeft + fWidth;
+    const int winBottom = fWinTop + fHeight;
+    if (x1 - x0 != srcRect.right - srcRect.left || y1 - y0 != srcRect.bottom - srcRect.top || x1 <= x0 || y1 <= y0
+        || x0 > fWinLeft || x1 < winRight || y0 > fWinTop || y1 < winBottom)
+        return false;
+    // A rectangular clip that leaves the whole window.
+    if (!fClip.IsRect())
+        return false;
+    const Rect& clip = fClip.Box();
+    if (clip.left >= clip.right || MapX(clip.left) > fWinLeft || MapX(clip.right) < winRight
+        || PictureRow(fWinTop) < clip.top || PictureRow(winBottom - 1) >= clip.bottom)
+        return false;
+    fTaken.swap(pixels);
+    fTakenStride = std::size_t(w);
+    fTakenOrigin = std::size_t(srcRect.top + fWinTop - y0) * fTakenStride + std::size_t(srcRect.left + fWinLeft - x0);
+    return true;
+}
+
+bool PictCanvas::WriteToDestination()
+{
+    if (fTaken.empty() || fHasPixels || !fDestination)
+        return false;
+    // Memory bytes alpha, red, green, blue read as words: the alpha byte
+    // kept, the others from the image (shifts rather than a byte swap, so
+    // that the loop is vectorised).
+    const std::size_t width = std::size_t(fWidth);
+    for (int y = 0; y < fHeight; ++y) {
+        const UInt32* in = fTaken.data() + fTakenOrigin + std::size_t(y) * fTakenStride;
+        UInt8* out = fDestination + std::size_t(y) * fDestinationRowBytes;
+        for (std::size_t x = 0; x < width; ++x) {
+            UInt32 word;
+            std::memcpy(&word, out + x * 4, 4);
+            const UInt32 p = in[x];
+            if constexpr (kHostIsLittleEndian)
+                word = (word & 0x000000FFu) | ((p >> 8) & 0x0000FF00u) | ((p << 8) & 0x00FF0000u) | (p << 24);
+            else
+                word = (word & 0xFF000000u) | (p & 0x00FFFFFFu);
+            std::memcpy(out + x * 4, &word, 4);
+        }
+    }
+    PixelBuffer().swap(fTaken);
+    return true;
 }

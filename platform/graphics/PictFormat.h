@@ -5,6 +5,7 @@
 
 #include "base/MacTypes.h"
 #include "graphics/Pictures.h" // status codes
+#include "imageio/ImageCodecs.h" // PixelBuffer
 
 #include <cstddef>
 #include <utility>
@@ -101,7 +102,8 @@ struct PictContents {
 // The pixels a picture is drawn into: the picture's source rectangle scaled
 // onto a target of targetWidth x targetHeight, of which the canvas keeps the
 // window [windowLeft, windowLeft + windowWidth) x [windowTop, windowTop + windowHeight).
-// Pixels start as 0x00FFFFFF; painted pixels get alpha 0xFF.
+// Pixels start as 0x00FFFFFF; painted pixels get alpha 0xFF. The pixels are
+// made when a drawing step first needs them.
 class PictCanvas {
 public:
     PictCanvas(const Rect& source, int targetWidth, int targetHeight, int windowLeft, int windowTop, int windowWidth,
@@ -114,8 +116,39 @@ public:
     int TargetHeight() const { return fTargetHeight; }
     int WindowLeft() const { return fWinLeft; }
     int WindowTop() const { return fWinTop; }
-    std::vector<UInt32>& Pixels() { return fPixels; }
-    UInt32* Row(int targetY) { return fPixels.data() + static_cast<std::size_t>(targetY - fWinTop) * fWidth; }
+    std::vector<UInt32>& Pixels()
+    {
+        MakePixels();
+        return fPixels;
+    }
+    UInt32* Row(int targetY)
+    {
+        MakePixels();
+        return fPixels.data() + static_cast<std::size_t>(targetY - fWinTop) * fWidth;
+    }
+    // False while no drawing step has needed the canvas's own pixels.
+    bool HasPixels() const { return fHasPixels; }
+
+    // The destination's pixels under the window (bytes alpha, red, green,
+    // blue; the window's top-left pixel at `base`, rows rowBytes apart). An
+    // opaque image that covers the whole window pixel for pixel before
+    // anything else is drawn is then kept as it was decoded, and goes
+    // straight into those pixels once the picture has played
+    // (WriteToDestination), instead of through the canvas's own pixels.
+    void SetDestination(UInt8* base, std::size_t rowBytes)
+    {
+        fDestination = base;
+        fDestinationRowBytes = rowBytes;
+    }
+    // Takes the decoded image (w x h host-order words) whose srcRect goes
+    // onto dstRect (picture coordinates) when the canvas has a destination
+    // and no pixels, the placement is pixel for pixel, covers the window
+    // and the clip leaves all of it. False (the image left alone) otherwise.
+    bool TakeForDestination(PixelBuffer& pixels, int w, int h, const Rect& srcRect, const Rect& dstRect);
+    // Writes the image taken for the destination into it: red, green and
+    // blue, the destination's alpha kept. False when there is none (or the
+    // canvas has made its own pixels since).
+    bool WriteToDestination();
 
     // Picture coordinates to target coordinates (rounded down) and back.
     int MapX(int x) const;
@@ -135,7 +168,22 @@ private:
     int fWinTop;
     int fWidth;
     int fHeight;
+    void MakePixels()
+    {
+        if (!fHasPixels)
+            MakePixelsNow();
+    }
+    void MakePixelsNow();
+
     std::vector<UInt32> fPixels;
+    bool fHasPixels { false };
+    UInt8* fDestination { nullptr };
+    std::size_t fDestinationRowBytes { 0 };
+    // The image taken for the destination: the window's top-left pixel at
+    // fTakenOrigin, rows fTakenStride pixels apart.
+    PixelBuffer fTaken;
+    std::size_t fTakenOrigin { 0 };
+    std::size_t fTakenStride { 0 };
     PictRegion fClip;
 };
 

@@ -240,6 +240,11 @@ OSErr PlayQuickTimeImage(PictByteReader& op, PictCanvas* canvas, PictImageRecord
             static_cast<SInt16>((SInt64(srcRect.right) * decodedWidth + fullWidth - 1) / fullWidth) };
     }
     record.bounds = Rect { 0, 0, static_cast<SInt16>(decodedHeight), static_cast<SInt16>(decodedWidth) };
+    // An opaque JPEG drawn pixel for pixel over the whole window can wait
+    // for the destination in the memory it was decoded into.
+    if (record.codec == kJPEGCodec && !hasMask
+        && canvas->TakeForDestination(pixels, decodedWidth, decodedHeight, srcRect, record.dstRect))
+        return noErr;
     PictPlaceImage(*canvas, imagePixels, decodedWidth, decodedHeight, srcRect, record.dstRect,
         hasMask ? &mask : nullptr, record.codec == kPNGCodec);
     return noErr;

@@ -225,6 +225,9 @@ OSErr NewQuickTimeImagePicture(OSType codec, const void* data, std::size_t size,
         ByteSink out(bytes);
         const Rect bounds { 0, 0, height, width };
         BeginPicture(out, bounds, hRes, vRes);
+        // Room for the rest at once (opcode, length, header, description,
+        // data, alignment, end): the image data is not moved as the picture grows.
+        bytes.reserve(bytes.size() + 2 + 4 + kHeaderBytes + kDescriptionBytes + size + 1 + 2);
         out.U16(0x8200); // CompressedQuickTime
         out.U32(static_cast<UInt32>(kHeaderBytes + kDescriptionBytes + size));
         out.U16(0); // version

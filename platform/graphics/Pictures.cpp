@@ -8,6 +8,7 @@
 #include "base/MacErrors.h"
 #include "base/MacMemory.h"
 #include "base/WholeFile.h"
+#include "graphics/QDInternal.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
 
@@ -85,9 +86,22 @@ void DrawPicture(PicHandle myPicture, const Rect* dstRect)
     try {
         PictCanvas canvas(header.source, targetWidth, targetHeight, visible.left - dstRect->left,
             visible.top - dstRect->top, windowWidth, windowHeight);
+        // An opaque image covering what is drawn of the picture may go
+        // straight into the port's pixels when nothing but the port (no
+        // picture being recorded, no clip inside them) takes them.
+        qd::Port* target = qd::Checked(port);
+        const bool direct = target && !qd::RecordingTarget(target)
+            && QRegion(qd::ToQRect(visible)).subtracted(qd::Drawable(*target)).isEmpty();
+        if (direct)
+            canvas.SetDestination(target->PixelAt(visible.left, visible.top), std::size_t(target->pixMap.rowBytes));
         err = PlayPicture(data, size, &canvas, nullptr);
         if (err != noErr) {
             SetPictureError(err);
+            return;
+        }
+        if (direct && !canvas.HasPixels()) {
+            canvas.WriteToDestination();
+            target->MarkChanged(qd::ToQRect(visible));
             return;
         }
         // Painted pixels have alpha 255 and the others 0, so the port keeps

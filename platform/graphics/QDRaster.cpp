@@ -26,6 +26,24 @@ inline void Put(UInt8* px, const Rgb& c)
     px[3] = c.b;
 }
 
+// Red, green and blue of `count` pixels in a row set to one colour, alpha
+// kept: whole words, so that the row goes at memory speed.
+void PutRow(UInt8* px, int count, const Rgb& c)
+{
+    const UInt8 colourBytes[4] = { 0, c.r, c.g, c.b };
+    const UInt8 alphaBytes[4] = { 0xFF, 0, 0, 0 };
+    UInt32 colour;
+    UInt32 alpha;
+    std::memcpy(&colour, colourBytes, 4);
+    std::memcpy(&alpha, alphaBytes, 4);
+    for (int x = 0; x < count; ++x, px += 4) {
+        UInt32 word;
+        std::memcpy(&word, px, 4);
+        word = (word & alpha) | colour;
+        std::memcpy(px, &word, 4);
+    }
+}
+
 inline void Invert(UInt8* px)
 {
     px[1] = UInt8(~px[1]);
@@ -197,9 +215,7 @@ void qd::FillArea(Port& port, const QRegion& area, const Pattern& pat, short mod
             UInt8* px = port.PixelAt(rc.left(), y);
             if (op == 0 && (bits == 0x00 || bits == 0xFF)) {
                 // A solid row (erasing, painting black or white): one colour throughout.
-                const Rgb colour = bits ? fore : back;
-                for (int x = rc.left(); x <= rc.right(); ++x, px += 4)
-                    Put(px, colour);
+                PutRow(px, rc.width(), bits ? fore : back);
                 continue;
             }
             for (int x = rc.left(); x <= rc.right(); ++x, px += 4) {

@@ -21,6 +21,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace coreimage {
 
 namespace {
@@ -91,6 +95,11 @@ void ReadSourceRows(const Node& s, long y0, long y1, float* out)
         } else if (s.offA < 0) {
             for (long x = 0; x < width; ++x, o += 4, row += 4)
                 o[0] = kUnit.v[row[s.offR]], o[1] = kUnit.v[row[s.offG]], o[2] = kUnit.v[row[s.offB]], o[3] = 1.0f;
+        } else if (!s.premultiplied && s.offR == 0 && s.offG == 1 && s.offB == 2 && s.offA == 3) {
+            // R, G, B, A in order: the bytes convert one for one, in vector
+            // registers (the same quotients as the table's).
+            for (long i = 0; i < width * 4; ++i)
+                o[i] = float(int(row[i])) / 255.0f;
         } else if (!s.premultiplied) {
             for (long x = 0; x < width; ++x, o += 4, row += 4)
                 o[0] = kUnit.v[row[s.offR]], o[1] = kUnit.v[row[s.offG]], o[2] = kUnit.v[row[s.offB]],
@@ -124,7 +133,8 @@ inline float SignedPow(float x, float power)
 
 inline float Clamp01(float v)
 {
-    return std::max(0.0f, std::min(v, 1.0f)); // NaN gives 0
+    const float below = 1.0f < v ? 1.0f : v;
+    return 0.0f < below ? below : 0.0f; // NaN gives 0
 }
 
 void ApplyCube(const PointOp& op, float* p)
@@ -154,46 +164,78 @@ void ApplyCube(const PointOp& op, float* p)
     p[0] = out[0], p[1] = out[1], p[2] = out[2], p[3] *= out[3];
 }
 
-void ApplyOps(const std::vector<const PointOp*>& ops, float* pixels, size_t count)
+// One operation on `count` pixels. Each kind has a loop of its own, so
+// that the simple ones run in vector registers; every pixel goes through
+// the same arithmetic in the same order as one at a time.
+void ApplyOp(const PointOp& op, float* pixels, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        float* p = pixels + i * 4;
-        for (const PointOp* op : ops) {
-            const auto& m = op->m;
-            switch (op->kind) {
-            case PointOp::Kind::ColorControls: {
-                const float luma = kLumaR * p[0] + kLumaG * p[1] + kLumaB * p[2];
-                for (int c = 0; c < 3; ++c) {
-                    float v = luma + m[0] * (p[c] - luma);
-                    v = v + m[1];
-                    p[c] = (v - 0.5f) * m[2] + 0.5f;
-                }
-                break;
-            }
-            case PointOp::Kind::Matrix: {
-                const float r = p[0], g = p[1], b = p[2], a = p[3];
-                for (int c = 0; c < 4; ++c)
-                    p[c] = m[size_t(c) * 4] * r + m[size_t(c) * 4 + 1] * g + m[size_t(c) * 4 + 2] * b
-                        + m[size_t(c) * 4 + 3] * a + m[16 + size_t(c)];
-                break;
-            }
-            case PointOp::Kind::Gamma:
-                p[0] = SignedPow(p[0], m[0]), p[1] = SignedPow(p[1], m[0]), p[2] = SignedPow(p[2], m[0]);
-                break;
-            case PointOp::Kind::Exposure:
-                p[0] *= m[0], p[1] *= m[0], p[2] *= m[0];
-                break;
-            case PointOp::Kind::Hue: {
-                const float r = p[0], g = p[1], b = p[2];
-                for (int c = 0; c < 3; ++c)
-                    p[c] = m[size_t(c) * 3] * r + m[size_t(c) * 3 + 1] * g + m[size_t(c) * 3 + 2] * b;
-                break;
-            }
-            case PointOp::Kind::Cube:
-                ApplyCube(*op, p);
-                break;
+    const auto& m = op.m;
+    switch (op.kind) {
+    case PointOp::Kind::ColorControls:
+        for (size_t i = 0; i < count; ++i) {
+            float* p = pixels + i * 4;
+            const float luma = kLumaR * p[0] + kLumaG * p[1] + kLumaB * p[2];
+            for (int c = 0; c < 3; ++c) {
+                float v = luma + m[0] * (p[c] - luma);
+                v = v + m[1];
+                p[c] = (v - 0.5f) * m[2] + 0.5f;
             }
         }
+        return;
+    case PointOp::Kind::Matrix: {
+        const float m00 = m[0], m01 = m[1], m02 = m[2], m03 = m[3];
+        const float m10 = m[4], m11 = m[5], m12 = m[6], m13 = m[7];
+        const float m20 = m[8], m21 = m[9], m22 = m[10], m23 = m[11];
+        const float m30 = m[12], m31 = m[13], m32 = m[14], m33 = m[15];
+        const float b0 = m[16], b1 = m[17], b2 = m[18], b3 = m[19];
+        for (size_t i = 0; i < count; ++i) {
+            float* p = pixels + i * 4;
+            const float r = p[0], g = p[1], b = p[2], a = p[3];
+            p[0] = m00 * r + m01 * g + m02 * b + m03 * a + b0;
+            p[1] = m10 * r + m11 * g + m12 * b + m13 * a + b1;
+            p[2] = m20 * r + m21 * g + m22 * b + m23 * a + b2;
+            p[3] = m30 * r + m31 * g + m32 * b + m33 * a + b3;
+        }
+        return;
+    }
+    case PointOp::Kind::Gamma:
+        for (size_t i = 0; i < count; ++i) {
+            float* p = pixels + i * 4;
+            p[0] = SignedPow(p[0], m[0]), p[1] = SignedPow(p[1], m[0]), p[2] = SignedPow(p[2], m[0]);
+        }
+        return;
+    case PointOp::Kind::Exposure: {
+        const float factor = m[0];
+        for (size_t i = 0; i < count; ++i) {
+            float* p = pixels + i * 4;
+            p[0] *= factor, p[1] *= factor, p[2] *= factor;
+        }
+        return;
+    }
+    case PointOp::Kind::Hue:
+        for (size_t i = 0; i < count; ++i) {
+            float* p = pixels + i * 4;
+            const float r = p[0], g = p[1], b = p[2];
+            for (int c = 0; c < 3; ++c)
+                p[c] = m[size_t(c) * 3] * r + m[size_t(c) * 3 + 1] * g + m[size_t(c) * 3 + 2] * b;
+        }
+        return;
+    case PointOp::Kind::Cube:
+        for (size_t i = 0; i < count; ++i)
+            ApplyCube(op, pixels + i * 4);
+        return;
+    }
+}
+
+// The operations in order, over runs of pixels short enough to stay in the
+// first-level cache between one operation and the next.
+void ApplyOps(const std::vector<const PointOp*>& ops, float* pixels, size_t count)
+{
+    constexpr size_t kRun = 1024;
+    for (size_t i = 0; i < count; i += kRun) {
+        const size_t n = std::min(kRun, count - i);
+        for (const PointOp* op : ops)
+            ApplyOp(*op, pixels + i * 4, n);
     }
 }
 
@@ -503,8 +545,36 @@ inline unsigned char Byte(float v)
     return static_cast<unsigned char>(Clamp01(v) * 255.0f + 0.5f);
 }
 
+// Byte() of n floats, four at a time in SSE2 registers: the minimum and
+// maximum instructions keep Clamp01's answer for NaN (their second operand),
+// and the truncating conversion is int()'s.
+void StoreBytes(const float* in, long n, unsigned char* out)
+{
+    long i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    auto convert = [&](const float* p) {
+        const __m128 clamped = _mm_max_ps(_mm_min_ps(one, _mm_loadu_ps(p)), zero);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale), half));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_packs_epi32(convert(in + i), convert(in + i + 4));
+        const __m128i high = _mm_packs_epi32(convert(in + i + 8), convert(in + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = Byte(in[i]);
+}
+
 void StoreRow(const float* in, long count, unsigned char* out, const Layout& l, bool blend)
 {
+    if (!blend && !l.premultiplied && l.hasAlpha && l.offR == 0 && l.offG == 1 && l.offB == 2 && l.offA == 3) {
+        // New images of R, G, B, A: the floats convert one for one.
+        StoreBytes(in, count * 4, out);
+        return;
+    }
     if (!blend && !l.premultiplied) {
         // The common case (new images), without a branch per pixel.
         const unsigned char opaque = 255;

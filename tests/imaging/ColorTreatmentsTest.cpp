@@ -3,6 +3,7 @@
 // old-time blend of the colour image over its sepia version.
 
 #include "imaging/ColorTreatments.h"
+#include "imaging/ColourTables.h"
 #include "imaging/SepiaPrefs.h"
 
 #include "imaging/WorldHelpers.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,73 @@ unsigned SepiaOf(unsigned r, unsigned g, unsigned b, int channel, const myImageC
     const double v = (channel == 0 ? tint.red : channel == 1 ? tint.green : tint.blue) / 100.0;
     const double e = v > 0 ? 1 / (v + 1) : 1 - v;
     return unsigned(int(0.5 + std::pow(level / 256.0, e) * 256));
+}
+
+// The treatments' vector loops against plain ones: a world 37 pixels wide
+// (no multiple of the 16 pixels a vector step takes), rows padded, holding
+// every byte value in every channel and in alpha. The colour tables give the
+// same bytes with byte permutes (where the processor has them) as one lookup
+// at a time, from another world and in place; grey gives each pixel
+// convertToGrayScaleByte's level; sepia in place is grey then the tint.
+TEST(ColorTreatments, VectorLoopsGiveThePlainLoopsBytes)
+{
+    constexpr int kWidth = 37, kHeight = 12;
+    std::vector<UInt32> pattern;
+    for (unsigned i = 0; i < kWidth * kHeight; ++i)
+        pattern.push_back(Argb(i & 255, (i * 7) & 255, (i * 13 + 5) & 255, (i * 29 + 11) & 255));
+    auto fresh = [&](World& w) {
+        SetPixels(w.world, kWidth, pattern);
+        FillPadding(w.world, kWidth, kHeight);
+    };
+    struct Treatment {
+        const char* name;
+        std::function<void(GWorldPtr src, GWorldPtr dst)> run;
+    };
+    const Treatment treatments[] = {
+        { "six values, in place",
+          [](GWorldPtr src, GWorldPtr) { ApplyColorSettingsToOffscreen(src, { 3, -2, 4, -6, 5, 8 }, src); } },
+        { "six values, into another world",
+          [](GWorldPtr src, GWorldPtr dst) { ApplyColorSettingsToOffscreen(src, { -7, 9, 0, 2, -3, -20 }, dst); } },
+        { "tint, into another world",
+          [](GWorldPtr src, GWorldPtr dst) { ConvertOffscreenToSepia(src, kFactoryTint, dst); } },
+        { "sepia in place",
+          [](GWorldPtr src, GWorldPtr) { ConvertOffscreenToSepiaNew(src, kFactoryTint, src, kSepiaMode); } },
+    };
+    for (const Treatment& t : treatments) {
+        SCOPED_TRACE(t.name);
+        std::vector<UInt32> results[2];
+        for (int vectorised = 0; vectorised < 2; ++vectorised) {
+            SetColourTablesVectorised(vectorised != 0);
+            World src(kWidth, kHeight), dst(kWidth, kHeight);
+            fresh(src);
+            fresh(dst);
+            t.run(src.world, dst.world);
+            EXPECT_TRUE(PaddingIntact(src.world, kWidth, kHeight));
+            EXPECT_TRUE(PaddingIntact(dst.world, kWidth, kHeight));
+            results[vectorised] = Pixels(src.world, kWidth, kHeight);
+            const std::vector<UInt32> other = Pixels(dst.world, kWidth, kHeight);
+            results[vectorised].insert(results[vectorised].end(), other.begin(), other.end());
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+    SetColourTablesVectorised(true);
+
+    World grey(kWidth, kHeight), twoSteps(kWidth, kHeight), inPlace(kWidth, kHeight);
+    fresh(grey);
+    fresh(twoSteps);
+    fresh(inPlace);
+    EXPECT_EQ(doGrayScaleTheImageInGWorld(grey.world), 0);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const UInt32 in = pattern[size_t(i)];
+        unsigned char level = 0;
+        convertToGrayScaleByte(static_cast<unsigned char>(R(in)), static_cast<unsigned char>(G(in)),
+                               static_cast<unsigned char>(B(in)), &level);
+        ASSERT_EQ(Pixel(grey.world, i % kWidth, i / kWidth), Argb(A(in), level, level, level)) << i;
+    }
+    EXPECT_TRUE(PaddingIntact(grey.world, kWidth, kHeight));
+    EXPECT_TRUE(ConvertOffscreenToSepia(grey.world, kFactoryTint, twoSteps.world));
+    EXPECT_TRUE(ConvertOffscreenToSepiaNew(inPlace.world, kFactoryTint, inPlace.world, kSepiaMode));
+    EXPECT_EQ(Pixels(inPlace.world, kWidth, kHeight), Pixels(twoSteps.world, kWidth, kHeight));
 }
 
 TEST(ColorTreatments, OldTimePhotoShowsTheColourImageThroughBy100LessOpacity)

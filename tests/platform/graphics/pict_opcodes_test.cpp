@@ -4,8 +4,11 @@
 
 #include "graphics/PackBits.h"
 #include "graphics/Pictures.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
 
 #include "pict_builder.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -425,6 +428,100 @@ std::vector<UInt8> QuickTimePicture(const Rect& frame, OSType codec, int w, int 
     if (standIn)
         standIn(b);
     return b.Finish();
+}
+
+// A red square over part of the image that comes before it.
+void RedSquare(PictBuilder& b)
+{
+    b.FgColor(0xFFFF, 0, 0).FillRect(Rect { 4, 6, 9, 13 });
+}
+
+// The port's pixels (host words 0xAARRGGBB) after drawing the picture at
+// dst into a 20 x 30 world of half-transparent blue, clipped to `clip`.
+std::vector<UInt32> DrawnIntoAWorld(const std::vector<UInt8>& picture, const Rect& dst, const Rect& clip, OSErr& err)
+{
+    const Rect bounds { 0, 0, 20, 30 };
+    GWorldPtr world = nullptr;
+    EXPECT_EQ(noErr, NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0));
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
+    for (int v = 0; v < 20; ++v)
+        for (int h = 0; h < 30; ++h) {
+            UInt8* p = base + std::size_t(v) * rowBytes + std::size_t(h) * 4;
+            p[0] = 0x80, p[1] = 0, p[2] = 0, p[3] = 0xFF;
+        }
+    PicHandle pic = HandleOf(picture);
+    {
+        CGrafPtr savedPort = nullptr;
+        GDHandle savedDevice = nullptr;
+        GetGWorld(&savedPort, &savedDevice);
+        SetGWorld(world, nullptr);
+        ClipRect(&clip);
+        DrawPicture(pic, &dst);
+        err = PictureError();
+        SetGWorld(savedPort, savedDevice);
+    }
+    KillPicture(pic);
+    std::vector<UInt32> pixels;
+    for (int v = 0; v < 20; ++v)
+        for (int h = 0; h < 30; ++h) {
+            const UInt8* p = base + std::size_t(v) * rowBytes + std::size_t(h) * 4;
+            pixels.push_back(UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3]);
+        }
+    DisposeGWorld(world);
+    return pixels;
+}
+
+// A JPEG drawn pixel for pixel goes straight into the port's pixels; every
+// other way goes through the picture's canvas. Both show the decoded pixels
+// where the picture lands and leave the rest, and the port's alpha, alone.
+TEST(PictOpcodes, QuickTimeJPEGDrawsItsPixelsIntoThePortHoweverPlaced)
+{
+    const Rect frame { 0, 0, 16, 24 };
+    const imagefixtures::Bytes jpeg = imagefixtures::MakeJPEG(24, 16);
+    const std::vector<UInt8> data(jpeg.begin(), jpeg.end());
+    const std::vector<UInt8> alone = QuickTimePicture(frame, MakeOSType("jpeg"), 24, 16, data, 1 << 16, 1 << 16, 0, 0, 0,
+        24, nullptr);
+    const std::vector<UInt8> covered = QuickTimePicture(frame, MakeOSType("jpeg"), 24, 16, data, 1 << 16, 1 << 16, 0, 0,
+        0, 24, RedSquare);
+    const Rect open { -32000, -32000, 32000, 32000 };
+    struct Case {
+        const char* name;
+        const std::vector<UInt8>* picture;
+        Rect dst;
+        Rect clip;
+    };
+    const Case cases[] = {
+        { "at its size", &alone, { 2, 3, 18, 27 }, open },
+        { "partly outside the port", &alone, { -5, -7, 11, 17 }, open },
+        { "reaching past the bottom right", &alone, { 10, 20, 26, 44 }, open },
+        { "clipped inside the port", &alone, { 2, 3, 18, 27 }, { 4, 5, 12, 20 } },
+        { "with a square drawn over it", &covered, { 2, 3, 18, 27 }, open },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded expected = Decode(*c.picture);
+        ASSERT_EQ(noErr, expected.err);
+        OSErr err = noErr;
+        const std::vector<UInt32> pixels = DrawnIntoAWorld(*c.picture, c.dst, c.clip, err);
+        EXPECT_EQ(noErr, err);
+        for (int v = 0; v < 20; ++v)
+            for (int h = 0; h < 30; ++h) {
+                const bool inside = v >= c.dst.top && v < c.dst.bottom && h >= c.dst.left && h < c.dst.right
+                    && v >= c.clip.top && v < c.clip.bottom && h >= c.clip.left && h < c.clip.right;
+                const UInt32 want = inside ? 0x80000000u | expected.RGB(h - c.dst.left, v - c.dst.top) : 0x800000FFu;
+                ASSERT_EQ(want, pixels[std::size_t(v) * 30 + std::size_t(h)]) << h << "," << v;
+            }
+    }
+    // A picture that breaks off after its image draws nothing.
+    std::vector<UInt8> cut = alone;
+    cut.resize(cut.size() - 2);
+    OSErr err = noErr;
+    const std::vector<UInt32> pixels = DrawnIntoAWorld(cut, Rect { 2, 3, 18, 27 }, open, err);
+    EXPECT_EQ(pictureDataErr, err);
+    for (UInt32 pixel : pixels)
+        ASSERT_EQ(0x800000FFu, pixel);
 }
 
 TEST(PictOpcodes, QuickTimePNGPlacedByItsMatrix)

@@ -127,6 +127,30 @@ TEST(CoreImage, EachPointFilterFollowsItsFormula)
     CGImageRelease(source);
 }
 
+// Every byte value in every channel, on a row whose length is no multiple
+// of the converting loops' steps: rendered with no filter the bytes come
+// back as they were; through the red gain of 1.2 red is scaled (and
+// clamped) and the rest kept.
+TEST(CoreImage, EveryByteValueReadsAndStoresExactly)
+{
+    constexpr size_t kWidth = 259;
+    Pixels rgba;
+    for (size_t i = 0; i < kWidth; ++i)
+        for (size_t c : { 0, 1, 2, 3 })
+            rgba.push_back(static_cast<unsigned char>((i * (2 * c + 1) + 17 * c) & 255));
+    CGImageRef source = MakeImage(rgba, kWidth, 1);
+    const CIImage input = CIImage::imageWithCGImage(source);
+    EXPECT_EQ(Render(input), rgba);
+    const Pixels red = Render(Apply("CIColorMatrix", input, { { "inputRVector", CIVector(1.2, 0, 0, 0) } }));
+    ASSERT_EQ(red.size(), rgba.size());
+    for (size_t i = 0; i < kWidth; ++i) {
+        EXPECT_NEAR(red[i * 4], Quantise(rgba[i * 4] / 255.0 * 1.2), 1) << i;
+        for (size_t c : { 1, 2, 3 })
+            EXPECT_EQ(red[i * 4 + c], rgba[i * 4 + c]) << i << " channel " << c;
+    }
+    CGImageRelease(source);
+}
+
 // Colour cubes are interpolated trilinearly: an identity cube changes
 // nothing, a cube that swaps red and blue swaps them, and data of the wrong
 // size gives no image.
