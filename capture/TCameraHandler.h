@@ -91,7 +91,7 @@ public:
     void SetCameraBrand(short brand) { fCameraBrand = brand; }
     short GetNextImageNumber() const { return fNextImageNumber; }
     bool IsCameraDisconnected() const { return fCameraDisconnected; }
-    // Copies the temp file's specification out; whether that file exists.
+    // Copies the temp file's FSSpec out; whether that file exists.
     bool GetTempFileSpec(FSSpec* fileSpec) const;
     void SetTempFileSpec(const FSSpec& fileSpec) { fTempFileSpec = fileSpec; }
     void ClearSavedFileList();

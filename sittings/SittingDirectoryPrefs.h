@@ -1,7 +1,7 @@
 #pragma once
 // The sitting-folder preference group: the main images folder, in which
 // every sitting folder is made, and the special images folder, each by
-// volume and folder id and by its file specification with the volume's
+// volume and folder id and by its FSSpec with the volume's
 // name (the aliases 4505 and 4509 are the foundation's), and whether a
 // missing folder is created beside the application at start-up. A volume or
 // folder id of -9999 means no folder is set.

@@ -54,7 +54,7 @@ public:
     virtual GWorldPtr GetThumbnailImage() { return nullptr; }
     virtual GWorldPtr GetFullSizeImage() { return nullptr; }
     virtual bool IsValidFile(TFile*) { return false; }
-    // The current file's specification; the sitting folder instead while a
+    // The current file's FSSpec; the sitting folder instead while a
     // sitting runs and printed images are saved after printing.
     virtual void GetCurrentFolderFSSpec(FSSpec& out);
     // Polls the hot folder (PutFilesInList4Check); true.
@@ -88,13 +88,13 @@ public:
     short GetNumberOfNonStaticFiles() const;
 
     // ---- The current file -----------------------------------------------------
-    // Stores the index; within the list also takes that image's file
-    // specification (otherwise the specification stays as it was).
+    // Stores the index; within the list also takes that image's
+    // FSSpec (otherwise the FSSpec stays as it was).
     void SetCurrentFile(short index);
     void SetCurrentFile(const FSSpec& fileSpec); // the index stays
     short GetCurrentFile() const { return fCurrentFileIndex; }
     short GetCurrentFile(FSSpec* fileSpec) const; // 0; -1 for a null pointer
-    // The current image's name (its file specification's when the catalog
+    // The current image's name (its FSSpec's when the catalog
     // has none); empty when the index is outside the list.
     CStr255_AC GetFileName() const;
     CStr255_AC GetCurrentImageName() const;
@@ -120,7 +120,7 @@ public:
     // of its ProcessFunction1.
     bool SetStartSittingHandler(TStartSittingHandler* handler);
     TStartSittingHandler* GetStartSittingHandler() const { return fStartSittingHandler; }
-    void SetStartSittingFSSpec(const FSSpec& folder); // also the current file specification
+    void SetStartSittingFSSpec(const FSSpec& folder); // also the current file's FSSpec
     void SetHotFolderFSSpec(const FSSpec& folder) { fHotFolderSpec = folder; }
     void SetUnprocessedOnly(bool on) { fUnprocessedOnly = on; }
     bool IsUnprocessedOnly() const { return fUnprocessedOnly; }
@@ -133,7 +133,7 @@ public:
     bool AddToList(TFile* file);
     // AddToList when IsValidFile accepts the file, else frees it.
     bool AddFileToList(TFile* file);
-    // The same for a specification; a file that is not accepted is named in
+    // The same for an FSSpec; a file that is not accepted is named in
     // "Unable to open image file: ".
     void AddFileToList(const FSSpec& fileSpec);
     // A file of that name in the current file's folder (after a capture).

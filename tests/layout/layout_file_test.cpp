@@ -357,7 +357,7 @@ TEST_F(LayoutFileTest, OldFileOverlayOfKindThreeBecomesGroupPhoto)
     vorltest::RegisterRecordingLayoutClasses();
     Bytes fovl = Descriptor(524, 0x33);
     for (std::size_t at = 160; at < 230; ++at)
-        fovl[at] = UInt8(at); // the file specification
+        fovl[at] = UInt8(at); // the file's FSSpec
     for (std::size_t at = 230; at < 262; ++at)
         fovl[at] = UInt8(at + 7); // the category
     WriteBE16(fovl.data() + 266, 3);

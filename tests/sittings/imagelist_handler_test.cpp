@@ -37,7 +37,7 @@ TEST(InputHandler, RotationFromDegreesAndCodes)
     }
 }
 
-TEST(InputHandler, CurrentFileOutsideTheListKeepsTheSpecification)
+TEST(InputHandler, CurrentFileOutsideTheListKeepsTheFSSpec)
 {
     const std::string folder = filetest::Scratch("current");
     const FSSpec photo = filetest::ItemSpec(folder, "photo.jpg");
