@@ -213,7 +213,8 @@ public:
             const UInt8* data = in.Take(fLayout.stored);
             if (!data)
                 return false;
-            std::memcpy(fRaw.data(), data, fLayout.stored);
+            if (fLayout.stored != 0) // an empty row has no buffer to copy into
+                std::memcpy(fRaw.data(), data, fLayout.stored);
         }
         Convert();
         return true;
