@@ -21,6 +21,7 @@
 #include "BenchPeers.h"
 #include "support/ImageFixtures.h"
 
+#include "OffscreenBenchMain.h"
 #include "base/MacMemory.h"
 #include "files/FSRef.h"
 #include "foundation/CocoaContext.h"
@@ -30,7 +31,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <csetjmp>
@@ -234,12 +234,5 @@ BENCHMARK(BM_Thumbnail_Vips)->Iterations(5)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksForReuse(); // as the program's entry point does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

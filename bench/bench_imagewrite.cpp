@@ -16,6 +16,7 @@
 
 #include "BenchPeers.h"
 
+#include "OffscreenBenchMain.h"
 #include "base/MacMemory.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
@@ -25,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -238,12 +238,5 @@ BENCHMARK(BM_CacheRead_Libpng)->Iterations(10)->UseRealTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksForReuse(); // as the program's entry point does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

@@ -115,6 +115,19 @@ void showAddSummary(long added)
     window->Close();
 }
 
+// The number of items in a folder (and its date when asked for). A folder
+// that cannot be read stops the polling; `report` also tells the operator.
+OSErr countFolderItems(short vRefNum, long dirID, long& count, unsigned long* modDate, bool report)
+{
+    const OSErr err = getFolderItemCount(vRefNum, dirID, count, modDate);
+    if (err != noErr) {
+        setCheckForNewFiles(false);
+        if (report)
+            checkFileError(err);
+    }
+    return err;
+}
+
 } // namespace
 
 // ---- Construction ---------------------------------------------------------------
@@ -418,10 +431,8 @@ short TVORLFileHandler::PutFilesInList4Check(short vRefNum, long dirID, bool)
 {
     long count = 0;
     unsigned long modDate = 0;
-    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count, &modDate); err != noErr) {
-        setCheckForNewFiles(false);
+    if (const OSErr err = countFolderItems(vRefNum, dirID, count, &modDate, false); err != noErr)
         return err;
-    }
     // Unchanged since the last look, and no file can have arrived since under
     // the same date.
     if (modDate == fFolderModDate && !fFolderModDateOpen)
@@ -450,11 +461,8 @@ short TVORLFileHandler::PutFilesInList(short vRefNum, long dirID, bool onlyIfCou
     if (systemVersionIsGreaterOrEqualThenMojave())
         return PutFilesInListAndSortByName(vRefNum, dirID);
     long count = 0;
-    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count); err != noErr) {
-        setCheckForNewFiles(false);
-        checkFileError(err);
+    if (const OSErr err = countFolderItems(vRefNum, dirID, count, nullptr, true); err != noErr)
         return err;
-    }
     if (onlyIfCountChanged && count == GetNumberOfFiles())
         return 0;
     for (long index = 1; index <= count && GetNumberOfFiles() < count; ++index) {
@@ -470,11 +478,8 @@ short TVORLFileHandler::PutFilesInList(short vRefNum, long dirID, bool onlyIfCou
 short TVORLFileHandler::PutFilesInListAndSortByName(short vRefNum, long dirID)
 {
     long count = 0;
-    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count); err != noErr) {
-        setCheckForNewFiles(false);
-        checkFileError(err);
+    if (const OSErr err = countFolderItems(vRefNum, dirID, count, nullptr, true); err != noErr)
         return err;
-    }
     if (count == 0)
         return 0;
     TSortedByNameFileList files;
@@ -505,11 +510,8 @@ short TVORLFileHandler::AddFilesSortedListUnprocessedOnly(short vRefNum, long di
 short TVORLFileHandler::ReadIntoSortedList(short vRefNum, long dirID, CSortedList_AC* list, bool unprocessedOnly)
 {
     long count = 0;
-    if (const OSErr err = getFolderItemCount(vRefNum, dirID, count); err != noErr) {
-        setCheckForNewFiles(false);
-        checkFileError(err);
+    if (const OSErr err = countFolderItems(vRefNum, dirID, count, nullptr, true); err != noErr)
         return err;
-    }
     if (count == 0)
         count = GetSpecialNumberOfFiles(vRefNum, dirID);
     TMyProgressIndicator* progress = getTMyProgressIndicator();

@@ -1,0 +1,21 @@
+#pragma once
+// The entry point of the benchmarks that draw: offscreen Qt, and large blocks
+// kept for reuse as the program's entry point does, so that new images reuse
+// freed pixel memory.
+
+#include "base/MacMemory.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+inline int RunOffscreenBenchmarks(int argc, char** argv)
+{
+    KeepLargeBlocksForReuse();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
