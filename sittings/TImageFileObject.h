@@ -14,6 +14,7 @@
 
 class QString;
 class TFile;
+class TView;
 struct FSSpec;
 
 class TImageFileObject {
@@ -48,6 +49,17 @@ public:
 
     GWorldPtr GetOffscreen() const { return fThumbnail; }
     void DeleteOffscreen(); // the next drawing makes the thumbnail again
+
+    // Draws the image into a thumbnail cell: the kept thumbnail fitted into
+    // the cell's extent at its top left, read once through the current
+    // input handler (image `index`, unturned for a group photo) and kept at
+    // the fitted size. A file that cannot be read draws nothing and is not
+    // read again. The label 'imag' of the cell's enclosing view turns red
+    // while the image is marked, its check box 'mark' follows the mark.
+    void DrawContents(TView* cell, short index);
+    // 1 when the thumbnail is wider than high, 2 otherwise (also when none
+    // can be made); reads and keeps the thumbnail when there is none yet.
+    short GetOrientation();
 
     void GetFileSize(CPoint_AC& size) const { size = fFileSize; }
     void SetFileSize(CPoint_AC size) { fFileSize = size; }

@@ -111,6 +111,24 @@ public:
     float GetRotation() const { return fRotation; }
     void SetScalingFactor(short factor);
     short GetScalingFactor() const;
+    // Turns an image read for the current file by the rotation: 180 in
+    // place, 90 and 270 into a new world that replaces the image (with
+    // "Not enough memory to rotate image!" and the image unturned when that
+    // world cannot be made). Null stays null; any other rotation leaves the
+    // image as it is.
+    GWorldPtr RotateImage(GWorldPtr image);
+
+    // ---- Thumbnail resource files ------------------------------------------------------
+    // Makes the file's resource fork the current resource file and adds a
+    // 'PICT' 8000 + n at 72 dpi of the preview of image n, for n from 1 to
+    // `count`, fitted into `size`, under progress window 9014 ("Loading
+    // Images"). Indexes beyond the list and images whose thumbnail could not
+    // be made are skipped.
+    void LoadImagesIntoResourceFile(TFile* file, CPoint_AC size, long count);
+    // A new world holding `image` scaled (up or down) to the largest
+    // rectangle of its proportions inside `size`; `image` is disposed on
+    // every path. Null when `image` is null or the world cannot be made.
+    GWorldPtr CreateResourceThumbNail(GWorldPtr image, CPoint_AC size);
 
     // ---- Idle and the sitting --------------------------------------------------------
     void StartIdle();

@@ -1,0 +1,56 @@
+#pragma once
+// The image-file face of every input handler: it reads the current image
+// file as a thumbnail, a preview or the full-size image, turned by the
+// handler's rotation, by handing each request to the first of its readers
+// that takes the file: the image-library reader (TIFF, JPEG, camera raw,
+// Photoshop), the Kodak raw libraries for ".dcr" files, and the generic
+// reader for everything an importer reads. Only files the image-library
+// reader accepts enter a sitting's list. The hot-folder, Kodak, Nikon and
+// Canon handlers derive from it. Main thread only.
+
+#include "sittings/TVORLFileHandler.h"
+
+#include <memory>
+
+class TBaseKodakProCameraHandler;
+class TGenericFileHandler;
+class TNewAllFilesHandler;
+
+class TAllFilesHandler : public TVORLFileHandler {
+public:
+    // With the three Kodak libraries of the station.
+    TAllFilesHandler();
+    // With the given Kodak readers, asked in this order: 3-series SLR,
+    // digital back, 4-series SLR. The handler owns them.
+    TAllFilesHandler(std::unique_ptr<TBaseKodakProCameraHandler> pro3SLR,
+                     std::unique_ptr<TBaseKodakProCameraHandler> proBack,
+                     std::unique_ptr<TBaseKodakProCameraHandler> pro4SLR);
+    ~TAllFilesHandler() override;
+
+    // Each a new world owned by the caller, turned by the rotation, or null.
+    GWorldPtr GetThumbnailImage() override;
+    GWorldPtr GetPreviewImage() override;
+    GWorldPtr GetFullSizeImage() override;
+    // The image-library reader's test only.
+    bool IsValidFile(TFile* file) override;
+    // The Kodak click balance of a ".dcr" file: the answer of the first
+    // library that reads the file; 'canc' ("File is write protected!") when
+    // the file is write-protected; 'unkn' when nothing was done.
+    long DoColorBalance() override;
+
+    TGenericFileHandler* GetGenericHandler() const { return fGenericHandler.get(); }
+    TNewAllFilesHandler* GetNewHandler() const { return fNewHandler.get(); }
+
+private:
+    // The Kodak readers in the order they are asked.
+    TBaseKodakProCameraHandler* KodakHandler(int n) const;
+    // The first non-null image of the Kodak readers at `resolution`.
+    GWorldPtr KodakImage(unsigned short resolution);
+    bool IsKodakFile() const;
+
+    std::unique_ptr<TBaseKodakProCameraHandler> fKodakPro3SLR;
+    std::unique_ptr<TBaseKodakProCameraHandler> fKodakProBack;
+    std::unique_ptr<TBaseKodakProCameraHandler> fKodakPro4SLR;
+    std::unique_ptr<TGenericFileHandler> fGenericHandler;
+    std::unique_ptr<TNewAllFilesHandler> fNewHandler;
+};
