@@ -1,0 +1,137 @@
+#pragma once
+// The hot-folder handler (the "dummy camera"): the input handler of a folder
+// into which a camera's own software or another program drops image files,
+// of a memory card, or of a folder of image files. It remembers every entry
+// of the hot folder it has seen (fDummyFileList) and puts each new, finished
+// image into the sitting's image list: in place, or as a verified copy in the
+// sitting folder (SaveCopyInSittingFolder). The application makes it for its
+// input type, calls IDummyCameraHandler, drives its camera face in the
+// sitting order of TCameraHandler and polls it (Check4NewFiles) from its idle
+// work every 30 ticks during a sitting; it is destroyed through its own type.
+//
+// A picture is never lost: a file still being written (open, a temporary
+// file, or one that cannot be opened) is never taken, and a hot-folder file
+// is deleted from disk only when its verified copy is in the sitting (or when
+// the operator empties the hot folder as a sitting starts). Main thread only.
+
+#include "capture/TCameraHandler.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CList_AC.h"
+#include "base/CStr255_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+
+class TFile;
+
+// The list of hot-folder entries seen: TFile pointers, appended in the order
+// they were seen. Two entries are equal when their names and parent directory
+// ids are (the volume is not compared). The list owns nothing; its owner
+// frees the files.
+class TFileList : public CList_AC {
+public:
+    TFile* GetFile(long index) const { return static_cast<TFile*>(At(index)); }
+    // 1-based position of the first equal entry; -1 when there is none.
+    long GetFilePosition(TFile* file) const;
+    bool CheckIfFileExistsInList(TFile* file) const;
+};
+
+// The status icon of the hot folder.
+inline constexpr short kHotFolderStatusIcon = 1217;
+// The idle interval the handler asks for during a sitting (ticks).
+inline constexpr long kHotFolderIdleTicks = 30;
+
+class TDummyCameraHandler : public TVORLFileHandler, public TCameraHandler {
+public:
+    TDummyCameraHandler();
+    // Frees every remembered entry and the list; the files on disk stay.
+    ~TDummyCameraHandler() override;
+
+    // Called right after construction: clears the sub-folder scanning flag.
+    void IDummyCameraHandler();
+
+    // ---- The image-file face ------------------------------------------------------
+    // The poll: looks at the hot folder's date and takes what arrived.
+    bool Check4NewFiles() override;
+    // Reads the hot folder's date: true (and stored) when it changed. A
+    // missing folder stops the polling and is reported.
+    bool Check4NewFilesOnly() override;
+    // Icon 1217 and "Polling … Hot Folder…" with the card volume and folder.
+    short GetIconAndStatusText(CStr255_AC& text) override;
+    // An image leaving the list: its hot-folder entry is forgotten, so the
+    // next poll offers the file again. The file on disk stays.
+    void RemoveFromOtherLists(TFile* file) override;
+    void ExitToMain() override { }
+    // The sitting's image filter: the camera face's school filter and the
+    // image extensions the sitting reads.
+    bool IsValidFile(TFile* file) override;
+
+    // ---- The camera face -----------------------------------------------------------
+    // Adds the images already in the sitting folder.
+    short ProcessFunction6() override;
+    // Initial load of the hot folder.
+    short ProcessFunction7() override;
+    // Prepares the hot folder at the sitting's start.
+    short ProcessFunction8() override;
+    // End of the sitting: optionally deletes the hot-folder files whose
+    // copies are in the sitting, then forgets every entry.
+    short ProcessFunction11() override;
+    long GetIdleFrequency() override { return kHotFolderIdleTicks; }
+    // Pruning: the oldest entries beyond the last 10 leave the hot folder
+    // (only those whose verified copy is in the sitting are deleted).
+    void DeleteAllandRestartSitting() override;
+
+    // ---- Scans -----------------------------------------------------------------------
+    // Frees and removes every remembered entry.
+    void ClearDummyFileList();
+    // The scan of the hot folder; the number of images added.
+    short AddFilesToList3(bool add, bool showProgress, bool rescanAll);
+    // The bulk scan of the initial load of large folders; 0.
+    short AddFilesToList4(bool add, bool showProgress, bool rescanAll);
+    // Scans every visible sub-folder of `folder` (folder-id form), depth
+    // first; 0, or -99 when the operator cancelled.
+    short AddAllFilesInSubFoldersToList(FSSpec folder);
+
+    // The remembered entries (tests and the thumbnail tools).
+    TFileList* GetDummyFileList() const { return fDummyFileList; }
+    bool IsLoadDone() const { return fLoadDone; }
+
+    // False for the application's own text files and names of 3 characters
+    // or fewer; otherwise the name must end in an image extension the
+    // sitting reads (".TIF", ".JPG", ".CRW", ".CR2", ".NEF", ".PSD").
+    static bool IsValidImageFile(TFile* file);
+
+private:
+    struct ScanState;
+    // The hot-folder location as a folder-id FSSpec (volume, its own id).
+    FSSpec HotFolder() const;
+    // Takes one finished file of the hot folder; see the scan.
+    void TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state);
+    // Deletes from disk the remembered files whose verified copies are in
+    // the sitting, and forgets them; every other entry stays remembered.
+    // `keep`: the newest entries left alone.
+    void DeleteCopiedHotFolderFiles(long keep);
+    void StopPollingForMissingFolder();
+
+    TFileList* fDummyFileList { nullptr };
+    bool fScanningSubFolders { false };
+    short fAddedCount { 0 };
+    short fInvalidCount { 0 };
+    bool fLoadDone { true };
+    bool fAppInfoSent { false };
+    // The hot-folder entries whose copies in the sitting were verified (owned
+    // clones, matched with fDummyFileList by name and folder).
+    TFileList* fCopiedFileList { nullptr };
+};
+
+// A name the Canon software uses for files still being written: it begins
+// with "*RC*", or contains "TMP" or "TEMP" in any case.
+bool isCanonCameraTempFile(const CStr255_AC& name);
+// Every name is accepted.
+bool isValidVendaroFile(const CStr255_AC& name);
+// The catalog modification date of the folder the FSSpec names (volume and
+// directory id); the file-system error (0 on success).
+OSErr GetFolderModificationDate(unsigned long& modDate, FSSpec* folder);
+// The access permission of an open file: 4 shared read and write, 3 read and
+// write, 1 read only. The file-system error.
+OSErr GetPermission(short refNum, short* permission);
