@@ -73,6 +73,8 @@ struct TApplication::Impl {
     std::deque<ScriptCommand> scripts;
     bool runScheduled { false };
     bool keyReachedEnd { false };
+    bool inInitialState { false };
+    bool quitBeforeLoop { false };
     int exitCode { 0 };
 
     void scheduleRun(TApplication* app)
@@ -138,13 +140,30 @@ void TApplication::Start()
 int TApplication::Run()
 {
     Start();
+    if (!fInitialStateDone) {
+        fInitialStateDone = true;
+        fImpl->inInitialState = true;
+        guarded([&] { DoInitialState(); });
+        fImpl->inInitialState = false;
+    }
+    // A Quit during the initial state ends the run before the loop starts.
+    if (fImpl->quitBeforeLoop) {
+        fImpl->quitBeforeLoop = false;
+        return fImpl->exitCode;
+    }
     fImpl->exitCode = QCoreApplication::exec();
     return fImpl->exitCode;
+}
+
+void TApplication::DoInitialState()
+{
 }
 
 void TApplication::Quit(int exitCode)
 {
     fImpl->exitCode = exitCode;
+    if (fImpl->inInitialState)
+        fImpl->quitBeforeLoop = true;
     QCoreApplication::exit(exitCode);
 }
 

@@ -36,10 +36,19 @@ public:
     // Binds the platform seams (SysBeep, key dispatch) and starts the tick
     // timer. Needs a QApplication. Called by Run; tests call it directly.
     void Start();
-    // Runs the event loop until Quit. Returns the exit code.
+    // Runs the event loop until Quit. Returns the exit code. The first Run
+    // calls DoInitialState once, before the loop handles its first event.
     int Run();
     void Quit(int exitCode = 0);
     bool IsStarted() const { return fStarted; }
+
+    // --- Initial state ------------------------------------------------------
+    // The application's start-up, run once by Run before the first event (the
+    // base does nothing: no untitled document is opened). Commands posted here
+    // run in the first turns of the loop, in posting order.
+    virtual void DoInitialState();
+    // Whether DoInitialState has been run.
+    bool HasEnteredInitialState() const { return fInitialStateDone; }
 
     // --- Target chain -------------------------------------------------------
     TEventHandler* GetTarget() const;
@@ -87,6 +96,7 @@ private:
     TEventHandler* fTarget { nullptr };
     TCommand* fLastCommand { nullptr };
     bool fStarted { false };
+    bool fInitialStateDone { false };
     friend class TEventHandler;
 };
 

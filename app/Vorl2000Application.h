@@ -1,0 +1,136 @@
+#pragma once
+// The application object. main() makes exactly one and runs the framework's
+// event loop with it; gApplication points at it and gVorlApplication() gives
+// it with its own type. Start-up runs from DoInitialState, once, before the
+// first event: the day's log, the refusal of a second copy, the splash
+// window with its status lines, the working folders beside the application,
+// the preferences (read, checked, saved), the folders the preferences name
+// (found again through their aliases) and the commands posted for the first
+// turns of the loop (1311 main window, 1312 input handler, 1313).
+//
+// Menu commands reach DoMenuCommand at the end of the target chain; what
+// the application does not know goes to the current input handler's
+// DoHandleMyMenus and then to the framework.
+
+#include "framework/Application.h"
+
+#include "base/CStr255_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "framework/Cursors.h"
+
+class TExternalVideoWindowServer;
+class TFloatWindowHandler;
+class TPreviewImageWindow;
+class TView;
+class TWindow;
+
+class TVorl2000Application : public TApplication {
+public:
+    // Type 'TEXT', creator 'ZARe'; the version text is read here.
+    TVorl2000Application();
+    ~TVorl2000Application() override;
+
+    // ---- Start-up ------------------------------------------------------------
+    // Run once by the framework before the first event: the log, the
+    // framework's own step, IVorl2000Application, InitializeApplication.
+    void DoInitialState() override;
+    // Fills the fonts menu; ends the process when another copy of the
+    // application runs (after telling the operator).
+    void IVorl2000Application();
+    // The start-up sequence proper (also command 1314).
+    void InitializeApplication();
+    // The splash window: opened (closing one already open) with the version
+    // text, one status line at a time, closed.
+    void CreateApplicationSplashScreen();
+    void UpdateSplashScreenMessage(CStr255_AC text);
+    void DestroyApplicationSplashScreen();
+
+    // ---- The current input handler ---------------------------------------------
+    // Makes the handler for the input type of the input preferences, stores
+    // both faces as the current handler and applies the preferences' rotation.
+    void initializeInputHandler();
+    // Destroys the current handler as the class it was made as (`inputType`,
+    // the type it was made for, is kept for the callers' sake) and leaves
+    // both current handlers null. Only clears when none exists.
+    void destroyFileHandler(short inputType);
+
+    // ---- Menus -------------------------------------------------------------------
+    void DoMenuCommand(CommandNumber command) override;
+    void DoSetupMenus() override;
+
+    // ---- Fields (in their historical order) -----------------------------------------
+    TWindow* fMainWindow { nullptr };               // the main control window, from command 1311
+    CStr31_AC fDateString;                          // date text of the sitting being named
+    CStr31_AC fTimeString;                          // time text of the sitting being named
+    CStr63_AC fVersionString;                       // the application's version text
+    TPreviewImageWindow* fPreviewWindow { nullptr }; // the sitting's preview window, or null
+    bool fCheckForNewFiles { false };               // the idle work may poll the input handler
+    TFloatWindowHandler* fFloatWindowHandler { nullptr };
+    TWindow* fSplashWindow { nullptr };             // only while start-up runs
+    bool fSettingsUnlocked { false };               // the settings lock needs no password
+    Point fLastMousePoint { 0, 0 };                 // seen by the slide-show timer
+    UInt32 fLastMouseMoveTicks { 0 };
+    bool fInIdle { false };                         // re-entry guard of DoIdle
+    bool fFlashWritePending { false };              // a flash-card write waits for its card
+    void* fInputPortHandler { nullptr };            // digital-input trigger handler; never made here
+    TExternalVideoWindowServer* fExternalVideoServer { nullptr };
+
+private:
+    // The start-up commands (posted by InitializeApplication).
+    void DoStartUpCommand(CommandNumber command);
+};
+
+// gApplication as the application class; null while none exists (tests that
+// run a plain TApplication).
+TVorl2000Application* gVorlApplication();
+
+// ---- Globals the application owns ----------------------------------------------------
+// The system version in BCD form: 0x1050 whatever the system reports, and its
+// two parts (10 and 5).
+extern long systemVersion;
+extern short majorVersAsShort;
+extern short minorVersAsShort;
+void setIsOSXSystemVersion(bool isOSX);
+bool isOSXSystemVersion();
+
+// A second copy of the folder that holds the application, for files kept
+// beside it.
+extern short gPackAppvRefNum;
+extern long gPackAppDirID;
+
+// The print-queue window (null until made) and the utilities window (null
+// while closed).
+extern TWindow* gPrintQueueWindow;
+extern TWindow* gUtilitiesWindow;
+
+// The barcode application's answers.
+extern bool gAbortOperation;
+extern short gBarcodeAppDone;
+// The last folder id typed in the find-image dialog.
+extern CStr255_AC gFolderString;
+
+// Layout constants: (horizontal, vertical).
+extern const Point kView1Loc;
+extern const Point kTextButtonLoc;
+extern const Point kUnusedTextButtonLoc;
+extern const Point kPackageSelectLoc;
+
+// The application's cursors 500, 501 and 2008.
+extern CursHandle gCursor500Handle;
+extern CursHandle gCursor501Handle;
+extern CursHandle gCursor2008Handle;
+void CreateCursorForThisApp();
+// The handle of cursor 500, 501 or 2008; null for any other id.
+CursHandle myGetCursor(short id);
+// Sets cursor 500, 501 or 2008; nothing for another id.
+void mySetCursor(short id);
+
+// Start-up command numbers.
+enum : CommandNumber {
+    cStartUpMainWindow = 1311,
+    cStartUpInputHandler = 1312,
+    cStartUpNothing = 1313,
+    cStartUpAgain = 1314,
+    cResetFloatWindowLocations = 1182,
+};
