@@ -6,14 +6,21 @@
 #include "EventPumpInternal.h"
 #include "Menus.h"
 
+#include "base/CList_AC.h"
 #include "base/MacException_AC.h"
 #include "base/MacRoman.h"
 #include "base/Ticks.h"
+#include "files/FinderInfo.h"
+#include "files/Files.h"
+#include "files/TFile.h"
+#include "system/AppleEvents.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QWindow>
 #include <QTimer>
 
 #include <cstring>
@@ -103,6 +110,8 @@ TApplication::~TApplication()
 {
     SetKeyDispatcher(nullptr);
     SetSysBeepHandler(nullptr);
+    if (fStarted)
+        SetAppleEventDispatcher(nullptr);
     for (TCommand* command : fImpl->posted)
         delete command;
     delete fLastCommand;
@@ -135,6 +144,23 @@ void TApplication::Start()
         IdleTick();
     });
     fImpl->tickTimer.start(kTickIntervalMs);
+    SetAppleEventDispatcher([this](long command, TAppleEvent* event, TAppleEvent* reply) {
+        ReceiveScriptCommand(command, event, reply);
+    });
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, &fImpl->invoker, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                guarded([&] { RegainControl(true); });
+        });
+        QObject::connect(gui, &QGuiApplication::focusWindowChanged, &fImpl->invoker, [this](QWindow* window) {
+            EventRecord record;
+            record.what = activateEvt;
+            record.when = TickCount();
+            record.modifiers = window ? activeFlag : 0;
+            TToolboxEvent event(record);
+            guarded([&] { HandleActivateEvent(&event); });
+        });
+    }
 }
 
 int TApplication::Run()
@@ -151,6 +177,9 @@ int TApplication::Run()
         fImpl->quitBeforeLoop = false;
         return fImpl->exitCode;
     }
+    // Paths given on the command line open once the loop runs.
+    QMetaObject::invokeMethod(&fImpl->invoker, [this] { OpenFilePaths(QCoreApplication::arguments().mid(1)); },
+                              Qt::QueuedConnection);
     fImpl->exitCode = QCoreApplication::exec();
     return fImpl->exitCode;
 }
@@ -161,6 +190,10 @@ void TApplication::DoInitialState()
 
 void TApplication::Quit(int exitCode)
 {
+    if (!fClosed) {
+        fClosed = true;
+        guarded([&] { Close(); });
+    }
     fImpl->exitCode = exitCode;
     if (fImpl->inInitialState)
         fImpl->quitBeforeLoop = true;
@@ -289,6 +322,8 @@ void TApplication::ReceiveScriptCommand(long command, TAppleEvent* event, TApple
         return;
     }
     guarded([&] { DoScriptCommand(command, event, reply); });
+    if (event)
+        event->Complete(); // sends the reply of an event from the bus
 }
 
 void TApplication::DispatchQueuedScriptCommands()
@@ -297,6 +332,8 @@ void TApplication::DispatchQueuedScriptCommands()
         const ScriptCommand script = fImpl->scripts.front();
         fImpl->scripts.pop_front();
         guarded([&] { DoScriptCommand(script.command, script.event, script.reply); });
+        if (script.event)
+            script.event->Complete(); // sends the reply of an event from the bus
     }
 }
 
@@ -350,4 +387,68 @@ void TApplication::DoKeyEvent(TToolboxEvent*)
 void TApplication::DoKeyUp(TToolboxEvent*)
 {
     fImpl->keyReachedEnd = true;
+}
+
+void TApplication::Close()
+{
+    StopAppleEventService();
+}
+
+bool TApplication::OpenOld(long, CList_AC*)
+{
+    return false;
+}
+
+void TApplication::OpenFilePaths(const QStringList& paths)
+{
+    CList_AC files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            NSLog("not opened (no such file): %s", qUtf8Printable(path));
+            continue;
+        }
+        FSSpec fsSpec {};
+        if (PathToFSSpec(info.absoluteFilePath().toStdString(), &fsSpec) != noErr) {
+            NSLog("not opened (no file specification): %s", qUtf8Printable(path));
+            continue;
+        }
+        FInfo finderInfo {};
+        FSpGetFInfo(&fsSpec, &finderInfo);
+        auto* file = new TFile(finderInfo.fdType, finderInfo.fdCreator);
+        file->Specify(fsSpec);
+        files.InsertLast(file);
+    }
+    if (files.GetSize() > 0)
+        guarded([&] { OpenOld(cOpen, &files); });
+    for (long i = 1; i <= files.GetSize(); ++i)
+        delete static_cast<TFile*>(files.At(i));
+}
+
+void TApplication::RegainControl(bool)
+{
+}
+
+void TApplication::HandleActivateEvent(TToolboxEvent*)
+{
+}
+
+void TApplication::DoScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply)
+{
+    if (command == cOpen && event) {
+        std::vector<std::string> paths;
+        const OSErr error = event->GetFileListParameter(MakeOSType("----"), paths);
+        if (error != noErr) {
+            if (reply)
+                reply->SetErrorNumber(error);
+            return;
+        }
+        QStringList list;
+        for (const std::string& path : paths)
+            list.append(QString::fromStdString(path));
+        OpenFilePaths(list);
+        return;
+    }
+    if (reply)
+        reply->SetErrorNumber(errAEEventNotHandled);
 }

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+class CList_AC;
+#include <QtContainerFwd>
 class TAppleEvent;
 class TCommand;
 class TDocument;
@@ -84,6 +86,26 @@ public:
     // passed. Skipped while a synchronous loop pumps.
     void IdleTick();
 
+    // --- Hooks of the application -----------------------------------------------------
+    // The closing step: Quit runs it once before the event loop ends (the
+    // base stops the Apple-event service).
+    virtual void Close();
+    // Files to open: the open-documents Apple event and the file paths given
+    // on the command line. `files` holds TFile* (type and creator read from
+    // the files); the caller frees them. The base opens nothing.
+    virtual bool OpenOld(long command, CList_AC* files);
+    // Opens the existing files among `paths` through OpenOld(cOpen, ...);
+    // Run does this with the command line once the loop has started.
+    void OpenFilePaths(const QStringList& paths);
+    // The application came back to the front (the base does nothing).
+    virtual void RegainControl(bool isFront);
+    // A window of the application was activated or deactivated (the base
+    // does nothing).
+    virtual void HandleActivateEvent(TToolboxEvent* event);
+    // The base handles the open-documents command (cOpen): its file list
+    // goes to OpenOld. Other numbers answer errAEEventNotHandled.
+    void DoScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply) override;
+
     // The base handles cQuit (Quit) and cUndo.
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
@@ -97,6 +119,7 @@ private:
     TCommand* fLastCommand { nullptr };
     bool fStarted { false };
     bool fInitialStateDone { false };
+    bool fClosed { false };
     friend class TEventHandler;
 };
 

@@ -443,6 +443,63 @@ QMenuBar* CreateMenuBarFor(QWidget* window)
     return bar;
 }
 
+namespace {
+
+void rebuildBars()
+{
+    MenuState& s = state();
+    std::erase_if(s.bars, [](const QPointer<QMenuBar>& b) { return b.isNull(); });
+    for (const QPointer<QMenuBar>& bar : s.bars) {
+        bar->clear();
+        for (short id : s.menuBar) {
+            if (TMenu* menu = GetMenuHandle(id)) {
+                ensureQMenu(menu);
+                if (menu->qmenu)
+                    bar->addMenu(menu->qmenu.data());
+            }
+        }
+    }
+}
+
+} // namespace
+
+void InsertMenu(MenuRef menu, short beforeID)
+{
+    if (!menu)
+        return;
+    MenuState& s = state();
+    if (std::find(s.menuBar.begin(), s.menuBar.end(), menu->id) != s.menuBar.end())
+        return;
+    auto at = std::find(s.menuBar.begin(), s.menuBar.end(), beforeID);
+    s.menuBar.insert(beforeID == 0 ? s.menuBar.end() : at, menu->id);
+    rebuildBars();
+}
+
+void DeleteMenu(short menuID)
+{
+    MenuState& s = state();
+    auto at = std::find(s.menuBar.begin(), s.menuBar.end(), menuID);
+    if (at == s.menuBar.end())
+        return;
+    s.menuBar.erase(at);
+    rebuildBars();
+}
+
+void InvalMenuBar()
+{
+    rebuildBars();
+}
+
+void DrawMenuBar()
+{
+    rebuildBars();
+}
+
+std::vector<short> GetMenuBarIDs()
+{
+    return state().menuBar;
+}
+
 void HideMenuBar()
 {
     MenuState& s = state();

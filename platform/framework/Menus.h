@@ -14,6 +14,8 @@
 
 #include "base/MacTypes.h"
 
+#include <vector>
+
 class QMenuBar;
 class QWidget;
 class TMenu;
@@ -66,6 +68,18 @@ bool ChooseMenuItem(short menuID, short item);
 // The menu bar ("menuBar" of menus.json) of a window: the front window shows
 // it. All bars share the same menus.
 QMenuBar* CreateMenuBarFor(QWidget* window);
+// Whole menus in the bar (every window's bar follows). InsertMenu puts `menu`
+// in front of the menu `beforeID`, or at the end when `beforeID` is 0 or not
+// in the bar; a menu already in the bar is left where it is. DeleteMenu of a
+// menu that is not in the bar does nothing.
+void InsertMenu(MenuRef menu, short beforeID);
+void DeleteMenu(short menuID);
+// The bars are rebuilt at once; both are kept for callers written for a
+// system that redraws on request.
+void InvalMenuBar();
+void DrawMenuBar();
+// The ids of the menus in the bar, in order.
+std::vector<short> GetMenuBarIDs();
 void HideMenuBar();
 void ShowMenuBar();
 bool IsMenuBarVisible();

@@ -1,0 +1,144 @@
+#include "Companions.h"
+
+#include "Bundle.h"
+#include "Log.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    unsigned generation { ~0u };
+    std::vector<CompanionApp> apps;
+    std::string suffix;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+bool validBusName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
+    return name.size() <= 200 && form.match(name).hasMatch();
+}
+
+bool validName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= 63 && !name.contains('/') && name != "." && name != ".."
+        && !name.contains(QChar(0));
+}
+
+std::vector<CompanionApp> load()
+{
+    const std::string path = GetBundleResourcesPath() + "/companions.json";
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        NSLog("companions.json not found: %s", path.c_str());
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject() || !doc.object().value("companions").isArray()) {
+        NSLog("companions.json is not valid: %s", qUtf8Printable(error.errorString()));
+        return {};
+    }
+    std::vector<CompanionApp> apps;
+    for (const QJsonValue& v : doc.object().value("companions").toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString signature = o.value("signature").toString();
+        const QString name = o.value("name").toString();
+        const QString busName = o.value("busName").toString();
+        const QByteArray sig = signature.toLatin1();
+        if ((!sig.isEmpty() && (sig.size() != 4 || signature.size() != 4)) || !validName(name) || !validBusName(busName)) {
+            NSLog("companions.json: entry \"%s\" is not valid", qUtf8Printable(name));
+            return {};
+        }
+        CompanionApp app;
+        if (!sig.isEmpty())
+            app.signature = (OSType(uint8_t(sig[0])) << 24) | (OSType(uint8_t(sig[1])) << 16) | (OSType(uint8_t(sig[2])) << 8)
+                | OSType(uint8_t(sig[3]));
+        app.name = name.toStdString();
+        app.busName = busName.toStdString();
+        apps.push_back(app);
+    }
+    return apps;
+}
+
+} // namespace
+
+const std::vector<CompanionApp>& GetCompanionApps()
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.generation != BundleCacheGeneration()) {
+        r.apps = load();
+        r.generation = BundleCacheGeneration();
+    }
+    return r.apps;
+}
+
+std::vector<const CompanionApp*> FindCompanionsBySignature(OSType signature)
+{
+    std::vector<const CompanionApp*> found;
+    if (signature == 0)
+        return found;
+    for (const CompanionApp& app : GetCompanionApps()) {
+        if (app.signature == signature)
+            found.push_back(&app);
+    }
+    return found;
+}
+
+const CompanionApp* FindCompanionByName(const std::string& name)
+{
+    std::string bare = name;
+    if (bare.size() > 4 && bare.compare(bare.size() - 4, 4, ".app") == 0)
+        bare.resize(bare.size() - 4);
+    for (const CompanionApp& app : GetCompanionApps()) {
+        if (app.name == bare)
+            return &app;
+    }
+    return nullptr;
+}
+
+std::string CompanionExecutablePath(const CompanionApp& app)
+{
+    return GetApplicationFolderPath() + "/" + app.name + ".app/" + app.name;
+}
+
+std::string CompanionBusName(const CompanionApp& app)
+{
+    return app.busName + MessagingBusNameSuffix();
+}
+
+std::string OwnBusName()
+{
+    std::string id = GetBundleInfoString("CFBundleIdentifier");
+    if (!validBusName(QString::fromStdString(id)))
+        id = "com.vorl.vorlx";
+    return id + MessagingBusNameSuffix();
+}
+
+void SetMessagingBusNameSuffix(const std::string& suffix)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.suffix = suffix;
+}
+
+std::string MessagingBusNameSuffix()
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.suffix;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The registry of companion applications (Resources/companions.json): each
+// has a signature (empty for those that are known by name only), a bundle
+// name and the session-bus name it owns while it runs. Its executable is
+// "<application folder>/<name>.app/<name>".
+//
+// The registry is what inbound messages are checked against: a message that
+// claims to come from a companion is taken only from the connection that
+// currently owns that companion's bus name.
+
+#include "base/MacTypes.h"
+
+#include <string>
+#include <vector>
+
+struct CompanionApp {
+    OSType signature { 0 }; // 0: known by name only
+    std::string name;       // bundle name without ".app"
+    std::string busName;    // as written in the registry (see CompanionBusName)
+};
+
+// The registry, read from the bundle's resources (again after the bundle's
+// caches were reset). An invalid file is logged and gives an empty registry.
+const std::vector<CompanionApp>& GetCompanionApps();
+std::vector<const CompanionApp*> FindCompanionsBySignature(OSType signature);
+// The companion whose bundle name is `name`, with or without ".app".
+const CompanionApp* FindCompanionByName(const std::string& name);
+
+// "<application folder>/<name>.app/<name>".
+std::string CompanionExecutablePath(const CompanionApp& app);
+
+// The bus names actually used: the registry's (or this application's own,
+// from CFBundleIdentifier) followed by the suffix tests set, so that tests
+// running side by side on one session bus do not meet.
+std::string CompanionBusName(const CompanionApp& app);
+std::string OwnBusName();
+void SetMessagingBusNameSuffix(const std::string& suffix);
+std::string MessagingBusNameSuffix();
