@@ -67,9 +67,15 @@ public:
     virtual void InstallCameraMenu() { }
     virtual void UnInstallCameraMenu() { }
     virtual void ConfirmAndEraseImages() { }
+    // The capture confirmation (dialog 1222): true when the operator keeps
+    // the picture. The flag is not used.
+    virtual bool ConfirmSaveImage(bool& unused, FSSpec* picture);
     virtual GWorldPtr GetPreviewImageFromCamera() { return nullptr; }
     virtual GWorldPtr GetPreviewImageFromCameraNew(FSSpec*) { return nullptr; }
     virtual bool IsFireWireCamera() { return false; }
+    // The name of a captured image for an image number: the student's, a
+    // random id, the start-sitting handler's, or base_NNNN plus extension.
+    virtual void GetFileName(long number, CStr255_AC& name);
     virtual void RestoreFileType(FSSpec) { }
     virtual TemplatePascalStr<32> GetExtension() { return {}; }
     virtual TemplatePascalStr<32> GetBaseName() { return {}; }
@@ -105,6 +111,17 @@ public:
     // from the file itself while the sitting has not started).
     bool IsValidFile(TFile* file);
 
+    // The hot-folder confirmation: true when the copy is to be made.
+    bool ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination);
+    // Copies `*file` into the sitting folder under the configured name and
+    // answers true only when a complete, verified copy is there; `*file`
+    // then names the copy. On false nothing of the sitting folder changed
+    // and the source is untouched.
+    bool SaveCopyInSittingFolder(FSSpec* file);
+    // The last false of SaveCopyInSittingFolder came from a source that
+    // changed while it was copied: the file should be offered again.
+    bool LastCopyMayBeRetried() const { return fLastCopyRetry; }
+
 protected:
     short fImageNumber { 0 };
     short fCameraBrand { 0 };
@@ -115,6 +132,10 @@ protected:
     long fStartValue { 1 };
     long fCustomerStartValue { 1 };
     FSSpec fTempFileSpec {};
+    bool fLastCopyRetry { false };
+
+private:
+    bool SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination, const CStr255_AC& sourceName);
 };
 
 // Unique ids for random file names and job ids: the id of Kwelta_MUID

@@ -30,10 +30,21 @@ class TFile;
 // frees the files.
 class TFileList : public CList_AC {
 public:
+    TFileList();
+    ~TFileList() override;
     TFile* GetFile(long index) const { return static_cast<TFile*>(At(index)); }
+    // Appends (a sorted use is not made of this list).
+    void Insert(void* file) override;
+    // These keep the list's index of names; use them, not CList_AC's.
+    void AtDelete(long index);
+    void DeleteAll();
     // 1-based position of the first equal entry; -1 when there is none.
     long GetFilePosition(TFile* file) const;
     bool CheckIfFileExistsInList(TFile* file) const;
+
+private:
+    struct Index;
+    Index* fIndex;
 };
 
 // The status icon of the hot folder.
@@ -103,10 +114,10 @@ public:
 
 private:
     struct ScanState;
-    // The hot-folder location as a folder-id FSSpec (volume, its own id).
-    FSSpec HotFolder() const;
-    // Takes one finished file of the hot folder; see the scan.
+    // Takes one finished file of the hot folder that was just remembered.
     void TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state);
+    void RememberAndTake(TFile* file, bool add, bool showProgress, bool rescanAll, bool checkVendaro,
+                         ScanState& state);
     // Deletes from disk the remembered files whose verified copies are in
     // the sitting, and forgets them; every other entry stays remembered.
     // `keep`: the newest entries left alone.
@@ -119,9 +130,10 @@ private:
     short fInvalidCount { 0 };
     bool fLoadDone { true };
     bool fAppInfoSent { false };
-    // The hot-folder entries whose copies in the sitting were verified (owned
-    // clones, matched with fDummyFileList by name and folder).
-    TFileList* fCopiedFileList { nullptr };
+    // The hot-folder files whose copies in the sitting were verified, with
+    // the copy's location.
+    struct CopiedFiles;
+    CopiedFiles* fCopiedFiles { nullptr };
 };
 
 // A name the Canon software uses for files still being written: it begins

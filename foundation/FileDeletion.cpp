@@ -179,7 +179,7 @@ bool matchesPrefix(const CStr255_AC& upperName, const CStr255_AC& upperPrefix)
     return name.size() == prefix.size() || !std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
 }
 
-enum class FileWalk { VisibleFiles, ValidImageFiles, AllFiles };
+enum class FileWalk { VisibleFiles, ValidImageFiles, AllFiles, FinishedFiles };
 
 // The file walks of deleteAllFilesInFolder and its variants.
 short deleteFilesOfFolder(FSSpec folder, FileWalk walk, const char* folderFailure)
@@ -188,7 +188,7 @@ short deleteFilesOfFolder(FSSpec folder, FileWalk walk, const char* folderFailur
     OSErr err = readFolder(folder.vRefNum, folder.parID, &pb);
     if (err != noErr) {
         DisplayNormalMessage(folderFailure);
-        if (walk != FileWalk::AllFiles) {
+        if (walk != FileWalk::AllFiles && walk != FileWalk::FinishedFiles) {
             char cName[256] = { 0 };
             ptocStrcpy(cName, folder.name);
             char text[512];
@@ -203,7 +203,11 @@ short deleteFilesOfFolder(FSSpec folder, FileWalk walk, const char* folderFailur
         if (readItem(folder.vRefNum, folder.parID, index, name, &pb) != noErr || IsFolder(&pb))
             continue;
         FSSpec fileSpec {};
-        if (!IsVisible(&pb) && walk != FileWalk::AllFiles) {
+        const bool allFiles = walk == FileWalk::AllFiles || walk == FileWalk::FinishedFiles;
+        if (walk == FileWalk::FinishedFiles
+            && ((pb.hFileInfo.ioFlAttrib & kioFlAttribFileOpenMask) || myFSSpecIsTempFSSpec(pb.hFileInfo.ioFlFndrInfo)))
+            continue;
+        if (!IsVisible(&pb) && !allFiles) {
             if (isDSStore(name) && FSMakeFSSpec(folder.vRefNum, folder.parID, name, &fileSpec) == noErr)
                 err = quietDelete(fileSpec);
             continue;
@@ -334,6 +338,12 @@ short deleteAllVisAndInvisFilesInFolder(FSSpec folder)
 {
     return deleteFilesOfFolder(folder, FileWalk::AllFiles,
                                "Inside deleteAllVisAndInvisFilesInFolder!\rUnable to PBGetCatInfoSync on folder FSSpec");
+}
+
+short deleteAllFinishedFilesInFolder(FSSpec folder)
+{
+    return deleteFilesOfFolder(folder, FileWalk::FinishedFiles,
+                               "Inside deleteAllFinishedFilesInFolder!\rUnable to PBGetCatInfoSync on folder FSSpec");
 }
 
 short deleteFileInFolder(FSSpec fileSpec)

@@ -28,6 +28,9 @@ short deleteAllFilesInFolder(FSSpec folder);
 short deleteAllValidImageFilesInFolder(FSSpec folder);
 // Every file, visible or not; sub-folders are kept.
 short deleteAllVisAndInvisFilesInFolder(FSSpec folder);
+// The same, sparing files still being written (open for writing by another
+// program, or of type and creator 'tmp?').
+short deleteAllFinishedFilesInFolder(FSSpec folder);
 // Item form: every visible file of the folder whose name begins with the
 // FSSpec's name (case ignored) followed by the end of the name or a
 // character that is not a digit ("IMG_0012" takes "IMG_0012.JPG" and

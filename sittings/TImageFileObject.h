@@ -98,7 +98,18 @@ public:
     // The image's POSIX path; empty without a file or when it does not exist.
     QString GetPosixPath() const;
 
+    // The date-formed suffix of the base-name preferences goes before the
+    // extension (a free customer name in school photography); the file, the
+    // file object and the order file follow, and 1376 is broadcast. A failed
+    // rename (a name that is taken: -48) keeps the old name, only logged.
+    void RenameFileWithsuffix();
+    // The suffix first, then the date-formed prefix in front.
+    void RenameFileWithprefix();
+
 private:
+    // Moves the file to `newName` in its folder with its order file; the error.
+    OSErr MoveToName(const CStr255_AC& newName);
+
     float fRotation { 0 };
     bool fMarked { false };
     bool fInPreview { false };

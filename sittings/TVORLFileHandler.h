@@ -143,6 +143,9 @@ public:
     void SetUnprocessedOnly(bool on) { fUnprocessedOnly = on; }
     bool IsUnprocessedOnly() const { return fUnprocessedOnly; }
     bool IsPrintPreview() const { return fPrintPreview; }
+    // The application's idle prints the newest image when this is set.
+    void SetNeedToPrint(bool on) { fNeedToPrint = on; }
+    bool GetNeedToPrint() const { return fNeedToPrint; }
 
     // ---- Filling the list --------------------------------------------------------------
     // The one insertion: refuses a file the list holds (freeing it), makes

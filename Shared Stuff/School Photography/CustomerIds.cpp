@@ -55,3 +55,27 @@ CStr255_AC getNextCustomerFromInfoFile(const CStr255_AC& current, const FSSpec& 
 {
     return getNextCustomerFromInfoFileNew(current, folder);
 }
+
+CStr255_AC getBaseNameBeforeUnderscore(const CStr255_AC& name)
+{
+    const std::string_view bytes = name.Bytes();
+    return CStr255_AC::FromBytes(bytes.substr(0, bytes.find('_')));
+}
+
+bool doesStudentOrderFileExistNew(FSSpec& fileSpec)
+{
+    const CStr255_AC image(fileSpec.name);
+    bool exists = false;
+    for (const char* ending : { ".info", ".i" }) {
+        const CStr255_AC candidate = image + ending;
+        if (candidate.Length() > 63)
+            continue;
+        std::memcpy(fileSpec.name, candidate.Data(), candidate.Length() + 1u);
+        FSSpec probe {};
+        if (FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &probe) == noErr) {
+            exists = true;
+            break;
+        }
+    }
+    return exists;
+}

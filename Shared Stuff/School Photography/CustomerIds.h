@@ -19,3 +19,10 @@ bool isStudentOrderFileName(const CStr255_AC& name);
 // given by its volume and, as parent id, its own id.
 CStr255_AC getNextCustomerFromInfoFileNew(const CStr255_AC& current, const FSSpec& folder);
 CStr255_AC getNextCustomerFromInfoFile(const CStr255_AC& current, const FSSpec& folder);
+
+// The part of a name before its first "_"; the whole name without one.
+CStr255_AC getBaseNameBeforeUnderscore(const CStr255_AC& name);
+// The image's order file: its name + ".info", else its name + ".i". True when
+// either exists; `fileSpec` (the image in, the order file out) names the
+// ".info" file when that exists, otherwise the ".i" file.
+bool doesStudentOrderFileExistNew(FSSpec& fileSpec);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -526,7 +527,20 @@ void TStaticText::UpdateWidget()
         QString text = ToQString(fText);
         text.replace(QChar('\r'), QChar('\n'));
         label->setText(text);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText,
+                         QColor(fTextColor.red >> 8, fTextColor.green >> 8, fTextColor.blue >> 8));
+        label->setPalette(palette);
     }
+}
+
+void TStaticText::SetTextColor(const RGBColor& color, bool redraw)
+{
+    fTextColor = color;
+    UpdateWidget();
+    if (redraw)
+        if (QWidget* widget = GetWidget())
+            widget->repaint();
 }
 
 void TStaticText::SetText(const CStr255_AC& text, bool redraw)

@@ -1,0 +1,387 @@
+// Naming and confirming captured pictures, and the copy of a hot-folder
+// picture into the sitting folder.
+
+#include "capture/ConfirmSaveView.h"
+#include "capture/InputPrefs.h"
+#include "capture/TCameraHandler.h"
+#include "capture/VerifiedCopy.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/CocoaContext.h"
+#include "foundation/DateUtilities.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "imaging/CropGeometry.h"
+#include "imaging/ImageFileWriting.h"
+#include "imaging/Offscreen.h"
+#include "imaging/QuickTimeReading.h"
+#include "sittings/BaseNames.h"
+#include "sittings/ImageFileNaming.h"
+#include "sittings/ImageProperties.h"
+#include "sittings/StartSittingPrefs.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TStartSittingHandler.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/MacDates.h"
+#include "files/Files.h"
+#include "files/MacNames.h"
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "system/Log.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr IDType kSaveAnswer = MakeOSType("save");
+constexpr IDType kPrintAnswer = MakeOSType("prnt");
+constexpr short kJPEGFileType = 3;
+
+CStr255_AC fourDigitNumber(long number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04ld", number);
+    return CStr255_AC(text);
+}
+
+short imageCount()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler ? handler->GetNumberOfFiles() : 0;
+}
+
+// The random-id name: the id, with the sequence "_NNNN" (images + 1) when asked.
+CStr255_AC randomIdName(const tBaseNameStruct* names)
+{
+    CStr255_AC name = getRandomHexString();
+    if (names->addSequenceNumberToRandomID) {
+        name += '_';
+        name += fourDigitNumber(imageCount() + 1);
+    }
+    return name;
+}
+
+// Puts the dialog's fields and runs it; its answer (0 when it cannot be made).
+IDType runConfirmDialog(const CStr255_AC& fileName, const CStr255_AC& folderName, GWorldPtr picture)
+{
+    TWindow* dialog = nullptr;
+    try {
+        dialog = NewTemplateWindow(kConfirmSaveDialogID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("ConfirmSave: dialog %d cannot be made (%s)", int(kConfirmSaveDialogID), e.what());
+        return 0;
+    }
+    if (auto* number = dynamic_cast<TNumberText*>(dialog->FindSubView(MakeOSType("imag"))))
+        number->SetValue(imageCount() + 1, false);
+    if (auto* name = dynamic_cast<TStaticText*>(dialog->FindSubView(MakeOSType("name"))))
+        name->SetText(fileName, false);
+    if (auto* folder = dynamic_cast<TStaticText*>(dialog->FindSubView(MakeOSType("fold"))))
+        folder->SetText(folderName, false);
+    if (auto* view = dynamic_cast<TConfirmSaveView*>(dialog->FindSubView(MakeOSType("pict"))))
+        view->SetOffscreen(picture);
+    const IDType answer = dialog->PoseModally();
+    dialog->Close();
+    return answer;
+}
+
+void broadcast(long change, void* object)
+{
+    if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
+        handler->GetFileList()->Changed(change, object);
+}
+
+// The time-stamp name's date part, local time of the (injectable) wall clock.
+CStr255_AC timeStamp()
+{
+    const std::time_t now = CurrentWallTime();
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return CStr255_AC(text);
+}
+
+std::string diskNameOf(const CStr255_AC& name)
+{
+    return MacNameToDiskName(MacRomanToUtf8(name.Bytes()));
+}
+
+} // namespace
+
+// ---- The confirmation view ---------------------------------------------------------------
+
+const char* const ClassName_TConfirmSaveView = "TConfirmSaveView";
+
+TView* _DefaultConstructor_TConfirmSaveView()
+{
+    return new TConfirmSaveView;
+}
+
+void TConfirmSaveView::Draw(const CLongRect_AC&)
+{
+    TWindow* window = GetWindow();
+    if (!fOffscreen || !window)
+        return;
+    Rect bounds {};
+    GetPortBounds(fOffscreen, &bounds);
+    CLongRect_AC extent = GetExtent();
+    LocalToWindow(extent);
+    const CRect_AC container(short(extent.left), short(extent.top), short(extent.right), short(extent.bottom));
+    const CRect_AC image(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    if (container.Width() <= 0 || container.Height() <= 0 || image.Width() <= 0 || image.Height() <= 0)
+        return;
+    const CRect_AC fitted = ResizeToFit(container, image);
+    Rect dest { fitted.top, fitted.left, fitted.bottom, fitted.right };
+    CopyWorldBits(fOffscreen, window->GetMacWindow(), &dest);
+}
+
+// ---- Names -----------------------------------------------------------------------------------
+
+void TCameraHandler::GetFileName(long number, CStr255_AC& name)
+{
+    const tBaseNameStruct* names = getBaseNamePrefPtr();
+    if (IsSchoolPhotographyMode()) {
+        name = fCurrentStudent + "_" + GetExtension();
+        return;
+    }
+    if (names->type == 8) {
+        name = randomIdName(names) + GetExtension();
+        return;
+    }
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && handler->GetStartSittingHandler() && handler->GetStartSittingHandler()->GetFileName(number, name))
+        return;
+    name = createName(CStr255_AC(GetBaseName()), number, CStr255_AC(GetExtension()), true, 4);
+}
+
+// ---- Confirmations ---------------------------------------------------------------------------
+
+bool TCameraHandler::ConfirmSaveImage(bool&, FSSpec* picture)
+{
+    // The external monitor of the capture path is not part of this station
+    // yet; the dialog is asked by promptToSave alone.
+    if (!getMyInputPrefs()->promptToSave)
+        return true;
+    setApplicationIdleFreq(kNoIdleFrequency);
+    broadcast(kNewCaptureArrived, nullptr);
+    GWorldPtr preview = GetPreviewImageFromCameraNew(picture);
+    if (!preview)
+        return true;
+    broadcast(1330, nullptr);
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    CStr255_AC folderName;
+    TemplatePascalStr<64> volumeName;
+    if (handler)
+        handler->GetFolderInfo(folderName, volumeName);
+    const IDType answer = runConfirmDialog(picture ? CStr255_AC(picture->name) : CStr255_AC(), folderName, preview);
+    if (answer == kPrintAnswer && handler)
+        handler->SetNeedToPrint(true);
+    if (answer != kSaveAnswer && answer != kPrintAnswer) {
+        DisposeCurrentImageGWorldPtr();
+        broadcast(1330, nullptr);
+    }
+    if (answer == kSaveAnswer || answer == kPrintAnswer)
+        return true;
+    CleanupImageFromCameraBody();
+    return false;
+}
+
+bool TCameraHandler::ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination)
+{
+    const tInputPrefs* prefs = getMyInputPrefs();
+    if (!prefs->promptToSave)
+        return true;
+    if (prefs->kind != kInputKindCamera)
+        return true;
+    setApplicationIdleFreq(kNoIdleFrequency);
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    GWorldPtr preview = nullptr;
+    if (handler && source) {
+        handler->SetCurrentFile(*source);
+        preview = handler->GetPreviewImage();
+    }
+    FSSpec folder { destination ? destination->vRefNum : short(0), destination ? destination->parID : 0, {} };
+    const IDType answer = runConfirmDialog(destination ? CStr255_AC(destination->name) : CStr255_AC(),
+                                           getFolderName(CFSSpec_AC(folder)), preview);
+    if (answer == kPrintAnswer && handler)
+        handler->SetNeedToPrint(true);
+    if (answer != kSaveAnswer && answer != kPrintAnswer)
+        broadcast(1330, nullptr);
+    if (preview)
+        DisposeGWorld(preview);
+    setApplicationIdleFreq(GetIdleFrequency());
+    return answer == kSaveAnswer || answer == kPrintAnswer;
+}
+
+// ---- The copy into the sitting ---------------------------------------------------------------
+
+bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination, const CStr255_AC& sourceName)
+{
+    const tBaseNameStruct* names = getBaseNamePrefPtr();
+    std::string_view base = sourceName.Bytes();
+    if (const auto paren = base.find('('); paren != std::string_view::npos)
+        base = base.substr(0, paren);
+    const CStr255_AC name = createName(CStr255_AC::FromBytes(base), 1, CStr255_AC(".jpg"), names->imageNumPadWithZeros != 0,
+                                       names->imageNumMaxDigits);
+    std::memcpy(destination.name, name.Data(), static_cast<std::size_t>(name.Length()) + 1);
+    getUniqueNameFromExisting(&destination);
+
+    const tInputPrefs* prefs = getMyInputPrefs();
+    short rotation = prefs->rotation;
+    if (prefs->useMetaData4Rotation) {
+        const short fromFile = getRotationFromMetaData(file);
+        if (fromFile != -1)
+            rotation = fromFile;
+    }
+    GWorldPtr world = getGWorldFromFileSpec(*file);
+    if (!world) {
+        NSLog("SaveCopyInSittingFolder: %s cannot be read", MacRomanToUtf8(sourceName.Bytes()).c_str());
+        checkFileError(ioErr);
+        return false;
+    }
+    if (rotation == 1 || rotation == 2)
+        world = rotateGWorld90Degrees(rotation, world);
+    // The writer goes through a temporary file: a failed write leaves no file.
+    const OSErr written = writeGWorldToImageFile(world, &destination, kJPEGFileType, 72);
+    DisposeGWorld(world);
+    if (written != noErr) {
+        checkFileError(written);
+        return false;
+    }
+    tImageProperties properties {};
+    savePropertiesToFile(destination, &properties);
+    *file = destination;
+    return true;
+}
+
+bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
+{
+    fLastCopyRetry = false;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!file || !handler)
+        return false;
+    FSSpec destination {};
+    handler->GetCurrentFolderFSSpec(destination);
+    destination.name[0] = 0;
+
+    const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
+    const tCopyImagesPref& copyPrefs = sitting->copyImagePref;
+    const tBaseNameStruct* names = getBaseNamePrefPtr();
+    const CStr255_AC sourceName = GetFullFileName(file);
+    const CStr255_AC extension = getExtensionFromSourceFile(sourceName);
+    const bool school = IsSchoolPhotographyMode();
+    CStr255_AC name = sourceName;
+
+    if (school && fCurrentStudent.Length() > 0) {
+        name = fCurrentStudent + "_" + extension;
+    } else if (names->type != 4) {
+        CStr255_AC base = getBaseNameNew(names);
+        if (school) {
+            name = fCurrentStudent + "_" + extension;
+        } else {
+            if (handler->GetStartSittingHandler()) {
+                base = handler->GetStartSittingHandler()->GetBaseName();
+                if (names->imageNumNewNumberMode == 3)
+                    base = getBaseNameNew(names);
+            }
+            long number = fStartValue;
+            const tNumberText numberSource(sourceName);
+            if (names->type == 3) {
+                if (!(names->imageNumNewNumberMode == 2 && (copyPrefs.doPrompt1 || copyPrefs.doPrompt2)))
+                    number = getImageNumberFromFileName(numberSource, 5);
+                name = base;
+                if (formPazuFileNameNoExt(name, number) != 0) {
+                    DisplayNormalMessage("formPazuFileNameNoExt: Unable to create Name");
+                    return false;
+                }
+                name += extension;
+            } else {
+                if (names->imageNumNewNumberMode == 0)
+                    number = getImageNumberFromFileName(numberSource, 5);
+                else if (names->imageNumNewNumberMode == 1 && sitting->fillInGaps4Numbering)
+                    number = 1;
+                if (number < 0)
+                    number = 0;
+                name = createNameNew(base, number, extension);
+            }
+        }
+        if (names->type == 5)
+            return SaveAsJPEGInSittingFolder(file, destination, sourceName);
+        if (names->type == 7) {
+            const long number = getImageNumberFromFileName(tNumberText(sourceName), names->imageNumMaxDigits);
+            name = timeStamp() + FormImageNumber(number < 0 ? 0 : number, names->imageNumPadWithZeros != 0,
+                                                 names->imageNumMaxDigits)
+                       .Bytes()
+                + extension;
+        } else if (names->type == 8) {
+            name = randomIdName(names) + extension;
+        }
+    }
+
+    // Step 9: the name, and what an existing file of that name means.
+    std::memcpy(destination.name, name.Data(), static_cast<std::size_t>(name.Length()) + 1);
+    const short overwrite = names->imageNumOverwriteExisting;
+    FSSpec probe = destination;
+    if (IsExistingFile(&probe) && overwrite == 2)
+        return false;
+    if (overwrite != 1) {
+        if (names->type != 4 || (school && fCurrentStudent.Length() > 0)) {
+            if (school)
+                getUniqueNameFromExistingForCustomerMode(&destination, fCustomerStartValue);
+            else if (probe = destination; IsExistingFile(&probe))
+                getUniqueNameFromExisting(&destination);
+        } else if (probe = destination; IsExistingFile(&probe)) {
+            getUniqueNameFromExisting(&destination);
+        }
+        if (probe = destination; IsExistingFile(&probe)) {
+            DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
+            return false;
+        }
+    }
+    if (!ConfirmSaveForHotFolder(file, &destination))
+        return false;
+
+    // Step 12: a verified copy through a temporary name in the sitting folder.
+    std::string sourcePath, folderPath;
+    FSSpec folder { destination.vRefNum, destination.parID, {} };
+    if (FSSpecToPath(*file, sourcePath) != noErr || FSSpecToPath(folder, folderPath) != noErr) {
+        checkFileError(fnfErr);
+        return false;
+    }
+    std::string diskName = diskNameOf(CStr255_AC(destination.name));
+    const VerifiedCopyClash clash = overwrite == 1 ? VerifiedCopyClash::replace
+        : overwrite == 2                          ? VerifiedCopyClash::refuse
+                                                  : VerifiedCopyClash::nextFree;
+    FSSpec candidate = destination;
+    const auto nextName = [&]() -> std::string {
+        getUniqueNameFromExisting(&candidate);
+        return diskNameOf(CStr255_AC(candidate.name));
+    };
+    int error = 0;
+    switch (copyFileVerified(sourcePath, folderPath, diskName, clash, nextName, &error)) {
+    case VerifiedCopyResult::copied:
+        break;
+    case VerifiedCopyResult::sourceChanged:
+        NSLog("SaveCopyInSittingFolder: %s changed while it was copied", sourcePath.c_str());
+        fLastCopyRetry = true;
+        return false;
+    case VerifiedCopyResult::nameTaken:
+        return false;
+    case VerifiedCopyResult::failed:
+        checkFileError(ErrnoToOSErr(error));
+        return false;
+    }
+    FSSpec copy {};
+    if (PathToFSSpec(folderPath + "/" + diskName, &copy) != noErr)
+        return false;
+    *file = copy;
+    ++fStartValue;
+    return true;
+}

@@ -1,0 +1,837 @@
+#include "capture/TDummyCameraHandler.h"
+
+#include "capture/CameraStatusWindow.h"
+#include "capture/InputPrefs.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/FileDeletion.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "sittings/FolderItems.h"
+#include "sittings/FolderModDate.h"
+#include "sittings/StartSittingPrefs.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/ValidImageFileNames.h"
+
+#include "base/MacErrors.h"
+#include "framework/Alerts.h"
+#include "framework/EventPump.h"
+#include "files/Catalog.h"
+#include "files/FileForks.h"
+#include "files/Files.h"
+#include "files/TFile.h"
+#include "system/Log.h"
+#include "system/SysBeep.h"
+
+#include <cmath>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace {
+
+constexpr long kHotFolderFilesDropped = 1345;
+constexpr long kWaitForCameraBegins = 1357;
+constexpr long kWaitForCameraEnds = 1330;
+constexpr short kDeleteHotFolderAlert = 1056;
+constexpr short kKeepAnswer = 1;
+constexpr short kGettingFilesProgress = 9016;
+constexpr short kCopyingFilesProgress = 9003;
+constexpr int kMaxRetries = 5;
+constexpr UInt32 kRetryTicks = 60;
+constexpr long kPruneAbove = 30;
+constexpr long kPruneKeep = 10;
+constexpr long kBulkScanAbove = 50;
+
+// Entries are equal by name and parent directory id.
+std::string keyOf(const FSSpec& spec)
+{
+    std::string key = std::to_string(spec.parID);
+    key += '/';
+    key.append(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+    return key;
+}
+
+std::string keyOf(TFile* file)
+{
+    FSSpec spec {};
+    file->GetFileSpec(spec);
+    return keyOf(spec);
+}
+
+TFile* makeFile(short vRefNum, long dirID, const unsigned char* name)
+{
+    auto* file = new TFile();
+    if (file->SpecifyWithTrio(vRefNum, static_cast<SInt32>(dirID), name) != noErr) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+const tInputPrefs& inputPrefs()
+{
+    return *getMyInputPrefs();
+}
+
+bool isCameraKind()
+{
+    return inputPrefs().kind == kInputKindCamera;
+}
+
+bool sittingCopyOn()
+{
+    return getMyStartSittingPrefs()->copyImagePref.doSittingFolderCopy == 1;
+}
+
+TMyProgressIndicator* progress()
+{
+    return gProgressIndicator ? gProgressIndicator : getTMyProgressIndicator();
+}
+
+std::string pathOf(const FSSpec& spec)
+{
+    std::string path;
+    return FSSpecToPath(spec, path) == noErr ? path : std::string();
+}
+
+// The alert asks before hot-folder files are deleted: only an explicit answer
+// other than item 1 deletes (item 1 is also Escape and closing).
+bool operatorAgreesToDelete(short alertID)
+{
+    return MacAppAlert(alertID, nullptr) != kKeepAnswer;
+}
+
+} // namespace
+
+// ---- The list of entries seen ----------------------------------------------------------
+
+struct TFileList::Index {
+    std::unordered_map<std::string, long> counts;
+};
+
+TFileList::TFileList()
+    : fIndex(new Index)
+{
+}
+
+TFileList::~TFileList()
+{
+    delete fIndex;
+}
+
+void TFileList::Insert(void* file)
+{
+    CList_AC::Insert(file);
+    if (file)
+        ++fIndex->counts[keyOf(static_cast<TFile*>(file))];
+}
+
+void TFileList::AtDelete(long index)
+{
+    if (TFile* file = GetFile(index)) {
+        const auto found = fIndex->counts.find(keyOf(file));
+        if (found != fIndex->counts.end() && --found->second <= 0)
+            fIndex->counts.erase(found);
+    }
+    CList_AC::AtDelete(index);
+}
+
+void TFileList::DeleteAll()
+{
+    fIndex->counts.clear();
+    CList_AC::DeleteAll();
+}
+
+long TFileList::GetFilePosition(TFile* file) const
+{
+    if (!file || !CheckIfFileExistsInList(file))
+        return -1;
+    const std::string key = keyOf(file);
+    for (long i = 1; i <= GetSize(); ++i)
+        if (keyOf(GetFile(i)) == key)
+            return i;
+    return -1;
+}
+
+bool TFileList::CheckIfFileExistsInList(TFile* file) const
+{
+    return file && fIndex->counts.count(keyOf(file)) != 0;
+}
+
+// ---- Free functions ---------------------------------------------------------------------
+
+bool isCanonCameraTempFile(const CStr255_AC& name)
+{
+    const std::string_view bytes = name.Bytes();
+    if (bytes.starts_with("*RC*"))
+        return true;
+    std::string upper(bytes);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper.find("TMP") != std::string::npos || upper.find("TEMP") != std::string::npos;
+}
+
+bool isValidVendaroFile(const CStr255_AC&)
+{
+    return true;
+}
+
+OSErr GetFolderModificationDate(unsigned long& modDate, FSSpec* folder)
+{
+    if (!folder)
+        return paramErr;
+    CInfoPBRec pb;
+    pb.dirInfo.ioVRefNum = folder->vRefNum;
+    pb.dirInfo.ioDrDirID = folder->parID;
+    pb.dirInfo.ioFDirIndex = -1;
+    const OSErr err = PBGetCatInfoPartsSync(&pb, kCatInfoStat);
+    if (err == noErr)
+        modDate = pb.dirInfo.ioDrMdDat;
+    return err;
+}
+
+OSErr GetPermission(short refNum, short* permission)
+{
+    if (!permission)
+        return paramErr;
+    SInt8 granted = fsRdPerm;
+    const OSErr err = GetForkPermission(refNum, &granted);
+    if (err != noErr)
+        return err;
+    if (granted == fsRdWrShPerm) {
+        *permission = 4;
+        return noErr;
+    }
+    if (granted == fsWrPerm || granted == fsRdWrPerm) {
+        FCBPBRec pb {};
+        pb.ioRefNum = refNum;
+        OSErr fcbErr = PBGetFCBInfoSync(&pb);
+        std::string folder;
+        FSSpec parent { pb.ioFCBVRefNum, pb.ioFCBParID, {} };
+        const bool writable = fcbErr == noErr && FSSpecToPath(parent, folder) == noErr
+            && ::access(folder.c_str(), W_OK) == 0;
+        *permission = writable ? 3 : 1;
+        return noErr;
+    }
+    *permission = 1;
+    return noErr;
+}
+
+// ---- The handler ------------------------------------------------------------------------------
+
+struct TDummyCameraHandler::CopiedFiles {
+    // Key of the hot-folder file -> the verified copy in the sitting.
+    std::unordered_map<std::string, FSSpec> copies;
+};
+
+struct TDummyCameraHandler::ScanState {
+    bool rescan { false };
+    bool cancelled { false };
+    short added { 0 };
+};
+
+TDummyCameraHandler::TDummyCameraHandler()
+    : fDummyFileList(new TFileList)
+    , fCopiedFiles(new CopiedFiles)
+{
+    fFolderModDate = 0;
+}
+
+TDummyCameraHandler::~TDummyCameraHandler()
+{
+    ClearDummyFileList();
+    delete fDummyFileList;
+    delete fCopiedFiles;
+}
+
+void TDummyCameraHandler::IDummyCameraHandler()
+{
+    fScanningSubFolders = false;
+}
+
+void TDummyCameraHandler::ClearDummyFileList()
+{
+    for (long i = 1; i <= fDummyFileList->GetSize(); ++i)
+        delete fDummyFileList->GetFile(i);
+    fDummyFileList->DeleteAll();
+    fCopiedFiles->copies.clear();
+}
+
+bool TDummyCameraHandler::IsValidImageFile(TFile* file)
+{
+    if (!file)
+        return false;
+    FInfo info {};
+    if (file->GetFinderInfo(info) == noErr && info.fdType == MakeOSType("TEXT") && info.fdCreator == MakeOSType("ZARe"))
+        return false;
+    const CStr63_AC name = file->GetName();
+    if (name.Length() <= 3)
+        return false;
+    return isValidFileForHere(CStr255_AC::FromBytes(name.Bytes().substr(name.Length() - 4)));
+}
+
+bool TDummyCameraHandler::IsValidFile(TFile* file)
+{
+    if (!file || !TCameraHandler::IsValidFile(file))
+        return false;
+    return isValidFileForHere(CStr255_AC(file->GetName()));
+}
+
+// ---- Deleting hot-folder files -------------------------------------------------------------------
+
+void TDummyCameraHandler::DeleteCopiedHotFolderFiles(long keep)
+{
+    long index = 1;
+    while (index <= fDummyFileList->GetSize() - keep) {
+        TFile* file = fDummyFileList->GetFile(index);
+        const auto copied = fCopiedFiles->copies.find(keyOf(file));
+        bool deleted = false;
+        if (copied != fCopiedFiles->copies.end()) {
+            // The copy must still be there, as large as the source.
+            FSSpec source {};
+            file->GetFileSpec(source);
+            struct stat sourceState {}, copyState {};
+            const std::string sourcePath = pathOf(source);
+            const std::string copyPath = pathOf(copied->second);
+            const bool copyThere = !sourcePath.empty() && !copyPath.empty()
+                && ::stat(sourcePath.c_str(), &sourceState) == 0 && ::stat(copyPath.c_str(), &copyState) == 0
+                && sourceState.st_size == copyState.st_size;
+            if (copyThere && file->DeleteCFile() == noErr) {
+                fCopiedFiles->copies.erase(copied);
+                fDummyFileList->AtDelete(index);
+                delete file;
+                deleted = true;
+            }
+        }
+        if (!deleted)
+            ++index;
+    }
+}
+
+void TDummyCameraHandler::DeleteAllandRestartSitting()
+{
+    if (fDummyFileList->GetSize() <= kPruneKeep)
+        return;
+    DeleteCopiedHotFolderFiles(kPruneKeep);
+}
+
+// ---- The poll ------------------------------------------------------------------------------------
+
+void TDummyCameraHandler::StopPollingForMissingFolder()
+{
+    setCheckForNewFiles(false);
+    if (inputPrefs().newUnmountCameraHotFolderMode == 1) {
+        DeleteCopiedHotFolderFiles(0);
+        fImageList->Changed(kHotFolderFilesDropped, nullptr);
+    } else if (isCameraKind()) {
+        DisplayNormalMessage("Hot Folder no longer exists");
+    } else {
+        fImageList->Changed(kHotFolderFilesDropped, nullptr);
+    }
+}
+
+bool TDummyCameraHandler::Check4NewFilesOnly()
+{
+    unsigned long modDate = 0;
+    FSSpec folder = fHotFolderSpec;
+    if (GetFolderModificationDate(modDate, &folder) != noErr) {
+        setCheckForNewFiles(false);
+        if (isCameraKind())
+            DisplayNormalMessage("Hot Folder no longer exists");
+        else
+            fImageList->Changed(kHotFolderFilesDropped, nullptr);
+        return false;
+    }
+    if (modDate == fFolderModDate && !fFolderModDateOpen)
+        return false;
+    fFolderModDate = modDate;
+    fFolderModDateOpen = folderModDateMayStillChange(fHotFolderSpec.vRefNum, modDate);
+    return true;
+}
+
+bool TDummyCameraHandler::Check4NewFiles()
+{
+    const tInputPrefs& prefs = inputPrefs();
+    const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
+    if (prefs.kind == kInputKindFile && sitting->folderCreationStringOrder == 5)
+        return true;
+
+    unsigned long modDate = 0;
+    FSSpec folder = fHotFolderSpec;
+    if (GetFolderModificationDate(modDate, &folder) != noErr) {
+        StopPollingForMissingFolder();
+        return true;
+    }
+    // Unchanged, and no file can have arrived since under the same date.
+    if (modDate == fFolderModDate && !fFolderModDateOpen) {
+        if (sittingCopyOn() && isCameraKind() && prefs.deleteHotFolderDuringSitting == 1
+            && fDummyFileList->GetSize() > kPruneAbove)
+            DeleteAllandRestartSitting();
+        return true;
+    }
+    setApplicationIdleFreq(kNoIdleFrequency);
+    fFolderModDate = modDate;
+    fFolderModDateOpen = folderModDateMayStillChange(fHotFolderSpec.vRefNum, modDate);
+
+    short count = 0;
+    if (prefs.newUnmountCameraHotFolderMode == 1) {
+        const FSSpec hotFolder = fHotFolderSpec;
+        progress()->Start(-1, kGettingFilesProgress, CStr255_AC::FromUtf8("Getting Files…"), 0);
+        AddAllFilesInSubFoldersToList(hotFolder);
+        SetHotFolderFSSpec(hotFolder);
+        progress()->Stop();
+        count = GetNumberOfFiles();
+    } else {
+        count = AddFilesToList3(true, false, false);
+    }
+    setApplicationIdleFreq(GetIdleFreq());
+
+    if (count > 0) {
+        void* last = fImageList->GetImage(fImageList->GetSize());
+        fImageList->Changed(kNewCaptureArrived, nullptr);
+        fImageList->Changed(kImageInserted, last);
+        fImageList->Changed(kNewFilesInPolledFolder, last);
+        if (sittingCopyOn() && isCameraKind() && prefs.deleteImagesInHotFolderImmediately == 1)
+            DeleteCopiedHotFolderFiles(0);
+    }
+    return true;
+}
+
+// ---- Scans ------------------------------------------------------------------------------------------
+
+void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state)
+{
+    if (!add)
+        return;
+    TFile* image = nullptr;
+    if (sittingCopyOn()) {
+        const CStr255_AC name(seen->GetName());
+        FSSpec source {};
+        seen->GetFileSpec(source);
+        FSSpec copy = source;
+        if ((!checkVendaro || isValidVendaroFile(name)) && !isCanonCameraTempFile(name) && IsValidImageFile(seen)
+            && SaveCopyInSittingFolder(&copy)) {
+            fCopiedFiles->copies[keyOf(source)] = copy;
+            image = new TFile();
+            if (image->Specify(copy) != noErr) {
+                delete image;
+                return;
+            }
+            if (showProgress)
+                progress()->SetText1(CStr255_AC(copy.name));
+            fSavedFileList->Insert(image->Clone());
+        } else if (LastCopyMayBeRetried()) {
+            // Changed while it was copied: forgotten, so the next poll tries again.
+            if (const long position = fDummyFileList->GetSize();
+                position > 0 && fDummyFileList->GetFile(position) == seen) {
+                fDummyFileList->AtDelete(position);
+                delete seen;
+            }
+            state.rescan = true;
+            return;
+        } else {
+            FInfo info {};
+            if (seen->GetFinderInfo(info) == noErr
+                && (info.fdType == MakeOSType("appl") || info.fdType == MakeOSType("APPL")))
+                DisplayNormalMessage("You pointed to a folder that contains an application!!!");
+            return;
+        }
+    } else {
+        image = seen->Clone();
+    }
+    if (AddFileToList(image)) {
+        fImageList->Changed(kCapturedImageSaved, fImageList->GetImage(fImageList->GetSize()));
+        ++state.added;
+        ++fAddedCount;
+        if (showProgress)
+            progress()->SetValue2(fAddedCount);
+    } else {
+        state.rescan = true;
+    }
+    if (showProgress)
+        progress()->SetValue1(GetNumberOfFiles());
+}
+
+void TDummyCameraHandler::RememberAndTake(TFile* file, bool add, bool showProgress, bool rescanAll, bool checkVendaro,
+                                          ScanState& state)
+{
+    if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(file)) {
+        delete file;
+        return;
+    }
+    fDummyFileList->Insert(file);
+    TakeNewFile(file, add, showProgress, checkVendaro, state);
+}
+
+short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool rescanAll)
+{
+    const short vRefNum = fHotFolderSpec.vRefNum;
+    const long dirID = fHotFolderSpec.parID;
+    long total = 0;
+    CInfoPBRec folder;
+    folder.dirInfo.ioVRefNum = vRefNum;
+    folder.dirInfo.ioDrDirID = static_cast<SInt32>(dirID);
+    folder.dirInfo.ioFDirIndex = -1;
+    if (const OSErr err = PBGetCatInfoPartsSync(&folder, kCatInfoStat); err != noErr) {
+        setCheckForNewFiles(false);
+        checkFileError(err);
+        return 0;
+    }
+    total = folder.dirInfo.ioDrNmFls;
+    if (total == 0)
+        total = GetSpecialNumberOfFiles(vRefNum, dirID);
+    const long fresh = rescanAll ? total : total - fDummyFileList->GetSize();
+    if (fresh == 0 && !fScanningSubFolders) {
+        InvalidateFolderModDate(true);
+        return 0;
+    }
+    const tInputPrefs& prefs = inputPrefs();
+    if (isCameraKind() && prefs.dummyCameraDelay > 0) {
+        fImageList->Changed(kWaitForCameraBegins, nullptr);
+        Delay(static_cast<UInt32>(prefs.dummyCameraDelay * 60.0f), nullptr);
+        fImageList->Changed(kWaitForCameraEnds, nullptr);
+    }
+
+    const bool upward = fresh > 1;
+    const bool subFolders = getMyStartSittingPrefs()->search4FilesInSubFolders != 0;
+    ScanState state;
+    int retries = 0;
+    long index = upward ? 1 : total;
+    while (index >= 1 && index <= total) {
+        Str63 name { 0 };
+        CInfoPBRec pb;
+        pb.hFileInfo.ioNamePtr = name;
+        pb.hFileInfo.ioVRefNum = vRefNum;
+        pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
+        pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
+        const OSErr err = PBGetCatInfoPartsSync(&pb, kCatInfoEverything);
+        bool retry = false;
+        bool removed = false;
+        if (err == fnfErr) {
+            retry = true;
+            state.rescan = true;
+        } else if (err != noErr) {
+            state.rescan = true;
+        } else {
+            const HFileInfo& info = pb.hFileInfo;
+            const CStr255_AC itemName(name);
+            if (info.ioFlAttrib & kioFlAttribDirMask) {
+                if (TFile* entry = makeFile(vRefNum, dirID, name))
+                    RememberAndTake(entry, false, false, rescanAll, false, state);
+            } else if (FInfo finder = info.ioFlFndrInfo;
+                       isCanonCameraTempFile(itemName) || myFSSpecIsTempFSSpec(finder)) {
+                state.rescan = true;
+            } else if (info.ioFlFndrInfo.fdFlags & kIsInvisible) {
+                if (itemName == ".DS_Store") {
+                    FSSpec store {};
+                    if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &store) == noErr
+                        && FSpDelete(&store) == noErr)
+                        removed = true;
+                } else if (TFile* entry = makeFile(vRefNum, dirID, name)) {
+                    RememberAndTake(entry, false, false, rescanAll, false, state);
+                }
+            } else if (info.ioFlAttrib & kioFlAttribFileOpenMask) {
+                // Still being written: looked at again by the next poll.
+                state.rescan = true;
+            } else {
+                if (showProgress && progress()->Continue(1)) {
+                    state.cancelled = true;
+                    break;
+                }
+                myNewApplicationPollEvent();
+                FSSpec spec {};
+                SInt16 refNum = 0;
+                if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &spec) != noErr
+                    || FSpOpenDF(&spec, fsCurPerm, &refNum) != noErr) {
+                    SetFolderModDate(0);
+                } else {
+                    short permission = 0;
+                    GetPermission(refNum, &permission);
+                    FSClose(refNum);
+                    fInvalidCount = 0;
+                    if (TFile* entry = makeFile(vRefNum, dirID, name))
+                        RememberAndTake(entry, add, showProgress, rescanAll, true, state);
+                }
+            }
+        }
+        if (retry) {
+            if (++retries > kMaxRetries)
+                break;
+            Delay(kRetryTicks, nullptr);
+            continue;
+        }
+        if (removed) {
+            // The items after it moved down by one.
+            --total;
+            if (!upward)
+                --index;
+        } else {
+            index += upward ? 1 : -1;
+        }
+        if (!subFolders && fDummyFileList->GetSize() == total)
+            break;
+    }
+    if (state.rescan)
+        InvalidateFolderModDate(true);
+    if (showProgress)
+        progress()->Stop();
+    return state.added;
+}
+
+short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool rescanAll)
+{
+    const short vRefNum = fHotFolderSpec.vRefNum;
+    const long dirID = fHotFolderSpec.parID;
+    CInfoPBRec folder;
+    folder.dirInfo.ioVRefNum = vRefNum;
+    folder.dirInfo.ioDrDirID = static_cast<SInt32>(dirID);
+    folder.dirInfo.ioFDirIndex = -1;
+    if (const OSErr err = PBGetCatInfoPartsSync(&folder, kCatInfoStat); err != noErr) {
+        setCheckForNewFiles(false);
+        checkFileError(err);
+        return 0;
+    }
+    long total = folder.dirInfo.ioDrNmFls;
+    if (total == 0)
+        total = GetSpecialNumberOfFiles(vRefNum, dirID);
+    const long fresh = rescanAll ? total : total - fDummyFileList->GetSize();
+    if (fresh == 0 && !fScanningSubFolders) {
+        InvalidateFolderModDate(true);
+        return 0;
+    }
+
+    // The visible files of the folder in name order; what the catalog says
+    // of each is read with the name.
+    struct Listed {
+        Str63 name;
+        SInt8 attributes;
+        FInfo finder;
+    };
+    std::vector<Listed> listed;
+    for (long index = 1; index <= total; ++index) {
+        Listed item {};
+        CInfoPBRec pb;
+        pb.hFileInfo.ioNamePtr = item.name;
+        pb.hFileInfo.ioVRefNum = vRefNum;
+        pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
+        pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoEverything) != noErr)
+            continue;
+        if ((pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) || (pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible))
+            continue;
+        item.attributes = pb.hFileInfo.ioFlAttrib;
+        item.finder = pb.hFileInfo.ioFlFndrInfo;
+        listed.push_back(item);
+    }
+    TSortedByNameFileList files;
+    std::unordered_map<std::string, const Listed*> byKey;
+    for (const Listed& item : listed)
+        if (TFile* file = makeFile(vRefNum, dirID, item.name)) {
+            byKey[keyOf(file)] = &item;
+            files.Insert(file);
+        }
+
+    ScanState state;
+    for (long i = 1; i <= files.GetSize(); ++i) {
+        TFile* listedFile = static_cast<TFile*>(files.At(i));
+        if (showProgress && progress()->Continue(1)) {
+            state.cancelled = true;
+            break;
+        }
+        myNewApplicationPollEvent();
+        const Listed* item = byKey[keyOf(listedFile)];
+        // Files still being written are never taken: the next poll looks again.
+        FInfo finder = item->finder;
+        if ((item->attributes & kioFlAttribFileOpenMask) || myFSSpecIsTempFSSpec(finder)
+            || isCanonCameraTempFile(CStr255_AC(item->name))) {
+            state.rescan = true;
+            continue;
+        }
+        FSSpec spec {};
+        listedFile->GetFileSpec(spec);
+        SInt16 refNum = 0;
+        if (FSpOpenDF(&spec, fsCurPerm, &refNum) != noErr) {
+            SetFolderModDate(0);
+            continue;
+        }
+        if (showProgress)
+            progress()->SetText1(CStr255_AC(item->name));
+        short permission = 0;
+        GetPermission(refNum, &permission);
+        FSClose(refNum);
+        fInvalidCount = 0;
+        if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(listedFile))
+            continue;
+        TFile* entry = makeFile(vRefNum, dirID, item->name);
+        if (!entry)
+            continue;
+        const short before = state.added;
+        const bool wasRescan = state.rescan;
+        fDummyFileList->Insert(entry);
+        TakeNewFile(entry, add, showProgress, false, state);
+        if (add && state.added == before && state.rescan && !wasRescan)
+            SysBeep(1);
+    }
+    for (long i = 1; i <= files.GetSize(); ++i)
+        delete static_cast<TFile*>(files.At(i));
+    files.DeleteAll();
+    if (state.rescan)
+        InvalidateFolderModDate(true);
+    if (showProgress)
+        progress()->Stop();
+    return 0;
+}
+
+short TDummyCameraHandler::AddAllFilesInSubFoldersToList(FSSpec folder)
+{
+    long count = 0;
+    if (getFolderItemCount(folder.vRefNum, folder.parID, count) != noErr)
+        return 0;
+    for (long index = 1; index <= count; ++index) {
+        Str63 name { 0 };
+        CInfoPBRec pb;
+        pb.hFileInfo.ioNamePtr = name;
+        pb.hFileInfo.ioVRefNum = folder.vRefNum;
+        pb.hFileInfo.ioDirID = folder.parID;
+        pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo) == noErr && (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
+            && !(pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible)) {
+            progress()->SetText2(CStr255_AC(name));
+            const FSSpec sub { folder.vRefNum, pb.hFileInfo.ioDirID, {} };
+            FSSpec named = sub;
+            std::memcpy(named.name, name, name[0] + 1u);
+            SetHotFolderFSSpec(named);
+            AddFilesToList3(true, false, true);
+            progress()->SetValue1(GetNumberOfFiles());
+            if (AddAllFilesInSubFoldersToList(sub) == -99)
+                return -99;
+        }
+        myNewApplicationPollEvent();
+        if (progress()->Continue(0))
+            return -99;
+    }
+    return 0;
+}
+
+// ---- Status, removal and the sitting's steps -------------------------------------------------------
+
+short TDummyCameraHandler::GetIconAndStatusText(CStr255_AC& text)
+{
+    const tInputPrefs& prefs = inputPrefs();
+    const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
+    if (isCameraKind())
+        text = CStr255_AC("Polling ") + prefs.dummyCameraName + CStr255_AC::FromUtf8(" Hot Folder…");
+    else
+        text = CStr255_AC::FromUtf8("Polling Hot Folder…");
+    text += '\r';
+    text += '"';
+    text += sitting->pcCardVolumeName;
+    text += CStr255_AC::FromUtf8("/…/");
+    text += sitting->pcCardDirName;
+    text += '"';
+    return kHotFolderStatusIcon;
+}
+
+void TDummyCameraHandler::RemoveFromOtherLists(TFile* file)
+{
+    const long position = fDummyFileList->GetFilePosition(file);
+    if (position < 1)
+        return;
+    TFile* entry = fDummyFileList->GetFile(position);
+    fCopiedFiles->copies.erase(keyOf(entry));
+    fDummyFileList->AtDelete(position);
+    delete entry;
+    InvalidateFolderModDate(true);
+}
+
+short TDummyCameraHandler::ProcessFunction6()
+{
+    if (IsSchoolPhotographyMode() || getMyStartSittingPrefs()->copyImagePref.showCopiedFileOnly)
+        return 0;
+    tInputPrefs* prefs = getMyInputPrefs();
+    const SInt16 autoMark = prefs->autoMarkNewImages;
+    prefs->autoMarkNewImages = 0;
+    FSSpec sitting {};
+    GetCurrentFolderFSSpec(sitting);
+    PutFilesInList(sitting.vRefNum, sitting.parID, false);
+    prefs->autoMarkNewImages = autoMark ? 1 : 0;
+    return 0;
+}
+
+short TDummyCameraHandler::ProcessFunction7()
+{
+    const tInputPrefs& prefs = inputPrefs();
+    const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
+    if (IsSchoolPhotographyMode() && IsStartSitting() && prefs.kind != kInputKindFile)
+        return 0;
+    fLoadDone = false;
+    const FSSpec hotFolder = fHotFolderSpec;
+    if ((sitting->search4FilesInSubFolders && prefs.kind == kInputKindFile) || prefs.newUnmountCameraHotFolderMode) {
+        fAddedCount = 0;
+        progress()->Start(-1, kGettingFilesProgress, CStr255_AC::FromUtf8("Getting Files…"), 0);
+        if (fScanningSubFolders)
+            AddAllFilesInSubFoldersToList(hotFolder);
+        SetHotFolderFSSpec(hotFolder);
+        progress()->SetDeterminate(false);
+        progress()->SetText2(CStr255_AC(hotFolder.name));
+        AddFilesToList3(true, true, true);
+        progress()->Stop();
+    } else {
+        const short count = GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID);
+        progress()->Start(count, kCopyingFilesProgress, CStr255_AC("Copying Files"), 0);
+        myNewApplicationPollEvent();
+        if (count > kBulkScanAbove)
+            AddFilesToList4(true, true, true);
+        else
+            AddFilesToList3(true, true, true);
+        progress()->Stop();
+    }
+    // The barcode-card import and the card's unmounting come with the card
+    // reader's handling.
+    fLoadDone = true;
+    return 0;
+}
+
+short TDummyCameraHandler::ProcessFunction8()
+{
+    const tInputPrefs& prefs = inputPrefs();
+    FSSpec hotFolder = fHotFolderSpec;
+    unsigned long modDate = 0;
+    if (prefs.newUnmountCameraHotFolderMode) {
+        if (GetFolderModificationDate(modDate, &hotFolder) == noErr)
+            fFolderModDate = modDate;
+        return 0;
+    }
+    const bool holdsFiles = GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID) > 0;
+    if (holdsFiles && sittingCopyOn() && isCameraKind() && getBaseNamePrefPtr()->type != 6) {
+        if (prefs.deleteHotFolderAtStartup || operatorAgreesToDelete(kDeleteHotFolderAlert)) {
+            FSSpec folder { hotFolder.vRefNum, hotFolder.parID, {} };
+            std::memcpy(folder.name, hotFolder.name, hotFolder.name[0] + 1u);
+            deleteAllFinishedFilesInFolder(folder);
+        }
+    }
+    if (IsSchoolPhotographyMode() && GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID) > 0
+        && GetFolderModificationDate(modDate, &hotFolder) == noErr)
+        fFolderModDate = modDate;
+    else
+        fFolderModDate = 0;
+    fFolderModDateOpen = false;
+    return 0;
+}
+
+short TDummyCameraHandler::ProcessFunction11()
+{
+    if (fDummyFileList->GetSize() > 0 && isCameraKind()) {
+        FSSpec first {};
+        fDummyFileList->GetFile(1)->GetFileSpec(first);
+        if (sittingCopyOn() && IsExistingFile(&first)
+            && (inputPrefs().deleteHotFolderOnReturnToMain || operatorAgreesToDelete(kDeleteHotFolderAlert)))
+            DeleteCopiedHotFolderFiles(0);
+    }
+    ClearDummyFileList();
+    return 0;
+}

@@ -1,0 +1,182 @@
+#include "capture/VerifiedCopy.h"
+
+#include "base/AtomicFile.h"
+#include "base/PathComponent.h"
+#include "files/Catalog.h"
+#include "files/Files.h"
+#include "files/Sidecar.h"
+#include "system/Log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+bool sameFileState(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+// Reads up to `size` bytes at `offset`; the count read, -1 on an error.
+ssize_t readFully(int fd, char* buffer, std::size_t size, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// The two files hold the same bytes. `error` is set when one cannot be read.
+bool sameContents(int a, const std::string& bPath, off_t size, int& error)
+{
+    const int b = ::open(bPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (b < 0) {
+        error = errno;
+        return false;
+    }
+    std::vector<char> one(kChunk), two(kChunk);
+    bool same = true;
+    for (off_t offset = 0; same && offset < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), size - offset));
+        const ssize_t n1 = readFully(a, one.data(), want, offset);
+        const ssize_t n2 = readFully(b, two.data(), want, offset);
+        if (n1 < 0 || n2 < 0) {
+            error = errno;
+            same = false;
+        } else {
+            same = n1 == n2 && static_cast<std::size_t>(n1) == want && std::memcmp(one.data(), two.data(), want) == 0;
+        }
+        offset += static_cast<off_t>(want);
+    }
+    // Nothing beyond the size either.
+    char extra = 0;
+    if (same && readFully(b, &extra, 1, size) != 0)
+        same = false;
+    ::close(b);
+    return same;
+}
+
+} // namespace
+
+VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::string& folderPath, std::string& diskName,
+                                    VerifiedCopyClash clash, const std::function<std::string()>& nextName, int* error)
+{
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    err = 0;
+    if (!IsOnePathComponent(diskName)) {
+        err = EINVAL;
+        return VerifiedCopyResult::failed;
+    }
+    const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        err = errno;
+        return VerifiedCopyResult::failed;
+    }
+    struct stat before {};
+    if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode)) {
+        err = errno ? errno : EINVAL;
+        ::close(in);
+        return VerifiedCopyResult::failed;
+    }
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::string target = folderPath + "/" + diskName;
+    AtomicFileReplacement copy(target);
+    if (!copy.ok()) {
+        err = copy.error();
+        ::close(in);
+        return VerifiedCopyResult::failed;
+    }
+    std::vector<char> buffer(kChunk);
+    off_t copied = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = readFully(in, buffer.data(), kChunk, copied);
+        if (n < 0) {
+            err = errno;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!copy.Write(buffer.data(), static_cast<std::size_t>(n))) {
+            err = copy.error();
+            ok = false;
+            break;
+        }
+        copied += n;
+    }
+    struct stat after {};
+    if (ok && (::fstat(in, &after) != 0 || !sameFileState(before, after) || copied != before.st_size)) {
+        ::close(in);
+        return VerifiedCopyResult::sourceChanged;
+    }
+    if (!ok) {
+        ::close(in);
+        return VerifiedCopyResult::failed;
+    }
+
+    // Flushed by the commit, then compared, then renamed into place.
+    bool changed = false;
+    bool taken = false;
+    const auto renameIntoPlace = [&](const std::string& temporary, const std::string&) -> int {
+        int compareError = 0;
+        if (!sameContents(in, temporary, before.st_size, compareError)) {
+            struct stat now {};
+            changed = ::stat(sourcePath.c_str(), &now) != 0 || !sameFileState(before, now);
+            return compareError ? compareError : EIO;
+        }
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (clash == VerifiedCopyClash::replace)
+                return RenameOverWithSidecar(temporary, target);
+            const int result = RenameNoReplace(temporary, target);
+            if (result != EEXIST)
+                return result;
+            if (clash == VerifiedCopyClash::refuse || !nextName) {
+                taken = true;
+                return EEXIST;
+            }
+            const std::string next = nextName();
+            if (next.empty() || !IsOnePathComponent(next) || next == diskName) {
+                taken = true;
+                return EEXIST;
+            }
+            diskName = next;
+            target = folderPath + "/" + diskName;
+        }
+        taken = true;
+        return EEXIST;
+    };
+    const bool done = copy.Commit(before.st_mode & 0777, renameIntoPlace);
+    ::close(in);
+    if (!done) {
+        DropCatalogSnapshot(folderPath);
+        if (changed)
+            return VerifiedCopyResult::sourceChanged;
+        if (taken)
+            return VerifiedCopyResult::nameTaken;
+        err = copy.error();
+        NSLog("copyFileVerified: %s not copied: %s", sourcePath.c_str(), std::strerror(err));
+        return VerifiedCopyResult::failed;
+    }
+    CopySidecarAlong(sourcePath, target);
+    NoteFileWrittenByThisProcess(target);
+    DropCatalogSnapshot(folderPath);
+    return VerifiedCopyResult::copied;
+}

@@ -1,0 +1,212 @@
+#include "sittings/FindImages.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/ProgressIndicator.h"
+#include "sittings/StartSittingPrefs.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/TextUtils.h"
+#include "files/Catalog.h"
+#include "files/TFile.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr short kInvisibleFlag = 0x4000;
+
+bool readsAs(std::string_view text, long number)
+{
+    Str255 pascal { 0 };
+    const std::size_t length = std::min<std::size_t>(text.size(), 255);
+    pascal[0] = static_cast<unsigned char>(length);
+    std::memcpy(pascal + 1, text.data(), length);
+    long value = 0;
+    StringToNum(pascal, &value);
+    return value == number;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+struct Item {
+    Str63 name {};
+    bool isFolder { false };
+    bool isInvisible { false };
+    long dirID { 0 };
+};
+
+OSErr readItem(short vRefNum, long dirID, long index, Item& item, CatInfoParts parts)
+{
+    CInfoPBRec pb;
+    pb.hFileInfo.ioNamePtr = item.name;
+    pb.hFileInfo.ioVRefNum = vRefNum;
+    pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
+    pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
+    const OSErr err = PBGetCatInfoPartsSync(&pb, parts);
+    if (err != noErr)
+        return err;
+    item.isFolder = (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) != 0;
+    item.isInvisible = (pb.hFileInfo.ioFlFndrInfo.fdFlags & kInvisibleFlag) != 0;
+    item.dirID = pb.hFileInfo.ioDirID;
+    return noErr;
+}
+
+OSErr readCount(short vRefNum, long dirID, long& count)
+{
+    CInfoPBRec pb;
+    pb.dirInfo.ioVRefNum = vRefNum;
+    pb.dirInfo.ioDrDirID = static_cast<SInt32>(dirID);
+    pb.dirInfo.ioFDirIndex = -1;
+    const OSErr err = PBGetCatInfoPartsSync(&pb, kCatInfoStat);
+    if (err == noErr)
+        count = pb.dirInfo.ioDrNmFls;
+    return err;
+}
+
+// The folder searched: the folder itself, or its sub-folder of that name.
+long searchedFolder(const FSSpec& folder, const CStr255_AC& subFolder)
+{
+    if (subFolder.Length() == 0)
+        return folder.parID;
+    return findFolder(folder, subFolder);
+}
+
+TFile* makeFile(short vRefNum, long dirID, const unsigned char* name)
+{
+    auto* file = new TFile();
+    if (file->SpecifyWithTrio(vRefNum, static_cast<SInt32>(dirID), name) != noErr) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+} // namespace
+
+bool specialMatchImage(const CStr255_AC& name, long number, long count)
+{
+    const std::string_view bytes = name.Bytes();
+    const auto dot = bytes.rfind('.');
+    if (dot == std::string_view::npos || count < 0)
+        return false;
+    const std::size_t start = dot >= static_cast<std::size_t>(count) ? dot - static_cast<std::size_t>(count) : 0;
+    return readsAs(bytes.substr(start, dot - start), number);
+}
+
+bool matchPazuImageFile(const CStr255_AC& name, long number, short maxDigits, bool extensionRequired)
+{
+    const std::string_view bytes = name.Bytes();
+    auto end = bytes.rfind('.');
+    if (end == std::string_view::npos) {
+        if (extensionRequired)
+            return false;
+        end = bytes.size();
+    }
+    const auto underscore = bytes.rfind('_');
+    if (underscore != std::string_view::npos && underscore < end)
+        return readsAs(bytes.substr(underscore + 1, end - underscore - 1), number);
+    if (underscore != std::string_view::npos)
+        return readsAs(std::string_view(), number);
+    std::size_t start = end;
+    while (start > 0 && end - start < static_cast<std::size_t>(std::max<short>(maxDigits, 0)) && isDigit(bytes[start - 1]))
+        --start;
+    return readsAs(bytes.substr(start, end - start), number);
+}
+
+bool matchImage(const CStr255_AC& name, long number)
+{
+    const tBaseNameStruct* names = getBaseNamePrefPtr();
+    if (names->type == 7)
+        return specialMatchImage(name, number, names->imageNumMaxDigits);
+    if (matchPazuImageFile(name, number, 5, true))
+        return true;
+    const std::string_view bytes = name.Bytes();
+    const auto dot = bytes.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const auto underscore = bytes.rfind('_');
+    if (underscore != std::string_view::npos)
+        return underscore < dot && readsAs(bytes.substr(underscore + 1, dot - underscore - 1), number);
+    std::size_t start = dot;
+    while (start > 0 && isDigit(bytes[start - 1]))
+        --start;
+    return readsAs(bytes.substr(start, dot - start), number);
+}
+
+bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number, TVORLFileHandler* handler)
+{
+    const long dirID = searchedFolder(folder, subFolder);
+    long count = 0;
+    if (dirID < 0 || !handler || readCount(folder.vRefNum, dirID, count) != noErr)
+        return false;
+    OSErr last = noErr;
+    for (long index = 1; index <= count; ++index) {
+        Item item;
+        last = readItem(folder.vRefNum, dirID, index, item, kCatInfoNameAndKind);
+        if (last != noErr || item.isFolder)
+            continue;
+        if (matchImage(CStr255_AC(item.name), number)) {
+            FSSpec file {};
+            if (FSMakeFSSpec(folder.vRefNum, static_cast<SInt32>(dirID), item.name, &file) == noErr)
+                handler->AddFileToList(file);
+        }
+    }
+    return last == noErr;
+}
+
+bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const long dirID = searchedFolder(folder, subFolder);
+    long count = 0;
+    if (dirID < 0 || !handler || readCount(folder.vRefNum, dirID, count) != noErr)
+        return false;
+    for (long index = 1; index <= count; ++index) {
+        Item item;
+        if (readItem(folder.vRefNum, dirID, index, item, kCatInfoNameAndKind) != noErr || item.isFolder)
+            continue;
+        if (!matchImage(CStr255_AC(item.name), number))
+            continue;
+        FSSpec file {};
+        if (FSMakeFSSpec(folder.vRefNum, static_cast<SInt32>(dirID), item.name, &file) != noErr)
+            continue;
+        const short before = handler->GetNumberOfFiles();
+        handler->AddFileToList(file);
+        if (handler->GetNumberOfFiles() > before)
+            return true;
+    }
+    return false;
+}
+
+short findFileInAllFolders(FSSpec folder, long number, TVORLFileHandler* handler, short maximum)
+{
+    long count = 0;
+    if (!handler || readCount(folder.vRefNum, folder.parID, count) != noErr)
+        return 0;
+    TMyProgressIndicator* progress = gProgressIndicator ? gProgressIndicator : getTMyProgressIndicator();
+    for (long index = 1; index <= count; ++index) {
+        Item item;
+        if (readItem(folder.vRefNum, folder.parID, index, item, kCatInfoFinderInfo) != noErr)
+            continue;
+        if (item.isFolder) {
+            // Symbolic links are listed as files, so a link is never entered.
+            progress->SetText1(CStr255_AC(item.name));
+            const FSSpec sub { folder.vRefNum, static_cast<SInt32>(item.dirID), {} };
+            if (findFileInAllFolders(sub, number, handler, maximum) == -99)
+                return -99;
+        } else if (!item.isInvisible && matchImage(CStr255_AC(item.name), number)) {
+            if (TFile* file = makeFile(folder.vRefNum, folder.parID, item.name))
+                handler->AddFileToList(file);
+            progress->SetValue1(handler->GetNumberOfFiles());
+        }
+        if (progress->Continue(0))
+            return -99;
+        if (handler->GetNumberOfFiles() == maximum)
+            return 0;
+    }
+    return 0;
+}
