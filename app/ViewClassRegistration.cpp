@@ -1,5 +1,7 @@
 #include "app/ViewClassRegistration.h"
 
+#include "capture/CameraStatusWindow.h"
+#include "capture/ConfirmSaveView.h"
 #include "capture/FindFlashCardWindow.h"
 #include "foundation/Adorners.h"
 #include "foundation/CalcDialog.h"
@@ -54,6 +56,9 @@ void RegisterMacAppClasses()
     // The window that waits for a flash card (view resource 2150).
     RegisterViewClass(ClassName_TFindFlashCardWindow, _DefaultConstructor_TFindFlashCardWindow,
                       typeid(TFindFlashCardWindow).name());
+    RegisterViewClass(ClassName_TCameraStatusWindow, _DefaultConstructor_TCameraStatusWindow,
+                      typeid(TCameraStatusWindow).name());
+    RegisterViewClass(ClassName_TConfirmSaveView, _DefaultConstructor_TConfirmSaveView, typeid(TConfirmSaveView).name());
     // The zoomable view of the layouts and the layout objects made by name.
     RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TAttributeObject, _DefaultConstructor_TAttributeObject,

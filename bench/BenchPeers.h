@@ -91,6 +91,50 @@ inline bool TimePeerAgainstBaseline(benchmark::State& state, const std::vector<s
     return true;
 }
 
+// `first | wc -l`, both started with argument vectors; the count printed.
+inline long CountLines(std::vector<std::string> first)
+{
+    int toWc[2], toUs[2];
+    if (::pipe(toWc) != 0 || ::pipe(toUs) != 0)
+        return -1;
+    posix_spawn_file_actions_t firstActions, wcActions;
+    posix_spawn_file_actions_init(&firstActions);
+    posix_spawn_file_actions_adddup2(&firstActions, toWc[1], 1);
+    posix_spawn_file_actions_addclose(&firstActions, toWc[0]);
+    posix_spawn_file_actions_addclose(&firstActions, toUs[0]);
+    posix_spawn_file_actions_addclose(&firstActions, toUs[1]);
+    posix_spawn_file_actions_init(&wcActions);
+    posix_spawn_file_actions_adddup2(&wcActions, toWc[0], 0);
+    posix_spawn_file_actions_adddup2(&wcActions, toUs[1], 1);
+    posix_spawn_file_actions_addclose(&wcActions, toWc[1]);
+    posix_spawn_file_actions_addclose(&wcActions, toUs[0]);
+    std::vector<char*> firstArgs;
+    for (std::string& a : first)
+        firstArgs.push_back(a.data());
+    firstArgs.push_back(nullptr);
+    char wcName[] = "wc", lFlag[] = "-l";
+    char* wcArgs[] = {wcName, lFlag, nullptr};
+    pid_t one = 0, wc = 0;
+    int a = posix_spawnp(&one, firstArgs[0], &firstActions, nullptr, firstArgs.data(), environ);
+    int b = posix_spawnp(&wc, "wc", &wcActions, nullptr, wcArgs, environ);
+    posix_spawn_file_actions_destroy(&firstActions);
+    posix_spawn_file_actions_destroy(&wcActions);
+    ::close(toWc[0]);
+    ::close(toWc[1]);
+    ::close(toUs[1]);
+    std::string out;
+    char buf[64];
+    ssize_t n;
+    while ((n = ::read(toUs[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
+    ::close(toUs[0]);
+    if (a == 0)
+        ::waitpid(one, nullptr, 0);
+    if (b == 0)
+        ::waitpid(wc, nullptr, 0);
+    return a == 0 && b == 0 ? std::atol(out.c_str()) : -1;
+}
+
 // memcpy of `bytes` bytes between two buffers, per iteration.
 inline void TimeMemcpy(benchmark::State& state, std::size_t bytes)
 {

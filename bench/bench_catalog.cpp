@@ -14,6 +14,8 @@
 #include "files/DirectoryIDs.h"
 #include "files/Files.h"
 
+#include "BenchPeers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -150,56 +152,12 @@ void BM_CatalogNames_Ours(benchmark::State& state) { OurWalk(state, WalkKind::Na
 void BM_CatalogFullInfo_Ours(benchmark::State& state) { OurWalk(state, WalkKind::FullInfo); }
 void BM_CatalogIdlePoll_Ours(benchmark::State& state) { OurWalk(state, WalkKind::IdlePoll); }
 
-// `first | wc -l`, both started with argument vectors; the count printed.
-long CountLines(std::vector<std::string> first)
-{
-    int toWc[2], toUs[2];
-    if (::pipe(toWc) != 0 || ::pipe(toUs) != 0)
-        return -1;
-    posix_spawn_file_actions_t firstActions, wcActions;
-    posix_spawn_file_actions_init(&firstActions);
-    posix_spawn_file_actions_adddup2(&firstActions, toWc[1], 1);
-    posix_spawn_file_actions_addclose(&firstActions, toWc[0]);
-    posix_spawn_file_actions_addclose(&firstActions, toUs[0]);
-    posix_spawn_file_actions_addclose(&firstActions, toUs[1]);
-    posix_spawn_file_actions_init(&wcActions);
-    posix_spawn_file_actions_adddup2(&wcActions, toWc[0], 0);
-    posix_spawn_file_actions_adddup2(&wcActions, toUs[1], 1);
-    posix_spawn_file_actions_addclose(&wcActions, toWc[1]);
-    posix_spawn_file_actions_addclose(&wcActions, toUs[0]);
-    std::vector<char*> firstArgs;
-    for (std::string& a : first)
-        firstArgs.push_back(a.data());
-    firstArgs.push_back(nullptr);
-    char wcName[] = "wc", lFlag[] = "-l";
-    char* wcArgs[] = {wcName, lFlag, nullptr};
-    pid_t one = 0, wc = 0;
-    int a = posix_spawnp(&one, firstArgs[0], &firstActions, nullptr, firstArgs.data(), environ);
-    int b = posix_spawnp(&wc, "wc", &wcActions, nullptr, wcArgs, environ);
-    posix_spawn_file_actions_destroy(&firstActions);
-    posix_spawn_file_actions_destroy(&wcActions);
-    ::close(toWc[0]);
-    ::close(toWc[1]);
-    ::close(toUs[1]);
-    std::string out;
-    char buf[64];
-    ssize_t n;
-    while ((n = ::read(toUs[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    ::close(toUs[0]);
-    if (a == 0)
-        ::waitpid(one, nullptr, 0);
-    if (b == 0)
-        ::waitpid(wc, nullptr, 0);
-    return a == 0 && b == 0 ? std::atol(out.c_str()) : -1;
-}
-
 void LsWc(benchmark::State& state)
 {
     std::string folder = FolderOf(state.range(0));
     long lines = 0;
     for (auto _ : state) {
-        lines = CountLines({"ls", "-f", folder});
+        lines = bench::CountLines({"ls", "-f", folder});
         benchmark::DoNotOptimize(lines);
     }
     if (lines != state.range(0) + 2) // ls -f lists "." and ".." too
@@ -215,7 +173,7 @@ void BM_CatalogFullInfo_Find(benchmark::State& state)
     std::string folder = FolderOf(state.range(0));
     long lines = 0;
     for (auto _ : state) {
-        lines = CountLines({"find", folder, "-maxdepth", "1", "-printf", "%s %T@ %p\n"});
+        lines = bench::CountLines({"find", folder, "-maxdepth", "1", "-printf", "%s %T@ %p\n"});
         benchmark::DoNotOptimize(lines);
     }
     if (lines != state.range(0) + 1) // find prints the folder too

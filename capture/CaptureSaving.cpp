@@ -267,8 +267,13 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!file || !handler)
         return false;
+    // The sitting folder; the current file's folder outside a sitting. (The
+    // hot-folder confirmation makes the source the current file.)
     FSSpec destination {};
-    handler->GetCurrentFolderFSSpec(destination);
+    if (handler->IsStartSitting())
+        destination = handler->GetStartSittingFSSpec();
+    else
+        handler->GetCurrentFolderFSSpec(destination);
     destination.name[0] = 0;
 
     const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();

@@ -26,6 +26,7 @@
 #include "system/SysBeep.h"
 
 #include <cmath>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -224,8 +225,50 @@ OSErr GetPermission(short refNum, short* permission)
 // ---- The handler ------------------------------------------------------------------------------
 
 struct TDummyCameraHandler::CopiedFiles {
-    // Key of the hot-folder file -> the verified copy in the sitting.
-    std::unordered_map<std::string, FSSpec> copies;
+    struct Copy {
+        std::string folder; // the sitting folder's path
+        std::string name;   // the copy's disk name when it was made
+        dev_t device { 0 };
+        ino_t inode { 0 };
+    };
+    // Key of the hot-folder file -> its verified copy in the sitting.
+    std::unordered_map<std::string, Copy> copies;
+
+    void Record(const FSSpec& source, const FSSpec& copy)
+    {
+        const std::string path = pathOf(copy);
+        struct stat st {};
+        if (path.empty() || ::stat(path.c_str(), &st) != 0)
+            return;
+        const auto slash = path.rfind('/');
+        copies[keyOf(source)] = Copy { path.substr(0, slash), path.substr(slash + 1), st.st_dev, st.st_ino };
+    }
+
+    // The copy is still in the sitting folder (under its name, or under the
+    // name a later rename gave it) and as large as the source.
+    static bool StillThere(const Copy& copy, const std::string& sourcePath)
+    {
+        struct stat source {}, st {};
+        if (::stat(sourcePath.c_str(), &source) != 0)
+            return false;
+        const auto matches = [&](const std::string& path) {
+            return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == copy.device
+                && st.st_ino == copy.inode && st.st_size == source.st_size;
+        };
+        if (matches(copy.folder + "/" + copy.name))
+            return true;
+        bool found = false;
+        if (DIR* dir = ::opendir(copy.folder.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                if (entry->d_ino == copy.inode && matches(copy.folder + "/" + entry->d_name)) {
+                    found = true;
+                    break;
+                }
+            }
+            ::closedir(dir);
+        }
+        return found;
+    }
 };
 
 struct TDummyCameraHandler::ScanState {
@@ -291,15 +334,9 @@ void TDummyCameraHandler::DeleteCopiedHotFolderFiles(long keep)
         const auto copied = fCopiedFiles->copies.find(keyOf(file));
         bool deleted = false;
         if (copied != fCopiedFiles->copies.end()) {
-            // The copy must still be there, as large as the source.
             FSSpec source {};
             file->GetFileSpec(source);
-            struct stat sourceState {}, copyState {};
-            const std::string sourcePath = pathOf(source);
-            const std::string copyPath = pathOf(copied->second);
-            const bool copyThere = !sourcePath.empty() && !copyPath.empty()
-                && ::stat(sourcePath.c_str(), &sourceState) == 0 && ::stat(copyPath.c_str(), &copyState) == 0
-                && sourceState.st_size == copyState.st_size;
+            const bool copyThere = CopiedFiles::StillThere(copied->second, pathOf(source));
             if (copyThere && file->DeleteCFile() == noErr) {
                 fCopiedFiles->copies.erase(copied);
                 fDummyFileList->AtDelete(index);
@@ -374,6 +411,7 @@ bool TDummyCameraHandler::Check4NewFiles()
         return true;
     }
     setApplicationIdleFreq(kNoIdleFrequency);
+    fSameDateLook = modDate == fFolderModDate;
     fFolderModDate = modDate;
     fFolderModDateOpen = folderModDateMayStillChange(fHotFolderSpec.vRefNum, modDate);
 
@@ -388,6 +426,7 @@ bool TDummyCameraHandler::Check4NewFiles()
     } else {
         count = AddFilesToList3(true, false, false);
     }
+    fSameDateLook = false;
     setApplicationIdleFreq(GetIdleFreq());
 
     if (count > 0) {
@@ -415,7 +454,7 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         FSSpec copy = source;
         if ((!checkVendaro || isValidVendaroFile(name)) && !isCanonCameraTempFile(name) && IsValidImageFile(seen)
             && SaveCopyInSittingFolder(&copy)) {
-            fCopiedFiles->copies[keyOf(source)] = copy;
+            fCopiedFiles->Record(source, copy);
             image = new TFile();
             if (image->Specify(copy) != noErr) {
                 delete image;
@@ -486,7 +525,8 @@ short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool res
         total = GetSpecialNumberOfFiles(vRefNum, dirID);
     const long fresh = rescanAll ? total : total - fDummyFileList->GetSize();
     if (fresh == 0 && !fScanningSubFolders) {
-        InvalidateFolderModDate(true);
+        if (!fSameDateLook)
+            InvalidateFolderModDate(true);
         return 0;
     }
     const tInputPrefs& prefs = inputPrefs();

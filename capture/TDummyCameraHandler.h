@@ -130,6 +130,10 @@ private:
     short fInvalidCount { 0 };
     bool fLoadDone { true };
     bool fAppInfoSent { false };
+    // The poll looks although the folder's date is unchanged (a file may
+    // have come within its timestamp's granularity): finding nothing new
+    // then leaves the stored date as it is.
+    bool fSameDateLook { false };
     // The hot-folder files whose copies in the sitting were verified, with
     // the copy's location.
     struct CopiedFiles;

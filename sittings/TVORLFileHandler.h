@@ -139,6 +139,8 @@ public:
     bool SetStartSittingHandler(TStartSittingHandler* handler);
     TStartSittingHandler* GetStartSittingHandler() const { return fStartSittingHandler; }
     void SetStartSittingFSSpec(const FSSpec& folder); // also the current file's FSSpec
+    // The sitting folder: its volume and, as parent id, its own id.
+    const FSSpec& GetStartSittingFSSpec() const { return fSittingFolderSpec; }
     void SetHotFolderFSSpec(const FSSpec& folder) { fHotFolderSpec = folder; }
     void SetUnprocessedOnly(bool on) { fUnprocessedOnly = on; }
     bool IsUnprocessedOnly() const { return fUnprocessedOnly; }

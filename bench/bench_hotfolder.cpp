@@ -1,0 +1,253 @@
+// The hot-folder handler's poll and its copies into the sitting, measured
+// against the command-line tools that do the same work in the same run:
+//  - a poll of an unchanged hot folder of 10,000 remembered files, and a poll
+//    that finds 1 new file among them (listed in place), against
+//    `ls -f | wc -l` on the same folder (target: at most 2x);
+//  - taking 50 JPEGs of 8 MB into the sitting (verified copy: copy, flush,
+//    compare, rename; listing), against `cp` of the same files followed by
+//    `sync` of the copies.
+#include "capture/InputPrefs.h"
+#include "capture/TDummyCameraHandler.h"
+
+#include "app/CurrentInputHandler.h"
+#include "sittings/StartSittingPrefs.h"
+#include "sittings/TImageFileList.h"
+
+#include "files/DirectoryIDs.h"
+#include "files/Files.h"
+
+#include "BenchPeers.h"
+#include "OffscreenBenchMain.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+FSSpec FolderSpec(const std::string& path)
+{
+    FSSpec spec {};
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    DirIDOfPath(path, &vRefNum, &dirID);
+    spec.vRefNum = vRefNum;
+    spec.parID = dirID;
+    return spec;
+}
+
+void WriteFile(const std::string& path, std::size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 31 + (i >> 12));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+// Sets a folder's time well in the past, so a look at it trusts its date.
+void AgeFolder(const std::string& path)
+{
+    const timeval past[2] = { { 1700000000, 0 }, { 1700000000, 0 } };
+    ::utimes(path.c_str(), past);
+}
+
+void RemoveFilesOf(const std::string& folder)
+{
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        std::vector<std::string> names;
+        while (dirent* e = ::readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.emplace_back(e->d_name);
+        ::closedir(dir);
+        for (const std::string& name : names)
+            ::unlink((folder + "/" + name).c_str());
+    }
+}
+
+// A hot-folder sitting: the preferences of a camera hot folder, the handler
+// current, its hot folder and sitting folder.
+struct Sitting {
+    std::unique_ptr<TDummyCameraHandler> handler;
+    explicit Sitting(const std::string& hot, const std::string& sittingFolder, bool copyIntoSitting)
+    {
+        setMyInputPrefToFactoryDefaults(getMyInputPrefs());
+        setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+        getMyInputPrefs()->kind = kInputKindCamera;
+        getMyInputPrefs()->dummyCameraDelay = 0;
+        getMyInputPrefs()->promptToSave = 0;
+        getMyStartSittingPrefs()->copyImagePref.doSittingFolderCopy = copyIntoSitting ? 1 : 0;
+        getBaseNamePrefPtr()->type = 4;
+        handler = std::make_unique<TDummyCameraHandler>();
+        handler->IDummyCameraHandler();
+        handler->SetHotFolderFSSpec(FolderSpec(hot));
+        handler->SetStartSittingFSSpec(FolderSpec(sittingFolder));
+        handler->SetStartSitting(true);
+        setCurrentInputHandler(handler.get());
+        setCurrentCameraHandler(handler.get());
+    }
+    ~Sitting()
+    {
+        handler->ClearFileList();
+        handler->ClearSavedFileList();
+        setCurrentInputHandler(nullptr);
+        setCurrentCameraHandler(nullptr);
+    }
+};
+
+struct PollFolders {
+    bench::PeerFolder root { "bench_hotfolder" };
+    std::string hot;
+    std::string sitting;
+    explicit PollFolders(long count)
+    {
+        hot = root.path + "/hot";
+        sitting = root.path + "/sitting";
+        ::mkdir(hot.c_str(), 0755);
+        ::mkdir(sitting.c_str(), 0755);
+        char name[64];
+        for (long i = 1; i <= count; ++i) {
+            std::snprintf(name, sizeof name, "/IMG_%05ld.JPG", i);
+            WriteFile(hot + name, 0);
+        }
+        AgeFolder(hot);
+    }
+};
+
+void BM_UnchangedPoll_Ours(benchmark::State& state)
+{
+    PollFolders folders(state.range(0));
+    Sitting sitting(folders.hot, folders.sitting, false);
+    sitting.handler->AddFilesToList3(false, false, true); // every file remembered
+    sitting.handler->Check4NewFiles();
+    for (auto _ : state)
+        sitting.handler->Check4NewFiles();
+    if (sitting.handler->GetDummyFileList()->GetSize() != state.range(0))
+        state.SkipWithError("the files were not remembered");
+}
+
+void BM_UnchangedPoll_LsWc(benchmark::State& state)
+{
+    PollFolders folders(state.range(0));
+    long lines = 0;
+    for (auto _ : state)
+        lines = bench::CountLines({ "ls", "-f", folders.hot });
+    if (lines != state.range(0) + 2)
+        state.SkipWithError("ls | wc failed");
+}
+
+// Each iteration drops one new file into the folder (not timed) and polls.
+void BM_NewFilePoll_Ours(benchmark::State& state)
+{
+    PollFolders folders(state.range(0));
+    Sitting sitting(folders.hot, folders.sitting, false);
+    sitting.handler->AddFilesToList3(false, false, true);
+    sitting.handler->Check4NewFiles();
+    long next = 0;
+    char name[64];
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::snprintf(name, sizeof name, "/NEW_%06ld.JPG", ++next);
+        WriteFile(folders.hot + name, 0);
+        AgeFolder(folders.hot);
+        state.ResumeTiming();
+        sitting.handler->Check4NewFiles();
+    }
+    if (sitting.handler->GetNumberOfFiles() != next)
+        state.SkipWithError("a new file was not taken");
+}
+
+void BM_NewFilePoll_LsWc(benchmark::State& state) { BM_UnchangedPoll_LsWc(state); }
+
+constexpr int kJPEGs = 50;
+constexpr std::size_t kJPEGSize = 8u << 20;
+
+struct CopyFolders {
+    bench::PeerFolder root { "bench_hotfolder_copy" };
+    std::string hot;
+    std::string sitting;
+    std::vector<std::string> names;
+    CopyFolders()
+    {
+        hot = root.path + "/hot";
+        sitting = root.path + "/sitting";
+        ::mkdir(hot.c_str(), 0755);
+        ::mkdir(sitting.c_str(), 0755);
+        char name[64];
+        for (int i = 1; i <= kJPEGs; ++i) {
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+            names.emplace_back(name);
+            WriteFile(hot + "/" + name, kJPEGSize);
+        }
+        AgeFolder(hot);
+    }
+};
+
+void BM_Take50JPEGs_Ours(benchmark::State& state)
+{
+    CopyFolders folders;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveFilesOf(folders.sitting);
+        {
+            Sitting sitting(folders.hot, folders.sitting, true);
+            state.ResumeTiming();
+            sitting.handler->Check4NewFiles();
+            state.PauseTiming();
+            if (sitting.handler->GetNumberOfFiles() != kJPEGs)
+                state.SkipWithError("not every file was taken");
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kJPEGs) * int64_t(kJPEGSize));
+}
+
+void BM_Take50JPEGs_CpSync(benchmark::State& state)
+{
+    CopyFolders folders;
+    std::vector<std::string> cp { "cp" }, sync { "sync" };
+    for (const std::string& name : folders.names) {
+        cp.push_back(folders.hot + "/" + name);
+        sync.push_back(folders.sitting + "/" + name);
+    }
+    cp.push_back(folders.sitting);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveFilesOf(folders.sitting);
+        state.ResumeTiming();
+        if (bench::RunTimed(cp) < 0 || bench::RunTimed(sync) < 0) {
+            state.SkipWithError("cp or sync failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kJPEGs) * int64_t(kJPEGSize));
+}
+
+} // namespace
+
+BENCHMARK(BM_UnchangedPoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedPoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewFilePoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewFilePoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Take50JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Take50JPEGs_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    return RunOffscreenBenchmarks(argc, argv);
+}

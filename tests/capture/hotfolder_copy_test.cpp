@@ -1,0 +1,232 @@
+// The copy of a hot-folder picture into the sitting: its name by the
+// base-name preferences, the verified copy (a failed or changed copy leaves
+// everything as it was) and what an existing name means.
+
+#include "capture/HotFolderTestSupport.h"
+#include "capture/VerifiedCopy.h"
+
+#include "imaging/QuickTimeReading.h"
+#include "sittings/ImageProperties.h"
+#include "support/FailingSync.h"
+
+#include "base/AtomicFile.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using hotfoldertest::HotFolderSitting;
+using hotfoldertest::Names;
+
+// 11 December 2026, 09:30:15 local time.
+std::time_t December11()
+{
+    std::tm local {};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 11;
+    local.tm_hour = 9;
+    local.tm_min = 30;
+    local.tm_sec = 15;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+class SittingCopy : public HotFolderSitting {
+protected:
+    // Counts the modal windows posed (the confirmation dialog).
+    void SetUp() override
+    {
+        HotFolderSitting::SetUp();
+        SetModalResponder([this](TWindow*) {
+            ++posed;
+            return MakeOSType("save");
+        });
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        HotFolderSitting::TearDown();
+    }
+    bool Save(const std::string& name, FSSpec* out = nullptr)
+    {
+        FSSpec file = filetest::ItemSpec(hot, name);
+        const bool saved = handler->SaveCopyInSittingFolder(&file);
+        if (out)
+            *out = file;
+        return saved;
+    }
+    int posed { 0 };
+};
+
+TEST_F(SittingCopy, TimeStampNameAndAByteIdenticalCopy)
+{
+    const std::time_t when = December11();
+    SetWallClock([when] { return when; });
+    names->type = 7;
+    names->imageNumMaxDigits = 4;
+    names->imageNumPadWithZeros = 1;
+    Drop("IMG_0123.JPG", 300000, 9);
+    FSSpec copy {};
+    ASSERT_TRUE(Save("IMG_0123.JPG", &copy));
+    EXPECT_EQ(filetest::Name(copy.name), "202612110930150123.JPG");
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/202612110930150123.JPG"), vorltest::ReadFileBytes(hot + "/IMG_0123.JPG"));
+    EXPECT_EQ(handler->GetStartValue(), 2);
+    // No temporary file is left beside it.
+    EXPECT_EQ(Names(sitting), std::vector<std::string> { "202612110930150123.JPG" });
+}
+
+TEST_F(SittingCopy, ConversionToJPEGTakesThePartBeforeTheParenthesis)
+{
+    names->type = 5;
+    names->imageNumPadWithZeros = 0;
+    input->promptToSave = 1; // the conversion asks nothing even so
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(hot + "/Smith (2).png"), "PNG"));
+
+    FSSpec copy {};
+    ASSERT_TRUE(Save("Smith (2).png", &copy));
+    EXPECT_EQ(filetest::Name(copy.name), "Smith _1.jpg");
+    EXPECT_EQ(posed, 0);
+    const auto bytes = vorltest::ReadFileBytes(sitting + "/Smith _1.jpg");
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    tImageProperties properties {};
+    std::memset(&properties, 0x55, sizeof properties);
+    ASSERT_TRUE(loadPropertiesFromFile(copy, &properties));
+    const tImageProperties zero {};
+    EXPECT_EQ(std::memcmp(&properties, &zero, sizeof zero), 0);
+    EXPECT_EQ(handler->GetStartValue(), 1);
+}
+
+TEST_F(SittingCopy, ConversionOfAnUnreadableSourceAnswersFalse)
+{
+    names->type = 5;
+    Drop("Broken (1).png", 100, 3); // not a PNG
+    EXPECT_FALSE(Save("Broken (1).png"));
+    EXPECT_TRUE(Names(sitting).empty());
+    EXPECT_TRUE(filetest::Exists(hot + "/Broken (1).png"));
+}
+
+TEST_F(SittingCopy, RandomIdWithTheSequenceNumber)
+{
+    names->type = 8;
+    names->addSequenceNumberToRandomID = 1;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "img" + std::to_string(i) + ".jpg";
+        hotfoldertest::WriteBytes(sitting + "/" + name, 10, 1);
+        auto* file = new TFile();
+        ASSERT_EQ(file->Specify(filetest::ItemSpec(sitting, name)), noErr);
+        ASSERT_TRUE(handler->AddFileToList(file));
+    }
+    CStr255_AC name;
+    handler->GetFileName(12, name);
+    const std::string text = name.ToUtf8();
+    const CStr255_AC id = getRandomHexString();
+    ASSERT_GT(id.Length(), 0);
+    // <id>_0007 and the handler's (empty) extension.
+    ASSERT_EQ(text.size(), size_t(id.Length()) + 5);
+    EXPECT_EQ(text.substr(text.size() - 5), "_0007");
+    EXPECT_EQ(text.find('-'), std::string::npos);
+}
+
+// imageNumOverwriteExisting with a destination of the same name.
+TEST_F(SittingCopy, ExistingDestinationByOverwriteMode)
+{
+    struct Case {
+        short mode;
+        bool saved;
+        std::vector<std::string> sitting;
+        bool oldReplaced;
+    };
+    const Case cases[] = {
+        { 2, false, { "IMG_0005.JPG" }, false },
+        { 1, true, { "IMG_0005.JPG" }, true },
+        { 0, true, { "IMG_0005.JPG", "IMG_0006.JPG" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        names->imageNumOverwriteExisting = c.mode;
+        hotfoldertest::WriteBytes(sitting + "/IMG_0005.JPG", 100, 50);
+        Drop("IMG_0005.JPG", 5000, 7);
+        EXPECT_EQ(Save("IMG_0005.JPG"), c.saved);
+        EXPECT_EQ(Names(sitting), c.sitting);
+        const auto old = vorltest::ReadFileBytes(sitting + "/IMG_0005.JPG");
+        EXPECT_EQ(old.size() == 5000, c.oldReplaced);
+    }
+}
+
+TEST_F(SittingCopy, FailedWriteLeavesSourceAndSittingAsTheyWere)
+{
+    names->imageNumOverwriteExisting = 1;
+    hotfoldertest::WriteBytes(sitting + "/IMG_0001.JPG", 100, 50);
+    const auto before = vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG");
+    Drop("IMG_0001.JPG", 200000, 3);
+    {
+        vorltest::FailingDataSync failing;
+        EXPECT_FALSE(Save("IMG_0001.JPG"));
+    }
+    EXPECT_FALSE(handler->LastCopyMayBeRetried());
+    EXPECT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG"), before);
+    EXPECT_TRUE(filetest::Exists(hot + "/IMG_0001.JPG"));
+    EXPECT_EQ(handler->GetStartValue(), 1);
+    // The operator was told.
+    EXPECT_FALSE(alerts.Alerts().empty());
+}
+
+// The verified copy itself: a source that changes while it is copied, and
+// a name that another program takes meanwhile.
+TEST(VerifiedCopy, ChangedSourceAndNameTakenMeanwhile)
+{
+    const std::string from = filetest::Scratch("from");
+    const std::string to = filetest::Scratch("to");
+    const std::string source = from + "/a.jpg";
+    hotfoldertest::WriteBytes(source, 100000, 1);
+
+    // The camera appends while the copy is flushed.
+    SetAtomicFileSyncForTesting([&](int fd, bool) {
+        const int out = ::open(source.c_str(), O_WRONLY | O_APPEND);
+        if (out >= 0) {
+            (void)::write(out, "more", 4);
+            ::close(out);
+        }
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    std::string name = "a.jpg";
+    EXPECT_EQ(copyFileVerified(source, to, name, VerifiedCopyClash::nextFree, nullptr),
+              VerifiedCopyResult::sourceChanged);
+    SetAtomicFileSyncForTesting(nullptr);
+    EXPECT_TRUE(Names(to).empty());
+
+    // Another program creates the name between the test and the rename.
+    SetAtomicFileSyncForTesting([&](int fd, bool) {
+        hotfoldertest::WriteBytes(to + "/a.jpg", 10, 9);
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    name = "a.jpg";
+    EXPECT_EQ(copyFileVerified(source, to, name, VerifiedCopyClash::refuse, nullptr), VerifiedCopyResult::nameTaken);
+    EXPECT_EQ(vorltest::ReadFileBytes(to + "/a.jpg").size(), 10u);
+    name = "a.jpg";
+    EXPECT_EQ(copyFileVerified(source, to, name, VerifiedCopyClash::nextFree, [] { return std::string("a 2.jpg"); }),
+              VerifiedCopyResult::copied);
+    SetAtomicFileSyncForTesting(nullptr);
+    EXPECT_EQ(name, "a 2.jpg");
+    EXPECT_EQ(vorltest::ReadFileBytes(to + "/a 2.jpg"), vorltest::ReadFileBytes(source));
+    EXPECT_EQ(vorltest::ReadFileBytes(to + "/a.jpg").size(), 10u);
+}
+
+} // namespace

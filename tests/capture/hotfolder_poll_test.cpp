@@ -1,0 +1,274 @@
+// The hot-folder handler's poll: files still being written are never taken,
+// finished ones are copied into the sitting and listed, and a hot-folder file
+// is deleted only when its verified copy is in the sitting.
+
+#include "capture/HotFolderTestSupport.h"
+
+#include "sittings/ImageListTestSupport.h"
+#include "support/FailingSync.h"
+
+#include "base/Ticks.h"
+
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using hotfoldertest::HotFolderSitting;
+using hotfoldertest::Names;
+using imagelisttest::RecordingDependent;
+
+// Records each code with the tick it came at.
+class TimedDependent : public MDependable_AC {
+public:
+    void DoUpdate(long code, MDependable_AC*, void*, CDependencySpace_AC*) override
+    {
+        codes.push_back(code);
+        ticks.push_back(TickCount());
+    }
+    std::vector<long> codes;
+    std::vector<UInt32> ticks;
+};
+
+class HotFolderPoll : public HotFolderSitting {
+protected:
+    void SetUp() override
+    {
+        HotFolderSitting::SetUp();
+        copy->doSittingFolderCopy = 1;
+    }
+    // One idle call of the application during the sitting.
+    void Poll() { handler->Check4NewFiles(); }
+    std::vector<std::string> Hot() const { return Names(hot); }
+};
+
+// A child process writes the file slowly and keeps it open, as camera
+// software does; it is taken only once it is closed.
+TEST_F(HotFolderPoll, FileBeingWrittenIsTakenOnlyWhenFinished)
+{
+    std::tm local {};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 11;
+    local.tm_hour = 14;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    SetWallClock([when] { return when; });
+    names->type = 7;
+    names->imageNumMaxDigits = 4;
+    names->imageNumPadWithZeros = 1;
+    RecordingDependent recorder;
+    handler->GetFileList()->AddDependent(&recorder);
+
+    const std::string path = hot + "/IMG_0123.JPG";
+    constexpr int kChunks = 30;
+    constexpr std::size_t kChunk = 100000;
+    std::vector<unsigned char> chunk(kChunk);
+    for (std::size_t i = 0; i < kChunk; ++i)
+        chunk[i] = static_cast<unsigned char>(i * 13);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        (void)::write(ready[1], "x", 1);
+        for (int i = 0; i < kChunks && fd >= 0; ++i) {
+            (void)::write(fd, chunk.data(), chunk.size());
+            const timespec pause { 0, 100 * 1000 * 1000 };
+            ::nanosleep(&pause, nullptr);
+        }
+        ::close(fd);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    int status = 0;
+    int polls = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        Poll();
+        ++polls;
+        EXPECT_TRUE(Listed().empty());
+        EXPECT_TRUE(Names(sitting).empty());
+        const timespec pause { 0, 200 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    EXPECT_GE(polls, 5);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    Poll();
+    ASSERT_EQ(Listed(), std::vector<std::string> { "202612111400000123.JPG" });
+    const auto copied = vorltest::ReadFileBytes(sitting + "/202612111400000123.JPG");
+    EXPECT_EQ(copied.size(), kChunks * kChunk);
+    EXPECT_EQ(copied, vorltest::ReadFileBytes(path));
+    EXPECT_EQ(recorder.Codes(), (std::vector<long> { 1320, 1375, 1323, 1320, 1342 }));
+    handler->GetFileList()->RemoveDependent(&recorder);
+}
+
+TEST_F(HotFolderPoll, TwoFilesInTheSameSecondAreBothTaken)
+{
+    copy->doSittingFolderCopy = 0;
+    Drop("A_0001.JPG");
+    Poll();
+    Drop("A_0002.JPG");
+    Poll();
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "A_0001.JPG", "A_0002.JPG" }));
+}
+
+TEST_F(HotFolderPoll, SourceLeavesOnlyAfterItsCopyIsInTheSitting)
+{
+    input->deleteImagesInHotFolderImmediately = 1;
+    Drop("IMG_0001.JPEG"); // not an ending the sitting takes
+    Drop("IMG_0002.JPG");
+    {
+        vorltest::FailingDataSync failing;
+        Poll();
+    }
+    // The failed copy: the source stays, nothing in the sitting, nothing listed.
+    EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPEG", "IMG_0002.JPG" }));
+    EXPECT_TRUE(Names(sitting).empty());
+    EXPECT_TRUE(Listed().empty());
+
+    Drop("IMG_0003.JPG");
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0003.JPG" });
+    EXPECT_EQ(Names(sitting), std::vector<std::string> { "IMG_0003.JPG" });
+    // Only the source whose copy compared equal went.
+    EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPEG", "IMG_0002.JPG" }));
+}
+
+TEST_F(HotFolderPoll, RefusedNameIsRememberedAndNotOfferedAgain)
+{
+    names->imageNumOverwriteExisting = 2;
+    hotfoldertest::WriteBytes(sitting + "/IMG_0009.JPG", 10, 4);
+    Drop("IMG_0009.JPG", 2000, 5);
+    Poll();
+    Poll();
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 1);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0009.JPG").size(), 10u);
+}
+
+TEST_F(HotFolderPoll, WithoutCopyingNothingIsDeleted)
+{
+    copy->doSittingFolderCopy = 0;
+    for (int i = 1; i <= 12; ++i)
+        Drop("IMG_" + std::to_string(1000 + i) + ".JPG");
+    Poll();
+    ASSERT_EQ(Listed().size(), 12u);
+    handler->DeleteAllandRestartSitting();
+    EXPECT_EQ(Hot().size(), 12u);
+
+    // The end of the sitting asks (alert 1056); Escape answers item 1: keep.
+    copy->doSittingFolderCopy = 1;
+    alerts.QueueAnswer(1);
+    handler->ProcessFunction11();
+    EXPECT_EQ(Hot().size(), 12u);
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 0);
+}
+
+TEST_F(HotFolderPoll, AlertAnsweredWithKeepDeletesNothingAtTheStart)
+{
+    Drop("IMG_0001.JPG");
+    alerts.QueueAnswer(1);
+    handler->ProcessFunction8();
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0001.JPG" });
+    ASSERT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(alerts.Alerts()[0].alertID, 1056);
+
+    // The delete answer empties the hot folder.
+    alerts.QueueAnswer(2);
+    handler->ProcessFunction8();
+    EXPECT_TRUE(Hot().empty());
+}
+
+TEST_F(HotFolderPoll, OnlyDSStoreIsDeletedAndNothingAdded)
+{
+    Drop(".DS_Store", 100);
+    Poll();
+    EXPECT_FALSE(filetest::Exists(hot + "/.DS_Store"));
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 0);
+}
+
+TEST_F(HotFolderPoll, TemporaryNamesAreNeverTaken)
+{
+    copy->doSittingFolderCopy = 0;
+    Drop("Template.jpg");
+    Drop("*RC*0001.JPG");
+    for (int i = 0; i < 3; ++i)
+        Poll();
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 0);
+}
+
+TEST_F(HotFolderPoll, CameraDelayWaitsBetween1357And1330)
+{
+    input->dummyCameraDelay = 1.5f;
+    TimedDependent recorder;
+    handler->GetFileList()->AddDependent(&recorder);
+    Drop("IMG_0001.JPG");
+    Poll();
+    handler->GetFileList()->RemoveDependent(&recorder);
+    const auto begin = std::find(recorder.codes.begin(), recorder.codes.end(), 1357);
+    ASSERT_NE(begin, recorder.codes.end());
+    const auto end = std::find(begin, recorder.codes.end(), 1330);
+    ASSERT_NE(end, recorder.codes.end());
+    const UInt32 waited = recorder.ticks[end - recorder.codes.begin()] - recorder.ticks[begin - recorder.codes.begin()];
+    EXPECT_GE(waited, 90u);
+    EXPECT_LT(waited, 150u);
+}
+
+TEST_F(HotFolderPoll, RemovedFolderStopsThePolling)
+{
+    input->kind = kInputKindFile;
+    RecordingDependent recorder;
+    handler->GetFileList()->AddDependent(&recorder);
+    ASSERT_EQ(::rmdir(hot.c_str()), 0);
+    Poll();
+    EXPECT_FALSE(getCheckForNewFiles());
+    EXPECT_EQ(recorder.Codes(), std::vector<long> { 1345 });
+    handler->GetFileList()->RemoveDependent(&recorder);
+}
+
+TEST_F(HotFolderPoll, PruningKeepsTheNewestTen)
+{
+    input->deleteHotFolderDuringSitting = 1;
+    for (int i = 1; i <= 35; ++i)
+        Drop("IMG_" + std::to_string(2000 + i) + ".JPG", 64, static_cast<unsigned char>(i));
+    Poll();
+    ASSERT_EQ(Listed().size(), 35u);
+    ASSERT_EQ(handler->GetDummyFileList()->GetSize(), 35);
+    // Once the folder's date is old enough to be trusted, an unchanged poll prunes.
+    const std::time_t later = std::time(nullptr) + 10;
+    SetWallClock([later] { return later; });
+    Poll();
+    std::vector<std::string> expected;
+    for (int i = 26; i <= 35; ++i)
+        expected.push_back("IMG_" + std::to_string(2000 + i) + ".JPG");
+    EXPECT_EQ(Hot(), expected);
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 10);
+    EXPECT_EQ(Names(sitting).size(), 35u);
+}
+
+TEST_F(HotFolderPoll, RemovedImageIsTakenAgain)
+{
+    copy->doSittingFolderCopy = 0;
+    Drop("IMG_0001.JPG");
+    Poll();
+    ASSERT_EQ(Listed().size(), 1u);
+    TImageFileObject* image = handler->GetFileList()->GetImage(1);
+    handler->RemoveFromOtherLists(image->GetFile());
+    handler->GetFileList()->AtDelete(1);
+    delete image;
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+}
+
+} // namespace
