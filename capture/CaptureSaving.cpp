@@ -231,7 +231,8 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
     const CStr255_AC name = createName(CStr255_AC::FromBytes(base), 1, CStr255_AC(".jpg"), names->imageNumPadWithZeros != 0,
                                        names->imageNumMaxDigits);
     std::memcpy(destination.name, name.Data(), static_cast<std::size_t>(name.Length()) + 1);
-    getUniqueNameFromExisting(&destination);
+    if (FSSpec probe = destination; IsExistingFile(&probe))
+        getUniqueNameFromExisting(&destination);
 
     const tInputPrefs* prefs = getMyInputPrefs();
     short rotation = prefs->rotation;

@@ -586,7 +586,7 @@ short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool res
                 FSSpec spec {};
                 SInt16 refNum = 0;
                 if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &spec) != noErr
-                    || FSpOpenDF(&spec, fsCurPerm, &refNum) != noErr) {
+                    || FSpOpenDF(&spec, fsRdPerm, &refNum) != noErr) {
                     SetFolderModDate(0);
                 } else {
                     short permission = 0;
@@ -694,7 +694,7 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
         FSSpec spec {};
         listedFile->GetFileSpec(spec);
         SInt16 refNum = 0;
-        if (FSpOpenDF(&spec, fsCurPerm, &refNum) != noErr) {
+        if (FSpOpenDF(&spec, fsRdPerm, &refNum) != noErr) {
             SetFolderModDate(0);
             continue;
         }

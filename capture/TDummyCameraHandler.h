@@ -61,6 +61,10 @@ public:
     // Called right after construction: clears the sub-folder scanning flag.
     void IDummyCameraHandler();
 
+    // The current image's name, and the name of a captured image for a number.
+    using TVORLFileHandler::GetFileName;
+    using TCameraHandler::GetFileName;
+
     // ---- The image-file face ------------------------------------------------------
     // The poll: looks at the hot folder's date and takes what arrived.
     bool Check4NewFiles() override;

@@ -135,11 +135,14 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
     // Flushed by the commit, then compared, then renamed into place.
     bool changed = false;
     bool taken = false;
+    const auto sourceUnchanged = [&] {
+        struct stat now {};
+        return ::fstat(in, &now) == 0 && sameFileState(before, now);
+    };
     const auto renameIntoPlace = [&](const std::string& temporary, const std::string&) -> int {
         int compareError = 0;
-        if (!sameContents(in, temporary, before.st_size, compareError)) {
-            struct stat now {};
-            changed = ::stat(sourcePath.c_str(), &now) != 0 || !sameFileState(before, now);
+        if (!sourceUnchanged() || !sameContents(in, temporary, before.st_size, compareError) || !sourceUnchanged()) {
+            changed = !sourceUnchanged();
             return compareError ? compareError : EIO;
         }
         for (int attempt = 0; attempt < 1000; ++attempt) {

@@ -121,8 +121,9 @@ TEST_F(CameraStatus, SavedCaptureTakesItsFinalName)
 
     EXPECT_EQ(Names(sitting), (std::vector<std::string> { "IMG_000120261211.JPG", "IMG_000120261211.JPG.i" }));
     EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_000120261211.JPG" });
-    ASSERT_EQ(recorder.Codes(), (std::vector<long> { 1375, 1376 }));
-    EXPECT_EQ(recorder.calls[1].second, handler->GetFileList()->GetImage(1));
+    // The window renames while 1375 is being passed on: 1376 comes first.
+    ASSERT_EQ(recorder.Codes(), (std::vector<long> { 1376, 1375 }));
+    EXPECT_EQ(recorder.calls[0].second, handler->GetFileList()->GetImage(1));
 }
 
 } // namespace

@@ -90,6 +90,7 @@ TEST_F(SittingCopy, ConversionToJPEGTakesThePartBeforeTheParenthesis)
     names->type = 5;
     names->imageNumPadWithZeros = 0;
     input->promptToSave = 1; // the conversion asks nothing even so
+    input->autoLoadImageProperties = 1;
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 30));
     ASSERT_TRUE(picture.save(QString::fromStdString(hot + "/Smith (2).png"), "PNG"));
@@ -103,7 +104,7 @@ TEST_F(SittingCopy, ConversionToJPEGTakesThePartBeforeTheParenthesis)
     EXPECT_EQ(bytes[0], 0xFF);
     EXPECT_EQ(bytes[1], 0xD8);
     tImageProperties properties {};
-    std::memset(&properties, 0x55, sizeof properties);
+    std::memset(static_cast<void*>(&properties), 0x55, sizeof properties);
     ASSERT_TRUE(loadPropertiesFromFile(copy, &properties));
     const tImageProperties zero {};
     EXPECT_EQ(std::memcmp(&properties, &zero, sizeof zero), 0);
@@ -160,6 +161,7 @@ TEST_F(SittingCopy, ExistingDestinationByOverwriteMode)
         for (const std::string& name : Names(sitting))
             ::unlink((sitting + "/" + name).c_str());
         names->imageNumOverwriteExisting = c.mode;
+        names->imageNumMaxDigits = 4;
         hotfoldertest::WriteBytes(sitting + "/IMG_0005.JPG", 100, 50);
         Drop("IMG_0005.JPG", 5000, 7);
         EXPECT_EQ(Save("IMG_0005.JPG"), c.saved);

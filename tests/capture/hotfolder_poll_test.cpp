@@ -164,13 +164,34 @@ TEST_F(HotFolderPoll, WithoutCopyingNothingIsDeleted)
     ASSERT_EQ(Listed().size(), 12u);
     handler->DeleteAllandRestartSitting();
     EXPECT_EQ(Hot().size(), 12u);
-
-    // The end of the sitting asks (alert 1056); Escape answers item 1: keep.
-    copy->doSittingFolderCopy = 1;
-    alerts.QueueAnswer(1);
     handler->ProcessFunction11();
     EXPECT_EQ(Hot().size(), 12u);
     EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 0);
+}
+
+// The end of the sitting asks (alert 1056): item 1, which Escape and closing
+// answer, keeps the hot folder; the delete answer removes the copied files.
+TEST_F(HotFolderPoll, EndOfSittingDeletesOnlyOnTheDeleteAnswer)
+{
+    Drop("IMG_0001.JPG");
+    Drop("IMG_0002.JPEG");
+    Poll();
+    ASSERT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+    alerts.QueueAnswer(1);
+    handler->ProcessFunction11();
+    EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPEG" }));
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 0);
+
+    handler->ClearFileList();
+    ::unlink((sitting + "/IMG_0001.JPG").c_str());
+    handler->SetFolderModDate(0);
+    Poll();
+    ASSERT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+    alerts.QueueAnswer(2);
+    handler->ProcessFunction11();
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPEG" });
+    ASSERT_EQ(alerts.Alerts().size(), 2u);
+    EXPECT_EQ(alerts.Alerts()[1].alertID, 1056);
 }
 
 TEST_F(HotFolderPoll, AlertAnsweredWithKeepDeletesNothingAtTheStart)
@@ -248,6 +269,7 @@ TEST_F(HotFolderPoll, PruningKeepsTheNewestTen)
     // Once the folder's date is old enough to be trusted, an unchanged poll prunes.
     const std::time_t later = std::time(nullptr) + 10;
     SetWallClock([later] { return later; });
+    Poll();
     Poll();
     std::vector<std::string> expected;
     for (int i = 26; i <= 35; ++i)

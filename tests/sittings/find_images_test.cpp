@@ -4,6 +4,7 @@
 #include "sittings/ImageRenaming.h"
 
 #include "app/CurrentInputHandler.h"
+#include "app/ViewClassRegistration.h"
 #include "capture/InputPrefs.h"
 #include "foundation/FileTestSupport.h"
 #include "foundation/ProgressIndicator.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override
     {
         vorltest::EnsureQtApplication();
+        RegisterMacAppClasses();
         setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
         setMyInputPrefToFactoryDefaults(getMyInputPrefs());
         getBaseNamePrefPtr()->type = 0;
