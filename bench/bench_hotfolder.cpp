@@ -34,13 +34,13 @@ namespace {
 
 FSSpec FolderSpec(const std::string& path)
 {
-    FSSpec spec {};
+    FSSpec fileSpec {};
     SInt16 vRefNum = 0;
     SInt32 dirID = 0;
     DirIDOfPath(path, &vRefNum, &dirID);
-    spec.vRefNum = vRefNum;
-    spec.parID = dirID;
-    return spec;
+    fileSpec.vRefNum = vRefNum;
+    fileSpec.parID = dirID;
+    return fileSpec;
 }
 
 void WriteFile(const std::string& path, std::size_t size)

@@ -47,29 +47,19 @@ constexpr long kPruneKeep = 10;
 constexpr long kBulkScanAbove = 50;
 
 // Entries are equal by name and parent directory id.
-std::string keyOf(const FSSpec& spec)
+std::string keyOf(const FSSpec& fileSpec)
 {
-    std::string key = std::to_string(spec.parID);
+    std::string key = std::to_string(fileSpec.parID);
     key += '/';
-    key.append(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+    key.append(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
     return key;
 }
 
 std::string keyOf(TFile* file)
 {
-    FSSpec spec {};
-    file->GetFileSpec(spec);
-    return keyOf(spec);
-}
-
-TFile* makeFile(short vRefNum, long dirID, const unsigned char* name)
-{
-    auto* file = new TFile();
-    if (file->SpecifyWithTrio(vRefNum, static_cast<SInt32>(dirID), name) != noErr) {
-        delete file;
-        return nullptr;
-    }
-    return file;
+    FSSpec fileSpec {};
+    file->GetFileSpec(fileSpec);
+    return keyOf(fileSpec);
 }
 
 const tInputPrefs& inputPrefs()
@@ -92,10 +82,10 @@ TMyProgressIndicator* progress()
     return gProgressIndicator ? gProgressIndicator : getTMyProgressIndicator();
 }
 
-std::string pathOf(const FSSpec& spec)
+std::string pathOf(const FSSpec& fileSpec)
 {
     std::string path;
-    return FSSpecToPath(spec, path) == noErr ? path : std::string();
+    return FSSpecToPath(fileSpec, path) == noErr ? path : std::string();
 }
 
 // The alert asks before hot-folder files are deleted: only an explicit answer
@@ -506,29 +496,35 @@ void TDummyCameraHandler::RememberAndTake(TFile* file, bool add, bool showProgre
     TakeNewFile(file, add, showProgress, checkVendaro, state);
 }
 
-short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool rescanAll)
+long TDummyCameraHandler::EntriesToScan(bool rescanAll, long& fresh)
 {
     const short vRefNum = fHotFolderSpec.vRefNum;
     const long dirID = fHotFolderSpec.parID;
     long total = 0;
-    CInfoPBRec folder;
-    folder.dirInfo.ioVRefNum = vRefNum;
-    folder.dirInfo.ioDrDirID = static_cast<SInt32>(dirID);
-    folder.dirInfo.ioFDirIndex = -1;
-    if (const OSErr err = PBGetCatInfoPartsSync(&folder, kCatInfoStat); err != noErr) {
+    if (const OSErr err = getFolderItemCount(vRefNum, dirID, total); err != noErr) {
         setCheckForNewFiles(false);
         checkFileError(err);
-        return 0;
+        return -1;
     }
-    total = folder.dirInfo.ioDrNmFls;
     if (total == 0)
         total = GetSpecialNumberOfFiles(vRefNum, dirID);
-    const long fresh = rescanAll ? total : total - fDummyFileList->GetSize();
+    fresh = rescanAll ? total : total - fDummyFileList->GetSize();
     if (fresh == 0 && !fScanningSubFolders) {
         if (!fSameDateLook)
             InvalidateFolderModDate(true);
-        return 0;
+        return -1;
     }
+    return total;
+}
+
+short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool rescanAll)
+{
+    const short vRefNum = fHotFolderSpec.vRefNum;
+    const long dirID = fHotFolderSpec.parID;
+    long fresh = 0;
+    long total = EntriesToScan(rescanAll, fresh);
+    if (total < 0)
+        return 0;
     const tInputPrefs& prefs = inputPrefs();
     if (isCameraKind() && prefs.dummyCameraDelay > 0) {
         fImageList->Changed(kWaitForCameraBegins, nullptr);
@@ -560,7 +556,7 @@ short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool res
             const HFileInfo& info = pb.hFileInfo;
             const CStr255_AC itemName(name);
             if (info.ioFlAttrib & kioFlAttribDirMask) {
-                if (TFile* entry = makeFile(vRefNum, dirID, name))
+                if (TFile* entry = makeFileInFolder(vRefNum, dirID, name))
                     RememberAndTake(entry, false, false, rescanAll, false, state);
             } else if (FInfo finder = info.ioFlFndrInfo;
                        isCanonCameraTempFile(itemName) || myFSSpecIsTempFSSpec(finder)) {
@@ -571,7 +567,7 @@ short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool res
                     if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &store) == noErr
                         && FSpDelete(&store) == noErr)
                         removed = true;
-                } else if (TFile* entry = makeFile(vRefNum, dirID, name)) {
+                } else if (TFile* entry = makeFileInFolder(vRefNum, dirID, name)) {
                     RememberAndTake(entry, false, false, rescanAll, false, state);
                 }
             } else if (info.ioFlAttrib & kioFlAttribFileOpenMask) {
@@ -583,17 +579,17 @@ short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool res
                     break;
                 }
                 myNewApplicationPollEvent();
-                FSSpec spec {};
+                FSSpec fileSpec {};
                 SInt16 refNum = 0;
-                if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &spec) != noErr
-                    || FSpOpenDF(&spec, fsRdPerm, &refNum) != noErr) {
+                if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &fileSpec) != noErr
+                    || FSpOpenDF(&fileSpec, fsRdPerm, &refNum) != noErr) {
                     SetFolderModDate(0);
                 } else {
                     short permission = 0;
                     GetPermission(refNum, &permission);
                     FSClose(refNum);
                     fInvalidCount = 0;
-                    if (TFile* entry = makeFile(vRefNum, dirID, name))
+                    if (TFile* entry = makeFileInFolder(vRefNum, dirID, name))
                         RememberAndTake(entry, add, showProgress, rescanAll, true, state);
                 }
             }
@@ -626,23 +622,10 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
 {
     const short vRefNum = fHotFolderSpec.vRefNum;
     const long dirID = fHotFolderSpec.parID;
-    CInfoPBRec folder;
-    folder.dirInfo.ioVRefNum = vRefNum;
-    folder.dirInfo.ioDrDirID = static_cast<SInt32>(dirID);
-    folder.dirInfo.ioFDirIndex = -1;
-    if (const OSErr err = PBGetCatInfoPartsSync(&folder, kCatInfoStat); err != noErr) {
-        setCheckForNewFiles(false);
-        checkFileError(err);
+    long fresh = 0;
+    const long total = EntriesToScan(rescanAll, fresh);
+    if (total < 0)
         return 0;
-    }
-    long total = folder.dirInfo.ioDrNmFls;
-    if (total == 0)
-        total = GetSpecialNumberOfFiles(vRefNum, dirID);
-    const long fresh = rescanAll ? total : total - fDummyFileList->GetSize();
-    if (fresh == 0 && !fScanningSubFolders) {
-        InvalidateFolderModDate(true);
-        return 0;
-    }
 
     // The visible files of the folder in name order; what the catalog says
     // of each is read with the name.
@@ -670,7 +653,7 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
     TSortedByNameFileList files;
     std::unordered_map<std::string, const Listed*> byKey;
     for (const Listed& item : listed)
-        if (TFile* file = makeFile(vRefNum, dirID, item.name)) {
+        if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name)) {
             byKey[keyOf(file)] = &item;
             files.Insert(file);
         }
@@ -691,10 +674,10 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
             state.rescan = true;
             continue;
         }
-        FSSpec spec {};
-        listedFile->GetFileSpec(spec);
+        FSSpec fileSpec {};
+        listedFile->GetFileSpec(fileSpec);
         SInt16 refNum = 0;
-        if (FSpOpenDF(&spec, fsRdPerm, &refNum) != noErr) {
+        if (FSpOpenDF(&fileSpec, fsRdPerm, &refNum) != noErr) {
             SetFolderModDate(0);
             continue;
         }
@@ -706,7 +689,7 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
         fInvalidCount = 0;
         if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(listedFile))
             continue;
-        TFile* entry = makeFile(vRefNum, dirID, item->name);
+        TFile* entry = makeFileInFolder(vRefNum, dirID, item->name);
         if (!entry)
             continue;
         const short before = state.added;

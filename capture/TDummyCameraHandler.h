@@ -118,6 +118,10 @@ public:
 
 private:
     struct ScanState;
+    // The hot folder's entry count for a scan (`fresh`: those not yet
+    // remembered); -1 when there is nothing to walk or the folder cannot be
+    // read (reported, and the polling stopped).
+    long EntriesToScan(bool rescanAll, long& fresh);
     // Takes one finished file of the hot folder that was just remembered.
     void TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state);
     void RememberAndTake(TFile* file, bool add, bool showProgress, bool rescanAll, bool checkVendaro,

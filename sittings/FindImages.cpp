@@ -3,6 +3,7 @@
 #include "app/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"
+#include "sittings/FolderItems.h"
 #include "sittings/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -13,8 +14,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr short kInvisibleFlag = 0x4000;
 
 bool readsAs(std::string_view text, long number)
 {
@@ -32,57 +31,12 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-struct Item {
-    Str63 name {};
-    bool isFolder { false };
-    bool isInvisible { false };
-    long dirID { 0 };
-};
-
-OSErr readItem(short vRefNum, long dirID, long index, Item& item, CatInfoParts parts)
-{
-    CInfoPBRec pb;
-    pb.hFileInfo.ioNamePtr = item.name;
-    pb.hFileInfo.ioVRefNum = vRefNum;
-    pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
-    pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
-    const OSErr err = PBGetCatInfoPartsSync(&pb, parts);
-    if (err != noErr)
-        return err;
-    item.isFolder = (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) != 0;
-    item.isInvisible = (pb.hFileInfo.ioFlFndrInfo.fdFlags & kInvisibleFlag) != 0;
-    item.dirID = pb.hFileInfo.ioDirID;
-    return noErr;
-}
-
-OSErr readCount(short vRefNum, long dirID, long& count)
-{
-    CInfoPBRec pb;
-    pb.dirInfo.ioVRefNum = vRefNum;
-    pb.dirInfo.ioDrDirID = static_cast<SInt32>(dirID);
-    pb.dirInfo.ioFDirIndex = -1;
-    const OSErr err = PBGetCatInfoPartsSync(&pb, kCatInfoStat);
-    if (err == noErr)
-        count = pb.dirInfo.ioDrNmFls;
-    return err;
-}
-
 // The folder searched: the folder itself, or its sub-folder of that name.
 long searchedFolder(const FSSpec& folder, const CStr255_AC& subFolder)
 {
     if (subFolder.Length() == 0)
         return folder.parID;
     return findFolder(folder, subFolder);
-}
-
-TFile* makeFile(short vRefNum, long dirID, const unsigned char* name)
-{
-    auto* file = new TFile();
-    if (file->SpecifyWithTrio(vRefNum, static_cast<SInt32>(dirID), name) != noErr) {
-        delete file;
-        return nullptr;
-    }
-    return file;
 }
 
 } // namespace
@@ -141,12 +95,12 @@ bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number, TVORLFil
 {
     const long dirID = searchedFolder(folder, subFolder);
     long count = 0;
-    if (dirID < 0 || !handler || readCount(folder.vRefNum, dirID, count) != noErr)
+    if (dirID < 0 || !handler || getFolderItemCount(folder.vRefNum, dirID, count) != noErr)
         return false;
     OSErr last = noErr;
     for (long index = 1; index <= count; ++index) {
-        Item item;
-        last = readItem(folder.vRefNum, dirID, index, item, kCatInfoNameAndKind);
+        FolderItem item;
+        last = getFolderItem(folder.vRefNum, dirID, index, item, false);
         if (last != noErr || item.isFolder)
             continue;
         if (matchImage(CStr255_AC(item.name), number)) {
@@ -163,11 +117,11 @@ bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number)
     TVORLFileHandler* handler = getCurrentInputHandler();
     const long dirID = searchedFolder(folder, subFolder);
     long count = 0;
-    if (dirID < 0 || !handler || readCount(folder.vRefNum, dirID, count) != noErr)
+    if (dirID < 0 || !handler || getFolderItemCount(folder.vRefNum, dirID, count) != noErr)
         return false;
     for (long index = 1; index <= count; ++index) {
-        Item item;
-        if (readItem(folder.vRefNum, dirID, index, item, kCatInfoNameAndKind) != noErr || item.isFolder)
+        FolderItem item;
+        if (getFolderItem(folder.vRefNum, dirID, index, item, false) != noErr || item.isFolder)
             continue;
         if (!matchImage(CStr255_AC(item.name), number))
             continue;
@@ -185,12 +139,12 @@ bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number)
 short findFileInAllFolders(FSSpec folder, long number, TVORLFileHandler* handler, short maximum)
 {
     long count = 0;
-    if (!handler || readCount(folder.vRefNum, folder.parID, count) != noErr)
+    if (!handler || getFolderItemCount(folder.vRefNum, folder.parID, count) != noErr)
         return 0;
     TMyProgressIndicator* progress = gProgressIndicator ? gProgressIndicator : getTMyProgressIndicator();
     for (long index = 1; index <= count; ++index) {
-        Item item;
-        if (readItem(folder.vRefNum, folder.parID, index, item, kCatInfoFinderInfo) != noErr)
+        FolderItem item;
+        if (getFolderItem(folder.vRefNum, folder.parID, index, item, true) != noErr)
             continue;
         if (item.isFolder) {
             // Symbolic links are listed as files, so a link is never entered.
@@ -199,7 +153,7 @@ short findFileInAllFolders(FSSpec folder, long number, TVORLFileHandler* handler
             if (findFileInAllFolders(sub, number, handler, maximum) == -99)
                 return -99;
         } else if (!item.isInvisible && matchImage(CStr255_AC(item.name), number)) {
-            if (TFile* file = makeFile(folder.vRefNum, folder.parID, item.name))
+            if (TFile* file = makeFileInFolder(folder.vRefNum, folder.parID, item.name))
                 handler->AddFileToList(file);
             progress->SetValue1(handler->GetNumberOfFiles());
         }

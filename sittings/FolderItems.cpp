@@ -1,5 +1,7 @@
 #include "sittings/FolderItems.h"
 
+#include "files/TFile.h"
+
 #include <cstring>
 
 OSErr getFolderItemCount(short vRefNum, long dirID, long& count, unsigned long* modDate)
@@ -29,7 +31,18 @@ OSErr getFolderItem(short vRefNum, long dirID, long index, FolderItem& item, boo
     if (err != noErr)
         return err;
     item.isFolder = (pb.hFileInfo.ioFlAttrib & 0x10) != 0;
+    item.dirID = pb.hFileInfo.ioDirID;
     item.finderInfo = pb.hFileInfo.ioFlFndrInfo;
     item.isInvisible = (pb.hFileInfo.ioFlFndrInfo.fdFlags & 0x4000) != 0;
     return noErr;
+}
+
+TFile* makeFileInFolder(short vRefNum, long dirID, const unsigned char* name)
+{
+    auto* file = new TFile();
+    if (file->SpecifyWithTrio(vRefNum, static_cast<SInt32>(dirID), name) != noErr) {
+        delete file;
+        return nullptr;
+    }
+    return file;
 }

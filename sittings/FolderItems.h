@@ -6,9 +6,12 @@
 #include "base/MacTypes.h"
 #include "files/Catalog.h"
 
+class TFile;
+
 struct FolderItem {
     Str63 name {};
     bool isFolder { false };
+    SInt32 dirID { 0 };         // a folder's own id
     bool isInvisible { false }; // Finder flag 0x4000 (dot-files included)
     FInfo finderInfo {};
 };
@@ -18,3 +21,7 @@ struct FolderItem {
 OSErr getFolderItemCount(short vRefNum, long dirID, long& count, unsigned long* modDate = nullptr);
 // Item `index` of the folder. The Finder info is read only when asked for.
 OSErr getFolderItem(short vRefNum, long dirID, long index, FolderItem& item, bool withFinderInfo);
+
+// A new file object (owned by the caller) for the item `name` of the folder;
+// null when it cannot be specified.
+TFile* makeFileInFolder(short vRefNum, long dirID, const unsigned char* name);

@@ -69,16 +69,6 @@ TVORLFileHandler* currentOr(TVORLFileHandler* self)
 
 // A new file object for item `name` of the folder; null when it cannot be
 // specified.
-TFile* makeFile(short vRefNum, long dirID, const unsigned char* name)
-{
-    auto* file = new TFile();
-    if (file->SpecifyWithTrio(vRefNum, dirID, name) != noErr) {
-        delete file;
-        return nullptr;
-    }
-    return file;
-}
-
 // The folder readers skip folders, invisible files and (when asked) the
 // system's temporary files.
 bool skipped(const FolderItem& item, bool skipTemporary)
@@ -411,7 +401,7 @@ void TVORLFileHandler::AddFileToList(const FSSpec& fileSpec)
 
 void TVORLFileHandler::AddFileToList(const TemplatePascalStr<32>& name)
 {
-    TFile* file = makeFile(fCurrentFileSpec.vRefNum, fCurrentFileSpec.parID, name);
+    TFile* file = makeFileInFolder(fCurrentFileSpec.vRefNum, fCurrentFileSpec.parID, name);
     if (!file)
         return;
     if (IsValidFile(file))
@@ -445,7 +435,7 @@ short TVORLFileHandler::PutFilesInList4Check(short vRefNum, long dirID, bool)
         FolderItem item;
         if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
             continue;
-        if (TFile* file = makeFile(vRefNum, dirID, item.name))
+        if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name))
             lastAnswer = AddFileToList(file);
     }
     if (lastAnswer) {
@@ -469,7 +459,7 @@ short TVORLFileHandler::PutFilesInList(short vRefNum, long dirID, bool onlyIfCou
         FolderItem item;
         if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
             continue;
-        if (TFile* file = makeFile(vRefNum, dirID, item.name))
+        if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name))
             AddFileToList(file);
     }
     return GetNumberOfFiles();
@@ -487,7 +477,7 @@ short TVORLFileHandler::PutFilesInListAndSortByName(short vRefNum, long dirID)
         FolderItem item;
         if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
             continue;
-        if (TFile* file = makeFile(vRefNum, dirID, item.name))
+        if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name))
             files.Insert(file);
     }
     files.Sort();
@@ -520,7 +510,7 @@ short TVORLFileHandler::ReadIntoSortedList(short vRefNum, long dirID, CSortedLis
     for (long index = 1; index <= count; ++index) {
         FolderItem item;
         if (getFolderItem(vRefNum, dirID, index, item, true) == noErr && !skipped(item, false)) {
-            if (TFile* file = makeFile(vRefNum, dirID, item.name)) {
+            if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name)) {
                 bool processed = false;
                 if (unprocessedOnly) {
                     processed = processedPhotoFileOnly(1, FSSpecToNSStringPath(file->GetFileSpec()));
