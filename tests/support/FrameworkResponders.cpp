@@ -26,9 +26,13 @@ std::string UseTestResources()
         fs::create_directories(path + "/views");
         const fs::path source = SourceResourcesPath();
         for (const auto& entry : fs::directory_iterator(source)) {
-            if (entry.path().filename() == "views") {
-                for (const auto& view : fs::directory_iterator(entry.path()))
-                    fs::create_symlink(view.path(), path + "/views/" + view.path().filename().string());
+            // Folders (views, icons, ...) are real, holding links to their
+            // files, so that tests can add resources of their own.
+            if (entry.is_directory()) {
+                const std::string folder = path + "/" + entry.path().filename().string();
+                fs::create_directories(folder);
+                for (const auto& item : fs::directory_iterator(entry.path()))
+                    fs::create_symlink(item.path(), folder + "/" + item.path().filename().string());
             } else {
                 fs::create_symlink(entry.path(), path + "/" + entry.path().filename().string());
             }
