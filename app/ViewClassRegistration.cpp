@@ -1,5 +1,6 @@
 #include "app/ViewClassRegistration.h"
 
+#include "app/TAboutWindow.h"
 #include "capture/FindFlashCardWindow.h"
 #include "foundation/Adorners.h"
 #include "foundation/CalcDialog.h"
@@ -69,6 +70,7 @@ void RegisterMacAppClasses()
     RegisterAdornerClasses();
     RegisterImportListClasses();
     RegisterCalcDialogClasses();
+    RegisterAboutWindowClass();
     RegisterTextFieldClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
