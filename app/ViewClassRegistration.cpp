@@ -2,6 +2,7 @@
 
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
+#include "app/TAboutWindow.h"
 #include "capture/FindFlashCardWindow.h"
 #include "foundation/Adorners.h"
 #include "foundation/CalcDialog.h"
@@ -74,6 +75,7 @@ void RegisterMacAppClasses()
     RegisterAdornerClasses();
     RegisterImportListClasses();
     RegisterCalcDialogClasses();
+    RegisterAboutWindowClass();
     RegisterTextFieldClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();

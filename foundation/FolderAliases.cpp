@@ -13,19 +13,14 @@
 #include "files/TFile.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
+#include "system/Processes.h"
 #include "system/UserDefaults.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
-
 
 namespace {
 
@@ -236,17 +231,7 @@ int createAlias(const QString& item, const QString& place)
     const std::string second = place.toStdString();
     NSLog("shellcmd1 = [/bin/sh \"%s\" \"%s\" \"%s\"]", script.c_str(), first.c_str(), second.c_str());
     // The paths are handed over as arguments, never as text of a command line.
-    char* argv[] = { const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()), const_cast<char*>(first.c_str()),
-                     const_cast<char*>(second.c_str()), nullptr };
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) {
-        NSLog("ERROR retcode1=[%i]..", -1);
-        return -1;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int code = RunProcess("/bin/sh", { script, first, second });
     if (code != 0)
         NSLog("ERROR retcode1=[%i]..", code);
     return code;

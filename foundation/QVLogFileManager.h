@@ -32,16 +32,12 @@ QString computeCurrentDaysFolderString2(short hours, short minutes);
 // arguments. A non-zero exit status is logged; the output is still answered.
 QString runShellScript2(const QString& path, const std::optional<QStringList>& arguments);
 
-// The file-manager keys of the two dates itemIsEarlierThan can compare.
-extern const QString kFileModificationDateKey; // "NSFileModificationDate"
-extern const QString kFileCreationDateKey;     // "NSFileCreationDate"
-
 // Whether the item's date is earlier than `date` (seconds since 1 January
-// 2001 UTC). The key selects the date: the modification date for a null key
-// or the modification-date key, the creation date for the creation-date key
-// (compared case-insensitively); an item without a real creation date (none,
-// or 1904-01-01 or 1970-01-01) uses its modification date. Symbolic links
-// are followed; an item that does not exist answers false.
+// 2001 UTC). The key (sittings/FileAttributes.h) selects the date: the
+// modification date for a null key or NSFileModificationDate, the creation
+// date for NSFileCreationDate (compared case-insensitively). An item without
+// a real creation date (none, 1904-01-01 or 1970-01-01) uses its modification
+// date. Symbolic links are followed; an item that does not exist answers false.
 bool itemIsEarlierThan(const QString& path, double date, const QString& key);
 
 // The manager's process-wide values.

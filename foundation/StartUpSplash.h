@@ -15,8 +15,8 @@ class TWindow;
 TWindow* MyStartupSplashWindowCreate(TemplatePascalStr<64> unused);
 
 // Shows `text` as the status line of the splash window `window` and waits 10
-// ticks, so that each line can be read. Nothing for a null window or an empty
-// text. Every status line also goes to the log.
+// ticks, so that each line can be read. Nothing for an empty text; with a
+// null window the line only goes to the log, as every status line does.
 void MyStartUpSplashWindowUpdateStatus(TView* window, CStr255_AC text);
 
 // Closes and frees the splash window (nothing for null). Answers 0.
