@@ -1,5 +1,6 @@
 #include "app/ViewClassRegistration.h"
 
+#include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
 #include "foundation/Adorners.h"
 #include "foundation/CalcDialog.h"
@@ -62,6 +63,8 @@ void RegisterMacAppClasses()
                                             typeid(TBackColorObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TMyObject, _DefaultConstructor_TMyObject,
                                             typeid(TMyObject).name());
+    // The main control window and its logo.
+    RegisterMainWindowClasses();
     // The foundation's controls, fields, adorners and windows.
     RegisterPopupControlClasses();
     RegisterTargetControlClasses();

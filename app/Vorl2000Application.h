@@ -79,6 +79,8 @@ public:
 private:
     // The start-up commands (posted by InitializeApplication).
     void DoStartUpCommand(CommandNumber command);
+    // Set when start-up decided to end the process (a second copy).
+    bool fEnding { false };
 };
 
 // gApplication as the application class; null while none exists (tests that
