@@ -211,6 +211,8 @@ TWindow* CreateMainWindow()
         window->SetNextHandler(gApplication);
     CreateMenuBarFor(window->GetSurface());
     window->Open();
+    // Keys and menu commands start at the main window (Escape quits).
+    window->BecomeTarget();
     window->UpdateWindow();
     return window;
 }
