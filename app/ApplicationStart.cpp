@@ -6,6 +6,10 @@
 #include "system/Gestalt.h"
 #include "system/Log.h"
 
+long systemVersion = 0;
+short majorVersAsShort = 0;
+short minorVersAsShort = 0;
+
 void PrepareApplicationStart()
 {
     // Without the pool every resize runs in one pass on the calling thread.

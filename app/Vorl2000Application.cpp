@@ -40,9 +40,6 @@
 
 // ---- Globals -------------------------------------------------------------------------
 
-long systemVersion = 0;
-short majorVersAsShort = 0;
-short minorVersAsShort = 0;
 bool gOSXSytemVersion = false;
 
 short gPackAppvRefNum = kUnsetDirID;

@@ -434,6 +434,27 @@ TEST_F(StartUp, MainWindowOnScreenIsItsViewResource)
     }
 }
 
+TEST_F(StartUp, EscapeInTheMainWindowAsksToQuit)
+{
+    RecordingApplication& app = StartApplication();
+    ASSERT_NE(app.fMainWindow, nullptr);
+    EXPECT_EQ(app.GetTarget(), app.fMainWindow);
+    const struct {
+        UInt32 character;
+        bool quits;
+    } keys[] = { { 27, true }, { 'q', false } };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.character);
+        app.seen.clear();
+        EventRecord record;
+        record.what = keyDown;
+        record.message = k.character;
+        TToolboxEvent event(record);
+        app.DispatchKeyEvent(&event);
+        EXPECT_EQ(!app.seen.empty() && app.seen[0].command == cQuit, k.quits);
+    }
+}
+
 TEST_F(StartUp, CommandOptionAndControlHeldSkipTheFolderValidation)
 {
     InjectModifiers(cmdKey | optionKey | controlKey);
