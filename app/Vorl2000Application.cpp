@@ -299,6 +299,7 @@ void TVorl2000Application::InitializeApplication()
 void TVorl2000Application::initializeInputHandler()
 {
     tInputPrefs* prefs = getMyInputPrefs();
+    destroyCurrentInputHandler(); // never two
     // Until the tethered cameras have handlers of their own, every input
     // type is served by the hot-folder handler.
     auto* handler = new TDummyCameraHandler;

@@ -65,7 +65,9 @@ public:
     CStr31_AC fTimeString;                          // time text of the sitting being named
     CStr63_AC fVersionString;                       // the application's version text
     TPreviewImageWindow* fPreviewWindow { nullptr }; // the sitting's preview window, or null
-    bool fCheckForNewFiles { false };               // the idle work may poll the input handler
+    // Whether the idle work may poll the input handler is kept by
+    // getCheckForNewFiles/setCheckForNewFiles (app/CurrentInputHandler.h),
+    // which the input handler reaches without the application object.
     TFloatWindowHandler* fFloatWindowHandler { nullptr };
     TWindow* fSplashWindow { nullptr };             // only while start-up runs
     bool fSettingsUnlocked { false };               // the settings lock needs no password
