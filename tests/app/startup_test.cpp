@@ -14,6 +14,7 @@
 #include "capture/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
+#include "foundation/AppFolders.h"
 #include "foundation/FolderAliases.h"
 #include "imaging/CacheFiles.h"
 #include "prefs/PreferenceStore.h"
@@ -382,8 +383,9 @@ TEST_F(StartUp, MainWindowOnScreenIsItsViewResource)
                 text = button->text();
             else if (auto* label = qobject_cast<QLabel*>(widget))
                 text = label->text();
-            if (id != "vers") // the version line is filled in when the window is made
+            if (id != "vers") { // the version line is filled in when the window is made
                 EXPECT_EQ(text, entry["text"].toString());
+            }
             // Something is drawn there: not one plain colour.
             const QImage area = shot.copy(frame);
             bool varied = false;
