@@ -309,32 +309,43 @@ TEST_F(StartUp, PostedCommandsRunInOrderOnceStartUpHasReturned)
 
 TEST_F(StartUp, MainWindowTitleAndVersionFollowTheInputAndTheBundle)
 {
+    StoreInputType(17);
+    RecordingApplication& app = StartApplication();
+    auto* window = dynamic_cast<TMainWindow*>(app.fMainWindow);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle().ToUtf8(), "Quintelo VORL-X [Input: Nikon Camera]"); // as made by 1311
+
+    auto* version = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("vers")));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(TextOf(version), "Version:  " + GetBundleInfoString("CFBundleShortVersionString"));
+
+    auto* caption = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("sste")));
+    ASSERT_NE(caption, nullptr);
     const struct {
         short input;
         const char* dummyCameraName;
         const char* title;
+        const char* caption;
     } cases[] = {
-        { 14, "Studio Cam", "Quintelo VORL-X" },
-        { 15, "", "Quintelo VORL-X [Input: ]" },
-        { 17, "", "Quintelo VORL-X [Input: Nikon Camera]" },
+        { 14, "Studio Cam", "Quintelo VORL-X", "Start a sitting with the camera" },
+        { 15, "", "Quintelo VORL-X [Input: ]", "Start a sitting with the camera" },
+        { 17, "", "Quintelo VORL-X [Input: Nikon Camera]", "Start a sitting with the camera" },
+        { 18, "", "Quintelo VORL-X [Input: Canon Camera]", "Start a sitting with the camera" },
+        { 3, "", "Quintelo VORL-X [Input: JPEG]",
+          "Start a sitting from the hot folder, the memory card or image files" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        StoreInputType(c.input, c.dummyCameraName);
-        RecordingApplication& app = StartApplication();
-        ASSERT_NE(app.fMainWindow, nullptr);
-        EXPECT_EQ(app.fMainWindow->GetTitle().ToUtf8(), c.title);
-        // 'sste' keeps its resource text for the camera input types.
-        auto* caption = dynamic_cast<TStaticText*>(app.fMainWindow->FindSubView(MakeOSType("sste")));
-        ASSERT_NE(caption, nullptr);
-        EXPECT_EQ(TextOf(caption), "Start a sitting with the camera");
+        caption->SetText(CStr255_AC("Start a sitting with the camera"), false);
+        getMyInputPrefs()->input = c.input;
+        getMyInputPrefs()->dummyCameraName = TemplatePascalStr<32>(c.dummyCameraName);
+        window->UpdateTitle();
+        EXPECT_EQ(window->GetTitle().ToUtf8(), c.title);
+        EXPECT_EQ(TextOf(caption), c.caption);
     }
 
-    auto* version = dynamic_cast<TStaticText*>(fApp->fMainWindow->FindSubView(MakeOSType("vers")));
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(TextOf(version), "Version:  " + GetBundleInfoString("CFBundleShortVersionString"));
-
     // The camera face answers only for the camera input types.
+    getMyInputPrefs()->input = 15;
     ASSERT_NE(getCurrentInputHandler(), nullptr);
     EXPECT_NE(getCurrentCameraHandler(), nullptr);
     getMyInputPrefs()->input = 1;
@@ -344,6 +355,7 @@ TEST_F(StartUp, MainWindowTitleAndVersionFollowTheInputAndTheBundle)
 
 TEST_F(StartUp, MainWindowOnScreenIsItsViewResource)
 {
+    StoreInputType(14); // the title and the caption keep their resource texts
     RecordingApplication& app = StartApplication();
     TWindow* window = app.fMainWindow;
     ASSERT_NE(window, nullptr);
