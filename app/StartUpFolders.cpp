@@ -1,6 +1,5 @@
 #include "app/StartUpFolders.h"
 
-#include "app/Vorl2000Application.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"

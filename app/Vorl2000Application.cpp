@@ -42,9 +42,6 @@
 
 bool gOSXSytemVersion = false;
 
-short gPackAppvRefNum = kUnsetDirID;
-long gPackAppDirID = kUnsetDirID;
-
 TWindow* gPrintQueueWindow = nullptr;
 TWindow* gUtilitiesWindow = nullptr;
 

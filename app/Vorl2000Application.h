@@ -98,11 +98,6 @@ extern short minorVersAsShort;
 void setIsOSXSystemVersion(bool isOSX);
 bool isOSXSystemVersion();
 
-// A second copy of the folder that holds the application, for files kept
-// beside it.
-extern short gPackAppvRefNum;
-extern long gPackAppDirID;
-
 // The print-queue window (null until made) and the utilities window (null
 // while closed).
 extern TWindow* gPrintQueueWindow;

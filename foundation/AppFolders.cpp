@@ -2,6 +2,8 @@
 
 short appvRefNum = kUnsetDirID;
 long appDirID = kUnsetDirID;
+short gPackAppvRefNum = kUnsetDirID;
+long gPackAppDirID = kUnsetDirID;
 
 FSSpec gTemplateFSSpec { kUnsetDirID, kUnsetDirID, {} };
 FSSpec gTemplateFSSpec2 { kUnsetDirID, kUnsetDirID, {} };

@@ -9,6 +9,9 @@
 
 extern short appvRefNum;
 extern long appDirID;
+// A second copy of the same folder, for files kept beside the application.
+extern short gPackAppvRefNum;
+extern long gPackAppDirID;
 
 // Beside the application:
 extern FSSpec gNodeFSSpec;           // "NODES FOLDER ƒ"
