@@ -76,7 +76,7 @@ TEST_F(BackupFolders, OnlyEnabledDestinationsAreLookedAt)
             EXPECT_EQ(PathOfFolderIdForm(folder), fs::path(vorltest::TestApplicationFolder() + "/"
                                                            + OnDisk("MASTER IMAGES FOLDER 3 \xC4")).string());
         else
-            EXPECT_EQ(folder.parID, 987654); // untouched
+            EXPECT_EQ(SInt32(folder.parID), 987654); // untouched
     }
     EXPECT_TRUE(alerts.Alerts().empty());
 }
