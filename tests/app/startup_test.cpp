@@ -332,7 +332,7 @@ TEST_F(StartUp, MainWindowTitleAndVersionFollowTheInputAndTheBundle)
         { 17, "", "Quintelo VORL-X [Input: Nikon Camera]", "Start a sitting with the camera" },
         { 18, "", "Quintelo VORL-X [Input: Canon Camera]", "Start a sitting with the camera" },
         { 3, "", "Quintelo VORL-X [Input: JPEG]",
-          "Start a sitting from the hot folder, the memory card or image files" },
+          "Images from the hot folder, card or files" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
