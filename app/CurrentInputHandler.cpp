@@ -8,6 +8,7 @@
 namespace {
 TVORLFileHandler* gCurrentHandler = nullptr;
 TCameraHandler* gCurrentCameraHandler = nullptr;
+std::function<void()> gDestroyCurrentHandler;
 bool gCheckForNewFiles = false;
 long gIdleFreq = 0x7FFFFFFF;
 }
@@ -25,6 +26,23 @@ void setCurrentInputHandler(TVORLFileHandler* handler)
 void setCurrentCameraHandler(TCameraHandler* handler)
 {
     gCurrentCameraHandler = handler;
+}
+
+void adoptCurrentInputHandler(TVORLFileHandler* fileFace, TCameraHandler* cameraFace, std::function<void()> destroy)
+{
+    gCurrentHandler = fileFace;
+    gCurrentCameraHandler = cameraFace;
+    gDestroyCurrentHandler = std::move(destroy);
+}
+
+void destroyCurrentInputHandler()
+{
+    std::function<void()> destroy = std::move(gDestroyCurrentHandler);
+    gDestroyCurrentHandler = nullptr;
+    gCurrentHandler = nullptr;
+    gCurrentCameraHandler = nullptr;
+    if (destroy)
+        destroy();
 }
 
 bool inputTypeHasCameraHandler(short inputType)

@@ -9,6 +9,8 @@
 class TCameraHandler;
 class TVORLFileHandler;
 
+#include <functional>
+
 // Null before the handler is made and after it is destroyed.
 TVORLFileHandler* getCurrentInputHandler();
 void setCurrentInputHandler(TVORLFileHandler* handler);
@@ -16,6 +18,13 @@ void setCurrentCameraHandler(TCameraHandler* handler);
 // The camera face for the input types 2, 3, 5, 6, 7, 10, 14, 15, 17 and 18
 // (the input preference `input`); null for every other type.
 TCameraHandler* getCurrentCameraHandler();
+// Makes `fileFace`/`cameraFace` (two faces of one object) the current
+// handler, owned here: `destroy` deletes the object as the class it was made
+// as, whatever the input type is by the time it is destroyed.
+void adoptCurrentInputHandler(TVORLFileHandler* fileFace, TCameraHandler* cameraFace, std::function<void()> destroy);
+// Destroys the current handler (when there is one) and clears both faces.
+void destroyCurrentInputHandler();
+
 // Whether the input type has a camera face.
 bool inputTypeHasCameraHandler(short inputType);
 

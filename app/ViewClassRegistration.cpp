@@ -3,6 +3,7 @@
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
 #include "app/TAboutWindow.h"
+#include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
 #include "foundation/Adorners.h"
 #include "foundation/CalcDialog.h"
@@ -68,6 +69,8 @@ void RegisterMacAppClasses()
                                             typeid(TBackColorObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TMyObject, _DefaultConstructor_TMyObject,
                                             typeid(TMyObject).name());
+    // The main control window and its logo.
+    RegisterMainWindowClasses();
     // The foundation's controls, fields, adorners and windows.
     RegisterPopupControlClasses();
     RegisterTargetControlClasses();

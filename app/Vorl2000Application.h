@@ -65,7 +65,9 @@ public:
     CStr31_AC fTimeString;                          // time text of the sitting being named
     CStr63_AC fVersionString;                       // the application's version text
     TPreviewImageWindow* fPreviewWindow { nullptr }; // the sitting's preview window, or null
-    bool fCheckForNewFiles { false };               // the idle work may poll the input handler
+    // Whether the idle work may poll the input handler is kept by
+    // getCheckForNewFiles/setCheckForNewFiles (app/CurrentInputHandler.h),
+    // which the input handler reaches without the application object.
     TFloatWindowHandler* fFloatWindowHandler { nullptr };
     TWindow* fSplashWindow { nullptr };             // only while start-up runs
     bool fSettingsUnlocked { false };               // the settings lock needs no password
@@ -79,6 +81,8 @@ public:
 private:
     // The start-up commands (posted by InitializeApplication).
     void DoStartUpCommand(CommandNumber command);
+    // Set when start-up decided to end the process (a second copy).
+    bool fEnding { false };
 };
 
 // gApplication as the application class; null while none exists (tests that
@@ -93,11 +97,6 @@ extern short majorVersAsShort;
 extern short minorVersAsShort;
 void setIsOSXSystemVersion(bool isOSX);
 bool isOSXSystemVersion();
-
-// A second copy of the folder that holds the application, for files kept
-// beside it.
-extern short gPackAppvRefNum;
-extern long gPackAppDirID;
 
 // The print-queue window (null until made) and the utilities window (null
 // while closed).

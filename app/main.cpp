@@ -1,21 +1,17 @@
-// Entry point: creates the Qt application and the framework's application
-// object, binds the alert seam to real alert windows, starts the worker pool,
-// registers the program's classes and opens the main window.
+// Entry point: creates the Qt application and the application object, binds
+// the alert seam to real alert windows, starts the worker pool, registers the
+// program's classes and runs the event loop. Start-up itself (the log, the
+// folders, the preferences, the main window) runs from the application's
+// initial state, before the loop handles its first event.
 
 #include "app/ApplicationStart.h"
-#include "app/EmptyMainWindow.h"
+#include "app/Vorl2000Application.h"
 #include "base/MacMemory.h"
-#include "framework/Application.h"
 #include "framework/Menus.h"
 #include "framework/QtAlertPresenter.h"
-#include "framework/Window.h"
 #include "system/Bundle.h"
 
 #include <QApplication>
-#include <QWidget>
-
-#include <algorithm>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -31,23 +27,11 @@ int main(int argc, char** argv)
     PrepareApplicationStart();
     LoadMenus();
 
-    TApplication application;
-    application.Start(); // binds the beep and the key dispatch, starts idle time
-
-    auto* mainWindow = new TEmptyMainWindow;
-    mainWindow->SetIdentifier(MakeOSType("main"));
-    mainWindow->SetTitle(CStr255_AC::FromUtf8(displayName));
-    mainWindow->SetFrame(CLongRect_AC(80, 60, 80 + 1024, 60 + 700), false);
-    mainWindow->SetNextHandler(&application);
-    CreateMenuBarFor(mainWindow->GetSurface());
-    mainWindow->Open();
-    application.SetTarget(mainWindow);
-
-    const int result = application.Run();
-    // Closing the window has already freed it.
-    const std::vector<TWindow*> windows = GetWindowList();
-    if (std::find(windows.begin(), windows.end(), mainWindow) != windows.end())
-        delete mainWindow;
+    int result = 0;
+    {
+        TVorl2000Application application;
+        result = application.Run();
+    }
     SetAlertPresenter(nullptr);
     return result;
 }

@@ -25,16 +25,17 @@ std::string UseTestResources()
     if (!fs::exists(path)) {
         fs::create_directories(path + "/views");
         const fs::path source = SourceResourcesPath();
+        // Folders (views, pictures, icons …) are made here with their files
+        // linked, so that a test may add files to them without writing into
+        // the source tree.
         for (const auto& entry : fs::directory_iterator(source)) {
-            // Folders (views, icons, ...) are real, holding links to their
-            // files, so that tests can add resources of their own.
+            const std::string name = entry.path().filename().string();
             if (entry.is_directory()) {
-                const std::string folder = path + "/" + entry.path().filename().string();
-                fs::create_directories(folder);
-                for (const auto& item : fs::directory_iterator(entry.path()))
-                    fs::create_symlink(item.path(), folder + "/" + item.path().filename().string());
+                fs::create_directories(path + "/" + name);
+                for (const auto& file : fs::directory_iterator(entry.path()))
+                    fs::create_symlink(file.path(), path + "/" + name + "/" + file.path().filename().string());
             } else {
-                fs::create_symlink(entry.path(), path + "/" + entry.path().filename().string());
+                fs::create_symlink(entry.path(), path + "/" + name);
             }
         }
         for (const auto& view : fs::directory_iterator(std::string(VORL_SOURCE_DIR) + "/tests/fixtures/views"))

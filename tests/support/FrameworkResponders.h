@@ -25,7 +25,7 @@ class TWindow;
 namespace vorltest {
 
 // Makes "<test root>/Resources" (once) and points the bundle at it. Answers
-// its path; a test may add files to its views/ folder.
+// its path; a test may add files to its folders (views/, pictures/, icons/ …).
 std::string UseTestResources();
 
 class ModalResponderScope {

@@ -1,0 +1,224 @@
+#include "app/MainWindow.h"
+
+#include "capture/InputPrefs.h"
+#include "foundation/FileIdentity.h"
+#include "imaging/Masks.h"
+#include "imaging/Offscreen.h"
+#include "printers/canvases/PrinterTypes.h"
+
+#include "base/MacException_AC.h"
+#include "files/Resources.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "graphics/Pictures.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+namespace {
+
+constexpr short kMainWindowViewID = 1000;
+constexpr short kStartSittingCaptionList = 4005;
+constexpr short kStartSittingCaptionItem = 21;
+constexpr char kEscape = 27;
+
+TView* subView(const TWindow& window, const char (&id)[5])
+{
+    return window.FindSubView(MakeOSType(id));
+}
+
+} // namespace
+
+// ---- TMainWindow ---------------------------------------------------------------------------
+
+TMainWindow::TMainWindow()
+    : TWindow(WindowKind::document)
+{
+}
+
+CStr255_AC MainWindowTitleForInputType(short inputType)
+{
+    CStr255_AC title("Quintelo VORL-X");
+    if (inputType == 14)
+        return title;
+    CStr255_AC source;
+    switch (inputType) {
+    case 15:
+        source = CStr255_AC(getMyInputPrefs()->dummyCameraName);
+        break;
+    case 17:
+        source = CStr255_AC("Nikon Camera");
+        break;
+    case 18:
+        source = CStr255_AC("Canon Camera");
+        break;
+    default:
+        GetStringFromInputType(inputType, source);
+        break;
+    }
+    title += " [Input: ";
+    title += source;
+    title += "]";
+    return title;
+}
+
+void TMainWindow::UpdateTitle()
+{
+    const short inputType = getMyInputPrefs()->input;
+    SetTitle(MainWindowTitleForInputType(inputType));
+    switch (inputType) {
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+        break;
+    default:
+        // The plain input types get the start-sitting caption.
+        if (TView* caption = subView(*this, "sste")) {
+            if (auto* text = dynamic_cast<TStaticText*>(caption)) {
+                Str255 entry = { 0 };
+                GetIndString(entry, kStartSittingCaptionList, kStartSittingCaptionItem);
+                text->SetText(CStr255_AC(entry), true);
+            }
+        }
+        break;
+    }
+}
+
+void TMainWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TWindow::DoPostCreate(itsDocument);
+    UpdateTitle();
+    if (auto* version = dynamic_cast<TStaticText*>(subView(*this, "vers"))) {
+        Str255 number = { 0 };
+        GetSoftwareVersion(number);
+        CStr255_AC text("Version:  ");
+        text += number;
+        version->SetText(text, true);
+    }
+}
+
+void TMainWindow::Close()
+{
+    if (gApplication)
+        gApplication->DoMenuCommand(cQuit);
+}
+
+bool TMainWindow::DoIdle(IdlePhase)
+{
+    return false;
+}
+
+void TMainWindow::DoKeyEvent(TToolboxEvent* event)
+{
+    if (event && char(event->fEventRecord.message & 0xFF) == kEscape && gApplication) {
+        gApplication->DoMenuCommand(cQuit);
+        return;
+    }
+    TWindow::DoKeyEvent(event);
+}
+
+void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    const auto* view = dynamic_cast<TView*>(source);
+    const IDType id = view ? view->GetIdentifier() : 0;
+    if (id == MakeOSType("quit")) {
+        if (gApplication)
+            gApplication->DoMenuCommand(cQuit);
+        return;
+    }
+    // The other controls' actions come with the windows and sittings they
+    // open; until then their controls are dimmed in the view resource.
+    TWindow::DoEvent(eventNumber, source, event);
+}
+
+// ---- TQuinteloPicture ------------------------------------------------------------------
+
+TQuinteloPicture::TQuinteloPicture(const TQuinteloPicture& other)
+    : TPicture(other)
+{
+}
+
+TQuinteloPicture::~TQuinteloPicture()
+{
+    fWorld = myDisposeGWorld(fWorld, false);
+}
+
+void TQuinteloPicture::DoPostCreate(TDocument* itsDocument)
+{
+    TPicture::DoPostCreate(itsDocument);
+    fWorld = myDisposeGWorld(fWorld, false);
+    const CLongRect_AC extent = GetExtent();
+    PicHandle picture = GetPictureID() != 0 ? GetPicture(GetPictureID()) : nullptr;
+    if (!picture || extent.Width() <= 0 || extent.Height() <= 0)
+        return; // a missing logo leaves the view blank
+
+    Rect bounds = extent.ToRect();
+    OffsetRect(&bounds, short(-bounds.left), short(-bounds.top));
+    fWorld = myNewGWorld(&bounds);
+    if (!fWorld)
+        return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(fWorld, nullptr);
+    DrawPicture(picture, &bounds);
+    SetGWorld(savedPort, savedDevice);
+
+    // The mask: the logo's white background is transparent, the rest opaque.
+    PixMapHandle pixels = GetGWorldPixMap(fWorld);
+    LockPixels(pixels);
+    auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pixels));
+    const long rowBytes = GetPixRowBytes(pixels);
+    for (int y = 0; y < bounds.bottom; ++y) {
+        unsigned char* p = base + y * rowBytes; // alpha, red, green, blue
+        for (int x = 0; x < bounds.right; ++x, p += 4)
+            p[0] = (p[1] == 0xFF && p[2] == 0xFF && p[3] == 0xFF) ? 0x00 : 0xFF;
+    }
+    UnlockPixels(pixels);
+}
+
+void TQuinteloPicture::Draw(const CLongRect_AC&)
+{
+    if (!fWorld)
+        return;
+    const Rect extent = GetExtent().ToRect();
+    Rect source = extent;
+    OffsetRect(&source, short(-source.left), short(-source.top));
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+    myCopyOverlayWithMask(1, fWorld, port, source, extent);
+}
+
+// ---- Creation and registration -------------------------------------------------------
+
+TWindow* CreateMainWindow()
+{
+    TWindow* window = nullptr;
+    try {
+        window = NewTemplateWindow(kMainWindowViewID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The main window (view %d) cannot be built: %s", kMainWindowViewID, e.what());
+        return nullptr;
+    }
+    if (!window)
+        return nullptr;
+    if (gApplication)
+        window->SetNextHandler(gApplication);
+    CreateMenuBarFor(window->GetSurface());
+    window->Open();
+    // Keys and menu commands start at the main window (Escape quits).
+    window->BecomeTarget();
+    window->UpdateWindow();
+    return window;
+}
+
+void RegisterMainWindowClasses()
+{
+    RegisterViewClass<TMainWindow>("TMainWindow");
+    RegisterViewClass<TQuinteloPicture>("TQuinteloPicture");
+}

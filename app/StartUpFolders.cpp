@@ -1,0 +1,215 @@
+#include "app/StartUpFolders.h"
+
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "foundation/FolderCreation.h"
+#include "foundation/Messages.h"
+#include "foundation/StartUpSplash.h"
+#include "layout/GroupPhotoFiles.h"
+#include "net/InternetUploadPrefs.h"
+#include "sittings/BackupFolderValidation.h"
+#include "sittings/SittingDirectoryPrefs.h"
+
+#include "base/CStr255_AC.h"
+#include "files/Files.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr short kMainImagesAliasID = 4505;
+constexpr short kSpecialImagesAliasID = 4509;
+
+// "ƒ" is MacRoman 0xC4.
+void makeFolder(const char* name, short vRefNum, long parentID, FSSpec* out)
+{
+    createNewFolder(CStr31_AC(name), vRefNum, parentID, out);
+}
+
+void status(TView* view, const char* text)
+{
+    MyStartUpSplashWindowUpdateStatus(view, CStr255_AC::FromUtf8(text));
+}
+
+// Whether a folder `name` lies in the application folder.
+bool existsBesideApplication(const char* name)
+{
+    FSSpec item {};
+    return FSMakeFSSpec(appvRefNum, appDirID, CStr255_AC(name), &item) == noErr && IsExistingDirectory(&item);
+}
+
+FSSpec itemFormOf(const tmyFSSpec& folder)
+{
+    FSSpec item { folder.vRefNum, folder.parID, {} };
+    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
+    return item;
+}
+
+void storeItemForm(tmyFSSpec& folder, const FSSpec& item)
+{
+    folder.vRefNum = item.vRefNum;
+    folder.parID = item.parID;
+    folder.name = CStr63_AC(item.name);
+}
+
+// The main images folder: its alias, else the default folder beside the
+// application when the preferences allow it.
+void validateMainImagesFolder()
+{
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    FSSpec resolved = itemFormOf(prefs->mainImagesFolder);
+    if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
+        storeItemForm(prefs->mainImagesFolder, resolved);
+        prefs->mainVRefNum = resolved.vRefNum;
+        prefs->mainDirID = GetFolderDirID(resolved);
+        return;
+    }
+    if (!prefs->createMainFolder) {
+        DisplayNormalMessage("MAIN IMAGES FOLDER DOES NOT EXIST!!!!!");
+        return;
+    }
+    // The default folder beside the application, with the folders above it.
+    const std::string path = GetApplicationFolderPath() + "/" + CStr255_AC("MAIN IMAGES FOLDER \xC4").ToUtf8();
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec)
+        NSLog("The main images folder \"%s\" could not be made: %s", path.c_str(), ec.message().c_str());
+    FSSpec item {};
+    if (PathToFSSpec(path, &item) != noErr || !IsExistingDirectory(&item)) {
+        NSLog("The main images folder \"%s\" is not a folder; nothing stored", path.c_str());
+        return;
+    }
+    storeItemForm(prefs->mainImagesFolder, item);
+    prefs->mainVRefNum = item.vRefNum;
+    prefs->mainDirID = GetFolderDirID(item);
+    SaveFSSpecAsAliasHandle(&item, kMainImagesAliasID);
+}
+
+// The special images folder: its alias, else found again by its volume, else
+// the default folder beside the application, when the preferences allow it.
+void validateSpecialImagesFolder(TView* statusView)
+{
+    status(statusView, "Looking for Special Images Folder…");
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    FSSpec resolved = itemFormOf(prefs->specialImagesFolder);
+    if (validateIfAliasHandle(&resolved, kSpecialImagesAliasID)) {
+        storeItemForm(prefs->specialImagesFolder, resolved);
+        prefs->specialVRefNum = resolved.vRefNum;
+        prefs->specialDirID = GetFolderDirID(resolved);
+        return;
+    }
+    if (!prefs->createSpecialFolder) {
+        DisplayNormalMessage("SPECIAL IMAGES Folder Does NOT Exist!!!");
+        return;
+    }
+    short vRefNum = prefs->specialVRefNum;
+    long dirID = prefs->specialDirID;
+    if (dirID == 0)
+        dirID = appDirID;
+    short foundVRefNum = 0;
+    bool have = AttemptToFindFolder(vRefNum, &dirID, &prefs->specialImagesFolder, foundVRefNum);
+    if (have) {
+        vRefNum = foundVRefNum;
+    } else {
+        CStr255_AC label("SPECIAL IMAGES FOLDER");
+        have = AttemptToCreateDefaultFolder(true, vRefNum, dirID, &prefs->specialImagesFolder,
+                                            CStr255_AC("SPECIAL IMAGES FOLDER \xC4"), label.Data(), statusView);
+    }
+    prefs->specialVRefNum = vRefNum;
+    prefs->specialDirID = SInt32(dirID);
+    FSSpec item {};
+    if (have && GetFolderFSSpec(vRefNum, dirID, &item) == noErr) {
+        storeItemForm(prefs->specialImagesFolder, item);
+        SaveFSSpecAsAliasHandle(&item, kSpecialImagesAliasID);
+    }
+}
+
+// The internet-upload folder: its alias, else "INTERNET UPLOAD FOLDER"
+// beside the application when its record's create switch is on.
+void validateUploadFolder()
+{
+    tFolderFSSpec& folder = getMyInternetUploadPrefs()->uploadFolder;
+    if (validateIfAliasHandle(&folder) || !folder.firstFlag)
+        return;
+    FSSpec made {};
+    makeFolder("INTERNET UPLOAD FOLDER", appvRefNum, appDirID, &made);
+    FSSpec item {};
+    if (made.parID == kUnsetDirID || GetFolderFSSpec(made.vRefNum, made.parID, &item) != noErr)
+        return;
+    folder.vRefNum = item.vRefNum;
+    folder.parID = item.parID;
+    folder.name = CStr63_AC(item.name);
+    SaveFSSpecAsAliasHandle(&folder);
+}
+
+} // namespace
+
+bool FindApplicationFolder()
+{
+    FSSpec item {};
+    if (PathToFSSpec(GetApplicationFolderPath(), &item) != noErr)
+        return false;
+    const long dirID = GetFolderDirID(item);
+    if (dirID == kUnsetDirID)
+        return false;
+    appvRefNum = item.vRefNum;
+    appDirID = dirID;
+    gPackAppvRefNum = item.vRefNum;
+    gPackAppDirID = dirID;
+    return true;
+}
+
+void MakeWorkingFolders(TView* statusView)
+{
+    status(statusView, "Initializing Nodes Folder…");
+    makeFolder("NODES FOLDER \xC4", appvRefNum, appDirID, &gNodeFSSpec);
+
+    status(statusView, "Initializing Templates Folder…");
+    makeFolder("TEMPLATES FOLDER \xC4", appvRefNum, appDirID, &gTemplateFSSpec);
+    makeFolder("CHROMAKEY TEMPLATES FOLDER \xC4", appvRefNum, appDirID, &gTemplateFSSpec2);
+    makeFolder("TEST IMAGES FOLDER \xC4", appvRefNum, appDirID, &gTestImagesFSSpec);
+    makeFolder("VORL PREFERENCES FOLDER \xC4", appvRefNum, appDirID, &gVorlPrefsFSSpec);
+
+    // The database folder had an older name; a folder of that name alone is
+    // taken over under the new one.
+    const char* databaseName = "VORL DATABASE FOLDER \xC4";
+    const char* oldDatabaseName = "VORL-X SCHOOL DATABASE FOLDER \xC4";
+    if (!existsBesideApplication(databaseName) && existsBesideApplication(oldDatabaseName)) {
+        FSSpec old {};
+        FSMakeFSSpec(appvRefNum, appDirID, CStr255_AC(oldDatabaseName), &old);
+        if (const OSErr err = FSpRename(&old, CStr255_AC(databaseName)); err != noErr)
+            NSLog("The old database folder could not be renamed (%d)", int(err));
+    }
+    makeFolder(databaseName, appvRefNum, appDirID, &gSchoolDbFolderFSSpec);
+
+    makeFolder("VORL MISCELLANEOUS FOLDER \xC4", appvRefNum, appDirID, &gMiscellaneousFolder);
+    const short miscVRefNum = gMiscellaneousFolder.vRefNum;
+    const long miscDirID = gMiscellaneousFolder.parID;
+    makeFolder("VORL IMAGE EDITOR FOLDER \xC4", miscVRefNum, miscDirID, &gImageEditorFolder);
+    makeFolder("VORL FIRMWARE FOLDER \xC4", miscVRefNum, miscDirID, &gFirmwareFolder);
+    makeFolder("VORL CHROMAKEY FOLDER \xC4", miscVRefNum, miscDirID, &gChromaKeyItemsFolder);
+    makeFolder("VORL BACKUP APP FOLDER \xC4", miscVRefNum, miscDirID, &gBackupAppFolder);
+    makeFolder("VORL SCRIPTS FOLDER \xC4", miscVRefNum, miscDirID, &gScriptFolder);
+    makeFolder("VORL LOGOS FOLDER \xC4", miscVRefNum, miscDirID, &gExternalImageFolder);
+    makeFolder("VORL CAMERA APP FOLDER \xC4", miscVRefNum, miscDirID, &gCameraAppFSSpec);
+
+    makeFolder("VORL GRAPHICS FOLDER \xC4", appvRefNum, appDirID, &gOverlayFilesFSSpec);
+    makeFolder("CUT-OUT FILES", gOverlayFilesFSSpec.vRefNum, gOverlayFilesFSSpec.parID, &gCutOutFilesFSSpec);
+    makeFolder("GROUP PHOTO FILES", gOverlayFilesFSSpec.vRefNum, gOverlayFilesFSSpec.parID, &gStaticFilesFSSpec);
+    for (short n = 1; n <= 3; ++n)
+        createGroupPhotoFile(n);
+}
+
+void ValidateStartUpFolders(TView* statusView)
+{
+    status(statusView, "Validating Folders…");
+    validateBackupFolders(statusView);
+    validateMainImagesFolder();
+    validateSpecialImagesFolder(statusView);
+    validateUploadFolder();
+}

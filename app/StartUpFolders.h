@@ -1,0 +1,24 @@
+#pragma once
+// The folders of start-up: the application folder, the working folders
+// beside it (made or found at every start), and the folders the preferences
+// name, found again through their aliases or made beside the application.
+// Each step shows its status line in the splash window `status` (null: none).
+
+class TView;
+
+// The folder that holds the application (the bundle path without its last
+// component) into appvRefNum/appDirID and gPackAppvRefNum/gPackAppDirID.
+// False when the path cannot be turned into a folder.
+bool FindApplicationFolder();
+
+// Makes or finds the working folders: nodes, templates (with the chroma-key
+// templates, test images and preferences folders), the database folder
+// (taking over an old "VORL-X SCHOOL DATABASE FOLDER ƒ"), the miscellaneous
+// folder with its seven sub-folders, the graphics folder with "CUT-OUT FILES"
+// and "GROUP PHOTO FILES", and the three group-photo files.
+void MakeWorkingFolders(TView* status);
+
+// The folders named by the preferences (start-up validation): backup
+// destinations, the main images folder (alias 4505), the special images
+// folder (alias 4509) and the internet-upload folder (its own alias).
+void ValidateStartUpFolders(TView* status);
