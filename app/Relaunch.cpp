@@ -21,7 +21,7 @@ bool relaunchApp()
         return false;
     }
     if (gApplication)
-        gApplication->Quit(0);
+        gApplication->Terminate(0);
     else
         QCoreApplication::exit(0);
     return true;

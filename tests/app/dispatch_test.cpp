@@ -208,9 +208,7 @@ TEST_F(Dispatch, QuitFromOtherWindows)
     layout->SetIdentifier(MakeOSType("layo"));
     editor->AddSubView(layout);
     ASSERT_TRUE(ChooseCommand(cQuit));
-    fApp->RunPostedCommands();
-    EXPECT_TRUE(layout->commands.empty()); // 30 ticks later
-    fTicks += 40;
+    EXPECT_TRUE(layout->commands.empty()); // on the next pass of the loop
     fApp->RunPostedCommands();
     EXPECT_EQ(layout->commands, std::vector<CommandNumber> { cQuit });
     EXPECT_TRUE(fs::exists(folder + "/scratch.tmp"));
@@ -223,10 +221,12 @@ TEST_F(Dispatch, AppleEventQuit)
     const std::string folder = MiscellaneousFolderPath();
     CompanionPeer till("TillwoX");
     TWindow* prefs = OpenWindow("prfW");
-    ASSERT_TRUE(till.Send("FB3a", "aevt", "quit").ok);
+    const vorltest::AppleEventAnswer first = till.Send("FB3a", "aevt", "quit");
+    ASSERT_TRUE(first.ok) << first.errorName.toStdString();
     EXPECT_TRUE(fs::exists(folder + "/scratch.tmp"));
     EXPECT_TRUE(fAlerts.Alerts().empty());
-    prefs->Show(false, false);
+    fExtraWindows.clear();
+    prefs->Close(); // closing frees it
     fApp->fMainWindow->Select();
 
     ASSERT_TRUE(till.Send("FB3a", "aevt", "quit").ok);

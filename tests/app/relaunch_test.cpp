@@ -45,13 +45,19 @@ TEST(Relaunch, TheNewCopyStartsAfterTheOldProcessEndedAndPassesTheInstanceCheck)
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     first.setProcessEnvironment(env);
+    // Files, not pipes: the copies the helper starts outlive this process
+    // object and still write to them.
+    first.setStandardOutputFile(folder + "/out.txt");
+    first.setStandardErrorFile(folder + "/err.txt");
     first.start(peer, {});
     ASSERT_TRUE(first.waitForFinished(20000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(folder + "/first.refused"));
 
     const QByteArray second = waitForFile(folder + "/second.txt", 20000);
-    EXPECT_EQ(second.toStdString(), "alive=0 refused=0");
+    QFile log(folder + "/err.txt");
+    log.open(QIODevice::ReadOnly);
+    EXPECT_EQ(second.toStdString(), "alive=0 refused=0") << log.readAll().toStdString();
 }
 
 } // namespace
