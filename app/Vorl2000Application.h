@@ -19,7 +19,12 @@
 #include "files/Files.h"
 #include "framework/Cursors.h"
 
+#include <vector>
+
+class CList_AC;
+class TAppleEvent;
 class TExternalVideoWindowServer;
+class TFile;
 class TFloatWindowHandler;
 class TPreviewImageWindow;
 class TView;
@@ -59,6 +64,38 @@ public:
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
 
+    // ---- Idle work and event hooks ---------------------------------------------------
+    // Only in the continuing idle phase, never nested; always false.
+    bool DoIdle(IdlePhase phase) override;
+    void RegainControl(bool isFront) override;
+    void HandleActivateEvent(TToolboxEvent* event) override;
+    void DoKeyEvent(TToolboxEvent* event) override;
+    void DoCommandKeyEvent(TToolboxEvent* event) override;
+
+    // ---- Menu commands beyond start-up ----------------------------------------------------
+    // The commands of the application's menus; false for a number it does
+    // not know (then the input handler and the framework get it).
+    bool DoMyMenuCommand(CommandNumber command);
+    // Enables the application's items (after the framework's own setup).
+    void DoSetupMyMenus();
+    void ShowPrintCount();
+    // The file types the open dialog offers for `command` (empty: the
+    // framework's list).
+    void GetFileTypeList(long command, std::vector<OSType>& types);
+    // The application has no documents: null.
+    void* DoMakeDocument(long command, TFile* file);
+
+    // ---- Apple events ---------------------------------------------------------------
+    void DoScriptCommand(long number, TAppleEvent* event, TAppleEvent* reply) override;
+    void TranslateMessage(long number, TAppleEvent* event);
+    // Files from the desktop or the command line: only while the main window
+    // exists. Answers false.
+    bool OpenOld(long command, CList_AC* files) override;
+
+    // ---- Quitting ------------------------------------------------------------------
+    // The closing step, run by the framework before the event loop ends.
+    void Close() override;
+
     // ---- Fields (in their historical order) -----------------------------------------
     TWindow* fMainWindow { nullptr };               // the main control window, from command 1311
     CStr31_AC fDateString;                          // date text of the sitting being named
@@ -79,6 +116,9 @@ public:
     TExternalVideoWindowServer* fExternalVideoServer { nullptr };
 
 private:
+    // Quit (36) and return to the main window (1000).
+    void DoQuitCommand();
+    void DoReturnToMainWindow();
     // The start-up commands (posted by InitializeApplication).
     void DoStartUpCommand(CommandNumber command);
     // Set when start-up decided to end the process (a second copy).

@@ -16,6 +16,7 @@ cmake --build "$build" -j "$(nproc)" --target vorlx
 app="${VORLX_HOME:-$HOME/VORL-X}"
 mkdir -p "$app"
 install -m 0755 "$build/vorlx" "$app/vorlx"
+install -m 0755 "$build/relaunch" "$app/relaunch"
 rm -rf "$app/Resources.new"
 cp -r "$root/resources" "$app/Resources.new"
 rm -rf "$app/Resources"

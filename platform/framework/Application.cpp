@@ -110,8 +110,10 @@ TApplication::~TApplication()
 {
     SetKeyDispatcher(nullptr);
     SetSysBeepHandler(nullptr);
-    if (fStarted)
+    if (fStarted) {
         SetAppleEventDispatcher(nullptr);
+        StopAppleEventService();
+    }
     for (TCommand* command : fImpl->posted)
         delete command;
     delete fLastCommand;
@@ -188,12 +190,17 @@ void TApplication::DoInitialState()
 {
 }
 
-void TApplication::Quit(int exitCode)
+void TApplication::Terminate(int exitCode)
 {
     if (!fClosed) {
         fClosed = true;
         guarded([&] { Close(); });
     }
+    Quit(exitCode);
+}
+
+void TApplication::Quit(int exitCode)
+{
     fImpl->exitCode = exitCode;
     if (fImpl->inInitialState)
         fImpl->quitBeforeLoop = true;
@@ -361,7 +368,7 @@ void TApplication::DoMenuCommand(CommandNumber command)
 {
     switch (command) {
     case cQuit:
-        Quit(0);
+        Terminate(0);
         break;
     case cUndo:
         UndoLastCommand();

@@ -41,7 +41,12 @@ public:
     // Runs the event loop until Quit. Returns the exit code. The first Run
     // calls DoInitialState once, before the loop handles its first event.
     int Run();
+    // Ends the event loop at once (nothing is closed: for a start that
+    // cannot go on).
     void Quit(int exitCode = 0);
+    // The application's own end (the quit command, a request to terminate):
+    // Close once, then Quit.
+    void Terminate(int exitCode = 0);
     bool IsStarted() const { return fStarted; }
 
     // --- Initial state ------------------------------------------------------
@@ -87,8 +92,8 @@ public:
     void IdleTick();
 
     // --- Hooks of the application -----------------------------------------------------
-    // The closing step: Quit runs it once before the event loop ends (the
-    // base stops the Apple-event service).
+    // The closing step: Terminate runs it once before the event loop ends
+    // (the base stops the Apple-event service).
     virtual void Close();
     // Files to open: the open-documents Apple event and the file paths given
     // on the command line. `files` holds TFile* (type and creator read from
@@ -106,7 +111,7 @@ public:
     // goes to OpenOld. Other numbers answer errAEEventNotHandled.
     void DoScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply) override;
 
-    // The base handles cQuit (Quit) and cUndo.
+    // The base handles cQuit (Terminate) and cUndo.
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
     void DoKeyEvent(TToolboxEvent* event) override;

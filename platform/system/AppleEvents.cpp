@@ -377,21 +377,25 @@ bool BusSenderOwnsCompanionName(const std::string& uniqueSender, const std::stri
     return app && ownsName(uniqueSender, CompanionBusName(*app));
 }
 
-OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const PlistValue& parameters, bool waitForReply,
-                     long timeoutTicks, PlistValue* reply)
+std::string RunningCompanionBusName(OSType signature)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
     if (!busInterface)
-        return procNotFound;
-    std::string busName;
-    for (const CompanionApp* app : FindCompanionsBySignature(target)) {
+        return {};
+    for (const CompanionApp* app : FindCompanionsBySignature(signature)) {
         const QDBusReply<bool> registered = busInterface->isServiceRegistered(QString::fromStdString(CompanionBusName(*app)));
-        if (registered.isValid() && registered.value()) {
-            busName = CompanionBusName(*app);
-            break;
-        }
+        if (registered.isValid() && registered.value())
+            return CompanionBusName(*app);
     }
+    return {};
+}
+
+OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const PlistValue& parameters, bool waitForReply,
+                     long timeoutTicks, PlistValue* reply)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const std::string busName = RunningCompanionBusName(target);
     if (busName.empty()) {
         NSLog("Apple event '%s'/'%s': no running application '%s'", OSTypeToText(eventClass).c_str(),
               OSTypeToText(eventID).c_str(), OSTypeToText(target).c_str());

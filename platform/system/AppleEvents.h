@@ -95,6 +95,10 @@ bool BusSenderOwnsSignature(const std::string& uniqueSender, OSType signature);
 // The same for the companion of bundle name `name`.
 bool BusSenderOwnsCompanionName(const std::string& uniqueSender, const std::string& name);
 
+// The bus name of a running companion with `signature` (one that owns its
+// name); empty when none runs.
+std::string RunningCompanionBusName(OSType signature);
+
 // Sends an event to the running companion with `target`'s signature, from
 // this application ('ZARe'). Without a reply wanted the call returns once the
 // message is queued. Answers procNotFound (-600) when no registered companion

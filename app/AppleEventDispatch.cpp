@@ -1,0 +1,187 @@
+#include "app/AppleEventDispatch.h"
+
+#include "app/CompanionApps.h"
+#include "app/CurrentInputHandler.h"
+#include "app/Vorl2000Application.h"
+
+#include "foundation/Messages.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CList_AC.h"
+#include "files/TFile.h"
+#include "framework/Window.h"
+#include "system/AppleEvents.h"
+#include "system/Log.h"
+
+namespace {
+
+constexpr CommandNumber cForceQuit = 8888;
+constexpr CommandNumber cReturnToMain = 1000;
+
+bool isOpen(const char (&id)[5])
+{
+    return FindWindowWithIdentifier(MakeOSType(id)) != nullptr;
+}
+
+void showBurnedDiscPicture(long number)
+{
+    // The burned-disc picture belongs to the disc output, which the
+    // application does not have yet.
+    NSLog("showCDImageThatWasBurned(%ld): no disc output", number);
+}
+
+} // namespace
+
+TWindow* GetFrontAppWindow()
+{
+    for (TWindow* window : GetWindowList()) {
+        if (window->IsShown() && !window->IsFloating())
+            return window;
+    }
+    return nullptr;
+}
+
+bool DoHandleDoScriptCommandFromBarcodeApp(long number, TAppleEvent* event)
+{
+    if (number < 1801 || number > 1809)
+        return false;
+    if (!event || event->GetEventClass() != MakeOSType("barc")) {
+        showBurnedDiscPicture(number);
+        return true;
+    }
+    MyBringApplicationToFront(MakeOSType("ZARe"), MakeOSType("APPL"));
+    if (TWindow* wait = FindWindowWithIdentifier(MakeOSType("bcwd")))
+        wait->Dismiss(MakeOSType("but1"));
+    const OSType id = event->GetEventID();
+    switch (id) {
+    case MakeOSType("ok01"):
+        gBarcodeAppDone = true;
+        break;
+    case MakeOSType("ok02"):
+        DisplayNormalMessage("Erasing PC-Card Photos and Data In Barcode Unit Were Successful!");
+        break;
+    case MakeOSType("qend"): {
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        if (!gBarcodeAppDone && handler && handler->IsStartSitting())
+            DisplayNormalMessage("The Barcode Matching Has Unexpectedly Quit???\rPlease Retry the Start Sitting Process "
+                                 "Again.\r\rIf Still Not Successful - Please contact tech support??");
+        gAbortOperation = true;
+        break;
+    }
+    case MakeOSType("err0"):
+        DisplayNormalMessage("Unable to Find Your Physical Barcode Device???\rPlease Retry the Start Sitting Process "
+                             "Again.\r\rIf Still Not Successful - Please contact tech support??");
+        gAbortOperation = true;
+        mySendDummyEvent(MakeOSType("quit"));
+        break;
+    case MakeOSType("err1"):
+        gAbortOperation = true;
+        DisplayNormalMessage("Unable to Match Barcode IDs with PC-Card Images???\rPlease Retry the Start Sitting Process Again.");
+        mySendDummyEvent(MakeOSType("quit"));
+        break;
+    case MakeOSType("err2"):
+        DisplayNormalMessage("Problem with Deleting Data in Barcode Device - You NEED to Delete Data Manually From the Device!!!");
+        break;
+    case MakeOSType("err3"):
+        DisplayNormalMessage("Folder Path is empty or contains bad characters???\rPlease Check Your Vorl-X Folder "
+                             "Paths.\r\rIf Still Not Successful, please call for tech support.");
+        gAbortOperation = true;
+        mySendDummyEvent(MakeOSType("quit"));
+        break;
+    case MakeOSType("abrt"):
+        gAbortOperation = true;
+        DisplayNormalMessage("Barcode Process Aborted by User;\rPlease Retry the Start Sitting Process Again.");
+        mySendDummyEvent(MakeOSType("quit"));
+        break;
+    default:
+        DisplayNormalMessage(OSTypeToText(id).c_str());
+        break;
+    }
+    return true;
+}
+
+void TVorl2000Application::DoScriptCommand(long number, TAppleEvent* event, TAppleEvent* reply)
+{
+    const OSType eventClass = event ? event->GetEventClass() : 0;
+    switch (number) {
+    case 44: {
+        if (isOpen("prfW") || isOpen("plWd")) {
+            MyBringApplicationToFront(MakeOSType("ZARe"), MakeOSType("APPL"));
+            NSLog("trying to quit with pref window open...");
+            return;
+        }
+        NSLog("cAEQuit");
+        TWindow* front = GetFrontAppWindow();
+        if (fMainWindow && front == fMainWindow)
+            NSLog("fMainWindow is in front = okay to issue cForceQuit");
+        else if (front && front->GetIdentifier() == MakeOSType("utlw"))
+            NSLog("utilWindow is in Front = okay to issue cForceQuit");
+        else
+            HandleMenuCommand(cQuit);
+        HandleMenuCommand(cForceQuit);
+        return;
+    }
+    case 1800:
+        TranslateMessage(number, event);
+        return;
+    case 1801:
+    case 1802:
+    case 1803:
+    case 1804:
+    case 1805:
+    case 1806:
+    case 1807:
+    case 1808:
+    case 1809:
+        DoHandleDoScriptCommandFromBarcodeApp(number, event);
+        return;
+    case 1900:
+        if (eventClass == MakeOSType("cmra"))
+            DisplayNormalMessage("Got Message from CameraApp");
+        return;
+    case 3000:
+        if (isOpen("prev")) {
+            if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
+                handler->GetFileList()->Changed(kCurrentColorValuesChanged, nullptr);
+        }
+        return;
+    default:
+        // 2000 (point of sale), 2100 and 2101 (school sittings from the
+        // preview window) wait for their subsystems; until then they are
+        // the framework's, as unknown numbers are.
+        TApplication::DoScriptCommand(number, event, reply);
+        return;
+    }
+}
+
+void TVorl2000Application::TranslateMessage(long number, TAppleEvent* event)
+{
+    if (number != 1800) {
+        DisplayNormalMessage("Unknown Apple Event Message");
+        return;
+    }
+    // Both parameters are optional and read only to be checked.
+    std::string text;
+    std::vector<std::string> files;
+    if (event) {
+        event->GetTextParameter(MakeOSType("TEXT"), text);
+        event->GetFileListParameter(MakeOSType("fss "), files);
+    }
+    // The preview window's print counter is updated by the preview window,
+    // which the application does not have yet.
+}
+
+bool TVorl2000Application::OpenOld(long, CList_AC* files)
+{
+    if (!fMainWindow || !files || files->GetSize() == 0)
+        return false;
+    // Templates open in the template editor and the rest in the preview
+    // window; both are later parts of the application, so the files are only
+    // logged for now.
+    for (long i = 1; i <= files->GetSize(); ++i) {
+        const auto* file = static_cast<const TFile*>(files->At(i));
+        NSLog("OpenOld: %s not opened (no template editor or preview window yet)", file->GetName().ToUtf8().c_str());
+    }
+    return false;
+}

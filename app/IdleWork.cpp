@@ -1,0 +1,61 @@
+// The application's idle work and the event hooks at the end of the target
+// chain. The flash-card write, the print queue and the slide show join the
+// idle work with their subsystems.
+
+#include "app/CurrentInputHandler.h"
+#include "app/Vorl2000Application.h"
+
+#include "foundation/WalkPattern.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "framework/Window.h"
+#include "system/Log.h"
+
+bool TVorl2000Application::DoIdle(IdlePhase phase)
+{
+    if (phase != idleContinue || fInIdle)
+        return false;
+    fInIdle = true;
+    if (!fMainWindow || !fMainWindow->IsShown()) {
+        if (TWindow* junk = FindWindowWithIdentifier(MakeOSType("junk"))) {
+            RotateAnts();
+            junk->ForceRedraw();
+        }
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        if (handler && getCheckForNewFiles() && handler->IsStartSitting())
+            handler->Check4NewFiles();
+    }
+    fInIdle = false;
+    return false;
+}
+
+void TVorl2000Application::RegainControl(bool isFront)
+{
+    TApplication::RegainControl(isFront);
+    if (TWindow* editor = FindWindowWithIdentifier(MakeOSType("tmpd"))) {
+        if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev")))
+            preview->Show(false, true);
+        editor->Show(true, true);
+        editor->Select();
+    }
+}
+
+void TVorl2000Application::HandleActivateEvent(TToolboxEvent* event)
+{
+    TApplication::HandleActivateEvent(event);
+    if (TWindow* media = FindWindowWithIdentifier(MakeOSType("meda")))
+        media->Select();
+}
+
+void TVorl2000Application::DoKeyEvent(TToolboxEvent* event)
+{
+    if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->DoHandleMyKeys(event))
+        return;
+    TApplication::DoKeyEvent(event);
+}
+
+void TVorl2000Application::DoCommandKeyEvent(TToolboxEvent* event)
+{
+    NSLog("TVorl2000Application::DoCommandKeyEvent");
+    TApplication::DoCommandKeyEvent(event);
+}

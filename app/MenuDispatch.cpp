@@ -1,0 +1,240 @@
+// The application's menu commands beyond start-up: quitting and returning to
+// the main window, preference and package files, idle polling, the About box,
+// the operation manual; and which of them are enabled. Rows whose subsystem
+// the application does not have yet are not handled here: they go on to the
+// input handler and the framework, as unknown numbers do, and their items
+// stay disabled.
+
+#include "app/AboutBox.h"
+#include "app/AppleEventDispatch.h"
+#include "app/CompanionApps.h"
+#include "app/CurrentInputHandler.h"
+#include "app/PostedCommands.h"
+#include "app/Vorl2000Application.h"
+
+#include "foundation/Messages.h"
+#include "prefs/PreferenceExport.h"
+#include "prefs/PreferenceFamilies.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "framework/Alerts.h"
+#include "framework/Behavior.h"
+#include "framework/Events.h"
+#include "framework/Menus.h"
+#include "framework/Window.h"
+#include "system/Log.h"
+
+#include <cstdlib>
+
+namespace {
+
+enum : CommandNumber {
+    cAbout = 1,
+    cOpenNothing = 20,
+    cReturnToMain = 1000,
+    cExportPreferences = 1130,
+    cImportPreferences = 1131,
+    cStopIdlePolling = 1186,
+    cExportPackages = 1216,
+    cImportPackages = 1217,
+    cResumeIdlePolling = 1218,
+    cCloseWindow = 1305,
+    cOperationManual = 1401,
+    cReadablePreferences = 1731,
+    cForceQuit = 8888,
+    cQuitCommand = 0x71756974, // 'quit'
+};
+
+void showMessage(const char* utf8)
+{
+    DisplayNormalMessage(CStr255_AC::FromUtf8(utf8));
+}
+
+bool isOpen(const char (&id)[5])
+{
+    return FindWindowWithIdentifier(MakeOSType(id)) != nullptr;
+}
+
+bool frontIs(TWindow* front, const char (&id)[5])
+{
+    return front && front->GetIdentifier() == MakeOSType(id);
+}
+
+// The layout view of the template editor or the design window, which quits
+// its own way a little later.
+bool forwardQuitToLayout(TWindow* front)
+{
+    if (!frontIs(front, "dswd") && !frontIs(front, "tmpd"))
+        return false;
+    if (TView* layout = front->FindSubView(MakeOSType("layo")))
+        gApplication->PostCommand(new TPostViewMenuCommand(layout, cQuit, 30));
+    return true;
+}
+
+void setIdleFrequencyOfBehaviours(UInt32 ticks)
+{
+    if (!gApplication)
+        return;
+    for (TBehavior* behavior : gApplication->GetBehaviors())
+        behavior->SetIdleFreq(ticks);
+}
+
+} // namespace
+
+bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
+{
+    switch (command) {
+    case cAbout:
+        showAboutBox();
+        return true;
+    case cOpenNothing:
+        return true;
+    case cQuit:
+        DoQuitCommand();
+        return true;
+    case cReturnToMain:
+        DoReturnToMainWindow();
+        return true;
+    case cExportPreferences:
+        SaveToNewPreferencesFile();
+        return true;
+    case cImportPreferences:
+        if (LoadFromNewPreferencesFile() && MacAppAlert(1025, nullptr) == 1)
+            std::exit(0); // the imported preferences take effect at the next start
+        return true;
+    case cStopIdlePolling:
+        setIdleFrequencyOfBehaviours(0x7FFFFFFF);
+        return true;
+    case cResumeIdlePolling:
+        setIdleFrequencyOfBehaviours(30);
+        return true;
+    case cExportPackages:
+        SaveToNewPackagePreferencesFile();
+        return true;
+    case cImportPackages:
+        LoadFromNewPackagesPreferencesFile();
+        myReadOutputCanvases();
+        return true;
+    case cCloseWindow:
+        if (TWindow* front = GetFrontAppWindow())
+            front->Close();
+        return true;
+    case cOperationManual:
+        LaunchVorlOperationManual();
+        return true;
+    case cReadablePreferences:
+        myConvertPrefsToDictionary(nullptr);
+        if (AlertPresenter* presenter = GetAlertPresenter())
+            presenter->ShowAlertPanel("Saved file in user folder with name 'myCocoaPreferences.plist'!", "OK");
+        else
+            NSLog("Saved file in user folder with name 'myCocoaPreferences.plist'!");
+        return true;
+    case cForceQuit:
+        TApplication::DoMenuCommand(cQuit);
+        return true;
+    case cQuitCommand:
+        NSLog("TQuitCommand somehow???");
+        DoQuitCommand();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TVorl2000Application::DoQuitCommand()
+{
+    if (isOpen("auth"))
+        return;
+    if (isOpen("pcwd")) {
+        NSLog("trying to quit with print count window open...");
+        return;
+    }
+    TWindow* front = GetFrontAppWindow();
+    if (forwardQuitToLayout(front))
+        return;
+    if (frontIs(front, "mych")) {
+        showMessage("Please click 'OK' or 'Cancel' and then choose Quit…");
+        return;
+    }
+    if (fMainWindow && front == fMainWindow) {
+        if (MacAppAlert(1000, nullptr) == 1)
+            return;
+        // The print count shown on quitting belongs to the print counts,
+        // which the application does not have yet.
+        TApplication::DoMenuCommand(cQuit);
+        return;
+    }
+    DoReturnToMainWindow();
+}
+
+void TVorl2000Application::DoReturnToMainWindow()
+{
+    // The preview window's own steps (1-4, 11) come with the preview window;
+    // until then there is none.
+    if (isOpen("auth"))
+        return;
+    if (forwardQuitToLayout(GetFrontAppWindow()))
+        return;
+    if (gUtilitiesWindow) {
+        gUtilitiesWindow->Close();
+        gUtilitiesWindow = nullptr;
+    }
+    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
+        handler->SetStartSitting(false);
+        handler->ClearFileList();
+    }
+    if (fMainWindow) {
+        fMainWindow->Show(true, true);
+        fMainWindow->Select();
+    }
+    ShowMenuBar();
+}
+
+void TVorl2000Application::DoSetupMyMenus()
+{
+    for (CommandNumber command : std::initializer_list<CommandNumber> { cAbout, cCopy, cPaste, cStopIdlePolling, cResumeIdlePolling, cOperationManual })
+        EnableCommand(command, true);
+    EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
+    if (fMainWindow) {
+        for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })
+            EnableCommand(command, true);
+    }
+    if (TVORLFileHandler* handler = getCurrentInputHandler())
+        handler->DoSetupMyMenus();
+    if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
+        const bool active = GetFrontAppWindow() == preview;
+        EnableCommand(cQuit, active);
+        EnableCommand(cReturnToMain, active && fMainWindow);
+    }
+    EnableCommand(cReadablePreferences, (GetCurrentKeyModifiers() & optionKey) != 0);
+}
+
+void TVorl2000Application::ShowPrintCount()
+{
+    // The print-count window belongs to the print counts, which the
+    // application does not have yet.
+    NSLog("ShowPrintCount: no print-count window yet");
+}
+
+void TVorl2000Application::GetFileTypeList(long command, std::vector<OSType>& types)
+{
+    types.clear();
+    switch (command) {
+    case 1201:
+        types = { MakeOSType("PICT"), MakeOSType("TIFF"), MakeOSType("JPEG") };
+        break;
+    case 1204:
+        types = { MakeOSType("pref") };
+        break;
+    case 1072:
+        types = { MakeOSType("prof") };
+        break;
+    default:
+        break;
+    }
+}
+
+void* TVorl2000Application::DoMakeDocument(long, TFile*)
+{
+    return nullptr;
+}

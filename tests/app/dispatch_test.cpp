@@ -1,0 +1,370 @@
+// The started application driven as the operator and the companions drive
+// it: barcode-application events over the session bus, quitting from the
+// menu and by Apple event (with the closing steps in order), idle polling,
+// menus installed by windows, enabled items, the About box.
+
+#include "app/AboutBox.h"
+#include "app/CurrentInputHandler.h"
+#include "app/Quitting.h"
+#include "app/Vorl2000Application.h"
+#include "app/WindowMenus.h"
+#include "capture/InputPrefs.h"
+#include "foundation/AppFolders.h"
+#include "imaging/CacheFiles.h"
+#include "prefs/PreferenceStore.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/Ticks.h"
+#include "files/Files.h"
+#include "framework/Behavior.h"
+#include "framework/Controls.h"
+#include "framework/Events.h"
+#include "framework/Menus.h"
+#include "framework/Window.h"
+#include "system/Bundle.h"
+#include "system/Workspace.h"
+#include "base/MacException_AC.h"
+
+#include "support/CompanionPeer.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TestEnvironment.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+using vorltest::CompanionPeer;
+
+namespace {
+
+std::vector<std::string> AlertTexts(const vorltest::RecordingAlertPresenter& alerts, short id = 1001)
+{
+    std::vector<std::string> texts;
+    for (const auto& call : alerts.Alerts())
+        if (call.alertID == id)
+            texts.push_back(call.params[0] + call.params[1]);
+    return texts;
+}
+
+// The menu item that carries `command` in the menus of the resources.
+bool ChooseCommand(CommandNumber command)
+{
+    for (short menuID : GetMenuBarIDs()) {
+        MenuRef menu = GetMenuHandle(menuID);
+        for (short item = 1; item <= CountMenuItems(menu); ++item)
+            if (GetMenuItemCommand(menu, item) == command)
+                return ChooseMenuItem(menuID, item);
+    }
+    ADD_FAILURE() << "no menu item carries " << command;
+    return false;
+}
+
+std::string MiscellaneousFolderPath()
+{
+    std::string path;
+    FSSpecToPath(FSSpec { gMiscellaneousFolder.vRefNum, gMiscellaneousFolder.parID, {} }, path);
+    return path;
+}
+
+class RecordingView : public TView {
+public:
+    std::vector<CommandNumber> commands;
+    void DoMenuCommand(CommandNumber command) override { commands.push_back(command); }
+};
+
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        vorltest::UseUniqueBusNames();
+        SetTickClock([this] { return fTicks += 1; });
+        LoadMenus();
+        fApp = std::make_unique<TVorl2000Application>();
+        fApp->Start();
+        fApp->DoInitialState();
+        fApp->RunPostedCommands();
+        ASSERT_NE(fApp->fMainWindow, nullptr);
+        gAbortOperation = false;
+        gBarcodeAppDone = 0;
+    }
+    void TearDown() override
+    {
+        for (TWindow* window : fExtraWindows)
+            delete window;
+        fApp.reset();
+        deleteCacheFileHandler();
+        ClearInjectedModifiers();
+        SetURLOpener(nullptr);
+        SetTickClock(nullptr);
+    }
+
+    TWindow* OpenWindow(const char (&id)[5])
+    {
+        auto* window = new TWindow;
+        window->SetIdentifier(MakeOSType(id));
+        window->SetFrame(CLongRect_AC(10, 10, 200, 200), false);
+        window->Open();
+        fExtraWindows.push_back(window);
+        return window;
+    }
+
+    // A visible file and a sub-folder with a file in the miscellaneous folder.
+    void FillMiscellaneousFolder()
+    {
+        const std::string folder = MiscellaneousFolderPath();
+        std::ofstream(folder + "/scratch.tmp") << "x";
+        fs::create_directory(folder + "/kept");
+        std::ofstream(folder + "/kept/inner.tmp") << "y";
+    }
+
+    vorltest::RecordingAlertPresenter fAlerts;
+    std::unique_ptr<TVorl2000Application> fApp;
+    std::vector<TWindow*> fExtraWindows;
+    UInt32 fTicks { 1000 };
+};
+
+TEST_F(Dispatch, BarcodeApplicationEventsFromItsOwnerOnly)
+{
+    CompanionPeer barcode("Vorl-Barcode");
+    CompanionPeer stranger;
+    ASSERT_TRUE(barcode.OwnsName());
+
+    ASSERT_TRUE(barcode.Send("barc", "barc", "err0").ok);
+    const std::vector<std::string> shown = AlertTexts(fAlerts);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Unable to Find Your Physical Barcode Device???", 0), 0u) << shown[0];
+    EXPECT_TRUE(gAbortOperation);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !barcode.Received().empty(); }));
+    EXPECT_EQ(barcode.Received()[0].eventClass, "ZARe");
+    EXPECT_EQ(barcode.Received()[0].eventID, "quit");
+
+    gAbortOperation = false;
+    const vorltest::AppleEventAnswer refused = stranger.Send("barc", "barc", "err0");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(AlertTexts(fAlerts).size(), 1u);
+    EXPECT_FALSE(gAbortOperation);
+
+    ASSERT_TRUE(barcode.Send("barc", "barc", "zzzz").ok);
+    ASSERT_EQ(AlertTexts(fAlerts).size(), 2u);
+    EXPECT_EQ(AlertTexts(fAlerts)[1], "zzzz");
+
+    ASSERT_TRUE(barcode.Send("barc", "barc", "ok01").ok);
+    EXPECT_TRUE(gBarcodeAppDone);
+    ASSERT_TRUE(barcode.Send("barc", "barc", "qend").ok);
+    EXPECT_EQ(AlertTexts(fAlerts).size(), 2u);
+    EXPECT_TRUE(gAbortOperation);
+}
+
+TEST_F(Dispatch, QuitAsksAndClosesInOrder)
+{
+    CompanionPeer listener;
+    FillMiscellaneousFolder();
+    const std::string folder = MiscellaneousFolderPath();
+    ASSERT_NE(getCurrentInputHandler(), nullptr);
+    getMyInputPrefs()->rotation = 3; // only in memory until saved
+
+    fAlerts.QueueAnswer(1); // keeps running
+    ASSERT_TRUE(ChooseCommand(cQuit));
+    ASSERT_EQ(fAlerts.Alerts().size(), 1u);
+    EXPECT_EQ(fAlerts.Alerts()[0].alertID, 1000);
+    EXPECT_TRUE(fs::exists(folder + "/scratch.tmp"));
+    EXPECT_NE(getCurrentInputHandler(), nullptr);
+
+    fAlerts.QueueAnswer(2);
+    ASSERT_TRUE(ChooseCommand(cQuit));
+    EXPECT_FALSE(fs::exists(folder + "/scratch.tmp"));
+    EXPECT_TRUE(fs::exists(folder + "/kept/inner.tmp")); // sub-folders are kept
+    EXPECT_EQ(getCurrentInputHandler(), nullptr);
+    EXPECT_EQ(gVorlNotificationCenter, nullptr);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !listener.Notifications().empty(); }));
+    const vorltest::ReceivedNotification& note = listener.Notifications().back();
+    EXPECT_EQ(note.name, "myNotification");
+    EXPECT_EQ(note.object, "test");
+    EXPECT_EQ(note.userInfo.value("notificationMessage").toString(), "quit");
+    getMyInputPrefs()->rotation = 0;
+    ReadPreferences();
+    EXPECT_EQ(getMyInputPrefs()->rotation, 3); // saved on the way out
+}
+
+TEST_F(Dispatch, QuitFromOtherWindows)
+{
+    FillMiscellaneousFolder();
+    const std::string folder = MiscellaneousFolderPath();
+    TWindow* dialog = OpenWindow("mych");
+    ASSERT_TRUE(ChooseCommand(cQuit));
+    ASSERT_EQ(AlertTexts(fAlerts).size(), 1u);
+    EXPECT_EQ(AlertTexts(fAlerts)[0], "Please click 'OK' or 'Cancel' and then choose Quit…");
+    EXPECT_TRUE(AlertTexts(fAlerts, 1000).empty());
+    dialog->Show(false, false);
+
+    TWindow* editor = OpenWindow("tmpd");
+    auto* layout = new RecordingView;
+    layout->SetIdentifier(MakeOSType("layo"));
+    editor->AddSubView(layout);
+    ASSERT_TRUE(ChooseCommand(cQuit));
+    EXPECT_TRUE(layout->commands.empty()); // on the next pass of the loop
+    fApp->RunPostedCommands();
+    EXPECT_EQ(layout->commands, std::vector<CommandNumber> { cQuit });
+    EXPECT_TRUE(fs::exists(folder + "/scratch.tmp"));
+    EXPECT_TRUE(AlertTexts(fAlerts, 1000).empty());
+}
+
+TEST_F(Dispatch, AppleEventQuit)
+{
+    FillMiscellaneousFolder();
+    const std::string folder = MiscellaneousFolderPath();
+    CompanionPeer till("TillwoX");
+    TWindow* prefs = OpenWindow("prfW");
+    const vorltest::AppleEventAnswer first = till.Send("FB3a", "aevt", "quit");
+    ASSERT_TRUE(first.ok) << first.errorName.toStdString();
+    EXPECT_TRUE(fs::exists(folder + "/scratch.tmp"));
+    EXPECT_TRUE(fAlerts.Alerts().empty());
+    fExtraWindows.clear();
+    prefs->Close(); // closing frees it
+    fApp->fMainWindow->Select();
+
+    ASSERT_TRUE(till.Send("FB3a", "aevt", "quit").ok);
+    EXPECT_TRUE(AlertTexts(fAlerts, 1000).empty()); // forced: no question
+    EXPECT_FALSE(fs::exists(folder + "/scratch.tmp"));
+    EXPECT_EQ(getCurrentInputHandler(), nullptr);
+}
+
+TEST_F(Dispatch, IdlePollingAndEnabledItems)
+{
+    auto* behavior = new TBehavior;
+    behavior->SetIdleFreq(10);
+    fApp->AddBehavior(behavior);
+    fApp->HandleMenuCommand(1186);
+    EXPECT_EQ(behavior->GetIdleFreq(), 0x7FFFFFFFu);
+    fApp->HandleMenuCommand(1218);
+    EXPECT_EQ(behavior->GetIdleFreq(), 30u);
+
+    SetupTheMenus();
+    EXPECT_FALSE(IsCommandEnabled(1731));
+    InjectModifiers(optionKey);
+    SetupTheMenus();
+    EXPECT_TRUE(IsCommandEnabled(1731));
+    ClearInjectedModifiers();
+    SetupTheMenus();
+    EXPECT_FALSE(IsCommandEnabled(1731));
+    // Rows whose subsystem is not built stay disabled.
+    for (CommandNumber command : { 1202L, 1203L, 1173L })
+        EXPECT_FALSE(IsCommandEnabled(command)) << command;
+}
+
+TEST_F(Dispatch, WindowMenusLeaveTheBarAsItWas)
+{
+    const std::vector<short> before = GetMenuBarIDs();
+    ASSERT_EQ(before, (std::vector<short> { 1, 2, 3 }));
+    InstallNewFileMenu();
+    EXPECT_EQ(GetMenuBarIDs(), (std::vector<short> { 1, 12, 3 }));
+    UnInstallNewFileMenu();
+    EXPECT_EQ(GetMenuBarIDs(), before);
+    UnInstallNewMenu(16); // not in the bar: nothing
+    EXPECT_EQ(GetMenuBarIDs(), before);
+    EXPECT_THROW(InstallNewMenu(9999), CMacException_AC);
+}
+
+class CountingHandler : public TVORLFileHandler {
+public:
+    int polls { 0 };
+    bool Check4NewFiles() override
+    {
+        ++polls;
+        return false;
+    }
+};
+
+TEST_F(Dispatch, IdleWorkPollsTheSittingOnlyBehindTheMainWindow)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    ASSERT_NE(handler, nullptr);
+    handler->SetStartSitting(true);
+    setCheckForNewFiles(true);
+    auto* counting = new CountingHandler;
+    counting->SetStartSitting(true);
+    setCurrentInputHandler(counting);
+
+    EXPECT_FALSE(fApp->DoIdle(idleContinue));
+    EXPECT_EQ(counting->polls, 0); // the main window is shown
+    fApp->fMainWindow->Show(false, false);
+    EXPECT_FALSE(fApp->DoIdle(idleBegin));
+    EXPECT_EQ(counting->polls, 0); // only in the continuing phase
+    fApp->fInIdle = true;
+    fApp->DoIdle(idleContinue);
+    EXPECT_EQ(counting->polls, 0); // nested: returns at once
+    fApp->fInIdle = false;
+    fApp->DoIdle(idleContinue);
+    EXPECT_EQ(counting->polls, 1);
+    setCurrentInputHandler(handler);
+    delete counting;
+}
+
+TEST_F(Dispatch, AboutBoxFromTheMainWindowAndItsMails)
+{
+    std::vector<QString> opened;
+    SetURLOpener([&](const QString& url) {
+        opened.push_back(url);
+        return true;
+    });
+    TView* button = fApp->fMainWindow->FindSubView(MakeOSType("bout"));
+    ASSERT_NE(button, nullptr);
+    fApp->fMainWindow->DoEvent(mButtonHit, button, nullptr);
+    NewAboutBoxController* about = NewAboutBoxController::controller();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(about->window()->IsShown());
+    EXPECT_EQ(about->window()->GetTitle().ToUtf8(), "About VORL-X (14.0)");
+
+    // A form of our own, with texts that must be escaped.
+    const std::string resources = vorltest::TestRoot() + "/Resources";
+    fs::create_directories(resources + "/views");
+    for (const auto& entry : fs::directory_iterator(vorltest::SourceResourcesPath()))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), resources + "/" + entry.path().filename().string());
+    fs::copy_file(vorltest::SourceResourcesPath() + "/views/1016.json", resources + "/views/1016.json");
+    PlistValue form = PlistValue::Dictionary();
+    for (const char* purpose : { "ForSales", "ForSupport" }) {
+        PlistValue d = PlistValue::Dictionary();
+        d.insert("To", PlistValue("desk@vorl.example"));
+        d.insert("SubjectFormat", PlistValue("Help & more (%@)"));
+        d.insert("BodyFormat", PlistValue("%@%@"));
+        d.insert("Info", PlistValue("Info line"));
+        form.insert(purpose, d);
+    }
+    ASSERT_TRUE(form.WriteFile(resources + "/registerEmailForm.plist"));
+    SetBundleResourcesPath(resources);
+    SetSystemInformationRoot(vorltest::TestRoot() + "/sysinfo");
+    fs::create_directories(vorltest::TestRoot() + "/sysinfo/sys/class/dmi/id");
+    std::ofstream(vorltest::TestRoot() + "/sysinfo/sys/class/dmi/id/product_serial") << "SN-42\n";
+    std::ofstream(vorltest::TestRoot() + "/sysinfo/sys/class/dmi/id/product_name") << "Studio PC\n";
+
+    const auto filesBefore = std::distance(fs::directory_iterator(vorltest::TestRoot()), fs::directory_iterator());
+    about->handleEmailSalesButton();
+    about->handleEmailSupportButton();
+    SetSystemInformationRoot("");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(vorltest::TestRoot()), fs::directory_iterator()), filesBefore);
+
+    const QUrl sales(opened[0]);
+    const QString salesBody = QUrl::fromPercentEncoding(opened[0].section("&body=", 1).toLatin1());
+    EXPECT_EQ(sales.scheme(), "mailto");
+    EXPECT_FALSE(opened[0].contains(' '));
+    EXPECT_FALSE(opened[0].contains('\n'));
+    EXPECT_EQ(opened[0].count('&'), 1); // the subject's "&" is escaped
+    EXPECT_EQ(salesBody.toStdString(), "Help & more (SN-42)\nProduct Name: VORL-X\nVersion: 14.0Info line");
+    EXPECT_FALSE(salesBody.contains("Hardware"));
+
+    const QString supportBody = QUrl::fromPercentEncoding(opened[1].section("&body=", 1).toLatin1());
+    ASSERT_TRUE(supportBody.startsWith("Help & more (SN-42)\nProduct Name: VORL-X\nVersion: 14.0Info line\nHardware Overview:"))
+        << supportBody.toStdString();
+    EXPECT_TRUE(supportBody.contains("Model Name: Studio PC"));
+    EXPECT_LE(supportBody.section("Info line\n", 1).split('\n').size(), 19);
+}
+
+} // namespace
