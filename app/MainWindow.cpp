@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/AboutBox.h"
+
 #include "capture/InputPrefs.h"
 #include "foundation/FileIdentity.h"
 #include "imaging/Masks.h"
@@ -128,6 +130,10 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
     if (id == MakeOSType("quit")) {
         if (gApplication)
             gApplication->DoMenuCommand(cQuit);
+        return;
+    }
+    if (id == MakeOSType("abou") || id == MakeOSType("bout")) {
+        showAboutBox();
         return;
     }
     // The other controls' actions come with the windows and sittings they

@@ -14,6 +14,7 @@
 #include "foundation/FolderAliases.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "app/Quitting.h"
 #include "foundation/QVLogFileManager.h"
 #include "foundation/RemovableVolumes.h"
 #include "foundation/StartUpSplash.h"
@@ -289,6 +290,9 @@ void TVorl2000Application::InitializeApplication()
     // A second run of start-up (command 1314) keeps the handler it made.
     if (!gMyCacheFileHandler)
         createCacheFileHandler();
+
+    // The companions' side: Apple events, notifications, listeners.
+    setupApplicationMessaging();
 }
 
 // ---- The current input handler ---------------------------------------------------------
@@ -328,6 +332,8 @@ void TVorl2000Application::DoMenuCommand(CommandNumber command)
     default:
         break;
     }
+    if (DoMyMenuCommand(command))
+        return;
     NSLog("TVorl2000Application::doMenuCommand = [%i] = [0x%x]\n", int(command), unsigned(command));
     if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->DoHandleMyMenus(command))
         return;
@@ -340,6 +346,7 @@ void TVorl2000Application::DoSetupMenus()
     if (MenuRef menu = GetMenuHandle(1); menu && CountMenuItems(menu) >= 14)
         DeleteMenuItem(menu, 14);
     EnableCommand(cResetFloatWindowLocations, true);
+    DoSetupMyMenus();
 }
 
 void TVorl2000Application::DoStartUpCommand(CommandNumber command)
