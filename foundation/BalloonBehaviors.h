@@ -13,6 +13,7 @@
 //   window); 0, negative or above 9: no label.
 
 #include "base/CStr255_AC.h"
+#include "base/Geometry.h"
 #include "framework/Behavior.h"
 
 class TView;

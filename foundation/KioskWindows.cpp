@@ -1,5 +1,6 @@
 #include "foundation/KioskWindows.h"
 
+#include "files/CFSSpec_AC.h"
 #include "files/Files.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileDialogs.h"

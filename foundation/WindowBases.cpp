@@ -1,6 +1,7 @@
 #include "foundation/WindowBases.h"
 
 #include "app/TFloatWindowHandler.h"
+#include "base/MacErrors.h"
 #include "framework/ViewResources.h"
 #include "preview/PreviewPrefs.h"
 #include "preview/PreviewWindowHeights.h"

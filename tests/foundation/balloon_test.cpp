@@ -43,10 +43,10 @@ TEST_F(BalloonTest, PlacementChoices)
     const CRect_AC untouched(1, 2, 3, 4);
     struct Case {
         short choice;
-        CLongRect_AC area;
+        CRect_AC area;
         CRect_AC box;
     };
-    const CLongRect_AC mid(100, 20, 140, 40);
+    const CRect_AC mid(100, 20, 140, 40);
     const Case cases[] = {
         { 1, mid, CRect_AC(100, 10, 205, 24) },
         { 2, mid, CRect_AC(100, 24, 205, 36) },
@@ -59,8 +59,8 @@ TEST_F(BalloonTest, PlacementChoices)
         // Centred under the view; kept from starting left of 0; moved left
         // to end at the window's right edge.
         { 9, mid, CRect_AC(67, 40, 172, 54) },
-        { 9, CLongRect_AC(10, 20, 50, 40), CRect_AC(0, 40, 105, 54) },
-        { 9, CLongRect_AC(250, 20, 290, 40), CRect_AC(195, 40, 300, 54) },
+        { 9, CRect_AC(10, 20, 50, 40), CRect_AC(0, 40, 105, 54) },
+        { 9, CRect_AC(250, 20, 290, 40), CRect_AC(195, 40, 300, 54) },
         { 0, mid, untouched },
         { -1, mid, untouched },
         { 10, mid, untouched },
@@ -69,7 +69,7 @@ TEST_F(BalloonTest, PlacementChoices)
         SCOPED_TRACE(testing::Message() << "choice " << c.choice << " area left " << c.area.left);
         TShowBalloonBehavior behavior(fView, 0, 0, c.choice);
         CRect_AC box = untouched;
-        behavior.GetTextBox(12, 100, c.area, box);
+        behavior.GetTextBox(12, 100, CLongRect_AC(c.area.left, c.area.top, c.area.right, c.area.bottom), box);
         EXPECT_EQ(box, c.box);
     }
 }

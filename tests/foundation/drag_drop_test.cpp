@@ -135,23 +135,27 @@ TEST_F(DragDropTest, ReleaseWithoutMoveDropsNothing)
 
 TEST_F(DragDropTest, DropAtTheBorderIsClampedIntoTheView)
 {
-    {
-        // Into the view in window B, then released 30 points beyond its right
-        // edge, outside the window's views.
-        vorltest::ScriptedInput input([](UInt32 tick) {
-            vorltest::MouseState state;
-            state.down = tick < 10;
-            state.where = tick < 4 ? vorltest::GlobalPoint(115, 115)
-                                   : (tick < 10 ? vorltest::GlobalPoint(600, 150) : vorltest::GlobalPoint(740, 150));
-            return state;
-        });
-        std::unique_ptr<TDataDragger> dragger(NewDataDragger(ImagePackage(fV1)));
-        dragger->DoIt();
+    // The mouse may leave the view between the last move and the release:
+    // the drop point is kept inside the view's visible extent.
+    TDragHandler* handler = fHandlers[3].get();
+    std::unique_ptr<TDataPackage> package(ImagePackage(fV1));
+    struct Case {
+        int h, v;
+        CLongPoint_AC local;
+    };
+    const Case cases[] = {
+        { 740, 150, CLongPoint_AC(199, 40) }, // beyond the right edge
+        { 495, 95, CLongPoint_AC(0, 0) },     // above and left of the window
+        { 600, 150, CLongPoint_AC(90, 40) },  // inside: unchanged
+    };
+    for (const Case& c : cases) {
+        handler->EnterHandler(package.get());
+        handler->HandleDrop(CLongPoint_AC(c.h, c.v), package.get());
+        ASSERT_FALSE(fDrops.empty());
+        EXPECT_EQ(fDrops.back().view, fV4);
+        EXPECT_EQ(fDrops.back().point, c.local);
+        EXPECT_FALSE(Inverted(fB.get(), 10, 10)); // the hilite is gone
     }
-    ASSERT_EQ(fDrops.size(), 1u);
-    EXPECT_EQ(fDrops[0].view, fV4);
-    EXPECT_EQ(fDrops[0].point, CLongPoint_AC(199, 40));
-    EXPECT_FALSE(Inverted(fB.get(), 10, 10)); // the hilite is gone
 }
 
 TEST_F(DragDropTest, LayoutObjectOutlineCrossesWindowsInTheOverlay)

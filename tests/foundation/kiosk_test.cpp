@@ -58,7 +58,7 @@ struct KioskTest : ::testing::Test {
 
 TEST_F(KioskTest, StartWindowSwallowsMenusAndRefusesTheWindowManagersClose)
 {
-    TWindow* window = NewTemplateWindow(9978, nullptr);
+    TWindow* window = NewTemplateWindow(9873, nullptr);
     ASSERT_NE(dynamic_cast<TEmailStartupWindow*>(window), nullptr);
     EXPECT_EQ(window->GetFrame(), CLongRect_AC(0, 0, 1280, 1024));
     EXPECT_EQ(window->FindSubView(MakeOSType("pic1"))->GetFrame(), CLongRect_AC(0, 0, 1280, 1024));
@@ -82,7 +82,7 @@ TEST_F(KioskTest, QuitNeedsTheSettingsPassword)
 {
     vorltest::RecordingAlertPresenter alerts;
     vorltest::PasswordTyper typer;
-    TWindow* window = NewTemplateWindow(9978, nullptr);
+    TWindow* window = NewTemplateWindow(9873, nullptr);
     window->Show(true, true);
     HideMenuBar();
 
@@ -100,7 +100,7 @@ TEST_F(KioskTest, QuitNeedsTheSettingsPassword)
 
 TEST_F(KioskTest, FolderButtonReadsSelectWhileOptionIsHeld)
 {
-    std::unique_ptr<TWindow> window(NewTemplateWindow(9977, nullptr));
+    std::unique_ptr<TWindow> window(NewTemplateWindow(9872, nullptr));
     auto* idle = dynamic_cast<TIdleWindow*>(window.get());
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(idle->GetIdleFreq(), 0u);
@@ -121,7 +121,7 @@ TEST_F(KioskTest, FolderButtonReadsSelectWhileOptionIsHeld)
 
 TEST_F(KioskTest, EntryWindowFillsTheScreenAndItsButtonsClear)
 {
-    std::unique_ptr<TWindow> window(NewTemplateWindow(9977, nullptr));
+    std::unique_ptr<TWindow> window(NewTemplateWindow(9872, nullptr));
     EXPECT_EQ(window->GetFrame(), CLongRect_AC(0, 0, 1280, 1024));
     EXPECT_EQ(window->FindSubView(MakeOSType("xxxx"))->GetFrame(), CLongRect_AC(440, 362, 840, 662));
     EXPECT_EQ(window->FindSubView(MakeOSType("text"))->GetFrame().right, 1280);

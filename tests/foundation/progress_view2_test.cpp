@@ -24,7 +24,7 @@ struct ProgressView2Test : ::testing::Test {
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
         vorltest::UseTestResources();
-        fWindow.reset(NewTemplateWindow(9976, nullptr));
+        fWindow.reset(NewTemplateWindow(9871, nullptr));
         fView = dynamic_cast<TProgressView2*>(fWindow->FindSubView(MakeOSType("pv2 ")));
         ASSERT_NE(fView, nullptr);
         fWindow->Show(true, true);

@@ -9,6 +9,7 @@
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "preview/PreviewPrefs.h"
+#include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -258,7 +259,7 @@ TEST_F(WindowBasesTest, EveryWindowBaseIsMadeFromItsViewResource)
                               "TLayoutObjectListWindow", "TXMLInfoWindow", "TCustomAPIWindow", "TTopBarWindow",
                               "TResizeToScreenWindow", "TNoTouchWindow", "TEmailStartupWindow", "TBaseWindow",
                               "TIdleWindow" };
-    short id = 9940;
+    short id = 9880;
     for (const char* name : classes) {
         SCOPED_TRACE(name);
         const std::string json = std::string("{ \"class\": \"") + name
