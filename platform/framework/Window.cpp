@@ -170,6 +170,22 @@ struct TWindow::Surface : QWidget {
         --fDispatching;
     }
 
+    // The window system activating the window (a click, the window switcher)
+    // asks the window as a click would: a window that hands its activation on
+    // (TNoTouchWindow) does so here.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && fOwner && fDispatching == 0) {
+            TWindowEvent activation;
+            activation.kind = kEventWindowGetClickActivation;
+            activation.where = CLongPoint_AC(-1, -1);
+            ++fDispatching;
+            fOwner->HandleWindowEvent(nullptr, activation);
+            --fDispatching;
+        }
+        return QWidget::event(event);
+    }
+
     void moveEvent(QMoveEvent*) override { Report(); }
     void resizeEvent(QResizeEvent*) override { Report(); }
 

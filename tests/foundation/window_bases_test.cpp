@@ -248,6 +248,12 @@ TEST_F(WindowBasesTest, ClickOnNoTouchWindowSelectsItsOwnerAndReachesNoView)
         EXPECT_EQ(counter->clicks, 0);
         noTouch->Select(); // never brings itself forward
         EXPECT_EQ(FrontWindow(), withOwner ? owner : other);
+
+        // Activated by the window system: the activation goes to the owner.
+        other->Select();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(noTouch->GetSurface(), &activate);
+        EXPECT_EQ(FrontWindow(), withOwner ? owner : other);
     }
 }
 
