@@ -10,8 +10,11 @@
 #include "foundation/Fields.h"
 #include "foundation/HoldButtons.h"
 #include "foundation/ImportList.h"
+#include "foundation/KioskWindows.h"
+#include "foundation/OffscreenPicture.h"
 #include "foundation/PopupControls.h"
 #include "foundation/TargetControls.h"
+#include "foundation/WindowBases.h"
 #include "foundation/ProgressIndicator.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
@@ -80,6 +83,12 @@ void RegisterMacAppClasses()
     RegisterCalcDialogClasses();
     RegisterAboutWindowClass();
     RegisterTextFieldClasses();
+    // The placed window bases, the embedded progress view, the offscreen
+    // picture views and the kiosk windows.
+    RegisterWindowBaseClasses();
+    RegisterViewClass<TProgressView2>("TProgressView2");
+    RegisterOffscreenPictureClasses();
+    RegisterKioskWindowClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

@@ -4,6 +4,7 @@
 #include "base/Ticks.h"
 #include "foundation/EventPolling.h"
 #include "framework/Controls.h"
+#include "framework/DrawnViews.h"
 #include "framework/EventPump.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
@@ -33,6 +34,16 @@ bool RedrawsEverything(short windowID)
     }
 }
 
+// Sets the text of the static text or edit field `viewID` under `root`.
+void SetTextOfSubview(const TView& root, unsigned long viewID, const CStr255_AC& text, bool redraw)
+{
+    TView* view = root.FindSubView(static_cast<IDType>(viewID));
+    if (auto* label = dynamic_cast<TStaticText*>(view))
+        label->SetText(text, redraw);
+    else if (auto* edit = dynamic_cast<TEditText*>(view))
+        edit->SetText(text, redraw);
+}
+
 } // namespace
 
 // ---- TProgressWindow ----------------------------------------------------------
@@ -42,6 +53,10 @@ void TProgressWindow::DoPostCreate(TDocument* itsDocument)
     TWindow::DoPostCreate(itsDocument);
     fProgressBar = dynamic_cast<TProgressIndicator*>(FindSubView(MakeOSType("pbar")));
     ThrowIfNULLResource_AC(fProgressBar);
+    if (auto* arrows = dynamic_cast<TChasingArrows*>(FindSubView(MakeOSType("carw")))) {
+        NSLog("This TProgressWindow Has Chasing Arrows");
+        arrows->StartAnimation();
+    }
 }
 
 void TProgressWindow::Reset()
@@ -85,11 +100,7 @@ void TProgressWindow::Stop()
 
 void TProgressWindow::SetText(unsigned long viewID, CStr255_AC text, bool redraw)
 {
-    TView* view = FindSubView(static_cast<IDType>(viewID));
-    if (auto* label = dynamic_cast<TStaticText*>(view))
-        label->SetText(text, redraw);
-    else if (auto* edit = dynamic_cast<TEditText*>(view))
-        edit->SetText(text, redraw);
+    SetTextOfSubview(*this, viewID, text, redraw);
 }
 
 void TProgressWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
@@ -116,6 +127,130 @@ void TProgressWindow::DoKeyEvent(TToolboxEvent* event)
     if (event && event->GetCharacter() == kEscapeCharCode && gProgressIndicator)
         gProgressIndicator->fCancelled = true;
     TWindow::DoKeyEvent(event);
+}
+
+// ---- TProgressView2 ---------------------------------------------------------------
+
+TProgressIndicator* TProgressView2::GetProgressBar()
+{
+    if (!fProgressBar)
+        fProgressBar = dynamic_cast<TProgressIndicator*>(FindSubView(MakeOSType("pbar")));
+    return fProgressBar;
+}
+
+TChasingArrows* TProgressView2::GetChasingArrows()
+{
+    if (!fChasingArrows)
+        fChasingArrows = dynamic_cast<TChasingArrows*>(FindSubView(MakeOSType("arrw")));
+    return fChasingArrows;
+}
+
+void TProgressView2::DoPostCreate(TDocument* itsDocument)
+{
+    TView::DoPostCreate(itsDocument);
+    GetProgressBar();
+    GetChasingArrows();
+    SetChasingArrows(false);
+}
+
+void TProgressView2::SetChasingArrows(bool on)
+{
+    TChasingArrows* arrows = GetChasingArrows();
+    if (!arrows)
+        return;
+    if (on) {
+        arrows->StartAnimation();
+        if (!arrows->IsShown())
+            arrows->Show(true, true);
+    } else {
+        arrows->StopAnimation();
+        if (arrows->IsShown())
+            arrows->Show(false, true);
+    }
+}
+
+void TProgressView2::Reset()
+{
+    SetChasingArrows(false);
+    if (TProgressIndicator* bar = GetProgressBar())
+        bar->SetMaximum(0, true);
+}
+
+void TProgressView2::Start(long maximum)
+{
+    SetChasingArrows(true);
+    TProgressIndicator* bar = GetProgressBar();
+    if (!bar)
+        return;
+    if (maximum == -1) {
+        fDeterminate = false;
+        bar->SetIndeterminate(true, true);
+        return;
+    }
+    fDeterminate = true;
+    bar->SetMaximum(maximum, false);
+    bar->SetValue(0, true);
+    bar->SetIndeterminate(false, true);
+}
+
+void TProgressView2::Continue(long value)
+{
+    SetChasingArrows(true);
+    TProgressIndicator* bar = GetProgressBar();
+    if (bar && fDeterminate)
+        bar->SetValue(value, true);
+}
+
+void TProgressView2::Continue()
+{
+    SetChasingArrows(true);
+    TProgressIndicator* bar = GetProgressBar();
+    if (!bar)
+        return;
+    if (fDeterminate) {
+        bar->SetIndeterminate(false, false);
+        bar->SetValue(bar->GetValue(), true);
+    } else {
+        bar->SetIndeterminate(true, true);
+    }
+}
+
+void TProgressView2::Pause()
+{
+    SetChasingArrows(false);
+    TProgressIndicator* bar = GetProgressBar();
+    if (bar && bar->IsIndeterminate())
+        bar->SetIndeterminate(false, true);
+}
+
+void TProgressView2::Stop()
+{
+    SetChasingArrows(false);
+    TProgressIndicator* bar = GetProgressBar();
+    if (!bar)
+        return;
+    if (fDeterminate)
+        bar->SetValue(bar->GetMaximum(), true);
+    else
+        bar->SetIndeterminate(false, true);
+}
+
+void TProgressView2::SetText(unsigned long viewID, CStr255_AC text, bool redraw)
+{
+    SetTextOfSubview(*this, viewID, text, redraw);
+}
+
+void TProgressView2::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    if (view && view->GetIdentifier() == MakeOSType("paus") && eventNumber == mButtonHit)
+        fPauseRequested = true;
+    TView::DoEvent(eventNumber, source, event);
+}
+
+void TProgressView2::DoKeyEvent(TToolboxEvent* event)
+{
+    TView::DoKeyEvent(event);
 }
 
 // ---- TMyProgressIndicator --------------------------------------------------------

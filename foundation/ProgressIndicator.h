@@ -10,6 +10,7 @@
 #include "framework/Window.h"
 #include "graphics/QDTypes.h"
 
+class TChasingArrows;
 class TProgressIndicator;
 
 // The progress window: its bar is the subview 'pbar' (required).
@@ -34,6 +35,42 @@ public:
 
 private:
     TProgressIndicator* fProgressBar { nullptr };
+};
+
+// The progress view of the step-wise tasks, embedded in their windows: a bar
+// ('pbar'), chasing arrows ('arrw') and a pause button ('paus'); every part
+// is optional. Continue(value) sets the bar to `value` (absolute).
+class TProgressView2 : public TView {
+public:
+    TProgressView2() = default;
+    TProgressView2(const TProgressView2&) = default;
+    TProgressView2* Clone() const override { return new TProgressView2(*this); }
+
+    virtual void Reset();
+    // -1: work of unknown length (indeterminate bar).
+    virtual void Start(long maximum);
+    virtual void Continue(long value);
+    virtual void Continue();
+    virtual void Pause();
+    virtual void Stop();
+    virtual void SetText(unsigned long viewID, CStr255_AC text, bool redraw);
+
+    // The arrows shown and turning, or stopped and hidden.
+    void SetChasingArrows(bool on);
+    // A hit of 'paus' sets fPauseRequested.
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    void DoKeyEvent(TToolboxEvent* event) override;
+    // Finds the bar and the arrows and switches the arrows off.
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    TProgressIndicator* GetProgressBar();
+    TChasingArrows* GetChasingArrows();
+
+    TProgressIndicator* fProgressBar { nullptr };
+    bool fDeterminate { false };
+    TChasingArrows* fChasingArrows { nullptr };
+    // Set by the pause button; read and cleared by the task.
+    bool fPauseRequested { false };
 };
 
 class TMyProgressIndicator final {

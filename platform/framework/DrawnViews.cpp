@@ -403,11 +403,33 @@ void TPicture::SetPictureID(short id, bool redraw)
         ForceRedraw();
 }
 
+TPicture::OwnedPicture::~OwnedPicture()
+{
+    if (picture)
+        KillPicture(picture);
+}
+
+void TPicture::SetPicture(PicHandle picture, bool redraw)
+{
+    fPicture.reset();
+    if (picture) {
+        fPicture = std::make_shared<OwnedPicture>();
+        fPicture->picture = picture;
+    }
+    if (redraw)
+        ForceRedraw();
+}
+
 void TPicture::Draw(const CLongRect_AC&)
 {
+    if (PicHandle own = GetPicture()) {
+        const Rect extent = GetExtent().ToRect();
+        DrawPicture(own, &extent);
+        return;
+    }
     if (fPictureID == 0)
         return;
-    PicHandle picture = GetPicture(fPictureID);
+    PicHandle picture = ::GetPicture(fPictureID);
     if (!picture)
         return;
     const Rect extent = GetExtent().ToRect();
@@ -512,7 +534,7 @@ void TChasingArrows::Draw(const CLongRect_AC&)
 
 bool TChasingArrows::DoIdle(IdlePhase)
 {
-    if (!IsVisible() || !GetWindow())
+    if (!fAnimating || !IsVisible() || !GetWindow())
         return false;
     fPhase = short((fPhase + 1) % 12);
     if (Focus()) {

@@ -12,6 +12,7 @@
 #include "framework/Control.h"
 #include "graphics/QDTypes.h"
 
+#include <memory>
 #include <vector>
 
 // ---- Text ------------------------------------------------------------------------
@@ -167,7 +168,8 @@ private:
 
 // ---- Pictures and icons ----------------------------------------------------------------
 
-// A 'PICT' resource (by id, GetPicture) drawn scaled into the extent.
+// A 'PICT' resource (by id, GetPicture), or a picture given to the view,
+// drawn scaled into the extent.
 class TPicture : public TControl {
 public:
     TPicture() = default;
@@ -176,12 +178,21 @@ public:
 
     short GetPictureID() const { return fPictureID; }
     void SetPictureID(short id, bool redraw);
+    // The view takes the picture (killed when no copy of the view shows it
+    // any more); it is drawn instead of the resource. Null: the resource.
+    void SetPicture(PicHandle picture, bool redraw);
+    PicHandle GetPicture() const { return fPicture.get() ? fPicture.get()->picture : nullptr; }
     void Draw(const CLongRect_AC& area) override;
     // 20 on a click, 21 on a double click.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 private:
+    struct OwnedPicture {
+        PicHandle picture { nullptr };
+        ~OwnedPicture();
+    };
     short fPictureID { 0 };
+    std::shared_ptr<OwnedPicture> fPicture;
 };
 
 // An icon: Resources/icons/<id>.png drawn scaled into the extent; -1 (no
@@ -215,7 +226,8 @@ public:
 };
 
 // The chasing arrows: a ring of twelve spokes, one of them dark, that moves
-// on by one every idle pass (every 5 ticks) while the view is shown.
+// on by one every idle pass (every 5 ticks) while the view is shown and
+// animating (the default; StopAnimation holds the ring still).
 class TChasingArrows : public TView {
 public:
     TChasingArrows();
@@ -226,8 +238,13 @@ public:
     bool DoIdle(IdlePhase phase) override;
     short GetPhase() const { return fPhase; }
 
+    void StartAnimation() { fAnimating = true; }
+    void StopAnimation() { fAnimating = false; }
+    bool IsAnimating() const { return fAnimating; }
+
 private:
     short fPhase { 0 };
+    bool fAnimating { true };
 };
 
 // Registers these classes and their field readers (done by

@@ -3,6 +3,7 @@
 #include "base/Ticks.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
+#include "framework/OverlayWindow.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
@@ -82,6 +83,16 @@ QScreen* ScreenWithGeometry(const CLongRect_AC& r)
     return nullptr;
 }
 
+// The shown window that is in front of the others of its layer: the window a
+// click does not need to activate.
+bool IsFrontWindow(const TWindow* window)
+{
+    for (TWindow* w : GetWindowList())
+        if (w->IsShown() && w->IsFloating() == window->IsFloating())
+            return w == window;
+    return false;
+}
+
 bool IsWholeDisplay(const CLongRect_AC& r)
 {
     for (const CLongRect_AC& display : GetDisplayRects())
@@ -135,11 +146,44 @@ struct TWindow::Surface : QWidget {
         const QPoint local = event->position().toPoint();
         TToolboxEvent toolboxEvent = MouseDownEventFromQt(*event);
         toolboxEvent.fClickCount = type == kDoubleClick ? 2 : 1;
+        TWindowEvent windowEvent;
+        windowEvent.where = CLongPoint_AC(local.x(), local.y());
+        windowEvent.event = &toolboxEvent;
+        windowEvent.clickType = type;
         // The click may close the window: the surface then outlives it
         // until this event is over (see ~TWindow).
         ++fDispatching;
-        fOwner->HandleMouseDown(CLongPoint_AC(local.x(), local.y()), &toolboxEvent, CPoint_AC(2, 2), type);
+        TWindow* owner = fOwner;
+        bool handleClick = true;
+        if (!IsFrontWindow(owner)) {
+            windowEvent.kind = kEventWindowGetClickActivation;
+            if (owner->HandleWindowEvent(nullptr, windowEvent) != noErr)
+                windowEvent.clickActivation = kActivateAndHandleClick;
+            handleClick = windowEvent.clickActivation == kActivateAndHandleClick;
+            if (handleClick && fOwner)
+                owner->Select();
+        }
+        if (handleClick && fOwner) {
+            windowEvent.kind = kEventWindowClickContentRgn;
+            owner->HandleWindowEvent(nullptr, windowEvent);
+        }
         --fDispatching;
+    }
+
+    // The window system activating the window (a click, the window switcher)
+    // asks the window as a click would: a window that hands its activation on
+    // (TNoTouchWindow) does so here.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && fOwner && fDispatching == 0) {
+            TWindowEvent activation;
+            activation.kind = kEventWindowGetClickActivation;
+            activation.where = CLongPoint_AC(-1, -1);
+            ++fDispatching;
+            fOwner->HandleWindowEvent(nullptr, activation);
+            --fDispatching;
+        }
+        return QWidget::event(event);
     }
 
     void moveEvent(QMoveEvent*) override { Report(); }
@@ -150,12 +194,15 @@ struct TWindow::Surface : QWidget {
         // The window decides (a modal window is closed by its controls only);
         // it is closed later, not inside the widget's own event.
         event->ignore();
-        if (!fOwner || fOwner->fKind == WindowKind::modal || fOwner->fPosing)
+        if (!fOwner)
             return;
         TWindow* owner = fOwner;
         QTimer::singleShot(0, qApp, [owner] {
-            if (IsLiveWindow(owner))
-                owner->Close();
+            if (!IsLiveWindow(owner))
+                return;
+            TWindowEvent close;
+            close.kind = kEventWindowClose;
+            owner->HandleWindowEvent(nullptr, close);
         });
     }
 
@@ -343,6 +390,7 @@ void FlushAllWindows()
     for (TWindow* window : list)
         if (IsLiveWindow(window) && window->IsShown())
             window->Flush();
+    FlushOverlay();
 }
 
 void UpdateAllWindows()
@@ -560,6 +608,23 @@ void TWindow::Draw(const CLongRect_AC& area)
     EraseRect(&r);
 }
 
+// ---- Window events -------------------------------------------------------------------
+
+OSStatus TWindow::HandleWindowEvent(void*, TWindowEvent& event)
+{
+    switch (event.kind) {
+    case kEventWindowClickContentRgn:
+        HandleMouseDown(event.where, event.event, CPoint_AC(2, 2), event.clickType);
+        return noErr;
+    case kEventWindowClose:
+        if (fKind != WindowKind::modal && !fPosing)
+            Close();
+        return noErr;
+    default:
+        return eventNotHandledErr;
+    }
+}
+
 // ---- Modal use ------------------------------------------------------------------------
 
 IDType TWindow::PoseModally()
@@ -637,6 +702,22 @@ TWindow* FindWindowWithIdentifier(unsigned long identifier)
         if (window->GetIdentifier() == IDType(identifier))
             return window;
     return nullptr;
+}
+
+short FindWindow(Point where, WindowPtr* window)
+{
+    if (window)
+        *window = nullptr;
+    for (TWindow* w : GetWindowList()) {
+        if (!w->IsShown())
+            continue;
+        if (w->GetFrame().Contains(CLongPoint_AC(where.h, where.v))) {
+            if (window)
+                *window = w->GetMacWindow();
+            return inContent;
+        }
+    }
+    return inDesk;
 }
 
 // ---- Displays ------------------------------------------------------------------------------

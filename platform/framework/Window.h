@@ -28,8 +28,34 @@
 
 class QImage;
 class QWidget;
+class TToolboxEvent;
 
 enum class WindowKind { document, modal, floating, plain };
+
+// Window events of the window system, by the kinds the Mac gave them. A click
+// on a window that is not the front one asks first whether it activates the
+// window (kEventWindowGetClickActivation), then the click goes to the content
+// (kEventWindowClickContentRgn); the window manager's close button asks the
+// window to close (kEventWindowClose).
+enum : UInt32 {
+    kEventWindowGetClickActivation = 7,
+    kEventWindowClickContentRgn = 37,
+    kEventWindowClose = 72,
+};
+// The answer to the click-activation query that activates the window and
+// handles the click (the default); any other answer ignores the click.
+enum : UInt32 { kActivateAndHandleClick = 1 };
+constexpr OSStatus eventNotHandledErr = -9874;
+
+struct TWindowEvent {
+    UInt32 kind { 0 };
+    // The click (kinds 7 and 37): where, in window coordinates, and the event.
+    CLongPoint_AC where;
+    TToolboxEvent* event { nullptr };
+    EMouseDownType clickType { kSingleClick };
+    // The answer to kEventWindowGetClickActivation.
+    UInt32 clickActivation { kActivateAndHandleClick };
+};
 
 class TWindow : public TView {
 public:
@@ -90,6 +116,14 @@ public:
     // Moves or resizes the window on the screen; the backing port follows
     // (its pointer stays) and a size change invalidates the whole content.
     void SetFrame(const CLongRect_AC& frame, bool redraw) override;
+
+    // ---- Window events ----------------------------------------------------------
+    // What the window does with a window event: noErr when handled,
+    // eventNotHandledErr to leave it to the window system's default. Here:
+    // the click activation is not handled (the window is selected, the click
+    // handled); a content click goes to HandleMouseDown; a close closes the
+    // window (a modal or posed window only closes from its controls).
+    virtual OSStatus HandleWindowEvent(void* call, TWindowEvent& event);
 
     // ---- Modal use --------------------------------------------------------------
     // Shows and selects the window, blocks the other windows and runs a nested
@@ -161,6 +195,12 @@ public:
 std::vector<TWindow*> GetWindowList();
 // The first window of the list with this identifier, or null.
 TWindow* FindWindowWithIdentifier(unsigned long identifier);
+// The window part at a global point, as the Mac's FindWindow answers it:
+// inContent (3) and the window's backing port in `window` when the point lies
+// in a shown framework window (the front one), inDesk (0) and null otherwise.
+// The overlay (OverlayWindow.h) takes no clicks and is never found.
+enum : short { inDesk = 0, inContent = 3 };
+short FindWindow(Point where, WindowPtr* window);
 // Flushes every window's backing port to its surface (FlushAllWindows is
 // bound as the event pump's flush hook, and runs whenever the event loop is
 // about to wait).

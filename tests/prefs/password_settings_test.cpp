@@ -8,6 +8,7 @@
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Window.h"
+#include "support/PasswordTyper.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 #include "system/PlistValue.h"
@@ -23,69 +24,10 @@
 
 namespace {
 
-constexpr IDType kOK = MakeOSType("ok  ");
-constexpr IDType kCancel = MakeOSType("cncl");
-constexpr char kDeleteKey = '\x7F'; // stands for the delete key below
-
-// Answers each password window in turn: types the text (kDeleteKey presses
-// the delete key) and dismisses it with OK or Cancel. Records the prompt and
-// the bullets shown.
-class PasswordTyper {
-public:
-    struct Shown {
-        std::string clue;
-        std::string bullets;
-    };
-
-    PasswordTyper()
-    {
-        SetModalResponder([this](TWindow* window) { return Answer(window); });
-    }
-    ~PasswordTyper() { SetModalResponder(nullptr); }
-
-    PasswordTyper& Type(const std::string& text, IDType button = kOK)
-    {
-        fAnswers.push_back({ text, button });
-        return *this;
-    }
-    const std::vector<Shown>& Windows() const { return fShown; }
-
-private:
-    IDType Answer(TWindow* window)
-    {
-        Shown shown;
-        if (auto* clue = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("clue")))) {
-            CStr255_AC text;
-            clue->GetText(text);
-            shown.clue = text.ToUtf8();
-        }
-        auto* view = dynamic_cast<TPasswordView*>(window->FindSubView(MakeOSType("view")));
-        EXPECT_NE(view, nullptr);
-        if (fNext >= fAnswers.size() || !view) {
-            fShown.push_back(shown);
-            return kCancel;
-        }
-        const auto& [text, button] = fAnswers[fNext++];
-        for (char c : text) {
-            EventRecord record;
-            record.what = keyDown;
-            record.message = c == kDeleteKey ? (UInt32(0x33) << 8) | 8 : UInt32(static_cast<unsigned char>(c));
-            TToolboxEvent event(record);
-            view->DoKeyEvent(&event);
-        }
-        if (auto* bullets = dynamic_cast<TStaticText*>(view->FindSubView(MakeOSType("text")))) {
-            CStr255_AC shownText;
-            bullets->GetText(shownText);
-            shown.bullets = shownText.ToUtf8();
-        }
-        fShown.push_back(shown);
-        return button;
-    }
-
-    std::vector<std::pair<std::string, IDType>> fAnswers;
-    std::size_t fNext { 0 };
-    std::vector<Shown> fShown;
-};
+using vorltest::kCancel;
+using vorltest::kOK;
+using vorltest::kDeleteKey;
+using vorltest::PasswordTyper;
 
 struct PasswordTest : ::testing::Test {
     void SetUp() override

@@ -1,0 +1,228 @@
+#include "foundation/WindowBases.h"
+
+#include "app/TFloatWindowHandler.h"
+#include "base/MacErrors.h"
+#include "framework/ViewResources.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/PreviewWindowHeights.h"
+#include "system/Log.h"
+
+TXMLInfoWindow* gPackageInfoWindow = nullptr;
+
+namespace {
+
+bool IsAllZero(const CLongRect_AC& r)
+{
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+
+// The frame saved for the window's identifier; all zero when there is none
+// (no handler, not a floating window, nothing saved).
+CLongRect_AC SavedFrame(const TWindow& window)
+{
+    CLongRect_AC saved;
+    if (TFloatWindowHandler* handler = getFloatWindowHandler(); handler && window.IsFloating())
+        handler->GetFrame4Window(window.GetIdentifier(), saved);
+    return saved;
+}
+
+} // namespace
+
+// ---- TAlignWindow ---------------------------------------------------------------
+
+void TAlignWindow::AlignForChoice()
+{
+    const CLongRect_AC s = GetScreenRect();
+    const CLongPoint_AC size = GetSize();
+    const long w = size.h;
+    const long h = size.v;
+    CLongRect_AC frame;
+    switch (GetUserArea()) {
+    case 1:
+        frame = CLongRect_AC(0, s.top + 10, w, s.top + 10 + h);
+        break;
+    case 2:
+        frame = CLongRect_AC(0, s.bottom / 2 - h / 2, w, s.bottom / 2 - h / 2 + h);
+        break;
+    case 3:
+        frame = CLongRect_AC(0, s.bottom - 1 - h, w, s.bottom - 1);
+        break;
+    case 4:
+        frame = CLongRect_AC(s.right - w, s.top + 10, s.right, s.top + 10 + h);
+        break;
+    case 5:
+        frame = CLongRect_AC(s.right - w, s.bottom / 2 - h / 2, s.right, s.bottom / 2 - h / 2 + h);
+        break;
+    case 6:
+        frame = CLongRect_AC(s.right - w, s.bottom - 1 - h, s.right, s.bottom - 1);
+        break;
+    case 10:
+        frame = s;
+        break;
+    default:
+        // No placement of its own: the window keeps the frame of its view
+        // resource (an empty frame would make it vanish).
+        return;
+    }
+    const CPoint_AC offset = GetOffset();
+    frame.left += offset.h;
+    frame.right += offset.h;
+    frame.top += offset.v;
+    frame.bottom += offset.v;
+    SetFrame(frame, true);
+}
+
+void TAlignWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TFloatWindow::DoPostCreate(itsDocument);
+    const CLongRect_AC saved = SavedFrame(*this);
+    if (IsAllZero(saved) || GetUserArea() == 10) {
+        AlignForChoice();
+        return;
+    }
+    // The saved place, with the window's own size.
+    const CLongPoint_AC size = GetSize();
+    SetFrame(CLongRect_AC(saved.left, saved.top, saved.left + size.h, saved.top + size.v), true);
+}
+
+void TAlignWindow::Show(bool state, bool redraw)
+{
+    if (IsShown() && !state) {
+        if (TFloatWindowHandler* handler = getFloatWindowHandler())
+            handler->SetFrame4Window(GetIdentifier(), GetFrame());
+    }
+    TFloatWindow::Show(state, redraw);
+}
+
+void TAlignWindow::RestoreSavedFrameWhole()
+{
+    const CLongRect_AC saved = SavedFrame(*this);
+    if (!IsAllZero(saved))
+        SetFrame(saved, true);
+}
+
+CPoint_AC TColorAdjustWindow::GetOffset()
+{
+    return CPoint_AC(0, short(getThumbNailWindowHeight() + getPrintToolbarWindowHeight()));
+}
+
+void TXMLInfoWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TAlignWindow::DoPostCreate(itsDocument);
+    gPackageInfoWindow = this;
+    RestoreSavedFrameWhole();
+}
+
+void TCustomAPIWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TAlignWindow::DoPostCreate(itsDocument);
+    RestoreSavedFrameWhole();
+}
+
+void AlignFloatWindowsForChoice()
+{
+    for (TWindow* window : GetWindowList()) {
+        auto* align = dynamic_cast<TAlignWindow*>(window);
+        if (align && align->IsFloating() && align->GetUserArea() != 0)
+            align->AlignForChoice();
+    }
+}
+
+// ---- TTopBarWindow -----------------------------------------------------------------
+
+void TTopBarWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TFloatWindow::DoPostCreate(itsDocument);
+    const CLongRect_AC s = GetScreenRect();
+    CLongRect_AC f = GetFrame();
+    f.left = s.left + 1;
+    f.right = s.right;
+    if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
+        const bool secondMainView = preview->FindSubView(MakeOSType("euv2")) != nullptr;
+        if (getMyPreviewPrefs()->halfSizeThumbnailWindow) {
+            f.right = preview->GetFrame().right;
+            if (secondMainView)
+                f.right -= 2 + 280;
+        }
+        // Without the half-size strip, the preview window hides its floating
+        // windows when it shows its second main view; that is the preview
+        // window's own business (ShowFloatWindows) and comes with it.
+    }
+    f.top += 2;
+    f.bottom += 2;
+    SetFrame(f, true);
+    // The framework's windows are moved by the window manager, which keeps
+    // no move bounds: the frame set here is where the bar stays unless the
+    // operator drags it.
+}
+
+// ---- TResizeToScreenWindow ------------------------------------------------------------
+
+void TResizeToScreenWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TMyModalWindow::DoPostCreate(itsDocument);
+    SetFrame(GetScreenRect(), true);
+}
+
+// ---- TNoTouchWindow -------------------------------------------------------------------
+
+void TNoTouchWindow::SetOwner(TWindow* owner)
+{
+    NSLog("TNoTouchWindow::SetOwner");
+    fOwner = owner;
+}
+
+void TNoTouchWindow::DoPostCreate(TDocument* itsDocument)
+{
+    fOwner = nullptr;
+    TWindow::DoPostCreate(itsDocument);
+    SetFrame(GetScreenRect(), true);
+    if (TView* tap = FindSubView(MakeOSType("ntap"))) {
+        const CLongPoint_AC size = GetSize();
+        tap->SetFrame(CLongRect_AC(0, 0, size.h, size.v), true);
+    }
+}
+
+bool TNoTouchWindow::HandleMouseDown(CLongPoint_AC, TToolboxEvent*, CPoint_AC, EMouseDownType)
+{
+    NSLog("TNoTouchWindow::HandleMouseDown");
+    return true;
+}
+
+void TNoTouchWindow::Select()
+{
+    NSLog("TNoTouchWindow::Select");
+}
+
+OSStatus TNoTouchWindow::HandleWindowEvent(void* call, TWindowEvent& event)
+{
+    switch (event.kind) {
+    case kEventWindowGetClickActivation:
+        NSLog("TNoTouchWindow::HandleWindowEvent => kEventWindowGetClickActivation");
+        event.clickActivation = kActivateAndHandleClick;
+        if (fOwner) {
+            NSLog("TNoTouchWindow::HandleWindowEvent => Select the Owner Window...");
+            fOwner->Select();
+        }
+        return noErr;
+    case kEventWindowClickContentRgn:
+        NSLog("TNoTouchWindow::HandleWindowEvent => kEventWindowClickContentRgn");
+        return TWindow::HandleWindowEvent(call, event);
+    default:
+        return TWindow::HandleWindowEvent(call, event);
+    }
+}
+
+void RegisterWindowBaseClasses()
+{
+    RegisterViewClass<TAlignWindow>("TAlignWindow");
+    RegisterViewClass<TCoordinatesWindow>("TCoordinatesWindow");
+    RegisterViewClass<TLayoutSizeInfoWindow>("TLayoutSizeInfoWindow");
+    RegisterViewClass<TColorAdjustWindow>("TColorAdjustWindow");
+    RegisterViewClass<TLayoutObjectListWindow>("TLayoutObjectListWindow");
+    RegisterViewClass<TXMLInfoWindow>("TXMLInfoWindow");
+    RegisterViewClass<TCustomAPIWindow>("TCustomAPIWindow");
+    RegisterViewClass<TTopBarWindow>("TTopBarWindow");
+    RegisterViewClass<TResizeToScreenWindow>("TResizeToScreenWindow");
+    RegisterViewClass<TNoTouchWindow>("TNoTouchWindow");
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The bases of the program's placed windows:
+// - TAlignWindow: a floating window placed by the alignment choice of its
+//   view resource (its user area) and a per-class offset, reopening where it
+//   was last hidden (the application's floating-window handler);
+// - TTopBarWindow: a floating window along the top of its screen, beside the
+//   preview window;
+// - TResizeToScreenWindow: a modal window that fills its screen;
+// - TNoTouchWindow: a full-screen window whose clicks reach none of its views
+//   and whose activation goes to an owner window.
+
+#include "foundation/CalcDialog.h"
+#include "framework/Window.h"
+
+// Alignment choices (the user area of a TAlignWindow's view resource): 1-3
+// on the left edge at the top, middle or bottom, 4-6 the same on the right
+// edge, 10 the whole screen. Any other value keeps the frame of the view
+// resource.
+class TAlignWindow : public TFloatWindow {
+public:
+    TAlignWindow() = default;
+    TAlignWindow(const TAlignWindow&) = default;
+    TAlignWindow* Clone() const override { return new TAlignWindow(*this); }
+
+    // Added to the frame the choice gives (h to left and right, v to top and
+    // bottom).
+    virtual CPoint_AC GetOffset() { return CPoint_AC(0, 0); }
+
+    // Places the window by its choice on the screen it mostly lies on (with
+    // the offset), redrawn.
+    void AlignForChoice();
+    // The saved place of the window's identifier (its top-left corner, with
+    // the window's own size), else its choice; choice 10 ignores the saved
+    // place.
+    void DoPostCreate(TDocument* itsDocument) override;
+    // Hiding a shown window hands its frame to the floating-window handler.
+    void Show(bool state, bool redraw) override;
+
+protected:
+    // For the windows that take a saved frame whole (position and size).
+    void RestoreSavedFrameWhole();
+};
+
+class TCoordinatesWindow : public TAlignWindow {
+public:
+    TCoordinatesWindow* Clone() const override { return new TCoordinatesWindow(*this); }
+};
+
+class TLayoutSizeInfoWindow : public TAlignWindow {
+public:
+    TLayoutSizeInfoWindow* Clone() const override { return new TLayoutSizeInfoWindow(*this); }
+    CPoint_AC GetOffset() override { return CPoint_AC(0, -99); }
+};
+
+// Below the thumbnail strip and the print toolbar.
+class TColorAdjustWindow : public TAlignWindow {
+public:
+    TColorAdjustWindow* Clone() const override { return new TColorAdjustWindow(*this); }
+    CPoint_AC GetOffset() override;
+};
+
+class TLayoutObjectListWindow : public TAlignWindow {
+public:
+    TLayoutObjectListWindow* Clone() const override { return new TLayoutObjectListWindow(*this); }
+    CPoint_AC GetOffset() override { return CPoint_AC(0, -162); }
+};
+
+// The package information window: there is one (gPackageInfoWindow), and it
+// reopens with its whole saved frame.
+class TXMLInfoWindow : public TAlignWindow {
+public:
+    TXMLInfoWindow* Clone() const override { return new TXMLInfoWindow(*this); }
+    void DoPostCreate(TDocument* itsDocument) override;
+};
+
+// Reopens with its whole saved frame.
+class TCustomAPIWindow : public TAlignWindow {
+public:
+    TCustomAPIWindow* Clone() const override { return new TCustomAPIWindow(*this); }
+    void DoPostCreate(TDocument* itsDocument) override;
+};
+
+// The one package information window, null until one is made (the preview
+// window frees it and sets it back to null).
+extern TXMLInfoWindow* gPackageInfoWindow;
+
+// Places every floating TAlignWindow whose choice is not 0 by its choice
+// (the last step of resetting the floating windows' places).
+void AlignFloatWindowsForChoice();
+
+class TTopBarWindow : public TFloatWindow {
+public:
+    TTopBarWindow() = default;
+    TTopBarWindow(const TTopBarWindow&) = default;
+    TTopBarWindow* Clone() const override { return new TTopBarWindow(*this); }
+    // Along the top of its screen, 2 points down; beside the preview window
+    // when that has a half-size thumbnail strip.
+    void DoPostCreate(TDocument* itsDocument) override;
+};
+
+class TResizeToScreenWindow : public TMyModalWindow {
+public:
+    TResizeToScreenWindow() = default;
+    TResizeToScreenWindow(const TResizeToScreenWindow&) = default;
+    TResizeToScreenWindow* Clone() const override { return new TResizeToScreenWindow(*this); }
+    // Fills the screen it mostly lies on.
+    void DoPostCreate(TDocument* itsDocument) override;
+};
+
+class TNoTouchWindow : public TWindow {
+public:
+    TNoTouchWindow() = default;
+    TNoTouchWindow(const TNoTouchWindow&) = default;
+    TNoTouchWindow* Clone() const override { return new TNoTouchWindow(*this); }
+
+    // The window a click on this one activates (not owned).
+    void SetOwner(TWindow* owner);
+    TWindow* GetOwner() const { return fOwner; }
+
+    // Fills its screen; a subview 'ntap' covers the window.
+    void DoPostCreate(TDocument* itsDocument) override;
+    // Consumes every click: no view of the window gets one.
+    bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
+                         EMouseDownType type) override;
+    // The window never brings itself to the front.
+    void Select() override;
+    // A click's activation query selects the owner; the rest as any window.
+    OSStatus HandleWindowEvent(void* call, TWindowEvent& event) override;
+
+private:
+    TWindow* fOwner { nullptr };
+};
+
+// Registers the classes above for view resources.
+void RegisterWindowBaseClasses();
