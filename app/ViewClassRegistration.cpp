@@ -17,6 +17,7 @@
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/SettingsPassword.h"
+#include "printers/PrintToFilePrefs.h"
 
 #include "base/CClassRegistration_AC.h"
 
@@ -54,6 +55,8 @@ void RegisterMacAppClasses()
     // The window that waits for a flash card (view resource 2150).
     RegisterViewClass(ClassName_TFindFlashCardWindow, _DefaultConstructor_TFindFlashCardWindow,
                       typeid(TFindFlashCardWindow).name());
+    // The print-to-file base-name window (view resource 1291).
+    RegisterViewClass(ClassName_TBaseNameWindow, _DefaultConstructor_TBaseNameWindow, typeid(TBaseNameWindow).name());
     // The zoomable view of the layouts and the layout objects made by name.
     RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TAttributeObject, _DefaultConstructor_TAttributeObject,
