@@ -264,7 +264,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
                                           "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "resizeImagesPrefs",
-                                          "outputPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs", "colorSyncPrefs",
+                                          "outputPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
+                                          "chooserPrinterPrefs", "colorSyncPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
