@@ -324,8 +324,9 @@ TEST(MediaPrefs, SwapsTurnTheNumbersOfEveryEntryAndLeaveTheReserves)
     FillWithPattern(*mitsubishi, 8);
     const auto copy = std::make_unique<tMitsubishiPref>(*mitsubishi);
     swapFromHost_AllMitsubishiMediaData(*mitsubishi, true);
-    EXPECT_EQ(mitsubishi->entries[40].cutW, __builtin_bswap16(copy->entries[40].cutW));
-    EXPECT_EQ(mitsubishi->entries[40].reserved16[2], __builtin_bswap16(copy->entries[40].reserved16[2]));
+    const auto swapped = [](SInt16 v) { return SInt16(__builtin_bswap16(UInt16(v))); };
+    EXPECT_EQ(mitsubishi->entries[40].cutW, swapped(copy->entries[40].cutW));
+    EXPECT_EQ(mitsubishi->entries[40].reserved16[2], swapped(copy->entries[40].reserved16[2]));
     EXPECT_EQ(mitsubishi->entries[40].reserved[0], copy->entries[40].reserved[0]);
     swapAllMitsubishiMediaData(*mitsubishi, true);
     EXPECT_EQ(std::memcmp(mitsubishi.get(), copy.get(), sizeof *copy), 0);

@@ -54,6 +54,7 @@ public:
         folder = filetest::Scratch("School 2024/Class 3B");
         filetest::Touch(folder + "/IMG_0042.JPG");
         handler.AddFileToList(filetest::ItemSpec(folder, "IMG_0042.JPG"));
+        handler.SetCurrentFile(1);
     }
 
     std::string folder;
@@ -114,7 +115,7 @@ TEST(PrintToFilePrefs, FactoryStreamIs455BytesAndReadsBackEqual)
     ASSERT_EQ(setMyPrintToFilePrefToFactoryDefaults(&p), 1);
     EXPECT_EQ(setMyPrintToFilePrefToFactoryDefaults(nullptr), 0);
     EXPECT_EQ(p.folder.vRefNum, -9999);
-    EXPECT_EQ(p.folder.parID, -9999);
+    EXPECT_EQ(int(p.folder.parID), -9999);
     EXPECT_EQ(p.folder.aliasID, 4501);
     EXPECT_EQ(p.folder.firstFlag, 1);
     EXPECT_EQ(p.baseName.ToUtf8(), "Print");
@@ -227,10 +228,15 @@ TEST_F(BaseNamePrompt, OKStoresTheFirst31CharactersAndCancelKeepsTheName)
 
     Answer(MakeOSType("ok  "), typed);
     EXPECT_TRUE(promptForBaseName());
+    EXPECT_EQ(openedWith, "Print");
     EXPECT_EQ(getMyPrintToFilePrefs()->baseName.ToUtf8(), typed.substr(0, 31));
 
-    EXPECT_EQ(shown, (std::vector<IDType> { MakeOSType("bsnm"), MakeOSType("bsnm") }));
-    EXPECT_EQ(openedWith, typed.substr(0, 31)); // the second window opened with the stored name
+    // The next window opens with the stored name; cancelling keeps it.
+    Answer(MakeOSType("cncl"), "other");
+    EXPECT_FALSE(promptForBaseName());
+    EXPECT_EQ(openedWith, typed.substr(0, 31));
+    EXPECT_EQ(getMyPrintToFilePrefs()->baseName.ToUtf8(), typed.substr(0, 31));
+    EXPECT_EQ(shown, std::vector<IDType>(3, MakeOSType("bsnm")));
 }
 
 namespace {
@@ -259,7 +265,7 @@ TEST_F(PrintToFileFolder, AMissingFolderIsCreatedBesideTheApplicationAndKeptAsAl
     EXPECT_TRUE(filetest::Exists(created));
     const tFolderFSSpec& folder = getMyPrintToFilePrefs()->folder;
     EXPECT_EQ(filetest::Name(folder.name.Data()), "PRINT TO FILE FOLDER \xC4");
-    EXPECT_EQ(folder.parID, appDirID);
+    EXPECT_EQ(long(folder.parID), appDirID);
     AliasHandle alias = ReadAliasHandle(kPrintToFileAliasID);
     EXPECT_NE(alias, nullptr);
     if (alias)

@@ -132,7 +132,7 @@ TEST(PrintingLegacyFile, RecordsAreReadSwappedAndWrittenBackByteForByte)
     EXPECT_EQ(chooser.alwaysPrintThroughProcessor, 1);
     EXPECT_EQ(chooser.useCocoaPrinting, 1);
     const tPrintToFilePrefs& printToFile = *getMyPrintToFilePrefs();
-    EXPECT_EQ(printToFile.folder.parID, 7340);
+    EXPECT_EQ(int(printToFile.folder.parID), 7340);
     EXPECT_EQ(printToFile.baseName.ToUtf8(), "Portrait");
     EXPECT_EQ(printToFile.saveFileType, 2);
     const tMediaTypePref& media = getMyUPDR150Prefs()->entries[3];

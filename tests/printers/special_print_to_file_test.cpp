@@ -61,6 +61,12 @@ struct SpecialRecord : ::testing::Test {
     {
         filetest::Touch(folder + "/" + name);
         handler.AddFileToList(filetest::ItemSpec(folder, name));
+        // The new image becomes the current one.
+        for (short i = 1; i <= handler.GetNumberOfFiles(); ++i) {
+            handler.SetCurrentFile(i);
+            if (handler.GetFileName() == name)
+                break;
+        }
     }
 
     SettingsScope settings;
@@ -129,7 +135,7 @@ TEST_F(SpecialRecord, AYearbookRunMarksItsFirstImageAndNamesEachImage)
         EXPECT_EQ(job->specialSwitch1, 1);
         EXPECT_EQ(job->specialName.ToUtf8(), "Yearbook 2024");
         EXPECT_EQ(job->specialSwitch2, 2);
-        EXPECT_EQ(job->folder.parID, 1234);
+        EXPECT_EQ(int(job->folder.parID), 1234);
         EXPECT_EQ(job->folder.aliasID, 4501);
         EXPECT_EQ(job->extension.ToUtf8(), ".jpg");
         EXPECT_EQ(job->useDbFields4Name, 1);
@@ -213,7 +219,7 @@ TEST(PrintToFileSets, ABaseNameTooLongStopsTheReadingAfterTheFieldsBeforeIt)
     TPrintToFileSetObject().ReadFrom(stream.get(), 1);
 
     EXPECT_EQ(set->folder.vRefNum, -100);
-    EXPECT_EQ(set->folder.parID, 77);
+    EXPECT_EQ(int(set->folder.parID), 77);
     EXPECT_EQ(set->folder.name.ToUtf8(), "Prints");
     EXPECT_EQ(set->folder.volName.ToUtf8(), "Server");
     EXPECT_EQ(set->folder.defaultName.ToUtf8(), "Label");
