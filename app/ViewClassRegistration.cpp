@@ -24,6 +24,7 @@
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/SettingsPassword.h"
+#include "printers/PrintToFilePrefs.h"
 
 #include "base/CClassRegistration_AC.h"
 
@@ -64,6 +65,8 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TCameraStatusWindow, _DefaultConstructor_TCameraStatusWindow,
                       typeid(TCameraStatusWindow).name());
     RegisterViewClass(ClassName_TConfirmSaveView, _DefaultConstructor_TConfirmSaveView, typeid(TConfirmSaveView).name());
+    // The print-to-file base-name window (view resource 1291).
+    RegisterViewClass(ClassName_TBaseNameWindow, _DefaultConstructor_TBaseNameWindow, typeid(TBaseNameWindow).name());
     // The zoomable view of the layouts and the layout objects made by name.
     RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TAttributeObject, _DefaultConstructor_TAttributeObject,

@@ -13,6 +13,7 @@
 #include "base/MacTypes.h"
 
 #include <cstddef>
+#include <cstring>
 
 bool isRunningOnIntelCPU(); // true on this system
 
@@ -43,3 +44,16 @@ void swapFromHost_Fields64(void* record, std::size_t offset, std::size_t count, 
 void swapFields16(void* record, std::size_t offset, std::size_t count, bool flag);
 void swapFields32(void* record, std::size_t offset, std::size_t count, bool flag);
 void swapFields64(void* record, std::size_t offset, std::size_t count, bool flag);
+
+// The 16-bit field `offset` bytes into a packed record image, read and
+// written without forming a pointer to the (possibly unaligned) field.
+inline SInt16 GetField16(const void* record, std::size_t offset)
+{
+    SInt16 value;
+    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
+    return value;
+}
+inline void SetField16(void* record, std::size_t offset, SInt16 value)
+{
+    std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
+}

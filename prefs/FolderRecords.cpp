@@ -39,6 +39,12 @@ void WriteFolderFSSpec(CStream_AC* stream, const tFolderFSSpec& folder)
 
 void ReadFolderFSSpec(CStream_AC* stream, tFolderFSSpec& folder)
 {
+    ReadFolderFSSpecWithoutTail(stream, folder);
+    stream->ReadBytes(folder.reserved, sizeof folder.reserved);
+}
+
+void ReadFolderFSSpecWithoutTail(CStream_AC* stream, tFolderFSSpec& folder)
+{
     folder.vRefNum = stream->ReadInteger();
     folder.parID = static_cast<SInt32>(stream->ReadLong());
     stream->ReadBytes(folder.name.Data(), sizeof folder.name);
@@ -48,5 +54,4 @@ void ReadFolderFSSpec(CStream_AC* stream, tFolderFSSpec& folder)
     folder.firstFlag = stream->ReadInteger();
     folder.secondFlag = stream->ReadInteger();
     stream->ReadString(folder.defaultName.Data(), kShortStringSize);
-    stream->ReadBytes(folder.reserved, sizeof folder.reserved);
 }

@@ -18,3 +18,6 @@ void SetUnsetFolder(tFolderFSSpec& folder, SInt16 aliasID, const char* label);
 // length byte is over 63 reads as an empty name.
 void WriteFolderFSSpec(CStream_AC* stream, const tFolderFSSpec& folder);
 void ReadFolderFSSpec(CStream_AC* stream, tFolderFSSpec& folder);
+// The same items without the 222 reserved bytes (the spooler's sets do not
+// store them); the reserved bytes keep their values.
+void ReadFolderFSSpecWithoutTail(CStream_AC* stream, tFolderFSSpec& folder);

@@ -19,6 +19,7 @@ void RegisterSepiaPreferenceGroups();     // sepia tone, old-time photo
 void RegisterCDWritePreferenceGroups(); // CD writing
 void RegisterCanvasPreferenceGroups();  // canvas tables, current printer and canvas, use-printer flags
 void RegisterPrinterSettingsPreferenceGroups(); // driver settings of the printers
+void RegisterPrintingPreferenceGroups(); // general and system printing, print to file, media, print-to-file sets
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
 void RegisterOutputPreferenceGroups(); // output files
@@ -47,6 +48,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterCDWritePreferenceGroups,
     RegisterCanvasPreferenceGroups,
     RegisterPrinterSettingsPreferenceGroups,
+    RegisterPrintingPreferenceGroups,
     RegisterSchoolPhotographyPreferenceGroups,
     RegisterOutputMediaGroups,
     RegisterOutputPreferenceGroups,

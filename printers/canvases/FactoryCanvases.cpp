@@ -2,6 +2,7 @@
 
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "printers/MediaPrefs.h"
 
 #include "foundation/AppFolders.h"
 
@@ -367,6 +368,7 @@ void doCHCS2145FactorySettings() { RunPlan(kCHCS2145PrinterType, { false, true, 
 void doSonyUPGR700FactorySettings()
 {
     RunPlan(kSonyUPGR700PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList });
+    setMySonyUPGR700MediaPrefToFactoryDefaults(getMyUPGR700MediaPrefs());
 }
 void doMitsubishi9800FactorySettings() {}
 

@@ -2,6 +2,8 @@
 
 #include "base/MacDates.h"
 
+#include "support/FixedClock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,24 +12,7 @@
 
 namespace {
 
-// Fixes "now" at a local date and time.
-class FixedClock {
-public:
-    FixedClock(int year, int month, int day, int hour = 10, int minute = 20, int second = 30)
-    {
-        std::tm t {};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_sec = second;
-        t.tm_isdst = -1;
-        const std::time_t now = std::mktime(&t);
-        SetWallClock([now] { return now; });
-    }
-    ~FixedClock() { SetWallClock(nullptr); }
-};
+using vorltest::FixedClock;
 
 std::string S(const CStr255_AC& s) { return std::string(s.Bytes()); }
 

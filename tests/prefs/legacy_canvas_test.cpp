@@ -3,6 +3,7 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/MediaPrefs.h"
 #include "printers/settings/FujiPrinterSettings.h"
 #include "printers/settings/MitsubishiPrinterSettings.h"
 
@@ -36,13 +37,6 @@ Bytes VersionRecord(int version)
     Bytes bytes(38, 0);
     bytes[32] = UInt8(version >> 8);
     bytes[33] = UInt8(version);
-    return bytes;
-}
-
-Bytes HostRecord(const FakeRecord& record)
-{
-    Bytes bytes(sizeof record);
-    std::memcpy(bytes.data(), &record, sizeof record);
     return bytes;
 }
 
@@ -162,25 +156,33 @@ TEST(LegacyCanvas, WithoutAConversionCanvasesAreSkippedAndLoggedOnce)
 
 TEST(LegacyCanvas, MediaAndPrinterSettingsAreResetBeforeReadingButFujiRecordsAreNot)
 {
-    ASSERT_TRUE(RegisterFakeFamily(tPreferenceFamily::kMediaPrefs));
-    const FakeRecord stale { 3, 3, 3 };
-    FamilyRecord(tPreferenceFamily::kMediaPrefs, 9) = stale;
-    FamilyRecord(tPreferenceFamily::kMediaPrefs, 21) = stale;
+    // The media sets of their owner: the UP-DR150 (type 9, in the file) and
+    // the UP-DR100 (type 21, not in it).
+    const tDefaultMediaTypePref saved150 = *getMyUPDR150Prefs();
+    const tDefaultMediaTypePref saved100 = *getMyUPDR100Prefs();
+    getMyUPDR150Prefs()->entries[0] = { 3, 3, 3 };
+    getMyUPDR100Prefs()->entries[0] = { 3, 3, 3 };
+    Bytes media(sizeof(tDefaultMediaTypePref), 0); // big-endian in the file
+    media[1] = 11;
+    media[3] = 12;
+    media[5] = 13;
     // The printer settings of their owner: the 8000 series (type 23) and the
     // Pictrography 3000 (type 12).
     getMyMitsubishiPrinterPrefs(5)->density = 3;
     getMyFujiPrinterPrefs(12)->version = 3;
 
     const std::string path = vorltest::TestRoot() + "/families";
-    vorltest::MakeLegacyFile(path, {{999, VersionRecord(17)}, {5068, HostRecord({11, 12, 13})}});
+    vorltest::MakeLegacyFile(path, {{999, VersionRecord(17)}, {5068, media}});
     TVorl1000Preferences prefs;
     WithResourceFile(path, [&] {
         CBufferStream_AC stream;
         prefs.ReadFrom(&stream);
     });
-    const auto fields = [](const FakeRecord& r) { return std::vector<int> { r.a, r.b, r.c }; };
-    EXPECT_EQ(fields(FamilyRecord(tPreferenceFamily::kMediaPrefs, 9)), (std::vector<int> {11, 12, 13}));
-    EXPECT_EQ(fields(FamilyRecord(tPreferenceFamily::kMediaPrefs, 21)), (std::vector<int> {-1, -1, -1}));
+    const auto fields = [](const tMediaTypePref& r) { return std::vector<int> { r.turnOn, r.mediaType, r.cutInHalf }; };
+    EXPECT_EQ(fields(getMyUPDR150Prefs()->entries[0]), (std::vector<int> {11, 12, 13}));
+    EXPECT_EQ(fields(getMyUPDR100Prefs()->entries[0]), (std::vector<int> {0, 1, 0})); // its factory values
+    *getMyUPDR150Prefs() = saved150;
+    *getMyUPDR100Prefs() = saved100;
     EXPECT_EQ(getMyMitsubishiPrinterPrefs(5)->density, 1); // the 8000's factory set
     EXPECT_EQ(getMyFujiPrinterPrefs(12)->version, 3);
 }

@@ -241,10 +241,11 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "chromaKeyModePref",
-                             "CDWritePrefs", "floppyWritePrefs", "previewWindowPref", "sepiaTonePref",
-                             "oldTimeColorPref", "databasePrefs", "outputFilesPref", "previewImagesPref",
-                             "promptForImagesPref", "customerOrderPrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs",
-                             "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
+                             "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "previewWindowPref",
+                             "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
+                             "outputFilesPref", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
+                             "OldPrintToFilePrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
+                             "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/MediaPrefs.h"
 #include "printers/settings/DNPPrinterSettings.h"
 #include "printers/settings/MitsubishiPrinterSettings.h"
 #include "printers/settings/SonyPrinterSettings.h"
@@ -89,7 +90,8 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
         long initial;
     };
     const Row rows[] = {
-        { F::kMediaPrefs, 9, 5750 },        { F::kMitsu8000Media, 23, 5750 },   { F::kPrintToFileSets, 1, 5586 },
+        // The Mitsubishi 8000 media stream is longer than its initial size.
+        { F::kMediaPrefs, 9, 5750 },        { F::kMitsu8000Media, 23, 5914 },   { F::kPrintToFileSets, 1, 5586 },
         { F::kBackupFolders, 3, 422 },      { F::kSonyKodakSettings, 1, 1224 }, { F::kShinkoSettings, 15, 380 },
         { F::kDNPSettings, 45, 1308 },      { F::kMitsubishiSettings, 11, 10296 }, { F::kFujiSettings, 12, 282 },
     };
@@ -173,11 +175,11 @@ TEST(PrefsGroups, FamiliesApplyTheirRulesPerNumber)
 
 TEST(PrefsGroups, MediaKeysFollowTheirWriters)
 {
-    // The owner's general media writer answers for every type, 23 included.
-    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
-    FamilyRecord(F::kMitsu8000Media, 23) = { 23, 0, 0 };
-    FamilyRecord(F::kMediaPrefs, 23) = { -1, 0, 0 };
+    // The general media writer has no set for type 23: the Mitsubishi 8000
+    // writer alone stores its key.
+    tMitsubishiPref& mitsubishi = *getMyMitsubishiPrefs();
+    const SInt16 saved = mitsubishi.entries[0].turnOn;
+    mitsubishi.entries[0].turnOn = 23;
     myWriteMediaPrefs(false);
     EXPECT_FALSE(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 23")).isData());
     EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 58")).isData());
@@ -185,11 +187,12 @@ TEST(PrefsGroups, MediaKeysFollowTheirWriters)
     myWriteMitsu8000MediaPrefs(false);
     EXPECT_EQ(Stored(QStringLiteral("mediaPrefs 23")).left(2), Block({ 23 }));
 
-    FamilyRecord(F::kMitsu8000Media, 23) = {};
+    mitsubishi.entries[0].turnOn = 0;
     myReadMediaPrefsForMitsu8000Printer(9);
-    EXPECT_EQ(FamilyRecord(F::kMitsu8000Media, 23).a, 0);
+    EXPECT_EQ(mitsubishi.entries[0].turnOn, 0);
     myReadMediaPrefsForMitsu8000Printer(23);
-    EXPECT_EQ(FamilyRecord(F::kMitsu8000Media, 23).a, 23);
+    EXPECT_EQ(mitsubishi.entries[0].turnOn, 23);
+    mitsubishi.entries[0].turnOn = saved;
 }
 
 TEST(PrefsGroups, CanvasTablesAreArraysOfFortyBlocks)
@@ -261,7 +264,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
                                           "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "resizeImagesPrefs",
-                                          "outputPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs", "colorSyncPrefs",
+                                          "outputPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
+                                          "chooserPrinterPrefs", "colorSyncPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));

@@ -3,6 +3,7 @@
 
 #include "prefs_fakes.h"
 
+#include "printers/MediaPrefs.h"
 #include "printers/settings/DNPPrinterSettings.h"
 
 #include "prefs/Advanced2Prefs.h"
@@ -148,9 +149,6 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
 {
     RegisterFakesForUnownedKeys();
     ASSERT_TRUE(RegisterFakeCanvasTables({ 44, 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 58, 9 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 8, 1 }));
 
     const std::string path = UserDefaults::standardUserDefaults().path();
     bool synchronisedEarly = false;
@@ -159,9 +157,15 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
     SavePreferences();
     OnEvent() = nullptr;
 
-    const QStringList expected {
-        "OutputCanvases 01", "OutputCanvases 44", "mediaPrefs 9", "mediaPrefs 58", "mediaPrefs 23",
-        "print2FileSetPrefs 1", "print2FileSetPrefs 8", "resizePrefs", "colorsyncPrefs", "inputPref",
+    // The media sets and print-to-file sets of their owner, every type and set.
+    QStringList expected { "OutputCanvases 01", "OutputCanvases 44" };
+    for (int type : { 9, 11, 15, 16, 21, 24, 29, 30, 31, 32, 33, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
+                      53, 54, 55, 56, 57, 58, 23 })
+        expected << QStringLiteral("mediaPrefs %1").arg(type);
+    for (int set = 1; set <= 8; ++set)
+        expected << QStringLiteral("print2FileSetPrefs %1").arg(set);
+    expected << QStringList {
+        "resizePrefs", "colorsyncPrefs", "inputPref",
         "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs", "barcodeAPPrefs",
         "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref", "usePrinterDefaultsPref", "printCountPref",
         "previewWindowPref", "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
@@ -199,9 +203,6 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
 {
     const auto fakes = RegisterFakesForUnownedKeys();
     ASSERT_TRUE(RegisterFakeCanvasTables({ 1 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMitsu8000Media, { 23 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kPrintToFileSets, { 1 }));
     SavePreferences();
     for (const char* key : { "Nikon Camera Prefs", "CanonCameraPrefs", "cocoaColorDefaults" })
         myWritePreferenceGroup(QString::fromLatin1(key), false);
@@ -222,16 +223,12 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
         if (fakes.count(key))
             add(Group(key));
     };
-    add(Member("mediaPrefs 9"));
-    add({ "validateFamily:1" });
-    add(Member("mediaPrefs 23"));
-    add({ "validateFamily:2" });
-    add(Member("print2FileSetPrefs 1"));
-    add({ "validateFamily:3" });
+    // The media sets and the print-to-file sets are read for real by their owner.
     for (const char* key : { "colorsyncPrefs", "Nikon Camera Prefs", "CanonCameraPrefs", "inputPref",
                              "startSittingPref2", "printServerPref", "chromaKeyModePref", "generalPrintingPrefs" })
         addGroup(key);
-    add({ "fixup:generalPrintingPrefs" });
+    if (fakes.count("generalPrintingPrefs"))
+        add({ "fixup:generalPrintingPrefs" });
     for (const char* key : { "barcodeAPPrefs", "CDWritePrefs", "floppyWritePrefs", "generalDefaultsPref",
                              "usePrinterDefaultsPref", "printCountPref", "previewWindowPref", "databasePrefs",
                              "OSPrintCenterPrefs", "exernalVideoPrefs",
@@ -310,14 +307,14 @@ PlistValue FactoryCanvasesOf9()
         canvases.append(PlistValue(Block({ short(900 + n), 0, 0 })));
     PlistValue factory = PlistValue::Dictionary();
     factory.insert(QStringLiteral("OutputCanvases 09"), canvases);
-    factory.insert(QStringLiteral("mediaPrefs 9"), PlistValue(Block({ 99, 0, 0 })));
+    factory.insert(QStringLiteral("mediaPrefs 9"), PlistValue(Block({ 99, 0, 0 }, 5750)));
     return factory;
 }
 
 TEST(PrefsStore, CopyPrinterCanvasesFromDefaultPrefFile)
 {
     ASSERT_TRUE(RegisterFakeCanvasTables({ 1, 9 }));
-    ASSERT_TRUE(RegisterFakeFamily(F::kMediaPrefs, { 9 }));
+    const tDefaultMediaTypePref savedMedia = *getMyUPDR150Prefs();
     Canvases().tables[9][0] = { 5, 5, 5 };
     Canvases().tables[1][0] = { 1, 1, 1 };
     myWriteOutputCanvases(false);
@@ -334,8 +331,9 @@ TEST(PrefsStore, CopyPrinterCanvasesFromDefaultPrefFile)
     EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(9));
     EXPECT_EQ(Canvases().tables[9][0].a, 901);
     EXPECT_EQ(Canvases().tables[9][39].a, 940);
-    EXPECT_EQ(FamilyRecord(F::kMediaPrefs, 9).a, 99);
+    EXPECT_EQ(getMyUPDR150Prefs()->entries[0].turnOn, 99);
     EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 9")).toData().left(2), Block({ 99 }));
+    *getMyUPDR150Prefs() = savedMedia;
 
     // Keys the factory list lacks keep their stored values.
     EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(1));

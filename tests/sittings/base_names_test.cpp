@@ -11,6 +11,8 @@
 #include "base/MacDates.h"
 #include "files/Files.h"
 
+#include "support/FixedClock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,24 +22,7 @@
 
 namespace {
 
-// The wall clock at a local date and time, for the life of the object.
-class FixedClock {
-public:
-    FixedClock(int year, int month, int day, int hour, int minute, int second)
-    {
-        std::tm local {};
-        local.tm_year = year - 1900;
-        local.tm_mon = month - 1;
-        local.tm_mday = day;
-        local.tm_hour = hour;
-        local.tm_min = minute;
-        local.tm_sec = second;
-        local.tm_isdst = -1;
-        const std::time_t when = std::mktime(&local);
-        SetWallClock([when] { return when; });
-    }
-    ~FixedClock() { SetWallClock(nullptr); }
-};
+using vorltest::FixedClock;
 
 void SittingFolderNamed(const char* name)
 {
