@@ -19,7 +19,7 @@ if [ "${1:-}" = "--tsan" ]; then
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DVORL_TSAN=ON -DVORL_BUILD_TESTS=ON >/dev/null
   cmake --build "$build" -j "$jobs"
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp}"
   cd "$build"
   dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error -R '[.]whole$'
   exit
