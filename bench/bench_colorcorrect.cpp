@@ -9,6 +9,7 @@
 #include "imaging/ColorAdjustmentManager.h"
 #include "imaging/ColorCorrectionValues.h"
 #include "imaging/ColorTreatments.h"
+#include "imaging/ColourTables.h"
 #include "imaging/WorkerPool.h"
 
 #include "base/MacMemory.h"
@@ -182,8 +183,10 @@ GWorldPtr PatternWorld()
 template <typename Treat>
 void Treatment(benchmark::State& state, Treat treat)
 {
+    // Argument 0: one thread, 1: bands on the worker pool, 2: one thread
+    // without the AVX-512 table loops (as on processors that lack them).
     MPJobs_Init();
-    const bool banded = state.range(0) != 0;
+    const bool banded = state.range(0) == 1;
     if (banded && !gThreaded) {
         state.SkipWithError("one scheduled processor: no bands");
         return;
@@ -191,10 +194,15 @@ void Treatment(benchmark::State& state, Treat treat)
     GWorldPtr world = PatternWorld();
     const bool threaded = gThreaded;
     gThreaded = banded;
+    const bool vectorised = ColourTablesVectorised();
+    if (state.range(0) == 2)
+        SetColourTablesVectorised(false);
     for (auto _ : state)
         treat(world);
+    SetColourTablesVectorised(vectorised);
     gThreaded = threaded;
     Rate(state, kSizes[0]);
+    state.SetLabel(state.range(0) == 2 ? "plain table loops" : vectorised ? "AVX-512 table loops" : "plain table loops");
 }
 
 void BM_Grey_Ours(benchmark::State& state)
@@ -232,9 +240,9 @@ BENCHMARK(BM_ColorCorrect_Ours)->Apply(Variants)->UseRealTime()->Unit(benchmark:
 BENCHMARK(BM_ColorCorrect_Magick)->Apply(Variants)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grey_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grey_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SixValueLUT_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixValueLUT_Ours)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixValueLUT_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sepia_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sepia_Ours)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sepia_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {

@@ -23,19 +23,6 @@ namespace {
 
 constexpr short kConversionMessages = 4106;
 
-// The grey formula in single precision, summed red, blue, green: each
-// product is rounded to a float and so is each sum, and the level is the
-// sum's whole part (at most 255: the three weights add up to just below 1).
-// Computed rather than looked up, so that a row's pixels go through in
-// vector registers.
-inline unsigned GreyLevel(unsigned red, unsigned green, unsigned blue)
-{
-    float sum = 0.3f * float(int(red));
-    sum += 0.11f * float(int(blue));
-    sum += 0.59f * float(int(green));
-    return unsigned(int(sum));
-}
-
 // A pixel's four bytes (alpha, red, green, blue) as one word, byte k in bits
 // 8k ... 8k + 7 (this system is little-endian), so that a pass reads and
 // writes each pixel once.
@@ -54,21 +41,12 @@ inline void StoreBytes(unsigned char* p, UInt32 word)
     std::memcpy(p, &word, 4);
 }
 
-inline unsigned Byte1(UInt32 w) { return (w >> 8) & 0xFF; }
-inline unsigned Byte2(UInt32 w) { return (w >> 16) & 0xFF; }
-inline unsigned Byte3(UInt32 w) { return w >> 24; }
-
-inline unsigned GreyLevel(UInt32 pixel)
-{
-    return GreyLevel(Byte1(pixel), Byte2(pixel), Byte3(pixel));
-}
-
 // Pixels made grey in place: every colour byte the pixel's level, alpha kept.
 __attribute__((always_inline)) inline void GreyPixelsLoop(unsigned char* p, long count)
 {
     for (long x = 0; x < count; ++x, p += 4) {
         const UInt32 in = LoadBytes(p);
-        StoreBytes(p, (in & kAlphaByte) | UInt32(GreyLevel(in)) * 0x01010100u);
+        StoreBytes(p, (in & kAlphaByte) | UInt32(GreyLevelOfWord(in)) * 0x01010100u);
     }
 }
 
@@ -172,19 +150,12 @@ void MapThroughTables(const WorldPass& pass, const unsigned char (*tables)[256])
     pass.EachRow([&](const unsigned char* s, unsigned char* d, long width) { colours.Map(s, d, width); });
 }
 
-// Grey, then the sepia tone of the level, in place: runs of a row made grey
-// and then toned while they are in the cache.
+// Grey, then the sepia tone of the level, in place and in one pass: each
+// pixel's level straight through the tables.
 void ToneInPlace(const WorldPass& pass, const unsigned char (*tables)[256])
 {
-    constexpr long kRun = 1024;
     const ColourTables colours(tables);
-    pass.EachRow([&](const unsigned char*, unsigned char* p, long width) {
-        for (long x = 0; x < width; x += kRun) {
-            const long count = std::min(kRun, width - x);
-            GreyPixels(p + 4 * x, count);
-            colours.Map(p + 4 * x, p + 4 * x, count);
-        }
-    });
+    pass.EachRow([&](const unsigned char*, unsigned char* p, long width) { colours.MapGreyLevels(p, p, width); });
 }
 
 bool FillColorAdjustLUT(short red, short green, short blue, short dark, short light, short gamma)

@@ -90,13 +90,15 @@ Rect boundsOf(GWorldPtr world)
     return bounds;
 }
 
-// Makes a world of the bounds and depth; message 4101/10 when it cannot.
-GWorldPtr newWorld(const Rect* bounds, short depth)
+// Makes a world of the bounds and depth, erased to `erasedTo` when given;
+// message 4101/10 when it cannot.
+GWorldPtr newWorld(const Rect* bounds, short depth, const RGBColor* erasedTo = nullptr)
 {
     GWorldPtr world = nullptr;
     QDErr err = paramErr;
     if (bounds)
-        err = NewGWorld(&world, depth, bounds, nullptr, nullptr, 0);
+        err = erasedTo ? NewGWorldErased(&world, depth, bounds, *erasedTo)
+                       : NewGWorld(&world, depth, bounds, nullptr, nullptr, 0);
     if (err != noErr || !world) {
         DisplayNormalMessage(kOffscreenMessages, 10);
         return nullptr;
@@ -104,18 +106,16 @@ GWorldPtr newWorld(const Rect* bounds, short depth)
     return world;
 }
 
+// A 32-bit world erased to `background`, its pen black and its back colour
+// white.
 GWorldPtr newErasedWorld(Rect* bounds, const CRGBColor_AC& background)
 {
-    GWorldPtr world = newWorld(bounds, 32);
+    GWorldPtr world = newWorld(bounds, 32, &background);
     if (!world)
         return nullptr;
     SavedPort savedPort;
     SetGWorld(world, nullptr);
-    RGBBackColor(background);
-    RGBForeColor(kRGBBlackColor);
-    const Rect all = boundsOf(world);
-    EraseRect(&all);
-    RGBBackColor(kRGBWhiteColor);
+    setCopyColors();
     return world;
 }
 
@@ -150,14 +150,8 @@ GWorldPtr myNewGWorld(Rect* bounds)
 
 GWorldPtr myNewGWorld(Rect* bounds, short depth)
 {
-    GWorldPtr world = newWorld(bounds, depth);
-    if (!world)
-        return nullptr;
-    SavedPort savedPort;
-    SetGWorld(world, nullptr);
-    const Rect all = boundsOf(world);
-    EraseRect(&all);
-    return world;
+    // Erased to a new port's back colour, white.
+    return newWorld(bounds, depth, &kRGBWhiteColor);
 }
 
 GWorldPtr myNewColoredGWorld(Rect* bounds, CRGBColor_AC colour)

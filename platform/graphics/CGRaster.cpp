@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace cgi {
 
@@ -427,6 +429,51 @@ Box RasterStroke(const Surface& s, const PathData& devicePath, const GState& st,
 
 namespace {
 
+// Where a row copy puts the colour bytes of a pixel (shifts of the bytes
+// in little-endian words), which bits of the destination it keeps and which
+// it sets.
+struct RowPlacement {
+    unsigned fromR, fromG, fromB;
+    unsigned toR, toG, toB;
+    std::uint32_t keep;
+    std::uint32_t set;
+};
+
+// One row of `count` pixels, a word at a time (the compiler vectorises the
+// loops); the destination is read only where it keeps bits.
+__attribute__((noinline)) void PlaceRow(const RowPlacement p, const unsigned char* __restrict src,
+                                        unsigned char* __restrict dst, long count)
+{
+    auto load = [](const unsigned char* q) {
+        std::uint32_t w;
+        std::memcpy(&w, q, 4);
+        return w;
+    };
+    const std::uint32_t keep = p.keep, set = p.set;
+    if (p.fromR == p.toR && p.fromG == p.toG && p.fromB == p.toB) {
+        const std::uint32_t colour = (0xFFu << p.toR) | (0xFFu << p.toG) | (0xFFu << p.toB);
+        if (keep == 0) {
+            for (long x = 0; x < count; ++x) {
+                const std::uint32_t out = (load(src + 4 * x) & colour) | set;
+                std::memcpy(dst + 4 * x, &out, 4);
+            }
+        } else {
+            for (long x = 0; x < count; ++x) {
+                const std::uint32_t out = (load(src + 4 * x) & colour) | (load(dst + 4 * x) & keep) | set;
+                std::memcpy(dst + 4 * x, &out, 4);
+            }
+        }
+        return;
+    }
+    const unsigned fromR = p.fromR, fromG = p.fromG, fromB = p.fromB, toR = p.toR, toG = p.toG, toB = p.toB;
+    for (long x = 0; x < count; ++x) {
+        const std::uint32_t in = load(src + 4 * x);
+        const std::uint32_t out = ((in >> fromR) & 0xFF) << toR | ((in >> fromG) & 0xFF) << toG
+            | ((in >> fromB) & 0xFF) << toB | (load(dst + 4 * x) & keep) | set;
+        std::memcpy(dst + 4 * x, &out, 4);
+    }
+}
+
 // An opaque 32-bit image placed pixel for pixel (unscaled, unturned, on
 // whole device pixels) at full alpha: every pixel it covers takes its colour,
 // exactly what the sampling path gives there, without sampling. False when
@@ -451,18 +498,19 @@ bool CopyAlignedOpaqueImage(const Surface& s, const CGImage& image, const Affine
     covered = Box {};
     if (left >= right || top >= bottom)
         return true;
+    // Whole pixels as little-endian words (byte k in bits 8k ... 8k + 7):
+    // the colour bytes move to the surface's places; its alpha byte is kept
+    // (an opaque surface) or set to full.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
     const bool opaqueSurface = s.mode == AlphaMode::Opaque;
+    const std::uint32_t alphaByte = 0xFFu << (8 * s.offA);
+    const RowPlacement placement { unsigned(8 * offR), unsigned(8 * offG), unsigned(8 * offB), unsigned(8 * s.offR),
+        unsigned(8 * s.offG), unsigned(8 * s.offB), opaqueSurface ? alphaByte : 0u, opaqueSurface ? 0u : alphaByte };
     for (long y = top; y < bottom; ++y) {
         const unsigned char* src = image.Bytes() + std::size_t(y - long(m.ty)) * image.bytesPerRow
             + std::size_t(left - long(m.tx)) * 4;
         unsigned char* dst = s.base + y * s.rowBytes + left * 4;
-        for (long x = left; x < right; ++x, src += 4, dst += 4) {
-            dst[s.offR] = src[offR];
-            dst[s.offG] = src[offG];
-            dst[s.offB] = src[offB];
-            if (!opaqueSurface)
-                dst[s.offA] = 0xFF;
-        }
+        PlaceRow(placement, src, dst, right - left);
     }
     covered = Box { int(left), int(top), int(right), int(bottom) };
     return true;

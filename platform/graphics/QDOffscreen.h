@@ -23,6 +23,10 @@ void SetGWorld(CGrafPtr port, GDHandle gdh);
 // buffer cannot be allocated. *offscreenGWorld is null on failure.
 QDErr NewGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, CTabHandle cTable,
                 GDHandle aGDevice, GWorldFlags flags);
+// NewGWorld (no flags) and the whole world erased to `colour` (solid back
+// pattern, copy mode): the same pixels, alpha bytes zero, written in one pass
+// instead of cleared and then erased. The port's colours stay the defaults.
+QDErr NewGWorldErased(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, const RGBColor& colour);
 // Disposes of a world or of any port made by QDNewPort; null is ignored.
 // When it was the current port, the main device's screen port becomes current.
 void DisposeGWorld(GWorldPtr offscreenGWorld);

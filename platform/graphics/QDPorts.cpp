@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -49,8 +50,9 @@ SInt32 RowBytesFor(int width)
     return SInt32(((std::size_t(width) * 4 + 15) / 16) * 16);
 }
 
-// A zero-filled buffer for bounds; null when too large or out of memory.
-UInt8* AllocateBuffer(const Rect& bounds, SInt32& rowBytes)
+// A buffer for bounds, zero-filled, or left as it comes when the caller
+// writes every byte; null when too large or out of memory.
+UInt8* AllocateBuffer(const Rect& bounds, SInt32& rowBytes, bool zeroed = true)
 {
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
@@ -58,7 +60,7 @@ UInt8* AllocateBuffer(const Rect& bounds, SInt32& rowBytes)
     const std::size_t bytes = std::size_t(rowBytes) * std::size_t(height);
     if (bytes == 0 || bytes > kMaxBufferBytes)
         return nullptr;
-    return static_cast<UInt8*>(std::calloc(bytes, 1));
+    return static_cast<UInt8*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
 }
 
 void AttachBuffer(Port& port, UInt8* buffer, SInt32 rowBytes, const Rect& bounds)
@@ -77,14 +79,14 @@ void AttachBuffer(Port& port, UInt8* buffer, SInt32 rowBytes, const Rect& bounds
     port.MarkAllChanged();
 }
 
-Port* MakePort(QDPortKind kind, const Rect& bounds, OSErr& err)
+Port* MakePort(QDPortKind kind, const Rect& bounds, OSErr& err, bool zeroed = true)
 {
     if (bounds.bottom <= bounds.top || bounds.right <= bounds.left) {
         err = paramErr;
         return nullptr;
     }
     SInt32 rowBytes = 0;
-    UInt8* buffer = AllocateBuffer(bounds, rowBytes);
+    UInt8* buffer = AllocateBuffer(bounds, rowBytes, zeroed);
     if (!buffer) {
         err = memFullErr;
         return nullptr;
@@ -678,8 +680,10 @@ void SetGWorld(CGrafPtr port, GDHandle gdh)
     S().currentDevice = &device->master;
 }
 
-QDErr NewGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, CTabHandle, GDHandle,
-                GWorldFlags flags)
+namespace {
+
+QDErr MakeWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, GWorldFlags flags,
+                const RGBColor* colour)
 {
     if (!offscreenGWorld)
         return paramErr;
@@ -687,13 +691,41 @@ QDErr NewGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* bounds
     if (!boundsRect || (pixelDepth != 0 && pixelDepth != 32))
         return paramErr;
     OSErr err = noErr;
-    Port* port = MakePort(QDPortKind::offscreen, *boundsRect, err);
+    Port* port = MakePort(QDPortKind::offscreen, *boundsRect, err, colour == nullptr);
     if (!port)
         return err;
+    if (colour) {
+        // Every byte written once: the colour with a zero alpha byte, as
+        // erasing a zero-filled world leaves it, and zero padding.
+        const UInt8 bytes[4] = { 0, qd::Hi(colour->red), qd::Hi(colour->green), qd::Hi(colour->blue) };
+        UInt32 word;
+        std::memcpy(&word, bytes, 4);
+        const std::size_t width = std::size_t(port->Width());
+        const std::size_t rowBytes = std::size_t(port->pixMap.rowBytes);
+        for (int y = 0; y < port->Height(); ++y) {
+            UInt8* row = port->buffer + std::size_t(y) * rowBytes;
+            for (std::size_t x = 0; x < width; ++x)
+                std::memcpy(row + 4 * x, &word, 4);
+            std::memset(row + 4 * width, 0, rowBytes - 4 * width);
+        }
+    }
     if (flags & pixPurge)
         port->pixState |= pixelsPurgeable;
     *offscreenGWorld = port;
     return noErr;
+}
+
+} // namespace
+
+QDErr NewGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, CTabHandle, GDHandle,
+                GWorldFlags flags)
+{
+    return MakeWorld(offscreenGWorld, pixelDepth, boundsRect, flags, nullptr);
+}
+
+QDErr NewGWorldErased(GWorldPtr* offscreenGWorld, short pixelDepth, const Rect* boundsRect, const RGBColor& colour)
+{
+    return MakeWorld(offscreenGWorld, pixelDepth, boundsRect, 0, &colour);
 }
 
 void DisposeGWorld(GWorldPtr offscreenGWorld)

@@ -61,6 +61,45 @@ TEST(QDPorts, NewGWorldRefusesWhatItCannotMake)
     DisposeGWorld(nullptr);
 }
 
+// A world made erased holds the bytes of a new world erased to that colour
+// (alpha and row padding included) and keeps the default colours; what
+// NewGWorld refuses it refuses too.
+TEST(QDPorts, NewGWorldErasedIsANewWorldErasedInOnePass)
+{
+    const Rect bounds = R(-3, 2, 6, 7); // 9 pixels: rows padded
+    for (const RGBColor colour : { RGBColor { 0xFFFF, 0xFFFF, 0xFFFF }, RGBColor { 0x1234, 0xABCD, 0x00FF } }) {
+        GWorldPtr erased = nullptr, reference = nullptr;
+        ASSERT_EQ(NewGWorldErased(&erased, 32, &bounds, colour), noErr);
+        ASSERT_EQ(NewGWorld(&reference, 32, &bounds, nullptr, nullptr, 0), noErr);
+        CGrafPtr savedPort;
+        GDHandle savedDevice;
+        GetGWorld(&savedPort, &savedDevice);
+        SetGWorld(reference, nullptr);
+        RGBBackColor(&colour);
+        EraseRect(&bounds);
+        SetGWorld(erased, nullptr);
+        RGBColor back, fore;
+        GetBackColor(&back);
+        GetForeColor(&fore);
+        EXPECT_EQ(back.red, 0xFFFF);
+        EXPECT_EQ(fore.green, 0);
+        SetGWorld(savedPort, savedDevice);
+        PixMapHandle a = GetGWorldPixMap(erased), b = GetGWorldPixMap(reference);
+        ASSERT_EQ(GetPixRowBytes(a), GetPixRowBytes(b));
+        const auto* pa = reinterpret_cast<const std::uint8_t*>(GetPixBaseAddr(a));
+        const auto* pb = reinterpret_cast<const std::uint8_t*>(GetPixBaseAddr(b));
+        EXPECT_EQ(std::vector<std::uint8_t>(pa, pa + GetPixRowBytes(a) * 5),
+                  std::vector<std::uint8_t>(pb, pb + GetPixRowBytes(b) * 5));
+        DisposeGWorld(erased);
+        DisposeGWorld(reference);
+    }
+    GWorldPtr world = reinterpret_cast<GWorldPtr>(1);
+    const Rect empty = R(5, 5, 5, 10);
+    EXPECT_EQ(NewGWorldErased(&world, 32, &empty, RGBColor {}), paramErr);
+    EXPECT_EQ(world, nullptr);
+    EXPECT_EQ(NewGWorldErased(&world, 16, &bounds, RGBColor {}), paramErr);
+}
+
 TEST(QDPorts, PixelStatesAreKeptForSaveAndRestore)
 {
     World world(2, 2);
