@@ -237,10 +237,16 @@ public:
     TStaticText* Clone() const override { return new TStaticText(*this); }
 
     void SetText(const CStr255_AC& text, bool redraw) override;
+    // The style the text shows in (a label turns red while its image is marked).
+    TextStyle GetTextStyle() const;
+    void SetTextStyle(const TextStyle& style, bool redraw);
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
     void UpdateWidget() override;
+
+private:
+    RGBColor fTextColor { 0, 0, 0 };
 };
 
 // Editable text of at most GetMaxLength() characters (and 255 MacRoman bytes).
