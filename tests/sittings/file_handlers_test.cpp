@@ -260,12 +260,15 @@ TEST_F(Handlers, TheCameraFaceFilterOfTheCurrentHandlerIsAskedForEveryInputType)
 
 TEST_F(Handlers, SizesReadAndStoredFromOtherProgramsFiles)
 {
+    // The image-library reader stores the size in the current input
+    // handler, the generic reader in itself (and in the current image).
     struct Case {
         const char* fixture;
         CPoint_AC full, preview;
+        bool generic;
     };
-    for (const Case& c : { Case { "psd/buttons.psd", { 20, 20 }, { 10, 10 } },
-                           Case { "pict/qt_jpeg.pict", { 500, 662 }, { 250, 331 } } }) {
+    for (const Case& c : { Case { "psd/buttons.psd", { 20, 20 }, { 10, 10 }, false },
+                           Case { "pict/qt_jpeg.pict", { 500, 662 }, { 250, 331 }, true } }) {
         SCOPED_TRACE(c.fixture);
         handler.SetCurrentFile(SpecOf(vorltest::SharedFixture(c.fixture)));
         World full = FullSize(handler);
@@ -276,7 +279,7 @@ TEST_F(Handlers, SizesReadAndStoredFromOtherProgramsFiles)
         World preview = Preview(handler);
         ASSERT_TRUE(preview);
         EXPECT_EQ(SizeOf(preview.get()), c.preview);
-        EXPECT_EQ(handler.GetFileSize(), c.full);
+        EXPECT_EQ(c.generic ? handler.GetGenericHandler()->GetFileSize() : handler.GetFileSize(), c.full);
         EXPECT_EQ(handler.GetScalingFactor(), 2);
     }
 }
@@ -298,7 +301,8 @@ TEST_F(Handlers, GenericThumbnailsTouchTheResourceForkOnlyWhenStoredThumbnailsAr
         World thumbnail = Thumbnail(handler);
         ASSERT_TRUE(thumbnail);
         EXPECT_EQ(fs::exists(SidecarPathFor(Folder() + "/" + name)), c.sidecar);
-        EXPECT_EQ(handler.GetFileSize(), CPoint_AC(400, 300)); // copied from the generic reader
+        // A reduced read stores the file's size, which the handler copies.
+        EXPECT_EQ(handler.GetFileSize(), c.sidecar ? CPoint_AC() : CPoint_AC(400, 300));
     }
 }
 
