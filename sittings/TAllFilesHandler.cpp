@@ -60,6 +60,19 @@ GWorldPtr TAllFilesHandler::KodakImage(unsigned short resolution)
     return nullptr;
 }
 
+bool TAllFilesHandler::NewHandlerTakesCurrentFile()
+{
+    fNewHandler->SetCurrentFile(fCurrentFileSpec);
+    return fNewHandler->IsValidFile();
+}
+
+bool TAllFilesHandler::GenericHandlerTakesCurrentFile()
+{
+    fGenericHandler->SetCurrentFile(fCurrentFileSpec);
+    fGenericHandler->SetRotationFloat(fRotation);
+    return fGenericHandler->IsValidFile();
+}
+
 bool TAllFilesHandler::IsValidFile(TFile* file)
 {
     return fNewHandler->IsValidFile(file);
@@ -67,14 +80,11 @@ bool TAllFilesHandler::IsValidFile(TFile* file)
 
 GWorldPtr TAllFilesHandler::GetThumbnailImage()
 {
-    fNewHandler->SetCurrentFile(fCurrentFileSpec);
-    if (fNewHandler->IsValidFile())
+    if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetThumbNailImage())
             return RotateImage(image);
 
-    fGenericHandler->SetCurrentFile(fCurrentFileSpec);
-    fGenericHandler->SetRotationFloat(fRotation);
-    if (!fGenericHandler->IsValidFile())
+    if (!GenericHandlerTakesCurrentFile())
         return nullptr;
     GWorldPtr image = fGenericHandler->GetThumbnailImage();
     SetFileSize(fGenericHandler->GetFileSize());
@@ -83,8 +93,7 @@ GWorldPtr TAllFilesHandler::GetThumbnailImage()
 
 GWorldPtr TAllFilesHandler::GetPreviewImage()
 {
-    fNewHandler->SetCurrentFile(fCurrentFileSpec);
-    if (fNewHandler->IsValidFile())
+    if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetPreviewImage())
             return RotateImage(image);
 
@@ -101,9 +110,7 @@ GWorldPtr TAllFilesHandler::GetPreviewImage()
         return RotateImage(image);
     }
 
-    fGenericHandler->SetCurrentFile(fCurrentFileSpec);
-    fGenericHandler->SetRotationFloat(fRotation);
-    if (!fGenericHandler->IsValidFile())
+    if (!GenericHandlerTakesCurrentFile())
         return nullptr;
     GWorldPtr image = fGenericHandler->GetPreviewImage();
     SetScalingFactor(fGenericHandler->GetScalingFactor());
@@ -112,8 +119,7 @@ GWorldPtr TAllFilesHandler::GetPreviewImage()
 
 GWorldPtr TAllFilesHandler::GetFullSizeImage()
 {
-    fNewHandler->SetCurrentFile(fCurrentFileSpec);
-    if (fNewHandler->IsValidFile())
+    if (NewHandlerTakesCurrentFile())
         if (GWorldPtr image = fNewHandler->GetFullSizeImage())
             return RotateImage(image);
 
@@ -124,9 +130,7 @@ GWorldPtr TAllFilesHandler::GetFullSizeImage()
         return RotateImage(KodakImage(0));
     }
 
-    fGenericHandler->SetCurrentFile(fCurrentFileSpec);
-    fGenericHandler->SetRotationFloat(fRotation);
-    if (!fGenericHandler->IsValidFile())
+    if (!GenericHandlerTakesCurrentFile())
         return nullptr;
     return fGenericHandler->GetFullSizeImage();
 }

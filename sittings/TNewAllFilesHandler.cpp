@@ -51,7 +51,7 @@ GWorldPtr ReadImage(TNewAllFilesHandler& handler, const FSSpec& fileSpec, tReadF
     FSRef ref {};
     if (FSpMakeFSRef(&fileSpec, &ref) != noErr) {
         if (form == tReadForm::kFullSize)
-            NSLog("An error occured reading the image file; invalid image spec");
+            NSLog("An error occured reading the image file; invalid image FSSpec");
         return nullptr;
     }
     CImageFile imageFile = form == tReadForm::kPreview ? CImageFile(&ref, 1, 1)

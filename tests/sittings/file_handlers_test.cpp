@@ -106,7 +106,7 @@ std::string Folder()
     return folder;
 }
 
-FSSpec SpecOf(const std::string& path)
+FSSpec FileSpecAt(const std::string& path)
 {
     FSSpec fileSpec {};
     EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr) << path;
@@ -117,7 +117,7 @@ FSSpec WriteImage(const std::string& name, const Bytes& bytes)
 {
     const std::string path = Folder() + "/" + name;
     vorltest::WriteFileBytes(path, bytes);
-    return SpecOf(path);
+    return FileSpecAt(path);
 }
 
 const Bytes& Photo() // 600 x 400
@@ -270,7 +270,7 @@ TEST_F(Handlers, SizesReadAndStoredFromOtherProgramsFiles)
     for (const Case& c : { Case { "psd/buttons.psd", { 20, 20 }, { 10, 10 }, false },
                            Case { "pict/qt_jpeg.pict", { 500, 662 }, { 250, 331 }, true } }) {
         SCOPED_TRACE(c.fixture);
-        handler.SetCurrentFile(SpecOf(vorltest::SharedFixture(c.fixture)));
+        handler.SetCurrentFile(FileSpecAt(vorltest::SharedFixture(c.fixture)));
         World full = FullSize(handler);
         ASSERT_TRUE(full);
         EXPECT_EQ(SizeOf(full.get()), c.full);
