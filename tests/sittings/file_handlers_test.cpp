@@ -24,6 +24,8 @@
 #include "sittings/ImageProperties.h"
 
 #include "foundation/FileTestSupport.h"
+#include "imaging/ImageFileTestSupport.h"
+#include "imaging/WorldHelpers.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -53,37 +55,24 @@ struct WorldDisposer {
 };
 using World = std::unique_ptr<OpaqueGrafPtr, WorldDisposer>;
 
-struct Pixels {
-    int width { 0 }, height { 0 };
-    std::vector<unsigned char> argb; // rows without padding
-    const unsigned char* At(int x, int y) const { return &argb[(std::size_t(y) * width + x) * 4]; }
-    bool IsRed(int x, int y) const { return At(x, y)[1] > 200 && At(x, y)[2] < 60 && At(x, y)[3] < 60; }
-    friend bool operator==(const Pixels&, const Pixels&) = default;
-};
-
-Pixels PixelsOf(GWorldPtr world)
+// Every pixel of the world, row by row (none without a world).
+std::vector<UInt32> PixelsOf(GWorldPtr world)
 {
-    Pixels pixels;
-    theGworldInfoStruct info;
-    initializeMyGworldInfo(&info);
-    info.theGworld = world;
-    if (!world || !getMyGworldInfo(&info))
-        return pixels;
-    pixels.width = info.width;
-    pixels.height = info.height;
-    for (int y = 0; y < info.height; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(info.baseAddr + std::size_t(y) * info.pixelsPerRow);
-        pixels.argb.insert(pixels.argb.end(), row, row + std::size_t(info.width) * 4);
-    }
-    mySetPixelsState(info.pixMap, info.savedState);
-    return pixels;
+    if (!world)
+        return {};
+    return imagingtest::Pixels(world, imagefiletest::WorldWidth(world), imagefiletest::WorldHeight(world));
 }
 
 CPoint_AC SizeOf(GWorldPtr world)
 {
-    Rect bounds;
-    GetPortBounds(world, &bounds);
-    return CPoint_AC(static_cast<short>(bounds.right - bounds.left), static_cast<short>(bounds.bottom - bounds.top));
+    return CPoint_AC(short(imagefiletest::WorldWidth(world)), short(imagefiletest::WorldHeight(world)));
+}
+
+bool IsRed(GWorldPtr world, int x, int y)
+{
+    using namespace imagefiletest;
+    const UInt32 pixel = PixelAt(world, x, y);
+    return Red(pixel) > 200 && Green(pixel) < 60 && Blue(pixel) < 60;
 }
 
 // What the image-library reader should give: `image` drawn into a new world
@@ -337,13 +326,12 @@ TEST_F(Handlers, OnlyOrientationThreeIsTurnedByTheReaderTheRotationTurnsEveryIma
         World preview = Preview(handler);
         ASSERT_TRUE(preview);
         ASSERT_EQ(SizeOf(preview.get()), c.size);
-        const Pixels pixels = PixelsOf(preview.get());
-        const int w = pixels.width, h = pixels.height;
-        const int left = w / 4, right = 3 * w / 4, top = h / 4, bottom = 3 * h / 4;
-        EXPECT_EQ(pixels.IsRed(left, top), c.red == kTopLeft);
-        EXPECT_EQ(pixels.IsRed(right, top), c.red == kTopRight);
-        EXPECT_EQ(pixels.IsRed(right, bottom), c.red == kBottomRight);
-        EXPECT_EQ(pixels.IsRed(left, bottom), c.red == kBottomLeft);
+        GWorldPtr world = preview.get();
+        const int left = c.size.h / 4, right = 3 * c.size.h / 4, top = c.size.v / 4, bottom = 3 * c.size.v / 4;
+        EXPECT_EQ(IsRed(world, left, top), c.red == kTopLeft);
+        EXPECT_EQ(IsRed(world, right, top), c.red == kTopRight);
+        EXPECT_EQ(IsRed(world, right, bottom), c.red == kBottomRight);
+        EXPECT_EQ(IsRed(world, left, bottom), c.red == kBottomLeft);
     }
 }
 
@@ -357,12 +345,12 @@ TEST_F(Handlers, PreviewsAreBlurredWithHalfTheRadiusOfTheFullSizeImage)
     FSRef ref {};
     ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     handler.SetCurrentFile(fileSpec);
-    const Pixels plainPreview = PixelsOf(Preview(handler).get());
+    const std::vector<UInt32> plainPreview = PixelsOf(Preview(handler).get());
 
     getMyAdvanced2Prefs()->enableBlur = 1;
     getMyAdvanced2Prefs()->blurRadius = 8;
-    const Pixels preview = PixelsOf(Preview(handler).get());
-    const Pixels full = PixelsOf(FullSize(handler).get());
+    const std::vector<UInt32> preview = PixelsOf(Preview(handler).get());
+    const std::vector<UInt32> full = PixelsOf(FullSize(handler).get());
 
     CocoaContext pool;
     CImageFile half(&ref, 1, 1);
@@ -378,7 +366,7 @@ TEST_F(Handlers, PreviewsTakeTheImagesOwnColourRecord)
     FSRef ref {};
     ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);
     handler.SetCurrentFile(fileSpec);
-    const Pixels plain = PixelsOf(Preview(handler).get());
+    const std::vector<UInt32> plain = PixelsOf(Preview(handler).get());
 
     getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
     myCocoaImageColorAdjustInfo record;
@@ -386,7 +374,7 @@ TEST_F(Handlers, PreviewsTakeTheImagesOwnColourRecord)
     record.brightness = 0.2f;
     saveColorAdjustToFile(fileSpec, &record);
     ResetColorCorrectionValues();
-    const Pixels preview = PixelsOf(Preview(handler).get());
+    const std::vector<UInt32> preview = PixelsOf(Preview(handler).get());
     EXPECT_DOUBLE_EQ(myBrightness, 0.2f);
 
     // The colour-corrected read with the record's values.
