@@ -53,7 +53,7 @@ struct ThumbnailCells : ::testing::Test {
     {
         vorltest::EnsureQtApplication();
         vorltest::UseTestResources();
-        window.reset(NewTemplateWindow(9978, nullptr));
+        window.reset(NewTemplateWindow(9966, nullptr));
         ASSERT_TRUE(window);
         cell = window->FindSubView(MakeOSType("pict"));
         label = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("imag")));
