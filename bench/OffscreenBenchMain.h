@@ -1,11 +1,11 @@
 #pragma once
-// The entry point of the benchmarks that draw: offscreen Qt, and large blocks
-// kept for reuse as the program's entry point does, so that new images reuse
-// freed pixel memory.
+// The entry point of the benchmarks that draw: offscreen Qt (with widgets, for
+// the benchmarks that draw into windows), and large blocks kept for reuse as
+// the program's entry point does, so that new images reuse freed pixel memory.
 
 #include "base/MacMemory.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 inline int RunOffscreenBenchmarks(int argc, char** argv)
@@ -13,7 +13,7 @@ inline int RunOffscreenBenchmarks(int argc, char** argv)
     KeepLargeBlocksForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
+    QApplication app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -47,6 +47,10 @@ private:
     // The first non-null image of the Kodak readers at `resolution`.
     GWorldPtr KodakImage(unsigned short resolution);
     bool IsKodakFile() const;
+    // Give the reader the current file (the generic reader also the
+    // rotation) and answer whether it reads it.
+    bool NewHandlerTakesCurrentFile();
+    bool GenericHandlerTakesCurrentFile();
 
     std::unique_ptr<TBaseKodakProCameraHandler> fKodakPro3SLR;
     std::unique_ptr<TBaseKodakProCameraHandler> fKodakProBack;

@@ -139,3 +139,8 @@ short groupPhotoNumberFromName(const CStr255_AC& name);
 // The name without its last extension itself ends in the extension "MOV"
 // or "MP4" (case ignored): "clip.MOV.jpg".
 bool isMovieFileName(const CStr255_AC& name);
+
+// The rectangle of `image`'s proportions fitted into `area` (enlarged when
+// smaller) and moved to the area's top left corner; each side is at least 1
+// pixel, so that a very narrow image still gets a world to be drawn into.
+CRect_AC FitThumbnailRect(CRect_AC area, CRect_AC image);

@@ -13,6 +13,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "foundation/Volumes.h"
 #include "imaging/ColorCorrectionValues.h"
+#include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
 #include "preview/PreviewImagePrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -322,6 +323,22 @@ short TVORLFileHandler::GetScalingFactor() const
             return own;
     }
     return fScalingFactor;
+}
+
+GWorldPtr TVORLFileHandler::RotateImage(GWorldPtr image)
+{
+    if (!image || fRotation == 0)
+        return image;
+    if (fRotation == 180) {
+        rotateImage180Degrees(image);
+        return image;
+    }
+    if (fRotation != 90 && fRotation != 270)
+        return image;
+    GWorldPtr turned = rotateGWorld90Degrees(fRotation == 90 ? 2 : 1, image);
+    if (turned == image)
+        DisplayNormalMessage("Not enough memory to rotate image!");
+    return turned;
 }
 
 // ---- Idle and the sitting ---------------------------------------------------------------------

@@ -52,6 +52,17 @@ void ApplyFont(QWidget* widget, const ViewFont& font)
     widget->setFont(f);
 }
 
+// The text colour of a control's widget, in every role its text uses.
+void ApplyTextColor(QWidget* widget, const RGBColor& color)
+{
+    QPalette palette = widget->palette();
+    const QColor text(color.red >> 8, color.green >> 8, color.blue >> 8);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+}
+
 } // namespace
 
 // ---- TNativeControl ---------------------------------------------------------
@@ -454,10 +465,7 @@ void TPopup::SetTextStyle(const TextStyle& style, bool redraw)
         QFont f = QApplication::font();
         widget->setFont(f);
         ApplyFont(widget, style.font);
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::ButtonText, QColor(style.color.red >> 8, style.color.green >> 8, style.color.blue >> 8));
-        palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
-        widget->setPalette(palette);
+        ApplyTextColor(widget, style.color);
         if (redraw)
             widget->repaint();
     }
@@ -527,10 +535,27 @@ void TStaticText::UpdateWidget()
         QString text = ToQString(fText);
         text.replace(QChar('\r'), QChar('\n'));
         label->setText(text);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText,
-                         QColor(fTextColor.red >> 8, fTextColor.green >> 8, fTextColor.blue >> 8));
-        label->setPalette(palette);
+        ApplyTextColor(label, fTextColor);
+    }
+}
+
+TextStyle TStaticText::GetTextStyle() const
+{
+    TextStyle style;
+    style.font = GetFont();
+    style.color = fTextColor;
+    return style;
+}
+
+void TStaticText::SetTextStyle(const TextStyle& style, bool redraw)
+{
+    SetFont(style.font);
+    fTextColor = style.color;
+    if (QWidget* widget = GetWidget()) {
+        ApplyFont(widget, style.font);
+        ApplyTextColor(widget, style.color);
+        if (redraw)
+            widget->repaint();
     }
 }
 

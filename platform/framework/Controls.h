@@ -240,6 +240,9 @@ public:
     // The colour the text is shown in (black until set).
     RGBColor GetTextColor() const { return fTextColor; }
     void SetTextColor(const RGBColor& color, bool redraw);
+    // The style the text shows in (a label turns red while its image is marked).
+    TextStyle GetTextStyle() const;
+    void SetTextStyle(const TextStyle& style, bool redraw);
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;

@@ -73,7 +73,10 @@ Bytes MakeJPEG(int width, int height, const JPEGOptions& options)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char rgb[3];
-            PatternRGB(x, y, width, height, rgb);
+            if (options.pixel)
+                options.pixel(x, y, rgb);
+            else
+                PatternRGB(x, y, width, height, rgb);
             if (options.noise > 0) {
                 for (unsigned char& v : rgb) {
                     seed = seed * 1664525u + 1013904223u;

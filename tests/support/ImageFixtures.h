@@ -5,6 +5,7 @@
 // green top to bottom, blue is their mean, so any point can be checked.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct JPEGOptions {
     int yDensity { 1 };
     Bytes iccProfile;      // written as APP2 markers
     int noise { 0 };       // +- this much grain on every sample, as a photograph has
+    // The colour of each pixel instead of the pattern (before the grain).
+    std::function<void(int x, int y, unsigned char rgb[3])> pixel;
 };
 Bytes MakeJPEG(int width, int height, const JPEGOptions& options = {});
 

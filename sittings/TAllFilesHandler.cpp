@@ -1,0 +1,156 @@
+#include "sittings/TAllFilesHandler.h"
+
+#include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "foundation/Messages.h"
+#include "sittings/TGenericFileHandler.h"
+#include "sittings/TNewAllFilesHandler.h"
+
+#include "base/MacErrors.h"
+#include "graphics/QuickDraw.h"
+
+namespace {
+
+constexpr int kKodakHandlerCount = 3;
+
+} // namespace
+
+TAllFilesHandler::TAllFilesHandler()
+    : TAllFilesHandler(std::make_unique<TKodakPro3SLRCameraHandler>(), std::make_unique<TKodakProBackCameraHandler>(),
+          std::make_unique<TKodakPro4SLRCameraHandler>())
+{
+}
+
+TAllFilesHandler::TAllFilesHandler(std::unique_ptr<TBaseKodakProCameraHandler> pro3SLR,
+    std::unique_ptr<TBaseKodakProCameraHandler> proBack, std::unique_ptr<TBaseKodakProCameraHandler> pro4SLR)
+    : fKodakPro3SLR(std::move(pro3SLR))
+    , fKodakProBack(std::move(proBack))
+    , fKodakPro4SLR(std::move(pro4SLR))
+    , fGenericHandler(std::make_unique<TGenericFileHandler>())
+    , fNewHandler(std::make_unique<TNewAllFilesHandler>())
+{
+}
+
+TAllFilesHandler::~TAllFilesHandler() = default;
+
+TBaseKodakProCameraHandler* TAllFilesHandler::KodakHandler(int n) const
+{
+    switch (n) {
+    case 0: return fKodakPro3SLR.get();
+    case 1: return fKodakProBack.get();
+    default: return fKodakPro4SLR.get();
+    }
+}
+
+bool TAllFilesHandler::IsKodakFile() const
+{
+    return fKodakPro3SLR && fKodakPro3SLR->IsValidFile(fCurrentFileSpec);
+}
+
+GWorldPtr TAllFilesHandler::KodakImage(unsigned short resolution)
+{
+    for (int n = 0; n < kKodakHandlerCount; ++n) {
+        TBaseKodakProCameraHandler* kodak = KodakHandler(n);
+        if (!kodak)
+            continue;
+        FSSpec file = fCurrentFileSpec;
+        bool unused = false;
+        if (GWorldPtr image = kodak->GetImage(&file, resolution, unused))
+            return image;
+    }
+    return nullptr;
+}
+
+bool TAllFilesHandler::NewHandlerTakesCurrentFile()
+{
+    fNewHandler->SetCurrentFile(fCurrentFileSpec);
+    return fNewHandler->IsValidFile();
+}
+
+bool TAllFilesHandler::GenericHandlerTakesCurrentFile()
+{
+    fGenericHandler->SetCurrentFile(fCurrentFileSpec);
+    fGenericHandler->SetRotationFloat(fRotation);
+    return fGenericHandler->IsValidFile();
+}
+
+bool TAllFilesHandler::IsValidFile(TFile* file)
+{
+    return fNewHandler->IsValidFile(file);
+}
+
+GWorldPtr TAllFilesHandler::GetThumbnailImage()
+{
+    if (NewHandlerTakesCurrentFile())
+        if (GWorldPtr image = fNewHandler->GetThumbNailImage())
+            return RotateImage(image);
+
+    if (!GenericHandlerTakesCurrentFile())
+        return nullptr;
+    GWorldPtr image = fGenericHandler->GetThumbnailImage();
+    SetFileSize(fGenericHandler->GetFileSize());
+    return image;
+}
+
+GWorldPtr TAllFilesHandler::GetPreviewImage()
+{
+    if (NewHandlerTakesCurrentFile())
+        if (GWorldPtr image = fNewHandler->GetPreviewImage())
+            return RotateImage(image);
+
+    if (IsKodakFile()) {
+        GWorldPtr image = KodakImage(1);
+        if (image) {
+            // The rounded ratio of the full width to the preview width.
+            Rect bounds;
+            GetPortBounds(image, &bounds);
+            const int previewWidth = bounds.right - bounds.left;
+            if (previewWidth > 0)
+                SetScalingFactor(static_cast<short>(0.5 + static_cast<double>(fFileSize.h) / previewWidth));
+        }
+        return RotateImage(image);
+    }
+
+    if (!GenericHandlerTakesCurrentFile())
+        return nullptr;
+    GWorldPtr image = fGenericHandler->GetPreviewImage();
+    SetScalingFactor(fGenericHandler->GetScalingFactor());
+    return image;
+}
+
+GWorldPtr TAllFilesHandler::GetFullSizeImage()
+{
+    if (NewHandlerTakesCurrentFile())
+        if (GWorldPtr image = fNewHandler->GetFullSizeImage())
+            return RotateImage(image);
+
+    if (IsKodakFile()) {
+        for (int n = 0; n < kKodakHandlerCount; ++n)
+            if (TBaseKodakProCameraHandler* kodak = KodakHandler(n))
+                kodak->SetRotation(fRotation);
+        return RotateImage(KodakImage(0));
+    }
+
+    if (!GenericHandlerTakesCurrentFile())
+        return nullptr;
+    return fGenericHandler->GetFullSizeImage();
+}
+
+long TAllFilesHandler::DoColorBalance()
+{
+    long result = static_cast<long>(MakeOSType("unkn"));
+    if (!IsKodakFile())
+        return result;
+    for (int n = 0; n < kKodakHandlerCount; ++n) {
+        TBaseKodakProCameraHandler* kodak = KodakHandler(n);
+        if (!kodak)
+            continue;
+        const OSErr err = kodak->CanHandleFile(fCurrentFileSpec);
+        if (err == noErr)
+            return kodak->DoNewClickBalance(fCurrentFileSpec);
+        if (err == permErr) {
+            DisplayNormalMessage("File is write protected!");
+            return static_cast<long>(MakeOSType("canc"));
+        }
+    }
+    return result;
+}
