@@ -158,7 +158,7 @@ void TQuinteloPicture::DoPostCreate(TDocument* itsDocument)
     TPicture::DoPostCreate(itsDocument);
     fWorld = myDisposeGWorld(fWorld, false);
     const CLongRect_AC extent = GetExtent();
-    PicHandle picture = GetPictureID() != 0 ? GetPicture(GetPictureID()) : nullptr;
+    PicHandle picture = GetPictureID() != 0 ? ::GetPicture(GetPictureID()) : nullptr;
     if (!picture || extent.Width() <= 0 || extent.Height() <= 0)
         return; // a missing logo leaves the view blank
 

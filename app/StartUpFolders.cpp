@@ -8,6 +8,7 @@
 #include "foundation/StartUpSplash.h"
 #include "layout/GroupPhotoFiles.h"
 #include "net/InternetUploadPrefs.h"
+#include "printers/PrintToFilePrefs.h"
 #include "sittings/BackupFolderValidation.h"
 #include "sittings/SittingDirectoryPrefs.h"
 
@@ -212,4 +213,5 @@ void ValidateStartUpFolders(TView* statusView)
     validateMainImagesFolder();
     validateSpecialImagesFolder(statusView);
     validateUploadFolder();
+    validatePrintToFileFolder(statusView);
 }

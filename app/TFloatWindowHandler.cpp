@@ -1,4 +1,5 @@
 #include "app/TFloatWindowHandler.h"
+#include "foundation/WindowBases.h"
 
 #include "prefs/PreferenceBlocks.h"
 
@@ -110,6 +111,8 @@ void TFloatWindowHandler::ResetAllFloatWindowLocations()
     for (tFloatWindows& entry : fFloatWindows)
         entry.frame = CLongRect_AC();
     WriteFloatWindowsToResource();
+    // The open aligned windows go back to the places their choices give.
+    AlignFloatWindowsForChoice();
 }
 
 void TFloatWindowHandler::ReadFloatWindowsFromResource()

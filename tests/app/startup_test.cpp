@@ -16,6 +16,7 @@
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FolderAliases.h"
+#include "base/MacMemory.h"
 #include "imaging/CacheFiles.h"
 #include "prefs/PreferenceStore.h"
 #include "sittings/SittingDirectoryPrefs.h"
@@ -60,6 +61,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether the alias resource is stored (the handle read is freed again).
+bool HasAlias(short id)
+{
+    AliasHandle alias = ReadAliasHandle(id);
+    if (!alias)
+        return false;
+    DisposeHandle(reinterpret_cast<Handle>(alias));
+    return true;
+}
 
 // A MacRoman name as it lies on disk.
 std::string OnDisk(const char* macRoman)
@@ -234,7 +245,7 @@ TEST_F(StartUp, MakesTheWorkingFoldersAndGroupPhotosAndSavesThePreferences)
     getMySittingDirectoryPrefs()->mainImagesFolder = tmyFSSpec {};
     ReadPreferences();
     EXPECT_EQ(getMySittingDirectoryPrefs()->mainImagesFolder.name, CStr63_AC("MAIN IMAGES FOLDER \xC4"));
-    EXPECT_NE(ReadAliasHandle(4505), nullptr);
+    EXPECT_TRUE(HasAlias(4505));
 }
 
 TEST_F(StartUp, OldDatabaseFolderIsTakenOverOnlyWhenAlone)
@@ -477,7 +488,7 @@ TEST_F(StartUp, CommandOptionAndControlHeldSkipTheFolderValidation)
     EXPECT_NE(LogText().find("Skipping Folder Validation…"), std::string::npos);
     EXPECT_EQ(LogText().find("Validating Folders…"), std::string::npos);
     // No alias was looked at, and the default folders were not made.
-    EXPECT_EQ(ReadAliasHandle(4505), nullptr);
+    EXPECT_FALSE(HasAlias(4505));
     EXPECT_FALSE(fs::exists(AppPath(OnDisk("MAIN IMAGES FOLDER \xC4"))));
 }
 
@@ -489,7 +500,7 @@ TEST_F(StartUp, TwoKeysHeldValidateAndTheMainImagesFolderIsFoundAgainAfterARenam
     EXPECT_NE(LogText().find("Validating Folders…"), std::string::npos);
     const std::string made = AppPath(OnDisk("MAIN IMAGES FOLDER \xC4"));
     ASSERT_TRUE(fs::is_directory(made));
-    ASSERT_NE(ReadAliasHandle(4505), nullptr);
+    ASSERT_TRUE(HasAlias(4505));
 
     // Renamed while the application was not running, then a restart.
     fApp.reset();
