@@ -417,7 +417,7 @@ void TApplication::OpenFilePaths(const QStringList& paths)
         }
         FSSpec fsSpec {};
         if (PathToFSSpec(info.absoluteFilePath().toStdString(), &fsSpec) != noErr) {
-            NSLog("not opened (no file specification): %s", qUtf8Printable(path));
+            NSLog("not opened (no FSSpec for it): %s", qUtf8Printable(path));
             continue;
         }
         FInfo finderInfo {};

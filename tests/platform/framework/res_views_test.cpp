@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -18,6 +19,8 @@ namespace {
 std::string WriteView(short id, const std::string& json)
 {
     std::string path = vorltest::UseTestResources() + "/views/" + std::to_string(id) + ".json";
+    // A link to a view of the source tree is replaced, never written through.
+    std::filesystem::remove(path);
     std::ofstream(path) << json;
     return path;
 }
