@@ -60,10 +60,11 @@ void WriteFile(const std::string& path, std::size_t size)
     ::close(fd);
 }
 
-// Sets a folder's time well in the past, so a look at it trusts its date.
-void AgeFolder(const std::string& path)
+// Sets a folder's time well in the past, so a look at it trusts its date;
+// `step` makes each new date differ from the one before.
+void AgeFolder(const std::string& path, long step = 0)
 {
-    const timeval past[2] = { { 1700000000, 0 }, { 1700000000, 0 } };
+    const timeval past[2] = { { 1700000000 + step, 0 }, { 1700000000 + step, 0 } };
     ::utimes(path.c_str(), past);
 }
 
@@ -164,7 +165,7 @@ void BM_NewFilePoll_Ours(benchmark::State& state)
         state.PauseTiming();
         std::snprintf(name, sizeof name, "/NEW_%06ld.JPG", ++next);
         WriteFile(folders.hot + name, 0);
-        AgeFolder(folders.hot);
+        AgeFolder(folders.hot, next); // a new date, as the new file gives it
         state.ResumeTiming();
         sitting.handler->Check4NewFiles();
     }
