@@ -6,8 +6,9 @@
 // single-instance check. The mode argument is accepted for the callers'
 // sake; only "1" (start again) is known.
 
+#include "system/Log.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,17 +60,17 @@ int main(int argc, char** argv)
 {
     pid_t pid = 0;
     if (argc != 4 || argv[1][0] != '/' || !parsePid(argv[2], pid) || std::strcmp(argv[3], "1") != 0) {
-        std::fprintf(stderr, "usage: relaunch <application path> <process id> 1\n");
+        NSLog("usage: relaunch <application path> <process id> 1");
         return 2;
     }
     struct stat st {};
     if (stat(argv[1], &st) != 0 || !S_ISREG(st.st_mode) || access(argv[1], X_OK) != 0) {
-        std::fprintf(stderr, "relaunch: %s is not an executable file\n", argv[1]);
+        NSLog("relaunch: %s is not an executable file", argv[1]);
         return 2;
     }
     waitForEnd(pid);
     char* const args[] = { argv[1], nullptr };
     execv(argv[1], args);
-    std::fprintf(stderr, "relaunch: cannot start %s: %s\n", argv[1], std::strerror(errno));
+    NSLog("relaunch: cannot start %s: %s", argv[1], std::strerror(errno));
     return 1;
 }
