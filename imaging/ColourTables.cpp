@@ -139,6 +139,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i MapVector(
     return _mm512_mask_blend_epi8(kBlue, out, Lookup(tables[2], in, upperHalf));
 }
 
+// Every pixel of `src` through `Map` (16 pixels a vector), alpha from `dst`.
+template <__m512i (*Map)(const __m512i (*)[4], __m512i, __m512i)>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapPermutes(const unsigned char (*bytes)[256],
                                                                          const unsigned char* src, unsigned char* dst,
                                                                          long count)
@@ -152,14 +154,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapPermutes(const un
     for (; i + 64 <= total; i += 64) {
         const __m512i in = _mm512_loadu_si512(src + i);
         const __m512i old = src == dst ? in : _mm512_loadu_si512(dst + i);
-        _mm512_storeu_si512(dst + i, MapVector(tables, in, old));
+        _mm512_storeu_si512(dst + i, Map(tables, in, old));
     }
     if (i < total) {
         // The last pixels, under a mask.
         const __mmask64 part = (__mmask64(1) << (total - i)) - 1;
         const __m512i in = _mm512_maskz_loadu_epi8(part, src + i);
         const __m512i old = _mm512_maskz_loadu_epi8(part, dst + i);
-        _mm512_mask_storeu_epi8(dst + i, part, MapVector(tables, in, old));
+        _mm512_mask_storeu_epi8(dst + i, part, Map(tables, in, old));
     }
 }
 
@@ -189,28 +191,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i MapGreyVec
     return MapVector(tables, levels, old);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapGreyLevelsPermutes(const unsigned char (*bytes)[256],
-                                                                                   const unsigned char* src,
-                                                                                   unsigned char* dst, long count)
-{
-    __m512i tables[3][4];
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 4; ++k)
-            tables[c][k] = _mm512_load_si512(bytes[c] + 64 * k);
-    const long total = count * 4;
-    long i = 0;
-    for (; i + 64 <= total; i += 64) {
-        const __m512i in = _mm512_loadu_si512(src + i);
-        const __m512i old = src == dst ? in : _mm512_loadu_si512(dst + i);
-        _mm512_storeu_si512(dst + i, MapGreyVector(tables, in, old));
-    }
-    if (i < total) {
-        const __mmask64 part = (__mmask64(1) << (total - i)) - 1;
-        const __m512i in = _mm512_maskz_loadu_epi8(part, src + i);
-        const __m512i old = _mm512_maskz_loadu_epi8(part, dst + i);
-        _mm512_mask_storeu_epi8(dst + i, part, MapGreyVector(tables, in, old));
-    }
-}
 
 #endif
 
@@ -233,7 +213,7 @@ void ColourTables::Map(const unsigned char* src, unsigned char* dst, long count)
         return;
 #if VORL_PERMUTES
     if (ColourTablesVectorised()) {
-        MapPermutes(fBytes, src, dst, count);
+        MapPermutes<MapVector>(fBytes, src, dst, count);
         return;
     }
 #endif
@@ -246,7 +226,7 @@ void ColourTables::MapGreyLevels(const unsigned char* src, unsigned char* dst, l
         return;
 #if VORL_PERMUTES
     if (ColourTablesVectorised()) {
-        MapGreyLevelsPermutes(fBytes, src, dst, count);
+        MapPermutes<MapGreyVector>(fBytes, src, dst, count);
         return;
     }
 #endif
