@@ -23,6 +23,7 @@
 #include "framework/ViewResources.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
+#include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
 #include "printers/PrintToFilePrefs.h"
 
@@ -92,6 +93,8 @@ void RegisterMacAppClasses()
     RegisterViewClass<TProgressView2>("TProgressView2");
     RegisterOffscreenPictureClasses();
     RegisterKioskWindowClasses();
+    // The preferences window, its list of groups and the panel base.
+    RegisterPreferencesWindowClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

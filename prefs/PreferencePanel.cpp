@@ -1,0 +1,269 @@
+#include "prefs/PreferencePanel.h"
+
+#include "prefs/PreferenceFiles.h"
+#include "prefs/PreferencesWindow.h"
+#include "prefs/SettingsPassword.h"
+
+#include "foundation/EventPolling.h"
+#include "framework/DrawnViews.h"
+#include "framework/Window.h"
+#include "system/Bundle.h"
+
+#include <QString>
+
+#include <mutex>
+#include <set>
+
+const std::array<const char*, kPreferenceConstantCount> gPreferenceStringList = {
+    "StartOfList",
+    "Input",
+    "Operations Window",
+    "Start Sitting",
+    "Sitting Folders",
+    "Output Canvases",
+    "  Editable Text",
+    "Resizing",
+    "Output Files",
+    "Vorl-Processor",
+    "Setup Printing\u2026",
+    "  Sony",
+    "  Kodak",
+    "  Fuji",
+    "  OS Print Center",
+    "General Options",
+    "VORL-X Quintelo Prefs",
+    "ColorSync",
+    "  Shinko",
+    "External Video Monitors",
+    "Advanced Prefs 2",
+    "  Print To File",
+    "Slide Show Prefs",
+    "  Prompt For Images",
+    "Halvane Startup Prefs",
+    "Halvane Prefs",
+    "Card Reader Prefs",
+    "Preview Images",
+    "  Graphics",
+    "  Thumbnail Window",
+    "  Print Toolbar",
+    "  ChromaKey Prefs",
+    "CD-Write Prefs",
+    "Print Count Prefs",
+    "Customer Order Prefs",
+    "  Sepiatone Prefs",
+    "Database Prefs",
+    "  Mitsubishi",
+    "  Kodak 8500",
+    "Network Options",
+    "  Camera Station",
+    "  Sales Station",
+    "  Reprint Station",
+    "Log-File Prefs",
+    "CD-Burn Prefs",
+    "  Noritsu",
+    "  Olmec OP800",
+    "  Old Time Color Prefs",
+    "Advanced Prefs 1",
+    "  DNP Printer",
+    "Flash Card Write Prefs",
+    "Video Prefs",
+    "EndOfList",
+};
+
+const std::array<const char*, kPreferenceConstantCount> gPreferencesKeyList = {
+    "kPrefKeyFirstString",
+    "inputPref",
+    "previewWindowPref",
+    "startSittingPref2",
+    "sittingFoldersPref",
+    "outputCanvasesPref",
+    "EditableTextContentPrefs",
+    "resizePrefs",
+    "outputFilesPref",
+    "printServerPref",
+    "generalPrintingPrefs",
+    "Sony 8800 Prefs",
+    "Kodak 86xx Prefs",
+    "FujiPG3000Prefs",
+    "OSPrintCenterPrefs",
+    "generalDefaultsPref",
+    "kPrefKeyDummyKey",
+    "colorsyncPrefs",
+    "Shinko 1245 Prefs",
+    "exernalVideoPrefs",
+    "kPrefKeyDummyKey",
+    "OldPrintToFilePrefs",
+    "slideShowPrefs",
+    "promptForImagesPref",
+    "kPrefKeyDummyKey",
+    "kPrefKeyDummyKey",
+    "kPrefKeyDummyKey",
+    "previewImagesPref",
+    "kPrefKeyDummyKey",
+    "previewImagesPref",
+    "previewImagesPref",
+    "chromaKeyModePref",
+    "CDWritePrefs",
+    "printCountPref",
+    "customerOrderPrefs",
+    "sepiaTonePref",
+    "databasePrefs",
+    "Mitsu9550Prefs",
+    "Kodak 8500 Prefs",
+    "kPrefKeyDummyKey",
+    "kPrefKeyDummyKey",
+    "kPrefKeyDummyKey",
+    "kPrefKeyDummyKey",
+    "logFilePrefs",
+    "CDBurnPrefs",
+    "NoritsuNetOrderPrefs",
+    "OlmecOP800Prefs",
+    "oldTimeColorPref",
+    "barcodeAPPrefs",
+    "DNPPrinterPrefs",
+    "kPrefKeyEndOfString",
+    nullptr,
+    nullptr,
+};
+
+short gLastSelectedPreference = 1;
+
+CStr255_AC GetPreferenceLabel(short constant)
+{
+    if (constant < 0 || constant >= kPreferenceConstantCount)
+        return CStr255_AC();
+    return CStr255_AC::FromUtf8(gPreferenceStringList[static_cast<std::size_t>(constant)]);
+}
+
+short GetPreferenceConstantFromLabel(const CStr255_AC& text)
+{
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        if (GetPreferenceLabel(constant) == text)
+            return constant;
+    return 0;
+}
+
+short getItemNumberFromConstant(short constant)
+{
+    const CStr255_AC label = GetPreferenceLabel(constant);
+    if (label.Length() == 0)
+        return 0;
+    for (short row = 1; row <= 51; ++row) {
+        Str255 entry { 0 };
+        GetIndString(entry, kPreferenceRowsStringList, row);
+        if (label == entry)
+            return row;
+    }
+    return 0;
+}
+
+// ---- Lock flags ------------------------------------------------------------------------
+
+namespace {
+
+constexpr short kRecordedLockRows = 30;
+
+// Locks of rows beyond the password record's 30 flags. The preferences
+// window runs on the main thread only; the mutex keeps a stray reader safe.
+std::mutex& ExtraLocksMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<short>& ExtraLocks()
+{
+    static std::set<short> rows;
+    return rows;
+}
+
+} // namespace
+
+bool IsPreferenceRowLocked(short row)
+{
+    if (row < 0)
+        return false;
+    if (row < kRecordedLockRows)
+        return gPasswordStructRef().lockedItems[row] != 0;
+    std::lock_guard lock(ExtraLocksMutex());
+    return ExtraLocks().contains(row);
+}
+
+void SetPreferenceRowLocked(short row, bool locked)
+{
+    if (row < 0)
+        return;
+    if (row < kRecordedLockRows) {
+        gPasswordStructRef().lockedItems[row] = locked ? 1 : 0;
+        return;
+    }
+    std::lock_guard lock(ExtraLocksMutex());
+    if (locked)
+        ExtraLocks().insert(row);
+    else
+        ExtraLocks().erase(row);
+}
+
+void ClearExtraPreferenceRowLocks()
+{
+    std::lock_guard lock(ExtraLocksMutex());
+    ExtraLocks().clear();
+}
+
+// ---- The panel base --------------------------------------------------------------------------
+
+TView* TPreferencesView::FindWindowView(IDType id) const
+{
+    TWindow* window = GetWindow();
+    return window ? window->FindSubView(id) : nullptr;
+}
+
+void TPreferencesView::DoPostCreate(TDocument* itsDocument)
+{
+    TView::DoPostCreate(itsDocument);
+    if (TView* revert = FindWindowView(MakeOSType("rvrt")))
+        EnableControl(revert, false);
+    if (TView* type = FindSubView(MakeOSType("type")))
+        EnableControl(type, false);
+    if (auto* lock = dynamic_cast<TPicture*>(FindWindowView(MakeOSType("lock"))))
+        lock->SetPictureID(IsPreferenceRowLocked(gLastSelectedPreference) ? kLockedPictureID : kUnlockedPictureID, true);
+}
+
+void TPreferencesView::SetFactorySettings() { }
+
+void TPreferencesView::Revert() { }
+
+bool TPreferencesView::IsChanged()
+{
+    return true;
+}
+
+void TPreferencesView::CheckIfChanged()
+{
+    if (TView* revert = FindWindowView(MakeOSType("rvrt")))
+        EnableControl(revert, IsChanged());
+}
+
+void TPreferencesView::ViewsEnable(bool enable)
+{
+    if (TView* revert = FindWindowView(MakeOSType("rvrt"))) {
+        if (!enable)
+            EnableControl(revert, false);
+        else if (IsChanged())
+            EnableControl(revert, true);
+    }
+    if (TView* factory = FindWindowView(MakeOSType("fact")))
+        EnableControl(factory, enable);
+}
+
+bool TPreferencesView::CopyFromDefaultPrefFile()
+{
+    auto* list = dynamic_cast<TPreferencesListView*>(FindWindowView(MakeOSType("cate")));
+    if (!list)
+        return false;
+    const short constant = TPreferencesListView::GetPrefFromItemText(list->GetText(GridCell(gLastSelectedPreference, 1)));
+    const char* key = gPreferencesKeyList[static_cast<std::size_t>(constant)];
+    if (!key)
+        return false;
+    return CopyOneObjectFromFactoryDefaultToNSUserDefaults(QString::fromLatin1(key));
+}
