@@ -1,0 +1,204 @@
+#pragma once
+// TLayoutView: the view that holds one layout while it is edited — the page
+// size and resolution, the objects in drawing order (the view owns them),
+// the selection, the guides, the unit of the info windows and the layout's
+// kind, file and state. It broadcasts numbered changes to its dependents
+// (itself among them) and keeps the object info window (1107) and the page
+// info window (1117) up to date. Selection handles are drawn with XOR, so
+// selecting or deselecting an object changes only its four handle squares.
+//
+// Real units are points of the page (16.16 fixed); view units are pixels at
+// the current zoom.
+
+#include "layout/TScalableView.h"
+
+#include "base/CStr255_AC.h"
+#include "base/Geometry.h"
+#include "base/MStreamable_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+
+class CList_AC;
+class CSortedList_AC;
+class CStream_AC;
+class TDataPackage;
+class TDragHandler;
+class TWindow;
+
+// Change codes the layout view broadcasts (Changed(code, object)).
+inline constexpr long kLayoutObjectChanged = 1000;   // appearance or place changed
+inline constexpr long kLayoutObjectRemoved = 1006;   // taken out of the view
+inline constexpr long kLayoutObjectsReplaced = 1008; // the list was replaced
+inline constexpr long kLayoutAllSelected = 1010;     // no object
+inline constexpr long kLayoutNoneSelected = 1011;    // no object, or the first newly selected one
+inline constexpr long kLayoutObjectSelected = 1012;
+inline constexpr long kLayoutObjectDeselected = 1013;
+inline constexpr long kLayoutObjectAdded = 1014;
+
+// Display units of the info windows.
+inline constexpr short kLayoutUnitPixels = 1;
+inline constexpr short kLayoutUnitInches = 2;
+inline constexpr short kLayoutUnitCentimeters = 3;
+
+// Layout kinds (file types).
+inline constexpr OSType kTemplateLayoutType = MakeOSType("tmpl");
+inline constexpr OSType kNodeLayoutType = MakeOSType("trpr");
+inline constexpr OSType kChromaKeyLayoutType = MakeOSType("tmp2");
+
+// View resources and cursors of the view.
+inline constexpr short kObjectInfoWindowID = 1107;
+inline constexpr short kPageInfoWindowID = 1117;
+inline constexpr short kObjectListWindowID = 1120;
+inline constexpr short kVerticalGuideCursorID = 510;
+inline constexpr short kHorizontalGuideCursorID = 511;
+inline constexpr short kResizeCursorID = 2004;
+
+// Menu commands the view handles.
+inline constexpr long cLayoutUnitPixels = 1109;
+inline constexpr long cLayoutUnitInches = 1110;
+inline constexpr long cLayoutUnitCentimeters = 1111;
+inline constexpr long cFitPageIntoWindow = 1334;
+
+class TLayoutView : public TScalableView, public MStreamable_AC {
+public:
+    TLayoutView();
+    // A copy of the fields: it shares nothing with the original (no
+    // objects, selection, windows or drag handler of its own until
+    // DoPostCreate).
+    TLayoutView(const TLayoutView& other);
+    // Frees the selection, closes and frees the windows, deletes every object.
+    ~TLayoutView() override;
+
+    TLayoutView* Clone() const override;
+    void DoPostCreate(TDocument* itsDocument) override;
+    void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
+                  CDependencySpace_AC* dependencySpace) override;
+    void Draw(const CLongRect_AC& area) override;
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+    void DoMenuCommand(CommandNumber command) override;
+    void DoSetupMenus() override;
+    // The cursor for the mouse where it is now, and for a mouse at `mouse`
+    // (view coordinates).
+    short GetCursorID() const override;
+    short GetCursorIDAt(const CLongPoint_AC& mouse) const;
+    void GetRealSize(CLongPoint_AC& size) override;
+    void DoZoom(bool zoomOut, CLongPoint_AC where) override;
+
+    // ---- Layout file ---------------------------------------------------------------
+    // Writes the whole layout file (header with "MM", then the records).
+    void WriteTo(CStream_AC* stream) const override;
+    // The view reader. Only a file read to its end changes the view; an
+    // invalid file shows a message and leaves it; an early end of file
+    // raises eofErr and leaves it.
+    void ReadObjects(CStream_AC* stream);
+    short CheckIfNewFile(CStream_AC* stream);
+    short DoNewReadFile(CStream_AC* stream);
+    // Reads `count` records into the objects being read.
+    virtual void DoNewReadObjects(CStream_AC* stream, short count);
+
+    // ---- Object list ---------------------------------------------------------------
+    void AddObject(TLayoutObject* object);
+    // Takes the object out without deleting it (the caller owns it then).
+    void DelObject(TLayoutObject* object);
+    void ResizeObject(TLayoutObject* object, CLongRect_AC bounds);
+    void OffsetObjects(CSortedList_AC* objects, const CLongPoint_AC& delta);
+    CList_AC* GetLayoutObjects() const { return fObjects; }
+    // The view takes both lists (and the objects of the first); the old ones
+    // go to the caller.
+    void SetLayoutObjects(CList_AC* objects, CSortedList_AC* selection, long unused);
+    TLayoutObject* ImageObjectExists() const;
+    TLayoutObject* AttributeObjectExists() const;
+    short GetImageObjectPostion(const TLayoutObject* object) const;
+    TLayoutObject* GetImageObjectBeforeThis(short position) const;
+    bool FindUnrelatedStampObject() const;
+
+    // ---- Accessors -----------------------------------------------------------------
+    short GetResolution() const { return fResolution; }
+    void SetResolution(short resolution) { fResolution = resolution; }
+    void SetChanged(bool changed) { fChanged = changed; }
+    bool IsChanged() const { return fChanged; }
+    void SetIsAutoNode(bool autoNode) { fAutoNode = autoNode; }
+    bool IsAutoNode() const { return fAutoNode; }
+    OSType GetLayoutType() const { return fLayoutType; }
+    short GetUnits() const { return fUnits; }
+    CLongPoint_AC GetPageSize() const { return fPageSize; } // whole points (v height, h width)
+    bool IsNewLayout() const { return fNewLayout; }
+    const FSSpec& GetLayoutSpec() const { return fLayoutSpec; }
+    CStr255_AC GetLayoutName() const { return fLayoutName; }
+    bool GetShowGuides() const { return fShowGuides; }
+    void SetShowGuides(bool show);
+    CRect_AC GetHorizontalGuide() const { return fHorizontalGuide; }
+    CRect_AC GetVerticalGuide() const { return fVerticalGuide; }
+    TWindow* GetInfoWindow() const { return fInfoWindow; }
+    TWindow* GetPageInfoWindow() const { return fPageInfoWindow; }
+    // Kind, file, resolution, name and the new-layout flag; refreshes the
+    // title and the page info.
+    void SetLayoutInfo(bool newLayout, const FSSpec& file, OSType layoutType, short resolution);
+    // The settings window of one object that is open (the view closes it when
+    // another object is added or its object removed). The view owns it.
+    void SetCurrentObjectSettingsWindow(TWindow* window);
+    TWindow* GetObjectSettingsWindow() const { return fSettingsWindow; }
+    // Closes and frees the open settings window (nothing when none is).
+    void CloseObjectSettingsWindow();
+
+    // ---- Selection -----------------------------------------------------------------
+    bool IsAnyObjectSelected() const;
+    CSortedList_AC* GetSelection() const { return fSelection; }
+    bool IsObjectSelected(const TLayoutObject* object) const override;
+    void SelectObject(TLayoutObject* object, bool select, bool quiet);
+    void ToggleSelectObject(TLayoutObject* object);
+    void SelectAll(bool select);
+    void InvalidateObjects(CSortedList_AC* objects);
+    void InvalidateSelection();
+    CLongRect_AC GetSelectionBounds() const { return fSelectionBounds; }
+
+    // ---- Page and tools --------------------------------------------------------------
+    void SetViewSize(CLongPoint_AC pageSize);
+    // The tool palette is the window's subview 'prim': its TIconSelect
+    // subviews carry the tool codes as identifiers, the selected one is the
+    // current tool. 'mous' when the window has no palette.
+    unsigned long GetCurrentTool() const;
+    void SetCurrentTool(unsigned long tool);
+    CLongRect_AC GetScaledRect(CLongRect_AC r) const;
+    void OffsetGuides(CPoint_AC delta, bool horizontal);
+    void SetWindowTitle();
+    void ShowLayoutInfo();
+    void SetInfoWindowCoordinates(const CLongRect_AC& rect, const CLongPoint_AC& delta);
+    void SetFormat4InfoWindow(CStr255_AC format);
+    void ValidateLayoutObjectCoordinates();
+    // Asks for the size of a new object (window 1116); false when cancelled.
+    bool GetNewObjectSize(CLongRect_AC& rect, bool& proportional);
+    void GetRealObjectBounds(CLongRect_AC& rect) const;
+    void ResizeObjectRelativeToNodeSize(bool shorten);
+
+protected:
+    // The unit commands 1109-1111.
+    void SetUnits(short units);
+    void FitPageIntoWindow();
+    void HandleDropLayoutObjects(TView* view, const CLongPoint_AC& where, TDataPackage* package);
+
+    CSortedList_AC* fSelection { nullptr };
+    CLongRect_AC fSelectionBounds;
+    CList_AC* fObjects { nullptr };
+    TWindow* fInfoWindow { nullptr };
+    TWindow* fPageInfoWindow { nullptr };
+    CLongPoint_AC fPageSize;
+    bool fNewLayout { false };
+    FSSpec fLayoutSpec { };
+    short fResolution { 72 };
+    TWindow* fObjectListWindow { nullptr };
+    TWindow* fSettingsWindow { nullptr };
+    bool fSwapBytes { false };
+    float fWidthInches { 0 };
+    float fHeightInches { 0 };
+    CStr255_AC fNumberFormat;
+    bool fChanged { false };
+    OSType fLayoutType { kTemplateLayoutType };
+    short fUnits { kLayoutUnitInches };
+    TDragHandler* fDragHandler { nullptr };
+    bool fShowGuides { false };
+    CRect_AC fHorizontalGuide;
+    CRect_AC fVerticalGuide;
+    bool fAutoNode { false };
+    CStr255_AC fLayoutName;
+};
