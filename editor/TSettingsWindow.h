@@ -1,0 +1,47 @@
+#pragma once
+// TSettingsWindow: the floating window in which one layout object is edited
+// (its settings), the base of every object kind's settings window. It opens
+// in the top right corner of its screen and remembers the layout view whose
+// object it edits (the owner view). A settings window's identifier is the
+// tag of the object kind it edits, so that the layout view can close it when
+// such an object is deleted.
+//
+// Opening, as each object's SetObjectSettings(layoutView) does it:
+//   1. NewTemplateWindow(templateId, no document) (placement happens here);
+//   2. layoutView->SetCurrentObjectSettingsWindow(window);
+//   3. window->SetOwnerView(layoutView);
+//   4. bind the object (SetAttributeObject, SetBackColorObject, ...);
+//   5. window->Open().
+// The layout view holds at most one such window and frees it when another
+// object opens its settings, when an object is added, when an object whose
+// tag is the window's identifier is deleted, and when the view goes away.
+// Closing the window frees it; its destructor tells the owner view that no
+// settings window is open any more.
+
+#include "framework/Window.h"
+
+class TSettingsWindow : public TFloatWindow {
+public:
+    // The top edge lies this many pixels below the top of the screen.
+    static constexpr long kTopMargin = 15;
+
+    TSettingsWindow() = default;
+    // Also copies the owner view.
+    TSettingsWindow(const TSettingsWindow&) = default;
+    // Tells a layout owner view (SetCurrentObjectSettingsWindow with no
+    // window) that its settings window is gone.
+    ~TSettingsWindow() override;
+    TSettingsWindow* Clone() const override { return new TSettingsWindow(*this); }
+
+    // The floating window's own set-up, then the placement: right edge on the
+    // right edge of the screen the window mostly lies on, top edge
+    // kTopMargin below its top, size kept; no owner view.
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    // The layout view whose object the window edits (not owned).
+    void SetOwnerView(TView* view) { fOwnerView = view; }
+    TView* GetOwnerView() const { return fOwnerView; }
+
+protected:
+    TView* fOwnerView { nullptr };
+};
