@@ -3,21 +3,20 @@
 // one layout object in pixels, inches or centimetres, with the choice to keep
 // its proportions. Posed modally by the numeric size command
 // (TLayoutObject::SetObjectSize) and when the layout view asks for the size
-// of a new object (TLayoutView::GetNewObjectSize); the caller reads the
-// result with GetLayoutSize and the check box 'cspp', then closes the window.
+// of a new object (TLayoutView::GetNewObjectSize), both through
+// AskForRectInPage, which reads the result (GetLayoutSize and the check box
+// 'cspp') and closes the window.
 //
 // Controls: 'xloc' left, 'yloc' top, 'hsiz' width, 'vsiz' height
 // (TFloatText); 'unit' the unit popup (item = unit); 'cspp' keep proportions;
 // 'prop' a view shown only while proportions are kept; 'ok  ' and 'cncl'.
-// A pixel is a point (1/72 inch) here, whatever the layout's resolution.
+// Units are the layout view's (1 pixels, 2 inches, 3 centimetres); a pixel
+// is a point (1/72 inch) here, whatever the layout's resolution.
 
 #include "base/Geometry.h"
 #include "framework/Window.h"
 
 class TLayoutObject;
-
-// Display units of the size window and the layout view's info windows.
-enum : short { kPixelUnit = 1, kInchUnit = 2, kCentimeterUnit = 3 };
 
 class TObjectSizeWindow : public TWindow {
 public:
@@ -51,7 +50,17 @@ public:
     // The entered rectangle in points (unit of the popup), resolution 72.
     void GetLayoutSize(CLongRect_AC& bounds, short& resolution);
 
+    // The modal question of both callers: poses the window until it is
+    // cancelled ('cncl': false) or confirmed ('ok  ') with a rectangle that
+    // the page (0, 0, width, height; v height, h width, whole points)
+    // contains, edges touching allowed: true and the rectangle in whole
+    // points. Every OK puts the state of 'cspp' into `proportional`. A
+    // rectangle outside the page shows message 4 of list 4600 and poses
+    // again; so does any other answer. Then the window is closed and freed.
+    bool AskForRectInPage(CLongPoint_AC pageSize, CLongRect_AC& bounds, bool& proportional);
+
     short GetUnit() const { return fUnit; }
+    // Follows the check box 'cspp' as the operator uses it.
     bool IsProportional() const { return fProportional; }
 
 private:
@@ -59,7 +68,7 @@ private:
     void SetFieldValue(IDType field, double value, bool redraw);
     void ShowProportional(bool redraw);
 
-    short fUnit { kInchUnit };
+    short fUnit { 2 }; // inches
     TLayoutObject* fObject { nullptr };
     bool fProportional { false };
 };
