@@ -18,10 +18,11 @@
 #include "base/MacTypes.h"
 #include "files/Files.h"
 
+#include <memory>
+
 class CList_AC;
 class CSortedList_AC;
 class CStream_AC;
-class TDataPackage;
 class TDragHandler;
 class TWindow;
 
@@ -62,9 +63,10 @@ inline constexpr long cFitPageIntoWindow = 1334;
 class TLayoutView : public TScalableView, public MStreamable_AC {
 public:
     TLayoutView();
-    // A copy of the fields: it shares nothing with the original (no
-    // objects, selection, windows or drag handler of its own until
-    // DoPostCreate).
+    // Both start with an empty object list and selection and no windows.
+    // A copy takes the original's plain fields (page, resolution, kind,
+    // file, units, guides, name) and shares nothing with it: none of its
+    // objects, lists or windows.
     TLayoutView(const TLayoutView& other);
     // Frees the selection, closes and frees the windows, deletes every object.
     ~TLayoutView() override;
@@ -110,7 +112,6 @@ public:
     TLayoutObject* AttributeObjectExists() const;
     short GetImageObjectPostion(const TLayoutObject* object) const;
     TLayoutObject* GetImageObjectBeforeThis(short position) const;
-    bool FindUnrelatedStampObject() const;
 
     // ---- Accessors -----------------------------------------------------------------
     short GetResolution() const { return fResolution; }
@@ -175,7 +176,6 @@ protected:
     // The unit commands 1109-1111.
     void SetUnits(short units);
     void FitPageIntoWindow();
-    void HandleDropLayoutObjects(TView* view, const CLongPoint_AC& where, TDataPackage* package);
 
     CSortedList_AC* fSelection { nullptr };
     CLongRect_AC fSelectionBounds;
@@ -201,4 +201,15 @@ protected:
     CRect_AC fVerticalGuide;
     bool fAutoNode { false };
     CStr255_AC fLayoutName;
+
+private:
+    // Copies the layout file (fLayoutSpec) into the old-files folder of its
+    // kind beside the application.
+    void CopyOldLayoutFile();
+
+    // The objects of the file being read; they reach fObjects only when the
+    // whole file was read.
+    CList_AC* fObjectsBeingRead { nullptr };
+    // Lives as long as the view: commands posted for it later check it.
+    std::shared_ptr<int> fAlive;
 };
