@@ -1,0 +1,177 @@
+#pragma once
+// TPreviewImage: the view that shows one image of the sitting's image list at
+// the size of the view ('cpic' of the preview window, each half of the
+// side-by-side mode, and the base of the capture preview and the drop view's
+// image node). It reads the image through the current input handler, draws it
+// fitted and centred (or filling the view) with an optional crop frame,
+// follows the image list's change broadcasts, opens its image popup ('pop9',
+// posted as the popup 'cpic'), keeps the window's file-name field 'file' and
+// its mark check box 'mark' up to date, turns the image by menu command and
+// hands it to the zoom window.
+//
+// The view registers itself with the image list in DoPostCreate; the
+// dependency is dropped when either side is destroyed, so a broadcast never
+// reaches a freed view. Without a shown image the operations that need one
+// (ReloadImage, Rotate, RedrawImageWithNewColorSettings) do nothing.
+//
+// Main thread only.
+
+#include "framework/View.h"
+#include "imaging/myImageColorAdjustInfo.h"
+
+#include "base/CStr255_AC.h"
+#include "base/Geometry.h"
+#include "graphics/QDTypes.h"
+
+class TCheckBox;
+class TImageFileObject;
+class TPathClickStaticText;
+
+// Identifiers of the view and the views around it.
+inline constexpr IDType kPreviewImageViewID = MakeOSType("cpic");
+inline constexpr IDType kImagePopupID = MakeOSType("pop9");
+inline constexpr IDType kFileNameFieldID = MakeOSType("file");
+inline constexpr IDType kMarkCheckBoxID = MakeOSType("mark");
+
+// Rotation commands of the preview window's menu and of the image popup.
+enum : long {
+    kRotate90Command = 1151,
+    kRotate180Command = 1152,
+    kRotate270Command = 1153,
+    kRotateToInputOrientationCommand = 1166,
+};
+
+// Items of the image popup 'cpic' that the view handles itself.
+enum : short {
+    kPopupRotate90 = 7,
+    kPopupRotate180 = 8,
+    kPopupRotate270 = 9,
+    kPopupRotateToInput = 10,
+    kPopupZoom = 21,
+    kPopupZoomHighResolution = 22,
+    kPopupOneToOne = 25,
+    kPopupCroppingMarks = 29,
+};
+
+// The cropping-mark dialog (view resource 1215).
+inline constexpr short kCroppingMarkWindowID = 1215;
+
+class TPreviewImage : public TView {
+public:
+    TPreviewImage();
+    // Every field; the offscreens and the image are shared, not duplicated.
+    TPreviewImage(const TPreviewImage& other);
+    // Clears the image's shown-in-a-preview flag, disposes both offscreens.
+    ~TPreviewImage() override;
+    TPreviewImage* Clone() const override { return new TPreviewImage(*this); }
+
+    // Finds 'file' in the superview's superview, registers with the image
+    // list and shows the (empty) file data.
+    void DoPostCreate(TDocument* itsDocument) override;
+    void Draw(const CLongRect_AC& area) override;
+    // Control-click and press-and-hold post the popup 'cpic'; a double click
+    // zooms.
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+    // The popup's items (event 11) and the mark check box.
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // The image list's change codes.
+    void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
+                  CDependencySpace_AC* dependencySpace) override;
+
+    // ---- What the subclasses override ---------------------------------------------
+    // Shows `image`, an item of the current input handler's list.
+    virtual void PreviewImage(TImageFileObject* image, bool showProgress);
+    virtual void FastPreviewImage(TImageFileObject*, bool) { }
+    // Turns the shown image by one of the rotation commands.
+    virtual void Rotate(long command);
+    // Reads the shown image again with the view's rotation.
+    virtual void ReloadImage();
+    // Shows nothing.
+    virtual void ResetView();
+    // Shows the image in the zoom window: the full-size image (with the
+    // view's colour settings) or a copy of the preview.
+    virtual void DoZoomImage(bool highResolution);
+    // The cropping-mark dialog.
+    virtual void ChangeCropping();
+    virtual void OffsetRect(CPoint_AC) { }
+    virtual void Reset() { }
+    virtual void SetSettingsAsDefault() { }
+    virtual void Zoom(bool) { }
+    virtual void ZoomWithValue(long) { }
+    virtual void StopEdit() { }
+    virtual void SetDragging(bool) { }
+    virtual void SaveAllSettingsToImage() { }
+    virtual void GetColorAdjustValues(myImageColorAdjustInfo* settings);
+    // Reads the shown image again and applies `settings` to it.
+    virtual void RedrawImageWithNewColorSettings(myImageColorAdjustInfo settings, bool flag);
+    // A new copy of the preview offscreen (the caller owns it), or null.
+    virtual GWorldPtr GetOriginalPreviewImage();
+    // The shown image's name, pixel size and folder name; nothing without an
+    // image (the node text is never written here).
+    virtual void GetNodeAndImageInfo(CStr255_AC& node, CStr255_AC& name, CPoint_AC& size, CStr255_AC& folder);
+    virtual void UpdateToolWindowSettings() { }
+    virtual void SetDefaultsFromPrefs() { }
+    virtual void RotateCoreImage(short) { }
+
+    // ---- Non-virtual ----------------------------------------------------------------
+    // Normalised once: 360 off at 360 or more, then 360 on below 0.
+    void SetRotation(float degrees);
+    float GetRotation() const { return fRotation; }
+    // Makes the shown image current in the handler and writes the file-name
+    // field ("name  [W:w H:h]").
+    void SetFileSpecs();
+    // The 1-based index of the shown image in the list; -1 without one.
+    short GetImageToPrint() const;
+    // The crop rectangle in the preview offscreen's coordinates.
+    CRect_AC GetCropRect() const;
+    // Sets the cropping mode (1 none, 2 8x10, 3 10x8, 4 5x7, 5 7x5, 6 free
+    // ratio), retitles the window and, with saveAsDefault, stores it in the
+    // preview preferences (not written to storage).
+    void SetCropping(short mode, bool saveAsDefault);
+    void SetResizeMode(short mode) { fResizeMode = mode; }
+    short GetResizeMode() const { return fResizeMode; }
+    // A new full-size offscreen of the shown image (the caller owns it), read
+    // with the view's rotation; null without an image or when it cannot be read.
+    GWorldPtr GetHighResImage();
+
+    // ---- State, for the windows that hold the view ------------------------------------
+    TImageFileObject* GetImage() const { return fImage; }
+    GWorldPtr GetPreviewOffscreen() const { return fPreviewOffscreen; }
+    GWorldPtr GetScreenOffscreen() const { return fScreenOffscreen; }
+    short GetCroppingMode() const { return fCroppingMode; }
+    short GetCropWhere() const { return fCropWhere; }
+    RGBColor GetCropFrameColor() const { return fCropFrameColor; }
+    double GetHRatio() const { return fHRatio; }
+    double GetVRatio() const { return fVRatio; }
+    long GetLastChange() const { return fLastChange; }
+
+protected:
+    // Disposes both offscreens.
+    void DisposeOffscreens();
+    // The rectangle the image is drawn in (fit mode), in local coordinates.
+    CRect_AC ImageTarget() const;
+
+    GWorldPtr fPreviewOffscreen { nullptr };
+    GWorldPtr fScreenOffscreen { nullptr };
+    TImageFileObject* fImage { nullptr };
+    short fResizeMode { 2 };
+    float fRotation { 0 };
+    TPathClickStaticText* fFileNameText { nullptr };
+    short fCroppingMode { 1 };
+    RGBColor fCropFrameColor { 0, 0, 0 };
+    double fHRatio { 1.0 };
+    double fVRatio { 1.0 };
+    long fLastChange { 0 };
+    short fCropWhere { 1 };
+    myImageColorAdjustInfo fColorSettings {};
+
+private:
+    // Reads the shown image through the handler with `rotation` under the
+    // progress indicator ("Loading Preview Image").
+    void ReadPreview(float rotation);
+    // The view's check box 'mark', or null.
+    TCheckBox* MarkCheckBox() const;
+};
+
+extern const char* const ClassName_TPreviewImage;
+TView* _DefaultConstructor_TPreviewImage();
