@@ -88,6 +88,19 @@ public:
     // role. Asking the operator for a number and writing the group-photo
     // file belong to the group-photo window.
     void MarkAsStaticImage(short number);
+    // Makes this the one selected image of the current input handler's list
+    // (the image that had the role loses it and is broadcast with 1341), or
+    // clears the role; then 1341 with this image when it is in the list.
+    void MarkAsSelectedImage(bool on);
+
+    // Reads the image (list image `index`, turned by its rotation) through the
+    // current input handler, at full size when `highRes` or the preview
+    // preference higResolutionZoom is on, else at preview size, and shows it
+    // full screen (DoPrintPreview), titled with the handler's file name.
+    void ShowFullScreenPreview(short index, bool highRes);
+    // Reads the full-size image through the current input handler and shows
+    // it in the preview window 1027; nothing when it cannot be read.
+    void ShowOne2OnePreview();
     // The ".xml" companion beside the image holds "<marked>" followed by
     // "true" (case ignored).
     bool DoesImageHaveMarkedTag() const;
