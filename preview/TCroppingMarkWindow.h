@@ -24,6 +24,8 @@ public:
     // Stores the colour and redraws at once.
     void SetColor(const RGBColor& color);
     const RGBColor& GetSwatchColor() const { return fColor; }
+    // A click tracked to its end sends mButtonHit.
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 private:
     RGBColor fColor { 0, 0, 0 };
@@ -41,7 +43,8 @@ public:
     void DoPostCreate(TDocument* itsDocument) override;
     // 'clor' asks the colour picker ("Pick color"); a confirmed colour
     // becomes the window's and the swatch's. A radio of 'prim' shows 'clu2'
-    // while 'othr' is on and hides it otherwise.
+    // while 'othr' is on and hides it otherwise. The buttons 'ok  ' and
+    // 'canc' end the pose with their identifier.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     void Draw(const CLongRect_AC& area) override;
 

@@ -8,6 +8,8 @@
 // preview (directly or by the view that shows them), so the caller must not
 // free or use them afterwards.
 
+#include "framework/Window.h"
+
 #include "base/CStr255_AC.h"
 #include "graphics/QDTypes.h"
 
@@ -36,3 +38,20 @@ short DoPrintPreviewWithSlideWindow(GWorldPtr picture1, GWorldPtr picture2, shor
 short DoPrintPreviewNew(GWorldPtr picture, short windowId, bool keepSmallSize, const CStr255_AC& name);
 // The same call; 0.
 short DebugOutputToScreen(GWorldPtr picture);
+
+// The window of a full-screen preview: a click on any of its buttons ends
+// the pose with the button's identifier.
+class TPreviewModalWindow : public TWindow {
+public:
+    TPreviewModalWindow()
+        : TWindow(WindowKind::modal)
+    {
+    }
+    TPreviewModalWindow(const TPreviewModalWindow&) = default;
+    TPreviewModalWindow* Clone() const override { return new TPreviewModalWindow(*this); }
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+};
+
+// Registers TPreviewModalWindow for view resources.
+void RegisterPrintPreviewWindowClasses();

@@ -195,3 +195,11 @@ short TSortedByDateTimeFileList::Compare(const void* item1, const void* item2) c
     static_cast<const TFile*>(item2)->GetCreationDate(db);
     return da == db ? 0 : (da < db ? -1 : 1);
 }
+
+long TImageFileList::IndexOfImage(const TImageFileObject* image) const
+{
+    for (long i = 1; i <= GetSize(); ++i)
+        if (GetImage(i) == image)
+            return i;
+    return 0;
+}

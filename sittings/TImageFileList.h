@@ -67,6 +67,8 @@ public:
     short GetSortField2() const { return fSortField2; }
 
     TImageFileObject* GetImage(long index) const { return static_cast<TImageFileObject*>(At(index)); }
+    // The 1-based index of this very image object; 0 when it is not in the list.
+    long IndexOfImage(const TImageFileObject* image) const;
 
     // Appends the image, then broadcasts 1320 with it.
     void Insert(void* image) override;
