@@ -307,12 +307,6 @@ bool TDummyCameraHandler::IsValidImageFile(TFile* file)
     return isValidFileForHere(CStr255_AC::FromBytes(name.Bytes().substr(name.Length() - 4)));
 }
 
-bool TDummyCameraHandler::IsValidFile(TFile* file)
-{
-    if (!file || !TCameraHandler::IsValidFile(file))
-        return false;
-    return isValidFileForHere(CStr255_AC(file->GetName()));
-}
 
 // ---- Deleting hot-folder files -------------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 // the operator empties the hot folder as a sitting starts). Main thread only.
 
 #include "capture/TCameraHandler.h"
-#include "sittings/TVORLFileHandler.h"
+#include "sittings/TAllFilesHandler.h"
 
 #include "base/CList_AC.h"
 #include "base/CStr255_AC.h"
@@ -52,7 +52,7 @@ inline constexpr short kHotFolderStatusIcon = 1217;
 // The idle interval the handler asks for during a sitting (ticks).
 inline constexpr long kHotFolderIdleTicks = 30;
 
-class TDummyCameraHandler : public TVORLFileHandler, public TCameraHandler {
+class TDummyCameraHandler : public TAllFilesHandler, public TCameraHandler {
 public:
     TDummyCameraHandler();
     // Frees every remembered entry and the list; the files on disk stay.
@@ -62,7 +62,7 @@ public:
     void IDummyCameraHandler();
 
     // The current image's name, and the name of a captured image for a number.
-    using TVORLFileHandler::GetFileName;
+    using TAllFilesHandler::GetFileName;
     using TCameraHandler::GetFileName;
 
     // ---- The image-file face ------------------------------------------------------
@@ -77,9 +77,6 @@ public:
     // next poll offers the file again. The file on disk stays.
     void RemoveFromOtherLists(TFile* file) override;
     void ExitToMain() override { }
-    // The sitting's image filter: the camera face's school filter and the
-    // image extensions the sitting reads.
-    bool IsValidFile(TFile* file) override;
 
     // ---- The camera face -----------------------------------------------------------
     // Adds the images already in the sitting folder.

@@ -364,3 +364,43 @@ TEST(CatalogWalk, IdlePollsOfAnUnchangedFolderMakeNoCallPerFile)
     EXPECT_EQ(cost.itemStats, 1u);
     EXPECT_LE(cost.writerProbes, 1u);
 }
+
+// A poll counts the folder, then reads downwards from the count: the first
+// read lies past the end of the listing the last poll's walk left, and must
+// not answer fnfErr for the item the count already saw.
+TEST(CatalogWalk, AReadPastTheKeptListingLooksAtTheFolderAgain)
+{
+    for (bool watched : {true, false}) {
+        WatchMode mode(watched);
+        std::string folder = Scratch(mode.Name("countdown"));
+        for (int i = 1; i <= 3; ++i)
+            Touch(folder + "/IMG_000" + std::to_string(i) + ".JPG", "jpeg");
+        SetFolderTime(folder, SecondsAgo(60));
+        SInt32 id = FolderID(folder);
+        ASSERT_EQ(Count(id), 3u);
+        ASSERT_EQ(Count(id), 3u); // watched from here on
+
+        Str255 name;
+        CInfoPBRec pb;
+        auto readAt = [&](SInt16 index) {
+            pb.hFileInfo.ioNamePtr = name;
+            pb.hFileInfo.ioVRefNum = kRootVolumeRefNum;
+            pb.hFileInfo.ioDirID = id;
+            pb.hFileInfo.ioFDirIndex = index;
+            return PBGetCatInfoPartsSync(&pb, kCatInfoEverything);
+        };
+        ASSERT_EQ(readAt(3), noErr); // the last poll's walk ended on its newest item
+        Touch(folder + "/NEW_0001.JPG", "new");
+        SetFolderTime(folder, SecondsAgo(30)); // a date the listing did not see
+
+        CInfoPBRec count;
+        count.dirInfo.ioVRefNum = kRootVolumeRefNum;
+        count.dirInfo.ioDrDirID = id;
+        count.dirInfo.ioFDirIndex = -1;
+        ASSERT_EQ(PBGetCatInfoPartsSync(&count, kCatInfoStat), noErr);
+        ASSERT_EQ(count.dirInfo.ioDrNmFls, 4);
+        ASSERT_EQ(readAt(4), noErr) << (watched ? "watched" : "unwatched");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "NEW_0001.JPG");
+        EXPECT_EQ(readAt(5), fnfErr);
+    }
+}
