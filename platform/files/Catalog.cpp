@@ -519,23 +519,15 @@ Snapshot* SnapshotOf(const std::string& folder, OSErr& err, bool fresh = false)
     return &gSnapshots.front();
 }
 
-// How a read by index may use the snapshot it finds.
-enum class WalkLook {
-    Walk,   // within a walk: as the walk's first read left it
-    Verify, // checked against the folder (one stat), read again when it changed
-    Fresh,  // read again
-};
-
 // The snapshot a read by index uses. Later reads of a walk use it as the
 // walk's first read left it; the first read checks the folder where it was
 // (one stat), and finds it by its id only when it is not there.
-Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt16 index, WalkLook look, OSErr& err)
+Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt16 index, bool fresh, OSErr& err)
 {
-    const bool fresh = look == WalkLook::Fresh;
     const auto now = std::chrono::steady_clock::now();
     auto it = std::find_if(gSnapshots.begin(), gSnapshots.end(),
                            [&](const Snapshot& s) { return s.vRefNum == vRefNum && s.dirID == folderID; });
-    if (it != gSnapshots.end() && look == WalkLook::Walk && index != 1 && now - it->checked < kWalkTime) {
+    if (it != gSnapshots.end() && !fresh && index != 1 && now - it->checked < kWalkTime) {
         if (index != it->lastIndex + 1 && Watched(*it))
             DrainEvents(); // a read out of order: the caller may have changed something
         if (!it->stale && !it->gone) {
@@ -576,12 +568,20 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt16 index, WalkLook l
     return s;
 }
 
-// Items a folder holds: its snapshot's size when one can be trusted, else a count.
+// Items a folder holds: its snapshot's size when one can be trusted, else a
+// count. A snapshot the count cannot trust is read again by the next walk,
+// even one that goes on where the last walk stopped: the caller counts, then
+// reads the items the count found.
 UInt16 ValenceOf(const std::string& folder, const FolderState& state)
 {
-    for (const Snapshot& s : gSnapshots)
-        if (s.folder == folder && Trusted(s, state))
+    for (Snapshot& s : gSnapshots) {
+        if (s.folder != folder)
+            continue;
+        if (Trusted(s, state))
             return static_cast<UInt16>(std::min<std::size_t>(s.entries.size(), 0xFFFF));
+        s.stale = true;
+        break;
+    }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
@@ -951,21 +951,14 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
 
     if (index > 0) {
         SInt32 folderID = dirID == 0 ? fsRtDirID : dirID;
-        // Each look at most once, in this order: Walk, Verify, Fresh.
-        for (WalkLook look = WalkLook::Walk;;) {
-            Snapshot* snap = WalkSnapshot(vRefNum, folderID, index, look, err);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Snapshot* snap = WalkSnapshot(vRefNum, folderID, index, attempt > 0, err);
             if (!snap)
                 break;
             snap->lastIndex = index;
             if (static_cast<std::size_t>(index) > snap->entries.size()) {
                 err = fnfErr;
-                // Past the end of the walk's listing: a caller that counted
-                // the folder since may know of items the listing missed. A
-                // walk may also begin at its far end, counting down.
-                if (look != WalkLook::Walk)
-                    break;
-                look = WalkLook::Verify;
-                continue;
+                break;
             }
             if (!snap->foldersRegistered) {
                 // Ids for every sub-folder of the listing in one registry write.
@@ -978,9 +971,8 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
                 snap->foldersRegistered = true;
             }
             err = FillByIndex(*snap, static_cast<std::size_t>(index - 1), vRefNum, folderID, parts, pb);
-            if (err != fnfErr || look == WalkLook::Fresh)
-                break;
-            look = WalkLook::Fresh; // a vanished name reads the folder again
+            if (err != fnfErr)
+                break; // a vanished name reads the folder again
         }
     } else if (index == 0 && namePtr && namePtr[0] > 0) {
         ResolvedItem item;

@@ -365,10 +365,10 @@ TEST(CatalogWalk, IdlePollsOfAnUnchangedFolderMakeNoCallPerFile)
     EXPECT_LE(cost.writerProbes, 1u);
 }
 
-// A poll counts the folder, then reads downwards from the count: the first
-// read lies past the end of the listing the last poll's walk left, and must
-// not answer fnfErr for the item the count already saw.
-TEST(CatalogWalk, AReadPastTheKeptListingLooksAtTheFolderAgain)
+// A poll counts the folder, then reads downwards from the count: its first
+// read goes on where the last poll's walk stopped, and must not answer fnfErr
+// for the item the count already saw.
+TEST(CatalogWalk, AReadAfterACountThatSawAChangeLooksAtTheFolderAgain)
 {
     for (bool watched : {true, false}) {
         WatchMode mode(watched);
