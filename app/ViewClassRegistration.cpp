@@ -15,12 +15,16 @@
 #include "foundation/PopupControls.h"
 #include "foundation/TargetControls.h"
 #include "foundation/WindowBases.h"
+#include "imaging/ResizePanel.h"
+#include "imaging/SepiaPanels.h"
 #include "foundation/ProgressIndicator.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TMyObject.h"
 #include "layout/TScalableView.h"
 #include "framework/ViewResources.h"
+#include "prefs/Advanced2Panels.h"
+#include "prefs/GeneralPanels.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferencesWindow.h"
@@ -95,6 +99,12 @@ void RegisterMacAppClasses()
     RegisterKioskWindowClasses();
     // The preferences window, its list of groups and the panel base.
     RegisterPreferencesWindowClasses();
+    // The panels of the preferences window: general, advanced, image
+    // selection, advanced 2, edition, video, resizing, sepia and old time.
+    RegisterGeneralPanelClasses();
+    RegisterAdvanced2PanelClasses();
+    RegisterResizePanelClass();
+    RegisterSepiaPanelClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

@@ -1,0 +1,115 @@
+#include "prefs/PanelControls.h"
+
+#include "foundation/EventPolling.h"
+#include "framework/Controls.h"
+
+namespace {
+
+template <class T>
+T* Find(const TView* panel, IDType id)
+{
+    return panel ? dynamic_cast<T*>(panel->FindSubView(id)) : nullptr;
+}
+
+} // namespace
+
+bool PanelHasControl(const TView* panel, IDType id)
+{
+    return panel && panel->FindSubView(id) != nullptr;
+}
+
+bool GetPanelCheckBox(const TView* panel, IDType id, bool fallback)
+{
+    if (auto* box = Find<TCheckBox>(panel, id))
+        return box->IsOn();
+    return fallback;
+}
+
+void SetPanelCheckBox(TView* panel, IDType id, bool on)
+{
+    if (auto* box = Find<TCheckBox>(panel, id))
+        box->SetState(on, true);
+}
+
+SInt16 GetPanelSwitch(const TView* panel, IDType id, SInt16 fallback)
+{
+    if (auto* box = Find<TCheckBox>(panel, id))
+        return box->IsOn() ? 1 : 0;
+    return fallback;
+}
+
+bool IsPanelRadioOn(const TView* panel, IDType id)
+{
+    auto* radio = Find<TRadio>(panel, id);
+    return radio && radio->IsOn();
+}
+
+void ChoosePanelRadio(TView* panel, IDType id)
+{
+    if (auto* radio = Find<TRadio>(panel, id))
+        radio->SetState(true, true);
+}
+
+IDType GetPanelClusterChoice(const TView* panel, IDType cluster)
+{
+    if (auto* box = Find<TCluster>(panel, cluster))
+        return box->GetClusterValue();
+    return kNoIdentifier;
+}
+
+short GetPanelPopupItem(const TView* panel, IDType id, short fallback)
+{
+    if (auto* popup = Find<TPopup>(panel, id))
+        return popup->GetCurrentItem();
+    return fallback;
+}
+
+void SetPanelPopupItem(TView* panel, IDType id, short item)
+{
+    if (auto* popup = Find<TPopup>(panel, id))
+        popup->SetCurrentItem(item, true);
+}
+
+long GetPanelValue(const TView* panel, IDType id, long fallback)
+{
+    if (auto* number = Find<TNumberText>(panel, id))
+        return number->GetValue();
+    if (auto* range = Find<TRangeControl>(panel, id))
+        return range->GetValue();
+    return fallback;
+}
+
+void SetPanelValue(TView* panel, IDType id, long value)
+{
+    if (auto* number = Find<TNumberText>(panel, id))
+        number->SetValue(value, true);
+    else if (auto* range = Find<TRangeControl>(panel, id))
+        range->SetValue(value, true);
+}
+
+bool GetPanelText(const TView* panel, IDType id, CStr255_AC& text)
+{
+    if (auto* edit = Find<TEditText>(panel, id)) {
+        edit->GetText(text);
+        return true;
+    }
+    if (auto* label = Find<TTitledControl>(panel, id)) {
+        label->GetText(text);
+        return true;
+    }
+    return false;
+}
+
+void SetPanelText(TView* panel, IDType id, const CStr255_AC& text)
+{
+    if (auto* edit = Find<TEditText>(panel, id))
+        edit->SetText(text, true);
+    else if (auto* label = Find<TTitledControl>(panel, id))
+        label->SetText(text, true);
+}
+
+void EnablePanelControl(TView* panel, IDType id, bool enable)
+{
+    if (TView* view = panel ? panel->FindSubView(id) : nullptr)
+        EnableControl(view, enable);
+}

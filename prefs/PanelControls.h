@@ -1,0 +1,39 @@
+#pragma once
+// The controls of a preference panel, found by their identifiers. A panel's
+// view resource may leave a control out: the setters then do nothing and
+// the getters answer the fallback they are given. Every change is drawn.
+
+#include "framework/View.h"
+
+#include "base/CStr255_AC.h"
+
+class TView;
+
+bool PanelHasControl(const TView* panel, IDType id);
+
+bool GetPanelCheckBox(const TView* panel, IDType id, bool fallback);
+void SetPanelCheckBox(TView* panel, IDType id, bool on);
+// A check box as the 16-bit switch of a record: 1 or 0, `fallback` when the
+// box is missing.
+SInt16 GetPanelSwitch(const TView* panel, IDType id, SInt16 fallback);
+
+// Radio buttons (which turn the other radios of their cluster off).
+bool IsPanelRadioOn(const TView* panel, IDType id);
+void ChoosePanelRadio(TView* panel, IDType id);
+// The identifier of the radio that is on in the cluster, 0 when none is.
+IDType GetPanelClusterChoice(const TView* panel, IDType cluster);
+
+// Popups (current item, from 1).
+short GetPanelPopupItem(const TView* panel, IDType id, short fallback);
+void SetPanelPopupItem(TView* panel, IDType id, short item);
+
+// Values of number fields, sliders and scroll bars.
+long GetPanelValue(const TView* panel, IDType id, long fallback);
+void SetPanelValue(TView* panel, IDType id, long value);
+
+// Texts of edit fields and static texts.
+bool GetPanelText(const TView* panel, IDType id, CStr255_AC& text);
+void SetPanelText(TView* panel, IDType id, const CStr255_AC& text);
+
+// Enables and undims, or disables and dims, the control where present.
+void EnablePanelControl(TView* panel, IDType id, bool enable);
