@@ -347,6 +347,20 @@ void TKestrovanePreferences::DoEvent(EventNumber, TEventHandler* source, TEvent*
     } else if (id == kChangeOverlay) {
         SelectOverlayFile();
     }
+    CheckIfChanged();
+}
+
+bool TKestrovanePreferences::IsChanged()
+{
+    for (int i = 0; i < 6; ++i) {
+        const bool atOpening = *DemFields(fCopy, i) != 0;
+        if (GetPanelCheckBox(this, kDemBoxes[i], atOpening) != atOpening)
+            return true;
+    }
+    CStr255_AC prefixes;
+    return GetPanelPopupItem(this, kPackage1, fCopy.orientation1Package) != fCopy.orientation1Package
+        || GetPanelPopupItem(this, kPackage2, fCopy.otherOrientationPackage) != fCopy.otherOrientationPackage
+        || (GetPanelText(this, kFerrotabPrefixes, prefixes) && prefixes != CStr255_AC(fCopy.ferrotabprefixes.Data()));
 }
 
 bool TKestrovanePreferences::SelectOverlayFile()

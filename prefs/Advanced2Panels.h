@@ -9,7 +9,9 @@
 // its volume and its server are shown in 'fldr', 'volu' and 'serv'. Its
 // controls stay usable on a locked row, and only 'mult' counts as a change.
 // Edition: the 'chng' button chooses the external monitor's overlay file in
-// the graphics folder, stored in the group at once.
+// the graphics folder, stored in the group at once. The panel's events stay
+// in the panel; it tells the window itself when its controls differ from
+// the values at opening, so that revert can be used.
 // Video: locking the row disables 'mrge' only.
 //
 // Controls a panel's view resource leaves out are skipped, except 'mult',
@@ -59,6 +61,7 @@ public:
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     void SetFactorySettings() override;
     void Revert() override;
+    bool IsChanged() override;
     void ViewsEnable(bool enable) override;
 
     void SetSettings(const tKestrovanePrefs& prefs);
