@@ -71,9 +71,9 @@ SInt16* DemFields(tKestrovanePrefs& prefs, int index)
 
 FSSpec ItemFormOf(const tFolderFSSpec& folder)
 {
-    FSSpec spec { folder.vRefNum, folder.parID, { 0 } };
-    std::memcpy(spec.name, folder.name.Data(), sizeof spec.name);
-    return spec;
+    FSSpec item { folder.vRefNum, folder.parID, { 0 } };
+    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
+    return item;
 }
 
 // The place an alias record remembers, as a Mac path ("Volume:folder:name");
