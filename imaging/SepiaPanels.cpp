@@ -31,6 +31,20 @@ void SetUpColourSliders(TView* panel)
         }
 }
 
+// The number beside a control shows its value.
+void ShowValueBeside(TEventHandler* source)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    TView* superView = view ? view->GetSuperView() : nullptr;
+    if (!superView)
+        return;
+    const long value = GetPanelValue(superView, view->GetIdentifier(), 0);
+    if (auto* number = dynamic_cast<TNumberText*>(superView->FindSubView(kValue)))
+        number->SetValue(value, true);
+    else
+        SetPanelText(superView, kValue, CStr255_AC(std::to_string(value).c_str()));
+}
+
 void ShowTint(TView* panel, const myImageColorAdjustInfo& tint)
 {
     SetPanelValue(panel, kRed, tint.red);
@@ -39,6 +53,8 @@ void ShowTint(TView* panel, const myImageColorAdjustInfo& tint)
     SetPanelValue(panel, kDark, tint.dark);
     SetPanelValue(panel, kLight, tint.light);
     SetPanelValue(panel, kGamma, tint.gamma);
+    for (IDType id : { kRed, kGreen, kBlue, kDark, kLight, kGamma })
+        ShowValueBeside(panel->FindSubView(id));
 }
 
 void ReadColours(const TView* panel, myImageColorAdjustInfo& tint)
@@ -54,20 +70,6 @@ void ReadTint(const TView* panel, myImageColorAdjustInfo& tint)
     tint.dark = static_cast<SInt16>(GetPanelValue(panel, kDark, tint.dark));
     tint.light = static_cast<SInt16>(GetPanelValue(panel, kLight, tint.light));
     tint.gamma = static_cast<SInt16>(GetPanelValue(panel, kGamma, tint.gamma));
-}
-
-// The number beside a control that moved shows its value.
-void ShowValueBeside(TEventHandler* source)
-{
-    auto* view = dynamic_cast<TView*>(source);
-    TView* superView = view ? view->GetSuperView() : nullptr;
-    if (!superView)
-        return;
-    const long value = GetPanelValue(superView, view->GetIdentifier(), 0);
-    if (auto* number = dynamic_cast<TNumberText*>(superView->FindSubView(kValue)))
-        number->SetValue(value, true);
-    else
-        SetPanelText(superView, kValue, CStr255_AC(std::to_string(value).c_str()));
 }
 
 // The sepia and old-time previews draw their images again.
@@ -154,6 +156,7 @@ void TOldTimePhotoPrefs::SetSettings(const tOldTimePhotoPrefs& prefs)
 {
     ShowTint(this, prefs.colorAdjustInfo);
     SetPanelValue(this, kOpacity, prefs.opacityValue);
+    ShowValueBeside(FindSubView(kOpacity));
 }
 
 void TOldTimePhotoPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)

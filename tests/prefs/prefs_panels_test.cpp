@@ -392,6 +392,7 @@ TEST_F(PanelsTest, OverlayFileIsChosenAmongTheGraphicsWithoutTheirCacheFiles)
         info.fdType = MakeOSType("cach");
         ASSERT_EQ(FSpSetFInfo(&file, &info), noErr);
     }
+    const FSSpec savedGraphicsFolder = gOverlayFilesFSSpec;
     gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
 
     vorltest::FileDialogResponder responder;
@@ -411,6 +412,7 @@ TEST_F(PanelsTest, OverlayFileIsChosenAmongTheGraphicsWithoutTheirCacheFiles)
     for (const std::string& path : { cache, deepCache }) {
         EXPECT_FALSE(IsInvisibleItemAtPath(path)) << path;
     }
+    gOverlayFilesFSSpec = savedGraphicsFolder;
 }
 
 TEST_F(PanelsTest, VideoPanelStoresBothSwitches)
