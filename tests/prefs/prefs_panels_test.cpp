@@ -235,20 +235,34 @@ struct MasterServerFolderTest : PanelsTest {
     void SetUp() override
     {
         PanelsTest::SetUp();
-        folder = filetest::MakeFolders(filetest::Scratch("server") + "/Production");
+        start = filetest::Scratch("server");
+        folder = filetest::MakeFolders(start + "/Production");
     }
+    // The group's folder is `path` (the dialog starts there).
+    void SetGroupFolder(const std::string& path)
+    {
+        FSSpec item {};
+        ASSERT_EQ(PathToFSSpec(path, &item), noErr);
+        tFolderFSSpec& group = getMyAdvanced2Prefs()->masterServerFolder;
+        group.vRefNum = item.vRefNum;
+        group.parID = item.parID;
+        group.name = CStr63_AC(item.name);
+    }
+    std::string start;
     std::string folder;
 };
 
 TEST_F(MasterServerFolderTest, ChosenFolderIsStoredWithItsAliasAtOnce)
 {
+    SetGroupFolder(start);
     vorltest::FileDialogResponder responder;
     responder.AnswerPath(folder);
     PreferencePanelWindow w(kPrefConstantAdvanced2);
-    EXPECT_EQ(TextOf<TStaticText>(w, "fldr"), "No directory selected");
-    EXPECT_EQ(ReadAliasHandle(4558), nullptr);
+    EXPECT_EQ(TextOf<TStaticText>(w, "fldr"), "server");
+    EXPECT_EQ(ReadAliasHandle(4558), nullptr); // showing the folder stores nothing
 
     w.Click("msfd");
+    EXPECT_EQ(responder.Records().at(0).folder.toStdString(), start);
     const tFolderFSSpec& stored = getMyAdvanced2Prefs()->masterServerFolder;
     EXPECT_EQ(Text(CStr255_AC(stored.name.Data())), "Production");
     EXPECT_EQ(stored.aliasID, 4558);
@@ -275,6 +289,7 @@ TEST_F(MasterServerFolderTest, ChosenFolderIsStoredWithItsAliasAtOnce)
 
 TEST_F(MasterServerFolderTest, CancelledChoiceChangesNothing)
 {
+    SetGroupFolder(start);
     vorltest::FileDialogResponder responder;
     responder.AnswerCancel();
     PreferencePanelWindow w(kPrefConstantAdvanced2);
@@ -288,6 +303,7 @@ TEST_F(MasterServerFolderTest, CancelledChoiceChangesNothing)
 
 TEST_F(MasterServerFolderTest, FactoryButtonUnsetsTheFolderButLeavesItsTextsUntilRebuilt)
 {
+    SetGroupFolder(start);
     vorltest::FileDialogResponder responder;
     responder.AnswerPath(folder);
     PreferencePanelWindow w(kPrefConstantAdvanced2);
@@ -310,20 +326,32 @@ TEST_F(MasterServerFolderTest, FactoryButtonUnsetsTheFolderButLeavesItsTextsUnti
     EXPECT_NE(TextOf<TStaticText>(w, "fldr").find("Production"), std::string::npos);
 }
 
-TEST_F(MasterServerFolderTest, FolderOnAVolumeNotMountedKeepsItsVolumeName)
+TEST_F(MasterServerFolderTest, FolderThatCannotBeFoundKeepsItsVolumeName)
 {
     // The volume's name is what finds the folder again when the volume is
     // back: showing the panel must not replace it.
-    tFolderFSSpec& stored = getMyAdvanced2Prefs()->masterServerFolder;
-    stored.vRefNum = -5432;
-    stored.parID = 1234;
-    stored.name = CStr63_AC("Orders");
-    stored.volName = CStr31_AC("Studio Server");
-    PreferencePanelWindow w(kPrefConstantAdvanced2);
-    EXPECT_EQ(TextOf<TStaticText>(w, "fldr"), "[Can not find directory]");
-    EXPECT_EQ(TextOf<TStaticText>(w, "volu"), "Unknown Volume Name!");
-    w.Close();
-    EXPECT_EQ(Text(CStr255_AC(getMyAdvanced2Prefs()->masterServerFolder.volName.Data())), "Studio Server");
+    const struct {
+        SInt16 vRefNum;
+        SInt32 parID;
+        const char* volName;
+        const char* shown;
+    } cases[] = {
+        { -9999, -9999, "", "No directory selected" },            // never set
+        { -5432, 1234, "Studio Server", "[Can not find directory]" }, // its volume is not mounted
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        tFolderFSSpec& stored = getMyAdvanced2Prefs()->masterServerFolder;
+        stored.vRefNum = c.vRefNum;
+        stored.parID = c.parID;
+        stored.name = CStr63_AC(c.parID == -9999 ? "" : "Orders");
+        stored.volName = CStr31_AC(c.volName);
+        PreferencePanelWindow w(kPrefConstantAdvanced2);
+        EXPECT_EQ(TextOf<TStaticText>(w, "fldr"), c.shown);
+        EXPECT_EQ(TextOf<TStaticText>(w, "volu"), "Unknown Volume Name!");
+        w.Close();
+        EXPECT_EQ(Text(CStr255_AC(getMyAdvanced2Prefs()->masterServerFolder.volName.Data())), c.volName);
+    }
 }
 
 // ---- Locks ---------------------------------------------------------------------------------
