@@ -26,6 +26,9 @@
 #include "prefs/Advanced2Panels.h"
 #include "prefs/GeneralPanels.h"
 #include "prefs/LegacyPreferenceDocument.h"
+#include "preview/TCroppingMarkWindow.h"
+#include "preview/TPrintPreviewWindow.h"
+#include "print/PrintPreviewWindows.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
@@ -105,6 +108,10 @@ void RegisterMacAppClasses()
     RegisterAdvanced2PanelClasses();
     RegisterResizePanelClass();
     RegisterSepiaPanelClasses();
+    // The print preview windows and the cropping-mark dialog.
+    RegisterPrintPreviewClasses();
+    RegisterPrintPreviewWindowClasses();
+    RegisterCroppingMarkClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

@@ -1,12 +1,17 @@
-// An image drawn into its thumbnail cell, and its orientation: both read the
-// thumbnail once through the current input handler and keep it.
+// An image drawn into its thumbnail cell and its orientation, which read the
+// thumbnail once through the current input handler and keep it; and the
+// image shown full screen or at 1:1, read afresh each time.
 
 #include "sittings/TImageFileObject.h"
 
 #include "app/CurrentInputHandler.h"
+#include "foundation/ProgressIndicator.h"
 #include "imaging/CropGeometry.h"
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/TPrintPreviewWindow.h"
+#include "print/PrintPreviewWindows.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -19,6 +24,8 @@
 namespace {
 
 constexpr short kResampleMethod = 2;
+constexpr short kHighResProgressWindow = 9003;
+constexpr short kOneToOneWindow = 1027;
 constexpr RGBColor kMarkedLabelColor { 65535, 0, 0 };
 constexpr RGBColor kLabelColor { 0, 0, 0 };
 
@@ -41,6 +48,15 @@ GWorldPtr ReadThumbnail(short index, float rotation, CPoint_AC& fileSize)
     GWorldPtr thumbnail = handler->GetThumbnailImage();
     handler->GetFileSize(fileSize);
     return thumbnail;
+}
+
+// The image's index in the current input handler's list; 0 when it is not
+// there.
+short IndexInCurrentList(const TImageFileObject* image)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    return list ? static_cast<short>(list->IndexOfImage(image)) : 0;
 }
 
 } // namespace
@@ -98,12 +114,7 @@ void TImageFileObject::DrawContents(TView* cell, short index)
 short TImageFileObject::GetOrientation()
 {
     if (!fThumbnail) {
-        TVORLFileHandler* handler = getCurrentInputHandler();
-        TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-        short index = 0;
-        for (long i = 1; list && i <= list->GetSize() && index == 0; ++i)
-            if (list->GetImage(i) == this)
-                index = static_cast<short>(i);
+        const short index = IndexInCurrentList(this);
         if (index > 0) {
             CPoint_AC unused;
             fThumbnail = ReadThumbnail(index, fRotation, unused);
@@ -113,4 +124,43 @@ short TImageFileObject::GetOrientation()
         return 2;
     const CRect_AC bounds = BoundsOf(fThumbnail);
     return bounds.Width() > bounds.Height() ? 1 : 2;
+}
+
+void TImageFileObject::ShowFullScreenPreview(short index, bool highRes)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return;
+    handler->SetCurrentFile(index);
+    const CStr255_AC name = handler->GetFileName();
+    handler->SetRotationFloat(fRotation);
+    GWorldPtr image = nullptr;
+    if (getMyPreviewPrefs()->higResolutionZoom || highRes) {
+        TMyProgressIndicator* progress = getTMyProgressIndicator();
+        progress->Start(-1, kHighResProgressWindow, CStr255_AC::FromUtf8("Loading High Res Image…"), 0);
+        progress->SetText1(name);
+        image = handler->GetFullSizeImage();
+        progress->Stop();
+    } else {
+        image = handler->GetPreviewImage();
+    }
+    if (!image)
+        return;
+    protectTheGworld(image);
+    DoPrintPreview(image, false, name, this);
+}
+
+void TImageFileObject::ShowOne2OnePreview()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const short index = IndexInCurrentList(this);
+    if (!handler || index == 0)
+        return;
+    handler->SetCurrentFile(index);
+    handler->SetRotationFloat(fRotation);
+    GWorldPtr image = handler->GetFullSizeImage();
+    if (!image)
+        return;
+    protectTheGworld(image);
+    DoPrintPreviewNew(image, kOneToOneWindow, true, handler->GetFileName());
 }

@@ -243,6 +243,27 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
     }
 }
 
+void TImageFileObject::MarkAsSelectedImage(bool on)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (on) {
+        for (long i = 1; list && i <= list->GetSize(); ++i) {
+            TImageFileObject* image = list->GetImage(i);
+            if (image && image->fSelected) {
+                image->fSelected = false;
+                list->Changed(kImageMarkOrTagChanged, image);
+                break;
+            }
+        }
+        fSelected = true;
+    } else {
+        fSelected = false;
+    }
+    if (list && list->IndexOfImage(this) > 0)
+        list->Changed(kImageMarkOrTagChanged, this);
+}
+
 void TImageFileObject::MarkAsStaticImage(short number)
 {
     if (fStatic) {
