@@ -8,6 +8,7 @@
 #include "imaging/Offscreen.h"
 #include "print/PrintPreviewWindows.h"
 #include "support/FrameworkResponders.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
 #include "framework/Window.h"
@@ -158,10 +159,10 @@ TEST_F(PrintPreviewWindowsTest, PathsWithoutAWindowFreeThePictures)
     EXPECT_EQ(DoPrintPreviewWithSlideWindow(World(20, 20), World(20, 20), 1, 2, nullptr, nullptr), 0);
     EXPECT_EQ(DoPrintPreviewWithSlideWindow(nullptr, nullptr, 1, 1, nullptr, nullptr), 0);
 
-    vorltest::AlertResponder alerts;
+    vorltest::RecordingAlertPresenter alerts;
     EXPECT_EQ(DoPrintPreview2(World(20, 20), 9, false, CStr255_AC()), 0);
     ASSERT_EQ(alerts.Alerts().size(), 1u);
-    EXPECT_TRUE(alerts.Alerts()[0].text.contains("Missing resource inside DoPrintPreviewNew"));
+    EXPECT_EQ(alerts.Alerts()[0].params[0], "Missing resource inside DoPrintPreviewNew");
     EXPECT_TRUE(responder.Posed().empty());
 }
 
