@@ -32,6 +32,7 @@ enum : CommandNumber {
     cAbout = 1,
     cOpenNothing = 20,
     cReturnToMain = 1000,
+    cSettings = 1014,
     cExportPreferences = 1130,
     cImportPreferences = 1131,
     cStopIdlePolling = 1186,
@@ -94,6 +95,9 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cReturnToMain:
         DoReturnToMainWindow();
+        return true;
+    case cSettings:
+        DoVorlSettingsMenuItem();
         return true;
     case cExportPreferences:
         SaveToNewPreferencesFile();
@@ -194,6 +198,7 @@ void TVorl2000Application::DoSetupMyMenus()
 {
     for (CommandNumber command : std::initializer_list<CommandNumber> { cAbout, cCopy, cPaste, cStopIdlePolling, cResumeIdlePolling, cOperationManual })
         EnableCommand(command, true);
+    EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })

@@ -59,6 +59,9 @@ public:
     // the type it was made for, is kept for the callers' sake) and leaves
     // both current handlers null. Only clears when none exists.
     void destroyFileHandler(short inputType);
+    // The settings menu item (command 1014): the preferences window, then
+    // every preference read again (Cancel) or saved (OK).
+    void DoVorlSettingsMenuItem();
 
     // ---- Menus -------------------------------------------------------------------
     void DoMenuCommand(CommandNumber command) override;

@@ -37,9 +37,11 @@ public:
         return *this;
     }
     const std::vector<Shown>& Windows() const { return fShown; }
+    // Answers one password window (for a responder that answers other
+    // windows as well).
+    IDType Answer(TWindow* window);
 
 private:
-    IDType Answer(TWindow* window);
 
     std::vector<std::pair<std::string, IDType>> fAnswers;
     std::size_t fNext { 0 };

@@ -1,0 +1,79 @@
+// The settings menu item (command 1014): the preferences window, posed
+// modally, then either every preference read again from the store (Cancel)
+// or the input handler brought in line with the input group and every
+// preference saved (OK).
+
+#include "app/CurrentInputHandler.h"
+#include "app/MainWindow.h"
+#include "app/Quitting.h"
+#include "app/Vorl2000Application.h"
+
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "capture/InputPrefs.h"
+#include "foundation/ProgressIndicator.h"
+#include "prefs/PreferenceStore.h"
+#include "prefs/PreferencesWindow.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "framework/EventPump.h"
+#include "framework/ViewResources.h"
+#include "system/Log.h"
+
+namespace {
+
+constexpr short kSavingPreferencesWindowID = 9002;
+constexpr IDType kCancelButton = MakeOSType("canc");
+
+// Lets the window system finish with the closed window: two passes over its
+// queue (repaints and the like; no key or mouse event is taken).
+void LetEventLoopRunTwice()
+{
+    EventRecord event;
+    for (int turn = 0; turn < 2; ++turn)
+        EventAvail(0, &event);
+}
+
+} // namespace
+
+void TVorl2000Application::DoVorlSettingsMenuItem()
+{
+    const short inputType = getMyInputPrefs()->input;
+
+    TWindow* window = NewTemplateWindow(kPreferencesWindowID, nullptr);
+    const IDType answer = window->PoseModally();
+    if (auto* list = dynamic_cast<TPreferencesListView*>(window->FindSubView(MakeOSType("cate"))))
+        list->FreePrefView(); // the panel writes its controls into its group
+    window->Close();
+    LetEventLoopRunTwice();
+
+    if (answer == kCancelButton) {
+        ReadPreferences();
+        return;
+    }
+
+    if (fMainWindow && fMainWindow->IsShown()) {
+        if (getMyInputPrefs()->input != inputType) {
+            destroyFileHandler(inputType);
+            initializeInputHandler();
+            if (TWindow* camera = FindWindowWithIdentifier(MakeOSType("cams")))
+                camera->Close();
+        }
+        if (auto* main = dynamic_cast<TMainWindow*>(fMainWindow))
+            main->UpdateTitle();
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            handler->SetRotation(getMyInputPrefs()->rotation);
+    }
+
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    const CStr255_AC saving("Saving Preferences");
+    progress->Start(-1, kSavingPreferencesWindowID, saving, 0);
+    progress->SetText4(saving);
+    SavePreferences();
+    // The external video monitors and the select-overlay folder's category
+    // follow the saved groups once those subsystems exist.
+    progress->Stop();
+
+    const short emailMode = getMyBarcodeAppPrefs()->getEmailAppMode;
+    if (emailMode >= 2 && emailMode <= 4)
+        setupListenerApps();
+}

@@ -1,0 +1,650 @@
+// The settings command and the preferences window, driven as the operator
+// drives them: the menu item, rows clicked in the list, the panel's controls,
+// the lock picture behind the settings password, OK and Cancel. The panels
+// are stand-ins written by the tests (view resources over the shipped ones),
+// so each test fixes the rows of list 4000 it needs.
+
+#include "app/Vorl2000Application.h"
+#include "capture/InputPrefs.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/ResizePrefs.h"
+#include "prefs/GeneralPrefs.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/PreferencesWindow.h"
+#include "prefs/SettingsPassword.h"
+
+#include "base/Ticks.h"
+#include "foundation/EventPolling.h"
+#include "framework/Controls.h"
+#include "framework/DrawnViews.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/Bundle.h"
+#include "system/PlistValue.h"
+#include "system/UserDefaults.h"
+
+#include "support/CompanionPeer.h"
+#include "support/FrameworkResponders.h"
+#include "support/PasswordTyper.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr IDType kOK = MakeOSType("ok  ");
+constexpr IDType kCancel = MakeOSType("canc");
+
+// A panel over the advanced group's horizontal offset ('xoff'), following
+// the panel pattern, that counts what the window asks of it.
+class TStandInPanel : public TPreferencesView {
+public:
+    static inline int factoryCalls = 0;
+    static inline int revertCalls = 0;
+
+    TStandInPanel() = default;
+    TStandInPanel(const TStandInPanel&) = default;
+    ~TStandInPanel() override
+    {
+        if (TNumberText* field = Field())
+            getMyAdvancedPrefs()->xOffset = SInt16(field->GetValue());
+    }
+    TStandInPanel* Clone() const override { return new TStandInPanel(*this); }
+
+    void DoPostCreate(TDocument* itsDocument) override
+    {
+        TPreferencesView::DoPostCreate(itsDocument);
+        fCopy = *getMyAdvancedPrefs();
+        Show(fCopy);
+    }
+    void SetFactorySettings() override
+    {
+        ++factoryCalls;
+        setMyAdvancedPrefToFactoryDefaults(getMyAdvancedPrefs());
+        Show(*getMyAdvancedPrefs());
+    }
+    void Revert() override
+    {
+        ++revertCalls;
+        Show(fCopy);
+    }
+    bool IsChanged() override { return Field() && Field()->GetValue() != fCopy.xOffset; }
+    void ViewsEnable(bool enable) override
+    {
+        TPreferencesView::ViewsEnable(enable);
+        if (TNumberText* field = Field())
+            EnableControl(field, enable);
+    }
+
+    TNumberText* Field() const { return dynamic_cast<TNumberText*>(FindSubView(MakeOSType("xoff"))); }
+
+private:
+    void Show(const tAdvancedPrefs& record)
+    {
+        if (TNumberText* field = Field())
+            field->SetValue(record.xOffset, true);
+    }
+    tAdvancedPrefs fCopy;
+};
+
+const char* const kStandInPanel = R"({ "class": "TStandInPanel", "id": "dtel", "frame": [1, 18, 460, 300],
+  "subviews": [ { "class": "TNumberText", "id": "xoff", "frame": [10, 10, 80, 22], "text": "0" } ] })";
+
+// The input group's controls that a sitting disables, on a plain panel.
+const char* const kInputPanel = R"({ "class": "TPreferencesView", "id": "dtel", "frame": [1, 18, 460, 300],
+  "subviews": [
+    { "class": "TPopup", "id": "type", "frame": [10, 10, 160, 22], "items": ["Hot Folder", "Card"] },
+    { "class": "TEditText", "id": "cnam", "frame": [10, 40, 160, 22], "text": "" },
+    { "class": "TCheckBox", "id": "atlo", "frame": [10, 70, 160, 22], "text": "Auto" } ] })";
+
+std::string ProgressText(const char (&id)[5])
+{
+    CStr255_AC shown;
+    if (TProgressWindow* window = gProgressIndicator ? gProgressIndicator->GetProgressWindow() : nullptr)
+        if (auto* text = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType(id))))
+            text->GetText(shown);
+    return shown.ToUtf8();
+}
+
+QByteArray StoredResize()
+{
+    const std::string path = UserDefaults::standardUserDefaults().path();
+    return PlistValue::ReadFile(path).value(QString::fromLatin1(kResizePrefKey)).toData();
+}
+
+// One responder for every modal window: the preferences window goes to the
+// test's script, the password window to the typer.
+class WindowScript {
+public:
+    using Script = std::function<IDType(TPreferencesWindow*)>;
+
+    WindowScript()
+    {
+        SetModalResponder([this](TWindow* window) -> IDType {
+            if (auto* prefs = dynamic_cast<TPreferencesWindow*>(window)) {
+                EXPECT_LT(fNext, fScripts.size()) << "an unexpected preferences window";
+                return fNext < fScripts.size() ? fScripts[fNext++](prefs) : kCancel;
+            }
+            return typer.Answer(window);
+        });
+    }
+    WindowScript& Then(Script script)
+    {
+        fScripts.push_back(std::move(script));
+        return *this;
+    }
+    std::size_t Run() const { return fNext; }
+
+    vorltest::PasswordTyper typer; // resets the responder when the script goes
+
+private:
+    std::vector<Script> fScripts;
+    std::size_t fNext { 0 };
+};
+
+TPreferencesListView* List(TWindow* window)
+{
+    return dynamic_cast<TPreferencesListView*>(window->FindSubView(MakeOSType("cate")));
+}
+
+TPreferencesView* Panel(TWindow* window)
+{
+    TPreferencesListView* list = List(window);
+    return list ? list->GetPrefView() : nullptr;
+}
+
+std::string Title(TWindow* window)
+{
+    CStr255_AC text;
+    if (auto* title = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("text"))))
+        title->GetText(text);
+    return text.ToUtf8();
+}
+
+short LockPicture(TWindow* window)
+{
+    auto* picture = dynamic_cast<TPicture*>(window->FindSubView(MakeOSType("lock")));
+    return picture ? picture->GetPictureID() : 0;
+}
+
+bool Enabled(TWindow* window, const char (&id)[5])
+{
+    TView* view = window->FindSubView(MakeOSType(id));
+    EXPECT_NE(view, nullptr) << id;
+    auto* control = dynamic_cast<TControl*>(view);
+    return view && view->IsViewEnabled() && !(control && control->IsDimmed());
+}
+
+void ClickRow(TWindow* window, short row, short clickCount = 1)
+{
+    TPreferencesListView* list = List(window);
+    const CLongRect_AC cell = list->GetCellRect(GridCell { row, 1 });
+    CLongPoint_AC where(cell.left + 4, cell.top + 4);
+    TToolboxEvent event;
+    event.fClickCount = clickCount;
+    list->DoMouseCommand(where, &event, CPoint_AC());
+}
+
+void ClickLock(TWindow* window)
+{
+    auto* picture = dynamic_cast<TPicture*>(window->FindSubView(MakeOSType("lock")));
+    ASSERT_NE(picture, nullptr);
+    CLongPoint_AC where(4, 4);
+    TToolboxEvent event;
+    picture->DoMouseCommand(where, &event, CPoint_AC());
+}
+
+void PressButton(TWindow* window, const char (&id)[5])
+{
+    auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(MakeOSType(id)));
+    ASSERT_NE(control, nullptr) << id;
+    auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+// Types into the field as the operator does (the field sends its 7).
+void TypeInto(TEditText* field, const QString& text)
+{
+    ASSERT_NE(field, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(field->GetWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+class SettingsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        vorltest::UseUniqueBusNames();
+        SetTickClock([this] { return fTicks += 1; });
+        LoadMenus();
+        fApp = std::make_unique<TVorl2000Application>();
+        fApp->Start();
+        fApp->DoInitialState();
+        fApp->RunPostedCommands();
+        ASSERT_NE(fApp->fMainWindow, nullptr);
+        fResources = vorltest::UseTestResources();
+        RegisterViewClass<TStandInPanel>("TStandInPanel");
+        TStandInPanel::factoryCalls = 0;
+        TStandInPanel::revertCalls = 0;
+        gLastSelectedPreference = 1;
+        gPasswordStructRef() = tPasswordStruct {};
+        ClearExtraPreferenceRowLocks();
+    }
+    void TearDown() override
+    {
+        fApp.reset();
+        ClearExtraPreferenceRowLocks();
+        gPasswordStructRef() = tPasswordStruct {};
+        gLastSelectedPreference = 1;
+        SetTickClock(nullptr);
+    }
+
+    // String list 4000 of the test's resources.
+    void UseRows(const std::vector<std::string>& rows)
+    {
+        const std::string path = fResources + "/strings.json";
+        QFile in(QString::fromStdString(path));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QJsonObject lists = QJsonDocument::fromJson(in.readAll()).object();
+        in.close();
+        QJsonArray entries;
+        for (const std::string& row : rows)
+            entries.append(QString::fromStdString(row));
+        lists.insert(QStringLiteral("4000"), entries);
+        fs::remove(path); // a link into the source tree
+        std::ofstream(path) << QJsonDocument(lists).toJson().toStdString();
+        ResetBundleCaches();
+    }
+
+    void WriteView(short id, const char* json)
+    {
+        const std::string path = fResources + "/views/" + std::to_string(id) + ".json";
+        fs::remove(path);
+        std::ofstream(path) << json;
+        ResetBundleCaches();
+    }
+
+    // The settings item of the VORL-X menu, chosen as the operator does.
+    bool ChooseSettings()
+    {
+        MenuRef menu = GetMenuHandle(1);
+        EXPECT_EQ(GetMenuItemCommand(menu, 3), 1014);
+        return ChooseMenuItem(1, 3);
+    }
+
+    std::unique_ptr<TVorl2000Application> fApp;
+    std::string fResources;
+    UInt32 fTicks { 0 };
+};
+
+TEST(PreferenceGroups, KeyTableRunsParallelToTheLabels)
+{
+    ASSERT_EQ(gPreferencesKeyList.size(), 53u);
+    ASSERT_EQ(gPreferenceStringList.size(), 53u);
+    EXPECT_STREQ(gPreferencesKeyList[7], "resizePrefs");
+    EXPECT_STREQ(gPreferencesKeyList[19], "exernalVideoPrefs");
+    EXPECT_STREQ(gPreferencesKeyList[50], "kPrefKeyEndOfString");
+    EXPECT_EQ(gPreferencesKeyList[51], nullptr);
+    EXPECT_EQ(gPreferencesKeyList[52], nullptr);
+    // The keys of groups the store keeps are the store's own spellings.
+    for (short constant : { 1, 2, 3, 4, 7, 8, 9, 10, 15, 17, 19, 21, 22, 23, 27, 31, 33, 34, 35, 36, 43, 45, 46, 47, 48 })
+        EXPECT_NE(FindPreferenceGroupKey(QString::fromLatin1(gPreferencesKeyList[constant])), nullptr) << constant;
+    // Labels match as the list shows them, ellipsis and indentation included.
+    EXPECT_EQ(GetPreferenceConstantFromLabel(CStr255_AC::FromUtf8("Setup Printing\u2026")), 10);
+    EXPECT_EQ(GetPreferenceConstantFromLabel(CStr255_AC("  Sepiatone Prefs")), 35);
+    EXPECT_EQ(GetPreferenceConstantFromLabel(CStr255_AC("Sepiatone Prefs")), 0);
+    EXPECT_EQ(GetPreferenceLabel(53).Length(), 0);
+}
+
+TEST_F(SettingsWindow, OpensOnRowOneThenOnTheRowChosenLastAndClicksOnTheSelectedRowKeepItsPanel)
+{
+    UseRows({ "Advanced Prefs 1", "Resizing", "  Sepiatone Prefs" });
+    for (short id : { 1088, 1047, 1075 })
+        WriteView(id, kStandInPanel);
+
+    WindowScript script;
+    script
+        .Then([](TPreferencesWindow* window) {
+            EXPECT_EQ(window->GetIdentifier(), kPreferencesWindowIdentifier);
+            EXPECT_EQ(FindWindowWithIdentifier(kPreferencesWindowIdentifier), window);
+            EXPECT_EQ(List(window)->CountItems(), 3);
+            EXPECT_EQ(List(window)->FirstSelectedCell(), (GridCell { 1, 1 }));
+            EXPECT_EQ(Title(window), "Advanced Prefs 1");
+            TPreferencesView* panel = Panel(window);
+            EXPECT_NE(dynamic_cast<TStandInPanel*>(panel), nullptr);
+            EXPECT_EQ(panel->GetSuperView(), window->FindSubView(MakeOSType("view")));
+            EXPECT_EQ(panel->GetFrame().left, 1);
+            EXPECT_EQ(panel->GetFrame().top, 18);
+
+            ClickRow(window, 3);
+            EXPECT_EQ(Title(window), "  Sepiatone Prefs");
+            panel = Panel(window);
+            ClickRow(window, 3);
+            EXPECT_EQ(Panel(window), panel);
+            ClickRow(window, 2);
+            panel = Panel(window);
+            EXPECT_EQ(Title(window), "Resizing");
+            ClickRow(window, 2, 2); // the second click of a double click
+            EXPECT_EQ(Panel(window), panel);
+            EXPECT_TRUE(window->IsPosing());
+            return kOK;
+        })
+        .Then([](TPreferencesWindow* window) {
+            EXPECT_EQ(List(window)->FirstSelectedCell(), (GridCell { 2, 1 }));
+            EXPECT_EQ(Title(window), "Resizing");
+            return kOK;
+        });
+    EXPECT_TRUE(ChooseSettings());
+    EXPECT_EQ(FindWindowWithIdentifier(kPreferencesWindowIdentifier), nullptr);
+    EXPECT_TRUE(ChooseSettings());
+    EXPECT_EQ(script.Run(), 2u);
+}
+
+TEST_F(SettingsWindow, CancelReadsEveryGroupAgainAndOKSavesThemUnderTheProgressWindow)
+{
+    UseRows({ "Advanced Prefs 1", "Resizing" });
+    WriteView(1088, kStandInPanel);
+    WriteView(1047, kStandInPanel);
+    getMyResizePrefs()->resizeType4DownSizing = 2;
+    const QByteArray downSizing4("\x04\x00\x02\x00", 4);
+    ASSERT_NE(StoredResize(), downSizing4);
+
+    WindowScript script;
+    script
+        .Then([](TPreferencesWindow* window) {
+            TypeInto(static_cast<TStandInPanel*>(Panel(window))->Field(), QStringLiteral("12"));
+            ClickRow(window, 2); // the panel writes its field back
+            EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 12);
+            return kCancel;
+        })
+        .Then([](TPreferencesWindow*) {
+            getMyResizePrefs()->resizeType4DownSizing = 4;
+            return kOK;
+        });
+    ChooseSettings();
+    EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 0); // the group has no stored form
+    EXPECT_NE(StoredResize(), downSizing4);
+
+    ChooseSettings();
+    EXPECT_EQ(StoredResize(), downSizing4);
+    // The save ran under the progress window 9002, now stopped.
+    ASSERT_NE(gProgressIndicator, nullptr);
+    EXPECT_EQ(gProgressIndicator->GetWindowID(), 9002);
+    EXPECT_EQ(ProgressText("titl"), "Saving Preferences");
+    EXPECT_EQ(ProgressText("txt4"), "Saving Preferences");
+    EXPECT_FALSE(gProgressIndicator->GetProgressWindow()->IsShown());
+}
+
+TEST_F(SettingsWindow, RevertFactoryAndTheRevertButtonFollowThePanel)
+{
+    UseRows({ "Advanced Prefs 1" });
+    WriteView(1088, kStandInPanel);
+    getMyAdvancedPrefs()->xOffset = 3;
+
+    WindowScript script;
+    script.Then([](TPreferencesWindow* window) {
+        auto* panel = static_cast<TStandInPanel*>(Panel(window));
+        EXPECT_FALSE(Enabled(window, "rvrt"));
+        TypeInto(panel->Field(), QStringLiteral("9")); // an edit field's 7 counts as a change
+        EXPECT_TRUE(Enabled(window, "rvrt"));
+        PressButton(window, "rvrt");
+        EXPECT_EQ(TStandInPanel::revertCalls, 1);
+        EXPECT_EQ(panel->Field()->GetValue(), 3);
+        EXPECT_FALSE(Enabled(window, "rvrt"));
+        EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 3); // revert changes only the controls
+
+        PressButton(window, "fact");
+        EXPECT_EQ(TStandInPanel::factoryCalls, 1);
+        EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 0); // factory values reach the record at once
+        EXPECT_EQ(panel->Field()->GetValue(), 0);
+        return kCancel;
+    });
+    ChooseSettings();
+    EXPECT_EQ(script.Run(), 1u);
+}
+
+TEST_F(SettingsWindow, DuringASittingTheInputGroupCannotBeChangedNorReset)
+{
+    UseRows({ "Input", "Sitting Folders", "Not A Group" });
+    WriteView(1041, kInputPanel);
+    WriteView(1044, kStandInPanel);
+
+    struct Case {
+        bool mainShown;
+        short row;
+        bool controlsEnabled; // 'cnam' and 'atlo'
+        bool factoryEnabled;
+    };
+    const Case cases[] = {
+        { false, 1, false, false },
+        { false, 2, true, true }, // the sitting-folders group keeps its factory button
+        { true, 1, true, true },
+        { true, 2, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "main window shown " << c.mainShown << ", row " << c.row);
+        fApp->fMainWindow->Show(c.mainShown, false);
+        gLastSelectedPreference = c.row;
+        WindowScript script;
+        script.Then([&](TPreferencesWindow* window) {
+            EXPECT_EQ(Enabled(window, "fact"), c.factoryEnabled);
+            if (c.row == 1) {
+                EXPECT_FALSE(Enabled(window, "type")); // every panel starts with it disabled
+                EXPECT_EQ(Enabled(window, "cnam"), c.controlsEnabled);
+                EXPECT_EQ(Enabled(window, "atlo"), c.controlsEnabled);
+            }
+            return kCancel;
+        });
+        ChooseSettings();
+        EXPECT_EQ(script.Run(), 1u);
+    }
+
+    // A row whose text is no group's label shows the empty panel of view 1040.
+    gLastSelectedPreference = 3;
+    WindowScript script;
+    script.Then([](TPreferencesWindow* window) {
+        TPreferencesView* panel = Panel(window);
+        EXPECT_NE(panel, nullptr);
+        EXPECT_EQ(typeid(*panel), typeid(TPreferencesView));
+        EXPECT_EQ(panel->CountSubViews(), 0);
+        EXPECT_EQ(Title(window), "StartOfList");
+        return kCancel;
+    });
+    ChooseSettings();
+}
+
+TEST_F(SettingsWindow, LockNeedsThePasswordAndRebuildsThePanelDisabledAfterKeepingItsChange)
+{
+    // 45 rows: the stand-in panel on row 1 and row 40, rows of no group between.
+    std::vector<std::string> rows { "Advanced Prefs 1" };
+    for (int row = 2; row <= 45; ++row)
+        rows.push_back(row == 40 ? "Resizing" : "Row " + std::to_string(row));
+    UseRows(rows);
+    WriteView(1088, kStandInPanel);
+    WriteView(1047, kStandInPanel);
+    vorltest::RecordingAlertPresenter alerts;
+
+    WindowScript script;
+    script.typer.Type("LAMPWICK").Type("lampwic").Type("LampWick").Type("lampwick");
+    script
+        .Then([](TPreferencesWindow* window) {
+            EXPECT_EQ(LockPicture(window), kUnlockedPictureID);
+            TPreferencesView* before = Panel(window);
+            TypeInto(static_cast<TStandInPanel*>(before)->Field(), QStringLiteral("7"));
+
+            ClickLock(window); // the right password, in capitals
+            EXPECT_EQ(LockPicture(window), kLockedPictureID);
+            EXPECT_TRUE(IsPreferenceRowLocked(1));
+            EXPECT_EQ(gPasswordStructRef().lockedItems[1], 1);
+            auto* after = static_cast<TStandInPanel*>(Panel(window));
+            EXPECT_NE(after, before);                    // rebuilt
+            EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 7); // the change reached the record first
+            EXPECT_TRUE(after->IsLocked());
+            EXPECT_FALSE(Enabled(window, "xoff"));
+            EXPECT_FALSE(Enabled(window, "fact"));
+            EXPECT_FALSE(Enabled(window, "rvrt"));
+
+            ClickLock(window); // a wrong password leaves the lock
+            EXPECT_EQ(LockPicture(window), kLockedPictureID);
+            EXPECT_TRUE(IsPreferenceRowLocked(1));
+            EXPECT_FALSE(Enabled(window, "xoff"));
+
+            ClickRow(window, 40); // beyond the record's 30 flags
+            EXPECT_EQ(LockPicture(window), kUnlockedPictureID);
+            EXPECT_TRUE(Enabled(window, "xoff"));
+            ClickLock(window);
+            EXPECT_TRUE(IsPreferenceRowLocked(40));
+            EXPECT_EQ(LockPicture(window), kLockedPictureID);
+            EXPECT_FALSE(Enabled(window, "xoff"));
+            ClickLock(window);
+            EXPECT_FALSE(IsPreferenceRowLocked(40));
+            EXPECT_EQ(LockPicture(window), kUnlockedPictureID);
+            EXPECT_TRUE(Enabled(window, "xoff"));
+            ClickRow(window, 1);
+            return kOK;
+        })
+        .Then([](TPreferencesWindow* window) {
+            // A locked row shows its panel disabled every time.
+            EXPECT_EQ(LockPicture(window), kLockedPictureID);
+            EXPECT_FALSE(Enabled(window, "xoff"));
+            return kCancel;
+        });
+    ChooseSettings();
+    ChooseSettings();
+    EXPECT_EQ(script.Run(), 2u);
+
+    std::vector<std::string> messages;
+    for (const auto& call : alerts.Alerts())
+        messages.push_back(call.params[0]);
+    EXPECT_EQ(messages, std::vector<std::string> { " Invalid Password!" });
+    // Only row 1's flag is in the record; the record keeps its size.
+    for (int row = 0; row < 30; ++row)
+        EXPECT_EQ(gPasswordStructRef().lockedItems[row], row == 1 ? 1 : 0) << row;
+}
+
+TEST_F(SettingsWindow, Command1344ShowsTheGroupAnotherPanelAsksFor)
+{
+    UseRows({ "Advanced Prefs 1", "Resizing" });
+    WriteView(1088, kStandInPanel);
+    WriteView(1047, kStandInPanel);
+    EXPECT_EQ(getItemNumberFromConstant(kPrefConstantResizing), 2);
+    EXPECT_EQ(getItemNumberFromConstant(kPrefConstantColorSync), 0);
+
+    WindowScript script;
+    script.Then([](TPreferencesWindow* window) {
+        TPreferencesView* before = Panel(window);
+        gLastSelectedPreference = getItemNumberFromConstant(kPrefConstantResizing);
+        window->DoMenuCommand(cShowPreferencePanel);
+        EXPECT_NE(Panel(window), before);
+        EXPECT_EQ(Title(window), "Resizing");
+        EXPECT_EQ(List(window)->FirstSelectedCell(), (GridCell { 2, 1 }));
+        // A panel's stored key comes back from the factory list only through
+        // a row of the window's list.
+        EXPECT_TRUE(Panel(window)->CopyFromDefaultPrefFile());
+        return kCancel;
+    });
+    ChooseSettings();
+    EXPECT_EQ(script.Run(), 1u);
+
+    TStandInPanel outside;
+    EXPECT_FALSE(outside.CopyFromDefaultPrefFile());
+}
+
+// The shipped window on the advanced-2 row, as the offscreen screen shows it.
+TEST_F(SettingsWindow, OnScreenTheWindowShowsTheRowsThePanelAndTheLock)
+{
+    const short row = getItemNumberFromConstant(kPrefConstantAdvanced2);
+    ASSERT_GT(row, 0);
+    gLastSelectedPreference = row;
+
+    WindowScript script;
+    script.Then([&](TPreferencesWindow* window) {
+        window->UpdateWindow();
+        const QImage image = window->GetSurfaceImage();
+        EXPECT_FALSE(image.isNull());
+        TPreferencesListView* list = List(window);
+
+        // Every row of list 4000 is in the list and drawn; below them, nothing.
+        short rows = 0;
+        for (short index = 1;; ++index) {
+            Str255 entry { 0 };
+            GetIndString(entry, kPreferenceRowsStringList, index);
+            if (entry[0] == 0)
+                break;
+            ++rows;
+            EXPECT_EQ(list->GetText(GridCell { index, 1 }), CStr255_AC(entry));
+        }
+        EXPECT_EQ(list->CountItems(), rows);
+        auto darkPixels = [&](CLongRect_AC area) {
+            int count = 0;
+            for (long v = area.top; v < area.bottom; ++v)
+                for (long h = area.left; h < area.right; ++h)
+                    if (qGray(image.pixel(int(h), int(v))) < 128)
+                        ++count;
+            return count;
+        };
+        for (short index = 1; index <= rows; ++index) {
+            CLongRect_AC cell = list->GetCellRect(GridCell { index, 1 });
+            list->LocalToWindow(cell);
+            EXPECT_GT(darkPixels(cell), 0) << "row " << index;
+        }
+        CLongRect_AC below = list->GetCellRect(GridCell { rows, 1 });
+        list->LocalToWindow(below);
+        below = CLongRect_AC(below.left, below.bottom + 2, below.right, below.bottom + 40);
+        EXPECT_EQ(darkPixels(below), 0);
+
+        // The panel at (1, 18) in 'view', the group's title in 'text'.
+        TPreferencesView* panel = Panel(window);
+        EXPECT_EQ(panel->GetSuperView(), window->FindSubView(MakeOSType("view")));
+        EXPECT_EQ(panel->GetFrame().left, 1);
+        EXPECT_EQ(panel->GetFrame().top, 18);
+        EXPECT_EQ(Title(window), "Advanced Prefs 2");
+
+        // The lock picture's pixels, over the window's white.
+        QImage lock(QString::fromStdString(GetBundleResourcesPath() + "/pictures/1214.png"));
+        EXPECT_FALSE(lock.isNull());
+        const CLongRect_AC frame = window->FindSubView(MakeOSType("lock"))->GetFrameInWindow();
+        int differing = 0;
+        for (int v = 0; v < lock.height(); ++v)
+            for (int h = 0; h < lock.width(); ++h) {
+                const QColor want = QColor::fromRgba(lock.pixel(h, v));
+                const int a = want.alpha();
+                const int expected = (qGray(want.rgb()) * a + 255 * (255 - a)) / 255;
+                const int shown = qGray(image.pixel(frame.left + h, frame.top + v));
+                if (std::abs(shown - expected) > 24)
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+        return kCancel;
+    });
+    ChooseSettings();
+    EXPECT_EQ(script.Run(), 1u);
+}
+
+} // namespace
