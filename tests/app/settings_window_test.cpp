@@ -4,6 +4,7 @@
 // are stand-ins written by the tests (view resources over the shipped ones),
 // so each test fixes the rows of list 4000 it needs.
 
+#include "app/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 #include "capture/InputPrefs.h"
 #include "foundation/ProgressIndicator.h"
@@ -12,6 +13,7 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
+#include "sittings/TVORLFileHandler.h"
 
 #include "base/Ticks.h"
 #include "foundation/EventPolling.h"
@@ -31,7 +33,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
-#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -401,6 +402,38 @@ TEST_F(SettingsWindow, CancelReadsEveryGroupAgainAndOKSavesThemUnderTheProgressW
     EXPECT_FALSE(gProgressIndicator->GetProgressWindow()->IsShown());
 }
 
+TEST_F(SettingsWindow, AChangedInputTypeReplacesTheHandlerOnlyWithTheMainWindowShown)
+{
+    UseRows({ "Advanced Prefs 1" });
+    WriteView(1088, kStandInPanel);
+    const SInt16 firstType = getMyInputPrefs()->input;
+    const SInt16 otherType = firstType == 1 ? 4 : 1;
+    auto changeInputType = [](SInt16 type) {
+        return [type](TPreferencesWindow*) {
+            getMyInputPrefs()->input = type;
+            return kOK;
+        };
+    };
+    ASSERT_NE(getCurrentInputHandler(), nullptr);
+    getCurrentInputHandler()->SetStartSitting(true); // marks the handler of now
+
+    WindowScript script;
+    script.Then(changeInputType(otherType)).Then(changeInputType(firstType));
+    fApp->fMainWindow->Show(false, false); // a sitting
+    ChooseSettings();
+    EXPECT_TRUE(getCurrentInputHandler()->IsStartSitting()); // the same handler
+
+    fApp->fMainWindow->Show(true, false);
+    auto* camera = new TWindow;
+    camera->SetIdentifier(MakeOSType("cams"));
+    camera->Open();
+    ChooseSettings();
+    ASSERT_NE(getCurrentInputHandler(), nullptr);
+    EXPECT_FALSE(getCurrentInputHandler()->IsStartSitting()); // a new one
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("cams")), nullptr);
+    EXPECT_EQ(script.Run(), 2u);
+}
+
 TEST_F(SettingsWindow, RevertFactoryAndTheRevertButtonFollowThePanel)
 {
     UseRows({ "Advanced Prefs 1" });
@@ -626,16 +659,14 @@ TEST_F(SettingsWindow, OnScreenTheWindowShowsTheRowsThePanelAndTheLock)
         EXPECT_EQ(panel->GetFrame().top, 18);
         EXPECT_EQ(Title(window), "Advanced Prefs 2");
 
-        // The lock picture's pixels, over the window's white.
+        // The lock picture's pixels.
         QImage lock(QString::fromStdString(GetBundleResourcesPath() + "/pictures/1214.png"));
         EXPECT_FALSE(lock.isNull());
         const CLongRect_AC frame = window->FindSubView(MakeOSType("lock"))->GetFrameInWindow();
         int differing = 0;
         for (int v = 0; v < lock.height(); ++v)
             for (int h = 0; h < lock.width(); ++h) {
-                const QColor want = QColor::fromRgba(lock.pixel(h, v));
-                const int a = want.alpha();
-                const int expected = (qGray(want.rgb()) * a + 255 * (255 - a)) / 255;
+                const int expected = qGray(lock.pixel(h, v));
                 const int shown = qGray(image.pixel(frame.left + h, frame.top + v));
                 if (std::abs(shown - expected) > 24)
                     ++differing;
