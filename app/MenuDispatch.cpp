@@ -13,6 +13,7 @@
 #include "app/Vorl2000Application.h"
 
 #include "foundation/Messages.h"
+#include "foundation/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "sittings/TVORLFileHandler.h"
@@ -39,6 +40,7 @@ enum : CommandNumber {
     cExportPackages = 1216,
     cImportPackages = 1217,
     cResumeIdlePolling = 1218,
+    cTestDummyThread = 1251,
     cCloseWindow = 1305,
     cOperationManual = 1401,
     cReadablePreferences = 1731,
@@ -118,6 +120,9 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cImportPackages:
         LoadFromNewPackagesPreferencesFile();
         myReadOutputCanvases();
+        return true;
+    case cTestDummyThread:
+        testDummyThread();
         return true;
     case cCloseWindow:
         if (TWindow* front = GetFrontAppWindow())
@@ -200,6 +205,7 @@ void TVorl2000Application::DoSetupMyMenus()
         EnableCommand(command, true);
     EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
+    EnableCommand(cTestDummyThread, true);
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })
             EnableCommand(command, true);

@@ -18,6 +18,7 @@
 #include "imaging/ResizePanel.h"
 #include "imaging/SepiaPanels.h"
 #include "foundation/ProgressIndicator.h"
+#include "foundation/TestThreadWindow.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TMyObject.h"
@@ -112,6 +113,8 @@ void RegisterMacAppClasses()
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();
     RegisterCroppingMarkClasses();
+    // The test window of the step-wise tasks (view resource 2110) and its panes.
+    RegisterTestThreadClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

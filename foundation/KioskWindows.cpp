@@ -3,6 +3,7 @@
 #include "files/CFSSpec_AC.h"
 #include "files/Files.h"
 #include "foundation/AppFolders.h"
+#include "foundation/CloseWindowCommand.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
 #include "framework/Application.h"
@@ -29,27 +30,6 @@ IDType Id(const char (&code)[5])
 {
     return MakeOSType(code);
 }
-
-// The framework's close of one window, run from the command queue.
-class TCloseWindowCommand : public TCommand {
-public:
-    explicit TCloseWindowCommand(TWindow* window)
-        : TCommand(cClose, window, false, false, nullptr)
-        , fWindow(window)
-    {
-    }
-    void DoIt() override
-    {
-        for (TWindow* w : GetWindowList())
-            if (w == fWindow) {
-                fWindow->Close();
-                return;
-            }
-    }
-
-private:
-    TWindow* fWindow;
-};
 
 } // namespace
 

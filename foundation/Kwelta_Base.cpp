@@ -145,6 +145,11 @@ QString Kwelta_Base::hostModelAndArch()
 
 QString Kwelta_Base::safeTempFile(int* descriptor)
 {
+    return safeTempFile(descriptor, [](const QString& text) { NSLog("%s", qUtf8Printable(text)); });
+}
+
+QString Kwelta_Base::safeTempFile(int* descriptor, const std::function<void(const QString&)>& report)
+{
     QString dir = QString::fromLocal8Bit(qgetenv("TMPDIR"));
     if (dir.isEmpty())
         dir = QStringLiteral("/tmp");
@@ -156,8 +161,8 @@ QString Kwelta_Base::safeTempFile(int* descriptor)
     const int fd = mkstemp(path.data()); // exclusive creation, mode 0600
     if (fd < 0) {
         const int error = errno;
-        NSLog("ERROR: failed to create temporary file %s (Error %d: %s)", qUtf8Printable(templatePath), error,
-              std::strerror(error));
+        report(QStringLiteral("ERROR: failed to create temporary file %1 (Error %2: %3)")
+                   .arg(templatePath, QString::number(error), QString::fromLocal8Bit(std::strerror(error))));
         if (descriptor)
             *descriptor = -1;
         return {};

@@ -49,6 +49,12 @@ public:
     // failure logs the reason, stores -1 and returns a null string.
     static QString safeTempFile(int* descriptor = nullptr);
 
+protected:
+    // safeTempFile that hands the failure's text to `report` instead of the
+    // platform log.
+    static QString safeTempFile(int* descriptor, const std::function<void(const QString&)>& report);
+
+public:
     // Two lines: system version, toolkit version, memory, processors, byte
     // order, pointer width and hostModelAndArch.
     static QString systemVersionInfo();

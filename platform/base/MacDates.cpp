@@ -70,6 +70,9 @@ unsigned long MacSecondsOf(std::int64_t year, std::int64_t month, std::int64_t d
 std::mutex gClockMutex;
 std::shared_ptr<const std::function<std::time_t()>> gWallClock; // guarded by gClockMutex
 std::atomic<bool> gHasWallClock { false };
+// The millisecond clock, when a test set one: it drives both readings.
+std::shared_ptr<const std::function<std::int64_t()>> gWallClockMs; // guarded by gClockMutex
+std::atomic<bool> gHasWallClockMs { false };
 
 const char* const kDayNames[7] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
 const char* const kMonthNames[12] = { "January", "February", "March", "April", "May", "June",
@@ -155,6 +158,10 @@ void SetWallClock(std::function<std::time_t()> clock)
 
 std::time_t CurrentWallTime()
 {
+    if (gHasWallClockMs.load(std::memory_order_acquire)) {
+        const std::int64_t ms = CurrentWallTimeMilliseconds();
+        return std::time_t(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+    }
     if (gHasWallClock.load(std::memory_order_acquire)) {
         std::shared_ptr<const std::function<std::time_t()>> clock;
         {
@@ -165,6 +172,31 @@ std::time_t CurrentWallTime()
             return (*clock)();
     }
     return std::time(nullptr);
+}
+
+void SetWallClockMilliseconds(std::function<std::int64_t()> clock)
+{
+    std::lock_guard lock(gClockMutex);
+    gWallClockMs = clock ? std::make_shared<const std::function<std::int64_t()>>(std::move(clock)) : nullptr;
+    gHasWallClockMs.store(gWallClockMs != nullptr, std::memory_order_release);
+}
+
+std::int64_t CurrentWallTimeMilliseconds()
+{
+    if (gHasWallClockMs.load(std::memory_order_acquire)) {
+        std::shared_ptr<const std::function<std::int64_t()>> clock;
+        {
+            std::lock_guard lock(gClockMutex);
+            clock = gWallClockMs;
+        }
+        if (clock)
+            return (*clock)();
+    }
+    if (gHasWallClock.load(std::memory_order_acquire))
+        return std::int64_t(CurrentWallTime()) * 1000;
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void LongDateString(unsigned long dateTime, DateForm longFlag, Str255 result, Handle)

@@ -3,6 +3,7 @@
 
 #include "MacTypes.h"
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 
@@ -26,6 +27,11 @@ std::time_t MacSecondsToUnixTime(unsigned long secs);
 // For tests: replaces the wall clock (Unix time); nullptr restores it.
 void SetWallClock(std::function<std::time_t()> clock);
 std::time_t CurrentWallTime();
+// The wall clock in milliseconds (Unix time), for time stamps finer than a
+// second. A clock set here drives CurrentWallTime as well; without one the
+// reading follows SetWallClock's clock (whole seconds), else the system's.
+void SetWallClockMilliseconds(std::function<std::int64_t()> clock);
+std::int64_t CurrentWallTimeMilliseconds();
 
 // ---- 64-bit dates and the international date and time utilities -----------------------
 // Seconds since 1 January 1904 (local time), signed 64-bit, and the long

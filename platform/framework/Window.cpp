@@ -88,7 +88,7 @@ QScreen* ScreenWithGeometry(const CLongRect_AC& r)
 bool IsFrontWindow(const TWindow* window)
 {
     for (TWindow* w : GetWindowList())
-        if (w->IsShown() && w->IsFloating() == window->IsFloating())
+        if (w->IsShown() && w->GetLevel() == window->GetLevel())
             return w == window;
     return false;
 }
@@ -240,6 +240,7 @@ TWindow::TWindow(const TWindow& other)
     , fFlush(std::make_unique<FlushState>())
     , fTitle(other.fTitle)
     , fAlpha(other.fAlpha)
+    , fLevel(other.fLevel)
 {
     TView::Show(false, false);
     Windows().push_back(this);
@@ -273,6 +274,32 @@ TWindow* TWindow::GetWindow() const
 void TWindow::SetKind(WindowKind kind)
 {
     fKind = kind;
+    if (fSurface)
+        ApplyFlags();
+}
+
+long CGWindowLevelForKey(int key)
+{
+    switch (key) {
+    case kCGFloatingWindowLevelKey:
+        return 3;
+    case kCGPopUpMenuWindowLevelKey:
+        return 101;
+    default:
+        return 0;
+    }
+}
+
+long TWindow::GetLevel() const
+{
+    if (fLevel >= 0)
+        return fLevel;
+    return CGWindowLevelForKey(IsFloating() ? kCGFloatingWindowLevelKey : kCGNormalWindowLevelKey);
+}
+
+void TWindow::SetLevel(long level)
+{
+    fLevel = std::max(0L, level);
     if (fSurface)
         ApplyFlags();
 }
@@ -469,6 +496,13 @@ void TWindow::ApplyFlags()
         flags = Qt::Window | Qt::FramelessWindowHint;
         break;
     }
+    if (GetLevel() > CGWindowLevelForKey(kCGNormalWindowLevelKey))
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool mayTakeFocus = CanBecomeKeyWindow();
+    if (!mayTakeFocus)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    fSurface->setAttribute(Qt::WA_ShowWithoutActivating, !mayTakeFocus);
+    fSurface->setFocusPolicy(mayTakeFocus ? Qt::StrongFocus : Qt::NoFocus);
     const bool visible = fSurface->isVisible();
     fSurface->setWindowFlags(flags);
     fSurface->setWindowModality(fKind == WindowKind::modal || fPosing ? Qt::ApplicationModal : Qt::NonModal);
@@ -530,7 +564,16 @@ void TWindow::Select()
     list.insert(list.begin(), this);
     if (fSurface && fSurface->isVisible()) {
         fSurface->raise();
-        fSurface->activateWindow();
+        if (CanBecomeKeyWindow())
+            fSurface->activateWindow();
+    }
+    // The window system knows one "stays on top" layer: the windows of higher
+    // levels are raised again above this one, the lowest first.
+    const std::vector<TWindow*> order = GetWindowList();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        TWindow* w = *it;
+        if (w != this && w->IsShown() && w->GetLevel() > GetLevel() && w->fSurface && w->fSurface->isVisible())
+            w->fSurface->raise();
     }
 }
 
@@ -685,11 +728,10 @@ std::vector<TWindow*> GetWindowList()
     std::vector<TWindow*> result;
     const auto& list = Windows();
     for (TWindow* w : list)
-        if (w->IsShown() && w->IsFloating())
+        if (w->IsShown())
             result.push_back(w);
-    for (TWindow* w : list)
-        if (w->IsShown() && !w->IsFloating())
-            result.push_back(w);
+    std::stable_sort(result.begin(), result.end(),
+        [](const TWindow* a, const TWindow* b) { return a->GetLevel() > b->GetLevel(); });
     for (TWindow* w : list)
         if (!w->IsShown())
             result.push_back(w);

@@ -16,7 +16,8 @@
 //
 // A window's frame is its content rectangle in global (desktop) coordinates.
 // A window whose frame is a whole display is shown full screen on it.
-// Floating windows stay above the others.
+// Floating windows stay above the others; a window at a higher level (an
+// alert panel at the pop-up-menu level) stays above the floating ones.
 
 #include "base/CStr255_AC.h"
 #include "framework/View.h"
@@ -31,6 +32,14 @@ class QWidget;
 class TToolboxEvent;
 
 enum class WindowKind { document, modal, floating, plain };
+
+// Window levels, as the Mac's window server numbers them: windows stack by
+// level first, then in the order they were selected. CGWindowLevelForKey
+// answers the level of a key: kCGNormalWindowLevelKey 0 (document, modal
+// and plain windows), kCGFloatingWindowLevelKey 3 (floating windows),
+// kCGPopUpMenuWindowLevelKey 101; any other key the normal level.
+enum : int { kCGNormalWindowLevelKey = 4, kCGFloatingWindowLevelKey = 5, kCGPopUpMenuWindowLevelKey = 11 };
+long CGWindowLevelForKey(int key);
 
 // Window events of the window system, by the kinds the Mac gave them. A click
 // on a window that is not the front one asks first whether it activates the
@@ -70,6 +79,16 @@ public:
     WindowKind GetKind() const { return fKind; }
     void SetKind(WindowKind kind);
     bool IsFloating() const { return fKind == WindowKind::floating; }
+
+    // The stacking level: the kind's own (floating windows above the others)
+    // until SetLevel gives the window another.
+    long GetLevel() const;
+    void SetLevel(long level);
+    // Whether the window may take the keyboard focus (become the key
+    // window). A window that answers false is shown and brought to the front
+    // without being activated: the focus and the typing stay where they were.
+    // Asked whenever the window is shown or selected.
+    virtual bool CanBecomeKeyWindow() const { return true; }
 
     // The title (MacRoman); shown in the surface's title bar.
     void SetTitle(const CStr255_AC& title);
@@ -169,6 +188,7 @@ private:
     std::unique_ptr<FlushState> fFlush;
     CStr255_AC fTitle;
     double fAlpha { 1.0 };
+    long fLevel { -1 }; // -1: the kind's level
     bool fUpdateScheduled { false };
     bool fPosing { false };
     bool fFreeAfterPose { false };
@@ -190,8 +210,8 @@ public:
 };
 
 // ---- The window list ------------------------------------------------------------
-// Every existing window, front to back: shown floating windows first, then the
-// other shown windows, then the hidden ones.
+// Every existing window, front to back: the shown windows by level (floating
+// windows before the others), then the hidden ones.
 std::vector<TWindow*> GetWindowList();
 // The first window of the list with this identifier, or null.
 TWindow* FindWindowWithIdentifier(unsigned long identifier);
