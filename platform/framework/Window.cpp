@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -91,6 +92,14 @@ bool IsFrontWindow(const TWindow* window)
         if (w->IsShown() && w->GetLevel() == window->GetLevel())
             return w == window;
     return false;
+}
+
+// The surface of the window that last became key: a window that never
+// becomes key hands the activation back to it.
+QPointer<QWidget>& LastKeySurface()
+{
+    static QPointer<QWidget> surface;
+    return surface;
 }
 
 bool IsWholeDisplay(const CLongRect_AC& r)
@@ -175,6 +184,15 @@ struct TWindow::Surface : QWidget {
     // (TNoTouchWindow) does so here.
     bool event(QEvent* event) override
     {
+        if (event->type() == QEvent::WindowActivate && fOwner) {
+            if (fOwner->CanBecomeKeyWindow()) {
+                LastKeySurface() = this;
+            } else if (QWidget* key = LastKeySurface(); key && key != this && key->isVisible()) {
+                // Some window systems activate every window they show.
+                key->activateWindow();
+                return QWidget::event(event);
+            }
+        }
         if (event->type() == QEvent::WindowActivate && fOwner && fDispatching == 0) {
             TWindowEvent activation;
             activation.kind = kEventWindowGetClickActivation;

@@ -106,7 +106,6 @@ TEST_F(KweltaLogTest, LinesGoToStandardErrorThenToTheTopOfTheFile)
     EXPECT_EQ(errText, "DEBUG: vorltest: one\nDEBUG: vorltest: two\n");
 
     ASSERT_TRUE(Kwelta_Log::setLogFile(QString::fromStdString(path)));
-    EXPECT_FALSE(Kwelta_Log::setLogFile(QString::fromStdString(fFolder + "/other.log"))); // the first stays open
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write
                   | fs::perms::others_read);
@@ -134,11 +133,15 @@ TEST_F(KweltaLogTest, LinesGoToStandardErrorThenToTheTopOfTheFile)
                                   "ERROR: level 3\nWARN: level 4\nDEBUG: vorltest: level 7\nERROR: with the name\n");
     }
     NSNotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_FALSE(Kwelta_Log::setLogFile(QString::fromStdString(fFolder + "/other.log"))); // the first stays open
+    Kwelta_Log::debug("still the first file");
 
     const std::string stamp = "[2026/12/11 15:07:09.250 +0100]";
     EXPECT_EQ(ReadText(path), "D " + stamp + " one\n" + "D " + stamp + " two\n" + "I " + stamp + " level 0\n" + "D "
                   + stamp + " level 1\n" + "D2 " + stamp + " level 2\n" + "E " + stamp + " level 3\n" + "W " + stamp
-                  + " level 4\n" + "D " + stamp + " level 7\n" + "E " + stamp + " vorltest: with the name\n");
+                  + " level 4\n" + "D " + stamp + " level 7\n" + "E " + stamp + " vorltest: with the name\n" + "D "
+                  + stamp + " vorltest: still the first file\n");
+    EXPECT_FALSE(fs::exists(fFolder + "/other.log"));
     ASSERT_EQ(heard.size(), 7);
     EXPECT_EQ(heard.last().toStdString(), "E " + stamp + " vorltest: with the name\n");
     EXPECT_EQ(heardObject.toStdString(), path);

@@ -13,6 +13,8 @@
 #include "support/TestEnvironment.h"
 #include "system/SysBeep.h"
 
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 #include <memory>

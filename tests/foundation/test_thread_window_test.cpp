@@ -108,11 +108,21 @@ TEST_F(TestThreadWindowTest, LoadRunAbortAndCheckAPane)
     EXPECT_EQ(Text(paneA, "txt2"), "Starting up task…");
     EXPECT_EQ(paneB->fTask, nullptr);
 
+    ResetSysBeepCount();
+    Click(window->FindSubView(MakeOSType("chck"))); // nothing finished: a beep for each pane
+    EXPECT_EQ(SysBeepCount(), 2);
+    EXPECT_NE(paneA->fTask, nullptr);
+
     vorltest::AlertResponder alerts;
-    alerts.QueueAnswer(1);
+    alerts.QueueAnswer(2); // go on
+    alerts.QueueAnswer(1); // stop
     Click(paneA->FindSubView(MakeOSType("abrt")));
     ASSERT_EQ(alerts.Alerts().size(), 1u);
     EXPECT_EQ(alerts.Alerts()[0].text, "Stop the task that is running?");
+    EXPECT_EQ(paneA->fTask->GetTaskLevel(), 2);
+    EXPECT_TRUE(Enabled(paneA, "abrt"));
+    Click(paneA->FindSubView(MakeOSType("abrt")));
+    ASSERT_EQ(alerts.Alerts().size(), 2u);
     EXPECT_EQ(paneA->fTask->GetTaskLevel(), 10);
     EXPECT_TRUE(Enabled(paneA, "load"));
     EXPECT_FALSE(Enabled(paneA, "abrt"));
@@ -134,31 +144,6 @@ TEST_F(TestThreadWindowTest, LoadRunAbortAndCheckAPane)
     Click(window->FindSubView(MakeOSType("okay")));
     app.RunPostedCommands();
     EXPECT_FALSE(IsLive(window));
-}
-
-TEST_F(TestThreadWindowTest, AbortIsAskedAndRefusable)
-{
-    TApplication app;
-    testDummyThread();
-    TWindow* window = FindWindowWithIdentifier(MakeOSType("thrd"));
-    ASSERT_NE(window, nullptr);
-    auto* pane = dynamic_cast<TTestThreadView*>(window->FindSubView(MakeOSType("vueB")));
-    vorltest::FileDialogResponder dialogs; // cancelled: the task starts all the same
-    Click(pane->FindSubView(MakeOSType("load")));
-    ASSERT_NE(pane->fTask, nullptr);
-    app.IdleTick();
-
-    vorltest::AlertResponder alerts;
-    alerts.QueueAnswer(2);
-    Click(pane->FindSubView(MakeOSType("abrt")));
-    EXPECT_EQ(alerts.Alerts().size(), 1u);
-    EXPECT_EQ(pane->fTask->GetTaskLevel(), 0);
-    EXPECT_TRUE(Enabled(pane, "abrt"));
-    ResetSysBeepCount();
-    Click(window->FindSubView(MakeOSType("chck"))); // still running: a beep each
-    EXPECT_NE(pane->fTask, nullptr);
-    EXPECT_EQ(SysBeepCount(), 2);
-    delete window; // the pane frees its task, runner and world
 }
 
 TEST_F(TestThreadWindowTest, WindowWithoutItsPanesSaysSoAndCloses)
