@@ -220,9 +220,17 @@ TEST_F(Copies, ACopyThatCannotBeWrittenLeavesNoPartialFileAndKeepsBothOldFiles)
     WriteAll(to + "/kept.jpg", "the old destination");
     // The process may write no file beyond 300,000 bytes: the write fails
     // as it would on a full disk.
+    // Only the soft limit is lowered, and it is given back at the end: the
+    // tests after this one in the same process write larger files.
     ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit { 300000, 300000 };
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit { 300000, saved.rlim_max };
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct RestoreLimit {
+        rlimit limit;
+        ~RestoreLimit() { ::setrlimit(RLIMIT_FSIZE, &limit); }
+    } restore { saved };
     FSSpec src = ItemSpec(from, "big.jpg");
     FSSpec fresh = ItemSpec(to, "fresh.jpg");
     EXPECT_EQ(doCopyTheFile(&src, &fresh, false), -1);

@@ -133,8 +133,11 @@ TEST_F(KweltaLogTest, LinesGoToStandardErrorThenToTheTopOfTheFile)
                                   "ERROR: level 3\nWARN: level 4\nDEBUG: vorltest: level 7\nERROR: with the name\n");
     }
     NSNotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_FALSE(Kwelta_Log::setLogFile(QString::fromStdString(fFolder + "/other.log"))); // the first stays open
-    Kwelta_Log::debug("still the first file");
+    {
+        vorltest::StderrCapture capture;
+        EXPECT_FALSE(Kwelta_Log::setLogFile(QString::fromStdString(fFolder + "/other.log"))); // the first stays open
+        Kwelta_Log::debug("still the first file");
+    }
 
     const std::string stamp = "[2026/12/11 15:07:09.250 +0100]";
     EXPECT_EQ(ReadText(path), "D " + stamp + " one\n" + "D " + stamp + " two\n" + "I " + stamp + " level 0\n" + "D "
