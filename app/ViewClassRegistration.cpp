@@ -2,6 +2,7 @@
 
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
+#include "preview/TPreviewImage.h"
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
@@ -95,6 +96,8 @@ void RegisterMacAppClasses()
     RegisterCalcDialogClasses();
     RegisterAboutWindowClass();
     RegisterTextFieldClasses();
+    // The preview view of the preview window.
+    RegisterViewClass(ClassName_TPreviewImage, _DefaultConstructor_TPreviewImage, typeid(TPreviewImage).name());
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();

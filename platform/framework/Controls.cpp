@@ -374,7 +374,7 @@ void TPopup::UpdateWidget()
     combo->clear();
     for (const Item& item : fItems) {
         combo->addItem(item.separator ? QString() : ToQString(item.text));
-        if (item.separator) {
+        if (item.separator || !item.enabled) {
             if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
                 model->item(combo->count() - 1)->setEnabled(false);
         }
@@ -406,7 +406,21 @@ void TPopup::SetItemText(short item, const CStr255_AC& text)
 {
     if (item < 1 || item > GetNumberOfItems())
         return;
-    fItems[item - 1] = Item { text, false };
+    fItems[item - 1].text = text;
+    fItems[item - 1].separator = false;
+    UpdateWidget();
+}
+
+bool TPopup::IsItemEnabled(short item) const
+{
+    return item >= 1 && item <= GetNumberOfItems() && !fItems[item - 1].separator && fItems[item - 1].enabled;
+}
+
+void TPopup::SetItemEnabled(short item, bool enabled)
+{
+    if (item < 1 || item > GetNumberOfItems())
+        return;
+    fItems[item - 1].enabled = enabled;
     UpdateWidget();
 }
 
@@ -443,7 +457,8 @@ bool TPopup::SetMenuID(short menuID)
         GetMenuItemText(menu, static_cast<short>(i), text);
         CStr255_AC itemText(text);
         const bool separator = itemText.Length() == 1 && itemText.Bytes()[0] == '-';
-        fItems.push_back(Item { separator ? CStr255_AC() : itemText, separator });
+        fItems.push_back(Item { separator ? CStr255_AC() : itemText, separator,
+                                IsMenuItemEnabled(menu, static_cast<short>(i)) });
     }
     UpdateWidget();
     return true;
@@ -487,6 +502,7 @@ short TPopup::TrackPopup(const CLongPoint_AC& where)
                 continue;
             }
             QAction* action = menu.addAction(ToQString(item.text));
+            action->setEnabled(item.enabled);
             action->setCheckable(true);
             action->setChecked(short(actions.size() + 1) == fCurrentItem);
             actions.push_back(action);
@@ -498,7 +514,7 @@ short TPopup::TrackPopup(const CLongPoint_AC& where)
                     chosen = static_cast<short>(i + 1);
         }
     }
-    if (chosen < 1 || chosen > GetNumberOfItems() || fItems[chosen - 1].separator)
+    if (!IsItemEnabled(chosen))
         return 0;
     SetCurrentItem(chosen, true);
     SendControlEvent(mPopupHit);

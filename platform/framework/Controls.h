@@ -187,13 +187,18 @@ public:
     void SetItemText(short item, const CStr255_AC& text);
     void AppendItem(const CStr255_AC& text);
     void DeleteAllItems();
+    // A disabled item is shown greyed and cannot be chosen (separators never
+    // can). Items start enabled; a menu's items keep their menus.json state.
+    bool IsItemEnabled(short item) const;
+    void SetItemEnabled(short item, bool enabled);
     // The label shown before the menu.
     void GetText(CStr255_AC& text) const { text = fLabel; }
     void SetText(const CStr255_AC& text, bool redraw);
 
     short GetMenuID() const { return fMenuID; }
     // Fills the items from menu `menuID` of menus.json (separators become
-    // empty disabled items, so item numbers match the menu's); false when
+    // empty disabled items, so item numbers match the menu's; items disabled
+    // in the menu stay disabled); false when
     // there is no such menu.
     bool SetMenuID(short menuID);
 
@@ -222,6 +227,7 @@ private:
     struct Item {
         CStr255_AC text;
         bool separator { false };
+        bool enabled { true };
     };
     std::vector<Item> fItems;
     CStr255_AC fLabel;

@@ -176,6 +176,7 @@ bool LoadMenus()
             if (!item.separator) {
                 item.text = Utf8ToMacRoman(o.value("text").toString().toStdString());
                 item.command = o.value("command").toInteger(cNoCommand);
+                item.enabled = o.value("enabled").toBool(true);
                 const QString key = o.value("key").toString();
                 if (key.size() == 1 && key[0].unicode() < 0x80)
                     item.key = static_cast<char>(key[0].toUpper().unicode());

@@ -1,0 +1,648 @@
+#include "preview/TPreviewImage.h"
+
+#include "app/CurrentInputHandler.h"
+#include "capture/InputPrefs.h"
+#include "foundation/EventPolling.h"
+#include "foundation/Fields.h"
+#include "foundation/PopupControls.h"
+#include "foundation/PortHelpers.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/ColorTreatments.h"
+#include "imaging/CropGeometry.h"
+#include "imaging/Offscreen.h"
+#include "imaging/Resampler.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/TCroppingMarkWindow.h"
+#include "preview/TPrintPreviewWindow.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "system/Log.h"
+#include "files/TFile.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/EventPump.h"
+#include "framework/Events.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+
+#include <memory>
+
+const char* const ClassName_TPreviewImage = "TPreviewImage";
+TView* _DefaultConstructor_TPreviewImage() { return new TPreviewImage; }
+
+namespace {
+
+constexpr short kProgressWindowID = 9003;
+constexpr CommandNumber cImagePopupCommand = 1100;
+// The mouse may wander this far from the click while the button is held.
+constexpr short kHoldSlop = 3;
+constexpr UInt32 kHoldStepTicks = 10;
+
+// The preview is read with this title in the progress window.
+CStr255_AC LoadingPreviewTitle() { return CStr255_AC("Loading Preview Image"); }
+
+TVORLFileHandler* Handler() { return getCurrentInputHandler(); }
+
+TImageFileList* ImageList()
+{
+    TVORLFileHandler* handler = Handler();
+    return handler ? handler->GetFileList() : nullptr;
+}
+
+// The 1-based position of the image object itself in the current list; 0
+// when it is not there. (The list's equal-item search goes by its sort
+// order, which can count two different images as equal.)
+short ListIndexOf(const TImageFileObject* image)
+{
+    TImageFileList* list = ImageList();
+    return list && image ? short(list->IndexOfImage(image)) : 0;
+}
+
+void StartProgress(const CStr255_AC& title)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Start(-1, kProgressWindowID, title, 0);
+}
+
+void ShowProgressName(const CStr255_AC& name)
+{
+    if (gProgressIndicator) {
+        gProgressIndicator->SetText1(name);
+        gProgressIndicator->Continue(1);
+    }
+}
+
+void StopProgress()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
+}
+
+bool AnyColorSetting(const myImageColorAdjustInfo& settings) { return !(settings == myImageColorAdjustInfo {}); }
+
+float Normalised(float degrees)
+{
+    if (degrees >= 360)
+        degrees -= 360;
+    return degrees;
+}
+
+void PostImagePopup(TView* view)
+{
+    auto* command = new TPopupCommand(view, kPreviewImageViewID);
+    if (gApplication)
+        gApplication->PostCommand(command);
+    else
+        delete command;
+}
+
+CRect_AC BoundsOf(GWorldPtr world)
+{
+    Rect bounds {};
+    GetPortBounds(world, &bounds);
+    return CRect_AC(bounds);
+}
+
+CRect_AC ShortRect(const CLongRect_AC& r)
+{
+    return CRect_AC(short(r.left), short(r.top), short(r.right), short(r.bottom));
+}
+
+} // namespace
+
+// ---- Life -------------------------------------------------------------------------------------
+
+TPreviewImage::TPreviewImage()
+{
+    SetFrame(CLongRect_AC(0, 0, 0, 0), false);
+    const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    fCroppingMode = prefs->croppingMode;
+    fCropFrameColor = prefs->cropFrameColor;
+    fHRatio = prefs->HRatio;
+    fVRatio = prefs->VRatio;
+    fCropWhere = prefs->cropWhere;
+}
+
+TPreviewImage::TPreviewImage(const TPreviewImage& other)
+    : TView(other)
+    , fImage(other.fImage)
+    , fResizeMode(other.fResizeMode)
+    , fRotation(other.fRotation)
+    , fFileNameText(other.fFileNameText)
+    , fCroppingMode(other.fCroppingMode)
+    , fCropFrameColor(other.fCropFrameColor)
+    , fHRatio(other.fHRatio)
+    , fVRatio(other.fVRatio)
+    , fLastChange(other.fLastChange)
+    , fCropWhere(other.fCropWhere)
+    , fColorSettings(other.fColorSettings)
+{
+    // Each view disposes of its offscreens: a copy gets its own preview
+    // (sharing it would free it twice) and makes its screen copy when drawn.
+    if (other.fPreviewOffscreen)
+        fPreviewOffscreen = myDuplicateGWorld(other.fPreviewOffscreen);
+}
+
+TPreviewImage::~TPreviewImage()
+{
+    // The handler frees its images without telling the views: only an image
+    // still in the list is touched.
+    if (fImage && ListIndexOf(fImage) > 0)
+        fImage->SetInPreview(false);
+    DisposeOffscreens();
+}
+
+void TPreviewImage::DoPostCreate(TDocument* itsDocument)
+{
+    TView::DoPostCreate(itsDocument);
+    fFileNameText = nullptr;
+    if (TView* super = GetSuperView(); super && super->GetSuperView())
+        fFileNameText = dynamic_cast<TPathClickStaticText*>(super->GetSuperView()->FindSubView(kFileNameFieldID));
+    fResizeMode = 2;
+    fImage = nullptr;
+    fRotation = 0;
+    // The platform drops the registration when the view or the list goes.
+    if (TImageFileList* list = ImageList())
+        list->AddDependent(this);
+    SetFileSpecs();
+}
+
+void TPreviewImage::DisposeOffscreens()
+{
+    fPreviewOffscreen = myDisposeGWorld(fPreviewOffscreen, true);
+    fScreenOffscreen = myDisposeGWorld(fScreenOffscreen, true);
+}
+
+TCheckBox* TPreviewImage::MarkCheckBox() const { return dynamic_cast<TCheckBox*>(FindSubView(kMarkCheckBoxID)); }
+
+// ---- Showing ----------------------------------------------------------------------------------
+
+void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
+{
+    TVORLFileHandler* handler = Handler();
+    if (!image || !handler)
+        return;
+    image->MarkAsSelectedImage(true);
+    if (fImage && ListIndexOf(fImage) > 0)
+        fImage->SetInPreview(false);
+    image->SetInPreview(true);
+    DisposeOffscreens();
+    fImage = image;
+
+    if (showProgress)
+        StartProgress(LoadingPreviewTitle());
+    handler->SetCurrentFile(ListIndexOf(image));
+    if (showProgress)
+        ShowProgressName(handler->GetFileName());
+    handler->SetRotationFloat(image->GetRotation());
+    SetRotation(image->GetRotation());
+    fPreviewOffscreen = handler->GetPreviewImage();
+    SetFileSpecs();
+    if (showProgress)
+        StopProgress();
+
+    if (TCheckBox* mark = MarkCheckBox())
+        mark->SetState(image->IsImageMarked(), true);
+    if (getMyPreviewPrefs()->zoomImageOnLoad && fLastChange == kThumbnailDropped)
+        DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
+    ForceRedraw();
+}
+
+void TPreviewImage::ReadPreview(float rotation)
+{
+    TVORLFileHandler* handler = Handler();
+    StartProgress(LoadingPreviewTitle());
+    handler->SetCurrentFile(ListIndexOf(fImage));
+    ShowProgressName(handler->GetFileName());
+    handler->SetRotationFloat(rotation);
+    fPreviewOffscreen = handler->GetPreviewImage();
+    StopProgress();
+}
+
+void TPreviewImage::ReloadImage()
+{
+    if (!fImage || !Handler())
+        return;
+    DisposeOffscreens();
+    TVORLFileHandler* handler = Handler();
+    StartProgress(LoadingPreviewTitle());
+    handler->SetCurrentFile(ListIndexOf(fImage));
+    const CStr255_AC name = handler->GetFileName();
+    if (gProgressIndicator)
+        gProgressIndicator->SetText1(name);
+    if (fFileNameText) {
+        fFileNameText->SetText(name, true);
+        fFileNameText->SetFile(fImage->GetFile());
+    }
+    if (gProgressIndicator)
+        gProgressIndicator->Continue(1);
+    handler->SetRotationFloat(fRotation);
+    fPreviewOffscreen = handler->GetPreviewImage();
+    StopProgress();
+    ForceRedraw();
+}
+
+void TPreviewImage::ResetView()
+{
+    if (fImage && ListIndexOf(fImage) > 0)
+        fImage->SetInPreview(false);
+    DisposeOffscreens();
+    fImage = nullptr;
+    if (fFileNameText)
+        fFileNameText->SetText(CStr255_AC("---"), true);
+    if (TCheckBox* mark = MarkCheckBox())
+        mark->SetState(false, false);
+    ForceRedraw();
+    Update();
+}
+
+void TPreviewImage::SetFileSpecs()
+{
+    TVORLFileHandler* handler = Handler();
+    if (!fImage || !handler)
+        return;
+    handler->SetCurrentFile(ListIndexOf(fImage));
+    const CStr255_AC name = handler->GetFileName();
+    CPoint_AC size;
+    fImage->GetFileSize(size);
+    if (size.h == 0 && size.v == 0)
+        handler->GetFileSize(size);
+    if (fFileNameText) {
+        long width = size.h;
+        long height = size.v;
+        const float rotation = fImage->GetRotation();
+        if (rotation == 90 || rotation == 270)
+            std::swap(width, height);
+        const std::string text = name.ToUtf8() + "  [W:" + std::to_string(width) + " H:" + std::to_string(height) + "]";
+        fFileNameText->SetText(CStr255_AC::FromUtf8(text), true);
+        fFileNameText->SetFile(fImage->GetFile());
+    }
+}
+
+void TPreviewImage::SetRotation(float degrees)
+{
+    if (degrees >= 360)
+        degrees -= 360;
+    if (degrees < 0)
+        degrees += 360;
+    fRotation = degrees;
+}
+
+short TPreviewImage::GetImageToPrint() const
+{
+    const short index = ListIndexOf(fImage);
+    return index > 0 ? index : -1;
+}
+
+GWorldPtr TPreviewImage::GetOriginalPreviewImage()
+{
+    return fPreviewOffscreen ? myDuplicateGWorld(fPreviewOffscreen) : nullptr;
+}
+
+void TPreviewImage::GetNodeAndImageInfo(CStr255_AC&, CStr255_AC& name, CPoint_AC& size, CStr255_AC& folder)
+{
+    if (!fImage)
+        return;
+    name = fImage->GetFileName();
+    fImage->GetFileSize(size);
+    folder = fImage->GetFolderName();
+}
+
+GWorldPtr TPreviewImage::GetHighResImage()
+{
+    NSLog("TPreviewImage::ShowFullScreenPreview");
+    TVORLFileHandler* handler = Handler();
+    if (!fImage || !handler)
+        return nullptr;
+    StartProgress(CStr255_AC("Loading High Res Image\xC9"));
+    handler->SetCurrentFile(ListIndexOf(fImage));
+    ShowProgressName(handler->GetFileName());
+    handler->SetRotationFloat(fRotation);
+    GWorldPtr image = handler->GetFullSizeImage();
+    StopProgress();
+    if (!image)
+        NSLog("TPreviewImage::ShowFullScreenPreview => Failed to get HiResImage");
+    return image;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+CRect_AC TPreviewImage::ImageTarget() const
+{
+    if (!fPreviewOffscreen)
+        return CRect_AC();
+    return CalculateMaximumRect(ShortRect(GetExtent()), BoundsOf(fPreviewOffscreen), true);
+}
+
+void TPreviewImage::Draw(const CLongRect_AC&)
+{
+    if (!Focus())
+        return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    if (!fPreviewOffscreen)
+        return;
+    const CRect_AC viewBounds = ShortRect(GetExtent());
+    const CRect_AC imageBounds = BoundsOf(fPreviewOffscreen);
+
+    if (fResizeMode == 1) {
+        const CRect_AC source = CropAndResize(imageBounds, viewBounds, getMyPreviewPrefs()->cropWhere);
+        if (GWorldPtr drawn = copyGWorldToScreen(fPreviewOffscreen, source, viewBounds, false))
+            fPreviewOffscreen = drawn;
+    } else {
+        const CRect_AC target = ImageTarget();
+        if (!fScreenOffscreen && !target.IsEmpty()) {
+            Rect size { 0, 0, short(target.Height()), short(target.Width()) };
+            fScreenOffscreen = myNewGWorld(&size);
+            if (fScreenOffscreen) {
+                protectTheGworld(fScreenOffscreen);
+                betterResizeGworldToGworld(fPreviewOffscreen, imageBounds, fScreenOffscreen, size, kScaleLinear, false);
+            }
+            SetGWorld(savedPort, savedDevice);
+        }
+        if (fScreenOffscreen)
+            simpleDraw(fScreenOffscreen, BoundsOf(fScreenOffscreen), target);
+
+        if (fCroppingMode != kNoCrop) {
+            CRect_AC frame = CropAndResize(target, GetCropRect(), fCropWhere);
+            frame.Offset(target.left, target.top);
+            SetGWorld(savedPort, savedDevice);
+            RGBForeColor(&fCropFrameColor);
+            FrameRect(&frame);
+            const RGBColor black { 0, 0, 0 };
+            RGBForeColor(&black);
+        }
+    }
+    SetGWorld(savedPort, savedDevice);
+    waitForQDDone();
+}
+
+// ---- Cropping ---------------------------------------------------------------------------------
+
+CRect_AC TPreviewImage::GetCropRect() const
+{
+    if (!fPreviewOffscreen)
+        return CRect_AC();
+    // The landscape modes differ from the portrait ones only in the window's
+    // title: the frame takes the image's orientation either way.
+    short mode = fCroppingMode;
+    if (mode == k8x10CropLandscape)
+        mode = k8x10CropPortrait;
+    else if (mode == k5x7CropLandscape)
+        mode = k5x7CropPortrait;
+    return getCropRect(BoundsOf(fPreviewOffscreen), mode, float(fHRatio), float(fVRatio), 150);
+}
+
+void TPreviewImage::SetCropping(short mode, bool saveAsDefault)
+{
+    if (mode != fCroppingMode) {
+        fCroppingMode = mode;
+        ForceRedraw();
+    }
+    tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    const char* title = nullptr;
+    switch (mode) {
+    case 1: title = "Image Preview Window"; break;
+    case 2: title = "Image Preview Window - 8x10 Cropping Mark"; break;
+    case 3: title = "Image Preview Window - 10x8 Cropping Mark"; break;
+    case 4: title = "Image Preview Window - 5x7 Cropping Mark"; break;
+    case 5: title = "Image Preview Window - 7x5 Cropping Mark"; break;
+    default: break;
+    }
+    TWindow* window = GetWindow();
+    if (title && window) {
+        window->SetTitle(CStr255_AC(title));
+    } else if (mode == kCustomCrop) {
+        CStr255_AC h, v;
+        Float2String(fHRatio, CStr255_AC("####.#"), h);
+        Float2String(fVRatio, CStr255_AC("####.#"), v);
+        if (window)
+            window->SetTitle(CStr255_AC::FromUtf8("Image Preview Window - " + h.ToUtf8() + " X " + v.ToUtf8()
+                                                  + " Cropping Mark"));
+        if (saveAsDefault) {
+            prefs->HRatio = fHRatio;
+            prefs->VRatio = fVRatio;
+        }
+    }
+    if (saveAsDefault)
+        prefs->croppingMode = mode;
+}
+
+void TPreviewImage::ChangeCropping()
+{
+    auto* window = dynamic_cast<TCroppingMarkWindow*>(NewTemplateWindow(kCroppingMarkWindowID, nullptr));
+    if (!window)
+        return;
+    window->SetCropMarkColor(fCropFrameColor);
+    window->SetCroppingChoice(fCroppingMode);
+    window->SetRatios(fHRatio, fVRatio);
+    window->SetCropWhere(fCropWhere);
+    window->Select();
+    if (window->PoseModally() == MakeOSType("ok  ")) {
+        window->GetRatios(fHRatio, fVRatio);
+        switch (const short mode = window->GetChosenCroppingMode()) {
+        case 1:
+        case 2:
+        case 4:
+        case 6: SetCropping(mode, true); break;
+        default: break;
+        }
+        fCropFrameColor = window->GetCropMarkColor();
+        fCropWhere = window->GetCropWhere();
+        getMyPreviewPrefs()->cropWhere = fCropWhere;
+        myWritePreviewPref(true);
+        ForceRedraw();
+    }
+    window->Close();
+}
+
+// ---- Rotation and colour ---------------------------------------------------------------------
+
+void TPreviewImage::Rotate(long command)
+{
+    // A Control-click opens the popup over an empty view too.
+    if (!fImage || !Handler())
+        return;
+    float stored = fImage->GetRotation();
+    switch (command) {
+    case kRotate90Command: fRotation += 90; stored += 90; break;
+    case kRotate180Command: fRotation += 180; stored += 180; break;
+    case kRotate270Command: fRotation += 270; stored += 270; break;
+    case kRotateToInputOrientationCommand:
+        switch (getMyInputPrefs()->rotation) {
+        case 2: fRotation = 90; break;
+        case 3: fRotation = 0; break;
+        case 1: fRotation = 270; break;
+        default: break;
+        }
+        stored = fRotation;
+        break;
+    default: return;
+    }
+    fRotation = Normalised(fRotation);
+    stored = Normalised(stored);
+
+    DisposeOffscreens();
+    ReadPreview(fRotation);
+    fImage->SetRotation(stored);
+    if (TImageFileList* list = ImageList())
+        list->Changed(kImageRotated, fImage);
+    SetFileSpecs();
+    ForceRedraw();
+}
+
+void TPreviewImage::GetColorAdjustValues(myImageColorAdjustInfo* settings)
+{
+    if (settings)
+        *settings = fColorSettings;
+}
+
+void TPreviewImage::RedrawImageWithNewColorSettings(myImageColorAdjustInfo settings, bool)
+{
+    TVORLFileHandler* handler = Handler();
+    if (!fImage || !handler)
+        return;
+    fColorSettings = settings;
+    DisposeOffscreens();
+    handler->SetCurrentFile(ListIndexOf(fImage));
+    handler->SetRotationFloat(fImage->GetRotation());
+    SetRotation(fImage->GetRotation());
+    fPreviewOffscreen = handler->GetPreviewImage();
+    if (fPreviewOffscreen)
+        ApplyColorSettingsToOffscreen(fPreviewOffscreen, fColorSettings, fPreviewOffscreen);
+    ForceRedraw();
+}
+
+// ---- Zoom -------------------------------------------------------------------------------------
+
+void TPreviewImage::DoZoomImage(bool highResolution)
+{
+    GWorldPtr image = nullptr;
+    if (highResolution) {
+        image = GetHighResImage();
+        if (image && AnyColorSetting(fColorSettings))
+            ApplyColorSettingsToOffscreen(image, fColorSettings, image);
+        Update();
+    } else if (fPreviewOffscreen) {
+        image = myDuplicateGWorld(fPreviewOffscreen);
+    }
+    CStr255_AC title;
+    if (fImage && fImage->GetFile())
+        title = fImage->GetFile()->GetName();
+    if (!image)
+        return;
+    protectTheGworld(image);
+    // Without external monitors the zoom shows the image itself.
+    DoPrintPreview(image, true, title, fImage);
+}
+
+// ---- Mouse and events -------------------------------------------------------------------------
+
+void TPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC)
+{
+    SetFileSpecs();
+    myApplicationPollEvent();
+    Delay(kHoldStepTicks, nullptr);
+    Focus();
+    CLongPoint_AC mouse = GetMouseLocal();
+
+    const UInt16 modifiers = event ? UInt16(event->GetModifiers() & ~btnState) : 0;
+    if (modifiers == controlKey || modifiers == (controlKey | alphaLock)) {
+        PostImagePopup(this);
+        return;
+    }
+
+    auto near = [&where](const CLongPoint_AC& m) {
+        return CLongRect_AC(m.h - kHoldSlop, m.v - kHoldSlop, m.h + kHoldSlop, m.v + kHoldSlop).Contains(where);
+    };
+    if (fPreviewOffscreen && StillDown() && near(mouse) && FindSubView(kImagePopupID)) {
+        bool held = true;
+        for (int check = 0; check < 2 && held; ++check) {
+            Delay(kHoldStepTicks, nullptr);
+            Focus();
+            mouse = GetMouseLocal();
+            held = StillDown() && near(mouse);
+        }
+        if (held) {
+            PostImagePopup(this);
+            return;
+        }
+    }
+
+    if (fPreviewOffscreen && event && event->GetClickCount() >= 2)
+        DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
+}
+
+void TPreviewImage::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    if (eventNumber == mPopupHit && view && dynamic_cast<TPopup*>(view)) {
+        const short item = static_cast<TPopup*>(view)->GetCurrentItem();
+        switch (item) {
+        case kPopupRotate90: Rotate(kRotate90Command); break;
+        case kPopupRotate180: Rotate(kRotate180Command); break;
+        case kPopupRotate270: Rotate(kRotate270Command); break;
+        case kPopupRotateToInput: Rotate(kRotateToInputOrientationCommand); break;
+        case kPopupZoom: DoZoomImage(false); break;
+        case kPopupZoomHighResolution: DoZoomImage(true); break;
+        case kPopupOneToOne:
+            if (fImage)
+                fImage->ShowOne2OnePreview();
+            break;
+        case kPopupCroppingMarks: ChangeCropping(); break;
+        default: break;
+        }
+        if (item != 1)
+            ForceRedraw();
+    } else if (view && view->GetIdentifier() == kMarkCheckBoxID) {
+        if (auto* mark = dynamic_cast<TCheckBox*>(view)) {
+            if (fImage) {
+                fImage->MarkImage(mark->IsOn());
+                if (TImageFileList* list = ImageList())
+                    list->Changed(kImageMarkOrTagChanged, fImage);
+            } else {
+                mark->SetState(!mark->IsOn(), true);
+            }
+        }
+    }
+    TView::DoEvent(eventNumber, source, event);
+}
+
+void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
+                             CDependencySpace_AC* dependencySpace)
+{
+    const bool shown = fImage && changeData == fImage;
+    switch (changeCode) {
+    case kZoomShiftColorReplaced:
+        if (shown) {
+            Update();
+            ReloadImage();
+        }
+        break;
+    case kReloadPreview:
+        if (fPreviewOffscreen)
+            ReloadImage();
+        break;
+    case kImageAboutToBeRemoved:
+        if (shown)
+            ResetView();
+        break;
+    case kImageMarkOrTagChanged:
+        if (shown)
+            if (TCheckBox* mark = MarkCheckBox())
+                mark->SetState(fImage->IsImageMarked(), true);
+        break;
+    case kThumbnailDropped: fLastChange = kThumbnailDropped; break;
+    case kImageRenamedWithAffix:
+        if (fImage && GetSuperView())
+            if (auto* field = dynamic_cast<TStaticText*>(GetSuperView()->FindSubView(kFileNameFieldID)))
+                field->SetText(fImage->GetFileName(), true);
+        break;
+    default: TView::DoUpdate(changeCode, changedObject, changeData, dependencySpace); break;
+    }
+}
