@@ -31,6 +31,7 @@
 #include "support/ScriptedInput.h"
 #include "support/TestEnvironment.h"
 
+#include "files/FinderInfo.h"
 #include "files/TFile.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
@@ -303,6 +304,38 @@ TEST_F(PreviewView, ABroadcastAfterTheViewWasFreedIsHarmless)
     for (long code : { kImageAboutToBeRemoved, kZoomShiftColorReplaced, kReloadPreview, kImageMarkOrTagChanged })
         handler.GetFileList()->Changed(code, image);
     EXPECT_FALSE(image->IsInPreview());
+}
+
+TEST_F(PreviewView, TheImageToPrintIsTheShownImageItselfNotOneThatSortsAlike)
+{
+    Add("IMG_0001.JPG", SolidJPEG(60, 40, kGreen));
+    TImageFileObject* second = Add("IMG_0002.JPG", SolidJPEG(60, 40, kGreen));
+    // Sorted newest first, two images of the same date count as equal.
+    for (const char* name : { "IMG_0001.JPG", "IMG_0002.JPG" }) {
+        const FSSpec fileSpec = filetest::ItemSpec(sitting, name);
+        ASSERT_EQ(FSpSetCreationDate(&fileSpec, 3'800'000'000UL), noErr);
+    }
+    handler.GetFileList()->SetSortFields(kSortByCreationDateNewestFirst, kSortByCreationDateNewestFirst);
+    Open();
+    view->PreviewImage(second, false);
+    EXPECT_EQ(view->GetImageToPrint(), 2);
+}
+
+TEST_F(PreviewView, ACopyOfTheViewHasItsOwnPreview)
+{
+    TImageFileObject* image = Add("IMG_0001.JPG", SolidJPEG(60, 40, kGreen));
+    Open();
+    view->PreviewImage(image, false);
+    std::unique_ptr<TPreviewImage> copy(view->Clone());
+    ASSERT_NE(copy->GetPreviewOffscreen(), nullptr);
+    EXPECT_NE(copy->GetPreviewOffscreen(), view->GetPreviewOffscreen());
+    EXPECT_EQ(copy->GetImage(), image);
+    EXPECT_EQ(imagingtest::Pixel(copy->GetPreviewOffscreen(), 15, 10),
+              imagingtest::Pixel(view->GetPreviewOffscreen(), 15, 10));
+    // Both are freed (the window's view with the window) without a double free.
+    copy.reset();
+    window->Close();
+    window = nullptr;
 }
 
 TEST(PreviewRotation, SetRotationCorrectsOnce)
