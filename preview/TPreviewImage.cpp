@@ -29,7 +29,10 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 const char* const ClassName_TPreviewImage = "TPreviewImage";
 TView* _DefaultConstructor_TPreviewImage() { return new TPreviewImage; }
@@ -395,7 +398,16 @@ CRect_AC TPreviewImage::GetCropRect() const
         mode = k8x10CropPortrait;
     else if (mode == k5x7CropLandscape)
         mode = k5x7CropPortrait;
-    return getCropRect(BoundsOf(fPreviewOffscreen), mode, float(fHRatio), float(fVRatio), 150);
+    // The free ratio's two sides may come in either order. getCropRect works
+    // out the short side from whichever side of the image the order picks,
+    // in whole pixels: the ratios go in the order that starts from the
+    // image's long side, so 4:6 and 6:4 give the same frame.
+    const CRect_AC bounds = BoundsOf(fPreviewOffscreen);
+    float shorter = float(std::min(fHRatio, fVRatio));
+    float longer = float(std::max(fHRatio, fVRatio));
+    if (bounds.Width() < bounds.Height())
+        std::swap(shorter, longer);
+    return getCropRect(bounds, mode, shorter, longer, 150);
 }
 
 void TPreviewImage::SetCropping(short mode, bool saveAsDefault)

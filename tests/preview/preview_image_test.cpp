@@ -413,8 +413,7 @@ TEST_F(PreviewView, TheCropFrameFollowsTheImageAndItsPosition)
 
 TEST_F(PreviewView, FreeRatioFramesDoNotDependOnTheOrderOfTheRatios)
 {
-    // Large enough that the crop rectangle's whole pixels keep its ratio.
-    TImageFileObject* image = Add("IMG_0001.JPG", SolidJPEG(1200, 800, kGreen));
+    TImageFileObject* image = Add("IMG_0001.JPG", SolidJPEG(300, 200, kGreen));
     getMyPreviewPrefs()->cropFrameColor = kRedFrame;
     auto frameOf = [&](double h, double v, short mode) {
         getMyPreviewPrefs()->HRatio = h;
@@ -432,6 +431,11 @@ TEST_F(PreviewView, FreeRatioFramesDoNotDependOnTheOrderOfTheRatios)
     EXPECT_NEAR(fourBySix[0], 0, 1);
     EXPECT_NEAR(fourBySix[1], 399, 1);
     EXPECT_EQ(frameOf(6, 4, 6), fourBySix);
+    // The same on a portrait image (its preview turned a quarter).
+    image->SetRotation(90);
+    const std::vector<int> portrait = frameOf(4, 6, 6);
+    EXPECT_EQ(frameOf(6, 4, 6), portrait);
+    image->SetRotation(0);
     // Mode 0 (stored by SetCropping(0, true)) draws the free ratio as well.
     EXPECT_EQ(frameOf(4, 6, 0), fourBySix);
     // A 10x8 mode draws the 8x10 frame.
