@@ -41,6 +41,10 @@ enum : long {
     kRotateToInputOrientationCommand = 1166,
 };
 
+// The menu of menus.json that fills the popup 'pop9' (its items by number
+// below; the list commands among them stay disabled until they are built).
+inline constexpr short kImagePopupMenuID = 2220;
+
 // Items of the image popup 'cpic' that the view handles itself.
 enum : short {
     kPopupRotate90 = 7,
