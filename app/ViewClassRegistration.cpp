@@ -24,6 +24,7 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TMyObject.h"
 #include "layout/TScalableView.h"
+#include "layout/TLayoutView.h"
 #include "framework/ViewResources.h"
 #include "prefs/Advanced2Panels.h"
 #include "prefs/GeneralPanels.h"
@@ -47,6 +48,7 @@ const char* const ClassName_TPasswordView = "TPasswordView";
 const char* const ClassName_TPasswordWindow = "TPasswordWindow";
 const char* const ClassName_TProgressWindow = "TProgressWindow";
 const char* const ClassName_TScalableView = "TScalableView";
+const char* const ClassName_TLayoutView = "TLayoutView";
 const char* const ClassName_TAttributeObject = "TAttributeObject";
 const char* const ClassName_TBackColorObject = "TBackColorObject";
 const char* const ClassName_TMyObject = "TMyObject";
@@ -55,6 +57,7 @@ TView* _DefaultConstructor_TPasswordView() { return new TPasswordView; }
 TView* _DefaultConstructor_TPasswordWindow() { return new TPasswordWindow; }
 TView* _DefaultConstructor_TProgressWindow() { return new TProgressWindow; }
 TView* _DefaultConstructor_TScalableView() { return new TScalableView; }
+TView* _DefaultConstructor_TLayoutView() { return new TLayoutView; }
 MStreamable_AC* _DefaultConstructor_TAttributeObject() { return new TAttributeObject; }
 MStreamable_AC* _DefaultConstructor_TBackColorObject() { return new TBackColorObject; }
 MStreamable_AC* _DefaultConstructor_TMyObject() { return new TMyObject; }
@@ -79,6 +82,8 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TBaseNameWindow, _DefaultConstructor_TBaseNameWindow, typeid(TBaseNameWindow).name());
     // The zoomable view of the layouts and the layout objects made by name.
     RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
+    // The layout view of the layout editor's design window.
+    RegisterViewClass(ClassName_TLayoutView, _DefaultConstructor_TLayoutView, typeid(TLayoutView).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TAttributeObject, _DefaultConstructor_TAttributeObject,
                                             typeid(TAttributeObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TBackColorObject, _DefaultConstructor_TBackColorObject,

@@ -295,6 +295,15 @@ short ReadLayoutFileHeader(CStream_AC* stream, LayoutFileHeader& header, long& c
     const short result = ReadLayoutFileVersion(stream, read.version);
     if (result != kLayoutFileRead)
         return result;
+    const short pageResult = ReadLayoutFilePageValues(stream, read, count, maxCount);
+    if (pageResult == kLayoutFileRead)
+        header = read;
+    return pageResult;
+}
+
+short ReadLayoutFilePageValues(CStream_AC* stream, LayoutFileHeader& header, long& count, long maxCount)
+{
+    LayoutFileHeader read = header;
     read.pageHeight = readBE32(stream);
     read.pageWidth = readBE32(stream);
     read.widthInches = readBEFloat(stream);

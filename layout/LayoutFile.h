@@ -126,6 +126,13 @@ void WriteLayoutFile(CStream_AC* stream, const LayoutFileHeader& header, const C
 // version, kLayoutFileRead otherwise.
 short ReadLayoutFileVersion(CStream_AC* stream, SInt32& version);
 
+// The rest of the header after the version: page height and width, page
+// width and height in inches, resolution and object count (into `header`
+// and `count` only when all of it was read). kLayoutFileRefused for a count
+// that is negative, above `maxCount` or larger than the rest of the stream
+// can hold; kLayoutFileRead otherwise.
+short ReadLayoutFilePageValues(CStream_AC* stream, LayoutFileHeader& header, long& count, long maxCount);
+
 // Reads the header up to the object count. kLayoutFileNotLayoutFile without
 // "qvi" (the stream is then back where it was), kLayoutFileRefused for an
 // invalid version or a count that is negative, above `maxCount` or larger

@@ -2,9 +2,12 @@
 
 #include "base/FixMath.h"
 #include "base/Ticks.h"
+#include "framework/DrawnViews.h"
 #include "framework/Events.h"
 #include "graphics/QuickDraw.h"
 #include "system/SysBeep.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -132,8 +135,17 @@ void TScalableView::DoZoom(bool zoomOut, CLongPoint_AC where)
     RevealRect(centred, visibleSize, false);
 }
 
-void TScalableView::RevealRect(const CLongRect_AC&, const CLongPoint_AC&, bool)
+void TScalableView::RevealRect(const CLongRect_AC& rect, const CLongPoint_AC&, bool redraw)
 {
+    auto* scroller = dynamic_cast<TScroller*>(GetSuperView());
+    if (!scroller || scroller->GetScrolledView() != this)
+        return;
+    // The scroller may scroll as far as the view reaches past it.
+    const CLongRect_AC frame = GetFrame();
+    const CLongPoint_AC shown = scroller->GetSize();
+    scroller->SetScrollLimit(CLongPoint_AC(std::max<SInt32>(0, frame.right - shown.h),
+                                           std::max<SInt32>(0, frame.bottom - shown.v)));
+    scroller->ScrollTo(frame.left + rect.left, frame.top + rect.top, redraw);
 }
 
 void TScalableView::Real2ViewPt(CLongPoint_AC& pt) const

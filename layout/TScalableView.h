@@ -92,8 +92,8 @@ public:
 
 protected:
     // Scrolls so that `rect` (view coordinates) is shown; called after a zoom
-    // with the rectangle that centres the clicked point. The framework has
-    // no scrolling views, so a view that is not scrolled leaves it there.
+    // with the rectangle that centres the clicked point. Only a view that is
+    // the scrolled view of a TScroller scrolls (as far as the view reaches).
     virtual void RevealRect(const CLongRect_AC& rect, const CLongPoint_AC& minToSee, bool redraw);
 
 private:
