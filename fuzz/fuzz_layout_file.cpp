@@ -1,10 +1,12 @@
-// Layout files from memory through the list reader and the header reader,
+// Layout files from memory through the list reader, the header reader and
+// the layout view's reader,
 // with a recording class registered for every record tag, so that every
 // record kind and both old-record conversions are reached. A reader may
 // refuse the file or end it with a failure, never crash, leak or run long.
 #include "FuzzSupport.h"
 
 #include "layout/LayoutFile.h"
+#include "layout/TLayoutView.h"
 
 #include "printers/canvases/CanvasRecord.h"
 
@@ -36,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     vorltest::FreeLayoutObjects(list);
+
+    // The view takes the objects only when the whole file was read.
+    {
+        TLayoutView view;
+        CBufferStream_AC stream(data, long(size));
+        try {
+            view.ReadObjects(&stream);
+        } catch (const CMacException_AC&) {
+            if (view.GetLayoutObjects()->GetSize() != 0)
+                __builtin_trap();
+        }
+    }
 
     templateInfo info;
     CBufferStream_AC stream(data, long(size));

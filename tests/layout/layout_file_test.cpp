@@ -17,6 +17,7 @@
 #include "base/MacException_AC.h"
 #include "printers/canvases/CanvasRecord.h"
 
+#include "support/LayoutFileFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/RecordingLayoutClasses.h"
 #include "support/TestEnvironment.h"
@@ -38,77 +39,16 @@ namespace {
 
 constexpr char kUnknownMessage[] = "Unknown Object; object will be ignored\xE2\x80\xA6";
 
-std::string Zeros(std::size_t count)
-{
-    return std::string(2 * count, '0');
-}
+using vorltest::Append;
+using vorltest::CroppingAttributes;
+using vorltest::kAttributeRecordHex;
+using vorltest::kBackColorRecordHex;
+using vorltest::PageBackground;
+using vorltest::PutBE32;
+using vorltest::Zeros;
 
-// The background object of the page (top 0, left 0, bottom 720, right 576
-// points: 8 x 10 inches), colour (65535, 0, 32768), 'notp' on.
-const std::string kBackColorRecordHex = "0000044D" "626B636F" + Zeros(32) + "000001A8"
-    "00000000" "00000000" "02D00000" "02400000"          // bounds, 16.16
-    "00000000" "00000000" "41000000" "41200000"          // 0, 0, 8.0, 10.0 inches
-    + Zeros(128) + "FFFF" "0000" "8000" "0001" + Zeros(256);
-
-// An attribute object at (top 36, left 72, bottom 108, right 144) points,
-// cropping, original saved as it is.
-const std::string kAttributeRecordHex = "0000044D" "61747472" + Zeros(32) + "000002A4"
-    "00240000" "00480000" "006C0000" "00900000"
-    "3F800000" "3F000000" "3F800000" "3F800000"          // 1.0, 0.5, 1.0, 1.0 inches
-    + Zeros(128) + "0001" "0000" "0000" "0001" + Zeros(508);
-
-TBackColorObject* PageBackground()
-{
-    TBackColorObject* object = TBackColorObject::New(CLongRect_AC(0, 0, Long2Fix(576), Long2Fix(720)));
-    object->fColor = CRGBColor_AC(65535, 0, 32768);
-    object->fNotpFlag = 1;
-    return object;
-}
-
-TAttributeObject* CroppingAttributes()
-{
-    TAttributeObject* object = TAttributeObject::New(CLongRect_AC(Long2Fix(72), Long2Fix(36), Long2Fix(144), Long2Fix(108)));
-    object->fCKResizeMethod = 1;
-    object->fSaveOriginalAsIs = 1;
-    return object;
-}
-
-void Append(Bytes& to, const Bytes& more)
-{
-    to.insert(to.end(), more.begin(), more.end());
-}
-
-void PutBE32(Bytes& b, std::size_t at, UInt32 v)
-{
-    WriteBE32(b.data() + at, v);
-}
-
-// Header of an 8 x 10 inch page (576 x 720 points) at 300 dpi.
-Bytes Header(SInt32 version, SInt32 count, bool withMM = true)
-{
-    Bytes b = FromHex(std::string("717669") + (withMM ? "4D4D" : "") + "00000000" "000002D0" "00000240"
-                      "41000000" "41200000" "012C" "00000000");
-    const std::size_t at = withMM ? 5 : 3;
-    PutBE32(b, at, UInt32(version));
-    PutBE32(b, at + 22, UInt32(count));
-    return b;
-}
-
-// A record frame and `descriptor`, with the length field `length`.
-Bytes Record(OSType tag, SInt32 version, UInt32 length, const Bytes& descriptor)
-{
-    Bytes b(44, 0);
-    PutBE32(b, 0, UInt32(version));
-    PutBE32(b, 4, tag);
-    PutBE32(b, 40, length);
-    Append(b, descriptor);
-    return b;
-}
-
-Bytes Record(OSType tag, SInt32 version, const Bytes& descriptor)
-{
-    return Record(tag, version, UInt32(descriptor.size()), descriptor);
-}
+using vorltest::LayoutHeader;
+using vorltest::LayoutRecord;
 
 // A descriptor whose head is the rectangle (top 1, left 2, bottom 3, right 4
 // points) with distinct inch values.
@@ -181,7 +121,7 @@ TEST_F(LayoutFileTest, RecordsOfBackgroundAndAttributeObjectsMatchTheirBytes)
 
 TEST_F(LayoutFileTest, HandBuiltFileReadsBackEqual)
 {
-    Bytes file = Header(1101, 2);
+    Bytes file = LayoutHeader(1101, 2);
     Append(file, FromHex(kBackColorRecordHex));
     Append(file, FromHex(kAttributeRecordHex));
     ListRead read;
@@ -231,7 +171,7 @@ TEST_F(LayoutFileTest, WriterCountsOnlyRecordsWrittenAndReadsBack)
     WriteLayoutFile(&stream, header, objects);
     vorltest::FreeLayoutObjects(objects);
 
-    Bytes expected = Header(1101, 2);
+    Bytes expected = LayoutHeader(1101, 2);
     Append(expected, FromHex(kBackColorRecordHex));
     Append(expected, FromHex(kAttributeRecordHex));
     EXPECT_EQ(ToHex(stream.GetBuffer(), std::size_t(stream.GetSize())), ToHex(expected));
@@ -269,18 +209,18 @@ TEST_F(LayoutFileTest, ListReaderOverVersionsAndSignatures)
         Append(header, FromHex(kBackColorRecordHex));
         return header;
     };
-    Bytes noSignature = withBackground(Header(1101, 1));
+    Bytes noSignature = withBackground(LayoutHeader(1101, 1));
     noSignature[1] = 'x';
     const Case cases[] = {
-        { "1101", withBackground(Header(1101, 1)), kLayoutFileRead, 1, 1101 },
-        { "1102", withBackground(Header(1102, 1)), kLayoutFileRead, 1, 1102 },
-        { "1103", withBackground(Header(1103, 1)), kLayoutFileRead, 1, 1103 },
-        { "2125", withBackground(Header(2125, 1)), kLayoutFileRead, 1, 2125 },
-        { "1100", withBackground(Header(1100, 1)), kLayoutFileRefused, 0, 1100 },
-        { "1104", withBackground(Header(1104, 1)), kLayoutFileRefused, 0, 1104 },
-        { "no MM", withBackground(Header(1102, 1, false)), kLayoutFileRead, 1, 1102 },
+        { "1101", withBackground(LayoutHeader(1101, 1)), kLayoutFileRead, 1, 1101 },
+        { "1102", withBackground(LayoutHeader(1102, 1)), kLayoutFileRead, 1, 1102 },
+        { "1103", withBackground(LayoutHeader(1103, 1)), kLayoutFileRead, 1, 1103 },
+        { "2125", withBackground(LayoutHeader(2125, 1)), kLayoutFileRead, 1, 2125 },
+        { "1100", withBackground(LayoutHeader(1100, 1)), kLayoutFileRefused, 0, 1100 },
+        { "1104", withBackground(LayoutHeader(1104, 1)), kLayoutFileRefused, 0, 1104 },
+        { "no MM", withBackground(LayoutHeader(1102, 1, false)), kLayoutFileRead, 1, 1102 },
         { "no qvi", noSignature, kLayoutFileRefused, 0, 4242 },
-        { "empty", Header(1101, 0), kLayoutFileRead, 0, 1101 },
+        { "empty", LayoutHeader(1101, 0), kLayoutFileRead, 0, 1101 },
     };
     for (const Case& c : cases) {
         setCurrentLayoutVersion(4242);
@@ -295,11 +235,11 @@ TEST_F(LayoutFileTest, ListReaderOverVersionsAndSignatures)
 
 TEST_F(LayoutFileTest, UnknownRecordsAreSkippedWithOneMessagePerFile)
 {
-    Bytes file = Header(1101, 4);
-    Append(file, Record(MakeOSType("abcd"), 1101, Bytes(100, 0xAB)));
+    Bytes file = LayoutHeader(1101, 4);
+    Append(file, LayoutRecord(MakeOSType("abcd"), 1101, Bytes(100, 0xAB)));
     Append(file, FromHex(kBackColorRecordHex));
     // A tag of the table whose class is not there yet is skipped alike.
-    Append(file, Record(kImageObjectTag, 1101, Descriptor(592)));
+    Append(file, LayoutRecord(kImageObjectTag, 1101, Descriptor(592)));
     Append(file, FromHex(kAttributeRecordHex));
     ListRead read;
     ReadList(file, read);
@@ -325,8 +265,8 @@ TEST_F(LayoutFileTest, OldEditableTextBecomesDatabaseField)
     WriteBE16(edtx.data() + 434, 0x0001);
 
     for (SInt32 recordVersion : { 1101, 1102 }) {
-        Bytes file = Header(1101, 1);
-        Append(file, Record(kEditTextObjectTag, recordVersion, edtx));
+        Bytes file = LayoutHeader(1101, 1);
+        Append(file, LayoutRecord(kEditTextObjectTag, recordVersion, edtx));
         ListRead read;
         ReadList(file, read);
         ASSERT_EQ(read.Size(), 1);
@@ -370,8 +310,8 @@ TEST_F(LayoutFileTest, OldFileOverlayOfKindThreeBecomesGroupPhoto)
     for (const Case& c : { Case { 1101, 3, kGroupPhotoObjectTag }, Case { 1102, 3, kFileOverlayObjectTag },
                            Case { 1101, 2, kFileOverlayObjectTag } }) {
         WriteBE16(fovl.data() + 266, c.kind);
-        Bytes file = Header(1102, 1);
-        Append(file, Record(kFileOverlayObjectTag, c.recordVersion, fovl));
+        Bytes file = LayoutHeader(1102, 1);
+        Append(file, LayoutRecord(kFileOverlayObjectTag, c.recordVersion, fovl));
         ListRead read;
         ReadList(file, read);
         ASSERT_EQ(read.Size(), 1);
@@ -404,20 +344,20 @@ TEST_F(LayoutFileTest, RecordLengthsThatDifferFromTheDescriptor)
     };
     Bytes longer = descriptor;
     Append(longer, Bytes(8, 0xEE));
-    Bytes beyond = Record(kBackColorObjectTag, 1101, descriptor);
+    Bytes beyond = LayoutRecord(kBackColorObjectTag, 1101, descriptor);
     PutBE32(beyond, 40, 424 + 720 + 1); // one byte past the end of the file
-    Bytes huge = Record(kBackColorObjectTag, 1101, descriptor);
+    Bytes huge = LayoutRecord(kBackColorObjectTag, 1101, descriptor);
     PutBE32(huge, 40, 0xFFFFFFFFu);
     const Case cases[] = {
-        { "longer", Record(kBackColorObjectTag, 1101, longer), kLayoutFileRead, 0, { 65535, 0, 32768 }, 1 },
-        { "red only", Record(kBackColorObjectTag, 1101, cut(162)), kLayoutFileRead, 0, { 65535, 0, 0 }, 0 },
-        { "head only", Record(kBackColorObjectTag, 1101, cut(160)), kLayoutFileRead, 0, { 0, 0, 0 }, 0 },
-        { "zero", Record(kBackColorObjectTag, 1101, Bytes()), kLayoutFileRead, 0, { 0, 0, 0 }, 0 },
+        { "longer", LayoutRecord(kBackColorObjectTag, 1101, longer), kLayoutFileRead, 0, { 65535, 0, 32768 }, 1 },
+        { "red only", LayoutRecord(kBackColorObjectTag, 1101, cut(162)), kLayoutFileRead, 0, { 65535, 0, 0 }, 0 },
+        { "head only", LayoutRecord(kBackColorObjectTag, 1101, cut(160)), kLayoutFileRead, 0, { 0, 0, 0 }, 0 },
+        { "zero", LayoutRecord(kBackColorObjectTag, 1101, Bytes()), kLayoutFileRead, 0, { 0, 0, 0 }, 0 },
         { "beyond end", beyond, 0, eofErr, {}, 0 },
         { "4294967295", huge, 0, eofErr, {}, 0 },
     };
     for (const Case& c : cases) {
-        Bytes file = Header(1101, 3);
+        Bytes file = LayoutHeader(1101, 3);
         Append(file, background);
         Append(file, c.second);
         Append(file, FromHex(kAttributeRecordHex));
@@ -442,7 +382,7 @@ TEST_F(LayoutFileTest, CountsThatTheFileCannotHoldRefuseIt)
     const Bytes record = FromHex(kBackColorRecordHex);
     // One record of 468 bytes: at 44 bytes a record at most 10 could follow.
     for (SInt32 count : { -1, 0x7FFFFFFF, 11, -2147483647 - 1 }) {
-        Bytes file = Header(1101, count);
+        Bytes file = LayoutHeader(1101, count);
         Append(file, record);
         ListRead read;
         ReadList(file, read);
@@ -454,9 +394,9 @@ TEST_F(LayoutFileTest, CountsThatTheFileCannotHoldRefuseIt)
 
 TEST_F(LayoutFileTest, EveryTruncationEndsInEndOfFileOrRefusal)
 {
-    Bytes file = Header(1101, 3);
+    Bytes file = LayoutHeader(1101, 3);
     Append(file, FromHex(kBackColorRecordHex));
-    Append(file, Record(MakeOSType("abcd"), 1101, Bytes(20, 1)));
+    Append(file, LayoutRecord(MakeOSType("abcd"), 1101, Bytes(20, 1)));
     Append(file, FromHex(kAttributeRecordHex));
     for (std::size_t n = 0; n < file.size(); ++n) {
         const Bytes part(file.begin(), file.begin() + long(n));
@@ -478,16 +418,16 @@ TEST_F(LayoutFileTest, HeaderReaderOverVersionsAndSignatures)
         bool stored;
         long position; // of the stream afterwards, -1: not checked
     };
-    Bytes noSignature = Header(1101, 0);
+    Bytes noSignature = LayoutHeader(1101, 0);
     noSignature[0] = 'Q';
     const Case cases[] = {
-        { "1101", Header(1101, 1), kLayoutFileRead, true, 5 + 4 + 16 },
-        { "1102", Header(1102, 1), kLayoutFileRead, true, -1 },
-        { "1103", Header(1103, 1), kLayoutFileRead, true, -1 },
-        { "2125", Header(2125, 1), kLayoutFileRead, true, -1 },
-        { "1100", Header(1100, 1), kLayoutFileRefused, false, -1 },
-        { "1104", Header(1104, 1), kLayoutFileRefused, false, -1 },
-        { "no MM", Header(1101, 1, false), kLayoutFileRead, true, 3 + 4 + 16 },
+        { "1101", LayoutHeader(1101, 1), kLayoutFileRead, true, 5 + 4 + 16 },
+        { "1102", LayoutHeader(1102, 1), kLayoutFileRead, true, -1 },
+        { "1103", LayoutHeader(1103, 1), kLayoutFileRead, true, -1 },
+        { "2125", LayoutHeader(2125, 1), kLayoutFileRead, true, -1 },
+        { "1100", LayoutHeader(1100, 1), kLayoutFileRefused, false, -1 },
+        { "1104", LayoutHeader(1104, 1), kLayoutFileRefused, false, -1 },
+        { "no MM", LayoutHeader(1101, 1, false), kLayoutFileRead, true, 3 + 4 + 16 },
         { "no qvi", noSignature, kLayoutFileNotLayoutFile, false, 0 },
     };
     for (const Case& c : cases) {
@@ -514,7 +454,7 @@ TEST_F(LayoutFileTest, HeaderReaderOverVersionsAndSignatures)
     }
 
     // Truncated: an end of file, and the record is left as it was.
-    const Bytes whole = Header(1101, 0);
+    const Bytes whole = LayoutHeader(1101, 0);
     for (std::size_t n = 0; n < 25; ++n) {
         templateInfo info;
         CBufferStream_AC stream(whole.data(), long(n));
