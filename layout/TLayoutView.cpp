@@ -942,6 +942,8 @@ void TLayoutView::DoNewReadObjects(CStream_AC* stream, short count)
 
 void TLayoutView::CopyOldLayoutFile()
 {
+    if (fLayoutSpec.name[0] == 0)
+        return; // read from no file of its own
     const char* folderName = fLayoutType == kNodeLayoutType        ? kOldNodesFolder
                              : fLayoutType == kChromaKeyLayoutType ? kOldChromaKeyTemplatesFolder
                                                                    : kOldTemplatesFolder;

@@ -8,6 +8,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
+#include "layout/TMyObject.h"
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
@@ -21,6 +22,7 @@
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
 #include "framework/Events.h"
+#include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -120,7 +123,13 @@ protected:
         ResetLayoutRecordClasses();
         setCurrentLayoutVersion(0);
     }
-    void TearDown() override { ResetLayoutRecordClasses(); }
+    void TearDown() override
+    {
+        fWindow.reset();
+        DeleteMenu(10);
+        DeleteMenu(13);
+        ResetLayoutRecordClasses();
+    }
 
     // The window of the test resource: a scroller with the layout view of a
     // 576 x 720 point page, and a tool palette.
@@ -248,6 +257,19 @@ TEST_F(LayoutViewTest, InfoWindowsFollowUnitsAndResolutionAndTheTitleTheScale)
         EXPECT_EQ(FieldText(view->GetPageInfoWindow(), "unt1"), u.label);
     }
 
+    // The editor's menus are in the bar; the view enables the unit commands
+    // and marks the current one.
+    const std::vector<short> bar = GetMenuBarIDs();
+    EXPECT_NE(std::find(bar.begin(), bar.end(), 10), bar.end());
+    EXPECT_NE(std::find(bar.begin(), bar.end(), 13), bar.end());
+    for (long command : { cLayoutUnitPixels, cLayoutUnitInches, cLayoutUnitCentimeters })
+        EnableCommand(command, false);
+    view->DoSetupMenus();
+    for (long command : { cLayoutUnitPixels, cLayoutUnitInches, cLayoutUnitCentimeters }) {
+        EXPECT_TRUE(IsCommandEnabled(command)) << command;
+        EXPECT_EQ(IsCommandChecked(command), command == cLayoutUnitPixels) << command;
+    }
+
     // The page info in pixels at 300 dpi: 720 points are 3000 pixels.
     view->SetViewSize(CLongPoint_AC(720, 576));
     view->ShowLayoutInfo();
@@ -272,6 +294,28 @@ TEST_F(LayoutViewTest, InfoWindowsFollowUnitsAndResolutionAndTheTitleTheScale)
     // One zoom step in: the title follows the scale.
     view->DoZoom(false, CLongPoint_AC(10, 10));
     EXPECT_EQ(fWindow->GetTitle().ToUtf8(), "Node Definition: Untitled [125%]");
+}
+
+TEST_F(LayoutViewTest, ImageObjectPositionsInListOrder)
+{
+    TLayoutView view;
+    const OSType tags[] = { kImageObjectTag, kTextObjectTag, kImageObjectTag, kImageObjectTag };
+    std::vector<TLayoutObject*> objects;
+    for (OSType tag : tags) {
+        TMyObject* object = TMyObject::New(Points(0, 0, 10, 10));
+        object->fObjectType = tag;
+        view.AddObject(object);
+        objects.push_back(object);
+    }
+    EXPECT_EQ(view.GetImageObjectPostion(objects[0]), 1);
+    EXPECT_EQ(view.GetImageObjectPostion(objects[1]), 1);
+    EXPECT_EQ(view.GetImageObjectPostion(objects[3]), 3);
+    EXPECT_EQ(view.GetImageObjectPostion(nullptr), 3) << "not in the list: all image objects";
+    EXPECT_EQ(view.GetImageObjectBeforeThis(2), objects[0]);
+    EXPECT_EQ(view.GetImageObjectBeforeThis(9), objects[3]);
+    EXPECT_EQ(view.GetImageObjectBeforeThis(0), nullptr);
+    EXPECT_EQ(view.ImageObjectExists(), objects[0]);
+    EXPECT_EQ(view.AttributeObjectExists(), nullptr);
 }
 
 // ---- Validation -----------------------------------------------------------------------------------
