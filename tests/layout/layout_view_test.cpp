@@ -120,6 +120,7 @@ protected:
         vorltest::EnsureQtApplication();
         vorltest::UseTestResources();
         RegisterMacAppClasses();
+        ASSERT_TRUE(LoadMenus());
         ResetLayoutRecordClasses();
         setCurrentLayoutVersion(0);
     }
@@ -277,7 +278,8 @@ TEST_F(LayoutViewTest, InfoWindowsFollowUnitsAndResolutionAndTheTitleTheScale)
     EXPECT_EQ(FieldText(view->GetPageInfoWindow(), "widt"), "3000");
     EXPECT_EQ(FieldText(view->GetPageInfoWindow(), "heig"), "2400");
 
-    // A tenth selected object leaves the info window as it was.
+    // Up to nine selected objects the info window shows their union; a
+    // tenth shows only its own rectangle (from its change 1000).
     view->SelectAll(false);
     std::vector<TBackColorObject*> objects;
     for (long i = 0; i < 10; ++i) {
@@ -286,10 +288,9 @@ TEST_F(LayoutViewTest, InfoWindowsFollowUnitsAndResolutionAndTheTitleTheScale)
     }
     for (long i = 0; i < 9; ++i)
         view->SelectObject(objects[std::size_t(i)], true, false);
-    const std::string ninth = FieldText(view->GetInfoWindow(), "widt");
-    EXPECT_EQ(ninth, "375"); // 0 to 90 points at 300 dpi
+    EXPECT_EQ(FieldText(view->GetInfoWindow(), "widt"), "375"); // 0 to 90 points at 300 dpi
     view->SelectObject(objects[9], true, false);
-    EXPECT_EQ(FieldText(view->GetInfoWindow(), "widt"), ninth);
+    EXPECT_EQ(FieldText(view->GetInfoWindow(), "widt"), "342"); // 82 points, not the union's 717
 
     // One zoom step in: the title follows the scale.
     view->DoZoom(false, CLongPoint_AC(10, 10));
