@@ -71,6 +71,14 @@ TLayoutObject* ObjectAt(const CList_AC* list, long index)
     return static_cast<TLayoutObject*>(list->At(index));
 }
 
+TLayoutObject* FirstObjectWithTag(const CList_AC* list, OSType tag)
+{
+    for (long i = 1; i <= list->GetSize(); ++i)
+        if (ObjectAt(list, i)->fObjectType == tag)
+            return ObjectAt(list, i);
+    return nullptr;
+}
+
 bool ContainsItem(const CList_AC* list, const void* item)
 {
     return list && list->GetEqualItemNo(item) > 0;
@@ -91,12 +99,11 @@ bool InsidePage(const CLongRect_AC& r, const CLongPoint_AC& size)
     return r.left >= 0 && r.top >= 0 && r.right <= size.h && r.bottom <= size.v;
 }
 
-void SetFieldText(TWindow* window, const char* id, const CStr255_AC& text)
+void SetFieldText(TWindow* window, IDType id, const CStr255_AC& text)
 {
     if (!window)
         return;
-    const IDType identifier = IDType(UInt8(id[0])) << 24 | IDType(UInt8(id[1])) << 16 | IDType(UInt8(id[2])) << 8 | UInt8(id[3]);
-    if (auto* field = dynamic_cast<TTitledControl*>(window->FindSubView(identifier)))
+    if (auto* field = dynamic_cast<TTitledControl*>(window->FindSubView(id)))
         field->SetText(text, true);
 }
 
@@ -315,18 +322,12 @@ void TLayoutView::SetLayoutObjects(CList_AC* objects, CSortedList_AC* selection,
 
 TLayoutObject* TLayoutView::ImageObjectExists() const
 {
-    for (long i = 1; i <= fObjects->GetSize(); ++i)
-        if (ObjectAt(fObjects, i)->fObjectType == kImageObjectTag)
-            return ObjectAt(fObjects, i);
-    return nullptr;
+    return FirstObjectWithTag(fObjects, kImageObjectTag);
 }
 
 TLayoutObject* TLayoutView::AttributeObjectExists() const
 {
-    for (long i = 1; i <= fObjects->GetSize(); ++i)
-        if (ObjectAt(fObjects, i)->fObjectType == kAttributeObjectTag)
-            return ObjectAt(fObjects, i);
-    return nullptr;
+    return FirstObjectWithTag(fObjects, kAttributeObjectTag);
 }
 
 short TLayoutView::GetImageObjectPostion(const TLayoutObject* object) const
@@ -613,7 +614,7 @@ void TLayoutView::SetInfoWindowCoordinates(const CLongRect_AC& rect, const CLong
     const auto show = [&](const char (&id)[5], Fixed value) {
         CStr255_AC text;
         Float2String(Fix2X(FixMul(value, f)), fNumberFormat, text);
-        SetFieldText(fInfoWindow, id, text);
+        SetFieldText(fInfoWindow, MakeOSType(id), text);
     };
     show("left", rect.left);
     show("top ", rect.top);
@@ -656,9 +657,9 @@ void TLayoutView::ShowLayoutInfo()
     }
     CStr255_AC text;
     Float2String(width, CStr255_AC(format), text);
-    SetFieldText(fPageInfoWindow, "widt", text);
+    SetFieldText(fPageInfoWindow, MakeOSType("widt"), text);
     Float2String(height, CStr255_AC(format), text);
-    SetFieldText(fPageInfoWindow, "heig", text);
+    SetFieldText(fPageInfoWindow, MakeOSType("heig"), text);
     fPageInfoWindow->Open();
 }
 
@@ -667,9 +668,10 @@ void TLayoutView::SetUnits(short units)
     fUnits = units;
     SetFormat4InfoWindow(CStr255_AC(units == kLayoutUnitPixels ? "###0" : "###0.00"));
     const CStr255_AC label(units == kLayoutUnitPixels ? "Pixels" : units == kLayoutUnitInches ? "Inches" : "cm");
-    for (const char* id : { "unt1", "unt2", "unt3", "unt4", "unt5", "unt6" })
+    for (IDType id : { MakeOSType("unt1"), MakeOSType("unt2"), MakeOSType("unt3"), MakeOSType("unt4"),
+                       MakeOSType("unt5"), MakeOSType("unt6") })
         SetFieldText(fInfoWindow, id, label);
-    for (const char* id : { "unt1", "unt2" })
+    for (IDType id : { MakeOSType("unt1"), MakeOSType("unt2") })
         SetFieldText(fPageInfoWindow, id, label);
     if (fPageInfoWindow && fPageInfoWindow->IsVisible())
         ShowLayoutInfo();
