@@ -226,6 +226,32 @@ TEST_F(LayoutViewTest, ChangeCodesAndXorHandlesOnTheBackingPort)
     view->RemoveDependent(&recorder);
 }
 
+TEST_F(LayoutViewTest, SettingsWindowClosesWithItsObjectOrWhenAnObjectIsAdded)
+{
+    vorltest::EnsureQtApplication();
+    TLayoutView view;
+    std::unique_ptr<TMyObject> attributes(TMyObject::New(Points(0, 0, 10, 10)));
+    attributes->fObjectType = kAttributeObjectTag;
+    std::unique_ptr<TBackColorObject> background(Colour(Points(0, 0, 10, 10), CRGBColor_AC()));
+    view.AddObject(attributes.get());
+    view.AddObject(background.get());
+
+    auto openSettings = [&view](OSType tag) {
+        auto* window = new TWindow;
+        window->SetIdentifier(tag);
+        view.SetCurrentObjectSettingsWindow(window);
+    };
+    openSettings(kBackColorObjectTag);
+    view.DelObject(attributes.get());
+    EXPECT_NE(view.GetObjectSettingsWindow(), nullptr) << "another object's window stays";
+    view.DelObject(background.get());
+    EXPECT_EQ(view.GetObjectSettingsWindow(), nullptr);
+
+    openSettings(kAttributeObjectTag);
+    view.AddObject(attributes.release());
+    EXPECT_EQ(view.GetObjectSettingsWindow(), nullptr);
+}
+
 // ---- Info windows and title ------------------------------------------------------------------
 
 TEST_F(LayoutViewTest, InfoWindowsFollowUnitsAndResolutionAndTheTitleTheScale)
