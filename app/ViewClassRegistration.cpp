@@ -20,8 +20,12 @@
 #include "imaging/SepiaPanels.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/TestThreadWindow.h"
+#include "editor/TObjectSizeWindow.h"
+#include "editor/TSettingsWindow.h"
 #include "layout/TAttributeObject.h"
+#include "layout/TAttributeSettingsWindow.h"
 #include "layout/TBackColorObject.h"
+#include "layout/TBackColorSettingsWindow.h"
 #include "layout/TMyObject.h"
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
@@ -90,6 +94,11 @@ void RegisterMacAppClasses()
                                             typeid(TBackColorObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TMyObject, _DefaultConstructor_TMyObject,
                                             typeid(TMyObject).name());
+    // The layout editor's numeric size window and the object settings windows.
+    RegisterViewClass<TObjectSizeWindow>("TObjectSizeWindow");
+    RegisterViewClass<TSettingsWindow>("TSettingsWindow");
+    RegisterViewClass<TAttributeSettingsWindow>("TAttributeSettingsWindow");
+    RegisterViewClass<TBackColorSettingsWindow>("TBackColorSettingsWindow");
     // The main control window and its logo.
     RegisterMainWindowClasses();
     // The foundation's controls, fields, adorners and windows.

@@ -40,8 +40,9 @@ public:
     // gives the aspect ratio kept while proportional. The resolution is not
     // used: values are always taken at 72 per inch.
     void SetObject(TLayoutObject* object, bool proportional, short unit, CLongRect_AC bounds, short resolution);
-    // Converts the value of field `field` from one unit to another and sets
-    // the width and height minimums of the target unit.
+    // Converts the value of field `field` from one unit to another; the
+    // width and height fields take the minimum of the target unit (inches
+    // 0.19, centimetres 0.5, pixels 14).
     void CalculateAndSetNewValue(IDType field, short fromUnit, short toUnit);
     // After the unit popup changed: the four fields into the new unit.
     void CalculateSize();

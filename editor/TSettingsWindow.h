@@ -18,18 +18,22 @@
 // Closing the window frees it; its destructor tells the owner view that no
 // settings window is open any more.
 
+#include "framework/ViewResources.h"
 #include "framework/Window.h"
 
 class TSettingsWindow : public TFloatWindow {
 public:
     // The top edge lies this many pixels below the top of the screen.
     static constexpr long kTopMargin = 15;
+    // The buttons of the settings windows.
+    static constexpr IDType kApplyButton = MakeOSType("appl");
+    static constexpr IDType kRevertButton = MakeOSType("rvrt");
 
     TSettingsWindow() = default;
     // Also copies the owner view.
     TSettingsWindow(const TSettingsWindow&) = default;
-    // Tells a layout owner view (SetCurrentObjectSettingsWindow with no
-    // window) that its settings window is gone.
+    // Tells a layout owner view whose settings window this is
+    // (SetCurrentObjectSettingsWindow with no window) that it is gone.
     ~TSettingsWindow() override;
     TSettingsWindow* Clone() const override { return new TSettingsWindow(*this); }
 
@@ -42,6 +46,30 @@ public:
     void SetOwnerView(TView* view) { fOwnerView = view; }
     TView* GetOwnerView() const { return fOwnerView; }
 
+    // Steps 1 to 3 of the opening: the window of view resource `viewID`,
+    // registered with the layout view `owner` as its settings window and
+    // owned by it. Null (and no window left) when the resource makes a window
+    // of another class. The caller binds its object and opens it.
+    template <class W>
+    static W* NewForOwner(short viewID, TView* owner)
+    {
+        TWindow* made = NewTemplateWindow(viewID, nullptr);
+        auto* window = dynamic_cast<W*>(made);
+        if (!window) {
+            made->Close();
+            return nullptr;
+        }
+        window->AttachToOwner(owner);
+        return window;
+    }
+
 protected:
+    // The identifier of the view that sent an event (kNoIdentifier for a
+    // source that is no view).
+    static IDType SourceIdentifier(TEventHandler* source);
+
     TView* fOwnerView { nullptr };
+
+private:
+    void AttachToOwner(TView* owner);
 };

@@ -1,5 +1,6 @@
 #include "layout/TAttributeObject.h"
 
+#include "layout/TAttributeSettingsWindow.h"
 #include "layout/LayoutFile.h"
 
 #include "base/ByteOrder.h"
@@ -140,4 +141,14 @@ void TAttributeObject::Set(const CAttributeDesc* desc)
     fSaveCKTemplateAsIs = desc->saveCKTemplateAsIs;
     fSaveScaledOriginalForWeb = desc->saveScaledOriginalForWeb;
     fSaveOriginalAsIs = desc->saveOriginalAsIs;
+}
+
+void TAttributeObject::SetObjectSettings(TView* owner)
+{
+    TLayoutObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TAttributeSettingsWindow>(TAttributeSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetAttributeObject(this);
+    window->Open();
 }

@@ -49,6 +49,8 @@ public:
     void ReadFrom(CStream_AC* stream) override;
     void WriteTo(CStream_AC* stream) const override;
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the object's settings window (1135) for the layout view `owner`.
+    void SetObjectSettings(TView* owner) override;
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
 
     void Get(CAttributeDesc* desc) const;

@@ -1,5 +1,6 @@
 #include "layout/TBackColorObject.h"
 
+#include "layout/TBackColorSettingsWindow.h"
 #include "layout/LayoutFile.h"
 #include "layout/TScalableView.h"
 
@@ -180,4 +181,14 @@ void TBackColorObject::Set(const CBackColorDesc* desc)
     SetLayoutInfo(&desc->info);
     fColor = desc->color;
     fNotpFlag = desc->notp;
+}
+
+void TBackColorObject::SetObjectSettings(TView* owner)
+{
+    TLayoutObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TBackColorSettingsWindow>(TBackColorSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetBackColorObject(this);
+    window->Open();
 }

@@ -48,6 +48,8 @@ public:
     // At 72 dots per inch, edges truncated.
     void Draw4Preview(OpaqueGrafPtr* port) override;
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the object's settings window (1131) for the layout view `owner`.
+    void SetObjectSettings(TView* owner) override;
 
     // Paints `rect` of `port` in the colour; the current port is kept.
     void DrawBackground(CRect_AC rect, OpaqueGrafPtr* port);

@@ -1,6 +1,10 @@
 #include "layout/TLayoutObject.h"
 
 #include "layout/TScalableView.h"
+#include "layout/TLayoutView.h"
+
+#include "editor/TObjectSizeWindow.h"
+#include "framework/ViewResources.h"
 
 #include "base/ByteOrder.h"
 #include "base/CStream_AC.h"
@@ -206,6 +210,30 @@ void TLayoutObject::Invalidate(TScalableView* view)
 
 void TLayoutObject::SetObjectSettings(TView*)
 {
+}
+
+void TLayoutObject::SetObjectSize(short unit, short, CLongPoint_AC pageSize)
+{
+    TWindow* made = NewTemplateWindow(TObjectSizeWindow::kViewID, nullptr);
+    auto* window = dynamic_cast<TObjectSizeWindow*>(made);
+    if (!window) {
+        made->Close();
+        return;
+    }
+    const CLongRect_AC points(Fix2Long(fBounds.left), Fix2Long(fBounds.top), Fix2Long(fBounds.right),
+                              Fix2Long(fBounds.bottom));
+    window->SetObject(this, fProportional, unit, points, fResolution);
+    CLongRect_AC entered;
+    bool proportional = fProportional;
+    const bool confirmed = window->AskForRectInPage(pageSize, entered, proportional);
+    // Every OK takes the check box, also one whose rectangle was refused.
+    fProportional = proportional;
+    if (!confirmed)
+        return;
+    Changed(kLayoutObjectChanged, this);
+    fBounds = CLongRect_AC(Long2Fix(entered.left), Long2Fix(entered.top), Long2Fix(entered.right),
+                           Long2Fix(entered.bottom));
+    Changed(kLayoutObjectChanged, this);
 }
 
 void TLayoutObject::WriteToNew(CStream_AC*)

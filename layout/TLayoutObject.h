@@ -112,6 +112,11 @@ public:
     void SetConstants();
     void SetResolution(short resolution) { fResolution = resolution; }
     short GetResolution() const { return fResolution; }
+    // The numeric size dialog (window 1116) in `unit` (1 pixels, 2 inches,
+    // 3 centimetres): a rectangle the page (v height, h width, whole points)
+    // contains becomes the bounds, announced by change 1000 before and after;
+    // Cancel changes nothing. The second argument is not used.
+    void SetObjectSize(short unit, short, CLongPoint_AC pageSize);
 
     // The head of this object's descriptor, and the inch values back from one.
     void GetLayoutInfo(tLayoutInfo* info) const;

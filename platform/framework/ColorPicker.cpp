@@ -32,7 +32,7 @@ bool GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor, RGB
                                     : std::string();
     if (Responder()) {
         RGBColor picked = *inColor;
-        if (!Responder()(text, *inColor, picked))
+        if (!Responder()(text, where, *inColor, picked))
             return false;
         *outColor = picked;
         return true;

@@ -15,7 +15,8 @@
 bool GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor, RGBColor* outColor);
 
 // Test seam: when set, GetColor asks the responder (prompt as UTF-8, the
-// starting colour) instead of showing the dialog; true with the colour in
-// `out` stands for a pick, false for a cancel.
-using ColorPickerResponder = std::function<bool(const std::string& prompt, const RGBColor& in, RGBColor& out)>;
+// place asked for, the starting colour) instead of showing the dialog; true
+// with the colour in `out` stands for a pick, false for a cancel.
+using ColorPickerResponder
+    = std::function<bool(const std::string& prompt, Point where, const RGBColor& in, RGBColor& out)>;
 void SetColorPickerResponder(ColorPickerResponder responder);

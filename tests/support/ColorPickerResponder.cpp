@@ -7,8 +7,8 @@ namespace vorltest {
 ColorPickerResponder::ColorPickerResponder(std::optional<RGBColor> answer)
     : fAnswer(answer)
 {
-    SetColorPickerResponder([this](const std::string& prompt, const RGBColor& in, RGBColor& out) {
-        fShown.push_back(Shown { prompt, in });
+    SetColorPickerResponder([this](const std::string& prompt, Point where, const RGBColor& in, RGBColor& out) {
+        fShown.push_back(Shown { prompt, where, in });
         if (!fAnswer)
             return false;
         out = *fAnswer;

@@ -1,6 +1,7 @@
 #pragma once
 // Answers the colour picker (GetColor) in tests: picks the queued colour,
-// or cancels, and records the prompt and the starting colour it was shown.
+// or cancels, and records the prompt, the place and the starting colour it
+// was shown with.
 
 #include "base/MacTypes.h"
 
@@ -14,6 +15,7 @@ class ColorPickerResponder {
 public:
     struct Shown {
         std::string prompt; // UTF-8
+        Point where { 0, 0 };
         RGBColor start { 0, 0, 0 };
     };
 
