@@ -59,7 +59,7 @@ public:
             made->Close();
             return nullptr;
         }
-        window->AttachToOwner(owner);
+        static_cast<TSettingsWindow*>(window)->AttachToOwner(owner);
         return window;
     }
 
