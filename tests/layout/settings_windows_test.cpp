@@ -1,19 +1,24 @@
 // The settings windows of the background colour object (1131) and the
 // attribute object (1135): placement at the top right of the screen, the
-// colour swatch and picker, Apply and Revert.
+// colour swatch and picker, Apply and Revert, and the one settings window a
+// layout view keeps.
 
 #include "layout/TAttributeObject.h"
 #include "layout/TAttributeSettingsWindow.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TBackColorSettingsWindow.h"
+#include "layout/TLayoutView.h"
 
 #include "app/ViewClassRegistration.h"
 #include "base/FixMath.h"
 #include "framework/Controls.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "system/PlistValue.h"
 
 #include "support/ColorPickerResponder.h"
+#include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -54,9 +59,9 @@ struct SettingsWindowsTest : ::testing::Test {
     }
 
     template <class W>
-    W* OpenFor(TLayoutObject* object, OSType tag)
+    W* OpenFor(TLayoutObject* object, OSType tag, TView* ownerView = nullptr)
     {
-        object->SetObjectSettings(&owner);
+        object->SetObjectSettings(ownerView ? ownerView : &owner);
         return dynamic_cast<W*>(FindWindowWithIdentifier(tag));
     }
     static void Press(TWindow* window, IDType id)
@@ -189,6 +194,64 @@ TEST_F(SettingsWindowsTest, AttributeWindowShowsAndAppliesTheSettings)
                                               { MakeOSType("orig"), true } };
     for (const auto& [id, on] : boxes)
         EXPECT_EQ(dynamic_cast<TCheckBox*>(window->FindSubView(id))->IsOn(), on) << id;
+}
+
+TEST_F(SettingsWindowsTest, LayoutViewKeepsOneSettingsWindowAndClosesItWithItsObject)
+{
+    vorltest::UseTestResources();
+    ASSERT_TRUE(LoadMenus()); // the view installs its menus
+    std::unique_ptr<TWindow> layoutWindow(NewTemplateWindow(9940, nullptr)); // a scroller with a layout view
+    auto* view = dynamic_cast<TLayoutView*>(layoutWindow->FindSubView(MakeOSType("layv")));
+    ASSERT_NE(view, nullptr);
+    view->SetViewSize(CLongPoint_AC(576, 720));
+    TBackColorObject* background = TBackColorObject::New(kObjectBounds);
+    TAttributeObject* attributes = TAttributeObject::New(kObjectBounds);
+    view->AddObject(background);
+    view->AddObject(attributes);
+    view->SetChanged(false);
+
+    // Apply marks the layout changed through the view.
+    auto* colourWindow = OpenFor<TBackColorSettingsWindow>(background, MakeOSType("bkco"), view);
+    ASSERT_NE(colourWindow, nullptr);
+    EXPECT_EQ(view->GetObjectSettingsWindow(), colourWindow);
+    EXPECT_EQ(colourWindow->GetOwnerView(), view);
+    {
+        vorltest::ColorPickerResponder pick(RGBColor { 0, 0, 65535 });
+        ClickSwatch(colourWindow);
+    }
+    Press(colourWindow, MakeOSType("rvrt"));
+    EXPECT_FALSE(view->IsChanged());
+    Press(colourWindow, MakeOSType("appl"));
+    EXPECT_EQ(background->fColor.blue, 65535);
+    EXPECT_TRUE(view->IsChanged());
+
+    // Another object's settings take the place of the open window.
+    attributes->SetObjectSettings(view);
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("bkco")), nullptr);
+    TWindow* attributeWindow = FindWindowWithIdentifier(MakeOSType("attr"));
+    ASSERT_NE(attributeWindow, nullptr);
+    EXPECT_EQ(view->GetObjectSettingsWindow(), attributeWindow);
+    // Closed by the operator, it is no longer the view's.
+    attributeWindow->Close();
+    EXPECT_EQ(view->GetObjectSettingsWindow(), nullptr);
+
+    // Deleting an object closes the settings window of its kind only.
+    background->SetObjectSettings(view);
+    view->DelObject(attributes);
+    EXPECT_NE(FindWindowWithIdentifier(MakeOSType("bkco")), nullptr);
+    view->DelObject(background);
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("bkco")), nullptr);
+    EXPECT_EQ(view->GetObjectSettingsWindow(), nullptr);
+    delete attributes;
+
+    // The view goes with an open settings window: the window goes too.
+    view->AddObject(background);
+    background->SetObjectSettings(view);
+    ASSERT_NE(FindWindowWithIdentifier(MakeOSType("bkco")), nullptr);
+    layoutWindow.reset();
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("bkco")), nullptr);
+    DeleteMenu(10);
+    DeleteMenu(13);
 }
 
 } // namespace
