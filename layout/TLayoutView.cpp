@@ -5,6 +5,7 @@
 
 #include "app/PostedCommands.h"
 #include "app/WindowMenus.h"
+#include "editor/TObjectSizeWindow.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DataDragger.h"
 #include "foundation/Fields.h"
@@ -821,6 +822,27 @@ void TLayoutView::ValidateLayoutObjectCoordinates()
         const std::string text = std::to_string(removed) + kSeveralDeletedMessage;
         DisplayNormalMessage(text.c_str());
     }
+}
+
+bool TLayoutView::GetNewObjectSize(CLongRect_AC& rect, bool& proportional)
+{
+    rect.bottom = std::min(rect.bottom, fPageSize.v);
+    rect.right = std::min(rect.right, fPageSize.h);
+    TWindow* window = NewTemplateWindow(TObjectSizeWindow::kViewID, nullptr);
+    auto* sizeWindow = dynamic_cast<TObjectSizeWindow*>(window);
+    if (!sizeWindow) {
+        window->Close();
+        Throw_AC(resNotFound);
+    }
+    sizeWindow->SetObject(nullptr, false, fUnits, rect, fResolution);
+    CLongRect_AC bounds = rect;
+    // Asks until the rectangle lies inside the page or the operator
+    // cancels; closes the window.
+    if (!sizeWindow->AskForRectInPage(fPageSize, bounds, proportional))
+        return false;
+    GetRealObjectBounds(bounds);
+    rect = bounds;
+    return true;
 }
 
 void TLayoutView::GetRealObjectBounds(CLongRect_AC& rect) const

@@ -345,6 +345,29 @@ TEST_F(LayoutViewTest, ImageObjectPositionsInListOrder)
     EXPECT_EQ(view.AttributeObjectExists(), nullptr);
 }
 
+TEST_F(LayoutViewTest, NewObjectSizeIsClippedToThePageAndCancelChangesNothing)
+{
+    TLayoutView view;
+    view.SetViewSize(CLongPoint_AC(100, 200));
+    const struct {
+        char press[5];
+        bool result;
+        CLongRect_AC want; // real units
+    } cases[] = { { "ok  ", true, Points(10, 20, 100, 200) }, { "cncl", false, CLongRect_AC(10, 20, 300, 400) } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        vorltest::ModalResponderScope responder(MakeOSType(c.press));
+        CLongRect_AC rect(10, 20, 300, 400); // whole points, beyond the page
+        bool proportional = true;
+        EXPECT_EQ(view.GetNewObjectSize(rect, proportional), c.result);
+        EXPECT_EQ(responder.Posed().size(), 1u);
+        if (c.result) {
+            EXPECT_EQ(rect, c.want);
+            EXPECT_FALSE(proportional);
+        }
+    }
+}
+
 // ---- Validation -----------------------------------------------------------------------------------
 
 TEST_F(LayoutViewTest, ObjectsOutsideAShrunkenPageAreMovedInOrRemoved)

@@ -200,7 +200,7 @@ TEST_F(SettingsWindowsTest, LayoutViewKeepsOneSettingsWindowAndClosesItWithItsOb
 {
     vorltest::UseTestResources();
     ASSERT_TRUE(LoadMenus()); // the view installs its menus
-    std::unique_ptr<TWindow> layoutWindow(NewTemplateWindow(9940, nullptr)); // a scroller with a layout view
+    std::unique_ptr<TWindow> layoutWindow(NewTemplateWindow(9943, nullptr)); // a scroller with a layout view
     auto* view = dynamic_cast<TLayoutView*>(layoutWindow->FindSubView(MakeOSType("layv")));
     ASSERT_NE(view, nullptr);
     view->SetViewSize(CLongPoint_AC(576, 720));
