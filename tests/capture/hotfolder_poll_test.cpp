@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,37 +70,56 @@ TEST_F(HotFolderPoll, FileBeingWrittenIsTakenOnlyWhenFinished)
     std::vector<unsigned char> chunk(kChunk);
     for (std::size_t i = 0; i < kChunk; ++i)
         chunk[i] = static_cast<unsigned char>(i * 13);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    // The child says when it has opened the file and when it has written
+    // the last byte; it closes the file only when told to, so every poll
+    // before that sees a file still held open (being written, then idle).
+    int said[2];
+    int told[2];
+    ASSERT_EQ(::pipe(said), 0);
+    ASSERT_EQ(::pipe(told), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        (void)::write(ready[1], "x", 1);
+        (void)::write(said[1], "o", 1);
         for (int i = 0; i < kChunks && fd >= 0; ++i) {
             (void)::write(fd, chunk.data(), chunk.size());
             const timespec pause { 0, 100 * 1000 * 1000 };
             ::nanosleep(&pause, nullptr);
         }
+        (void)::write(said[1], "w", 1);
+        char go = 0;
+        (void)::read(told[0], &go, 1);
         ::close(fd);
         ::_exit(0);
     }
+    ::close(said[1]);
+    ::close(told[0]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    ASSERT_EQ(::read(said[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'o');
 
-    int status = 0;
-    int polls = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
+    auto pollWhileOpen = [&] {
         Poll();
-        ++polls;
         EXPECT_TRUE(Listed().empty());
         EXPECT_TRUE(Names(sitting).empty());
         const timespec pause { 0, 200 * 1000 * 1000 };
         ::nanosleep(&pause, nullptr);
-    }
+    };
+    int polls = 0;
+    for (pollfd written { said[0], POLLIN, 0 }; ::poll(&written, 1, 0) == 0; ++polls)
+        pollWhileOpen();
     EXPECT_GE(polls, 5);
+    ASSERT_EQ(::read(said[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'w');
+    for (int idle = 0; idle < 3; ++idle) // written whole, still held open
+        pollWhileOpen();
+
+    (void)::write(told[1], "c", 1);
+    ::close(said[0]);
+    ::close(told[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
 
     Poll();
