@@ -261,7 +261,7 @@ bool TPreferencesView::CopyFromDefaultPrefFile()
     auto* list = dynamic_cast<TPreferencesListView*>(FindWindowView(MakeOSType("cate")));
     if (!list)
         return false;
-    const short constant = TPreferencesListView::GetPrefFromItemText(list->GetText(GridCell(gLastSelectedPreference, 1)));
+    const short constant = TPreferencesListView::GetPrefFromItemText(list->GetText(GridCell { gLastSelectedPreference, 1 }));
     const char* key = gPreferencesKeyList[static_cast<std::size_t>(constant)];
     if (!key)
         return false;
