@@ -282,12 +282,8 @@ TKestrovanePreferences::~TKestrovanePreferences()
         // A switch without its box is cleared.
         *DemFields(*prefs, i) = GetPanelSwitch(this, kDemBoxes[i], 0);
     }
-    for (auto [id, field] : { std::pair { kPackage1, &prefs->orientation1Package },
-                              std::pair { kPackage2, &prefs->otherOrientationPackage } }) {
-        auto* popup = dynamic_cast<TPopup*>(FindSubView(id));
-        if (popup && popup->GetNumberOfItems() > 0)
-            *field = popup->GetCurrentItem();
-    }
+    prefs->orientation1Package = PackageOf(0, prefs->orientation1Package);
+    prefs->otherOrientationPackage = PackageOf(1, prefs->otherOrientationPackage);
     CStr255_AC prefixes;
     if (GetPanelText(this, kFerrotabPrefixes, prefixes))
         prefs->ferrotabprefixes = CStr63_AC(prefixes.Data());
@@ -313,6 +309,8 @@ void TKestrovanePreferences::SetSettings(const tKestrovanePrefs& prefs)
         SetPanelCheckBox(this, kDemBoxes[i], *DemFields(shown, i) != 0);
     SetPanelPopupItem(this, kPackage1, prefs.orientation1Package);
     SetPanelPopupItem(this, kPackage2, prefs.otherOrientationPackage);
+    fShownPackage[0] = GetPanelPopupItem(this, kPackage1, 0);
+    fShownPackage[1] = GetPanelPopupItem(this, kPackage2, 0);
     SetPanelText(this, kOverlayFileText, CStr255_AC(prefs.overlayFile.name));
     SetPanelText(this, kFerrotabPrefixes, CStr255_AC(prefs.ferrotabprefixes.Data()));
 }
@@ -358,9 +356,19 @@ bool TKestrovanePreferences::IsChanged()
             return true;
     }
     CStr255_AC prefixes;
-    return GetPanelPopupItem(this, kPackage1, fCopy.orientation1Package) != fCopy.orientation1Package
-        || GetPanelPopupItem(this, kPackage2, fCopy.otherOrientationPackage) != fCopy.otherOrientationPackage
+    return PackageOf(0, fCopy.orientation1Package) != fCopy.orientation1Package
+        || PackageOf(1, fCopy.otherOrientationPackage) != fCopy.otherOrientationPackage
         || (GetPanelText(this, kFerrotabPrefixes, prefixes) && prefixes != CStr255_AC(fCopy.ferrotabprefixes.Data()));
+}
+
+short TKestrovanePreferences::PackageOf(int n, short stored)
+{
+    auto* popup = dynamic_cast<TPopup*>(FindSubView(n == 0 ? kPackage1 : kPackage2));
+    if (!popup || popup->GetNumberOfItems() <= 0)
+        return stored;
+    const short item = popup->GetCurrentItem();
+    const bool shownAsItIs = stored >= 1 && stored <= popup->GetNumberOfItems();
+    return shownAsItIs || item != fShownPackage[n] ? item : stored;
 }
 
 bool TKestrovanePreferences::SelectOverlayFile()

@@ -71,7 +71,13 @@ public:
     bool SelectOverlayFile();
 
 private:
+    // The package popup n (0 or 1) stands for: the item the operator chose,
+    // or `stored` while the popup cannot show that number (more than the
+    // packages stored) and still shows what it was given.
+    short PackageOf(int n, short stored);
+
     tKestrovanePrefs fCopy {};
+    short fShownPackage[2] {};
 };
 
 class TVideoPrefs : public TPreferencesView {

@@ -2,6 +2,7 @@
 // and video groups, in the preferences window as the operator uses them.
 
 #include "prefs/Advanced2Panels.h"
+#include "print/PackageStore.h"
 #include "prefs/GeneralPanels.h"
 #include "prefs/FolderRecords.h"
 #include "prefs/SettingsPassword.h"
@@ -404,6 +405,33 @@ TEST_F(PanelsTest, EditionRevertShowsTheValuesAtOpeningAndClosingStoresTheBoxes)
     EXPECT_EQ(getMyKestrovanePrefs()->demOption6, 1);
     EXPECT_EQ(getMyKestrovanePrefs()->autoPrintPackageMode, 1);
     EXPECT_EQ(Text(CStr255_AC(getMyKestrovanePrefs()->ferrotabprefixes.Data())), "FT");
+}
+
+// A package number beyond the packages stored cannot be shown by its popup;
+// closing the panel keeps it unless the operator chose another package.
+TEST_F(PanelsTest, EditionKeepsAPackageNumberItsPopupCannotShowUntilAnotherIsChosen)
+{
+    for (short n = GetNumberOfPackages() + 1; n <= 2; ++n) {
+        tPrintPackage package;
+        package.packageName[0] = 1;
+        package.packageName[1] = static_cast<unsigned char>('0' + n);
+        ASSERT_TRUE(writePackage(&package, n, true));
+    }
+    const short beyond = static_cast<short>(GetNumberOfPackages() + 5);
+    for (bool choose : { false, true }) {
+        SCOPED_TRACE(choose ? "chosen" : "left");
+        getMyKestrovanePrefs()->orientation1Package = beyond;
+        PreferencePanelWindow w(kPrefConstantEdition);
+        auto* popup = w.Find<TPopup>("chc1");
+        ASSERT_NE(popup, nullptr);
+        ASSERT_GE(popup->GetNumberOfItems(), 2);
+        EXPECT_TRUE(w.FindInWindow<TButton>("rvrt")->IsDimmed());
+        if (choose)
+            w.ChooseItem("chc1", popup->GetCurrentItem() == 2 ? 1 : 2);
+        const short chosen = popup->GetCurrentItem();
+        w.Close();
+        EXPECT_EQ(getMyKestrovanePrefs()->orientation1Package, choose ? chosen : beyond);
+    }
 }
 
 TEST_F(PanelsTest, OverlayFileIsChosenAmongTheGraphicsWithoutTheirCacheFiles)
