@@ -18,6 +18,7 @@
 #include "files/Catalog.h"
 #include "files/FinderInfo.h"
 #include "files/Files.h"
+#include "framework/Menus.h"
 #include "support/FileDialogResponder.h"
 #include "support/PasswordTyper.h"
 #include "support/PreferencePanelWindow.h"
@@ -411,6 +412,7 @@ TEST_F(PanelsTest, EditionRevertShowsTheValuesAtOpeningAndClosingStoresTheBoxes)
 // closing the panel keeps it unless the operator chose another package.
 TEST_F(PanelsTest, EditionKeepsAPackageNumberItsPopupCannotShowUntilAnotherIsChosen)
 {
+    ASSERT_TRUE(LoadMenus()); // the package popups' menu
     for (short n = GetNumberOfPackages() + 1; n <= 2; ++n) {
         tPrintPackage package;
         package.packageName[0] = 1;
