@@ -27,6 +27,7 @@
 
 #include "support/CompanionPeer.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <QUrl>
@@ -81,14 +82,7 @@ class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vorltest::EnsureQtApplication();
-        vorltest::UseUniqueBusNames();
-        SetTickClock([this] { return fTicks += 1; });
-        LoadMenus();
-        fApp = std::make_unique<TVorl2000Application>();
-        fApp->Start();
-        fApp->DoInitialState();
-        fApp->RunPostedCommands();
+        fApp = vorltest::StartApplication(1000);
         ASSERT_NE(fApp->fMainWindow, nullptr);
         gAbortOperation = false;
         gBarcodeAppDone = 0;
@@ -97,11 +91,10 @@ protected:
     {
         for (TWindow* window : fExtraWindows)
             delete window;
-        fApp.reset();
+        vorltest::StopApplication(fApp);
         deleteCacheFileHandler();
         ClearInjectedModifiers();
         SetURLOpener(nullptr);
-        SetTickClock(nullptr);
     }
 
     TWindow* OpenWindow(const char (&id)[5])
@@ -126,7 +119,6 @@ protected:
     vorltest::RecordingAlertPresenter fAlerts;
     std::unique_ptr<TVorl2000Application> fApp;
     std::vector<TWindow*> fExtraWindows;
-    UInt32 fTicks { 1000 };
 };
 
 TEST_F(Dispatch, BarcodeApplicationEventsFromItsOwnerOnly)

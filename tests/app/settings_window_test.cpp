@@ -30,6 +30,7 @@
 #include "support/FrameworkResponders.h"
 #include "support/PasswordTyper.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -240,14 +241,7 @@ class SettingsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vorltest::EnsureQtApplication();
-        vorltest::UseUniqueBusNames();
-        SetTickClock([this] { return fTicks += 1; });
-        LoadMenus();
-        fApp = std::make_unique<TVorl2000Application>();
-        fApp->Start();
-        fApp->DoInitialState();
-        fApp->RunPostedCommands();
+        fApp = vorltest::StartApplication();
         ASSERT_NE(fApp->fMainWindow, nullptr);
         fResources = vorltest::UseTestResources();
         RegisterViewClass<TStandInPanel>("TStandInPanel");
@@ -259,11 +253,10 @@ protected:
     }
     void TearDown() override
     {
-        fApp.reset();
+        vorltest::StopApplication(fApp);
         ClearExtraPreferenceRowLocks();
         gPasswordStructRef() = tPasswordStruct {};
         gLastSelectedPreference = 1;
-        SetTickClock(nullptr);
     }
 
     // String list 4000 of the test's resources.
@@ -301,7 +294,6 @@ protected:
 
     std::unique_ptr<TVorl2000Application> fApp;
     std::string fResources;
-    UInt32 fTicks { 0 };
 };
 
 TEST(PreferenceGroups, KeyTableRunsParallelToTheLabels)
