@@ -36,6 +36,7 @@
 #include "preview/TCroppingMarkWindow.h"
 #include "preview/TPrintPreviewWindow.h"
 #include "print/PrintPreviewWindows.h"
+#include "print/view/TPrintView.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
@@ -53,6 +54,7 @@ const char* const ClassName_TPasswordWindow = "TPasswordWindow";
 const char* const ClassName_TProgressWindow = "TProgressWindow";
 const char* const ClassName_TScalableView = "TScalableView";
 const char* const ClassName_TLayoutView = "TLayoutView";
+const char* const ClassName_TPrintView = "TPrintView";
 const char* const ClassName_TAttributeObject = "TAttributeObject";
 const char* const ClassName_TBackColorObject = "TBackColorObject";
 const char* const ClassName_TMyObject = "TMyObject";
@@ -62,6 +64,7 @@ TView* _DefaultConstructor_TPasswordWindow() { return new TPasswordWindow; }
 TView* _DefaultConstructor_TProgressWindow() { return new TProgressWindow; }
 TView* _DefaultConstructor_TScalableView() { return new TScalableView; }
 TView* _DefaultConstructor_TLayoutView() { return new TLayoutView; }
+TView* _DefaultConstructor_TPrintView() { return new TPrintView; }
 MStreamable_AC* _DefaultConstructor_TAttributeObject() { return new TAttributeObject; }
 MStreamable_AC* _DefaultConstructor_TBackColorObject() { return new TBackColorObject; }
 MStreamable_AC* _DefaultConstructor_TMyObject() { return new TMyObject; }
@@ -88,6 +91,8 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
     // The layout view of the layout editor's design window.
     RegisterViewClass(ClassName_TLayoutView, _DefaultConstructor_TLayoutView, typeid(TLayoutView).name());
+    // The page of a print (view resource 3000).
+    RegisterViewClass(ClassName_TPrintView, _DefaultConstructor_TPrintView, typeid(TPrintView).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TAttributeObject, _DefaultConstructor_TAttributeObject,
                                             typeid(TAttributeObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TBackColorObject, _DefaultConstructor_TBackColorObject,

@@ -157,6 +157,8 @@ std::vector<UInt8> convertedDescriptor(const LayoutRecordClass& target, const st
 
 } // namespace
 
+bool gWarn4InvalidObject = true;
+
 // ---- Class id and versions ----------------------------------------------------------
 
 void swapFromHost_ClassID(tClassID& classID, bool swap)

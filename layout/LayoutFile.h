@@ -57,6 +57,10 @@ static_assert(sizeof(tClassID) == 40);
 // Host order to big-endian (when swap is set and the host is little-endian).
 void swapFromHost_ClassID(tClassID& classID, bool swap);
 
+// The readers' warning switch: while it is off, readers that report files
+// which are no layout files stay silent (on at start).
+extern bool gWarn4InvalidObject;
+
 // The version of the last layout file any reader examined, valid or not
 // (0 at start): the writer stores it for every layout not flagged as new.
 long getCurrentLayoutVersion();

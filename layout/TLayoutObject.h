@@ -93,6 +93,9 @@ public:
     // The object's dictionary for the job export; null here.
     virtual PlistValue CreateObjectDictionary(CRect_AC pageRect);
     virtual PlistValue CreateObjectDictionaryWithOffsetForNode(CRect_AC pageRect, CPoint_AC offset);
+    // Nodes: N >= 1 asks for the N-th marked image of the page's group; 0
+    // (every other object) for none.
+    virtual short GetMarkIndex() const { return 0; }
 
     void ILayoutObject();
     void SetProportional(bool proportional) { fProportional = proportional; }

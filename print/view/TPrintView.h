@@ -1,0 +1,134 @@
+#pragma once
+// TPrintView: the page of one print. It holds the layout objects of a
+// canvas's template (read with ReadObjects, drawn in list order) and hands
+// out the sitting's images to the template's image places (image objects
+// and nodes) by the template's mode: 1 the current image, 2 the marked
+// images, 3 all images. Its counters carry that hand-out from one page of a
+// print to the next. Print handlers make one from view resource 3000; the
+// drop view of the preview window derives from it.
+//
+// The page size in points is the view's size (width horizontal, height
+// vertical); fWidthInches and fHeightInches are the page in inches.
+//
+// The object list is shared by a view and its clones and freed (with its
+// objects) by the last of them.
+
+#include "base/Geometry.h"
+#include "base/MStreamable_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "framework/View.h"
+#include "graphics/QDTypes.h"
+
+#include <memory>
+
+class CList_AC;
+class CStream_AC;
+class TLayoutObject;
+struct templateInfo;
+
+inline constexpr short kPrintViewResourceID = 3000;
+
+// Results of ReadObjects.
+inline constexpr short kPrintViewTemplateRead = 0;
+inline constexpr short kPrintViewNotLayoutFile = 101;
+
+class TPrintView : public TView, public MStreamable_AC {
+public:
+    // A view of zero location and size, without objects until DoPostCreate.
+    TPrintView();
+    // Every field; the copy shares the original's object list.
+    TPrintView(const TPrintView& other);
+    // Frees the object list and its objects when no clone holds them any more.
+    ~TPrintView() override;
+
+    TPrintView* Clone() const override;
+    // The framework's step, then a new empty object list and the initial
+    // counters (fNextMarked, fNextCKMarked, fPageNumber, fJobCounter 1;
+    // fImagesUsed, fCKImagesUsed 0).
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    // ---- Reading a template ----------------------------------------------------
+    // Reads a template file into the view: the page size, the page in inches
+    // and the objects, appended after those the view has. 0 when read; 101
+    // when it is no current layout file, cannot be read or ends early, the
+    // view's objects then as they were (none for a new view). With
+    // gWarn4InvalidObject set a refused file shows "Invalid Layout File;
+    // probably from a old version!". The flag has no effect on reading.
+    short ReadObjects(FSSpec templateFile, bool flag);
+    // The same from a stream (which stays open).
+    short ReadObjects(CStream_AC* stream);
+    // The reading steps: 101 not a current layout file, 102 read. An early
+    // end of file raises eofErr; ReadObjects turns it into 101.
+    short CheckIfNewFile(CStream_AC* stream);
+    short DoNewReadFile(CStream_AC* stream);
+    void DoNewReadObjects(CStream_AC* stream, short count);
+
+    // ---- Objects ---------------------------------------------------------------
+    // Appends; the view owns the object.
+    void AddObject(TLayoutObject* object);
+    // The objects in drawing order (file order); never null after DoPostCreate.
+    CList_AC* GetObjectList() const { return fObjectList.get(); }
+    // The first attribute object ('attr'), or null.
+    TLayoutObject* AttributeObjectExists() const;
+
+    // ---- Image hand-out ---------------------------------------------------------
+    // The image number for the next image place, advancing the counters; 0
+    // or -1 when there is none (callers treat any value below 1 as none).
+    short GetNextImageFile();
+    // The same with the one-up counters; 0 outside modes 2 and 3.
+    short GetNextCKImageFile();
+    // The page's first image number, advancing nothing.
+    virtual short GetFirstImageFile();
+
+    // ---- Counts -------------------------------------------------------------------
+    // Image objects and nodes.
+    short CountImageObjects() const;
+    // Some node asks for a marked image of its page by number.
+    bool IsSpecialMarkedLayout() const;
+    // Nodes, in list order, whose marked-image number differs from the node's before.
+    short SpecialCountImageObjects() const;
+    // Distinct non-zero marked-image numbers of the nodes.
+    short GetNumberOfDifferentMarkedImageNumberNodes() const;
+    // Pages of the print (job files): images over places, rounded up.
+    short GetTotalNumberOfPagesNew() const;
+    // Pages of the print (page renderers): images over places plus one in
+    // modes 2 and 3, else 1.
+    short GetTotalNumberOfPages() const;
+
+    // ---- Page rendering (PrintViewRendering.cpp) -----------------------------------
+    // The page filled with image `imageNumber` on, at `resolution`: a new
+    // 32-bit offscreen of round(resolution x inches) pixels each way (the
+    // caller owns it); null when it could not be made, the operator
+    // cancelled or an object did not draw.
+    GWorldPtr Draw4Printing(short resolution, short imageNumber, templateInfo* info, GWorldPtr background,
+                            CRect_AC backgroundRect, bool useBackground);
+    GWorldPtr SimpleDraw4Printing(short resolution, short imageNumber);
+    // 72 dpi pictures of the template.
+    GWorldPtr Draw4Preview();
+    GWorldPtr DrawViewForThumbNail(FSSpec templateFile);
+    // The one-up page of a chroma-key template shown in the drop view; null
+    // when there is none.
+    GWorldPtr CreateNewOneUpView();
+
+    // ---- Fields ---------------------------------------------------------------------
+    std::shared_ptr<CList_AC> fObjectList;
+    templateInfo* fTemplateInfo { nullptr }; // not owned
+    float fWidthInches { 0 };
+    float fHeightInches { 0 };
+    short fNextImage { 0 };
+    short fImagesUsed { 0 };
+    short fPageNumber { 0 };
+    short fNextCKImage { 0 };
+    short fCKImagesUsed { 0 };
+    short fNextCKMarked { 0 };
+    bool fSwapOnRead { false };
+    short fNextMarked { 0 };
+    short fJobCounter { 0 };
+    short fFirstImage { 0 };
+
+private:
+    // The objects of the file being read; they reach fObjectList only when
+    // the whole file was read.
+    CList_AC* fObjectsBeingRead { nullptr };
+};
