@@ -1,0 +1,286 @@
+#include "layout/TImageObject.h"
+
+#include "layout/LayoutFile.h"
+#include "layout/TLayoutView.h"
+
+#include "base/ByteOrder.h"
+#include "graphics/QDOffscreen.h"
+#include "imaging/Offscreen.h"
+#include "system/Log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void swapShort(SInt16& w)
+{
+    w = SInt16(_OSSwapInt16(UInt16(w)));
+}
+
+void swapFloat(float& f)
+{
+    f = BitsToFloat(_OSSwapInt32(FloatBits(f)));
+}
+
+// The fields after the head, in either direction (byte reversal is its
+// own inverse). borderColor and zoomBoxFactor stay as the host has them.
+void swapFields(CImageDesc* desc, bool swap)
+{
+    if (!swap || !kHostIsLittleEndian)
+        return;
+    swapShort(desc->resizeMode);
+    swapShort(desc->fileVRefNum);
+    desc->fileParID = SInt32(_OSSwapInt32(UInt32(desc->fileParID)));
+    swapFloat(desc->imageRotation);
+    swapShort(desc->offsetV);
+    swapShort(desc->offsetH);
+    swapShort(desc->insetSteps);
+    swapShort(desc->colorAdjust.red);
+    swapShort(desc->colorAdjust.green);
+    swapShort(desc->colorAdjust.blue);
+    swapShort(desc->colorAdjust.dark);
+    swapShort(desc->colorAdjust.light);
+    swapShort(desc->colorAdjust.gamma);
+    swapShort(desc->borderOn);
+    swapShort(desc->borderWidth);
+    swapShort(desc->imageSize);
+    swapShort(desc->orientation);
+    swapShort(desc->useAnyAngle);
+    swapShort(desc->angle);
+    swapShort(desc->angleDirection);
+    swapShort(desc->sourceRectFlag);
+    for (float& f : desc->sourceRect)
+        swapFloat(f);
+}
+
+// A length-prefixed string copied into a field of `size` bytes: at most
+// size - 1 characters, the rest zero.
+void copyPString(UInt8* to, std::size_t size, const UInt8* from, std::size_t fromSize)
+{
+    std::memset(to, 0, size);
+    const std::size_t n = std::min<std::size_t>({ from[0], size - 1, fromSize - 1 });
+    to[0] = UInt8(n);
+    std::memcpy(to + 1, from + 1, n);
+}
+
+bool isUpright(float rotation)
+{
+    return rotation == 0 || rotation == 180;
+}
+
+} // namespace
+
+void swapImageDesc(CImageDesc* desc, bool swap)
+{
+    swapLayoutInfo(&desc->info, swap);
+    swapFields(desc, swap);
+}
+
+void swapFromHost_CImageDesc(CImageDesc* desc, bool swap)
+{
+    swapFromHost_LayoutInfo(&desc->info, swap);
+    swapFields(desc, swap);
+}
+
+const LayoutRecordClass& TImageObject::RecordClass()
+{
+    static const LayoutRecordClass recordClass
+        = MakeLayoutRecordClass<CImageDesc, TImageObject, swapImageDesc, swapFromHost_CImageDesc>(
+            kImageObjectTag, kImageObjectRecordVersion);
+    return recordClass;
+}
+
+void TImageObject::RegisterRecordClass()
+{
+    RegisterLayoutRecordClass(RecordClass());
+}
+
+TImageObject::TImageObject(const TImageObject& other)
+    : TLayoutObject(other)
+{
+    // Every field but the two owned worlds, which belong to `other`.
+    fResizeMode = other.fResizeMode;
+    fNode = other.fNode;
+    fImageFile = other.fImageFile;
+    fColorAdjust = other.fColorAdjust;
+    fDoComposite = other.fDoComposite;
+    fForceOrientation = other.fForceOrientation;
+    fOrientation = other.fOrientation;
+    fUseAnyAngle = other.fUseAnyAngle;
+    fAngle = other.fAngle;
+    fAngleDirection = other.fAngleDirection;
+    fExclusionSourceRect = other.fExclusionSourceRect;
+    fExclusionDestRect = other.fExclusionDestRect;
+    fBorderOn = other.fBorderOn;
+    fBorderWidth = other.fBorderWidth;
+    fBorderColor = other.fBorderColor;
+    std::copy(std::begin(other.fExclusionPoints), std::end(other.fExclusionPoints), fExclusionPoints);
+    std::copy(std::begin(other.fJunkMaskPoints), std::end(other.fJunkMaskPoints), fJunkMaskPoints);
+    fStartRotation = other.fStartRotation;
+    fImageRotation = other.fImageRotation;
+    fOffset = other.fOffset;
+    fInsetSteps = other.fInsetSteps;
+    fZoomBoxFactor = other.fZoomBoxFactor;
+    fImageSize = other.fImageSize;
+    std::memcpy(fGraphicCategory, other.fGraphicCategory, sizeof(fGraphicCategory));
+    std::memcpy(fGraphicName, other.fGraphicName, sizeof(fGraphicName));
+    fOwnerView = other.fOwnerView;
+    std::copy(std::begin(other.fJunkMasks), std::end(other.fJunkMasks), fJunkMasks);
+    std::memcpy(fNodeFileName, other.fNodeFileName, sizeof(fNodeFileName));
+    fHasOwnKeySettings = other.fHasOwnKeySettings;
+    fDefocus = other.fDefocus;
+    fInward = other.fInward;
+    fShrink = other.fShrink;
+    fKeyCoefficients = other.fKeyCoefficients;
+    fExclusionMask = other.fExclusionMask;
+    fScalingFactor = other.fScalingFactor;
+    fDPI = other.fDPI;
+}
+
+TImageObject::~TImageObject()
+{
+    fImage = myDisposeGWorld(fImage, false);
+    fMaskedImage = myDisposeGWorld(fMaskedImage, false);
+}
+
+TImageObject* TImageObject::New(const CLongRect_AC& bounds)
+{
+    auto* object = new TImageObject;
+    object->IImageObject(bounds);
+    return object;
+}
+
+TImageObject* TImageObject::New(CImageDesc* desc)
+{
+    auto* object = New(desc->info.bounds);
+    object->Set(desc);
+    return object;
+}
+
+void TImageObject::IImageObject(const CLongRect_AC& bounds)
+{
+    ILayoutObject();
+    fBounds = bounds;
+    fObjectType = kImageObjectTag;
+    fResizeMode = 1;
+    fOrientation = 2;
+    fBorderOn = 0;
+    fBorderWidth = 1;
+    fBorderColor = CRGBColor_AC(0, 0, 0);
+    fGraphicCategory[0] = 0;
+    fGraphicName[0] = 0;
+    fOwnerView = nullptr;
+}
+
+TImageObject* TImageObject::Clone() const
+{
+    return new TImageObject(*this);
+}
+
+void TImageObject::Set(const CImageDesc* desc)
+{
+    SetLayoutInfo(&desc->info);
+    fResizeMode = desc->resizeMode;
+    fImageFile.vRefNum = desc->fileVRefNum;
+    fImageFile.parID = desc->fileParID;
+    copyPString(fImageFile.name, sizeof(fImageFile.name), desc->fileName, sizeof(desc->fileName));
+    copyPString(fGraphicCategory, sizeof(fGraphicCategory), desc->graphicCategory, sizeof(desc->graphicCategory));
+    copyPString(fGraphicName, sizeof(fGraphicName), desc->graphicName, sizeof(desc->graphicName));
+    fBorderOn = desc->borderOn;
+    fBorderWidth = desc->borderWidth;
+    fBorderColor = desc->borderColor;
+    fImageRotation = desc->imageRotation;
+    fOffset.v = desc->offsetV;
+    fOffset.h = desc->offsetH;
+    fInsetSteps = desc->insetSteps;
+    fImageSize = desc->imageSize;
+    fDoComposite = desc->doComposite != 0;
+    fColorAdjust = desc->colorAdjust;
+    fForceOrientation = desc->forceOrientation != 0;
+    fOrientation = desc->orientation;
+    fUseAnyAngle = desc->useAnyAngle;
+    fAngle = desc->angle;
+    fAngleDirection = desc->angleDirection;
+    fZoomBoxFactor = desc->zoomBoxFactor;
+}
+
+void TImageObject::Get(CImageDesc* desc) const
+{
+    std::memset(static_cast<void*>(desc), 0, sizeof(*desc));
+    GetLayoutInfo(&desc->info);
+    desc->resizeMode = fResizeMode;
+    desc->fileVRefNum = fImageFile.vRefNum;
+    desc->fileParID = fImageFile.parID;
+    copyPString(desc->fileName, sizeof(desc->fileName), fImageFile.name, sizeof(fImageFile.name));
+    desc->imageRotation = fImageRotation;
+    desc->offsetV = fOffset.v;
+    desc->offsetH = fOffset.h;
+    desc->insetSteps = fInsetSteps;
+    desc->colorAdjust = fColorAdjust;
+    copyPString(desc->graphicCategory, sizeof(desc->graphicCategory), fGraphicCategory, sizeof(fGraphicCategory));
+    copyPString(desc->graphicName, sizeof(desc->graphicName), fGraphicName, sizeof(fGraphicName));
+    desc->doComposite = fDoComposite ? 1 : 0;
+    desc->borderOn = fBorderOn;
+    desc->borderWidth = fBorderWidth;
+    desc->borderColor = fBorderColor;
+    desc->imageSize = fImageSize;
+    desc->forceOrientation = fForceOrientation ? 1 : 0;
+    desc->orientation = fOrientation;
+    desc->useAnyAngle = fUseAnyAngle;
+    desc->angle = fAngle;
+    desc->angleDirection = fAngleDirection;
+    // No ticket crop rectangle exists in this system: the flag and the
+    // rectangle stay zero.
+    desc->zoomBoxFactor = fZoomBoxFactor;
+}
+
+void TImageObject::WriteToNew(CStream_AC* stream)
+{
+    CImageDesc desc;
+    Get(&desc);
+    NSLog("TImageObject::WriteToNew offset = (%d, %d), insetSteps = %d, scalingFactor = %f, zoomBoxFactor = %d",
+          int(fOffset.h), int(fOffset.v), int(fInsetSteps), double(fScalingFactor), int(fZoomBoxFactor));
+    WriteLayoutRecord(stream, RecordClass(), &desc);
+}
+
+void TImageObject::SetImageRotation(float rotation)
+{
+    if (isUpright(fImageRotation) != isUpright(rotation)) {
+        const SInt32 width = fBounds.right - fBounds.left;
+        const SInt32 height = fBounds.bottom - fBounds.top;
+        fBounds.right = fBounds.left + height;
+        fBounds.bottom = fBounds.top + width;
+        SetConstants();
+    }
+    fImageRotation = rotation;
+}
+
+bool TImageObject::CanRotate(float angle, TLayoutView* view) const
+{
+    if (isUpright(fImageRotation) == isUpright(angle))
+        return true;
+    const SInt32 width = fBounds.right - fBounds.left;
+    const SInt32 height = fBounds.bottom - fBounds.top;
+    CLongPoint_AC size;
+    view->GetRealSize(size);
+    return fBounds.left >= 0 && fBounds.top >= 0 && fBounds.left + height <= size.h && fBounds.top + width <= size.v;
+}
+
+void TImageObject::SetImage(GWorldPtr image)
+{
+    fImage = myDisposeGWorld(fImage, false);
+    fMaskedImage = myDisposeGWorld(fMaskedImage, false);
+    fImage = image;
+    if (image)
+        fMaskedImage = myDuplicateGWorldWithMask(image);
+}
+
+short TImageObject::GetEffectiveAngle() const
+{
+    if (fAngleDirection == 1)
+        return short(360 - fAngle);
+    if (fAngleDirection == 2)
+        return fAngle;
+    return 0;
+}

@@ -1,0 +1,188 @@
+#pragma once
+// TImageObject ('imag'): the place of a photograph of the sitting on a page.
+// The box into which the image to print is fitted or filled, zoomed,
+// shifted, turned and framed. Its record in a layout file is the 592-byte
+// CImageDesc. Printing draws the input handler's current image at full size
+// through the current-image cache; SetImageFSSpec prepares the object for a
+// job file (the file it stands for, placement in full-size pixels).
+//
+// Branches that need the drop view's nodes, keying, junk masks or graphics
+// are not built yet: a box that needs one fails with a log line naming what
+// is missing (Draw4Printing answers false, SetImageFSSpec answers false).
+
+#include "layout/TLayoutObject.h"
+
+#include "base/Geometry.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "graphics/QDTypes.h"
+#include "imaging/myImageColorAdjustInfo.h"
+#include "keyer/KeyCoef.h"
+
+#include <cstddef>
+
+struct LayoutRecordClass;
+class TLayoutView;
+
+// A junk-mask or exclusion shape: its rectangle and four-character shape code.
+struct tJunkMaskStructure {
+    CRect_AC rect;
+    OSType shape { 0 };
+};
+
+inline constexpr SInt32 kImageObjectRecordVersion = 1101;
+inline constexpr short kImageObjectPointCount = 25;
+
+#pragma pack(push, 2)
+// The image object's descriptor in the layout file (592 bytes). Every number
+// is big-endian in the file except borderColor and zoomBoxFactor, which are
+// stored as the host lays them out (little-endian).
+struct CImageDesc {
+    tLayoutInfo info;
+    SInt16 resizeMode { 0 };
+    SInt16 fileVRefNum { 0 };
+    SInt32 fileParID { 0 };
+    UInt8 fileName[64] { };
+    float imageRotation { 0 };
+    SInt16 offsetV { 0 };
+    SInt16 offsetH { 0 };
+    SInt16 insetSteps { 0 };
+    myImageColorAdjustInfo colorAdjust;
+    UInt8 graphicCategory[32] { };
+    UInt8 graphicName[32] { };
+    UInt8 doComposite { 0 };
+    UInt8 zero1 { 0 };
+    SInt16 borderOn { 0 };
+    SInt16 borderWidth { 0 };
+    CRGBColor_AC borderColor;       // host order
+    SInt16 imageSize { 0 };
+    UInt8 forceOrientation { 0 };
+    UInt8 zero2 { 0 };
+    SInt16 orientation { 0 };
+    SInt16 useAnyAngle { 0 };
+    SInt16 angle { 0 };
+    SInt16 angleDirection { 0 };
+    SInt16 sourceRectFlag { 0 };    // written only
+    float sourceRect[4] { };        // origin x, origin y, width, height; written only
+    SInt16 zoomBoxFactor { 0 };     // host order
+    UInt8 reserved[230] { };
+};
+#pragma pack(pop)
+static_assert(sizeof(CImageDesc) == 592 && offsetof(CImageDesc, resizeMode) == 160
+              && offsetof(CImageDesc, fileName) == 168 && offsetof(CImageDesc, imageRotation) == 232
+              && offsetof(CImageDesc, colorAdjust) == 242 && offsetof(CImageDesc, graphicCategory) == 254
+              && offsetof(CImageDesc, graphicName) == 286 && offsetof(CImageDesc, doComposite) == 318
+              && offsetof(CImageDesc, borderColor) == 324 && offsetof(CImageDesc, imageSize) == 330
+              && offsetof(CImageDesc, orientation) == 334 && offsetof(CImageDesc, sourceRectFlag) == 342
+              && offsetof(CImageDesc, sourceRect) == 344 && offsetof(CImageDesc, zoomBoxFactor) == 360
+              && offsetof(CImageDesc, reserved) == 362);
+
+// File order to host order, and back (when swap is set on a little-endian
+// host); the two host-order fields, the bytes and the strings stay.
+void swapImageDesc(CImageDesc* desc, bool swap);
+void swapFromHost_CImageDesc(CImageDesc* desc, bool swap);
+
+// Draws the whole source world into `destination`, centred on `box` and
+// turned by `angle` degrees (360 counts as 0), enlarged by 12 points in
+// height and proportionally in width so that no gap shows at the turned
+// box's edges. Nothing is drawn for a null source or destination, or a box of
+// zero width or height. The last argument is not used.
+void DrawRotatedGWorld(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC box, short ignored);
+// The same at alpha 0.2.
+void DrawRotatedGWorldAlpha(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC box, short ignored);
+
+class TImageObject : public TLayoutObject {
+public:
+    static const LayoutRecordClass& RecordClass();
+    static void RegisterRecordClass();
+
+    TImageObject() = default;
+    // Copies every field but the two owned worlds: a copy starts without
+    // fImage and fMaskedImage.
+    TImageObject(const TImageObject& other);
+    TImageObject& operator=(const TImageObject&) = delete;
+    ~TImageObject() override;
+
+    static TImageObject* New(CImageDesc* desc);
+    static TImageObject* New(const CLongRect_AC& bounds);
+    void IImageObject(const CLongRect_AC& bounds);
+
+    TImageObject* Clone() const override;
+    // The page offscreen at `dpi` (each corner of the box truncated): true
+    // when the picture was drawn.
+    bool Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view) override;
+    bool SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view);
+    void WriteToNew(CStream_AC* stream) override;
+
+    void Set(const CImageDesc* desc);
+    void Get(CImageDesc* desc) const;
+
+    // Editing.
+    void SetImageRotation(float rotation);
+    bool CanRotate(float angle, TLayoutView* view) const;
+    void SetImageSize(short size) { fImageSize = size; }
+    short GetImageSize() const { return fImageSize; }
+    float GetImageRotation() const { return fImageRotation; }
+    // Takes `image` (owned) and a copy with its mask.
+    void SetImage(GWorldPtr image);
+    // The drop view's image to print; -1 without a node.
+    short GetImageToPrint() const;
+
+    // Printing helpers.
+    // Frames `rect` of `page` when fBorderOn: fBorderWidth x dpi / 72 pixels.
+    void DrawBorder(GWorldPtr page, CRect_AC rect, short dpi);
+    using TLayoutObject::DrawBorder;
+    // The free angle: 360 - fAngle for direction 1, fAngle for 2, else 0.
+    short GetEffectiveAngle() const;
+    void DrawImageWithAngle(GWorldPtr source, GWorldPtr destination, CRect_AC sourceRect, CRect_AC destRect);
+    // The offset, zoom and graphic names the preview window shows.
+    CPoint_AC GetOffset();
+    // The full picture to print (the handler's rotation set by the caller).
+    GWorldPtr GetImageFromImageSize();
+    // Prepares the object for a job file; false (logged) when a branch
+    // needed is not available.
+    bool SetImageFSSpec(const FSSpec& file);
+    void SetImageFSSpecOnly(const FSSpec& file);
+
+    short fResizeMode { 0 };
+    void* fNode { nullptr };                 // the drop view's node view, not owned
+    FSSpec fImageFile { -100, 0, { 0 } };
+    myImageColorAdjustInfo fColorAdjust;
+    bool fDoComposite { false };
+    bool fForceOrientation { false };
+    short fOrientation { 2 };
+    short fUseAnyAngle { 0 };
+    short fAngle { 0 };
+    short fAngleDirection { 1 };
+    GWorldPtr fMaskedImage { nullptr };      // owned
+    CRect_AC fExclusionSourceRect;
+    CRect_AC fExclusionDestRect;
+    short fBorderOn { 0 };
+    short fBorderWidth { 0 };
+    CRGBColor_AC fBorderColor;
+    CPoint_AC fExclusionPoints[kImageObjectPointCount];
+    CPoint_AC fJunkMaskPoints[kImageObjectPointCount];
+    GWorldPtr fImage { nullptr };            // owned in the editor; borrowed while printing
+    float fStartRotation { 0 };
+    float fImageRotation { 0 };
+    CPoint_AC fOffset;
+    short fInsetSteps { 0 };
+    short fZoomBoxFactor { 0 };
+    short fImageSize { 0 };
+    Str31 fGraphicCategory { 0 };
+    Str31 fGraphicName { 0 };
+    void* fOwnerView { nullptr };            // the drop view, not owned
+    tJunkMaskStructure fJunkMasks[4];
+    Str31 fNodeFileName { 0 };
+    bool fHasOwnKeySettings { false };
+    short fDefocus { 0 };
+    short fInward { 0 };
+    float fShrink { 0 };
+    fixcoef fKeyCoefficients { };
+    tJunkMaskStructure fExclusionMask;
+    float fScalingFactor { 1 };
+    short fDPI { 0 };
+
+private:
+    bool DrawPicture(GWorldPtr page, short dpi, const char* caller);
+};

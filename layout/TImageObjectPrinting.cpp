@@ -1,0 +1,402 @@
+// The image object on a print page (Draw4Printing, SimpleDraw4Printing),
+// its turned drawing, its frame, and its preparation for a job file.
+
+#include "layout/TImageObject.h"
+
+#include "app/CurrentInputHandler.h"
+#include "dropview/AppMode.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/ColorTreatments.h"
+#include "imaging/CropGeometry.h"
+#include "imaging/Masks.h"
+#include "imaging/Offscreen.h"
+#include "imaging/ResizePrefs.h"
+#include "imaging/Resampler.h"
+#include "capture/InputPrefs.h"
+#include "preview/PreviewPrefs.h"
+#include "sittings/ImageProperties.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CStr255_AC.h"
+#include "graphics/CoreGraphics.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "framework/Window.h"
+#include "system/Log.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long kPreviewWindowID = MakeOSType("prev");
+constexpr unsigned long kNUpOrderWindowID = MakeOSType("nupc");
+constexpr RGBColor kBlack { 0, 0, 0 };
+
+bool equalsPString(const UInt8* p, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    return p[0] == n && std::memcmp(p + 1, text, n) == 0;
+}
+
+constexpr const char* kCutOutFiles = "CUT-OUT FILES";
+
+bool isLandscape(const CRect_AC& r)
+{
+    return r.right - r.left > r.bottom - r.top;
+}
+
+CRect_AC portRect(GWorldPtr world)
+{
+    Rect r {};
+    GetPortBounds(world, &r);
+    return CRect_AC(r.left, r.top, r.right, r.bottom);
+}
+
+void setStatus(const char* text)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->SetStatus(CStr255_AC(text));
+}
+
+bool previewWindowInKeyMode()
+{
+    if (!FindWindowWithIdentifier(kPreviewWindowID))
+        return false;
+    const short mode = getAppMode();
+    return mode == 5 || mode == 6;
+}
+
+// A coordinate of the page at `dpi`, truncated; held within 16 bits.
+short truncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return short(std::clamp(v, -32768.0, 32767.0));
+}
+
+void drawRotated(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC box, CGFloat alpha)
+{
+    const int W = box.right - box.left;
+    const int H = box.bottom - box.top;
+    // A box without width or height has nothing to show (and no ratio).
+    if (!source || !destination || W <= 0 || H <= 0)
+        return;
+    if (angle == 360)
+        angle = 0;
+    CGContextRef context = nullptr;
+    if (CreateCGContextForPort(destination, &context) != noErr || !context)
+        return;
+    SyncCGContextOriginWithPort(context, destination);
+    const CRect_AC port = portRect(destination);
+    CGContextTranslateCTM(context, 0, port.bottom - port.top);
+    CGContextTranslateCTM(context, box.left + W / 2, -(box.bottom - H / 2));
+    if (angle != 0)
+        CGContextRotateCTM(context, -(angle / 180.0) * 3.14);
+    if (alpha < 1)
+        CGContextSetAlpha(context, alpha);
+
+    UInt32 state = 0;
+    PixMapHandle pixMap = GetPixMapAndLockIt(source, &state);
+    if (pixMap) {
+        const CRect_AC sourceRect = portRect(source);
+        const size_t width = size_t(sourceRect.right - sourceRect.left);
+        const size_t height = size_t(sourceRect.bottom - sourceRect.top);
+        const size_t rowBytes = size_t(GetPixRowBytes(pixMap));
+        CGDataProviderRef provider
+            = CGDataProviderCreateWithData(nullptr, GetPixBaseAddr(pixMap), rowBytes * height, nullptr);
+        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+        CGImageRef image = CGImageCreate(width, height, 8, 32, rowBytes, space, kCGImageAlphaFirst, provider,
+                                         nullptr, false, kCGRenderingIntentDefault);
+        if (image) {
+            const int m = int(12.0 * W / H);
+            CGContextDrawImage(context, CGRectMake(-W / 2 - m / 2, -H / 2 - 6, W + m, H + 12), image);
+            CGImageRelease(image);
+        }
+        CGColorSpaceRelease(space);
+        CGDataProviderRelease(provider);
+        mySetPixelsState(pixMap, state);
+    }
+    CGContextFlush(context);
+    CGContextRelease(context);
+}
+
+} // namespace
+
+void DrawRotatedGWorld(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC box, short)
+{
+    drawRotated(angle, destination, source, box, 1);
+}
+
+void DrawRotatedGWorldAlpha(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC box, short)
+{
+    drawRotated(angle, destination, source, box, 0.2);
+}
+
+void TImageObject::DrawBorder(GWorldPtr page, CRect_AC rect, short dpi)
+{
+    if (!fBorderOn || !page)
+        return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(page, nullptr);
+    const short pen = short(fBorderWidth * dpi / 72);
+    RGBForeColor(&fBorderColor);
+    PenSize(pen, pen);
+    FrameRect(&rect);
+    RGBForeColor(&kBlack);
+    PenNormal();
+    SetGWorld(savedPort, savedDevice);
+}
+
+void TImageObject::DrawImageWithAngle(GWorldPtr source, GWorldPtr destination, CRect_AC sourceRect, CRect_AC destRect)
+{
+    Rect bounds { 0, 0, short(destRect.bottom - destRect.top), short(destRect.right - destRect.left) };
+    GWorldPtr work = myNewGWorld(&bounds);
+    if (!work)
+        return;
+    myCopyBits(source, work, &sourceRect, &bounds, srcCopy, nullptr);
+    myFillOffscreen(work);
+    DrawRotatedGWorld(GetEffectiveAngle(), destination, work, destRect, 0);
+    work = myDisposeGWorld(work, false);
+}
+
+CPoint_AC TImageObject::GetOffset()
+{
+    fInsetSteps = 0;
+    if (!FindWindowWithIdentifier(kPreviewWindowID))
+        return CPoint_AC(0, 0);
+    NSLog("TImageObject::GetOffset: the preview window's offset is not available; no offset");
+    return CPoint_AC(0, 0);
+}
+
+GWorldPtr TImageObject::GetImageFromImageSize()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return nullptr;
+    fScalingFactor = handler->GetScalingFactor();
+    if (fImageSize == 2 && getMyPreviewPrefs()->thumbnailSize == 3) {
+        const short current = handler->GetCurrentFile();
+        TImageFileList* list = handler->GetFileList();
+        if (list && current >= 1 && current <= list->GetSize())
+            if (GWorldPtr preview = list->GetImage(current)->GetOffscreen())
+                return myDuplicateGWorld(preview);
+    }
+    GWorldPtr picture = handler->GetFullSizeImage();
+    fScalingFactor = handler->GetScalingFactor();
+    return picture;
+}
+
+short TImageObject::GetImageToPrint() const
+{
+    return -1;
+}
+
+bool TImageObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view)
+{
+    if (FindWindowWithIdentifier(kNUpOrderWindowID)) {
+        NSLog("TImageObject::Draw4Printing: the N-up chroma-key order is not available; box not drawn");
+        return false;
+    }
+    if (previewWindowInKeyMode()) {
+        NSLog("TImageObject::Draw4Printing: chroma-key template pages are not available; box not drawn");
+        return false;
+    }
+    return SimpleDraw4Printing(page, dpi, view);
+}
+
+bool TImageObject::SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView*)
+{
+    return DrawPicture(page, dpi, "SimpleDraw4Printing");
+}
+
+bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
+{
+    fDPI = dpi;
+    const short method = short(getMyResizePrefs()->resizeType4UpSizing);
+    const float r = dpi;
+    const CRect_AC box(truncated(r * fX), truncated(r * fY), truncated(r * (fX + fWidth)), truncated(r * (fY + fHeight)));
+
+    // Branches of this box that are not available fail before anything is read.
+    if (fDoComposite) {
+        NSLog("TImageObject::%s: chroma keying is not available; box not drawn", caller);
+        return false;
+    }
+    if (fGraphicCategory[0] && fGraphicName[0] && !equalsPString(fGraphicCategory, kCutOutFiles)) {
+        NSLog("TImageObject::%s: graphics over image boxes are not available; box not drawn", caller);
+        return false;
+    }
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler || !page)
+        return false;
+
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    setStatus("Reading Image");
+
+    const short imageNumber = handler->GetCurrentFile();
+    TImageFileList* list = handler->GetFileList();
+    TImageFileObject* entry
+        = (list && imageNumber >= 1 && imageNumber <= list->GetSize()) ? list->GetImage(imageNumber) : nullptr;
+    float rotation = fImageRotation;
+    myImageColorAdjustInfo colour;
+    if (entry) {
+        rotation += entry->GetRotation();
+        entry->GetColorAdjustValue(&colour);
+    }
+    fOffset = GetOffset();
+
+    const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    short cropWhere = prefs->cropWhere;
+    short croppingMode = prefs->croppingMode;
+    float hRatio = float(prefs->HRatio);
+    float vRatio = float(prefs->VRatio);
+
+    if (getAppMode() == 4 && entry && entry->GetFile()) {
+        tImageProperties props;
+        if (loadPropertiesFromFile(entry->GetFile(), &props)) {
+            cropWhere = props.cropWhere;
+            croppingMode = props.croppingMode;
+            hRatio = props.hRatio;
+            vRatio = props.vRatio;
+            colour = props.colorAdjust;
+            fOffset = CPoint_AC(props.offset.h, props.offset.v);
+            fInsetSteps = props.zoom;
+            if (fOffset.h || fOffset.v || fInsetSteps) {
+                fOffset.h = short(fOffset.h * fScalingFactor);
+                fOffset.v = short(fOffset.v * fScalingFactor);
+                fInsetSteps = short(fInsetSteps * fScalingFactor);
+            }
+        }
+    }
+
+    fImage = GetCurrentImageGWorldPtr(imageNumber, rotation, fImageSize);
+    if (!fImage) {
+        handler->SetRotationFloat(rotation);
+        GWorldPtr picture = GetImageFromImageSize();
+        if (picture) {
+            setStatus("Applying Color Adjustments…");
+            ApplyColorSettingsToOffscreen(picture, colour, picture);
+            SetCurrentImageGWorldPtr(picture, imageNumber, rotation, fImageSize);
+            fImage = picture;
+        }
+    }
+    setStatus("Resizing Image…");
+    if (!fImage) {
+        SetGWorld(savedPort, savedDevice);
+        return false;
+    }
+
+    // Orientation: a turned copy; the cached picture stays as it is.
+    GWorldPtr picture = fImage;
+    GWorldPtr turned = nullptr;
+    CRect_AC pictureRect = portRect(picture);
+    if (prefs->matchOrientation && isLandscape(box) != isLandscape(pictureRect)
+        && (prefs->rotation == 1 || prefs->rotation == 2)) {
+        GWorldPtr copy = rotateGWorld90DegreesDoNotDispose(prefs->rotation, picture);
+        if (copy && copy != picture) {
+            turned = picture = copy;
+            pictureRect = portRect(picture);
+            const CPoint_AC old = fOffset;
+            const bool swapWhere = prefs->rotation == 1 ? !isLandscape(pictureRect) : isLandscape(pictureRect);
+            if (prefs->rotation == 1) {
+                fOffset.h = old.v;
+                fOffset.v = short(-old.h);
+            } else {
+                fOffset.h = short(-old.v);
+                fOffset.v = old.h;
+            }
+            if (swapWhere && (cropWhere == 2 || cropWhere == 3))
+                cropWhere = short(5 - cropWhere);
+        }
+    }
+
+    bool drawn = false;
+    CRect_AC frame = getCropRect(pictureRect, croppingMode, hRatio, vRatio, dpi);
+    Rect frameBounds { frame.top, frame.left, frame.bottom, frame.right };
+    GWorldPtr work = myNewGWorld(&frameBounds);
+    CRect_AC destination = box;
+    if (work) {
+        CRect_AC source = CropAndResize(pictureRect, frame, cropWhere);
+        CRect_AC target = frame;
+        if (fInsetSteps != 0)
+            InsetRects(source, target, pictureRect, frame, fInsetSteps, cropWhere);
+        if (fOffset.h != 0 || fOffset.v != 0)
+            OffsetRects(source, target, pictureRect, frame, fOffset);
+        myCopyBits(picture, work, &source, &target, srcCopy, nullptr);
+
+        CRect_AC from = frame;
+        if (fResizeMode == 1)
+            from = CropAndResize(frame, box, prefs->finalCropWhere);
+        else
+            destination = ResizeToFit(box, frame);
+
+        if (fUseAnyAngle) {
+            DrawImageWithAngle(work, page, from, destination);
+            drawn = true;
+        } else if (method == 1) {
+            drawn = myCopyBits(work, page, &from, &destination, srcCopy, nullptr);
+        } else {
+            drawn = betterResizeGworldToGworld(work, from, page, destination, method, true);
+        }
+        work = myDisposeGWorld(work, false);
+    } else {
+        NSLog("TImageObject::%s: no work world for the crop frame; box not drawn", caller);
+    }
+    if (drawn)
+        DrawBorder(page, destination, dpi);
+    SetGWorld(savedPort, savedDevice);
+    myDisposeGWorld(turned, false);
+    fImage = nullptr;
+    return drawn;
+}
+
+bool TImageObject::SetImageFSSpec(const FSSpec& file)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && !handler->IsPrintPreview())
+        fScalingFactor = handler->GetScalingFactor();
+    fImageFile = file;
+    fInsetSteps = 0;
+    fOffset = GetOffset();
+
+    if (equalsPString(fGraphicCategory, kCutOutFiles))
+        fGraphicCategory[0] = 0;
+    if (fGraphicCategory[0] && fGraphicName[0]) {
+        NSLog("TImageObject::SetImageFSSpec: copying graphics to the spooler is not available");
+        return false;
+    }
+    if (fNode) {
+        NSLog("TImageObject::SetImageFSSpec: drop-view nodes are not available");
+        return false;
+    }
+
+    const short current = handler ? handler->GetCurrentFile() : 0;
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (list && current >= 1 && current <= list->GetSize()) {
+        TImageFileObject* entry = list->GetImage(current);
+        fImageRotation += entry->GetRotation();
+        entry->GetColorAdjustValue(&fColorAdjust);
+    } else {
+        const short code = getMyInputPrefs()->rotation;
+        fImageRotation = code == 1 ? 270.f : code == 2 ? 90.f : 0.f;
+    }
+    fColorAdjust = myImageColorAdjustInfo();
+    fImageRotation = float(int(fImageRotation) % 360);
+    return true;
+}
+
+void TImageObject::SetImageFSSpecOnly(const FSSpec& file)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && !handler->IsPrintPreview())
+        fScalingFactor = handler->GetScalingFactor();
+    fImageFile = file;
+    fInsetSteps = 0;
+    fOffset = GetOffset();
+}
