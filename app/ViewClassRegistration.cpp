@@ -3,6 +3,7 @@
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
 #include "preview/TPreviewImage.h"
+#include "preview/TCameraPreviewImage.h"
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
@@ -117,6 +118,9 @@ void RegisterMacAppClasses()
     RegisterTextFieldClasses();
     // The preview view of the preview window.
     RegisterViewClass(ClassName_TPreviewImage, _DefaultConstructor_TPreviewImage, typeid(TPreviewImage).name());
+    // The capture preview view, its colour-adjust panel (window 1225), the
+    // no-highlight controls and the RGB values window (1208) with its view.
+    RegisterCameraPreviewClasses();
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();

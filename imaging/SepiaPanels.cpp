@@ -1,6 +1,7 @@
 #include "imaging/SepiaPanels.h"
 
 #include "app/CurrentInputHandler.h"
+#include "imaging/ColorSliders.h"
 #include "prefs/PanelControls.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
@@ -8,68 +9,25 @@
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 
-#include <string>
-
 namespace {
 
-constexpr IDType kRed = MakeOSType("red ");
-constexpr IDType kGreen = MakeOSType("gree");
-constexpr IDType kBlue = MakeOSType("blue");
-constexpr IDType kDark = MakeOSType("dark");
-constexpr IDType kLight = MakeOSType("ligh");
-constexpr IDType kGamma = MakeOSType("gamm");
 constexpr IDType kOpacity = MakeOSType("opac");
 constexpr IDType kApply = MakeOSType("appl");
-constexpr IDType kValue = MakeOSType("valu");
 
 void SetUpColourSliders(TView* panel)
 {
-    for (IDType id : { kRed, kGreen, kBlue })
+    for (IDType id : { kColorRedSliderID, kColorGreenSliderID, kColorBlueSliderID })
         if (auto* slider = dynamic_cast<TRangeControl*>(panel->FindSubView(id))) {
             slider->SetMinimum(kTintSliderMinimum, false);
             slider->SetMaximum(kTintSliderMaximum, false);
         }
 }
 
-// The number beside a control shows its value.
-void ShowValueBeside(TEventHandler* source)
-{
-    auto* view = dynamic_cast<TView*>(source);
-    TView* superView = view ? view->GetSuperView() : nullptr;
-    if (!superView)
-        return;
-    const long value = GetPanelValue(superView, view->GetIdentifier(), 0);
-    if (auto* number = dynamic_cast<TNumberText*>(superView->FindSubView(kValue)))
-        number->SetValue(value, true);
-    else
-        SetPanelText(superView, kValue, CStr255_AC(std::to_string(value).c_str()));
-}
-
-void ShowTint(TView* panel, const myImageColorAdjustInfo& tint)
-{
-    SetPanelValue(panel, kRed, tint.red);
-    SetPanelValue(panel, kGreen, tint.green);
-    SetPanelValue(panel, kBlue, tint.blue);
-    SetPanelValue(panel, kDark, tint.dark);
-    SetPanelValue(panel, kLight, tint.light);
-    SetPanelValue(panel, kGamma, tint.gamma);
-    for (IDType id : { kRed, kGreen, kBlue, kDark, kLight, kGamma })
-        ShowValueBeside(panel->FindSubView(id));
-}
-
 void ReadColours(const TView* panel, myImageColorAdjustInfo& tint)
 {
-    tint.red = static_cast<SInt16>(GetPanelValue(panel, kRed, tint.red));
-    tint.green = static_cast<SInt16>(GetPanelValue(panel, kGreen, tint.green));
-    tint.blue = static_cast<SInt16>(GetPanelValue(panel, kBlue, tint.blue));
-}
-
-void ReadTint(const TView* panel, myImageColorAdjustInfo& tint)
-{
-    ReadColours(panel, tint);
-    tint.dark = static_cast<SInt16>(GetPanelValue(panel, kDark, tint.dark));
-    tint.light = static_cast<SInt16>(GetPanelValue(panel, kLight, tint.light));
-    tint.gamma = static_cast<SInt16>(GetPanelValue(panel, kGamma, tint.gamma));
+    tint.red = static_cast<SInt16>(GetPanelValue(panel, kColorRedSliderID, tint.red));
+    tint.green = static_cast<SInt16>(GetPanelValue(panel, kColorGreenSliderID, tint.green));
+    tint.blue = static_cast<SInt16>(GetPanelValue(panel, kColorBlueSliderID, tint.blue));
 }
 
 // The sepia and old-time previews draw their images again.
@@ -92,7 +50,7 @@ bool IsFrom(TEventHandler* source, IDType id)
 
 TSepiatonePrefs::~TSepiatonePrefs()
 {
-    ReadTint(this, getMySepiatonePrefs()->colorAdjustInfo);
+    ReadColorSliders(this, getMySepiatonePrefs()->colorAdjustInfo);
 }
 
 void TSepiatonePrefs::DoPostCreate(TDocument* itsDocument)
@@ -105,7 +63,7 @@ void TSepiatonePrefs::DoPostCreate(TDocument* itsDocument)
 
 void TSepiatonePrefs::SetSettings(const tSepiatonePrefs& prefs)
 {
-    ShowTint(this, prefs.colorAdjustInfo);
+    ShowColorSliders(this, prefs.colorAdjustInfo);
 }
 
 void TSepiatonePrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
@@ -114,7 +72,7 @@ void TSepiatonePrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TE
         ReadColours(this, getMySepiatonePrefs()->colorAdjustInfo);
         AnnounceNewTint();
     } else if (eventNumber == mSliderHit) {
-        ShowValueBeside(source);
+        ShowSliderValueBeside(source);
     } else {
         TPreferencesView::DoEvent(eventNumber, source, event);
     }
@@ -136,7 +94,7 @@ void TSepiatonePrefs::SetFactorySettings()
 TOldTimePhotoPrefs::~TOldTimePhotoPrefs()
 {
     tOldTimePhotoPrefs* prefs = getMyOldTimePhotoPrefs();
-    ReadTint(this, prefs->colorAdjustInfo);
+    ReadColorSliders(this, prefs->colorAdjustInfo);
     prefs->opacityValue = static_cast<SInt16>(GetPanelValue(this, kOpacity, prefs->opacityValue));
 }
 
@@ -154,9 +112,9 @@ void TOldTimePhotoPrefs::DoPostCreate(TDocument* itsDocument)
 
 void TOldTimePhotoPrefs::SetSettings(const tOldTimePhotoPrefs& prefs)
 {
-    ShowTint(this, prefs.colorAdjustInfo);
+    ShowColorSliders(this, prefs.colorAdjustInfo);
     SetPanelValue(this, kOpacity, prefs.opacityValue);
-    ShowValueBeside(FindSubView(kOpacity));
+    ShowSliderValueBeside(FindSubView(kOpacity));
 }
 
 void TOldTimePhotoPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
@@ -167,7 +125,7 @@ void TOldTimePhotoPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source,
         prefs->opacityValue = static_cast<SInt16>(GetPanelValue(this, kOpacity, prefs->opacityValue));
         AnnounceNewTint();
     } else if (eventNumber == mSliderHit) {
-        ShowValueBeside(source);
+        ShowSliderValueBeside(source);
     } else {
         TPreferencesView::DoEvent(eventNumber, source, event);
     }

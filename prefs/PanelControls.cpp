@@ -3,6 +3,8 @@
 #include "foundation/EventPolling.h"
 #include "framework/Controls.h"
 
+#include <string>
+
 namespace {
 
 template <class T>
@@ -85,6 +87,14 @@ void SetPanelValue(TView* panel, IDType id, long value)
         number->SetValue(value, true);
     else if (auto* range = Find<TRangeControl>(panel, id))
         range->SetValue(value, true);
+}
+
+void SetPanelNumber(TView* panel, IDType id, long value)
+{
+    if (Find<TNumberText>(panel, id) || Find<TRangeControl>(panel, id))
+        SetPanelValue(panel, id, value);
+    else
+        SetPanelText(panel, id, CStr255_AC(std::to_string(value).c_str()));
 }
 
 bool GetPanelText(const TView* panel, IDType id, CStr255_AC& text)

@@ -30,6 +30,9 @@ void SetPanelPopupItem(TView* panel, IDType id, short item);
 // Values of number fields, sliders and scroll bars.
 long GetPanelValue(const TView* panel, IDType id, long fallback);
 void SetPanelValue(TView* panel, IDType id, long value);
+// A number shown by whatever control has the identifier: the value of a
+// number field or range control, else the decimal text of a text.
+void SetPanelNumber(TView* panel, IDType id, long value);
 
 // Texts of edit fields and static texts.
 bool GetPanelText(const TView* panel, IDType id, CStr255_AC& text);

@@ -1,6 +1,7 @@
 #include "preview/TPreviewImage.h"
 
 #include "app/CurrentInputHandler.h"
+#include "chromakey/TRGBValuesView.h"
 #include "capture/InputPrefs.h"
 #include "foundation/EventPolling.h"
 #include "foundation/Fields.h"
@@ -14,6 +15,7 @@
 #include "preview/PreviewPrefs.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "preview/TPrintPreviewWindow.h"
+#include "preview/TRGBValuesWindow.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -22,6 +24,7 @@
 #include "files/TFile.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/Cursors.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
@@ -554,6 +557,39 @@ void TPreviewImage::DoZoomImage(bool highResolution)
 }
 
 // ---- Mouse and events -------------------------------------------------------------------------
+
+short TPreviewImage::GetCursorID() const
+{
+    // Stops the picker from running again inside its own call to the window.
+    static bool sPicking = false;
+    TRGBValuesWindow* window = FindOpenRGBValuesWindow();
+    auto* readout = window ? dynamic_cast<TRGBValuesView*>(window->FindSubView(kRGBValuesViewID)) : nullptr;
+    // Only the fitted image has a screen copy drawn.
+    if (!readout || sPicking || !fScreenOffscreen || fResizeMode == 1)
+        return kArrowCursorID;
+    sPicking = true;
+    const CLongPoint_AC mouse = GetMouseLocal();
+    // The screen copy is drawn into the target: the pixel under the mouse
+    // lies at the mouse less the target's corner, and the margin around the
+    // target shows no pixel of it.
+    const CRect_AC target = ImageTarget();
+    const CRect_AC copy = BoundsOf(fScreenOffscreen);
+    const long h = mouse.h - target.left;
+    const long v = mouse.v - target.top;
+    if (h >= 0 && v >= 0 && h < target.Width() && v < target.Height() && h < copy.Width() && v < copy.Height()) {
+        CGrafPtr savedPort = nullptr;
+        GDHandle savedDevice = nullptr;
+        GetGWorld(&savedPort, &savedDevice);
+        SetGWorld(fScreenOffscreen, nullptr);
+        RGBColor colour {};
+        GetCPixel(short(copy.left + h), short(copy.top + v), &colour);
+        SetGWorld(savedPort, savedDevice);
+        readout->SetRGBValues(CPoint_AC(short(mouse.h), short(mouse.v)), colour.red >> 8, colour.green >> 8,
+                              colour.blue >> 8);
+    }
+    sPicking = false;
+    return kArrowCursorID;
+}
 
 void TPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC)
 {

@@ -81,6 +81,11 @@ public:
     // The image list's change codes.
     void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
                   CDependencySpace_AC* dependencySpace) override;
+    // The colour picker: while the RGB values window is open, the pixel of
+    // the screen copy under the mouse (its 8-bit red, green and blue) and the
+    // mouse position (view coordinates) go to the window's view; nothing over
+    // the margin around the drawn image. Answers the arrow cursor.
+    virtual short GetCursorID() const;
 
     // ---- What the subclasses override ---------------------------------------------
     // Shows `image`, an item of the current input handler's list.
