@@ -36,6 +36,7 @@
 #include "prefs/LegacyPreferenceDocument.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "preview/TPrintPreviewWindow.h"
+#include "preview/TTestWindowBarView.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/view/TPrintView.h"
 #include "prefs/LegacyPreferences.h"
@@ -121,6 +122,8 @@ void RegisterMacAppClasses()
     // The capture preview view, its colour-adjust panel (window 1225), the
     // no-highlight controls and the RGB values window (1208) with its view.
     RegisterCameraPreviewClasses();
+    // The preview window's button bar (view resource 1401).
+    RegisterViewClass<TTestWindowBarView>("TTestWindowBarView");
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();

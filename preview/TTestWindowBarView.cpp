@@ -1,0 +1,106 @@
+#include "preview/TTestWindowBarView.h"
+
+#include "framework/Window.h"
+
+namespace {
+
+constexpr IDType kBarID = MakeOSType("wbar");
+constexpr IDType kStripID = MakeOSType("shad");
+constexpr IDType kResetID = MakeOSType("rset");
+constexpr IDType kFolderID = MakeOSType("fold");
+constexpr IDType kCentredID = MakeOSType("ssss");
+
+long Width(const TView* view) { return view->GetFrame().GetSize().h; }
+long Height(const TView* view) { return view->GetFrame().GetSize().v; }
+
+// Keeps the left edge and gives the view `width`, without redrawing.
+void SetWidth(TView* view, long width)
+{
+    CLongRect_AC frame = view->GetFrame();
+    frame.right = frame.left + width;
+    view->SetFrame(frame, false);
+}
+
+}
+
+TTestWindowBarView::TTestWindowBarView()
+{
+    SetIdentifier(kBarID);
+}
+
+TTestWindowBarView::TTestWindowBarView(const TTestWindowBarView& other)
+    : TView(other)
+    , fMasterWindow(other.fMasterWindow)
+    , fDoShowRSET(other.fDoShowRSET)
+{
+    SetIdentifier(other.GetIdentifier());
+}
+
+TTestWindowBarView::~TTestWindowBarView() = default;
+
+TTestWindowBarView* TTestWindowBarView::Clone() const
+{
+    return new TTestWindowBarView(*this);
+}
+
+TWindow* TTestWindowBarView::SetMasterWindow(TWindow* window)
+{
+    fMasterWindow = window;
+    return fMasterWindow;
+}
+
+bool TTestWindowBarView::SetDoShowRSET(bool show)
+{
+    fDoShowRSET = show;
+    return fDoShowRSET;
+}
+
+void TTestWindowBarView::AlignItems()
+{
+    Locate(0, 0, true);
+    if (!fMasterWindow)
+        return;
+    const long width = fMasterWindow->GetExtent().GetSize().h;
+    SetWidth(this, width);
+    TView* strip = FindSubView(kStripID);
+    if (!strip)
+        return;
+    SetWidth(strip, width);
+    AlignItemRSET();
+    AlignItemFOLD();
+    AlignItemSSSS();
+}
+
+void TTestWindowBarView::AlignItemRSET()
+{
+    TView* reset = FindSubView(kResetID);
+    TView* strip = FindSubView(kStripID);
+    if (!reset || !strip)
+        return;
+    if (fDoShowRSET)
+        reset->Locate(Width(strip) - Width(reset) - 5, 4, true);
+    else
+        reset->Locate(Width(strip) - 5, strip->GetFrame().bottom + 1, true);
+}
+
+void TTestWindowBarView::AlignItemFOLD()
+{
+    TView* folder = FindSubView(kFolderID);
+    TView* reset = FindSubView(kResetID);
+    if (!folder || !reset)
+        return;
+    folder->Locate(reset->GetFrame().left - 5 - Width(folder), 4, true);
+}
+
+void TTestWindowBarView::AlignItemSSSS()
+{
+    TView* centred = FindSubView(kCentredID);
+    TView* strip = FindSubView(kStripID);
+    if (!centred || !strip)
+        return;
+    const long dh = Width(strip) - Width(centred);
+    const long dv = Height(strip) - Height(centred);
+    if (dh == 0 || dv == 0)
+        return;
+    centred->Locate(dh / 2, dv / 2, true);
+}
