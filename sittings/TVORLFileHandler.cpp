@@ -717,6 +717,28 @@ short TVORLFileHandler::FindNextMarkedFile(short from) const
     return -1;
 }
 
+// ---- After printing ----------------------------------------------------------------------------------
+
+void TVORLFileHandler::PostProcessFile(short index)
+{
+    if (index < 1)
+        return;
+    AddFileToSaveList(index);
+    AddFileToRemoveList(index);
+}
+
+void TVORLFileHandler::AddFileToSaveList(short index)
+{
+    if (getMyPrintingPrefs()->autoSaveAfterPrinting && fInSitting && fSaveList->GetEqualItemNo(index) == 0)
+        fSaveList->Insert(index);
+}
+
+void TVORLFileHandler::AddFileToRemoveList(short index)
+{
+    if (fRemoveList && fRemoveList->GetEqualItemNo(index) == 0)
+        fRemoveList->Insert(index);
+}
+
 // ---- Customer and print data -------------------------------------------------------------------------
 
 void TVORLFileHandler::SetCurrentCustomerBuffer(const char* buffer, std::size_t length)

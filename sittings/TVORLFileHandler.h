@@ -186,6 +186,15 @@ public:
     // The first marked index at or after `from` (below 1 counts as 1); -1.
     short FindNextMarkedFile(short from) const;
 
+    // ---- After printing ----------------------------------------------------------------------
+    // Every print path calls PostProcessFile for each image it printed: the
+    // image joins the save list (only with the printing preference
+    // autoSaveAfterPrinting during a sitting) and the remove list, each once.
+    // An index below 1 is ignored.
+    void PostProcessFile(short index);
+    void AddFileToSaveList(short index);
+    void AddFileToRemoveList(short index);
+
     // ---- Customer and print data ------------------------------------------------------------
     void SetEmail(const CStr255_AC& email) { fEmail = email; }
     CStr255_AC GetEmail() const { return fEmail; }
