@@ -3,6 +3,7 @@
 #include "base/MacException_AC.h"
 #include "base/Ticks.h"
 #include "foundation/EventPolling.h"
+#include "framework/Alerts.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
 #include "framework/EventPump.h"
@@ -479,4 +480,20 @@ TMyProgressIndicator* getTMyProgressIndicator()
         gProgressIndicator = new TMyProgressIndicator;
     gProgressIndicator->IProgressIndicator(9001);
     return gProgressIndicator;
+}
+
+bool askToStopInterruptedWork()
+{
+    constexpr short kInterruptedAlert = 1035;
+    CStr255_AC status;
+    if (gProgressIndicator) {
+        gProgressIndicator->StopIdling();
+        status = gProgressIndicator->GetStatusActionString();
+    }
+    ParamText(status, nullptr, nullptr, nullptr);
+    if (MacAppAlert(kInterruptedAlert, nullptr) == 1)
+        return true;
+    if (gProgressIndicator)
+        gProgressIndicator->StartIdling();
+    return false;
 }

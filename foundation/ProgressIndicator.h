@@ -147,3 +147,9 @@ extern TMyProgressIndicator* gProgressIndicator;
 // Creates the shared instance on the first call, (re)initialises it with
 // window 9001 on every call and answers it.
 TMyProgressIndicator* getTMyProgressIndicator();
+
+// Long work the operator interrupted (Escape or Command-period): stops the
+// indicator's idling and asks in alert 1035, with the indicator's status
+// action as its parameter, whether to stop (item 1: true) or go on (the
+// idling resumes: false).
+bool askToStopInterruptedWork();

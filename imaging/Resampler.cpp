@@ -623,26 +623,12 @@ bool describe(PixMapHandle pixMap, const Rect& bounds, const Rect& r, tImageDesc
     return true;
 }
 
-constexpr short kResizeInterruptedAlert = 1035;
-
 // A single pass with progress checks for Escape or Command-period before
 // each destination row; the operator then chooses in alert 1035 whether to
 // stop (item 1) or go on.
 bool operatorCancelled(bool showProgress)
 {
-    if (!showProgress || !checkForCmdDot(0))
-        return false;
-    CStr255_AC status;
-    if (gProgressIndicator) {
-        gProgressIndicator->StopIdling();
-        status = gProgressIndicator->GetStatusActionString();
-    }
-    ParamText(status, nullptr, nullptr, nullptr);
-    if (MacAppAlert(kResizeInterruptedAlert, nullptr) == 1)
-        return true;
-    if (gProgressIndicator)
-        gProgressIndicator->StartIdling();
-    return false;
+    return showProgress && checkForCmdDot(0) && askToStopInterruptedWork();
 }
 
 // Keeps the progress window's animation going during long resizes.

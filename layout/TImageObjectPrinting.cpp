@@ -319,16 +319,20 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
     bool drawn = false;
     CRect_AC frame = getCropRect(pictureRect, croppingMode, hRatio, vRatio, dpi);
     Rect frameBounds { frame.top, frame.left, frame.bottom, frame.right };
-    GWorldPtr work = myNewGWorld(&frameBounds);
+    CRect_AC source = CropAndResize(pictureRect, frame, cropWhere);
+    CRect_AC target = frame;
+    if (fInsetSteps != 0)
+        InsetRects(source, target, pictureRect, frame, fInsetSteps, cropWhere);
+    if (fOffset.h != 0 || fOffset.v != 0)
+        OffsetRects(source, target, pictureRect, frame, fOffset);
+    // The crop-frame part of the picture goes into a work world; when that
+    // part is the whole picture unmoved, the picture itself serves.
+    const bool wholePicture = source == pictureRect && target == pictureRect;
+    GWorldPtr work = wholePicture ? picture : myNewGWorld(&frameBounds);
     CRect_AC destination = box;
     if (work) {
-        CRect_AC source = CropAndResize(pictureRect, frame, cropWhere);
-        CRect_AC target = frame;
-        if (fInsetSteps != 0)
-            InsetRects(source, target, pictureRect, frame, fInsetSteps, cropWhere);
-        if (fOffset.h != 0 || fOffset.v != 0)
-            OffsetRects(source, target, pictureRect, frame, fOffset);
-        myCopyBits(picture, work, &source, &target, srcCopy, nullptr);
+        if (!wholePicture)
+            myCopyBits(picture, work, &source, &target, srcCopy, nullptr);
 
         CRect_AC from = frame;
         if (fResizeMode == 1)
@@ -344,7 +348,8 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
         } else {
             drawn = betterResizeGworldToGworld(work, from, page, destination, method, true);
         }
-        work = myDisposeGWorld(work, false);
+        if (!wholePicture)
+            myDisposeGWorld(work, false);
     } else {
         NSLog("TImageObject::%s: no work world for the crop frame; box not drawn", caller);
     }

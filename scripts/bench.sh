@@ -69,5 +69,9 @@ for name, b in sorted(runs.items()):
         if arg == peer_arg or not peer_arg or arg.startswith(peer_arg + "/"):
             note = f" ({pb['label']})" if pb.get("label") else ""
             print(f"{sys.argv[2]}: {base}{arg}: {label}{note} / ours = {pb['real_time'] / b['real_time']:.2f}")
+            # Peak resident memory (counter "peak_MB"): ours / the peer's, < 1 means we use less.
+            if b.get("peak_MB", 0) > 0 and pb.get("peak_MB", 0) > 0:
+                print(f"{sys.argv[2]}: {base}{arg}: peak memory ours / {label} = {b['peak_MB'] / pb['peak_MB']:.2f}"
+                      f" ({b['peak_MB']:.0f} MB / {pb['peak_MB']:.0f} MB)")
 PY
 done

@@ -1,0 +1,364 @@
+// A print page: an 8 x 10 inch page at 300 dpi (2400 x 3000) composed from a
+// template of N = 1, 4 or 20 image boxes in fill mode, print mode 3 (all
+// images), from N different 24-megapixel JPEGs (6000 x 4000, quality 90,
+// made here). Ours: the print view's page renderer, cold (the current-image
+// cache empty before every page) and warm (the cache holding the page's
+// first picture). Peers in the same run:
+//   - ImageMagick `convert`: full-size decode (no jpeg:size hint, as the
+//     renderer reads full-size pictures), fill-crop and resize to each box,
+//     composite on a white page, output to null:;
+//   - vips: `thumbnail --crop centre` to each box, then `arrayjoin` and
+//     `embed` on a white page.
+// Times are the peers' less their process starts (as many runs of the tool
+// on a 16 x 16 JPEG). Peak resident memory: ours in a forked child that renders one cold
+// page, the peers through wait4; counters "peak_MB".
+
+#include "app/CurrentInputHandler.h"
+#include "capture/InputPrefs.h"
+#include "capture/TCameraHandler.h"
+#include "foundation/CocoaContext.h"
+#include "imaging/Offscreen.h"
+#include "imaging/ResizePrefs.h"
+#include "imaging/WorkerPool.h"
+#include "layout/TImageObject.h"
+#include "preview/PreviewPrefs.h"
+#include "print/view/TPrintView.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "sittings/TAllFilesHandler.h"
+#include "sittings/TImageFileList.h"
+
+#include "BenchPeers.h"
+#include "support/ImageFixtures.h"
+
+#include "base/FixMath.h"
+#include "base/MacMemory.h"
+#include "files/TFile.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000, kMaxImages = 20;
+constexpr short kDPI = 300;
+constexpr int kPageWidth = 2400, kPageHeight = 3000;
+
+// The boxes of a template of n boxes, in inches: one 6 x 8 box inside a
+// 1-inch margin; 2 x 2 boxes of 4 x 5 filling the page; 4 x 5 boxes of
+// 1.75 inches from (0.5, 0.5). Contiguous, so that vips can join them.
+struct Layout {
+    double x0, y0, w, h;
+    int across, down;
+};
+
+Layout LayoutFor(int n)
+{
+    if (n == 1)
+        return { 1, 1, 6, 8, 1, 1 };
+    if (n == 4)
+        return { 0, 0, 4, 5, 2, 2 };
+    return { 0.5, 0.5, 1.75, 1.75, 4, 5 };
+}
+
+struct Files {
+    std::string folder;
+    std::vector<std::string> photos;
+    std::string tiny;
+};
+
+Files gFiles;
+bench::PeerFolder* gFolder = nullptr;
+std::map<std::string, double> gPeakMB; // "ours/4", "convert/4", "vips/4"
+
+void MakeFiles()
+{
+    gFolder = new bench::PeerFolder("bench_pagerender");
+    gFiles.folder = gFolder->path;
+    for (int k = 1; k <= kMaxImages; ++k)
+        gFiles.photos.push_back(gFiles.folder + "/IMG_" + std::to_string(1000 + k) + ".JPG");
+    gFiles.tiny = gFiles.folder + "/tiny.jpg";
+    // Made in a child, so that this process does not keep the encoder's memory.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int k = 1; k <= kMaxImages; ++k) {
+            imagefixtures::JPEGOptions options;
+            options.quality = 90;
+            options.noise = 6;
+            options.pixel = [k](int x, int y, unsigned char rgb[3]) {
+                imagefixtures::PatternRGB(x, y, kWidth, kHeight, rgb);
+                rgb[2] = (unsigned char)(rgb[2] + 12 * k);
+            };
+            imagefixtures::WriteFile(gFiles.photos[std::size_t(k - 1)],
+                                     imagefixtures::MakeJPEG(kWidth, kHeight, options));
+        }
+        imagefixtures::WriteFile(gFiles.tiny, imagefixtures::MakeJPEG(16, 16));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+class Handler : public TAllFilesHandler, public TCameraHandler {
+};
+
+// The sitting of the first n photographs and a print view of n boxes.
+struct Station {
+    Handler handler;
+    TPrintView view;
+    templateInfo info {};
+
+    explicit Station(int n)
+    {
+        getMyInputPrefs()->rotation = 3;
+        getMyInputPrefs()->useThumbNails = 0;
+        getMyInputPrefs()->autoMarkNewImages = 0;
+        tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+        prefs->croppingMode = 1;
+        prefs->cropWhere = 1;
+        prefs->finalCropWhere = 1;
+        prefs->matchOrientation = 0;
+        getMyResizePrefs()->resizeType4UpSizing = 2;
+        setCurrentInputHandler(&handler);
+        setCurrentCameraHandler(&handler);
+        for (int k = 0; k < n; ++k) {
+            auto* file = new TFile();
+            file->Specify(NSStringFilePathToFSSpec(QString::fromStdString(gFiles.photos[std::size_t(k)])));
+            handler.AddToList(file);
+        }
+        view.DoPostCreate(nullptr);
+        view.fWidthInches = 8;
+        view.fHeightInches = 10;
+        const Layout l = LayoutFor(n);
+        for (int i = 0; i < n; ++i) {
+            const double x = l.x0 + l.w * (i % l.across), y = l.y0 + l.h * (i / l.across);
+            TImageObject* box = TImageObject::New(
+                CLongRect_AC(X2Fix(72 * x), X2Fix(72 * y), X2Fix(72 * (x + l.w)), X2Fix(72 * (y + l.h))));
+            box->SetConstants();
+            view.AddObject(box);
+        }
+        info.templateMode1 = 3;
+    }
+    ~Station()
+    {
+        DisposeCurrentImageGWorldPtr();
+        handler.ClearFileList();
+        setCurrentInputHandler(nullptr);
+        setCurrentCameraHandler(nullptr);
+    }
+    // One page; false when none was made.
+    bool Page()
+    {
+        GWorldPtr page = view.Draw4Printing(kDPI, 1, &info, nullptr, CRect_AC(), false);
+        myDisposeGWorld(page, false);
+        return page != nullptr;
+    }
+    // The first picture in the current-image cache, as a page leaves it
+    // for the next one that prints it.
+    void Warm()
+    {
+        handler.SetCurrentFile(1);
+        handler.SetRotationFloat(0);
+        SetCurrentImageGWorldPtr(handler.GetFullSizeImage(), 1, 0, 0);
+    }
+};
+
+// ---- The peers' commands --------------------------------------------------------------
+
+struct Box {
+    int x, y, w, h;
+};
+
+std::vector<Box> PixelBoxes(int n)
+{
+    const Layout l = LayoutFor(n);
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) {
+        const double x = l.x0 + l.w * (i % l.across), y = l.y0 + l.h * (i / l.across);
+        const int left = int(kDPI * x), top = int(kDPI * y);
+        boxes.push_back({ left, top, int(kDPI * (x + l.w)) - left, int(kDPI * (y + l.h)) - top });
+    }
+    return boxes;
+}
+
+std::vector<std::string> ConvertCommand(int n)
+{
+    std::vector<std::string> argv { "convert", "-respect-parentheses", "-size",
+                                    std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight), "xc:white" };
+    int i = 0;
+    for (const Box& b : PixelBoxes(n)) {
+        const std::string size = std::to_string(b.w) + "x" + std::to_string(b.h);
+        argv.insert(argv.end(), { "(", gFiles.photos[std::size_t(i++)], "-resize", size + "^",
+                                  "-gravity", "center", "-extent", size, ")", "-geometry",
+                                  "+" + std::to_string(b.x) + "+" + std::to_string(b.y), "-composite" });
+    }
+    argv.push_back("null:");
+    return argv;
+}
+
+std::vector<std::vector<std::string>> VipsCommands(int n)
+{
+    std::vector<std::vector<std::string>> commands;
+    const std::vector<Box> boxes = PixelBoxes(n);
+    std::string joined;
+    for (int i = 0; i < n; ++i) {
+        const std::string out = gFiles.folder + "/box" + std::to_string(i) + ".v";
+        const Box& b = boxes[std::size_t(i)];
+        commands.push_back({ "vips", "thumbnail", gFiles.photos[std::size_t(i)], out,
+                             std::to_string(b.w), "--height", std::to_string(b.h), "--crop", "centre" });
+        joined += (i ? " " : "") + out;
+    }
+    const Layout l = LayoutFor(n);
+    const std::string grid = gFiles.folder + "/grid.v", page = gFiles.folder + "/page.v";
+    commands.push_back({ "vips", "arrayjoin", joined, grid, "--across", std::to_string(l.across) });
+    commands.push_back({ "vips", "embed", grid, page, std::to_string(boxes[0].x), std::to_string(boxes[0].y),
+                         std::to_string(kPageWidth), std::to_string(kPageHeight), "--extend", "white" });
+    return commands;
+}
+
+// Runs the commands one after the other; wall seconds (negative when one
+// failed) and the largest peak resident set of them in megabytes.
+double RunAll(const std::vector<std::vector<std::string>>& commands, double* peakMB)
+{
+    const auto start = std::chrono::steady_clock::now();
+    long peakKB = 0;
+    for (const auto& argv : commands) {
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return -1;
+        peakKB = std::max(peakKB, usage.ru_maxrss);
+    }
+    if (peakMB)
+        *peakMB = peakKB / 1024.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void TimePeer(benchmark::State& state, const std::vector<std::vector<std::string>>& work,
+              const std::vector<std::vector<std::string>>& baseline, const std::string& key)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const double base = RunAll(baseline, nullptr);
+        const double total = RunAll(work, &peak);
+        if (base < 0 || total < 0) {
+            state.SkipWithError("the peer tool failed or is not installed");
+            return;
+        }
+        state.SetIterationTime(std::max(total - base, 1e-6));
+    }
+    gPeakMB[key] = peak;
+    state.counters["peak_MB"] = peak;
+}
+
+// ---- Benchmarks ------------------------------------------------------------------------
+
+void BM_Page_Ours(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool warm = state.range(1) != 0;
+    Station station(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DisposeCurrentImageGWorldPtr();
+        if (warm)
+            station.Warm();
+        state.ResumeTiming();
+        if (!station.Page()) {
+            state.SkipWithError("no page");
+            return;
+        }
+    }
+    state.SetLabel(warm ? "warm" : "cold");
+    state.counters["peak_MB"] = gPeakMB["ours/" + std::to_string(n)];
+}
+
+void BM_Page_Convert(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    // Its start: one process reading the 16 x 16 JPEG.
+    TimePeer(state, { ConvertCommand(n) }, { { "convert", gFiles.tiny, "null:" } }, "convert/" + std::to_string(n));
+}
+
+void BM_Page_Vips(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    // Its starts: as many processes, each copying the 16 x 16 JPEG.
+    const auto work = VipsCommands(n);
+    const std::vector<std::vector<std::string>> starts(
+        work.size(), { "vips", "copy", gFiles.tiny, gFiles.folder + "/tiny.v" });
+    TimePeer(state, work, starts, "vips/" + std::to_string(n));
+}
+
+// Our peak: a child renders one cold page of n boxes and exits.
+void MeasureOurPeaks(int argc, char** argv)
+{
+    for (int n : { 1, 4, 20 }) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int qtArgc = 1;
+            QApplication app(qtArgc, argv);
+            MPJobs_Init();
+            bool made = false;
+            {
+                Station station(n);
+                made = station.Page();
+            }
+            _exit(made ? 0 : 1);
+        }
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        gPeakMB["ours/" + std::to_string(n)]
+            = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss / 1024.0 : -1;
+    }
+    (void)argc;
+}
+
+} // namespace
+
+BENCHMARK(BM_Page_Ours)
+    ->ArgsProduct({ { 1, 4, 20 }, { 0, 1 } })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_Convert)->Arg(1)->Arg(4)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_Vips)->Arg(1)->Arg(4)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    MakeFiles();
+    KeepLargeBlocksForReuse();
+    MeasureOurPeaks(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    MPJobs_Init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete gFolder;
+    return 0;
+}

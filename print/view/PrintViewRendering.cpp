@@ -1,0 +1,273 @@
+// The renderers of the print view: every object of the template draws
+// itself, in list order, into one 32-bit page of round(resolution x inches)
+// pixels each way. Effects on the whole page (sepia, grey, mirroring) are
+// the callers'.
+
+#include "print/view/PrintViewRendering.h"
+#include "print/view/TPrintView.h"
+
+#include "app/CurrentInputHandler.h"
+#include "dropview/AppMode.h"
+#include "foundation/AppFolders.h"
+#include "foundation/CocoaContext.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/Offscreen.h"
+#include "layout/TImageObject.h"
+#include "layout/TLayoutObject.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CList_AC.h"
+#include "files/Files.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "system/Log.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned long kPreviewWindowID = MakeOSType("prev");
+constexpr unsigned long kNUpOrderWindowID = MakeOSType("nupc");
+constexpr short kTemplateMessagesID = 4600;
+constexpr short kTemplateNotFoundMessage = 3;
+
+// Outputs that save each page as one picture: floppy or flash, print to
+// file, CD and the print-to-file sets.
+bool isOneUpOutput(short printerType)
+{
+    return printerType == 4 || printerType == 17 || printerType == 22 || (printerType >= 25 && printerType <= 28)
+        || (printerType >= 49 && printerType <= 52);
+}
+
+bool previewWindowInKeyMode()
+{
+    if (!FindWindowWithIdentifier(kPreviewWindowID))
+        return false;
+    const short mode = getAppMode();
+    return mode == 5 || mode == 6;
+}
+
+TLayoutObject* objectAt(const CList_AC* list, long index)
+{
+    return static_cast<TLayoutObject*>(list->At(index));
+}
+
+// Saves the current port and device and puts them back when it goes.
+class SavedPort {
+public:
+    SavedPort() { GetGWorld(&fPort, &fDevice); }
+    ~SavedPort() { SetGWorld(fPort, fDevice); }
+    SavedPort(const SavedPort&) = delete;
+    SavedPort& operator=(const SavedPort&) = delete;
+
+private:
+    CGrafPtr fPort { nullptr };
+    GDHandle fDevice { nullptr };
+};
+
+// A white protected page of the view's size at `resolution`; null when the
+// size cannot be held or the world cannot be made.
+GWorldPtr newPage(const TPrintView& view, short resolution)
+{
+    const long width = std::lround(double(resolution) * view.fWidthInches);
+    const long height = std::lround(double(resolution) * view.fHeightInches);
+    if (width < 1 || height < 1 || width > 32767 || height > 32767) {
+        NSLog("TPrintView: a page of %ld x %ld pixels cannot be made", width, height);
+        return nullptr;
+    }
+    Rect bounds { 0, 0, short(height), short(width) };
+    GWorldPtr page = myNewGWorld(&bounds);
+    if (page)
+        protectAndLockGworld(page);
+    return page;
+}
+
+// The operator's Escape or Command-period, or a cancel of the progress
+// window: true when the operator chooses to stop.
+bool operatorStops()
+{
+    const bool requested = checkForCmdDot(0) || (gProgressIndicator && gProgressIndicator->fCancelled);
+    if (!requested)
+        return false;
+    if (askToStopInterruptedWork())
+        return true;
+    if (gProgressIndicator)
+        gProgressIndicator->fCancelled = false;
+    return false;
+}
+
+} // namespace
+
+GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templateInfo* info, GWorldPtr background,
+                                    CRect_AC backgroundRect, bool useBackground)
+{
+    fNextImage = imageNumber;
+    fNextCKImage = imageNumber;
+    fTemplateInfo = info;
+
+    if (isOneUpOutput(getMyPrinterType())) {
+        if (GWorldPtr page = CreateNewOneUpView())
+            return page;
+        // A drop-view page that could not be made is not replaced by another.
+        if (previewWindowInKeyMode())
+            return nullptr;
+    }
+
+    SavedPort savedPort;
+    GWorldPtr page = newPage(*this, resolution);
+    if (!page)
+        return nullptr;
+    Rect pageRect {};
+    GetPortBounds(page, &pageRect);
+    if (background && useBackground)
+        myCopyBits(background, page, &backgroundRect, &pageRect, srcCopy, nullptr);
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const bool updateCurrentFile = !(previewWindowInKeyMode() && !FindWindowWithIdentifier(kNUpOrderWindowID));
+    short lastImage = 99;
+    const CList_AC* objects = GetObjectList();
+    const long count = objects ? objects->GetSize() : 0;
+    for (long i = 1; i <= count; ++i) {
+        TLayoutObject* object = objectAt(objects, i);
+        if (!object)
+            continue;
+        if (operatorStops()) {
+            myDisposeGWorld(page, false);
+            return nullptr;
+        }
+        const OSType tag = object->GetObjectType();
+        if (tag == kNodeViewObjectTag && fNextImage == -1)
+            continue;
+        if (gProgressIndicator)
+            gProgressIndicator->Continue(1);
+        if (tag == kImageObjectTag) {
+            const short n = GetNextImageFile();
+            if (n < 1)
+                break; // images used up: the page as far as drawn
+            lastImage = n;
+            if (updateCurrentFile && handler) {
+                handler->SetCurrentFile(n);
+                if (gProgressIndicator)
+                    gProgressIndicator->SetFileName(handler->GetFileName());
+            }
+        }
+        if (updateCurrentFile && handler && lastImage >= 1 && lastImage <= handler->GetNumberOfFiles())
+            handler->SetCurrentFile(lastImage);
+
+        bool drawn = true;
+        if (tag == kFileOverlayObjectTag && handler && handler->IsPrintPreview())
+            object->Draw4Preview(page);
+        else
+            drawn = object->Draw4Printing(page, resolution, this);
+        if (!drawn) {
+            myDisposeGWorld(page, false);
+            return nullptr;
+        }
+        if (gProgressIndicator && (tag == kNodeViewObjectTag || (tag == kImageObjectTag && info)))
+            gProgressIndicator->SetImage(page);
+    }
+    if (fTemplateInfo)
+        DisposeCurrentImageGWorldPtr();
+    return page;
+}
+
+GWorldPtr TPrintView::CreateNewOneUpView()
+{
+    if (!previewWindowInKeyMode())
+        return nullptr;
+    NSLog("TPrintView::CreateNewOneUpView: one-up pages of the drop view are not available; page abandoned");
+    return nullptr;
+}
+
+GWorldPtr TPrintView::SimpleDraw4Printing(short resolution, short imageNumber)
+{
+    fNextImage = imageNumber;
+    fNextCKImage = imageNumber;
+    SavedPort savedPort;
+    GWorldPtr page = newPage(*this, resolution);
+    if (!page)
+        return nullptr;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const CList_AC* objects = GetObjectList();
+    const long count = objects ? objects->GetSize() : 0;
+    for (long i = 1; i <= count; ++i) {
+        TLayoutObject* object = objectAt(objects, i);
+        if (!object)
+            continue;
+        bool drawn = false;
+        if (object->GetObjectType() == kImageObjectTag) {
+            if (handler)
+                handler->SetCurrentFile(imageNumber);
+            drawn = static_cast<TImageObject*>(object)->SimpleDraw4Printing(page, resolution, this);
+        } else {
+            drawn = object->Draw4Printing(page, resolution, this);
+        }
+        if (!drawn) {
+            myDisposeGWorld(page, false);
+            return nullptr;
+        }
+    }
+    return page;
+}
+
+GWorldPtr TPrintView::Draw4Preview()
+{
+    SavedPort savedPort;
+    GWorldPtr page = newPage(*this, 72);
+    if (!page)
+        return nullptr;
+    const CList_AC* objects = GetObjectList();
+    const long count = objects ? objects->GetSize() : 0;
+    for (long i = 1; i <= count; ++i)
+        if (TLayoutObject* object = objectAt(objects, i))
+            object->Draw4Preview(page);
+    return page;
+}
+
+GWorldPtr TPrintView::DrawViewForThumbNail(FSSpec templateFile)
+{
+    FSSpec found = templateFile;
+    if (!IsExistingTemplateFile2(&found)) {
+        found = templateFile;
+        if (!IsExistingTemplateFile(&found)) {
+            DisplayNormalMessage(kTemplateMessagesID, kTemplateNotFoundMessage);
+            return nullptr;
+        }
+    }
+    SavedPort savedPort;
+    ReadObjects(found, true);
+    return Draw4Preview();
+}
+
+GWorldPtr CreateOffscreenFromTemplateFile(short imageNumber, short resolution)
+{
+    CocoaContext context;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (!list || imageNumber < 1 || imageNumber > list->GetSize())
+        return nullptr;
+    const bool landscape = list->GetImage(imageNumber)->GetOrientation() == 1;
+    const unsigned char* path
+        = landscape ? reinterpret_cast<const unsigned char*>("\x16:Santa:LandscapeLayout")
+                    : reinterpret_cast<const unsigned char*>("\x15:Santa:PortraitLayout");
+    FSSpec templateFile {};
+    if (FSMakeFSSpec(gTemplateFSSpec2.vRefNum, gTemplateFSSpec2.parID, path, &templateFile) != noErr) {
+        NSLog("Could not find Santa layout file");
+        return nullptr;
+    }
+    auto* view = static_cast<TPrintView*>(DoCreateViews(nullptr, nullptr, kPrintViewResourceID));
+    if (!view)
+        return nullptr;
+    GWorldPtr page = nullptr;
+    if (view->ReadObjects(templateFile, false) == kPrintViewTemplateRead)
+        page = view->SimpleDraw4Printing(resolution, imageNumber);
+    delete view;
+    return page;
+}

@@ -1,0 +1,575 @@
+// Pages of the print view and the image boxes on them, on generated
+// pictures (flat colour blocks, so every comparison is exact): page sizes,
+// the images a page takes, the operator's cancel, golden pages and the
+// pixels of single boxes.
+//
+// Golden pages live in tests/fixtures/pages/. VORL_UPDATE_GOLDEN=1 rewrites
+// them; on a mismatch the page and a difference image are written into the
+// system's temporary folder.
+
+#include "print/view/PrintViewRendering.h"
+#include "print/view/TPrintView.h"
+
+#include "layout/TImageObject.h"
+
+#include "app/CurrentInputHandler.h"
+#include "capture/InputPrefs.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "imaging/Offscreen.h"
+#include "imaging/ResizePrefs.h"
+#include "preview/PreviewPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/FixMath.h"
+#include "files/Files.h"
+#include "files/TFile.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+
+#include "sittings/ImageListTestSupport.h"
+#include "support/LayoutFileFixtures.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Pictures -------------------------------------------------------------------------
+
+// Picture k: four flat quadrants and a flat centre block of its own colour
+// over the middle third each way.
+struct Picture {
+    int width { 0 };
+    int height { 0 };
+    int k { 0 };
+    UInt32 Centre() const { return 0x101010u * UInt32(k % 15 + 1) ^ 0x00C03000u; }
+    UInt32 At(int x, int y) const
+    {
+        if (x >= width / 3 && x < width - width / 3 && y >= height / 3 && y < height - height / 3)
+            return Centre();
+        const UInt32 quadrant = (x < width / 2 ? 0 : 1) + (y < height / 2 ? 0 : 2);
+        const UInt32 base[] = { 0xE04020, 0x20A040, 0x3050E0, 0xC0C020 };
+        return base[quadrant] ^ (UInt32(k) * 0x0B0B0Bu & 0x3F3F3Fu);
+    }
+};
+
+GWorldPtr MakeWorld(const Picture& p)
+{
+    Rect r { 0, 0, short(p.height), short(p.width) };
+    GWorldPtr world = myNewGWorld(&r);
+    UInt32 state = 0;
+    PixMapHandle pm = GetPixMapAndLockIt(world, &state);
+    auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+    const long rowBytes = GetPixRowBytes(pm);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const UInt32 c = p.At(x, y);
+            UInt8* px = base + y * rowBytes + x * 4;
+            px[0] = 0xFF;
+            px[1] = UInt8(c >> 16);
+            px[2] = UInt8(c >> 8);
+            px[3] = UInt8(c);
+        }
+    mySetPixelsState(pm, state);
+    return world;
+}
+
+// The sitting: files named img01.jpg... (their bytes are never read); the
+// full-size picture of the current file is made from its Picture and turned
+// by the handler's rotation, as a reader does. Counts the reads.
+class PictureHandler : public imagelisttest::NamedImagesHandler {
+public:
+    GWorldPtr GetFullSizeImage() override
+    {
+        const short n = GetCurrentFile();
+        if (n < 1 || n > short(pictures.size()))
+            return nullptr;
+        ++reads;
+        return RotateImage(MakeWorld(pictures[std::size_t(n - 1)]));
+    }
+    std::vector<Picture> pictures;
+    int reads { 0 };
+};
+
+// ---- Pages ----------------------------------------------------------------------------
+
+struct Page {
+    GWorldPtr world { nullptr };
+    explicit Page(GWorldPtr w)
+        : world(w)
+    {
+    }
+    ~Page() { myDisposeGWorld(world, false); }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    int Width() const
+    {
+        Rect r {};
+        GetPortBounds(world, &r);
+        return r.right - r.left;
+    }
+    int Height() const
+    {
+        Rect r {};
+        GetPortBounds(world, &r);
+        return r.bottom - r.top;
+    }
+    UInt32 At(int x, int y) const
+    {
+        PixMapHandle pm = GetGWorldPixMap(world);
+        const auto* px = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm)) + long(y) * GetPixRowBytes(pm) + x * 4;
+        return (UInt32(px[1]) << 16) | (UInt32(px[2]) << 8) | px[3];
+    }
+    // Pixels of `r` (left, top, right, bottom) that are not `rgb`.
+    long CountNot(UInt32 rgb, int left, int top, int right, int bottom) const
+    {
+        long n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                n += At(x, y) != rgb;
+        return n;
+    }
+};
+
+constexpr UInt32 kWhite = 0xFFFFFF;
+
+QImage ToImage(const Page& page)
+{
+    QImage image(page.Width(), page.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < page.Height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < page.Width(); ++x)
+            line[x] = 0xFF000000u | page.At(x, y);
+    }
+    return image;
+}
+
+void ExpectGolden(const Page& page, const std::string& name)
+{
+    const QImage image = ToImage(page);
+    const std::string path = std::string(VORL_SOURCE_DIR) + "/tests/fixtures/pages/" + name + ".png";
+    if (std::getenv("VORL_UPDATE_GOLDEN")) {
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
+        return;
+    }
+    QImage golden(QString::fromStdString(path));
+    ASSERT_FALSE(golden.isNull()) << "no golden page " << path << " (VORL_UPDATE_GOLDEN=1 writes it)";
+    golden = golden.convertToFormat(QImage::Format_RGB32);
+    long differing = 0;
+    QImage diff(image.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    if (golden.size() == image.size()) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((golden.pixel(x, y) & 0xFFFFFF) != (image.pixel(x, y) & 0xFFFFFF)) {
+                    ++differing;
+                    diff.setPixel(x, y, 0xFFFF0000u);
+                }
+    }
+    if (golden.size() != image.size() || differing) {
+        const fs::path out = fs::path(vorltest::TestRoot()).parent_path();
+        const std::string pagePath = (out / (name + "-page.png")).string();
+        const std::string diffPath = (out / (name + "-diff.png")).string();
+        image.save(QString::fromStdString(pagePath), "PNG");
+        diff.save(QString::fromStdString(diffPath), "PNG");
+        ADD_FAILURE() << name << ": " << differing << " pixels differ (sizes " << image.width() << "x"
+                      << image.height() << " and " << golden.width() << "x" << golden.height() << "); page "
+                      << pagePath << ", differences " << diffPath;
+    }
+}
+
+// ---- The fixture ------------------------------------------------------------------------
+
+// A layout object that posts Escape to a window when it is drawn.
+class EscapeObject : public TLayoutObject {
+public:
+    explicit EscapeObject(QWidget* w)
+        : window(w)
+    {
+        fObjectType = MakeOSType("esc ");
+    }
+    EscapeObject* Clone() const override { return new EscapeObject(*this); }
+    bool Draw4Printing(OpaqueGrafPtr*, short, TPrintView*) override
+    {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier,
+                                                          QString(QChar(27))));
+        return true;
+    }
+    QWidget* window;
+};
+
+class PageRendering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        getMyInputPrefs()->rotation = 3;
+        getMyInputPrefs()->autoMarkNewImages = 0;
+        tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+        prefs->croppingMode = 1;
+        prefs->cropWhere = 1;
+        prefs->finalCropWhere = 1;
+        prefs->matchOrientation = 0;
+        getMyResizePrefs()->resizeType4UpSizing = 2;
+        fView.DoPostCreate(nullptr);
+        fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fHandler);
+    }
+    void TearDown() override
+    {
+        fScope.reset();
+        DisposeCurrentImageGWorldPtr();
+    }
+
+    void AddPictures(const std::vector<Picture>& pictures)
+    {
+        const std::string folder = vorltest::TestRoot() + "/sitting";
+        fs::create_directories(folder);
+        for (const Picture& p : pictures) {
+            char name[32];
+            std::snprintf(name, sizeof name, "img%02d.jpg", p.k);
+            vorltest::WriteFileBytes(folder + "/" + name, { 0xFF, 0xD8 });
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(folder + "/" + name, &file), noErr);
+            fHandler.AddFileToList(file);
+            fHandler.pictures.push_back(p);
+        }
+        ASSERT_EQ(fHandler.GetNumberOfFiles(), short(fHandler.pictures.size()));
+    }
+
+    // An image box at (x, y) of w x h inches.
+    TImageObject* AddBox(double x, double y, double w, double h, short resizeMode = 1)
+    {
+        TImageObject* box = TImageObject::New(
+            CLongRect_AC(X2Fix(72 * x), X2Fix(72 * y), X2Fix(72 * (x + w)), X2Fix(72 * (y + h))));
+        box->SetConstants();
+        box->fResizeMode = resizeMode;
+        fView.AddObject(box);
+        return box;
+    }
+
+    void SetPage(float widthInches, float heightInches)
+    {
+        fView.fWidthInches = widthInches;
+        fView.fHeightInches = heightInches;
+    }
+
+    templateInfo Mode(short mode, bool repeat)
+    {
+        templateInfo info;
+        info.templateMode1 = mode;
+        info.repeatFiles = repeat ? 1 : 0;
+        return info;
+    }
+
+    GWorldPtr Render(short dpi, short first, templateInfo* info)
+    {
+        return fView.Draw4Printing(dpi, first, info, nullptr, CRect_AC(), false);
+    }
+
+    // The box of `o` in pixels at `dpi`, as the object computes it.
+    static CRect_AC Box(const TImageObject* o, short dpi)
+    {
+        const float r = dpi;
+        return CRect_AC(short(r * o->fX), short(r * o->fY), short(r * (o->fX + o->fWidth)),
+                        short(r * (o->fY + o->fHeight)));
+    }
+
+    PictureHandler fHandler;
+    TPrintView fView;
+    std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
+};
+
+TEST_F(PageRendering, PageSizeIsTheRoundedInchesTimesTheResolution)
+{
+    SetPage(4, 6);
+    struct Case {
+        short dpi;
+        int width, height;
+    };
+    for (const Case c : { Case { 314, 1256, 1884 }, Case { 267, 1068, 1602 }, Case { 72, 288, 432 } }) {
+        Page page(Render(c.dpi, 1, nullptr));
+        ASSERT_NE(page.world, nullptr) << c.dpi;
+        EXPECT_EQ(page.Width(), c.width) << c.dpi;
+        EXPECT_EQ(page.Height(), c.height) << c.dpi;
+        EXPECT_EQ(page.CountNot(kWhite, 0, 0, page.Width(), page.Height()), 0);
+    }
+    // A page that 16-bit coordinates cannot hold is not made.
+    SetPage(400, 6);
+    EXPECT_EQ(Render(300, 1, nullptr), nullptr);
+}
+
+TEST_F(PageRendering, ImagesUsedUpEndThePageAtTheBoxWithoutAnImage)
+{
+    AddPictures({ { 300, 200, 1 } });
+    SetPage(8, 10);
+    TImageObject* boxes[] = { AddBox(0.5, 0.5, 2, 2), AddBox(3, 0.5, 2, 2), AddBox(0.5, 3, 2, 2) };
+    templateInfo info = Mode(3, false);
+    Page page(Render(100, 1, &info));
+    ASSERT_NE(page.world, nullptr);
+    const CRect_AC first = Box(boxes[0], 100);
+    EXPECT_EQ(page.CountNot(kWhite, first.left, first.top, first.right, first.bottom),
+              long(first.right - first.left) * (first.bottom - first.top));
+    for (TImageObject* b : { boxes[1], boxes[2] }) {
+        const CRect_AC r = Box(b, 100);
+        EXPECT_EQ(page.CountNot(kWhite, r.left, r.top, r.right, r.bottom), 0);
+    }
+}
+
+TEST_F(PageRendering, EscapeBeforeTheSecondObjectAsksWhetherToStop)
+{
+    AddPictures({ { 120, 80, 1 } });
+    SetPage(2, 2);
+    QWidget window;
+    window.resize(50, 50);
+    window.show();
+    fView.AddObject(new EscapeObject(&window));
+    AddBox(0, 0, 2, 2);
+
+    struct Case {
+        short answer;
+        bool page;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, true } }) {
+        vorltest::RecordingAlertPresenter alerts;
+        alerts.QueueAnswer(c.answer);
+        templateInfo info = Mode(1, false);
+        Page page(Render(72, 1, &info));
+        ASSERT_EQ(alerts.Alerts().size(), 1u) << c.answer;
+        EXPECT_EQ(alerts.Alerts()[0].alertID, 1035);
+        EXPECT_EQ(page.world != nullptr, c.page) << c.answer;
+        if (page.world) { // the whole page: the box is drawn
+            EXPECT_EQ(page.CountNot(kWhite, 0, 0, 144, 144), 144 * 144);
+        }
+    }
+}
+
+TEST_F(PageRendering, GoldenFourUpInFillMode)
+{
+    AddPictures({ { 600, 400, 1 }, { 400, 600, 2 }, { 500, 500, 3 }, { 900, 300, 4 } });
+    SetPage(8, 10);
+    std::vector<TImageObject*> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(AddBox(4 * (i % 2), 5 * (i / 2), 4, 5));
+    templateInfo info = Mode(3, false);
+    Page page(Render(300, 1, &info));
+    ASSERT_NE(page.world, nullptr);
+    ASSERT_EQ(page.Width(), 2400);
+    ASSERT_EQ(page.Height(), 3000);
+    for (int i = 0; i < 4; ++i) {
+        const CRect_AC r = Box(boxes[std::size_t(i)], 300);
+        EXPECT_EQ(page.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), fHandler.pictures[std::size_t(i)].Centre());
+        EXPECT_EQ(page.CountNot(kWhite, r.left, r.top, r.right, r.bottom), long(1200) * 1500) << "fill mode, box " << i;
+    }
+    ExpectGolden(page, "four-up-fill-300dpi");
+}
+
+TEST_F(PageRendering, GoldenContactSheetOfTwenty)
+{
+    std::vector<Picture> pictures;
+    for (int k = 1; k <= 20; ++k)
+        pictures.push_back({ k % 2 ? 150 : 100, k % 2 ? 100 : 150, k });
+    AddPictures(pictures);
+    SetPage(8, 10);
+    std::vector<TImageObject*> boxes;
+    for (int i = 0; i < 20; ++i)
+        boxes.push_back(AddBox(0.25 + 1.9 * (i % 4), 0.25 + 1.9 * (i / 4), 1.75, 1.75, 2));
+    templateInfo info = Mode(3, false);
+    Page page(Render(300, 1, &info));
+    ASSERT_NE(page.world, nullptr);
+    std::vector<CRect_AC> rects;
+    for (int i = 0; i < 20; ++i) {
+        const CRect_AC r = Box(boxes[std::size_t(i)], 300);
+        rects.push_back(r);
+        EXPECT_EQ(page.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), pictures[std::size_t(i)].Centre()) << i;
+    }
+    long outside = 0;
+    for (int y = 0; y < page.Height(); ++y)
+        for (int x = 0; x < page.Width(); ++x) {
+            bool inBox = false;
+            for (const CRect_AC& r : rects)
+                inBox = inBox || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            outside += !inBox && page.At(x, y) != kWhite;
+        }
+    EXPECT_EQ(outside, 0);
+    ExpectGolden(page, "contact-sheet-20-300dpi");
+}
+
+TEST_F(PageRendering, GoldenTurnedBoxWithBorder)
+{
+    AddPictures({ { 400, 600, 1 } });
+    SetPage(4, 6);
+    TImageObject* box = AddBox(0.5, 1, 2, 3);
+    box->SetImageRotation(90); // now 3 x 2 inches
+    box->fBorderOn = 1;
+    box->fBorderWidth = 1;
+    box->fBorderColor = CRGBColor_AC(0, 0, 65535);
+    templateInfo info = Mode(1, false);
+    Page page(Render(300, 1, &info));
+    ASSERT_NE(page.world, nullptr);
+    const CRect_AC r = Box(box, 300);
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(r.bottom - r.top, 600);
+    EXPECT_EQ(page.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), fHandler.pictures[0].Centre());
+    // A border of 1 point at 300 dpi: 4 pixels inside the box's edge.
+    for (int d = 0; d < 4; ++d) {
+        EXPECT_EQ(page.At(r.left + d, (r.top + r.bottom) / 2), 0x0000FFu) << d;
+        EXPECT_EQ(page.At((r.left + r.right) / 2, r.bottom - 1 - d), 0x0000FFu) << d;
+    }
+    EXPECT_NE(page.At(r.left + 4, (r.top + r.bottom) / 2), 0x0000FFu);
+    EXPECT_EQ(page.CountNot(kWhite, 0, 0, page.Width(), page.Height()),
+              page.CountNot(kWhite, r.left, r.top, r.right, r.bottom));
+    ExpectGolden(page, "turned-box-border-300dpi");
+}
+
+// ---- Single boxes ------------------------------------------------------------------------------
+
+TEST_F(PageRendering, FillModeCoversTheBoxOtherModesLeaveBands)
+{
+    AddPictures({ { 300, 200, 1 } });
+    SetPage(3, 3);
+    TImageObject* box = AddBox(0.5, 0.5, 2, 2);
+    for (short mode : { 1, 0, 2, 7 }) {
+        box->fResizeMode = mode;
+        templateInfo info = Mode(1, false);
+        Page page(Render(144, 1, &info));
+        ASSERT_NE(page.world, nullptr);
+        const CRect_AC r = Box(box, 144); // 288 x 288 pixels
+        const long white = page.CountNot(kWhite, r.left, r.top, r.right, r.bottom);
+        if (mode == 1) {
+            EXPECT_EQ(white, 288L * 288) << mode;
+        } else {
+            // 3:2 fitted into a square: 288 x 192, white bands of 48 above and below.
+            EXPECT_EQ(white, 288L * 192) << mode;
+            EXPECT_EQ(page.At(r.left + 144, r.top + 47), kWhite) << mode;
+            EXPECT_NE(page.At(r.left + 144, r.top + 48), kWhite) << mode;
+            EXPECT_EQ(page.At(r.left + 144, r.bottom - 48), kWhite) << mode;
+        }
+    }
+}
+
+TEST_F(PageRendering, BorderOfOnePointAt144DpiIsTwoPixelsRoundThePicture)
+{
+    AddPictures({ { 300, 200, 1 } });
+    SetPage(3, 3);
+    TImageObject* box = AddBox(0.5, 0.5, 2, 2, 2);
+    box->fBorderOn = 1;
+    box->fBorderWidth = 1;
+    box->fBorderColor = CRGBColor_AC(65535, 0, 0);
+    templateInfo info = Mode(1, false);
+    Page page(Render(144, 1, &info));
+    ASSERT_NE(page.world, nullptr);
+    // The fitted picture: (72, 120) to (360, 312).
+    const int left = 72, top = 120, right = 360, bottom = 312, midX = 216, midY = 216;
+    struct Probe {
+        int x, y;
+        bool border;
+    };
+    const Probe probes[] = {
+        { left, midY, true }, { left + 1, midY, true }, { left + 2, midY, false }, { left - 1, midY, false },
+        { right - 1, midY, true }, { right - 2, midY, true }, { right - 3, midY, false }, { right, midY, false },
+        { midX, top, true }, { midX, top + 1, true }, { midX, top + 2, false }, { midX, top - 1, false },
+        { midX, bottom - 1, true }, { midX, bottom - 2, true }, { midX, bottom - 3, false },
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(page.At(p.x, p.y) == 0xFF0000u, p.border) << p.x << "," << p.y;
+}
+
+TEST_F(PageRendering, TwoBoxesOfOneImageReadItOnce)
+{
+    AddPictures({ { 300, 200, 1 }, { 200, 300, 2 } });
+    SetPage(6, 3);
+    AddBox(0.5, 0.5, 2, 2);
+    AddBox(3, 0.5, 2, 2);
+    templateInfo info = Mode(1, false); // the current image in every box
+    Page page(Render(72, 2, &info));
+    ASSERT_NE(page.world, nullptr);
+    EXPECT_EQ(fHandler.reads, 1);
+    EXPECT_EQ(page.At(36 + 72, 36 + 72), fHandler.pictures[1].Centre());
+    EXPECT_EQ(page.At(216 + 72, 36 + 72), fHandler.pictures[1].Centre());
+    // With template information the page lets the cached picture go.
+    EXPECT_EQ(gCurrentGWorld, nullptr);
+}
+
+TEST_F(PageRendering, BoxesThatNeedWhatIsNotAvailableAbandonThePage)
+{
+    AddPictures({ { 300, 200, 1 } });
+    SetPage(3, 3);
+    TImageObject* box = AddBox(0.5, 0.5, 2, 2);
+    struct Case {
+        const char* name;
+        bool composite;
+        const char* category;
+        bool page;
+    };
+    const Case cases[] = {
+        { "keyed", true, "", false },
+        { "graphic", false, "FRAMES", false },
+        { "cut-outs draw no graphic", false, "CUT-OUT FILES", true },
+    };
+    for (const Case& c : cases) {
+        box->fDoComposite = c.composite;
+        box->fGraphicCategory[0] = UInt8(std::strlen(c.category));
+        std::memcpy(box->fGraphicCategory + 1, c.category, std::strlen(c.category));
+        box->fGraphicName[0] = 1;
+        box->fGraphicName[1] = 'G';
+        vorltest::StderrCapture log;
+        templateInfo info = Mode(1, false);
+        Page page(Render(72, 1, &info));
+        EXPECT_EQ(page.world != nullptr, c.page) << c.name;
+        if (!c.page) {
+            EXPECT_NE(log.Text().find("not available"), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST_F(PageRendering, SantaPageComesFromTheTemplateOfTheImagesOrientation)
+{
+    AddPictures({ { 200, 300, 1 } });
+    const std::string folder = vorltest::TestRoot() + "/ck";
+    fs::create_directories(folder + "/Santa");
+    FSSpec folderItem {};
+    ASSERT_EQ(PathToFSSpec(folder, &folderItem), noErr);
+    gTemplateFSSpec2 = FSSpec { folderItem.vRefNum, SInt32(GetFolderDirID(folderItem)), { 0 } };
+
+    vorltest::StderrCapture log;
+    EXPECT_EQ(CreateOffscreenFromTemplateFile(1, 72), nullptr);
+    EXPECT_NE(log.Text().find("Could not find Santa layout file"), std::string::npos);
+    EXPECT_EQ(CreateOffscreenFromTemplateFile(2, 72), nullptr); // not in the sitting
+
+    // A 2 x 3 inch template with one box over the whole page.
+    std::unique_ptr<TImageObject> box(TImageObject::New(CLongRect_AC(0, 0, X2Fix(144), X2Fix(216))));
+    box->SetConstants();
+    CBufferStream_AC records;
+    box->WriteToNew(&records);
+    vorltest::Bytes file = vorltest::FromHex("717669 4D4D 0000044D 000000D8 00000090 40000000 40400000 0048 00000001");
+    file.insert(file.end(), records.GetBuffer(), records.GetBuffer() + records.GetSize());
+    vorltest::WriteFileBytes(folder + "/Santa/PortraitLayout", file);
+    vorltest::WriteFileBytes(folder + "/Santa/LandscapeLayout", vorltest::Bytes { 'q', 'v', 'x' });
+
+    Page page(CreateOffscreenFromTemplateFile(1, 72));
+    ASSERT_NE(page.world, nullptr);
+    EXPECT_EQ(page.Width(), 144);
+    EXPECT_EQ(page.Height(), 216);
+    EXPECT_EQ(page.At(72, 108), fHandler.pictures[0].Centre());
+}
+
+} // namespace
