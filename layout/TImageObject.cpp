@@ -3,10 +3,22 @@
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutView.h"
 
-#include "base/ByteOrder.h"
-#include "graphics/QDOffscreen.h"
+#include "layout/TScalableView.h"
+
+#include "foundation/Messages.h"
+#include "imaging/CropGeometry.h"
+#include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
+#include "preview/PreviewPrefs.h"
+
+#include "base/ByteOrder.h"
+#include "files/Resources.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
 #include "system/Log.h"
+
+#include <cmath>
 
 #include <algorithm>
 #include <cstring>
@@ -283,4 +295,105 @@ short TImageObject::GetEffectiveAngle() const
     if (fAngleDirection == 2)
         return fAngle;
     return 0;
+}
+
+// ---- Drawing in the editor and the template preview --------------------------------
+//
+// The application's placeholder picture 'PICT' 153 and the rotation icons
+// 1101-1104 are drawn when they are among its resources; missing ones are
+// skipped without a message.
+
+namespace {
+
+constexpr short kFreeAnglePictureID = 153;
+constexpr unsigned long kTemplateDesignWindowID = MakeOSType("tmpd");
+constexpr RGBColor kBlackColour { 0, 0, 0 };
+
+CRect_AC boxAt72(const TLayoutObject& o)
+{
+    auto t = [](double v) { return short(std::clamp(v, -32768.0, 32767.0)); };
+    return CRect_AC(t(72 * o.fX), t(72 * o.fY), t(72 * (o.fX + o.fWidth)), t(72 * (o.fY + o.fHeight)));
+}
+
+} // namespace
+
+bool TImageObject::DrawFreeAnglePlaceholder(GWorldPtr destination, CRect_AC box)
+{
+    if (!fUseAnyAngle)
+        return false;
+    if (!fMaskedImage)
+        if (PicHandle picture = GetPicture(kFreeAnglePictureID))
+            fMaskedImage = PicHandleToOffscreen(picture);
+    if (fMaskedImage) {
+        myFillOffscreen(fMaskedImage);
+        DrawRotatedGWorldAlpha(GetEffectiveAngle(), destination, fMaskedImage, box, 0);
+    }
+    return true;
+}
+
+void TImageObject::DrawContent(TScalableView* view)
+{
+    waitfor(1);
+    CLongRect_AC r = fBounds;
+    view->Real2ViewRect(r);
+    const CRect_AC box = view->ViewToQD(r);
+    CGrafPtr port = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&port, &device);
+
+    if (DrawFreeAnglePlaceholder(port, box)) {
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        const short side = short(std::sqrt(double(w) * w + double(h) * h));
+        const short left = short(box.left + w / 2 - side / 2), top = short(box.top + h / 2 - side / 2);
+        const Rect square { top, left, short(top + side), short(left + side) };
+        FrameRect(&square);
+        return;
+    }
+    if (fImage) {
+        const CRect_AC imageRect = [this] {
+            Rect b {};
+            GetPortBounds(fImage, &b);
+            return CRect_AC(b.left, b.top, b.right, b.bottom);
+        }();
+        CRect_AC source = imageRect, destination = box;
+        if (fResizeMode == 1)
+            source = CropAndResize(imageRect, box, getMyPreviewPrefs()->cropWhere);
+        else
+            destination = ResizeToFit(box, imageRect);
+        if (GWorldPtr shown = copyGWorldToScreen(fImage, source, destination, false))
+            fImage = shown;
+        SetGWorld(port, device);
+    }
+    TWindow* window = view->GetWindow();
+    auto* layoutView = dynamic_cast<TLayoutView*>(view);
+    if (window && layoutView && window->GetIdentifier() == kTemplateDesignWindowID) {
+        const short size = short(18 * view->GetScalingFactor());
+        const unsigned char letter[2] = { 1, UInt8(64 + layoutView->GetImageObjectPostion(this)) };
+        TextFont(3);
+        TextSize(size);
+        const short centreH = short((box.left + box.right) / 2), centreV = short((box.top + box.bottom) / 2);
+        MoveTo(short(centreH - StringWidth(letter) / 2), short(centreV + size / 2 - size / 6));
+        DrawString(letter);
+    }
+    if (fBorderOn) {
+        RGBForeColor(&fBorderColor);
+        PenSize(fBorderWidth, fBorderWidth);
+        FrameRect(&box);
+        RGBForeColor(&kBlackColour);
+        PenNormal();
+    }
+    TLayoutObject::DrawContent(view);
+}
+
+void TImageObject::Draw4Preview(OpaqueGrafPtr* port)
+{
+    fDPI = 72;
+    const CRect_AC box = boxAt72(*this);
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(port, nullptr);
+    if (!DrawFreeAnglePlaceholder(port, box))
+        DrawBorder(port, box, 72);
+    SetGWorld(savedPort, savedDevice);
 }

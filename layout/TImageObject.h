@@ -108,6 +108,11 @@ public:
     void IImageObject(const CLongRect_AC& bounds);
 
     TImageObject* Clone() const override;
+    // The box in the layout editor: the sample picture (fill or fit), the
+    // object's letter in the template design window, the frame.
+    void DrawContent(TScalableView* view) override;
+    // The box in the template preview at 72 dpi: its frame.
+    void Draw4Preview(OpaqueGrafPtr* port) override;
     // The page offscreen at `dpi` (each corner of the box truncated): true
     // when the picture was drawn.
     bool Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view) override;
@@ -185,4 +190,6 @@ public:
 
 private:
     bool DrawPicture(GWorldPtr page, short dpi, const char* caller);
+    // With a free angle: the placeholder picture turned into `box`; true.
+    bool DrawFreeAnglePlaceholder(GWorldPtr destination, CRect_AC box);
 };

@@ -353,8 +353,10 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
     } else {
         NSLog("TImageObject::%s: no work world for the crop frame; box not drawn", caller);
     }
+    // With both graphic names (only "CUT-OUT FILES" gets here: it draws no
+    // graphic) the frame goes round the whole box.
     if (drawn)
-        DrawBorder(page, destination, dpi);
+        DrawBorder(page, fGraphicCategory[0] && fGraphicName[0] ? box : destination, dpi);
     SetGWorld(savedPort, savedDevice);
     myDisposeGWorld(turned, false);
     fImage = nullptr;

@@ -13,6 +13,7 @@
 #include "layout/TImageObject.h"
 
 #include "app/CurrentInputHandler.h"
+#include "app/ViewClassRegistration.h"
 #include "capture/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
@@ -550,6 +551,7 @@ TEST_F(PageRendering, SantaPageComesFromTheTemplateOfTheImagesOrientation)
     ASSERT_EQ(PathToFSSpec(folder, &folderItem), noErr);
     gTemplateFSSpec2 = FSSpec { folderItem.vRefNum, SInt32(GetFolderDirID(folderItem)), { 0 } };
 
+    RegisterMacAppClasses(); // view resource 3000 makes a TPrintView
     vorltest::StderrCapture log;
     EXPECT_EQ(CreateOffscreenFromTemplateFile(1, 72), nullptr);
     EXPECT_NE(log.Text().find("Could not find Santa layout file"), std::string::npos);
