@@ -8,6 +8,7 @@
 
 #include "app/CurrentInputHandler.h"
 #include "capture/InputPrefs.h"
+#include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -219,6 +220,7 @@ TEST(ImageObject, TurnedDrawingSkipsBoxesWithoutAreaAndTakes360As0)
 {
     World source(40, 20);
     fillPixelMap(source.w, 0xFF0000);
+    myFillOffscreen(source.w); // opaque: the drawing keeps the picture's alpha
 
     struct Case {
         const char* name;
@@ -269,7 +271,7 @@ TEST(ImageObject, JobPreparationEmptiesCutOutsAndTakesTheInputRotationOutsideThe
         EXPECT_EQ(o->fGraphicCategory[0], 0);
         EXPECT_EQ(o->fImageRotation, c.rotation) << c.inputRotation;
         EXPECT_EQ(o->fColorAdjust, myImageColorAdjustInfo());
-        EXPECT_EQ(o->fImageFile.parID, 77);
+        EXPECT_EQ(SInt32 { o->fImageFile.parID }, 77);
         EXPECT_EQ(o->fInsetSteps, 0);
     }
     // A graphic to copy and a drop-view node are not available: reported.
