@@ -4,3 +4,6 @@
 // start-up mode of the preview preferences.
 
 short getAppMode();
+
+// The preview window is open in mode 5 or 6 (the chroma-key template modes).
+bool isPreviewWindowInKeyMode();

@@ -35,14 +35,9 @@ void swapFields(CBackColorDesc* desc, bool swap)
     desc->notp = SInt16(_OSSwapInt16(UInt16(desc->notp)));
 }
 
-// A page coordinate as a drawing coordinate, truncated. The inch values
-// come from layout files: values beyond the 16-bit range are held at its
-// ends, and a value that is not a number is 0.
 short truncated(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    return short(std::clamp(v, -32768.0, 32767.0));
+    return TruncatedPageCoordinate(v);
 }
 
 // The nearest drawing coordinate, halves away from zero (as lround).

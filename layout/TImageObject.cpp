@@ -6,6 +6,7 @@
 #include "layout/TScalableView.h"
 
 #include "foundation/Messages.h"
+#include "foundation/PortHelpers.h"
 #include "imaging/CropGeometry.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
@@ -311,8 +312,8 @@ constexpr RGBColor kBlackColour { 0, 0, 0 };
 
 CRect_AC boxAt72(const TLayoutObject& o)
 {
-    auto t = [](double v) { return short(std::clamp(v, -32768.0, 32767.0)); };
-    return CRect_AC(t(72 * o.fX), t(72 * o.fY), t(72 * (o.fX + o.fWidth)), t(72 * (o.fY + o.fHeight)));
+    return CRect_AC(TruncatedPageCoordinate(72 * o.fX), TruncatedPageCoordinate(72 * o.fY),
+                    TruncatedPageCoordinate(72 * (o.fX + o.fWidth)), TruncatedPageCoordinate(72 * (o.fY + o.fHeight)));
 }
 
 } // namespace
@@ -350,11 +351,7 @@ void TImageObject::DrawContent(TScalableView* view)
         return;
     }
     if (fImage) {
-        const CRect_AC imageRect = [this] {
-            Rect b {};
-            GetPortBounds(fImage, &b);
-            return CRect_AC(b.left, b.top, b.right, b.bottom);
-        }();
+        const CRect_AC imageRect = myGetPortRect(fImage);
         CRect_AC source = imageRect, destination = box;
         if (fResizeMode == 1)
             source = CropAndResize(imageRect, box, getMyPreviewPrefs()->cropWhere);

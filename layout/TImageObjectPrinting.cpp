@@ -5,6 +5,7 @@
 
 #include "app/CurrentInputHandler.h"
 #include "dropview/AppMode.h"
+#include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ColorTreatments.h"
 #include "imaging/CropGeometry.h"
@@ -48,33 +49,10 @@ bool isLandscape(const CRect_AC& r)
     return r.right - r.left > r.bottom - r.top;
 }
 
-CRect_AC portRect(GWorldPtr world)
-{
-    Rect r {};
-    GetPortBounds(world, &r);
-    return CRect_AC(r.left, r.top, r.right, r.bottom);
-}
-
 void setStatus(const char* text)
 {
     if (gProgressIndicator)
         gProgressIndicator->SetStatus(CStr255_AC(text));
-}
-
-bool previewWindowInKeyMode()
-{
-    if (!FindWindowWithIdentifier(kPreviewWindowID))
-        return false;
-    const short mode = getAppMode();
-    return mode == 5 || mode == 6;
-}
-
-// A coordinate of the page at `dpi`, truncated; held within 16 bits.
-short truncated(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return short(std::clamp(v, -32768.0, 32767.0));
 }
 
 void drawRotated(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC box, CGFloat alpha)
@@ -90,7 +68,7 @@ void drawRotated(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC 
     if (CreateCGContextForPort(destination, &context) != noErr || !context)
         return;
     SyncCGContextOriginWithPort(context, destination);
-    const CRect_AC port = portRect(destination);
+    const CRect_AC port = myGetPortRect(destination);
     CGContextTranslateCTM(context, 0, port.bottom - port.top);
     CGContextTranslateCTM(context, box.left + W / 2, -(box.bottom - H / 2));
     if (angle != 0)
@@ -101,7 +79,7 @@ void drawRotated(short angle, GWorldPtr destination, GWorldPtr source, CRect_AC 
     UInt32 state = 0;
     PixMapHandle pixMap = GetPixMapAndLockIt(source, &state);
     if (pixMap) {
-        const CRect_AC sourceRect = portRect(source);
+        const CRect_AC sourceRect = myGetPortRect(source);
         const size_t width = size_t(sourceRect.right - sourceRect.left);
         const size_t height = size_t(sourceRect.bottom - sourceRect.top);
         const size_t rowBytes = size_t(GetPixRowBytes(pixMap));
@@ -202,7 +180,7 @@ bool TImageObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* vie
         NSLog("TImageObject::Draw4Printing: the N-up chroma-key order is not available; box not drawn");
         return false;
     }
-    if (previewWindowInKeyMode()) {
+    if (isPreviewWindowInKeyMode()) {
         NSLog("TImageObject::Draw4Printing: chroma-key template pages are not available; box not drawn");
         return false;
     }
@@ -219,7 +197,7 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
     fDPI = dpi;
     const short method = short(getMyResizePrefs()->resizeType4UpSizing);
     const float r = dpi;
-    const CRect_AC box(truncated(r * fX), truncated(r * fY), truncated(r * (fX + fWidth)), truncated(r * (fY + fHeight)));
+    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY), TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
 
     // Branches of this box that are not available fail before anything is read.
     if (fDoComposite) {
@@ -284,6 +262,7 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
             ApplyColorSettingsToOffscreen(picture, colour, picture);
             SetCurrentImageGWorldPtr(picture, imageNumber, rotation, fImageSize);
             fImage = picture;
+            handler->PostProcessFile(imageNumber);
         }
     }
     setStatus("Resizing Image…");
@@ -295,13 +274,13 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
     // Orientation: a turned copy; the cached picture stays as it is.
     GWorldPtr picture = fImage;
     GWorldPtr turned = nullptr;
-    CRect_AC pictureRect = portRect(picture);
+    CRect_AC pictureRect = myGetPortRect(picture);
     if (prefs->matchOrientation && isLandscape(box) != isLandscape(pictureRect)
         && (prefs->rotation == 1 || prefs->rotation == 2)) {
         GWorldPtr copy = rotateGWorld90DegreesDoNotDispose(prefs->rotation, picture);
         if (copy && copy != picture) {
             turned = picture = copy;
-            pictureRect = portRect(picture);
+            pictureRect = myGetPortRect(picture);
             const CPoint_AC old = fOffset;
             const bool swapWhere = prefs->rotation == 1 ? !isLandscape(pictureRect) : isLandscape(pictureRect);
             if (prefs->rotation == 1) {

@@ -12,6 +12,8 @@
 #include "graphics/QuickDraw.h"
 #include "system/PlistValue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -318,4 +320,11 @@ void TLayoutObject::SetLayoutInfo(const tLayoutInfo* info)
     fY = info->y;
     fWidth = info->width;
     fHeight = info->height;
+}
+
+short TruncatedPageCoordinate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return short(std::clamp(v, -32768.0, 32767.0));
 }

@@ -63,6 +63,11 @@ void swapFromHost_LayoutInfo(tLayoutInfo* info, bool swap);
 // `nodeSize`: the node's height (v) and width (h) in the units of `r`.
 CRect_AC getNewRectInNodeWithRotation(CRect_AC r, CPoint_AC nodeSize, short rotation);
 
+// A page coordinate as a drawing coordinate, truncated. The inch values
+// come from layout files: values beyond the 16-bit range are held at its
+// ends, and a value that is not a number is 0.
+short TruncatedPageCoordinate(double v);
+
 class TLayoutObject : public MStreamable_AC, public MDependable_AC {
 public:
     // Selection handles, by corner.

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr unsigned long kPreviewWindowID = MakeOSType("prev");
 constexpr unsigned long kNUpOrderWindowID = MakeOSType("nupc");
 constexpr short kTemplateMessagesID = 4600;
 constexpr short kTemplateNotFoundMessage = 3;
@@ -44,14 +43,6 @@ bool isOneUpOutput(short printerType)
 {
     return printerType == 4 || printerType == 17 || printerType == 22 || (printerType >= 25 && printerType <= 28)
         || (printerType >= 49 && printerType <= 52);
-}
-
-bool previewWindowInKeyMode()
-{
-    if (!FindWindowWithIdentifier(kPreviewWindowID))
-        return false;
-    const short mode = getAppMode();
-    return mode == 5 || mode == 6;
 }
 
 TLayoutObject* objectAt(const CList_AC* list, long index)
@@ -116,7 +107,7 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
         if (GWorldPtr page = CreateNewOneUpView())
             return page;
         // A drop-view page that could not be made is not replaced by another.
-        if (previewWindowInKeyMode())
+        if (isPreviewWindowInKeyMode())
             return nullptr;
     }
 
@@ -130,7 +121,7 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
         myCopyBits(background, page, &backgroundRect, &pageRect, srcCopy, nullptr);
 
     TVORLFileHandler* handler = getCurrentInputHandler();
-    const bool updateCurrentFile = !(previewWindowInKeyMode() && !FindWindowWithIdentifier(kNUpOrderWindowID));
+    const bool updateCurrentFile = !(isPreviewWindowInKeyMode() && !FindWindowWithIdentifier(kNUpOrderWindowID));
     short lastImage = 99;
     const CList_AC* objects = GetObjectList();
     const long count = objects ? objects->GetSize() : 0;
@@ -180,7 +171,7 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
 
 GWorldPtr TPrintView::CreateNewOneUpView()
 {
-    if (!previewWindowInKeyMode())
+    if (!isPreviewWindowInKeyMode())
         return nullptr;
     NSLog("TPrintView::CreateNewOneUpView: one-up pages of the drop view are not available; page abandoned");
     return nullptr;

@@ -26,6 +26,7 @@
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
+#include "base/CLongintList_AC.h"
 #include "base/FixMath.h"
 #include "files/Files.h"
 #include "files/TFile.h"
@@ -106,6 +107,8 @@ public:
         ++reads;
         return RotateImage(MakeWorld(pictures[std::size_t(n - 1)]));
     }
+    // The images the prints handed over for removal after printing.
+    long Printed() const { return fRemoveList ? fRemoveList->GetSize() : 0; }
     std::vector<Picture> pictures;
     int reads { 0 };
 };
@@ -504,6 +507,7 @@ TEST_F(PageRendering, TwoBoxesOfOneImageReadItOnce)
     Page page(Render(72, 2, &info));
     ASSERT_NE(page.world, nullptr);
     EXPECT_EQ(fHandler.reads, 1);
+    EXPECT_EQ(fHandler.Printed(), 1); // and hand it over once
     EXPECT_EQ(page.At(36 + 72, 36 + 72), fHandler.pictures[1].Centre());
     EXPECT_EQ(page.At(216 + 72, 36 + 72), fHandler.pictures[1].Centre());
     // With template information the page lets the cached picture go.
