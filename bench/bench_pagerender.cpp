@@ -218,8 +218,13 @@ std::vector<std::vector<std::string>> VipsCommands(int n)
         joined += (i ? " " : "") + out;
     }
     const Layout l = LayoutFor(n);
-    const std::string grid = gFiles.folder + "/grid.v", page = gFiles.folder + "/page.v";
-    commands.push_back({ "vips", "arrayjoin", joined, grid, "--across", std::to_string(l.across) });
+    std::string grid = gFiles.folder + "/grid.v";
+    const std::string page = gFiles.folder + "/page.v";
+    // vips 8.14 arrayjoin fails on a single image: one box is embedded as it is.
+    if (n > 1)
+        commands.push_back({ "vips", "arrayjoin", joined, grid, "--across", std::to_string(l.across) });
+    else
+        grid = joined;
     commands.push_back({ "vips", "embed", grid, page, std::to_string(boxes[0].x), std::to_string(boxes[0].y),
                          std::to_string(kPageWidth), std::to_string(kPageHeight), "--extend", "white" });
     return commands;
@@ -280,6 +285,12 @@ void BM_Page_Ours(benchmark::State& state)
     const int n = int(state.range(0));
     const bool warm = state.range(1) != 0;
     Station station(n);
+    // One page first: the process's one-time start-up (worker pool, colour
+    // tables) stays out of the figure, as it does in the running application.
+    if (!station.Page()) {
+        state.SkipWithError("no page");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         DisposeCurrentImageGWorldPtr();
