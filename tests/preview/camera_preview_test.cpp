@@ -353,7 +353,7 @@ protected:
         image = Add("IMG_0001.JPG", JPEG(60, 40, kGreen));
         Open();
         view->PreviewImage(image, false);
-        original = imagingtest::Pixel(view->GetPreviewOffscreen(), 30, 20);
+        original = imagingtest::Pixel(view->GetPreviewOffscreen(), 15, 10);
         view->RedrawImageWithNewColorSettings(myImageColorAdjustInfo { 4, -3, 2, 0, 1, -1 }, true);
         view->OpenColorAdjustWindow();
         panel = Panel();
@@ -378,7 +378,7 @@ protected:
         view->GetColorAdjustValues(&settings);
         return settings;
     }
-    UInt32 Centre() const { return imagingtest::Pixel(view->GetPreviewOffscreen(), 30, 20); }
+    UInt32 Centre() const { return imagingtest::Pixel(view->GetPreviewOffscreen(), 15, 10); }
 
     TImageFileObject* image { nullptr };
     TPreviewColorAdjustView* panel { nullptr };
