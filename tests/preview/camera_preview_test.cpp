@@ -44,7 +44,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -512,38 +511,37 @@ TEST_F(CameraPreview, ThePickerReadsTheDrawnPixelUnderTheMouseAndNothingBeside)
     TRGBValuesWindow* rgb = OpenRGBValuesWindow();
     ASSERT_NE(rgb, nullptr);
     TView* readout = rgb->FindSubView(kRGBValuesViewID);
-    auto values = [readout] {
-        return TextOf(readout, "red ") + " " + TextOf(readout, "gree") + " " + TextOf(readout, "blue") + " at "
-            + TextOf(readout, "horz") + "," + TextOf(readout, "vert");
+    // The readout: red, green, blue, then the point.
+    auto shown = [readout] {
+        std::vector<int> values;
+        for (const std::string& text : { TextOf(readout, "red "), TextOf(readout, "gree"), TextOf(readout, "blue"),
+                                         TextOf(readout, "horz"), TextOf(readout, "vert") })
+            values.push_back(std::stoi(text));
+        return values;
     };
-    EXPECT_EQ(values(), "0 0 0 at 0,0"); // nothing before the window was open
+    EXPECT_EQ(shown(), (std::vector<int> { 0, 0, 0, 0, 0 })); // nothing before the window was open
 
     const struct {
         int h, v;
-        const char* shown;
+        Rgb colour;
+        int shownH, shownV;
     } cases[] = {
         // Red in the screen copy's row 123, which the view's row 140 shows
         // (row 140 of the copy would be blue).
-        { 200, 140, "255 0 0 at 200,140" },
-        { 10, 200, "0 0 255 at 10,200" },
-        { 399, 282, "0 0 255 at 399,282" },
+        { 200, 140, { 255, 0, 0 }, 200, 140 },
+        { 10, 200, { 0, 0, 255 }, 10, 200 },
+        { 399, 282, { 0, 0, 255 }, 399, 282 },
         // The margins above and below the image show nothing new.
-        { 200, 10, "0 0 255 at 399,282" },
-        { 200, 290, "0 0 255 at 399,282" },
+        { 200, 10, { 0, 0, 255 }, 399, 282 },
+        { 200, 290, { 0, 0, 255 }, 399, 282 },
     };
     for (const auto& c : cases) {
         pick(c.h, c.v);
-        const std::string shown = values();
-        // JPEG colours are near, not exact: compare by channel.
-        int r, g, b, h, v;
-        ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d %d at %d,%d", &r, &g, &b, &h, &v), 5) << shown;
-        int er, eg, eb, eh, ev;
-        std::sscanf(c.shown, "%d %d %d at %d,%d", &er, &eg, &eb, &eh, &ev);
-        EXPECT_NEAR(r, er, 24) << c.h << ", " << c.v;
-        EXPECT_NEAR(g, eg, 24) << c.h << ", " << c.v;
-        EXPECT_NEAR(b, eb, 24) << c.h << ", " << c.v;
-        EXPECT_EQ(h, eh) << c.h << ", " << c.v;
-        EXPECT_EQ(v, ev) << c.h << ", " << c.v;
+        const std::vector<int> values = shown();
+        // JPEG colours are near, not exact.
+        EXPECT_TRUE(Near(qRgb(values[0], values[1], values[2]), c.colour)) << c.h << ", " << c.v;
+        EXPECT_EQ(values[3], c.shownH) << c.h << ", " << c.v;
+        EXPECT_EQ(values[4], c.shownV) << c.h << ", " << c.v;
     }
 
     // A hidden RGB window gets nothing.
