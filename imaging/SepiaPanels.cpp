@@ -38,12 +38,6 @@ void AnnounceNewTint()
             list->Changed(kSepiaSettingsApplied, nullptr);
 }
 
-bool IsFrom(TEventHandler* source, IDType id)
-{
-    auto* view = dynamic_cast<TView*>(source);
-    return view && view->GetIdentifier() == id;
-}
-
 } // namespace
 
 // ---- Sepia tone ----------------------------------------------------------------------------
@@ -68,7 +62,7 @@ void TSepiatonePrefs::SetSettings(const tSepiatonePrefs& prefs)
 
 void TSepiatonePrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    if (eventNumber == mButtonHit && IsFrom(source, kApply)) {
+    if (eventNumber == mButtonHit && IsEventFrom(source, kApply)) {
         ReadColours(this, getMySepiatonePrefs()->colorAdjustInfo);
         AnnounceNewTint();
     } else if (eventNumber == mSliderHit) {
@@ -119,7 +113,7 @@ void TOldTimePhotoPrefs::SetSettings(const tOldTimePhotoPrefs& prefs)
 
 void TOldTimePhotoPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    if (eventNumber == mButtonHit && IsFrom(source, kApply)) {
+    if (eventNumber == mButtonHit && IsEventFrom(source, kApply)) {
         tOldTimePhotoPrefs* prefs = getMyOldTimePhotoPrefs();
         ReadColours(this, prefs->colorAdjustInfo);
         prefs->opacityValue = static_cast<SInt16>(GetPanelValue(this, kOpacity, prefs->opacityValue));

@@ -2,6 +2,7 @@
 
 #include "dropview/AppMode.h"
 #include "foundation/ProgressIndicator.h"
+#include "prefs/PanelControls.h"
 
 #include "framework/Controls.h"
 
@@ -10,12 +11,6 @@ namespace {
 constexpr short kApplyingProgressWindowID = 9007;
 // The entertainment mode applies every slider move at once.
 constexpr short kEntertainmentMode = 4;
-
-bool IsFrom(TEventHandler* source, IDType id)
-{
-    auto* view = dynamic_cast<TView*>(source);
-    return view && view->GetIdentifier() == id;
-}
 
 } // namespace
 
@@ -66,13 +61,13 @@ void TColorAdjustView::DoEvent(EventNumber eventNumber, TEventHandler* source, T
             CalculateNewValues(false);
         return;
     }
-    if (IsFrom(source, kColorResetButtonID)) {
+    if (IsEventFrom(source, kColorResetButtonID)) {
         ResetAllScrollbars();
         ResetValuesForOffscreen();
         CalculateNewValues(true);
         return;
     }
-    if (IsFrom(source, kColorApplyButtonID))
+    if (IsEventFrom(source, kColorApplyButtonID))
         CalculateNewValues(true);
     TView::DoEvent(eventNumber, source, event);
 }

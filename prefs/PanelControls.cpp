@@ -20,6 +20,12 @@ bool PanelHasControl(const TView* panel, IDType id)
     return panel && panel->FindSubView(id) != nullptr;
 }
 
+bool IsEventFrom(TEventHandler* source, IDType id)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    return view && view->GetIdentifier() == id;
+}
+
 bool GetPanelCheckBox(const TView* panel, IDType id, bool fallback)
 {
     if (auto* box = Find<TCheckBox>(panel, id))

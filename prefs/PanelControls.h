@@ -10,6 +10,8 @@
 class TView;
 
 bool PanelHasControl(const TView* panel, IDType id);
+// True when `source` (an event's sender) is a view with the identifier.
+bool IsEventFrom(TEventHandler* source, IDType id);
 
 bool GetPanelCheckBox(const TView* panel, IDType id, bool fallback);
 void SetPanelCheckBox(TView* panel, IDType id, bool on);
