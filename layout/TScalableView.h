@@ -52,7 +52,7 @@ public:
     bool CanZoom(bool zoomOut) const;
     // 2000 when CanZoom(option key) refuses, else 2001 with the option key
     // down and 2002 without.
-    virtual short GetCursorID() const;
+    short GetCursorID() const override;
     // The horizontal scale, for fonts, line widths and insets in the editor.
     float GetScalingFactor() const;
 

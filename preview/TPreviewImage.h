@@ -85,7 +85,7 @@ public:
     // the screen copy under the mouse (its 8-bit red, green and blue) and the
     // mouse position (view coordinates) go to the window's view; nothing over
     // the margin around the drawn image. Answers the arrow cursor.
-    virtual short GetCursorID() const;
+    short GetCursorID() const override;
 
     // ---- What the subclasses override ---------------------------------------------
     // Shows `image`, an item of the current input handler's list.

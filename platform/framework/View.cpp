@@ -1,5 +1,7 @@
 #include "framework/View.h"
 
+#include "framework/Cursors.h"
+
 #include "framework/Adorner.h"
 #include "framework/EventPump.h"
 #include "framework/Window.h"
@@ -419,6 +421,25 @@ bool TView::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC
 
 void TView::DoMouseCommand(CLongPoint_AC&, TToolboxEvent*, CPoint_AC)
 {
+}
+
+short TView::GetCursorID() const
+{
+    return kArrowCursorID;
+}
+
+TView* TView::ViewAt(CLongPoint_AC point)
+{
+    // The frontmost subview first, as for clicks.
+    for (auto it = fSubViews.rbegin(); it != fSubViews.rend(); ++it) {
+        TView* sub = *it;
+        if (!sub->IsShown() || !sub->fFrame.Contains(point + GetScrollTranslation()))
+            continue;
+        CLongPoint_AC local = point;
+        sub->SuperToLocal(local);
+        return sub->ViewAt(local);
+    }
+    return this;
 }
 
 void TView::TrackMouse(TrackPhase, CLongPoint_AC&, CLongPoint_AC&, CLongPoint_AC&, bool)

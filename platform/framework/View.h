@@ -205,6 +205,13 @@ public:
     virtual void TrackFeedback(TrackPhase phase, const CLongPoint_AC& anchorPoint,
                                const CLongPoint_AC& previousPoint, const CLongPoint_AC& nextPoint,
                                bool mouseDidMove, bool turnItOn);
+    // The cursor while the mouse is over the view: a cursor id of the
+    // resources (Cursors.h), 0 the arrow. The window asks the frontmost shown
+    // view under the mouse (ViewAt) each time the mouse moves over it.
+    virtual short GetCursorID() const;
+    // The frontmost shown view under `point` (local coordinates): the deepest
+    // subview that contains it, else this view.
+    TView* ViewAt(CLongPoint_AC point);
     // True when a point (local coordinates) lies in the view's extent.
     virtual bool ContainsMouse(const CLongPoint_AC& point) const { return GetExtent().Contains(point); }
     // Between global (desktop) coordinates, in which the event manager

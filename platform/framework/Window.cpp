@@ -1,4 +1,5 @@
 #include "framework/Window.h"
+#include "framework/Cursors.h"
 
 #include "base/Ticks.h"
 #include "framework/EventPump.h"
@@ -125,6 +126,7 @@ struct TWindow::Surface : QWidget {
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
     }
 
     void paintEvent(QPaintEvent* event) override
@@ -145,6 +147,20 @@ struct TWindow::Surface : QWidget {
     }
 
     void mousePressEvent(QMouseEvent* event) override { Click(event, kSingleClick); }
+
+    // The mouse moving over the surface shows the cursor of the view under it.
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!fOwner)
+            return;
+        const QPoint local = event->position().toPoint();
+        const short id = fOwner->ViewAt(CLongPoint_AC(local.x(), local.y()))->GetCursorID();
+        const CursHandle cursor = id != kArrowCursorID ? GetCursor(id) : nullptr;
+        if (cursor)
+            SetCursor(*cursor);
+        else
+            InitCursor();
+    }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Click(event, kDoubleClick); }
 
     // A click on the surface (not on a native control) goes to the views.

@@ -1,6 +1,8 @@
-// Cursors: resources with hot spots, the watch, and the arrow back.
+// Cursors: resources with hot spots, the watch, the arrow back, and the
+// cursor of the view under the mouse.
 
 #include "framework/Cursors.h"
+#include "framework/Window.h"
 
 #include "support/TestEnvironment.h"
 
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,50 @@ TEST(AppCursors, ResourceCursorsWatchAndArrow)
     InitCursor();
     EXPECT_EQ(GetCurrentCursorID(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+class CursorView : public TView {
+public:
+    explicit CursorView(short cursor)
+        : fCursor(cursor)
+    {
+    }
+    short GetCursorID() const override { return fCursor; }
+
+private:
+    short fCursor;
+};
+
+TEST(AppCursors, TheFrontmostShownViewUnderTheMouseChoosesTheCursor)
+{
+    vorltest::EnsureQtApplication();
+    auto& window = *new TWindow; // Close frees it
+    window.SetFrame(CLongRect_AC(10, 10, 210, 110), false);
+    auto* outer = new CursorView(crossCursor);
+    outer->SetFrame(CLongRect_AC(0, 0, 100, 100), false);
+    window.AddSubView(outer);
+    auto* inner = new CursorView(plusCursor);
+    inner->SetFrame(CLongRect_AC(10, 10, 40, 40), false);
+    outer->AddSubView(inner);
+    window.Open();
+
+    const auto moveTo = [&](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.GetSurface(), &move);
+        return GetCurrentCursorID();
+    };
+    struct Case {
+        int x, y;
+        short cursor;
+    };
+    for (const Case& c : { Case { 50, 50, crossCursor }, Case { 20, 20, plusCursor }, Case { 150, 50, kArrowCursorID },
+             Case { 39, 39, plusCursor }, Case { 40, 40, crossCursor } }) {
+        EXPECT_EQ(moveTo(c.x, c.y), c.cursor) << c.x << ", " << c.y;
+    }
+    inner->Show(false, false);
+    EXPECT_EQ(moveTo(20, 20), crossCursor);
+    window.Close();
+    InitCursor();
 }
 
 } // namespace
