@@ -158,7 +158,8 @@ private:
 class TThumbNailView : public TPicture {
 public:
     TThumbNailView();
-    TThumbNailView(const TThumbNailView&) = default;
+    // Every field but the hover-help behaviour, which stays the original's.
+    TThumbNailView(const TThumbNailView& other);
     // Removes its hover-help behaviour from the application and the strip.
     ~TThumbNailView() override;
     TThumbNailView* Clone() const override { return new TThumbNailView(*this); }
