@@ -659,4 +659,39 @@ TEST_F(Thumbnails, ThreeSolidImagesShowTheirColoursAndNumbersTheMarkedOneInRed)
     }
 }
 
+// ---- The image dragger ----------------------------------------------------------------------
+
+class RecordingPreview : public TPreviewImage {
+public:
+    void SetDragging(bool on) override { steps.push_back(on ? "drag on" : "drag off"); }
+    void OffsetRect(CPoint_AC by) override
+    {
+        steps.push_back("offset " + std::to_string(by.h) + "," + std::to_string(by.v));
+    }
+    std::vector<std::string> steps;
+};
+
+TEST(ImageDragger, DraggingMovesThePreviewByEachStepBetweenTurningDraggingOnAndOff)
+{
+    vorltest::EnsureQtApplication();
+    TWindow window;
+    window.SetFrame(CLongRect_AC(100, 100, 300, 300), false);
+    auto* preview = new RecordingPreview;
+    preview->SetFrame(CLongRect_AC(0, 0, 200, 200), false);
+    window.AddSubView(preview);
+    // Down at (10, 10); at (15, 13) from tick 3; at (12, 20) from tick 5; up at tick 7.
+    vorltest::ScriptedInput input([](UInt32 tick) {
+        vorltest::MouseState state;
+        state.down = tick < 7;
+        state.where = tick < 3 ? vorltest::GlobalPoint(110, 110)
+            : tick < 5         ? vorltest::GlobalPoint(115, 113)
+                               : vorltest::GlobalPoint(112, 120);
+        return state;
+    });
+    TImageDragger dragger(preview, CLongPoint_AC(10, 10));
+    dragger.DoIt();
+    EXPECT_EQ(preview->steps,
+              (std::vector<std::string> { "drag on", "offset 5,3", "offset -3,7", "drag off" }));
+}
+
 } // namespace
