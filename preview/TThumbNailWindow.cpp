@@ -355,10 +355,11 @@ void TN_UPThumbNailView::ResetCounter()
 void TN_UPThumbNailView::InstallBehavior(TView* picture, short imageNumber)
 {
     auto* thumb = dynamic_cast<TThumbNailView*>(picture);
-    if (!thumb || !gApplication)
+    if (!thumb)
         return;
     auto* behavior = new TShowThumbnailBalloonBehavior(thumb, 0, imageNumber, 9);
-    gApplication->AddBehavior(behavior);
+    if (gApplication)
+        gApplication->AddBehavior(behavior);
     fBehaviors.push_back(behavior);
     thumb->SetBehavior(behavior);
 }
