@@ -245,6 +245,8 @@ void TThumbNailWindow::DoPostCreate(TDocument* itsDocument)
 bool TThumbNailWindow::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
                                        EMouseDownType type)
 {
+    // The bar stays where it was placed: a press in a drag region, where the
+    // window system reports one, never reaches the framework's dragging.
     if (event) {
         WindowPtr window = nullptr;
         if (FindWindow(event->fEventRecord.where, &window) == kInDrag)
@@ -826,7 +828,7 @@ void TThumbNailView::DoMenuCommand(CommandNumber command)
     }
 }
 
-void TThumbNailView::Draw(const CLongRect_AC& area)
+void TThumbNailView::Draw(const CLongRect_AC&)
 {
     const short n = fThumbNailNumber;
     if (n > NumberOfFiles())
@@ -851,7 +853,6 @@ void TThumbNailView::Draw(const CLongRect_AC& area)
         frame(kSpecialFrameColor, 1);
     if (image->IsSelectedImage())
         frame(kSelectedFrameColor, 2);
-    (void)area;
     if (TN_UPThumbNailView* strip = GetStrip())
         strip->DrawFileName(CellOf(this), n);
 }

@@ -374,7 +374,7 @@ TEST_F(Thumbnails, ARotationDropsTheCachedThumbnailAndRedrawsTheCell)
 
 TEST_F(Thumbnails, FramesMarkStaticAndSelectedImages)
 {
-    TImageFileObject* plain = Add("IMG_0001.JPG", kGrey);
+    Add("IMG_0001.JPG", kGrey);
     TImageFileObject* group = Add("IMG_0002.JPG", kGrey);
     TImageFileObject* selected = Add("IMG_0003.JPG", kGrey);
     group->MarkAsStaticImage(1);
@@ -391,7 +391,6 @@ TEST_F(Thumbnails, FramesMarkStaticAndSelectedImages)
         { 2, kGreen, kGrey },
         { 3, kSelectedFrame, kSelectedFrame },
     };
-    (void)plain;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         const CLongPoint_AC edge = InWindow(Picture(c.number), 0, 20);
@@ -500,11 +499,13 @@ TEST_F(Thumbnails, PopupItemsOpenTheFullScreenAndTheOneToOnePreviewOfTheirImage)
     for (short item = 1; item <= popup->GetNumberOfItems(); ++item)
         EXPECT_EQ(popup->IsItemEnabled(item), item == 21 || item == 22 || item == 25) << item;
 
+    // The width of the picture each item shows: the file's for the
+    // high-resolution and the 1:1 preview, the smaller preview's for item 21.
     struct Case {
         short item;
-        int width; // of the picture shown
+        bool fullSize;
     };
-    const Case cases[] = { { 22, 640 }, { 25, 640 } };
+    const Case cases[] = { { 21, false }, { 22, true }, { 25, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         int shownWidth = 0;
@@ -519,24 +520,14 @@ TEST_F(Thumbnails, PopupItemsOpenTheFullScreenAndTheOneToOnePreviewOfTheirImage)
         popup->SetCurrentItem(c.item, false);
         popup->DoEvent(mPopupHit, popup, nullptr);
         SetModalResponder(nullptr);
-        EXPECT_EQ(shownWidth, c.width);
+        if (c.fullSize) {
+            EXPECT_EQ(shownWidth, 640);
+        } else {
+            EXPECT_GT(shownWidth, 0);
+            EXPECT_LT(shownWidth, 640);
+        }
         EXPECT_EQ(popup->GetCurrentItem(), 1);
     }
-    // Item 21: the preview-size picture, smaller than the file.
-    int previewWidth = 0;
-    SetModalResponder([&](TWindow* posed) -> IDType {
-        if (auto* view = dynamic_cast<TOffscreenPicture*>(posed->FindSubView(MakeOSType("view")))) {
-            Rect bounds;
-            GetPortBounds(view->GetOffscreen(), &bounds);
-            previewWidth = bounds.right - bounds.left;
-        }
-        return MakeOSType("ok  ");
-    });
-    popup->SetCurrentItem(21, false);
-    popup->DoEvent(mPopupHit, popup, nullptr);
-    SetModalResponder(nullptr);
-    EXPECT_GT(previewWidth, 0);
-    EXPECT_LT(previewWidth, 640);
 }
 
 TEST_F(Thumbnails, CommandPeriodWhileDrawingAsksAndStopHidesTheCellsNotYetDrawn)
