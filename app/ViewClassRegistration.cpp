@@ -4,6 +4,7 @@
 #include "capture/ConfirmSaveView.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
+#include "preview/TThumbNailWindow.h"
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
@@ -124,6 +125,8 @@ void RegisterMacAppClasses()
     RegisterCameraPreviewClasses();
     // The preview window's button bar (view resource 1401).
     RegisterViewClass<TTestWindowBarView>("TTestWindowBarView");
+    // The thumbnail window, its strip and the parts of its cells.
+    RegisterThumbNailClasses();
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();

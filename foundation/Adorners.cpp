@@ -65,6 +65,11 @@ T3DButtonAdorner::T3DButtonAdorner()
 {
 }
 
+T3DButtonAdorner::T3DButtonAdorner(UInt32 identifier)
+    : TFrameAdorner(identifier, true)
+{
+}
+
 void T3DButtonAdorner::Draw(TView* view, const CLongRect_AC& area)
 {
     Draw3DFrame(view, area, kLightGrey, kDarkGrey);

@@ -29,6 +29,8 @@ public:
 class T3DButtonAdorner : public TFrameAdorner {
 public:
     T3DButtonAdorner();
+    // With an identifier of its own (a press frame found and removed by it).
+    explicit T3DButtonAdorner(UInt32 identifier);
     T3DButtonAdorner(const T3DButtonAdorner&) = default;
     ~T3DButtonAdorner() override = default;
     T3DButtonAdorner* Clone() const override { return new T3DButtonAdorner(*this); }

@@ -158,7 +158,8 @@ private:
 class TThumbNailView : public TPicture {
 public:
     TThumbNailView();
-    TThumbNailView(const TThumbNailView&) = default;
+    // Every field but the hover-help behaviour, which stays the original's.
+    TThumbNailView(const TThumbNailView& other);
     // Removes its hover-help behaviour from the application and the strip.
     ~TThumbNailView() override;
     TThumbNailView* Clone() const override { return new TThumbNailView(*this); }
@@ -167,8 +168,8 @@ public:
     void DoSetupMenus() override;
     void DoPostCreate(TDocument* itsDocument) override;
     void Draw(const CLongRect_AC& area) override;
-    // Press feedback, then a single click shows the image (1324); a drag
-    // waits for the drop-view issue.
+    // Press feedback, then a single click shows the image (1324). Dragging a
+    // thumbnail out of the strip comes with the drop view.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     // The release of a click on this thumbnail: 1343, then 1324.
     virtual void DoMouseUp(TToolboxEvent* event);
