@@ -11,6 +11,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CList_AC.h"
+#include "base/CStr255_AC.h"
 #include "base/CStream_AC.h"
 #include "base/MacException_AC.h"
 #include "files/CFileStream_AC.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -105,13 +107,7 @@ TPrintView::TPrintView() = default;
 
 TPrintView::TPrintView(const TPrintView& other) = default;
 
-TPrintView::~TPrintView()
-{
-    if (fObjectsBeingRead) {
-        FreeObjects(fObjectsBeingRead);
-        delete fObjectsBeingRead;
-    }
-}
+TPrintView::~TPrintView() = default;
 
 TPrintView* TPrintView::Clone() const
 {
@@ -135,17 +131,16 @@ void TPrintView::DoPostCreate(TDocument* itsDocument)
 short TPrintView::ReadObjects(FSSpec templateFile, bool)
 {
     TFile file;
-    short result = kPrintViewNotLayoutFile;
     if (file.Specify(templateFile) == noErr && file.OpenFile() == noErr) {
         CFileStream_AC stream(&file);
-        result = ReadObjects(&stream);
+        const short result = ReadObjects(&stream);
         file.CloseFile();
         return result;
     }
-    NSLog("Template file could not be opened");
+    NSLog("Template file %s could not be opened", CStr255_AC(templateFile.name).ToUtf8().c_str());
     if (gWarn4InvalidObject)
         DisplayNormalMessage(kInvalidTemplateMessage);
-    return result;
+    return kPrintViewNotLayoutFile;
 }
 
 short TPrintView::ReadObjects(CStream_AC* stream)
@@ -184,35 +179,31 @@ short TPrintView::DoNewReadFile(CStream_AC* stream)
         return kLayoutFileRefused;
 
     // The records go into a list of their own: only a template read to its
-    // end reaches the view.
-    std::unique_ptr<CList_AC> read(new CList_AC);
-    fObjectsBeingRead = read.get();
+    // end reaches the view's objects (which a clone may share).
+    std::shared_ptr<CList_AC> objects = std::exchange(fObjectList, NewObjectList());
     try {
         DoNewReadObjects(stream, short(count));
     } catch (...) {
-        fObjectsBeingRead = nullptr;
-        FreeObjects(read.get());
+        fObjectList = std::move(objects); // the records read are freed with their list
         throw;
     }
-    fObjectsBeingRead = nullptr;
+    if (objects) {
+        for (long i = 1; i <= fObjectList->GetSize(); ++i)
+            objects->InsertLast(fObjectList->At(i));
+        fObjectList->DeleteAll();
+        fObjectList = std::move(objects);
+    }
 
     Resize(header.pageWidth, header.pageHeight, false);
     fWidthInches = header.widthInches;
     fHeightInches = header.heightInches;
-    for (long i = 1; i <= read->GetSize(); ++i)
-        AddObject(ObjectAt(read.get(), i));
-    read->DeleteAll();
     return kLayoutFileRead;
 }
 
 void TPrintView::DoNewReadObjects(CStream_AC* stream, short count)
 {
-    CList_AC* into = fObjectsBeingRead;
-    ReadLayoutRecords(stream, count, [this, into](TLayoutObject* object) {
-        if (into)
-            into->InsertLast(object);
-        else
-            AddObject(object);
+    ReadLayoutRecords(stream, count, [this](TLayoutObject* object) {
+        AddObject(object);
         if (gProgressIndicator && gProgressIndicator->IsVisible())
             gProgressIndicator->Continue(1);
     });

@@ -126,9 +126,4 @@ public:
     short fNextMarked { 0 };
     short fJobCounter { 0 };
     short fFirstImage { 0 };
-
-private:
-    // The objects of the file being read; they reach fObjectList only when
-    // the whole file was read.
-    CList_AC* fObjectsBeingRead { nullptr };
 };
