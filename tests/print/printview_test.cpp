@@ -134,6 +134,26 @@ TEST_F(PrintViewTest, TemplateGivesThePageAndItsObjectsInFileOrder)
     EXPECT_EQ(fView.CountImageObjects(), 2);
 }
 
+// With the application's own classes: the image places are image objects;
+// a tag whose class the application does not have yet ('text') is read as an
+// unknown record, reported with the message, not dropped silently.
+TEST_F(PrintViewTest, ApplicationClassesTakeImagesAndReportTagsTheyLack)
+{
+    ResetLayoutRecordClasses();
+    Bytes file = TemplateHeader(3);
+    Append(file, LayoutRecord(kImageObjectTag, 1101, ImageDescriptor(kImageDescriptorSize)));
+    Append(file, LayoutRecord(kTextObjectTag, 1101, Bytes(688, 0)));
+    Append(file, FromHex(vorltest::kAttributeRecordHex));
+
+    ASSERT_EQ(Read(file), kPrintViewTemplateRead);
+    ASSERT_EQ(fView.GetObjectList()->GetSize(), 2);
+    EXPECT_EQ(TagAt(fView, 1), kImageObjectTag);
+    EXPECT_EQ(TagAt(fView, 2), kAttributeObjectTag);
+    EXPECT_EQ(static_cast<TLayoutObject*>(fView.GetObjectList()->At(1))->fBounds,
+              CLongRect_AC(72 << 16, 36 << 16, 216 << 16, 180 << 16));
+    EXPECT_EQ(Messages(kUnknownMessage), 1);
+}
+
 // The file goes through the file system as the print handlers hand it over.
 TEST_F(PrintViewTest, TemplateFileIsReadAndAMissingOneRefused)
 {
