@@ -86,6 +86,9 @@ class PrintViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The application's classes first, so that their first lookup does
+        // not put them back over the recording ones.
+        ResetLayoutRecordClasses();
         vorltest::RegisterRecordingLayoutClasses();
         gWarn4InvalidObject = true;
         fView.DoPostCreate(nullptr);
