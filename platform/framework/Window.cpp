@@ -2,6 +2,8 @@
 #include "framework/Cursors.h"
 
 #include "base/Ticks.h"
+#include "base/MacException_AC.h"
+#include "framework/Application.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/OverlayWindow.h"
@@ -236,7 +238,13 @@ struct TWindow::Surface : QWidget {
                 return;
             TWindowEvent close;
             close.kind = kEventWindowClose;
-            owner->HandleWindowEvent(nullptr, close);
+            try {
+                owner->HandleWindowEvent(nullptr, close);
+            } catch (const CMacException_AC& e) {
+                // A window that refuses to close (its save question was
+                // cancelled) or fails to: reported as the dispatcher does.
+                ShowFailure(e);
+            }
         });
     }
 
