@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Alerts.h"
+#include "Failures.h"
 #include "Command.h"
 #include "EventPump.h"
 #include "EventPumpInternal.h"

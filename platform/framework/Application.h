@@ -130,10 +130,5 @@ private:
 
 extern TApplication* gApplication;
 
-class CMacException_AC;
-// How the dispatcher reports a failure thrown by a handler: alert 1001 with
-// the error number, nothing for a cancel (-128) or the silent failure (0).
-void ShowFailure(const CMacException_AC& e);
-
 // Every live event handler, for the idle tick (kept by TEventHandler).
 void ForEachEventHandler(const std::function<void(TEventHandler*)>& visit);

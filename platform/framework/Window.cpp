@@ -3,9 +3,9 @@
 
 #include "base/Ticks.h"
 #include "base/MacException_AC.h"
-#include "framework/Application.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
+#include "framework/Failures.h"
 #include "framework/OverlayWindow.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
