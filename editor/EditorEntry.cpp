@@ -201,6 +201,8 @@ void gotoTemplateEditor(unsigned long kind, FSSpec file, TWindow* returnWindow)
         design->Open();
         view->SetLayoutInfo(false, file, kind, view->GetResolution());
         view->ReadObjects(reading.GetStream());
+        // Adding the objects read marks the layout changed; as read it is not.
+        view->SetChanged(false);
         view->RealSizeChanged();
         view->AdjustFrame();
         if (progress)

@@ -250,6 +250,7 @@ void TDesignWindow::Show(bool visible, bool redraw)
             }
             if (!view->IsNewLayout())
                 ReadLayoutObjectsFromFile(view, view->GetLayoutSpec(), kTemplateLayoutType);
+            view->SetChanged(false);
         }
     }
     view->ValidateLayoutObjectCoordinates();

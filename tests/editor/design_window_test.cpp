@@ -350,6 +350,7 @@ TEST_F(DesignWindowTest, OpensTemplatesByNameInTheTemplatesFolder)
     EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 2);
     EXPECT_EQ(view->GetPageSize(), CLongPoint_AC(576, 720));
     EXPECT_FALSE(view->IsNewLayout());
+    EXPECT_FALSE(view->IsChanged()) << "a layout just read has nothing to save";
     EXPECT_EQ(Title(DesignWindows().front()), "Template Definition: Party [100%]");
     EXPECT_EQ(gProgressIndicator->GetWindowID(), kLoadingProgressWindowID);
     TWindow* progress = gProgressIndicator->GetProgressWindow();
@@ -367,7 +368,9 @@ TEST_F(DesignWindowTest, OpensTemplatesByNameInTheTemplatesFolder)
     // An FSSpec of another folder: the file of that name in the templates folder.
     gotoTemplateEditor(kTemplateLayoutType, ItemSpec(fOther, "Party"), nullptr);
     ASSERT_EQ(DesignWindows().size(), 1u);
-    EXPECT_EQ(DesignWindows().front()->GetLayoutView()->GetLayoutSpec().parID, FolderSpec(fTemplates).parID);
+    const SInt32 openedFolder = DesignWindows().front()->GetLayoutView()->GetLayoutSpec().parID;
+    const SInt32 templatesFolder = FolderSpec(fTemplates).parID;
+    EXPECT_EQ(openedFolder, templatesFolder);
     DesignWindows().front()->Close();
 
     // Deleted after it was chosen: the message, the silent failure, no window.
