@@ -3,6 +3,8 @@
 #include "app/CompanionApps.h"
 #include "app/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
+#include "editor/EditorEntry.h"
+#include "layout/TLayoutView.h"
 
 #include "foundation/Messages.h"
 #include "sittings/TImageFileList.h"
@@ -176,12 +178,37 @@ bool TVorl2000Application::OpenOld(long, CList_AC* files)
 {
     if (!fMainWindow || !files || files->GetSize() == 0)
         return false;
-    // Templates open in the template editor and the rest in the preview
-    // window; both are later parts of the application, so the files are only
-    // logged for now.
+    // The active window: the front one that is shown and not floating.
+    TWindow* active = nullptr;
+    for (TWindow* window : GetWindowList())
+        if (window->IsVisible() && !window->IsFloating()) {
+            active = window;
+            break;
+        }
+    if (active != fMainWindow) {
+        NSLog("OpenOld: files not opened (the main window is not the active window)");
+        return false;
+    }
+    const auto* first = static_cast<const TFile*>(files->At(1));
+    const OSType type = first->GetFileType();
+    if (type == kTemplateLayoutType || type == kNodeLayoutType) {
+        fMainWindow->Show(false, true);
+        FSSpec file {};
+        first->GetFileSpec(file);
+        try {
+            gotoTemplateEditor(type, file, fMainWindow);
+        } catch (...) {
+            // No editor came up (a missing file): the main window is not
+            // left hidden.
+            fMainWindow->Show(true, true);
+            throw;
+        }
+        return false;
+    }
+    // The rest opens in the preview window, a later part of the application.
     for (long i = 1; i <= files->GetSize(); ++i) {
         const auto* file = static_cast<const TFile*>(files->At(i));
-        NSLog("OpenOld: %s not opened (no template editor or preview window yet)", file->GetName().ToUtf8().c_str());
+        NSLog("OpenOld: %s not opened (no preview window yet)", file->GetName().ToUtf8().c_str());
     }
     return false;
 }

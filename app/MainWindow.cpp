@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 
 #include "capture/InputPrefs.h"
+#include "editor/EditorEntry.h"
 #include "foundation/FileIdentity.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
@@ -12,6 +13,7 @@
 #include "files/Resources.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "graphics/Pictures.h"
@@ -26,6 +28,9 @@ constexpr short kMainWindowViewID = 1000;
 constexpr short kStartSittingCaptionList = 4005;
 constexpr short kStartSittingCaptionItem = 21;
 constexpr char kEscape = 27;
+// Items of the utilities popup 'pop3'.
+constexpr short kNodesItem = 3;
+constexpr short kTemplatesItem = 4;
 
 TView* subView(const TWindow& window, const char (&id)[5])
 {
@@ -101,6 +106,11 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
         text += number;
         version->SetText(text, true);
     }
+    // Of the utilities popup only the layout editor's entries (3 nodes,
+    // 4 templates) have their windows yet.
+    if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
+        for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
+            utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem);
 }
 
 void TMainWindow::Close()
@@ -136,8 +146,25 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
         showAboutBox();
         return;
     }
+    // The utilities popup: shown by a held 'setu', which it answers as while
+    // it tracks.
+    if (eventNumber == mPopupHit && (id == MakeOSType("pop3") || id == MakeOSType("setu"))) {
+        if (const auto* popup = dynamic_cast<const TPopup*>(view)) {
+            switch (popup->GetCurrentItem()) {
+            case kNodesItem:
+                GoToNodeWindow();
+                return;
+            case kTemplatesItem:
+                GoToTemplateWindow();
+                return;
+            default:
+                return;
+            }
+        }
+    }
     // The other controls' actions come with the windows and sittings they
-    // open; until then their controls are dimmed in the view resource.
+    // open (a click on 'setu' opens the utilities window, which comes with
+    // them); until then their controls are dimmed in the view resource.
     TWindow::DoEvent(eventNumber, source, event);
 }
 

@@ -23,6 +23,9 @@
 #include "foundation/ProgressIndicator.h"
 #include "foundation/TestThreadWindow.h"
 #include "editor/TObjectSizeWindow.h"
+#include "editor/EditorEntry.h"
+#include "editor/TDesignWindow.h"
+#include "editor/TLayoutSizeWindow.h"
 #include "editor/TSettingsWindow.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TAttributeSettingsWindow.h"
@@ -107,6 +110,11 @@ void RegisterMacAppClasses()
     RegisterViewClass<TSettingsWindow>("TSettingsWindow");
     RegisterViewClass<TAttributeSettingsWindow>("TAttributeSettingsWindow");
     RegisterViewClass<TBackColorSettingsWindow>("TBackColorSettingsWindow");
+    // The layout editor's design window, its scroller, the page size dialog
+    // and the entry dialogs.
+    RegisterDesignWindowClasses();
+    RegisterViewClass<TLayoutSizeWindow>("TLayoutSizeWindow");
+    RegisterEditorEntryClasses();
     // The main control window and its logo.
     RegisterMainWindowClasses();
     // The foundation's controls, fields, adorners and windows.

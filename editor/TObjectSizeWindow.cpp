@@ -1,5 +1,7 @@
 #include "editor/TObjectSizeWindow.h"
 
+#include "editor/LayoutUnits.h"
+
 #include "foundation/Fields.h"
 #include "foundation/Messages.h"
 #include "framework/Controls.h"
@@ -26,14 +28,6 @@ constexpr short kSizeDoesNotFit = 4;
 
 const IDType kFields[] = { kLeftField, kTopField, kWidthField, kHeightField };
 
-constexpr double kPointsPerInch = 72.0;
-constexpr double kCentimetresPerInch = 2.54;
-
-const char* FormatForUnit(short unit)
-{
-    return unit == kLayoutUnitPixels ? "###0" : "###0.##";
-}
-
 // The smallest width and height the fields take in a unit.
 double MinimumSizeForUnit(short unit)
 {
@@ -45,27 +39,6 @@ double MinimumSizeForUnit(short unit)
     default:
         return double(0.19f);
     }
-}
-
-// A value of `unit` in points (a pixel is a point here), and back.
-double ToPoints(double value, short unit)
-{
-    if (unit == kLayoutUnitPixels)
-        return value;
-    value *= kPointsPerInch;
-    if (unit == kLayoutUnitCentimeters)
-        value /= kCentimetresPerInch;
-    return value;
-}
-
-double FromPoints(double points, short unit)
-{
-    if (unit == kLayoutUnitPixels)
-        return points;
-    points /= kPointsPerInch;
-    if (unit == kLayoutUnitCentimeters)
-        points *= kCentimetresPerInch;
-    return points;
 }
 
 IDType IdentifierOf(TEventHandler* source)
@@ -83,7 +56,7 @@ void TObjectSizeWindow::DoPostCreate(TDocument* itsDocument)
     TWindow::DoPostCreate(itsDocument);
     for (IDType id : kFields)
         if (auto* field = dynamic_cast<TFloatText*>(FindSubView(id)))
-            field->SetFormat(CStr255_AC(FormatForUnit(kLayoutUnitInches)), false);
+            field->SetFormat(CStr255_AC(LayoutUnitFormat(kLayoutUnitInches)), false);
     fUnit = kLayoutUnitInches;
     fObject = nullptr;
     fProportional = false;
@@ -148,7 +121,7 @@ void TObjectSizeWindow::SetObject(TLayoutObject* object, bool proportional, shor
         // before does not clip it; the conversion then applies the minimum of
         // the new unit.
         if (auto* field = dynamic_cast<TFloatText*>(FindSubView(kFields[i])))
-            field->SetValueNew(float(points[i]), CStr255_AC(FormatForUnit(kLayoutUnitPixels)));
+            field->SetValueNew(float(points[i]), CStr255_AC(LayoutUnitFormat(kLayoutUnitPixels)));
         CalculateAndSetNewValue(kFields[i], kLayoutUnitPixels, unit);
     }
 }
@@ -160,8 +133,8 @@ void TObjectSizeWindow::CalculateAndSetNewValue(IDType fieldID, short fromUnit, 
         return;
     double value = 0;
     field->GetValue(value);
-    const double converted = FromPoints(ToPoints(value, fromUnit), toUnit);
-    field->SetFormat(CStr255_AC(FormatForUnit(toUnit)), false);
+    const double converted = PointsToLayoutUnit(LayoutUnitToPoints(value, fromUnit), toUnit);
+    field->SetFormat(CStr255_AC(LayoutUnitFormat(toUnit)), false);
     // A width or height takes the minimum of the new unit with its new
     // value. (The field clamps its value whenever the minimum changes, so the
     // minimum of a field still holding a value of the old unit is left to
@@ -188,9 +161,9 @@ long TObjectSizeWindow::CalculateValue(double value, short unit, long resolution
 {
     double points = value;
     if (unit == kLayoutUnitPixels)
-        points = value / (double(resolution > 0 ? resolution : 72) / kPointsPerInch);
+        points = value / (double(resolution > 0 ? resolution : 72) / 72.0);
     else
-        points = ToPoints(value, unit);
+        points = LayoutUnitToPoints(value, unit);
     return std::lround(points);
 }
 

@@ -213,8 +213,7 @@ void TLayoutView::DoPostCreate(TDocument* itsDocument)
     fHorizontalGuide = kInitialHorizontalGuide;
     fVerticalGuide = kInitialVerticalGuide;
 
-    if (gApplication)
-        gApplication->PostCommand(new TPostLayoutViewCommand(this, cFitPageIntoWindow, kFitPageDelay, fAlive));
+    PostViewCommand(cFitPageIntoWindow, kFitPageDelay);
 
     DoMenuCommand(cLayoutUnitInches);
     SetCurrentTool(Tool("mous"));
@@ -357,6 +356,12 @@ void TLayoutView::SetCurrentObjectSettingsWindow(TWindow* window)
     if (fSettingsWindow && fSettingsWindow != window && window)
         CloseObjectSettingsWindow();
     fSettingsWindow = window;
+}
+
+void TLayoutView::PostViewCommand(long command, unsigned long delay)
+{
+    if (gApplication)
+        gApplication->PostCommand(new TPostLayoutViewCommand(this, command, delay, fAlive));
 }
 
 void TLayoutView::CloseObjectSettingsWindow()
@@ -695,6 +700,12 @@ void TLayoutView::DoMenuCommand(CommandNumber command)
     case cFitPageIntoWindow:
         FitPageIntoWindow();
         break;
+    case cRedrawLayoutWindow:
+        // The window is drawn afresh (the framework's windows have no
+        // separate activation drawing).
+        if (TWindow* window = GetWindow())
+            window->ForceRedraw();
+        break;
     default:
         TScalableView::DoMenuCommand(command);
         break;
@@ -708,6 +719,7 @@ void TLayoutView::DoSetupMenus()
     EnableCheckCommand(cLayoutUnitInches, true, fUnits == kLayoutUnitInches);
     EnableCheckCommand(cLayoutUnitCentimeters, true, fUnits == kLayoutUnitCentimeters);
     EnableCommand(cFitPageIntoWindow, true);
+    EnableCommand(cRedrawLayoutWindow, true);
 }
 
 void TLayoutView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)

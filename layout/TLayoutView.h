@@ -59,6 +59,18 @@ inline constexpr long cLayoutUnitPixels = 1109;
 inline constexpr long cLayoutUnitInches = 1110;
 inline constexpr long cLayoutUnitCentimeters = 1111;
 inline constexpr long cFitPageIntoWindow = 1334;
+// Deactivates and activates the window again, which redraws it.
+inline constexpr long cRedrawLayoutWindow = 7777;
+
+// Results of TLayoutView::SaveChanges.
+inline constexpr short kLayoutSaveCancelled = 0;
+inline constexpr short kLayoutNothingToSave = -1;
+inline constexpr short kLayoutNotSaved = -2;
+inline constexpr short kLayoutSaved = -3;
+
+// How messages name a layout of a kind: "This Template", "This Node", or
+// "This Layout" for any other kind.
+void GetLayoutNameErrorString(unsigned long layoutType, CStr255_AC name, CStr255_AC& out);
 
 class TLayoutView : public TScalableView, public MStreamable_AC {
 public:
@@ -132,6 +144,7 @@ public:
     CRect_AC GetVerticalGuide() const { return fVerticalGuide; }
     TWindow* GetInfoWindow() const { return fInfoWindow; }
     TWindow* GetPageInfoWindow() const { return fPageInfoWindow; }
+    TWindow* GetObjectListWindow() const { return fObjectListWindow; }
     // Kind, file, resolution, name and the new-layout flag; refreshes the
     // title and the page info.
     void SetLayoutInfo(bool newLayout, const FSSpec& file, OSType layoutType, short resolution);
@@ -141,6 +154,23 @@ public:
     TWindow* GetObjectSettingsWindow() const { return fSettingsWindow; }
     // Closes and frees the open settings window (nothing when none is).
     void CloseObjectSettingsWindow();
+    // Posts menu command `command` to this view through the application's
+    // command queue; it does nothing when the view is gone by then.
+    void PostViewCommand(long command, unsigned long delay);
+
+    // ---- Saving --------------------------------------------------------------------
+    // The whole save decision (askFirst: ask the operator first; saveAs: the
+    // save dialog's title reads "Save As"). -1 nothing changed, -2 not to be
+    // saved, -3 written, 0 cancelled. Warns about a layout without image or
+    // node object. A new layout is named in the save dialog (templates in the
+    // templates folder, nodes in the nodes folder). Write errors are raised.
+    short SaveChanges(bool askFirst, bool saveAs);
+    // Writes the layout into `file` (type: the layout's kind, creator the
+    // application's) through a temporary file beside it that replaces the
+    // file only once everything is written: a failure raises the error and
+    // leaves an existing file as it was. A new template then offers the
+    // preferences (alert 1037); the view takes the file as its own.
+    void doSave(FSSpec file);
 
     // ---- Selection -----------------------------------------------------------------
     bool IsAnyObjectSelected() const;

@@ -35,6 +35,8 @@ void RegisterInternetUploadPreferenceGroups(); // internet upload (kept in memor
 void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
 // preview/
 void RegisterPreviewPreferenceGroups(); // preview window, preview images
+// editor/
+void RegisterGraphicsFolderPreferenceGroups(); // graphics folder
 
 namespace {
 
@@ -58,6 +60,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterPreviewPreferenceGroups,
     RegisterSittingPreferenceGroups,
     RegisterInternetUploadPreferenceGroups,
+    RegisterGraphicsFolderPreferenceGroups,
 };
 
 } // namespace

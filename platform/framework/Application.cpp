@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Alerts.h"
+#include "Failures.h"
 #include "Command.h"
 #include "EventPump.h"
 #include "EventPumpInternal.h"
@@ -44,24 +45,14 @@ void notify(TCommand* command, long changeCode)
 constexpr int kTickIntervalMs = 16; // 60 Hz
 
 // The framework's dispatcher: a failure thrown by a handler is shown to the
-// operator, except a cancel by the operator.
+// operator (ShowFailure).
 template <typename F>
 void guarded(F&& f)
 {
     try {
         f();
     } catch (const CMacException_AC& e) {
-        if (e.GetError() == -128)
-            return;
-        NSLog("The operation could not be completed: %s", e.what());
-        std::string text = "The operation could not be completed (error " + std::to_string(e.GetError()) + ").";
-        if (!e.GetMessage().empty())
-            text += " " + e.GetMessage();
-        const std::string macText = Utf8ToMacRoman(text).substr(0, 255);
-        Str255 param = { static_cast<unsigned char>(macText.size()) };
-        std::memcpy(param + 1, macText.data(), macText.size());
-        ParamText(param, nullptr, nullptr, nullptr);
-        MacAppAlert(1001, nullptr);
+        ShowFailure(e);
     }
 }
 
@@ -72,6 +63,23 @@ struct ScriptCommand {
 };
 
 } // namespace
+
+void ShowFailure(const CMacException_AC& e)
+{
+    // A cancel by the operator and the silent failure (error 0, thrown after
+    // the operator was told or asked already) show nothing.
+    if (e.GetError() == -128 || e.GetError() == 0)
+        return;
+    NSLog("The operation could not be completed: %s", e.what());
+    std::string text = "The operation could not be completed (error " + std::to_string(e.GetError()) + ").";
+    if (!e.GetMessage().empty())
+        text += " " + e.GetMessage();
+    const std::string macText = Utf8ToMacRoman(text).substr(0, 255);
+    Str255 param = { static_cast<unsigned char>(macText.size()) };
+    std::memcpy(param + 1, macText.data(), macText.size());
+    ParamText(param, nullptr, nullptr, nullptr);
+    MacAppAlert(1001, nullptr);
+}
 
 struct TApplication::Impl {
     QTimer tickTimer;

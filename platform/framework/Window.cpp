@@ -2,8 +2,10 @@
 #include "framework/Cursors.h"
 
 #include "base/Ticks.h"
+#include "base/MacException_AC.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
+#include "framework/Failures.h"
 #include "framework/OverlayWindow.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
@@ -236,7 +238,13 @@ struct TWindow::Surface : QWidget {
                 return;
             TWindowEvent close;
             close.kind = kEventWindowClose;
-            owner->HandleWindowEvent(nullptr, close);
+            try {
+                owner->HandleWindowEvent(nullptr, close);
+            } catch (const CMacException_AC& e) {
+                // A window that refuses to close (its save question was
+                // cancelled) or fails to: reported as the dispatcher does.
+                ShowFailure(e);
+            }
         });
     }
 

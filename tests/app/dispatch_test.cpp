@@ -8,19 +8,26 @@
 #include "app/Quitting.h"
 #include "app/Vorl2000Application.h"
 #include "app/WindowMenus.h"
+#include "editor/TDesignWindow.h"
+#include "layout/TLayoutView.h"
 #include "capture/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "imaging/CacheFiles.h"
 #include "prefs/PreferenceStore.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
 #include "base/Ticks.h"
+#include "files/TFile.h"
+#include "framework/Application.h"
 #include "files/Files.h"
 #include "framework/Behavior.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
+#include "system/AppleEvents.h"
 #include "system/Bundle.h"
 #include "system/Workspace.h"
 #include "base/MacException_AC.h"
@@ -36,6 +43,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -357,6 +365,54 @@ TEST_F(Dispatch, AboutBoxFromTheMainWindowAndItsMails)
         << supportBody.toStdString();
     EXPECT_TRUE(supportBody.contains("Model Name: Studio PC"));
     EXPECT_LE(supportBody.section("Info line\n", 1).split('\n').size(), 19);
+}
+
+TEST_F(Dispatch, TemplateFromTheFinderOpensInTheEditorAndTheMainWindowComesBack)
+{
+    std::string folder;
+    FSSpecToPath(FSSpec { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} }, folder);
+    ASSERT_FALSE(folder.empty());
+    {
+        // An empty page of 1 x 1 inch, as the layout writer makes it.
+        TLayoutView view;
+        view.SetViewSize(CLongPoint_AC(72, 72));
+        CBufferStream_AC stream;
+        view.WriteTo(&stream);
+        std::ofstream(folder + "/Finder", std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    }
+    fApp->fMainWindow->Select();
+    auto openFromFinder = [this](const char* name) {
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
+        file.name[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(file.name + 1, name, file.name[0]);
+        CList_AC files;
+        TFile template_(MakeOSType("tmpl"), MakeOSType("ZARe"));
+        template_.Specify(file);
+        files.InsertLast(&template_);
+        try {
+            fApp->OpenOld(cOpen, &files);
+        } catch (const CMacException_AC& e) {
+            EXPECT_EQ(e.GetError(), 0);
+        }
+    };
+
+    openFromFinder("Finder");
+    auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(fApp->fMainWindow->IsShown());
+    EXPECT_EQ(editor->GetWindowToShowOnReturn(), fApp->fMainWindow);
+    editor->Close();
+    EXPECT_TRUE(fApp->fMainWindow->IsShown());
+
+    // A template that is not there: the message, and the main window stays.
+    fApp->fMainWindow->Select();
+    openFromFinder("Missing");
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("tmpd")), nullptr);
+    EXPECT_TRUE(fApp->fMainWindow->IsShown());
+    const std::vector<std::string> texts = AlertTexts(fAlerts);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "The template file could not be found.");
 }
 
 } // namespace

@@ -243,7 +243,7 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "chromaKeyModePref",
                              "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "previewWindowPref",
                              "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
-                             "outputFilesPref", "previewImagesPref", "promptForImagesPref", "customerOrderPrefs",
+                             "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "customerOrderPrefs",
                              "OldPrintToFilePrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
                              "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }

@@ -11,6 +11,7 @@
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceStore.h"
+#include "editor/GraphicsFolderPrefs.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/MacException_AC.h"
@@ -247,7 +248,7 @@ TEST(PrefsStore, ReadFollowsTheFixedOrderWithItsValidationsAndFixUps)
 TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
 {
     const auto fakes = RegisterFakesForUnownedKeys();
-    *fakes.at("graphicsPref") = { 11, 12, 13 };
+    getMySelectOverlayfolderPrefs()->promptBeforePrinting = 12;
     *fakes.at("logFilePrefs") = { 21, 22, 23 };
     getMyDNPDSRX1PrinterPrefs()->sharpness = 8;
     getMySelectImagePrefs()->layoutChoice = 5;
@@ -259,7 +260,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     const QString promptKey = QStringLiteral("promptForImagesPref");
     WriteToMyUserDefaults(PlistValue(ReadFromMyUserDefaults(promptKey).toData().left(100)), promptKey, false);
     WriteToMyUserDefaults(PlistValue(Block({ 1 })), QStringLiteral("DNP DS-80 Prefs"), false);
-    *fakes.at("graphicsPref") = {};
+    getMySelectOverlayfolderPrefs()->promptBeforePrinting = 0;
     *fakes.at("logFilePrefs") = {};
     getMyDNPDS80PrinterPrefs()->sharpness = 9;
     getMyDNPDSRX1PrinterPrefs()->sharpness = 0;
@@ -278,7 +279,8 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     ReadPreferences();
 
     EXPECT_EQ(getMySelectImagePrefs()->layoutChoice, 3);
-    EXPECT_EQ(fakes.at("graphicsPref")->b, 12);
+    EXPECT_EQ(getMySelectOverlayfolderPrefs()->promptBeforePrinting, 12);
+    setMySelectOverlayfolderPrefToFactoryDefaults(getMySelectOverlayfolderPrefs());
     // The DS80's short block fails that record alone: it keeps its factory
     // values, and the DS-RX1 after it is read.
     tDNPPrinterSettings factoryDNP {};

@@ -1,5 +1,7 @@
 #include "support/FrameworkResponders.h"
 
+#include <algorithm>
+
 #include "framework/Controls.h"
 #include "framework/QtAlertPresenter.h"
 #include "framework/Window.h"
@@ -46,16 +48,23 @@ std::string UseTestResources()
 }
 
 ModalResponderScope::ModalResponderScope(IDType pressControl)
-    : fPress(pressControl)
+    : ModalResponderScope(std::vector<IDType> { pressControl })
+{
+}
+
+ModalResponderScope::ModalResponderScope(std::vector<IDType> pressControls)
+    : fPresses(std::move(pressControls))
 {
     SetModalResponder([this](TWindow* window) -> IDType {
+        const std::size_t index = std::min(fPosed.size(), fPresses.empty() ? 0 : fPresses.size() - 1);
+        const IDType press = fPresses.empty() ? kNoIdentifier : fPresses[index];
         fPosed.push_back(window);
-        TView* control = window->FindSubView(fPress);
+        TView* control = window->FindSubView(press);
         if (auto* native = dynamic_cast<TNativeControl*>(control)) {
             if (auto* button = qobject_cast<QAbstractButton*>(native->GetWidget()))
                 button->click();
         }
-        return fPress;
+        return press;
     });
 }
 

@@ -31,6 +31,9 @@ std::string UseTestResources();
 class ModalResponderScope {
 public:
     explicit ModalResponderScope(IDType pressControl);
+    // One control for each window posed, in order; the last one answers
+    // every window posed after them.
+    explicit ModalResponderScope(std::vector<IDType> pressControls);
     ~ModalResponderScope();
     ModalResponderScope(const ModalResponderScope&) = delete;
     ModalResponderScope& operator=(const ModalResponderScope&) = delete;
@@ -39,7 +42,7 @@ public:
     const std::vector<TWindow*>& Posed() const { return fPosed; }
 
 private:
-    IDType fPress { kNoIdentifier };
+    std::vector<IDType> fPresses;
     std::vector<TWindow*> fPosed;
 };
 
