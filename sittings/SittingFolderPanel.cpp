@@ -1,0 +1,164 @@
+#include "sittings/SittingFolderPanel.h"
+
+#include "prefs/PanelControls.h"
+#include "printers/canvases/PrinterTypes.h"
+
+#include "foundation/FileDialogs.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr IDType kChooseMain = MakeOSType("daim");
+constexpr IDType kMainName = MakeOSType("dfol");
+constexpr IDType kMainVolume = MakeOSType("dvol");
+constexpr IDType kChooseSpecial = MakeOSType("spim");
+constexpr IDType kSpecialName = MakeOSType("sfol");
+constexpr IDType kSpecialVolume = MakeOSType("svol");
+constexpr IDType kCreateMain = MakeOSType("crmf");
+constexpr IDType kCreateSpecial = MakeOSType("crsf");
+
+constexpr SInt32 kUnsetFolder = -9999;
+constexpr short kSpecialFolderPrompt = 10;
+constexpr short kMainFolderPrompt = 11;
+
+// One of the two folders of the group.
+struct FolderFields {
+    SInt16 tSittingDirectoryStruct::* vRefNum;
+    SInt32 tSittingDirectoryStruct::* dirID;
+    tmyFSSpec tSittingDirectoryStruct::* spec;
+    IDType nameText;
+    IDType volumeText;
+    short aliasID;
+    short prompt;
+};
+constexpr FolderFields kSpecialFolder { &tSittingDirectoryStruct::specialVRefNum,
+                                        &tSittingDirectoryStruct::specialDirID,
+                                        &tSittingDirectoryStruct::specialImagesFolder,
+                                        kSpecialName,
+                                        kSpecialVolume,
+                                        kSpecialImagesAliasID,
+                                        kSpecialFolderPrompt };
+constexpr FolderFields kMainFolder { &tSittingDirectoryStruct::mainVRefNum,   &tSittingDirectoryStruct::mainDirID,
+                                     &tSittingDirectoryStruct::mainImagesFolder, kMainName,
+                                     kMainVolume,                              kMainImagesAliasID,
+                                     kMainFolderPrompt };
+
+void ShowFolder(TView* panel, tSittingDirectoryStruct& prefs, const FolderFields& folder)
+{
+    const SInt16 vRefNum = prefs.*(folder.vRefNum);
+    const SInt32 dirID = prefs.*(folder.dirID);
+    tmyFSSpec& spec = prefs.*(folder.spec);
+    CStr255_AC name = CStr255_AC("No directory selected");
+    if (dirID != kUnsetFolder)
+        name = CStr255_AC("[Can not find directory]");
+    TemplatePascalStr<64> volume(spec.volName);
+    FSSpec found {};
+    if (dirID != kUnsetFolder && GetFolderFSSpec(vRefNum, dirID, &found) == noErr) {
+        getFolderName(vRefNum, dirID, name, volume);
+        spec.vRefNum = found.vRefNum;
+        spec.parID = found.parID;
+        spec.name = CStr63_AC(found.name);
+    }
+    if (name == volume)
+        name = CStr255_AC("<Root>");
+    SetPanelText(panel, folder.nameText, name);
+    SetPanelText(panel, folder.volumeText, CStr255_AC(volume));
+}
+
+void ShowSwitches(TView* panel, const tSittingDirectoryStruct& prefs)
+{
+    SetPanelCheckBox(panel, kCreateMain, prefs.createMainFolder != 0);
+    SetPanelCheckBox(panel, kCreateSpecial, prefs.createSpecialFolder != 0);
+}
+
+} // namespace
+
+TSittingPreferences::~TSittingPreferences()
+{
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    prefs->createMainFolder = GetPanelSwitch(this, kCreateMain, prefs->createMainFolder);
+    prefs->createSpecialFolder = GetPanelSwitch(this, kCreateSpecial, prefs->createSpecialFolder);
+}
+
+void TSittingPreferences::DoPostCreate(TDocument* itsDocument)
+{
+    TPreferencesView::DoPostCreate(itsDocument);
+    fCopy = *getMySittingDirectoryPrefs();
+    SetFolderSettings();
+    ShowSwitches(this, *getMySittingDirectoryPrefs());
+}
+
+void TSittingPreferences::SetFolderSettings()
+{
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    ShowFolder(this, *prefs, kSpecialFolder);
+    ShowFolder(this, *prefs, kMainFolder);
+}
+
+void TSittingPreferences::ChooseFolder(bool special)
+{
+    const FolderFields& folder = special ? kSpecialFolder : kMainFolder;
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    short vRefNum = prefs->*(folder.vRefNum);
+    long dirID = prefs->*(folder.dirID);
+    const bool chosen = myChooseFolder(vRefNum, dirID, true, folder.prompt);
+    if (chosen) {
+        prefs->*(folder.vRefNum) = vRefNum;
+        prefs->*(folder.dirID) = static_cast<SInt32>(dirID);
+    }
+    SetFolderSettings();
+    if (!chosen)
+        return;
+    tmyFSSpec& spec = prefs->*(folder.spec);
+    CStr255_AC name;
+    TemplatePascalStr<64> volume;
+    getFolderName(vRefNum, dirID, name, volume);
+    spec.volName = CStr31_AC(volume);
+    FSSpec item { spec.vRefNum, spec.parID, { 0 } };
+    std::memcpy(item.name, spec.name.Data(), spec.name.Length() + 1u);
+    SaveFSSpecAsAliasHandle(&item, folder.aliasID);
+}
+
+void TSittingPreferences::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    if (eventNumber == mButtonHit && IsEventFrom(source, kChooseSpecial))
+        ChooseFolder(true);
+    else if (eventNumber == mButtonHit && IsEventFrom(source, kChooseMain))
+        ChooseFolder(false);
+    TPreferencesView::DoEvent(eventNumber, source, event);
+}
+
+bool TSittingPreferences::IsChanged()
+{
+    return GetPanelCheckBox(this, kCreateMain, fCopy.createMainFolder != 0) != (fCopy.createMainFolder != 0)
+        || GetPanelCheckBox(this, kCreateSpecial, fCopy.createSpecialFolder != 0) != (fCopy.createSpecialFolder != 0);
+}
+
+void TSittingPreferences::Revert()
+{
+    ShowSwitches(this, *getMySittingDirectoryPrefs());
+}
+
+void TSittingPreferences::SetFactorySettings()
+{
+    setMySittingDirectoryPrefToFactoryDefaults(getMySittingDirectoryPrefs());
+    ShowSwitches(this, *getMySittingDirectoryPrefs());
+}
+
+void TSittingPreferences::ViewsEnable(bool enable)
+{
+    TPreferencesView::ViewsEnable(enable);
+    for (IDType id : { kCreateMain, kCreateSpecial, kChooseSpecial, kChooseMain })
+        EnablePanelControl(this, id, enable);
+}
+
+void RegisterSittingFolderPanelClasses()
+{
+    RegisterViewClass<TSittingPreferences>("TSittingPreferences");
+}
