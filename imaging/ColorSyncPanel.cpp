@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -122,12 +123,16 @@ void TProfileListView::SetProfiles(std::vector<tFoundProfile> profiles)
 {
     fProfiles = std::move(profiles);
     const short columns = GetNumberOfColumns();
-    SetDimensions(0, columns);
-    for (std::size_t i = 0; i < fProfiles.size() && i < 0x7FFF; ++i) {
-        const short row = static_cast<short>(i + 1);
-        SetDimensions(row, columns);
+    std::vector<long> widths;
+    for (short column = 1; column <= columns; ++column)
+        widths.push_back(GetColumnWidth(column));
+    const short rows = static_cast<short>(std::min<std::size_t>(fProfiles.size(), 0x7FFF));
+    SetDimensions(rows, columns); // every row and column at the cell size
+    for (short column = 1; column <= columns; ++column)
+        SetColumnWidth(column, widths[static_cast<std::size_t>(column - 1)]);
+    for (short row = 1; row <= rows; ++row) {
         SetRowHeight(row, kRowHeight);
-        const tFoundProfile& profile = fProfiles[i];
+        const tFoundProfile& profile = fProfiles[static_cast<std::size_t>(row - 1)];
         const QString name = QFileInfo(QString::fromStdString(profile.path)).fileName();
         SetText(GridCell { row, 1 }, CStr255_AC::FromUtf8(name.toStdString()));
         if (columns >= 2)

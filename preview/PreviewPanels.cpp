@@ -271,7 +271,11 @@ void TPreviewWindowPrefs::ChangeCropping()
         window->SetRatios(prefs->HRatio, prefs->VRatio);
         window->SetCropWhere(prefs->cropWhere);
         if (window->PoseModally() == MakeOSType("ok  ")) {
-            window->GetRatios(prefs->HRatio, prefs->VRatio);
+            double hRatio = prefs->HRatio; // the record is packed: no references into it
+            double vRatio = prefs->VRatio;
+            window->GetRatios(hRatio, vRatio);
+            prefs->HRatio = hRatio;
+            prefs->VRatio = vRatio;
             if (const short mode = window->GetChosenCroppingMode(); mode > 0)
                 prefs->croppingMode = mode;
             prefs->cropFrameColor = window->GetCropMarkColor();

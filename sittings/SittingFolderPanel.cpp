@@ -27,33 +27,50 @@ constexpr SInt32 kUnsetFolder = -9999;
 constexpr short kSpecialFolderPrompt = 10;
 constexpr short kMainFolderPrompt = 11;
 
-// One of the two folders of the group.
+// One of the two folders of the group. The record is packed: its folder ids
+// are read and written through the named fields, never through pointers.
 struct FolderFields {
-    SInt16 tSittingDirectoryStruct::* vRefNum;
-    SInt32 tSittingDirectoryStruct::* dirID;
-    tmyFSSpec tSittingDirectoryStruct::* spec;
+    bool special;
     IDType nameText;
     IDType volumeText;
     short aliasID;
     short prompt;
 };
-constexpr FolderFields kSpecialFolder { &tSittingDirectoryStruct::specialVRefNum,
-                                        &tSittingDirectoryStruct::specialDirID,
-                                        &tSittingDirectoryStruct::specialImagesFolder,
-                                        kSpecialName,
-                                        kSpecialVolume,
-                                        kSpecialImagesAliasID,
+constexpr FolderFields kSpecialFolder { true, kSpecialName, kSpecialVolume, kSpecialImagesAliasID,
                                         kSpecialFolderPrompt };
-constexpr FolderFields kMainFolder { &tSittingDirectoryStruct::mainVRefNum,   &tSittingDirectoryStruct::mainDirID,
-                                     &tSittingDirectoryStruct::mainImagesFolder, kMainName,
-                                     kMainVolume,                              kMainImagesAliasID,
-                                     kMainFolderPrompt };
+constexpr FolderFields kMainFolder { false, kMainName, kMainVolume, kMainImagesAliasID, kMainFolderPrompt };
+
+SInt16 VolumeOf(const tSittingDirectoryStruct& prefs, const FolderFields& folder)
+{
+    return folder.special ? prefs.specialVRefNum : prefs.mainVRefNum;
+}
+
+SInt32 DirectoryOf(const tSittingDirectoryStruct& prefs, const FolderFields& folder)
+{
+    return folder.special ? prefs.specialDirID : prefs.mainDirID;
+}
+
+void SetFolder(tSittingDirectoryStruct& prefs, const FolderFields& folder, SInt16 vRefNum, SInt32 dirID)
+{
+    if (folder.special) {
+        prefs.specialVRefNum = vRefNum;
+        prefs.specialDirID = dirID;
+    } else {
+        prefs.mainVRefNum = vRefNum;
+        prefs.mainDirID = dirID;
+    }
+}
+
+tmyFSSpec& SpecOf(tSittingDirectoryStruct& prefs, const FolderFields& folder)
+{
+    return folder.special ? prefs.specialImagesFolder : prefs.mainImagesFolder;
+}
 
 void ShowFolder(TView* panel, tSittingDirectoryStruct& prefs, const FolderFields& folder)
 {
-    const SInt16 vRefNum = prefs.*(folder.vRefNum);
-    const SInt32 dirID = prefs.*(folder.dirID);
-    tmyFSSpec& spec = prefs.*(folder.spec);
+    const SInt16 vRefNum = VolumeOf(prefs, folder);
+    const SInt32 dirID = DirectoryOf(prefs, folder);
+    tmyFSSpec& spec = SpecOf(prefs, folder);
     CStr255_AC name = CStr255_AC("No directory selected");
     if (dirID != kUnsetFolder)
         name = CStr255_AC("[Can not find directory]");
@@ -105,17 +122,15 @@ void TSittingPreferences::ChooseFolder(bool special)
 {
     const FolderFields& folder = special ? kSpecialFolder : kMainFolder;
     tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
-    short vRefNum = prefs->*(folder.vRefNum);
-    long dirID = prefs->*(folder.dirID);
+    short vRefNum = VolumeOf(*prefs, folder);
+    long dirID = DirectoryOf(*prefs, folder);
     const bool chosen = myChooseFolder(vRefNum, dirID, true, folder.prompt);
-    if (chosen) {
-        prefs->*(folder.vRefNum) = vRefNum;
-        prefs->*(folder.dirID) = static_cast<SInt32>(dirID);
-    }
+    if (chosen)
+        SetFolder(*prefs, folder, vRefNum, static_cast<SInt32>(dirID));
     SetFolderSettings();
     if (!chosen)
         return;
-    tmyFSSpec& spec = prefs->*(folder.spec);
+    tmyFSSpec& spec = SpecOf(*prefs, folder);
     CStr255_AC name;
     TemplatePascalStr<64> volume;
     getFolderName(vRefNum, dirID, name, volume);

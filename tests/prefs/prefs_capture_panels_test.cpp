@@ -7,6 +7,7 @@
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
+#include "foundation/EventPolling.h"
 #include "foundation/FileTestSupport.h"
 #include "foundation/Fields.h"
 #include "foundation/FolderAliases.h"
@@ -74,6 +75,14 @@ struct ModalScript {
     std::vector<IDType> posed;
 };
 
+// Without the main window the preferences window takes the input panel as
+// shown during a sitting, with the kind disabled; the operator outside a
+// sitting may choose it.
+void AsOutsideASitting(const PreferencePanelWindow& w)
+{
+    EnableControl(w.Find<TView>("type"), true);
+}
+
 constexpr IDType kOK = MakeOSType("ok  ");
 constexpr IDType kCancel = MakeOSType("canc");
 
@@ -86,6 +95,10 @@ struct CapturePanelsTest : ::testing::Test {
         setMyInputPrefToFactoryDefaults(getMyInputPrefs());
         setMyOutputPrefToFactoryDefaults(getMyOutputPrefs());
         setMySittingDirectoryPrefToFactoryDefaults(getMySittingDirectoryPrefs());
+        // Rows locked by other tests would show the panels disabled.
+        for (short row = 0; row < 30; ++row)
+            SetPreferenceRowLocked(row, false);
+        ClearExtraPreferenceRowLocks();
     }
     void TearDown() override { SetModalResponder(nullptr); }
 };
@@ -99,12 +112,14 @@ TEST_F(CapturePanelsTest, SwitchingTheKindKeepsEachKindsSource)
     In().cameraSource = { 7, 2, 0 }; // Canon, portrait studio
     In().fileSource = { 4, 1, 0 };   // Tiff
     PreferencePanelWindow w(kPrefConstantInput);
+    EXPECT_FALSE(w.Find<TCluster>("type")->IsViewEnabled()); // as during a sitting
+    AsOutsideASitting(w);
     EXPECT_EQ(ItemOf(w, "filp"), 7);
     EXPECT_EQ(ItemOf(w, "mode"), 2);
     EXPECT_EQ(w.Find<TPopup>("filp")->GetNumberOfItems(), 8);
 
     w.Click("file");
-    EXPECT_EQ(In().kind, kInputKindFile);
+    EXPECT_EQ(OSType { In().kind }, kInputKindFile);
     EXPECT_EQ(w.Find<TPopup>("filp")->GetNumberOfItems(), 6);
     EXPECT_TRUE(w.Find<TPopup>("filp")->IsItemEnabled(6)); // "Generic": the system answers 'qtim'
     EXPECT_EQ(ItemOf(w, "filp"), 4);
@@ -114,7 +129,7 @@ TEST_F(CapturePanelsTest, SwitchingTheKindKeepsEachKindsSource)
     EXPECT_EQ(In().cameraSource.mode, 2);
 
     w.Click("came");
-    EXPECT_EQ(In().kind, kInputKindCamera);
+    EXPECT_EQ(OSType { In().kind }, kInputKindCamera);
     EXPECT_EQ(ItemOf(w, "filp"), 7);
     EXPECT_EQ(ItemOf(w, "mode"), 2);
     EXPECT_EQ(In().fileSource.type, 4);
@@ -199,7 +214,7 @@ TEST_F(CapturePanelsTest, ConfigureOpensTheKodakOrderOnlyForKodakElseTheHotFolde
         });
         w.Click("conf");
         EXPECT_EQ(modal.posed, std::vector<IDType> { MakeOSType("hotf") });
-        EXPECT_FLOAT_EQ(In().dummyCameraDelay, 99.99f);
+        EXPECT_FLOAT_EQ(float { In().dummyCameraDelay }, 99.99f);
         EXPECT_EQ(In().forceCameraAppToFront, 1);
     }
     {
@@ -251,6 +266,11 @@ TEST_F(CapturePanelsTest, ACameraApplicationKeepsItsNameAndIsTheFoldersOnlyAlias
     const std::string longName = "Camera Control Application Forty Chars!!";
     ASSERT_EQ(longName.size(), 40u);
     const std::string appPath = Touch(top + "/" + longName, 0755);
+    // The file's name as the system gives it: a long name comes shortened.
+    FSSpec appSpec {};
+    ASSERT_EQ(PathToFSSpec(appPath, &appSpec), noErr);
+    const std::string shortName = Name(appSpec.name);
+    ASSERT_EQ(shortName.size(), 31u);
     auto folderEntries = [&] {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -267,8 +287,8 @@ TEST_F(CapturePanelsTest, ACameraApplicationKeepsItsNameAndIsTheFoldersOnlyAlias
     dialogs.AnswerPath(appPath);
     PreferencePanelWindow w(kPrefConstantInput);
     w.Click("chap");
-    EXPECT_EQ(In().cameraAppName.ToUtf8(), longName.substr(0, 31));
-    EXPECT_EQ(TextOf(w.Panel(), "app "), longName.substr(0, 31));
+    EXPECT_EQ(In().cameraAppName.ToUtf8(), shortName);
+    EXPECT_EQ(TextOf(w.Panel(), "app "), shortName);
     ASSERT_EQ(folderEntries().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/" + folderEntries()[0]));
     EXPECT_EQ(std::filesystem::read_symlink(folder + "/" + folderEntries()[0]).string(), appPath);
@@ -279,7 +299,7 @@ TEST_F(CapturePanelsTest, ACameraApplicationKeepsItsNameAndIsTheFoldersOnlyAlias
     });
     w.Click("conf");
     EXPECT_EQ(modal.posed, std::vector<IDType> { MakeOSType("hotf") });
-    EXPECT_EQ(In().cameraAppName.ToUtf8(), longName.substr(0, 20));
+    EXPECT_EQ(In().cameraAppName.ToUtf8(), shortName.substr(0, 20));
     ASSERT_EQ(dialogs.Records().size(), 2u);
     EXPECT_EQ(dialogs.Records()[1].prompt.toStdString(), "Please choose the camera application.");
     EXPECT_EQ(dialogs.Records()[1].folder.toStdString(), top); // at the application of the alias
@@ -288,7 +308,7 @@ TEST_F(CapturePanelsTest, ACameraApplicationKeepsItsNameAndIsTheFoldersOnlyAlias
     // A cancelled choice changes nothing.
     dialogs.AnswerCancel();
     w.Click("chap");
-    EXPECT_EQ(In().cameraAppName.ToUtf8(), longName.substr(0, 20));
+    EXPECT_EQ(In().cameraAppName.ToUtf8(), shortName.substr(0, 20));
     EXPECT_EQ(folderEntries().size(), 1u);
 }
 

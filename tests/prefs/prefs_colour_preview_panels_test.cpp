@@ -91,6 +91,10 @@ struct ColourPreviewPanelsTest : ::testing::Test {
         setMyPreviewImagePrefToFactoryDefaults(getMyPreviewImagePrefs());
         setMyInputPrefToFactoryDefaults(getMyInputPrefs());
         gLastColorSyncPrinterSelection = 1;
+        // Rows locked by other tests would show the panels disabled.
+        for (short row = 0; row < 30; ++row)
+            SetPreferenceRowLocked(row, false);
+        ClearExtraPreferenceRowLocks();
     }
     void TearDown() override
     {
@@ -128,8 +132,12 @@ TEST_F(ColourPreviewPanelsTest, TheEmbedSwitchFollowsThePrinterTypeChosenLast)
         EXPECT_EQ(dynamic_cast<TColorSyncPreferences*>(w.Panel())->GetShownPrinterType(), c.type);
         EXPECT_EQ(w.Find<TCheckBox>("embd")->IsShown(), c.embedShown);
         EXPECT_TRUE(w.Find<TCheckBox>("embd")->IsOn());
+        w.Click("usep"); // nothing while matching is off
+        EXPECT_EQ(getMyColorSyncPrefs()->printerPrefs[c.type].useProfile, 0);
+        w.Click(" use");
         w.Click("usep");
         EXPECT_EQ(getMyColorSyncPrefs()->printerPrefs[c.type].useProfile, 1);
+        w.Click(" use");
     }
 }
 
@@ -215,7 +223,7 @@ TEST_F(ColourPreviewPanelsTest, TheChooserListsTheInstalledProfilesAndNoneClears
     }
     EXPECT_EQ(prefs.monitorProfile.name[0], 0);
     EXPECT_EQ(prefs.monitorProfile.vRefNum, chosen.vRefNum);
-    EXPECT_EQ(prefs.monitorProfile.parID, chosen.parID);
+    EXPECT_EQ(SInt32 { prefs.monitorProfile.parID }, SInt32 { chosen.parID });
     EXPECT_EQ(prefs.monitorProfileDesc.Length(), 0);
     EXPECT_EQ(TextOf(w.Panel(), "mpro"), "");
 }
@@ -420,13 +428,15 @@ TEST_F(ColourPreviewPanelsTest, PanelsWithoutTheirOptionalControlsShowCompareAnd
     ASSERT_NE(previewPanel, nullptr);
     EXPECT_FALSE(previewPanel->IsChanged());
     previewPanel->SetSettings(preview);
-    dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("kios")))->SetState(true, false);
+    auto* kiosk = dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("kios")));
+    const bool kioskWasOn = kiosk->IsOn();
+    kiosk->SetState(!kioskWasOn, false);
     EXPECT_TRUE(previewPanel->IsChanged());
     previewPanel->Revert();
     EXPECT_FALSE(previewPanel->IsChanged());
-    dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("kios")))->SetState(true, false);
+    kiosk->SetState(!kioskWasOn, false);
     window->Close();
-    EXPECT_EQ(preview.enableKioskMode, 1);
+    EXPECT_EQ(preview.enableKioskMode, kioskWasOn ? 0 : 1);
     EXPECT_EQ(preview.zoomImageOnLoad, 1);
     EXPECT_EQ(preview.doNotScrollToEnd, 1);
     EXPECT_EQ(preview.daysToDeleteSittingFolders, 7);
@@ -449,11 +459,13 @@ TEST_F(ColourPreviewPanelsTest, OnScreenTheInputRowShowsThePanelsControlsAtTheir
     std::printf("input panel on screen: %s\n", path.c_str());
 
     const double scale = image.devicePixelRatio();
-    auto darkPixels = [&](const CLongRect_AC& area) {
+    // Drawn pixels: text, frames and marks, also greyed ones (the kind is
+    // disabled without the main window, as during a sitting).
+    auto drawnPixels = [&](const CLongRect_AC& area) {
         int count = 0;
         for (long v = area.top; v < area.bottom; ++v)
             for (long h = area.left; h < area.right; ++h)
-                if (qGray(image.pixel(int(h * scale), int(v * scale))) < 110)
+                if (qGray(image.pixel(int(h * scale), int(v * scale))) < 200)
                     ++count;
         return count;
     };
@@ -467,7 +479,7 @@ TEST_F(ColourPreviewPanelsTest, OnScreenTheInputRowShowsThePanelsControlsAtTheir
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(widget->isVisible());
         EXPECT_EQ(widget->geometry(), QRect(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top));
-        EXPECT_GT(darkPixels(frame), 0);
+        EXPECT_GT(drawnPixels(frame), 0);
     }
     // The camera group lies beyond the panel for image files: nothing of it shows.
     auto* pcCard = w.Find<TNativeControl>("uspc");
