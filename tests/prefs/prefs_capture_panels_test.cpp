@@ -20,6 +20,8 @@
 #include "support/PreferencePanelWindow.h"
 #include "support/TestEnvironment.h"
 
+#include "PanelTestSupport.h"
+
 #include <QAbstractButton>
 
 #include <gtest/gtest.h>
@@ -31,26 +33,11 @@
 namespace {
 
 using vorltest::PreferencePanelWindow;
+using namespace paneltest;
 
 tInputPrefs& In()
 {
     return *getMyInputPrefs();
-}
-
-std::string TextOf(const TView* root, const char (&id)[5])
-{
-    CStr255_AC text;
-    if (auto* edit = dynamic_cast<TEditText*>(root->FindSubView(MakeOSType(id))))
-        edit->GetText(text);
-    else if (auto* label = dynamic_cast<TTitledControl*>(root->FindSubView(MakeOSType(id))))
-        label->GetText(text);
-    return text.ToUtf8();
-}
-
-short ItemOf(const PreferencePanelWindow& w, const char (&id)[5])
-{
-    auto* popup = w.Find<TPopup>(id);
-    return popup ? popup->GetCurrentItem() : -1;
 }
 
 // Presses a button of a posed window as the operator does.
@@ -61,20 +48,6 @@ void Press(TWindow* window, const char (&id)[5])
             button->click();
 }
 
-// Answers PoseModally with `answer` after running `script` on the window,
-// and records the identifiers of the windows posed.
-struct ModalScript {
-    explicit ModalScript(std::function<IDType(TWindow*)> script)
-    {
-        SetModalResponder([this, script](TWindow* window) {
-            posed.push_back(window->GetIdentifier());
-            return script(window);
-        });
-    }
-    ~ModalScript() { SetModalResponder(nullptr); }
-    std::vector<IDType> posed;
-};
-
 // Without the main window the preferences window takes the input panel as
 // shown during a sitting, with the kind disabled; the operator outside a
 // sitting may choose it.
@@ -82,9 +55,6 @@ void AsOutsideASitting(const PreferencePanelWindow& w)
 {
     EnableControl(w.Find<TView>("type"), true);
 }
-
-constexpr IDType kOK = MakeOSType("ok  ");
-constexpr IDType kCancel = MakeOSType("canc");
 
 struct CapturePanelsTest : ::testing::Test {
     void SetUp() override
@@ -95,10 +65,7 @@ struct CapturePanelsTest : ::testing::Test {
         setMyInputPrefToFactoryDefaults(getMyInputPrefs());
         setMyOutputPrefToFactoryDefaults(getMyOutputPrefs());
         setMySittingDirectoryPrefToFactoryDefaults(getMySittingDirectoryPrefs());
-        // Rows locked by other tests would show the panels disabled.
-        for (short row = 0; row < 30; ++row)
-            SetPreferenceRowLocked(row, false);
-        ClearExtraPreferenceRowLocks();
+        paneltest::UnlockAllRows();
     }
     void TearDown() override { SetModalResponder(nullptr); }
 };

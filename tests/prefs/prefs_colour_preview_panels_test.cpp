@@ -20,6 +20,8 @@
 #include "support/TestEnvironment.h"
 #include "support/TestProfiles.h"
 
+#include "PanelTestSupport.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -32,40 +34,7 @@
 namespace {
 
 using vorltest::PreferencePanelWindow;
-
-constexpr IDType kOK = MakeOSType("ok  ");
-
-struct ModalScript {
-    explicit ModalScript(std::function<IDType(TWindow*)> script)
-    {
-        SetModalResponder([this, script](TWindow* window) {
-            posed.push_back(window->GetIdentifier());
-            return script(window);
-        });
-    }
-    ~ModalScript() { SetModalResponder(nullptr); }
-    std::vector<IDType> posed;
-};
-
-bool IsUsable(const TView* view)
-{
-    auto* control = dynamic_cast<const TControl*>(view);
-    return view && view->IsViewEnabled() && !(control && control->IsDimmed());
-}
-
-short ItemOf(const PreferencePanelWindow& w, const char (&id)[5])
-{
-    auto* popup = w.Find<TPopup>(id);
-    return popup ? popup->GetCurrentItem() : -1;
-}
-
-std::string TextOf(const TView* root, const char (&id)[5])
-{
-    CStr255_AC text;
-    if (auto* label = dynamic_cast<TTitledControl*>(root->FindSubView(MakeOSType(id))))
-        label->GetText(text);
-    return text.ToUtf8();
-}
+using namespace paneltest;
 
 // The item of menu 1008 that names a printer type.
 short PrinterItem(short type)
@@ -91,10 +60,7 @@ struct ColourPreviewPanelsTest : ::testing::Test {
         setMyPreviewImagePrefToFactoryDefaults(getMyPreviewImagePrefs());
         setMyInputPrefToFactoryDefaults(getMyInputPrefs());
         gLastColorSyncPrinterSelection = 1;
-        // Rows locked by other tests would show the panels disabled.
-        for (short row = 0; row < 30; ++row)
-            SetPreferenceRowLocked(row, false);
-        ClearExtraPreferenceRowLocks();
+        paneltest::UnlockAllRows();
     }
     void TearDown() override
     {
@@ -213,7 +179,7 @@ TEST_F(ColourPreviewPanelsTest, TheChooserListsTheInstalledProfilesAndNoneClears
     const FSSpec chosen = prefs.monitorProfile;
 
     {
-        ModalScript modal([](TWindow*) { return MakeOSType("canc"); });
+        ModalScript modal([](TWindow*) { return kCancel; });
         w.Click("slmp");
     }
     EXPECT_EQ(CStr255_AC(prefs.monitorProfile.name).ToUtf8(), "Studio Display.icc");
