@@ -190,9 +190,9 @@ FSSpec FirstCameraAppAliasTarget()
         const std::filesystem::path target = std::filesystem::read_symlink(alias, error);
         if (error)
             continue;
-        FSSpec spec {};
-        if (PathToFSSpec(target.string(), &spec) == noErr)
-            return spec;
+        FSSpec targetSpec {};
+        if (PathToFSSpec(target.string(), &targetSpec) == noErr)
+            return targetSpec;
     }
     return start;
 }

@@ -61,7 +61,7 @@ void SetFolder(tSittingDirectoryStruct& prefs, const FolderFields& folder, SInt1
     }
 }
 
-tmyFSSpec& SpecOf(tSittingDirectoryStruct& prefs, const FolderFields& folder)
+tmyFSSpec& FolderFSSpecOf(tSittingDirectoryStruct& prefs, const FolderFields& folder)
 {
     return folder.special ? prefs.specialImagesFolder : prefs.mainImagesFolder;
 }
@@ -70,17 +70,17 @@ void ShowFolder(TView* panel, tSittingDirectoryStruct& prefs, const FolderFields
 {
     const SInt16 vRefNum = VolumeOf(prefs, folder);
     const SInt32 dirID = DirectoryOf(prefs, folder);
-    tmyFSSpec& spec = SpecOf(prefs, folder);
+    tmyFSSpec& folderSpec = FolderFSSpecOf(prefs, folder);
     CStr255_AC name = CStr255_AC("No directory selected");
     if (dirID != kUnsetFolder)
         name = CStr255_AC("[Can not find directory]");
-    TemplatePascalStr<64> volume(spec.volName);
+    TemplatePascalStr<64> volume(folderSpec.volName);
     FSSpec found {};
     if (dirID != kUnsetFolder && GetFolderFSSpec(vRefNum, dirID, &found) == noErr) {
         getFolderName(vRefNum, dirID, name, volume);
-        spec.vRefNum = found.vRefNum;
-        spec.parID = found.parID;
-        spec.name = CStr63_AC(found.name);
+        folderSpec.vRefNum = found.vRefNum;
+        folderSpec.parID = found.parID;
+        folderSpec.name = CStr63_AC(found.name);
     }
     if (name == volume)
         name = CStr255_AC("<Root>");
@@ -130,13 +130,13 @@ void TSittingPreferences::ChooseFolder(bool special)
     SetFolderSettings();
     if (!chosen)
         return;
-    tmyFSSpec& spec = SpecOf(*prefs, folder);
+    tmyFSSpec& folderSpec = FolderFSSpecOf(*prefs, folder);
     CStr255_AC name;
     TemplatePascalStr<64> volume;
     getFolderName(vRefNum, dirID, name, volume);
-    spec.volName = CStr31_AC(volume);
-    FSSpec item { spec.vRefNum, spec.parID, { 0 } };
-    std::memcpy(item.name, spec.name.Data(), spec.name.Length() + 1u);
+    folderSpec.volName = CStr31_AC(volume);
+    FSSpec item { folderSpec.vRefNum, folderSpec.parID, { 0 } };
+    std::memcpy(item.name, folderSpec.name.Data(), folderSpec.name.Length() + 1u);
     SaveFSSpecAsAliasHandle(&item, folder.aliasID);
 }
 
