@@ -2,6 +2,11 @@
 
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
+#include "capture/InputPanel.h"
+#include "imaging/ColorSyncPanel.h"
+#include "preview/PreviewPanels.h"
+#include "sittings/OutputPanel.h"
+#include "sittings/SittingFolderPanel.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
@@ -149,6 +154,13 @@ void RegisterMacAppClasses()
     RegisterAdvanced2PanelClasses();
     RegisterResizePanelClass();
     RegisterSepiaPanelClasses();
+    // The panels of the input, preview window, preview images, sitting
+    // folder, output files and ColorSync groups, with their dialogs.
+    RegisterInputPanelClasses();
+    RegisterPreviewPanelClasses();
+    RegisterSittingFolderPanelClasses();
+    RegisterOutputPanelClasses();
+    RegisterColorSyncPanelClasses();
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();

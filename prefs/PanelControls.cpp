@@ -2,6 +2,8 @@
 
 #include "foundation/EventPolling.h"
 #include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
 
 #include <string>
 
@@ -128,4 +130,37 @@ void EnablePanelControl(TView* panel, IDType id, bool enable)
 {
     if (TView* view = panel ? panel->FindSubView(id) : nullptr)
         EnableControl(view, enable);
+}
+
+void ShowPanelControl(TView* panel, IDType id, bool show)
+{
+    if (TView* view = panel ? panel->FindSubView(id) : nullptr)
+        view->Show(show, true);
+}
+
+bool IsEventFrom(TEventHandler* source, IDType id)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    return view && view->GetIdentifier() == id;
+}
+
+bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setUp,
+                     const std::function<void(TWindow*)>& readBack)
+{
+    TWindow* window = NewTemplateWindow(resourceID, nullptr);
+    if (!window)
+        return false;
+    bool ok = false;
+    try {
+        if (setUp)
+            setUp(window);
+        ok = window->PoseModally() == MakeOSType("ok  ");
+        if (ok && readBack)
+            readBack(window);
+    } catch (...) {
+        window->Close();
+        throw;
+    }
+    window->Close();
+    return ok;
 }

@@ -7,7 +7,11 @@
 
 #include "base/CStr255_AC.h"
 
+#include <functional>
+
 class TView;
+class TWindow;
+class TEventHandler;
 
 bool PanelHasControl(const TView* panel, IDType id);
 // True when `source` (an event's sender) is a view with the identifier.
@@ -42,3 +46,15 @@ void SetPanelText(TView* panel, IDType id, const CStr255_AC& text);
 
 // Enables and undims, or disables and dims, the control where present.
 void EnablePanelControl(TView* panel, IDType id, bool enable);
+
+// Shows or hides the control where present.
+void ShowPanelControl(TView* panel, IDType id, bool show);
+
+// Whether an event came from the view with `id`.
+bool IsEventFrom(TEventHandler* source, IDType id);
+
+// A dialog of a view resource: made, `setUp` run on it, posed modally;
+// `readBack` runs only when it was dismissed with 'ok  '. The window is
+// closed and freed in every case. True for 'ok  '.
+bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setUp,
+                     const std::function<void(TWindow*)>& readBack);

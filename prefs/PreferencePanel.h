@@ -49,15 +49,18 @@ inline constexpr CommandNumber cShowPreferencePanel = 1344;
 // Constants other subsystems name when they open the window on their group.
 enum : short {
     kPrefConstantInput = 1,
+    kPrefConstantPreviewWindow = 2,
     kPrefConstantSittingFolders = 4,
     kPrefConstantOutputCanvases = 5,
     kPrefConstantResizing = 7,
+    kPrefConstantOutputFiles = 8,
     kPrefConstantGeneral = 15,
     kPrefConstantColorSync = 17,
     kPrefConstantAdvanced2 = 20,
     kPrefConstantSlideShow = 22,
     kPrefConstantPromptForImages = 23,
     kPrefConstantEdition = 25,
+    kPrefConstantPreviewImages = 27,
     kPrefConstantChromaKey = 31,
     kPrefConstantSepia = 35,
     kPrefConstantOldTimeColor = 47,

@@ -33,9 +33,13 @@ constexpr IDType kOtherRatio = MakeOSType("othr");
 constexpr IDType kOKButton = MakeOSType("ok  ");
 constexpr IDType kCancelButton = MakeOSType("canc");
 
+} // namespace
+
+// ---- The colour picker ------------------------------------------------------------
+
 // Asks the colour picker with "Pick color", starting at `color`; true with
 // the new colour in `color` when the operator confirmed one.
-bool PickColor(RGBColor& color)
+bool PickCropMarkColor(RGBColor& color)
 {
     const CStr255_AC prompt(kColorPrompt);
     RGBColor picked = color;
@@ -44,8 +48,6 @@ bool PickColor(RGBColor& color)
     color = picked;
     return true;
 }
-
-} // namespace
 
 // ---- TColorControl ---------------------------------------------------------------
 
@@ -101,7 +103,7 @@ void TCroppingMarkWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
     }
     if (id == MakeOSType("clor") && eventNumber == mButtonHit) {
         RGBColor color = fCropMarkColor;
-        if (PickColor(color))
+        if (PickCropMarkColor(color))
             SetCropMarkColor(color);
     } else if (eventNumber == mRadioHit) {
         ShowRatioGroup();

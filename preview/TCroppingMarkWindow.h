@@ -71,5 +71,10 @@ private:
     RGBColor fCropMarkColor { 0, 0, 0 };
 };
 
+// Asks the colour picker at its own place with "Pick color", starting at
+// `color`; true with the new colour in `color` when the operator confirmed
+// one, false (and `color` as it was) on a cancel.
+bool PickCropMarkColor(RGBColor& color);
+
 // Registers TCroppingMarkWindow and TColorControl for view resources.
 void RegisterCroppingMarkClasses();
