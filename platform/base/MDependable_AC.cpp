@@ -15,6 +15,7 @@ public:
     void RemoveDependency(MDependable_AC* source, MDependable_AC* dependent);
     void Forget(MDependable_AC* object);
     void Broadcast(MDependable_AC* source, long changeCode, void* changeData);
+    long CountDependents(const MDependable_AC* source) const;
 
 private:
     struct Registration {
@@ -165,5 +166,13 @@ void MDependable_AC::Changed(long changeCode, void* changeData)
 }
 
 void MDependable_AC::DoUpdate(long, MDependable_AC*, void*, CDependencySpace_AC*) { }
+
+long CDependencySpace_AC::CountDependents(const MDependable_AC* source) const
+{
+    auto it = fDependents.find(const_cast<MDependable_AC*>(source));
+    return it == fDependents.end() ? 0 : long(it->second.size());
+}
+
+long MDependable_AC::CountDependents() const { return TheDependencySpace().CountDependents(this); }
 
 CDependencySpace_AC* MDependable_AC::GetDependencySpace() const { return &TheDependencySpace(); }

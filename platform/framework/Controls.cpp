@@ -159,7 +159,8 @@ void TNativeControl::PlaceWidget()
     if (!widget)
         return;
     const CLongRect_AC frame = GetFrameInWindow();
-    widget->setGeometry(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    const int top = GetWindow() ? GetWindow()->SurfaceContentTop() : 0;
+    widget->setGeometry(frame.left, frame.top + top, frame.right - frame.left, frame.bottom - frame.top);
     const CLongRect_AC visible = GetVisibleRectInWindow();
     const bool clipped = !(visible == frame);
     // Shown within the window (the surface itself shows or hides them all).

@@ -137,13 +137,33 @@ struct TWindow::Surface : QWidget {
             painter.fillRect(area, Qt::white);
             return;
         }
+        const int top = fOwner->SurfaceContentTop();
+        QRegion rest(area);
+        if (top > 0) {
+            const QRect strip(0, 0, width(), top);
+            if (area.intersects(strip))
+                PaintTitleStrip(painter, strip);
+            rest = rest.subtracted(strip);
+        }
         const QImage& shown = fOwner->fFlush->shown;
-        const QRect drawn = area & shown.rect();
+        const QRect drawn = area & shown.rect().translated(0, top);
         if (!drawn.isEmpty())
-            painter.drawImage(drawn.topLeft(), shown, drawn);
-        const QRegion rest = QRegion(area).subtracted(drawn);
+            painter.drawImage(drawn.topLeft(), shown, drawn.translated(0, -top));
+        rest = rest.subtracted(drawn);
         for (const QRect& r : rest)
             painter.fillRect(r, Qt::white);
+    }
+
+    // The strip of a window that draws its own title: light grey, a line
+    // below, the title centred.
+    void PaintTitleStrip(QPainter& painter, const QRect& strip)
+    {
+        painter.fillRect(strip, QColor(0xE4, 0xE4, 0xE4));
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawLine(strip.left(), strip.bottom(), strip.right(), strip.bottom());
+        painter.setPen(Qt::black);
+        painter.drawText(strip.adjusted(4, 0, -4, -1), Qt::AlignCenter,
+                         QString::fromStdString(fOwner->GetTitle().ToUtf8()));
     }
 
     void mousePressEvent(QMouseEvent* event) override { Click(event, kSingleClick); }
@@ -168,7 +188,9 @@ struct TWindow::Surface : QWidget {
     {
         if (!fOwner || event->button() != Qt::LeftButton)
             return;
-        const QPoint local = event->position().toPoint();
+        QPoint local = event->position().toPoint();
+        const bool inStrip = local.y() < fOwner->SurfaceContentTop();
+        local.ry() -= fOwner->SurfaceContentTop();
         TToolboxEvent toolboxEvent = MouseDownEventFromQt(*event);
         toolboxEvent.fClickCount = type == kDoubleClick ? 2 : 1;
         TWindowEvent windowEvent;
@@ -189,7 +211,12 @@ struct TWindow::Surface : QWidget {
                 owner->Select();
         }
         if (handleClick && fOwner) {
-            windowEvent.kind = kEventWindowClickContentRgn;
+            if (!inStrip)
+                windowEvent.kind = kEventWindowClickContentRgn;
+            else if (event->modifiers() & Qt::ControlModifier)
+                windowEvent.kind = kEventWindowPathSelect; // Command-click on the title
+            else
+                windowEvent.kind = kEventWindowClickDragRgn;
             owner->HandleWindowEvent(nullptr, windowEvent);
         }
         --fDispatching;
@@ -245,7 +272,8 @@ struct TWindow::Surface : QWidget {
         if (!fOwner || !isWindow() || fOwner->fSettingGeometry)
             return;
         const QRect g = geometry();
-        fOwner->SurfaceGeometryChanged(g.left(), g.top(), g.width(), g.height());
+        const int top = fOwner->SurfaceContentTop();
+        fOwner->SurfaceGeometryChanged(g.left(), g.top() + top, g.width(), g.height() - top);
     }
 
     TWindow* fOwner;
@@ -275,6 +303,7 @@ TWindow::TWindow(const TWindow& other)
     , fTitle(other.fTitle)
     , fAlpha(other.fAlpha)
     , fLevel(other.fLevel)
+    , fTitleStrip(other.fTitleStrip)
 {
     TView::Show(false, false);
     Windows().push_back(this);
@@ -341,8 +370,22 @@ void TWindow::SetLevel(long level)
 void TWindow::SetTitle(const CStr255_AC& title)
 {
     fTitle = title;
-    if (fSurface)
+    if (fSurface) {
         fSurface->setWindowTitle(QString::fromStdString(title.ToUtf8()));
+        if (fTitleStrip && fSurface->isVisible())
+            fSurface->update(0, 0, fSurface->width(), kTitleStripHeight);
+    }
+}
+
+void TWindow::SetTitleStrip(bool on)
+{
+    if (on == fTitleStrip)
+        return;
+    fTitleStrip = on;
+    if (fSurface) {
+        ApplyGeometryToSurface();
+        fSurface->update();
+    }
 }
 
 CStr255_AC TWindow::GetTitle() const
@@ -436,7 +479,7 @@ void TWindow::Flush()
         return;
     fFlush->last = area;
     if (fSurface && fSurface->isVisible())
-        fSurface->repaint(area);
+        fSurface->repaint(area.translated(0, SurfaceContentTop()));
 }
 
 CLongRect_AC TWindow::GetLastFlushArea() const
@@ -506,8 +549,9 @@ void TWindow::ApplyGeometryToSurface()
     }
     if (fSurface->isFullScreen())
         fSurface->showNormal();
+    const int top = SurfaceContentTop();
     if (frame.Width() > 0 && frame.Height() > 0)
-        fSurface->setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
+        fSurface->setGeometry(int(frame.left), int(frame.top) - top, int(frame.Width()), int(frame.Height()) + top);
     fSettingGeometry = false;
 }
 
