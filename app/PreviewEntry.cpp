@@ -14,6 +14,7 @@ bool TVorl2000Application::DoCreatePreviewImageWindow(short count)
     if (count < 0 || !fMainWindow || fPreviewWindow || FindWindowWithIdentifier(kPreviewWindowIdentifier))
         return false;
     fMainWindow->Show(false, false);
+    SetupGlobal4WindowSizes();
     TWindow* window = nullptr;
     try {
         window = NewTemplateWindow(kPreviewWindowViewID, nullptr);

@@ -17,6 +17,8 @@
 #include "preview/PreviewPrefs.h"
 #include "preview/PreviewWindowHeights.h"
 #include "preview/TPreviewImage.h"
+#include "preview/TThumbNailWindow.h"
+#include "preview/ThumbnailSize.h"
 #include "print/PackageStore.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -191,7 +193,7 @@ TPreviewImageWindow::~TPreviewImageWindow()
     fCaptureTriggerOn = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
     // The thumbnail window (and the print toolbar, once there is one).
-    CloseWindowWithIdentifier(kThumbnailWindowIdentifier);
+    CloseWindowWithIdentifier(kThumbNailWindowID);
     fThumbnailWindow = nullptr;
     fPrintToolbar = nullptr;
     if (handler)
@@ -691,22 +693,52 @@ void TPreviewImageWindow::SetNumberOfFiles(short count)
 {
     Update();
     // A thumbnail window made earlier goes first: the window has only one.
-    CloseWindowWithIdentifier(kThumbnailWindowIdentifier);
+    CloseWindowWithIdentifier(kThumbNailWindowID);
     fThumbnailWindow = nullptr;
     try {
-        fThumbnailWindow = NewTemplateWindow(kThumbnailWindowViewID, nullptr);
+        fThumbnailWindow = NewTemplateWindow(kThumbNailWindowResource, nullptr);
     } catch (const CMacException_AC& e) {
-        NSLog("The thumbnail window (view %d) cannot be built: %s", kThumbnailWindowViewID, e.what());
+        NSLog("The thumbnail window (view %d) cannot be built: %s", kThumbNailWindowResource, e.what());
     }
-    if (!FindWindowWithIdentifier(kThumbnailWindowIdentifier))
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(fThumbnailWindow);
+    TN_UPThumbNailView* strip = thumbnails ? thumbnails->GetStrip() : nullptr;
+    if (strip) {
+        strip->SetNumberOfThumbNails(count);
+        strip->CreateThumbNailViews(1, count, true);
+    }
+    if (!FindWindowWithIdentifier(kThumbNailWindowID))
         return;
-    fThumbnailWindow->Open();
-
     const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    fThumbnailWindow->Open();
+    if (strip) {
+        strip->DrawThumbNails();
+        if (prefs->scrollToEnd)
+            strip->ScrollTo(kScrollLast, true);
+    }
+
     TImageFileList* list = ImageList();
     if (fMode != 3 && count >= 1 && !prefs->doNotloadImageAtStartup && list && list->GetSize() > 0) {
         TImageFileObject* image = list->GetImage(prefs->scrollToEnd ? list->GetSize() : 1);
         list->Changed(kShowThisImage, image);
+    }
+}
+
+void SetupGlobal4WindowSizes()
+{
+    switch (getMyPreviewPrefs()->thumbnailSize) {
+    case 1:
+        setThumbnailWidth(56);
+        setThumbNailWindowHeight(106);
+        break;
+    case 2:
+        setThumbnailWidth(105);
+        setThumbNailWindowHeight(162);
+        break;
+    case 3:
+        setThumbnailWidth(194);
+        setThumbNailWindowHeight(220);
+        break;
+    default: break;
     }
 }
 
@@ -725,7 +757,7 @@ void TPreviewImageWindow::ShowFloatWindows(bool show, bool keepThumbnails)
         fHiddenFloatWindows = std::make_unique<THiddenFloatingWindows>();
     fHiddenFloatWindows->HideFloatingWindows(nullptr, [keepThumbnails](TWindow* window) {
         return window->GetIdentifier() == kVideoWindowID
-            || (keepThumbnails && window->GetIdentifier() == kThumbnailWindowIdentifier);
+            || (keepThumbnails && window->GetIdentifier() == kThumbNailWindowID);
     });
 }
 

@@ -56,8 +56,6 @@ inline constexpr short kMode2ViewResource = 1303;
 inline constexpr short kPageViewResource = 1308;
 
 // Windows the preview window opens, closes or finds.
-inline constexpr IDType kThumbnailWindowIdentifier = MakeOSType("tnwd");
-inline constexpr short kThumbnailWindowViewID = 1201;
 inline constexpr IDType kRGBValuesWindowIdentifier = MakeOSType("rgbw");
 inline constexpr short kRGBValuesWindowViewID = 1208;
 inline constexpr short kBackdropWindowViewID = 1006;
@@ -204,6 +202,12 @@ private:
 TPreviewImageWindow* GetPreviewImageWindow();
 // A window 'prev' is open and in mode 5 or 6.
 bool isNewOneUpMode();
+
+// The thumbnail cell width and window height from the preview preferences'
+// thumbnail size (1: 56 and 106, 2: 105 and 162, 3: 194 and 220; another
+// size changes nothing). The application calls it before it makes the
+// preview window.
+void SetupGlobal4WindowSizes();
 
 // The width of the window for a main view: with `reserve`, 282 narrower when
 // that still holds the view (negative widths count as 0).

@@ -136,7 +136,10 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         EXPECT_EQ(Shown(quic), row.quick);
         EXPECT_EQ(Shown(qck2), row.quick);
         EXPECT_TRUE(Shown(demo));
-        EXPECT_EQ(dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("pmod")))->GetCurrentItem(), row.mode);
+        auto* modePopup = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("pmod")));
+        ASSERT_NE(modePopup, nullptr) << "the button bar's mode popup";
+        EXPECT_EQ(modePopup->GetCurrentItem(), row.mode);
+        EXPECT_TRUE(modePopup->IsViewEnabled());
         EXPECT_EQ(IsMenuItemEnabled(print, 8), row.print8);
         const bool pageMode = row.mode == 3 || row.mode == 5 || row.mode == 6;
         EXPECT_EQ(IsMenuItemEnabled(print, 10), !pageMode);
