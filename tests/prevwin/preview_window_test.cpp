@@ -13,6 +13,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageListTestSupport.h"
+#include "support/StartedApplication.h"
 
 #include "framework/Application.h"
 #include "framework/Controls.h"
@@ -507,16 +508,10 @@ TEST_F(PreviewWindowTest, CommandOpensTheRGBValuesWindow)
 
 TEST(PreviewWindowOpening, OpensOnceInPlaceOfTheMainWindow)
 {
-    vorltest::EnsureQtApplication();
-    vorltest::UseTestResources();
     vorltest::RecordingAlertPresenter alerts;
-    LoadMenus();
-    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
-    auto app = std::make_unique<TVorl2000Application>();
-    app->Start();
-    app->DoInitialState();
-    app->RunPostedCommands();
+    auto app = vorltest::StartApplication();
     ASSERT_NE(app->fMainWindow, nullptr);
+    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
     TWindow* main = app->fMainWindow;
 
     EXPECT_FALSE(app->DoCreatePreviewImageWindow(-1));
@@ -529,17 +524,19 @@ TEST(PreviewWindowOpening, OpensOnceInPlaceOfTheMainWindow)
     EXPECT_EQ(app->fPreviewWindow, preview);
     EXPECT_TRUE(preview->IsShown());
     EXPECT_FALSE(main->IsShown());
+    EXPECT_NE(FindWindowWithIdentifier(MakeOSType("tnwd")), nullptr);
     EXPECT_FALSE(app->DoCreatePreviewImageWindow(0)) << "one preview window at a time";
 
     preview->Close();
     EXPECT_EQ(app->fPreviewWindow, nullptr);
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("tnwd")), nullptr);
 
     app->fMainWindow = nullptr;
     EXPECT_FALSE(app->DoCreatePreviewImageWindow(0));
     EXPECT_EQ(GetPreviewImageWindow(), nullptr);
     app->fMainWindow = main;
-    app.reset();
     SetDisplayProvider(nullptr);
+    vorltest::StopApplication(app);
 }
 
 } // namespace
