@@ -17,6 +17,7 @@
 #include "preview/PreviewPrefs.h"
 #include "preview/PreviewWindowHeights.h"
 #include "preview/TPreviewImage.h"
+#include "preview/TTestWindowBarView.h"
 #include "preview/TThumbNailWindow.h"
 #include "preview/ThumbnailSize.h"
 #include "print/PackageStore.h"
@@ -416,8 +417,10 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         default: break;
         }
 
-        if (TView* bar = GetTestWindowBar()) {
-            bar->Locate(0, 0, true);
+        if (auto* bar = dynamic_cast<TTestWindowBarView*>(GetTestWindowBar())) {
+            bar->SetMasterWindow(this);
+            bar->SetDoShowRSET(newMode == 3);
+            bar->AlignItems();
             if (TStaticText* folder = dynamic_cast<TStaticText*>(bar->FindSubView(kFolderTextID))) {
                 CStr255_AC name;
                 if (TVORLFileHandler* handler = getCurrentInputHandler();
@@ -428,7 +431,7 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
                 folder->SetText(name, true);
             }
         }
-        if (auto* popup = dynamic_cast<TPopup*>(modePopup)) {
+        if (auto* popup = dynamic_cast<TPopup*>(FindSubView(kModePopupID))) { // the bar's, made above
             popup->SetCurrentItem(newMode, true);
             popup->ViewEnable(true, true);
         }
@@ -960,9 +963,9 @@ void TPreviewImageWindow::CreateTestWindowBar()
     if (GetTestWindowBar())
         return;
     try {
-        if (TView* bar = DoCreateViews(nullptr, this, kButtonBarViewID))
+        if (TView* bar = DoCreateViews(nullptr, this, kTestWindowBarViewID))
             bar->Locate(0, 0, true);
     } catch (const CMacException_AC& e) {
-        NSLog("The button bar (view %d) cannot be built: %s", kButtonBarViewID, e.what());
+        NSLog("The button bar (view %d) cannot be built: %s", kTestWindowBarViewID, e.what());
     }
 }

@@ -60,7 +60,6 @@ inline constexpr IDType kRGBValuesWindowIdentifier = MakeOSType("rgbw");
 inline constexpr short kRGBValuesWindowViewID = 1208;
 inline constexpr short kBackdropWindowViewID = 1006;
 inline constexpr IDType kButtonBarID = MakeOSType("wbar");
-inline constexpr short kButtonBarViewID = 1401;
 
 // The window's commands and change codes.
 enum : long {
