@@ -33,6 +33,7 @@
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Menus.h"
+#include "framework/TitleStrip.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
 #include "system/Log.h"
@@ -158,6 +159,7 @@ void SetPathPopupResponder(PathPopupResponder responder)
 TPreviewImageWindow::TPreviewImageWindow()
     : TWindow(WindowKind::plain)
 {
+    SetWindowTitleStrip(this, true);
 }
 
 TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
@@ -228,7 +230,6 @@ TPreviewImageWindow::~TPreviewImageWindow()
 void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
 {
     TWindow::DoPostCreate(itsDocument);
-    SetTitleStrip(true);
     myDefaultFolderSpec = FSSpec { -1, -1, {} };
     fImagesInUse.reset();
 

@@ -1,5 +1,7 @@
 #include "MDependable_AC.h"
 
+#include "DependencyCount.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -173,6 +175,6 @@ long CDependencySpace_AC::CountDependents(const MDependable_AC* source) const
     return it == fDependents.end() ? 0 : long(it->second.size());
 }
 
-long MDependable_AC::CountDependents() const { return TheDependencySpace().CountDependents(this); }
+long CountDependents(const MDependable_AC& source) { return TheDependencySpace().CountDependents(&source); }
 
 CDependencySpace_AC* MDependable_AC::GetDependencySpace() const { return &TheDependencySpace(); }

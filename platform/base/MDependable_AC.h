@@ -27,8 +27,6 @@ public:
 
     void AddDependent(MDependable_AC* dependent);
     void RemoveDependent(MDependable_AC* dependent);
-    // How many dependents are registered with this object now.
-    long CountDependents() const;
 
     // Broadcasts a change of this object to its dependents.
     void Changed(long changeCode, void* changeData);

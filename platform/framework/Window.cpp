@@ -5,6 +5,7 @@
 #include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/OverlayWindow.h"
+#include "framework/TitleStrip.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
@@ -24,8 +25,17 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
+
+// The windows with a title strip (TitleStrip.h).
+std::unordered_set<const TWindow*>& StripWindows()
+{
+    static std::unordered_set<const TWindow*> windows;
+    return windows;
+}
+
 
 // Every window, most recently selected first.
 std::vector<TWindow*>& Windows()
@@ -137,7 +147,7 @@ struct TWindow::Surface : QWidget {
             painter.fillRect(area, Qt::white);
             return;
         }
-        const int top = fOwner->SurfaceContentTop();
+        const int top = SurfaceContentTop(fOwner);
         QRegion rest(area);
         if (top > 0) {
             const QRect strip(0, 0, width(), top);
@@ -189,8 +199,8 @@ struct TWindow::Surface : QWidget {
         if (!fOwner || event->button() != Qt::LeftButton)
             return;
         QPoint local = event->position().toPoint();
-        const bool inStrip = local.y() < fOwner->SurfaceContentTop();
-        local.ry() -= fOwner->SurfaceContentTop();
+        const bool inStrip = local.y() < SurfaceContentTop(fOwner);
+        local.ry() -= SurfaceContentTop(fOwner);
         TToolboxEvent toolboxEvent = MouseDownEventFromQt(*event);
         toolboxEvent.fClickCount = type == kDoubleClick ? 2 : 1;
         TWindowEvent windowEvent;
@@ -272,7 +282,7 @@ struct TWindow::Surface : QWidget {
         if (!fOwner || !isWindow() || fOwner->fSettingGeometry)
             return;
         const QRect g = geometry();
-        const int top = fOwner->SurfaceContentTop();
+        const int top = SurfaceContentTop(fOwner);
         fOwner->SurfaceGeometryChanged(g.left(), g.top() + top, g.width(), g.height() - top);
     }
 
@@ -303,14 +313,16 @@ TWindow::TWindow(const TWindow& other)
     , fTitle(other.fTitle)
     , fAlpha(other.fAlpha)
     , fLevel(other.fLevel)
-    , fTitleStrip(other.fTitleStrip)
 {
+    if (HasTitleStrip(&other))
+        StripWindows().insert(this);
     TView::Show(false, false);
     Windows().push_back(this);
 }
 
 TWindow::~TWindow()
 {
+    StripWindows().erase(this);
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (fModalLoop)
@@ -372,20 +384,36 @@ void TWindow::SetTitle(const CStr255_AC& title)
     fTitle = title;
     if (fSurface) {
         fSurface->setWindowTitle(QString::fromStdString(title.ToUtf8()));
-        if (fTitleStrip && fSurface->isVisible())
+        if (HasTitleStrip(this) && fSurface->isVisible())
             fSurface->update(0, 0, fSurface->width(), kTitleStripHeight);
     }
 }
 
-void TWindow::SetTitleStrip(bool on)
+void SetWindowTitleStrip(TWindow* window, bool on)
 {
-    if (on == fTitleStrip)
+    if (!window || on == HasTitleStrip(window))
         return;
-    fTitleStrip = on;
-    if (fSurface) {
-        ApplyGeometryToSurface();
-        fSurface->update();
+    if (on)
+        StripWindows().insert(window);
+    else
+        StripWindows().erase(window);
+    if (QWidget* surface = QApplication::instance() ? window->GetSurface() : nullptr) {
+        const CLongRect_AC frame = window->GetFrame();
+        const int top = SurfaceContentTop(window);
+        if (frame.Width() > 0 && frame.Height() > 0)
+            surface->setGeometry(int(frame.left), int(frame.top) - top, int(frame.Width()), int(frame.Height()) + top);
+        surface->update();
     }
+}
+
+bool HasTitleStrip(const TWindow* window)
+{
+    return StripWindows().count(window) != 0;
+}
+
+int SurfaceContentTop(const TWindow* window)
+{
+    return HasTitleStrip(window) ? kTitleStripHeight : 0;
 }
 
 CStr255_AC TWindow::GetTitle() const
@@ -479,7 +507,7 @@ void TWindow::Flush()
         return;
     fFlush->last = area;
     if (fSurface && fSurface->isVisible())
-        fSurface->repaint(area.translated(0, SurfaceContentTop()));
+        fSurface->repaint(area.translated(0, SurfaceContentTop(this)));
 }
 
 CLongRect_AC TWindow::GetLastFlushArea() const
@@ -549,7 +577,7 @@ void TWindow::ApplyGeometryToSurface()
     }
     if (fSurface->isFullScreen())
         fSurface->showNormal();
-    const int top = SurfaceContentTop();
+    const int top = SurfaceContentTop(this);
     if (frame.Width() > 0 && frame.Height() > 0)
         fSurface->setGeometry(int(frame.left), int(frame.top) - top, int(frame.Width()), int(frame.Height()) + top);
     fSettingGeometry = false;

@@ -48,14 +48,9 @@ long CGWindowLevelForKey(int key);
 // window to close (kEventWindowClose).
 enum : UInt32 {
     kEventWindowGetClickActivation = 7,
-    kEventWindowClickDragRgn = 32,
     kEventWindowClickContentRgn = 37,
     kEventWindowClose = 72,
-    kEventWindowPathSelect = 79,
 };
-// The height of the title strip of a window that draws its own (see
-// TWindow::SetTitleStrip).
-inline constexpr short kTitleStripHeight = 20;
 // The answer to the click-activation query that activates the window and
 // handles the click (the default); any other answer ignores the click.
 enum : UInt32 { kActivateAndHandleClick = 1 };
@@ -98,17 +93,6 @@ public:
     // The title (MacRoman); shown in the surface's title bar.
     void SetTitle(const CStr255_AC& title);
     CStr255_AC GetTitle() const;
-    // A plain window with a title strip: the framework draws a strip of
-    // kTitleStripHeight pixels with the title above the content (the frame
-    // stays the content's rectangle, the surface grows upwards by the strip),
-    // as the window manager would draw a title bar. A click in the strip is
-    // the window event kEventWindowClickDragRgn, a Command-click
-    // kEventWindowPathSelect (the click's `where` in window coordinates,
-    // above the content); nothing moves the window.
-    void SetTitleStrip(bool on);
-    bool HasTitleStrip() const { return fTitleStrip; }
-    // Where the content starts on the surface: the strip's height, or 0.
-    int SurfaceContentTop() const { return fTitleStrip ? kTitleStripHeight : 0; }
 
     // ---- Ports and surface --------------------------------------------------
     // The backing port (made on first use; it lives as long as the window and
@@ -212,7 +196,6 @@ private:
     IDType fDismissedBy { kNoIdentifier };
     void* fModalLoop { nullptr };
     bool fSettingGeometry { false };
-    bool fTitleStrip { false };
 };
 
 // The framework's floating (palette) window.

@@ -15,7 +15,9 @@
 #include "sittings/ImageListTestSupport.h"
 #include "support/StartedApplication.h"
 
+#include "base/DependencyCount.h"
 #include "framework/Application.h"
+#include "framework/TitleStrip.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "graphics/QDOffscreen.h"
@@ -50,7 +52,7 @@ TEST_F(PreviewWindowTest, SetUpMeasuresTheScreen)
         ASSERT_NE(Open(), nullptr);
         EXPECT_EQ(window->IsSmallScreen(), c.small) << c.width << " x " << c.height;
         EXPECT_EQ(window->IsWideScreen(), c.wide) << c.width << " x " << c.height;
-        EXPECT_TRUE(window->HasTitleStrip());
+        EXPECT_TRUE(HasTitleStrip(window));
         window->Close();
         window = nullptr;
     }
@@ -473,7 +475,7 @@ TEST_F(PreviewWindowTest, ClosingEndsTheSitting)
     ASSERT_NE(Open(), nullptr);
     dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID))
         ->PreviewImage(handler.GetFileList()->GetImage(1), false);
-    EXPECT_GT(handler.GetFileList()->CountDependents(), 0);
+    EXPECT_GT(CountDependents(*handler.GetFileList()), 0);
     TWindow* rgb = Floating("rgbw");
     TWindow* strip = Floating("tnwd");
     TWindow* camera = Floating("cams");
@@ -496,7 +498,7 @@ TEST_F(PreviewWindowTest, ClosingEndsTheSitting)
     EXPECT_EQ(gCurrentGWorld, nullptr);
     EXPECT_EQ(gCurrentImageNum, -100);
     EXPECT_NE(getMyPreviewPrefs()->thumbnailSize, 3);
-    EXPECT_EQ(handler.GetFileList()->CountDependents(), 0);
+    EXPECT_EQ(CountDependents(*handler.GetFileList()), 0);
 }
 
 TEST_F(PreviewWindowTest, CommandOpensTheRGBValuesWindow)
