@@ -915,7 +915,7 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
     };
     // Both names come from outside (the production station, the session
     // print window): each may only name one item.
-    if (!IsOnePathComponent(category.Bytes()) || !IsOnePathComponent(name.Bytes()))
+    if (!IsOnePathComponent(category.Bytes()) || !IsOnePathComponent(name.Bytes()) || name.Length() > 63)
         return refuse();
     if (category == name)
         category = CStr255_AC(getMyNewOneUpPrefs()->defaultFolder);
@@ -923,8 +923,7 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
         return refuse();
     const long folder = findFolder(gTemplateFSSpec2, category);
     FSSpec templateFile { gTemplateFSSpec2.vRefNum, SInt32(folder), {} };
-    std::memcpy(templateFile.name, name.Data(), std::min<size_t>(name.Length(), 63) + 1);
-    templateFile.name[0] = std::min<unsigned char>(name.Length(), 63);
+    std::memcpy(templateFile.name, name.Data(), size_t(name.Length()) + 1);
     if (folder == -1 || !IsExistingFile(&templateFile))
         return refuse();
     if (TPreviewImageWindow* window = GetPreviewImageWindow())

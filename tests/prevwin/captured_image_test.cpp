@@ -26,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -120,12 +122,12 @@ bool ShowsAsBlock(const std::array<Box, 4>& q, int minWidth, int minHeight, std:
     return true;
 }
 
+// The event loop runs (and waits, which flushes the windows) for a while.
 void Pump(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 std::vector<std::string> Names(const std::string& folder)
