@@ -323,6 +323,52 @@ TEST_F(PreviewWindowTest, FloatingWindowsComeBackOnceAndEveryHiddenOneComesBack)
     EXPECT_FALSE(tool->IsShown()) << "the second show has nothing to show";
 }
 
+// ---- Thumbnails ---------------------------------------------------------------------------------
+
+TEST_F(PreviewWindowTest, NumberOfFilesMakesTheStripAndShowsTheFirstOrLastImage)
+{
+    TImageFileObject* first = Add("A.JPG", SolidJPEG(60, 40, { 200, 0, 0 }));
+    Add("B.JPG", SolidJPEG(60, 40, { 0, 200, 0 }));
+    TImageFileObject* last = Add("C.JPG", SolidJPEG(60, 40, { 0, 0, 200 }));
+    ASSERT_NE(Open(), nullptr);
+    imagelisttest::RecordingDependent recorder;
+    handler.GetFileList()->AddDependent(&recorder);
+    auto shown = [&recorder] {
+        std::vector<void*> images;
+        for (const auto& call : recorder.calls)
+            if (call.first == kShowThisImage)
+                images.push_back(call.second);
+        return images;
+    };
+    const struct {
+        bool doNotLoad, scrollToEnd;
+        short mode;
+        std::vector<void*> expected;
+    } cases[] = {
+        { true, false, 1, {} },
+        { false, false, 1, { first } },
+        { false, true, 1, { last } },
+        { false, false, 3, {} }, // the page takes its images itself
+    };
+    for (const auto& c : cases) {
+        preview->doNotloadImageAtStartup = c.doNotLoad;
+        preview->scrollToEnd = c.scrollToEnd;
+        window->DoModeChange(c.mode, false);
+        recorder.calls.clear();
+        window->SetNumberOfFiles(3);
+        EXPECT_EQ(shown(), c.expected) << "doNotLoad " << c.doNotLoad << ", scrollToEnd " << c.scrollToEnd;
+        ASSERT_NE(window->GetThumbnailWindow(), nullptr);
+        EXPECT_EQ(window->GetThumbnailWindow(), FindWindowWithIdentifier(MakeOSType("tnwd")));
+        EXPECT_TRUE(window->GetThumbnailWindow()->IsShown());
+    }
+    // One strip however often the count is given.
+    int strips = 0;
+    for (TWindow* w : GetWindowList())
+        strips += w->GetIdentifier() == MakeOSType("tnwd");
+    EXPECT_EQ(strips, 1);
+    handler.GetFileList()->RemoveDependent(&recorder);
+}
+
 // ---- Title strip --------------------------------------------------------------------------------------
 
 void ClickTitleStrip(TWindow* window, Qt::KeyboardModifiers modifiers)
