@@ -124,13 +124,15 @@ CLongRect_AC Inset(const CLongRect_AC& r, long left, long top, long right, long 
     return CLongRect_AC(r.left + left, r.top + top, r.right - right, r.bottom - bottom);
 }
 
-// The Mac path of the sitting folder, from the folder up to the root, as the
-// title's path pop-up lists it; each entry with its POSIX path.
+// The folders of the path to the item `folder` names (the sitting's current
+// file), from its folder up to the root, as the title's path pop-up lists
+// them; each entry with its POSIX path.
 std::vector<std::pair<QString, QString>> PathEntries(const FSSpec& folder)
 {
     std::vector<std::pair<QString, QString>> entries;
+    // The folder the spec's item lies in.
     std::string path;
-    if (folder.vRefNum == -1 || FSSpecToPath(folder, path) != noErr)
+    if (folder.vRefNum == -1 || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr)
         return entries;
     for (std::filesystem::path p(path); !p.empty(); p = p.parent_path()) {
         const std::string name = p.filename().string();

@@ -386,12 +386,14 @@ TEST_F(PreviewWindowTest, TitleStripClickPosesTheCroppingMarksAndDoesNotMoveTheW
     const CLongRect_AC frame = window->GetFrame();
     EXPECT_EQ(window->GetSurface()->geometry(),
               QRect(frame.left, frame.top - kTitleStripHeight, frame.Width(), frame.Height() + kTitleStripHeight));
-    {
-        vorltest::ModalResponderScope cancel(MakeOSType("canc"));
-        ClickTitleStrip(window, Qt::NoModifier);
-        ASSERT_EQ(cancel.Posed().size(), 1u);
-        EXPECT_NE(dynamic_cast<TCroppingMarkWindow*>(cancel.Posed()[0]), nullptr);
-    }
+    std::vector<bool> posedCroppingMarks;
+    SetModalResponder([&posedCroppingMarks](TWindow* posed) {
+        posedCroppingMarks.push_back(dynamic_cast<TCroppingMarkWindow*>(posed) != nullptr);
+        return MakeOSType("canc");
+    });
+    ClickTitleStrip(window, Qt::NoModifier);
+    SetModalResponder(nullptr);
+    EXPECT_EQ(posedCroppingMarks, std::vector<bool> { true });
     EXPECT_EQ(window->GetFrame(), frame);
 
     // A Command-click lists the sitting folder and the folders above it and
@@ -547,11 +549,20 @@ TEST_F(PreviewWindowTest, ClosingEndsTheSitting)
     EXPECT_EQ(CountDependents(*handler.GetFileList()), 0);
 }
 
-TEST_F(PreviewWindowTest, CommandOpensTheRGBValuesWindow)
+TEST_F(PreviewWindowTest, CommandOpensOneRGBValuesWindow)
 {
     ASSERT_NE(Open(), nullptr);
-    window->DoSetupMenus();
-    EXPECT_TRUE(IsCommandEnabled(cRGBValuesWindow));
+    window->DoMenuCommand(cRGBValuesWindow);
+    TWindow* values = FindWindowWithIdentifier(MakeOSType("rgbw"));
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(values->IsShown());
+    values->Show(false, false);
+    window->DoMenuCommand(cRGBValuesWindow);
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("rgbw")), values);
+    EXPECT_TRUE(values->IsShown());
+    window->Close();
+    window = nullptr;
+    EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("rgbw")), nullptr) << "it closes with the preview window";
 }
 
 TEST(PreviewWindowOpening, OpensOnceInPlaceOfTheMainWindow)
