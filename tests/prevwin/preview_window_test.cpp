@@ -478,6 +478,10 @@ TEST_F(PreviewWindowTest, ModesOneAndFourKeepTheTitleOfATemplateSwitch)
     FSSpec beach {};
     beach.name[0] = 5;
     std::memcpy(beach.name + 1, "Beach", 5);
+    // The mode change leaves the title alone in modes 1 and 4; in mode 1 the
+    // preview view's cropping mode titles the window itself, unless it is
+    // one that names no title.
+    preview->croppingMode = 0;
     window->SetNewCKTemplate(beach);
     EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - Beach");
     for (short mode : { 1, 4, 1 }) {
@@ -486,6 +490,9 @@ TEST_F(PreviewWindowTest, ModesOneAndFourKeepTheTitleOfATemplateSwitch)
     }
     window->DoModeChange(2, true);
     EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window");
+    preview->croppingMode = 3;
+    window->DoModeChange(1, true);
+    EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - 10x8 Cropping Mark");
 
     CPoint_AC size(7, 7);
     short zoom = 3;
