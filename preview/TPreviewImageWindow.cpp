@@ -130,7 +130,7 @@ CLongRect_AC Inset(const CLongRect_AC& r, long left, long top, long right, long 
 std::vector<std::pair<QString, QString>> PathEntries(const FSSpec& folder)
 {
     std::vector<std::pair<QString, QString>> entries;
-    // The folder the spec's item lies in.
+    // The folder that holds the named item.
     std::string path;
     if (folder.vRefNum == -1 || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr)
         return entries;

@@ -16,6 +16,7 @@
 #include "preview/TThumbNailWindow.h"
 #include "sittings/StartSittingPrefs.h"
 
+#include "capture/HotFolderTestSupport.h"
 #include "foundation/FileTestSupport.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
@@ -32,7 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -128,18 +128,6 @@ void Pump(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (entry->d_name[0] != '.')
-                names.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 TEST(CapturedImageOnScreen, ShowsInThePreviewAndTheThumbnailStripOnceWritten)
@@ -261,7 +249,7 @@ TEST(CapturedImageOnScreen, ShowsInThePreviewAndTheThumbnailStripOnceWritten)
         const std::array<Box, 4> q = FindQuadrants(stripShown);
         EXPECT_LT(q[1].right - q[0].left, 300) << "a small block";
     }
-    const std::vector<std::string> copied = Names(sitting);
+    const std::vector<std::string> copied = hotfoldertest::Names(sitting);
     EXPECT_NE(std::find(copied.begin(), copied.end(), "IMG_4711.JPG"), copied.end());
 
     preview->Close();
