@@ -254,6 +254,7 @@ TEST(CapturedImageOnScreen, ShowsInThePreviewAndTheThumbnailStripOnceWritten)
 
     preview->Close();
     handler->ClearFileList();
+    handler->ClearSavedFileList();
     setCurrentInputHandler(appInput);
     setCurrentCameraHandler(appCamera);
     handler.reset();
