@@ -6,6 +6,7 @@
 #include "capture/CameraStatusWindow.h"
 #include "capture/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
+#include "dropview/AppMode.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
@@ -290,8 +291,7 @@ TPreviewImageWindow* GetPreviewImageWindow()
 
 bool isNewOneUpMode()
 {
-    const TPreviewImageWindow* window = GetPreviewImageWindow();
-    return window && (window->GetMode() == 5 || window->GetMode() == 6);
+    return isPreviewWindowInKeyMode();
 }
 
 // ---- Main views -------------------------------------------------------------------------------------
