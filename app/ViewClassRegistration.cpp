@@ -45,6 +45,7 @@
 #include "prefs/LegacyPreferenceDocument.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "preview/TPrintPreviewWindow.h"
+#include "preview/TPreviewImageWindow.h"
 #include "preview/TTestWindowBarView.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/view/TPrintView.h"
@@ -165,6 +166,8 @@ void RegisterMacAppClasses()
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();
     RegisterCroppingMarkClasses();
+    // The preview window of a sitting (view resource 1202).
+    RegisterViewClass("TPreviewImageWindow", _DefaultConstructor_TPreviewImageWindow, typeid(TPreviewImageWindow).name());
     // The test window of the step-wise tasks (view resource 2110) and its panes.
     RegisterTestThreadClasses();
     // Last: the number and date fields, and the globals they format with.

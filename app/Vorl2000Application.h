@@ -95,6 +95,14 @@ public:
     // exists. Answers false.
     bool OpenOld(long command, CList_AC* files) override;
 
+    // ---- The preview window ------------------------------------------------------
+    // Opens the preview window (view resource 1202) for `count` images in
+    // place of the main window: false, doing nothing, for a negative count,
+    // without the main window or while a preview window is open; false with
+    // " Error in Trying to Create PreviewImageWindow!" (the main window shown
+    // again) when the window cannot be made.
+    bool DoCreatePreviewImageWindow(short count);
+
     // ---- Quitting ------------------------------------------------------------------
     // The closing step, run by the framework before the event loop ends.
     void Close() override;

@@ -1,5 +1,7 @@
 #include "MDependable_AC.h"
 
+#include "DependencyCount.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -15,6 +17,7 @@ public:
     void RemoveDependency(MDependable_AC* source, MDependable_AC* dependent);
     void Forget(MDependable_AC* object);
     void Broadcast(MDependable_AC* source, long changeCode, void* changeData);
+    long CountDependents(const MDependable_AC* source) const;
 
 private:
     struct Registration {
@@ -165,5 +168,13 @@ void MDependable_AC::Changed(long changeCode, void* changeData)
 }
 
 void MDependable_AC::DoUpdate(long, MDependable_AC*, void*, CDependencySpace_AC*) { }
+
+long CDependencySpace_AC::CountDependents(const MDependable_AC* source) const
+{
+    auto it = fDependents.find(const_cast<MDependable_AC*>(source));
+    return it == fDependents.end() ? 0 : long(it->second.size());
+}
+
+long CountDependents(const MDependable_AC& source) { return TheDependencySpace().CountDependents(&source); }
 
 CDependencySpace_AC* MDependable_AC::GetDependencySpace() const { return &TheDependencySpace(); }

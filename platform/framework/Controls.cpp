@@ -1,4 +1,5 @@
 #include "framework/Controls.h"
+#include "framework/TitleStrip.h"
 
 #include "base/MacRoman.h"
 #include "base/Ticks.h"
@@ -159,7 +160,8 @@ void TNativeControl::PlaceWidget()
     if (!widget)
         return;
     const CLongRect_AC frame = GetFrameInWindow();
-    widget->setGeometry(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    const int top = SurfaceContentTop(GetWindow());
+    widget->setGeometry(frame.left, frame.top + top, frame.right - frame.left, frame.bottom - frame.top);
     const CLongRect_AC visible = GetVisibleRectInWindow();
     const bool clipped = !(visible == frame);
     // Shown within the window (the surface itself shows or hides them all).

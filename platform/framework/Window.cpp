@@ -7,6 +7,7 @@
 #include "framework/Events.h"
 #include "framework/Failures.h"
 #include "framework/OverlayWindow.h"
+#include "framework/TitleStrip.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
@@ -26,8 +27,17 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
+
+// The windows with a title strip (TitleStrip.h).
+std::unordered_set<const TWindow*>& StripWindows()
+{
+    static std::unordered_set<const TWindow*> windows;
+    return windows;
+}
+
 
 // Every window, most recently selected first.
 std::vector<TWindow*>& Windows()
@@ -139,13 +149,33 @@ struct TWindow::Surface : QWidget {
             painter.fillRect(area, Qt::white);
             return;
         }
+        const int top = SurfaceContentTop(fOwner);
+        QRegion rest(area);
+        if (top > 0) {
+            const QRect strip(0, 0, width(), top);
+            if (area.intersects(strip))
+                PaintTitleStrip(painter, strip);
+            rest = rest.subtracted(strip);
+        }
         const QImage& shown = fOwner->fFlush->shown;
-        const QRect drawn = area & shown.rect();
+        const QRect drawn = area & shown.rect().translated(0, top);
         if (!drawn.isEmpty())
-            painter.drawImage(drawn.topLeft(), shown, drawn);
-        const QRegion rest = QRegion(area).subtracted(drawn);
+            painter.drawImage(drawn.topLeft(), shown, drawn.translated(0, -top));
+        rest = rest.subtracted(drawn);
         for (const QRect& r : rest)
             painter.fillRect(r, Qt::white);
+    }
+
+    // The strip of a window that draws its own title: light grey, a line
+    // below, the title centred.
+    void PaintTitleStrip(QPainter& painter, const QRect& strip)
+    {
+        painter.fillRect(strip, QColor(0xE4, 0xE4, 0xE4));
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawLine(strip.left(), strip.bottom(), strip.right(), strip.bottom());
+        painter.setPen(Qt::black);
+        painter.drawText(strip.adjusted(4, 0, -4, -1), Qt::AlignCenter,
+                         QString::fromStdString(fOwner->GetTitle().ToUtf8()));
     }
 
     void mousePressEvent(QMouseEvent* event) override { Click(event, kSingleClick); }
@@ -170,7 +200,9 @@ struct TWindow::Surface : QWidget {
     {
         if (!fOwner || event->button() != Qt::LeftButton)
             return;
-        const QPoint local = event->position().toPoint();
+        QPoint local = event->position().toPoint();
+        const bool inStrip = local.y() < SurfaceContentTop(fOwner);
+        local.ry() -= SurfaceContentTop(fOwner);
         TToolboxEvent toolboxEvent = MouseDownEventFromQt(*event);
         toolboxEvent.fClickCount = type == kDoubleClick ? 2 : 1;
         TWindowEvent windowEvent;
@@ -191,7 +223,12 @@ struct TWindow::Surface : QWidget {
                 owner->Select();
         }
         if (handleClick && fOwner) {
-            windowEvent.kind = kEventWindowClickContentRgn;
+            if (!inStrip)
+                windowEvent.kind = kEventWindowClickContentRgn;
+            else if (event->modifiers() & Qt::ControlModifier)
+                windowEvent.kind = kEventWindowPathSelect; // Command-click on the title
+            else
+                windowEvent.kind = kEventWindowClickDragRgn;
             owner->HandleWindowEvent(nullptr, windowEvent);
         }
         --fDispatching;
@@ -253,7 +290,8 @@ struct TWindow::Surface : QWidget {
         if (!fOwner || !isWindow() || fOwner->fSettingGeometry)
             return;
         const QRect g = geometry();
-        fOwner->SurfaceGeometryChanged(g.left(), g.top(), g.width(), g.height());
+        const int top = SurfaceContentTop(fOwner);
+        fOwner->SurfaceGeometryChanged(g.left(), g.top() + top, g.width(), g.height() - top);
     }
 
     TWindow* fOwner;
@@ -284,12 +322,15 @@ TWindow::TWindow(const TWindow& other)
     , fAlpha(other.fAlpha)
     , fLevel(other.fLevel)
 {
+    if (HasTitleStrip(&other))
+        StripWindows().insert(this);
     TView::Show(false, false);
     Windows().push_back(this);
 }
 
 TWindow::~TWindow()
 {
+    StripWindows().erase(this);
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (fModalLoop)
@@ -349,8 +390,38 @@ void TWindow::SetLevel(long level)
 void TWindow::SetTitle(const CStr255_AC& title)
 {
     fTitle = title;
-    if (fSurface)
+    if (fSurface) {
         fSurface->setWindowTitle(QString::fromStdString(title.ToUtf8()));
+        if (HasTitleStrip(this) && fSurface->isVisible())
+            fSurface->update(0, 0, fSurface->width(), kTitleStripHeight);
+    }
+}
+
+void SetWindowTitleStrip(TWindow* window, bool on)
+{
+    if (!window || on == HasTitleStrip(window))
+        return;
+    if (on)
+        StripWindows().insert(window);
+    else
+        StripWindows().erase(window);
+    if (QWidget* surface = QApplication::instance() ? window->GetSurface() : nullptr) {
+        const CLongRect_AC frame = window->GetFrame();
+        const int top = SurfaceContentTop(window);
+        if (frame.Width() > 0 && frame.Height() > 0)
+            surface->setGeometry(int(frame.left), int(frame.top) - top, int(frame.Width()), int(frame.Height()) + top);
+        surface->update();
+    }
+}
+
+bool HasTitleStrip(const TWindow* window)
+{
+    return StripWindows().count(window) != 0;
+}
+
+int SurfaceContentTop(const TWindow* window)
+{
+    return HasTitleStrip(window) ? kTitleStripHeight : 0;
 }
 
 CStr255_AC TWindow::GetTitle() const
@@ -444,7 +515,7 @@ void TWindow::Flush()
         return;
     fFlush->last = area;
     if (fSurface && fSurface->isVisible())
-        fSurface->repaint(area);
+        fSurface->repaint(area.translated(0, SurfaceContentTop(this)));
 }
 
 CLongRect_AC TWindow::GetLastFlushArea() const
@@ -514,8 +585,9 @@ void TWindow::ApplyGeometryToSurface()
     }
     if (fSurface->isFullScreen())
         fSurface->showNormal();
+    const int top = SurfaceContentTop(this);
     if (frame.Width() > 0 && frame.Height() > 0)
-        fSurface->setGeometry(int(frame.left), int(frame.top), int(frame.Width()), int(frame.Height()));
+        fSurface->setGeometry(int(frame.left), int(frame.top) - top, int(frame.Width()), int(frame.Height()) + top);
     fSettingGeometry = false;
 }
 

@@ -1,0 +1,973 @@
+#include "preview/TPreviewImageWindow.h"
+
+#include "app/CurrentInputHandler.h"
+#include "app/PostedCommands.h"
+#include "app/Vorl2000Application.h"
+#include "capture/CameraStatusWindow.h"
+#include "capture/InputPrefs.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "dropview/AppMode.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/WindowBases.h"
+#include "imaging/Offscreen.h"
+#include "prefs/Advanced2Prefs.h"
+#include "prefs/PreferenceStore.h"
+#include "preview/HiddenFloatingWindows.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/PreviewWindowHeights.h"
+#include "preview/TPreviewImage.h"
+#include "preview/TTestWindowBarView.h"
+#include "preview/TThumbNailWindow.h"
+#include "preview/ThumbnailSize.h"
+#include "print/PackageStore.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CLongintList_AC.h"
+#include "base/MacException_AC.h"
+#include "base/PathComponent.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/Menus.h"
+#include "framework/TitleStrip.h"
+#include "framework/ViewResources.h"
+#include "graphics/QuickDraw.h"
+#include "system/Log.h"
+#include "system/Workspace.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+bool gReloadTemplate = false;
+CStr255_AC gLastCategory;
+bool gLoadThroughSpecialColorPopup = false;
+
+namespace {
+
+constexpr const char* kWindowTitle = "Image Preview Window";
+constexpr short kMainViewTopInset = 29; // the button bar and the title strip stand above the main view
+constexpr short kMainViewInset = 5;
+constexpr short kReservedWidth = 282;
+constexpr short kMode6Left = 246;
+
+// Controls of the window.
+constexpr IDType kModePopupID = MakeOSType("pmod");
+constexpr IDType kCropPopupID = MakeOSType("crop");
+constexpr IDType kEditID = MakeOSType("edit");
+constexpr IDType kSaveID = MakeOSType("save");
+constexpr IDType kChangeGraphicID = MakeOSType("addg");
+constexpr IDType kChooseTemplateID = MakeOSType("chtm");
+constexpr IDType kQuickPreviewID = MakeOSType("quic");
+constexpr IDType kKeyedPreviewID = MakeOSType("qck2");
+constexpr IDType kColorOptionID = MakeOSType("sepi");
+constexpr IDType kDemoID = MakeOSType("demo");
+constexpr IDType kColorPanelID = MakeOSType("colr");
+constexpr IDType kSideBySideID = MakeOSType("2upb");
+constexpr IDType kReturnID = MakeOSType("rtrn");
+constexpr IDType kContentID = MakeOSType("cont");
+constexpr IDType kBackgroundID = MakeOSType("patn");
+constexpr IDType kBoxID = MakeOSType("box ");
+constexpr IDType kFolderTextID = MakeOSType("fold");
+constexpr IDType kTemplateWindowID = MakeOSType("cktw");
+constexpr IDType kAllToolsWindowID = MakeOSType("natw");
+constexpr IDType kDesignWindowID = MakeOSType("tmpd");
+constexpr IDType kVideoWindowID = MakeOSType("vdeo");
+
+constexpr CommandNumber cReturnToMainWindow = 1000;
+
+// Menus whose items follow the mode (their items come with the windows and
+// toolbars that carry them; a menu that does not exist is left alone).
+constexpr short kPrintMenu = 2003;
+constexpr short kImageMenu = 2011;
+constexpr short kPrintingModeMenu = 2020;
+constexpr short kTemplateMenu = 2021;
+
+void SetMenuItemState(short menuID, short item, bool enabled)
+{
+    if (MenuRef menu = GetMenuHandle(menuID)) {
+        if (enabled)
+            EnableMenuItem(menu, item);
+        else
+            DisableMenuItem(menu, item);
+    }
+}
+
+void CloseWindowWithIdentifier(IDType identifier)
+{
+    if (TWindow* window = FindWindowWithIdentifier(identifier))
+        window->Close();
+}
+
+void ShowControl(TView* window, IDType identifier, bool show)
+{
+    if (TView* control = window->FindSubView(identifier))
+        control->Show(show, true);
+}
+
+TImageFileList* ImageList()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler ? handler->GetFileList() : nullptr;
+}
+
+CLongRect_AC Inset(const CLongRect_AC& r, long left, long top, long right, long bottom)
+{
+    return CLongRect_AC(r.left + left, r.top + top, r.right - right, r.bottom - bottom);
+}
+
+// The folders of the path to the item `folder` names (the sitting's current
+// file), from its folder up to the root, as the title's path pop-up lists
+// them; each entry with its POSIX path.
+std::vector<std::pair<QString, QString>> PathEntries(const FSSpec& folder)
+{
+    std::vector<std::pair<QString, QString>> entries;
+    // The folder that holds the named item.
+    std::string path;
+    if (folder.vRefNum == -1 || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr)
+        return entries;
+    for (std::filesystem::path p(path); !p.empty(); p = p.parent_path()) {
+        const std::string name = p.filename().string();
+        entries.emplace_back(QString::fromStdString(name.empty() ? p.string() : name), QString::fromStdString(p.string()));
+        if (p == p.parent_path())
+            break;
+    }
+    return entries;
+}
+
+PathPopupResponder& PathResponder()
+{
+    static PathPopupResponder responder;
+    return responder;
+}
+
+} // namespace
+
+void SetPathPopupResponder(PathPopupResponder responder)
+{
+    PathResponder() = std::move(responder);
+}
+
+// ---- Construction and teardown ------------------------------------------------------------
+
+TPreviewImageWindow::TPreviewImageWindow()
+    : TWindow(WindowKind::plain)
+{
+    SetWindowTitleStrip(this, true);
+}
+
+TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
+    : TWindow(other)
+    , fThumbnailWindow(other.fThumbnailWindow)
+    , fPrintToolbar(other.fPrintToolbar)
+    , fMode(other.fMode)
+    , fSmallScreen(other.fSmallScreen)
+    , fPrintPackageMode(other.fPrintPackageMode)
+    , fSlideIndex(other.fSlideIndex)
+    , fTemplateSpec(other.fTemplateSpec)
+    , fWideScreen(other.fWideScreen)
+    , fBarcodeMode(other.fBarcodeMode)
+    , fKeyBehavior(other.fKeyBehavior)
+    , fPrintView(other.fPrintView)
+    , fNamedPrintHandler(other.fNamedPrintHandler)
+    , fRedirectedPrintHandler(other.fRedirectedPrintHandler)
+    , myDefaultFolderSpec(other.myDefaultFolderSpec)
+    , fSittingNumber(other.fSittingNumber)
+    , fSpecialColorItem(other.fSpecialColorItem)
+    , fPagingBusy(other.fPagingBusy)
+    , fImagesInUse(other.fImagesInUse ? std::make_unique<CLongintList_AC>(*other.fImagesInUse) : nullptr)
+    , fEmailAddress(other.fEmailAddress)
+    , fCaptureTriggerOn(other.fCaptureTriggerOn)
+    , fBackdropWindow(other.fBackdropWindow)
+{
+}
+
+// The sitting ends with the window. The steps that belong to pieces built
+// elsewhere (print handlers, packages, school sittings, the drop view, the
+// slide show) come with them.
+TPreviewImageWindow::~TPreviewImageWindow()
+{
+    fCaptureTriggerOn = false;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    // The thumbnail window (and the print toolbar, once there is one).
+    CloseWindowWithIdentifier(kThumbNailWindowID);
+    fThumbnailWindow = nullptr;
+    fPrintToolbar = nullptr;
+    if (handler)
+        handler->UnInstallMenu();
+    // The tool windows that belong to the sitting.
+    for (IDType id : { MakeOSType("rgbw"), MakeOSType("icbw"), MakeOSType("slid"), MakeOSType("fiin"), MakeOSType("slow"),
+                       MakeOSType("spho"), MakeOSType("ckto"), MakeOSType("cktw") })
+        CloseWindowWithIdentifier(id);
+    // What else floats is hidden; the windows hidden earlier are forgotten.
+    fHiddenFloatWindows.reset();
+    for (TWindow* window : GetWindowList())
+        if (window->IsFloating() && window->IsShown() && window->GetIdentifier() != kVideoWindowID)
+            window->Show(false, true);
+    CloseWindowWithIdentifier(kCameraWindowIdentifier);
+    if (handler)
+        handler->ExitToMain();
+    for (short mode = 1; mode <= 4; ++mode)
+        DestroyPreviewMainView(mode);
+    DisposeCurrentImageGWorldPtr();
+    ReadPreferences();
+    if (fBackdropWindow) {
+        fBackdropWindow->Close();
+        fBackdropWindow = nullptr;
+    }
+    if (TVorl2000Application* application = gVorlApplication(); application && application->fPreviewWindow == this)
+        application->fPreviewWindow = nullptr;
+}
+
+// ---- Set-up -------------------------------------------------------------------------------------
+
+void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TWindow::DoPostCreate(itsDocument);
+    myDefaultFolderSpec = FSSpec { -1, -1, {} };
+    fImagesInUse.reset();
+
+    const CLongRect_AC screen = GetScreenRect();
+    fSmallScreen = screen.bottom <= 624 && screen.right <= 832;
+    fWideScreen = screen.Height() > 0 && double(screen.Width()) / double(screen.Height()) > 1.5;
+
+    SetWindowToDefaultFrameSize();
+    SetWindowToDefaultLocation();
+    if (TView* background = FindSubView(kBackgroundID)) {
+        background->SetFrame(screen, true);
+        background->Locate(0, 0, true);
+    }
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler)
+        handler->InstallMenu();
+
+    fMode = 4;
+    DoModeChange(getMyPreviewPrefs()->startupMode, true);
+
+    // The backdrop behind the window: it takes the clicks beside the window
+    // and hands the activation to it.
+    try {
+        if (auto* backdrop = dynamic_cast<TNoTouchWindow*>(NewTemplateWindow(kBackdropWindowViewID, nullptr))) {
+            backdrop->SetOwner(this);
+            if (TView* background = backdrop->FindSubView(kBackgroundID)) {
+                background->Locate(0, 0, false);
+                const CLongRect_AC size = backdrop->GetScreenRect();
+                background->SetFrame(CLongRect_AC(0, 0, size.Width(), size.Height()), false);
+            }
+            backdrop->Open();
+            fBackdropWindow = backdrop;
+        }
+    } catch (const CMacException_AC& e) {
+        NSLog("The backdrop of the preview window (view %d) cannot be built: %s", kBackdropWindowViewID, e.what());
+    }
+
+    ShowControl(this, kColorPanelID, false);
+
+    if (handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 0) {
+        handler->SetCurrentFile(short(1));
+        handler->GetCurrentFolderFSSpec(myDefaultFolderSpec);
+    }
+}
+
+TView* _DefaultConstructor_TPreviewImageWindow()
+{
+    return new TPreviewImageWindow;
+}
+
+TPreviewImageWindow* GetPreviewImageWindow()
+{
+    return dynamic_cast<TPreviewImageWindow*>(FindWindowWithIdentifier(kPreviewWindowIdentifier));
+}
+
+bool isNewOneUpMode()
+{
+    return isPreviewWindowInKeyMode();
+}
+
+// ---- Main views -------------------------------------------------------------------------------------
+
+TView* TPreviewImageWindow::GetPreviewMainView(short mode) const
+{
+    IDType identifier = kNoIdentifier;
+    switch (mode) {
+    case 1: identifier = kMode1ViewID; break;
+    case 2: identifier = kMode2ViewID; break;
+    case 3:
+    case 5:
+    case 6: identifier = kPageViewID; break;
+    case 4: identifier = kMode4ViewID; break;
+    default: return nullptr;
+    }
+    for (TView* view : GetSubViews())
+        if (view->GetIdentifier() == identifier)
+            return view;
+    return nullptr;
+}
+
+TView* TPreviewImageWindow::CreatePreviewMainView(short mode)
+{
+    short resource = 0;
+    switch (mode) {
+    case 1: resource = kMode1ViewResource; break;
+    case 2: resource = kMode2ViewResource; break;
+    case 4: resource = kMode4ViewResource; break;
+    case 3:
+    case 5:
+    case 6: resource = kPageViewResource; break;
+    default: return nullptr;
+    }
+    DestroyPreviewMainView(mode);
+    try {
+        TView* view = DoCreateViews(nullptr, this, resource);
+        if (view)
+            view->Locate(0, 0, false);
+        return view;
+    } catch (const CMacException_AC& e) {
+        NSLog("The main view of mode %d (view %d) cannot be built: %s", mode, resource, e.what());
+        return nullptr;
+    }
+}
+
+void TPreviewImageWindow::DestroyPreviewMainView(short mode)
+{
+    if (TView* view = GetPreviewMainView(mode)) {
+        RemoveSubView(view);
+        view->Free();
+    }
+}
+
+// ---- Modes ------------------------------------------------------------------------------------------
+
+void TPreviewImageWindow::DoModeChange(short newMode, bool force)
+{
+    tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    if (newMode != fMode || force) {
+        TView* modePopup = FindSubView(kModePopupID);
+        if (modePopup)
+            modePopup->ViewEnable(false, true);
+
+        if (TView* old = GetPreviewMainView(fMode))
+            old->Show(false, false);
+        DestroyPreviewMainView(fMode);
+        fMode = newMode;
+        TView* mainView = CreatePreviewMainView(newMode);
+        if (mainView && (newMode == 3 || newMode == 5 || newMode == 6))
+            if (TView* content = mainView->FindSubView(kContentID))
+                content->Show(false, true);
+
+        SetWindowToDefaultFrameSize();
+        CreateTestWindowBar();
+        SetFrameSizeAndCenterViewInIt(mainView);
+        ForceRedraw();
+
+        if (newMode == 2 && fThumbnailWindow && !prefs->halfSizeThumbnailWindow && !fWideScreen)
+            ShowFloatWindows(false, true);
+        else
+            ShowFloatWindows(true, true);
+
+        SetModeMenus(newMode);
+        if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID))
+            templates->Close();
+
+        switch (newMode) {
+        case 1:
+        case 4:
+            if (TPreviewImage* preview = ShownPreviewView())
+                preview->SetCropping(prefs->croppingMode, true);
+            break;
+        case 2: {
+            if (TView* button = FindSubView(kSideBySideID); button && mainView) {
+                const CLongRect_AC main = mainView->GetExtent();
+                const CLongRect_AC box = button->GetExtent();
+                if (!(box == main)) {
+                    const long h = (main.Width() - box.Width()) / 2;
+                    const long v = main.bottom - box.Height();
+                    button->SetFrame(CLongRect_AC(h, v, h + box.Width(), v + box.Height()), true);
+                }
+            }
+            TVORLFileHandler* handler = getCurrentInputHandler();
+            TImageFileList* list = ImageList();
+            if (handler && list) {
+                const short marked = handler->GetNumberOfMarkedImages();
+                if (marked >= 1)
+                    if (TPreviewImage* left = SidePreview(kLeftContainerID))
+                        if (TImageFileObject* image = list->GetImage(handler->GetMarkedImageNumber(1)))
+                            left->PreviewImage(image, true);
+                if (marked >= 2)
+                    if (TPreviewImage* right = SidePreview(kRightContainerID))
+                        if (TImageFileObject* image = list->GetImage(handler->GetMarkedImageNumber(2)))
+                            right->PreviewImage(image, true);
+            }
+            SetTitle(CStr255_AC(kWindowTitle));
+            break;
+        }
+        case 3:
+        case 5:
+        case 6:
+            // The page itself comes with the drag-and-drop page's views.
+            SetTitle(CStr255_AC(kWindowTitle));
+            break;
+        default: break;
+        }
+
+        if (auto* bar = dynamic_cast<TTestWindowBarView*>(GetTestWindowBar())) {
+            bar->SetMasterWindow(this);
+            bar->SetDoShowRSET(newMode == 3);
+            bar->AlignItems();
+            if (TStaticText* folder = dynamic_cast<TStaticText*>(bar->FindSubView(kFolderTextID))) {
+                CStr255_AC name;
+                if (TVORLFileHandler* handler = getCurrentInputHandler();
+                    handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 0) {
+                    TemplatePascalStr<64> volume;
+                    handler->GetFolderInfo(name, volume);
+                }
+                folder->SetText(name, true);
+            }
+        }
+        if (auto* popup = dynamic_cast<TPopup*>(FindSubView(kModePopupID))) { // the bar's, made above
+            popup->SetCurrentItem(newMode, true);
+            popup->ViewEnable(true, true);
+        }
+        SetControls(newMode);
+    }
+
+    // Whether or not the mode changed.
+    if (fMode == 6) {
+        ShowControl(this, kEditID, false);
+        if (TView* choose = FindSubView(kChooseTemplateID)) {
+            DoEvent(mButtonHit, choose, nullptr);
+            choose->Show(false, true);
+        }
+    }
+    if (auto* colorOption = dynamic_cast<TPopup*>(FindSubView(kColorOptionID))) {
+        colorOption->SetCurrentItem(1, true);
+        colorOption->Show(fMode == 6 && prefs->promptForColorOptions, true);
+    }
+    ShowControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
+    ShowControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
+    ShowControl(this, kDemoID, true);
+}
+
+// The controls after a mode change. The controls whose actions come with the
+// page-layout and template windows stay disabled; only their place in the
+// window follows the mode.
+void TPreviewImageWindow::SetControls(short mode)
+{
+    ShowControl(this, kEditID, mode >= 4 && mode <= 6);
+    ShowControl(this, kSaveID, false);
+    ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
+    ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
+}
+
+void TPreviewImageWindow::SetModeMenus(short mode)
+{
+    const bool packages = GetNumberOfPackages() > 0;
+    const bool single = mode == 1 || mode == 4;
+    const bool pages = mode == 5 || mode == 6;
+    if (single || mode == 2) {
+        SetMenuItemState(kPrintMenu, 8, true);
+        if (packages) {
+            SetMenuItemState(kPrintMenu, 10, true);
+            SetMenuItemState(kPrintingModeMenu, 2, true);
+        }
+    } else {
+        SetMenuItemState(kPrintMenu, 8, false);
+        SetMenuItemState(kPrintMenu, 10, false);
+        SetMenuItemState(kPrintingModeMenu, 2, false);
+    }
+    SetMenuItemState(kImageMenu, 26, mode == 2);
+    SetMenuItemState(kImageMenu, 27, mode == 2);
+    SetMenuItemState(kImageMenu, 29, single || mode == 2);
+    SetMenuItemState(kImageMenu, 23, pages);
+    SetMenuItemState(kImageMenu, 24, pages);
+    SetMenuItemState(kTemplateMenu, 5, pages);
+}
+
+// ---- Frame -------------------------------------------------------------------------------------------
+
+void TPreviewImageWindow::SetWindowToDefaultFrameSize()
+{
+    const CLongRect_AC screen = GetScreenRect();
+    CLongRect_AC frame = screen;
+    frame.bottom -= getThumbNailWindowHeight() + 15;
+    if (fMode == 6) {
+        frame.right = screen.Width();
+        frame.left = kMode6Left;
+        frame.bottom += 3;
+    }
+    SetFrame(frame, true);
+    SetWindowToDefaultLocation();
+}
+
+void TPreviewImageWindow::SetWindowToDefaultLocation()
+{
+    const CLongRect_AC screen = GetScreenRect();
+    const CLongRect_AC frame = GetFrame();
+    const long top = getThumbNailWindowHeight() + 33;
+    long left = screen.left <= 0 ? 1 : screen.left;
+    if (fMode == 6)
+        left += frame.left;
+    SetFrame(CLongRect_AC(left, top, left + frame.Width(), top + frame.Height()), false);
+}
+
+short ComputeMaxWindowWidth(CRect_AC window, CRect_AC view, bool reserve)
+{
+    const int windowWidth = std::max(0, window.Width());
+    if (!reserve)
+        return short(windowWidth);
+    const int viewWidth = std::max(0, view.Width());
+    return short(windowWidth - kReservedWidth > viewWidth ? windowWidth - kReservedWidth : windowWidth);
+}
+
+CPoint_AC CenterPreviewImageView(CRect_AC window, CRect_AC view, bool reserve)
+{
+    int x = (window.Width() - view.Width() - (reserve ? 280 : 0)) / 2;
+    int y = (window.Height() - view.Height() + 24) / 2;
+    return CPoint_AC(short(std::max(0, x)), short(std::max(0, y)));
+}
+
+void TPreviewImageWindow::ComputeMaxWindowFrameSizeForView(TView* view)
+{
+    if (!view)
+        return;
+    const short width = ComputeMaxWindowWidth(GetExtent().ToRect(), view->GetExtent().ToRect(), true);
+    const CLongRect_AC frame = GetFrame();
+    SetFrame(CLongRect_AC(frame.left, frame.top, frame.left + width, frame.bottom), false);
+}
+
+void TPreviewImageWindow::SetFrameSizeAndCenterViewInIt(TView* view)
+{
+    if (!view)
+        return;
+    view->Show(false, true);
+    ComputeMaxWindowFrameSizeForView(view);
+    view->SetFrame(Inset(GetExtent(), kMainViewInset, kMainViewTopInset, kMainViewInset, kMainViewInset), false);
+    const CLongPoint_AC size = view->GetSize();
+
+    if (TView* twoUp = GetPreviewMainView(2); twoUp && twoUp == view) {
+        const long half = size.h / 2;
+        const CLongRect_AC left(5, 5, half - 5, size.v - 5);
+        TView* containers[2] = { view->FindSubView(kLeftContainerID), view->FindSubView(kRightContainerID) };
+        for (int i = 0; i < 2; ++i) {
+            TView* container = containers[i];
+            if (!container)
+                continue;
+            CLongRect_AC frame = left;
+            frame.left += i * half;
+            frame.right += i * half;
+            container->SetFrame(frame, false);
+            long fileBottom = 0;
+            if (TView* file = container->FindSubView(kFileNameFieldID)) {
+                const long top = file->GetFrame().top;
+                file->SetFrame(CLongRect_AC(0, top, half - 5, top + 14), false);
+                fileBottom = top + 14 + 2;
+            }
+            // The preview below the file name fills the rest of its half.
+            if (TView* box = container->FindSubView(kBoxID)) {
+                box->SetFrame(CLongRect_AC(0, fileBottom, frame.Width(), frame.Height()), false);
+                if (TView* preview = box->FindSubView(kSideViewID))
+                    preview->SetFrame(box->GetExtent(), false);
+            }
+        }
+    }
+
+    const CPoint_AC place = CenterPreviewImageView(GetExtent().ToRect(), view->GetExtent().ToRect(), false);
+    view->Locate(place.h, place.v, false);
+
+    TView* single = GetPreviewMainView(1) == view || GetPreviewMainView(4) == view ? view : nullptr;
+    if (single) {
+        long fileHeight = 0;
+        if (TView* file = view->FindSubView(kFileNameFieldID)) {
+            const CLongPoint_AC fileSize = file->GetSize();
+            fileHeight = fileSize.v;
+            file->Locate(std::max<long>(0, (size.h - fileSize.h) / 2), size.v - fileSize.v + 4, false);
+        }
+        // The image above the file name fills the main view.
+        if (TView* box = view->FindSubView(kBoxID)) {
+            box->SetFrame(CLongRect_AC(0, 0, size.h, size.v - fileHeight), false);
+            if (TView* preview = box->FindSubView(kPreviewImageViewID))
+                preview->SetFrame(box->GetExtent(), false);
+        }
+    }
+    view->Show(true, true);
+}
+
+// ---- Image queries ------------------------------------------------------------------------------------
+
+TPreviewImage* TPreviewImageWindow::SidePreview(IDType container) const
+{
+    TView* twoUp = GetPreviewMainView(2);
+    TView* box = twoUp ? twoUp->FindSubView(container) : nullptr;
+    return box ? dynamic_cast<TPreviewImage*>(box->FindSubView(kSideViewID)) : nullptr;
+}
+
+TPreviewImage* TPreviewImageWindow::ShownPreviewView() const
+{
+    switch (fMode) {
+    case 1:
+    case 4:
+        if (TView* main = GetPreviewMainView(fMode))
+            return dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID));
+        return nullptr;
+    case 2: return SidePreview(kLeftContainerID);
+    default: return nullptr;
+    }
+}
+
+short TPreviewImageWindow::GetImageToPrint(bool force) const
+{
+    if (!force)
+        if (const tNewCanvasSizesVersion14* canvas = getCurrentCanvas(); canvas && canvas->templateInfo.templateMode1 != 1)
+            return 1;
+    switch (fMode) {
+    case 1:
+    case 2:
+    case 4: {
+        const TPreviewImage* preview = ShownPreviewView();
+        return preview ? preview->GetImageToPrint() : short(-1);
+    }
+    case 5:
+    case 6: return 1;
+    default: return -1;
+    }
+}
+
+short TPreviewImageWindow::GetCurrentImageInOperationsWindow() const
+{
+    // Modes 5 and 6 answer from the page's picture nodes, once the page exists.
+    const TPreviewImage* preview = ShownPreviewView();
+    return preview ? preview->GetImageToPrint() : short(-1);
+}
+
+TImageFileObject* TPreviewImageWindow::GetCurrentImageObject() const
+{
+    if (fMode != 1 && fMode != 4)
+        return nullptr;
+    const TPreviewImage* preview = ShownPreviewView();
+    return preview ? preview->GetImage() : nullptr;
+}
+
+bool TPreviewImageWindow::SetColorAdjustSettings()
+{
+    const short number = GetImageToPrint(false);
+    TImageFileList* list = ImageList();
+    if (!list || number < 1 || number > list->GetSize())
+        return false;
+    TView* main = GetPreviewMainView(fMode);
+    auto* preview = main ? dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID)) : nullptr;
+    TImageFileObject* image = list->GetImage(number);
+    if (!preview || !image)
+        return false;
+    myImageColorAdjustInfo settings {};
+    preview->GetColorAdjustValues(&settings);
+    image->SetColorAdjustValue(&settings);
+    return true;
+}
+
+void TPreviewImageWindow::RotateSelectedImage(bool toPortrait)
+{
+    // The nodes of modes 3, 5 and 6 turn with the page's own views.
+    TPreviewImage* preview = ShownPreviewView();
+    GWorldPtr picture = preview ? preview->GetPreviewOffscreen() : nullptr;
+    if (!picture)
+        return;
+    Rect bounds;
+    GetPortBounds(picture, &bounds);
+    const bool landscape = bounds.right - bounds.left > bounds.bottom - bounds.top;
+    const bool rotationIs90 = getMyInputPrefs()->rotation == 2;
+    long command;
+    if (toPortrait != landscape)
+        command = kRotate180Command;
+    else
+        command = rotationIs90 ? kRotate270Command : kRotate90Command;
+    preview->Rotate(command);
+}
+
+// ---- Thumbnails and floating windows ----------------------------------------------------------------------
+
+void TPreviewImageWindow::SetNumberOfFiles(short count)
+{
+    Update();
+    // A thumbnail window made earlier goes first: the window has only one.
+    CloseWindowWithIdentifier(kThumbNailWindowID);
+    fThumbnailWindow = nullptr;
+    try {
+        fThumbnailWindow = NewTemplateWindow(kThumbNailWindowResource, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The thumbnail window (view %d) cannot be built: %s", kThumbNailWindowResource, e.what());
+    }
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(fThumbnailWindow);
+    TN_UPThumbNailView* strip = thumbnails ? thumbnails->GetStrip() : nullptr;
+    if (strip) {
+        strip->SetNumberOfThumbNails(count);
+        strip->CreateThumbNailViews(1, count, true);
+    }
+    if (!FindWindowWithIdentifier(kThumbNailWindowID))
+        return;
+    const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    fThumbnailWindow->Open();
+    if (strip) {
+        strip->DrawThumbNails();
+        if (prefs->scrollToEnd)
+            strip->ScrollTo(kScrollLast, true);
+    }
+
+    TImageFileList* list = ImageList();
+    if (fMode != 3 && count >= 1 && !prefs->doNotloadImageAtStartup && list && list->GetSize() > 0) {
+        TImageFileObject* image = list->GetImage(prefs->scrollToEnd ? list->GetSize() : 1);
+        list->Changed(kShowThisImage, image);
+    }
+}
+
+void SetupGlobal4WindowSizes()
+{
+    switch (getMyPreviewPrefs()->thumbnailSize) {
+    case 1:
+        setThumbnailWidth(56);
+        setThumbNailWindowHeight(106);
+        break;
+    case 2:
+        setThumbnailWidth(105);
+        setThumbNailWindowHeight(162);
+        break;
+    case 3:
+        setThumbnailWidth(194);
+        setThumbNailWindowHeight(220);
+        break;
+    default: break;
+    }
+}
+
+void TPreviewImageWindow::ShowFloatWindows(bool show, bool keepThumbnails)
+{
+    if (show) {
+        if (!fHiddenFloatWindows)
+            return;
+        std::unique_ptr<THiddenFloatingWindows> hidden = std::move(fHiddenFloatWindows);
+        hidden->ShowAgain();
+        return;
+    }
+    // A second hide keeps the windows the first one hid, so that they are
+    // shown again too.
+    if (!fHiddenFloatWindows)
+        fHiddenFloatWindows = std::make_unique<THiddenFloatingWindows>();
+    fHiddenFloatWindows->HideFloatingWindows(nullptr, [keepThumbnails](TWindow* window) {
+        return window->GetIdentifier() == kVideoWindowID
+            || (keepThumbnails && window->GetIdentifier() == kThumbNailWindowID);
+    });
+}
+
+void TPreviewImageWindow::Show(bool state, bool redraw)
+{
+    ShowFloatWindows(state, false);
+    TWindow::Show(state, redraw);
+    if (!state || !gReloadTemplate || !FindWindowWithIdentifier(kDesignWindowID))
+        return;
+    if (fMode == 3) {
+        DoModeChange(3, true);
+    } else if (fMode == 5 || fMode == 6) {
+        fImagesInUse.reset();
+        SetNewCKTemplate(fTemplateSpec);
+    }
+}
+
+// ---- Events -----------------------------------------------------------------------------------------------
+
+void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    TWindow::DoEvent(eventNumber, source, event);
+    auto* view = dynamic_cast<TView*>(source);
+    if (!view)
+        return;
+    switch (view->GetIdentifier()) {
+    case kModePopupID:
+        if (auto* popup = dynamic_cast<TPopup*>(view)) {
+            DoModeChange(popup->GetCurrentItem(), false);
+            BecomeTarget();
+        }
+        break;
+    case kCropPopupID:
+        if (auto* popup = dynamic_cast<TPopup*>(view))
+            if (TPreviewImage* preview = ShownPreviewView(); preview && fMode != 2)
+                preview->SetCropping(popup->GetCurrentItem(), true);
+        break;
+    case kColorOptionID:
+        if (auto* popup = dynamic_cast<TPopup*>(view); popup && popup->GetCurrentItem() != fSpecialColorItem) {
+            fSpecialColorItem = popup->GetCurrentItem();
+            gLoadThroughSpecialColorPopup = true;
+            SetNewCKTemplate(fTemplateSpec);
+            gLoadThroughSpecialColorPopup = false;
+        }
+        break;
+    case kSideBySideID: ShowTwoSideBySide(getMyPreviewPrefs()->higResolutionZoom != 0); break;
+    case kReturnID:
+        if (gApplication)
+            gApplication->PostCommand(new TPostMenuCommand(cReturnToMainWindow, 0));
+        break;
+    default: break;
+    }
+}
+
+void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
+{
+    if (command == cRGBValuesWindow) {
+        OpenRGBValuesWindow();
+        return;
+    }
+    TWindow::DoMenuCommand(command);
+}
+
+void TPreviewImageWindow::DoSetupMenus()
+{
+    TWindow::DoSetupMenus();
+    EnableCommand(cRGBValuesWindow, true);
+}
+
+void TPreviewImageWindow::OpenRGBValuesWindow()
+{
+    TWindow* window = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
+    if (!window)
+        window = NewTemplateWindow(kRGBValuesWindowViewID, nullptr); // a failure is the framework's exception
+    if (window)
+        window->Open();
+}
+
+OSStatus TPreviewImageWindow::HandleWindowEvent(void* call, TWindowEvent& event)
+{
+    switch (event.kind) {
+    case kEventWindowClickDragRgn:
+        // The title strip: the window stays where it is.
+        if (TView* main = GetPreviewMainView(fMode))
+            if (auto* preview = dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID)))
+                preview->ChangeCropping();
+        return noErr;
+    case kEventWindowPathSelect: ShowPathPopup(); return noErr;
+    default: return TWindow::HandleWindowEvent(call, event);
+    }
+}
+
+void TPreviewImageWindow::ShowPathPopup()
+{
+    FSSpec folder = myDefaultFolderSpec;
+    if (folder.vRefNum == -1)
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            handler->GetCurrentFolderFSSpec(folder);
+    const std::vector<std::pair<QString, QString>> entries = PathEntries(folder);
+    if (entries.empty())
+        return;
+    QStringList names;
+    for (const auto& entry : entries)
+        names << entry.first;
+    int chosen = 0;
+    if (PathResponder()) {
+        chosen = PathResponder()(names);
+    } else {
+        QMenu menu;
+        for (int i = 0; i < names.size(); ++i)
+            menu.addAction(names[i])->setData(i + 1);
+        if (QAction* action = menu.exec(QCursor::pos()))
+            chosen = action->data().toInt();
+    }
+    if (chosen >= 1 && chosen <= int(entries.size()))
+        WorkspaceOpenURL(QUrl::fromLocalFile(entries[size_t(chosen - 1)].second).toString());
+}
+
+// ---- Chroma-key templates ------------------------------------------------------------------------------------
+
+void TPreviewImageWindow::SetNewCKTemplate(const FSSpec& templateFile)
+{
+    CloseWindowWithIdentifier(kAllToolsWindowID);
+    if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID); fMode == 6 || (templates && templates->IsShown()))
+        fImagesInUse.reset(); // the page's images in use come back with the page's views
+    fTemplateSpec = templateFile;
+    SetTitle(CStr255_AC(kWindowTitle) + " - " + CStr255_AC(templateFile.name));
+    TView* mainView = CreatePreviewMainView(fMode);
+    if (!mainView)
+        return;
+    mainView->SetFrame(Inset(GetExtent(), kMainViewInset, kMainViewTopInset, kMainViewInset, kMainViewInset), false);
+    mainView->Show(true, true);
+    mainView->ForceRedraw();
+    mainView->Update();
+}
+
+CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC&, short&, CStr255_AC&, CStr255_AC&)
+{
+    // Mode 4's one-up view answers with its own placement; it comes with the
+    // one-up preview. Every other mode answers (0, 0).
+    return CPoint_AC(0, 0);
+}
+
+bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
+{
+    const bool quiet = getMyAdvanced2Prefs()->wexoStuff != 0;
+    auto refuse = [quiet] {
+        if (!quiet)
+            DisplayNormalMessage("No such CK template!");
+        return false;
+    };
+    // Both names come from outside (the production station, the session
+    // print window): each may only name one item.
+    if (!IsOnePathComponent(category.Bytes()) || !IsOnePathComponent(name.Bytes()) || name.Length() > 63)
+        return refuse();
+    if (category == name)
+        category = CStr255_AC(getMyNewOneUpPrefs()->defaultFolder);
+    if (!IsOnePathComponent(category.Bytes()))
+        return refuse();
+    const long folder = findFolder(gTemplateFSSpec2, category);
+    FSSpec templateFile { gTemplateFSSpec2.vRefNum, SInt32(folder), {} };
+    std::memcpy(templateFile.name, name.Data(), size_t(name.Length()) + 1);
+    if (folder == -1 || !IsExistingFile(&templateFile))
+        return refuse();
+    if (TPreviewImageWindow* window = GetPreviewImageWindow())
+        window->SetNewCKTemplate(templateFile);
+    return true;
+}
+
+// ---- Side by side and the button bar --------------------------------------------------------------------------
+
+void TPreviewImageWindow::ShowTwoSideBySide(bool)
+{
+    TPreviewImage* left = SidePreview(kLeftContainerID);
+    TPreviewImage* right = SidePreview(kRightContainerID);
+    const bool leftShows = left && left->GetPreviewOffscreen();
+    const bool rightShows = right && right->GetPreviewOffscreen();
+    if (!leftShows && !rightShows) {
+        DisplayNormalMessage("Need Two Images!!!");
+        return;
+    }
+    if (leftShows != rightShows) {
+        (leftShows ? left : right)->DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
+        return;
+    }
+    // Both images on the full-screen slide window comes with the slide show.
+}
+
+TView* TPreviewImageWindow::GetTestWindowBar() const
+{
+    for (TView* view : GetSubViews())
+        if (view->GetIdentifier() == kButtonBarID)
+            return view;
+    return nullptr;
+}
+
+void TPreviewImageWindow::CreateTestWindowBar()
+{
+    if (GetTestWindowBar())
+        return;
+    try {
+        if (TView* bar = DoCreateViews(nullptr, this, kTestWindowBarViewID))
+            bar->Locate(0, 0, true);
+    } catch (const CMacException_AC& e) {
+        NSLog("The button bar (view %d) cannot be built: %s", kTestWindowBarViewID, e.what());
+    }
+}

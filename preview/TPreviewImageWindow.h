@@ -1,0 +1,240 @@
+#pragma once
+// TPreviewImageWindow: the sitting's working window ('prev', view resource
+// 1202, titled "Image Preview Window"). It shows the current input handler's
+// images in one of six modes, each with its own main view built from a view
+// resource when the mode is entered and freed when it is left; it owns the
+// thumbnail window below it and the state that the sitting's commands share.
+//
+//   mode 1  '1vue' (1301): one image in the preview view 'cpic'
+//   mode 2  '2vue' (1303): two images side by side, 'ctr1' and 'ctr2', each
+//           with a preview view 'pvim' and a file-name text 'file'
+//   mode 3  '3vue' (1308): the drag-and-drop page
+//   mode 4  '4vue' (1302): the one-up preview 'cpic'
+//   modes 5 and 6 '3vue' (1308): a chroma-key template page
+//
+// The views of modes 3 to 6 come from the page-layout subsystem; while their
+// view resources do not exist, entering those modes gives the window its
+// frame, menus and controls and no main view.
+//
+// The window is a plain window with a title strip that the framework draws
+// (no window-manager decoration): a click in the strip poses the
+// cropping-mark dialog of the preview view, a Command-click shows the path of
+// the sitting folder and opens the chosen folder; the window cannot be moved.
+//
+// Main thread only.
+
+#include "framework/Window.h"
+
+#include "base/CStr255_AC.h"
+#include "base/Geometry.h"
+#include "files/Files.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CLongintList_AC;
+class THiddenFloatingWindows;
+class TImageFileObject;
+class TPreviewImage;
+
+inline constexpr IDType kPreviewWindowIdentifier = MakeOSType("prev");
+inline constexpr short kPreviewWindowViewID = 1202;
+
+// The main views of the modes and the views inside them.
+inline constexpr IDType kMode1ViewID = MakeOSType("1vue");
+inline constexpr IDType kMode2ViewID = MakeOSType("2vue");
+inline constexpr IDType kPageViewID = MakeOSType("3vue");
+inline constexpr IDType kMode4ViewID = MakeOSType("4vue");
+inline constexpr IDType kLeftContainerID = MakeOSType("ctr1");
+inline constexpr IDType kRightContainerID = MakeOSType("ctr2");
+inline constexpr IDType kSideViewID = MakeOSType("pvim");
+inline constexpr short kMode1ViewResource = 1301;
+inline constexpr short kMode4ViewResource = 1302;
+inline constexpr short kMode2ViewResource = 1303;
+inline constexpr short kPageViewResource = 1308;
+
+// Windows the preview window opens, closes or finds.
+inline constexpr IDType kRGBValuesWindowIdentifier = MakeOSType("rgbw");
+inline constexpr short kRGBValuesWindowViewID = 1208;
+inline constexpr short kBackdropWindowViewID = 1006;
+inline constexpr IDType kButtonBarID = MakeOSType("wbar");
+
+// The window's commands and change codes.
+enum : long {
+    cRGBValuesWindow = 1165,
+    kShowThisImage = 1324, // image list change: show this image (the image object)
+};
+
+class TPreviewImageWindow : public TWindow {
+public:
+    TPreviewImageWindow();
+    // Every field; the copy shares the windows and handlers and owns no list.
+    TPreviewImageWindow(const TPreviewImageWindow& other);
+    // The teardown of the sitting's window (see the .cpp for its order).
+    ~TPreviewImageWindow() override;
+    TPreviewImageWindow* Clone() const override { return new TPreviewImageWindow(*this); }
+
+    // ---- Framework hooks -------------------------------------------------------
+    void DoPostCreate(TDocument* itsDocument) override;
+    // The framework's handling, then the window's own controls.
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // 1165 opens the RGB values window; the rest goes on.
+    void DoMenuCommand(CommandNumber command) override;
+    void DoSetupMenus() override;
+    // Title-strip clicks: kEventWindowClickDragRgn (the drag region, part
+    // code 4) poses the cropping-mark dialog unless it is a path click;
+    // kEventWindowPathSelect shows the path pop-up.
+    OSStatus HandleWindowEvent(void* call, TWindowEvent& event) override;
+    // Floating windows follow the window; in mode 3, 5 or 6 a template saved
+    // by the design window is loaded again.
+    void Show(bool state, bool redraw) override;
+
+    // ---- Modes ------------------------------------------------------------------------
+    short GetMode() const { return fMode; }
+    // Enters `newMode`; with `force` the mode is rebuilt even when current.
+    void DoModeChange(short newMode, bool force);
+    // The main view of a mode (modes 1-6), or null.
+    TView* GetPreviewMainView(short mode) const;
+    // Frees the mode's main view and builds it again at (0, 0); null for a
+    // mode outside 1-6 or when its view resource cannot be made.
+    TView* CreatePreviewMainView(short mode);
+    void DestroyPreviewMainView(short mode);
+
+    // ---- Frame --------------------------------------------------------------------------
+    // From the screen that holds most of the window and the thumbnail strip.
+    void SetWindowToDefaultFrameSize();
+    void SetWindowToDefaultLocation();
+    // Narrows the window by 282 pixels when the view still fits.
+    void ComputeMaxWindowFrameSizeForView(TView* view);
+    // Sizes the window for the view and lays the view out in it.
+    void SetFrameSizeAndCenterViewInIt(TView* view);
+
+    // ---- Image queries ------------------------------------------------------------------
+    // The image a single-image print uses: 1 while the current canvas's
+    // template mode is not 1 (unless forced), else the shown image's number;
+    // -1 when there is none.
+    short GetImageToPrint(bool force) const;
+    short GetCurrentImageInOperationsWindow() const;
+    TImageFileObject* GetCurrentImageObject() const;
+    // Stores the colour adjustment of 'cpic' into the image it prints.
+    bool SetColorAdjustSettings();
+    // Turns the shown image towards portrait (true) or landscape.
+    void RotateSelectedImage(bool toPortrait);
+    // The images in use on the page: left with the page-layout subsystem;
+    // the list kept across a template reload is the window's.
+    CLongintList_AC* GetImagesInUse() const { return fImagesInUse.get(); }
+
+    // ---- Thumbnails and floating windows -----------------------------------------------------
+    // Makes the thumbnail window for `count` images and shows the first (or
+    // last) image.
+    void SetNumberOfFiles(short count);
+    TWindow* GetThumbnailWindow() const { return fThumbnailWindow; }
+    // Hides (false) the visible floating windows except the video window and,
+    // with keepThumbnails, the thumbnail window; shows them again (true).
+    void ShowFloatWindows(bool show, bool keepThumbnails);
+    bool HasHiddenFloatWindows() const { return fHiddenFloatWindows != nullptr; }
+
+    // ---- Chroma-key templates ------------------------------------------------------------------
+    // Shows `templateFile` as the window's template.
+    void SetNewCKTemplate(const FSSpec& templateFile);
+    const FSSpec& GetTemplateSpec() const { return fTemplateSpec; }
+    // Mode 4's placement of the one-up view for printing; (0, 0) in every
+    // other mode, the outputs untouched.
+    CPoint_AC GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
+                                      CStr255_AC& fileName);
+
+    // ---- Side by side and the button bar ---------------------------------------------------------
+    void ShowTwoSideBySide(bool highResolution);
+    TView* GetTestWindowBar() const;
+    // Makes the bar (view resource 1401) at (0, 0) unless there is one.
+    void CreateTestWindowBar();
+
+    // ---- State ----------------------------------------------------------------------------------
+    bool IsSmallScreen() const { return fSmallScreen; }
+    bool IsWideScreen() const { return fWideScreen; }
+    short GetSlideIndex() const { return fSlideIndex; }
+    short GetSpecialColorItem() const { return fSpecialColorItem; }
+    bool GetBarcodeMode() const { return fBarcodeMode; }
+    void SetBarcodeMode(bool on) { fBarcodeMode = on; }
+    const FSSpec& GetDefaultFolderSpec() const { return myDefaultFolderSpec; }
+    TWindow* GetBackdropWindow() const { return fBackdropWindow; }
+
+private:
+    TPreviewImage* ShownPreviewView() const; // 'cpic' (modes 1, 4) or 'pvim' of 'ctr1' (mode 2)
+    TPreviewImage* SidePreview(IDType container) const;
+    void SetControls(short mode);
+    void SetModeMenus(short mode);
+    void ShowPathPopup();
+    void OpenRGBValuesWindow();
+
+    // Fields: the record of the window. Where the older description of the
+    // window names one differently, its name follows in brackets.
+    TWindow* fThumbnailWindow { nullptr };           // 'tnwd', made by SetNumberOfFiles
+    TWindow* fPrintToolbar { nullptr };              // [fPrintToolbarWindow] the print toolbar; none yet
+    short fMode { 0 };                               // 4, then the start-up mode
+    bool fSmallScreen { false };
+    bool fPrintPackageMode { false };
+    std::unique_ptr<THiddenFloatingWindows> fHiddenFloatWindows; // none unless hidden
+    short fSlideIndex { 999 };                       // [fSlideShowIndex]
+    FSSpec fTemplateSpec {};                         // [fCKTemplateSpec]
+    bool fWideScreen { false };
+    bool fBarcodeMode { false };
+    TEventHandler* fKeyBehavior { nullptr };         // [fKeyEventBehavior] none yet
+    TView* fPrintView { nullptr };                   // the print handlers: none yet
+    void* fNamedPrintHandler { nullptr };
+    void* fRedirectedPrintHandler { nullptr };
+    FSSpec myDefaultFolderSpec { -1, -1, {} };
+    short fSittingNumber { 0 };                      // [fSittingID]
+    short fSpecialColorItem { 1 };                   // [fSepiaChoice]
+    bool fPagingBusy { false };                      // [fChangingCustomer]
+    std::unique_ptr<CLongintList_AC> fImagesInUse;   // [fCurrentImagesUsed]
+    // Only in the older description.
+    CStr255_AC fEmailAddress;
+    bool fCaptureTriggerOn { false };
+    // The backdrop behind the window (view resource 1006), closed with it.
+    TWindow* fBackdropWindow { nullptr };
+};
+
+// The open preview window, or null.
+TPreviewImageWindow* GetPreviewImageWindow();
+// A window 'prev' is open and in mode 5 or 6.
+bool isNewOneUpMode();
+
+// The thumbnail cell width and window height from the preview preferences'
+// thumbnail size (1: 56 and 106, 2: 105 and 162, 3: 194 and 220; another
+// size changes nothing). The application calls it before it makes the
+// preview window.
+void SetupGlobal4WindowSizes();
+
+// The width of the window for a main view: with `reserve`, 282 narrower when
+// that still holds the view (negative widths count as 0).
+short ComputeMaxWindowWidth(CRect_AC window, CRect_AC view, bool reserve);
+// Where a view is centred in the window (280 reserved on the right with
+// `reserve`); negative values become 0.
+CPoint_AC CenterPreviewImageView(CRect_AC window, CRect_AC view, bool reserve);
+
+// Finds the template `name` in the category folder `category` of the
+// chroma-key template folder (the chroma-key preferences' default folder
+// when both are the same) and shows it in the preview window. Each must be
+// one path component. False, with "No such CK template!" unless in WEXO
+// mode, when there is no such template.
+bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
+
+// Set by the design window while it shows the preview window again after a
+// template was saved.
+extern bool gReloadTemplate;
+// The last chroma-key category chosen.
+extern CStr255_AC gLastCategory;
+// Set while the colour-option popup reloads the template.
+extern bool gLoadThroughSpecialColorPopup;
+
+// Test seam: when set, the title strip's path pop-up asks the responder
+// (with the entries, the sitting folder first, then each folder above it)
+// instead of showing the menu; its answer is the entry chosen (1-based, 0
+// none).
+using PathPopupResponder = std::function<int(const QStringList& entries)>;
+void SetPathPopupResponder(PathPopupResponder responder);
+
+TView* _DefaultConstructor_TPreviewImageWindow();

@@ -1,0 +1,177 @@
+#pragma once
+// The preview window on injected screens: the preferences it reads at their
+// factory values (thumbnail size 2, start-up mode 1), a station input
+// handler (image files with a camera face) whose leaving the sitting is
+// counted, the menus whose items follow the mode, and helpers to add JPEGs
+// to the sitting and open the window from view resource 1202.
+
+#include "preview/TPreviewImageWindow.h"
+
+#include "app/CurrentInputHandler.h"
+#include "app/ViewClassRegistration.h"
+#include "capture/InputPrefs.h"
+#include "capture/TCameraHandler.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "prefs/Advanced2Prefs.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/TPreviewImage.h"
+#include "sittings/TAllFilesHandler.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+
+#include "foundation/FileTestSupport.h"
+#include "support/FrameworkResponders.h"
+#include "support/ImageFixtures.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TestEnvironment.h"
+
+#include "base/CStr255_AC.h"
+#include "files/TFile.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace prevwintest {
+
+// An input handler of the station: the image-file face with a camera face.
+class StationHandler : public TAllFilesHandler, public TCameraHandler {
+public:
+    void ExitToMain() override { ++exits; }
+    int exits { 0 };
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+inline imagefixtures::Bytes SolidJPEG(int width, int height, Rgb colour)
+{
+    imagefixtures::JPEGOptions options;
+    options.pixel = [colour](int, int, unsigned char rgb[3]) {
+        rgb[0] = static_cast<unsigned char>(colour.r);
+        rgb[1] = static_cast<unsigned char>(colour.g);
+        rgb[2] = static_cast<unsigned char>(colour.b);
+    };
+    return imagefixtures::MakeJPEG(width, height, options);
+}
+
+inline bool IsOpen(const TWindow* window)
+{
+    const std::vector<TWindow*> list = GetWindowList();
+    return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+inline std::string Utf8(const CStr255_AC& text) { return text.ToUtf8(); }
+
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        vorltest::UseTestResources();
+        RegisterMacAppClasses();
+        LoadMenus();
+        saved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyAdvanced2Prefs(), *getMyNewOneUpPrefs() };
+        setMyPreviewPrefToFactoryDefaults(getMyPreviewPrefs());
+        preview = getMyPreviewPrefs();
+        preview->thumbnailSize = 2;
+        preview->startupMode = 1;
+        preview->scrollToEnd = 0;
+        preview->doNotloadImageAtStartup = 0;
+        getMyInputPrefs()->useThumbNails = 0;
+        getMyAdvanced2Prefs()->enableBlur = 0;
+        getMyAdvanced2Prefs()->wexoStuff = 0;
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
+        UseScreen(1440, 900);
+        // The menus whose items follow the mode come with the toolbars and
+        // windows that carry them; here they are made with enough items.
+        for (short id : { 2003, 2011, 2020, 2021 }) {
+            MenuRef menu = NewMenu(id, CStr255_AC("Menu"));
+            for (int i = 0; i < 30; ++i)
+                AppendMenu(menu, CStr255_AC("Item"));
+        }
+        setCurrentInputHandler(&handler);
+        setCurrentCameraHandler(&handler);
+        sitting = filetest::Scratch("Sitting");
+    }
+
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        if (window && IsOpen(window))
+            window->Close();
+        for (TWindow* extra : extras)
+            if (IsOpen(extra))
+                extra->Close();
+        handler.ClearFileList();
+        setCurrentInputHandler(nullptr);
+        setCurrentCameraHandler(nullptr);
+        SetDisplayProvider(nullptr);
+        *getMyInputPrefs() = saved.input;
+        *getMyPreviewPrefs() = saved.preview;
+        *getMyAdvanced2Prefs() = saved.advanced2;
+        *getMyNewOneUpPrefs() = saved.oneUp;
+    }
+
+    static void UseScreen(long width, long height)
+    {
+        SetDisplayProvider([width, height] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, width, height) }; });
+    }
+
+    TImageFileObject* Add(const std::string& name, const imagefixtures::Bytes& bytes)
+    {
+        vorltest::WriteFileBytes(sitting + "/" + name, bytes);
+        auto* file = new TFile();
+        EXPECT_EQ(file->Specify(filetest::ItemSpec(sitting, name)), noErr);
+        EXPECT_TRUE(handler.AddToList(file)) << name;
+        TImageFileList* list = handler.GetFileList();
+        return list->GetImage(list->GetSize());
+    }
+
+    TPreviewImageWindow* Open()
+    {
+        window = dynamic_cast<TPreviewImageWindow*>(NewTemplateWindow(kPreviewWindowViewID, nullptr));
+        EXPECT_NE(window, nullptr);
+        if (window)
+            window->Open();
+        return window;
+    }
+
+    // A shown floating window of its own, closed at the end.
+    TWindow* Floating(const char (&id)[5])
+    {
+        auto* floating = new TFloatWindow;
+        floating->SetIdentifier(MakeOSType(id));
+        floating->SetFrame(CLongRect_AC(10, 10, 110, 60), false);
+        floating->Open();
+        extras.push_back(floating);
+        return floating;
+    }
+
+    bool Shown(IDType id) const
+    {
+        TView* view = window->FindSubView(id);
+        return view && view->IsShown();
+    }
+
+    struct {
+        tInputPrefs input;
+        tPreviewPrefStruct preview;
+        tAdvanced2Prefs advanced2;
+        tNewOneUpPrefStruct oneUp;
+    } saved;
+    tPreviewPrefStruct* preview { nullptr };
+    vorltest::RecordingAlertPresenter alerts;
+    StationHandler handler;
+    std::string sitting;
+    TPreviewImageWindow* window { nullptr };
+    std::vector<TWindow*> extras;
+};
+
+} // namespace prevwintest
