@@ -138,12 +138,6 @@ void ShowPanelControl(TView* panel, IDType id, bool show)
         view->Show(show, true);
 }
 
-bool IsEventFrom(TEventHandler* source, IDType id)
-{
-    auto* view = dynamic_cast<TView*>(source);
-    return view && view->GetIdentifier() == id;
-}
-
 bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setUp,
                      const std::function<void(TWindow*)>& readBack)
 {

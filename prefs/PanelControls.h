@@ -50,9 +50,6 @@ void EnablePanelControl(TView* panel, IDType id, bool enable);
 // Shows or hides the control where present.
 void ShowPanelControl(TView* panel, IDType id, bool show);
 
-// Whether an event came from the view with `id`.
-bool IsEventFrom(TEventHandler* source, IDType id);
-
 // A dialog of a view resource: made, `setUp` run on it, posed modally;
 // `readBack` runs only when it was dismissed with 'ok  '. The window is
 // closed and freed in every case. True for 'ok  '.

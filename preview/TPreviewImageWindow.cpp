@@ -4,6 +4,7 @@
 #include "app/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 #include "capture/CameraStatusWindow.h"
+#include "editor/TDesignWindow.h"
 #include "capture/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "dropview/AppMode.h"
@@ -48,7 +49,6 @@
 #include <cstring>
 #include <filesystem>
 
-bool gReloadTemplate = false;
 CStr255_AC gLastCategory;
 bool gLoadThroughSpecialColorPopup = false;
 

@@ -222,9 +222,6 @@ CPoint_AC CenterPreviewImageView(CRect_AC window, CRect_AC view, bool reserve);
 // mode, when there is no such template.
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
 
-// Set by the design window while it shows the preview window again after a
-// template was saved.
-extern bool gReloadTemplate;
 // The last chroma-key category chosen.
 extern CStr255_AC gLastCategory;
 // Set while the colour-option popup reloads the template.
