@@ -244,3 +244,9 @@ OSErr SimulatedVolumeProvider::Unmount(const ProvidedVolume& volume)
     SetMountTableForTesting(table);
     return noErr;
 }
+
+void SimulatedVolumeProvider::MountNewMedia()
+{
+    fVolumes.insert(fVolumes.end(), fInserted.begin(), fInserted.end());
+    fInserted.clear();
+}

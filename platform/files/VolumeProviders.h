@@ -61,12 +61,15 @@ OSErr UnmountVol(ConstStr255Param name, SInt16 vRefNum);
 class SimulatedVolumeProvider : public VolumeProvider {
 public:
     void AddVolume(const ProvidedVolume& volume) { fVolumes.push_back(volume); }
+    // Media put in and not mounted yet: MountNewMedia mounts it.
+    void InsertMedia(const ProvidedVolume& volume) { fInserted.push_back(volume); }
     std::vector<ProvidedVolume> Volumes() override { return fVolumes; }
     OSErr Unmount(const ProvidedVolume& volume) override;
-    void MountNewMedia() override {}
+    void MountNewMedia() override;
     const std::vector<std::string>& UnmountedMountPoints() const { return fUnmounted; }
 
 private:
     std::vector<ProvidedVolume> fVolumes;
+    std::vector<ProvidedVolume> fInserted;
     std::vector<std::string> fUnmounted;
 };

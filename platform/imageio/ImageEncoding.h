@@ -26,6 +26,7 @@ struct EncodeRequest {
     // and TARGA always write colour only.
     bool withAlpha { false };
     int jpegQuality { 75 }; // libjpeg's scale, 1 to 100
+    int tiffCompression { 1 }; // TIFF: 1 none, 5 LZW (any other value: none)
     double xDpi { 72 };     // written where the format has a place for it
     double yDpi { 72 };
 };

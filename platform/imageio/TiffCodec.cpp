@@ -280,7 +280,7 @@ OSErr EncodeTIFF(const EncodeSource& source, const EncodeRequest& request, Encod
     TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, request.tiffCompression == 5 ? COMPRESSION_LZW : COMPRESSION_NONE);
     TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     TIFFSetField(tif.get(), TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
