@@ -12,6 +12,7 @@
 #include "app/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 
+#include "foundation/CocoaUtilities.h"
 #include "foundation/Messages.h"
 #include "foundation/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
@@ -40,6 +41,7 @@ enum : CommandNumber {
     cExportPackages = 1216,
     cImportPackages = 1217,
     cResumeIdlePolling = 1218,
+    cMergeVideosAndShowPrintCount = 1351,
     cTestDummyThread = 1251,
     cCloseWindow = 1305,
     cOperationManual = 1401,
@@ -124,6 +126,10 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cTestDummyThread:
         testDummyThread();
         return true;
+    case cMergeVideosAndShowPrintCount:
+        MergeVideosNew(QStringLiteral("1"), QStringLiteral("2"));
+        ShowPrintCount();
+        return true;
     case cCloseWindow:
         if (TWindow* front = GetFrontAppWindow())
             front->Close();
@@ -206,6 +212,7 @@ void TVorl2000Application::DoSetupMyMenus()
     EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
     EnableCommand(cTestDummyThread, true);
+    EnableCommand(cMergeVideosAndShowPrintCount, true);
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })
             EnableCommand(command, true);

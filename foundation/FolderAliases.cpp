@@ -1,6 +1,7 @@
 #include "foundation/FolderAliases.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/BundleScripts.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "net/EmailAddresses.h"
@@ -11,9 +12,7 @@
 #include "files/MacNames.h"
 #include "files/Sidecar.h"
 #include "files/TFile.h"
-#include "system/Bundle.h"
 #include "system/Log.h"
-#include "system/Processes.h"
 #include "system/UserDefaults.h"
 
 #include <sys/stat.h>
@@ -215,23 +214,21 @@ bool writeAliasFileForDatabase(FSSpec target, FSSpec folder)
 
 int createAlias(const QString& item, const QString& place)
 {
-    const std::string script = GetBundleResourcesPath() + "/createAlias.sh";
-    struct stat st {};
-    if (::stat(script.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::string script;
+    switch (FindBundleScript("createAlias.sh", script)) {
+    case BundleScriptState::kMissing:
         NSLog("2011-07-18 UNABLE to find path to [%s]...", "createAlias");
         return -1;
-    }
-    // A script anyone else could have changed is not run.
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_uid != ::geteuid()) {
-        NSLog("createAlias: refusing [%s]: writable by others or not owned by this user", script.c_str());
+    case BundleScriptState::kRefused:
         return -1;
+    case BundleScriptState::kFound:
+        break;
     }
     NSLog("Found Path to script = [%s]", script.c_str());
     const std::string first = item.toStdString();
     const std::string second = place.toStdString();
     NSLog("shellcmd1 = [/bin/sh \"%s\" \"%s\" \"%s\"]", script.c_str(), first.c_str(), second.c_str());
-    // The paths are handed over as arguments, never as text of a command line.
-    const int code = RunProcess("/bin/sh", { script, first, second });
+    const int code = RunBundleScript(script, { first, second });
     if (code != 0)
         NSLog("ERROR retcode1=[%i]..", code);
     return code;

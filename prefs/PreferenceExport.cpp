@@ -375,17 +375,31 @@ void ShowPreferenceDumpResult(bool written)
         ShowPanel("Could NOT save the file 'myCocoaPreferences.plist' in the user folder!", "?");
 }
 
-PlistValue readVORLDictionaryFile()
+namespace {
+
+// A helper dictionary of the miscellaneous folder, read anew each time.
+PlistValue readHelperDictionary(const char* subfolderAndName, const char* name)
 {
-    const std::string path = GetApplicationFolderPath() +
-        "/VORL MISCELLANEOUS FOLDER \u0192/VORL Helper Files/VORLHelper.plist";
+    const std::string path = GetApplicationFolderPath() + "/VORL MISCELLANEOUS FOLDER \u0192/" + subfolderAndName;
     if (!FileExists(path))
-        NSLog("VORLHelper.plist  file does not exist");
+        NSLog("%s  file does not exist", name);
     const PlistValue dictionary = PlistValue::ReadFile(path);
     if (!dictionary.isDictionary())
         return {};
-    NSLog("VORLHelper.plist Dictionary contains %s", dictionary.ToXml().constData());
+    NSLog("%s Dictionary contains %s", name, dictionary.ToXml().constData());
     return dictionary;
+}
+
+} // namespace
+
+PlistValue readVORLDictionaryFile()
+{
+    return readHelperDictionary("VORL Helper Files/VORLHelper.plist", "VORLHelper.plist");
+}
+
+PlistValue readPOSDictionaryFile()
+{
+    return readHelperDictionary("POS Helper Files/POSHelper.plist", "POSHelper.plist");
 }
 
 void SaveToNewPreferencesFile()

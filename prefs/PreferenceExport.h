@@ -65,3 +65,7 @@ void ShowPreferenceDumpResult(bool written);
 // The helper dictionary "VORLHelper.plist" of the miscellaneous folder, read
 // anew at every call; a null value when it is missing or not a dictionary.
 PlistValue readVORLDictionaryFile();
+// The point-of-sale helper dictionary "POSHelper.plist" of the miscellaneous
+// folder's "POS Helper Files", read anew at every call; a null value when it
+// is missing or not a dictionary.
+PlistValue readPOSDictionaryFile();

@@ -22,6 +22,8 @@ packages=(
   libplist-dev libxml2-dev libcurl4-openssl-dev libssl-dev
   # cameras, USB I/O, removable volumes
   libgphoto2-dev libusb-1.0-0-dev libudisks2-dev
+  # movies joined by the resources' script
+  ffmpeg
   # running without a display, session bus
   xvfb xauth dbus x11-utils
 )

@@ -1,0 +1,75 @@
+#pragma once
+// Small tasks other parts of the application hand over: writing a Quartz
+// image in the output format of the preferences, running tools and the two
+// scripts of the application's resources, opening the companions' web pages,
+// reading an image's size and orientation, finding USB drives, searching the
+// day folders for a student's newest files, and the paths of the sitting's
+// images for the job export. Main thread only.
+
+#include "base/CStr255_AC.h"
+#include "graphics/CoreGraphics.h"
+#include "system/PlistValue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// The current job folder of the job export; empty at start. The setter keeps
+// a copy of the caller's text.
+void SetCurrentJobFolder(const QString& path);
+QString currentJobFolder();
+
+// Writes the image to the path: save-as type 2 TIFF (LZW), 4 PICT (no
+// resolution), 9 PNG, any other JPEG at quality ÷ 100 (quality 0-100); dpi
+// is recorded in TIFF, PNG and JPEG. False for a null image or when the file
+// could not be written, which then leaves no partial file.
+bool saveCGImageRefToPath(CGImageRef image, const QString& path, short saveAsType, float quality, short dpi);
+
+// Runs the tool of `command` (its path first, then its arguments; no shell)
+// and answers its standard output, read to its end, as UTF-8; a null string
+// when it printed nothing or could not be started. Standard error is ours.
+QString runShellCommand(const std::vector<std::string>& command);
+
+// Joins the intro movie, the input and the outro movie into the output with
+// the resources' "theknoll.sh". The intro and outro are "Chapter1.mov" and
+// "Chapter3.mov" of "MasterDvdContentFolder" in the shared user-data folder.
+void MergeVideosNew(const QString& inputPath, const QString& outputPath);
+void MergeVideos(const QString& inputPath, const QString& outputPath); // the same in its own context
+
+// The companions' web pages, from the helper dictionaries. A format's first
+// "%@" takes the value percent-encoded; any other '%' stays as written.
+void jumpToBrowserApp();
+void jumpToBrowserAppPOS(const QString& value);
+void jumpToBrowserAppGeneral(const QString& value);
+void jumpToBrowserAppToGetCustomerID();
+void jumpToBrowserAppToGetCustomerIDStartSitting();
+// The helper dictionary's "browserToUse"; 2 without the key, -1 without the
+// dictionary.
+short whatBrowserToUse();
+// `format` with its first "%@" replaced by the percent-encoded value; a '%'
+// of the format that starts no escape is sent as a percent sign.
+QString FormatCompanionURL(const QString& format, const QString& value);
+
+// The EXIF orientations that turn the picture on its side (6 and 8).
+bool isPortraitOrientation(short orientation);
+// The file's orientation, pixel width and height under ImageIO's keys, and
+// "displayPixelWidth"/"displayPixelHeight" (swapped for 6 and 8); a null
+// value when the file is no image we read.
+PlistValue getImageProperty(const QString& path);
+
+// Mounts removable media that was inserted and not yet mounted, then answers
+// the mount points of every mounted removable USB volume.
+QStringList returnArrayOfUSBDrives();
+
+// Runs "getnewestfiles.sh" over `folder` (every day folder of the sittings)
+// for the student `code` and adds the files it names to the input handler's
+// list; a folder with the student's preview selection file stops the search
+// there with that file's images. Nothing found: the "OOPS..." alert.
+void doNewSearchInAllDaysFolders(const CStr255_AC& code, const QString& folder);
+
+// The POSIX paths of the input handler's images, or of its marked images, in
+// list order (empty, never absent, without any).
+QStringList getAllMyFilesInAnArray();
+QStringList getMarkedFilesInAnArray();
