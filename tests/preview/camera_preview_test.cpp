@@ -7,6 +7,8 @@
 
 #include "preview/TCameraPreviewImage.h"
 
+#include "PreviewTestSupport.h"
+
 #include "app/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "capture/InputPrefs.h"
@@ -105,8 +107,7 @@ protected:
         vorltest::UseTestResources();
         RegisterMacAppClasses();
         ASSERT_TRUE(LoadMenus()); // the path menu
-        saved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyAdvanced2Prefs(), *getMyNewOneUpPrefs(),
-                  *getMyColorSyncPrefs() };
+        saved.Save();
         setMyPreviewPrefToFactoryDefaults(getMyPreviewPrefs());
         getMyPreviewPrefs()->startupMode = 1;
         getMyInputPrefs()->useThumbNails = 0;
@@ -135,11 +136,7 @@ protected:
         handler.ClearFileList();
         setCurrentInputHandler(nullptr);
         setCurrentCameraHandler(nullptr);
-        *getMyInputPrefs() = saved.input;
-        *getMyPreviewPrefs() = saved.preview;
-        *getMyAdvanced2Prefs() = saved.advanced2;
-        *getMyNewOneUpPrefs() = saved.oneUp;
-        *getMyColorSyncPrefs() = saved.colorSync;
+        saved.Restore();
         ResetColorCorrectionValues();
     }
 
@@ -147,12 +144,7 @@ protected:
     // 1320 with it); its image object.
     TImageFileObject* Add(const std::string& name, const imagefixtures::Bytes& bytes)
     {
-        vorltest::WriteFileBytes(sitting + "/" + name, bytes);
-        auto* file = new TFile();
-        EXPECT_EQ(file->Specify(filetest::ItemSpec(sitting, name)), noErr);
-        EXPECT_TRUE(handler.AddToList(file)) << name;
-        TImageFileList* list = handler.GetFileList();
-        return list->GetImage(list->GetSize());
+        return previewtest::AddToSitting(handler, sitting, name, bytes);
     }
     void Broadcast(long code, TImageFileObject* image = nullptr) { handler.GetFileList()->Changed(code, image); }
 
@@ -187,13 +179,7 @@ protected:
         return { first, last };
     }
 
-    struct {
-        tInputPrefs input;
-        tPreviewPrefStruct preview;
-        tAdvanced2Prefs advanced2;
-        tNewOneUpPrefStruct oneUp;
-        tColorSyncPrefs colorSync;
-    } saved;
+    previewtest::SavedPreviewPrefs saved;
     StationHandler handler;
     std::string sitting;
     TWindow* window { nullptr };

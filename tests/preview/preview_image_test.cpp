@@ -6,6 +6,8 @@
 
 #include "preview/TPreviewImage.h"
 
+#include "PreviewTestSupport.h"
+
 #include "app/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "capture/InputPrefs.h"
@@ -115,8 +117,7 @@ protected:
         vorltest::EnsureQtApplication();
         vorltest::UseTestResources();
         RegisterMacAppClasses();
-        saved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyAdvanced2Prefs(), *getMyNewOneUpPrefs(),
-                  *getMyColorSyncPrefs() };
+        saved.Save();
         setMyPreviewPrefToFactoryDefaults(getMyPreviewPrefs());
         getMyInputPrefs()->useThumbNails = 0;
         getMyAdvanced2Prefs()->enableBlur = 0;
@@ -136,23 +137,14 @@ protected:
         handler.ClearFileList();
         setCurrentInputHandler(nullptr);
         setCurrentCameraHandler(nullptr);
-        *getMyInputPrefs() = saved.input;
-        *getMyPreviewPrefs() = saved.preview;
-        *getMyAdvanced2Prefs() = saved.advanced2;
-        *getMyNewOneUpPrefs() = saved.oneUp;
-        *getMyColorSyncPrefs() = saved.colorSync;
+        saved.Restore();
         ResetColorCorrectionValues();
     }
 
     // Writes the file into the sitting and lists it; its image object.
     TImageFileObject* Add(const std::string& name, const imagefixtures::Bytes& bytes)
     {
-        vorltest::WriteFileBytes(sitting + "/" + name, bytes);
-        auto* file = new TFile();
-        EXPECT_EQ(file->Specify(filetest::ItemSpec(sitting, name)), noErr);
-        EXPECT_TRUE(handler.AddToList(file)) << name;
-        TImageFileList* list = handler.GetFileList();
-        return list->GetImage(list->GetSize());
+        return previewtest::AddToSitting(handler, sitting, name, bytes);
     }
 
     TPreviewImage* Open(short windowID = kPreviewWindowID)
@@ -191,13 +183,7 @@ protected:
         return columns;
     }
 
-    struct {
-        tInputPrefs input;
-        tPreviewPrefStruct preview;
-        tAdvanced2Prefs advanced2;
-        tNewOneUpPrefStruct oneUp;
-        tColorSyncPrefs colorSync;
-    } saved;
+    previewtest::SavedPreviewPrefs saved;
     StationHandler handler;
     RecordingDependent recorder;
     std::string sitting;

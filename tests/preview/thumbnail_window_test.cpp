@@ -6,6 +6,8 @@
 
 #include "preview/TThumbNailWindow.h"
 
+#include "PreviewTestSupport.h"
+
 #include "app/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "capture/InputPrefs.h"
@@ -95,8 +97,7 @@ protected:
         vorltest::UseTestResources();
         RegisterMacAppClasses();
         SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024) }; });
-        saved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyAdvanced2Prefs(), *getMyNewOneUpPrefs(),
-                  *getMyColorSyncPrefs() };
+        saved.Save();
         setMyPreviewPrefToFactoryDefaults(getMyPreviewPrefs());
         getMyPreviewPrefs()->thumbnailSize = 1;
         getMyPreviewPrefs()->showFileNameUnderThumbnail = 0;
@@ -119,23 +120,14 @@ protected:
         handler.ClearFileList();
         setCurrentInputHandler(nullptr);
         setCurrentCameraHandler(nullptr);
-        *getMyInputPrefs() = saved.input;
-        *getMyPreviewPrefs() = saved.preview;
-        *getMyAdvanced2Prefs() = saved.advanced2;
-        *getMyNewOneUpPrefs() = saved.oneUp;
-        *getMyColorSyncPrefs() = saved.colorSync;
+        saved.Restore();
         ResetColorCorrectionValues();
         SetDisplayProvider(nullptr);
     }
 
     TImageFileObject* Add(const std::string& name, Rgb colour = kGrey)
     {
-        vorltest::WriteFileBytes(sitting + "/" + name, SolidJPEG(24, 16, colour));
-        auto* file = new TFile();
-        EXPECT_EQ(file->Specify(filetest::ItemSpec(sitting, name)), noErr);
-        EXPECT_TRUE(handler.AddToList(file)) << name;
-        TImageFileList* list = handler.GetFileList();
-        return list->GetImage(list->GetSize());
+        return previewtest::AddToSitting(handler, sitting, name, SolidJPEG(24, 16, colour));
     }
     void AddImages(int count)
     {
@@ -201,13 +193,7 @@ protected:
         return p;
     }
 
-    struct {
-        tInputPrefs input;
-        tPreviewPrefStruct preview;
-        tAdvanced2Prefs advanced2;
-        tNewOneUpPrefStruct oneUp;
-        tColorSyncPrefs colorSync;
-    } saved;
+    previewtest::SavedPreviewPrefs saved;
     StationHandler handler;
     RecordingDependent recorder;
     std::string sitting;
