@@ -1,11 +1,13 @@
 #include "app/CompanionApps.h"
 
+#include "app/VorlRunning.h"
 #include "foundation/Messages.h"
 
 #include "base/MacErrors.h"
 #include "framework/Window.h"
 #include "system/AppleEvents.h"
 #include "system/Bundle.h"
+#include "system/Companions.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
 #include "system/Workspace.h"
@@ -14,6 +16,40 @@
 #include <QWidget>
 
 #include <sys/stat.h>
+
+short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show)
+{
+    std::string path;
+    OSErr result = FSSpecToPath(app, path);
+    if (result == noErr || result == fnfErr)
+        result = LaunchApplicationBundle(path, !show);
+    if (showMessages && result != noErr && result != -49) {
+        switch (result) {
+        case memFullErr:
+            DisplayNormalMessage("Not enough Memory Available to Start Application…");
+            break;
+        case fnfErr:
+        case resNotFound:
+            DisplayNormalMessage("Could not launch Application because file not found…");
+            break;
+        default: {
+            CStr255_AC number;
+            NumToString(result, number);
+            DisplayNormalMessage(CStr255_AC("Could not launch Application because an Error occurred   ").Data(), number.Data());
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+short isAppRunning(unsigned long creator)
+{
+    const OSType signature = static_cast<OSType>(creator);
+    if (signature == MakeOSType("ZARe"))
+        return isVorlRunning() ? 2 : 1;
+    return static_cast<short>(RunningCompanionBusNames(signature).size());
+}
 
 short mySendDummyEvent(unsigned long id)
 {

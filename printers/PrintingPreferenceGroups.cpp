@@ -1,11 +1,12 @@
 // The printing groups' registration with the preference store: the general
-// and system-printer switches, the print-to-file settings, the media sets
+// and system-printer switches, the print server, the print-to-file settings, the media sets
 // of the printers and the print-to-file set printers' sets, with their
 // factory steps.
 
 #include "printers/ChooserPrefs.h"
 #include "printers/MediaPrefs.h"
 #include "printers/Print2FileSets.h"
+#include "printers/PrintServerPrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/PrintingPrefs.h"
 
@@ -259,6 +260,7 @@ void RegisterFactorySteps()
 void RegisterPrintingPreferenceGroups()
 {
     RegisterSingleGroups();
+    RegisterPrintServerPreferenceGroup();
     RegisterFamilies();
     RegisterFactorySteps();
 }

@@ -377,18 +377,25 @@ bool BusSenderOwnsCompanionName(const std::string& uniqueSender, const std::stri
     return app && ownsName(uniqueSender, CompanionBusName(*app));
 }
 
-std::string RunningCompanionBusName(OSType signature)
+std::vector<std::string> RunningCompanionBusNames(OSType signature)
 {
+    std::vector<std::string> names;
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
     if (!busInterface)
-        return {};
+        return names;
     for (const CompanionApp* app : FindCompanionsBySignature(signature)) {
         const QDBusReply<bool> registered = busInterface->isServiceRegistered(QString::fromStdString(CompanionBusName(*app)));
         if (registered.isValid() && registered.value())
-            return CompanionBusName(*app);
+            names.push_back(CompanionBusName(*app));
     }
-    return {};
+    return names;
+}
+
+std::string RunningCompanionBusName(OSType signature)
+{
+    const std::vector<std::string> names = RunningCompanionBusNames(signature);
+    return names.empty() ? std::string() : names.front();
 }
 
 OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const PlistValue& parameters, bool waitForReply,

@@ -98,6 +98,8 @@ bool BusSenderOwnsCompanionName(const std::string& uniqueSender, const std::stri
 // The bus name of a running companion with `signature` (one that owns its
 // name); empty when none runs.
 std::string RunningCompanionBusName(OSType signature);
+// The bus names of every running companion with `signature`.
+std::vector<std::string> RunningCompanionBusNames(OSType signature);
 
 // Sends an event to the running companion with `target`'s signature, from
 // this application ('ZARe'). Without a reply wanted the call returns once the

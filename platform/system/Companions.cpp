@@ -3,13 +3,19 @@
 #include "Bundle.h"
 #include "Log.h"
 
+#include "base/MacErrors.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,4 +147,60 @@ std::string MessagingBusNameSuffix()
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     return r.suffix;
+}
+
+namespace {
+
+std::mutex gStarterMutex;
+ApplicationStarter gStarter;
+
+OSErr startDetached(const std::string& executable, bool hidden)
+{
+    QProcess process;
+    process.setProgram(QString::fromStdString(executable));
+    if (hidden)
+        process.setArguments({ QString::fromLatin1(kHiddenLaunchArgument) });
+    qint64 pid = 0;
+    if (process.startDetached(&pid))
+        return noErr;
+    NSLog("%s could not be started: %s", executable.c_str(), qUtf8Printable(process.errorString()));
+    // A failed fork means the system has no room for another process.
+    if (process.errorString().contains(QStringLiteral("fork failure"), Qt::CaseInsensitive))
+        return memFullErr;
+    return ioErr;
+}
+
+} // namespace
+
+OSErr LaunchApplicationBundle(const std::string& bundlePath, bool hidden)
+{
+    std::string bundle = bundlePath;
+    while (bundle.size() > 1 && bundle.back() == '/')
+        bundle.pop_back();
+    const std::size_t slash = bundle.rfind('/');
+    std::string name = slash == std::string::npos ? bundle : bundle.substr(slash + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
+        name.resize(name.size() - 4);
+    const std::string executable = bundle + "/" + name;
+    struct stat st {};
+    if (name.empty() || ::stat(executable.c_str(), &st) != 0) {
+        NSLog("LaunchApplicationBundle: %s is missing", executable.c_str());
+        return fnfErr;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(executable.c_str(), X_OK) != 0) {
+        NSLog("LaunchApplicationBundle: %s is not a program", executable.c_str());
+        return resNotFound;
+    }
+    ApplicationStarter starter;
+    {
+        std::lock_guard<std::mutex> guard(gStarterMutex);
+        starter = gStarter;
+    }
+    return starter ? starter(executable, hidden) : startDetached(executable, hidden);
+}
+
+void SetApplicationStarter(ApplicationStarter starter)
+{
+    std::lock_guard<std::mutex> guard(gStarterMutex);
+    gStarter = std::move(starter);
 }

@@ -10,6 +10,7 @@
 
 #include "base/MacTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,21 @@ std::string CompanionBusName(const CompanionApp& app);
 std::string OwnBusName();
 void SetMessagingBusNameSuffix(const std::string& suffix);
 std::string MessagingBusNameSuffix();
+
+// Starting an application bundle of the application folder's kind
+// ("<folder>/<name>.app", its executable "<name>" inside), detached, with an
+// argument vector. An application started hidden gets the single argument
+// kHiddenLaunchArgument: it opens no window and does not take the front.
+inline constexpr const char* kHiddenLaunchArgument = "--hidden";
+
+// Starts the bundle's executable: fnfErr (-43) when the bundle or its
+// executable is missing, resNotFound (-192) when the executable is not a
+// runnable file, memFullErr (-108) when the system has no room for the
+// process, ioErr otherwise. noErr when the process started.
+OSErr LaunchApplicationBundle(const std::string& bundlePath, bool hidden);
+
+// Tests replace what starts the executable (null restores the real start);
+// the launcher is called with the executable's path once the bundle was
+// found, and answers as LaunchApplicationBundle does.
+using ApplicationStarter = std::function<OSErr(const std::string& executable, bool hidden)>;
+void SetApplicationStarter(ApplicationStarter starter);

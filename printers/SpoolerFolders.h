@@ -1,0 +1,43 @@
+#pragma once
+// The spooler's folders and the spooler application. A spooler folder holds
+// the sub-folders "IMAGES FOLDER ƒ", "PRINT JOBS FOLDER ƒ", "FINISHED JOBS
+// FOLDER ƒ", "UNKNOWN JOBS FOLDER ƒ", "DATABASE FOLDER ƒ" and "VORL GRAPHICS
+// FOLDER ƒ"; the print-server preferences keep the ids of the first five.
+// The spooler itself is the companion with signature 'QVIb' ("Vorl-Processor
+// Quintelo HX.app" in the application folder). Main thread only.
+
+#include "base/CStr255_AC.h"
+
+inline constexpr short kSpoolerMemoryWarningWindowID = 1209;
+
+// Finds or creates the six sub-folders inside the spooler folder
+// (spoolerVRefNum, spoolerDirID), stores the five ids (-9999 for one that
+// exists but cannot be looked up) and sets their five volumes to the
+// spooler's. A folder that cannot be created is reported (string lists 4100
+// and 4104) and keeps its old id. The last File Manager code seen.
+short createImageAndJobFolders();
+// The same six folders inside the second spooler folder (spooler2VRefNum,
+// spooler2DirID); nothing is stored.
+short createImageAndJobFolders2();
+
+// The directory id of the folder `name` inside the folder (vRefNum, dirID),
+// or -9999 when there is none.
+long FindFolderByName(short vRefNum, long dirID, CStr255_AC name);
+long FindFolderByNameCocoa(short vRefNum, long dirID, CStr255_AC name);
+
+// Before a print: true when the spooler folder exists, or when alias 4506
+// finds it again (the record then takes its volume and id, and its
+// sub-folders are made). False, changing nothing, when neither.
+bool validateSpoolerFolder();
+
+// Starts the spooler unless it runs (or, with `onlyIfAutoLaunch`, unless
+// `autoLaunchSpoolerApp` is on): only the registry's executable in the
+// application folder is started, hidden and without taking the front. A
+// missing executable shows the launcher's file-not-found message and then
+// "Could not Start Spooler App because an Error occurred   -43"; a memory
+// failure shows the warning window 1209 unless its 'warn' box was ticked
+// earlier in this run.
+void LaunchSpoolerApp(bool onlyIfAutoLaunch);
+
+// The operator asked not to see the spooler memory warning again in this run.
+extern bool gDontWarnAgain;
