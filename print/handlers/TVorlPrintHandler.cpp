@@ -1,0 +1,354 @@
+#include "print/handlers/TVorlPrintHandler.h"
+
+#include "print/handlers/ModelPrintHandlers.h"
+
+#include "app/CurrentInputHandler.h"
+#include "dropview/AppMode.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/ColorTreatments.h"
+#include "imaging/Offscreen.h"
+#include "imaging/SepiaPrefs.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/TPreviewImageWindow.h"
+#include "preview/TPrintPreviewWindow.h"
+#include "print/PrintImageInfo.h"
+#include "print/PrintPreviewWindows.h"
+#include "print/view/TPrintView.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "foundation/AppFolders.h"
+
+#include "base/CStr255_AC.h"
+#include "base/TextUtils.h"
+#include "framework/Alerts.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/Log.h"
+#include "system/SysBeep.h"
+
+#include <memory>
+
+tPrintSettings gPrintSettings;
+
+tPrintSettings* getMyPrintSettings()
+{
+    return &gPrintSettings;
+}
+
+namespace {
+
+constexpr short kMissingTemplateList = 4600;
+constexpr short kMissingTemplateItem = 3;
+constexpr short kTooFewMarkedImagesAlert = 1002;
+
+void progressStatus(const char* macRomanText)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->SetStatus(CStr255_AC(macRomanText));
+}
+
+void progressImage(GWorldPtr page)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->SetImage(page);
+}
+
+void progressContinue()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Continue(0);
+}
+
+void progressStop()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
+}
+
+// Mirror, grey and sepia as the canvas asks.
+void applyPageEffects(GWorldPtr page, const tNewCanvasSizesVersion14& canvas)
+{
+    if (!page)
+        return;
+    if (canvas.isMirror) {
+        doMirrorTheImageInGWorld(page);
+        progressImage(page);
+    }
+    if (canvas.isColorPrint == 0) {
+        doGrayScaleTheImageInGWorld(page);
+        progressImage(page);
+    }
+    if (canvas.canvasType == kSepiaMode || canvas.canvasType == kOldTimePhotoMode) {
+        progressStatus("Converting to SepiaTone\xC9");
+        ConvertOffscreenToSepiaNew(page, getMySepiatonePrefs()->colorAdjustInfo, page, canvas.canvasType);
+        progressImage(page);
+    }
+}
+
+struct ViewDeleter {
+    void operator()(TView* view) const { delete view; }
+};
+
+} // namespace
+
+// ---- The base handler ------------------------------------------------------------------
+
+void TVorlPrintHandler::InitializePrinterSettings() { }
+
+tPrintSettings* TVorlPrintHandler::GetPrintSettings()
+{
+    gPrintSettings.mediaTypeMustMatch = UInt8(getMyPrintingPrefs()->mediaTypeMustMatch);
+    gPrintSettings.useColorSettings = 0;
+    gPrintSettings.colorSettings = nullptr;
+    setPrintImageInfoDoMirrorImage(fCanvas ? fCanvas->isMirror : 0);
+    setPrintImageInfoDoPrintAsGrayscale(fCanvas && fCanvas->isColorPrint == 0 ? 1 : 0);
+    return &gPrintSettings;
+}
+
+void* TVorlPrintHandler::SetColorSettingsForPrinter(void*)
+{
+    return nullptr;
+}
+
+bool TVorlPrintHandler::MarkedEnoughImages(templateInfo* info)
+{
+    if (!info || info->templateMode1 != 2)
+        return true;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const short marked = handler ? handler->GetNumberOfMarkedImages() : 0;
+    if (info->minNumOfMarkedRequired <= marked)
+        return true;
+    SysBeep(2);
+    Str255 number {};
+    NumToString(info->minNumOfMarkedRequired, number);
+    ParamText(number, nullptr, nullptr, nullptr);
+    MacAppAlert(kTooFewMarkedImagesAlert, nullptr);
+    return false;
+}
+
+void TVorlPrintHandler::ResetRunningVariables(TView* printView)
+{
+    auto reset = [](TView* view) {
+        if (auto* printing = dynamic_cast<TPrintView*>(view)) {
+            printing->fNextCKMarked = 1;
+            printing->fCKImagesUsed = 0;
+        }
+    };
+    reset(printView);
+    const short mode = getAppMode();
+    if (mode != 5 && mode != 6)
+        return;
+    TPreviewImageWindow* window = GetPreviewImageWindow();
+    TView* mainView = window ? window->GetPreviewMainView(mode) : nullptr;
+    if (mainView)
+        reset(mainView->FindSubView(MakeOSType("view")));
+}
+
+GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
+{
+    if (!fCanvas) {
+        NSLog("PrepareForPrint: the handler has no canvas");
+        return nullptr;
+    }
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    auto setPreview = [handler](bool on) {
+        if (handler)
+            handler->SetPreview(on);
+    };
+
+    GWorldPtr page = nullptr;
+    try {
+        templateInfo info = fCanvas->templateInfo;
+        // Only the name of the template link counts: the file is looked up in
+        // the templates folder.
+        FSSpec templateFile = info.templateFile;
+        templateFile.vRefNum = gTemplateFSSpec.vRefNum;
+        templateFile.parID = gTemplateFSSpec.parID;
+
+        if (!IsExistingFile(&templateFile)) {
+            DisplayNormalMessage(kMissingTemplateList, kMissingTemplateItem);
+            return nullptr;
+        }
+        if (!MarkedEnoughImages(&info))
+            return nullptr;
+
+        short startImage = imageNumber;
+        if (info.templateMode1 == 3)
+            startImage = 1;
+        short resolution = info.dpi;
+        if (isPreview) {
+            setPreview(true);
+            const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+            resolution = prefs->highResolutionPreview ? prefs->myPreviewDPI : 72;
+        }
+
+        std::unique_ptr<TView, ViewDeleter> viewOwner(DoCreateViews(nullptr, nullptr, kPrintViewResourceID));
+        auto* view = dynamic_cast<TPrintView*>(viewOwner.get());
+        if (!view) {
+            NSLog("PrepareForPrint: view resource %d makes no print view", kPrintViewResourceID);
+            setPreview(false);
+            progressStop();
+            return nullptr;
+        }
+        progressContinue();
+        view->ReadObjects(templateFile, true);
+        progressContinue();
+        ResetRunningVariables(view);
+
+        page = view->Draw4Printing(resolution, startImage, &info, nullptr, CRect_AC(), false);
+        if (getAppMode() != 5)
+            applyPageEffects(page, *fCanvas);
+
+        const short mode = info.templateMode1;
+        if (page && (mode == 2 || mode == 3) && info.doMultiplePages != 0 && !fSaveToFile) {
+            short perPage = view->fImagesUsed;
+            if (mode == 2 && view->IsSpecialMarkedLayout())
+                perPage = view->SpecialCountImageObjects();
+            const short total = !handler ? 0
+                : mode == 2                ? handler->GetNumberOfMarkedImages()
+                                           : handler->GetNumberOfNonStaticFiles();
+            // A first page that took no image is the whole print: counting on
+            // from it would never reach the total.
+            short next = perPage > 0 ? perPage : total;
+            while (next < total) {
+                ++view->fPageNumber;
+                if (isPreview) {
+                    GWorldPtr shown = page; // the preview takes it
+                    page = nullptr;
+                    const short result = DoPrintPreview(shown, true, CStr255_AC(""), nullptr);
+                    UpdateAllWindows();
+                    if (result != 0)
+                        break;
+                } else if (fPrinterModel == kChooserPrinterModel) {
+                    // The system printer's page hand-off is not available:
+                    // the print ends here without a page.
+                    NSLog("PrepareForPrint: no system printer to take page %d", view->fPageNumber - 1);
+                    page = myDisposeGWorld(page, false);
+                    break;
+                } else {
+                    const short result = DoPrint(page, false);
+                    if (result != 0)
+                        myDisposeGWorld(page, false);
+                    page = nullptr; // taken by DoPrint, or freed
+                    if (result != 0)
+                        break;
+                }
+                if (gProgressIndicator)
+                    gProgressIndicator->StartIdling();
+                page = view->Draw4Printing(resolution, mode == 3 ? view->fNextImage : short(next + 1), &info,
+                                           nullptr, CRect_AC(), false);
+                if (!page)
+                    break;
+                applyPageEffects(page, *fCanvas);
+                next = short(next + perPage);
+            }
+        }
+
+        viewOwner.reset();
+        if (page)
+            progressImage(page);
+        else
+            progressStop();
+        setPreview(false);
+        return page;
+    } catch (...) {
+        myDisposeGWorld(page, false);
+        progressStop();
+        DisplayNormalMessage("Could not complete printing because an error occurred\xC9");
+        setPreview(false);
+        return nullptr;
+    }
+}
+
+short TVorlPrintHandler::DoPrint(GWorldPtr page, bool isPreview)
+{
+    if (isPreview) {
+        progressStop();
+        return DebugOutputToScreen(page);
+    }
+    GetPrintSettings();
+    progressStatus("Waiting For Printer");
+    progressStatus("Dispose Image Offscreen\xC9");
+    myDisposeGWorld(page, false);
+    progressStatus("Print job completed\xC9");
+    return 0;
+}
+
+// ---- The factory -------------------------------------------------------------------------
+
+namespace {
+
+TVorlPrintHandler* newHandlerForType(short printerType)
+{
+    switch (printerType) {
+    case 1:
+        return new TSony8800PrintHandler;
+    case 2:
+        return new TSony5500PrintHandler;
+    case 3:
+        return new TSony1500PrintHandler;
+    case 5:
+        return new TKodakXLS8600PrintHandler;
+    case 6:
+        return new TKodakDS8650PrintHandler;
+    case 7:
+        return new TKodakDS8657PrintHandler;
+    case 8:
+        return new TChooserPrintHandler;
+    case 9:
+    case 42:
+        return new TSonyDR150PrintHandler;
+    case 10:
+        return new TSony8800dpi300PrintHandler;
+    case 12:
+        return new TFuji3000PrintHandler;
+    case 13:
+    case 20:
+        return new TFuji4000PrintHandler;
+    case 18:
+        return new TSonyD50PrintHandler;
+    case 21:
+        return new TSonyDR100PrintHandler;
+    case 11:
+    case 15:
+    case 16:
+    case 23:
+    case 24:
+        return new TVorlPrintHandler;
+    default:
+        break;
+    }
+    if ((printerType >= 29 && printerType <= 34) || (printerType >= 36 && printerType <= 41)
+        || (printerType >= 43 && printerType <= 48) || (printerType >= 53 && printerType <= 58))
+        return new TVorlPrintHandler;
+    // 0, 14, 35 and types outside 0..58 have no handler; so, until their
+    // handlers exist, have the flash output (4), the print-to-file types
+    // (17, 25-28, 49-52) and the CD (22).
+    return nullptr;
+}
+
+} // namespace
+
+TVorlPrintHandler* CreatePrintHandler(short printerType, tNewCanvasSizesVersion14* canvas)
+{
+    if (printerType == 19)
+        return nullptr;
+    TVorlPrintHandler* handler = newHandlerForType(printerType);
+    if (!handler) {
+        DisplayNormalMessage("Printer Currently Not Supported!");
+        return nullptr;
+    }
+    handler->SetCanvas(canvas);
+    handler->InitializePrinterSettings();
+    handler->SetPrinterType(printerType);
+    return handler;
+}
+
+void DestroyPrintHandler(short, TVorlPrintHandler* handler)
+{
+    delete handler;
+}

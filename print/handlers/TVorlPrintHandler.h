@@ -1,0 +1,94 @@
+#pragma once
+// The print handler: the printer-specific half of a print. The print request
+// decides what to print; for the current printer type it asks
+// CreatePrintHandler for a handler, uses it for that one request and frees
+// it with DestroyPrintHandler. A handler supplies the small settings record
+// of every background job (GetPrintSettings) and renders the pages of the
+// canvas from its template (PrepareForPrint), handing every page but the
+// last to its output on the way.
+//
+// TVorlPrintHandler serves every printer type without a class of its own;
+// the printer models derive from it (ModelPrintHandlers.h).
+//
+// Pages are 32-bit offscreen worlds that change owner with the calls:
+// PrepareForPrint returns a page the caller owns; DoPrint takes the page
+// when it answers 0, and leaves it the caller's otherwise.
+//
+// Main thread only.
+
+#include "base/MacTypes.h"
+#include "graphics/QDTypes.h"
+
+class TView;
+struct templateInfo;
+struct tNewCanvasSizesVersion14;
+
+// The settings that go into every background job. One process-wide record:
+// every GetPrintSettings refills it and answers its address.
+struct tPrintSettings {
+    UInt8 mediaTypeMustMatch { 0 }; // from the printing preferences
+    UInt8 useColorSettings { 0 };   // the spooler applies the model's colour settings
+    void* colorSettings { nullptr }; // the model's colour-adjust record, or null
+};
+
+extern tPrintSettings gPrintSettings;
+tPrintSettings* getMyPrintSettings();
+
+// The model code of the system-printer handler: its further pages go to the
+// system printer.
+inline constexpr short kChooserPrinterModel = 8;
+
+class TVorlPrintHandler {
+public:
+    TVorlPrintHandler() = default;
+    TVorlPrintHandler(const TVorlPrintHandler&) = delete;
+    TVorlPrintHandler& operator=(const TVorlPrintHandler&) = delete;
+    // Handlers are freed through the base pointer.
+    virtual ~TVorlPrintHandler() = default;
+
+    // Sets the model's fields (the base sets nothing).
+    virtual void InitializePrinterSettings();
+    // Fills gPrintSettings (media-type switch of the printing preferences,
+    // no colour settings), sets the mirror and grey switches of the
+    // print-image-info record from the canvas, and answers gPrintSettings.
+    virtual tPrintSettings* GetPrintSettings();
+    // The model's colour values for the printer; the base answers null.
+    virtual void* SetColorSettingsForPrinter(void* settings);
+    // Renders the canvas's pages from its template, starting at image
+    // `imageNumber` (image 1 for an all-images template). Every page but the
+    // last goes to its output (DoPrint, or the preview for `isPreview`);
+    // the last page is answered, owned by the caller. Null when there is
+    // nothing to answer (missing template, too few marked images, a failed
+    // render, an output that refused a page, an error).
+    virtual GWorldPtr PrepareForPrint(short imageNumber, bool isPreview);
+    // Shows (preview) or disposes of one page; takes the page when it
+    // answers 0. The base sends the page to no device: printers without a
+    // class of their own print through background jobs.
+    virtual short DoPrint(GWorldPtr page, bool isPreview);
+
+    void SetCanvas(tNewCanvasSizesVersion14* canvas) { fCanvas = canvas; }
+    void SetPrinterType(short printerType) { fPrinterType = printerType; }
+    void SetSaveToFile(bool saveToFile) { fSaveToFile = saveToFile; }
+
+    // For a marked-images template: false (after a beep and alert 1002 with
+    // the required number) when fewer images are marked than it needs.
+    bool MarkedEnoughImages(templateInfo* info);
+    // Restarts the one-up counters of `printView` (and, in the chroma-key
+    // modes, those of the preview window's drop view).
+    void ResetRunningVariables(TView* printView);
+
+    short fPrinterModel { 0 };  // 8: the system printer
+    short fResolution { 0 };    // dots per inch of the printer; pages use the template's
+    short fPrinterFamily { 0 }; // 1 Sony, 2 Fuji, 3 Kodak, 0 other
+    tNewCanvasSizesVersion14* fCanvas { nullptr }; // not owned; outlives the handler
+    bool fSaveToFile { false }; // render the first page only
+    short fPrinterType { 0 };
+};
+
+// A new handler of the class for `printerType`, given the canvas, its
+// printer settings initialised and the printer type set; the caller frees
+// it with DestroyPrintHandler. Null for a printer type without a handler:
+// "Printer Currently Not Supported!" is shown, except for type 19.
+TVorlPrintHandler* CreatePrintHandler(short printerType, tNewCanvasSizesVersion14* canvas);
+// Frees `handler` (null is ignored).
+void DestroyPrintHandler(short printerType, TVorlPrintHandler* handler);
