@@ -1,0 +1,81 @@
+#include "print/TGeneralPrintHandler.h"
+
+#include "app/CurrentInputHandler.h"
+#include "printers/CDWritePrefs.h"
+#include "printers/PrintToFilePrefs.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/OutputMediaPrefs.h"
+#include "sittings/TVORLFileHandler.h"
+
+TGeneralPrintHandler* gCurrentPrintHandler = nullptr;
+short gCurNum = 1;
+short gCurTotal = 0;
+
+namespace {
+
+constexpr short kFlashPrinterType = 4;
+constexpr short kPrintToFilePrinterType = 17;
+constexpr short kCDPrinterType = 22;
+constexpr short kCopyOriginalsNameType = 4;
+constexpr short kSaveOriginalFileType = 1;
+
+// The save-file setting of the current canvas in a list of per-canvas items.
+const tSaveFilePref* CurrentCanvasItem(const tSaveFilePref* items)
+{
+    const short number = getCurrentCanvasNumber();
+    if (number < 0 || number >= kSaveFilePrefCount)
+        return nullptr;
+    return &items[number];
+}
+
+} // namespace
+
+TGeneralPrintHandler::TGeneralPrintHandler()
+{
+    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
+        handler->SetPackageNoToPrint(0);
+        handler->SetPackageQuantity(0);
+    }
+    gCurNum = 1;
+    gCurTotal = 0;
+    gCurrentPrintHandler = this;
+}
+
+TGeneralPrintHandler::~TGeneralPrintHandler()
+{
+    gCurrentPrintHandler = nullptr;
+}
+
+void TGeneralPrintHandler::PrintWhat(short kind, bool background, bool jobFileFlag)
+{
+    fPrintWhat = kind;
+    fBackgroundPrint = background;
+    fJobFileFlag = jobFileFlag;
+    fDragAndDropView = nullptr;
+}
+
+void TGeneralPrintHandler::SetCanvasToPrint(const tNewCanvasSizesVersion14* canvas, short printerType)
+{
+    fCanvas = canvas ? *canvas : tNewCanvasSizesVersion14 {};
+    fPrinterType = printerType;
+
+    const tPrintToFilePrefs* printToFile = getMyPrintToFilePrefs();
+    fSendOrderCanvas = printerType == kPrintToFilePrinterType && printToFile
+        && printToFile->nameType == kCopyOriginalsNameType;
+
+    const tSaveFilePref* cdItem = nullptr;
+    if (printerType == kCDPrinterType && getMyCDWritePrefs())
+        cdItem = CurrentCanvasItem(getMyCDWritePrefs()->items);
+    fCDSaveAsOriginal = cdItem && cdItem->saveFileType == kSaveOriginalFileType;
+
+    const tSaveFilePref* flashItem = nullptr;
+    if (printerType == kFlashPrinterType && getMyFloppyWritePrefs())
+        flashItem = CurrentCanvasItem(getMyFloppyWritePrefs()->entries);
+    fFloppySaveAsOriginal = flashItem && flashItem->saveFileType == kSaveOriginalFileType;
+}
+
+void TGeneralPrintHandler::SetCustomerID(const CStr255_AC& customerID)
+{
+    fCustomerID = customerID;
+    fCustomerIDSet = true;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The print request: one object per print, built by the caller, told what to
+// print through PrintWhat and the setters, then run and destroyed. While it
+// exists it is published in gCurrentPrintHandler, through which the page
+// renderer, the job-file writers and the XML export ask what is being printed
+// (WhatIsBeingPrinted, GetPackageToPrint, GetImageNumberToPrint2,
+// getMyPackageQty, GetCanvasBeingPrinted). Construction restarts the job
+// page counters gCurNum and gCurTotal.
+//
+// This header holds the request's state, its setters and accessors; the
+// printing operations (Print and what it dispatches to) come with the
+// printing itself. Main thread only.
+
+#include "base/CStr255_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "printers/canvases/CanvasRecord.h"
+
+class TDropView;
+struct tStudentOrderStruct;
+
+// The kinds of request (fPrintWhat).
+inline constexpr short cPrint_Canvas = 0;
+inline constexpr short cPrint_Package = 1;
+inline constexpr short cPrint_Order = 2;
+inline constexpr short cPrint_PackageForAllImages = 3;
+inline constexpr short cPrint_PackageForMarkedImages = 4;
+inline constexpr short cPrint_PackageDirect = 5;
+inline constexpr short cPrint_CanvasDirect = 6;
+
+class TGeneralPrintHandler {
+public:
+    // Clears every field, quantities 1, tells the current input handler (when
+    // there is one) package 0 and quantity 0, sets gCurNum = 1 and
+    // gCurTotal = 0 and publishes itself in gCurrentPrintHandler.
+    TGeneralPrintHandler();
+    // Sets gCurrentPrintHandler to null (whichever request is published).
+    ~TGeneralPrintHandler();
+
+    TGeneralPrintHandler(const TGeneralPrintHandler&) = delete;
+    TGeneralPrintHandler& operator=(const TGeneralPrintHandler&) = delete;
+
+    // Sets the kind, the background and job-file flags, and clears the drop
+    // view (so SetDragAndDropView comes after it).
+    void PrintWhat(short kind, bool background, bool jobFileFlag);
+    void SetPrintPreview(bool preview) { fPrintPreview = preview; }
+    void SetSaveToFile(bool saveToFile) { fSaveToFile = saveToFile; }
+    // The package number as given; the operator's package-number prompt of
+    // the printing preference promptForPackageNumber is not built yet.
+    void SetPackageNumberToPrint(short number) { fPackageNumberToPrint = number; }
+    void SetCKTemplateToPrint(FSSpec templateFile) { fCKTemplateToPrint = templateFile; }
+    // Copies the canvas (null: a default canvas), sets the printer type and
+    // derives the send-order, CD-original and flash-original flags; the
+    // CD and flash items are those of the current canvas number.
+    void SetCanvasToPrint(const tNewCanvasSizesVersion14* canvas, short printerType);
+    void SetDragAndDropView(TDropView* view) { fDragAndDropView = view; }
+    void SetImageNumberToPrint(short number) { fImageNumberToPrint = number; }
+    void SetPrintOrderData(tStudentOrderStruct* order) { fPrintOrderData = order; }
+    void SetCanvasQuantity(short quantity) { fCanvasQuantity = quantity; }
+    void SetPackageQuantity(short quantity) { fPackageQuantity = quantity; }
+    void SetSessionPrintMode(bool on) { fSessionPrintMode = on; }
+    void SetCustomerID(const CStr255_AC& customerID);
+
+    short WhatIsBeingPrinted() const { return fPrintWhat; }
+    short GetPackageToPrint() const { return fPackageNumberToPrint; }
+    short GetImageNumberToPrint2() const { return fImageNumberToPrint; }
+    short getMyPackageQty() const { return fPackageQuantity; }
+    tNewCanvasSizesVersion14* GetCanvasBeingPrinted() { return &fCanvas; }
+
+private:
+    FSSpec fCKTemplateToPrint {};
+    CStr255_AC fCustomerID;
+    bool fQuantityAsked { false };
+    bool fSessionPrintMode { false };
+    bool fCustomerIDSet { false };
+    short fPrintWhat { 0 };
+    bool fBackgroundPrint { false };
+    bool fPrintPreview { false };
+    bool fSaveToFile { false };
+    bool fSendOrderCanvas { false };
+    bool fCDSaveAsOriginal { false };
+    bool fJobFileFlag { false };
+    bool fFloppySaveAsOriginal { false };
+    short fPackageNumberToPrint { 0 };
+    short fImageNumberToPrint { 0 };
+    short fPrinterType { 0 };
+    tNewCanvasSizesVersion14 fCanvas;
+    tStudentOrderStruct* fPrintOrderData { nullptr };
+    TDropView* fDragAndDropView { nullptr };
+    short fCanvasQuantity { 1 };
+    short fPackageQuantity { 1 };
+    bool fAllImagesMode { false };
+};
+
+// The request that exists now, or null.
+extern TGeneralPrintHandler* gCurrentPrintHandler;
+// The job page counters: the job-file header numbers its pages with them (it
+// fills gCurTotal with the page total while it is 0 and increments gCurNum
+// per job written). Every request restarts them.
+extern short gCurNum;
+extern short gCurTotal;
