@@ -58,39 +58,6 @@ void storeItemForm(tmyFSSpec& folder, const FSSpec& item)
     folder.name = CStr63_AC(item.name);
 }
 
-// The main images folder: its alias, else the default folder beside the
-// application when the preferences allow it.
-void validateMainImagesFolder()
-{
-    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
-    FSSpec resolved = itemFormOf(prefs->mainImagesFolder);
-    if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
-        storeItemForm(prefs->mainImagesFolder, resolved);
-        prefs->mainVRefNum = resolved.vRefNum;
-        prefs->mainDirID = GetFolderDirID(resolved);
-        return;
-    }
-    if (!prefs->createMainFolder) {
-        DisplayNormalMessage("MAIN IMAGES FOLDER DOES NOT EXIST!!!!!");
-        return;
-    }
-    // The default folder beside the application, with the folders above it.
-    const std::string path = GetApplicationFolderPath() + "/" + CStr255_AC("MAIN IMAGES FOLDER \xC4").ToUtf8();
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec)
-        NSLog("The main images folder \"%s\" could not be made: %s", path.c_str(), ec.message().c_str());
-    FSSpec item {};
-    if (PathToFSSpec(path, &item) != noErr || !IsExistingDirectory(&item)) {
-        NSLog("The main images folder \"%s\" is not a folder; nothing stored", path.c_str());
-        return;
-    }
-    storeItemForm(prefs->mainImagesFolder, item);
-    prefs->mainVRefNum = item.vRefNum;
-    prefs->mainDirID = GetFolderDirID(item);
-    SaveFSSpecAsAliasHandle(&item, kMainImagesAliasID);
-}
-
 // The special images folder: its alias, else found again by its volume, else
 // the default folder beside the application, when the preferences allow it.
 void validateSpecialImagesFolder(TView* statusView)
@@ -149,6 +116,37 @@ void validateUploadFolder()
 }
 
 } // namespace
+
+void validateMainImagesFolder()
+{
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    FSSpec resolved = itemFormOf(prefs->mainImagesFolder);
+    if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
+        storeItemForm(prefs->mainImagesFolder, resolved);
+        prefs->mainVRefNum = resolved.vRefNum;
+        prefs->mainDirID = GetFolderDirID(resolved);
+        return;
+    }
+    if (!prefs->createMainFolder) {
+        DisplayNormalMessage("MAIN IMAGES FOLDER DOES NOT EXIST!!!!!");
+        return;
+    }
+    // The default folder beside the application, with the folders above it.
+    const std::string path = GetApplicationFolderPath() + "/" + CStr255_AC("MAIN IMAGES FOLDER \xC4").ToUtf8();
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec)
+        NSLog("The main images folder \"%s\" could not be made: %s", path.c_str(), ec.message().c_str());
+    FSSpec item {};
+    if (PathToFSSpec(path, &item) != noErr || !IsExistingDirectory(&item)) {
+        NSLog("The main images folder \"%s\" is not a folder; nothing stored", path.c_str());
+        return;
+    }
+    storeItemForm(prefs->mainImagesFolder, item);
+    prefs->mainVRefNum = item.vRefNum;
+    prefs->mainDirID = GetFolderDirID(item);
+    SaveFSSpecAsAliasHandle(&item, kMainImagesAliasID);
+}
 
 bool FindApplicationFolder()
 {

@@ -18,6 +18,12 @@ bool FindApplicationFolder();
 // and "GROUP PHOTO FILES", and the three group-photo files.
 void MakeWorkingFolders(TView* status);
 
+// The main images folder (alias 4505) found again and stored in the
+// sitting-folder preferences; when it is gone, the default folder beside the
+// application is made and stored when the preferences allow it, else the
+// operator is told.
+void validateMainImagesFolder();
+
 // The folders named by the preferences (start-up validation): backup
 // destinations, the main images folder (alias 4505), the special images
 // folder (alias 4509) and the internet-upload folder (its own alias).
