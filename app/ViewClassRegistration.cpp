@@ -7,6 +7,7 @@
 #include "preview/PreviewPanels.h"
 #include "sittings/OutputPanel.h"
 #include "sittings/SittingFolderPanel.h"
+#include "sittings/SittingStartWindows.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
@@ -98,7 +99,6 @@ void RegisterMacAppClasses()
                       typeid(TCameraStatusWindow).name());
     RegisterViewClass(ClassName_TConfirmSaveView, _DefaultConstructor_TConfirmSaveView, typeid(TConfirmSaveView).name());
     // The print-to-file base-name window (view resource 1291).
-    RegisterViewClass(ClassName_TBaseNameWindow, _DefaultConstructor_TBaseNameWindow, typeid(TBaseNameWindow).name());
     // The zoomable view of the layouts and the layout objects made by name.
     RegisterViewClass(ClassName_TScalableView, _DefaultConstructor_TScalableView, typeid(TScalableView).name());
     // The layout view of the layout editor's design window.
@@ -160,6 +160,7 @@ void RegisterMacAppClasses()
     RegisterInputPanelClasses();
     RegisterPreviewPanelClasses();
     RegisterSittingFolderPanelClasses();
+    RegisterSittingStartWindowClasses();
     RegisterOutputPanelClasses();
     RegisterColorSyncPanelClasses();
     // The print preview windows and the cropping-mark dialog.

@@ -103,6 +103,34 @@ public:
     // again) when the window cannot be made.
     bool DoCreatePreviewImageWindow(short count);
 
+    // ---- The sitting folder -------------------------------------------------------
+    // Makes or chooses the sitting folder as the start-sitting preference
+    // `folderCreationStringOrder` says (1 the date-time name, date first; 3
+    // a name typed in window 1017, or an existing folder chosen from it; 4 a
+    // folder chosen by the operator; 5 "VORL TEMP FOLDER" beside the
+    // application; any other value the date-time name, time first), stores
+    // it in sittingFSSpec (folder-id form) and hands it to the input handler.
+    // A typed name is one folder inside the main images folder: "." and ".."
+    // (and names the disk cannot hold as one item) are refused and asked
+    // again. 0 when the folder exists afterwards; -99 when the operator
+    // cancelled; otherwise the file-system code (-120 when the main images
+    // folder does not exist).
+    short CreateCustomFolder();
+    // "03-07-2026" (month, day, year).
+    void GetDateString(DateTimeRec* date, CStr31_AC& text);
+    // "1;05;09 PM": the hour on a 12-hour clock without padding (0 stays 0).
+    void GetTimeString(DateTimeRec* date, CStr31_AC& text);
+    // Reads the clock into fDateString and fTimeString and gives the
+    // date-time folder name ("<date>-<time>ƒ" with order 1, else
+    // "<time>-<date>ƒ").
+    void BuildDateTimeString(CStr255_AC& name);
+    // The date, time and folder name of the current sitting, for printing:
+    // while a sitting runs the texts of its folder's naming (the clock's
+    // when empty) and the sitting folder's name, else the clock's and the
+    // input handler's folder name. `mode` 1 or 2 gives the date in that form
+    // of getCurrentDateString.
+    void GetStartSittingFolderCreationStrings(CStr31_AC& date, CStr31_AC& time, CStr255_AC& folderName, short mode);
+
     // ---- Quitting ------------------------------------------------------------------
     // The closing step, run by the framework before the event loop ends.
     void Close() override;

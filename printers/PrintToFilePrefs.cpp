@@ -32,7 +32,6 @@ namespace {
 
 constexpr short kShortStringSize = 32; // a string field of 31 characters
 constexpr IDType kOKButton = MakeOSType("ok  ");
-constexpr IDType kCancelButton = MakeOSType("cncl");
 constexpr IDType kBaseNameField = MakeOSType("text");
 
 tPrintToFilePrefs MakeFactoryRecord()
@@ -158,32 +157,6 @@ CStr255_AC getPrintToFileName(tNewCanvasSizesVersion14* canvas, short number)
     default:
         return CStr255_AC(gPrintToFilePrefs.baseName);
     }
-}
-
-const char* const ClassName_TBaseNameWindow = "TBaseNameWindow";
-
-TView* _DefaultConstructor_TBaseNameWindow()
-{
-    return new TBaseNameWindow;
-}
-
-TBaseNameWindow::TBaseNameWindow()
-    : TWindow(WindowKind::modal)
-{
-}
-
-void TBaseNameWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
-{
-    if (eventNumber == mButtonHit) {
-        if (auto* button = dynamic_cast<TView*>(source)) {
-            const IDType id = button->GetIdentifier();
-            if (id == kOKButton || id == kCancelButton) {
-                Dismiss(id);
-                return;
-            }
-        }
-    }
-    TWindow::DoEvent(eventNumber, source, event);
 }
 
 bool promptForBaseName()

@@ -11,6 +11,7 @@
 // Its folder is kept as alias 4501 as well. Main thread only.
 
 #include "foundation/FileIdentity.h"
+#include "sittings/SittingStartWindows.h"
 
 #include "framework/Window.h"
 
@@ -82,17 +83,9 @@ CStr255_AC getPrintToFileName(tNewCanvasSizesVersion14* canvas, short number);
 // cannot be made); true at once otherwise.
 bool promptForBaseName();
 
-// The base-name window (view resource 1291): its buttons 'ok  ' and 'cncl'
-// end it with their identifiers.
-class TBaseNameWindow : public TWindow {
-public:
-    TBaseNameWindow();
-    TBaseNameWindow(const TBaseNameWindow&) = default;
-    TBaseNameWindow* Clone() const override { return new TBaseNameWindow(*this); }
-    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
-};
-extern const char* const ClassName_TBaseNameWindow;
-TView* _DefaultConstructor_TBaseNameWindow();
+// The base-name window of view resource 1291 is a TBaseNameWindow
+// (sittings/SittingStartWindows.h): its buttons 'ok  ' and 'cncl' end it
+// with their identifiers.
 
 // Start-up: finds the print-to-file folder again through its alias. When
 // the alias does not resolve, with the create switch on the folder "PRINT

@@ -36,24 +36,30 @@ CStr31_AC SittingFolderBaseName()
 
 } // namespace
 
+CStr255_AC composeTextDateLocationName(bool useText, const CStr31_AC& text, bool useDate, bool useLocation)
+{
+    CStr255_AC name;
+    if (useText)
+        name = CStr255_AC(text);
+    if (useDate) {
+        if (!name.IsEmpty())
+            name += "_";
+        name += getCurrentDateString(0);
+    }
+    if (useLocation) {
+        if (useDate || !name.IsEmpty())
+            name += "_";
+        name += getLocationIDString(true);
+    }
+    return name;
+}
+
 CStr31_AC formCustom1BaseNameType(const tBaseNameStruct* record)
 {
     if (!record)
         return CStr31_AC();
-    CStr255_AC text;
-    if (record->useText4Custom1)
-        text = CStr255_AC(record->text4Custom1);
-    if (record->useDate4Custom1) {
-        if (!text.IsEmpty())
-            text += "_";
-        text += getCurrentDateString(0);
-    }
-    if (record->useLocID4Custom1) {
-        if (record->useDate4Custom1 || !text.IsEmpty())
-            text += "_";
-        text += getLocationIDString(true);
-    }
-    return InsideFolder(CStr31_AC(text));
+    return InsideFolder(CStr31_AC(composeTextDateLocationName(record->useText4Custom1, record->text4Custom1,
+                                                              record->useDate4Custom1, record->useLocID4Custom1)));
 }
 
 CStr31_AC getBaseNameNew(const tBaseNameStruct* record)

@@ -12,6 +12,10 @@
 
 struct tBaseNameStruct;
 
+// The text, "_" and today's date (MM-DD-YYYY), "_" and the location id
+// ("L0042"), each as its switch says, with no leading "_"; not cut.
+CStr255_AC composeTextDateLocationName(bool useText, const CStr31_AC& text, bool useDate, bool useLocation);
+
 // The base name for the record; empty for a null record.
 CStr31_AC getBaseNameNew(const tBaseNameStruct* record);
 // "<text>_<MM-DD-YYYY>_L<location>" as the record's flags choose; empty for

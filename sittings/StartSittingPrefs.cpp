@@ -4,6 +4,7 @@
 #include "prefs/ByteSwap.h"
 #include "prefs/DumpPaths.h"
 #include "prefs/PreferenceGroups.h"
+#include "sittings/CombineSittingPrefs.h"
 #include "sittings/SittingDirectoryPrefs.h"
 
 #include "base/CStream_AC.h"
@@ -647,4 +648,5 @@ void RegisterSittingPreferenceGroups()
     RegisterFactoryStep("setMyNewBackupPrefsToFactoryDefaults", [](short) { setMyNewBackupPrefsToFactoryDefaults(); });
 
     RegisterSittingDirectoryPreferenceGroup();
+    RegisterCombineSittingPreferenceGroup();
 }
