@@ -12,7 +12,10 @@ bool DoPromptForPrintQuantity(short printerType, short& quantity);
 // settings; 1 for a type without copies. Always true.
 bool GetPrintQuantityFromPrefs(short printerType, short& quantity);
 
-// Stores the quantity of the print in the print-image-info record: asked
-// (with `prompt`; nothing is asked or stored for the system printer) or
-// the driver settings' default. False only when the operator cancels.
+// Stores the quantity of the print in the print-image-info record. With
+// `prompt` it is asked (at least 1; nothing is asked or stored for the
+// system printer). Without, it is the driver settings' default of a shorter
+// table than GetPrintQuantityFromPrefs's: the Kodak 86xx types (5-7) take
+// the 86xx colour record's print quantity, and types 29, 42 and 47 on get 1.
+// False only when the operator cancels.
 bool SetPrintQuantity(bool prompt, short printerType);

@@ -1,11 +1,6 @@
 // Pages of the print view and the image boxes on them, on generated
-// pictures (flat colour blocks, so every comparison is exact): page sizes,
-// the images a page takes, the operator's cancel, golden pages and the
-// pixels of single boxes.
-//
-// Golden pages live in tests/fixtures/pages/. VORL_UPDATE_GOLDEN=1 rewrites
-// them; on a mismatch the page and a difference image are written into the
-// system's temporary folder.
+// pictures (PageTestSupport.h): page sizes, the images a page takes, the
+// operator's cancel, golden pages and the pixels of single boxes.
 
 #include "print/view/PrintViewRendering.h"
 #include "print/view/TPrintView.h"
@@ -33,6 +28,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include "print/PageTestSupport.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/LayoutFileFixtures.h"
 #include "support/RecordingAlertPresenter.h"
@@ -54,152 +50,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ---- Pictures -------------------------------------------------------------------------
-
-// Picture k: four flat quadrants and a flat centre block of its own colour
-// over the middle third each way.
-struct Picture {
-    int width { 0 };
-    int height { 0 };
-    int k { 0 };
-    UInt32 Centre() const { return 0x101010u * UInt32(k % 15 + 1) ^ 0x00C03000u; }
-    UInt32 At(int x, int y) const
-    {
-        if (x >= width / 3 && x < width - width / 3 && y >= height / 3 && y < height - height / 3)
-            return Centre();
-        const UInt32 quadrant = (x < width / 2 ? 0 : 1) + (y < height / 2 ? 0 : 2);
-        const UInt32 base[] = { 0xE04020, 0x20A040, 0x3050E0, 0xC0C020 };
-        return base[quadrant] ^ (UInt32(k) * 0x0B0B0Bu & 0x3F3F3Fu);
-    }
-};
-
-GWorldPtr MakeWorld(const Picture& p)
-{
-    Rect r { 0, 0, short(p.height), short(p.width) };
-    GWorldPtr world = myNewGWorld(&r);
-    UInt32 state = 0;
-    PixMapHandle pm = GetPixMapAndLockIt(world, &state);
-    auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
-    const long rowBytes = GetPixRowBytes(pm);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const UInt32 c = p.At(x, y);
-            UInt8* px = base + y * rowBytes + x * 4;
-            px[0] = 0xFF;
-            px[1] = UInt8(c >> 16);
-            px[2] = UInt8(c >> 8);
-            px[3] = UInt8(c);
-        }
-    mySetPixelsState(pm, state);
-    return world;
-}
-
-// The sitting: files named img01.jpg... (their bytes are never read); the
-// full-size picture of the current file is made from its Picture and turned
-// by the handler's rotation, as a reader does. Counts the reads.
-class PictureHandler : public imagelisttest::NamedImagesHandler {
-public:
-    GWorldPtr GetFullSizeImage() override
-    {
-        const short n = GetCurrentFile();
-        if (n < 1 || n > short(pictures.size()))
-            return nullptr;
-        ++reads;
-        return RotateImage(MakeWorld(pictures[std::size_t(n - 1)]));
-    }
-    // The images the prints handed over for removal after printing.
-    long Printed() const { return fRemoveList ? fRemoveList->GetSize() : 0; }
-    std::vector<Picture> pictures;
-    int reads { 0 };
-};
-
-// ---- Pages ----------------------------------------------------------------------------
-
-struct Page {
-    GWorldPtr world { nullptr };
-    explicit Page(GWorldPtr w)
-        : world(w)
-    {
-    }
-    ~Page() { myDisposeGWorld(world, false); }
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
-    int Width() const
-    {
-        Rect r {};
-        GetPortBounds(world, &r);
-        return r.right - r.left;
-    }
-    int Height() const
-    {
-        Rect r {};
-        GetPortBounds(world, &r);
-        return r.bottom - r.top;
-    }
-    UInt32 At(int x, int y) const
-    {
-        PixMapHandle pm = GetGWorldPixMap(world);
-        const auto* px = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm)) + long(y) * GetPixRowBytes(pm) + x * 4;
-        return (UInt32(px[1]) << 16) | (UInt32(px[2]) << 8) | px[3];
-    }
-    // Pixels of `r` (left, top, right, bottom) that are not `rgb`.
-    long CountNot(UInt32 rgb, int left, int top, int right, int bottom) const
-    {
-        long n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                n += At(x, y) != rgb;
-        return n;
-    }
-};
-
-constexpr UInt32 kWhite = 0xFFFFFF;
-
-QImage ToImage(const Page& page)
-{
-    QImage image(page.Width(), page.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < page.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < page.Width(); ++x)
-            line[x] = 0xFF000000u | page.At(x, y);
-    }
-    return image;
-}
-
-void ExpectGolden(const Page& page, const std::string& name)
-{
-    const QImage image = ToImage(page);
-    const std::string path = std::string(VORL_SOURCE_DIR) + "/tests/fixtures/pages/" + name + ".png";
-    if (std::getenv("VORL_UPDATE_GOLDEN")) {
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
-        return;
-    }
-    QImage golden(QString::fromStdString(path));
-    ASSERT_FALSE(golden.isNull()) << "no golden page " << path << " (VORL_UPDATE_GOLDEN=1 writes it)";
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    long differing = 0;
-    QImage diff(image.size(), QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    if (golden.size() == image.size()) {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if ((golden.pixel(x, y) & 0xFFFFFF) != (image.pixel(x, y) & 0xFFFFFF)) {
-                    ++differing;
-                    diff.setPixel(x, y, 0xFFFF0000u);
-                }
-    }
-    if (golden.size() != image.size() || differing) {
-        const fs::path out = fs::path(vorltest::TestRoot()).parent_path();
-        const std::string pagePath = (out / (name + "-page.png")).string();
-        const std::string diffPath = (out / (name + "-diff.png")).string();
-        image.save(QString::fromStdString(pagePath), "PNG");
-        diff.save(QString::fromStdString(diffPath), "PNG");
-        ADD_FAILURE() << name << ": " << differing << " pixels differ (sizes " << image.width() << "x"
-                      << image.height() << " and " << golden.width() << "x" << golden.height() << "); page "
-                      << pagePath << ", differences " << diffPath;
-    }
-}
+using namespace pagetest;
+using pagetest::Picture; // not the QuickDraw record
 
 // ---- The fixture ------------------------------------------------------------------------
 
@@ -245,18 +97,7 @@ protected:
 
     void AddPictures(const std::vector<Picture>& pictures)
     {
-        const std::string folder = vorltest::TestRoot() + "/sitting";
-        fs::create_directories(folder);
-        for (const Picture& p : pictures) {
-            char name[32];
-            std::snprintf(name, sizeof name, "img%02d.jpg", p.k);
-            vorltest::WriteFileBytes(folder + "/" + name, { 0xFF, 0xD8 });
-            FSSpec file {};
-            ASSERT_EQ(PathToFSSpec(folder + "/" + name, &file), noErr);
-            fHandler.AddFileToList(file);
-            fHandler.pictures.push_back(p);
-        }
-        ASSERT_EQ(fHandler.GetNumberOfFiles(), short(fHandler.pictures.size()));
+        pagetest::AddPictures(fHandler, vorltest::TestRoot() + "/sitting", pictures);
     }
 
     // An image box at (x, y) of w x h inches.
@@ -368,7 +209,7 @@ TEST_F(PageRendering, EscapeBeforeTheSecondObjectAsksWhetherToStop)
 
 TEST_F(PageRendering, GoldenFourUpInFillMode)
 {
-    AddPictures({ { 600, 400, 1 }, { 400, 600, 2 }, { 500, 500, 3 }, { 900, 300, 4 } });
+    AddPictures(FourUpPictures());
     SetPage(8, 10);
     std::vector<TImageObject*> boxes;
     for (int i = 0; i < 4; ++i)
