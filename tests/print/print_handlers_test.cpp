@@ -44,6 +44,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct HandlerDeleter {
     void operator()(TVorlPrintHandler* handler) const { DestroyPrintHandler(printerType, handler); }
 };
 using HandlerPtr = std::unique_ptr<TVorlPrintHandler, HandlerDeleter>;
+
+// Handlers are freed through the base pointer.
+static_assert(std::has_virtual_destructor_v<TVorlPrintHandler>);
 
 HandlerPtr Create(short printerType, tNewCanvasSizesVersion14* canvas)
 {
@@ -479,6 +483,30 @@ TEST_F(PrepareForPrintTest, APreviewRendersAt72DpiOrThePreviewResolution)
         EXPECT_EQ(page.Width(), c.width) << c.highResolution << c.preview;
         EXPECT_FALSE(fHandler.IsPrintPreview());
     }
+}
+
+TEST_F(PrepareForPrintTest, APreviewShowsTheFurtherPagesUntilItIsStopped)
+{
+    AddTwelvePictures();
+    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024) }; });
+    struct Case {
+        std::vector<IDType> presses;
+        std::size_t shown;
+        bool page;
+    };
+    const Case cases[] = {
+        { { MakeOSType("ok  ") }, 2, true },
+        { { MakeOSType("kill") }, 1, false }, // stopped: the shown page was the preview's
+    };
+    for (const Case& c : cases) {
+        vorltest::ModalResponderScope responder(c.presses);
+        Page last(fSpy.PrepareForPrint(1, true));
+        EXPECT_EQ(responder.Posed().size(), c.shown);
+        EXPECT_EQ(last.world != nullptr, c.page);
+        EXPECT_EQ(fSpy.calls, 0);
+        EXPECT_FALSE(fHandler.IsPrintPreview());
+    }
+    SetDisplayProvider(nullptr);
 }
 
 TEST_F(PrepareForPrintTest, AMirroredGreyCanvasGivesTheGoldenPageMirroredAndGrey)
