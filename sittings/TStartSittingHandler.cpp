@@ -1,11 +1,103 @@
 #include "sittings/TStartSittingHandler.h"
 
+#include "app/CurrentInputHandler.h"
+#include "app/Vorl2000Application.h"
+#include "capture/InputPrefs.h"
+#include "capture/TCameraHandler.h"
+#include "foundation/AppFolders.h"
+#include "foundation/DateUtilities.h"
+#include "foundation/FileIdentity.h"
+#include "prefs/PanelControls.h"
+#include "sittings/BaseNames.h"
+#include "sittings/ImageFileNaming.h"
+#include "sittings/SittingStartWindows.h"
+#include "sittings/StartSittingPrefs.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/MacException_AC.h"
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
 #include "system/Log.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr OSType kOK = MakeOSType("ok  ");
+constexpr OSType kCancel = MakeOSType("canc");
+constexpr OSType kOkay = MakeOSType("okay");
+constexpr long kStartValueModulus = 100000;
+
+// The application's sitting-folder creation; a status that stops the
+// sitting when there is no application.
+short CreateSittingFolder()
+{
+    TVorl2000Application* application = gVorlApplication();
+    if (!application) {
+        NSLog("start-sitting handler: no application to make the sitting folder");
+        return -1;
+    }
+    return application->CreateCustomFolder();
+}
+
+// The configured sub-folders inside the new sitting folder, made by the
+// application's sitting start.
+void MakeSittingSubFolders()
+{
+    NSLog("start-sitting handler: the sitting's sub-folders wait for the application's CreateAllInFolders");
+}
+
+void ClearInputFileList()
+{
+    if (TVORLFileHandler* handler = getCurrentInputHandler())
+        handler->ClearFileList();
+}
+
+TWindow* MakeWindow(short resourceID)
+{
+    try {
+        return NewTemplateWindow(resourceID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("start-sitting handler: window %d cannot be made (%s)", int(resourceID), e.what());
+        return nullptr;
+    }
+}
+
+// The base-name window: the name and number proposed, shown modally, and
+// what the operator left in it taken back whatever button closed it.
+OSType AskForBaseName(CStr255_AC& baseName, long& startValue)
+{
+    TWindow* window = MakeWindow(kSittingBaseNameWindowID);
+    auto* baseNameWindow = dynamic_cast<TBaseNameWindow*>(window);
+    if (!baseNameWindow) {
+        if (window)
+            window->Close();
+        return kCancel;
+    }
+    baseNameWindow->SetStartingNumber(startValue);
+    long proposed = baseNameWindow->GetStartingNumber();
+    if (getBaseNamePrefPtr()->imageNumNewNumberMode == 1)
+        proposed = GetNumberOfFilesOnly(sittingFSSpec.vRefNum, sittingFSSpec.parID) + 1;
+    SetPanelValue(window, MakeOSType("stno"), proposed);
+    SetPanelText(window, MakeOSType("bsnm"), baseName);
+    const OSType answer = window->PoseModally();
+    startValue = GetPanelValue(window, MakeOSType("stno"), startValue);
+    GetPanelText(window, MakeOSType("bsnm"), baseName);
+    window->Close();
+    return answer;
+}
+
+} // namespace
+
+// ---- TStartSittingHandler -----------------------------------------------------
 
 bool TStartSittingHandler::ProcessFunction1()
 {
-    NSLog("TStartSittingHandler::ProcessFunction1: not built yet");
-    return false;
+    if (CreateSittingFolder() != 0) {
+        ClearInputFileList();
+        return false;
+    }
+    return true;
 }
 
 bool TStartSittingHandler::GetFileName(long, CStr255_AC&)
@@ -13,35 +105,107 @@ bool TStartSittingHandler::GetFileName(long, CStr255_AC&)
     return false;
 }
 
+// ---- TCustomServerCopyHandler -----------------------------------------------------
+
 TCustomServerCopyHandler::TCustomServerCopyHandler()
 {
     fStartValue = 1;
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        fBaseName = CStr255_AC(camera->GetBaseName());
 }
 
 bool TCustomServerCopyHandler::ProcessFunction1()
 {
-    NSLog("TCustomServerCopyHandler::ProcessFunction1: not built yet");
-    return false;
+    if (CreateSittingFolder() != 0)
+        return false;
+    const tStartSittingPrefStruct* prefs = getMyStartSittingPrefs();
+    const short kind = prefs->copyImagePref.newName.type;
+    OSType result = kOK;
+    if (kind != 4 && kind != 5 && prefs->copyImagePref.doSittingFolderCopy)
+        result = GetBaseName();
+    if (result != kOK) {
+        ClearInputFileList();
+        return false;
+    }
+    if (prefs->copyImagePref.createSubFolder)
+        MakeSittingSubFolders();
+    return true;
 }
 
 bool TCustomServerCopyHandler::ProcessFunction2()
 {
-    NSLog("TCustomServerCopyHandler::ProcessFunction2: not built yet");
+    const tStartSittingPrefStruct* prefs = getMyStartSittingPrefs();
+    for (short n = 1; n <= 5; ++n) {
+        if (prefs->backupImagesPrefIDs[n] == 5500 + n)
+            NSLog("start-sitting handler: backup %d of the sitting not run (backups are not available yet)", int(n));
+    }
     return true;
 }
 
 bool TCustomServerCopyHandler::GetFileName(long, CStr255_AC& name)
 {
-    NSLog("TCustomServerCopyHandler::GetFileName: not built yet");
-    name = CStr255_AC();
-    return false;
+    const tBaseNameStruct* record = getBaseNamePrefPtr();
+    long number = fStartValue;
+    if (record->usePrefixForFileName && record->type == 0) {
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            number += handler->GetNumberOfFiles();
+    }
+    CStr255_AC extension;
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        extension = CStr255_AC(camera->GetExtension());
+    name = createName(fBaseName, number, extension, true, 4);
+    return true;
 }
 
 OSType TCustomServerCopyHandler::GetBaseName()
 {
-    NSLog("TCustomServerCopyHandler::GetBaseName: not built yet");
-    return MakeOSType("canc");
+    if (IsSchoolPhotographyMode())
+        return kOK;
+    const tStartSittingPrefStruct* prefs = getMyStartSittingPrefs();
+    const tBaseNameStruct* record = getBaseNamePrefPtr();
+    long start = 1;
+    short photographer = 0;
+    short card = 0;
+    if (record->imageNumNewNumberMode == 2) {
+        if (prefs->copyImagePref.doPrompt1) {
+            short digits = 1;
+            if (GetPhotographerIDWindow(photographer, digits) != kOkay)
+                return kCancel;
+        }
+        if (prefs->copyImagePref.doPrompt2) {
+            short digits = 2;
+            if (GetPCCardNumberWindow(card, digits) != kOkay)
+                return kCancel;
+        }
+        if (prefs->copyImagePref.doPrompt1 || prefs->copyImagePref.doPrompt2)
+            start = (long(photographer) * 10000 + long(card) * 100) % kStartValueModulus;
+    }
+    if (record->type == 4 || record->type == 5)
+        return kOK;
+
+    CStr255_AC name(getBaseNameNew(record));
+    OSType result = kOK;
+    if (prefs->doNotPromptForSittingFolderCreation && !name.IsEmpty()) {
+        // taken as it is
+    } else if (record->type == 6 || record->type == 7) {
+        char stamp[80];
+        getStdCDateTime(stamp, "%Y%m%d%H%M%S");
+        name = CStr255_AC(stamp);
+        start = 1;
+    } else if (record->type == 8) {
+        name = CStr255_AC();
+        start = 1;
+    } else {
+        result = AskForBaseName(name, start);
+    }
+    fBaseName = name;
+    fStartValue = start;
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        camera->SetStartValue(fStartValue);
+    return result;
 }
+
+// ---- Factory -----------------------------------------------------------------
 
 TStartSittingHandler* createStartSittingHandler()
 {
@@ -53,10 +217,26 @@ void deleteStartSittingHandler(TStartSittingHandler* handler)
     delete handler;
 }
 
-OSType GetStartSittingIDWindow(short&, short&, CStr255_AC)
+// ---- The id window ------------------------------------------------------------
+
+OSType GetStartSittingIDWindow(short& value, short& maximum, CStr255_AC prompt)
 {
-    NSLog("GetStartSittingIDWindow: not built yet");
-    return MakeOSType("canc");
+    TWindow* window = MakeWindow(kStartSittingIDWindowID);
+    if (!window)
+        return kCancel;
+    if (maximum > 3 || maximum < 1)
+        maximum = 1;
+    if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("num1"))))
+        field->SetMaxLength(maximum);
+    SetPanelText(window, MakeOSType("txt1"), prompt.IsEmpty() ? CStr255_AC("Please Enter Your ID Number") : prompt);
+    char note[64];
+    std::snprintf(note, sizeof note, "Note: Maximum of %i Digit(s).", int(maximum));
+    SetPanelText(window, MakeOSType("txt2"), CStr255_AC(note));
+    const OSType answer = window->PoseModally();
+    if (answer == kOkay)
+        value = short(GetPanelValue(window, MakeOSType("num1"), value));
+    window->Close();
+    return answer;
 }
 
 OSType GetPhotographerIDWindow(short& value, short& maximum)
