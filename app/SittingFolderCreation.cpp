@@ -50,7 +50,7 @@ const char kFolderCategory[] = "Vorl1000 Folder";
 // ".." name no new folder.
 bool IsOneFolderName(const CStr255_AC& name)
 {
-    return IsOnePathComponent(MacNameToDiskName(name.Bytes()));
+    return name.Bytes().find(':') == std::string_view::npos && IsOnePathComponent(MacNameToDiskName(name.Bytes()));
 }
 
 enum class Lookup { free, folder, file, failed };
@@ -272,7 +272,7 @@ void TVorl2000Application::GetStartSittingFolderCreationStrings(CStr31_AC& date,
     if (handler && handler->IsStartSitting()) {
         date = fDateString.IsEmpty() ? clockDate : fDateString;
         time = fTimeString.IsEmpty() ? clockTime : fTimeString;
-        folderName = getFolderName(CFSSpec_AC(sittingFSSpec.vRefNum, sittingFSSpec.parID, nullptr));
+        folderName = getFolderName(CFSSpec_AC(FSSpec { sittingFSSpec.vRefNum, sittingFSSpec.parID, {} }));
     } else {
         date = clockDate;
         time = clockTime;
