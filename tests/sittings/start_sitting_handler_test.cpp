@@ -3,6 +3,7 @@
 
 #include "SittingStartTestSupport.h"
 
+#include "capture/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "prefs/PanelControls.h"
 #include "sittings/FolderItems.h"
@@ -38,11 +39,14 @@ protected:
         prefs->useCustomFolderName = 0;
         prefs->copyImagePref.doSittingFolderCopy = 1;
         prefs->copyImagePref.newName.type = 0;
+        fSavedInput = getMyInputPrefs()->input;
+        getMyInputPrefs()->input = 15; // a camera input: the camera handler counts
         setCurrentCameraHandler(&fCamera);
     }
     void TearDown() override
     {
         setCurrentCameraHandler(nullptr);
+        getMyInputPrefs()->input = fSavedInput;
         SittingStartTest::TearDown();
     }
 
@@ -57,6 +61,7 @@ protected:
     }
 
     RecordingCamera fCamera;
+    SInt16 fSavedInput { 0 };
 };
 
 TEST_F(StartSittingHandler, TheFactoryMakesTheServerCopyHandlerWithTheCamerasBaseName)
