@@ -252,7 +252,9 @@ tDialogAnswer RunDialog(const tDialogSetup& setup)
         answer.result = paramErr;
         return answer;
     }
-    QFileDialog dialog;
+    // Made in its start folder: a dialog made elsewhere would first list the
+    // folder the last dialog was in (or what is left of it).
+    QFileDialog dialog(nullptr, QString(), QString::fromStdString(setup.startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontResolveSymlinks, false);
     dialog.setFilter(QDir::AllEntries | QDir::AllDirs | QDir::NoDotAndDotDot);
