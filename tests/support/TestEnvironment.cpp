@@ -140,12 +140,21 @@ std::string StderrCapture::Text()
 
 namespace {
 
+void RemoveRoot()
+{
+    if (!gRoot.empty() && !std::getenv("VORL_KEEP_TEST_ROOT")) {
+        std::error_code ec;
+        fs::remove_all(gRoot, ec);
+    }
+}
+
 // A fresh root with its HOME, XDG folders, TMPDIR and application folder,
 // and the process-wide state that lives beside them put back to how a new
 // process finds it. Each test gets one, so a binary run whole behaves as
 // when every test runs in a process of its own.
 void MakeFreshRoot()
 {
+    RemoveRoot(); // the root made before the first test, or a previous test's
     // The system's temporary folder, read before TMPDIR points into a root.
     static const fs::path base = fs::temp_directory_path();
     std::string tmpl = (base / "vorltest-XXXXXX").string();
@@ -176,14 +185,6 @@ void MakeFreshRoot()
     DropAllCatalogSnapshots(); // folder ids start again with the registry
     QDResetFontRegistryForTesting();
     ForgetPreferenceRegistrationsForTesting();
-}
-
-void RemoveRoot()
-{
-    if (!gRoot.empty() && !std::getenv("VORL_KEEP_TEST_ROOT")) {
-        std::error_code ec;
-        fs::remove_all(gRoot, ec);
-    }
 }
 
 mode_t gStartUmask = 022;
