@@ -43,13 +43,15 @@ const EVP_CIPHER* AesCipherFor(const cssm_key& key)
 }
 
 // Runs one whole-buffer pass of the context in direction `encrypt` over
-// `in`, writing after `prefix` bytes of a new buffer of `out`.
-CSSM_RETURN RunCipher(EVP_CIPHER_CTX* ctx, bool encrypt, const std::uint8_t* in, std::size_t inLength,
-                      std::size_t prefix, cssm_data* out, bool lockOutput)
+// `in`, writing after `prefix` bytes of a new buffer of `out`. The key and
+// IV are given again: the key schedule depends on the direction.
+CSSM_RETURN RunCipher(EVP_CIPHER_CTX* ctx, const cssm_key& key, const std::uint8_t* iv, bool encrypt,
+                      const std::uint8_t* in, std::size_t inLength, std::size_t prefix, cssm_data* out,
+                      bool lockOutput)
 {
     if (inLength > std::size_t(INT_MAX) - 2 * kCDSAIVSize)
         return CSSMERR_CSP_INVALID_DATA;
-    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1)
+    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, key.keyData, iv, encrypt ? 1 : 0) != 1)
         return CSSMERR_CSP_INTERNAL_ERROR;
     const std::size_t room = prefix + inLength + kCDSAIVSize;
     auto* buffer = static_cast<std::uint8_t*>(appMalloc(room));
@@ -179,7 +181,8 @@ CSSM_RETURN cdsaEncrypt(long cspHandle, const cssm_key* key, const cssm_data* pl
     if (const CSSM_RETURN status = genCryptHandle(cspHandle, key, &iv, &context); status != CSSM_OK)
         return status;
     auto* ctx = reinterpret_cast<EVP_CIPHER_CTX*>(static_cast<std::uintptr_t>(context));
-    const CSSM_RETURN status = RunCipher(ctx, true, plain->Data, plain->Length, kCDSAIVSize, cipher, false);
+    const CSSM_RETURN status
+        = RunCipher(ctx, *key, ivBytes, true, plain->Data, plain->Length, kCDSAIVSize, cipher, false);
     if (status == CSSM_OK)
         std::memcpy(cipher->Data, ivBytes, kCDSAIVSize);
     cdsaDeleteContext(context);
@@ -198,8 +201,8 @@ CSSM_RETURN cdsaDecrypt(long cspHandle, const cssm_key* key, const cssm_data* ci
     if (const CSSM_RETURN status = genCryptHandle(cspHandle, key, &iv, &context); status != CSSM_OK)
         return status;
     auto* ctx = reinterpret_cast<EVP_CIPHER_CTX*>(static_cast<std::uintptr_t>(context));
-    const CSSM_RETURN status = RunCipher(ctx, false, cipher->Data + kCDSAIVSize, cipher->Length - kCDSAIVSize, 0,
-                                         plain, true);
+    const CSSM_RETURN status = RunCipher(ctx, *key, cipher->Data, false, cipher->Data + kCDSAIVSize,
+                                         cipher->Length - kCDSAIVSize, 0, plain, true);
     cdsaDeleteContext(context);
     return status;
 }

@@ -13,6 +13,7 @@
 #include "base/CList_AC.h"
 #include "base/WholeFile.h"
 #include "files/Catalog.h"
+#include "files/DirectoryIDs.h"
 #include "files/Files.h"
 #include "files/TFile.h"
 #include "system/Log.h"
@@ -63,16 +64,14 @@ CStr255_AC CountFileName(bool processorFile, const CStr255_AC& dayText)
 CStr255_AC TodayText() { return getCurrentDateString(3); }
 
 // The count file's path in the print-server folder; false when the folder
-// is not known.
+// is not known. (The names are plain ASCII: the disk name is the name.)
 bool CountFilePath(bool processorFile, const CStr255_AC& dayText, std::string& path)
 {
-    SInt16 vRefNum = 0;
-    SInt32 dirID = 0;
-    FSSpec spec {};
-    if (!PrintServerFolder(vRefNum, dirID))
+    const std::string folder = printServerFolderPath();
+    if (folder.empty())
         return false;
-    const OSErr err = FSMakeFSSpec(vRefNum, dirID, CountFileName(processorFile, dayText), &spec);
-    return (err == noErr || err == fnfErr) && FSSpecToPath(spec, path) == noErr;
+    path = folder + "/" + CountFileName(processorFile, dayText).ToUtf8();
+    return true;
 }
 
 std::string PathOf(const TFile* file)
@@ -155,11 +154,11 @@ TFile* MakeCountFile(bool processorFile, const CStr255_AC& dayText, bool create)
         delete file;
         return nullptr;
     }
-    FSSpec spec {};
-    file->GetFileSpec(spec);
+    FSSpec fileSpec {};
+    file->GetFileSpec(fileSpec);
     const std::string path = PathOf(file);
     setPermission(path.c_str(), 0666);
-    myFSShowHideFile(&spec, false);
+    myFSShowHideFile(&fileSpec, false);
     return file;
 }
 
@@ -204,6 +203,16 @@ void AddToRecord(tPrintQuantityInfo& record, short quantity, short kind, short p
 }
 
 } // namespace
+
+std::string printServerFolderPath()
+{
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    std::string path;
+    if (!PrintServerFolder(vRefNum, dirID) || PathOfDirID(vRefNum, dirID, path) != noErr)
+        return {};
+    return path;
+}
 
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas)
 {
@@ -379,14 +388,14 @@ CList_AC* getAllHiddenFilesInFolder(SInt16 vRefNum, SInt32 dirID)
         entry.hFileInfo.ioFDirIndex = SInt16(index);
         if (PBGetCatInfoSync(&entry) != noErr)
             continue;
-        FSSpec spec {};
-        spec.vRefNum = vRefNum;
-        spec.parID = dirID;
-        const std::size_t length = std::min<std::size_t>(name[0], sizeof spec.name - 1);
-        spec.name[0] = UInt8(length);
-        std::memcpy(spec.name + 1, name + 1, length);
+        FSSpec fileSpec {};
+        fileSpec.vRefNum = vRefNum;
+        fileSpec.parID = dirID;
+        const std::size_t length = std::min<std::size_t>(name[0], sizeof fileSpec.name - 1);
+        fileSpec.name[0] = UInt8(length);
+        std::memcpy(fileSpec.name + 1, name + 1, length);
         auto* file = new TFile;
-        if (file->Specify(spec) != noErr) {
+        if (file->Specify(fileSpec) != noErr) {
             delete file;
             continue;
         }

@@ -19,6 +19,7 @@
 #include "base/MacTypes.h"
 
 #include <cstddef>
+#include <string>
 
 class CList_AC;
 class TFile;
@@ -61,6 +62,11 @@ static_assert(offsetof(tPrintQuantityInfo, imageGrabCount) == 16432);
 static_assert(offsetof(tPrintQuantityInfo, packageCounts) == 16436);
 static_assert(offsetof(tPrintQuantityInfo, orderPrintCount) == 16536);
 static_assert(offsetof(tPrintQuantityInfo, reserved) == 16540);
+
+// The print-server folder (the spooler folder of the print-server
+// preferences) where all count files lie; empty when it is not set or
+// cannot be found.
+std::string printServerFolderPath();
 
 // Counts one output into this application's cumulative file, today's totals
 // dictionary and today's file, in that order. 0, or the first failure.

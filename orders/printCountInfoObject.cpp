@@ -4,11 +4,9 @@
 #include "orders/PrintLogLookups.h"
 #include "print/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
-#include "printers/PrintServerPrefs.h"
 
 #include "base/MacDates.h"
 #include "base/PathComponent.h"
-#include "files/Files.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 
@@ -78,16 +76,7 @@ PlistValue Number(std::int64_t value)
 // The print-server folder's path, or empty.
 QString PrintServerFolderPath()
 {
-    const tPrintServerPrefs* prefs = getMyPrintServerPrefs();
-    if (!prefs || prefs->spoolerVRefNum == kUnsetDirID)
-        return {};
-    FSSpec folder {};
-    std::string path;
-    const Str255 noName {};
-    if (FSMakeFSSpec(prefs->spoolerVRefNum, prefs->spoolerDirID, noName, &folder) != noErr
-        || FSSpecToPath(folder, path) != noErr || path.empty())
-        return {};
-    return QString::fromStdString(path);
+    return QString::fromStdString(printServerFolderPath());
 }
 
 QString TodayISO()
@@ -304,13 +293,15 @@ void printCountInfoObject::addToPackageCount(long quantity, long number)
     PlistValue packages = fPrintCountInfo.value(kPackagesPrintedKey);
     if (!packages.isDictionary())
         return;
-    tPrintPackage package;
-    if (number < SHRT_MIN || number > SHRT_MAX || !GetPackage(short(number), &package)) {
-        NSLog("package %ld cannot be read: its copies are not counted by name", number);
+    QString key;
+    if (number > 0 && number <= SHRT_MAX) {
+        const CStr255_AC upc = GetMyPackageUPC(short(number));
+        key = MacText(upc.Bytes().empty() ? GetMyPackageName(short(number)) : upc);
+    }
+    if (key.isEmpty()) {
+        NSLog("package %ld has neither code nor name: its copies are not counted by package", number);
         return;
     }
-    const CStr255_AC upc(package.pluCode);
-    const QString key = upc.Bytes().empty() ? MacText(CStr255_AC(package.packageName)) : MacText(upc);
     Verbose("package key = ", key);
     const PlistValue& current = packages.value(key);
     if (!current.isNull())
