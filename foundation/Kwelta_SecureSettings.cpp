@@ -60,16 +60,15 @@ std::string BundleID()
     return id.empty() ? kFallbackBundleID : id;
 }
 
-// Makes `folder` and its missing parents, private to the user.
-bool MakePrivateFolders(const std::string& folder)
+// The user's standard folder of `type`, made (0700) when missing; empty when
+// it cannot be had.
+std::string UserFolder(OSType type)
 {
-    struct stat st {};
-    if (folder.empty() || ::stat(folder.c_str(), &st) == 0)
-        return !folder.empty() && S_ISDIR(st.st_mode);
-    const std::size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakePrivateFolders(folder.substr(0, slash)))
-        return false;
-    return ::mkdir(folder.c_str(), kPrivateFolderMode) == 0 || errno == EEXIST;
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    if (FindFolder(kUserDomain, type, kCreateFolder, &vRefNum, &dirID) != noErr)
+        return {};
+    return StandardFolderPath(type);
 }
 
 // ---- This installation's key material --------------------------------------
@@ -87,6 +86,11 @@ struct InstallationKey {
 std::string InstallationKeyPath()
 {
     return StandardFolderPath(kPreferencesFolderType) + "/" + BundleID() + ".storekey";
+}
+
+std::string InternalDataStoreFolder()
+{
+    return StandardFolderPath(kApplicationSupportFolderType) + "/VORL-X";
 }
 
 bool AllOf(const std::string& text, std::size_t length, const char* alphabet)
@@ -134,9 +138,9 @@ bool RandomText(std::string& out, std::size_t length, const char* alphabet, unsi
 // written privately and linked into place, which fails when one exists.
 int CreateInstallationKey(const std::string& path)
 {
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (!MakePrivateFolders(folder))
-        return errno ? errno : ENOTDIR;
+    const std::string folder = UserFolder(kPreferencesFolderType);
+    if (folder.empty())
+        return ENOTDIR;
     InstallationKey key;
     if (!RandomText(key.passPhrase, kPassPhraseLength, "0123456789abcdef", 16)
         || !RandomText(key.salt, kSaltLength, "abcdefghijklmnopqrstuvwxyz", 26))
@@ -288,8 +292,8 @@ bool SaveInternalDataStoreLocked(SecureSettingsError* errorOut)
         error = PosixError(EIO);
     } else {
         const QString path = Kwelta_SecureSettings::internalDataStorePath();
-        const std::string folder = path.toStdString().substr(0, path.toStdString().rfind('/'));
-        if (!MakePrivateFolders(folder))
+        if (UserFolder(kApplicationSupportFolderType).empty()
+            || (::mkdir(InternalDataStoreFolder().c_str(), kPrivateFolderMode) != 0 && errno != EEXIST))
             error = PosixError(errno ? errno : ENOTDIR);
         else if (WriteStoreFile(path, g_mutablePersistentDict, kStoreFileMode, error))
             return true;
@@ -430,8 +434,7 @@ Kwelta_SecureSettings* Kwelta_SecureSettings::persistentSettings()
 QString Kwelta_SecureSettings::internalDataStorePath()
 {
     const std::string id = BundleID();
-    return QString::fromStdString(StandardFolderPath(kApplicationSupportFolderType) + "/VORL-X/" + id + "-"
-                                  + std::to_string(StableHash(id)));
+    return QString::fromStdString(InternalDataStoreFolder() + "/" + id + "-" + std::to_string(StableHash(id)));
 }
 
 PlistValue Kwelta_SecureSettings::internalDataStore()
