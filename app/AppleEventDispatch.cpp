@@ -6,6 +6,7 @@
 #include "editor/EditorEntry.h"
 #include "layout/TLayoutView.h"
 
+#include "foundation/Kwelta_SecureSettings.h"
 #include "foundation/Messages.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
@@ -125,6 +126,9 @@ void TVorl2000Application::DoScriptCommand(long number, TAppleEvent* event, TApp
         return;
     }
     case 1800:
+        // The spooler changed the class-wide settings store: read it anew.
+        if (Kwelta_SecureSettings::isInternalDataStoreLoaded())
+            Kwelta_SecureSettings::freeInstance();
         TranslateMessage(number, event);
         return;
     case 1801:

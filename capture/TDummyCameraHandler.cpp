@@ -9,6 +9,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "orders/PrintCountFiles.h"
 #include "sittings/FolderItems.h"
 #include "sittings/FolderModDate.h"
 #include "sittings/StartSittingPrefs.h"
@@ -418,6 +419,7 @@ bool TDummyCameraHandler::Check4NewFiles()
         fImageList->Changed(kNewCaptureArrived, nullptr);
         fImageList->Changed(kImageInserted, last);
         fImageList->Changed(kNewFilesInPolledFolder, last);
+        addToPrintCount(1, 8, 0, 0); // one capture
         if (sittingCopyOn() && isCameraKind() && prefs.deleteImagesInHotFolderImmediately == 1)
             DeleteCopiedHotFolderFiles(0);
     }

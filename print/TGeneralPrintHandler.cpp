@@ -3,9 +3,15 @@
 #include "app/CurrentInputHandler.h"
 #include "printers/CDWritePrefs.h"
 #include "printers/PrintToFilePrefs.h"
+#include "printers/PrintingPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/OutputMediaPrefs.h"
 #include "sittings/TVORLFileHandler.h"
+
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/Log.h"
 
 TGeneralPrintHandler* gCurrentPrintHandler = nullptr;
 short gCurNum = 1;
@@ -18,6 +24,29 @@ constexpr short kPrintToFilePrinterType = 17;
 constexpr short kCDPrinterType = 22;
 constexpr short kCopyOriginalsNameType = 4;
 constexpr short kSaveOriginalFileType = 1;
+constexpr short kPackageNumberWindowID = 1028;
+
+// Asks the operator for a package number; 0 when cancelled or when the
+// window cannot be made.
+short AskPackageNumber()
+{
+    TWindow* window = NewTemplateWindow(kPackageNumberWindowID, nullptr);
+    if (!window) {
+        NSLog("the package-number window (view resource %d) could not be made", kPackageNumberWindowID);
+        return 0;
+    }
+    if (auto* prompt = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("str "))))
+        prompt->SetText(CStr255_AC("Enter Package Number"), false);
+    const IDType answer = window->PoseModally();
+    short number = 0;
+    if (answer != MakeOSType("canc"))
+        if (auto* field = dynamic_cast<TNumberText*>(window->FindSubView(MakeOSType("numb"))))
+            number = short(field->GetValue());
+    // A window closed while posed has freed itself (answer 0).
+    if (answer != kNoIdentifier)
+        window->Close();
+    return number;
+}
 
 // The save-file setting of the current canvas in a list of per-canvas items.
 const tSaveFilePref* CurrentCanvasItem(const tSaveFilePref* items)
@@ -52,6 +81,12 @@ void TGeneralPrintHandler::PrintWhat(short kind, bool background, bool jobFileFl
     fBackgroundPrint = background;
     fJobFileFlag = jobFileFlag;
     fDragAndDropView = nullptr;
+}
+
+void TGeneralPrintHandler::SetPackageNumberToPrint(short number)
+{
+    const tPrintingPrefs* prefs = getMyPrintingPrefs();
+    fPackageNumberToPrint = prefs && prefs->promptForPackageNumber ? AskPackageNumber() : number;
 }
 
 void TGeneralPrintHandler::SetCanvasToPrint(const tNewCanvasSizesVersion14* canvas, short printerType)

@@ -45,9 +45,10 @@ public:
     void PrintWhat(short kind, bool background, bool jobFileFlag);
     void SetPrintPreview(bool preview) { fPrintPreview = preview; }
     void SetSaveToFile(bool saveToFile) { fSaveToFile = saveToFile; }
-    // The package number as given; the operator's package-number prompt of
-    // the printing preference promptForPackageNumber is not built yet.
-    void SetPackageNumberToPrint(short number) { fPackageNumberToPrint = number; }
+    // The package number as given; while the printing preference
+    // promptForPackageNumber is on, the operator is asked instead ("Enter
+    // Package Number" in window 1028; cancel gives package 0).
+    void SetPackageNumberToPrint(short number);
     void SetCKTemplateToPrint(FSSpec templateFile) { fCKTemplateToPrint = templateFile; }
     // Copies the canvas (null: a default canvas), sets the printer type and
     // derives the send-order, CD-original and flash-original flags; the

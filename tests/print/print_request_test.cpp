@@ -1,8 +1,14 @@
 #include "print/TGeneralPrintHandler.h"
 
 #include "app/CurrentInputHandler.h"
-#include "printers/PrintToFilePrefs.h"
+#include "app/ViewClassRegistration.h"
+#include "printers/PrintingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
+
+#include "framework/Window.h"
+
+#include "support/FrameworkResponders.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +69,35 @@ TEST(PrintRequest, AccessorsReadWhatTheSettersSet)
     ASSERT_NE(gCurrentPrintHandler->GetCanvasBeingPrinted(), &canvas);
     EXPECT_EQ(gCurrentPrintHandler->GetCanvasBeingPrinted()->templateInfo.dpi, 300);
     EXPECT_EQ(std::memcmp(gCurrentPrintHandler->GetCanvasBeingPrinted()->name, canvas.name, 5), 0);
+}
+
+// While promptForPackageNumber is on the operator's answer replaces the
+// number given; cancel gives package 0.
+TEST(PrintRequest, PackageNumberIsAskedWhileThePreferenceIsOn)
+{
+    vorltest::EnsureQtApplication();
+    RegisterMacAppClasses();
+    tPrintingPrefs* prefs = getMyPrintingPrefs();
+    const SInt16 saved = prefs->promptForPackageNumber;
+    const struct {
+        SInt16 prompt;
+        IDType press;
+        short expected;
+    } rows[] = {
+        { 0, MakeOSType("ok  "), 12 }, // not asked
+        { 1, MakeOSType("ok  "), 1 },  // the window's number field (1 until typed)
+        { 1, MakeOSType("canc"), 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        prefs->promptForPackageNumber = row.prompt;
+        vorltest::ModalResponderScope responder(row.press);
+        TGeneralPrintHandler request;
+        request.SetPackageNumberToPrint(12);
+        EXPECT_EQ(request.GetPackageToPrint(), row.expected);
+        EXPECT_EQ(responder.Posed().size(), row.prompt ? 1u : 0u);
+    }
+    prefs->promptForPackageNumber = saved;
 }
 
 } // namespace
