@@ -105,7 +105,8 @@ void giveFullName(FSSpec& copy, const CStr255_AC& fullName)
         FSSpec target {};
         const OSErr made = FSMakeFSSpec(copy.vRefNum, copy.parID, CStr255_AC(candidate.c_str()), &target);
         std::string targetPath;
-        if ((made != noErr && made != fnfErr) || FSSpecToPath(target, targetPath) != noErr) {
+        const OSErr pathMade = made == noErr || made == fnfErr ? FSSpecToPath(target, targetPath) : made;
+        if (pathMade != noErr && pathMade != fnfErr) {
             NSLog("SaveAndReturnSavedFSSpec: the copy keeps its name (the full name cannot be a file name)");
             return;
         }
@@ -181,8 +182,8 @@ short TVORLFileHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long
         FSSpec video {};
         std::string videoPath;
         const OSErr made = FSMakeFSSpec(source.vRefNum, source.parID, CStr255_AC(videoName.c_str()), &video);
-        if ((made == noErr || made == fnfErr) && FSSpecToPath(video, videoPath) == noErr
-            && videoPath.size() < sizeof fVideoFilePath)
+        const OSErr pathMade = made == noErr || made == fnfErr ? FSSpecToPath(video, videoPath) : made;
+        if ((pathMade == noErr || pathMade == fnfErr) && !videoPath.empty() && videoPath.size() < sizeof fVideoFilePath)
             std::memcpy(fVideoFilePath, videoPath.data(), videoPath.size());
     }
 

@@ -17,6 +17,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/CList_AC.h"
 #include "framework/ViewResources.h"
 #include "system/Log.h"
 
@@ -82,13 +83,12 @@ PrintViewOwner readTemplate(const templateInfo& info, bool readFlag, bool contin
     return owner;
 }
 
-void startProgress()
+void startProgress(TPrintView* view)
 {
     if (!gProgressIndicator)
         return;
-    gProgressIndicator->SetProgressWindowResourceID(kBackgroundProgressWindow);
-    gProgressIndicator->Start();
-    gProgressIndicator->SetTitle(CStr255_AC("Preparing For Background Printing"));
+    const long steps = view->GetObjectList() ? view->GetObjectList()->GetSize() : 0;
+    gProgressIndicator->Start(steps, kBackgroundProgressWindow, CStr255_AC("Preparing For Background Printing"), 0);
     gProgressIndicator->SetStatus(CStr255_AC("Writing Object"));
     gProgressIndicator->Continue(0);
 }
@@ -115,7 +115,7 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool
         if (!owner)
             return false;
         auto* view = static_cast<TPrintView*>(owner.get());
-        startProgress();
+        startProgress(view);
         ResetRunningVariables(view);
 
         bool ok = view->FillInImageFSSpec4BGPrinting(imageNumber, fCanvas, GetPrintSettings(), jobFileFlag, view);

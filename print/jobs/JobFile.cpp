@@ -4,6 +4,7 @@
 #include "print/jobs/JobWriterState.h"
 
 #include "base/AtomicFile.h"
+#include "base/MacMemory.h"
 #include "files/CFileStream_AC.h"
 #include "files/Catalog.h"
 #include "files/FileForks.h"
@@ -192,15 +193,17 @@ OSErr TJobFile::RenameTo(short vRefNum, long dirID, const std::vector<CStr255_AC
         if (made != fnfErr)
             return made;
         std::string path;
-        if ((last = FSSpecToPath(target, path)) != noErr)
+        if ((last = FSSpecToPath(target, path)) != noErr && last != fnfErr)
             return last;
         const int result = RenameNoReplace(fTemporaryPath, path);
         if (result == EEXIST) {
             last = dupFNErr;
             continue;
         }
-        if (result != 0)
+        if (result != 0) {
+            NSLog("TJobFile: %s could not be renamed to %s (errno %d)", fTemporaryPath.c_str(), path.c_str(), result);
             return ErrnoToOSErr(result);
+        }
         MoveSidecarAlong(fTemporaryPath, path);
         DropCatalogSnapshot(folderOf(fTemporaryPath));
         DropCatalogSnapshot(folderOf(path));

@@ -16,6 +16,7 @@
 #include "imaging/PictureWriting.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "prefs/LegacyPreferenceDocument.h"
 #include "preview/PreviewPrefs.h"
 #include "preview/TPreviewImageWindow.h"
 #include "print/PrintImageInfo.h"
@@ -33,11 +34,14 @@
 #include "base/MacException_AC.h"
 #include "base/MacMemory.h"
 #include "base/MacRoman.h"
+#include "files/FileForks.h"
+#include "files/Resources.h"
 #include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 #include "system/Log.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -94,6 +98,42 @@ CStr255_AC downloadedFileName()
 {
     const QString name = myLastDownloadedFilePath.section('/', -1);
     return CStr255_AC(Utf8ToMacRoman(name.toStdString()).c_str());
+}
+
+// H10: the system printer's page setup ('PRNT' 128 of the preference file)
+// goes into the job's resource fork as "PrintRec"; without one the job is
+// written all the same.
+void addSystemPrinterPageSetup(TJobFile* job)
+{
+    TFile* prefs = GetPreferenceFile();
+    if (!prefs)
+        return;
+    const SInt16 saved = CurResFile();
+    const bool wasOpen = prefs->IsRsrcForkOpen();
+    SInt16 fork = prefs->GetRsrcRefNum();
+    if (!wasOpen) {
+        FSSpec spec {};
+        prefs->GetFileSpec(spec);
+        fork = FSpOpenResFile(&spec, fsRdPerm);
+    }
+    Handle copy = nullptr;
+    if (fork > 0) {
+        UseResFile(fork);
+        copy = Get1Resource(MakeOSType("PRNT"), 128);
+        if (copy && HandToHand(&copy) != noErr)
+            copy = nullptr;
+        if (!wasOpen)
+            CloseResFile(fork);
+    }
+    UseResFile(saved);
+    if (!copy) {
+        NSLog("WriteHeader: the preference file holds no page setup for the system printer");
+        return;
+    }
+    const OSErr error = job->AddResource(copy, MakeOSType("PRNT"), 128, CStr255_AC("PrintRec"));
+    if (error != noErr)
+        NSLog("WriteHeader: the page setup could not be added to the job (%d)", int(error));
+    DisposeHandle(copy);
 }
 
 // What differs between the main writer and the special one-up writer.
@@ -169,6 +209,8 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
     CStream_AC* stream = job->GetStream();
     if (!view->WriteHeader(stream, canvas, settings, job->GetFile()))
         return false;
+    if (getMyPrinterType() == 8)
+        addSystemPrinterPageSetup(job.get());
 
     // Pages from a drop view (preview modes 5 and 6) are not built yet.
     short previewMode = 1;

@@ -63,12 +63,15 @@ inline long DirIDOf(const std::string& path)
     return GetFolderDirID(spec);
 }
 
-inline std::vector<std::string> Names(const std::string& folder, bool withHidden = false)
+// The names in a folder: the visible ones, with `withHidden` also hidden
+// files (not sidecars), with `withSidecars` everything.
+inline std::vector<std::string> Names(const std::string& folder, bool withHidden = false, bool withSidecars = false)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (withHidden || name[0] != '.')
+        const bool sidecar = name.rfind("._", 0) == 0;
+        if (withSidecars || (withHidden && !sidecar) || name[0] != '.')
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -153,7 +156,7 @@ protected:
 
     void ClearJobs()
     {
-        for (const std::string& name : Names(jobs, true))
+        for (const std::string& name : Names(jobs, true, true))
             fs::remove(jobs + "/" + name);
     }
 

@@ -72,13 +72,22 @@ Bytes WriteJob(tNewCanvasSizesVersion14& canvas, short printerType, tJobInfo inf
     return Bytes(b, b + stream.GetSize());
 }
 
-// Names canvas 3 of the type's table so that a canvas of that name is in it.
-void PutInModelTable(short printerType, const char* name)
-{
-    tNewCanvasSizesVersion14* table = getThePrinterCanvas(printerType);
-    ASSERT_NE(table, nullptr);
-    CopyCanvasString(table[2].name, CStr255_AC(name));
-}
+// Names canvas 3 of the type's table so that a canvas of that name is in
+// it, while it lives.
+class InModelTable {
+public:
+    InModelTable(short printerType, const char* name)
+        : fTable(getThePrinterCanvas(printerType))
+    {
+        std::memcpy(fSaved, fTable[2].name, sizeof fSaved);
+        CopyCanvasString(fTable[2].name, CStr255_AC(name));
+    }
+    ~InModelTable() { std::memcpy(fTable[2].name, fSaved, sizeof fSaved); }
+
+private:
+    tNewCanvasSizesVersion14* fTable;
+    unsigned char fSaved[32] {};
+};
 
 Bytes Snapshot(const void* record, std::size_t size)
 {
@@ -90,7 +99,7 @@ Bytes Snapshot(const void* record, std::size_t size)
 
 TEST(JobFileLayout, ConditionalBlocksFollowPrinterTypeAndCanvas)
 {
-    PutInModelTable(9, "5x7");
+    const InModelTable inTable(9, "5x7");
     struct Case {
         short type;
         const char* canvas;
@@ -126,8 +135,9 @@ TEST(JobFileLayout, ConditionalBlocksFollowPrinterTypeAndCanvas)
         EXPECT_EQ(read.widthInches, 5.0f);
         EXPECT_EQ(read.pageHeightPoints, 504);
         // Outside type 8 the file ends with T13's zero length.
-        if (c.type != 8)
+        if (c.type != 8) {
             EXPECT_EQ(Bytes(job.end() - 2, job.end()), Bytes({ 0, 0 })) << c.type;
+        }
     }
     // A reader told the wrong thing refuses the file: the blocks are really there.
     tNewCanvasSizesVersion14 canvas = Canvas("5x7");
@@ -229,7 +239,7 @@ TEST(JobFileLayout, SystemPrinterSettingsTravelWithASixteenBitLength)
 
 TEST(JobFileLayout, GlobalRecordsAreCopiedNotSwappedInPlace)
 {
-    PutInModelTable(9, "5x7");
+    const InModelTable inTable(9, "5x7");
     gCurUpdR150ColorAdjSettings.version = 0x0102;
     getMyColorSyncPrefs()->applyEmbeddedProfile = 0x0304;
     getMyMediaPrefsForPrinterType(9)->entries[2].mediaType = 0x0506;

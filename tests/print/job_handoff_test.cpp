@@ -53,7 +53,7 @@ TEST_F(JobHandOff, TheJobIsHiddenUntilHandedOverAndNeverReplacesOne)
     ASSERT_TRUE(job);
     EXPECT_EQ(myCurrentJobFile, job.get());
     EXPECT_EQ(Names(jobs), std::vector<std::string>({ "a.pjob" })); // the temporary file is hidden
-    EXPECT_EQ(Names(jobs, true), std::vector<std::string>({ ".TempFile", "._.TempFile", "a.pjob" }));
+    EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ ".TempFile", "._.TempFile", "a.pjob" }));
     job->GetStream()->WriteBytes("job", 3);
     Handle data = NewHandle(4);
     std::memcpy(*data, "PREC", 4);
@@ -66,7 +66,7 @@ TEST_F(JobHandOff, TheJobIsHiddenUntilHandedOverAndNeverReplacesOne)
     EXPECT_EQ(chosen, "a_1.pjob");
     EXPECT_EQ(myCurrentJobFile, nullptr);
     EXPECT_EQ(vorltest::ReadFileBytes(jobs + "/a.pjob"), std::vector<unsigned char>({ 7 }));
-    EXPECT_EQ(Names(jobs, true), std::vector<std::string>({ "._a_1.pjob", "a.pjob", "a_1.pjob" }));
+    EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ "._a_1.pjob", "a.pjob", "a_1.pjob" }));
     // The resource went along with the file.
     FSSpec handed {};
     ASSERT_EQ(PathToFSSpec(jobs + "/a_1.pjob", &handed), noErr);
@@ -89,7 +89,7 @@ TEST_F(JobHandOff, AJobNotHandedOverIsRemovedAndEveryNameTakenKeepsIt)
         EXPECT_EQ(job->HandOver(NameList({ "a.pjob" }), nullptr), dupFNErr);
         EXPECT_FALSE(job->IsHandedOver());
     }
-    EXPECT_EQ(Names(jobs, true), std::vector<std::string>({ "a.pjob" }));
+    EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ "a.pjob" }));
     EXPECT_EQ(myCurrentJobFile, nullptr);
 }
 

@@ -102,7 +102,13 @@ TEST_F(JobWriting, JobCarriesTypeCreatorDatesAndPreview)
         ASSERT_EQ(file.Specify(job), noErr);
         unsigned long created = 0;
         ASSERT_EQ(file.GetCreationDate(created), noErr);
-        EXPECT_EQ(created, backdate ? now - 14400 : now) << backdate;
+        // Backdated: four hours before the moment of writing; otherwise the
+        // file's own creation date (the file system's clock).
+        if (backdate) {
+            EXPECT_EQ(created, now - 14400);
+        } else {
+            EXPECT_NEAR(double(created), double(UnixTimeToMacSeconds(std::time(nullptr))), 120.0);
+        }
         // The preview lies in the job's resource fork (its sidecar).
         const SInt16 fork = FSpOpenResFile(&job, fsRdPerm);
         ASSERT_GT(fork, 0);
@@ -118,7 +124,7 @@ TEST_F(JobWriting, ImagePlacesNameByteIdenticalCopiesInTheImagesFolder)
     AddBox(180, 36, 324, 252);
     AddBox(36, 252, 324, 468);
     ASSERT_TRUE(Write(1, 3));
-    const auto read = Read("001_IMG_0001.JPG_5x7.pjob");
+    const auto read = Read("001_IMG_0003.JPG_5x7.pjob"); // named after the last image placed
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_EQ(read.imagePlaces.size(), 3u);
     const int boxes[3][4] = { { 36, 36, 252, 180 }, { 36, 180, 252, 324 }, { 252, 36, 468, 324 } }; // t, l, b, r
@@ -187,7 +193,7 @@ TEST_F(JobWriting, CopyFailureSendsTheJobToTheUnknownJobsFolder)
     handler.failCopies = true;
     EXPECT_FALSE(Write(1, 1));
     EXPECT_FALSE(Write(2, 1));
-    EXPECT_TRUE(Names(jobs, true).empty());
+    EXPECT_TRUE(Names(jobs, true, true).empty());
     EXPECT_EQ(Names(unknown), std::vector<std::string>({ "TempFile", "TempFile1" }));
 }
 
@@ -200,8 +206,8 @@ TEST_F(JobWriting, FailedCloseHandsNothingOver)
         EXPECT_FALSE(Write(1, 1));
     }
     EXPECT_EQ(Message(alerts), "Job file could not be closed\xE2\x80\xA6");
-    EXPECT_TRUE(Names(jobs, true).empty());
-    EXPECT_TRUE(Names(unknown, true).empty());
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_TRUE(Names(unknown, true, true).empty());
 }
 
 TEST_F(JobWriting, FailureAtAnyWriteLeavesNoFile)
@@ -227,7 +233,7 @@ TEST_F(JobWriting, FailureAtAnyWriteLeavesNoFile)
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_FALSE(written) << limit;
-        EXPECT_TRUE(Names(jobs, true).empty()) << limit;
+        EXPECT_TRUE(Names(jobs, true, true).empty()) << limit;
         ClearJobs();
     }
     std::signal(SIGXFSZ, SIG_DFL);

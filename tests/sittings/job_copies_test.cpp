@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,9 +66,6 @@ private:
 TEST_F(JobCopies, CopiesKeepTheFullNameAndNeverReplaceAFile)
 {
     const short index = Add("IMG_0001.JPG", { 1, 2, 3, 4 });
-    struct Case {
-        const char* expected;
-    };
     // An empty folder, then one that holds the name, then the first numbered name too.
     for (const char* expected : { "IMG_0001.JPG", "IMG_0001 copy 1.JPG", "IMG_0001 copy 2.JPG" }) {
         FSSpec saved {};
@@ -92,12 +90,13 @@ TEST_F(JobCopies, FailuresAreReportedAndNothingIsHandedBack)
     saved.name[1] = 'x';
     EXPECT_NE(Copy(index + 1, saved), noErr); // outside the list
     EXPECT_EQ(Name(saved), "x");
-    fs::permissions(images, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(Copy(index, saved), noErr); // the folder refuses the copy
+    // The images folder went away after it was looked up.
+    FSSpec folder {};
+    ASSERT_EQ(PathToFSSpec(images, &folder), noErr);
+    const long dirID = GetFolderDirID(folder);
+    fs::remove_all(images);
+    EXPECT_NE(handler.SaveAndReturnSavedFSSpec(folder.vRefNum, dirID, index, &saved), noErr);
     EXPECT_EQ(Name(saved), "x");
-    fs::permissions(images, fs::perms::owner_all);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
 }
 
 TEST_F(JobCopies, PathsOfTheImageAndOfTheVideoBehindAStillFrame)
