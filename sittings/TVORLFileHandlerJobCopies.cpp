@@ -5,7 +5,7 @@
 #include "foundation/FileCopying.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
-#include "printers/canvases/PrinterTypes.h"
+#include "print/TGeneralPrintHandler.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 
@@ -166,10 +166,14 @@ short TVORLFileHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long
 
     const short pathError = SetCurrentPathForFileWithErrorCode(source);
     if (pathError != noErr) {
-        CStr255_AC message("Writing the image file '");
-        message += fullName;
-        message += ("' failed with error code: " + std::to_string(pathError)).c_str();
-        DisplayNormalMessage(message);
+        // The operator is told which item of which package to send again.
+        CStr255_AC canvasName;
+        if (gCurrentPrintHandler)
+            canvasName = CStr255_AC(gCurrentPrintHandler->GetCanvasBeingPrinted()->name);
+        std::string message = "Writing the image file '" + std::string(fullName.Bytes())
+            + "' failed with error code: " + std::to_string(pathError) + "\rYou will need to send the canvas item '"
+            + std::string(canvasName.Bytes()) + "' in package '" + std::string(fPackageName.Bytes()) + "' again";
+        DisplayNormalMessage(message.c_str());
         Throw_AC(0);
     }
 

@@ -105,8 +105,8 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool
 {
     if (!fCanvas)
         return false;
-    const templateInfo info = fCanvas->templateInfo;
-    if (!checkSpoolerFolders(info, true) || !MarkedEnoughImages(const_cast<templateInfo*>(&info)))
+    templateInfo info = fCanvas->templateInfo;
+    if (!checkSpoolerFolders(info, true) || !MarkedEnoughImages(&info))
         return false;
     if (info.templateMode1 == 3)
         imageNumber = 1;

@@ -56,20 +56,20 @@ std::unique_ptr<TJobFile> TJobFile::Create(short vRefNum, long dirID, OSErr& err
     error = dupFNErr;
     for (short n = 0; n < kJobTemporaryNameTries; ++n) {
         const CStr255_AC name = numberedName(".TempFile", n);
-        FSSpec spec {};
-        const OSErr made = FSMakeFSSpec(vRefNum, dirID, name, &spec);
+        FSSpec itemSpec {};
+        const OSErr made = FSMakeFSSpec(vRefNum, dirID, name, &itemSpec);
         if (made == noErr)
             continue; // taken
         if (made != fnfErr) {
             error = made;
             return nullptr;
         }
-        error = FSpCreate(&spec, kJobFileCreator, kJobFileType, smSystemScript);
+        error = FSpCreate(&itemSpec, kJobFileCreator, kJobFileType, smSystemScript);
         if (error == dupFNErr)
             continue; // made by someone else meanwhile
         if (error != noErr)
             return nullptr;
-        job->fTemporarySpec = spec;
+        job->fTemporarySpec = itemSpec;
         break;
     }
     if (error != noErr)

@@ -85,12 +85,12 @@ void showStatus(const char* text)
 
 FSSpec noFileSpec(const JobFolders& folders)
 {
-    FSSpec spec {};
-    spec.vRefNum = folders.imagesVRefNum;
-    spec.parID = folders.imagesDirID;
+    FSSpec itemSpec {};
+    itemSpec.vRefNum = folders.imagesVRefNum;
+    itemSpec.parID = folders.imagesDirID;
     const CStr255_AC name("No File");
-    std::memcpy(spec.name, static_cast<const unsigned char*>(name), std::size_t(name.Length()) + 1);
-    return spec;
+    std::memcpy(itemSpec.name, static_cast<const unsigned char*>(name), std::size_t(name.Length()) + 1);
+    return itemSpec;
 }
 
 // The last path component of the downloaded file, in MacRoman.
@@ -112,9 +112,9 @@ void addSystemPrinterPageSetup(TJobFile* job)
     const bool wasOpen = prefs->IsRsrcForkOpen();
     SInt16 fork = prefs->GetRsrcRefNum();
     if (!wasOpen) {
-        FSSpec spec {};
-        prefs->GetFileSpec(spec);
-        fork = FSpOpenResFile(&spec, fsRdPerm);
+        FSSpec itemSpec {};
+        prefs->GetFileSpec(itemSpec);
+        fork = FSpOpenResFile(&itemSpec, fsRdPerm);
     }
     Handle copy = nullptr;
     if (fork > 0) {
@@ -252,7 +252,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             return false;
         }
         const short n = view->GetNextImageFile();
-        FSSpec spec = noFileSpec(folders);
+        FSSpec placeSpec = noFileSpec(folders);
         if (n >= 1) {
             lastImage = n;
             if (handler)
@@ -269,12 +269,12 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                         NSLog("FillInImageFSSpec4SpecialOneUpModePrint: the downloaded file could not be copied");
                         return false;
                     }
-                    spec = downloadedCopy;
+                    placeSpec = downloadedCopy;
                 } else if (handler && handler->GetFileList() && n <= handler->GetFileList()->GetSize()) {
-                    handler->GetFileList()->GetImage(n)->GetFile()->GetFileSpec(spec);
+                    handler->GetFileList()->GetImage(n)->GetFile()->GetFileSpec(placeSpec);
                 }
             } else if (auto found = copies.find(n); found != copies.end()) {
-                spec = found->second;
+                placeSpec = found->second;
             } else {
                 showStatus("Copying Image");
                 FSSpec copy {};
@@ -289,14 +289,14 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                 copy.vRefNum = folders.imagesVRefNum;
                 copy.parID = folders.imagesDirID;
                 copies.emplace(n, copy);
-                spec = copy;
+                placeSpec = copy;
             }
         }
         const float rotation = image->fImageRotation;
         if (kind == WriterKind::SpecialOneUp) {
-            image->SetImageFSSpecOnly(spec);
+            image->SetImageFSSpecOnly(placeSpec);
         } else {
-            if (!image->SetImageFSSpec(spec))
+            if (!image->SetImageFSSpec(placeSpec))
                 return false;
             if (handler)
                 handler->PostProcessFile(n);

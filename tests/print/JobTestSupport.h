@@ -58,9 +58,9 @@ public:
 
 inline long DirIDOf(const std::string& path)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr) << path;
-    return GetFolderDirID(spec);
+    FSSpec itemSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &itemSpec), noErr) << path;
+    return GetFolderDirID(itemSpec);
 }
 
 // The names in a folder: the visible ones, with `withHidden` also hidden

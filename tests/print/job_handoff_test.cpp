@@ -26,10 +26,10 @@ namespace {
 
 std::unique_ptr<TJobFile> NewJob(const std::string& folder)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(folder, &spec), noErr);
+    FSSpec itemSpec {};
+    EXPECT_EQ(PathToFSSpec(folder, &itemSpec), noErr);
     OSErr error = noErr;
-    auto job = TJobFile::Create(spec.vRefNum, DirIDOf(folder), error);
+    auto job = TJobFile::Create(itemSpec.vRefNum, DirIDOf(folder), error);
     EXPECT_EQ(error, noErr);
     return job;
 }
@@ -155,10 +155,10 @@ TEST_F(JobHandOff, AWriterKilledMidJobLeavesNothingVisible)
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        FSSpec spec {};
-        PathToFSSpec(jobs, &spec);
+        FSSpec itemSpec {};
+        PathToFSSpec(jobs, &itemSpec);
         OSErr error = noErr;
-        auto job = TJobFile::Create(spec.vRefNum, GetFolderDirID(spec), error);
+        auto job = TJobFile::Create(itemSpec.vRefNum, GetFolderDirID(itemSpec), error);
         if (job)
             job->GetStream()->WriteBytes("half a job", 10);
         raise(SIGKILL);

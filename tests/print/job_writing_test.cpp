@@ -6,6 +6,7 @@
 #include "JobTestSupport.h"
 
 #include "print/jobs/JobFileFormat.h"
+#include "print/jobs/JobWriterState.h"
 #include "print/jobs/PassPrinting.h"
 #include "prefs/Advanced2Prefs.h"
 
@@ -267,4 +268,23 @@ TEST_F(JobWriting, MissingFoldersWriteNothing)
     EXPECT_FALSE(Write(1, 1));
     EXPECT_EQ(Message(alerts), "Unable to Create Job File - Please Check Print Spooler Folder!");
     EXPECT_TRUE(Names(images).empty());
+}
+
+TEST_F(JobWriting, SpecialOneUpJobPlacesCopiesOfTheDownloadedImage)
+{
+    AddBox(36, 36, 180, 252);
+    AddBox(180, 36, 324, 252);
+    const std::string downloaded = vorltest::TestRoot() + "/web order 17.jpg";
+    vorltest::WriteFileBytes(downloaded, { 0xFF, 0xD8, 1, 2, 3 });
+    myLastDownloadedFilePath = QString::fromStdString(downloaded);
+    const bool written = view.FillInImageFSSpec4SpecialOneUpModePrint(3, &canvas, nullptr, false, nullptr, false);
+    myLastDownloadedFilePath.clear();
+    ASSERT_TRUE(written);
+    const auto read = Read("web order 17.jpg_5x7.pjob"); // named after the downloaded file
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.imagePlaces.size(), 2u);
+    EXPECT_NE(read.imagePlaces[0].fileName, read.imagePlaces[1].fileName); // one copy per place
+    for (const auto& place : read.imagePlaces)
+        EXPECT_EQ(Bytes(images + "/" + place.fileName), Bytes(downloaded)) << place.fileName;
+    EXPECT_EQ(Names(images).size(), 2u);
 }

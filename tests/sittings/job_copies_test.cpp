@@ -52,7 +52,7 @@ protected:
         return handler.SaveAndReturnSavedFSSpec(folder.vRefNum, GetFolderDirID(folder), index, &saved);
     }
 
-    static std::string Name(const FSSpec& spec) { return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]); }
+    static std::string Name(const FSSpec& itemSpec) { return std::string(reinterpret_cast<const char*>(itemSpec.name + 1), itemSpec.name[0]); }
 
     imagelisttest::NamedImagesHandler handler;
     std::string sitting, images;
