@@ -45,9 +45,9 @@ public:
 
 long DirIDOf(const std::string& path)
 {
-    FSSpec spec {};
-    PathToFSSpec(path, &spec);
-    return GetFolderDirID(spec);
+    FSSpec itemSpec {};
+    PathToFSSpec(path, &itemSpec);
+    return GetFolderDirID(itemSpec);
 }
 
 void EmptyFolder(const std::string& folder)
