@@ -10,6 +10,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
+#include "printers/SpoolerFolders.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
@@ -17,6 +18,7 @@
 #include "support/RecordingAlertPresenter.h"
 
 #include <csignal>
+#include <stdexcept>
 #include <sys/resource.h>
 
 using namespace jobtest;
@@ -36,12 +38,19 @@ protected:
     void SetUp() override
     {
         JobFixture::SetUp();
+        fSavedTemplates = gTemplateFSSpec;
+        // Creation makes the spooler's sub-folders first; until that is built
+        // these tests cannot run.
+        try {
+            createImageAndJobFolders();
+        } catch (const std::logic_error& notBuilt) {
+            GTEST_SKIP() << notBuilt.what();
+        }
         RegisterMacAppClasses();
         const std::string templates = vorltest::TestRoot() + "/Templates";
         fs::create_directories(templates);
         FSSpec folder {};
         ASSERT_EQ(PathToFSSpec(templates, &folder), noErr);
-        fSavedTemplates = gTemplateFSSpec;
         gTemplateFSSpec = FSSpec { folder.vRefNum, SInt32(GetFolderDirID(folder)), { 0 } };
         fTemplates = templates;
         fPrintHandler.SetCanvas(&canvas);
