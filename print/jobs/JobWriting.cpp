@@ -42,7 +42,6 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -350,9 +349,10 @@ bool TPrintView::SaveJobFile(TJobFile* jobFile, bool backdate, short, CStr255_AC
     const short mode = fTemplateInfo ? fTemplateInfo->templateMode1 : 1;
     std::string base;
     if (mode == 2 || mode == 3) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%03d_", int(fJobCounter));
-        base = prefix;
+        base = std::to_string(fJobCounter);
+        if (base.size() < 3)
+            base.insert(0, 3 - base.size(), '0');
+        base += "_";
     }
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!myLastDownloadedFilePath.isEmpty())
