@@ -8,6 +8,7 @@
 #include "print/jobs/JobFileFormat.h"
 #include "print/jobs/JobWriterState.h"
 #include "print/jobs/PassPrinting.h"
+#include "print/TGeneralPrintHandler.h"
 #include "prefs/Advanced2Prefs.h"
 
 #include "base/AtomicFile.h"
@@ -287,4 +288,36 @@ TEST_F(JobWriting, SpecialOneUpJobPlacesCopiesOfTheDownloadedImage)
     for (const auto& place : read.imagePlaces)
         EXPECT_EQ(Bytes(images + "/" + place.fileName), Bytes(downloaded)) << place.fileName;
     EXPECT_EQ(Names(images).size(), 2u);
+}
+
+TEST_F(JobWriting, PagesOfAnAllImagesPrintAreNumbered)
+{
+    AddBox(36, 36, 324, 468);
+    struct Case {
+        short current, total;     // the print's counters before the job
+        short page, pages, after; // in the job, and the counter after it
+    };
+    // The third page of a print of five; a print whose total is not known yet
+    // takes the template's page count (eight images, one place).
+    for (const Case c : { Case { 3, 5, 3, 5, 4 }, Case { 1, 0, 1, 8, 2 } }) {
+        ClearJobs();
+        gCurNum = c.current;
+        gCurTotal = c.total;
+        view.fJobCounter = 1;
+        ASSERT_TRUE(Write(1, 3));
+        const auto read = Read("001_IMG_0001.JPG_5x7.pjob");
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.pageNumber, c.page);
+        EXPECT_EQ(read.totalPages, c.pages);
+        EXPECT_EQ(read.jobLabel, "");
+        EXPECT_EQ(gCurNum, c.after);
+    }
+    // A current-image job: zeros and "Current".
+    ClearJobs();
+    ASSERT_TRUE(Write(1, 1));
+    const auto current = Read("IMG_0001.JPG_5x7.pjob");
+    ASSERT_TRUE(current.ok) << current.error;
+    EXPECT_EQ(current.jobLabel, "Current");
+    EXPECT_EQ(current.pageNumber, 0);
+    EXPECT_EQ(current.totalPages, 0);
 }
