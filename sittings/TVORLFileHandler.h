@@ -195,6 +195,21 @@ public:
     void AddFileToSaveList(short index);
     void AddFileToRemoveList(short index);
 
+    // ---- Job copies ---------------------------------------------------------------------------
+    // Copies image `index` (with its sidecar) into the folder (vRefNum,
+    // dirID) for a background print job and gives the copy the image's full
+    // name (" copy <n>" before the extension when that is taken; nothing is
+    // replaced); the copy's specification goes into `saved`. Also fills the
+    // current path (and the video file path for a video's still frame).
+    // 0, or the error of the copy (nothing usable in the folder then); an
+    // index outside the list copies nothing, leaves `saved` and answers
+    // paramErr. A path that cannot be made shows an alert and raises.
+    virtual short SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved);
+    // Fills the current path with the file's POSIX path, percent-escaped as
+    // a URL (MacRoman bytes), at most 1,023 bytes; 0 or the error of making
+    // the path.
+    short SetCurrentPathForFileWithErrorCode(FSSpec file);
+
     // ---- Customer and print data ------------------------------------------------------------
     void SetEmail(const CStr255_AC& email) { fEmail = email; }
     CStr255_AC GetEmail() const { return fEmail; }

@@ -20,12 +20,7 @@ std::function<int(int, bool)> gSyncForTesting;
 
 int Sync(int fd, bool folder)
 {
-    {
-        std::lock_guard lock(gSyncMutex);
-        if (gSyncForTesting)
-            return gSyncForTesting(fd, folder);
-    }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return SyncDescriptor(fd, folder);
 }
 
 // Folder and file name parts of a path ("name" lies in ".").
@@ -57,6 +52,16 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t size)
 }
 
 } // namespace
+
+int SyncDescriptor(int fd, bool folder)
+{
+    {
+        std::lock_guard lock(gSyncMutex);
+        if (gSyncForTesting)
+            return gSyncForTesting(fd, folder);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
 
 void SetAtomicFileSyncForTesting(std::function<int(int fd, bool folder)> sync)
 {

@@ -60,6 +60,10 @@ private:
     bool fCommitted { false };
 };
 
+// fsync(2) of a file (or, with `folder`, a folder) for writers that build a
+// new file beside its final name themselves: 0 or the errno.
+int SyncDescriptor(int fd, bool folder);
+
 // For tests: called instead of fsync(2) with the descriptor and whether it is
 // the folder's; returns 0 or the errno to report. Null restores fsync.
 void SetAtomicFileSyncForTesting(std::function<int(int fd, bool folder)> sync);

@@ -66,6 +66,14 @@ public:
     // class of their own print through background jobs.
     virtual short DoPrint(GWorldPtr page, bool isPreview);
 
+    // Background jobs (print/jobs/JobCreation.cpp): the canvas as job files
+    // for the spooler, one per page; the downloaded image of a web print as
+    // one special one-up job. false when a job could not be written (the
+    // operator is told why).
+    bool CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView* dropView);
+    bool DoSpecialOneUpModePrintWithDownloadedImage(short imageNumber, bool jobFileFlag, bool stopProgress,
+                                                    TView* view);
+
     void SetCanvas(tNewCanvasSizesVersion14* canvas) { fCanvas = canvas; }
     void SetPrinterType(short printerType) { fPrinterType = printerType; }
     void SetSaveToFile(bool saveToFile) { fSaveToFile = saveToFile; }

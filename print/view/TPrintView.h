@@ -13,6 +13,7 @@
 // The object list is shared by a view and its clones and freed (with its
 // objects) by the last of them.
 
+#include "base/CStr255_AC.h"
 #include "base/Geometry.h"
 #include "base/MStreamable_AC.h"
 #include "base/MacTypes.h"
@@ -24,6 +25,10 @@
 
 class CList_AC;
 class CStream_AC;
+class TFile;
+class TJobFile;
+struct tNewCanvasSizesVersion14;
+struct tPrintSettings;
 class TLayoutObject;
 struct templateInfo;
 
@@ -110,6 +115,26 @@ public:
     // The one-up page of a chroma-key template shown in the drop view; null
     // when there is none.
     GWorldPtr CreateNewOneUpView();
+
+    // ---- Background print jobs (print/jobs/) --------------------------------------------
+    // Writes H1-H36 of a job for the canvas (the page size fields set); makes
+    // the page's first image current and remembers it in fFirstImage. false
+    // (logged) when a block of the header cannot be written yet.
+    bool WriteHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings, TFile* jobFile);
+    // Writes one page as a job file into the spooler's print-jobs folder and
+    // hands it over (or, after an image copy failed, into the unknown-jobs
+    // folder). true when the job was handed over or, on a pass-printing
+    // canvas, rightly left out; false (the operator told) otherwise.
+    bool FillInImageFSSpec4BGPrinting(short imageNumber, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings,
+                                      bool backdate, TView* dropView);
+    // The same for the special one-up print of a downloaded image.
+    bool FillInImageFSSpec4SpecialOneUpModePrint(short imageNumber, tNewCanvasSizesVersion14* canvas,
+                                                 tPrintSettings* settings, bool backdate, TView* view, bool);
+    // Names the complete, closed job and hands it over (the thumbnail and
+    // dates first); false when no name was free.
+    bool SaveJobFile(TJobFile* jobFile, bool backdate, short imageNumber, CStr255_AC canvasName);
+    // Adds the first image's thumbnail to the job as its Finder preview.
+    void CreateThumbnailForJobFile(TJobFile* jobFile);
 
     // ---- Fields ---------------------------------------------------------------------
     std::shared_ptr<CList_AC> fObjectList;

@@ -1,0 +1,171 @@
+// Writing a background print job: a 20-up contact sheet (all-images
+// template, 20 image places) of 20 JPEG files of 10 MB each, from the call
+// of the job writer to the final rename of the job file (the 20 image copies
+// and the job flushed to the disk, as the hand-over needs).
+//
+// Peer in the same run: `cp` of the same 20 files into a folder, then
+// `sync` of the 20 copies (coreutils), each iteration on an empty folder.
+// The figure is ours over the peer's (medians of the repetitions).
+
+#include "app/CurrentInputHandler.h"
+#include "layout/TImageObject.h"
+#include "print/view/TPrintView.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/FixMath.h"
+#include "files/Files.h"
+#include "files/TFile.h"
+#include "foundation/FileIdentity.h"
+
+#include "BenchPeers.h"
+#include "OffscreenBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kImages = 20;
+constexpr std::size_t kImageBytes = 10u * 1024u * 1024u;
+
+class Sitting : public TVORLFileHandler {
+public:
+    bool IsValidFile(TFile*) override { return true; }
+};
+
+long DirIDOf(const std::string& path)
+{
+    FSSpec itemSpec {};
+    PathToFSSpec(path, &itemSpec);
+    return GetFolderDirID(itemSpec);
+}
+
+void EmptyFolder(const std::string& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::remove(entry.path());
+}
+
+struct Setup {
+    bench::PeerFolder root { "bench_print_jobs" };
+    std::string sitting, images, jobs, unknown, peer;
+    std::vector<std::string> files;
+    Sitting handler;
+    TPrintView view;
+    tNewCanvasSizesVersion14 canvas;
+
+    Setup()
+    {
+        sitting = root.path + "/Sitting";
+        images = root.path + "/Spooler/IMAGES FOLDER \xC6\x92";
+        jobs = root.path + "/Spooler/PRINT JOBS FOLDER \xC6\x92";
+        unknown = root.path + "/Spooler/UNKNOWN JOBS FOLDER \xC6\x92";
+        peer = root.path + "/Peer";
+        for (const std::string& folder : { sitting, images, jobs, unknown, peer })
+            fs::create_directories(folder);
+        // JPEG-framed incompressible data: the copies move every byte.
+        std::minstd_rand noise(11);
+        std::vector<char> bytes(kImageBytes);
+        setCurrentInputHandler(&handler);
+        for (int k = 1; k <= kImages; ++k) {
+            for (char& b : bytes)
+                b = char(noise());
+            bytes[0] = char(0xFF), bytes[1] = char(0xD8);
+            const std::string path = sitting + "/IMG_" + std::to_string(1000 + k) + ".JPG";
+            std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+            files.push_back(path);
+            FSSpec file {};
+            PathToFSSpec(path, &file);
+            handler.AddFileToList(file);
+        }
+        FSSpec spooler {};
+        PathToFSSpec(root.path + "/Spooler", &spooler);
+        tPrintServerPrefs* prefs = getMyPrintServerPrefs();
+        prefs->spoolerVRefNum = prefs->imagesVRefNum = prefs->jobsVRefNum = prefs->unknownJobsVRefNum = spooler.vRefNum;
+        prefs->spoolerDirID = DirIDOf(root.path + "/Spooler");
+        prefs->imagesDirID = DirIDOf(images);
+        prefs->jobsDirID = DirIDOf(jobs);
+        prefs->unknownJobsDirID = DirIDOf(unknown);
+        setMyPrinterType(9);
+
+        // 8 x 10 inches, 4 x 5 places.
+        view.DoPostCreate(nullptr);
+        view.Resize(576, 720, false);
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 4; ++col) {
+                TImageObject* box = TImageObject::New(CLongRect_AC(X2Fix(144 * col), X2Fix(144 * row),
+                                                                   X2Fix(144 * col + 140), X2Fix(144 * row + 140)));
+                box->SetConstants();
+                view.AddObject(box);
+            }
+        CopyCanvasString(canvas.name, CStr255_AC("Contact Sheet"));
+        canvas.templateInfo.templateMode1 = 3;
+        canvas.templateInfo.dpi = 300;
+    }
+};
+
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+void BM_ContactSheetJob_Ours(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyFolder(s.images);
+        EmptyFolder(s.jobs);
+        state.ResumeTiming();
+        if (!s.view.FillInImageFSSpec4BGPrinting(1, &s.canvas, nullptr, false, nullptr)) {
+            state.SkipWithError("the job was not written");
+            return;
+        }
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(kImages) * double(kImageBytes) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ContactSheetJob_CpSync(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    std::vector<std::string> cp { "cp" };
+    cp.insert(cp.end(), s.files.begin(), s.files.end());
+    cp.push_back(s.peer + "/");
+    std::vector<std::string> sync { "sync" };
+    for (const std::string& file : s.files)
+        sync.push_back(s.peer + "/" + fs::path(file).filename().string());
+    for (auto _ : state) {
+        EmptyFolder(s.peer);
+        const double copied = bench::RunTimed(cp);
+        const double synced = bench::RunTimed(sync);
+        if (copied < 0 || synced < 0) {
+            state.SkipWithError("cp or sync failed");
+            return;
+        }
+        state.SetIterationTime(copied + synced);
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(kImages) * double(kImageBytes) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_ContactSheetJob_Ours)->Iterations(1)->Repetitions(7)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactSheetJob_CpSync)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return RunOffscreenBenchmarks(argc, argv);
+}

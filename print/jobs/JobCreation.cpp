@@ -1,0 +1,178 @@
+// Background job creation of the print handlers: the checks, the order of
+// steps, the page loop and the clean-up around the print view's writers.
+
+#include "print/handlers/TVorlPrintHandler.h"
+
+#include "print/jobs/JobFolders.h"
+#include "print/jobs/JobWriterState.h"
+#include "print/view/TPrintView.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "preview/TPreviewImageWindow.h"
+#include "printers/SpoolerFolders.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CList_AC.h"
+#include "framework/ViewResources.h"
+#include "system/Log.h"
+
+#include <memory>
+
+namespace {
+
+constexpr short kMissingTemplateList = 4600;
+constexpr short kMissingTemplateItem = 3;
+constexpr short kBackgroundProgressWindow = 9002;
+
+struct ViewDeleter {
+    void operator()(TView* view) const { delete view; }
+};
+using PrintViewOwner = std::unique_ptr<TView, ViewDeleter>;
+
+void progressStop()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
+}
+
+// Steps A1-A4: the spooler folders. false (the operator told) when one is missing.
+bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
+{
+    if (!SpoolerFolderExists(1)) {
+        DisplayNormalMessage("Could not find Printserver Folder");
+        return false;
+    }
+    createImageAndJobFolders();
+    if (imagesFolder && !SpoolerImagesFolderExists()) {
+        DisplayNormalMessage("Could not find Images Folder");
+        return false;
+    }
+    if (info.spoolerFolder == 2 && !SpoolerFolderExists(2)) {
+        DisplayNormalMessage("Could not find Printserver 2 Folder");
+        return false;
+    }
+    return true;
+}
+
+// Steps A7 and A8: the print view holding the canvas's template; null when
+// the template is missing (the operator told) or cannot be read.
+PrintViewOwner readTemplate(const templateInfo& info, bool readFlag, bool continueProgress)
+{
+    FSSpec templateFile = info.templateFile;
+    templateFile.vRefNum = gTemplateFSSpec.vRefNum;
+    templateFile.parID = gTemplateFSSpec.parID;
+    if (!IsExistingFile(&templateFile)) {
+        DisplayNormalMessage(kMissingTemplateList, kMissingTemplateItem);
+        return nullptr;
+    }
+    PrintViewOwner owner(DoCreateViews(nullptr, nullptr, kPrintViewResourceID));
+    auto* view = dynamic_cast<TPrintView*>(owner.get());
+    if (!view) {
+        NSLog("CreateJobFile4BackgroundPrinting: view resource %d makes no print view", kPrintViewResourceID);
+        return nullptr;
+    }
+    if (continueProgress && gProgressIndicator)
+        gProgressIndicator->Continue(0);
+    if (view->ReadObjects(templateFile, readFlag) != kPrintViewTemplateRead)
+        return nullptr;
+    return owner;
+}
+
+void startProgress(TPrintView* view)
+{
+    if (!gProgressIndicator)
+        return;
+    const long steps = view->GetObjectList() ? view->GetObjectList()->GetSize() : 0;
+    gProgressIndicator->Start(steps, kBackgroundProgressWindow, CStr255_AC("Preparing For Background Printing"), 0);
+    gProgressIndicator->SetStatus(CStr255_AC("Writing Object"));
+    gProgressIndicator->Continue(0);
+}
+
+void reportException()
+{
+    progressStop();
+    DisplayNormalMessage("Could not complete Printing because an error occurred");
+}
+
+} // namespace
+
+bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView*)
+{
+    if (!fCanvas)
+        return false;
+    templateInfo info = fCanvas->templateInfo;
+    if (!checkSpoolerFolders(info, true) || !MarkedEnoughImages(&info))
+        return false;
+    if (info.templateMode1 == 3)
+        imageNumber = 1;
+    try {
+        PrintViewOwner owner = readTemplate(info, true, true);
+        if (!owner)
+            return false;
+        auto* view = static_cast<TPrintView*>(owner.get());
+        startProgress(view);
+        ResetRunningVariables(view);
+
+        bool ok = view->FillInImageFSSpec4BGPrinting(imageNumber, fCanvas, GetPrintSettings(), jobFileFlag, view);
+        const short mode = info.templateMode1;
+        if (ok && (mode == 2 || mode == 3) && info.doMultiplePages) {
+            TVORLFileHandler* handler = getCurrentInputHandler();
+            short perPage = view->fImagesUsed;
+            if (mode == 2 && view->IsSpecialMarkedLayout())
+                perPage = view->SpecialCountImageObjects();
+            if (isNewOneUpMode()) {
+                NSLog("CreateJobFile4BackgroundPrinting: the new one-up page loop is not available; one job written");
+            } else if (perPage <= 0) {
+                // A page that takes no image would be written without end.
+                NSLog("CreateJobFile4BackgroundPrinting: the page takes no image; one job written");
+            } else {
+                const short total = !handler ? 0
+                                             : (mode == 2 ? handler->GetNumberOfMarkedImages()
+                                                          : handler->GetNumberOfNonStaticFiles());
+                for (long next = perPage; ok && next < total; next += perPage) {
+                    ++view->fPageNumber;
+                    const short start = mode == 3 ? view->fNextImage : short(next + 1);
+                    ok = view->FillInImageFSSpec4BGPrinting(start, fCanvas, &gPrintSettings, jobFileFlag, view);
+                }
+            }
+        }
+        if (stopProgress)
+            progressStop();
+        LaunchSpoolerApp(true);
+        return ok;
+    } catch (...) {
+        reportException();
+        return false;
+    }
+}
+
+bool TVorlPrintHandler::DoSpecialOneUpModePrintWithDownloadedImage(short imageNumber, bool jobFileFlag,
+                                                                   bool stopProgress, TView* view)
+{
+    if (!fCanvas)
+        return false;
+    const templateInfo info = fCanvas->templateInfo;
+    if (!checkSpoolerFolders(info, true))
+        return false;
+    try {
+        PrintViewOwner owner = readTemplate(info, false, false);
+        if (!owner)
+            return false;
+        auto* printView = static_cast<TPrintView*>(owner.get());
+        ResetRunningVariables(printView);
+        const bool ok = printView->FillInImageFSSpec4SpecialOneUpModePrint(imageNumber, fCanvas, GetPrintSettings(),
+                                                                           jobFileFlag, view, false);
+        if (stopProgress)
+            progressStop();
+        LaunchSpoolerApp(true);
+        return ok;
+    } catch (...) {
+        reportException();
+        return false;
+    }
+}

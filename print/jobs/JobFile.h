@@ -1,0 +1,80 @@
+#pragma once
+// One background job file while it is written and until it is handed over.
+//
+// The file is made under a hidden temporary name (".TempFile", then
+// ".TempFile1" … ".TempFile98" when taken) in the print-jobs folder, so the
+// spooler never sees a job that is not complete. Data, resource fork, dates
+// and thumbnail are written and flushed there; the hand-over then gives it
+// its final name with one rename that never replaces an existing file, its
+// sidecar (Finder info, resources) carried along. A job that is not handed
+// over is removed when its TJobFile goes, which is the one owner: no other
+// code closes or deletes it. While it exists it is `myCurrentJobFile`.
+
+#include "base/CStr255_AC.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFileStream_AC;
+class CStream_AC;
+class TFile;
+
+class TJobFile {
+public:
+    // Creates the temporary file (type 'qvij', creator 'QVIb') in the folder
+    // and opens it for writing. Null and the error when no temporary name
+    // is free (dupFNErr), the folder is missing or the file cannot be made.
+    static std::unique_ptr<TJobFile> Create(short vRefNum, long dirID, OSErr& error);
+    TJobFile(const TJobFile&) = delete;
+    TJobFile& operator=(const TJobFile&) = delete;
+    // Removes the file while it still has its temporary name.
+    ~TJobFile();
+
+    TFile* GetFile() const { return fFile.get(); }
+    CStream_AC* GetStream() const;
+    // The temporary file's path and specification.
+    const std::string& GetTemporaryPath() const { return fTemporaryPath; }
+    FSSpec GetTemporarySpec() const { return fTemporarySpec; }
+
+    // Closes the data fork and flushes it to the disk; the error when either
+    // fails (the job must not be handed over then).
+    OSErr Close();
+    // Adds a resource to the file's fork (made when needed); the fork is
+    // closed again, which writes it.
+    OSErr AddResource(Handle data, ResType type, short id, ConstStr255Param name);
+    // Adds the picture as the file's Finder preview ('PICT' and 'pnot' 0).
+    OSErr AddFinderPreview(Handle picture);
+    OSErr SetCreationDate(unsigned long macSeconds);
+    OSErr SetModificationDate(unsigned long macSeconds);
+
+    // Gives the closed file the first of `names` that is free in its folder,
+    // never replacing a file; the sidecar follows. The chosen name in
+    // `chosen`. dupFNErr when every name is taken, else the error that
+    // stopped the renaming; the file then keeps its temporary name.
+    OSErr HandOver(const std::vector<CStr255_AC>& names, CStr255_AC* chosen);
+    // Moves the closed file into another folder of its volume as "TempFile"
+    // ("TempFile1" … when taken), never replacing a file; it is then handed
+    // over there (the unknown-jobs folder after a copy error).
+    OSErr MoveAside(short vRefNum, long dirID, CStr255_AC* chosen);
+    bool IsHandedOver() const { return fHandedOver; }
+    // The final file after HandOver or MoveAside.
+    FSSpec GetFinalSpec() const { return fFinalSpec; }
+
+private:
+    TJobFile() = default;
+    OSErr RenameTo(short vRefNum, long dirID, const std::vector<CStr255_AC>& names, CStr255_AC* chosen);
+    void Remove();
+
+    std::unique_ptr<TFile> fFile;
+    std::unique_ptr<CFileStream_AC> fStream;
+    FSSpec fTemporarySpec {};
+    std::string fTemporaryPath;
+    FSSpec fFinalSpec {};
+    bool fHandedOver { false };
+};
+
+// The temporary names tried, in order.
+inline constexpr short kJobTemporaryNameTries = 99;

@@ -1,0 +1,415 @@
+// The background job writers of the print view: one page of a template,
+// filled with the sitting's images, becomes one job file in the spooler's
+// print-jobs folder with copies of its images in the images folder.
+
+#include "print/jobs/JobFile.h"
+#include "print/jobs/JobFileFormat.h"
+#include "print/jobs/JobFolders.h"
+#include "print/jobs/JobWriterState.h"
+#include "print/jobs/PassPrinting.h"
+#include "print/view/TPrintView.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/FileCopying.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/PictureWriting.h"
+#include "layout/TImageObject.h"
+#include "layout/TLayoutObject.h"
+#include "prefs/LegacyPreferenceDocument.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/TPreviewImageWindow.h"
+#include "print/PrintImageInfo.h"
+#include "print/TGeneralPrintHandler.h"
+#include "print/handlers/TVorlPrintHandler.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+#include "sittings/ThumbnailResources.h"
+
+#include "base/CList_AC.h"
+#include "base/MacDates.h"
+#include "base/MacException_AC.h"
+#include "base/MacMemory.h"
+#include "base/MacRoman.h"
+#include "files/FileForks.h"
+#include "files/Resources.h"
+#include "files/TFile.h"
+#include "graphics/QDOffscreen.h"
+#include "system/Log.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+short gDoHighResPelmoMode = 0;
+QString myLastDownloadedFilePath;
+bool gVerboseFF = false;
+
+void setSpecialHighresPelmoUploadMode(bool on)
+{
+    gDoHighResPelmoMode = on ? 1 : 0;
+}
+
+void NSDebugLog(const char* format, ...)
+{
+    if (!gVerboseFF)
+        return;
+    va_list args;
+    va_start(args, format);
+    NSLogv(format, args);
+    va_end(args);
+}
+
+namespace {
+
+constexpr unsigned long kFourHours = 14400;
+
+bool previewWindowOpen(short& mode)
+{
+    TPreviewImageWindow* window = GetPreviewImageWindow();
+    mode = window ? window->GetMode() : 1;
+    return window != nullptr;
+}
+
+void showStatus(const char* text)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->SetStatus(CStr255_AC(text));
+}
+
+FSSpec noFileSpec(const JobFolders& folders)
+{
+    FSSpec itemSpec {};
+    itemSpec.vRefNum = folders.imagesVRefNum;
+    itemSpec.parID = folders.imagesDirID;
+    const CStr255_AC name("No File");
+    std::memcpy(itemSpec.name, static_cast<const unsigned char*>(name), std::size_t(name.Length()) + 1);
+    return itemSpec;
+}
+
+// The last path component of the downloaded file, in MacRoman.
+CStr255_AC downloadedFileName()
+{
+    const QString name = myLastDownloadedFilePath.section('/', -1);
+    return CStr255_AC(Utf8ToMacRoman(name.toStdString()).c_str());
+}
+
+// H10: the system printer's page setup ('PRNT' 128 of the preference file)
+// goes into the job's resource fork as "PrintRec"; without one the job is
+// written all the same.
+void addSystemPrinterPageSetup(TJobFile* job)
+{
+    TFile* prefs = GetPreferenceFile();
+    if (!prefs)
+        return;
+    const SInt16 saved = CurResFile();
+    const bool wasOpen = prefs->IsRsrcForkOpen();
+    SInt16 fork = prefs->GetRsrcRefNum();
+    if (!wasOpen) {
+        FSSpec itemSpec {};
+        prefs->GetFileSpec(itemSpec);
+        fork = FSpOpenResFile(&itemSpec, fsRdPerm);
+    }
+    Handle copy = nullptr;
+    if (fork > 0) {
+        UseResFile(fork);
+        copy = Get1Resource(MakeOSType("PRNT"), 128);
+        if (copy && HandToHand(&copy) != noErr)
+            copy = nullptr;
+        if (!wasOpen)
+            CloseResFile(fork);
+    }
+    UseResFile(saved);
+    if (!copy) {
+        NSLog("WriteHeader: the preference file holds no page setup for the system printer");
+        return;
+    }
+    const OSErr error = job->AddResource(copy, MakeOSType("PRNT"), 128, CStr255_AC("PrintRec"));
+    if (error != noErr)
+        NSLog("WriteHeader: the page setup could not be added to the job (%d)", int(error));
+    DisposeHandle(copy);
+}
+
+// What differs between the main writer and the special one-up writer.
+enum class WriterKind { Main, SpecialOneUp };
+
+} // namespace
+
+bool TPrintView::WriteHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings, TFile*)
+{
+    JobHeaderInput input;
+    input.printerType = getMyPrinterType();
+    input.canvasNumber = getCurrentCanvasNumber();
+    input.useColorSettings = settings && settings->useColorSettings != 0;
+    short quantity = 1;
+    getPrintImageInfoDoPrintQuantity(&quantity);
+    input.printQuantity = quantity;
+    const CLongPoint_AC size = GetSize();
+    input.pageHeightPoints = size.v;
+    input.pageWidthPoints = size.h;
+    input.widthInches = fWidthInches;
+    input.heightInches = fHeightInches;
+    input.previewWindowOpen = previewWindowOpen(input.previewMode);
+
+    const short mode = canvas->templateInfo.templateMode1;
+    short page = 0;
+    short total = 0;
+    if (mode == 2 || mode == 3) {
+        if (gCurTotal == 0)
+            gCurTotal = GetTotalNumberOfPagesNew();
+        page = gCurNum;
+        total = gCurTotal;
+    }
+    FillJobInfo(input.jobInfo, mode, input.previewWindowOpen, input.previewMode, page, total);
+    if (!WriteJobHeader(stream, canvas, input))
+        return false;
+    if (mode == 2 || mode == 3)
+        ++gCurNum;
+
+    fFirstImage = GetFirstImageFile();
+    if (TVORLFileHandler* handler = getCurrentInputHandler())
+        handler->SetCurrentFile(fFirstImage);
+    return true;
+}
+
+namespace {
+
+// Writes one page as a job; the common body of the two writers.
+bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSizesVersion14* canvas,
+              tPrintSettings* settings, bool backdate, TView* dropView)
+{
+    view->fTemplateInfo = &canvas->templateInfo;
+    view->fNextImage = imageNumber;
+    view->fNextCKImage = imageNumber;
+
+    JobFolders folders;
+    if (!GetJobFolders(canvas->templateInfo, folders)) {
+        DisplayNormalMessage("Unable to Create Job File - Please Check Print Spooler Folder!");
+        return false;
+    }
+    OSErr error = noErr;
+    std::unique_ptr<TJobFile> job = TJobFile::Create(folders.jobsVRefNum, folders.jobsDirID, error);
+    if (!job) {
+        DisplayNormalMessage(error == dupFNErr || error == dirNFErr || error == nsvErr
+                                 ? "Unable to Create Job File - Please Check Print Spooler Folder!"
+                                 : "Unable to Create Job File - Destination is Locked or Invalid!");
+        return false;
+    }
+    NSDebugLog("job file created: %s", job->GetTemporaryPath().c_str());
+
+    const CLongPoint_AC size = view->GetSize();
+    view->fWidthInches = float(size.h) / 72.0f;
+    view->fHeightInches = float(size.v) / 72.0f;
+    CStream_AC* stream = job->GetStream();
+    if (!view->WriteHeader(stream, canvas, settings, job->GetFile()))
+        return false;
+    if (getMyPrinterType() == 8)
+        addSystemPrinterPageSetup(job.get());
+
+    // Pages from a drop view (preview modes 5 and 6) are not built yet.
+    short previewMode = 1;
+    const bool windowOpen = previewWindowOpen(previewMode);
+    if (kind == WriterKind::Main
+        && ((windowOpen && (previewMode == 5 || previewMode == 6))
+            || (!windowOpen && dropView && (getMyPreviewPrefs()->startupMode == 5 || getMyPreviewPrefs()->startupMode == 6)))) {
+        NSLog("FillInImageFSSpec4BGPrinting: drop-view pages are not available; the job is not written");
+        return false;
+    }
+    WriteJobPageBlock(stream);
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    CList_AC* objects = view->GetObjectList();
+    const long count = objects ? objects->GetSize() : 0;
+    JobStreamWriter(stream).Long(count);
+    std::map<long, FSSpec> copies;
+    bool copyError = false;
+    short lastImage = 0;
+    FSSpec downloadedCopy {};
+    for (long i = 1; i <= count && !copyError; ++i) {
+        auto* object = static_cast<TLayoutObject*>(objects->At(i));
+        if (!object)
+            continue;
+        showStatus("Writing Object");
+        const OSType type = object->GetObjectType();
+        if (type == MakeOSType("node")) {
+            NSLog("FillInImageFSSpec4BGPrinting: nodes are not available; the job is not written");
+            return false;
+        }
+        if (type != MakeOSType("imag")) {
+            object->SetConstants();
+            object->WriteToNew(stream);
+            continue;
+        }
+        auto* image = static_cast<TImageObject*>(object);
+        if (kind == WriterKind::Main && image->fDoComposite) {
+            NSLog("FillInImageFSSpec4BGPrinting: keyed image objects are not available; the job is not written");
+            return false;
+        }
+        const short n = view->GetNextImageFile();
+        FSSpec placeSpec = noFileSpec(folders);
+        if (n >= 1) {
+            lastImage = n;
+            if (handler)
+                handler->SetCurrentFile(n);
+            if (kind == WriterKind::SpecialOneUp) {
+                if (!myLastDownloadedFilePath.isEmpty()) {
+                    FSSpec source {};
+                    FSSpec folder {};
+                    folder.vRefNum = folders.imagesVRefNum;
+                    folder.parID = folders.imagesDirID;
+                    if (PathToFSSpec(myLastDownloadedFilePath.toStdString(), &source) == noErr)
+                        downloadedCopy = doCocoaServerCopyCreateUnique(source, folder, downloadedFileName());
+                    if (downloadedCopy.name[0] == 0) {
+                        NSLog("FillInImageFSSpec4SpecialOneUpModePrint: the downloaded file could not be copied");
+                        return false;
+                    }
+                    placeSpec = downloadedCopy;
+                } else if (handler && handler->GetFileList() && n <= handler->GetFileList()->GetSize()) {
+                    handler->GetFileList()->GetImage(n)->GetFile()->GetFileSpec(placeSpec);
+                }
+            } else if (auto found = copies.find(n); found != copies.end()) {
+                placeSpec = found->second;
+            } else {
+                showStatus("Copying Image");
+                FSSpec copy {};
+                const short copied = handler ? handler->SaveAndReturnSavedFSSpec(folders.imagesVRefNum,
+                                                                                 folders.imagesDirID, n, &copy)
+                                             : short(paramErr);
+                if (copied != noErr) {
+                    NSLog("FillInImageFSSpec4BGPrinting: image %d could not be copied (%d)", int(n), int(copied));
+                    copyError = true;
+                    break;
+                }
+                copy.vRefNum = folders.imagesVRefNum;
+                copy.parID = folders.imagesDirID;
+                copies.emplace(n, copy);
+                placeSpec = copy;
+            }
+        }
+        const float rotation = image->fImageRotation;
+        if (kind == WriterKind::SpecialOneUp) {
+            image->SetImageFSSpecOnly(placeSpec);
+        } else {
+            if (!image->SetImageFSSpec(placeSpec))
+                return false;
+            if (handler)
+                handler->PostProcessFile(n);
+        }
+        image->WriteToNew(stream);
+        image->fImageRotation = rotation;
+    }
+    if (!WriteJobTail(stream, canvas, getMyPrinterType()))
+        return false;
+
+    if (job->Close() != noErr) {
+        DisplayNormalMessage("Job file could not be closed\xC9");
+        return false;
+    }
+    if (copyError) {
+        CStr255_AC chosen;
+        const OSErr moved = job->MoveAside(folders.unknownJobsVRefNum, folders.unknownJobsDirID, &chosen);
+        if (moved != noErr)
+            NSLog("FillInImageFSSpec4BGPrinting: the job could not be moved to the unknown-jobs folder (%d)", int(moved));
+        return false;
+    }
+    const CStr255_AC name(canvas->name);
+    if (kind == WriterKind::Main && canvas->templateInfo.pageOrientation == kCanvasPassPrinting) {
+        CStr255_AC fileName;
+        if (handler && lastImage >= 1 && handler->GetFileList() && lastImage <= handler->GetFileList()->GetSize())
+            fileName = handler->GetFileList()->GetImage(lastImage)->GetFileName();
+        if (!doFerrotabPrint(fileName)) {
+            NSDebugLog("pass printing: the image is not printed; the job is removed");
+            return true;
+        }
+    }
+    return view->SaveJobFile(job.get(), backdate, lastImage, name);
+}
+
+} // namespace
+
+bool TPrintView::FillInImageFSSpec4BGPrinting(short imageNumber, tNewCanvasSizesVersion14* canvas,
+                                              tPrintSettings* settings, bool backdate, TView* dropView)
+{
+    return writeJob(this, WriterKind::Main, imageNumber, canvas, settings, backdate, dropView);
+}
+
+bool TPrintView::FillInImageFSSpec4SpecialOneUpModePrint(short imageNumber, tNewCanvasSizesVersion14* canvas,
+                                                         tPrintSettings* settings, bool backdate, TView*, bool)
+{
+    return writeJob(this, WriterKind::SpecialOneUp, imageNumber, canvas, settings, backdate, nullptr);
+}
+
+bool TPrintView::SaveJobFile(TJobFile* jobFile, bool backdate, short, CStr255_AC canvasName)
+{
+    const short mode = fTemplateInfo ? fTemplateInfo->templateMode1 : 1;
+    std::string base;
+    if (mode == 2 || mode == 3) {
+        base = std::to_string(fJobCounter);
+        if (base.size() < 3)
+            base.insert(0, 3 - base.size(), '0');
+        base += "_";
+    }
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!myLastDownloadedFilePath.isEmpty())
+        base += std::string(downloadedFileName().Bytes());
+    else if (handler)
+        base += std::string(handler->GetFileName().Bytes());
+    base += "_";
+    base += std::string(canvasName.Bytes());
+
+    unsigned long now = 0;
+    GetDateTime(&now);
+    if (backdate)
+        jobFile->SetCreationDate(now - kFourHours);
+    CreateThumbnailForJobFile(jobFile);
+
+    const bool withExtension = !IsPrintToFileSetType(getMyPrinterType());
+    std::vector<CStr255_AC> names;
+    for (int k = 0; k <= 500; ++k) {
+        std::string name = k == 0 ? base : base + "_" + std::to_string(k);
+        if (withExtension)
+            name += ".pjob";
+        if (name.size() <= 255)
+            names.emplace_back(name.c_str());
+    }
+    const OSErr error = jobFile->HandOver(names, nullptr);
+    ++fJobCounter;
+    if (error != noErr) {
+        NSLog("SaveJobFile: no final name (%d)", int(error));
+        DisplayNormalMessage("SaveJobFile: Unable to write to job file name to disk!!!");
+        return false;
+    }
+    return true;
+}
+
+void TPrintView::CreateThumbnailForJobFile(TJobFile* jobFile)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return;
+    handler->SetCurrentFile(fFirstImage);
+    FSSpec image {};
+    if (handler->GetCurrentFile(&image) != 0)
+        return;
+    Handle picture = reinterpret_cast<Handle>(GetThumbnailResourceFromFile(image, false));
+    if (!picture) {
+        GWorldPtr thumbnail = handler->GetThumbnailImage();
+        if (thumbnail) {
+            picture = reinterpret_cast<Handle>(Offscreen2PicHandle(thumbnail, 72));
+            DisposeGWorld(thumbnail);
+        }
+    }
+    if (!picture) {
+        NSLog("CreateThumbnailForJobFile: no thumbnail for image %d", int(fFirstImage));
+        return;
+    }
+    const OSErr error = jobFile->AddFinderPreview(picture);
+    if (error != noErr)
+        NSLog("CreateThumbnailForJobFile: the preview could not be added (%d)", int(error));
+    DisposeHandle(picture);
+}

@@ -1,0 +1,174 @@
+#pragma once
+// The spooler folders, the sitting and the page of the background job tests.
+
+#include "print/view/TPrintView.h"
+
+#include "app/CurrentInputHandler.h"
+#include "layout/TImageObject.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+
+#include "base/FixMath.h"
+#include "files/Files.h"
+#include "foundation/FileIdentity.h"
+#include "graphics/QDOffscreen.h"
+#include "imaging/Offscreen.h"
+
+#include "sittings/ImageListTestSupport.h"
+#include "support/JobFileReader.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace jobtest {
+
+namespace fs = std::filesystem;
+
+inline const char* const kImagesFolder = "IMAGES FOLDER \xC6\x92";
+inline const char* const kJobsFolder = "PRINT JOBS FOLDER \xC6\x92";
+inline const char* const kUnknownFolder = "UNKNOWN JOBS FOLDER \xC6\x92";
+
+// The sitting's images, with a small thumbnail each for the job's preview.
+class SittingHandler : public imagelisttest::NamedImagesHandler {
+public:
+    GWorldPtr GetThumbnailImage() override
+    {
+        Rect r { 0, 0, 12, 16 };
+        return myNewGWorld(&r);
+    }
+    // Every copy fails when set (the images folder refuses it).
+    short SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long index, FSSpec* saved) override
+    {
+        if (failCopies)
+            return ioErr;
+        return TVORLFileHandler::SaveAndReturnSavedFSSpec(vRefNum, dirID, index, saved);
+    }
+    bool failCopies { false };
+};
+
+inline long DirIDOf(const std::string& path)
+{
+    FSSpec itemSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &itemSpec), noErr) << path;
+    return GetFolderDirID(itemSpec);
+}
+
+// The names in a folder: the visible ones, with `withHidden` also hidden
+// files (not sidecars), with `withSidecars` everything.
+inline std::vector<std::string> Names(const std::string& folder, bool withHidden = false, bool withSidecars = false)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool sidecar = name.rfind("._", 0) == 0;
+        if (withSidecars || (withHidden && !sidecar) || name[0] != '.')
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class JobFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        fSavedPrefs = *getMyPrintServerPrefs();
+        fSavedPrinterType = getMyPrinterType();
+        setMyPrinterType(9);
+        spooler = vorltest::TestRoot() + "/Spooler";
+        images = spooler + "/" + kImagesFolder;
+        jobs = spooler + "/" + kJobsFolder;
+        unknown = spooler + "/" + kUnknownFolder;
+        for (const std::string& folder : { images, jobs, unknown })
+            fs::create_directories(folder);
+        FSSpec spoolerSpec {};
+        ASSERT_EQ(PathToFSSpec(spooler, &spoolerSpec), noErr);
+        tPrintServerPrefs* prefs = getMyPrintServerPrefs();
+        prefs->spoolerVRefNum = prefs->imagesVRefNum = prefs->jobsVRefNum = prefs->unknownJobsVRefNum
+            = spoolerSpec.vRefNum;
+        prefs->spoolerDirID = DirIDOf(spooler);
+        prefs->imagesDirID = DirIDOf(images);
+        prefs->jobsDirID = DirIDOf(jobs);
+        prefs->unknownJobsDirID = DirIDOf(unknown);
+        prefs->spooler2VRefNum = -9999;
+        prefs->autoLaunchSpoolerApp = 0;
+
+        sitting = vorltest::TestRoot() + "/Sitting";
+        fs::create_directories(sitting);
+        fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(handler);
+        for (int k = 1; k <= 8; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", k);
+            std::vector<unsigned char> bytes(2000 + k * 37);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<unsigned char>(i * 7 + k);
+            vorltest::WriteFileBytes(sitting + "/" + name, bytes);
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+            handler.AddFileToList(file);
+        }
+        ASSERT_EQ(handler.GetNumberOfFiles(), 8);
+
+        view.DoPostCreate(nullptr);
+        view.Resize(360, 504, false); // 5 x 7 inches
+        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateMode1 = 1;
+        canvas.isColorPrint = 1;
+    }
+    void TearDown() override
+    {
+        fScope.reset();
+        *getMyPrintServerPrefs() = fSavedPrefs;
+        setMyPrinterType(fSavedPrinterType);
+    }
+
+    // An image box at (left, top, right, bottom) points.
+    TImageObject* AddBox(int left, int top, int right, int bottom)
+    {
+        TImageObject* box = TImageObject::New(CLongRect_AC(X2Fix(left), X2Fix(top), X2Fix(right), X2Fix(bottom)));
+        box->SetConstants();
+        view.AddObject(box);
+        return box;
+    }
+
+    bool Write(short imageNumber, short mode, bool backdate = false)
+    {
+        canvas.templateInfo.templateMode1 = mode;
+        return view.FillInImageFSSpec4BGPrinting(imageNumber, &canvas, nullptr, backdate, nullptr);
+    }
+
+    vorltest::JobFileContents Read(const std::string& name, short printerType = 9)
+    {
+        return vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { printerType, false, false });
+    }
+
+    void ClearJobs()
+    {
+        for (const std::string& name : Names(jobs, true, true))
+            fs::remove(jobs + "/" + name);
+    }
+
+    SittingHandler handler;
+    TPrintView view;
+    tNewCanvasSizesVersion14 canvas;
+    std::string spooler, images, jobs, unknown, sitting;
+
+private:
+    std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
+    tPrintServerPrefs fSavedPrefs;
+    short fSavedPrinterType { 0 };
+};
+
+} // namespace jobtest

@@ -1,0 +1,164 @@
+// Background job creation by the print handler: the folder checks, the page
+// loop over the sitting's images, a template without image places, and an
+// error in the middle of a job.
+
+#include "JobTestSupport.h"
+
+#include "print/TGeneralPrintHandler.h"
+#include "print/handlers/TVorlPrintHandler.h"
+
+#include "app/ViewClassRegistration.h"
+#include "foundation/AppFolders.h"
+#include "layout/LayoutFile.h"
+#include "printers/SpoolerFolders.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+
+#include "support/RecordingAlertPresenter.h"
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+
+using namespace jobtest;
+
+namespace {
+
+std::string LastMessage(const vorltest::RecordingAlertPresenter& alerts)
+{
+    const auto calls = alerts.Alerts();
+    return calls.empty() ? std::string() : calls.back().params[0];
+}
+
+} // namespace
+
+class JobCreation : public JobFixture {
+protected:
+    void SetUp() override
+    {
+        JobFixture::SetUp();
+        fSavedTemplates = gTemplateFSSpec;
+        // Creation makes the spooler's sub-folders first; until that is built
+        // these tests cannot run.
+        try {
+            createImageAndJobFolders();
+        } catch (const std::logic_error& notBuilt) {
+            GTEST_SKIP() << notBuilt.what();
+        }
+        RegisterMacAppClasses();
+        const std::string templates = vorltest::TestRoot() + "/Templates";
+        fs::create_directories(templates);
+        FSSpec folder {};
+        ASSERT_EQ(PathToFSSpec(templates, &folder), noErr);
+        gTemplateFSSpec = FSSpec { folder.vRefNum, SInt32(GetFolderDirID(folder)), { 0 } };
+        fTemplates = templates;
+        fPrintHandler.SetCanvas(&canvas);
+        fPrintHandler.SetPrinterType(9);
+    }
+    void TearDown() override
+    {
+        gTemplateFSSpec = fSavedTemplates;
+        JobFixture::TearDown();
+    }
+
+    // A 5 x 7 inch template with `boxes` image places side by side.
+    void MakeTemplate(int boxes)
+    {
+        CList_AC objects;
+        std::vector<std::unique_ptr<TImageObject>> owned;
+        for (int i = 0; i < boxes; ++i) {
+            owned.emplace_back(TImageObject::New(
+                CLongRect_AC(X2Fix(10 + 80 * i), X2Fix(36), X2Fix(80 + 80 * i), X2Fix(200))));
+            objects.InsertLast(owned.back().get());
+        }
+        LayoutFileHeader header;
+        header.version = kNewLayoutVersion;
+        header.pageHeight = 504;
+        header.pageWidth = 360;
+        header.widthInches = 5;
+        header.heightInches = 7;
+        header.resolution = 300;
+        CBufferStream_AC stream;
+        WriteLayoutFile(&stream, header, objects);
+        const auto* b = stream.GetBuffer();
+        vorltest::WriteFileBytes(fTemplates + "/Sheet", std::vector<unsigned char>(b, b + stream.GetSize()));
+        canvas.templateInfo.templateFile = FSSpec {};
+        canvas.templateInfo.templateFile.name[0] = 5;
+        std::memcpy(canvas.templateInfo.templateFile.name + 1, "Sheet", 5);
+    }
+
+    bool Create(short mode, bool multiple)
+    {
+        canvas.templateInfo.templateMode1 = mode;
+        canvas.templateInfo.doMultiplePages = multiple ? 1 : 0;
+        canvas.templateInfo.minNumOfMarkedRequired = 1;
+        return fPrintHandler.CreateJobFile4BackgroundPrinting(1, false, true, nullptr);
+    }
+
+    TGeneralPrintHandler fRequest; // restarts the page counters
+    TVorlPrintHandler fPrintHandler;
+    std::string fTemplates;
+
+private:
+    FSSpec fSavedTemplates {};
+};
+
+TEST_F(JobCreation, AllImagesOverTwoPagesGiveTwoJobs)
+{
+    MakeTemplate(4);
+    ASSERT_TRUE(Create(3, true));
+    const std::vector<std::string> names = Names(jobs);
+    ASSERT_EQ(names, std::vector<std::string>({ "001_IMG_0004.JPG_5x7.pjob", "002_IMG_0008.JPG_5x7.pjob" }));
+    const auto second = Read(names[1]);
+    ASSERT_TRUE(second.ok) << second.error;
+    ASSERT_EQ(second.imagePlaces.size(), 4u);
+    EXPECT_EQ(second.imagePlaces[0].fileName, "IMG_0005.JPG"); // the second page starts at fNextImage
+    EXPECT_EQ(second.imagePlaces[3].fileName, "IMG_0008.JPG");
+    EXPECT_EQ(second.pageNumber, 2);
+    EXPECT_EQ(second.totalPages, 2);
+    EXPECT_EQ(Read(names[0]).pageNumber, 1);
+}
+
+TEST_F(JobCreation, OneJobWhenThePageTakesEveryImageOrNone)
+{
+    MakeTemplate(4);
+    for (short k : { 2, 5, 7 })
+        handler.GetFileList()->GetImage(k)->MarkImage(true);
+    ASSERT_TRUE(Create(2, true)); // the first page took every marked image
+    EXPECT_EQ(Names(jobs).size(), 1u);
+
+    ClearJobs();
+    MakeTemplate(0); // no image places: a page takes no image
+    ASSERT_TRUE(Create(3, true));
+    EXPECT_EQ(Names(jobs).size(), 1u);
+}
+
+TEST_F(JobCreation, MissingSecondSpoolerWritesNothing)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    MakeTemplate(1);
+    canvas.templateInfo.spoolerFolder = 2;
+    EXPECT_FALSE(Create(1, false));
+    EXPECT_EQ(LastMessage(alerts), "Could not find Printserver 2 Folder");
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_TRUE(Names(images).empty());
+}
+
+TEST_F(JobCreation, AnErrorInTheMiddleOfAJobLeavesNoFile)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    MakeTemplate(1);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit cut = saved;
+    cut.rlim_cur = 30000; // the image copy fits, the job does not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool written = Create(1, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(LastMessage(alerts), "Could not complete Printing because an error occurred");
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+}

@@ -1,0 +1,91 @@
+#pragma once
+// A reader of background print job files for the tests, written from the
+// file format alone (it shares nothing with the writers): it walks header,
+// page block, objects and tail, checks every section, length and
+// conditional block against what the test says the job is for, and fails on
+// missing or trailing bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorltest {
+
+// What the test knows about the job.
+struct JobExpectation {
+    short printerType { 0 };
+    bool canvasInModelTable { false }; // the canvas name is in the model's canvas table (H7)
+    bool textData { false };           // specialSwitch1 set (H21)
+};
+
+struct JobObjectRecord {
+    uint32_t tag { 0 };
+    int32_t version { 0 };
+    std::size_t offset { 0 };          // of the descriptor in the file
+    std::vector<uint8_t> descriptor;
+};
+
+// An image place: its box (16.16 fixed points, top, left, bottom, right) and
+// the file it names.
+struct JobImagePlace {
+    int32_t top { 0 }, left { 0 }, bottom { 0 }, right { 0 };
+    int16_t vRefNum { 0 };
+    int32_t parID { 0 };
+    std::string fileName;
+};
+
+struct JobFileContents {
+    bool ok { false };
+    std::string error;     // why not ok
+
+    uint16_t signature { 0 };
+    int16_t printerType { 0 }, canvasNumber { 0 }, mediaTypeMustMatch { 0 };
+    uint8_t useColorSettings { 0 };
+    std::vector<uint8_t> colorCorrection;   // H6
+    std::vector<uint8_t> mediaRecord;       // H7, H8 or H9 when present
+    int16_t printQuantity { 0 };
+    std::string canvasName;
+    std::size_t canvasNameBytes { 0 };      // the field's size in the file
+    int32_t pageHeightPoints { 0 }, pageWidthPoints { 0 };
+    float widthInches { 0 }, heightInches { 0 };
+    int16_t dpi { 0 };
+    uint8_t mirror { 0 }, color { 0 };
+    int16_t downSizing { 0 }, upSizing { 0 };
+    std::vector<uint8_t> colorSync;         // H18
+    std::string packageName;
+    std::size_t packageNameBytes { 0 };
+    std::vector<uint8_t> specialPrintToFile; // H20
+    std::size_t jobInfoOffset { 0 };
+    std::vector<uint8_t> jobInfo;            // H22, 76 bytes
+    std::string jobLabel;
+    int16_t pageNumber { 0 }, totalPages { 0 };
+    int16_t matchOrientation { 0 }, rotation { 0 }, cropWhere { 0 }, previewMode { 0 }, croppingMode { 0 };
+    float hRatio { 0 }, vRatio { 0 };
+    int16_t finalCropWhere { 0 }, canvasType { 0 };
+    std::vector<uint8_t> sepia;              // H31
+    int16_t printToFileNaming { 0 }, jpegQuality { 0 };
+    std::string graphicName;
+    std::vector<uint8_t> oldTimePhoto;       // H35
+    int16_t mergeVideo { 0 }, videoCopy { 0 };
+    uint8_t dropViewPage { 0 };              // P1
+    std::vector<JobObjectRecord> objects;
+    std::vector<JobImagePlace> imagePlaces;
+    std::string currentPath;                 // T1 up to its first zero
+    std::vector<uint8_t> tailSpecialPrintToFile; // T2
+    int16_t highResolutionMode { 0 };
+    std::string email, chromaKeyTemplate, groupCode;
+    int16_t saveChromaKey { 0 };
+    std::vector<uint8_t> blurBytes;          // T11 as stored
+    std::string videoFile;
+    std::vector<uint8_t> systemPrinterSettings; // T13's data
+    std::size_t tailOffset { 0 };
+};
+
+JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectation& expect);
+JobFileContents ReadJobFile(const std::string& path, const JobExpectation& expect);
+
+// The size of the colour-correction block of a printer type.
+std::size_t JobColorCorrectionSize(short printerType);
+
+} // namespace vorltest
