@@ -1,10 +1,13 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/Vorl2000Application.h"
 
 #include "capture/InputPrefs.h"
 #include "editor/EditorEntry.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "sittings/StartSittingPrefs.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -31,6 +34,13 @@ constexpr char kEscape = 27;
 // Items of the utilities popup 'pop3'.
 constexpr short kNodesItem = 3;
 constexpr short kTemplatesItem = 4;
+// Items of the start-sitting popup 'pop2'.
+constexpr short kStartSittingItem = 3;
+constexpr short kCardSittingItem = 4;
+// Input types the start-sitting items tell apart.
+constexpr short kMemoryCardInputType = 1;
+constexpr short kKodakInputType = 7;
+constexpr short kCardReaderInputType = 10;
 
 TView* subView(const TWindow& window, const char (&id)[5])
 {
@@ -111,6 +121,44 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
     if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
         for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
             utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem);
+    // The start-sitting variants: the sitting start and the memory-card start.
+    if (auto* sittings = dynamic_cast<TPopup*>(subView(*this, "pop2")))
+        for (short item = 1; item <= sittings->GetNumberOfItems(); ++item)
+            sittings->SetItemEnabled(item, item == kStartSittingItem || item == kCardSittingItem);
+}
+
+void TMainWindow::doStartSittingSwitch()
+{
+    TVorl2000Application* application = gVorlApplication();
+    if (!application)
+        return;
+    if (getMyInputPrefs()->input == kMemoryCardInputType)
+        application->NewPCCardSitting(getMyStartSittingPrefs()->defaultStartSittingChoice);
+    else
+        application->StartDirectConnectWithoutCard();
+}
+
+void TMainWindow::DoCardSittingItem()
+{
+    TVorl2000Application* application = gVorlApplication();
+    if (!application)
+        return;
+    switch (getMyInputPrefs()->input) {
+    case kCardReaderInputType: {
+        tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
+        const SInt16 remembered = sitting->defaultStartSittingChoice;
+        sitting->defaultStartSittingChoice = 2;
+        application->StartNewDirectConnectWithCard();
+        getMyStartSittingPrefs()->defaultStartSittingChoice = remembered;
+        break;
+    }
+    case kKodakInputType:
+        DisplayNormalMessage("Please enable USE CARD in Kodak camera settings");
+        break;
+    default:
+        application->NewPCCardSitting(2);
+        break;
+    }
 }
 
 void TMainWindow::Close()
@@ -144,6 +192,21 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
     }
     if (id == MakeOSType("abou") || id == MakeOSType("bout")) {
         showAboutBox();
+        return;
+    }
+    // The start-sitting popup: shown by a held 'stsi', which it answers as
+    // while it tracks.
+    if (eventNumber == mPopupHit && (id == MakeOSType("pop2") || id == MakeOSType("stsi"))) {
+        if (const auto* popup = dynamic_cast<const TPopup*>(view)) {
+            if (popup->GetCurrentItem() == kStartSittingItem)
+                doStartSittingSwitch();
+            else if (popup->GetCurrentItem() == kCardSittingItem)
+                DoCardSittingItem();
+        }
+        return;
+    }
+    if (id == MakeOSType("stsi")) {
+        doStartSittingSwitch();
         return;
     }
     // The utilities popup: shown by a held 'setu', which it answers as while

@@ -33,6 +33,11 @@ public:
 
     // The title by the input type of the input preferences.
     void UpdateTitle();
+    // 'stsi' and item 3 of 'pop2': the memory-card sitting for input type 1,
+    // otherwise the sitting start.
+    void doStartSittingSwitch();
+    // Item 4 of 'pop2': the start that copies a memory card.
+    void DoCardSittingItem();
 };
 
 class TQuinteloPicture : public TPicture {

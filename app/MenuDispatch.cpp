@@ -17,6 +17,7 @@
 #include "foundation/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
+#include "sittings/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "framework/Alerts.h"
@@ -41,6 +42,8 @@ enum : CommandNumber {
     cExportPackages = 1216,
     cImportPackages = 1217,
     cResumeIdlePolling = 1218,
+    cMemoryCardSitting = 1202,
+    cStartSitting = 1203,
     cMergeVideosAndShowPrintCount = 1351,
     cTestDummyThread = 1251,
     cCloseWindow = 1305,
@@ -115,6 +118,12 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cResumeIdlePolling:
         setIdleFrequencyOfBehaviours(30);
+        return true;
+    case cMemoryCardSitting:
+        NewPCCardSitting(getMyStartSittingPrefs()->defaultStartSittingChoice);
+        return true;
+    case cStartSitting:
+        StartDirectConnectWithoutCard();
         return true;
     case cExportPackages:
         SaveToNewPackagePreferencesFile();

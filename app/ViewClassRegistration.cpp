@@ -14,6 +14,7 @@
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
+#include "capture/FindPCCardWindow.h"
 #include "foundation/Adorners.h"
 #include "foundation/CalcDialog.h"
 #include "foundation/Fields.h"
@@ -95,6 +96,11 @@ void RegisterMacAppClasses()
     // The window that waits for a flash card (view resource 2150).
     RegisterViewClass(ClassName_TFindFlashCardWindow, _DefaultConstructor_TFindFlashCardWindow,
                       typeid(TFindFlashCardWindow).name());
+    // The card search's windows: the drive choice (2151) and the waiting
+    // windows (1158, 1292).
+    RegisterViewClass(ClassName_TCardWindow, _DefaultConstructor_TCardWindow, typeid(TCardWindow).name());
+    RegisterViewClass(ClassName_TFindPCCardWindow, _DefaultConstructor_TFindPCCardWindow,
+                      typeid(TFindPCCardWindow).name());
     RegisterViewClass(ClassName_TCameraStatusWindow, _DefaultConstructor_TCameraStatusWindow,
                       typeid(TCameraStatusWindow).name());
     RegisterViewClass(ClassName_TConfirmSaveView, _DefaultConstructor_TConfirmSaveView, typeid(TConfirmSaveView).name());

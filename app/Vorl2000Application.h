@@ -131,6 +131,30 @@ public:
     // of getCurrentDateString.
     void GetStartSittingFolderCreationStrings(CStr31_AC& date, CStr31_AC& time, CStr255_AC& folderName, short mode);
 
+    // ---- Starting sittings ---------------------------------------------------------
+    // The sitting start (command 1203): input set, disk space, old sitting
+    // folders, the camera handler's steps, the start-sitting handler, the
+    // camera window and the preview window; on a failure the clean-up
+    // returns to the main window.
+    void StartDirectConnectWithoutCard();
+    // Command 1202: the sitting start when an input handler exists (the
+    // argument is not used).
+    void NewPCCardSitting(short choice);
+    // The start that copies a memory card into a new sitting folder.
+    void StartNewDirectConnectWithCard();
+    // Makes the configured sub-folders (5 down to 1) in the current sitting
+    // folder and hands `sittingFolder` to the input handler.
+    void CreateAllInFolders(FSSpec& sittingFolder);
+    // Alert 1058 when the main images folder's volume has less than
+    // 100,000,000 bytes free.
+    void CheckForAvailableHardDiskSpace();
+    // The card's clean-up after its images were copied: with
+    // deleteImagesAfterCopying and the operator's yes (alert 1016), the card
+    // folder's files whose verified copies are in the sitting are deleted
+    // (every other file stays); then the card is unmounted when the
+    // preferences say so.
+    void DeletePCCardAndUnmount();
+
     // ---- Quitting ------------------------------------------------------------------
     // The closing step, run by the framework before the event loop ends.
     void Close() override;
@@ -155,6 +179,10 @@ public:
     TExternalVideoWindowServer* fExternalVideoServer { nullptr };
 
 private:
+    // The end of a sitting start that did not reach the preview window.
+    void CleanUpSittingStart(short status);
+    // Deactivates and activates the main window again.
+    void ReactivateMainWindow();
     // Quit (36) and return to the main window (1000).
     void DoQuitCommand();
     void DoReturnToMainWindow();

@@ -23,22 +23,72 @@ constexpr UInt32 kNoMoreIdle = 0x7FFFFFFF;
 
 } // namespace
 
+const char* const ClassName_TCardWindow = "TCardWindow";
 const char* const ClassName_TFindFlashCardWindow = "TFindFlashCardWindow";
+
+TView* _DefaultConstructor_TCardWindow()
+{
+    return new TCardWindow;
+}
 
 TView* _DefaultConstructor_TFindFlashCardWindow()
 {
     return new TFindFlashCardWindow;
 }
 
-TFindFlashCardWindow::TFindFlashCardWindow()
+TWindow* makeWindowOfView(short viewID)
+{
+    try {
+        return NewTemplateWindow(viewID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The window of view %d cannot be made: %s", int(viewID), e.what());
+        return nullptr;
+    }
+}
+
+// ---- TCardWindow ----------------------------------------------------------------------
+
+TCardWindow::TCardWindow()
     : TWindow(WindowKind::modal)
 {
 }
 
-TFindFlashCardWindow::~TFindFlashCardWindow()
+TCardWindow::~TCardWindow()
 {
     SetIdleFreq(kNoMoreIdle);
 }
+
+void TCardWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    if (eventNumber == mButtonHit) {
+        if (auto* button = dynamic_cast<TView*>(source)) {
+            Dismiss(button->GetIdentifier());
+            return;
+        }
+    }
+    TWindow::DoEvent(eventNumber, source, event);
+}
+
+void TCardWindow::ShowOKButtonForModifiers()
+{
+    TView* ok = FindSubView(kOKButton);
+    if (!ok)
+        return;
+    const UInt16 modifiers = GetCurrentKeyModifiers();
+    const bool show = (modifiers & cmdKey) && (modifiers & controlKey) && !(modifiers & shiftKey)
+        && !(modifiers & optionKey);
+    if (ok->IsShown() != show)
+        ok->Show(show, true);
+}
+
+void TCardWindow::EndWithCardFound()
+{
+    Dismiss(kFound);
+    ForceRedraw();
+    SetIdleFreq(kMaxIdleTime);
+}
+
+// ---- TFindFlashCardWindow ---------------------------------------------------------------
 
 void TFindFlashCardWindow::DoPostCreate(TDocument* itsDocument)
 {
@@ -80,35 +130,9 @@ bool TFindFlashCardWindow::DoIdle(IdlePhase phase)
         }
     }
     ShowOKButtonForModifiers();
-    if (found) {
-        Dismiss(kFound);
-        ForceRedraw();
-        SetIdleFreq(kMaxIdleTime);
-    }
+    if (found)
+        EndWithCardFound();
     return found;
-}
-
-void TFindFlashCardWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
-{
-    if (eventNumber == mButtonHit) {
-        if (auto* button = dynamic_cast<TView*>(source)) {
-            Dismiss(button->GetIdentifier());
-            return;
-        }
-    }
-    TWindow::DoEvent(eventNumber, source, event);
-}
-
-void TFindFlashCardWindow::ShowOKButtonForModifiers()
-{
-    TView* ok = FindSubView(kOKButton);
-    if (!ok)
-        return;
-    const UInt16 modifiers = GetCurrentKeyModifiers();
-    const bool show = (modifiers & cmdKey) && (modifiers & controlKey) && !(modifiers & shiftKey)
-        && !(modifiers & optionKey);
-    if (ok->IsShown() != show)
-        ok->Show(show, true);
 }
 
 short myCheckForFlashCard(volumeType kind, unsigned char (&name)[256], short* vRefNum)
@@ -123,13 +147,9 @@ short myCheckForFlashCard(volumeType kind, unsigned char (&name)[256], short* vR
         UnmountVol(name, found);
     }
 
-    TWindow* window = nullptr;
-    try {
-        window = NewTemplateWindow(kFindFlashCardWindowID, nullptr);
-    } catch (const CMacException_AC& e) {
-        NSLog("myCheckForFlashCard: the waiting window cannot be made (%s)", e.what());
+    TWindow* window = makeWindowOfView(kFindFlashCardWindowID);
+    if (!window)
         return 2;
-    }
     auto* waiting = dynamic_cast<TFindFlashCardWindow*>(window);
     if (!waiting) {
         NSLog("myCheckForFlashCard: view %d is not a flash-card waiting window", int(kFindFlashCardWindowID));

@@ -15,35 +15,55 @@ inline constexpr short kFlashCardFoundAlert = 1082;
 // hidden OK button; 2: cancelled.
 short myCheckForFlashCard(volumeType kind, unsigned char (&name)[256], short* vRefNum);
 
+// The window of a view resource; null (logged) when it cannot be made.
+TWindow* makeWindowOfView(short viewID);
+
+// The modal windows of the card searches: a button ends the window with
+// its identifier. The waiting windows among them ask for idle calls while
+// they are open; destroying one stops them first.
+class TCardWindow : public TWindow {
+public:
+    TCardWindow();
+    TCardWindow(const TCardWindow&) = default;
+    ~TCardWindow() override;
+    TCardWindow* Clone() const override { return new TCardWindow(*this); }
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+
+protected:
+    // The hidden 'ok  ' button shows only while Command and Control are held
+    // without Shift and Option.
+    void ShowOKButtonForModifiers();
+    // A card was found: the window ends with 'foun', is redrawn and wants no
+    // more idle calls.
+    void EndWithCardFound();
+};
+
 // The waiting window: its progress bar 'prog' runs while it asks for idle
 // calls every 10 ticks, and it ends with 'foun' once a card is mounted: a
 // volume of the searched kind, or, with the flash-card preferences' debug
 // method, any volume beyond those counted when it opened (the removable
-// ones are unmounted first). Its 'ok  ' button shows only while Command and
-// Control are held without Shift and Option; a button ends the window with
-// its identifier.
-class TFindFlashCardWindow : public TWindow {
+// ones are unmounted first). Its 'ok  ' button shows as TCardWindow says.
+class TFindFlashCardWindow : public TCardWindow {
 public:
-    TFindFlashCardWindow();
+    TFindFlashCardWindow() = default;
     TFindFlashCardWindow(const TFindFlashCardWindow&) = default;
-    ~TFindFlashCardWindow() override;
     TFindFlashCardWindow* Clone() const override { return new TFindFlashCardWindow(*this); }
 
     void DoPostCreate(TDocument* itsDocument) override;
     bool DoIdle(IdlePhase phase) override;
-    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
     void SetSearchVolumeType(volumeType kind) { fVolumeType = kind; }
     const CStr255_AC& GetVolumeName() const { return fVolumeName; }
     short GetFoundVolume() const { return fVRefNum; }
 
 private:
-    void ShowOKButtonForModifiers();
-
     CStr255_AC fVolumeName;
     short fVRefNum { -99 };
     volumeType fVolumeType { kRemovableMassStorageType };
 };
 
+extern const char* const ClassName_TCardWindow;
+TView* _DefaultConstructor_TCardWindow();
 extern const char* const ClassName_TFindFlashCardWindow;
 TView* _DefaultConstructor_TFindFlashCardWindow();

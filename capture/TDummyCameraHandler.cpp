@@ -4,11 +4,13 @@
 #include "capture/InputPrefs.h"
 
 #include "app/CurrentInputHandler.h"
+#include "app/Vorl2000Application.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "foundation/RemovableVolumes.h"
 #include "orders/PrintCountFiles.h"
 #include "sittings/FolderItems.h"
 #include "sittings/FolderModDate.h"
@@ -94,6 +96,13 @@ std::string pathOf(const FSSpec& fileSpec)
 bool operatorAgreesToDelete(short alertID)
 {
     return MacAppAlert(alertID, nullptr) != kKeepAnswer;
+}
+
+// The card's clean-up once its images are in the sitting.
+void deleteCardAndUnmount()
+{
+    if (TVorl2000Application* application = gVorlApplication())
+        application->DeletePCCardAndUnmount();
 }
 
 } // namespace
@@ -184,6 +193,21 @@ OSErr GetFolderModificationDate(unsigned long& modDate, FSSpec* folder)
     if (err == noErr)
         modDate = pb.dirInfo.ioDrMdDat;
     return err;
+}
+
+long pathName2DirID(const CStr255_AC& pathName)
+{
+    FSSpec folder {};
+    if (FSMakeFSSpec(gPCCardVRefNum, 0, pathName.Data(), &folder) != noErr || folder.vRefNum != gPCCardVRefNum)
+        return -1;
+    CInfoPBRec pb;
+    pb.dirInfo.ioVRefNum = folder.vRefNum;
+    pb.dirInfo.ioDrDirID = folder.parID;
+    pb.dirInfo.ioNamePtr = folder.name;
+    pb.dirInfo.ioFDirIndex = 0;
+    if (PBGetCatInfoPartsSync(&pb, kCatInfoNameAndKind) != noErr || !(pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask))
+        return -1;
+    return pb.dirInfo.ioDrDirID;
 }
 
 OSErr GetPermission(short refNum, short* permission)
@@ -311,14 +335,15 @@ bool TDummyCameraHandler::IsValidImageFile(TFile* file)
 
 // ---- Deleting hot-folder files -------------------------------------------------------------------
 
-void TDummyCameraHandler::DeleteCopiedHotFolderFiles(long keep)
+long TDummyCameraHandler::DeleteCopiedHotFolderFiles(long keep, const std::function<bool(TFile*)>& inScope)
 {
     long index = 1;
+    long count = 0;
     while (index <= fDummyFileList->GetSize() - keep) {
         TFile* file = fDummyFileList->GetFile(index);
         const auto copied = fCopiedFiles->copies.find(keyOf(file));
         bool deleted = false;
-        if (copied != fCopiedFiles->copies.end()) {
+        if (copied != fCopiedFiles->copies.end() && (!inScope || inScope(file))) {
             FSSpec source {};
             file->GetFileSpec(source);
             const bool copyThere = CopiedFiles::StillThere(copied->second, pathOf(source));
@@ -327,11 +352,32 @@ void TDummyCameraHandler::DeleteCopiedHotFolderFiles(long keep)
                 fDummyFileList->AtDelete(index);
                 delete file;
                 deleted = true;
+                ++count;
             }
         }
         if (!deleted)
             ++index;
     }
+    return count;
+}
+
+long TDummyCameraHandler::DeleteCopiedFilesOf(const FSSpec& folder, bool subFolders)
+{
+    std::string folderPath = pathOf(FSSpec { folder.vRefNum, folder.parID, {} });
+    if (folderPath.empty())
+        return 0;
+    if (folderPath.back() != '/')
+        folderPath += '/';
+    return DeleteCopiedHotFolderFiles(0, [&](TFile* file) {
+        FSSpec fileSpec {};
+        file->GetFileSpec(fileSpec);
+        if (fileSpec.vRefNum != folder.vRefNum)
+            return false;
+        if (!subFolders)
+            return fileSpec.parID == folder.parID;
+        const std::string path = pathOf(fileSpec);
+        return fileSpec.parID != folder.parID && path.starts_with(folderPath);
+    });
 }
 
 void TDummyCameraHandler::DeleteAllandRestartSitting()
@@ -423,6 +469,8 @@ bool TDummyCameraHandler::Check4NewFiles()
         if (sittingCopyOn() && isCameraKind() && prefs.deleteImagesInHotFolderImmediately == 1)
             DeleteCopiedHotFolderFiles(0);
     }
+    if (prefs.newUnmountCameraHotFolderMode)
+        deleteCardAndUnmount();
     return true;
 }
 
@@ -809,8 +857,9 @@ short TDummyCameraHandler::ProcessFunction7()
             AddFilesToList3(true, true, true);
         progress()->Stop();
     }
-    // The barcode-card import and the card's unmounting come with the card
-    // reader's handling.
+    // The barcode-card import comes with the barcode application's handling.
+    if (prefs.kind == kInputKindCamera && prefs.newUnmountCameraHotFolderMode)
+        deleteCardAndUnmount();
     fLoadDone = true;
     return 0;
 }

@@ -22,6 +22,8 @@
 #include "base/MacTypes.h"
 #include "files/Files.h"
 
+#include <functional>
+
 class TFile;
 
 // The list of hot-folder entries seen: TFile pointers, appended in the order
@@ -79,6 +81,13 @@ public:
     void ExitToMain() override { }
 
     // ---- The camera face -----------------------------------------------------------
+    // 0; -1 (logged) for the barcode-card import (`kind` 'file' with the
+    // folder naming 5), which this system does not offer yet.
+    short ProcessFunction1() override;
+    // Finds the card (myNewCheckForPCCard) or lets the operator choose the
+    // folder, and makes it the hot folder and the current file: 0; -1 when
+    // the search or the choice was cancelled.
+    short FindCamera() override;
     // Adds the images already in the sitting folder.
     short ProcessFunction6() override;
     // Initial load of the hot folder.
@@ -104,6 +113,12 @@ public:
     // first; 0, or -99 when the operator cancelled.
     short AddAllFilesInSubFoldersToList(FSSpec folder);
 
+    // Deletes from disk the remembered files of `folder` (folder-id form)
+    // whose verified copies are in the sitting, and forgets them; with
+    // `subFolders` those of its sub-folders (at any depth) instead. Every
+    // other file stays. The number of files deleted.
+    long DeleteCopiedFilesOf(const FSSpec& folder, bool subFolders);
+
     // The remembered entries (tests and the thumbnail tools).
     TFileList* GetDummyFileList() const { return fDummyFileList; }
     bool IsLoadDone() const { return fLoadDone; }
@@ -125,8 +140,9 @@ private:
                          ScanState& state);
     // Deletes from disk the remembered files whose verified copies are in
     // the sitting, and forgets them; every other entry stays remembered.
-    // `keep`: the newest entries left alone.
-    void DeleteCopiedHotFolderFiles(long keep);
+    // `keep`: the newest entries left alone; `inScope`, when given, picks
+    // the entries that may go. The number of files deleted.
+    long DeleteCopiedHotFolderFiles(long keep, const std::function<bool(TFile*)>& inScope = {});
     void StopPollingForMissingFolder();
 
     TFileList* fDummyFileList { nullptr };
@@ -153,6 +169,10 @@ bool isValidVendaroFile(const CStr255_AC& name);
 // The catalog modification date of the folder the FSSpec names (volume and
 // directory id); the file-system error (0 on success).
 OSErr GetFolderModificationDate(unsigned long& modDate, FSSpec* folder);
+// The directory id of a path name (as FSMakeFSSpec takes it: a full path
+// "Card:DCIM:100CANON" or one from the card's root ":DCIM:100CANON") on the
+// card volume (gPCCardVRefNum); -1 when it names no folder there.
+long pathName2DirID(const CStr255_AC& pathName);
 // The access permission of an open file: 4 shared read and write, 3 read and
 // write, 1 read only. The file-system error.
 OSErr GetPermission(short refNum, short* permission);

@@ -161,7 +161,13 @@ short TVORLFileHandler::GetNumberOfFiles()
 void TVORLFileHandler::SetStartSitting(bool on)
 {
     fInSitting = on;
-    if (!on && fStartSittingHandler) {
+    if (!on)
+        FreeStartSittingHandler();
+}
+
+void TVORLFileHandler::FreeStartSittingHandler()
+{
+    if (fStartSittingHandler) {
         deleteStartSittingHandler(fStartSittingHandler);
         fStartSittingHandler = nullptr;
     }

@@ -138,10 +138,14 @@ public:
     // of its ProcessFunction1.
     bool SetStartSittingHandler(TStartSittingHandler* handler);
     TStartSittingHandler* GetStartSittingHandler() const { return fStartSittingHandler; }
+    // Frees the start-sitting handler (leaving the sitting mode does too).
+    void FreeStartSittingHandler();
     void SetStartSittingFSSpec(const FSSpec& folder); // also the current file's FSSpec
     // The sitting folder: its volume and, as parent id, its own id.
     const FSSpec& GetStartSittingFSSpec() const { return fSittingFolderSpec; }
     void SetHotFolderFSSpec(const FSSpec& folder) { fHotFolderSpec = folder; }
+    // The hot folder: its volume, its own id and its name.
+    const FSSpec& GetHotFolderFSSpec() const { return fHotFolderSpec; }
     void SetUnprocessedOnly(bool on) { fUnprocessedOnly = on; }
     bool IsUnprocessedOnly() const { return fUnprocessedOnly; }
     bool IsPrintPreview() const { return fPrintPreview; }

@@ -132,6 +132,27 @@ struct Table {
 };
 
 std::optional<std::vector<MountEntry>> gTestEntries;
+// Free and total bytes reported for a mount point instead of the file
+// system's (test seam).
+std::map<std::string, std::pair<UInt64, UInt64>> gTestVolumeBytes;
+
+// The free (available to the user) and total bytes of a mounted volume;
+// false when the file system cannot be read.
+bool volumeBytes(const MountedVolume& v, const struct statvfs& sv, UInt64& freeBytes, UInt64& totalBytes)
+{
+    {
+        std::lock_guard lock(FilesLayerMutex());
+        const auto seam = gTestVolumeBytes.find(v.mountPoint);
+        if (seam != gTestVolumeBytes.end()) {
+            freeBytes = seam->second.first;
+            totalBytes = seam->second.second;
+            return true;
+        }
+    }
+    freeBytes = UInt64(sv.f_bavail) * sv.f_frsize;
+    totalBytes = UInt64(sv.f_blocks) * sv.f_frsize;
+    return true;
+}
 Table gTable;
 bool gTableValid = false;
 int gMountInfoFd = -1;
@@ -378,10 +399,17 @@ void SetMountTableForTesting(const std::vector<MountEntry>& entries)
     gTableValid = false;
 }
 
+void SetVolumeBytesForTesting(const std::string& mountPoint, UInt64 freeBytes, UInt64 totalBytes)
+{
+    std::lock_guard lock(FilesLayerMutex());
+    gTestVolumeBytes[mountPoint] = { freeBytes, totalBytes };
+}
+
 void UseSystemMountTable()
 {
     std::lock_guard lock(FilesLayerMutex());
     gTestEntries.reset();
+    gTestVolumeBytes.clear();
     gTableValid = false;
 }
 
@@ -403,8 +431,9 @@ OSErr PBHGetVInfoSync(HParmBlkPtr paramBlock)
             pb.ioVAtrb = (v.readOnly || (sv.f_flag & ST_RDONLY)) ? 0x8000 : 0;
             // The classic call counts in 16 bits: the block size grows until
             // the totals fit, as HFS allocation blocks did.
-            UInt64 total = UInt64(sv.f_blocks) * sv.f_frsize;
-            UInt64 avail = UInt64(sv.f_bavail) * sv.f_frsize;
+            UInt64 total = 0;
+            UInt64 avail = 0;
+            volumeBytes(v, sv, avail, total);
             UInt64 block = sv.f_frsize ? sv.f_frsize : 512;
             while (total / block > 0xFFFF && block < 0x80000000ull)
                 block *= 2;
@@ -440,8 +469,7 @@ OSErr PBXGetVolInfoSync(XVolumeParamPtr paramBlock)
             pb.ioVDrvInfo = drive;
             pb.ioVSigWord = 0x482B;
             pb.ioVAlBlkSiz = static_cast<UInt32>(sv.f_frsize);
-            pb.ioVTotalBytes = UInt64(sv.f_blocks) * sv.f_frsize;
-            pb.ioVFreeBytes = UInt64(sv.f_bavail) * sv.f_frsize;
+            volumeBytes(v, sv, pb.ioVFreeBytes, pb.ioVTotalBytes);
         }
     }
     pb.ioResult = err;

@@ -55,6 +55,10 @@ struct MountEntry {
     bool readOnly { false };
 };
 void SetMountTableForTesting(const std::vector<MountEntry>& entries);
+// Test seam: the free and total bytes the volume-information calls report
+// for the volume mounted at `mountPoint`, in place of its file system's.
+void SetVolumeBytesForTesting(const std::string& mountPoint, UInt64 freeBytes, UInt64 totalBytes);
+// Back to the system's mount table and the file systems' sizes.
 void UseSystemMountTable();
 
 // The volume-information call, by reference number (ioVolIndex 0), by
