@@ -9,6 +9,7 @@
 #include "foundation/Volumes.h"
 #include "sittings/StartSittingPrefs.h"
 
+#include "files/CFSSpec_AC.h"
 #include "files/Volumes.h"
 #include "framework/Controls.h"
 #include "system/Log.h"
@@ -46,6 +47,15 @@ short volumeOfDrive(const QString& mountPoint)
     return volume.vRefNum;
 }
 
+// The card found: its volume and, for its unmounting, its name.
+void takeCard(short vRefNum)
+{
+    gPCCardVRefNum = vRefNum;
+    unsigned char name[256] = { 0 };
+    if (vRefNum != -99 && GetVolumeNameFromVRefNum(name, vRefNum) == 0)
+        gPCCardName = CStr255_AC(name);
+}
+
 IDType driveButton(int number)
 {
     return MakeOSType("but0") + IDType(number);
@@ -76,7 +86,7 @@ short chooseUSBDrive(const QStringList& drives)
         return 2;
     for (int number = 1; number <= kMaxDriveButtons && number <= drives.size(); ++number) {
         if (answer == driveButton(number)) {
-            gPCCardVRefNum = volumeOfDrive(drives[number - 1]);
+            takeCard(volumeOfDrive(drives[number - 1]));
             return 3;
         }
     }
@@ -113,13 +123,16 @@ bool TFindPCCardWindow::DoIdle(IdlePhase phase)
     bool found = false;
     if (getMyStartSittingPrefs()->useNewFindPCCardMethod) {
         const QStringList drives = returnArrayOfUSBDrives();
-        gPCCardVRefNum = drives.size() == 1 ? volumeOfDrive(drives.front()) : short(-99);
+        takeCard(drives.size() == 1 ? volumeOfDrive(drives.front()) : short(-99));
         found = gPCCardVRefNum != -99;
     } else {
         unsigned char name[256] = { 0 };
         const CStr255_AC wanted(getMyStartSittingPrefs()->pcCardVolumeName);
         std::memcpy(name, wanted.Data(), wanted.Length() + 1u);
-        found = FindNewMountedVolume(&gPCCardVRefNum, name) == 0;
+        short volume = gPCCardVRefNum;
+        found = FindNewMountedVolume(&volume, name) == 0;
+        if (found)
+            takeCard(volume);
     }
     ShowOKButtonForModifiers();
     if (found)
@@ -136,7 +149,7 @@ short myNewCheckForPCCard()
             if (drives.size() > 1)
                 return chooseUSBDrive(drives);
             if (drives.size() == 1) {
-                gPCCardVRefNum = volumeOfDrive(drives.front());
+                takeCard(volumeOfDrive(drives.front()));
                 return 3;
             }
         } else {

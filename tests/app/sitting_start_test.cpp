@@ -11,6 +11,7 @@
 #include "capture/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
+#include "preview/TPreviewImageWindow.h"
 #include "foundation/AppFolders.h"
 #include "prefs/PreferenceStore.h"
 #include "sittings/CombineSittingPrefs.h"
@@ -240,9 +241,12 @@ TEST_F(SittingStart, TheCombinationWindowSwitchesSetsAndKeepsTheHandlerOfTheSame
     std::vector<std::string> titles;
     IDType answer = MakeOSType("com2");
     SetModalResponder([&](TWindow* window) {
-        for (const char* id : { "com1", "com2" })
-            if (auto* button = dynamic_cast<TButton*>(window->FindSubView(MakeOSType(id))))
-                titles.push_back(button->GetText().ToUtf8());
+        for (const IDType id : { MakeOSType("com1"), MakeOSType("com2") })
+            if (auto* button = dynamic_cast<TButton*>(window->FindSubView(id))) {
+                CStr255_AC title;
+                button->GetText(title);
+                titles.push_back(title.ToUtf8());
+            }
         return answer;
     });
 
@@ -355,14 +359,14 @@ TEST_F(HotFolderSittingStart, APictureDroppedIntoTheHotFolderLandsInTheSittingFo
     std::vector<IDType> posed;
     SetModalResponder([&](TWindow* window) {
         posed.push_back(window->GetIdentifier());
-        const auto type = [&](const char* id, const char* text) {
-            if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType(id))))
+        const auto type = [&](IDType id, const char* text) {
+            if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(id)))
                 field->SetText(CStr255_AC::FromUtf8(text), false);
         };
         if (window->GetIdentifier() == MakeOSType("ctfw"))
-            type("ctnm", "Smith Family");
+            type(MakeOSType("ctnm"), "Smith Family");
         if (window->GetIdentifier() == MakeOSType("bsnw"))
-            type("bsnm", "Smith");
+            type(MakeOSType("bsnm"), "Smith");
         return window->GetIdentifier() == MakeOSType("pcco") || window->GetIdentifier() == MakeOSType("ctfw")
                 || window->GetIdentifier() == MakeOSType("bsnw")
             ? kOK

@@ -27,6 +27,13 @@ constexpr IDType kOK = MakeOSType("ok  ");
 constexpr IDType kCancel = MakeOSType("canc");
 constexpr IDType kFound = MakeOSType("foun");
 
+std::string TextOf(const TTitledControl& control)
+{
+    CStr255_AC text;
+    control.GetText(text);
+    return text.ToUtf8();
+}
+
 IDType Button(int number)
 {
     return MakeOSType("but0") + IDType(number);
@@ -113,7 +120,7 @@ TEST_F(CardImport, SixDrivesOfferOnlyTheFirstFiveAndTakeTheChosenOne)
         for (int number = 1; number <= 5; ++number) {
             auto* button = dynamic_cast<TButton*>(window->FindSubView(Button(number)));
             buttons.emplace_back(button && button->IsViewEnabled() && !button->IsDimmed(),
-                                 button ? button->GetText().ToUtf8() : "");
+                                 button ? TextOf(*button) : "");
         }
         return Button(3);
     });
@@ -159,6 +166,7 @@ TEST_F(CardImport, OneDriveIsTakenWithoutAWindowAndItsRootBecomesTheHotFolder)
     EXPECT_EQ(posed, 0);
     EXPECT_TRUE(dialogs.Records().empty());
     EXPECT_EQ(gPCCardVRefNum, RefNum(card));
+    EXPECT_EQ(gPCCardName.ToUtf8(), "EOS_DIGITAL");
     EXPECT_EQ(handler->GetHotFolderFSSpec().vRefNum, RefNum(card));
     EXPECT_EQ(HotFolderPath(), card);
     EXPECT_EQ(filetest::Name(handler->GetHotFolderFSSpec().name), "EOS_DIGITAL");
@@ -173,7 +181,7 @@ TEST_F(CardImport, ADriveMountedWhileTheWindowWaitsEndsIt)
     SetModalResponder([&](TWindow* window) {
         posed.push_back(window->GetIdentifier());
         if (auto* text = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("volu"))))
-            volumeText = text->GetText().ToUtf8();
+            volumeText = TextOf(*text);
         EXPECT_FALSE(window->DoIdle(idleContinue)); // nothing mounted yet
         card = Drive("NIKON D5", true);
         EXPECT_TRUE(window->DoIdle(idleContinue));
@@ -286,7 +294,6 @@ TEST_F(CardImport, DeletionTakesOnlyTheCopiedFilesAndUnmountsTheCardNotTheDisk)
 
     copy->unMountDiskAfterCopying = 1;
     alerts.QueueAnswer(1);
-    gPCCardVRefNum = RefNum(card);
     application.DeletePCCardAndUnmount();
 
     ASSERT_FALSE(alerts.Alerts().empty());
@@ -297,6 +304,7 @@ TEST_F(CardImport, DeletionTakesOnlyTheCopiedFilesAndUnmountsTheCardNotTheDisk)
 
     // The fixed disk is never unmounted, whatever the card number says.
     gPCCardVRefNum = RefNum(disk);
+    gPCCardName = CStr255_AC("Work Disk");
     application.DeletePCCardAndUnmount();
     EXPECT_EQ(sim->UnmountedMountPoints(), std::vector<std::string> { card });
 }
