@@ -36,6 +36,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
+#include <QWidget>
 #include <QImage>
 #include <QProcess>
 
@@ -332,6 +334,8 @@ protected:
         // folder, the factory start-sitting values but a typed base name.
         ReadPreferences();
         getMyInputPrefs()->input = 15;
+        getMyInputPrefs()->kind = kInputKindCamera;
+        getMyInputPrefs()->cameraSource.type = 5;
         setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
         getBaseNamePrefPtr()->type = 0;
         SavePreferences();
@@ -379,16 +383,15 @@ TEST_F(HotFolderSittingStart, APictureDroppedIntoTheHotFolderLandsInTheSittingFo
     auto* start = dynamic_cast<TButton*>(fApp->fMainWindow->FindSubView(MakeOSType("stsi")));
     ASSERT_NE(start, nullptr);
     fApp->fMainWindow->UpdateWindow();
-    fApp->fMainWindow->GetSurfaceImage().save(QString::fromStdString(std::string(VORL_BINARY_DIR) + "/sitting_start_main.png"));
+    fApp->fMainWindow->GetSurface()->grab().save(QString::fromStdString(std::string(VORL_BINARY_DIR) + "/sitting_start_main.png"));
     auto* widget = qobject_cast<QAbstractButton*>(start->GetWidget());
     ASSERT_NE(widget, nullptr);
     widget->click();
 
     EXPECT_EQ(posed, (std::vector<IDType> { MakeOSType("pcco"), MakeOSType("ctfw"), MakeOSType("bsnw") }));
+    EXPECT_EQ(Messages(fAlerts), std::vector<std::string> {});
     ASSERT_NE(fApp->fPreviewWindow, nullptr);
     EXPECT_NE(FindWindowWithIdentifier(kCameraWindowIdentifier), nullptr);
-    fApp->fPreviewWindow->UpdateWindow();
-    fApp->fPreviewWindow->GetSurfaceImage().save(QString::fromStdString(std::string(VORL_BINARY_DIR) + "/sitting_start_preview.png"));
     const std::string sittingFolder = MainImagesFolder() + "/Smith Family";
     ASSERT_TRUE(fs::is_directory(sittingFolder));
 
@@ -424,4 +427,6 @@ TEST_F(HotFolderSittingStart, APictureDroppedIntoTheHotFolderLandsInTheSittingFo
     EXPECT_EQ(vorltest::ReadFileBytes(copied), bytes);
     EXPECT_EQ(listedOnce(), 1);
     EXPECT_TRUE(fs::exists(fHot + "/IMG_0123.JPG"));
+    fApp->fPreviewWindow->UpdateWindow();
+    fApp->fPreviewWindow->GetSurface()->grab().save(QString::fromStdString(std::string(VORL_BINARY_DIR) + "/sitting_start_preview.png"));
 }
