@@ -14,10 +14,13 @@
 #include "framework/Events.h"
 #include "framework/Window.h"
 
+#include "support/CompanionPeer.h"
 #include "support/FileDialogResponder.h"
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -69,6 +72,7 @@ protected:
         SetVolumeProvider(nullptr);
         UseSystemMountTable();
         ClearInjectedModifiers();
+        initializePCCardVariables();
         HotFolderSitting::TearDown();
     }
 
@@ -307,4 +311,44 @@ TEST_F(CardImport, DeletionTakesOnlyTheCopiedFilesAndUnmountsTheCardNotTheDisk)
     gPCCardName = CStr255_AC("Work Disk");
     application.DeletePCCardAndUnmount();
     EXPECT_EQ(sim->UnmountedMountPoints(), std::vector<std::string> { card });
+}
+
+TEST_F(CardImport, TheUnmountingHotFolderCleansTheCardAfterTheLoadAndAfterAPoll)
+{
+    input->kind = kInputKindCamera;
+    input->newUnmountCameraHotFolderMode = 1;
+    copy->doSittingFolderCopy = 1;
+    sittingPrefs->deleteImagesAfterCopying = 1;
+    TVorl2000Application application;
+
+    // The initial load: the copied pictures go and the card is unmounted.
+    const std::string card = Drive("CARD");
+    ASSERT_EQ(handler->FindCamera(), 0);
+    hotfoldertest::WriteBytes(card + "/IMG_0001.JPG", 4096, 5);
+    ASSERT_EQ(handler->ProcessFunction8(), 0);
+    alerts.QueueAnswer(1);
+    ASSERT_EQ(handler->ProcessFunction7(), 0);
+    EXPECT_EQ(hotfoldertest::Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
+    EXPECT_EQ(sim->UnmountedMountPoints(), std::vector<std::string> { card });
+    EXPECT_TRUE(hotfoldertest::Names(card).empty());
+
+    // The next card: a poll that finds a new picture in its folders cleans
+    // it up in the same way.
+    const std::string next = Drive("CARD2");
+    ASSERT_EQ(handler->FindCamera(), 0);
+    ASSERT_EQ(handler->ProcessFunction8(), 0);
+    // The folder's date counts in seconds: the picture comes in the next one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    fs::create_directories(next + "/DCIM");
+    hotfoldertest::WriteBytes(next + "/DCIM/IMG_0002.JPG", 4096, 6);
+    alerts.QueueAnswer(1);
+    EXPECT_TRUE(vorltest::PumpUntil(
+        [&] {
+            handler->Check4NewFiles();
+            return sim->UnmountedMountPoints().size() == 2;
+        },
+        5000));
+    EXPECT_EQ(sim->UnmountedMountPoints(), (std::vector<std::string> { card, next }));
+    EXPECT_EQ(hotfoldertest::Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    EXPECT_TRUE(hotfoldertest::Names(next + "/DCIM").empty());
 }
