@@ -82,6 +82,15 @@ std::string MainImagesFolder()
     return path;
 }
 
+// Closes what a started sitting left open, before the application goes.
+void CloseSittingWindows(TVorl2000Application& application)
+{
+    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
+        if (TWindow* window = FindWindowWithIdentifier(id))
+            window->Close();
+    application.fPreviewWindow = nullptr;
+}
+
 // An input handler whose camera steps are recorded, with the status each
 // step answers.
 class RecordingCamera : public TVORLFileHandler, public TCameraHandler {
@@ -142,6 +151,8 @@ protected:
     {
         SetModalResponder(nullptr);
         UseSystemMountTable();
+        if (fApp)
+            CloseSittingWindows(*fApp);
         vorltest::StopApplication(fApp);
     }
 
@@ -347,6 +358,8 @@ protected:
     void TearDown() override
     {
         SetModalResponder(nullptr);
+        if (fApp)
+            CloseSittingWindows(*fApp);
         vorltest::StopApplication(fApp);
     }
 
