@@ -82,13 +82,20 @@ std::string MainImagesFolder()
     return path;
 }
 
-// Closes what a started sitting left open, before the application goes.
+// Ends what a started sitting left running before the application goes:
+// its windows, its images and the copies it remembers.
 void CloseSittingWindows(TVorl2000Application& application)
 {
     for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
         if (TWindow* window = FindWindowWithIdentifier(id))
             window->Close();
     application.fPreviewWindow = nullptr;
+    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
+        handler->SetStartSitting(false);
+        handler->ClearFileList();
+    }
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        camera->ProcessFunction12();
 }
 
 // An input handler whose camera steps are recorded, with the status each
