@@ -44,7 +44,10 @@ short CreateSittingFolder()
 // application's sitting start.
 void MakeSittingSubFolders()
 {
-    NSLog("start-sitting handler: the sitting's sub-folders wait for the application's CreateAllInFolders");
+    if (TVorl2000Application* application = gVorlApplication())
+        application->CreateAllInFolders(sittingFSSpec);
+    else
+        NSLog("start-sitting handler: no application to make the sitting's sub-folders");
 }
 
 void ClearInputFileList()

@@ -13,6 +13,7 @@
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -291,3 +292,22 @@ TEST_F(StartSittingHandler, TheDefaultButtonsFillTheirFields)
 }
 
 } // namespace
+
+TEST_F(StartSittingHandler, TheConfiguredSubFoldersAreMadeInTheNewSittingFolder)
+{
+    tCopyImagesPref& copy = getMyStartSittingPrefs()->copyImagePref;
+    copy.createSubFolder = 1;
+    copy.createSubFolder2 = 1;
+    copy.subFolder2 = CStr31_AC("Extras");
+    copy.createSubFolder4 = 0;
+    copy.subFolder4 = CStr31_AC("Left Out");
+    fAnswers = { FolderName("Jones"), { { { "bsnm", "Jones" } }, {}, "ok  " } };
+    TCustomServerCopyHandler handler;
+    ASSERT_TRUE(handler.ProcessFunction1());
+    std::vector<std::string> made;
+    for (const auto& entry : fs::recursive_directory_iterator(fMainPath))
+        if (entry.is_directory())
+            made.push_back(fs::relative(entry.path(), fMainPath).string());
+    EXPECT_NE(std::find(made.begin(), made.end(), "Jones/Extras"), made.end()) << ::testing::PrintToString(made);
+    EXPECT_EQ(std::find(made.begin(), made.end(), "Jones/Left Out"), made.end());
+}
