@@ -19,10 +19,10 @@
 
 short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show)
 {
+    // An application whose folder cannot be found is a file not found.
     std::string path;
-    OSErr result = FSSpecToPath(app, path);
-    if (result == noErr || result == fnfErr)
-        result = LaunchApplicationBundle(path, !show);
+    const OSErr pathResult = FSSpecToPath(app, path);
+    const OSErr result = pathResult == noErr || pathResult == fnfErr ? LaunchApplicationBundle(path, !show) : OSErr(fnfErr);
     if (showMessages && result != noErr && result != -49) {
         switch (result) {
         case memFullErr:
