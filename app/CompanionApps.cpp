@@ -26,11 +26,11 @@ short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show)
     if (showMessages && result != noErr && result != -49) {
         switch (result) {
         case memFullErr:
-            DisplayNormalMessage("Not enough Memory Available to Start Application…");
+            DisplayNormalMessage(CStr255_AC::FromUtf8("Not enough Memory Available to Start Application…").Data());
             break;
         case fnfErr:
         case resNotFound:
-            DisplayNormalMessage("Could not launch Application because file not found…");
+            DisplayNormalMessage(CStr255_AC::FromUtf8("Could not launch Application because file not found…").Data());
             break;
         default: {
             CStr255_AC number;

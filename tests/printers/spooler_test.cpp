@@ -6,6 +6,7 @@
 #include "printers/SpoolerFolders.h"
 
 #include "app/StartUpFolders.h"
+#include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
@@ -118,10 +119,10 @@ TEST_F(Spooler, FactoryStreamIs82BytesInA350ByteBlockAndReadsBackWithEmptyNames)
     // carried switches, the second folder's FSSpec and folder, its create
     // switch and the XML switch: little-endian, no names.
     EXPECT_EQ(vorltest::Hex(block, 82),
-              "f1 d8 00 00 00 00 f1 d8 00 00 00 00 f1 d8 00 00 00 00 f1 d8 00 00 00 00 f1 d8 00 00 00 00 "
-              "00 00 f1 d8 00 00 00 00 01 00 01 00 01 00 f1 d8 00 00 00 00 "
+              "F1 D8 00 00 00 00 F1 D8 00 00 00 00 F1 D8 00 00 00 00 F1 D8 00 00 00 00 F1 D8 00 00 00 00 "
+              "00 00 F1 D8 00 00 00 00 01 00 01 00 01 00 F1 D8 00 00 00 00 "
               "00 00 05 00 00 00 00 00 01 00 00 00 01 00 00 00 "
-              "f1 d8 00 00 00 00 f1 d8 00 00 00 00 01 00 00 00");
+              "F1 D8 00 00 00 00 F1 D8 00 00 00 00 01 00 00 00");
     EXPECT_EQ(block.mid(82), QByteArray(350 - 82, '\0'));
 
     p.volumeName = CStr63_AC("Some Volume");
@@ -146,9 +147,11 @@ TEST_F(Spooler, AShortBlockLeavesEveryLaterFieldZero)
     vorltest::StoreBlock("printServerPref", vorltest::StoredBlock("printServerPref").left(40));
     myReadPrintServerPref();
     // 40 bytes: the five folder pairs, background printing, the database
-    // volume and id; the switches after them read as zero, not as factory.
+    // volume and id and the launch switch; the fields after them read as
+    // zero, not as factory.
     EXPECT_EQ(p.databaseVRefNum, -9999);
-    EXPECT_EQ(p.autoLaunchSpoolerApp, 0);
+    EXPECT_EQ(p.autoLaunchSpoolerApp, 1);
+    EXPECT_EQ(p.autoStartQueue, 0);
     EXPECT_EQ(p.createLocalSpoolerFolder, 0);
     EXPECT_EQ(p.useScsiAdapterBlockSize, 0);
     EXPECT_EQ(p.spooler2VRefNum, 0);
@@ -167,10 +170,10 @@ TEST_F(Spooler, TheLegacyRecordIsBigEndianButForItsNamesAndTheXmlSwitch)
     tPrintServerPrefs file = p;
     swapFromHost_MyPrintServerPrefs(file, true);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&file);
-    EXPECT_EQ(vorltest::ToHex(bytes, 6), "f1 d8 01 02 03 04");
+    EXPECT_EQ(vorltest::ToHex(bytes, 6), "D8 F1 01 02 03 04");
     EXPECT_EQ(vorltest::ToHex(bytes + 38, 6), "00 01 00 01 00 01");
     EXPECT_EQ(vorltest::ToHex(bytes + 212, 2), "00 05");
-    EXPECT_EQ(vorltest::ToHex(bytes + 228, 7), "0a 0b 0c 0d 02 41 42");
+    EXPECT_EQ(vorltest::ToHex(bytes + 228, 7), "0A 0B 0C 0D 02 41 42");
     EXPECT_EQ(vorltest::ToHex(bytes + 334, 5), "00 01 01 00 07");
     swap_MyPrintServerPrefs(file, true);
     EXPECT_EQ(std::memcmp(&file, &p, sizeof p), 0);
@@ -291,10 +294,10 @@ TEST_F(Spooler, ALostSpoolerFolderIsFoundAgainThroughItsAliasAndItsIdsRefreshed)
 
     EXPECT_TRUE(validateSpoolerFolder());
 
-    EXPECT_EQ(p.spoolerDirID, DirIDOf(moved));
-    EXPECT_EQ(p.jobsDirID, DirIDOf(moved + "/" + kSubFolders[1]));
-    EXPECT_NE(p.jobsDirID, oldJobs);
-    EXPECT_EQ(p.imagesDirID, DirIDOf(moved + "/" + kSubFolders[0]));
+    EXPECT_EQ(SInt32(p.spoolerDirID), DirIDOf(moved));
+    EXPECT_EQ(SInt32(p.jobsDirID), DirIDOf(moved + "/" + kSubFolders[1]));
+    EXPECT_NE(SInt32(p.jobsDirID), oldJobs);
+    EXPECT_EQ(SInt32(p.imagesDirID), DirIDOf(moved + "/" + kSubFolders[0]));
     // An existing folder is taken as it is.
     EXPECT_TRUE(validateSpoolerFolder());
     EXPECT_TRUE(Messages(alerts).empty());
@@ -310,9 +313,9 @@ TEST_F(Spooler, StartUpFindsOrMakesTheSpoolerFoldersByTheirSwitches)
         RecordingAlertPresenter alerts;
         ValidateStartUpFolders(nullptr);
         ASSERT_TRUE(fs::is_directory(local));
-        EXPECT_EQ(p.spoolerDirID, DirIDOf(local));
-        EXPECT_EQ(p.jobsDirID, DirIDOf(local + "/" + kSubFolders[1]));
-        EXPECT_EQ(p.spooler2DirID, DirIDOf(local));
+        EXPECT_EQ(SInt32(p.spoolerDirID), DirIDOf(local));
+        EXPECT_EQ(SInt32(p.jobsDirID), DirIDOf(local + "/" + kSubFolders[1]));
+        EXPECT_EQ(SInt32(p.spooler2DirID), DirIDOf(local));
         EXPECT_EQ(CStr255_AC(p.spoolerFolderSpec.name).ToUtf8(), "Vorl-Processor Folder \xC6\x92");
         FSSpec resolved {};
         EXPECT_TRUE(validateIfAliasHandle(&resolved, kSpoolerFolderAliasID));
@@ -327,8 +330,8 @@ TEST_F(Spooler, StartUpFindsOrMakesTheSpoolerFoldersByTheirSwitches)
         FSSpec item = ItemOf(elsewhere);
         SaveFSSpecAsAliasHandle(&item, kSpoolerFolderAliasID);
         ValidateStartUpFolders(nullptr);
-        EXPECT_EQ(p.spoolerDirID, DirIDOf(elsewhere));
-        EXPECT_EQ(p.imagesDirID, DirIDOf(elsewhere + "/" + kSubFolders[0]));
+        EXPECT_EQ(SInt32(p.spoolerDirID), DirIDOf(elsewhere));
+        EXPECT_EQ(SInt32(p.imagesDirID), DirIDOf(elsewhere + "/" + kSubFolders[0]));
     }
     {
         // Switches off and the aliases lost: only the first folder is
@@ -360,16 +363,16 @@ TEST_F(Spooler, ThePrintPopupNamesItsThirdItemByBackgroundPrinting)
         return CStr255_AC(text).ToUtf8();
     };
     const struct {
-        const char* pressed;
+        OSType pressed;
         SInt16 background;
         const char* text;
-    } cases[] = { { "prnt", 0, "Print Now\xE2\x80\xA6" },
-                  { "prnt", 1, "Print to Spooler\xE2\x80\xA6" },
-                  { "prnp", 0, "Print Now\xE2\x80\xA6" },
-                  { "prnp", 1, "Print to Spooler\xE2\x80\xA6" } };
+    } cases[] = { { MakeOSType("prnt"), 0, "Print Now\xE2\x80\xA6" },
+                  { MakeOSType("prnt"), 1, "Print to Spooler\xE2\x80\xA6" },
+                  { MakeOSType("prnp"), 0, "Print Now\xE2\x80\xA6" },
+                  { MakeOSType("prnp"), 1, "Print to Spooler\xE2\x80\xA6" } };
     for (const auto& c : cases) {
         getMyPrintServerPrefs()->enableBackgroundPrinting = c.background;
-        TPopupCommand command(nullptr, MakeOSType(c.pressed));
+        TPopupCommand command(nullptr, c.pressed);
         EXPECT_EQ(third(), c.text) << c.pressed << " " << c.background;
     }
 }
@@ -383,6 +386,7 @@ protected:
         Spooler::SetUp();
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run under dbus-run-session";
         vorltest::UseUniqueBusNames();
+        RegisterMacAppClasses(); // the warning window
     }
     void TearDown() override
     {
