@@ -26,6 +26,7 @@
 #include "system/UserDefaults.h"
 
 #include "support/CompanionPeer.h"
+#include "support/LegacyResourceFile.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/SpoolerPeer.h"
 #include "support/StoredPreferences.h"
@@ -177,6 +178,57 @@ TEST_F(Spooler, TheLegacyRecordIsBigEndianButForItsNamesAndTheXmlSwitch)
     EXPECT_EQ(vorltest::ToHex(bytes + 334, 5), "00 01 01 00 07");
     swap_MyPrintServerPrefs(file, true);
     EXPECT_EQ(std::memcmp(&file, &p, sizeof p), 0);
+}
+
+// 'Pref' 5014 as an earlier version wrote it: big-endian numbers, names as
+// they are, the XML switch and the reserve unswapped.
+std::vector<unsigned char> LegacyPrintServerRecord(int saveJobFile)
+{
+    std::vector<unsigned char> b = vorltest::FromHex(
+        "FF 9C 00 01 E2 40  FF 9C 00 00 00 11  FF 9C 00 00 00 12  FF 9C 00 00 00 13  FF 9C 00 00 00 14 "
+        "00 01  FF 9C 00 00 00 15  00 00 00 01 00 00");
+    b.resize(350, 0);
+    b[44] = 10;
+    std::memcpy(&b[45], "Spool Disk", 10);
+    const std::vector<unsigned char> folder = vorltest::FromHex("FF 9C 00 00 00 02 09 50 72 6F 63 65 73 73 6F 72");
+    std::copy(folder.begin(), folder.end(), b.begin() + 108);
+    b[215] = UInt8(saveJobFile);
+    b[225] = 1;                   // doTreat3AmAsPreviousDay
+    b[327] = 0x5A;                // the last byte of the second folder's volume name
+    b[334 + 1] = 1;               // createLocalSpooler2Folder
+    b[336] = 1;                   // writeXmlJobFiles, as the record held it
+    b[349] = 0x3C;                // reserve
+    return b;
+}
+
+TEST_F(Spooler, AnOlderPreferenceFilesRecordIsReadValidatedAndWrittenBack)
+{
+    const std::string source = vorltest::TestRoot() + "/older/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(source, { { 5014, LegacyPrintServerRecord(2) } });
+
+    vorltest::ReadLegacyPreferenceFile(source);
+
+    const tPrintServerPrefs& p = *getMyPrintServerPrefs();
+    EXPECT_EQ(p.spoolerVRefNum, -100);
+    EXPECT_EQ(SInt32(p.spoolerDirID), 123456);
+    EXPECT_EQ(SInt32(p.databaseDirID), 0x15);
+    EXPECT_EQ(p.enableBackgroundPrinting, 1);
+    EXPECT_EQ(p.autoLaunchSpoolerApp, 0);
+    EXPECT_EQ(p.autoStartQueue, 1);
+    EXPECT_EQ(p.volumeName.ToUtf8(), "Spool Disk");
+    EXPECT_EQ(SInt32(p.spoolerFolderSpec.parID), 2);
+    EXPECT_EQ(CStr255_AC(p.spoolerFolderSpec.name).ToUtf8(), "Processor");
+    EXPECT_EQ(p.saveJobFileAfterPrinting, 1); // validated: 2 is no switch
+    EXPECT_EQ(p.doTreat3AmAsPreviousDay, 0);
+    EXPECT_EQ(p.createLocalSpooler2Folder, 1);
+    EXPECT_EQ(p.writeXmlJobFiles, 1);
+
+    const std::string written = vorltest::TestRoot() + "/written/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(written, {});
+    vorltest::WriteLegacyPreferenceFile(written);
+    std::vector<unsigned char> expected = LegacyPrintServerRecord(1);
+    expected[225] = 0;
+    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5014), expected);
 }
 
 TEST_F(Spooler, LegacyValidationKeepsTheJobFileSwitchASwitchAndDropsThe3AmRule)
