@@ -19,18 +19,18 @@
 
 short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show)
 {
+    // An application whose folder cannot be found is a file not found.
     std::string path;
-    OSErr result = FSSpecToPath(app, path);
-    if (result == noErr || result == fnfErr)
-        result = LaunchApplicationBundle(path, !show);
+    const OSErr pathResult = FSSpecToPath(app, path);
+    const OSErr result = pathResult == noErr || pathResult == fnfErr ? LaunchApplicationBundle(path, !show) : OSErr(fnfErr);
     if (showMessages && result != noErr && result != -49) {
         switch (result) {
         case memFullErr:
-            DisplayNormalMessage("Not enough Memory Available to Start Application…");
+            DisplayNormalMessage(CStr255_AC::FromUtf8("Not enough Memory Available to Start Application…").Data());
             break;
         case fnfErr:
         case resNotFound:
-            DisplayNormalMessage("Could not launch Application because file not found…");
+            DisplayNormalMessage(CStr255_AC::FromUtf8("Could not launch Application because file not found…").Data());
             break;
         default: {
             CStr255_AC number;

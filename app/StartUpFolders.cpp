@@ -8,11 +8,14 @@
 #include "foundation/StartUpSplash.h"
 #include "layout/GroupPhotoFiles.h"
 #include "net/InternetUploadPrefs.h"
+#include "printers/PrintServerPrefs.h"
 #include "printers/PrintToFilePrefs.h"
+#include "printers/SpoolerFolders.h"
 #include "sittings/BackupFolderValidation.h"
 #include "sittings/SittingDirectoryPrefs.h"
 
 #include "base/CStr255_AC.h"
+#include "base/MacMemory.h"
 #include "files/Files.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
@@ -58,6 +61,34 @@ void storeItemForm(tmyFSSpec& folder, const FSSpec& item)
     folder.name = CStr63_AC(item.name);
 }
 
+// A folder whose alias did not resolve, while its create switch is on: found
+// again on its remembered volume (a zero id counts as the application
+// folder), else `defaultName` created beside the application. The folder's
+// volume and id go back in vRefNum and dirID; when the folder exists its item
+// form goes into `folder` and is saved as alias `aliasID`. True when it was
+// found or created and exists.
+bool refindOrCreateFolder(short& vRefNum, long& dirID, tmyFSSpec& folder, const char* defaultName, const char* label,
+                          short aliasID, TView* statusView)
+{
+    if (dirID == 0)
+        dirID = appDirID;
+    short foundVRefNum = 0;
+    bool have = AttemptToFindFolder(vRefNum, &dirID, &folder, foundVRefNum);
+    if (have) {
+        vRefNum = foundVRefNum;
+    } else {
+        CStr255_AC labelText(label);
+        have = AttemptToCreateDefaultFolder(true, vRefNum, dirID, &folder, CStr255_AC(defaultName), labelText.Data(),
+                                            statusView);
+    }
+    FSSpec item {};
+    if (!have || GetFolderFSSpec(vRefNum, dirID, &item) != noErr)
+        return false;
+    storeItemForm(folder, item);
+    SaveFSSpecAsAliasHandle(&item, aliasID);
+    return true;
+}
+
 // The special images folder: its alias, else found again by its volume, else
 // the default folder beside the application, when the preferences allow it.
 void validateSpecialImagesFolder(TView* statusView)
@@ -77,24 +108,55 @@ void validateSpecialImagesFolder(TView* statusView)
     }
     short vRefNum = prefs->specialVRefNum;
     long dirID = prefs->specialDirID;
-    if (dirID == 0)
-        dirID = appDirID;
-    short foundVRefNum = 0;
-    bool have = AttemptToFindFolder(vRefNum, &dirID, &prefs->specialImagesFolder, foundVRefNum);
-    if (have) {
-        vRefNum = foundVRefNum;
-    } else {
-        CStr255_AC label("SPECIAL IMAGES FOLDER");
-        have = AttemptToCreateDefaultFolder(true, vRefNum, dirID, &prefs->specialImagesFolder,
-                                            CStr255_AC("SPECIAL IMAGES FOLDER \xC4"), label.Data(), statusView);
-    }
+    refindOrCreateFolder(vRefNum, dirID, prefs->specialImagesFolder, "SPECIAL IMAGES FOLDER \xC4", "SPECIAL IMAGES FOLDER",
+                         kSpecialImagesAliasID, statusView);
     prefs->specialVRefNum = vRefNum;
     prefs->specialDirID = SInt32(dirID);
-    FSSpec item {};
-    if (have && GetFolderFSSpec(vRefNum, dirID, &item) == noErr) {
-        storeItemForm(prefs->specialImagesFolder, item);
-        SaveFSSpecAsAliasHandle(&item, kSpecialImagesAliasID);
+}
+
+// A spooler folder (the second with `second`): its alias, else found again
+// or created beside the application when its create switch is on; its
+// sub-folders are then made. Without the switch the operator is told, for
+// the second folder only when an alias of it is stored.
+void validateSpoolerFolderAtStartUp(bool second, TView* statusView)
+{
+    tPrintServerPrefs* prefs = getMyPrintServerPrefs();
+    tmyFSSpec& folder = second ? prefs->spooler2FolderSpec : prefs->spoolerFolderSpec;
+    const short aliasID = second ? kSpooler2FolderAliasID : kSpoolerFolderAliasID;
+    auto store = [prefs, second](short vRefNum, long dirID) {
+        if (second) {
+            prefs->spooler2VRefNum = vRefNum;
+            prefs->spooler2DirID = SInt32(dirID);
+        } else {
+            prefs->spoolerVRefNum = vRefNum;
+            prefs->spoolerDirID = SInt32(dirID);
+        }
+    };
+    auto makeSubFolders = [second] { second ? createImageAndJobFolders2() : createImageAndJobFolders(); };
+
+    FSSpec resolved = itemFormOf(folder);
+    if (validateIfAliasHandle(&resolved, aliasID)) {
+        storeItemForm(folder, resolved);
+        store(resolved.vRefNum, GetFolderDirID(resolved));
+        makeSubFolders();
+        return;
     }
+    if ((second ? prefs->createLocalSpooler2Folder : prefs->createLocalSpoolerFolder) == 0) {
+        if (!second) {
+            DisplayNormalMessage("VORL-PROCESSOR Folder Does NOT Exist!!!");
+        } else if (AliasHandle stored = ReadAliasHandle(kSpooler2FolderAliasID)) {
+            DisposeHandle(stored);
+            DisplayNormalMessage("VORL-PROCESSOR Folder2 Does NOT Exist!!!");
+        }
+        return;
+    }
+    short vRefNum = second ? prefs->spooler2VRefNum : prefs->spoolerVRefNum;
+    long dirID = second ? prefs->spooler2DirID : prefs->spoolerDirID;
+    const bool have = refindOrCreateFolder(vRefNum, dirID, folder, "Vorl-Processor Folder \xC4", "SPOOLER FOLDER", aliasID,
+                                           statusView);
+    store(vRefNum, dirID);
+    if (have && IsExistingDirectory(vRefNum, dirID))
+        makeSubFolders();
 }
 
 // The internet-upload folder: its alias, else "INTERNET UPLOAD FOLDER"
@@ -207,6 +269,8 @@ void MakeWorkingFolders(TView* statusView)
 void ValidateStartUpFolders(TView* statusView)
 {
     status(statusView, "Validating Folders…");
+    validateSpoolerFolderAtStartUp(false, statusView);
+    validateSpoolerFolderAtStartUp(true, statusView);
     validateBackupFolders(statusView);
     validateMainImagesFolder();
     validateSpecialImagesFolder(statusView);

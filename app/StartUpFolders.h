@@ -24,7 +24,8 @@ void MakeWorkingFolders(TView* status);
 // operator is told.
 void validateMainImagesFolder();
 
-// The folders named by the preferences (start-up validation): backup
+// The folders named by the preferences (start-up validation): the two
+// spooler folders (aliases 4506 and 4507, with their sub-folders), backup
 // destinations, the main images folder (alias 4505), the special images
 // folder (alias 4509) and the internet-upload folder (its own alias).
 void ValidateStartUpFolders(TView* status);

@@ -9,6 +9,7 @@
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "printers/PrintServerPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 namespace {
@@ -48,11 +49,17 @@ CLongPoint_AC MouseFor(TView& container, TView& popup)
     return where;
 }
 
-void SetMenuItemEnabled(short menuID, short item, bool enabled)
+MenuRef FindMenu(short menuID)
 {
     MenuRef menu = GetMenuHandle(menuID);
     if (!menu && LoadMenus())
         menu = GetMenuHandle(menuID);
+    return menu;
+}
+
+void SetMenuItemEnabled(short menuID, short item, bool enabled)
+{
+    MenuRef menu = FindMenu(menuID);
     if (!menu)
         return;
     if (enabled)
@@ -115,6 +122,10 @@ TPopupCommand::TPopupCommand(TView* container, IDType identifier)
         fPopupIdentifier = handler && handler->IsStartSitting() ? Id("pop3") : Id("pop4");
     } else if (identifier == Id("prnp") || identifier == Id("prnt")) {
         fPopupIdentifier = Id("pop4");
+        if (MenuRef menu = FindMenu(2003)) {
+            const char* text = getMyPrintServerPrefs()->enableBackgroundPrinting ? "Print to Spooler…" : "Print Now…";
+            SetMenuItemText(menu, 3, CStr255_AC::FromUtf8(text).Data());
+        }
         const bool enable = identifier == Id("prnp");
         SetMenuItemEnabled(2003, 14, enable);
         SetMenuItemEnabled(2003, 15, enable);

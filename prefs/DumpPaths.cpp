@@ -17,11 +17,26 @@ QString DumpPathOfItem(const FSSpec& item)
     return QString::fromUtf8(reinterpret_cast<const char*>(path));
 }
 
-QString DumpPathOfFolder(const tFolderFSSpec& folder)
+namespace {
+
+template <typename Folder>
+QString PathOfItemForm(const Folder& folder)
 {
     FSSpec item {};
     item.vRefNum = folder.vRefNum;
     item.parID = folder.parID;
     std::memcpy(item.name, folder.name.Data(), sizeof item.name);
     return DumpPathOfItem(item);
+}
+
+} // namespace
+
+QString DumpPathOfFolder(const tFolderFSSpec& folder)
+{
+    return PathOfItemForm(folder);
+}
+
+QString DumpPathOfFolder(const tmyFSSpec& folder)
+{
+    return PathOfItemForm(folder);
 }

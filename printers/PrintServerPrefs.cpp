@@ -70,13 +70,7 @@ void SetNoFolder(tmyFSSpec& folder)
 
 QString PathOfFolder(const tmyFSSpec& folder)
 {
-    if (folder.vRefNum == kUnsetDirID)
-        return QStringLiteral("");
-    FSSpec item {};
-    item.vRefNum = folder.vRefNum;
-    item.parID = folder.parID;
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return DumpPathOfItem(item);
+    return folder.vRefNum == kUnsetDirID ? QStringLiteral("") : DumpPathOfFolder(folder);
 }
 
 } // namespace

@@ -2,18 +2,114 @@
 
 #include "printers/PrintServerPrefs.h"
 
-#include <stdexcept>
+#include "app/CompanionApps.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "foundation/Messages.h"
+
+#include "base/MacErrors.h"
+#include "files/Files.h"
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/Companions.h"
+#include "system/Log.h"
+
+#include <cstring>
+#include <memory>
 
 bool gDontWarnAgain = false;
 
+namespace {
+
+constexpr short kFolderCreationMessages = 4104;
+constexpr OSType kSpoolerSignature = 0x51564962; // 'QVIb'
+constexpr const char* kSpoolerBundleName = "Vorl-Processor Quintelo HX.app";
+
+// The sub-folders of a spooler folder in the order they are made ("ƒ" is
+// MacRoman 0xC4); the last one's id is not kept.
+constexpr const char* kSubFolderNames[] = {
+    "IMAGES FOLDER \xC4",         "PRINT JOBS FOLDER \xC4", "FINISHED JOBS FOLDER \xC4",
+    "UNKNOWN JOBS FOLDER \xC4",   "DATABASE FOLDER \xC4",   "VORL GRAPHICS FOLDER \xC4",
+};
+constexpr std::size_t kKeptSubFolders = 5;
+
+// Creates `name` inside (vRefNum, dirID) when it is missing. `created`
+// receives the new folder's id; `existing` is true when the name was there
+// (or could not be checked for another reason) and nothing was made.
+OSErr MakeSubFolder(short vRefNum, long dirID, const char* name, SInt32& created, bool& existing)
+{
+    FSSpec item {};
+    OSErr err = FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), CStr255_AC(name).Data(), &item);
+    existing = err != fnfErr;
+    if (existing)
+        return err;
+    err = FSpDirCreate(&item, smSystemScript, &created);
+    checkFileError(err);
+    if (err == dupFNErr)
+        DisplayNormalMessage(kFolderCreationMessages, 7);
+    else if (err != noErr)
+        DisplayNormalMessage(kFolderCreationMessages, 8);
+    return err;
+}
+
+short MakeSubFolders(short vRefNum, long dirID, SInt32* keptIDs)
+{
+    OSErr last = noErr;
+    for (std::size_t i = 0; i < std::size(kSubFolderNames); ++i) {
+        SInt32 created = 0;
+        bool existing = false;
+        last = MakeSubFolder(vRefNum, dirID, kSubFolderNames[i], created, existing);
+        if (!keptIDs || i >= kKeptSubFolders)
+            continue;
+        if (existing)
+            keptIDs[i] = static_cast<SInt32>(FindFolderByName(vRefNum, dirID, CStr255_AC(kSubFolderNames[i])));
+        else if (last == noErr)
+            keptIDs[i] = created;
+    }
+    return last;
+}
+
+void ShowSpoolerMemoryWarning()
+{
+    if (gDontWarnAgain)
+        return;
+    TWindow* window = nullptr;
+    try {
+        window = NewTemplateWindow(kSpoolerMemoryWarningWindowID, nullptr);
+    } catch (...) {
+        NSLog("LaunchSpoolerApp: the memory warning window %d cannot be made", kSpoolerMemoryWarningWindowID);
+        return;
+    }
+    window->PoseModally();
+    if (auto* box = dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("warn"))))
+        gDontWarnAgain = box->IsOn();
+    window->Close();
+}
+
+} // namespace
+
 short createImageAndJobFolders()
 {
-    throw std::logic_error("createImageAndJobFolders is not written yet");
+    tPrintServerPrefs* p = getMyPrintServerPrefs();
+    SInt32 ids[kKeptSubFolders] = { p->imagesDirID, p->jobsDirID, p->finishedJobsDirID, p->unknownJobsDirID,
+                                    p->databaseDirID };
+    const short result = MakeSubFolders(p->spoolerVRefNum, p->spoolerDirID, ids);
+    p->imagesDirID = ids[0];
+    p->jobsDirID = ids[1];
+    p->finishedJobsDirID = ids[2];
+    p->unknownJobsDirID = ids[3];
+    p->databaseDirID = ids[4];
+    p->imagesVRefNum = p->jobsVRefNum = p->finishedJobsVRefNum = p->unknownJobsVRefNum = p->databaseVRefNum
+        = p->spoolerVRefNum;
+    return result;
 }
 
 short createImageAndJobFolders2()
 {
-    throw std::logic_error("createImageAndJobFolders2 is not written yet");
+    const tPrintServerPrefs* p = getMyPrintServerPrefs();
+    return MakeSubFolders(p->spooler2VRefNum, p->spooler2DirID, nullptr);
 }
 
 long FindFolderByName(short vRefNum, long dirID, CStr255_AC name)
@@ -21,17 +117,55 @@ long FindFolderByName(short vRefNum, long dirID, CStr255_AC name)
     return FindFolderByNameCocoa(vRefNum, dirID, name);
 }
 
-long FindFolderByNameCocoa(short, long, CStr255_AC)
+long FindFolderByNameCocoa(short vRefNum, long dirID, CStr255_AC name)
 {
-    throw std::logic_error("FindFolderByNameCocoa is not written yet");
+    FSSpec folder {};
+    std::string path;
+    if (GetFolderFSSpec(vRefNum, dirID, &folder) != noErr || FSSpecToPath(folder, path) != noErr)
+        return kUnsetDirID;
+    FSSpec item {};
+    if (PathToFSSpec(path + "/" + name.ToUtf8(), &item) != noErr)
+        return kUnsetDirID;
+    return GetFolderDirID(item);
 }
 
 bool validateSpoolerFolder()
 {
-    throw std::logic_error("validateSpoolerFolder is not written yet");
+    tPrintServerPrefs* p = getMyPrintServerPrefs();
+    if (IsExistingDirectory(p->spoolerVRefNum, p->spoolerDirID))
+        return true;
+    FSSpec folder { p->spoolerFolderSpec.vRefNum, p->spoolerFolderSpec.parID, {} };
+    std::memcpy(folder.name, p->spoolerFolderSpec.name.Data(), sizeof folder.name);
+    if (!validateIfAliasHandle(&folder, kSpoolerFolderAliasID))
+        return false;
+    p->spoolerVRefNum = folder.vRefNum;
+    p->spoolerDirID = static_cast<SInt32>(GetFolderDirID(folder));
+    createImageAndJobFolders();
+    return true;
 }
 
-void LaunchSpoolerApp(bool)
+void LaunchSpoolerApp(bool onlyIfAutoLaunch)
 {
-    throw std::logic_error("LaunchSpoolerApp is not written yet");
+    if (onlyIfAutoLaunch && getMyPrintServerPrefs()->autoLaunchSpoolerApp == 0)
+        return;
+    if (isAppRunning(kSpoolerSignature) > 0)
+        return;
+    // Only the registry's spooler in the application folder is started: no
+    // other volume is searched for a program with the spooler's signature, so
+    // nothing on a card or stick is ever run.
+    const std::vector<const CompanionApp*> registered = FindCompanionsBySignature(kSpoolerSignature);
+    const std::string bundle = registered.empty() ? std::string(kSpoolerBundleName) : registered.front()->name + ".app";
+    FSSpec app {};
+    FSMakeFSSpec(appvRefNum, static_cast<SInt32>(appDirID), CStr255_AC::FromUtf8(bundle).Data(), &app);
+    const OSErr err = LaunchApplicationByFSSpec(app, true, false);
+    if (err == noErr)
+        return;
+    if (err == memFullErr) {
+        ShowSpoolerMemoryWarning();
+        return;
+    }
+    CStr255_AC number;
+    NumToString(err, number);
+    CStr255_AC text = CStr255_AC::FromUtf8("Could not Start Spooler App because an Error occurred   ");
+    DisplayNormalMessage(text.Data(), number.Data());
 }

@@ -30,8 +30,8 @@ long FindFolderByNameCocoa(short vRefNum, long dirID, CStr255_AC name);
 // sub-folders are made). False, changing nothing, when neither.
 bool validateSpoolerFolder();
 
-// Starts the spooler unless it runs (or, with `onlyIfAutoLaunch`, unless
-// `autoLaunchSpoolerApp` is on): only the registry's executable in the
+// Starts the spooler unless it runs, or `onlyIfAutoLaunch` is set while
+// `autoLaunchSpoolerApp` is off. Only the registry's executable in the
 // application folder is started, hidden and without taking the front. A
 // missing executable shows the launcher's file-not-found message and then
 // "Could not Start Spooler App because an Error occurred   -43"; a memory

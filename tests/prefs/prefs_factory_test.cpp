@@ -240,7 +240,7 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
-              (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "chromaKeyModePref",
+              (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "printServerPref", "chromaKeyModePref",
                              "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "previewWindowPref",
                              "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
                              "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "customerOrderPrefs",

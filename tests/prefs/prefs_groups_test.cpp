@@ -27,6 +27,15 @@ namespace {
 
 using F = tPreferenceFamily;
 
+// Sets the registered owners aside (an empty registry that is not filled
+// again), so that a stand-in can take an owned key such as the zeroed
+// "printServerPref".
+void SetOwnersAside()
+{
+    RegisterAllPreferenceGroups();
+    ForgetPreferenceRegistryForTesting();
+}
+
 QByteArray Stored(const QString& key)
 {
     return ReadFromMyUserDefaults(key).toData();
@@ -111,6 +120,7 @@ TEST(PrefsGroups, FamilyBlocksHaveTheirInitialSizes)
 
 TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
 {
+    SetOwnersAside();
     FakeRecord* kept = RegisterFakeGroup("slideShowPrefs");         // kept
     FakeRecord* zeroed = RegisterFakeGroup("printServerPref"); // zeroed
     FakeRecord* strict = RegisterFakeGroup("logFilePrefs");    // error
@@ -142,6 +152,7 @@ TEST(PrefsGroups, ShortBlocksFollowTheirKeysRule)
 
 TEST(PrefsGroups, MissingValuesAndValuesThatAreNotBlocksLeaveTheRecordAlone)
 {
+    SetOwnersAside();
     FakeRecord* zeroed = RegisterFakeGroup("printServerPref");
     *zeroed = { 7, 8, 9 };
     myReadPreferenceGroup(QStringLiteral("printServerPref"));
@@ -264,7 +275,7 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
                                           "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "overlayFolderPrefs", "resizeImagesPrefs",
-                                          "outputPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
+                                          "outputPrefs", "printserverPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
                                           "chooserPrinterPrefs", "colorSyncPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
