@@ -39,13 +39,8 @@ protected:
     {
         JobFixture::SetUp();
         fSavedTemplates = gTemplateFSSpec;
-        // Creation makes the spooler's sub-folders first; until that is built
-        // these tests cannot run.
-        try {
-            createImageAndJobFolders();
-        } catch (const std::logic_error& notBuilt) {
-            GTEST_SKIP() << notBuilt.what();
-        }
+        // Creation makes the spooler's sub-folders first.
+        createImageAndJobFolders();
         RegisterMacAppClasses();
         const std::string templates = vorltest::TestRoot() + "/Templates";
         fs::create_directories(templates);
