@@ -39,6 +39,8 @@ enum : CommandNumber {
     cExportPreferences = 1130,
     cImportPreferences = 1131,
     cStopIdlePolling = 1186,
+    cPreviewImages = 1200,
+    cPreviewImagesPosted = 1205,
     cExportPackages = 1216,
     cImportPackages = 1217,
     cResumeIdlePolling = 1218,
@@ -124,6 +126,10 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cStartSitting:
         StartDirectConnectWithoutCard();
+        return true;
+    case cPreviewImages:
+    case cPreviewImagesPosted:
+        DoNewPreviewImages((GetCurrentKeyModifiers() & optionKey) != 0);
         return true;
     case cExportPackages:
         SaveToNewPackagePreferencesFile();
@@ -225,6 +231,7 @@ void TVorl2000Application::DoSetupMyMenus()
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })
             EnableCommand(command, true);
+        EnableCommand(cPreviewImages, fMainWindow->IsShown());
     }
     if (TVORLFileHandler* handler = getCurrentInputHandler())
         handler->DoSetupMyMenus();
