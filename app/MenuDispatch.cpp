@@ -17,6 +17,7 @@
 #include "foundation/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
+#include "preview/TPreviewImageWindow.h"
 #include "sittings/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -199,8 +200,8 @@ void TVorl2000Application::DoQuitCommand()
 
 void TVorl2000Application::DoReturnToMainWindow()
 {
-    // The preview window's own steps (1-4, 11) come with the preview window;
-    // until then there is none.
+    // The preview window's own checks before it closes (steps 1-4: ready to
+    // exit, special packages) come with the preview window's printing.
     if (isOpen("auth"))
         return;
     if (forwardQuitToLayout(GetFrontAppWindow()))
@@ -208,6 +209,10 @@ void TVorl2000Application::DoReturnToMainWindow()
     if (gUtilitiesWindow) {
         gUtilitiesWindow->Close();
         gUtilitiesWindow = nullptr;
+    }
+    if (fPreviewWindow) {
+        fPreviewWindow->Close(); // clears fPreviewWindow
+        fPreviewWindow = nullptr;
     }
     if (TVORLFileHandler* handler = getCurrentInputHandler()) {
         handler->SetStartSitting(false);

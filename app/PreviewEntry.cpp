@@ -76,11 +76,11 @@ FSSpec startFolder()
     return mainImagesFolder();
 }
 
-// A list without images: true when the window opens anyway (school
-// photography), else a beep and message 4 of list 4110.
-bool noImagesOpensWindow()
+// A list without images: true when the window opens anyway (in school
+// photography, `schoolMode`), else a beep and message 4 of list 4110.
+bool noImagesOpensWindow(bool schoolMode)
 {
-    if (IsSchoolPhotographyMode())
+    if (schoolMode)
         return true;
     SysBeep(1);
     DisplayNormalMessage(kNoImagesList, kNoImagesItem);
@@ -141,6 +141,10 @@ void sortForPreview(TImageFileList* list)
 
 bool TVorl2000Application::DoNewPreviewImages(bool oneFolder)
 {
+    // The mode as the operator started in: choosing a customer set below
+    // switches customer-order mode on, but an empty list still ends in
+    // "No images" then.
+    const bool schoolMode = IsSchoolPhotographyMode();
     const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
     if (advanced->advanceToNextUnprocessed || advanced->enableTimerMode) {
         if (TVORLFileHandler* handler = getCurrentInputHandler())
@@ -193,7 +197,7 @@ bool TVorl2000Application::DoNewPreviewImages(bool oneFolder)
     }
 
     const short count = handler->GetNumberOfFiles();
-    if (count == 0 && !noImagesOpensWindow())
+    if (count == 0 && !noImagesOpensWindow(schoolMode))
         return false;
     handler->SetCurrentFile(start);
     sortForPreview(handler->GetFileList());
@@ -282,7 +286,7 @@ void TVorl2000Application::PreviewFromDirectory(CList_AC* files)
         DoCreatePreviewImageWindow(count);
         return;
     }
-    if (!refused && noImagesOpensWindow())
+    if (!refused && noImagesOpensWindow(IsSchoolPhotographyMode()))
         DoCreatePreviewImageWindow(0);
 }
 
