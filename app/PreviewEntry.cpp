@@ -21,8 +21,10 @@
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PanelControls.h"
 #include "preview/PreviewImagePrefs.h"
+#include "preview/PreviewPrefs.h"
 #include "preview/TPreviewImageWindow.h"
 #include "sittings/ImageProperties.h"
+#include "sittings/OldSittingFolders.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "sittings/SittingDirectoryPrefs.h"
 #include "sittings/TImageFileList.h"
@@ -169,6 +171,11 @@ bool TVorl2000Application::DoNewPreviewImages(bool oneFolder)
         DisplayNormalMessage(CStr255_AC::FromUtf8("You can not use the generic file handler wihout Quicktime installed…"));
         return false;
     }
+
+    const tPreviewPrefStruct* preview = getMyPreviewPrefs();
+    if (preview->autoDeleteVideosInSittingFolders)
+        deleteVideosInOldSittingFolders(daysForDeletionItem(preview->daysToDeleteVideosInSittingFolders),
+                                        mainImagesFolderIsElsewhere());
 
     handler->SetStartSitting(false);
     FSSpec start = startFolder();

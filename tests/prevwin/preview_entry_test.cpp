@@ -21,6 +21,8 @@
 #include "base/CList_AC.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
+#include "framework/Menus.h"
+#include "prefs/PanelControls.h"
 #include "system/SysBeep.h"
 
 #include <QAbstractButton>
@@ -201,9 +203,12 @@ protected:
         EXPECT_TRUE(app->fMainWindow->IsShown());
     }
 
-    void Press(const char (&id)[5]) const
+    void Press(const char* id) const
     {
-        auto* control = dynamic_cast<TNativeControl*>(app->fMainWindow->FindSubView(MakeOSType(id)));
+        IDType identifier = 0;
+        for (int i = 0; i < 4; ++i)
+            identifier = (identifier << 8) | static_cast<unsigned char>(id[i]);
+        auto* control = dynamic_cast<TNativeControl*>(app->fMainWindow->FindSubView(identifier));
         ASSERT_NE(control, nullptr) << id;
         auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
         ASSERT_NE(button, nullptr) << id;
@@ -342,8 +347,9 @@ TEST_F(PreviewEntryTest, CancelledDialogAndFoldersWithoutImages)
             EXPECT_EQ(app->DoNewPreviewImages(oneFolder), c.opens);
             EXPECT_EQ(SysBeepCount() - beepsBefore, c.told ? 1 : 0);
             EXPECT_EQ(Messages().size() - messagesBefore, c.told ? 1u : 0u);
-            if (c.told)
+            if (c.told) {
                 EXPECT_EQ(Messages().back(), kNoImagesText);
+            }
             if (c.opens)
                 ExpectOpenWith(0);
             else
@@ -373,10 +379,11 @@ TEST_F(PreviewEntryTest, CustomerSetWindowComesInsteadOfTheDialog)
         const bool chosen = answer != MakeOSType("canc");
         EXPECT_EQ(getMyInputPrefs()->enableCustomerOrderMode != 0, chosen);
         const auto messages = Messages();
-        if (chosen)
+        if (chosen) {
             EXPECT_NE(std::find(messages.begin() + long(messagesBefore), messages.end(), kNoImagesText), messages.end());
-        else
+        } else {
             EXPECT_EQ(messages.size(), messagesBefore);
+        }
         ExpectNothingOpen();
     }
 }
@@ -458,8 +465,16 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     app->RunPostedCommands();
     EXPECT_EQ(handler.commands, (std::vector<long> { 1197 }));
 
-    // A cancelled folder dialog opens nothing.
+    // Back to the main window before the posted command's turn: the closed
+    // window is not told anything.
     app->DoMenuCommand(1000);
+    handler.commands.clear();
+    ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
+    app->DoMenuCommand(1000);
+    app->RunPostedCommands();
+    EXPECT_TRUE(handler.commands.empty());
+
+    // A cancelled folder dialog opens nothing.
     vorltest::FileDialogResponder cancelled;
     cancelled.AnswerCancel();
     EXPECT_FALSE(app->EnterPreviewWindowWithoutImagesWithSettingDirectory());
@@ -506,6 +521,128 @@ TEST_F(PreviewEntryTest, DroppedFilesAndFolders)
     drop({ ItemOf(nothing) });
     ExpectNothingOpen();
     EXPECT_TRUE(Showed(kNoImagesText));
+}
+
+TEST_F(PreviewEntryTest, UnprocessedChoiceComesFirstWhenAdvancingToUnprocessed)
+{
+    const std::string marked = Folder("choice", { { "a.jpg", kRed }, { "b.jpg", kGreen } });
+    ASSERT_TRUE(updateProcessFile(1, QString::fromStdString(marked + "/a.jpg")));
+    const struct {
+        const char* name;
+        bool timerMode; // the switch after the blur radius, instead of advanceToNextUnprocessed
+        IDType answer;
+        IDType radio;
+        short dialogs;
+        bool opens;
+        bool unprocessedOnly;
+    } cases[] = {
+        { "cancelled", false, MakeOSType("canc"), MakeOSType("pck1"), 0, false, false },
+        { "all images", false, MakeOSType("ok  "), MakeOSType("pck1"), 1, true, false },
+        { "unprocessed only", true, MakeOSType("ok  "), MakeOSType("pck2"), 1, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        getMyAdvanced2Prefs()->advanceToNextUnprocessed = c.timerMode ? 0 : 1;
+        getMyAdvanced2Prefs()->enableTimerMode = c.timerMode ? 1 : 0;
+        handler.SetUnprocessedOnly(true);
+        posedWindows.clear();
+        answers[MakeOSType("pchs")] = c.answer;
+        const IDType radio = c.radio;
+        SetModalResponder([this, radio](TWindow* window) {
+            if (window->GetIdentifier() == MakeOSType("pchs"))
+                ChoosePanelRadio(window, radio);
+            return Answer(window);
+        });
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerPath(marked);
+        EXPECT_EQ(app->DoNewPreviewImages(true), c.opens);
+        ASSERT_EQ(posedWindows.size(), 1u);
+        EXPECT_EQ(posedWindows[0].identifier, MakeOSType("pchs"));
+        EXPECT_EQ(dialogs.Records().size(), std::size_t(c.dialogs));
+        EXPECT_EQ(handler.IsUnprocessedOnly(), c.unprocessedOnly);
+        if (c.opens)
+            ExpectOpenWith(c.unprocessedOnly ? 1 : 2);
+        else
+            ExpectNothingOpen();
+        app->DoMenuCommand(1000);
+    }
+}
+
+TEST_F(PreviewEntryTest, MainWindowControlsReachTheirEntryPoints)
+{
+    // Every dialog is cancelled: the prompt (and title) it showed tells
+    // which entry point ran. 'pop1' items 8 and later wait for the batch
+    // work and stay disabled.
+    auto* popup = dynamic_cast<TPopup*>(app->fMainWindow->FindSubView(MakeOSType("pop1")));
+    ASSERT_NE(popup, nullptr);
+    for (short item = 1; item <= popup->GetNumberOfItems(); ++item)
+        EXPECT_EQ(popup->IsItemEnabled(item), item >= 3 && item <= 7) << item;
+
+    const QString files = QStringLiteral("Please choose a folder or files.");
+    const QString folder = QStringLiteral("Please choose a folder of images.");
+    const QString title = QStringLiteral("Choose a folder or file(s)…");
+    const struct {
+        const char* control;
+        short value; // 'drdr': previewImagesChoice; 'pop1': the item
+        QString prompt;
+        QString title;
+        bool opensEmpty;
+        bool posted;
+    } cases[] = {
+        { "drdr", 0, files, title, false, true },
+        { "drdr", 1, files, title, false, false },
+        { "drdr", 2, folder, {}, false, false },
+        { "drdr", 4, {}, {}, true, false },
+        { "drdr", 5, files, {}, false, false },
+        { "drdr", 7, files, title, false, true },
+        { "prim", 0, files, title, false, false },
+        { "pop1", 3, files, title, false, false },
+        { "pop1", 4, folder, {}, false, false },
+        { "pop1", 5, folder, {}, false, false },
+        { "pop1", 6, {}, {}, true, false },
+        { "pop1", 7, files, {}, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.value));
+        getMyPreviewImagePrefs()->previewImagesChoice = c.value;
+        const int beepsBefore = SysBeepCount();
+        vorltest::FileDialogResponder dialogs;
+        if (std::string(c.control) == "pop1") {
+            popup->SetCurrentItem(c.value, false);
+            app->fMainWindow->DoEvent(mPopupHit, popup, nullptr);
+        } else {
+            Press(c.control);
+        }
+        if (c.posted) {
+            EXPECT_TRUE(dialogs.Records().empty()) << "the command runs after the button's event";
+            app->RunPostedCommands();
+        }
+        if (c.prompt.isEmpty()) {
+            EXPECT_TRUE(dialogs.Records().empty());
+        } else {
+            ASSERT_EQ(dialogs.Records().size(), 1u);
+            EXPECT_EQ(dialogs.Records()[0].prompt, c.prompt);
+            if (!c.title.isEmpty()) {
+                EXPECT_EQ(dialogs.Records()[0].title, c.title);
+            }
+        }
+        EXPECT_EQ(SysBeepCount() - beepsBefore, std::string(c.control) == "prim" ? 1 : 0);
+        if (c.opensEmpty)
+            ExpectOpenWith(0);
+        else
+            ExpectNothingOpen();
+        app->DoMenuCommand(1000);
+    }
+
+    // Choice 3: the kiosk's start window, without the menu bar.
+    getMyPreviewImagePrefs()->previewImagesChoice = 3;
+    Press("drdr");
+    TWindow* kiosk = FindWindowWithIdentifier(MakeOSType("kios"));
+    ASSERT_NE(kiosk, nullptr);
+    EXPECT_TRUE(kiosk->IsShown());
+    EXPECT_FALSE(IsMenuBarVisible());
+    kiosk->Close();
+    ShowMenuBar();
 }
 
 // The event loop runs (and waits, which flushes the windows) for a while.
