@@ -91,7 +91,7 @@ protected:
         ASSERT_NE(app->fMainWindow, nullptr);
         SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
         saved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyPreviewImagePrefs(), *getMyAdvanced2Prefs(),
-                  *getMyNewOneUpPrefs(), sittingFSSpec };
+                  *getMyNewOneUpPrefs(), sittingFSSpec, *getMySittingDirectoryPrefs() };
         setMyPreviewPrefToFactoryDefaults(getMyPreviewPrefs());
         getMyPreviewPrefs()->thumbnailSize = 2;
         getMyPreviewPrefs()->startupMode = 1;
@@ -108,7 +108,13 @@ protected:
         getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
         getMyPreviewImagePrefs()->previewImagesChoice = 1;
         getMyPreviewImagePrefs()->sortMethod = 1;
-        sittingFSSpec = FSSpec { kUnsetDirID, kUnsetDirID, {} };
+        // The dialogs start in the sitting folder; the empty preview window
+        // with a folder starts in the main images folder.
+        sittingPath = filetest::Scratch("entry-sitting");
+        sittingFSSpec = filetest::FolderSpec(sittingPath);
+        mainImages = filetest::Scratch("entry-main-images");
+        getMySittingDirectoryPrefs()->mainVRefNum = filetest::FolderSpec(mainImages).vRefNum;
+        getMySittingDirectoryPrefs()->mainDirID = filetest::DirIDOf(mainImages);
         appInput = getCurrentInputHandler();
         appCamera = getCurrentCameraHandler();
         setCurrentInputHandler(&handler);
@@ -131,6 +137,7 @@ protected:
         *getMyAdvanced2Prefs() = saved.advanced2;
         *getMyNewOneUpPrefs() = saved.oneUp;
         sittingFSSpec = saved.sitting;
+        *getMySittingDirectoryPrefs() = saved.folders;
         if (gProgressIndicator)
             gProgressIndicator->fCancelled = false;
         SetDisplayProvider(nullptr);
@@ -223,6 +230,8 @@ protected:
     TCameraHandler* appCamera { nullptr };
     std::map<IDType, IDType> answers;
     std::string typedName;
+    std::string sittingPath;
+    std::string mainImages;
     std::vector<PosedWindow> posedWindows;
     int beeps { 0 };
     int folders { 0 };
@@ -233,6 +242,7 @@ protected:
         tAdvanced2Prefs advanced2;
         tNewOneUpPrefStruct oneUp;
         FSSpec sitting;
+        tSittingDirectoryStruct folders;
     } saved;
 };
 
@@ -259,6 +269,7 @@ TEST_F(PreviewEntryTest, PreviewButtonOpensTheChosenFilesInTheirOrder)
         ASSERT_EQ(dialogs.Records().size(), 1u);
         EXPECT_EQ(dialogs.Records()[0].prompt, QStringLiteral("Please choose a folder or files."));
         EXPECT_EQ(dialogs.Records()[0].title, QStringLiteral("Choose a folder or file(s)…"));
+        EXPECT_EQ(dialogs.Records()[0].folder.toStdString(), sittingPath) << "the sitting folder first";
         ExpectOpenWith(3);
         EXPECT_EQ(Listed(), sortMethod == 2 ? (Names { "c.jpg", "a.jpg", "b.jpg" }) : (Names { "a.jpg", "b.jpg", "c.jpg" }));
         EXPECT_EQ(handler.GetFileList()->GetSortField1(), kSortStanding);
@@ -455,6 +466,7 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImagesWithSettingDirectory());
     ASSERT_EQ(dialogs.Records().size(), 1u);
     EXPECT_EQ(dialogs.Records()[0].prompt, QStringLiteral("Please choose a folder or files."));
+    EXPECT_EQ(dialogs.Records()[0].folder.toStdString(), mainImages);
     ExpectOpenWith(0);
     FSSpec current {};
     handler.GetCurrentFile(&current);
