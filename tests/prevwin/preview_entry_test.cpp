@@ -461,6 +461,9 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
 
     handler.commands.clear();
     const std::string folder = Folder("barcode", {});
+    // (Closing the preview window read the preferences again.)
+    getMySittingDirectoryPrefs()->mainVRefNum = filetest::FolderSpec(mainImages).vRefNum;
+    getMySittingDirectoryPrefs()->mainDirID = filetest::DirIDOf(mainImages);
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerPath(folder);
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImagesWithSettingDirectory());
