@@ -209,10 +209,6 @@ bool TVorl2000Application::OpenOld(long, CList_AC* files)
         }
         return false;
     }
-    // The rest opens in the preview window, a later part of the application.
-    for (long i = 1; i <= files->GetSize(); ++i) {
-        const auto* file = static_cast<const TFile*>(files->At(i));
-        NSLog("OpenOld: %s not opened (no preview window yet)", file->GetName().ToUtf8().c_str());
-    }
+    PreviewFromDirectory(files);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 
 #include "capture/InputPrefs.h"
@@ -9,6 +10,7 @@
 #include "foundation/Messages.h"
 #include "sittings/StartSittingPrefs.h"
 #include "imaging/Masks.h"
+#include "preview/PreviewImagePrefs.h"
 #include "imaging/Offscreen.h"
 #include "printers/canvases/PrinterTypes.h"
 
@@ -24,6 +26,7 @@
 #include "graphics/QuickDraw.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
+#include "system/SysBeep.h"
 
 namespace {
 
@@ -41,6 +44,90 @@ constexpr short kCardSittingItem = 4;
 constexpr short kMemoryCardInputType = 1;
 constexpr short kKodakInputType = 7;
 constexpr short kCardReaderInputType = 10;
+// Items of the preview popup 'pop1' (shown by a held 'drdr' or 'prim').
+constexpr short kPreviewFilesItem = 3;
+constexpr short kPreviewFolderItem = 4;
+constexpr short kPreviewBaseNameItem = 5;
+constexpr short kPreviewEmptyItem = 6;
+constexpr short kPreviewEmptyWithFolderItem = 7;
+constexpr CommandNumber cPostedPreviewImages = 1205;
+
+constexpr short kKioskStartWindowID = 1256;
+
+// The kiosk's start window over the whole screen, without the menu bar.
+void openKioskStartWindow()
+{
+    HideMenuBar();
+    TWindow* window = nullptr;
+    try {
+        window = NewTemplateWindow(kKioskStartWindowID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The kiosk start window (view %d) cannot be built: %s", kKioskStartWindowID, e.what());
+    }
+    if (!window) {
+        ShowMenuBar(); // the operator is not left without a way out
+        return;
+    }
+    window->Open();
+}
+
+bool optionKeyDown()
+{
+    return (GetCurrentKeyModifiers() & optionKey) != 0;
+}
+
+// The preview button 'drdr', as the preview-image preference says.
+void previewAsChosen(TVorl2000Application& app)
+{
+    switch (getMyPreviewImagePrefs()->previewImagesChoice) {
+    case 1:
+        app.DoNewPreviewImages(optionKeyDown());
+        return;
+    case 2:
+        app.DoNewPreviewImages(true);
+        return;
+    case 3:
+        openKioskStartWindow();
+        return;
+    case 4:
+        app.EnterPreviewWindowWithoutImages();
+        return;
+    case 5:
+        app.EnterPreviewWindowWithoutImagesWithSettingDirectory();
+        return;
+    case 6:
+        // Printing all orders comes with the batch printing of orders.
+        NSLog("previewImagesChoice 6: printing all orders is not available");
+        return;
+    default:
+        app.PostCommand(new TPostMenuCommand(cPostedPreviewImages, 0));
+        return;
+    }
+}
+
+// The items of the preview popup that have their entry points.
+void previewFromPopup(TVorl2000Application& app, short item)
+{
+    switch (item) {
+    case kPreviewFilesItem:
+        app.DoNewPreviewImages(false);
+        return;
+    case kPreviewFolderItem:
+        app.DoNewPreviewImages(true);
+        return;
+    case kPreviewBaseNameItem:
+        app.DoPreviewImagesWithBaseName();
+        return;
+    case kPreviewEmptyItem:
+        app.EnterPreviewWindowWithoutImages();
+        return;
+    case kPreviewEmptyWithFolderItem:
+        app.EnterPreviewWindowWithoutImagesWithSettingDirectory();
+        return;
+    default:
+        return;
+    }
+}
 
 TView* subView(const TWindow& window, const char (&id)[5])
 {
@@ -121,6 +208,11 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
     if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
         for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
             utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem);
+    // Of the preview popup, the entries up to the empty preview window with
+    // a folder; printing all orders and the batch work come later.
+    if (auto* preview = dynamic_cast<TPopup*>(subView(*this, "pop1")))
+        for (short item = 1; item <= preview->GetNumberOfItems(); ++item)
+            preview->SetItemEnabled(item, item >= kPreviewFilesItem && item <= kPreviewEmptyWithFolderItem);
     // The start-sitting variants: the sitting start and the memory-card start.
     if (auto* sittings = dynamic_cast<TPopup*>(subView(*this, "pop2")))
         for (short item = 1; item <= sittings->GetNumberOfItems(); ++item)
@@ -223,6 +315,24 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
             default:
                 return;
             }
+        }
+    }
+    if (TVorl2000Application* app = gVorlApplication()) {
+        // The preview popup: shown by a held 'drdr' or 'prim', which it
+        // answers as while it tracks.
+        if (eventNumber == mPopupHit && (id == MakeOSType("pop1") || id == MakeOSType("drdr") || id == MakeOSType("prim"))) {
+            if (const auto* popup = dynamic_cast<const TPopup*>(view))
+                previewFromPopup(*app, popup->GetCurrentItem());
+            return;
+        }
+        if (id == MakeOSType("drdr")) {
+            previewAsChosen(*app);
+            return;
+        }
+        if (id == MakeOSType("prim")) {
+            SysBeep(1);
+            app->DoNewPreviewImages(optionKeyDown());
+            return;
         }
     }
     // The other controls' actions come with the windows and sittings they

@@ -17,6 +17,7 @@
 #include "foundation/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
+#include "preview/TPreviewImageWindow.h"
 #include "sittings/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -39,6 +40,8 @@ enum : CommandNumber {
     cExportPreferences = 1130,
     cImportPreferences = 1131,
     cStopIdlePolling = 1186,
+    cPreviewImages = 1200,
+    cPreviewImagesPosted = 1205,
     cExportPackages = 1216,
     cImportPackages = 1217,
     cResumeIdlePolling = 1218,
@@ -125,6 +128,10 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cStartSitting:
         StartDirectConnectWithoutCard();
         return true;
+    case cPreviewImages:
+    case cPreviewImagesPosted:
+        DoNewPreviewImages((GetCurrentKeyModifiers() & optionKey) != 0);
+        return true;
     case cExportPackages:
         SaveToNewPackagePreferencesFile();
         return true;
@@ -193,8 +200,8 @@ void TVorl2000Application::DoQuitCommand()
 
 void TVorl2000Application::DoReturnToMainWindow()
 {
-    // The preview window's own steps (1-4, 11) come with the preview window;
-    // until then there is none.
+    // The preview window's own checks before it closes (steps 1-4: ready to
+    // exit, special packages) come with the preview window's printing.
     if (isOpen("auth"))
         return;
     if (forwardQuitToLayout(GetFrontAppWindow()))
@@ -202,6 +209,10 @@ void TVorl2000Application::DoReturnToMainWindow()
     if (gUtilitiesWindow) {
         gUtilitiesWindow->Close();
         gUtilitiesWindow = nullptr;
+    }
+    if (fPreviewWindow) {
+        fPreviewWindow->Close(); // clears fPreviewWindow
+        fPreviewWindow = nullptr;
     }
     if (TVORLFileHandler* handler = getCurrentInputHandler()) {
         handler->SetStartSitting(false);
@@ -225,6 +236,7 @@ void TVorl2000Application::DoSetupMyMenus()
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })
             EnableCommand(command, true);
+        EnableCommand(cPreviewImages, fMainWindow->IsShown());
     }
     if (TVORLFileHandler* handler = getCurrentInputHandler())
         handler->DoSetupMyMenus();

@@ -6,6 +6,9 @@
 
 #include "base/Ticks.h"
 
+#include <algorithm>
+#include <vector>
+
 TPostMenuCommand::TPostMenuCommand(long command, unsigned long delay)
     : TCommand(command, gApplication, false, false, nullptr)
     , fDelay(static_cast<UInt32>(delay))
@@ -39,8 +42,14 @@ bool TPostWindowMenuCommand::IsReadyToExecute()
 
 void TPostWindowMenuCommand::DoIt()
 {
-    if (fWindow)
-        fWindow->DoMenuCommand(fCommandNumber);
+    // A window closed before its turn came (the operator went back to the
+    // main window at once) is gone: the command is dropped.
+    if (!fWindow)
+        return;
+    const std::vector<TWindow*> open = GetWindowList();
+    if (std::find(open.begin(), open.end(), fWindow) == open.end())
+        return;
+    fWindow->DoMenuCommand(fCommandNumber);
 }
 
 TPostViewMenuCommand::TPostViewMenuCommand(TView* view, long command, unsigned long delay)

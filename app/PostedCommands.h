@@ -28,7 +28,8 @@ protected:
 
 class TPostWindowMenuCommand : public TCommand {
 public:
-    // The window is not owned; it must stay open until the command ran.
+    // The window is not owned; when it is no longer open by the time the
+    // command runs, the command does nothing.
     TPostWindowMenuCommand(TWindow* window, long command, unsigned long delay);
     ~TPostWindowMenuCommand() override = default;
 

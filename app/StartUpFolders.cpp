@@ -27,6 +27,12 @@
 namespace {
 
 constexpr short kMainImagesAliasID = 4505;
+
+// "MAIN IMAGES FOLDER ƒ" beside the application.
+std::string defaultMainImagesFolderPath()
+{
+    return GetApplicationFolderPath() + "/" + CStr255_AC("MAIN IMAGES FOLDER \xC4").ToUtf8();
+}
 constexpr short kSpecialImagesAliasID = 4509;
 
 // "ƒ" is MacRoman 0xC4.
@@ -179,6 +185,15 @@ void validateUploadFolder()
 
 } // namespace
 
+bool mainImagesFolderIsElsewhere()
+{
+    const tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    FSSpec item {};
+    if (PathToFSSpec(defaultMainImagesFolderPath(), &item) != noErr || !IsExistingDirectory(&item))
+        return true;
+    return item.vRefNum != prefs->mainVRefNum || GetFolderDirID(item) != prefs->mainDirID;
+}
+
 void validateMainImagesFolder()
 {
     tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
@@ -194,7 +209,7 @@ void validateMainImagesFolder()
         return;
     }
     // The default folder beside the application, with the folders above it.
-    const std::string path = GetApplicationFolderPath() + "/" + CStr255_AC("MAIN IMAGES FOLDER \xC4").ToUtf8();
+    const std::string path = defaultMainImagesFolderPath();
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (ec)

@@ -23,6 +23,9 @@ void MakeWorkingFolders(TView* status);
 // application is made and stored when the preferences allow it, else the
 // operator is told.
 void validateMainImagesFolder();
+// The main images folder of the preferences is not "MAIN IMAGES FOLDER ƒ"
+// beside the application (also when that folder does not exist).
+bool mainImagesFolderIsElsewhere();
 
 // The folders named by the preferences (start-up validation): the two
 // spooler folders (aliases 4506 and 4507, with their sub-folders), backup

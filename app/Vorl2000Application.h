@@ -102,6 +102,28 @@ public:
     // " Error in Trying to Create PreviewImageWindow!" (the main window shown
     // again) when the window cannot be made.
     bool DoCreatePreviewImageWindow(short count);
+    // Commands 1200 and 1205: images for the preview window. With the
+    // advanced preference advanceToNextUnprocessed (or the timer mode) window
+    // 1422 first offers the unprocessed images only. With doNewStuff the
+    // customer set is chosen instead of images. Otherwise `oneFolder` (the
+    // Option key) reads one folder with its sub-folders under the progress
+    // window, else the files and folders chosen. False when nothing opened.
+    bool DoNewPreviewImages(bool oneFolder);
+    // The images of a chosen folder that are not marked processed.
+    void DoPreviewImagesWithUnprocessed();
+    // The images of a chosen folder (and its sub-folders) whose names
+    // contain the base name typed in window 1021.
+    void DoPreviewImagesWithBaseName();
+    // Files and folders from the desktop (OpenOld): accepted files in order,
+    // each folder's images; an unsupported file is skipped. Only refused
+    // files: nothing is shown and nothing opens.
+    void PreviewFromDirectory(CList_AC* files);
+    // An empty preview window, told 3333 a second later. False when the
+    // main window is missing or a preview window is open.
+    bool EnterPreviewWindowWithoutImages();
+    // The same after a folder is chosen for the handler's current folder,
+    // in barcode mode and told 1197 instead.
+    bool EnterPreviewWindowWithoutImagesWithSettingDirectory();
 
     // ---- The sitting folder -------------------------------------------------------
     // Makes or chooses the sitting folder as the start-sitting preference
@@ -183,6 +205,8 @@ private:
     void CleanUpSittingStart(short status);
     // Deactivates and activates the main window again.
     void ReactivateMainWindow();
+    // The main window exists and no preview window is open.
+    bool CanOpenPreviewWindow() const;
     // Quit (36) and return to the main window (1000).
     void DoQuitCommand();
     void DoReturnToMainWindow();

@@ -177,18 +177,10 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
     // the first time the image is seen.
     if (input->autoLoadImageProperties && !fStatic) {
         tImageProperties props;
-        if (loadPropertiesFromFile(fFile, &props)) {
+        if (loadPropertiesFromFile(fFile, &props))
             fRotation = props.rotation;
-        } else {
-            const tPreviewPrefStruct* preview = getMyPreviewPrefs();
-            props = tImageProperties();
-            props.offset = preview->previewImageOffset;
-            props.zoom = preview->previewImageZoom;
-            props.rotation = rotation;
-            props.croppingMode = preview->croppingMode;
-            props.hRatio = static_cast<float>(preview->HRatio);
-            props.vRatio = static_cast<float>(preview->VRatio);
-            props.cropWhere = preview->cropWhere;
+        else {
+            props = imagePropertiesFromPreviewPrefs(rotation);
             savePropertiesToFile(fFile, &props);
         }
     }
@@ -327,4 +319,18 @@ bool TImageFileObject::DoesImageHaveTag() const
     }
     NSLog("this image is NOT Tagged");
     return false;
+}
+
+tImageProperties imagePropertiesFromPreviewPrefs(float rotation)
+{
+    const tPreviewPrefStruct* preview = getMyPreviewPrefs();
+    tImageProperties props {};
+    props.offset = preview->previewImageOffset;
+    props.zoom = preview->previewImageZoom;
+    props.rotation = rotation;
+    props.croppingMode = preview->croppingMode;
+    props.hRatio = static_cast<float>(preview->HRatio);
+    props.vRatio = static_cast<float>(preview->VRatio);
+    props.cropWhere = preview->cropWhere;
+    return props;
 }

@@ -16,6 +16,7 @@ class QString;
 class TFile;
 class TView;
 struct FSSpec;
+struct tImageProperties;
 
 class TImageFileObject {
 public:
@@ -144,6 +145,10 @@ private:
 // metadata: 1 gives 3 (none), 6 gives 2 (90 degrees), 8 gives 1 (270
 // degrees); -1 when the file cannot be read or for any other orientation.
 short getRotationFromMetaData(const FSSpec* fileSpec);
+
+// A new image's placement record: offset, zoom, crop mode, ratios and crop
+// place from the preview preferences, with `rotation`.
+tImageProperties imagePropertiesFromPreviewPrefs(float rotation);
 
 // The group-photo number a file name carries: its first 11 characters,
 // upper-cased, are "GROUP PHOTO" and characters 13 and 14 are one or two

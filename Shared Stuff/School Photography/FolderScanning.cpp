@@ -4,6 +4,7 @@
 #include "app/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"
+#include "foundation/StringUtilities.h"
 #include "sittings/FolderItems.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -11,7 +12,13 @@
 
 namespace {
 
-short scanFolder(short vRefNum, long dirID)
+bool containsText(const CStr255_AC& text, CStr255_AC name)
+{
+    return FindPos(text, name) > 0;
+}
+
+// `text` null: every image; else only the files whose names contain it.
+short scanFolder(short vRefNum, long dirID, const CStr255_AC* text)
 {
     long count = 0;
     if (getFolderItemCount(vRefNum, dirID, count) != noErr)
@@ -28,10 +35,10 @@ short scanFolder(short vRefNum, long dirID)
                 FSSpec sub { vRefNum, static_cast<SInt32>(dirID), {} };
                 std::memcpy(sub.name, item.name, item.name[0] + 1u);
                 const long subID = GetFolderDirID(sub);
-                if (subID != kUnsetDirID && scanFolder(vRefNum, subID) == -99)
+                if (subID != kUnsetDirID && scanFolder(vRefNum, subID, text) == -99)
                     return -99;
             }
-        } else if (!item.isInvisible && !isStudentOrderFileName(name)) {
+        } else if (!item.isInvisible && !isStudentOrderFileName(name) && (!text || containsText(*text, name))) {
             if (gProgressIndicator)
                 gProgressIndicator->SetText1(name);
             TVORLFileHandler* handler = getCurrentInputHandler();
@@ -51,12 +58,23 @@ short scanFolder(short vRefNum, long dirID)
     return 0;
 }
 
-}
-
-short getAllFilesInFolder(const FSSpec& folder)
+// A folder named by volume, parent id and name.
+short scanNamedFolder(const FSSpec& folder, const CStr255_AC* text)
 {
     const long dirID = GetFolderDirID(folder);
     if (dirID == kUnsetDirID)
         return 0;
-    return scanFolder(folder.vRefNum, dirID);
+    return scanFolder(folder.vRefNum, dirID, text);
+}
+
+} // namespace
+
+short getAllFilesInFolder(const FSSpec& folder)
+{
+    return scanNamedFolder(folder, nullptr);
+}
+
+short getAllFilesInFolderWithBaseName(const FSSpec& folder, const CStr255_AC& text)
+{
+    return scanNamedFolder(folder, &text);
 }

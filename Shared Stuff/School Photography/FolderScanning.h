@@ -3,6 +3,7 @@
 // input handler's list, under the global progress indicator the caller
 // started.
 
+#include "base/CStr255_AC.h"
 #include "files/Files.h"
 
 // Folder by volume, parent id and name. Sub-folders whose names begin with
@@ -11,3 +12,7 @@
 // operator stopped the progress window, else 0 (also for an unreadable
 // folder).
 short getAllFilesInFolder(const FSSpec& folder);
+
+// The same, adding only the files whose names contain `text` (exact
+// characters, anywhere in the name; an empty text is found in every name).
+short getAllFilesInFolderWithBaseName(const FSSpec& folder, const CStr255_AC& text);
