@@ -870,8 +870,12 @@ short TDummyCameraHandler::ProcessFunction8()
     FSSpec hotFolder = fHotFolderSpec;
     unsigned long modDate = 0;
     if (prefs.newUnmountCameraHotFolderMode) {
-        if (GetFolderModificationDate(modDate, &hotFolder) == noErr)
+        if (GetFolderModificationDate(modDate, &hotFolder) == noErr) {
             fFolderModDate = modDate;
+            // A picture arriving later in the same second leaves the date
+            // as it is: the next poll looks anyway.
+            fFolderModDateOpen = folderModDateMayStillChange(hotFolder.vRefNum, modDate);
+        }
         return 0;
     }
     const bool holdsFiles = GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID) > 0;

@@ -18,9 +18,7 @@
 #include "support/FileDialogResponder.h"
 
 #include <filesystem>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -337,8 +335,7 @@ TEST_F(CardImport, TheUnmountingHotFolderCleansTheCardAfterTheLoadAndAfterAPoll)
     const std::string next = Drive("CARD2");
     ASSERT_EQ(handler->FindCamera(), 0);
     ASSERT_EQ(handler->ProcessFunction8(), 0);
-    // The folder's date counts in seconds: the picture comes in the next one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // The picture comes within the second whose date the handler stored.
     fs::create_directories(next + "/DCIM");
     hotfoldertest::WriteBytes(next + "/DCIM/IMG_0002.JPG", 4096, 6);
     alerts.QueueAnswer(1);
