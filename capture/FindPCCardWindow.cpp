@@ -200,7 +200,7 @@ short TDummyCameraHandler::FindCamera()
         if (!myNewChooseFolder(volume, directory, false, kChooseCardFolderPrompt))
             return -1;
     }
-    FSSpec location { volume, directory, {} };
+    FSSpec location { volume, static_cast<SInt32>(directory), {} };
     const CStr255_AC name = getFolderName(CFSSpec_AC(location));
     std::memcpy(location.name, name.Data(), std::min<std::size_t>(name.Length(), 63) + 1u);
     location.name[0] = static_cast<unsigned char>(std::min<std::size_t>(name.Length(), 63));
