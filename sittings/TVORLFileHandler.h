@@ -203,7 +203,7 @@ public:
     // Copies image `index` (with its sidecar) into the folder (vRefNum,
     // dirID) for a background print job and gives the copy the image's full
     // name (" copy <n>" before the extension when that is taken; nothing is
-    // replaced); the copy's specification goes into `saved`. Also fills the
+    // replaced); the copy's file record goes into `saved`. Also fills the
     // current path (and the video file path for a video's still frame).
     // 0, or the error of the copy (nothing usable in the folder then); an
     // index outside the list copies nothing, leaves `saved` and answers

@@ -35,7 +35,7 @@ public:
 
     TFile* GetFile() const { return fFile.get(); }
     CStream_AC* GetStream() const;
-    // The temporary file's path and specification.
+    // The temporary file's path and file record.
     const std::string& GetTemporaryPath() const { return fTemporaryPath; }
     FSSpec GetTemporarySpec() const { return fTemporarySpec; }
 
