@@ -139,6 +139,24 @@ void sortForPreview(TImageFileList* list)
     }
 }
 
+// One chosen folder read into the list (readFolder answers false when the
+// operator cancels or stops), then the preview window on what it found.
+template <typename ReadFolder>
+void previewOneChosenFolder(TVorl2000Application& application, ReadFolder readFolder)
+{
+    validateMainImagesFolder();
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return;
+    handler->SetStartSitting(false);
+    const FSSpec start = startFolder();
+    FSSpec folder {};
+    if (!chooseOneFolder(start, folder) || !readFolder(handler, folder) || handler->GetNumberOfFiles() == 0)
+        return;
+    handler->SetCurrentFile(start);
+    application.DoCreatePreviewImageWindow(handler->GetNumberOfFiles());
+}
+
 } // namespace
 
 bool TVorl2000Application::DoNewPreviewImages(bool oneFolder)
@@ -213,46 +231,22 @@ bool TVorl2000Application::DoNewPreviewImages(bool oneFolder)
 
 void TVorl2000Application::DoPreviewImagesWithUnprocessed()
 {
-    validateMainImagesFolder();
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (!handler)
-        return;
-    handler->SetStartSitting(false);
-    const FSSpec start = startFolder();
-    FSSpec folder {};
-    if (!chooseOneFolder(start, folder))
-        return;
-    if (!scanUnderProgress(handler, [&] { return getAllUnprocessedFilesInFolder(folder); }, false))
-        return;
-    if (handler->GetNumberOfFiles() == 0)
-        return;
-    handler->SetCurrentFile(start);
-    DoCreatePreviewImageWindow(handler->GetNumberOfFiles());
+    previewOneChosenFolder(*this, [](TVORLFileHandler* handler, const FSSpec& folder) {
+        return scanUnderProgress(handler, [&] { return getAllUnprocessedFilesInFolder(folder); }, false);
+    });
 }
 
 void TVorl2000Application::DoPreviewImagesWithBaseName()
 {
-    validateMainImagesFolder();
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (!handler)
-        return;
-    handler->SetStartSitting(false);
-    const FSSpec start = startFolder();
-    FSSpec folder {};
-    if (!chooseOneFolder(start, folder))
-        return;
-    CStr255_AC baseName;
-    if (!PosePanelDialog(
-            kNameWindowID,
-            [](TWindow* window) { SetPanelText(window, MakeOSType("text"), CStr255_AC("Base Name")); },
-            [&](TWindow* window) { GetPanelText(window, MakeOSType("name"), baseName); }))
-        return;
-    if (!scanUnderProgress(handler, [&] { return getAllFilesInFolderWithBaseName(folder, baseName); }, true))
-        return;
-    if (handler->GetNumberOfFiles() == 0)
-        return;
-    handler->SetCurrentFile(start);
-    DoCreatePreviewImageWindow(handler->GetNumberOfFiles());
+    previewOneChosenFolder(*this, [](TVORLFileHandler* handler, const FSSpec& folder) {
+        CStr255_AC baseName;
+        if (!PosePanelDialog(
+                kNameWindowID,
+                [](TWindow* window) { SetPanelText(window, MakeOSType("text"), CStr255_AC("Base Name")); },
+                [&](TWindow* window) { GetPanelText(window, MakeOSType("name"), baseName); }))
+            return false;
+        return scanUnderProgress(handler, [&] { return getAllFilesInFolderWithBaseName(folder, baseName); }, true);
+    });
 }
 
 void TVorl2000Application::PreviewFromDirectory(CList_AC* files)

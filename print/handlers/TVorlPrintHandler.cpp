@@ -166,10 +166,7 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
         // Only the name of the template link counts: the file is looked up in
         // the templates folder.
         FSSpec templateFile = info.templateFile;
-        templateFile.vRefNum = gTemplateFSSpec.vRefNum;
-        templateFile.parID = gTemplateFSSpec.parID;
-
-        if (!IsExistingFile(&templateFile)) {
+        if (!IsExistingTemplateFile(&templateFile)) {
             DisplayNormalMessage(kMissingTemplateList, kMissingTemplateItem);
             return nullptr;
         }

@@ -59,14 +59,12 @@ bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
     return true;
 }
 
-// Steps A7 and A8: the print view holding the canvas's template; null when
+// The print view holding the canvas's template; null when
 // the template is missing (the operator told) or cannot be read.
 PrintViewOwner readTemplate(const templateInfo& info, bool readFlag, bool continueProgress)
 {
     FSSpec templateFile = info.templateFile;
-    templateFile.vRefNum = gTemplateFSSpec.vRefNum;
-    templateFile.parID = gTemplateFSSpec.parID;
-    if (!IsExistingFile(&templateFile)) {
+    if (!IsExistingTemplateFile(&templateFile)) {
         DisplayNormalMessage(kMissingTemplateList, kMissingTemplateItem);
         return nullptr;
     }

@@ -48,6 +48,21 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// Opens the file's resource fork (made when missing), runs write on it and
+// closes it again; the first error wins.
+template <typename Write>
+OSErr writeInResourceFork(TFile& file, Write write)
+{
+    const OSErr made = file.CreateRsrcFork();
+    if (made != noErr && made != dupFNErr)
+        return made;
+    if (const OSErr opened = file.OpenRsrcFork(fsRdWrPerm); opened != noErr)
+        return opened;
+    const OSErr error = write();
+    const OSErr closed = file.CloseRsrcFork();
+    return error != noErr ? error : closed;
+}
+
 } // namespace
 
 std::unique_ptr<TJobFile> TJobFile::Create(short vRefNum, long dirID, OSErr& error)
@@ -131,38 +146,24 @@ OSErr TJobFile::AddResource(Handle data, ResType type, short id, ConstStr255Para
 {
     if (!data)
         return paramErr;
-    const OSErr made = fFile->CreateRsrcFork();
-    if (made != noErr && made != dupFNErr)
-        return made;
-    OSErr error = fFile->OpenRsrcFork(fsRdWrPerm);
-    if (error != noErr)
+    return writeInResourceFork(*fFile, [&]() -> OSErr {
+        Handle copy = data;
+        if (HandToHand(&copy) != noErr)
+            return memFullErr;
+        ::AddResource(copy, type, id, name);
+        const OSErr error = ResError();
+        if (error != noErr)
+            DisposeHandle(copy);
         return error;
-    Handle copy = data;
-    if (HandToHand(&copy) != noErr) {
-        fFile->CloseRsrcFork();
-        return memFullErr;
-    }
-    ::AddResource(copy, type, id, name);
-    error = ResError();
-    if (error != noErr)
-        DisposeHandle(copy);
-    const OSErr closed = fFile->CloseRsrcFork();
-    return error != noErr ? error : closed;
+    });
 }
 
 OSErr TJobFile::AddFinderPreview(Handle picture)
 {
     if (!picture)
         return paramErr;
-    const OSErr made = fFile->CreateRsrcFork();
-    if (made != noErr && made != dupFNErr)
-        return made;
-    OSErr error = fFile->OpenRsrcFork(fsRdWrPerm);
-    if (error != noErr)
-        return error;
-    error = AddFilePreview(fFile->GetRsrcRefNum(), MakeOSType("PICT"), picture);
-    const OSErr closed = fFile->CloseRsrcFork();
-    return error != noErr ? error : closed;
+    return writeInResourceFork(
+        *fFile, [&] { return AddFilePreview(fFile->GetRsrcRefNum(), MakeOSType("PICT"), picture); });
 }
 
 OSErr TJobFile::SetCreationDate(unsigned long macSeconds)

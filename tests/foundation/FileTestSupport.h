@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,19 @@ inline std::string ListText(short list, short index)
 }
 
 // The ^0 texts of every alert 1001 (operator message) shown so far.
+// The names of a folder's items but the "._" sidecars, sorted.
+inline std::vector<std::string> ItemsWithoutSidecars(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("._", 0) != 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline std::vector<std::string> Messages(const vorltest::RecordingAlertPresenter& presenter)
 {
     std::vector<std::string> texts;

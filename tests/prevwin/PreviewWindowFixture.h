@@ -20,6 +20,7 @@
 #include "sittings/TImageFileObject.h"
 
 #include "foundation/FileTestSupport.h"
+#include "preview/PreviewTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
@@ -126,12 +127,7 @@ protected:
 
     TImageFileObject* Add(const std::string& name, const imagefixtures::Bytes& bytes)
     {
-        vorltest::WriteFileBytes(sitting + "/" + name, bytes);
-        auto* file = new TFile();
-        EXPECT_EQ(file->Specify(filetest::ItemSpec(sitting, name)), noErr);
-        EXPECT_TRUE(handler.AddToList(file)) << name;
-        TImageFileList* list = handler.GetFileList();
-        return list->GetImage(list->GetSize());
+        return previewtest::AddToSitting(handler, sitting, name, bytes);
     }
 
     TPreviewImageWindow* Open()

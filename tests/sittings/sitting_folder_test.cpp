@@ -33,14 +33,7 @@ protected:
 
     std::vector<std::string> MainFolderItems() const
     {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(fMainPath)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("._", 0) != 0) // not a sidecar
-                names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return filetest::ItemsWithoutSidecars(fMainPath);
     }
 };
 
