@@ -7,15 +7,16 @@
 // getMyPackageQty, GetCanvasBeingPrinted). Construction restarts the job
 // page counters gCurNum and gCurTotal.
 //
-// This header holds the request's state, its setters and accessors; the
-// printing operations (Print and what it dispatches to) come with the
-// printing itself. Main thread only.
+// Every printing operation answers 0 when done (also when there was nothing
+// to do, and for a cancel that is not an error), -1 when it failed or was
+// cancelled, and 102 when an item of a package failed. Main thread only.
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
 #include "files/Files.h"
 #include "printers/canvases/CanvasRecord.h"
 
+class CLongintList_AC;
 class TDropView;
 struct tStudentOrderStruct;
 
@@ -61,6 +62,46 @@ public:
     void SetPackageQuantity(short quantity) { fPackageQuantity = quantity; }
     void SetSessionPrintMode(bool on) { fSessionPrintMode = on; }
     void SetCustomerID(const CStr255_AC& customerID);
+
+    // Runs the request: validates, asks for quantities, dispatches by kind,
+    // then restores the current canvas and graphics category.
+    short Print();
+    // Settles fImageNumberToPrint for a package or for the canvas.
+    void GetImageNumberToPrint(bool forPackage);
+
+    // One canvas.
+    short PrintCanvas();
+    short PrintCanvasSpecial();
+    void DoChooserPrint4Canvas();
+
+    // Packages and orders.
+    short PrintPackage();
+    short PrintPackageForAllImages(bool markedOnly);
+    short PrintPackageSpecial();
+    short PrintOrder();
+    short CalculateNoOfPrints4Order();
+    short PrintForQueue(short quantity);
+
+    // Template checks before printing.
+    short ValidateForEditableTextForTemplate(FSSpec templateFile, short* indexes);
+    short ValidateForEditableTextForPackage(short package, short* indexes);
+    short ValidateForEditableTextForOrder(tStudentOrderStruct* order, short* indexes);
+    short ValidateAllTemplatesForEditableText();
+    short ValidateForAttributeForTemplate(FSSpec templateFile);
+    short ValidateForAttributeForPackage(short package);
+    short ValidateForAttributeForOrder(tStudentOrderStruct* order);
+    short ValidateAllTemplatesForAttribute();
+    short ValidateForFileOverlayForTemplate(FSSpec templateFile);
+    short ValidateForFileOverlayForPackage(short package);
+    short ValidateForFileOverlayForOrder(tStudentOrderStruct* order);
+    short ValidateAllTemplatesForFileOverlay();
+    short ValidateForGroupPhotoForTemplate(FSSpec templateFile, CLongintList_AC* groupNumbers);
+    short ValidateForGroupPhotoForPackage(short package, CLongintList_AC* groupNumbers);
+    short ValidateForGroupPhotoForOrder(tStudentOrderStruct* order, CLongintList_AC* groupNumbers);
+    short ValidateAllTemplatesForGroupPhoto();
+    bool CheckForPrinterItemInPackage(short printerType);
+    bool CheckForPrinterItemInOrder(short printerType);
+    bool ValidateCanvas();
 
     short WhatIsBeingPrinted() const { return fPrintWhat; }
     short GetPackageToPrint() const { return fPackageNumberToPrint; }
