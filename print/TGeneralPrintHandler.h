@@ -108,6 +108,13 @@ public:
     short GetImageNumberToPrint2() const { return fImageNumberToPrint; }
     short getMyPackageQty() const { return fPackageQuantity; }
     tNewCanvasSizesVersion14* GetCanvasBeingPrinted() { return &fCanvas; }
+    short GetPrinterTypeToPrint() const { return fPrinterType; }
+    short GetCanvasQuantity() const { return fCanvasQuantity; }
+    bool IsBackgroundPrint() const { return fBackgroundPrint; }
+    bool IsPrintPreview() const { return fPrintPreview; }
+    bool IsSaveToFile() const { return fSaveToFile; }
+    bool IsJobFileFlag() const { return fJobFileFlag; }
+    TDropView* GetDragAndDropView() const { return fDragAndDropView; }
 
 private:
     FSSpec fCKTemplateToPrint {};
@@ -133,6 +140,11 @@ private:
     short fPackageQuantity { 1 };
     bool fAllImagesMode { false };
 };
+
+// Tests of the commands that build requests: while a spy is set, Print hands
+// the request to it and answers what the spy answers, printing nothing.
+using PrintRequestSpy = short (*)(TGeneralPrintHandler& request);
+void SetPrintRequestSpyForTesting(PrintRequestSpy spy);
 
 // The request that exists now, or null.
 extern TGeneralPrintHandler* gCurrentPrintHandler;
