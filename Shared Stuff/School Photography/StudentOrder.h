@@ -1,0 +1,17 @@
+#pragma once
+// The order of one image: exactly 50 slots, slot i (from 0) for package
+// i + 1, each with how many of that package are ordered. Only quantities
+// above 0 count as ordered. Orders are passed by the address of their first
+// slot; the print request keeps the address, not a copy, while it prints.
+
+#include "base/MacTypes.h"
+
+#pragma pack(push, 2)
+struct tStudentOrderStruct {
+    SInt16 packageNumber { 0 };
+    SInt16 quantity { 0 };
+};
+#pragma pack(pop)
+static_assert(sizeof(tStudentOrderStruct) == 4);
+
+inline constexpr short kStudentOrderSlots = 50;
