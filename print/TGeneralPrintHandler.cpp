@@ -1,6 +1,9 @@
 #include "print/TGeneralPrintHandler.h"
 
 #include "app/CurrentInputHandler.h"
+#include "dropview/AppMode.h"
+#include "prefs/Advanced2Prefs.h"
+#include "preview/TPreviewImageWindow.h"
 #include "printers/CDWritePrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -113,4 +116,40 @@ void TGeneralPrintHandler::SetCustomerID(const CStr255_AC& customerID)
 {
     fCustomerID = customerID;
     fCustomerIDSet = true;
+}
+
+void TGeneralPrintHandler::GetImageNumberToPrint(bool forPackage)
+{
+    // The multiple chroma-key print of the older path numbers its images
+    // itself, and so does the loop over all images of a package.
+    const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    if (advanced && !advanced->doNewStuff && !fPrintPreview && advanced->enableMutipleCKPrintMode
+        && GetPreviewImageWindow() && getAppMode() == 6)
+        return;
+    if (fAllImagesMode)
+        return;
+
+    const TPreviewImageWindow* preview = GetPreviewImageWindow();
+    if (fDragAndDropView) {
+        if (fCanvas.templateInfo.templateMode1 != 1) {
+            fImageNumberToPrint = 1;
+            return;
+        }
+        // The drop view's pictures cannot be looked at until the drop view
+        // exists: its one-image page prints nothing rather than a wrong image.
+        NSLog("GetImageNumberToPrint: the drop view's pictures cannot be read; no image to print");
+        fImageNumberToPrint = -1;
+        return;
+    }
+    if (forPackage) {
+        if (fImageNumberToPrint <= 0)
+            fImageNumberToPrint = preview ? preview->GetImageToPrint(true) : -1;
+        return;
+    }
+    if (fCanvas.templateInfo.templateMode1 != 1) {
+        fImageNumberToPrint = 1;
+        return;
+    }
+    if (fImageNumberToPrint <= 0)
+        fImageNumberToPrint = preview ? preview->GetImageToPrint(true) : -1;
 }
