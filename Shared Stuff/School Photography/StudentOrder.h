@@ -1,8 +1,9 @@
 #pragma once
-// The order of one image: exactly 50 slots, slot i (from 0) for package
-// i + 1, each with how many of that package are ordered. Only quantities
-// above 0 count as ordered. Orders are passed by the address of their first
-// slot; the print request keeps the address, not a copy, while it prints.
+// The order of one image, kept in the image's order file: exactly 50 slots,
+// each a package number and how many of that package are ordered. Only
+// quantities above 0 count as ordered. Orders are passed by the address of
+// their first slot; the print request keeps the address, not a copy, while
+// it prints.
 
 #include "base/MacTypes.h"
 
