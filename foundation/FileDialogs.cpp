@@ -10,6 +10,7 @@
 #include "files/FinderInfo.h"
 #include "files/MacNames.h"
 #include "files/TFile.h"
+#include "framework/Menus.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTimer>
 
 #include <cstdio>
@@ -218,8 +220,23 @@ void AddSaveAsPopup(QFileDialog& dialog, QGridLayout* grid)
     gSelectedItem = getCurrentSaveAsType();
     auto* popup = new QComboBox(&dialog);
     popup->setObjectName(kNavSaveAsPopupName);
-    for (const char* label : { "Original Format", "TIFF", "JPEG", "PICT", "RAW", "TIFF", "TARGA", "Photoshop", "PNG" })
-        popup->addItem(QString::fromLatin1(label));
+    // The items of menu 132 where the resources have it (a caller may disable
+    // some while its dialog is up), else the nine types by name.
+    MenuRef menu = GetMenu(kSaveAsPopupMenuID);
+    if (menu && CountMenuItems(menu) >= 9) {
+        for (short item = 1; item <= 9; ++item) {
+            Str255 text { 0 };
+            GetMenuItemText(menu, item, text);
+            popup->addItem(QString::fromStdString(CStr255_AC(text).ToUtf8()));
+            if (!IsMenuItemEnabled(menu, item)) {
+                if (auto* model = qobject_cast<QStandardItemModel*>(popup->model()))
+                    model->item(item - 1)->setEnabled(false);
+            }
+        }
+    } else {
+        for (const char* label : { "Original Format", "TIFF", "JPEG", "PICT", "RAW", "TIFF", "TARGA", "Photoshop", "PNG" })
+            popup->addItem(QString::fromLatin1(label));
+    }
     popup->setCurrentIndex(std::clamp<int>(gSelectedItem, 1, 9) - 1);
     QObject::connect(popup, &QComboBox::activated, &dialog,
                      [&dialog](int index) { HandleCommandPopup(dialog, index + 1); });

@@ -26,6 +26,8 @@
 class QDialog;
 
 inline constexpr short kNavPromptList = 4112;
+// The menu of the save-as popup's items.
+inline constexpr short kSaveAsPopupMenuID = 132;
 inline constexpr OSType kVorlCreator = MakeOSType("ZARe");
 inline constexpr OSType kAllFilesType = MakeOSType("all ");
 inline constexpr OSType kUnknownSaveType = MakeOSType("????");

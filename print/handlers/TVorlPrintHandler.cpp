@@ -1,6 +1,7 @@
 #include "print/handlers/TVorlPrintHandler.h"
 
 #include "print/handlers/ModelPrintHandlers.h"
+#include "print/handlers/TPrintToFileHandler.h"
 
 #include "app/CurrentInputHandler.h"
 #include "dropview/AppMode.h"
@@ -306,6 +307,16 @@ TVorlPrintHandler* newHandlerForType(short printerType)
     case 13:
     case 20:
         return new TFuji4000PrintHandler;
+    case 17: // print to file
+    case 25: // the spooler's print-to-file sets
+    case 26:
+    case 27:
+    case 28:
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+        return new TPrintToFileHandler;
     case 18:
         return new TSonyD50PrintHandler;
     case 21:
@@ -323,8 +334,7 @@ TVorlPrintHandler* newHandlerForType(short printerType)
         || (printerType >= 43 && printerType <= 48) || (printerType >= 53 && printerType <= 58))
         return new TVorlPrintHandler;
     // 0, 14, 35 and types outside 0..58 have no handler; so, until their
-    // handlers exist, have the flash output (4), the print-to-file types
-    // (17, 25-28, 49-52) and the CD (22).
+    // handlers exist, have the flash output (4) and the CD (22).
     return nullptr;
 }
 

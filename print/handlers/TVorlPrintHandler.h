@@ -19,6 +19,7 @@
 #include "base/MacTypes.h"
 #include "graphics/QDTypes.h"
 
+class CFSSpec_AC;
 class TView;
 struct templateInfo;
 struct tNewCanvasSizesVersion14;
@@ -73,6 +74,21 @@ public:
     bool CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView* dropView);
     bool DoSpecialOneUpModePrintWithDownloadedImage(short imageNumber, bool jobFileFlag, bool stopProgress,
                                                     TView* view);
+
+    // Save to file (print/handlers/SaveToFile.cpp), for any printer: the
+    // operator names the file for the rendered page in the save dialog
+    // (prompt 39, the save-as popup starting at the output preferences'
+    // composition type, the current image's extension for "Original
+    // Format"). True with `file` filled when the operator saved; false on a
+    // cancel or without file dialogs. "Original Format" makes a JPEG: a page
+    // has no original file.
+    bool CanPrintToFile(CFSSpec_AC* file);
+    // Writes `page` to `file` as the current save-as type, frees the page
+    // and counts one print-to-file output. The file appears only once it is
+    // whole: a failed write leaves no new file (nor changes an old one),
+    // says "An error occured while trying to save the file!", counts
+    // nothing and answers false.
+    bool PrintToFile(GWorldPtr page, CFSSpec_AC file);
 
     void SetCanvas(tNewCanvasSizesVersion14* canvas) { fCanvas = canvas; }
     void SetPrinterType(short printerType) { fPrinterType = printerType; }

@@ -7,6 +7,7 @@
 #include "print/PrintImageInfo.h"
 #include "print/handlers/ModelPrintHandlers.h"
 #include "print/handlers/PrintQuantities.h"
+#include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 
 #include "app/ViewClassRegistration.h"
@@ -115,11 +116,15 @@ TEST(PrintHandlerFactory, EachPrinterTypeGetsItsClassAndModel)
         { 35, nullptr, true, 0, 0, 0 },
         { 59, nullptr, true, 0, 0, 0 },
         { -1, nullptr, true, 0, 0, 0 },
+        // The print-to-file printer and the spooler's print-to-file sets.
+        { 17, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
+        { 25, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
+        { 28, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
+        { 49, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
+        { 52, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
         // Outputs whose handlers are not built yet answer as type 35.
         { 4, nullptr, true, 0, 0, 0 },
-        { 17, nullptr, true, 0, 0, 0 },
         { 22, nullptr, true, 0, 0, 0 },
-        { 52, nullptr, true, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         vorltest::RecordingAlertPresenter alerts;
