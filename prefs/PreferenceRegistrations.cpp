@@ -37,6 +37,8 @@ void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
 void RegisterPreviewPreferenceGroups(); // preview window, preview images
 // editor/
 void RegisterGraphicsFolderPreferenceGroups(); // graphics folder
+// orders/
+void RegisterOrdersPreferenceGroups(); // print log, print counts
 
 namespace {
 
@@ -61,6 +63,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterSittingPreferenceGroups,
     RegisterInternetUploadPreferenceGroups,
     RegisterGraphicsFolderPreferenceGroups,
+    RegisterOrdersPreferenceGroups,
 };
 
 } // namespace

@@ -241,9 +241,9 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
             << key.toStdString();
     EXPECT_EQ(generated.value(root).keys(),
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "printServerPref", "chromaKeyModePref",
-                             "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "previewWindowPref",
+                             "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "printCountPref", "previewWindowPref",
                              "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
-                             "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "customerOrderPrefs",
+                             "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "logFilePrefs", "customerOrderPrefs",
                              "OldPrintToFilePrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
                              "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
 }

@@ -270,7 +270,6 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
 {
-    ASSERT_TRUE(RegisterPreferenceDumpConverter("printCountPrefs", [] { return PlistValue::Dictionary(); }));
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
@@ -278,7 +277,7 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
                                           "outputPrefs", "printserverPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
                                           "chooserPrinterPrefs", "colorSyncPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
-                                          "databasePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
+                                          "databasePrefs", "logFilePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
 }
 

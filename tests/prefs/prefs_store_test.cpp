@@ -12,6 +12,7 @@
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceStore.h"
 #include "editor/GraphicsFolderPrefs.h"
+#include "orders/PrintLog.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/MacException_AC.h"
@@ -249,7 +250,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
 {
     const auto fakes = RegisterFakesForUnownedKeys();
     getMySelectOverlayfolderPrefs()->promptBeforePrinting = 12;
-    *fakes.at("logFilePrefs") = { 21, 22, 23 };
+    getMyLogFilePrefs()->locationName = CStr31_AC("Studio 9");
     getMyDNPDSRX1PrinterPrefs()->sharpness = 8;
     getMySelectImagePrefs()->layoutChoice = 5;
     getMyAdvanced2Prefs()->computerStation = 7;
@@ -261,7 +262,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     WriteToMyUserDefaults(PlistValue(ReadFromMyUserDefaults(promptKey).toData().left(100)), promptKey, false);
     WriteToMyUserDefaults(PlistValue(Block({ 1 })), QStringLiteral("DNP DS-80 Prefs"), false);
     getMySelectOverlayfolderPrefs()->promptBeforePrinting = 0;
-    *fakes.at("logFilePrefs") = {};
+    getMyLogFilePrefs()->locationName = CStr31_AC();
     getMyDNPDS80PrinterPrefs()->sharpness = 9;
     getMyDNPDSRX1PrinterPrefs()->sharpness = 0;
     getMyAdvanced2Prefs()->computerStation = 1;
@@ -290,7 +291,7 @@ TEST(PrefsStore, AShortPromptForImagesBlockFailsThatGroupAlone)
     EXPECT_EQ(getMyAdvanced2Prefs()->computerStation, 7);
     EXPECT_EQ(getMyAdvanced2Prefs()->masterServerFolder.aliasID, 4558);
     EXPECT_EQ(getMyVideoPrefs()->mergeVideo, 1);
-    EXPECT_EQ(fakes.at("logFilePrefs")->a, 21);
+    EXPECT_EQ(getMyLogFilePrefs()->locationName, "Studio 9");
 }
 
 TEST(PrefsStore, FactoryMergeAddsMissingKeysButNeverReplacesStoredOnes)
