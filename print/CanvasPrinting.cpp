@@ -1,16 +1,37 @@
 // Printing one canvas of the print request: the check of the outputs that
-// can be made.
+// can be made, PrintCanvas, PrintCanvasSpecial and the system-printer road.
 
 #include "print/CanvasPrinting.h"
 
+#include "print/PrintImageInfo.h"
+#include "print/TGeneralPrintHandler.h"
+#include "print/handlers/TVorlPrintHandler.h"
+#include "print/jobs/PassPrinting.h"
+#include "print/jobs/JobWriterState.h"
+
+#include "app/CurrentInputHandler.h"
+#include "dropview/AppMode.h"
 #include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "prefs/Advanced2Prefs.h"
+#include "preview/TPreviewImageWindow.h"
+#include "preview/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
 
+#include "graphics/QDOffscreen.h"
 #include "system/Log.h"
 
+#include <algorithm>
+
 namespace {
+
+constexpr short kCanvasProgressWindow = 9001;
+constexpr short kMaxPrintQuantity = 200;
 
 // Why a print on `printerType` cannot be made, or null when it can.
 const char* UnsupportedOutput(short printerType, bool preview, bool saveToFile)
@@ -33,6 +54,104 @@ const char* UnsupportedOutput(short printerType, bool preview, bool saveToFile)
     return nullptr;
 }
 
+bool IsCanvasKind(short kind)
+{
+    return kind == cPrint_Canvas || kind == cPrint_CanvasDirect;
+}
+
+// The progress window of one canvas print: opened titled after the output,
+// with the canvas and the printer's name; closed when the scope ends.
+class CanvasProgress {
+public:
+    CanvasProgress(const tNewCanvasSizesVersion14& canvas, short printerType, bool preview, bool saveToFile)
+    {
+        TMyProgressIndicator* progress = getTMyProgressIndicator();
+        progress->SetStatusAction(1);
+        const char* title = "Preparing For Print";
+        if (preview) {
+            progress->SetStatusAction(2);
+            title = "Preparing For Preview";
+        } else if (saveToFile) {
+            progress->SetStatusAction(3);
+            title = "Preparing For File Output";
+        }
+        progress->Start(0, kCanvasProgressWindow, CStr255_AC(title), 0);
+        progress->SetTemplateName(CStr255_AC(canvas.name));
+        CStr255_AC printerName;
+        GetStringFromPrinterType(printerType, printerName);
+        progress->SetPrinterName(printerName);
+    }
+    ~CanvasProgress() { Close(); }
+    CanvasProgress(const CanvasProgress&) = delete;
+    CanvasProgress& operator=(const CanvasProgress&) = delete;
+
+    void Close()
+    {
+        if (gProgressIndicator)
+            gProgressIndicator->Stop();
+    }
+};
+
+// The print handler of one canvas, destroyed when the scope ends.
+class HandlerScope {
+public:
+    HandlerScope(short printerType, tNewCanvasSizesVersion14* canvas)
+        : fPrinterType(printerType)
+        , fHandler(CreatePrintHandler(printerType, canvas))
+    {
+    }
+    ~HandlerScope() { DestroyPrintHandler(fPrinterType, fHandler); }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+    TVorlPrintHandler* Get() const { return fHandler; }
+
+private:
+    short fPrinterType;
+    TVorlPrintHandler* fHandler;
+};
+
+// The print log line of a canvas print.
+void LogCanvasPrint(short quantity)
+{
+    // The day's print log is written by the print counts; until it can be
+    // written from here, the line goes to the application's log only.
+    NSLog("print log (not written to the day's print log): canvas print, printer type %d, canvas %d, %d prints",
+          getMyPrinterType(), getCurrentCanvasNumber(), quantity);
+}
+
+// Pass printing: the file name of the image the preview window shows (image
+// 1 without the window) must start with one of the pass-printing prefixes.
+// Without an image there is no name to test, and nothing passes.
+bool PassesPassPrinting()
+{
+    const TPreviewImageWindow* window = GetPreviewImageWindow();
+    const short image = window ? window->GetCurrentImageInOperationsWindow() : 1;
+    const TVORLFileHandler* input = getCurrentInputHandler();
+    const TImageFileList* list = input ? input->GetFileList() : nullptr;
+    if (!list || image < 1 || image > list->GetSize()) {
+        NSLog("pass printing: no image to test (image %d); nothing printed", image);
+        return false;
+    }
+    return doFerrotabPrint(list->GetImage(image)->GetFileName());
+}
+
+// Quantities below 1 become 1; the number of copies, their product held
+// between 1 and 200, goes to the print-image-info record.
+void SettlePrintQuantity(short& canvasQuantity, short& packageQuantity)
+{
+    canvasQuantity = std::max<short>(canvasQuantity, 1);
+    packageQuantity = std::max<short>(packageQuantity, 1);
+    const long product = long(canvasQuantity) * long(packageQuantity);
+    setPrintImageInfoDoPrintQuantity(short(std::min<long>(product, kMaxPrintQuantity)));
+}
+
+// The number of prints the print log records: the product of the two
+// quantities, in 16 bits.
+short LoggedQuantity(short canvasQuantity, short packageQuantity)
+{
+    return short(std::min<long>(long(canvasQuantity) * long(packageQuantity), 32767));
+}
+
 } // namespace
 
 bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile)
@@ -43,4 +162,116 @@ bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile)
     NSLog("print on printer type %d refused: %s cannot be printed yet", printerType, reason);
     DisplayNormalMessage("Printer Currently Not Supported!");
     return false;
+}
+
+short TGeneralPrintHandler::PrintCanvas()
+{
+    if (!CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
+        return -1;
+    if (fDragAndDropView) {
+        NSLog("PrintCanvas: printing from the drop view is not available");
+        return -1;
+    }
+
+    SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
+
+    if (fPrintPreview || fSaveToFile) {
+        if (fSendOrderCanvas) {
+            DisplayNormalMessage("This print to file canvas is used to send an order");
+            return -1;
+        }
+        if (fCDSaveAsOriginal) {
+            DisplayNormalMessage("Preview not supported for CD-Write with Save As Original setting");
+            return -1;
+        }
+    }
+
+    GetImageNumberToPrint(false);
+
+    if (fCanvas.templateInfo.pageOrientation == kCanvasPassPrinting && fCanvas.templateInfo.templateMode1 == 1
+        && !PassesPassPrinting())
+        return 0;
+
+    if (!ValidateCanvas())
+        return -1;
+
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->SetPackageQuantity(IsCanvasKind(fPrintWhat) ? 0 : fPackageQuantity);
+
+    if (!fPrintPreview && !fSaveToFile)
+        fBackgroundPrint = true;
+
+    HandlerScope handler(fPrinterType, &fCanvas);
+    if (!handler.Get())
+        return -1;
+    CanvasProgress progress(fCanvas, fPrinterType, fPrintPreview, fSaveToFile);
+
+    short result = 0;
+    bool printed = true;
+    if (fCDSaveAsOriginal || fSendOrderCanvas || fFloppySaveAsOriginal) {
+        // These outputs copy the files themselves; the page is not used.
+        if (GWorldPtr page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview))
+            DisposeGWorld(page);
+    } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType) {
+        const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+        if (advanced && advanced->enableMutipleCKPrintMode && GetPreviewImageWindow() && getAppMode() == 6) {
+            NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");
+            result = -1;
+        } else if (!handler.Get()->CreateJobFile4BackgroundPrinting(fImageNumberToPrint, fJobFileFlag, true,
+                                                                      nullptr)) {
+            // The operator was told why; nothing was handed to the spooler.
+            result = -1;
+        }
+        printed = result == 0;
+    } else if (fSaveToFile) {
+        NSLog("PrintCanvas: saving the page to a file is not available yet");
+        result = -1;
+    } else {
+        GWorldPtr page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
+        if (!page) {
+            result = -1;
+        } else if (fPrintPreview) {
+            progress.Close();
+            result = DoPrintPreview(page, true, CStr255_AC(""), nullptr);
+        } else {
+            result = handler.Get()->DoPrint(page, false);
+            if (result != 0)
+                DisposeGWorld(page); // DoPrint took it only when it answered 0
+        }
+    }
+
+    if (printed)
+        LogCanvasPrint(LoggedQuantity(fCanvasQuantity, fPackageQuantity));
+    return result;
+}
+
+short TGeneralPrintHandler::PrintCanvasSpecial()
+{
+    if (!CheckPrintOutputSupported(fPrinterType, false, false))
+        return -1;
+    SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
+    if (!ValidateCanvas())
+        return -1;
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->SetPackageQuantity(fPackageQuantity);
+
+    HandlerScope handler(fPrinterType, &fCanvas);
+    if (!handler.Get())
+        return -1;
+    CanvasProgress progress(fCanvas, fPrinterType, false, false);
+    const bool written = myLastDownloadedFilePath.isEmpty()
+        ? handler.Get()->CreateJobFile4BackgroundPrinting(fImageNumberToPrint, fJobFileFlag, true, nullptr)
+        : handler.Get()->DoSpecialOneUpModePrintWithDownloadedImage(fImageNumberToPrint, fJobFileFlag, true,
+                                                                      nullptr);
+    if (!written)
+        return -1;
+    LogCanvasPrint(LoggedQuantity(fCanvasQuantity, fPackageQuantity));
+    return 0;
+}
+
+void TGeneralPrintHandler::DoChooserPrint4Canvas()
+{
+    // The system print path is not built: CheckPrintOutputSupported refuses
+    // the prints that would come here.
+    NSLog("DoChooserPrint4Canvas: the system print path is not available; nothing printed");
 }

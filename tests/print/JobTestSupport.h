@@ -4,6 +4,8 @@
 #include "print/view/TPrintView.h"
 
 #include "app/CurrentInputHandler.h"
+#include "foundation/AppFolders.h"
+#include "layout/LayoutFile.h"
 #include "layout/TImageObject.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -11,6 +13,8 @@
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
 #include "base/FixMath.h"
 #include "files/Files.h"
 #include "foundation/FileIdentity.h"
@@ -25,7 +29,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +49,8 @@ class SittingHandler : public imagelisttest::NamedImagesHandler {
 public:
     GWorldPtr GetThumbnailImage() override
     {
+        if (onThumbnail)
+            onThumbnail();
         Rect r { 0, 0, 12, 16 };
         return myNewGWorld(&r);
     }
@@ -54,6 +62,8 @@ public:
         return TVORLFileHandler::SaveAndReturnSavedFSSpec(vRefNum, dirID, index, saved);
     }
     bool failCopies { false };
+    // Called once for every job written (its Finder preview is asked for).
+    std::function<void()> onThumbnail;
 };
 
 inline long DirIDOf(const std::string& path)
@@ -77,6 +87,61 @@ inline std::vector<std::string> Names(const std::string& folder, bool withHidden
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A 5 x 7 inch, 300 dpi template file at `path` with `boxes` image places
+// side by side.
+inline void WriteSheetTemplate(const std::string& path, int boxes)
+{
+    CList_AC objects;
+    std::vector<std::unique_ptr<TImageObject>> owned;
+    for (int i = 0; i < boxes; ++i) {
+        owned.emplace_back(
+            TImageObject::New(CLongRect_AC(X2Fix(10 + 80 * i), X2Fix(36), X2Fix(80 + 80 * i), X2Fix(200))));
+        objects.InsertLast(owned.back().get());
+    }
+    LayoutFileHeader header;
+    header.version = kNewLayoutVersion;
+    header.pageHeight = 504;
+    header.pageWidth = 360;
+    header.widthInches = 5;
+    header.heightInches = 7;
+    header.resolution = 300;
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, objects);
+    const auto* b = stream.GetBuffer();
+    vorltest::WriteFileBytes(path, std::vector<unsigned char>(b, b + stream.GetSize()));
+}
+
+// Links the canvas to the template file `name` of the templates folder.
+inline void LinkTemplate(tNewCanvasSizesVersion14& canvas, const std::string& name)
+{
+    canvas.templateInfo.templateFile = FSSpec {};
+    canvas.templateInfo.templateFile.name[0] = UInt8(name.size());
+    std::memcpy(canvas.templateInfo.templateFile.name + 1, name.data(), name.size());
+}
+
+// Makes a fresh folder under the test's root the templates folder while the
+// scope lives.
+class TemplatesFolderScope {
+public:
+    TemplatesFolderScope()
+        : fSaved(gTemplateFSSpec)
+        , fPath(vorltest::TestRoot() + "/Templates")
+    {
+        fs::create_directories(fPath);
+        FSSpec folder {};
+        EXPECT_EQ(PathToFSSpec(fPath, &folder), noErr);
+        gTemplateFSSpec = FSSpec { folder.vRefNum, SInt32(GetFolderDirID(folder)), { 0 } };
+    }
+    ~TemplatesFolderScope() { gTemplateFSSpec = fSaved; }
+    TemplatesFolderScope(const TemplatesFolderScope&) = delete;
+    TemplatesFolderScope& operator=(const TemplatesFolderScope&) = delete;
+    const std::string& Path() const { return fPath; }
+
+private:
+    FSSpec fSaved {};
+    std::string fPath;
+};
 
 class JobFixture : public ::testing::Test {
 protected:

@@ -84,3 +84,137 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 }
 
 } // namespace
+
+// ---- PrintCanvas: one canvas written as a background job ----
+
+#include "RequestTestSupport.h"
+
+#include "prefs/Advanced2Prefs.h"
+#include "print/PrintImageInfo.h"
+#include "system/Bundle.h"
+
+using namespace jobtest;
+
+namespace {
+
+class CanvasPrint : public RequestFixture {
+protected:
+    short PrintOne(short printerType, short canvasQuantity = 1, short packageQuantity = 1)
+    {
+        setMyPrinterType(printerType); // a canvas request prints on the current printer
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, true, false);
+        request.SetCanvasToPrint(&canvas, printerType);
+        request.SetImageNumberToPrint(1);
+        request.SetCanvasQuantity(canvasQuantity);
+        request.SetPackageQuantity(packageQuantity);
+        const short result = request.PrintCanvas();
+        fCanvasQuantity = request.GetCanvasQuantity();
+        fPackageQuantity = request.getMyPackageQty();
+        return result;
+    }
+    short fCanvasQuantity { 0 };
+    short fPackageQuantity { 0 };
+};
+
+TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
+{
+    struct Case {
+        short canvasQuantity, packageQuantity;
+        short printed, canvasAfter, packageAfter;
+    };
+    const Case cases[] = {
+        { 0, 0, 1, 1, 1 },      // nothing asked: one print, both fields 1
+        { 15, 20, 200, 15, 20 }, // the product is held at 200
+        { 3, 4, 12, 3, 4 },
+        { -5, 7, 7, 1, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.canvasQuantity << " x " << c.packageQuantity);
+        ClearJobs();
+        ASSERT_EQ(PrintOne(9, c.canvasQuantity, c.packageQuantity), 0);
+        EXPECT_EQ(fCanvasQuantity, c.canvasAfter);
+        EXPECT_EQ(fPackageQuantity, c.packageAfter);
+        const std::vector<std::string> names = Names(jobs);
+        ASSERT_EQ(names.size(), 1u);
+        const auto job = ReadJob(names[0]);
+        ASSERT_TRUE(job.ok) << job.error;
+        EXPECT_EQ(job.printQuantity, c.printed);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CanvasPrint, SystemPrinterCanvasGoesToTheSpoolerOnlyWhenAskedTo)
+{
+    getMyChooserPrefs()->alwaysPrintThroughProcessor = 0;
+    EXPECT_EQ(PrintOne(8), -1);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>({ "Printer Currently Not Supported!" }));
+
+    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    EXPECT_EQ(PrintOne(8), 0);
+    ASSERT_EQ(Names(jobs).size(), 1u);
+    const auto job = ReadJob(Names(jobs)[0], 8);
+    EXPECT_TRUE(job.ok) << job.error;
+}
+
+TEST_F(CanvasPrint, PassPrintingTestsTheShownImagesNameCaseSensitively)
+{
+    canvas.templateInfo.pageOrientation = kCanvasPassPrinting;
+    tKestrovanePrefs& edition = *getMyKestrovanePrefs();
+    const tKestrovanePrefs saved = edition;
+    struct Case {
+        const char* prefixes;
+        const char* image;
+        bool printed;
+    };
+    const Case cases[] = {
+        { "", "CD_001.jpg", false },
+        { "AB, CD", "CD_001.jpg", true },
+        { "AB, CD", "cd_001.jpg", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefixes) + " / " + c.image);
+        ClearJobs();
+        edition.ferrotabprefixes = CStr63_AC(c.prefixes);
+        handler.ClearFileList();
+        vorltest::WriteFileBytes(sitting + "/" + c.image, std::vector<unsigned char>(3000, 0x5A));
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/" + c.image, &file), noErr);
+        handler.AddFileToList(file);
+        EXPECT_EQ(PrintOne(9), 0);
+        EXPECT_EQ(Names(jobs).size(), c.printed ? 1u : 0u);
+    }
+    edition = saved;
+}
+
+TEST_F(CanvasPrint, FailuresWriteNothingAndAnswerMinusOne)
+{
+    // The job's image copy fails: the job is not handed to the spooler.
+    handler.failCopies = true;
+    EXPECT_EQ(PrintOne(9), -1);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    handler.failCopies = false;
+
+    // The template has gone.
+    fs::remove(fTemplates->Path() + "/Sheet");
+    EXPECT_EQ(PrintOne(9), -1);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    ASSERT_FALSE(Messages().empty());
+    Str255 missing {};
+    GetIndString(missing, 4600, 3);
+    EXPECT_EQ(Messages().back(), CStr255_AC(missing).ToUtf8());
+}
+
+TEST_F(CanvasPrint, PrinterWithoutUsedCanvasIsRefusedBeforeAnythingIsPrepared)
+{
+    tNewCanvasSizesVersion14* table = getThePrinterCanvas(45);
+    std::vector<tNewCanvasSizesVersion14> saved(table, table + kCanvasesPerTable);
+    initializePrinterCanvases(45); // the factory state: no canvas in use
+    EXPECT_EQ(PrintOne(45), -1);
+    EXPECT_EQ(Messages(), std::vector<std::string>({ "Printer Currently Not Supported!" }));
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    std::copy(saved.begin(), saved.end(), table);
+}
+
+} // namespace

@@ -60,27 +60,8 @@ protected:
     // A 5 x 7 inch template with `boxes` image places side by side.
     void MakeTemplate(int boxes)
     {
-        CList_AC objects;
-        std::vector<std::unique_ptr<TImageObject>> owned;
-        for (int i = 0; i < boxes; ++i) {
-            owned.emplace_back(TImageObject::New(
-                CLongRect_AC(X2Fix(10 + 80 * i), X2Fix(36), X2Fix(80 + 80 * i), X2Fix(200))));
-            objects.InsertLast(owned.back().get());
-        }
-        LayoutFileHeader header;
-        header.version = kNewLayoutVersion;
-        header.pageHeight = 504;
-        header.pageWidth = 360;
-        header.widthInches = 5;
-        header.heightInches = 7;
-        header.resolution = 300;
-        CBufferStream_AC stream;
-        WriteLayoutFile(&stream, header, objects);
-        const auto* b = stream.GetBuffer();
-        vorltest::WriteFileBytes(fTemplates + "/Sheet", std::vector<unsigned char>(b, b + stream.GetSize()));
-        canvas.templateInfo.templateFile = FSSpec {};
-        canvas.templateInfo.templateFile.name[0] = 5;
-        std::memcpy(canvas.templateInfo.templateFile.name + 1, "Sheet", 5);
+        WriteSheetTemplate(fTemplates + "/Sheet", boxes);
+        LinkTemplate(canvas, "Sheet");
     }
 
     bool Create(short mode, bool multiple)

@@ -1,0 +1,91 @@
+#pragma once
+// The print request tests: a sitting of eight generated images, a spooler
+// folder, a one-image template "Sheet" in a templates folder of the test,
+// and canvas 1 of the printer types 8 (system printer) and 9 (Sony UP-DR150)
+// using it. The tables, preferences and current printer are put back
+// afterwards.
+
+#include "JobTestSupport.h"
+
+#include "print/TGeneralPrintHandler.h"
+
+#include "app/ViewClassRegistration.h"
+#include "printers/ChooserPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/SpoolerFolders.h"
+
+#include "support/RecordingAlertPresenter.h"
+
+#include <array>
+#include <utility>
+
+namespace jobtest {
+
+class RequestFixture : public JobFixture {
+protected:
+    void SetUp() override
+    {
+        JobFixture::SetUp();
+        createImageAndJobFolders();
+        RegisterMacAppClasses();
+        fTemplates = std::make_unique<TemplatesFolderScope>();
+        WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+        LinkTemplate(canvas, "Sheet");
+        canvas.useCanvas = 1;
+        fSavedChooser = *getMyChooserPrefs();
+        fSavedPrinting = *getMyPrintingPrefs();
+        fSavedCanvasNumber = getCurrentCanvasNumber();
+        for (std::size_t i = 0; i < kTypes.size(); ++i) {
+            tNewCanvasSizesVersion14* table = getThePrinterCanvas(kTypes[i]);
+            fSavedFirst[i] = table[0];
+            table[0] = canvas;
+        }
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < kTypes.size(); ++i)
+            getThePrinterCanvas(kTypes[i])[0] = fSavedFirst[i];
+        setCurrentCanvasNumber(fSavedCanvasNumber);
+        *getMyPrintingPrefs() = fSavedPrinting;
+        *getMyChooserPrefs() = fSavedChooser;
+        fTemplates.reset();
+        JobFixture::TearDown();
+    }
+
+    // A job of a canvas from the printer's table.
+    vorltest::JobFileContents ReadJob(const std::string& name, short printerType = 9)
+    {
+        return vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { printerType, true, false });
+    }
+
+    // The messages shown to the operator (alert 1001), in order.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& call : alerts.Alerts())
+            if (call.alertID == 1001)
+                texts.push_back(call.params[0]);
+        return texts;
+    }
+    // The ids of the alerts shown other than the messages.
+    std::vector<short> Questions() const
+    {
+        std::vector<short> ids;
+        for (const auto& call : alerts.Alerts())
+            if (call.alertID != 1001)
+                ids.push_back(call.alertID);
+        return ids;
+    }
+
+    static constexpr std::array<short, 2> kTypes { 8, 9 };
+    vorltest::RecordingAlertPresenter alerts;
+    std::unique_ptr<TemplatesFolderScope> fTemplates;
+
+private:
+    std::array<tNewCanvasSizesVersion14, kTypes.size()> fSavedFirst;
+    tChooserPreferences fSavedChooser;
+    tPrintingPrefs fSavedPrinting;
+    short fSavedCanvasNumber { 1 };
+};
+
+} // namespace jobtest
