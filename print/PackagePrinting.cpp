@@ -1,0 +1,266 @@
+// Packages and orders of the print request: a package item by item, a
+// package for every (marked) image, an order package by package, and one
+// canvas of the print queue.
+
+#include "print/TGeneralPrintHandler.h"
+
+#include "print/PackageStore.h"
+
+#include "app/CurrentInputHandler.h"
+#include "foundation/CocoaUtilities.h"
+#include "foundation/Messages.h"
+#include "orders/PrintCountFiles.h"
+#include "prefs/PreferenceExport.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+#include "Shared Stuff/School Photography/StudentOrder.h"
+
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/PlistValue.h"
+#include "system/Log.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr short kItemFailedAlert = 1034;    // an item failed: go on with the package?
+constexpr short kPackageFailedAlert = 1044; // a package failed: go on with the order?
+constexpr short kStopAnswer = 2;
+constexpr short kEmailPackageWindow = 1426;
+constexpr long kSystemPrinterPause = 300;   // ticks between a system-printer item and the next
+constexpr short kItemFailed = 102;
+constexpr short kPackageKind = 9;
+constexpr short kMaxStoredSheets = 32767;
+
+bool Failed(short result)
+{
+    return result == -1 || result == kItemFailed;
+}
+
+// The print log line of a package print.
+void LogPackagePrint(short package, short quantity)
+{
+    // The day's print log is written by the print counts; until it can be
+    // written from here, the line goes to the application's log only.
+    NSLog("print log (not written to the day's print log): package %d, quantity %d", package, quantity);
+}
+
+// True when the helper dictionary's "PLU4SaveCKToFileAfterPrint" lists the
+// code, compared without regard to case.
+bool SavesChromaKeyAfterPrint(const CStr255_AC& code)
+{
+    const PlistValue helper = readVORLDictionaryFile();
+    if (!helper.isDictionary())
+        return false;
+    const PlistValue& listed = helper.value(QStringLiteral("PLU4SaveCKToFileAfterPrint"));
+    if (!listed.isArray())
+        return false;
+    const QString wanted = QString::fromStdString(code.ToUtf8());
+    for (std::size_t i = 0; i < listed.count(); ++i)
+        if (listed.at(i).isString() && listed.at(i).toString().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The window shown for an e-mail package while the browser is the
+// companion: false when the operator cancels it.
+bool ConfirmEmailPackage()
+{
+    TWindow* window = NewTemplateWindow(kEmailPackageWindow, nullptr);
+    if (!window) {
+        NSLog("the e-mail package window (view resource %d) could not be made", kEmailPackageWindow);
+        return false;
+    }
+    const IDType answer = window->PoseModally();
+    if (answer != kNoIdentifier)
+        window->Close();
+    return answer != MakeOSType("canc");
+}
+
+// The package's items, printed one by one with `printItem` (PrintCanvas or
+// PrintCanvasSpecial), the current printer type and canvas number following
+// the items and restored afterwards. The result is that of the last item
+// printed (102 for a failed one); a package whose last item succeeded is
+// counted.
+short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& package,
+                        short (TGeneralPrintHandler::*printItem)())
+{
+    const short number = request.GetPackageToPrint();
+    const short savedCanvasNumber = getCurrentCanvasNumber();
+    const short savedPrinterType = getMyPrinterType();
+    LogPackagePrint(number, request.getMyPackageQty());
+
+    const short items = std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
+    short result = 0;
+    for (short i = 0; i < items; ++i) {
+        const tPrintPackageItem& item = package.items[i];
+        const bool last = i == items - 1;
+        short itemResult = kItemFailed;
+        bool threw = false;
+        if (!HasCanvasTable(item.printerType) || item.canvasNumber < 1 || item.canvasNumber > kCanvasesPerTable) {
+            // An item read from an imported file may name no canvas at all.
+            NSLog("package %d, item %d: printer type %d has no canvas %d; the item is not printed", number, i + 1,
+                  item.printerType, item.canvasNumber);
+        } else {
+            setCurrentCanvasNumber(item.canvasNumber);
+            tNewCanvasSizesVersion14 canvas;
+            getCanvasFromMasterList(item.printerType, item.canvasNumber, &canvas);
+            request.SetCanvasToPrint(&canvas, item.printerType);
+            setMyPrinterType(item.printerType);
+            request.SetCanvasQuantity(item.quantity);
+            try {
+                itemResult = (request.*printItem)();
+            } catch (const std::exception& error) {
+                threw = true;
+                NSLog("package %d, item %d: printing stopped by an error (%s)", number, i + 1, error.what());
+            } catch (...) {
+                threw = true;
+                NSLog("package %d, item %d: printing stopped by an error", number, i + 1);
+            }
+            // A job interrupted by the error was removed by its writer, the
+            // one owner of an unfinished job file.
+            if (item.printerType == kChooserPrinterType && !last)
+                waitfor(kSystemPrinterPause);
+        }
+        if (threw) {
+            result = kItemFailed; // the next item follows
+            continue;
+        }
+        result = Failed(itemResult) ? kItemFailed : itemResult;
+        if (Failed(itemResult) && !last && myMacAppAlert(kItemFailedAlert, nullptr) == kStopAnswer)
+            break;
+    }
+
+    if (result == 0)
+        addToPrintCount(request.getMyPackageQty(), kPackageKind, number, 0);
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->SetPackageName(CStr255_AC());
+    setMyPrinterType(savedPrinterType);
+    setCurrentCanvasNumber(savedCanvasNumber);
+    return result;
+}
+
+// Reads the package and tells the input handler its name and number.
+tPrintPackage StartPackage(short number)
+{
+    tPrintPackage package;
+    GetPackage(number, &package);
+    if (TVORLFileHandler* input = getCurrentInputHandler()) {
+        input->SetPackageName(CStr255_AC(package.packageName));
+        input->SetPackageNoToPrint(number);
+    }
+    return package;
+}
+
+} // namespace
+
+short TGeneralPrintHandler::PrintPackage()
+{
+    GetImageNumberToPrint(true);
+    const short valid = validatePackage(fPackageNumberToPrint, fImageNumberToPrint);
+    if (valid == kEmptyPackage)
+        return 0;
+    if (valid != 1)
+        return -1;
+
+    if (isEmailPackage(fPackageNumberToPrint)) {
+        NSLog("package %d is an e-mail package: handing image %d to the e-mail companion is not available",
+              fPackageNumberToPrint, fImageNumberToPrint);
+        const short browser = whatBrowserToUse();
+        if (browser == 1 && !ConfirmEmailPackage())
+            return -1;
+        if (browser == 99)
+            NSLog("package %d: starting the e-mail application is not available", fPackageNumberToPrint);
+    }
+
+    if (const tPrintServerPrefs* server = getMyPrintServerPrefs();
+        server && server->writeXmlJobFiles && !fPrintPreview) {
+        NSLog("package %d refused: XML job folders cannot be written yet", fPackageNumberToPrint);
+        DisplayNormalMessage("Printer Currently Not Supported!");
+        return -1;
+    }
+
+    const tPrintPackage package = StartPackage(fPackageNumberToPrint);
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->SetSaveCKToFileAfterPrint(SavesChromaKeyAfterPrint(GetMyPackageUPC(fPackageNumberToPrint)) ? 1 : 0);
+    return PrintPackageItems(*this, package, &TGeneralPrintHandler::PrintCanvas);
+}
+
+short TGeneralPrintHandler::PrintPackageSpecial()
+{
+    const short valid = validatePackage(fPackageNumberToPrint, fImageNumberToPrint);
+    if (valid == kEmptyPackage)
+        return 0;
+    if (valid != 1)
+        return -1;
+    const tPrintPackage package = StartPackage(fPackageNumberToPrint);
+    return PrintPackageItems(*this, package, &TGeneralPrintHandler::PrintCanvasSpecial);
+}
+
+short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
+{
+    fAllImagesMode = true;
+    TVORLFileHandler* input = getCurrentInputHandler();
+    const TImageFileList* list = input ? input->GetFileList() : nullptr;
+    if (!list)
+        return 0;
+    short result = 0;
+    for (long index = 1; index <= list->GetSize(); ++index) {
+        const TImageFileObject* image = list->GetImage(index);
+        if (!image || image->IsStaticImage() || (markedOnly && !image->IsImageMarked()))
+            continue;
+        fImageNumberToPrint = short(index);
+        input->SetCurrentFile(short(index));
+        result = PrintPackage(); // a failed package does not stop the others
+    }
+    return result;
+}
+
+short TGeneralPrintHandler::CalculateNoOfPrints4Order()
+{
+    if (!fPrintOrderData)
+        return 0;
+    long prints = 0;
+    for (short slot = 0; slot < kStudentOrderSlots; ++slot) {
+        const tStudentOrderStruct& order = fPrintOrderData[slot];
+        if (order.quantity > 0)
+            prints += long(order.quantity) * getNumberOfItemsInPackage(order.packageNumber);
+    }
+    return short(std::clamp<long>(prints, 0, kMaxStoredSheets));
+}
+
+short TGeneralPrintHandler::PrintOrder()
+{
+    if (!fPrintOrderData)
+        return -1;
+    tPrintingPrefs* prefs = getMyPrintingPrefs();
+    const bool showQuantityDialog = prefs->showQuantityDialog != 0;
+    prefs->showQuantityDialog = 0;
+
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->SetTotalNumberOfSheets(CalculateNoOfPrints4Order());
+
+    short result = 0;
+    for (short slot = 0; slot < kStudentOrderSlots; ++slot) {
+        const tStudentOrderStruct order = fPrintOrderData[slot];
+        if (order.quantity <= 0)
+            continue;
+        fPackageQuantity = order.quantity;
+        SetPackageNumberToPrint(order.packageNumber);
+        result = PrintPackage();
+        if (result == -1)
+            break;
+        if (result == kItemFailed && myMacAppAlert(kPackageFailedAlert, nullptr) == kStopAnswer)
+            break;
+    }
+
+    prefs->showQuantityDialog = showQuantityDialog ? 1 : 0;
+    return result;
+}

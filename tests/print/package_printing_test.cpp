@@ -1,0 +1,249 @@
+// Packages and orders printed item by item into background jobs.
+
+#include "RequestTestSupport.h"
+
+#include "print/PackageStore.h"
+
+#include "orders/PrintCountFiles.h"
+#include "Shared Stuff/School Photography/StudentOrder.h"
+
+#include "base/Ticks.h"
+
+#include "support/FrameworkResponders.h"
+
+#include <cstring>
+
+using namespace jobtest;
+
+namespace {
+
+// Stores a package of the given items (printer type, canvas, quantity) as
+// package `number`, the last one of the store.
+void StorePackage(short number, std::initializer_list<tPrintPackageItem> items, const char* name = "Pack")
+{
+    tPrintPackage package;
+    package.packageName[0] = UInt8(std::strlen(name));
+    std::memcpy(package.packageName + 1, name, std::strlen(name));
+    package.numOfItems = short(items.size());
+    short i = 0;
+    for (const tPrintPackageItem& item : items)
+        package.items[i++] = item;
+    ASSERT_TRUE(writePackage(&package, number, true));
+}
+
+long PackageCount(short package)
+{
+    tPrintQuantityInfo counts;
+    getPrintCount(&counts, false, false);
+    return counts.packageCounts[package];
+}
+
+class PackagePrint : public RequestFixture {
+protected:
+    void SetUp() override
+    {
+        RequestFixture::SetUp();
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+        // Canvas 2 of the Sony prints through the second spooler folder,
+        // which is missing: its jobs cannot be written.
+        tNewCanvasSizesVersion14 broken = canvas;
+        broken.templateInfo.spoolerFolder = 2;
+        fSavedSecond = getThePrinterCanvas(9)[1];
+        getThePrinterCanvas(9)[1] = broken;
+    }
+    void TearDown() override
+    {
+        SetTickClock(nullptr);
+        getThePrinterCanvas(9)[1] = fSavedSecond;
+        RequestFixture::TearDown();
+    }
+
+    void Prepare(TGeneralPrintHandler& request, short kind, short package)
+    {
+        request.PrintWhat(kind, true, false);
+        request.SetPackageNumberToPrint(package);
+        request.SetImageNumberToPrint(1);
+        request.SetPackageQuantity(1);
+    }
+
+private:
+    tNewCanvasSizesVersion14 fSavedSecond;
+};
+
+TEST_F(PackagePrint, ItemsPrintInTurnWithAPauseAfterASystemPrinterItem)
+{
+    StorePackage(1, { { 8, 1, 1, {} }, { 9, 1, 2, {} }, { 8, 1, 1, {} } });
+    // Every reading of the clock advances it one tick; the jobs note when
+    // they were written.
+    UInt32 now = 1000;
+    SetTickClock([&now] { return ++now; });
+    std::vector<UInt32> written;
+    handler.onThumbnail = [&] { written.push_back(TickCount()); };
+    setMyPrinterType(5);
+    setCurrentCanvasNumber(7);
+
+    TGeneralPrintHandler request;
+    Prepare(request, cPrint_Package, 1);
+    EXPECT_EQ(request.PrintPackage(), 0);
+    const UInt32 end = TickCount();
+
+    ASSERT_EQ(Names(jobs).size(), 3u);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_GE(written[1] - written[0], 300u); // after the first system-printer item
+    EXPECT_LT(written[2] - written[1], 300u);
+    EXPECT_LT(end - written[2], 300u);        // the last item is not waited for
+    EXPECT_EQ(ReadJob(Names(jobs)[1], 9).printQuantity, 2);
+    EXPECT_EQ(PackageCount(1), 1);
+    EXPECT_EQ(getMyPrinterType(), 5);
+    EXPECT_EQ(getCurrentCanvasNumber(), 7);
+    EXPECT_TRUE(Questions().empty());
+    CStr255_AC packageName;
+    getCurrentInputHandler()->GetPackageName(packageName);
+    EXPECT_TRUE(packageName.IsEmpty());
+}
+
+TEST_F(PackagePrint, AFailedItemAsksWhetherToGoOn)
+{
+    struct Case {
+        short answer;
+        std::size_t jobs;
+        short result;
+        long counted;
+    };
+    const Case cases[] = {
+        { 2, 1, 102, 0 }, // stopped after the failed second item: not counted
+        { 1, 2, 0, 1 },   // went on, and the last item printed
+    };
+    StorePackage(1, { { 9, 1, 1, {} }, { 9, 2, 1, {} }, { 9, 1, 1, {} } });
+    long countedBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ClearJobs();
+        vorltest::RecordingAlertPresenter answers;
+        answers.QueueAnswer(1); // the message why the job was not written
+        answers.QueueAnswer(c.answer);
+        TGeneralPrintHandler request;
+        Prepare(request, cPrint_Package, 1);
+        EXPECT_EQ(request.PrintPackage(), c.result);
+        EXPECT_EQ(Names(jobs).size(), c.jobs);
+        std::vector<short> asked;
+        for (const auto& call : answers.Alerts())
+            if (call.alertID != 1001)
+                asked.push_back(call.alertID);
+        EXPECT_EQ(asked, std::vector<short>({ 1034 }));
+        EXPECT_EQ(PackageCount(1) - countedBefore, c.counted);
+        countedBefore = PackageCount(1);
+    }
+}
+
+TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
+{
+    const tNewCanvasSizesVersion14 before = getThePrinterCanvas(9)[39];
+    for (const tPrintPackageItem item : { tPrintPackageItem { 9, 41, 1, {} }, tPrintPackageItem { 9, 0, 1, {} },
+                                          tPrintPackageItem { 14, 1, 1, {} }, tPrintPackageItem { 70, 1, 1, {} } }) {
+        SCOPED_TRACE(testing::Message() << item.printerType << "/" << item.canvasNumber);
+        StorePackage(1, { item });
+        setMyPrinterType(9);
+        setCurrentCanvasNumber(3);
+        TGeneralPrintHandler request;
+        Prepare(request, cPrint_Package, 1);
+        const short result = request.PrintPackage();
+        EXPECT_TRUE(result == -1 || result == 102) << result;
+        EXPECT_TRUE(Names(jobs, true, true).empty());
+        EXPECT_EQ(getMyPrinterType(), 9);
+        EXPECT_EQ(getCurrentCanvasNumber(), 3);
+    }
+    EXPECT_EQ(std::memcmp(&before, &getThePrinterCanvas(9)[39], sizeof before), 0);
+    EXPECT_EQ(PackageCount(1), 0);
+}
+
+TEST_F(PackagePrint, OrderPrintsItsPackagesWithoutAskingForQuantities)
+{
+    StorePackage(1, { { 9, 1, 2, {} } });                   // 2 prints
+    StorePackage(2, { { 9, 1, 1, {} }, { 9, 1, 3, {} } }); // 4 prints
+    std::vector<tStudentOrderStruct> order(kStudentOrderSlots);
+    for (short slot = 0; slot < kStudentOrderSlots; ++slot)
+        order[slot].packageNumber = short(slot + 1);
+    order[0].quantity = 2;
+    order[1].quantity = 1;
+    getMyPrintingPrefs()->showQuantityDialog = 1;
+    vorltest::ModalResponderScope modal(MakeOSType("canc"));
+
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Order, true, false);
+    request.SetPrintOrderData(order.data());
+    request.SetImageNumberToPrint(1);
+    EXPECT_EQ(request.PrintOrder(), 0);
+
+    EXPECT_TRUE(modal.Posed().empty());
+    EXPECT_EQ(getMyPrintingPrefs()->showQuantityDialog, 1);
+    EXPECT_EQ(getCurrentInputHandler()->GetTotalNumberOfSheets(), 2 * 2 + 4);
+    const std::vector<std::string> names = Names(jobs);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(ReadJob(names[0]).printQuantity, 4); // 2 prints of package 1, twice
+    EXPECT_EQ(PackageCount(1), 2);
+    EXPECT_EQ(PackageCount(2), 1);
+}
+
+TEST_F(PackagePrint, AFailedPackageAsksWhetherTheOrderGoesOn)
+{
+    StorePackage(1, { { 9, 2, 1, {} } }); // cannot be written
+    StorePackage(2, { { 9, 1, 1, {} } });
+    std::vector<tStudentOrderStruct> order(kStudentOrderSlots);
+    order[0] = { 1, 1 };
+    order[1] = { 2, 1 };
+    for (short answer : { 2, 1 }) {
+        SCOPED_TRACE(answer);
+        ClearJobs();
+        vorltest::RecordingAlertPresenter answers;
+        answers.QueueAnswer(1); // the message why the job was not written
+        answers.QueueAnswer(answer);
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Order, true, false);
+        request.SetPrintOrderData(order.data());
+        request.SetImageNumberToPrint(1);
+        EXPECT_EQ(request.PrintOrder(), answer == 2 ? 102 : 0);
+        EXPECT_EQ(Names(jobs).size(), answer == 2 ? 0u : 1u);
+        std::vector<short> asked;
+        for (const auto& call : answers.Alerts())
+            if (call.alertID != 1001)
+                asked.push_back(call.alertID);
+        EXPECT_EQ(asked, std::vector<short>({ 1044 }));
+    }
+}
+
+TEST_F(PackagePrint, OrderSheetTotalIsHeldAt32767)
+{
+    StorePackage(1, { { 9, 1, 4, {} }, { 9, 1, 6, {} } }); // 10 prints
+    std::vector<tStudentOrderStruct> order(kStudentOrderSlots, tStudentOrderStruct { 1, 1000 });
+    TGeneralPrintHandler request;
+    request.SetPrintOrderData(order.data());
+    EXPECT_EQ(request.CalculateNoOfPrints4Order(), 32767);
+    order.assign(kStudentOrderSlots, tStudentOrderStruct { 1, 0 });
+    order[3] = { 1, 3 };
+    order[4] = { 1, -2 }; // not ordered
+    EXPECT_EQ(request.CalculateNoOfPrints4Order(), 30);
+}
+
+TEST_F(PackagePrint, PackageForMarkedImagesSkipsUnmarkedAndStaticImagesAndGoesOnAfterAFailure)
+{
+    StorePackage(1, { { 9, 1, 1, {} } });
+    TImageFileList* list = handler.GetFileList();
+    list->GetImage(8)->MarkAsStaticImage(1); // a group photo
+    for (short k : { 2, 4, 6, 8 })
+        list->GetImage(k)->MarkImage(true);
+    fs::remove(sitting + "/IMG_0004.JPG"); // its package fails
+
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_PackageForMarkedImages, true, false);
+    request.SetPackageNumberToPrint(1);
+    request.SetPackageQuantity(1);
+    EXPECT_EQ(request.PrintPackageForAllImages(true), 0);
+    const std::vector<std::string> names = Names(jobs);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0].find("IMG_0002"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("IMG_0006"), std::string::npos) << names[1];
+    EXPECT_EQ(PackageCount(1), 2);
+}
+
+} // namespace
