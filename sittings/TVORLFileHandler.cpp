@@ -745,6 +745,44 @@ void TVORLFileHandler::AddFileToRemoveList(short index)
         fRemoveList->Insert(index);
 }
 
+void TVORLFileHandler::SavePrintedFiles(bool isPreview)
+{
+    const tPrintingPrefs* printing = getMyPrintingPrefs();
+    const tInputPrefs* input = getMyInputPrefs();
+
+    // Saving the printed images into the sitting folder, deleting them and
+    // taking them out of the list need the image-management operations,
+    // which are not built yet: a print that asks for them says so in the log
+    // and leaves the images where they are.
+    if (fInSitting && input && input->kind == MakeOSType("file") && !isPreview && fSaveList->GetSize() > 0)
+        NSLog("SavePrintedFiles: %ld printed image(s) were not saved to the sitting folder: saving after printing is not built",
+              fSaveList->GetSize());
+    if (!isPreview && printing->autoDeleteAfterPrinting && fRemoveList->GetSize() > 0)
+        NSLog("SavePrintedFiles: %ld printed image(s) were not deleted: deleting after printing is not built",
+              fRemoveList->GetSize());
+    fSaveList->DeleteAll();
+
+    if (!isPreview && printing->unmarkAfterPrinting && GetNumberOfMarkedImages() > 0) {
+        const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+        const bool recordProcessed = advanced && advanced->advanceToNextUnprocessed && getAppMode() == 4;
+        for (long i = fRemoveList->GetSize(); i >= 1; --i) {
+            const long index = fRemoveList->At(i);
+            if (index < 1 || index > fImageList->GetSize())
+                continue;
+            TImageFileObject* image = fImageList->GetImage(index);
+            if (recordProcessed && image->GetFile())
+                updateProcessFile(1, FSSpecToNSStringPath(image->GetFile()->GetFileSpec()));
+            image->MarkImage(false);
+            fImageList->Changed(kImageMarkOrTagChanged, image);
+        }
+    }
+
+    if (!isPreview && printing->autoRemoveAfterPrinting && fRemoveList->GetSize() > 0)
+        NSLog("SavePrintedFiles: %ld printed image(s) were not removed from the list: removing after printing is not built",
+              fRemoveList->GetSize());
+    fRemoveList->DeleteAll();
+}
+
 // ---- Customer and print data -------------------------------------------------------------------------
 
 void TVORLFileHandler::SetCurrentCustomerBuffer(const char* buffer, std::size_t length)

@@ -198,6 +198,11 @@ public:
     void PostProcessFile(short index);
     void AddFileToSaveList(short index);
     void AddFileToRemoveList(short index);
+    // After a print has ended (`isPreview` for a preview): unmarks the
+    // printed images when the printing preference unmarkAfterPrinting is on
+    // and an image is marked, and empties both lists. Saving, deleting and
+    // removing printed images are not built: asked for, they are logged.
+    void SavePrintedFiles(bool isPreview);
 
     // ---- Job copies ---------------------------------------------------------------------------
     // Copies image `index` (with its sidecar) into the folder (vRefNum,

@@ -3,17 +3,26 @@
 
 #include "sittings/TVORLFileHandler.h"
 
+#include "prefs/Advanced2Prefs.h"
+#include "preview/PreviewPrefs.h"
 #include "printers/PrintingPrefs.h"
+#include "sittings/ProcessedPhotoMarkers.h"
 
 #include "base/CLongintList_AC.h"
+#include "foundation/CocoaContext.h"
+
+#include "sittings/ImageListTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
 
-class BookkeepingHandler : public TVORLFileHandler {
+class BookkeepingHandler : public imagelisttest::NamedImagesHandler {
 public:
     static std::vector<long> Values(const CLongintList_AC& list)
     {
@@ -55,6 +64,81 @@ TEST(PrintBookkeeping, PrintedImagesJoinTheSaveAndRemoveListsOnce)
         EXPECT_EQ(handler.RemoveList(), c.removed);
     }
     getMyPrintingPrefs()->autoSaveAfterPrinting = 0;
+}
+
+// After a print the printed images are unmarked (while unmarkAfterPrinting
+// is on and some image is marked; never after a preview), each with a 1341,
+// and both lists are emptied whatever happened.
+TEST(PrintBookkeeping, SavePrintedFilesUnmarksThePrintedImagesAndEmptiesTheLists)
+{
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    const SInt16 savedAdvance = getMyAdvanced2Prefs()->advanceToNextUnprocessed;
+    const SInt16 savedMode = getMyPreviewPrefs()->startupMode;
+    const std::string folder = vorltest::TestRoot() + "/Printed";
+    std::filesystem::create_directories(folder);
+
+    const struct {
+        const char* name;
+        bool unmark;
+        bool preview;
+        bool marked;             // images 1-3 marked before the print
+        bool markers;            // processed markers asked for (mode 4)
+        std::vector<bool> after; // the marks of 1-3 afterwards
+        long broadcasts;         // 1341s
+    } cases[] = {
+        { "unmarked", true, false, true, false, { false, true, false }, 2 },
+        { "a preview", true, true, true, false, { true, true, true }, 0 },
+        { "the preference off", false, false, true, false, { true, true, true }, 0 },
+        { "nothing marked", true, false, false, false, { false, false, false }, 0 },
+        { "with processed markers", true, false, true, true, { false, true, false }, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder + "/ProcessedInfoFolder");
+        tPrintingPrefs* printing = getMyPrintingPrefs();
+        printing->unmarkAfterPrinting = c.unmark;
+        printing->autoSaveAfterPrinting = 1;
+        printing->autoDeleteAfterPrinting = 0;
+        printing->autoRemoveAfterPrinting = 0;
+        getMyAdvanced2Prefs()->advanceToNextUnprocessed = c.markers;
+        getMyPreviewPrefs()->startupMode = c.markers ? 4 : 1;
+
+        BookkeepingHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        for (int k = 1; k <= 3; ++k) {
+            const std::string path = folder + "/IMG_000" + std::to_string(k) + ".jpg";
+            vorltest::WriteFileBytes(path, { 0xFF, 0xD8 });
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(path, &file), noErr);
+            handler.AddFileToList(file);
+            handler.GetFileList()->GetImage(k)->MarkImage(c.marked);
+        }
+        ASSERT_EQ(handler.GetNumberOfFiles(), 3);
+        handler.SetStartSitting(true);
+        handler.PostProcessFile(3);
+        handler.PostProcessFile(1);
+        imagelisttest::RecordingDependent dependent;
+        handler.GetFileList()->AddDependent(&dependent);
+
+        handler.SavePrintedFiles(c.preview);
+
+        std::vector<bool> after;
+        for (int k = 1; k <= 3; ++k)
+            after.push_back(handler.GetFileList()->GetImage(k)->IsImageMarked());
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(dependent.Count(kImageMarkOrTagChanged), c.broadcasts);
+        EXPECT_TRUE(handler.SaveList().empty());
+        EXPECT_TRUE(handler.RemoveList().empty());
+        for (int k = 1; k <= 3; ++k) {
+            const QString path = FSSpecToNSStringPath(handler.GetFileList()->GetImage(k)->GetFile()->GetFileSpec());
+            EXPECT_EQ(processedPhotoFileOnly(1, path), c.markers && k != 2) << k;
+        }
+        handler.GetFileList()->RemoveDependent(&dependent);
+        handler.SetStartSitting(false);
+    }
+    *getMyPrintingPrefs() = savedPrinting;
+    getMyAdvanced2Prefs()->advanceToNextUnprocessed = savedAdvance;
+    getMyPreviewPrefs()->startupMode = savedMode;
 }
 
 } // namespace
