@@ -1,20 +1,140 @@
 // The checks a print request makes on its templates before it prints.
 #include "print/TGeneralPrintHandler.h"
 
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrder.h"
 #include "app/CurrentInputHandler.h"
+#include "dropview/AppMode.h"
+#include "editor/LayoutFileOpening.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
+#include "layout/LayoutFile.h"
+#include "layout/TAttributeObject.h"
+#include "layout/TLayoutObject.h"
+#include "preview/TPreviewImageWindow.h"
+#include "print/PackageStore.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/CLongintList_AC.h"
+#include "base/CList_AC.h"
 #include "base/TextUtils.h"
+#include "files/TFile.h"
 #include "framework/Alerts.h"
+#include "system/Log.h"
 #include "system/SysBeep.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
 constexpr short kMessagesList = 4600;
 constexpr short kMissingTemplateMessage = 3;
 constexpr short kTooFewMarkedImagesAlert = 1002;
+constexpr short kGroupPhotoMissingAlert = 1074;
+constexpr short kStopItem = 2;
+constexpr OSType kTemplateKind = MakeOSType("tmpl");
+constexpr OSType kChromaKeyTemplateKind = MakeOSType("tmp2");
+constexpr short kAttributeRefused = -99;
+constexpr short kTextsCancelled = -2;
+
+// The objects of a layout file, freed when the list goes.
+class LayoutObjectList {
+public:
+    LayoutObjectList() = default;
+    ~LayoutObjectList()
+    {
+        for (long i = 1; i <= fList.GetSize(); ++i)
+            delete static_cast<TLayoutObject*>(fList.At(i));
+    }
+    LayoutObjectList(const LayoutObjectList&) = delete;
+    LayoutObjectList& operator=(const LayoutObjectList&) = delete;
+
+    // Reads the objects of `file` (a layout file of type `kind`); false when
+    // it cannot be opened or is no layout file. A file that ends early keeps
+    // the objects read until then and counts as unreadable.
+    bool Read(OSType kind, const FSSpec& file)
+    {
+        try {
+            LayoutFileForReading reading(kind);
+            reading.Open(file);
+            return checkIfNewLayoutFileAddToList(reading.GetStream(), &fList) == kLayoutFileRead;
+        } catch (...) {
+            return false;
+        }
+    }
+    long GetSize() const { return fList.GetSize(); }
+    TLayoutObject* At(long index) const { return static_cast<TLayoutObject*>(fList.At(index)); }
+    long Count(OSType tag) const
+    {
+        long count = 0;
+        for (long i = 1; i <= GetSize(); ++i)
+            if (At(i)->GetObjectType() == tag)
+                ++count;
+        return count;
+    }
+
+private:
+    CList_AC fList;
+};
+
+// A canvas template as the canvas records name it: only its name counts,
+// the file is looked up in the templates folder. False when it is not there.
+bool FindTemplate(FSSpec& templateFile)
+{
+    return IsExistingTemplateFile(&templateFile);
+}
+
+// The package's record; an unknown number reads as an empty package.
+tPrintPackage ReadPackage(short number)
+{
+    tPrintPackage package {};
+    if (number > 0)
+        GetPackage(number, &package);
+    if (package.numOfItems < 0 || package.numOfItems > kMaxPackageItems)
+        package.numOfItems = 0;
+    return package;
+}
+
+// Calls `visit` with the template of every item of the package whose canvas
+// can be found; items with a printer type or canvas number outside the
+// tables are passed over.
+void ForEachItemTemplate(short number, const std::function<void(const FSSpec&)>& visit)
+{
+    const tPrintPackage package = ReadPackage(number);
+    for (short i = 0; i < package.numOfItems; ++i) {
+        const tPrintPackageItem& item = package.items[i];
+        tNewCanvasSizesVersion14 canvas;
+        if (item.printerType == 0 || !getCanvasFromMasterList(item.printerType, item.canvasNumber, &canvas))
+            continue;
+        visit(canvas.templateInfo.templateFile);
+    }
+}
+
+// Sums the positive results of `count` over the order's slots with a
+// quantity.
+short SumOverOrder(const tStudentOrderStruct* order, const std::function<short(short)>& count)
+{
+    if (!order)
+        return 0;
+    long sum = 0;
+    for (short slot = 0; slot < kStudentOrderSlots; ++slot)
+        if (order[slot].quantity > 0)
+            if (const short found = count(order[slot].packageNumber); found > 0)
+                sum += found;
+    return short(std::min<long>(sum, 32767));
+}
+
+short Capped(long count)
+{
+    return short(std::min<long>(count, 32767));
+}
 
 } // namespace
 
@@ -40,4 +160,298 @@ bool TGeneralPrintHandler::ValidateCanvas()
         }
     }
     return true;
+}
+
+// ---- Editable texts -------------------------------------------------------------------------
+
+short TGeneralPrintHandler::ValidateForEditableTextForTemplate(FSSpec templateFile, short* /*indexes*/)
+{
+    // The indexes of the predefined texts stay as the caller gave them: the
+    // editable-text objects that carry them are not built, and nothing reads
+    // them afterwards.
+    short count = -1;
+    if (FindTemplate(templateFile)) {
+        LayoutObjectList objects;
+        if (objects.Read(kTemplateKind, templateFile))
+            count = Capped(objects.Count(kEditTextObjectTag));
+    }
+    // A canvas without texts printed in a chroma-key template mode takes the
+    // texts of the chroma-key template shown in the preview window.
+    if (count < 1) {
+        const TPreviewImageWindow* preview = GetPreviewImageWindow();
+        if (preview && (isNewOneUpMode() || getAppMode() == 6)) {
+            LayoutObjectList objects;
+            if (objects.Read(kChromaKeyTemplateKind, preview->GetTemplateSpec()))
+                count = Capped(objects.Count(kEditTextObjectTag));
+        }
+    }
+    return count;
+}
+
+short TGeneralPrintHandler::ValidateForEditableTextForPackage(short package, short* indexes)
+{
+    long sum = 0;
+    ForEachItemTemplate(package, [&](const FSSpec& file) {
+        if (const short count = ValidateForEditableTextForTemplate(file, indexes); count > 0)
+            sum += count;
+    });
+    return Capped(sum);
+}
+
+short TGeneralPrintHandler::ValidateForEditableTextForOrder(tStudentOrderStruct* order, short* indexes)
+{
+    return SumOverOrder(order, [&](short package) { return ValidateForEditableTextForPackage(package, indexes); });
+}
+
+short TGeneralPrintHandler::ValidateAllTemplatesForEditableText()
+{
+    const tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    if (barcode && barcode->swapEditableTextWithLocationID)
+        NSLog("ValidateAllTemplatesForEditableText: predefined text 20 was not set to the location: "
+              "the predefined texts are not built");
+
+    const tPrintingPrefs* printing = getMyPrintingPrefs();
+    if (!printing || !printing->doPromptForEditableText)
+        return 0;
+    short indexes[50] {};
+    short count = 0;
+    switch (fPrintWhat) {
+    case cPrint_Canvas:
+    case cPrint_CanvasDirect: count = ValidateForEditableTextForTemplate(fCanvas.templateInfo.templateFile, indexes); break;
+    case cPrint_Package:
+    case cPrint_PackageForAllImages:
+    case cPrint_PackageForMarkedImages:
+    case cPrint_PackageDirect: count = ValidateForEditableTextForPackage(fPackageNumberToPrint, indexes); break;
+    case cPrint_Order: count = ValidateForEditableTextForOrder(fPrintOrderData, indexes); break;
+    default: break;
+    }
+    if (count <= 0)
+        return 0;
+    // The operator is to type the texts first; without the texts window the
+    // print would go out with whatever texts are stored, so it stops.
+    NSLog("ValidateAllTemplatesForEditableText: %d editable text(s) need their texts, but the texts window is not "
+          "built; the print stops",
+          count);
+    return kTextsCancelled;
+}
+
+// ---- Attributes -----------------------------------------------------------------------------
+
+short TGeneralPrintHandler::ValidateForAttributeForTemplate(FSSpec templateFile)
+{
+    if (!FindTemplate(templateFile))
+        return -1;
+    LayoutObjectList objects;
+    objects.Read(kTemplateKind, templateFile);
+    const short mode = getAppMode();
+    for (long i = 1; i <= objects.GetSize(); ++i) {
+        const auto* attribute = dynamic_cast<const TAttributeObject*>(objects.At(i));
+        if (!attribute || objects.At(i)->GetObjectType() != kAttributeObjectTag)
+            continue;
+        // Only the chroma-key modes save their templates as they are.
+        if (mode != 5 && mode != 6 && attribute->fSaveCKTemplateAsIs) {
+            DisplayNormalMessage("You can only use the'Save CK Template As IS' or 'Save Scaled Original Image For "
+                                 "Web'-attribute in Chroma Key or Special New Mode!");
+            return kAttributeRefused;
+        }
+    }
+    return -1;
+}
+
+short TGeneralPrintHandler::ValidateForAttributeForPackage(short package)
+{
+    short result = -1;
+    bool refused = false;
+    ForEachItemTemplate(package, [&](const FSSpec& file) {
+        if (!refused) {
+            result = ValidateForAttributeForTemplate(file);
+            refused = result == kAttributeRefused;
+        }
+    });
+    return result;
+}
+
+short TGeneralPrintHandler::ValidateForAttributeForOrder(tStudentOrderStruct* order)
+{
+    if (order)
+        for (short slot = 0; slot < kStudentOrderSlots; ++slot)
+            if (order[slot].quantity > 0 && ValidateForAttributeForPackage(order[slot].packageNumber) == kAttributeRefused)
+                return kAttributeRefused;
+    return -1;
+}
+
+short TGeneralPrintHandler::ValidateAllTemplatesForAttribute()
+{
+    switch (fPrintWhat) {
+    case cPrint_Canvas:
+    case cPrint_CanvasDirect: return ValidateForAttributeForTemplate(fCanvas.templateInfo.templateFile);
+    case cPrint_Package:
+    case cPrint_PackageForAllImages:
+    case cPrint_PackageForMarkedImages:
+    case cPrint_PackageDirect: return ValidateForAttributeForPackage(fPackageNumberToPrint);
+    case cPrint_Order: return ValidateForAttributeForOrder(fPrintOrderData);
+    default: return 0;
+    }
+}
+
+// ---- File overlays --------------------------------------------------------------------------
+
+short TGeneralPrintHandler::ValidateForFileOverlayForTemplate(FSSpec templateFile)
+{
+    if (!FindTemplate(templateFile))
+        return -1;
+    LayoutObjectList objects;
+    if (!objects.Read(kTemplateKind, templateFile))
+        return -1;
+    return Capped(objects.Count(kFileOverlayObjectTag));
+}
+
+short TGeneralPrintHandler::ValidateForFileOverlayForPackage(short package)
+{
+    long sum = 0;
+    ForEachItemTemplate(package, [&](const FSSpec& file) {
+        if (const short count = ValidateForFileOverlayForTemplate(file); count > 0)
+            sum += count;
+    });
+    return Capped(sum);
+}
+
+short TGeneralPrintHandler::ValidateForFileOverlayForOrder(tStudentOrderStruct* order)
+{
+    return SumOverOrder(order, [&](short package) { return ValidateForFileOverlayForPackage(package); });
+}
+
+short TGeneralPrintHandler::ValidateAllTemplatesForFileOverlay()
+{
+    const tPrintingPrefs* printing = getMyPrintingPrefs();
+    if (!printing || !printing->doPromptForFileOverlay)
+        return 0;
+    short count = 0;
+    switch (fPrintWhat) {
+    case cPrint_Canvas:
+    case cPrint_CanvasDirect: count = ValidateForFileOverlayForTemplate(fCanvas.templateInfo.templateFile); break;
+    case cPrint_Package:
+    case cPrint_PackageForAllImages:
+    case cPrint_PackageForMarkedImages:
+    case cPrint_PackageDirect: count = ValidateForFileOverlayForPackage(fPackageNumberToPrint); break;
+    case cPrint_Order: count = ValidateForFileOverlayForOrder(fPrintOrderData); break;
+    default: break;
+    }
+    if (count <= 0)
+        return 0;
+    // The operator is to choose the overlays' category first; without the
+    // category picker the print stops rather than print another category.
+    NSLog("ValidateAllTemplatesForFileOverlay: %d file overlay(s) need a category, but the category picker is not "
+          "built; the print stops",
+          count);
+    return -1;
+}
+
+// ---- Group photos ---------------------------------------------------------------------------
+
+short TGeneralPrintHandler::ValidateForGroupPhotoForTemplate(FSSpec templateFile, CLongintList_AC* groupNumbers)
+{
+    if (!groupNumbers)
+        return 0;
+    LayoutObjectList objects;
+    if (!FindTemplate(templateFile) || !objects.Read(kTemplateKind, templateFile)) {
+        DisplayNormalMessage("Unable to ReadLayoutObjectsFromFileToList");
+        return 0;
+    }
+    const long count = objects.Count(kGroupPhotoObjectTag);
+    // The group number lives in the group-photo object, which is not built:
+    // such objects are counted, but their files cannot be looked for.
+    if (count > 0)
+        NSLog("ValidateForGroupPhotoForTemplate: %ld group photo(s) counted; their group numbers cannot be read yet",
+              count);
+    return Capped(count);
+}
+
+short TGeneralPrintHandler::ValidateForGroupPhotoForPackage(short package, CLongintList_AC* groupNumbers)
+{
+    long sum = 0;
+    ForEachItemTemplate(package, [&](const FSSpec& file) {
+        if (const short count = ValidateForGroupPhotoForTemplate(file, groupNumbers); count > 0)
+            sum += count;
+    });
+    return Capped(sum);
+}
+
+short TGeneralPrintHandler::ValidateForGroupPhotoForOrder(tStudentOrderStruct* order, CLongintList_AC* groupNumbers)
+{
+    return SumOverOrder(order, [&](short package) { return ValidateForGroupPhotoForPackage(package, groupNumbers); });
+}
+
+short TGeneralPrintHandler::ValidateAllTemplatesForGroupPhoto()
+{
+    CLongintList_AC groupNumbers;
+    short count = 0;
+    switch (fPrintWhat) {
+    case cPrint_Canvas:
+    case cPrint_CanvasDirect:
+        count = ValidateForGroupPhotoForTemplate(fCanvas.templateInfo.templateFile, &groupNumbers);
+        break;
+    case cPrint_Package:
+    case cPrint_PackageForAllImages:
+    case cPrint_PackageForMarkedImages:
+    case cPrint_PackageDirect: count = ValidateForGroupPhotoForPackage(fPackageNumberToPrint, &groupNumbers); break;
+    case cPrint_Order: count = ValidateForGroupPhotoForOrder(fPrintOrderData, &groupNumbers); break;
+    default: break;
+    }
+    if (groupNumbers.GetSize() == 0)
+        return 0;
+
+    // The group photo files lie beside the sitting's images.
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    const TImageFileList* images = handler ? handler->GetFileList() : nullptr;
+    const TImageFileObject* first = images && images->GetSize() > 0 ? images->GetImage(1) : nullptr;
+    if (!first || !first->GetFile()) {
+        NSLog("ValidateAllTemplatesForGroupPhoto: the sitting has no image, so there is no folder to look for the "
+              "group photos in");
+        return count;
+    }
+    const FSSpec image = first->GetFile()->GetFileSpec();
+    for (long i = 1; i <= groupNumbers.GetSize(); ++i) {
+        const std::string name = "GROUP PHOTO " + std::to_string(groupNumbers.At(i));
+        FSSpec wanted {};
+        wanted.vRefNum = image.vRefNum;
+        wanted.parID = image.parID;
+        const CStr255_AC pascalName(name.c_str());
+        std::memcpy(wanted.name, pascalName.Data(), pascalName.Length() + 1);
+        if (findFileInFolder(&wanted))
+            continue;
+        ParamText(pascalName, nullptr, nullptr, nullptr);
+        if (MacAppAlert(kGroupPhotoMissingAlert, nullptr) == kStopItem)
+            return -1;
+    }
+    return count;
+}
+
+// ---- Printer items --------------------------------------------------------------------------
+
+namespace {
+
+bool PackageHasPrinterItem(short number, short printerType)
+{
+    const tPrintPackage package = ReadPackage(number);
+    for (short i = 0; i < package.numOfItems; ++i)
+        if (package.items[i].printerType == printerType)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TGeneralPrintHandler::CheckForPrinterItemInPackage(short printerType)
+{
+    return PackageHasPrinterItem(fPackageNumberToPrint, printerType);
+}
+
+bool TGeneralPrintHandler::CheckForPrinterItemInOrder(short printerType)
+{
+    if (fPrintOrderData)
+        for (short slot = 0; slot < kStudentOrderSlots; ++slot)
+            if (fPrintOrderData[slot].quantity > 0 && PackageHasPrinterItem(fPrintOrderData[slot].packageNumber, printerType))
+                return true;
+    return false;
 }
