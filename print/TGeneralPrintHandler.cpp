@@ -1,9 +1,16 @@
 #include "print/TGeneralPrintHandler.h"
 
+#include "Shared Stuff/School Photography/StudentOrder.h"
 #include "app/CurrentInputHandler.h"
 #include "dropview/AppMode.h"
 #include "prefs/Advanced2Prefs.h"
+#include "layout/CurrentCategory.h"
+#include "foundation/Messages.h"
 #include "preview/TPreviewImageWindow.h"
+#include "print/CanvasPrinting.h"
+#include "print/PackageStore.h"
+#include "print/handlers/PrintQuantities.h"
+#include "printers/SpoolerFolders.h"
 #include "printers/CDWritePrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -12,9 +19,15 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "framework/Controls.h"
+#include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "system/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
 
 TGeneralPrintHandler* gCurrentPrintHandler = nullptr;
 short gCurNum = 1;
@@ -28,6 +41,36 @@ constexpr short kCDPrinterType = 22;
 constexpr short kCopyOriginalsNameType = 4;
 constexpr short kSaveOriginalFileType = 1;
 constexpr short kPackageNumberWindowID = 1028;
+constexpr IDType kToolWindowID = MakeOSType("ckto");
+constexpr IDType kToolDoneButtonID = MakeOSType("done");
+constexpr EventNumber kToolDoneEvent = 3;
+constexpr short kValidPackage = 1;
+constexpr short kAttributeRefused = -99;
+
+PrintRequestSpy gPrintRequestSpy = nullptr;
+
+// Output that the request cannot make yet: the CD and the flash (USB)
+// output of a package or order are not built.
+void ShowNotSupported(const char* what)
+{
+    NSLog("Print: refused, the %s cannot be made yet", what);
+    DisplayNormalMessage("Printer Currently Not Supported!");
+}
+
+bool IsTnpp15(short package)
+{
+    std::string name(GetMyPackageName(package).Bytes());
+    for (char& c : name)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name == "TNPP15";
+}
+
+// The number of sheets a print makes, computed wide and kept within what
+// the input handler stores.
+short CappedSheets(long sheets)
+{
+    return short(std::clamp(sheets, -32768L, 32767L));
+}
 
 // Asks the operator for a package number; 0 when cancelled or when the
 // window cannot be made.
@@ -51,10 +94,32 @@ short AskPackageNumber()
     return number;
 }
 
-// The save-file setting of the current canvas in a list of per-canvas items.
-const tSaveFilePref* CurrentCanvasItem(const tSaveFilePref* items)
+// The item number (1-40) of the canvas of that name in the table of the CD
+// or flash printer type; the current canvas number when none has the name.
+short ItemNumberFromCanvasName(short printerType, const Str31 name)
 {
-    const short number = getCurrentCanvasNumber();
+    const tNewCanvasSizesVersion14* table = getThePrinterCanvas(printerType);
+    if (table && name[0] <= 31)
+        for (short k = 1; k <= kCanvasesPerTable; ++k)
+            if (std::memcmp(table[k - 1].name, name, name[0] + 1) == 0)
+                return k;
+    return getCurrentCanvasNumber();
+}
+
+short getCDItemNumberFromCanvasName(const Str31 name)
+{
+    return ItemNumberFromCanvasName(kCDPrinterType, name);
+}
+
+short getFloppyItemNumberFromCanvasName(const Str31 name)
+{
+    return ItemNumberFromCanvasName(kFlashPrinterType, name);
+}
+
+// The save-file setting of item `number` of a list of per-canvas items; null
+// outside the list.
+const tSaveFilePref* SaveFileItem(const tSaveFilePref* items, short number)
+{
     if (number < 0 || number >= kSaveFilePrefCount)
         return nullptr;
     return &items[number];
@@ -103,12 +168,12 @@ void TGeneralPrintHandler::SetCanvasToPrint(const tNewCanvasSizesVersion14* canv
 
     const tSaveFilePref* cdItem = nullptr;
     if (printerType == kCDPrinterType && getMyCDWritePrefs())
-        cdItem = CurrentCanvasItem(getMyCDWritePrefs()->items);
+        cdItem = SaveFileItem(getMyCDWritePrefs()->items, getCDItemNumberFromCanvasName(fCanvas.name));
     fCDSaveAsOriginal = cdItem && cdItem->saveFileType == kSaveOriginalFileType;
 
     const tSaveFilePref* flashItem = nullptr;
     if (printerType == kFlashPrinterType && getMyFloppyWritePrefs())
-        flashItem = CurrentCanvasItem(getMyFloppyWritePrefs()->entries);
+        flashItem = SaveFileItem(getMyFloppyWritePrefs()->entries, getFloppyItemNumberFromCanvasName(fCanvas.name));
     fFloppySaveAsOriginal = flashItem && flashItem->saveFileType == kSaveOriginalFileType;
 }
 
@@ -152,4 +217,131 @@ void TGeneralPrintHandler::GetImageNumberToPrint(bool forPackage)
     }
     if (fImageNumberToPrint <= 0)
         fImageNumberToPrint = preview ? preview->GetImageToPrint(true) : -1;
+}
+
+void SetPrintRequestSpyForTesting(PrintRequestSpy spy)
+{
+    gPrintRequestSpy = spy;
+}
+
+short TGeneralPrintHandler::Print()
+{
+    if (gPrintRequestSpy)
+        return gPrintRequestSpy(*this);
+
+    const bool isCanvas = fPrintWhat == cPrint_Canvas || fPrintWhat == cPrint_CanvasDirect;
+    const bool isPackage = fPrintWhat == cPrint_Package || fPrintWhat == cPrint_PackageDirect;
+    const bool isOrder = fPrintWhat == cPrint_Order;
+    if (fPrintWhat < cPrint_Canvas || fPrintWhat > cPrint_CanvasDirect) {
+        NSLog("Print: there is no kind of print %d", fPrintWhat);
+        return -1;
+    }
+
+    if (isOrder && GetPreviewImageWindow())
+        NSLog("Print: the settings of the image shown in the preview window were not saved before the order; "
+              "saving them is not built");
+    // An open edit tool is finished first, as if its Done button were pressed.
+    if (TWindow* tool = FindWindowWithIdentifier(kToolWindowID); tool && tool->IsShown())
+        if (TView* done = tool->FindSubView(kToolDoneButtonID))
+            tool->DoEvent(kToolDoneEvent, done, nullptr);
+    // The checkout mode, which collects packages instead of printing them,
+    // is not built: packages print at once.
+
+    if (fPrintWhat == cPrint_Package && fPackageNumberToPrint == 0)
+        return -1;
+    if (isPackage) {
+        const short valid = validatePackage(fPackageNumberToPrint, 1);
+        if (valid == kEmptyPackage) {
+            // An empty package sends its images by e-mail or through the
+            // browser instead of printing them.
+            if (isEmailPackage(fPackageNumberToPrint))
+                NSLog("Print: package %d is sent by e-mail or through the browser, which is not built; nothing was sent",
+                      fPackageNumberToPrint);
+            return 0;
+        }
+        if (valid != kValidPackage)
+            return -1;
+    }
+    if (isOrder) {
+        if (!fPrintOrderData) {
+            NSLog("Print: an order print without an order");
+            return -1;
+        }
+        for (short slot = 0; slot < kStudentOrderSlots; ++slot) {
+            const tStudentOrderStruct& item = fPrintOrderData[slot];
+            if (item.quantity < 1)
+                continue;
+            const short valid = validatePackage(item.packageNumber, 1);
+            if (valid != kValidPackage && valid != kEmptyPackage)
+                return -1;
+        }
+    }
+
+    // Outputs that are not built yet (CD, flash and, for a canvas, the
+    // system print path, XML job folders and printers without a canvas)
+    // end the request here, before anything is asked or prepared.
+    if (isCanvas && !CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
+        return -1;
+    const bool needsCD = isPackage && CheckForPrinterItemInPackage(kCDPrinterType);
+    const bool needsFlash = (isPackage && CheckForPrinterItemInPackage(kFlashPrinterType))
+        || (isOrder && CheckForPrinterItemInOrder(kFlashPrinterType));
+    if (needsCD || needsFlash) {
+        ShowNotSupported(needsCD ? "CD output" : "flash output");
+        return -1;
+    }
+
+    tNewCanvasSizesVersion14* rememberedCanvas = getCurrentCanvas();
+    if (ValidateAllTemplatesForGroupPhoto() < 0 || ValidateAllTemplatesForEditableText() < 0
+        || ValidateAllTemplatesForAttribute() == kAttributeRefused)
+        return -1;
+    const TemplatePascalStr<32> rememberedCategory = getCurrentCategory();
+    if (ValidateAllTemplatesForFileOverlay() < 0)
+        return -1;
+    if (fPrinterType == kPrintToFilePrinterType && !promptForBaseName())
+        return 0;
+
+    const UInt16 held = GetCurrentKeyModifiers();
+    const bool prompt = !fPrintPreview && !fSaveToFile
+        && ((getMyPrintingPrefs() && getMyPrintingPrefs()->showQuantityDialog)
+            || ((held & optionKey) && (held & cmdKey)));
+    TVORLFileHandler* input = getCurrentInputHandler();
+    if (isCanvas) {
+        if (!prompt)
+            GetPrintQuantityFromPrefs(fPrinterType, fCanvasQuantity);
+        else if (!fQuantityAsked && !DoPromptForPrintQuantity(fPrinterType, fCanvasQuantity))
+            return -1;
+        fQuantityAsked = true;
+        if (input)
+            input->SetTotalNumberOfSheets(fCanvasQuantity);
+    } else if (isPackage) {
+        if (prompt && !IsTnpp15(fPackageNumberToPrint) && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity))
+            return -1;
+        if (input)
+            input->SetTotalNumberOfSheets(
+                CappedSheets(long(fPackageQuantity) * getNumberOfItemsInPackage(fPackageNumberToPrint)));
+    }
+
+    if (!fPrintPreview && !fSaveToFile && !validateSpoolerFolder()) {
+        DisplayNormalMessage("Could not locate SPOOLER FOLDER!!!");
+        return 0;
+    }
+
+    short result = -1;
+    switch (fPrintWhat) {
+    case cPrint_Canvas:
+    case cPrint_CanvasDirect: result = PrintCanvas(); break;
+    case cPrint_Package:
+    case cPrint_PackageDirect: result = PrintPackage(); break;
+    case cPrint_Order: result = PrintOrder(); break;
+    case cPrint_PackageForAllImages: result = PrintPackageForAllImages(false); break;
+    case cPrint_PackageForMarkedImages: result = PrintPackageForAllImages(true); break;
+    default: break;
+    }
+
+    if (result == 0 && input)
+        input->SavePrintedFiles(fPrintPreview);
+    SetCurrentCanvas(rememberedCanvas);
+    setCurrentCategory(rememberedCategory);
+    // The drop view, once it exists, has its print state reset here.
+    return result;
 }
