@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<unsigned char> bytes = SerializeAliasRecord(info);
         AliasRecordInfo again;
         if (!ParseAliasRecord(bytes.data(), bytes.size(), again) || again.kind != info.kind
-            || again.vRefNum != info.vRefNum || again.folderID != info.folderID || again.inode != info.inode
+            || again.vRefNum != info.vRefNum || again.folderID != info.folderID || again.inode != info.inode || again.birth != info.birth
             || again.volumeUUID != info.volumeUUID || again.volumeName != info.volumeName
             || again.server != info.server || again.relativePath != info.relativePath || again.name != info.name)
             __builtin_trap();

@@ -101,6 +101,16 @@ bool kindMatches(const struct stat& st, UInt16 kind)
     return kind == 1 ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
 }
 
+// The item the record was made of: its inode, born when it was (an inode is
+// reused at once after a delete, by any new file of the volume).
+bool isRecordedItem(const std::string& path, const struct stat& st, const AliasRecordInfo& info)
+{
+    if (info.inode == 0 || st.st_ino != info.inode)
+        return false;
+    Identity here;
+    return IdentityAt(path, here) && Identity { info.inode, info.birth }.Same(here);
+}
+
 // The entry of `folder` with that inode, else with that name, of the kind wanted.
 bool findInFolder(const std::string& folder, const AliasRecordInfo& info, bool useInode, std::string& found)
 {
@@ -117,7 +127,7 @@ bool findInFolder(const std::string& folder, const AliasRecordInfo& info, bool u
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !kindMatches(st, info.kind))
             continue;
-        if (useInode && info.inode != 0 && st.st_ino == info.inode) {
+        if (useInode && isRecordedItem(path, st, info)) {
             found = path;
             hit = true;
             break;
@@ -143,7 +153,7 @@ bool searchVolume(const MountedVolume& volume, const std::string& remembered, co
         kMaxWalkedEntries, [&](const std::string& path, const std::string& name, const struct stat& st) {
             if (!kindMatches(st, info.kind))
                 return false;
-            if (useInode && info.inode != 0 && st.st_ino == info.inode) {
+            if (useInode && isRecordedItem(path, st, info)) {
                 found = path;
                 return true;
             }
@@ -204,6 +214,7 @@ std::vector<unsigned char> SerializeAliasRecord(const AliasRecordInfo& info)
     putText(out, info.server);
     putText(out, info.relativePath);
     putText(out, info.name);
+    putU64(out, info.birth, 8);
     return out;
 }
 
@@ -223,7 +234,9 @@ bool ParseAliasRecord(const unsigned char* bytes, std::size_t size, AliasRecordI
     info.server = r.text();
     info.relativePath = r.text();
     info.name = r.text();
-    if (!r.ok || version != kAliasRecordVersion || info.kind > 1)
+    if (version == kAliasRecordVersion)
+        info.birth = r.get(8);
+    if (!r.ok || (version != 1 && version != kAliasRecordVersion) || info.kind > 1)
         return false;
     out = info;
     return true;
@@ -243,7 +256,11 @@ OSErr NewAliasOfPath(const std::string& path, AliasHandle* alias)
         return nsvErr;
     info.kind = S_ISDIR(st.st_mode) ? 1 : 0;
     info.vRefNum = volume.vRefNum;
-    info.inode = volume.stableInodes ? st.st_ino : 0;
+    Identity identity;
+    if (volume.stableInodes && IdentityAt(path, identity)) {
+        info.inode = identity.inode;
+        info.birth = identity.birth;
+    }
     info.volumeUUID = volume.uuid;
     info.volumeName = volume.name;
     info.server = serverOf(volume);

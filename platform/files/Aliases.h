@@ -28,6 +28,7 @@ struct AliasRecordInfo {
     SInt16 vRefNum { 0 };
     SInt32 folderID { 0 };
     UInt64 inode { 0 };
+    UInt64 birth { 0 };         // ns since 1970; 0 unknown (records of version 1)
     std::string volumeUUID;
     std::string volumeName;
     std::string server;
@@ -35,7 +36,9 @@ struct AliasRecordInfo {
     std::string name;
 };
 
-inline constexpr UInt16 kAliasRecordVersion = 1;
+// Version 2 adds the item's birth time after its name; version 1 records are
+// still read (birth time unknown).
+inline constexpr UInt16 kAliasRecordVersion = 2;
 
 std::vector<unsigned char> SerializeAliasRecord(const AliasRecordInfo& info);
 // False when the bytes are not a whole record of a known version.

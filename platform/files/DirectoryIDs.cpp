@@ -44,20 +44,37 @@ constexpr SInt16 kFirstVRefNum = -101;
 constexpr SInt16 kLastVRefNum = -32000;
 constexpr SInt32 kDamageMargin = 1000000;
 
-// Who a folder is, where inodes are stable: its inode and, since inodes are
-// reused at once after a delete, its birth time (0 where unknown).
-struct Identity {
-    UInt64 inode { 0 };
-    UInt64 birth { 0 };
-    bool Known() const { return inode != 0; }
-    bool Same(const Identity& o) const { return inode == o.inode && (birth == 0 || o.birth == 0 || birth == o.birth); }
-};
-
+// A folder of the registry; where inodes are stable it is known by its
+// identity (inode and birth time, since inodes are reused at once after a
+// delete).
 struct DirRecord {
     SInt16 vRefNum { 0 };
     Identity identity;  // empty where inodes are not stable
     std::string rel;    // path below the volume's root, never empty
 };
+
+Identity IdentityOfStatx(const struct statx& sx)
+{
+    Identity identity;
+    identity.inode = sx.stx_ino;
+    identity.birth = (sx.stx_mask & STATX_BTIME)
+        ? UInt64(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec
+        : 0;
+    return identity;
+}
+
+} // namespace
+
+bool IdentityAt(const std::string& path, Identity& identity)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
+        return false;
+    identity = IdentityOfStatx(sx);
+    return true;
+}
+
+namespace {
 
 // A folder's identity (not following a link at the end); false when it is not a folder.
 bool FolderAt(const std::string& path, Identity& identity, dev_t* device = nullptr)
@@ -66,10 +83,7 @@ bool FolderAt(const std::string& path, Identity& identity, dev_t* device = nullp
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0
         || !S_ISDIR(sx.stx_mode))
         return false;
-    identity.inode = sx.stx_ino;
-    identity.birth = (sx.stx_mask & STATX_BTIME)
-        ? UInt64(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec
-        : 0;
+    identity = IdentityOfStatx(sx);
     if (device)
         *device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     return true;

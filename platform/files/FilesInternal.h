@@ -16,6 +16,20 @@ struct FSSpec;
 // take locks in different orders.
 std::recursive_mutex& FilesLayerMutex();
 
+// What tells one file system item from another that later took its inode:
+// the inode with the birth time (ns since 1970; 0 where the file system
+// keeps none). Both folders and files are known by it.
+struct Identity {
+    UInt64 inode { 0 };
+    UInt64 birth { 0 };
+    bool Known() const { return inode != 0; }
+    bool Same(const Identity& o) const { return inode == o.inode && (birth == 0 || o.birth == 0 || birth == o.birth); }
+};
+
+// The identity of the item at path, not following a link at the end; false
+// when there is none.
+bool IdentityAt(const std::string& path, Identity& identity);
+
 // An item named by folder and Mac name (or Mac path name), resolved.
 struct ResolvedItem {
     SInt16 vRefNum { 0 };

@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -50,22 +52,33 @@ TEST(AliasRecord, IsStoredLittleEndianFieldByField)
     info.server = "";
     info.relativePath = "a/b";
     info.name = "b";
+    info.birth = 0x1112131415161718ull;
     const std::vector<unsigned char> bytes = SerializeAliasRecord(info);
     EXPECT_EQ(bytes, vorltest::FromHex(
-              "56414c53" "0100" "0100" "9bff" "78563412" "0807060504030201"
-              "010055" "040043617264" "0000" "0300612f62" "010062"));
+              "56414c53" "0200" "0100" "9bff" "78563412" "0807060504030201"
+              "010055" "040043617264" "0000" "0300612f62" "010062" "1817161514131211"));
     AliasRecordInfo back;
     ASSERT_TRUE(ParseAliasRecord(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.folderID, info.folderID);
     EXPECT_EQ(back.inode, info.inode);
+    EXPECT_EQ(back.birth, info.birth);
     EXPECT_EQ(back.vRefNum, -101);
     EXPECT_EQ(back.relativePath, "a/b");
+
+    // A record of the first version (no birth time) is still read.
+    const std::vector<unsigned char> first = vorltest::FromHex(
+        "56414c53" "0100" "0100" "9bff" "78563412" "0807060504030201"
+        "010055" "040043617264" "0000" "0300612f62" "010062");
+    ASSERT_TRUE(ParseAliasRecord(first.data(), first.size(), back));
+    EXPECT_EQ(back.inode, info.inode);
+    EXPECT_EQ(back.birth, 0u);
+    EXPECT_EQ(back.name, "b");
 
     // Every truncation, another version and a bad magic are refused.
     for (std::size_t n = 0; n < bytes.size(); ++n)
         EXPECT_FALSE(ParseAliasRecord(bytes.data(), n, back)) << n;
     std::vector<unsigned char> other = bytes;
-    other[4] = 2;
+    other[4] = 3;
     EXPECT_FALSE(ParseAliasRecord(other.data(), other.size(), back));
     other = bytes;
     other[0] = 'X';
@@ -149,18 +162,20 @@ TEST(AliasFile, IsALinkWithAliasFinderInfoAndIsNeverReplaced)
 TEST(AliasRecord, TheSearchForAGoneItemIsShortStaysOnItsVolumeAndIsNotRepeated)
 {
     const std::string top = Real(Scratch("alias/gone"));
+    // A name of this process alone (see above).
+    const std::string file = "gone order " + std::to_string(::getpid()) + ".xml";
     MakeFolders(top + "/Jobs");
-    Touch(top + "/Jobs/gone order.xml", "x");
+    Touch(top + "/Jobs/" + file, "x");
     AliasHandle alias = nullptr;
-    ASSERT_EQ(NewAliasOfPath(top + "/Jobs/gone order.xml", &alias), noErr);
-    std::remove((top + "/Jobs/gone order.xml").c_str());
+    ASSERT_EQ(NewAliasOfPath(top + "/Jobs/" + file, &alias), noErr);
+    std::remove((top + "/Jobs/" + file).c_str());
     ForgetLoadedIdentityRegistryForTesting();
 
     // An item of that name on another file system mounted inside the volume
     // is not the one (when a small file system can be mounted here).
     vorltest::SmallDisk other(top + "/mounted", 64 * 1024);
     if (other.Mounted())
-        Touch(other.Path() + "/gone order.xml", "another disk");
+        Touch(other.Path() + "/" + file, "another disk");
 
     std::string path;
     OSErr err = noErr;
@@ -169,10 +184,56 @@ TEST(AliasRecord, TheSearchForAGoneItemIsShortStaysOnItsVolumeAndIsNotRepeated)
 
     // Put back near its place: the walk that found nothing is not repeated...
     MakeFolders(top + "/Archive");
-    Touch(top + "/Archive/gone order.xml", "x");
+    Touch(top + "/Archive/" + file, "x");
     EXPECT_EQ(ResolveAliasToPath(alias, path), fnfErr) << path;
     // ...until the run forgets it; then the nearest one is found first.
     ForgetAliasWalkMissesForTesting();
-    EXPECT_EQ(Resolve(alias), top + "/Archive/gone order.xml");
+    EXPECT_EQ(Resolve(alias), top + "/Archive/" + file);
     DisposeHandle(alias);
+}
+
+TEST(AliasRecord, AFileThatTookTheInodeOfAGoneOneIsNotIt)
+{
+    // Inodes are reused at once after a delete: the record's inode now
+    // belongs to another file of the volume, born later.
+    const std::string top = Real(Scratch("alias/reused"));
+    const std::string file = "gone " + std::to_string(::getpid()) + ".jpg";
+    MakeFolders(top + "/Sitting");
+    MakeFolders(top + "/Other");
+    Touch(top + "/Sitting/" + file, "x");
+    AliasHandle made = nullptr;
+    ASSERT_EQ(NewAliasOfPath(top + "/Sitting/" + file, &made), noErr);
+    AliasRecordInfo info;
+    ASSERT_TRUE(ParseAliasRecord(reinterpret_cast<const unsigned char*>(*made), std::size_t(GetHandleSize(made)), info));
+    DisposeHandle(made);
+    std::remove((top + "/Sitting/" + file).c_str());
+    ::usleep(2000);
+    const std::string newcomer = top + "/Other/IMG_" + std::to_string(::getpid()) + ".JPG";
+    Touch(newcomer, "y");
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, newcomer.c_str(), 0, STATX_INO | STATX_BTIME, &sx), 0);
+    const UInt64 newcomerBirth = (sx.stx_mask & STATX_BTIME)
+        ? UInt64(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec : 0;
+    if (newcomerBirth == 0 || info.birth == 0)
+        GTEST_SKIP() << "this file system keeps no birth times";
+
+    struct Case {
+        const char* what;
+        UInt64 birth;
+        std::string expected;
+    } cases[] = {
+        { "born before the newcomer", info.birth, "<none>" },
+        { "an old record without a birth time", 0, newcomer },
+        { "the newcomer itself", newcomerBirth, newcomer },
+    };
+    for (const Case& c : cases) {
+        AliasRecordInfo reused = info;
+        reused.inode = sx.stx_ino;
+        reused.birth = c.birth;
+        const std::vector<unsigned char> bytes = SerializeAliasRecord(reused);
+        Handle alias = nullptr;
+        ASSERT_EQ(PtrToHand(bytes.data(), &alias, Size(bytes.size())), noErr);
+        EXPECT_EQ(Resolve(reinterpret_cast<AliasHandle>(alias)), c.expected) << c.what;
+        DisposeHandle(alias);
+    }
 }
