@@ -258,8 +258,10 @@ OSErr writeGWorldToImageFile(GWorldPtr world, const FSSpec* fileSpec, short type
 
 bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, bool replace)
 {
-    if (type < 2 || type > 9)
-        return true; // nothing to write
+    if (type < 2 || type > 9) {
+        NSLog("NewSaveOffscreenToFile: save-as type %d is not written", int(type));
+        return false;
+    }
     // With replace an existing file is replaced only once the new one is
     // whole; without, the new file takes a free name.
     FSSpec existing {};

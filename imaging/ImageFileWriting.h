@@ -29,7 +29,7 @@ OSErr writeGWorldToImageFile(GWorldPtr world, const FSSpec* fileSpec, short type
 // file taking a unique name ("name copy.ext" ...), which `fileSpec` then
 // holds. True when written; false when the exporter failed (the old file
 // stays). Types 5 and 6 go through the own writers (their exception passes
-// on); any other type writes nothing and answers true.
+// on); any other type writes nothing and answers false.
 bool NewSaveOffscreenToFile(short type, GWorldPtr world, CFSSpec_AC& fileSpec, bool replace);
 
 // Writes the world as a 72-dpi JPEG named `name` in the folder of `fileSpec`,

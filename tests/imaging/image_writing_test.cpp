@@ -182,9 +182,10 @@ TEST_F(ImageWritingTest, RawIsExactlyTheRGBBytesAndOtherTypesWriteNothing)
     ASSERT_TRUE(NewSaveOffscreenToFile(6, world.get(), tiff, true));
     EXPECT_EQ(vorltest::ToHex(&vorltest::ReadFileBytes(Path("picture.tif"))[226], 4), "00 00 01 2C");
 
+    // A type it does not write is a failure, not a file written.
     for (short type : { 10, 1, 0, 11 }) {
         CFSSpec_AC nothing = FileSpecOf("nothing");
-        EXPECT_TRUE(NewSaveOffscreenToFile(type, world.get(), nothing, true)) << type;
+        EXPECT_FALSE(NewSaveOffscreenToFile(type, world.get(), nothing, true)) << type;
         EXPECT_FALSE(std::filesystem::exists(Path("nothing"))) << type;
     }
 }
