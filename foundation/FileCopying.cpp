@@ -6,6 +6,7 @@
 #include "foundation/MemoryUtilities.h"
 #include "foundation/Messages.h"
 
+#include "base/AtomicFile.h"
 #include "base/MacMemory.h"
 #include "base/MacRoman.h"
 #include "base/PathComponent.h"
@@ -105,7 +106,7 @@ bool syncFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = SyncDescriptor(fd, false) == 0;
     ::close(fd);
     return ok;
 }
