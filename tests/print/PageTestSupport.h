@@ -7,8 +7,14 @@
 // them; on a mismatch the page and a difference image are written into the
 // system's temporary folder.
 
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
 #include "imaging/Offscreen.h"
+#include "layout/TImageObject.h"
 #include "sittings/TVORLFileHandler.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/FixMath.h"
 
 #include "base/CList_AC.h"
 #include "base/CLongintList_AC.h"
@@ -16,6 +22,7 @@
 #include "graphics/QuickDraw.h"
 
 #include "sittings/ImageListTestSupport.h"
+#include "support/LayoutFileFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>
@@ -108,6 +115,60 @@ inline std::vector<Picture> FourUpPictures()
 {
     return { { 600, 400, 1 }, { 400, 600, 2 }, { 500, 500, 3 }, { 900, 300, 4 } };
 }
+
+// A templates folder of the test's own: the templates folder of the
+// application (gTemplateFSSpec) while the scope lives, and the layout files
+// written into it.
+class TemplateFolderScope {
+public:
+    TemplateFolderScope()
+        : fSaved(gTemplateFSSpec)
+        , fFolder(vorltest::TestRoot() + "/templates")
+    {
+        std::filesystem::create_directories(fFolder);
+        FSSpec folderItem {};
+        EXPECT_EQ(PathToFSSpec(fFolder, &folderItem), noErr);
+        gTemplateFSSpec = FSSpec { folderItem.vRefNum, SInt32(GetFolderDirID(folderItem)), { 0 } };
+    }
+    ~TemplateFolderScope() { gTemplateFSSpec = fSaved; }
+    TemplateFolderScope(const TemplateFolderScope&) = delete;
+    TemplateFolderScope& operator=(const TemplateFolderScope&) = delete;
+
+    // Writes the layout file `name` of the objects (and frees them).
+    void Write(const std::string& name, const std::vector<TLayoutObject*>& objects) const
+    {
+        CBufferStream_AC records;
+        for (TLayoutObject* object : objects) {
+            object->WriteToNew(&records);
+            delete object;
+        }
+        vorltest::Bytes file = vorltest::LayoutHeader(0x44D, SInt32(objects.size()));
+        file.insert(file.end(), records.GetBuffer(), records.GetBuffer() + records.GetSize());
+        vorltest::WriteFileBytes(fFolder + "/" + name, file);
+    }
+
+    // The template of the golden four-up page: an 8 x 10 inch page of four
+    // 4 x 5 inch boxes in fill mode.
+    void WriteFourUp(const std::string& name) const
+    {
+        std::vector<TLayoutObject*> boxes;
+        for (int i = 0; i < 4; ++i) {
+            const double x = 4 * (i % 2), y = 5 * (i / 2);
+            TImageObject* box = TImageObject::New(
+                CLongRect_AC(X2Fix(72 * x), X2Fix(72 * y), X2Fix(72 * (x + 4)), X2Fix(72 * (y + 5))));
+            box->SetConstants();
+            box->fResizeMode = 1;
+            boxes.push_back(box);
+        }
+        Write(name, boxes);
+    }
+
+    const std::string& Folder() const { return fFolder; }
+
+private:
+    FSSpec fSaved;
+    std::string fFolder;
+};
 
 struct Page {
     GWorldPtr world { nullptr };

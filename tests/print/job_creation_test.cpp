@@ -5,6 +5,7 @@
 #include "JobTestSupport.h"
 
 #include "print/TGeneralPrintHandler.h"
+#include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 
 #include "app/ViewClassRegistration.h"
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <typeinfo>
 #include <sys/resource.h>
 
 using namespace jobtest;
@@ -108,6 +110,24 @@ TEST_F(JobCreation, OneJobWhenThePageTakesEveryImageOrNone)
     MakeTemplate(0); // no image places: a page takes no image
     ASSERT_TRUE(Create(3, true));
     EXPECT_EQ(Names(jobs).size(), 1u);
+}
+
+TEST_F(JobCreation, APrintToFileSetPrinterSendsAJobWithoutExtension)
+{
+    // The spooler's print-to-file sets take their jobs by name alone.
+    setMyPrinterType(26);
+    TVorlPrintHandler* printToFile = CreatePrintHandler(26, &canvas);
+    ASSERT_NE(printToFile, nullptr);
+    EXPECT_EQ(typeid(*printToFile), typeid(TPrintToFileHandler));
+    MakeTemplate(1);
+    canvas.templateInfo.templateMode1 = 1;
+    printToFile->CreateJobFile4BackgroundPrinting(1, false, true, nullptr);
+    DestroyPrintHandler(26, printToFile);
+    const std::vector<std::string> names = Names(jobs);
+    ASSERT_EQ(names, std::vector<std::string> { "IMG_0001.JPG_5x7" });
+    const auto job = Read(names[0], 26);
+    ASSERT_TRUE(job.ok) << job.error;
+    EXPECT_EQ(job.printerType, 26);
 }
 
 TEST_F(JobCreation, MissingSecondSpoolerWritesNothing)

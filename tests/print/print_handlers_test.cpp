@@ -307,15 +307,8 @@ protected:
         getMyResizePrefs()->resizeType4UpSizing = 2;
         fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fHandler);
 
-        const std::string folder = vorltest::TestRoot() + "/templates";
-        std::filesystem::create_directories(folder);
-        FSSpec folderItem {};
-        ASSERT_EQ(PathToFSSpec(folder, &folderItem), noErr);
-        fSavedTemplates = gTemplateFSSpec;
-        gTemplateFSSpec = FSSpec { folderItem.vRefNum, SInt32(GetFolderDirID(folderItem)), { 0 } };
-        fTemplateFolder = folder;
-
-        WriteFourUpTemplate();
+        fTemplates = std::make_unique<TemplateFolderScope>();
+        fTemplates->WriteFourUp("FourUp");
         // A canvas whose link names the template elsewhere: only the name counts.
         fCanvas.isColorPrint = 1;
         templateInfo& info = fCanvas.templateInfo;
@@ -332,7 +325,7 @@ protected:
     void TearDown() override
     {
         fScope.reset();
-        gTemplateFSSpec = fSavedTemplates;
+        fTemplates.reset();
     }
 
     void SetTemplateName(const std::string& name)
@@ -343,30 +336,7 @@ protected:
 
     void WriteTemplate(const std::string& name, const std::vector<TLayoutObject*>& objects)
     {
-        CBufferStream_AC records;
-        for (TLayoutObject* object : objects) {
-            object->WriteToNew(&records);
-            delete object;
-        }
-        vorltest::Bytes file = vorltest::LayoutHeader(0x44D, SInt32(objects.size()));
-        file.insert(file.end(), records.GetBuffer(), records.GetBuffer() + records.GetSize());
-        vorltest::WriteFileBytes(fTemplateFolder + "/" + name, file);
-    }
-
-    // The golden four-up page: an 8 x 10 inch page of four 4 x 5 inch boxes
-    // in fill mode.
-    void WriteFourUpTemplate()
-    {
-        std::vector<TLayoutObject*> boxes;
-        for (int i = 0; i < 4; ++i) {
-            const double x = 4 * (i % 2), y = 5 * (i / 2);
-            TImageObject* box
-                = TImageObject::New(CLongRect_AC(X2Fix(72 * x), X2Fix(72 * y), X2Fix(72 * (x + 4)), X2Fix(72 * (y + 5))));
-            box->SetConstants();
-            box->fResizeMode = 1;
-            boxes.push_back(box);
-        }
-        WriteTemplate("FourUp", boxes);
+        fTemplates->Write(name, objects);
     }
 
     // Pictures 1-4 of the golden page, then more of their own.
@@ -382,8 +352,7 @@ protected:
 
     PictureHandler fHandler;
     std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
-    FSSpec fSavedTemplates {};
-    std::string fTemplateFolder;
+    std::unique_ptr<TemplateFolderScope> fTemplates;
     tNewCanvasSizesVersion14 fCanvas;
     SpyHandler fSpy;
 };

@@ -1,13 +1,17 @@
 #pragma once
-// An injected write error for the atomic-write protocol: the flush of every
-// new file's contents fails with EIO, while sidecars (whose temporary names
+// An injected write error for the atomic-write protocol: the flush of a new
+// file's contents fails with EIO, while sidecars (whose temporary names
 // hold "._") and folders are flushed as usual, so a writer gets as far as
-// its last step and fails there. Undone when the object goes.
+// its last step and fails there. By default every such flush fails; given
+// `failingWrite`, only that one (1-based, counting the flushes of file
+// contents), so the writes before it succeed. Undone when the object goes.
 
 #include "base/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -15,9 +19,10 @@ namespace vorltest {
 
 class FailingDataSync {
 public:
-    FailingDataSync()
+    explicit FailingDataSync(int failingWrite = 0)
+        : fWrites(std::make_shared<std::atomic<int>>(0))
     {
-        SetAtomicFileSyncForTesting([](int fd, bool isFolder) {
+        SetAtomicFileSyncForTesting([failingWrite, writes = fWrites](int fd, bool isFolder) {
             char target[PATH_MAX] = {};
             const std::string link = "/proc/self/fd/" + std::to_string(fd);
             const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
@@ -25,12 +30,18 @@ public:
             const bool sidecar = path.find("._") != std::string::npos;
             if (isFolder || sidecar)
                 return ::fsync(fd) == 0 ? 0 : errno;
-            return EIO;
+            const int write = ++*writes;
+            if (failingWrite == 0 || write == failingWrite)
+                return EIO;
+            return ::fsync(fd) == 0 ? 0 : errno;
         });
     }
     ~FailingDataSync() { SetAtomicFileSyncForTesting(nullptr); }
     FailingDataSync(const FailingDataSync&) = delete;
     FailingDataSync& operator=(const FailingDataSync&) = delete;
+
+private:
+    std::shared_ptr<std::atomic<int>> fWrites;
 };
 
 } // namespace vorltest

@@ -92,6 +92,8 @@ void FileDialogResponder::AnswerButton(const QString& text)
 int FileDialogResponder::Respond(QDialog* dialog)
 {
     const Answer answer = fNext < fAnswers.size() ? fAnswers[fNext++] : Answer {};
+    if (fWhileShown)
+        fWhileShown(dialog);
 
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         FileDialogRecord record;

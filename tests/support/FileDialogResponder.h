@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     // myAskSaveChanges: presses the button with this text.
     void AnswerButton(const QString& text);
 
+    // Called with each dialog while it is up, before it is answered (to look
+    // at what the caller did around it, or at the dialog itself).
+    void WhileShown(std::function<void(QDialog*)> hook) { fWhileShown = std::move(hook); }
+
     const std::vector<FileDialogRecord>& Records() const { return fRecords; }
 
 private:
@@ -58,6 +63,7 @@ private:
     std::vector<Answer> fAnswers;
     std::size_t fNext { 0 };
     std::vector<FileDialogRecord> fRecords;
+    std::function<void(QDialog*)> fWhileShown;
 };
 
 } // namespace vorltest
