@@ -11,6 +11,7 @@
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
+#include "printers/TOldLayoutView.h"
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
@@ -175,6 +176,8 @@ void RegisterMacAppClasses()
     RegisterCroppingMarkClasses();
     // The preview window of a sitting (view resource 1202).
     RegisterViewClass("TPreviewImageWindow", _DefaultConstructor_TPreviewImageWindow, typeid(TPreviewImageWindow).name());
+    // The printer and canvas chooser of the print toolbar.
+    RegisterOldLayoutViewClass();
     // The test window of the step-wise tasks (view resource 2110) and its panes.
     RegisterTestThreadClasses();
     // Last: the number and date fields, and the globals they format with.
