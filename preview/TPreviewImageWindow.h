@@ -151,6 +151,13 @@ public:
     // Makes the bar (view resource 1401) at (0, 0) unless there is one.
     void CreateTestWindowBar();
 
+    // ---- The companion browser ------------------------------------------------------------------
+    // Kind 0 reports a normal return; any other kind sends "StartOver" for
+    // that text, else the error form with the window's sitting id.
+    void SendNotification(short kind, CStr255_AC text);
+    short GetSittingID() const { return fSittingNumber; }
+    void SetSittingID(short sittingID) { fSittingNumber = sittingID; }
+
     // ---- State ----------------------------------------------------------------------------------
     bool IsSmallScreen() const { return fSmallScreen; }
     bool IsWideScreen() const { return fWideScreen; }

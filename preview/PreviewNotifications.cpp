@@ -1,0 +1,105 @@
+#include "preview/PreviewNotifications.h"
+
+#include "preview/TPreviewImageWindow.h"
+
+#include "foundation/AppFolders.h"
+#include "foundation/FolderCreation.h"
+
+#include "files/Files.h"
+#include "files/Folders.h"
+#include "system/Log.h"
+#include "system/Notifications.h"
+#include "system/PlistValue.h"
+
+#include <QDir>
+#include <QString>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kNotificationName = "myNotification";
+constexpr const char* kNotificationObject = "test";
+// The name the browser application knows this application by.
+constexpr const char* kSenderApp = "Vorl-X Quintelo";
+
+// A property list's number, or a text that starts with digits (an optional
+// sign first), as a number; anything else 0.
+long NumberOf(const PlistValue& value)
+{
+    if (value.isNumber())
+        return long(value.toInteger());
+    if (!value.isString())
+        return 0;
+    const QString text = value.toString().trimmed();
+    int end = 0;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+        ++end;
+    while (end < text.size() && text[end].isDigit() && end < 18)
+        ++end;
+    bool ok = false;
+    const long number = text.left(end).toLong(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+void PostBrowserNotification(const std::string& message)
+{
+    PlistValue info = PlistValue::Dictionary();
+    info.insert("senderApp", PlistValue(QString::fromLatin1(kSenderApp)));
+    info.insert("errorMessage", PlistValue(QString::fromStdString(message)));
+    if (!PostDistributedNotification(kNotificationName, kNotificationObject, info))
+        NSLog("The notification \"%s\" to the browser could not be posted: no session bus", message.c_str());
+}
+
+std::string ErrorNotificationMessage(const CStr255_AC& text, long sittingID)
+{
+    return "?f=gs.error&sittingid=" + std::to_string(sittingID) + "&msg=" + text.ToUtf8();
+}
+
+void mySendErrorNotification(CStr255_AC text, long sittingID)
+{
+    const std::string message = ErrorNotificationMessage(text, sittingID);
+    NSLog("mySendErrorNotification: %s", message.c_str());
+    PostBrowserNotification(message);
+}
+
+void TPreviewImageWindow::SendNotification(short kind, CStr255_AC text)
+{
+    if (kind == 0) {
+        PostBrowserNotification(kReturnMessage);
+    } else if (text == CStr255_AC(kStartOverMessage)) {
+        PostBrowserNotification(kStartOverMessage);
+    } else {
+        const std::string message = ErrorNotificationMessage(text, fSittingNumber);
+        NSLog("SendNotification: %s", message.c_str());
+        PostBrowserNotification(message);
+    }
+}
+
+long getSittingIDFromDictionary()
+{
+    const std::string path = ExchangeFolderPath() + "/" + kSittingInfoFileName;
+    NSLog("getSittingIDFromDictionary: %s", path.c_str());
+    const PlistValue dictionary = PlistValue::ReadFile(path);
+    if (!dictionary.isDictionary())
+        return 0;
+    return NumberOf(dictionary.value("sittingid"));
+}
+
+void doDemoImage()
+{
+    FSSpec folder {};
+    createNewFolder(CStr31_AC("DemoSlides"), gOverlayFilesFSSpec.vRefNum, gOverlayFilesFSSpec.parID, &folder);
+    std::string path;
+    if (folder.parID == -9999 || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr)
+        return;
+    const QStringList pictures = QDir(QString::fromStdString(path))
+                                     .entryList({ "*.JPG", "*.JPEG" }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (pictures.isEmpty())
+        return;
+    // The pictures go to the external monitors through the external video
+    // window server, which this system does not have: nothing is shown.
+    NSLog("doDemoImage: %s is not shown, there is no external video window server", qUtf8Printable(pictures.first()));
+}
