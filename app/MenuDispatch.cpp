@@ -18,6 +18,7 @@
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "preview/TPreviewImageWindow.h"
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "sittings/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -200,8 +201,16 @@ void TVorl2000Application::DoQuitCommand()
 
 void TVorl2000Application::DoReturnToMainWindow()
 {
-    // The preview window's own checks before it closes (steps 1-4: ready to
-    // exit, special packages) come with the preview window's printing.
+    // The special packages print before the preview window closes; one that
+    // does not validate keeps the operator in the window. (Whether the
+    // window is ready to exit is asked by the customer navigation, which
+    // this version does not have.)
+    if (fPreviewWindow) {
+        if (!fPreviewWindow->PrintSpecialPackage())
+            return;
+        if (getMyBarcodeAppPrefs()->printSpecialPackage2OnReturnToMain && !fPreviewWindow->PrintSpecialPackage2())
+            return;
+    }
     if (isOpen("auth"))
         return;
     if (forwardQuitToLayout(GetFrontAppWindow()))

@@ -12,6 +12,7 @@
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
 #include "printers/TOldLayoutView.h"
+#include "preview/TPrintToolbarWindow.h"
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "capture/FindFlashCardWindow.h"
@@ -178,6 +179,8 @@ void RegisterMacAppClasses()
     RegisterViewClass("TPreviewImageWindow", _DefaultConstructor_TPreviewImageWindow, typeid(TPreviewImageWindow).name());
     // The printer and canvas chooser of the print toolbar.
     RegisterOldLayoutViewClass();
+    // The print toolbars of the preview window.
+    RegisterPrintToolbarClasses();
     // The test window of the step-wise tasks (view resource 2110) and its panes.
     RegisterTestThreadClasses();
     // Last: the number and date fields, and the globals they format with.

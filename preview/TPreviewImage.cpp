@@ -13,6 +13,7 @@
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
 #include "preview/PreviewPrefs.h"
+#include "preview/PreviewPrinting.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "preview/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
@@ -215,6 +216,7 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
         mark->SetState(image->IsImageMarked(), true);
     if (getMyPreviewPrefs()->zoomImageOnLoad && fLastChange == kThumbnailDropped)
         DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
+    PrintOnImageShown(image);
     ForceRedraw();
 }
 

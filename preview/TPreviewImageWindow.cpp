@@ -19,6 +19,7 @@
 #include "preview/PreviewPrefs.h"
 #include "preview/PreviewWindowHeights.h"
 #include "preview/TPreviewImage.h"
+#include "preview/TPrintToolbarWindow.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/TThumbNailWindow.h"
 #include "preview/ThumbnailSize.h"
@@ -34,6 +35,7 @@
 #include "base/PathComponent.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/TitleStrip.h"
 #include "framework/ViewResources.h"
@@ -198,9 +200,11 @@ TPreviewImageWindow::~TPreviewImageWindow()
 {
     fCaptureTriggerOn = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
-    // The thumbnail window (and the print toolbar, once there is one).
+    // The thumbnail window and the print toolbar.
     CloseWindowWithIdentifier(kThumbNailWindowID);
     fThumbnailWindow = nullptr;
+    if (fPrintToolbar && FindWindowWithIdentifier(kPrintToolbarIdentifier) == fPrintToolbar)
+        fPrintToolbar->Close();
     fPrintToolbar = nullptr;
     if (handler)
         handler->UnInstallMenu();
@@ -247,12 +251,24 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         background->Locate(0, 0, true);
     }
 
+    PreparePackagePopupMenu();
+    CreatePrintToolbar();
+
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (handler)
         handler->InstallMenu();
 
     fMode = 4;
     DoModeChange(getMyPreviewPrefs()->startupMode, true);
+
+    // Package printing when the preferences start with it.
+    const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    if (fPrintToolbar && (prefs->level == 1 || prefs->level == 3) && prefs->printingMode == 2)
+        if (auto* tabs = dynamic_cast<TTabbedView*>(fPrintToolbar->FindSubView(MakeOSType("tab1"))); tabs && tabs->GetCurrentTab() == 1) {
+            tabs->SetCurrentTab(2, true);
+            fPrintToolbar->DoEvent(mTabChanged, tabs, nullptr);
+        }
+    SetPrintPackageModeManual(prefs->printingMode == 2);
 
     // The backdrop behind the window: it takes the clicks beside the window
     // and hands the activation to it.
@@ -277,6 +293,30 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         handler->SetCurrentFile(short(1));
         handler->GetCurrentFolderFSSpec(myDefaultFolderSpec);
     }
+}
+
+void TPreviewImageWindow::CreatePrintToolbar()
+{
+    const short resource = PrintToolbarViewFor(getMyPreviewPrefs()->level);
+    if (resource == 0)
+        return;
+    TPrintToolbarWindow* toolbar = nullptr;
+    try {
+        toolbar = dynamic_cast<TPrintToolbarWindow*>(NewTemplateWindow(resource, nullptr));
+    } catch (const CMacException_AC& e) {
+        NSLog("The print toolbar (view %d) cannot be built: %s", resource, e.what());
+        return;
+    }
+    if (!toolbar) {
+        NSLog("The print toolbar (view %d) is no print toolbar window", resource);
+        return;
+    }
+    fPrintToolbar = toolbar;
+    toolbar->Setup();
+    toolbar->SetPreviewImagesWindow(this);
+    toolbar->Open();
+    if (auto* packages = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pack"))); packages && GetMenuHandle(kPackagePopupMenu))
+        packages->SetMenuID(kPackagePopupMenu);
 }
 
 TView* _DefaultConstructor_TPreviewImageWindow()

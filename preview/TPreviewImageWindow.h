@@ -35,6 +35,7 @@
 #include <memory>
 
 class CLongintList_AC;
+struct tNewCanvasSizesVersion14;
 class THiddenFloatingWindows;
 class TImageFileObject;
 class TPreviewImage;
@@ -151,6 +152,38 @@ public:
     // Makes the bar (view resource 1401) at (0, 0) unless there is one.
     void CreateTestWindowBar();
 
+    // ---- Printing -----------------------------------------------------------------------------------
+    // The image a canvas prints: 1 unless the canvas's template prints the
+    // current image, else the shown image ('cpic' in modes 1 and 4, the left
+    // 'pvim' in mode 2), 1 in modes 5 and 6, -1 in mode 3 or without one.
+    short GetImageToPrint(const tNewCanvasSizesVersion14* canvas) const;
+    // The shown image, for package prints (1 in modes 5 and 6).
+    short GetCurrentImage() const;
+    // The image of the page's only image node; -1 without the page.
+    short GetCurrentImageToPrint() const;
+    // Prints the current canvas (the current package in package mode unless
+    // saving to a file) through one print request.
+    void Print(short mode, bool preview, bool saveToFile, bool background, bool priority);
+    // Prints a package (0: the operator chooses it in dialog 1385). The
+    // request's result; -1 without packages or when the dialog was not
+    // dismissed by one of its print buttons.
+    short PrintPackage(short package, bool background, bool preview, bool priority);
+    // The print-variant commands 1170-1178.
+    void ChoosePrintOption(long command);
+    short PrintThisPackageForAllImages(bool markedOnly);
+    void SetPrintPackageMode(bool on);
+    void SetPrintPackageModeManual(bool on);
+    bool GetPrintPackageMode() const { return fPrintPackageMode; }
+    TWindow* GetPrintToolbar() const { return fPrintToolbar; }
+    // Before the return to the main window: false when the operator must stay
+    // (the special package did not validate).
+    bool PrintSpecialPackage();
+    // Before a new customer: false when printing was wanted but the package
+    // did not validate.
+    bool PrintSpecialPackage2();
+    // Loads the next unprocessed image of the folder into the page.
+    void LoadNextImage();
+
     // ---- The companion browser ------------------------------------------------------------------
     // Kind 0 reports a normal return; any other kind sends "StartOver" for
     // that text, else the error form with the window's sitting id.
@@ -175,6 +208,10 @@ private:
     void SetModeMenus(short mode);
     void ShowPathPopup();
     void OpenRGBValuesWindow();
+    // Makes the print toolbar of the preview preference `level` (none for
+    // levels without one) and opens it.
+    void CreatePrintToolbar();
+    void CloseToolWindows();
 
     // Fields: the record of the window. Where the older description of the
     // window names one differently, its name follows in brackets.
@@ -228,6 +265,9 @@ CPoint_AC CenterPreviewImageView(CRect_AC window, CRect_AC view, bool reserve);
 // one path component. False, with "No such CK template!" unless in WEXO
 // mode, when there is no such template.
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
+
+// Set while the special package of the return to the main window prints.
+extern bool IsSpecialReturnToMainPrinting;
 
 // The last chroma-key category chosen.
 extern CStr255_AC gLastCategory;

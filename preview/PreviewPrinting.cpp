@@ -1,0 +1,377 @@
+// The preview window's printing: which image a canvas prints, the print
+// commands of the toolbar and the menus, the package dialog, package mode and
+// the special packages printed around the change of customer. Each request
+// builds its own TGeneralPrintHandler, runs it once and lets it go.
+//
+// The drag-and-drop page (modes 3, 5 and 6) is not part of the window yet:
+// the steps that need it (the page handed to the request, resetting or
+// clearing it after a print, reselecting its node, one print per chroma-key
+// template of the category) are left out, and the page's image queries
+// answer as if the page were empty.
+
+#include "preview/TPreviewImageWindow.h"
+
+#include "preview/PreviewNotifications.h"
+#include "preview/PreviewPrinting.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/TPreviewImage.h"
+#include "preview/TPrintToolbarWindow.h"
+
+#include "app/CurrentInputHandler.h"
+#include "capture/InputPrefs.h"
+#include "dropview/AppMode.h"
+#include "foundation/EventPolling.h"
+#include "foundation/Messages.h"
+#include "prefs/Advanced2Prefs.h"
+#include "print/PackageStore.h"
+#include "print/TGeneralPrintHandler.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+
+#include "base/MacException_AC.h"
+#include "framework/Alerts.h"
+#include "framework/Controls.h"
+#include "framework/Events.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "system/Log.h"
+
+#include <algorithm>
+
+bool IsSpecialReturnToMainPrinting = false;
+
+namespace {
+
+constexpr short kPrintMenu = 2003;
+constexpr short kPackageDialogView = 1385;
+constexpr short kSpecialPackageOnReturnAlert = 1091;
+constexpr short kSpecialPackageBeforeNextAlert = 1092;
+constexpr IDType kPackageChoiceID = MakeOSType("pcsl");
+constexpr IDType kPrintButtonID = MakeOSType("prnt");
+constexpr IDType kSpoolerButtonID = MakeOSType("splr");
+constexpr IDType kPackagePopupID = MakeOSType("pack");
+constexpr IDType kCanvasOrPackageID = MakeOSType("chse");
+constexpr IDType kToolWindowID = MakeOSType("ckto");
+
+void SetPrintMenuItem(short item, bool enabled)
+{
+    if (MenuRef menu = GetMenuHandle(kPrintMenu)) {
+        if (enabled)
+            EnableMenuItem(menu, item);
+        else
+            DisableMenuItem(menu, item);
+    }
+}
+
+bool SittingHasImages()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 0;
+}
+
+bool SittingStarted()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler && handler->IsStartSitting();
+}
+
+bool HasMarkedImage()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (!list)
+        return false;
+    for (long i = 1; i <= list->GetSize(); ++i)
+        if (const TImageFileObject* image = list->GetImage(i); image && image->IsImageMarked())
+            return true;
+    return false;
+}
+
+// A package that prints something: at least one item or a name that is not
+// blank.
+bool PackageHasContent(short number)
+{
+    tPrintPackage package {};
+    if (!GetPackage(number, &package))
+        return false;
+    if (package.numOfItems > 0)
+        return true;
+    const std::string name = GetMyPackageName(number).ToUtf8();
+    return name.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+// Runs one package request (what the special packages print).
+short PrintOnePackage(short number)
+{
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Package, true, false);
+    request.SetPackageNumberToPrint(number);
+    return request.Print();
+}
+
+} // namespace
+
+// ---- Image queries ----------------------------------------------------------------------------
+
+short TPreviewImageWindow::GetImageToPrint(const tNewCanvasSizesVersion14* canvas) const
+{
+    if (canvas && canvas->templateInfo.templateMode1 != 1)
+        return 1;
+    return GetImageToPrint(true);
+}
+
+short TPreviewImageWindow::GetCurrentImage() const
+{
+    switch (fMode) {
+    case 1:
+    case 2:
+    case 4: return GetImageToPrint(true);
+    // The page's only image node answers once the page exists.
+    default: return 1;
+    }
+}
+
+short TPreviewImageWindow::GetCurrentImageToPrint() const
+{
+    return -1;
+}
+
+// ---- Requests -----------------------------------------------------------------------------------
+
+void TPreviewImageWindow::CloseToolWindows()
+{
+    if (TWindow* tools = FindWindowWithIdentifier(kToolWindowID))
+        tools->Close();
+}
+
+void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool background, bool priority)
+{
+    CloseToolWindows();
+    if (!saveToFile && fPrintPackageMode) {
+        PrintPackage(getMyPreviewPrefs()->currentPackage, background, preview, priority);
+        return;
+    }
+    if (mode == 3 || mode == 5 || mode == 6)
+        NSLog("Print: mode %d prints without its page, which this window does not have", mode);
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, background, priority);
+    request.SetCanvasToPrint(getCurrentCanvas(), gPrinterType);
+    request.SetSaveToFile(saveToFile);
+    request.SetPrintPreview(preview);
+    request.Print();
+}
+
+short TPreviewImageWindow::PrintPackage(short package, bool background, bool preview, bool priority)
+{
+    if (GetNumberOfPackages() == 0) {
+        DisplayNormalMessage("No packages exist; please create a package first...");
+        return -1;
+    }
+    CloseToolWindows();
+    IDType printCode = background ? kSpoolerButtonID : kPrintButtonID;
+
+    if (package == 0) {
+        TWindow* dialog = nullptr;
+        try {
+            dialog = NewTemplateWindow(kPackageDialogView, nullptr);
+        } catch (const CMacException_AC& e) {
+            NSLog("PrintPackage: the package dialog %d cannot be built: %s", kPackageDialogView, e.what());
+        }
+        if (!dialog)
+            return -1;
+        if (auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(kPackageChoiceID))) {
+            // The packages as they are now.
+            PreparePackagePopupMenu();
+            choice->SetMenuID(kPackagePopupMenu);
+            choice->SetCurrentItem(std::max<short>(1, getMyPreviewPrefs()->currentPackage), false);
+        }
+        printCode = dialog->PoseModally();
+        if (auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(kPackageChoiceID)))
+            package = choice->GetCurrentItem();
+        dialog->Close();
+        myApplicationPollEvent();
+        myApplicationPollEvent();
+        // Only the two print buttons print: a cancel or any other way out of
+        // the dialog prints nothing.
+        if (printCode != kPrintButtonID && printCode != kSpoolerButtonID)
+            return -1;
+    }
+
+    tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    short result = 0;
+    if (getMyPrintServerPrefs()->writeXmlJobFiles && !preview) {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, background, priority);
+        request.SetPackageNumberToPrint(package);
+        result = request.Print();
+    } else {
+        if (fMode == 1 || fMode == 4)
+            SetColorAdjustSettings();
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, background, priority);
+        request.SetPrintPreview(preview);
+        request.SetPackageNumberToPrint(package);
+        result = request.Print();
+    }
+
+    if (PackageHasContent(package) && !SittingStarted() && advanced->advanceToNextUnprocessed)
+        LoadNextImage();
+    if (result == 0 && advanced->doNewStuff && !SittingStarted())
+        NSLog("PrintPackage: the production station's next job is not fetched in this version");
+    if (advanced->wexoStuff) {
+        SendNotification(0, CStr255_AC());
+        NSLog("PrintPackage: the browser application is not brought to the front in this version");
+    }
+    return result;
+}
+
+void TPreviewImageWindow::LoadNextImage()
+{
+    // The next unprocessed image goes onto the drag-and-drop page, which
+    // this window does not have: nothing to load into.
+    if (!GetPreviewMainView(fMode) || !GetPreviewMainView(fMode)->FindSubView(MakeOSType("view")))
+        NSLog("LoadNextImage: no drag-and-drop page in mode %d", fMode);
+}
+
+void TPreviewImageWindow::ChoosePrintOption(long command)
+{
+    tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    const SInt16 savedResolution = prefs->highResolutionPreview;
+    const bool background = getMyPrintServerPrefs()->enableBackgroundPrinting != 0;
+    switch (command) {
+    case 1170: Print(fMode, false, false, background, false); break;
+    case 1171: Print(fMode, false, false, true, false); break;
+    case 1172: Print(fMode, false, false, true, true); break;
+    case 1174:
+        if (fMode != 3)
+            NSLog("ChoosePrintOption: the print queue is not available in this version");
+        break;
+    case 1176:
+        prefs->highResolutionPreview = 0;
+        Print(fMode, true, false, false, false);
+        break;
+    case 1177:
+        prefs->highResolutionPreview = 1;
+        Print(fMode, true, false, false, false);
+        break;
+    case 1178: Print(fMode, false, true, false, false); break;
+    default: break; // 1173, 1175 and others: nothing
+    }
+    getMyPreviewPrefs()->highResolutionPreview = savedResolution;
+}
+
+short TPreviewImageWindow::PrintThisPackageForAllImages(bool markedOnly)
+{
+    if (markedOnly && !HasMarkedImage()) {
+        DisplayNormalMessage("Please mark at least one image!");
+        return 0;
+    }
+    TGeneralPrintHandler request;
+    request.PrintWhat(markedOnly ? cPrint_PackageForMarkedImages : cPrint_PackageForAllImages, true, false);
+    request.SetPrintPreview(false);
+    request.SetPackageNumberToPrint(getMyPreviewPrefs()->currentPackage);
+    request.Print();
+    return 0;
+}
+
+// ---- Package mode --------------------------------------------------------------------------------
+
+void TPreviewImageWindow::SetPrintPackageMode(bool on)
+{
+    if (on == fPrintPackageMode)
+        return;
+    if (on) {
+        SetPrintMenuItem(8, false);
+        SetPrintMenuItem(12, false);
+        if (auto* packages = fPrintToolbar ? dynamic_cast<TPopup*>(fPrintToolbar->FindSubView(kPackagePopupID)) : nullptr) {
+            tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+            if (prefs->currentPackage > GetNumberOfPackages())
+                prefs->currentPackage = 1;
+            packages->SetCurrentItem(prefs->currentPackage, true);
+        }
+    } else {
+        if (fMode != 3)
+            SetPrintMenuItem(8, true);
+        SetPrintMenuItem(12, true);
+    }
+    fPrintPackageMode = on;
+    gStartAsPrintPackage = on ? 1 : 0;
+}
+
+void TPreviewImageWindow::SetPrintPackageModeManual(bool on)
+{
+    if (!fPrintToolbar)
+        return;
+    if (fMode == 3)
+        on = false;
+    if (auto* choice = dynamic_cast<TPopup*>(fPrintToolbar->FindSubView(kCanvasOrPackageID)))
+        choice->SetCurrentItem(on ? 2 : 1, true);
+    SetPrintPackageMode(on);
+}
+
+// ---- Special packages ----------------------------------------------------------------------------
+
+bool TPreviewImageWindow::PrintSpecialPackage()
+{
+    const tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    if (!SittingHasImages() || !barcode->printSpecialPackageOnReturnToMain
+        || MacAppAlert(kSpecialPackageOnReturnAlert, nullptr) != 1)
+        return true;
+    const short number = barcode->specialPackageNumber;
+    if (validatePackage(number, 1) != 1)
+        return false;
+    IsSpecialReturnToMainPrinting = true;
+    PrintOnePackage(number);
+    IsSpecialReturnToMainPrinting = false;
+    return true;
+}
+
+bool TPreviewImageWindow::PrintSpecialPackage2()
+{
+    const tInputPrefs* input = getMyInputPrefs();
+    if (!input->enableCustomerOrderMode || input->alwaysShowAllCustomers || !SittingHasImages())
+        return true;
+    const tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    if (!barcode->printSpecialPackageBeforeCommand1)
+        return true;
+    const short number = barcode->specialPackageNumber2;
+    ParamText(GetMyPackageName(number).Data(), CStr255_AC().Data(), CStr255_AC().Data(), CStr255_AC().Data());
+    if (barcode->promptBeforeSending && MacAppAlert(kSpecialPackageBeforeNextAlert, nullptr) != 1)
+        return true;
+    tPrintingPrefs* printing = getMyPrintingPrefs();
+    const SInt16 savedQuantityDialog = printing->showQuantityDialog;
+    printing->showQuantityDialog = 0;
+    bool printed = false;
+    if (validatePackage(number, 1) == 1) {
+        PrintOnePackage(number);
+        printed = true;
+    }
+    getMyPrintingPrefs()->showQuantityDialog = savedQuantityDialog;
+    return printed;
+}
+
+// ---- Prints as an image comes up -------------------------------------------------------------
+
+void PrintOnImageShown(TImageFileObject* image)
+{
+    TPreviewImageWindow* window = GetPreviewImageWindow();
+    if (!window || !image)
+        return;
+    const UInt16 modifiers = GetCurrentKeyModifiers();
+    if ((modifiers & optionKey) && (modifiers & cmdKey))
+        window->Print(getAppMode(), false, false, true, false);
+    if (getAppMode() != 4)
+        return;
+    const tKestrovanePrefs* edition = getMyKestrovanePrefs();
+    if (edition->autoPrintCanvasMode)
+        window->Print(getAppMode(), false, false, true, false);
+    if (edition->autoPrintPackageMode)
+        window->PrintPackage(image->GetOrientation() == 1 ? edition->orientation1Package : edition->otherOrientationPackage,
+                             true, false, false);
+}

@@ -1,0 +1,325 @@
+#include "preview/TPrintToolbarWindow.h"
+
+#include "app/CompanionApps.h"
+#include "app/PostedCommands.h"
+#include "foundation/ProgressIndicator.h"
+#include "preview/PreviewPrefs.h"
+#include "preview/PreviewWindowHeights.h"
+#include "preview/TPreviewImageWindow.h"
+#include "prefs/Advanced2Prefs.h"
+#include "print/PackageStore.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/SpoolerFolders.h"
+
+#include "framework/Alerts.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/EventPump.h"
+#include "framework/Events.h"
+#include "framework/ViewResources.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+#include <algorithm>
+
+short gStartAsPrintPackage = 0;
+
+namespace {
+
+constexpr IDType kTabsID = MakeOSType("tab1");
+constexpr IDType kPackagePopupID = MakeOSType("pack");
+constexpr IDType kModePopupID = MakeOSType("mode");
+constexpr IDType kCanvasOrPackageID = MakeOSType("chse");
+constexpr IDType kReturnID = MakeOSType("rtrn");
+constexpr IDType kToolWindowID = MakeOSType("ckto");
+constexpr IDType kTabInfoWindowID = MakeOSType("tivw");
+
+constexpr CommandNumber cReturnToMainWindow = 1000;
+constexpr CommandNumber cChooserChangedInPage = 6101;
+constexpr CommandNumber cEditPageTexts = 1234;
+constexpr EventNumber mChooserChanged = 103;
+
+constexpr OSType kSpoolerSignature = 0x51564962; // 'QVIb'
+
+void CloseToolWindow()
+{
+    if (TWindow* tools = FindWindowWithIdentifier(kToolWindowID))
+        tools->Close();
+}
+
+void PassToTabInfoWindow(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    if (TWindow* info = FindWindowWithIdentifier(kTabInfoWindowID))
+        info->DoEvent(eventNumber, source, event);
+}
+
+void NotAvailable(const char* what)
+{
+    NSLog("Print toolbar: %s is not available in this version", what);
+}
+
+} // namespace
+
+short PrintToolbarViewFor(short level)
+{
+    switch (level) {
+    case 3: return kPrintToolbarLevel3View;
+    case 1: return kPrintToolbarLevel1View;
+    case 4: return kPrintToolbarLevel4View;
+    default: return 0;
+    }
+}
+
+// ---- The plain toolbar ----------------------------------------------------------------------
+
+CPoint_AC TPrintToolbarWindow::GetOffset()
+{
+    return CPoint_AC(0, getThumbNailWindowHeight());
+}
+
+void TPrintToolbarWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TAlignWindow::DoPostCreate(itsDocument);
+    if (auto* back = dynamic_cast<TTitledControl*>(FindSubView(kReturnID))) {
+        Str255 text = { 0 };
+        GetIndString(text, kPrintToolbarStrings, 1);
+        back->SetText(CStr255_AC(text), true);
+    }
+    // The tab panels: single prints on tab 1, packages on tab 2, placed
+    // below the tabs.
+    const short level = getMyPreviewPrefs()->level;
+    if (TView* tabs = FindSubView(kTabsID); tabs && (level == 3 || level == 1)) {
+        const short panels[2] = { short(level == 3 ? 1702 : 1704), short(level == 3 ? 1703 : 1705) };
+        const CLongRect_AC frame = tabs->GetFrame();
+        for (int i = 0; i < 2; ++i) {
+            try {
+                fPanels[i] = DoCreateViews(nullptr, this, panels[i]);
+                if (fPanels[i])
+                    fPanels[i]->Locate(frame.left, frame.bottom, false);
+            } catch (const CMacException_AC& e) {
+                NSLog("Print toolbar: tab panel %d cannot be built: %s", panels[i], e.what());
+                fPanels[i] = nullptr;
+            }
+        }
+        ShowTabPanel();
+    }
+    if (auto* packages = dynamic_cast<TPopup*>(FindSubView(kPackagePopupID)))
+        packages->SetCurrentItem(1, true);
+    if (getMyAdvanced2Prefs()->wexoStuff)
+        if (auto* back = dynamic_cast<TTitledControl*>(FindSubView(kReturnID)))
+            back->SetText(CStr255_AC("Start Over"), true);
+}
+
+void TPrintToolbarWindow::ShowTabPanel()
+{
+    auto* tabs = dynamic_cast<TTabbedView*>(FindSubView(kTabsID));
+    const short current = tabs ? tabs->GetCurrentTab() : short(1);
+    for (int i = 0; i < 2; ++i)
+        if (fPanels[i])
+            fPanels[i]->Show(current == i + 1, true);
+}
+
+void TPrintToolbarWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    TAlignWindow::DoEvent(eventNumber, source, event);
+    if (gProgressIndicator && gProgressIndicator->IsVisible())
+        return;
+    auto* view = dynamic_cast<TView*>(source);
+    const IDType id = view ? view->GetIdentifier() : kNoIdentifier;
+
+    if (id == kTabsID && eventNumber == mTabChanged) {
+        ShowTabPanel();
+        if (fPreviewWindow)
+            if (auto* tabs = dynamic_cast<TTabbedView*>(view))
+                fPreviewWindow->SetPrintPackageMode(tabs->GetCurrentTab() == 2);
+        PassToTabInfoWindow(eventNumber, source, event);
+    }
+    FlushEvents(mDownMask | mUpMask, 0);
+    if (fPreviewWindow && id != kNoIdentifier)
+        HandleControl(id, eventNumber, source, event);
+
+    if (eventNumber == mChooserChanged && fPreviewWindow && fPreviewWindow->GetMode() == 3)
+        gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cChooserChangedInPage, 60));
+    if (eventNumber == mPopupHit && fPreviewWindow)
+        if (auto* popup = dynamic_cast<TPopup*>(view)) {
+            const short item = popup->GetCurrentItem();
+            const bool isMenu = id == MakeOSType("pop4") || id == MakeOSType("pop5") || id == MakeOSType("pop6")
+                || id == MakeOSType("pop7");
+            if (isMenu) {
+                // The menus act and show their title item again.
+                popup->SetCurrentItem(1, true);
+                HandleMenuChoice(id, item);
+            }
+        }
+    if (eventNumber == mClick)
+        if (TView* back = FindSubView(kReturnID))
+            back->ForceRedraw();
+}
+
+void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    const bool background = getMyPrintServerPrefs()->enableBackgroundPrinting != 0;
+    if (eventNumber == mButtonHit) {
+        if (id == MakeOSType("prnt") || id == MakeOSType("prnp")) {
+            PrintCanvas(false, false, background, false);
+        } else if (id == MakeOSType("prvp") || id == MakeOSType("prvw")) {
+            CloseToolWindow();
+            PrintCanvas(true, false, false, false);
+        } else if (id == MakeOSType("shpk")) {
+            fPreviewWindow->PrintPackage(0, background, false, false);
+        } else if (id == MakeOSType("addq")) {
+            NotAvailable("the print queue");
+        } else if (id == MakeOSType("defn")) {
+            NotAvailable("the canvas editor");
+        } else if (id == MakeOSType("edpr")) {
+            NotAvailable("the predefined texts window");
+        } else if (id == MakeOSType("emai")) {
+            NotAvailable("the customer e-mail entry");
+        } else if (id == MakeOSType("test")) {
+            NotAvailable("the image editor");
+        } else if (id == kReturnID) {
+            ReturnToMain();
+        } else if (id == MakeOSType("splr")) {
+            BringUpSpooler();
+        }
+    } else if (eventNumber == mPopupHit) {
+        auto* popup = dynamic_cast<TPopup*>(source);
+        if (!popup)
+            return;
+        if (id == kModePopupID) {
+            fPreviewWindow->DoModeChange(popup->GetCurrentItem(), false);
+        } else if (id == kPackagePopupID) {
+            getMyPreviewPrefs()->currentPackage = popup->GetCurrentItem();
+            PassToTabInfoWindow(mPopupHit, source, event);
+        } else if (id == kCanvasOrPackageID) {
+            fPreviewWindow->SetPrintPackageMode(popup->GetCurrentItem() == 2);
+        }
+    }
+}
+
+void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
+{
+    const bool background = getMyPrintServerPrefs()->enableBackgroundPrinting != 0;
+    if (id == MakeOSType("pop4")) {
+        switch (item) {
+        case 3: PrintCanvas(false, false, background, false); break;
+        case 5: PrintCanvas(false, false, true, false); break;
+        case 6: PrintCanvas(false, false, true, true); break;
+        case 8: NotAvailable("the print queue"); break;
+        case 10: fPreviewWindow->PrintPackage(0, background, false, false); break;
+        case 12: PrintCanvas(false, true, false, false); break;
+        case 14: fPreviewWindow->PrintThisPackageForAllImages(false); break;
+        case 15: fPreviewWindow->PrintThisPackageForAllImages(true); break;
+        case 17: NotAvailable("printing all orders"); break;
+        case 19: NotAvailable("the XML print job"); break;
+        default: break;
+        }
+    } else if (id == MakeOSType("pop5")) {
+        CloseToolWindow();
+        if (item == 3 || item == 4)
+            Preview(item == 4 ? 1 : 0);
+    } else if (id == MakeOSType("pop6")) {
+        if (item == 3)
+            NotAvailable("the canvas editor");
+        else if (item == 4 || item == 5)
+            NotAvailable("the template editor");
+    } else if (id == MakeOSType("pop7")) {
+        if (item == 3)
+            NotAvailable("the predefined texts window");
+        else if (item == 4)
+            gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditPageTexts, 0));
+    }
+}
+
+void TPrintToolbarWindow::PrintCanvas(bool preview, bool saveToFile, bool background, bool priority)
+{
+    fPreviewWindow->Print(fPreviewWindow->GetMode(), preview, saveToFile, background, priority);
+}
+
+void TPrintToolbarWindow::Preview(short highResolution)
+{
+    // The resolution holds for this preview only.
+    tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    const SInt16 saved = prefs->highResolutionPreview;
+    prefs->highResolutionPreview = highResolution;
+    PrintCanvas(true, false, false, false);
+    getMyPreviewPrefs()->highResolutionPreview = saved;
+}
+
+void TPrintToolbarWindow::BringUpSpooler()
+{
+    if (MyBringApplicationToFront(kSpoolerSignature, MakeOSType("APPL")) == noErr)
+        return;
+    if (MacAppAlert(kLaunchSpoolerAlert, nullptr) == 1)
+        LaunchSpoolerApp(false);
+}
+
+void TPrintToolbarWindow::ReturnToMain()
+{
+    if (getMyAdvanced2Prefs()->wexoStuff) {
+        NotAvailable("starting over with a new school sitting");
+        return;
+    }
+    gApplication->PostCommand(new TPostMenuCommand(cReturnToMainWindow, 0));
+}
+
+// ---- The school toolbar -------------------------------------------------------------------------
+
+IDType TPrintToolbarSchoolWindow::PackageButtonID(short k)
+{
+    return IDType(MakeOSType("pck0") + UInt32(k));
+}
+
+IDType TPrintToolbarSchoolWindow::QuantityFieldID(short k)
+{
+    return IDType(MakeOSType("qnt0") + UInt32(k));
+}
+
+void TPrintToolbarSchoolWindow::Setup()
+{
+    const short count = std::min<short>(GetNumberOfPackages(), kMaxToolbarPackages);
+    for (short k = 1; k <= kMaxToolbarPackages; ++k) {
+        auto* button = dynamic_cast<TTitledControl*>(FindSubView(PackageButtonID(k)));
+        if (k <= count || k == 1) {
+            if (button) {
+                CStr255_AC name;
+                GetPackageName(k, name);
+                button->SetText(name, true);
+            }
+            continue;
+        }
+        if (button) {
+            button->SetText(CStr255_AC("Unavailable"), true);
+            button->ViewEnable(false, true);
+            button->DimState(true, true);
+        }
+        if (TView* quantity = FindSubView(QuantityFieldID(k)))
+            quantity->Show(false, true);
+    }
+}
+
+void TPrintToolbarSchoolWindow::Reset()
+{
+    const short count = std::min<short>(GetNumberOfPackages(), kMaxToolbarPackages);
+    for (short k = 1; k <= count; ++k)
+        if (auto* quantity = dynamic_cast<TNumberText*>(FindSubView(QuantityFieldID(k))); quantity && quantity->IsShown())
+            quantity->SetValue(0, true);
+}
+
+short TPrintToolbarSchoolWindow::DoFKeyEvent(short key)
+{
+    auto* quantity = key >= 1 && key <= kMaxToolbarPackages ? dynamic_cast<TNumberText*>(FindSubView(QuantityFieldID(key)))
+                                                            : nullptr;
+    if (!quantity || !quantity->IsShown())
+        return key;
+    const bool down = (GetCurrentKeyModifiers() & optionKey) != 0;
+    const long value = quantity->GetValue() + (down ? -1 : 1);
+    quantity->SetValue(std::max(0L, value), true);
+    return key;
+}
+
+void RegisterPrintToolbarClasses()
+{
+    RegisterViewClass<TPrintToolbarWindow>("TPrintToolbarWindow");
+    RegisterViewClass<TPrintToolbarSchoolWindow>("TPrintToolbarSchoolWindow");
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The print toolbar ('swmd'): a floating window below the thumbnail window
+// that gathers what the operator needs to print the sitting: the printer and
+// canvas chooser ('layo'), print and preview buttons and menus, the package
+// popup, the print-mode tabs or popup, the spooler and the way back to the
+// main window. Each button and menu choice becomes a call on the preview
+// window. The preview preference `level` chooses its view resource: 1206
+// (level 3), 1210 (level 1) or 1233 (level 4, the school toolbar); other
+// levels have no toolbar.
+//
+// TPrintToolbarSchoolWindow adds one button and one quantity field per
+// package (at most 50), so that an order can be entered beside the picture.
+//
+// The controls whose work is not part of the application yet (the print
+// queue, the canvas and template editors, predefined texts, e-mail, the image
+// editor, printing all orders and the XML job) are dimmed in the view
+// resources; reaching them anyway logs and does nothing.
+//
+// Main thread only.
+
+#include "foundation/WindowBases.h"
+
+#include "files/Files.h"
+
+class TPreviewImageWindow;
+
+inline constexpr IDType kPrintToolbarIdentifier = MakeOSType("swmd");
+inline constexpr short kPrintToolbarLevel3View = 1206;
+inline constexpr short kPrintToolbarLevel1View = 1210;
+inline constexpr short kPrintToolbarLevel4View = 1233;
+inline constexpr short kPrintToolbarStrings = 4010;
+inline constexpr short kLaunchSpoolerAlert = 1062;
+inline constexpr short kMaxToolbarPackages = 50;
+
+// The view resource of the toolbar for a `level`, 0 for none.
+short PrintToolbarViewFor(short level);
+
+class TPrintToolbarWindow : public TAlignWindow {
+public:
+    TPrintToolbarWindow() = default;
+    TPrintToolbarWindow(const TPrintToolbarWindow&) = default;
+    TPrintToolbarWindow* Clone() const override { return new TPrintToolbarWindow(*this); }
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // Move bounds, the return button's text, the tab panels and the package
+    // popup's range.
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    // Below the thumbnail window.
+    CPoint_AC GetOffset() override;
+    virtual void Setup() { }
+    // The plain toolbar answers the key unchanged.
+    virtual short DoFKeyEvent(short key) { return key; }
+    virtual void Reset() { }
+    virtual void BeginPreview(const FSSpec&) { }
+    virtual void EndPreview(const FSSpec&) { }
+
+    void SetPreviewImagesWindow(TPreviewImageWindow* window) { fPreviewWindow = window; }
+    TPreviewImageWindow* GetPreviewImagesWindow() const { return fPreviewWindow; }
+
+private:
+    void HandleControl(IDType id, EventNumber eventNumber, TEventHandler* source, TEvent* event);
+    void HandleMenuChoice(IDType id, short item);
+    // Shows the panel of the current tab of 'tab1', hides the other.
+    void ShowTabPanel();
+    void PrintCanvas(bool preview, bool saveToFile, bool background, bool priority);
+    void Preview(short highResolution);
+    void BringUpSpooler();
+    void ReturnToMain();
+
+    TPreviewImageWindow* fPreviewWindow { nullptr };
+    TView* fPanels[2] { nullptr, nullptr };
+};
+
+class TPrintToolbarSchoolWindow : public TPrintToolbarWindow {
+public:
+    TPrintToolbarSchoolWindow() = default;
+    TPrintToolbarSchoolWindow(const TPrintToolbarSchoolWindow&) = default;
+    TPrintToolbarSchoolWindow* Clone() const override { return new TPrintToolbarSchoolWindow(*this); }
+
+    // The package buttons show the package names; the buttons beyond the
+    // packages show "Unavailable", dimmed, without a quantity field.
+    void Setup() override;
+    // F-key n raises quantity n by one (lowers it while Option is held,
+    // never below 0); a key without a shown field changes nothing.
+    short DoFKeyEvent(short key) override;
+    // Every shown quantity becomes 0.
+    void Reset() override;
+
+    // The identifiers of package k's button and quantity field.
+    static IDType PackageButtonID(short k);
+    static IDType QuantityFieldID(short k);
+};
+
+// Set while the preview window prints packages rather than canvases.
+extern short gStartAsPrintPackage;
+
+void RegisterPrintToolbarClasses();

@@ -1,0 +1,573 @@
+// Printing from the preview window: the print toolbar of each level, its
+// buttons, menus and tabs, the print commands 1170-1178, package mode, the
+// package dialog and the special packages. A spy takes the print requests:
+// what kind each one is and which flags and numbers it carries.
+
+#include "PreviewWindowFixture.h"
+
+#include "preview/PreviewWindowHeights.h"
+#include "preview/TPrintToolbarWindow.h"
+#include "print/PackageStore.h"
+#include "print/TGeneralPrintHandler.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/TOldLayoutView.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "foundation/AppFolders.h"
+#include "app/StartUpFolders.h"
+
+#include "support/CompanionPeer.h"
+#include "support/SpoolerPeer.h"
+
+#include "framework/Controls.h"
+#include "framework/Events.h"
+
+#include <cstring>
+
+namespace prevwintest {
+namespace {
+
+struct Request {
+    short kind;
+    bool background, priority, preview, saveToFile;
+    short package;
+    short highResolution; // the preview preference while the request ran
+    bool operator==(const Request&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Request& r)
+{
+    return out << "{kind " << r.kind << ", bg " << r.background << ", prio " << r.priority << ", preview " << r.preview
+               << ", file " << r.saveToFile << ", package " << r.package << ", hires " << r.highResolution << "}";
+}
+
+std::vector<Request> gRequests;
+
+OSType Id(const char* four)
+{
+    return OSType((UInt8(four[0]) << 24) | (UInt8(four[1]) << 16) | (UInt8(four[2]) << 8) | UInt8(four[3]));
+}
+
+short Spy(TGeneralPrintHandler& request)
+{
+    gRequests.push_back({ request.WhatIsBeingPrinted(), request.IsBackgroundPrint(), request.IsJobFileFlag(),
+                          request.IsPrintPreview(), request.IsSaveToFile(), request.GetPackageToPrint(),
+                          getMyPreviewPrefs()->highResolutionPreview });
+    return 0;
+}
+
+class PrintToolbarTest : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        savedServer = *getMyPrintServerPrefs();
+        savedPrinting = *getMyPrintingPrefs();
+        savedBarcode = *getMyBarcodeAppPrefs();
+        savedTemplates = gTemplateFSSpec;
+        getMyPrintingPrefs()->promptForPackageNumber = 0;
+        getMyPrintServerPrefs()->enableBackgroundPrinting = 0;
+        preview->highResolutionPreview = 0;
+        gRequests.clear();
+        SetPrintRequestSpyForTesting(&Spy);
+    }
+
+    void TearDown() override
+    {
+        SetPrintRequestSpyForTesting(nullptr);
+        SetModalResponder(nullptr);
+        InjectModifiers(0);
+        PreviewWindowTest::TearDown();
+        *getMyPrintServerPrefs() = savedServer;
+        *getMyPrintingPrefs() = savedPrinting;
+        *getMyBarcodeAppPrefs() = savedBarcode;
+        gTemplateFSSpec = savedTemplates;
+        gStartAsPrintPackage = 0;
+    }
+
+    // Packages named "Package <n>"; with `valid` each holds one print on
+    // canvas 1 of printer 1, whose template exists.
+    void MakePackages(short count, bool valid = false)
+    {
+        if (valid) {
+            const std::string templates = filetest::Scratch("Templates");
+            gTemplateFSSpec = filetest::FolderSpec(templates);
+            filetest::Touch(templates + "/Portrait");
+            tNewCanvasSizesVersion14* canvas = getThePrinterCanvas(1);
+            savedCanvas = canvas[0];
+            restoreCanvas = true;
+            canvas[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
+            canvas[0].templateInfo.templateMode1 = 3;
+        }
+        for (short n = 1; n <= count; ++n) {
+            tPrintPackage package {};
+            const std::string name = "Package " + std::to_string(n);
+            package.packageName[0] = UInt8(name.size());
+            std::memcpy(package.packageName + 1, name.data(), name.size());
+            if (valid) {
+                package.numOfItems = 1;
+                package.items[0] = { 1, 1, 1, {} };
+            }
+            ASSERT_TRUE(writePackage(&package, n, true));
+        }
+    }
+
+    TPrintToolbarWindow* Toolbar() const
+    {
+        return window ? dynamic_cast<TPrintToolbarWindow*>(window->GetPrintToolbar()) : nullptr;
+    }
+
+    template <class T = TView>
+    T* ToolbarView(const char (&id)[5]) const
+    {
+        return dynamic_cast<T*>(Toolbar()->FindSubView(MakeOSType(id)));
+    }
+
+    void Click(const char (&id)[5])
+    {
+        TView* button = ToolbarView(id);
+        ASSERT_NE(button, nullptr) << id;
+        Toolbar()->DoEvent(mButtonHit, button, nullptr);
+    }
+
+    void ChooseItem(const char (&id)[5], short item)
+    {
+        auto* popup = ToolbarView<TPopup>(id);
+        ASSERT_NE(popup, nullptr) << id;
+        popup->SetCurrentItem(item, false);
+        Toolbar()->DoEvent(mPopupHit, popup, nullptr);
+    }
+
+    static Request Canvas(bool background = false, bool priority = false, bool preview = false, bool file = false,
+                          short highResolution = 0)
+    {
+        return { cPrint_Canvas, background, priority, preview, file, 0, highResolution };
+    }
+
+    ~PrintToolbarTest() override
+    {
+        if (restoreCanvas)
+            getThePrinterCanvas(1)[0] = savedCanvas;
+    }
+
+    tPrintServerPrefs savedServer;
+    tPrintingPrefs savedPrinting;
+    tBarcodeAppPrefs savedBarcode;
+    FSSpec savedTemplates {};
+    tNewCanvasSizesVersion14 savedCanvas;
+    bool restoreCanvas { false };
+};
+
+// ---- The toolbar of each level ------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
+{
+    struct Case {
+        short level;
+        bool school;
+        bool exists;
+        short height;
+    };
+    for (const Case& c : { Case { 3, false, true, 225 }, Case { 1, false, true, 201 }, Case { 4, true, true, 201 },
+                           Case { 2, false, false, 201 } }) {
+        preview->level = c.level;
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(getPrintToolbarWindowHeight(), c.height) << "level " << c.level;
+        EXPECT_EQ(Toolbar() != nullptr, c.exists) << "level " << c.level;
+        EXPECT_EQ(FindWindowWithIdentifier(kPrintToolbarIdentifier) != nullptr, c.exists) << "level " << c.level;
+        if (Toolbar()) {
+            EXPECT_EQ(dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar()) != nullptr, c.school);
+            EXPECT_EQ(Toolbar()->GetPreviewImagesWindow(), window);
+            EXPECT_EQ(Toolbar()->GetOffset(), CPoint_AC(0, getThumbNailWindowHeight()));
+            EXPECT_NE(ToolbarView<TOldLayoutView>("layo"), nullptr);
+            CStr255_AC text;
+            ToolbarView<TButton>("rtrn")->GetText(text);
+            EXPECT_EQ(text.ToUtf8(), "Main Window");
+        }
+        window->Close();
+        window = nullptr;
+        EXPECT_EQ(FindWindowWithIdentifier(kPrintToolbarIdentifier), nullptr) << "closed with the window";
+    }
+}
+
+TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
+{
+    preview->level = 3;
+    Open();
+    for (const char* id : { "addq", "defn", "edpr", "emai", "test", "pop7" }) {
+        auto* control = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)));
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_TRUE(control->IsDimmed()) << id;
+    }
+    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5" })
+        EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
+    auto* print = ToolbarView<TPopup>("pop4");
+    for (short item : { 8, 17, 19 })
+        EXPECT_FALSE(print->IsItemEnabled(item)) << "pop4 item " << item;
+    for (short item : { 3, 5, 6, 10, 12, 14, 15 })
+        EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
+    auto* edit = ToolbarView<TPopup>("pop6");
+    for (short item : { 3, 4, 5 })
+        EXPECT_FALSE(edit->IsItemEnabled(item)) << "pop6 item " << item;
+}
+
+// ---- Buttons and menus ------------------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, ButtonsAndMenusPrintTheCanvasWithTheirFlags)
+{
+    preview->level = 3;
+    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
+    Open();
+    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+    preview->highResolutionPreview = 0;
+    Click("prnt");
+    Click("prvw");
+    ChooseItem("pop4", 3);
+    ChooseItem("pop4", 5);
+    ChooseItem("pop4", 6);
+    ChooseItem("pop4", 12);
+    for (short nothing : { 4, 7, 8, 9, 11, 13, 16, 17, 18, 19 })
+        ChooseItem("pop4", nothing);
+    ChooseItem("pop5", 4);
+    ChooseItem("pop5", 3);
+    ChooseItem("pop5", 1);
+    const std::vector<Request> expected = {
+        Canvas(true),                             // 'prnt' with background printing on
+        Canvas(false, false, true),               // 'prvw'
+        Canvas(true),                             // print menu 3
+        Canvas(true),                             // 5: background job
+        Canvas(true, true),                       // 6: background job with priority
+        Canvas(false, false, false, true),        // 12: to a file
+        Canvas(false, false, true, false, 1),     // preview menu 4: high resolution
+        Canvas(false, false, true, false, 0),     // 3: screen resolution
+    };
+    EXPECT_EQ(gRequests, expected);
+    EXPECT_EQ(preview->highResolutionPreview, 0);
+    EXPECT_EQ(ToolbarView<TPopup>("pop4")->GetCurrentItem(), 1) << "the menu shows its title again";
+}
+
+TEST_F(PrintToolbarTest, TabsAndPopupSwitchPackageMode)
+{
+    preview->level = 3;
+    MakePackages(3);
+    Open();
+    auto* tabs = ToolbarView<TTabbedView>("tab1");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(ToolbarView("prnt")->IsShownInWindow());
+    EXPECT_FALSE(ToolbarView("shpk")->IsShownInWindow());
+
+    tabs->SetCurrentTab(2, false);
+    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
+    EXPECT_TRUE(window->GetPrintPackageMode());
+    EXPECT_EQ(gStartAsPrintPackage, 1);
+    EXPECT_TRUE(ToolbarView("shpk")->IsShownInWindow());
+    EXPECT_FALSE(ToolbarView("prnt")->IsShownInWindow());
+
+    // A plain print in package mode prints the current package; 'pack' chose it.
+    ChooseItem("pack", 3);
+    EXPECT_EQ(preview->currentPackage, 3);
+    Click("prnp");
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_EQ(gRequests[0].kind, cPrint_Package);
+    EXPECT_EQ(gRequests[0].package, 3);
+
+    tabs->SetCurrentTab(1, false);
+    Toolbar()->DoEvent(mTabChanged, tabs, nullptr);
+    EXPECT_FALSE(window->GetPrintPackageMode());
+    EXPECT_EQ(gStartAsPrintPackage, 0);
+}
+
+TEST_F(PrintToolbarTest, PackageModeResetsAPackageBeyondTheLastAndLeavesMenusAloneWhenUnchanged)
+{
+    preview->level = 3;
+    MakePackages(3);
+    Open();
+    MenuRef print = GetMenuHandle(2003);
+    // Unchanged mode: no item of menu 2003 moves.
+    DisableMenuItem(print, 8);
+    window->SetPrintPackageMode(false);
+    EXPECT_FALSE(IsMenuItemEnabled(print, 8));
+    EnableMenuItem(print, 8);
+
+    preview->currentPackage = 9;
+    window->SetPrintPackageMode(true);
+    EXPECT_EQ(preview->currentPackage, 1);
+    EXPECT_EQ(ToolbarView<TPopup>("pack")->GetCurrentItem(), 1);
+    EXPECT_EQ(ToolbarView<TPopup>("pack")->GetNumberOfItems(), 3);
+    EXPECT_FALSE(IsMenuItemEnabled(print, 8));
+    EXPECT_FALSE(IsMenuItemEnabled(print, 12));
+    EnableMenuItem(print, 8);
+    window->SetPrintPackageMode(true);
+    EXPECT_TRUE(IsMenuItemEnabled(print, 8));
+
+    window->SetPrintPackageMode(false);
+    EXPECT_TRUE(IsMenuItemEnabled(print, 8));
+    EXPECT_TRUE(IsMenuItemEnabled(print, 12));
+}
+
+TEST_F(PrintToolbarTest, PrintingModeTwoOpensOnThePackageTab)
+{
+    preview->level = 3;
+    preview->printingMode = 2;
+    MakePackages(2);
+    Open();
+    EXPECT_EQ(ToolbarView<TTabbedView>("tab1")->GetCurrentTab(), 2);
+    EXPECT_TRUE(window->GetPrintPackageMode());
+}
+
+TEST_F(PrintToolbarTest, SpoolerButtonOffersToStartTheSpooler)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run under dbus-run-session";
+    vorltest::UseUniqueBusNames();
+    ASSERT_TRUE(FindApplicationFolder());
+    vorltest::SpoolerPeer peer;
+    preview->level = 3;
+    Open();
+    alerts.QueueAnswer(1);
+    Click("splr");
+    ASSERT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(alerts.Alerts()[0].alertID, kLaunchSpoolerAlert);
+    ASSERT_TRUE(peer.WaitForStarts(1));
+
+    // Running now: brought forward, nothing asked.
+    Click("splr");
+    EXPECT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(peer.Starts().size(), 1u);
+}
+
+// ---- The print commands ---------------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, PrintCommandsHandOverTheirFlags)
+{
+    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
+    MakePackages(2);
+    Open();
+    struct Case {
+        long command;
+        short background; // enableBackgroundPrinting
+        short highResolution; // before the command
+        std::vector<Request> expected;
+    };
+    const std::vector<Case> cases = {
+        { 1170, 0, 0, { Canvas(false) } },
+        { 1170, 1, 0, { Canvas(true) } },
+        { 1171, 0, 0, { Canvas(true) } },
+        { 1172, 0, 0, { Canvas(true, true) } },
+        { 1173, 1, 0, {} },
+        { 1174, 1, 0, {} },
+        { 1175, 1, 0, {} },
+        { 1176, 0, 1, { Canvas(false, false, true, false, 0) } },
+        { 1177, 0, 0, { Canvas(false, false, true, false, 1) } },
+        { 1178, 1, 0, { Canvas(false, false, false, true) } },
+    };
+    for (const Case& c : cases) {
+        gRequests.clear();
+        getMyPrintServerPrefs()->enableBackgroundPrinting = c.background;
+        preview->highResolutionPreview = c.highResolution;
+        window->ChoosePrintOption(c.command);
+        EXPECT_EQ(gRequests, c.expected) << c.command;
+        EXPECT_EQ(preview->highResolutionPreview, c.highResolution) << c.command;
+    }
+
+    // Package mode: a preview previews the package, a save to file still
+    // saves the canvas.
+    preview->currentPackage = 2;
+    window->SetPrintPackageMode(true);
+    gRequests.clear();
+    window->ChoosePrintOption(1176);
+    window->ChoosePrintOption(1178);
+    const std::vector<Request> packageMode = {
+        { cPrint_Package, false, false, true, false, 2, 0 },
+        Canvas(false, false, false, true),
+    };
+    EXPECT_EQ(gRequests, packageMode);
+}
+
+TEST_F(PrintToolbarTest, ImageToPrintForACanvas)
+{
+    Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
+    TImageFileObject* second = Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
+    Open();
+    tNewCanvasSizesVersion14 all {}, current {};
+    all.templateInfo.templateMode1 = 3;
+    current.templateInfo.templateMode1 = 1;
+    for (short mode : { 1, 2, 3 }) {
+        window->DoModeChange(mode, true);
+        if (mode == 1)
+            dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(mode)->FindSubView(kPreviewImageViewID))
+                ->PreviewImage(second, false);
+        if (mode == 2)
+            dynamic_cast<TPreviewImage*>(
+                window->GetPreviewMainView(2)->FindSubView(kLeftContainerID)->FindSubView(kSideViewID))
+                ->PreviewImage(second, false);
+        EXPECT_EQ(window->GetImageToPrint(&all), 1) << "mode " << mode;
+        EXPECT_EQ(window->GetImageToPrint(&current), mode == 3 ? -1 : 2) << "mode " << mode;
+    }
+}
+
+// ---- Packages --------------------------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, PackageDialogPrintsOnlyFromItsPrintButtons)
+{
+    Open();
+    EXPECT_EQ(window->PrintPackage(0, false, false, false), -1);
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "No packages exist; please create a package first..." });
+
+    MakePackages(3);
+    struct Case {
+        const char* button;
+        bool background;
+        std::vector<Request> expected;
+    };
+    const std::vector<Case> cases = {
+        { "splr", false, { { cPrint_Package, false, false, false, false, 2, 0 } } },
+        { "prnt", true, { { cPrint_Package, true, false, false, false, 2, 0 } } },
+        { "cncl", false, {} },
+        { "", false, {} }, // closed some other way
+    };
+    for (const Case& c : cases) {
+        gRequests.clear();
+        SetModalResponder([&c](TWindow* dialog) -> IDType {
+            auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(MakeOSType("pcsl")));
+            EXPECT_NE(choice, nullptr);
+            if (choice)
+                choice->SetCurrentItem(2, false);
+            return c.button[0] ? Id(c.button) : kNoIdentifier;
+        });
+        const short result = window->PrintPackage(0, c.background, false, false);
+        EXPECT_EQ(gRequests, c.expected) << c.button;
+        EXPECT_EQ(result, c.expected.empty() ? -1 : 0) << c.button;
+    }
+    SetModalResponder(nullptr);
+
+    // A package given prints without the dialog.
+    gRequests.clear();
+    EXPECT_EQ(window->PrintPackage(3, false, true, false), 0);
+    EXPECT_EQ(gRequests, std::vector<Request>({ { cPrint_Package, false, false, true, false, 3, 0 } }));
+}
+
+TEST_F(PrintToolbarTest, PackageForAllOrMarkedImages)
+{
+    TImageFileObject* first = Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
+    MakePackages(2);
+    Open();
+    preview->currentPackage = 2;
+    EXPECT_EQ(window->PrintThisPackageForAllImages(true), 0);
+    EXPECT_TRUE(gRequests.empty());
+    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "Please mark at least one image!" });
+    first->MarkImage(true);
+    window->PrintThisPackageForAllImages(true);
+    window->PrintThisPackageForAllImages(false);
+    const std::vector<Request> expected = {
+        { cPrint_PackageForMarkedImages, true, false, false, false, 2, 0 },
+        { cPrint_PackageForAllImages, true, false, false, false, 2, 0 },
+    };
+    EXPECT_EQ(gRequests, expected);
+}
+
+// ---- Special packages ---------------------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, SpecialPackageOnTheReturnToTheMainWindow)
+{
+    Open();
+    MakePackages(2, true);
+    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    barcode->printSpecialPackageOnReturnToMain = 1;
+    barcode->specialPackageNumber = 2;
+    // No images: nothing asked, nothing printed.
+    EXPECT_TRUE(window->PrintSpecialPackage());
+    EXPECT_TRUE(alerts.Alerts().empty());
+    EXPECT_TRUE(gRequests.empty());
+
+    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
+    alerts.QueueAnswer(2);
+    EXPECT_TRUE(window->PrintSpecialPackage());
+    EXPECT_TRUE(gRequests.empty()) << "declined in alert 1091";
+    alerts.QueueAnswer(1);
+    EXPECT_TRUE(window->PrintSpecialPackage());
+    EXPECT_EQ(gRequests, std::vector<Request>({ { cPrint_Package, true, false, false, false, 2, 0 } }));
+    EXPECT_FALSE(IsSpecialReturnToMainPrinting);
+
+    // A package that does not validate keeps the operator in the window.
+    gRequests.clear();
+    barcode->specialPackageNumber = 7;
+    alerts.QueueAnswer(1);
+    EXPECT_FALSE(window->PrintSpecialPackage());
+    EXPECT_TRUE(gRequests.empty());
+}
+
+TEST_F(PrintToolbarTest, SecondSpecialPackageRestoresTheQuantityDialog)
+{
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    getMyInputPrefs()->alwaysShowAllCustomers = 0;
+    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    barcode->printSpecialPackageBeforeCommand1 = 1;
+    barcode->promptBeforeSending = 1;
+    getMyPrintingPrefs()->showQuantityDialog = 1;
+    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
+    Open();
+    MakePackages(2, true);
+    struct Case {
+        short package;
+        short answer; // alert 1092
+        bool result;
+        std::size_t prints;
+    };
+    for (const Case& c : { Case { 2, 1, true, 1 }, Case { 2, 2, true, 0 }, Case { 9, 1, false, 0 } }) {
+        gRequests.clear();
+        barcode->specialPackageNumber2 = c.package;
+        alerts.QueueAnswer(c.answer);
+        EXPECT_EQ(window->PrintSpecialPackage2(), c.result) << c.package;
+        EXPECT_EQ(gRequests.size(), c.prints) << c.package;
+        EXPECT_EQ(getMyPrintingPrefs()->showQuantityDialog, 1) << c.package;
+    }
+    EXPECT_EQ(alerts.Alerts().front().params[0], "Package 2");
+}
+
+// ---- The school toolbar --------------------------------------------------------------------------------
+
+TEST_F(PrintToolbarTest, SchoolToolbarShowsThePackagesAndCountsWithTheFunctionKeys)
+{
+    preview->level = 4;
+    MakePackages(3);
+    Open();
+    auto* school = dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar());
+    ASSERT_NE(school, nullptr);
+    int unavailable = 0;
+    for (short k = 1; k <= 50; ++k) {
+        auto* button = dynamic_cast<TButton*>(school->FindSubView(TPrintToolbarSchoolWindow::PackageButtonID(k)));
+        TView* quantity = school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(k));
+        ASSERT_NE(button, nullptr) << k;
+        ASSERT_NE(quantity, nullptr) << k;
+        CStr255_AC text;
+        button->GetText(text);
+        if (k <= 3) {
+            EXPECT_EQ(text.ToUtf8(), "Package " + std::to_string(k));
+            EXPECT_TRUE(quantity->IsShown());
+        } else {
+            unavailable += text.ToUtf8() == "Unavailable" && button->IsDimmed() && !quantity->IsShown();
+        }
+    }
+    EXPECT_EQ(unavailable, 47);
+
+    auto quantity = [school](short k) {
+        return dynamic_cast<TNumberText*>(school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(k)))->GetValue();
+    };
+    school->DoFKeyEvent(2);
+    EXPECT_EQ(quantity(2), 1);
+    school->DoFKeyEvent(5); // no package 5
+    EXPECT_EQ(quantity(5), 0);
+    InjectModifiers(optionKey);
+    school->DoFKeyEvent(2);
+    school->DoFKeyEvent(1);
+    EXPECT_EQ(quantity(2), 0);
+    EXPECT_EQ(quantity(1), 0) << "never below 0";
+    InjectModifiers(0);
+    school->DoFKeyEvent(3);
+    school->Reset();
+    EXPECT_EQ(quantity(3), 0);
+}
+
+} // namespace
+} // namespace prevwintest
