@@ -11,6 +11,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "preview/PreviewImagePrefs.h"
 #include "preview/TThumbNailWindow.h"
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "sittings/SittingDirectoryPrefs.h"
@@ -494,6 +495,44 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     cancelled.AnswerCancel();
     EXPECT_FALSE(app->EnterPreviewWindowWithoutImagesWithSettingDirectory());
     ExpectNothingOpen();
+}
+
+TEST_F(PreviewEntryTest, SpecialPackageOnTheWayBackToTheMainWindow)
+{
+    const tBarcodeAppPrefs savedBarcode = *getMyBarcodeAppPrefs();
+    getMyBarcodeAppPrefs()->printSpecialPackageOnReturnToMain = 1;
+    getMyBarcodeAppPrefs()->specialPackageNumber = 4; // no such package
+    auto asked = [this] {
+        const auto calls = alerts.Alerts();
+        return std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.alertID == 1091; });
+    };
+
+    // Without images the window closes without asking.
+    ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
+    app->DoMenuCommand(1000);
+    ExpectNothingOpen();
+    EXPECT_EQ(asked(), 0);
+
+    // With images: asked; a package that does not validate keeps the window.
+    const std::string folder = Folder("special", { { "a.jpg", kRed } });
+    vorltest::FileDialogResponder dialogs;
+    dialogs.AnswerPath(folder);
+    app->DoPreviewImagesWithUnprocessed();
+    ExpectOpenWith(1);
+    // (Closing the preview window read the preferences again.)
+    getMyBarcodeAppPrefs()->printSpecialPackageOnReturnToMain = 1;
+    getMyBarcodeAppPrefs()->specialPackageNumber = 4;
+    alerts.QueueAnswer(1);
+    app->DoMenuCommand(1000);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_NE(app->fPreviewWindow, nullptr);
+    EXPECT_TRUE(Showed("Package Number 4 does not exist\u2026"));
+    // Declined: back to the main window without a print.
+    alerts.QueueAnswer(2);
+    app->DoMenuCommand(1000);
+    EXPECT_EQ(asked(), 2);
+    ExpectNothingOpen();
+    *getMyBarcodeAppPrefs() = savedBarcode;
 }
 
 TEST_F(PreviewEntryTest, DroppedFilesAndFolders)
