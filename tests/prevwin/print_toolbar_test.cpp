@@ -12,6 +12,7 @@
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/TOldLayoutView.h"
+#include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "foundation/AppFolders.h"
@@ -43,6 +44,9 @@ std::ostream& operator<<(std::ostream& out, const Request& r)
 }
 
 std::vector<Request> gRequests;
+// The printer and canvas of the last request.
+short gPrinterTypePrinted = 0;
+std::string gCanvasPrinted;
 
 OSType Id(const char* four)
 {
@@ -54,6 +58,8 @@ short Spy(TGeneralPrintHandler& request)
     gRequests.push_back({ request.WhatIsBeingPrinted(), request.IsBackgroundPrint(), request.IsJobFileFlag(),
                           request.IsPrintPreview(), request.IsSaveToFile(), request.GetPackageToPrint(),
                           getMyPreviewPrefs()->highResolutionPreview });
+    gPrinterTypePrinted = request.GetPrinterTypeToPrint();
+    gCanvasPrinted = CStr255_AC(request.GetCanvasBeingPrinted()->name).ToUtf8();
     return 0;
 }
 
@@ -245,6 +251,55 @@ TEST_F(PrintToolbarTest, ButtonsAndMenusPrintTheCanvasWithTheirFlags)
     EXPECT_EQ(gRequests, expected);
     EXPECT_EQ(preview->highResolutionPreview, 0);
     EXPECT_EQ(ToolbarView<TPopup>("pop4")->GetCurrentItem(), 1) << "the menu shows its title again";
+}
+
+TEST_F(PrintToolbarTest, TheChosenPrinterAndCanvasPrint)
+{
+    preview->level = 3;
+    const UInt8 savedUse[3] = { gUsePrinter[1], gUsePrinter[2], gUsePrinter[3] };
+    const short savedType = gPrinterType, savedSize = gCanvasSize;
+    tNewCanvasSizesVersion14* savedCurrent = gCurrentCanvas;
+    std::vector<tNewCanvasSizesVersion14> savedTable(getThePrinterCanvas(2), getThePrinterCanvas(2) + kCanvasesPerTable);
+    MenuRef master = NewMenu(kMasterPrinterMenu, CStr255_AC("Printers"));
+    for (short type : { 1, 2 }) {
+        CStr255_AC name;
+        GetStringFromPrinterType(type, name);
+        InsertMenuItem(master, name, short(CountMenuItems(master)));
+        gUsePrinter[type] = 1;
+    }
+    tNewCanvasSizesVersion14* table = getThePrinterCanvas(2);
+    for (short i = 0; i < 3; ++i) {
+        table[i] = tNewCanvasSizesVersion14 {};
+        table[i].useCanvas = 1;
+        const std::string name = "Size " + std::to_string(i + 1);
+        CopyCanvasString(table[i].name, CStr31_AC::FromBytes(name));
+    }
+    gPrinterType = 1;
+    Add("a.jpg", SolidJPEG(64, 48, { 90, 90, 90 }));
+    Open();
+
+    auto* chooser = ToolbarView<TOldLayoutView>("layo");
+    ASSERT_NE(chooser, nullptr);
+    auto choose = [chooser](const char (&id)[5], short item) {
+        auto* popup = dynamic_cast<TPopup*>(chooser->FindSubView(MakeOSType(id)));
+        popup->SetCurrentItem(item, false);
+        chooser->DoEvent(mPopupHit, popup, nullptr);
+    };
+    choose("prtr", 2);
+    choose("size", 3);
+    Click("prnt");
+    EXPECT_EQ(gPrinterTypePrinted, 2);
+    EXPECT_EQ(gCanvasPrinted, "Size 3");
+    EXPECT_EQ(getCurrentCanvasNumber(), 3);
+
+    window->Close();
+    window = nullptr;
+    std::copy(savedTable.begin(), savedTable.end(), getThePrinterCanvas(2));
+    std::copy(savedUse, savedUse + 3, gUsePrinter + 1);
+    gPrinterType = savedType;
+    gCanvasSize = savedSize;
+    gCurrentCanvas = savedCurrent;
+    LoadMenus();
 }
 
 TEST_F(PrintToolbarTest, TabsAndPopupSwitchPackageMode)
