@@ -16,6 +16,7 @@
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceStore.h"
 #include "preview/HiddenFloatingWindows.h"
+#include "preview/PreviewNotifications.h"
 #include "preview/PreviewPrefs.h"
 #include "preview/PreviewWindowHeights.h"
 #include "preview/TPreviewImage.h"
@@ -850,6 +851,10 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
         }
         break;
     case kSideBySideID: ShowTwoSideBySide(getMyPreviewPrefs()->higResolutionZoom != 0); break;
+    case kDemoID:
+        if (eventNumber == mButtonHit)
+            doDemoImage();
+        break;
     case kReturnID:
         if (gApplication)
             gApplication->PostCommand(new TPostMenuCommand(cReturnToMainWindow, 0));

@@ -8,6 +8,7 @@
 #include "support/CompanionPeer.h"
 
 #include "files/Folders.h"
+#include "foundation/AppFolders.h"
 #include "system/PlistValue.h"
 
 #include <QString>
@@ -98,6 +99,16 @@ TEST(SittingInformationFile, SittingIdFromTheExchangeFolder)
         EXPECT_EQ(getSittingIDFromDictionary(), c.expected) << c.what;
     }
     SetExchangeFolderPath("");
+}
+
+TEST(DemonstrationPicture, MakesItsFolderInTheGraphicsFolder)
+{
+    const FSSpec saved = gOverlayFilesFSSpec;
+    const std::string graphics = filetest::Scratch("Graphics");
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+    doDemoImage();
+    EXPECT_TRUE(filetest::Exists(graphics + "/DemoSlides"));
+    gOverlayFilesFSSpec = saved;
 }
 
 } // namespace
