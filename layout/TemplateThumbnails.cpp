@@ -8,12 +8,12 @@
 #include "files/Resources.h"
 #include "system/Log.h"
 
-PicHandle getThumbnailFromTemplateFile(FSSpec spec)
+PicHandle getThumbnailFromTemplateFile(FSSpec fileSpec)
 {
-    const std::string name = CStr255_AC(spec.name).ToUtf8();
+    const std::string name = CStr255_AC(fileSpec.name).ToUtf8();
     if (!IsOnePathComponent(name))
         return nullptr;
-    FSSpec file = spec;
+    FSSpec file = fileSpec;
     file.vRefNum = gTemplateFSSpec.vRefNum;
     file.parID = gTemplateFSSpec.parID;
 

@@ -8,8 +8,8 @@
 
 inline constexpr short kTemplateThumbnailID = 1000;
 
-// The thumbnail of the template named by `spec` in the templates folder (only
+// The thumbnail of the template named by `fileSpec` in the templates folder (only
 // the name is used: an FSSpec of any folder reads the file of that
 // name there). The picture belongs to the caller (KillPicture); null when the
 // file cannot be opened, has no thumbnail, or the name is not one file name.
-PicHandle getThumbnailFromTemplateFile(FSSpec spec);
+PicHandle getThumbnailFromTemplateFile(FSSpec fileSpec);

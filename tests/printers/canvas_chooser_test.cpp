@@ -393,7 +393,7 @@ TEST(TemplateThumbnail, ReadsTheNamedFileOfTheTemplatesFolder)
     filetest::Touch(templates + "/No Thumbnail");
 
     struct Case {
-        FSSpec spec;
+        FSSpec file;
         bool found;
     };
     const std::vector<Case> cases = {
@@ -406,8 +406,8 @@ TEST(TemplateThumbnail, ReadsTheNamedFileOfTheTemplatesFolder)
     };
     for (const Case& c : cases) {
         const SInt16 current = CurResFile();
-        PicHandle picture = getThumbnailFromTemplateFile(c.spec);
-        EXPECT_EQ(picture != nullptr, c.found) << filetest::Name(c.spec.name);
+        PicHandle picture = getThumbnailFromTemplateFile(c.file);
+        EXPECT_EQ(picture != nullptr, c.found) << filetest::Name(c.file.name);
         EXPECT_EQ(CurResFile(), current);
         if (picture) {
             EXPECT_EQ(std::size_t(GetHandleSize(reinterpret_cast<Handle>(picture))), bytes.size());
