@@ -96,6 +96,16 @@ TEST(PrintRequest, AccessorsReadWhatTheSettersSet)
     ASSERT_NE(gCurrentPrintHandler->GetCanvasBeingPrinted(), &canvas);
     EXPECT_EQ(gCurrentPrintHandler->GetCanvasBeingPrinted()->templateInfo.dpi, 300);
     EXPECT_EQ(std::memcmp(gCurrentPrintHandler->GetCanvasBeingPrinted()->name, canvas.name, 5), 0);
+
+    // PrintWhat clears the drop view, so the view is set after it.
+    int dropViewStandIn = 0;
+    auto* dropView = reinterpret_cast<TDropView*>(&dropViewStandIn); // never dereferenced
+    request.SetDragAndDropView(dropView);
+    request.PrintWhat(cPrint_Canvas, false, true);
+    EXPECT_EQ(request.GetDragAndDropView(), nullptr);
+    EXPECT_TRUE(request.IsJobFileFlag());
+    request.SetDragAndDropView(dropView);
+    EXPECT_EQ(request.GetDragAndDropView(), dropView);
 }
 
 // While promptForPackageNumber is on the operator's answer replaces the
