@@ -749,3 +749,51 @@ TEST(PrintImageInfo, SwitchSettersStoreZeroForOtherValues)
 }
 
 } // namespace
+
+// ---- A whole canvas request ---------------------------------------------------------------------
+
+#include "RequestTestSupport.h"
+
+#include "layout/CurrentCategory.h"
+
+namespace {
+
+// Print validates, dispatches to the one-canvas print (a job for the
+// spooler), then unmarks the printed image and puts back the current
+// canvas and graphics category.
+class RequestRun : public jobtest::RequestFixture {
+};
+
+TEST_F(RequestRun, ACanvasRequestWritesItsJobAndPutsTheCurrentCanvasAndCategoryBack)
+{
+    setMyPrinterType(9);
+    getMyPrintingPrefs()->unmarkAfterPrinting = 1;
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    TImageFileList* images = handler.GetFileList();
+    images->GetImage(2)->MarkImage(true);
+    images->GetImage(5)->MarkImage(true);
+    tNewCanvasSizesVersion14 current = canvas;
+    SetCurrentCanvas(&current);
+    const TemplatePascalStr<32> category("Seasons");
+    setCurrentCategory(category);
+
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, 9);
+    request.SetImageNumberToPrint(2);
+    EXPECT_EQ(request.Print(), 0);
+
+    const std::vector<std::string> names = jobtest::Names(jobs);
+    ASSERT_EQ(names.size(), 1u);
+    const auto job = ReadJob(names[0]);
+    EXPECT_TRUE(job.ok) << job.error;
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(images->GetImage(2)->IsImageMarked()); // printed
+    EXPECT_TRUE(images->GetImage(5)->IsImageMarked());
+    EXPECT_EQ(getCurrentCanvas(), &current);
+    EXPECT_EQ(getCurrentCategory().Bytes(), category.Bytes());
+    SetCurrentCanvas(nullptr);
+    setCurrentCategory(TemplatePascalStr<32>());
+}
+
+} // namespace
