@@ -752,9 +752,13 @@ TEST(PrintImageInfo, SwitchSettersStoreZeroForOtherValues)
 
 // ---- A whole canvas request ---------------------------------------------------------------------
 
+#include "PageTestSupport.h"
 #include "RequestTestSupport.h"
 
+#include "foundation/OffscreenPicture.h"
 #include "layout/CurrentCategory.h"
+#include "preview/PreviewPrefs.h"
+#include "graphics/QuickDraw.h"
 
 namespace {
 
@@ -794,6 +798,48 @@ TEST_F(RequestRun, ACanvasRequestWritesItsJobAndPutsTheCurrentCanvasAndCategoryB
     EXPECT_EQ(getCurrentCategory().Bytes(), category.Bytes());
     SetCurrentCanvas(nullptr);
     setCurrentCategory(TemplatePascalStr<32>());
+}
+
+// A preview needs no spooler: the page is rendered at 72 dpi from the
+// sitting's pictures and shown, nothing goes to the spooler and the
+// previewed image stays marked.
+TEST_F(RequestRun, APreviewRequestShowsThePageAt72Dpi)
+{
+    setMyPrinterType(9);
+    getMyPrintingPrefs()->unmarkAfterPrinting = 1;
+    getMyPrintingPrefs()->showQuantityDialog = 1; // never asked for a preview
+    const tPreviewPrefStruct savedPreview = *getMyPreviewPrefs();
+    getMyPreviewPrefs()->highResolutionPreview = 0;
+    getMyPrintServerPrefs()->spoolerDirID = 0x7FFF0000; // no such folder
+    pagetest::PictureHandler pictures;
+    imagelisttest::CurrentHandlerScope scope(pictures);
+    pagetest::AddPictures(pictures, vorltest::TestRoot() + "/Preview Sitting", pagetest::FourUpPictures());
+    pictures.GetFileList()->GetImage(3)->MarkImage(true);
+
+    std::vector<std::pair<int, int>> shown;
+    SetModalResponder([&](TWindow* window) -> IDType {
+        if (auto* view = dynamic_cast<TOffscreenPicture*>(window->FindSubView(MakeOSType("view")))) {
+            Rect bounds {};
+            GetPortBounds(view->GetOffscreen(), &bounds);
+            shown.emplace_back(bounds.right - bounds.left, bounds.bottom - bounds.top);
+        }
+        return MakeOSType("ok  ");
+    });
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, false, false);
+    request.SetCanvasToPrint(&canvas, 9);
+    request.SetImageNumberToPrint(3);
+    request.SetPrintPreview(true);
+    const short result = request.Print();
+    SetModalResponder(nullptr);
+    *getMyPreviewPrefs() = savedPreview;
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, (std::vector<std::pair<int, int>> { { 360, 504 } })); // 5 x 7 inches
+    EXPECT_TRUE(jobtest::Names(jobs, true, true).empty());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(pictures.GetFileList()->GetImage(3)->IsImageMarked());
+    EXPECT_EQ(pictures.reads, 1);
 }
 
 } // namespace
