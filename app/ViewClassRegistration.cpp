@@ -44,6 +44,7 @@
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
 #include "framework/ViewResources.h"
+#include "orders/TLogFilePrefs.h"
 #include "prefs/Advanced2Panels.h"
 #include "prefs/GeneralPanels.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -171,6 +172,8 @@ void RegisterMacAppClasses()
     RegisterSittingStartWindowClasses();
     RegisterOutputPanelClasses();
     RegisterColorSyncPanelClasses();
+    // The print log's panel.
+    RegisterLogFilePrefsPanelClass();
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();
