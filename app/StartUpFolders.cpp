@@ -8,6 +8,7 @@
 #include "foundation/StartUpSplash.h"
 #include "layout/GroupPhotoFiles.h"
 #include "net/InternetUploadPrefs.h"
+#include "orders/PrintLog.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/SpoolerFolders.h"
@@ -17,6 +18,7 @@
 #include "base/CStr255_AC.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
+#include "files/Folders.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 
@@ -183,6 +185,28 @@ void validateUploadFolder()
     SaveFSSpecAsAliasHandle(&folder);
 }
 
+// The print log's folder: its alias, else the shared user-data folder
+// (made when missing), stored in the log's preferences and kept as the
+// alias.
+void validateLogFileFolder()
+{
+    tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
+    if (validateIfAliasHandle(&folder))
+        return;
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    FSSpec item {};
+    if (const OSErr err = FindFolder(kOnSystemDisk, kSharedUserDataFolderType, kCreateFolder, &vRefNum, &dirID);
+        err != noErr || GetFolderFSSpec(vRefNum, dirID, &item) != noErr) {
+        NSLog("The shared user-data folder cannot be had for the print log (%d)", int(err));
+        return;
+    }
+    folder.vRefNum = item.vRefNum;
+    folder.parID = item.parID;
+    folder.name = CStr63_AC(item.name);
+    SaveFSSpecAsAliasHandle(&folder);
+}
+
 } // namespace
 
 bool mainImagesFolderIsElsewhere()
@@ -291,4 +315,5 @@ void ValidateStartUpFolders(TView* statusView)
     validateSpecialImagesFolder(statusView);
     validateUploadFolder();
     validatePrintToFileFolder(statusView);
+    validateLogFileFolder();
 }

@@ -30,5 +30,7 @@ bool mainImagesFolderIsElsewhere();
 // The folders named by the preferences (start-up validation): the two
 // spooler folders (aliases 4506 and 4507, with their sub-folders), backup
 // destinations, the main images folder (alias 4505), the special images
-// folder (alias 4509) and the internet-upload folder (its own alias).
+// folder (alias 4509), the internet-upload folder (its own alias), the
+// print-to-file folder and the print log's folder (alias 4515, else the
+// shared user-data folder).
 void ValidateStartUpFolders(TView* status);

@@ -18,6 +18,7 @@
 #include "foundation/FolderAliases.h"
 #include "base/MacMemory.h"
 #include "imaging/CacheFiles.h"
+#include "orders/PrintLog.h"
 #include "prefs/PreferenceStore.h"
 #include "sittings/SittingDirectoryPrefs.h"
 #include "sittings/TVORLFileHandler.h"
@@ -29,6 +30,7 @@
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "files/Folders.h"
 #include "system/Bundle.h"
 #include "system/UserDefaults.h"
 
@@ -50,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -513,6 +516,45 @@ TEST_F(StartUp, TwoKeysHeldValidateAndTheMainImagesFolderIsFoundAgainAfterARenam
     std::string path;
     ASSERT_EQ(FSSpecToPath(FSSpec { prefs->mainVRefNum, prefs->mainDirID, {} }, path), noErr);
     EXPECT_EQ(fs::path(path), fs::path(renamed));
+}
+
+TEST_F(StartUp, LogFolderThatCannotBeFoundBecomesTheSharedUserDataFolder)
+{
+    auto logFolderPath = [] {
+        const tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
+        FSSpec item { folder.vRefNum, folder.parID, {} };
+        std::memcpy(item.name, folder.name.Data(), sizeof item.name);
+        std::string path;
+        EXPECT_EQ(FSSpecToPath(item, path), noErr);
+        return fs::path(path);
+    };
+    const std::string shared = StandardFolderPath(kSharedUserDataFolderType);
+    ASSERT_FALSE(fs::exists(shared));
+    StartApplication();
+    ASSERT_TRUE(fs::is_directory(shared)); // made when missing
+    EXPECT_EQ(logFolderPath(), fs::path(shared));
+    EXPECT_TRUE(HasAlias(4515));
+
+    // A folder the operator chose is kept; once it is gone, the shared folder
+    // takes its place again.
+    fApp.reset();
+    const std::string chosen = AppPath("Print Logs");
+    fs::create_directories(chosen);
+    FSSpec item {};
+    ASSERT_EQ(PathToFSSpec(chosen, &item), noErr);
+    tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
+    folder.vRefNum = item.vRefNum;
+    folder.parID = item.parID;
+    folder.name = CStr63_AC(item.name);
+    SaveFSSpecAsAliasHandle(&folder);
+    SavePreferences();
+    StartApplication();
+    EXPECT_EQ(logFolderPath(), fs::path(chosen));
+
+    fApp.reset();
+    fs::remove_all(chosen);
+    StartApplication();
+    EXPECT_EQ(logFolderPath(), fs::path(shared));
 }
 
 // ---- A second copy ------------------------------------------------------------------------
