@@ -22,6 +22,7 @@
 
 #include "support/FileDialogResponder.h"
 #include "support/FixedClock.h"
+#include "support/LegacyResourceFile.h"
 #include "support/PreferencePanelWindow.h"
 #include "support/StoredPreferences.h"
 #include "support/TestEnvironment.h"
@@ -261,6 +262,45 @@ TEST_F(LogFilePrefsTest, LegacyByteOrderTurnsOnlyThePrintCountSwitches)
         swap(copy, false);
         EXPECT_EQ(std::memcmp(&copy, &record, sizeof record), 0);
     }
+}
+
+TEST_F(LogFilePrefsTest, OlderPreferenceFileRecordsAreReadAndWrittenBack)
+{
+    // 'Pref' 5085: the log record as it lies in memory; 'Pref' 5048: the
+    // print-count record with its two switches big-endian.
+    Bytes log(908, 0);
+    log[0] = 0x9C; // volume -100, parent 55: host order
+    log[1] = 0xFF;
+    log[2] = 55;
+    log[6] = 4;
+    std::memcpy(&log[7], "Logs", 4);
+    log[102] = 0xA3; // alias id 4515
+    log[103] = 0x11;
+    std::memcpy(&log[362], "\x04Hall", 5);
+    log[394] = 1; // logging on
+    log[907] = 0x77;
+    Bytes counts(132, 0);
+    counts[1] = 1; // showPrintCountAtStartup
+    counts[4] = 0x42;
+    counts[131] = 0x99;
+    const std::string source = vorltest::TestRoot() + "/older/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(source, { { 5085, log }, { 5048, counts } });
+
+    vorltest::ReadLegacyPreferenceFile(source);
+    const tLogFilePrefs& p = *getMyLogFilePrefs();
+    EXPECT_EQ(p.saveLogFileFolder.vRefNum, -100);
+    EXPECT_EQ(SInt32(p.saveLogFileFolder.parID), 55);
+    EXPECT_EQ(p.saveLogFileFolder.name, "Logs");
+    EXPECT_EQ(p.locationName, "Hall");
+    EXPECT_EQ(p.enableLogFileCreation, 1);
+    EXPECT_EQ(getMyPrintCountPrefs()->showPrintCountAtStartup, 1);
+    EXPECT_EQ(getMyPrintCountPrefs()->showPrintCountWhenQuitting, 0);
+
+    const std::string written = vorltest::TestRoot() + "/written/VORL-X v13 Prefs";
+    vorltest::MakeLegacyFile(written, {});
+    vorltest::WriteLegacyPreferenceFile(written);
+    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5085), log);
+    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5048), counts);
 }
 
 // ---- The print log's panel ------------------------------------------------------------
