@@ -177,6 +177,7 @@ TEST_F(PrintLog, LocationNamesTheFileAndAlwaysStaysInsideTheFolder)
         { "..", "-._12-11-2026.log" },
         { ".hidden", "-hidden_12-11-2026.log" },
         { "Studio B", "Studio B_12-11-2026.log" },
+        { "Westfield High School Gymnasium", "Westfield High School Gymnasium_12-11-2026.log" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.location);
