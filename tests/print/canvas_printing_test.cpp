@@ -93,19 +93,26 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 #include "print/PrintImageInfo.h"
 #include "system/Bundle.h"
 
+#include "preview/PreviewPrefs.h"
+
+#include "framework/Window.h"
+#include "graphics/QuickDraw.h"
+#include "foundation/OffscreenPicture.h"
+
 using namespace jobtest;
 
 namespace {
 
 class CanvasPrint : public RequestFixture {
 protected:
-    short PrintOne(short printerType, short canvasQuantity = 1, short packageQuantity = 1)
+    short PrintOne(short printerType, short canvasQuantity = 1, short packageQuantity = 1, bool preview = false)
     {
         setMyPrinterType(printerType); // a canvas request prints on the current printer
         TGeneralPrintHandler request;
-        request.PrintWhat(cPrint_Canvas, true, false);
+        request.PrintWhat(cPrint_Canvas, !preview, false); // a preview is no background print
         request.SetCanvasToPrint(&canvas, printerType);
         request.SetImageNumberToPrint(1);
+        request.SetPrintPreview(preview);
         request.SetCanvasQuantity(canvasQuantity);
         request.SetPackageQuantity(packageQuantity);
         const short result = request.PrintCanvas();
@@ -215,6 +222,32 @@ TEST_F(CanvasPrint, PrinterWithoutUsedCanvasIsRefusedBeforeAnythingIsPrepared)
     EXPECT_EQ(Messages(), std::vector<std::string>({ "Printer Currently Not Supported!" }));
     EXPECT_TRUE(Names(jobs, true, true).empty());
     std::copy(saved.begin(), saved.end(), table);
+}
+
+TEST_F(CanvasPrint, PreviewShowsThePageAt72DpiAndWritesNoJob)
+{
+    tPreviewPrefStruct& previewPrefs = *getMyPreviewPrefs();
+    const SInt16 savedHighResolution = previewPrefs.highResolutionPreview;
+    previewPrefs.highResolutionPreview = 0;
+    // A page without image places: what is shown is the page itself.
+    WriteSheetTemplate(fTemplates->Path() + "/Blank", 0);
+    LinkTemplate(canvas, "Blank");
+    Rect shown {};
+    int posed = 0;
+    SetModalResponder([&](TWindow* window) -> IDType {
+        ++posed;
+        if (auto* view = dynamic_cast<TOffscreenPicture*>(window->FindSubView(MakeOSType("view"))))
+            GetPortBounds(view->GetOffscreen(), &shown);
+        return MakeOSType("ok  ");
+    });
+    EXPECT_EQ(PrintOne(9, 1, 1, true), 0);
+    SetModalResponder(nullptr);
+    previewPrefs.highResolutionPreview = savedHighResolution;
+
+    EXPECT_EQ(posed, 1);
+    EXPECT_EQ(shown.right - shown.left, 5 * 72); // the 5 x 7 inch page at 72 dpi
+    EXPECT_EQ(shown.bottom - shown.top, 7 * 72);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
 }
 
 } // namespace
