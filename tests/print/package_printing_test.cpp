@@ -7,9 +7,18 @@
 #include "orders/PrintCountFiles.h"
 #include "Shared Stuff/School Photography/StudentOrder.h"
 
+#include "foundation/AppFolders.h"
+#include "sittings/TVORLFileHandler.h"
+
 #include "base/Ticks.h"
+#include "system/Bundle.h"
+#include "system/PlistValue.h"
 
 #include "support/FrameworkResponders.h"
+
+#include "framework/Window.h"
+
+#include <tuple>
 
 #include <cstring>
 
@@ -19,7 +28,8 @@ namespace {
 
 // Stores a package of the given items (printer type, canvas, quantity) as
 // package `number`, the last one of the store.
-void StorePackage(short number, std::initializer_list<tPrintPackageItem> items, const char* name = "Pack")
+void StorePackage(short number, std::initializer_list<tPrintPackageItem> items, const char* name = "Pack",
+                  const std::string& code = "")
 {
     tPrintPackage package;
     package.packageName[0] = UInt8(std::strlen(name));
@@ -28,6 +38,8 @@ void StorePackage(short number, std::initializer_list<tPrintPackageItem> items, 
     short i = 0;
     for (const tPrintPackageItem& item : items)
         package.items[i++] = item;
+    package.pluCode[0] = UInt8(code.size());
+    std::memcpy(package.pluCode + 1, code.data(), code.size());
     ASSERT_TRUE(writePackage(&package, number, true));
 }
 
@@ -244,6 +256,70 @@ TEST_F(PackagePrint, PackageForMarkedImagesSkipsUnmarkedAndStaticImagesAndGoesOn
     EXPECT_NE(names[0].find("IMG_0002"), std::string::npos) << names[0];
     EXPECT_NE(names[1].find("IMG_0006"), std::string::npos) << names[1];
     EXPECT_EQ(PackageCount(1), 2);
+}
+
+// The helper dictionary of the application folder, removed again when the
+// scope ends.
+class HelperFileScope {
+public:
+    explicit HelperFileScope(const PlistValue& contents)
+    {
+        const std::string folder = GetApplicationFolderPath() + "/VORL MISCELLANEOUS FOLDER \u0192/VORL Helper Files";
+        fs::create_directories(folder);
+        fPath = folder + "/VORLHelper.plist";
+        EXPECT_TRUE(contents.WriteFile(fPath, 0644));
+    }
+    ~HelperFileScope() { fs::remove(fPath); }
+    HelperFileScope(const HelperFileScope&) = delete;
+    HelperFileScope& operator=(const HelperFileScope&) = delete;
+
+private:
+    std::string fPath;
+};
+
+TEST_F(PackagePrint, ListedCodeSavesTheChromaKeyPageWhateverItsCase)
+{
+    PlistValue listed = PlistValue::Array();
+    listed.append(PlistValue("ck-Print 5"));
+    PlistValue helper = PlistValue::Dictionary();
+    helper.insert("PLU4SaveCKToFileAfterPrint", listed);
+    HelperFileScope file(helper);
+    for (const auto& [code, saves] : { std::pair { "CK-PRINT 5", true }, std::pair { "CK-PRINT", false } }) {
+        SCOPED_TRACE(code);
+        StorePackage(1, { { 9, 1, 1, {} } }, "Pack", code);
+        getCurrentInputHandler()->SetSaveCKToFileAfterPrint(saves ? 0 : 1);
+        TGeneralPrintHandler request;
+        Prepare(request, cPrint_Package, 1);
+        EXPECT_EQ(request.PrintPackage(), 0);
+        EXPECT_EQ(getCurrentInputHandler()->GetSaveCKToFileAfterPrint(), saves);
+    }
+}
+
+TEST_F(PackagePrint, EmailPackageWithTheBrowserAsksBeforePrinting)
+{
+    PlistValue listed = PlistValue::Array();
+    listed.append(PlistValue("Mail Pack"));
+    PlistValue helper = PlistValue::Dictionary();
+    helper.insert("emailPackages", listed);
+    helper.insert("browserToUse", PlistValue::Integer(1));
+    HelperFileScope file(helper);
+    StorePackage(1, { { 9, 1, 1, {} } }, "Mail Pack");
+    for (const auto& [button, result, jobCount] :
+         { std::tuple { MakeOSType("canc"), -1, 0u }, std::tuple { MakeOSType("ok  "), 0, 1u } }) {
+        SCOPED_TRACE(button);
+        ClearJobs();
+        std::vector<IDType> posed;
+        SetModalResponder([&, button = button](TWindow* window) -> IDType {
+            posed.push_back(window->GetIdentifier());
+            return button;
+        });
+        TGeneralPrintHandler request;
+        Prepare(request, cPrint_Package, 1);
+        EXPECT_EQ(request.PrintPackage(), result);
+        SetModalResponder(nullptr);
+        EXPECT_EQ(posed, std::vector<IDType>({ MakeOSType("emlp") })); // window 1426
+        EXPECT_EQ(Names(jobs).size(), jobCount);
+    }
 }
 
 } // namespace
