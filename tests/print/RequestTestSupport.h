@@ -1,8 +1,8 @@
 #pragma once
 // The print request tests: a sitting of eight generated images, a spooler
 // folder, a one-image template "Sheet" in a templates folder of the test,
-// and canvas 1 of the printer types 8 (system printer) and 9 (Sony UP-DR150)
-// using it. The tables, preferences and current printer are put back
+// and canvas 1 of the printer types 4 (flash), 8 (system printer), 9 (Sony
+// UP-DR150) and 22 (CD) using it. The tables, preferences and current printer are put back
 // afterwards.
 
 #include "JobTestSupport.h"
@@ -77,7 +77,7 @@ protected:
         return ids;
     }
 
-    static constexpr std::array<short, 2> kTypes { 8, 9 };
+    static constexpr std::array<short, 4> kTypes { 4, 8, 9, 22 };
     vorltest::RecordingAlertPresenter alerts;
     std::unique_ptr<TemplatesFolderScope> fTemplates;
 

@@ -169,6 +169,18 @@ TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
     EXPECT_EQ(PackageCount(1), 0);
 }
 
+TEST_F(PackagePrint, FlashAndCDItemsAreRefusedAndTheRestPrints)
+{
+    StorePackage(1, { { 4, 1, 1, {} }, { 22, 1, 1, {} }, { 9, 1, 1, {} } });
+    TGeneralPrintHandler request;
+    Prepare(request, cPrint_Package, 1);
+    EXPECT_EQ(request.PrintPackage(), 0);
+    EXPECT_EQ(Names(jobs).size(), 1u);
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>({ "Printer Currently Not Supported!", "Printer Currently Not Supported!" }));
+    EXPECT_EQ(Questions(), std::vector<short>({ 1034, 1034 }));
+}
+
 TEST_F(PackagePrint, OrderPrintsItsPackagesWithoutAskingForQuantities)
 {
     StorePackage(1, { { 9, 1, 2, {} } });                   // 2 prints
