@@ -13,16 +13,19 @@
 #include "dropview/AppMode.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "orders/PrintLog.h"
 #include "prefs/Advanced2Prefs.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "sittings/SittingDirectoryPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "files/CFSSpec_AC.h"
 #include "graphics/QDOffscreen.h"
 #include "system/Log.h"
 
@@ -110,13 +113,22 @@ private:
     TVorlPrintHandler* fHandler;
 };
 
-// The print log line of a canvas print.
+// The print log line of a canvas print: the current printer and canvas,
+// which a package sets per item.
 void LogCanvasPrint(short quantity)
 {
-    // The day's print log is written by the print counts; until it can be
-    // written from here, the line goes to the application's log only.
-    NSLog("print log (not written to the day's print log): canvas print, printer type %d, canvas %d, %d prints",
-          getMyPrinterType(), getCurrentCanvasNumber(), quantity);
+    writeLog(1, getMyPrinterType(), getCurrentCanvasNumber(), 0, quantity);
+}
+
+// Where a page saved to a file goes until the operator names the file: the
+// main images folder of the sitting-folder preferences.
+CFSSpec_AC MainImagesFolder()
+{
+    const tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    if (!prefs)
+        return CFSSpec_AC();
+    return CFSSpec_AC(prefs->mainImagesFolder.vRefNum, prefs->mainImagesFolder.parID,
+                      prefs->mainImagesFolder.name.Data());
 }
 
 // Pass printing: the file name of the image the preview window shows (image
@@ -224,8 +236,16 @@ short TGeneralPrintHandler::PrintCanvas()
         }
         printed = result == 0;
     } else if (fSaveToFile) {
-        NSLog("PrintCanvas: saving the page to a file is not available yet");
-        result = -1;
+        CFSSpec_AC destination = MainImagesFolder();
+        GWorldPtr page = nullptr;
+        if (handler.Get()->CanPrintToFile(&destination)) {
+            handler.Get()->SetSaveToFile(true);
+            page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
+        }
+        // A cancelled dialog, a page that could not be rendered and a file
+        // that could not be written (the operator was told) all fail.
+        if (!page || !handler.Get()->PrintToFile(page, destination))
+            result = -1;
     } else {
         GWorldPtr page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
         if (!page) {

@@ -10,6 +10,7 @@
 #include "foundation/CocoaUtilities.h"
 #include "foundation/Messages.h"
 #include "orders/PrintCountFiles.h"
+#include "orders/PrintLog.h"
 #include "prefs/PreferenceExport.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -42,14 +43,6 @@ constexpr short kMaxStoredSheets = 32767;
 bool Failed(short result)
 {
     return result == -1 || result == kItemFailed;
-}
-
-// The print log line of a package print.
-void LogPackagePrint(short package, short quantity)
-{
-    // The day's print log is written by the print counts; until it can be
-    // written from here, the line goes to the application's log only.
-    NSLog("print log (not written to the day's print log): package %d, quantity %d", package, quantity);
 }
 
 // True when the helper dictionary's "PLU4SaveCKToFileAfterPrint" lists the
@@ -95,7 +88,7 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
     const short number = request.GetPackageToPrint();
     const short savedCanvasNumber = getCurrentCanvasNumber();
     const short savedPrinterType = getMyPrinterType();
-    LogPackagePrint(number, request.getMyPackageQty());
+    writeLog(2, 0, 0, number, request.getMyPackageQty());
 
     const short items = std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
     short result = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The print request tests: a sitting of eight generated images, a spooler
 // folder, a one-image template "Sheet" in a templates folder of the test,
-// and canvas 1 of the printer types 4 (flash), 8 (system printer), 9 (Sony
+// the day's print log switched on into a folder of the test, and canvas 1 of
+// the printer types 4 (flash), 8 (system printer), 9 (Sony
 // UP-DR150) and 22 (CD) using it. The tables, preferences and current printer are put back
 // afterwards.
 
@@ -10,6 +11,8 @@
 #include "print/TGeneralPrintHandler.h"
 
 #include "app/ViewClassRegistration.h"
+#include "foundation/FolderAliases.h"
+#include "orders/PrintLog.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/SpoolerFolders.h"
@@ -17,6 +20,7 @@
 #include "support/RecordingAlertPresenter.h"
 
 #include <array>
+#include <sstream>
 #include <utility>
 
 namespace jobtest {
@@ -40,9 +44,21 @@ protected:
             fSavedFirst[i] = table[0];
             table[0] = canvas;
         }
+        fSavedLog = *getMyLogFilePrefs();
+        logFolder = vorltest::TestRoot() + "/Print Logs";
+        fs::create_directories(logFolder);
+        FSSpec item {};
+        ASSERT_EQ(PathToFSSpec(logFolder, &item), noErr);
+        tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
+        folder.vRefNum = item.vRefNum;
+        folder.parID = item.parID;
+        folder.name = CStr63_AC(item.name);
+        SaveFSSpecAsAliasHandle(&folder);
+        getMyLogFilePrefs()->enableLogFileCreation = 1;
     }
     void TearDown() override
     {
+        *getMyLogFilePrefs() = fSavedLog;
         for (std::size_t i = 0; i < kTypes.size(); ++i)
             getThePrinterCanvas(kTypes[i])[0] = fSavedFirst[i];
         setCurrentCanvasNumber(fSavedCanvasNumber);
@@ -56,6 +72,21 @@ protected:
     vorltest::JobFileContents ReadJob(const std::string& name, short printerType = 9)
     {
         return vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { printerType, true, false });
+    }
+
+    // The lines of the print log written so far (header lines left out),
+    // each without its carriage return.
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& name : Names(logFolder)) {
+            const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(logFolder + "/" + name);
+            std::istringstream text(std::string(bytes.begin(), bytes.end()));
+            for (std::string line; std::getline(text, line, '\r');)
+                if (line.rfind("C\t", 0) == 0 || line.rfind("P\t", 0) == 0)
+                    lines.push_back(line);
+        }
+        return lines;
     }
 
     // The messages shown to the operator (alert 1001), in order.
@@ -80,12 +111,14 @@ protected:
     static constexpr std::array<short, 4> kTypes { 4, 8, 9, 22 };
     vorltest::RecordingAlertPresenter alerts;
     std::unique_ptr<TemplatesFolderScope> fTemplates;
+    std::string logFolder;
 
 private:
     std::array<tNewCanvasSizesVersion14, kTypes.size()> fSavedFirst;
     tChooserPreferences fSavedChooser;
     tPrintingPrefs fSavedPrinting;
     short fSavedCanvasNumber { 1 };
+    tLogFilePrefs fSavedLog;
 };
 
 } // namespace jobtest

@@ -99,20 +99,27 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 #include "graphics/QuickDraw.h"
 #include "foundation/OffscreenPicture.h"
 
+#include "support/FileDialogResponder.h"
+
+#include <QImage>
+
 using namespace jobtest;
 
 namespace {
 
 class CanvasPrint : public RequestFixture {
 protected:
-    short PrintOne(short printerType, short canvasQuantity = 1, short packageQuantity = 1, bool preview = false)
+    short PrintOne(short printerType, short canvasQuantity = 1, short packageQuantity = 1, bool preview = false,
+                   bool saveToFile = false)
     {
         setMyPrinterType(printerType); // a canvas request prints on the current printer
         TGeneralPrintHandler request;
-        request.PrintWhat(cPrint_Canvas, !preview, false); // a preview is no background print
+        // A preview or a save to file is no background print.
+        request.PrintWhat(cPrint_Canvas, !preview && !saveToFile, false);
         request.SetCanvasToPrint(&canvas, printerType);
         request.SetImageNumberToPrint(1);
         request.SetPrintPreview(preview);
+        request.SetSaveToFile(saveToFile);
         request.SetCanvasQuantity(canvasQuantity);
         request.SetPackageQuantity(packageQuantity);
         const short result = request.PrintCanvas();
@@ -149,6 +156,13 @@ TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
         EXPECT_EQ(job.printQuantity, c.printed);
     }
     EXPECT_TRUE(Messages().empty());
+    // The print log counts what was asked for, not what one job holds.
+    const std::vector<std::string> logged = LogLines();
+    ASSERT_EQ(logged.size(), std::size(cases));
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        const std::string asked = std::to_string(std::max(1, int(cases[i].canvasAfter)) * cases[i].packageAfter);
+        EXPECT_EQ(logged[i].substr(logged[i].rfind('\t') + 1), asked) << logged[i];
+    }
 }
 
 TEST_F(CanvasPrint, SystemPrinterCanvasGoesToTheSpoolerOnlyWhenAskedTo)
@@ -211,6 +225,7 @@ TEST_F(CanvasPrint, FailuresWriteNothingAndAnswerMinusOne)
     Str255 missing {};
     GetIndString(missing, 4600, 3);
     EXPECT_EQ(Messages().back(), CStr255_AC(missing).ToUtf8());
+    EXPECT_TRUE(LogLines().empty()); // nothing was printed
 }
 
 TEST_F(CanvasPrint, PrinterWithoutUsedCanvasIsRefusedBeforeAnythingIsPrepared)
@@ -247,6 +262,30 @@ TEST_F(CanvasPrint, PreviewShowsThePageAt72DpiAndWritesNoJob)
     EXPECT_EQ(posed, 1);
     EXPECT_EQ(shown.right - shown.left, 5 * 72); // the 5 x 7 inch page at 72 dpi
     EXPECT_EQ(shown.bottom - shown.top, 7 * 72);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+}
+
+TEST_F(CanvasPrint, SaveToFileWritesThePageToTheChosenFileAndACancelFails)
+{
+    WriteSheetTemplate(fTemplates->Path() + "/Blank", 0);
+    LinkTemplate(canvas, "Blank");
+    const std::string folder = vorltest::TestRoot() + "/Saved";
+    fs::create_directories(folder);
+    {
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerCancel();
+        EXPECT_EQ(PrintOne(9, 1, 1, false, true), -1);
+        EXPECT_EQ(dialogs.Records().size(), 1u);
+    }
+    EXPECT_TRUE(Names(folder, true, true).empty());
+    {
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerSave(0, folder, QStringLiteral("Page.jpg"));
+        EXPECT_EQ(PrintOne(9, 1, 1, false, true), 0);
+    }
+    const QImage saved(QString::fromStdString(folder + "/Page.jpg"));
+    EXPECT_EQ(saved.width(), 5 * 300); // the page at the template's resolution
+    EXPECT_EQ(saved.height(), 7 * 300);
     EXPECT_TRUE(Names(jobs, true, true).empty());
 }
 

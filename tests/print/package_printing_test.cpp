@@ -106,6 +106,13 @@ TEST_F(PackagePrint, ItemsPrintInTurnWithAPauseAfterASystemPrinterItem)
     EXPECT_LT(end - written[2], 300u);        // the last item is not waited for
     EXPECT_EQ(ReadJob(Names(jobs)[1], 9).printQuantity, 2);
     EXPECT_EQ(PackageCount(1), 1);
+    // One line for the package, then one per item with its quantity.
+    const std::vector<std::string> logged = LogLines();
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged[0].rfind("P\tPack\t", 0), 0u) << logged[0];
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(logged[i].rfind("C\t", 0), 0u) << logged[i];
+    EXPECT_EQ(logged[2].substr(logged[2].rfind('\t')), "\t2");
     EXPECT_EQ(getMyPrinterType(), 5);
     EXPECT_EQ(getCurrentCanvasNumber(), 7);
     EXPECT_TRUE(Questions().empty());
