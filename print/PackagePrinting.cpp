@@ -8,11 +8,14 @@
 
 #include "app/CurrentInputHandler.h"
 #include "foundation/CocoaUtilities.h"
+#include "foundation/FolderAliases.h"
+#include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"
 #include "orders/PrintCountFiles.h"
 #include "orders/PrintLog.h"
 #include "prefs/PreferenceExport.h"
 #include "printers/PrintServerPrefs.h"
+#include "printers/PrintToFilePrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -255,5 +258,31 @@ short TGeneralPrintHandler::PrintOrder()
     }
 
     prefs->showQuantityDialog = showQuantityDialog ? 1 : 0;
+    return result;
+}
+
+short TGeneralPrintHandler::PrintForQueue(short quantity)
+{
+    tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
+    if (ValidateAllTemplatesForEditableText() < 0)
+        return -1;
+    const TemplatePascalStr<32> savedCategory = getCurrentCategory();
+    if (ValidateAllTemplatesForFileOverlay() < 0)
+        return -1;
+    fCanvasQuantity = quantity;
+    if (fPrinterType == kPrint2FilePrinterType) {
+        tPrintToFilePrefs* printToFile = getMyPrintToFilePrefs();
+        if (!printToFile || !validateIfAliasHandle(&printToFile->folder)) {
+            DisplayNormalMessage("Please Point to a Valid Print To File Directory!!!");
+            return -1;
+        }
+    }
+    const short result = PrintCanvas();
+    // Only a print that was made saves, marks or removes its images.
+    if (result == 0)
+        if (TVORLFileHandler* input = getCurrentInputHandler())
+            input->SavePrintedFiles(false);
+    SetCurrentCanvas(savedCanvas);
+    setCurrentCategory(savedCategory);
     return result;
 }

@@ -89,7 +89,9 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 
 #include "RequestTestSupport.h"
 
+#include "layout/CurrentCategory.h"
 #include "prefs/Advanced2Prefs.h"
+#include "printers/PrintToFilePrefs.h"
 #include "print/PrintImageInfo.h"
 #include "system/Bundle.h"
 
@@ -287,6 +289,38 @@ TEST_F(CanvasPrint, SaveToFileWritesThePageToTheChosenFileAndACancelFails)
     EXPECT_EQ(saved.width(), 5 * 300); // the page at the template's resolution
     EXPECT_EQ(saved.height(), 7 * 300);
     EXPECT_TRUE(Names(jobs, true, true).empty());
+}
+
+TEST_F(CanvasPrint, QueuedCanvasPrintsItsQuantityAndPutsCanvasAndCategoryBack)
+{
+    tNewCanvasSizesVersion14* current = &getThePrinterCanvas(9)[0];
+    SetCurrentCanvas(current);
+    setCurrentCategory(TemplatePascalStr<32>("Sports"));
+    setMyPrinterType(9);
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, 9);
+    request.SetImageNumberToPrint(1);
+    EXPECT_EQ(request.PrintForQueue(3), 0);
+    ASSERT_EQ(Names(jobs).size(), 1u);
+    EXPECT_EQ(ReadJob(Names(jobs)[0]).printQuantity, 3);
+    EXPECT_EQ(getCurrentCanvas(), current);
+    EXPECT_EQ(getCurrentCategory(), TemplatePascalStr<32>("Sports"));
+    setCurrentCategory(TemplatePascalStr<32>());
+}
+
+TEST_F(CanvasPrint, QueuedPrintToFileNeedsItsFolder)
+{
+    tPrintToFilePrefs& printToFile = *getMyPrintToFilePrefs();
+    const tPrintToFilePrefs saved = printToFile;
+    printToFile.folder = tFolderFSSpec {};
+    printToFile.folder.vRefNum = -9999; // no folder chosen
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, 17);
+    EXPECT_EQ(request.PrintForQueue(1), -1);
+    EXPECT_EQ(Messages(), std::vector<std::string>({ "Please Point to a Valid Print To File Directory!!!" }));
+    printToFile = saved;
 }
 
 } // namespace
