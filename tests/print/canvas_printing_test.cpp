@@ -323,4 +323,37 @@ TEST_F(CanvasPrint, QueuedPrintToFileNeedsItsFolder)
     printToFile = saved;
 }
 
+TEST_F(CanvasPrint, ThroughTheRequestOneCanvasPrintsAndAFailedJobLeavesTheImagesMarked)
+{
+    tNewCanvasSizesVersion14* current = &getThePrinterCanvas(9)[0];
+    SetCurrentCanvas(current);
+    setCurrentCategory(TemplatePascalStr<32>("Sports"));
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    getMyPrintingPrefs()->unmarkAfterPrinting = 1;
+    handler.GetFileList()->GetImage(1)->MarkImage(true);
+    struct Case {
+        bool failCopies;
+        short result;
+        std::size_t jobCount;
+    };
+    for (const Case& c : { Case { true, -1, 0u }, Case { false, 0, 1u } }) {
+        SCOPED_TRACE(c.failCopies);
+        handler.failCopies = c.failCopies;
+        setMyPrinterType(9);
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, true, false);
+        request.SetCanvasToPrint(&canvas, 9);
+        request.SetImageNumberToPrint(1);
+        request.SetCanvasQuantity(0);
+        request.SetPackageQuantity(0);
+        EXPECT_EQ(request.Print(), c.result);
+        EXPECT_EQ(Names(jobs).size(), c.jobCount);
+        EXPECT_EQ(getCurrentCanvas(), current);
+        EXPECT_EQ(getCurrentCategory(), TemplatePascalStr<32>("Sports"));
+        if (c.failCopies)
+            EXPECT_TRUE(handler.GetFileList()->GetImage(1)->IsImageMarked());
+    }
+    setCurrentCategory(TemplatePascalStr<32>());
+}
+
 } // namespace
