@@ -20,6 +20,30 @@
 
 TMyProgressIndicator* gProgressIndicator = nullptr;
 
+void progressStatus(const char* macRomanText)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->SetStatus(CStr255_AC(macRomanText));
+}
+
+void progressImage(GWorldPtr page)
+{
+    if (gProgressIndicator)
+        gProgressIndicator->SetImage(page);
+}
+
+void progressContinue()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Continue(0);
+}
+
+void progressStop()
+{
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
+}
+
 namespace {
 
 constexpr short kStatusActionList = 4115;

@@ -144,6 +144,13 @@ private:
 // The shared instance (null until getTMyProgressIndicator).
 extern TMyProgressIndicator* gProgressIndicator;
 
+// The shared instance's status text (Mac Roman), image, idling and stop;
+// nothing while there is no shared instance.
+void progressStatus(const char* macRomanText);
+void progressImage(GWorldPtr page);
+void progressContinue();
+void progressStop();
+
 // Creates the shared instance on the first call, (re)initialises it with
 // window 9001 on every call and answers it.
 TMyProgressIndicator* getTMyProgressIndicator();

@@ -45,18 +45,6 @@ constexpr long kOrderSentPause = 60;
 
 const char kSaveFailedMessage[] = "An error occured while trying to save the file!";
 
-void progressStatus(const char* macRomanText)
-{
-    if (gProgressIndicator)
-        gProgressIndicator->SetStatus(CStr255_AC(macRomanText));
-}
-
-void progressImage(GWorldPtr page)
-{
-    if (gProgressIndicator)
-        gProgressIndicator->SetImage(page);
-}
-
 short printQuantity()
 {
     short quantity = 0;

@@ -46,30 +46,6 @@ constexpr short kMissingTemplateList = 4600;
 constexpr short kMissingTemplateItem = 3;
 constexpr short kTooFewMarkedImagesAlert = 1002;
 
-void progressStatus(const char* macRomanText)
-{
-    if (gProgressIndicator)
-        gProgressIndicator->SetStatus(CStr255_AC(macRomanText));
-}
-
-void progressImage(GWorldPtr page)
-{
-    if (gProgressIndicator)
-        gProgressIndicator->SetImage(page);
-}
-
-void progressContinue()
-{
-    if (gProgressIndicator)
-        gProgressIndicator->Continue(0);
-}
-
-void progressStop()
-{
-    if (gProgressIndicator)
-        gProgressIndicator->Stop();
-}
-
 // Mirror, grey and sepia as the canvas asks.
 void applyPageEffects(GWorldPtr page, const tNewCanvasSizesVersion14& canvas)
 {

@@ -34,12 +34,6 @@ struct ViewDeleter {
 };
 using PrintViewOwner = std::unique_ptr<TView, ViewDeleter>;
 
-void progressStop()
-{
-    if (gProgressIndicator)
-        gProgressIndicator->Stop();
-}
-
 // Steps A1-A4: the spooler folders. false (the operator told) when one is missing.
 bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
 {
