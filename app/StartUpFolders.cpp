@@ -55,13 +55,6 @@ bool existsBesideApplication(const char* name)
     return FSMakeFSSpec(appvRefNum, appDirID, CStr255_AC(name), &item) == noErr && IsExistingDirectory(&item);
 }
 
-FSSpec itemFormOf(const tmyFSSpec& folder)
-{
-    FSSpec item { folder.vRefNum, folder.parID, {} };
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return item;
-}
-
 void storeItemForm(tmyFSSpec& folder, const FSSpec& item)
 {
     folder.vRefNum = item.vRefNum;
@@ -103,7 +96,7 @@ void validateSpecialImagesFolder(TView* statusView)
 {
     status(statusView, "Looking for Special Images Folder…");
     tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
-    FSSpec resolved = itemFormOf(prefs->specialImagesFolder);
+    FSSpec resolved = ItemFormOf(prefs->specialImagesFolder);
     if (validateIfAliasHandle(&resolved, kSpecialImagesAliasID)) {
         storeItemForm(prefs->specialImagesFolder, resolved);
         prefs->specialVRefNum = resolved.vRefNum;
@@ -142,7 +135,7 @@ void validateSpoolerFolderAtStartUp(bool second, TView* statusView)
     };
     auto makeSubFolders = [second] { second ? createImageAndJobFolders2() : createImageAndJobFolders(); };
 
-    FSSpec resolved = itemFormOf(folder);
+    FSSpec resolved = ItemFormOf(folder);
     if (validateIfAliasHandle(&resolved, aliasID)) {
         storeItemForm(folder, resolved);
         store(resolved.vRefNum, GetFolderDirID(resolved));
@@ -221,7 +214,7 @@ bool mainImagesFolderIsElsewhere()
 void validateMainImagesFolder()
 {
     tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
-    FSSpec resolved = itemFormOf(prefs->mainImagesFolder);
+    FSSpec resolved = ItemFormOf(prefs->mainImagesFolder);
     if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
         storeItemForm(prefs->mainImagesFolder, resolved);
         prefs->mainVRefNum = resolved.vRefNum;

@@ -137,6 +137,20 @@ void setChromaKeyTemplateSubFolderName(const CStr255_AC& name)
 
 // ---- Identity and conversion -------------------------------------------
 
+FSSpec ItemFormOf(const tmyFSSpec& folder)
+{
+    FSSpec item { folder.vRefNum, folder.parID, {} };
+    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
+    return item;
+}
+
+FSSpec ItemFormOf(const tFolderFSSpec& folder)
+{
+    FSSpec item { folder.vRefNum, folder.parID, {} };
+    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
+    return item;
+}
+
 long GetFolderDirID(FSSpec fileSpec)
 {
     CInfoPBRec pb;

@@ -53,6 +53,10 @@ extern short gUsedSpecialGetNumOfFiles;
 
 // ---- Identity and conversion -------------------------------------------
 
+// The FSSpec a preference record keeps, in whichever form it was stored.
+FSSpec ItemFormOf(const tmyFSSpec& folder);
+FSSpec ItemFormOf(const tFolderFSSpec& folder);
+
 // The own id of a folder given in item form (of a file: the file's number);
 // -9999 when it cannot be read (printed and logged).
 long GetFolderDirID(FSSpec fileSpec);

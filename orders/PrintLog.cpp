@@ -4,6 +4,7 @@
 
 #include "app/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/Messages.h"
 #include "layout/CurrentCategory.h"
@@ -39,13 +40,6 @@ tLogFilePrefs MakeFactoryRecord()
     return prefs;
 }
 tLogFilePrefs gLogFilePrefs = MakeFactoryRecord();
-
-FSSpec ItemFormOf(const tFolderFSSpec& folder)
-{
-    FSSpec item { folder.vRefNum, folder.parID, { 0 } };
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return item;
-}
 
 // A name inside a record line: a tab, carriage return or line feed would
 // split the line, so each becomes a blank.

@@ -26,13 +26,6 @@ constexpr IDType kDefaultButton = MakeOSType("defa");
 constexpr short kChooseLogFolderPrompt = 40;
 constexpr SInt32 kUnsetID = -9999;
 
-FSSpec ItemFormOf(const tFolderFSSpec& folder)
-{
-    FSSpec item { folder.vRefNum, folder.parID, { 0 } };
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return item;
-}
-
 // A folder never chosen: the unset id, or the factory record's zeros.
 bool IsUnsetFolder(const tFolderFSSpec& folder)
 {
@@ -119,23 +112,9 @@ void TLogFilePrefs::ChooseLogFolder(IDType button)
     if (!myChooseFolder(chosen, vRefNum, dirID, true, kChooseLogFolderPrompt))
         return;
 
-    CStr255_AC folderName;
-    TemplatePascalStr<64> volumeName;
-    getFolderName(vRefNum, dirID, folderName, volumeName);
-
-    FSSpec folderSpec { static_cast<SInt16>(kUnsetID), kUnsetID, { 0 } };
-    const CStr63_AC invalid("Not a Valid Folder");
-    std::memcpy(folderSpec.name, invalid.Data(), sizeof folderSpec.name);
-    if (GetFolderFSSpec(vRefNum, dirID, &folderSpec) != noErr)
-        return;
-
-    // The copy keeps the group's alias id, switches and label.
-    tFolderFSSpec folder = current;
-    folder.volName = CStr31_AC(volumeName.Data());
-    folder.vRefNum = folderSpec.vRefNum;
-    folder.parID = folderSpec.parID;
-    folder.name = CStr63_AC(folderSpec.name);
-    UpdateFolderString(button, &folder, true);
+    tFolderFSSpec folder;
+    if (ChosenFolderRecord(vRefNum, dirID, current, folder))
+        UpdateFolderString(button, &folder, true);
 }
 
 void TLogFilePrefs::UpdateFolderString(IDType, tFolderFSSpec* folder, bool saveAlias)

@@ -69,13 +69,6 @@ SInt16* DemFields(tKestrovanePrefs& prefs, int index)
     return fields[index];
 }
 
-FSSpec ItemFormOf(const tFolderFSSpec& folder)
-{
-    FSSpec item { folder.vRefNum, folder.parID, { 0 } };
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return item;
-}
-
 // The place an alias record remembers, as a Mac path ("Volume:folder:name");
 // false when nothing (readable) is stored under the id.
 bool StoredAliasPath(short aliasID, CStr255_AC& path)
@@ -217,23 +210,9 @@ void TAdvanced2Preferences::ChooseMasterServerFolder()
     if (!myChooseFolder(chosen, vRefNum, dirID, true, kMasterServerPrompt))
         return;
 
-    CStr255_AC folderName;
-    TemplatePascalStr<64> volumeName;
-    getFolderName(vRefNum, dirID, folderName, volumeName);
-
-    FSSpec folderSpec { kUnsetID, kUnsetID, { 0 } };
-    const CStr63_AC invalid("Not a Valid Folder");
-    std::memcpy(folderSpec.name, invalid.Data(), sizeof folderSpec.name);
-    if (GetFolderFSSpec(vRefNum, dirID, &folderSpec) != noErr)
-        return;
-
-    // The working copy keeps the group's alias id, flags and label.
-    tFolderFSSpec folder = current;
-    folder.volName = CStr31_AC(volumeName.Data());
-    folder.vRefNum = folderSpec.vRefNum;
-    folder.parID = folderSpec.parID;
-    folder.name = CStr63_AC(folderSpec.name);
-    UpdateFolderString(kFolderText, &folder, true);
+    tFolderFSSpec folder;
+    if (ChosenFolderRecord(vRefNum, dirID, current, folder))
+        UpdateFolderString(kFolderText, &folder, true);
 }
 
 void TAdvanced2Preferences::UpdateFolderString(IDType, tFolderFSSpec* folder, bool storeAlias)

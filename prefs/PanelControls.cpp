@@ -1,10 +1,13 @@
 #include "prefs/PanelControls.h"
 
 #include "foundation/EventPolling.h"
+#include "foundation/FileIdentity.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -157,4 +160,25 @@ bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setU
     }
     window->Close();
     return ok;
+}
+
+bool ChosenFolderRecord(short vRefNum, long dirID, const tFolderFSSpec& current, tFolderFSSpec& folder)
+{
+    constexpr SInt32 kUnsetID = -9999;
+    CStr255_AC folderName;
+    TemplatePascalStr<64> volumeName;
+    getFolderName(vRefNum, dirID, folderName, volumeName);
+
+    FSSpec folderSpec { static_cast<SInt16>(kUnsetID), kUnsetID, { 0 } };
+    const CStr63_AC invalid("Not a Valid Folder");
+    std::memcpy(folderSpec.name, invalid.Data(), sizeof folderSpec.name);
+    if (GetFolderFSSpec(vRefNum, dirID, &folderSpec) != noErr)
+        return false;
+
+    folder = current;
+    folder.volName = CStr31_AC(volumeName.Data());
+    folder.vRefNum = folderSpec.vRefNum;
+    folder.parID = folderSpec.parID;
+    folder.name = CStr63_AC(folderSpec.name);
+    return true;
 }

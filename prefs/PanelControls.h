@@ -9,6 +9,7 @@
 
 #include <functional>
 
+struct tFolderFSSpec;
 class TView;
 class TWindow;
 class TEventHandler;
@@ -55,3 +56,8 @@ void ShowPanelControl(TView* panel, IDType id, bool show);
 // closed and freed in every case. True for 'ok  '.
 bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setUp,
                      const std::function<void(TWindow*)>& readBack);
+
+// The record of folder (vRefNum, dirID) the operator chose in a panel's
+// folder dialog: `current` (its alias id, switches and label kept) with the
+// folder's volume name and item form. false when the folder cannot be read.
+bool ChosenFolderRecord(short vRefNum, long dirID, const tFolderFSSpec& current, tFolderFSSpec& folder);
