@@ -117,6 +117,18 @@ void ForEachItemTemplate(short number, const std::function<void(const FSSpec&)>&
     }
 }
 
+// Sums the positive results of `count` over the templates of the package's
+// items.
+short SumOverPackage(short package, const std::function<short(const FSSpec&)>& count)
+{
+    long sum = 0;
+    ForEachItemTemplate(package, [&](const FSSpec& file) {
+        if (const short found = count(file); found > 0)
+            sum += found;
+    });
+    return short(std::min<long>(sum, 32767));
+}
+
 // Sums the positive results of `count` over the order's slots with a
 // quantity.
 short SumOverOrder(const tStudentOrderStruct* order, const std::function<short(short)>& count)
@@ -190,12 +202,7 @@ short TGeneralPrintHandler::ValidateForEditableTextForTemplate(FSSpec templateFi
 
 short TGeneralPrintHandler::ValidateForEditableTextForPackage(short package, short* indexes)
 {
-    long sum = 0;
-    ForEachItemTemplate(package, [&](const FSSpec& file) {
-        if (const short count = ValidateForEditableTextForTemplate(file, indexes); count > 0)
-            sum += count;
-    });
-    return Capped(sum);
+    return SumOverPackage(package, [&](const FSSpec& file) { return ValidateForEditableTextForTemplate(file, indexes); });
 }
 
 short TGeneralPrintHandler::ValidateForEditableTextForOrder(tStudentOrderStruct* order, short* indexes)
@@ -308,12 +315,7 @@ short TGeneralPrintHandler::ValidateForFileOverlayForTemplate(FSSpec templateFil
 
 short TGeneralPrintHandler::ValidateForFileOverlayForPackage(short package)
 {
-    long sum = 0;
-    ForEachItemTemplate(package, [&](const FSSpec& file) {
-        if (const short count = ValidateForFileOverlayForTemplate(file); count > 0)
-            sum += count;
-    });
-    return Capped(sum);
+    return SumOverPackage(package, [&](const FSSpec& file) { return ValidateForFileOverlayForTemplate(file); });
 }
 
 short TGeneralPrintHandler::ValidateForFileOverlayForOrder(tStudentOrderStruct* order)
@@ -369,12 +371,7 @@ short TGeneralPrintHandler::ValidateForGroupPhotoForTemplate(FSSpec templateFile
 
 short TGeneralPrintHandler::ValidateForGroupPhotoForPackage(short package, CLongintList_AC* groupNumbers)
 {
-    long sum = 0;
-    ForEachItemTemplate(package, [&](const FSSpec& file) {
-        if (const short count = ValidateForGroupPhotoForTemplate(file, groupNumbers); count > 0)
-            sum += count;
-    });
-    return Capped(sum);
+    return SumOverPackage(package, [&](const FSSpec& file) { return ValidateForGroupPhotoForTemplate(file, groupNumbers); });
 }
 
 short TGeneralPrintHandler::ValidateForGroupPhotoForOrder(tStudentOrderStruct* order, CLongintList_AC* groupNumbers)
