@@ -15,6 +15,7 @@
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "base/MacMemory.h"
 #include "imaging/CacheFiles.h"
@@ -34,6 +35,7 @@
 #include "system/Bundle.h"
 #include "system/UserDefaults.h"
 
+#include "support/ChosenFolder.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -522,10 +524,8 @@ TEST_F(StartUp, LogFolderThatCannotBeFoundBecomesTheSharedUserDataFolder)
 {
     auto logFolderPath = [] {
         const tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
-        FSSpec item { folder.vRefNum, folder.parID, {} };
-        std::memcpy(item.name, folder.name.Data(), sizeof item.name);
         std::string path;
-        EXPECT_EQ(FSSpecToPath(item, path), noErr);
+        EXPECT_EQ(FSSpecToPath(ItemFormOf(folder), path), noErr);
         return fs::path(path);
     };
     const std::string shared = StandardFolderPath(kSharedUserDataFolderType);
@@ -539,14 +539,7 @@ TEST_F(StartUp, LogFolderThatCannotBeFoundBecomesTheSharedUserDataFolder)
     // takes its place again.
     fApp.reset();
     const std::string chosen = AppPath("Print Logs");
-    fs::create_directories(chosen);
-    FSSpec item {};
-    ASSERT_EQ(PathToFSSpec(chosen, &item), noErr);
-    tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
-    SaveFSSpecAsAliasHandle(&folder);
+    vorltest::ChooseFolder(getMyLogFilePrefs()->saveLogFileFolder, chosen);
     SavePreferences();
     StartApplication();
     EXPECT_EQ(logFolderPath(), fs::path(chosen));

@@ -16,6 +16,7 @@
 #include "files/FinderInfo.h"
 #include "system/UserDefaults.h"
 
+#include "support/ChosenFolder.h"
 #include "support/FixedClock.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -51,14 +52,7 @@ void Touch(const std::string& path)
 // Folder `path` as the chosen log folder: its record and its alias 4515.
 void ChooseLogFolder(const std::string& path)
 {
-    fs::create_directories(path);
-    FSSpec item {};
-    ASSERT_EQ(PathToFSSpec(path, &item), noErr);
-    tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
-    SaveFSSpecAsAliasHandle(&folder);
+    vorltest::ChooseFolder(getMyLogFilePrefs()->saveLogFileFolder, path);
 }
 
 void ForgetLogFolderAlias()

@@ -11,6 +11,7 @@
 #include "foundation/FileIdentity.h"
 #include "imaging/Offscreen.h"
 #include "layout/TImageObject.h"
+#include "print/handlers/TVorlPrintHandler.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CBufferStream_AC.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,19 @@ inline void ExpectGolden(const Page& page, const std::string& name, const Golden
                       << image.height() << " and " << golden.width() << "x" << golden.height() << "); page "
                       << pagePath << ", differences " << diffPath;
     }
+}
+
+// A print handler freed with DestroyPrintHandler when it goes.
+struct HandlerDeleter {
+    short printerType;
+    void operator()(TVorlPrintHandler* handler) const { DestroyPrintHandler(printerType, handler); }
+};
+using HandlerPtr = std::unique_ptr<TVorlPrintHandler, HandlerDeleter>;
+
+// CreatePrintHandler's handler for the printer type (null without one).
+inline HandlerPtr Create(short printerType, tNewCanvasSizesVersion14* canvas)
+{
+    return HandlerPtr(CreatePrintHandler(printerType, canvas), HandlerDeleter { printerType });
 }
 
 } // namespace pagetest

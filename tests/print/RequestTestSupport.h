@@ -90,14 +90,7 @@ protected:
     }
 
     // The messages shown to the operator (alert 1001), in order.
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& call : alerts.Alerts())
-            if (call.alertID == 1001)
-                texts.push_back(call.params[0]);
-        return texts;
-    }
+    std::vector<std::string> Messages() const { return alerts.Messages(); }
     // The ids of the alerts shown other than the messages.
     std::vector<short> Questions() const
     {

@@ -54,29 +54,8 @@ namespace {
 using namespace pagetest;
 using pagetest::Picture; // not the QuickDraw record
 
-// The message texts of alert 1001 shown so far.
-std::vector<std::string> Messages(const vorltest::RecordingAlertPresenter& alerts)
-{
-    std::vector<std::string> texts;
-    for (const auto& call : alerts.Alerts())
-        if (call.alertID == 1001)
-            texts.push_back(call.params[0]);
-    return texts;
-}
-
-struct HandlerDeleter {
-    short printerType;
-    void operator()(TVorlPrintHandler* handler) const { DestroyPrintHandler(printerType, handler); }
-};
-using HandlerPtr = std::unique_ptr<TVorlPrintHandler, HandlerDeleter>;
-
 // Handlers are freed through the base pointer.
 static_assert(std::has_virtual_destructor_v<TVorlPrintHandler>);
-
-HandlerPtr Create(short printerType, tNewCanvasSizesVersion14* canvas)
-{
-    return HandlerPtr(CreatePrintHandler(printerType, canvas), HandlerDeleter { printerType });
-}
 
 // ---- Factory and settings -------------------------------------------------------------
 
@@ -129,7 +108,7 @@ TEST(PrintHandlerFactory, EachPrinterTypeGetsItsClassAndModel)
     for (const Case& c : cases) {
         vorltest::RecordingAlertPresenter alerts;
         HandlerPtr handler = Create(c.type, &canvas);
-        const std::vector<std::string> shown = Messages(alerts);
+        const std::vector<std::string> shown = alerts.Messages();
         if (c.message) {
             ASSERT_EQ(shown.size(), 1u) << c.type;
             EXPECT_EQ(shown[0], "Printer Currently Not Supported!") << c.type;
@@ -418,7 +397,7 @@ TEST_F(PrepareForPrintTest, AMissingTemplateShowsItsMessageAndRendersNothing)
     SetTemplateName("Gone");
     vorltest::RecordingAlertPresenter alerts;
     EXPECT_EQ(fSpy.PrepareForPrint(1, false), nullptr);
-    EXPECT_EQ(Messages(alerts), std::vector<std::string> { "The template file could not be found." });
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "The template file could not be found." });
     EXPECT_EQ(fHandler.reads, 0);
 }
 
@@ -512,7 +491,7 @@ TEST_F(PrepareForPrintTest, AnErrorOnPageTwoFreesThePageOnceAndEndsThePreviewRen
     EXPECT_EQ(fSpy.PrepareForPrint(1, false), nullptr);
     EXPECT_EQ(fSpy.calls, 2);
     EXPECT_EQ(fSpy.firstBoxCentres, std::vector<UInt32> { CentreOf(1) });
-    EXPECT_EQ(Messages(alerts),
+    EXPECT_EQ(alerts.Messages(),
               std::vector<std::string> { "Could not complete printing because an error occurred\xE2\x80\xA6" });
     EXPECT_FALSE(fHandler.IsPrintPreview());
     // Page 2, refused by the exception, is freed by the handler (page 1 was

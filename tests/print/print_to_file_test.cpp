@@ -23,6 +23,7 @@
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/OutputPrefs.h"
 
+#include "support/ChosenFolder.h"
 #include "support/DecodedImage.h"
 #include "support/FailingSync.h"
 #include "support/FileDialogResponder.h"
@@ -58,26 +59,6 @@ using pagetest::Picture; // not the QuickDraw record
 
 constexpr char kSaveFailed[] = "An error occured while trying to save the file!";
 constexpr short kCanvasNumber = 3;
-
-std::vector<std::string> Messages(const vorltest::RecordingAlertPresenter& alerts)
-{
-    std::vector<std::string> texts;
-    for (const auto& call : alerts.Alerts())
-        if (call.alertID == 1001)
-            texts.push_back(call.params[0]);
-    return texts;
-}
-
-struct HandlerDeleter {
-    short printerType;
-    void operator()(TVorlPrintHandler* handler) const { DestroyPrintHandler(printerType, handler); }
-};
-using HandlerPtr = std::unique_ptr<TVorlPrintHandler, HandlerDeleter>;
-
-HandlerPtr Create(short printerType, tNewCanvasSizesVersion14* canvas)
-{
-    return HandlerPtr(CreatePrintHandler(printerType, canvas), HandlerDeleter { printerType });
-}
 
 std::vector<std::string> Names(const std::string& folder)
 {
@@ -165,15 +146,9 @@ protected:
         // A name no other test's folder has: a folder that has gone is
         // looked for by name on the whole volume.
         fOut = vorltest::TestRoot() + "/out " + fs::path(vorltest::TestRoot()).filename().string();
-        fs::create_directories(fOut);
         tPrintToFilePrefs* p2f = getMyPrintToFilePrefs();
         setMyPrintToFilePrefToFactoryDefaults(p2f);
-        FSSpec folder {};
-        ASSERT_EQ(PathToFSSpec(fOut, &folder), noErr);
-        p2f->folder.vRefNum = folder.vRefNum;
-        p2f->folder.parID = folder.parID;
-        p2f->folder.name = CStr63_AC(folder.name);
-        SaveFSSpecAsAliasHandle(&p2f->folder);
+        vorltest::ChooseFolder(p2f->folder, fOut);
         p2f->saveFileType = 9;
         p2f->extension = CStr31_AC(".png");
         p2f->baseName = CStr31_AC("Page");
@@ -317,7 +292,7 @@ TEST_F(PrintToFileTest, AFailedSaveLeavesNoFileSaysSoAndCountsNothing)
             EXPECT_FALSE(handler->PrintToFile(MakeWorld({ 30, 20, 1 }), OutSpec("fresh"))) << type;
         }
         EXPECT_FALSE(fs::exists(Out("fresh"))) << type;
-        EXPECT_EQ(Messages(alerts), (std::vector<std::string> { kSaveFailed, kSaveFailed })) << type;
+        EXPECT_EQ(alerts.Messages(), (std::vector<std::string> { kSaveFailed, kSaveFailed })) << type;
         EXPECT_EQ(vorltest::ReadFileBytes(Out(name)), (vorltest::Bytes { 1, 2, 3 })) << type;
         fs::remove(Out(name));
         EXPECT_TRUE(Names(fOut).empty()) << type; // no temporary file either
@@ -430,7 +405,7 @@ TEST_F(PrintToFileTest, AFailedWriteStopsTheCopiesAndOnlyTheFilesWrittenCount)
         EXPECT_EQ(handler->DoPrint(MakeWorld({ 30, 20, 1 }), false), 0);
     }
     // Had the loop gone on, the third copy would have taken "Page_2.png".
-    EXPECT_EQ(Messages(alerts), std::vector<std::string> { kSaveFailed });
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { kSaveFailed });
     EXPECT_EQ(Names(fOut), std::vector<std::string> { "Page_1.png" });
     EXPECT_EQ(Counts().printToFileCount, 1);
 }
@@ -472,13 +447,13 @@ TEST_F(SendImageAsOrder, APreviewOrAFailedCopySendsAndCountsNothing)
     {
         vorltest::RecordingAlertPresenter alerts;
         EXPECT_EQ(handler->PrepareForPrint(1, true), nullptr);
-        EXPECT_EQ(Messages(alerts), std::vector<std::string> { "Can not do a preview!" });
+        EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Can not do a preview!" });
     }
     {
         vorltest::RecordingAlertPresenter alerts;
         vorltest::FailingDataSync failing;
         EXPECT_EQ(handler->PrepareForPrint(1, false), nullptr);
-        const std::vector<std::string> shown = Messages(alerts);
+        const std::vector<std::string> shown = alerts.Messages();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), kSaveFailed);
     }

@@ -24,6 +24,16 @@ std::vector<RecordingAlertPresenter::AlertCall> RecordingAlertPresenter::Alerts(
     return fAlerts;
 }
 
+std::vector<std::string> RecordingAlertPresenter::Messages() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    std::vector<std::string> texts;
+    for (const AlertCall& call : fAlerts)
+        if (call.alertID == 1001)
+            texts.push_back(call.params[0]);
+    return texts;
+}
+
 std::vector<RecordingAlertPresenter::PanelCall> RecordingAlertPresenter::Panels() const
 {
     std::lock_guard<std::mutex> lock(fMutex);

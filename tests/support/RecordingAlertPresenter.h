@@ -36,6 +36,8 @@ public:
     void QueueAnswer(short item);
 
     std::vector<AlertCall> Alerts() const;
+    // The message texts of alert 1001 shown so far.
+    std::vector<std::string> Messages() const;
     std::vector<PanelCall> Panels() const;
 
     short ShowAlert(short alertID, const std::string (&params)[4]) override;
