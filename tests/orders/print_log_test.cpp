@@ -128,10 +128,10 @@ TEST_F(PrintLog, CanvasThenPackagePrintMakeTheDaysFileWithOneHeader)
     EXPECT_EQ(ReadText(file), kHeader + canvasLine + "P\tPortrait Set\tF:\tT:\tG:\t3:07:09PM\t4\r");
     EXPECT_EQ(LogFiles(), std::vector<std::string> { "Location 1_12-11-2026.log" });
 
-    FSSpec spec {};
-    ASSERT_EQ(PathToFSSpec(file, &spec), noErr);
+    FSSpec fileSpec {};
+    ASSERT_EQ(PathToFSSpec(file, &fileSpec), noErr);
     FInfo info {};
-    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
     EXPECT_EQ(info.fdType, MakeOSType("TEXT"));
     EXPECT_EQ(info.fdCreator, MakeOSType("ZARe"));
     EXPECT_FALSE(info.fdFlags & kIsInvisible);
