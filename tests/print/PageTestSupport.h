@@ -7,10 +7,13 @@
 // them; on a mismatch the page and a difference image are written into the
 // system's temporary folder.
 
+#include "capture/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "imaging/Offscreen.h"
+#include "imaging/ResizePrefs.h"
 #include "layout/TImageObject.h"
+#include "preview/PreviewPrefs.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -113,6 +116,21 @@ inline void AddPictures(PictureHandler& handler, const std::string& folder, cons
 }
 
 // The pictures of the golden four-up page.
+// The preferences the golden pages were made with: pictures turned as shot,
+// nothing marked on arrival, cropped to the frame, orientation kept, four-up
+// cells filled.
+inline void UseGoldenPagePrefs()
+{
+    getMyInputPrefs()->rotation = 3;
+    getMyInputPrefs()->autoMarkNewImages = 0;
+    tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    prefs->croppingMode = 1;
+    prefs->cropWhere = 1;
+    prefs->finalCropWhere = 1;
+    prefs->matchOrientation = 0;
+    getMyResizePrefs()->resizeType4UpSizing = 2;
+}
+
 inline std::vector<Picture> FourUpPictures()
 {
     return { { 600, 400, 1 }, { 400, 600, 2 }, { 500, 500, 3 }, { 900, 300, 4 } };

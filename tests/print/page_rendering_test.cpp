@@ -78,14 +78,7 @@ protected:
     void SetUp() override
     {
         vorltest::EnsureQtApplication();
-        getMyInputPrefs()->rotation = 3;
-        getMyInputPrefs()->autoMarkNewImages = 0;
-        tPreviewPrefStruct* prefs = getMyPreviewPrefs();
-        prefs->croppingMode = 1;
-        prefs->cropWhere = 1;
-        prefs->finalCropWhere = 1;
-        prefs->matchOrientation = 0;
-        getMyResizePrefs()->resizeType4UpSizing = 2;
+        UseGoldenPagePrefs();
         fView.DoPostCreate(nullptr);
         fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fHandler);
     }

@@ -275,15 +275,8 @@ protected:
     {
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses(); // view resource 3000 makes a TPrintView
-        getMyInputPrefs()->rotation = 3;
-        getMyInputPrefs()->autoMarkNewImages = 0;
-        tPreviewPrefStruct* prefs = getMyPreviewPrefs();
-        prefs->croppingMode = 1;
-        prefs->cropWhere = 1;
-        prefs->finalCropWhere = 1;
-        prefs->matchOrientation = 0;
-        prefs->highResolutionPreview = 0;
-        getMyResizePrefs()->resizeType4UpSizing = 2;
+        UseGoldenPagePrefs();
+        getMyPreviewPrefs()->highResolutionPreview = 0;
         fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fHandler);
 
         fTemplates = std::make_unique<TemplateFolderScope>();

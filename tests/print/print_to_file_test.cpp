@@ -115,14 +115,7 @@ protected:
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses(); // view resource 3000 makes a TPrintView
         ASSERT_TRUE(LoadMenus()); // the save-as popup's menu
-        getMyInputPrefs()->rotation = 3;
-        getMyInputPrefs()->autoMarkNewImages = 0;
-        tPreviewPrefStruct* prefs = getMyPreviewPrefs();
-        prefs->croppingMode = 1;
-        prefs->cropWhere = 1;
-        prefs->finalCropWhere = 1;
-        prefs->matchOrientation = 0;
-        getMyResizePrefs()->resizeType4UpSizing = 2;
+        UseGoldenPagePrefs();
         fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fHandler);
         fTemplates = std::make_unique<TemplateFolderScope>();
         fTemplates->WriteFourUp("FourUp");
