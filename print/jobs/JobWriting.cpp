@@ -366,6 +366,15 @@ bool TPrintView::SaveJobFile(TJobFile* jobFile, bool backdate, short, CStr255_AC
     GetDateTime(&now);
     if (backdate)
         jobFile->SetCreationDate(now - kFourHours);
+    // The special package of the return to the main window: a template of
+    // priority 1 is dated four hours ahead (the spooler takes it last), one
+    // of priority 2 four hours back (first).
+    if (IsSpecialReturnToMainPrinting && fTemplateInfo
+        && (fTemplateInfo->printPriority == 1 || fTemplateInfo->printPriority == 2)) {
+        const unsigned long shifted = fTemplateInfo->printPriority == 1 ? now + kFourHours : now - kFourHours;
+        jobFile->SetModificationDate(shifted);
+        jobFile->SetCreationDate(shifted);
+    }
     CreateThumbnailForJobFile(jobFile);
 
     const bool withExtension = !IsPrintToFileSetType(getMyPrinterType());

@@ -143,22 +143,22 @@ private:
     std::string fPath;
 };
 
-class JobFixture : public ::testing::Test {
-protected:
-    void SetUp() override
+// Fresh spooler, images, print-jobs and unknown-jobs folders under the
+// test's root are the print server's folders while the scope lives; the
+// print-server record is put back afterwards.
+class SpoolerFoldersScope {
+public:
+    SpoolerFoldersScope()
+        : fSaved(*getMyPrintServerPrefs())
+        , spooler(vorltest::TestRoot() + "/Spooler")
+        , images(spooler + "/" + kImagesFolder)
+        , jobs(spooler + "/" + kJobsFolder)
+        , unknown(spooler + "/" + kUnknownFolder)
     {
-        vorltest::EnsureQtApplication();
-        fSavedPrefs = *getMyPrintServerPrefs();
-        fSavedPrinterType = getMyPrinterType();
-        setMyPrinterType(9);
-        spooler = vorltest::TestRoot() + "/Spooler";
-        images = spooler + "/" + kImagesFolder;
-        jobs = spooler + "/" + kJobsFolder;
-        unknown = spooler + "/" + kUnknownFolder;
         for (const std::string& folder : { images, jobs, unknown })
             fs::create_directories(folder);
         FSSpec spoolerSpec {};
-        ASSERT_EQ(PathToFSSpec(spooler, &spoolerSpec), noErr);
+        EXPECT_EQ(PathToFSSpec(spooler, &spoolerSpec), noErr);
         tPrintServerPrefs* prefs = getMyPrintServerPrefs();
         prefs->spoolerVRefNum = prefs->imagesVRefNum = prefs->jobsVRefNum = prefs->unknownJobsVRefNum
             = spoolerSpec.vRefNum;
@@ -168,6 +168,30 @@ protected:
         prefs->unknownJobsDirID = DirIDOf(unknown);
         prefs->spooler2VRefNum = -9999;
         prefs->autoLaunchSpoolerApp = 0;
+    }
+    ~SpoolerFoldersScope() { *getMyPrintServerPrefs() = fSaved; }
+    SpoolerFoldersScope(const SpoolerFoldersScope&) = delete;
+    SpoolerFoldersScope& operator=(const SpoolerFoldersScope&) = delete;
+
+private:
+    tPrintServerPrefs fSaved;
+
+public:
+    const std::string spooler, images, jobs, unknown;
+};
+
+class JobFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        fSavedPrinterType = getMyPrinterType();
+        setMyPrinterType(9);
+        fSpooler = std::make_unique<SpoolerFoldersScope>();
+        spooler = fSpooler->spooler;
+        images = fSpooler->images;
+        jobs = fSpooler->jobs;
+        unknown = fSpooler->unknown;
 
         sitting = vorltest::TestRoot() + "/Sitting";
         fs::create_directories(sitting);
@@ -195,7 +219,7 @@ protected:
     void TearDown() override
     {
         fScope.reset();
-        *getMyPrintServerPrefs() = fSavedPrefs;
+        fSpooler.reset();
         setMyPrinterType(fSavedPrinterType);
     }
 
@@ -232,7 +256,7 @@ protected:
 
 private:
     std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
-    tPrintServerPrefs fSavedPrefs;
+    std::unique_ptr<SpoolerFoldersScope> fSpooler;
     short fSavedPrinterType { 0 };
 };
 

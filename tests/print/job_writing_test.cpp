@@ -10,6 +10,7 @@
 #include "print/jobs/PassPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 #include "prefs/Advanced2Prefs.h"
+#include "preview/TPreviewImageWindow.h"
 
 #include "base/AtomicFile.h"
 #include "base/MacDates.h"
@@ -117,6 +118,47 @@ TEST_F(JobWriting, JobCarriesTypeCreatorDatesAndPreview)
         EXPECT_EQ(Count1Resources(MakeOSType("PICT")), 1);
         EXPECT_EQ(Count1Resources(MakeOSType("pnot")), 1);
         CloseResFile(fork);
+    }
+}
+
+// While the special package of the return to the main window prints, a
+// template's print priority moves both dates of its job: 1 four hours ahead,
+// 2 four hours back; otherwise the dates are the file system's own.
+TEST_F(JobWriting, SpecialPackagePriorityMovesBothDates)
+{
+    vorltest::FixedClock clock(2026, 6, 15, 14, 0, 0);
+    unsigned long now = 0;
+    GetDateTime(&now);
+    const unsigned long fileClock = UnixTimeToMacSeconds(std::time(nullptr));
+    AddBox(36, 36, 324, 468);
+    struct Case {
+        bool special;
+        short priority;
+        long shift; // seconds from now, or 0 for the file system's dates
+    };
+    for (const Case& c : { Case { true, 1, 14400 }, Case { true, 2, -14400 }, Case { true, 0, 0 },
+                           Case { false, 1, 0 } }) {
+        ClearJobs();
+        canvas.templateInfo.printPriority = c.priority;
+        IsSpecialReturnToMainPrinting = c.special;
+        const bool written = Write(7, 1);
+        IsSpecialReturnToMainPrinting = false;
+        ASSERT_TRUE(written);
+        TFile file;
+        FSSpec job {};
+        ASSERT_EQ(PathToFSSpec(jobs + "/IMG_0007.JPG_5x7.pjob", &job), noErr);
+        ASSERT_EQ(file.Specify(job), noErr);
+        unsigned long created = 0, modified = 0;
+        ASSERT_EQ(file.GetCreationDate(created), noErr);
+        ASSERT_EQ(file.GetModificationDate(modified), noErr);
+        const std::string label = std::to_string(c.special) + "/" + std::to_string(c.priority);
+        if (c.shift) {
+            EXPECT_EQ(created, now + c.shift) << label;
+            EXPECT_EQ(modified, now + c.shift) << label;
+        } else {
+            EXPECT_NEAR(double(created), double(fileClock), 120.0) << label;
+            EXPECT_NEAR(double(modified), double(fileClock), 120.0) << label;
+        }
     }
 }
 
