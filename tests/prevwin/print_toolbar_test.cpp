@@ -11,6 +11,8 @@
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
+#include "printers/SpoolerFolders.h"
+#include "orders/PrintLog.h"
 #include "printers/TOldLayoutView.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -18,7 +20,9 @@
 #include "foundation/AppFolders.h"
 #include "app/StartUpFolders.h"
 
+#include "print/JobTestSupport.h"
 #include "support/CompanionPeer.h"
+#include "support/FixedClock.h"
 #include "support/SpoolerPeer.h"
 
 #include "framework/Controls.h"
@@ -622,6 +626,231 @@ TEST_F(PrintToolbarTest, SchoolToolbarShowsThePackagesAndCountsWithTheFunctionKe
     school->DoFKeyEvent(3);
     school->Reset();
     EXPECT_EQ(quantity(3), 0);
+}
+
+
+// ---- Real jobs ------------------------------------------------------------------------------------------
+
+// The same commands without the spy: the requests run and write their jobs
+// into spooler folders of the test. The Sony UP-DR150 (type 9) is the one
+// printer of the chooser; its canvases 1 "5x7" and 2 "4x6" use a one-image
+// template of the test's templates folder.
+class PreviewPrintJobsTest : public PrintToolbarTest {
+protected:
+    void SetUp() override
+    {
+        PrintToolbarTest::SetUp();
+        SetPrintRequestSpyForTesting(nullptr);
+        fSpooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        jobs = fSpooler->jobs;
+        ASSERT_EQ(createImageAndJobFolders(), 0);
+        fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
+        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+
+        fSaved = { gPrinterType, gCanvasSize, gCurrentCanvas, getCurrentCanvasNumber(), *getMyLogFilePrefs() };
+        std::copy(gUsePrinter, gUsePrinter + kUsePrinterFlagCount, fSavedUse);
+        fSavedTable.assign(getThePrinterCanvas(9), getThePrinterCanvas(9) + kCanvasesPerTable);
+        getMyLogFilePrefs()->enableLogFileCreation = 0;
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+
+        tNewCanvasSizesVersion14* table = getThePrinterCanvas(9);
+        for (short i = 0; i < kCanvasesPerTable; ++i)
+            table[i] = tNewCanvasSizesVersion14 {};
+        const char* names[] = { "5x7", "4x6" };
+        for (short i = 0; i < 2; ++i) {
+            tNewCanvasSizesVersion14& canvas = table[i];
+            canvas.useCanvas = 1;
+            CopyCanvasString(canvas.name, CStr255_AC(names[i]));
+            canvas.isColorPrint = 1;
+            canvas.templateInfo.dpi = 300;
+            canvas.templateInfo.templateMode1 = 1;
+            jobtest::LinkTemplate(canvas, "Sheet");
+        }
+        MenuRef master = NewMenu(kMasterPrinterMenu, CStr255_AC("Printers"));
+        CStr255_AC name;
+        GetStringFromPrinterType(9, name);
+        InsertMenuItem(master, name, 0);
+        gUsePrinter[9] = 1;
+        gPrinterType = 9;
+        gCanvasSize = 1;
+        preview->level = 3;
+    }
+
+    void TearDown() override
+    {
+        if (window && IsOpen(window))
+            window->Close();
+        window = nullptr;
+        std::copy(fSavedTable.begin(), fSavedTable.end(), getThePrinterCanvas(9));
+        std::copy(fSavedUse, fSavedUse + kUsePrinterFlagCount, gUsePrinter);
+        gPrinterType = fSaved.printerType;
+        gCanvasSize = fSaved.canvasSize;
+        gCurrentCanvas = fSaved.current;
+        setCurrentCanvasNumber(fSaved.canvasNumber);
+        *getMyLogFilePrefs() = fSaved.log;
+        LoadMenus();
+        fTemplates.reset();
+        fSpooler.reset();
+        PrintToolbarTest::TearDown();
+    }
+
+    // Packages of type-9 items (canvas, quantity), named "Package <n>".
+    void StorePackages(const std::vector<std::vector<std::pair<short, short>>>& packages)
+    {
+        short n = 0;
+        for (const auto& items : packages) {
+            tPrintPackage package {};
+            const std::string name = "Package " + std::to_string(++n);
+            package.packageName[0] = UInt8(name.size());
+            std::memcpy(package.packageName + 1, name.data(), name.size());
+            for (const auto& [canvasNumber, quantity] : items)
+                package.items[package.numOfItems++] = { 9, canvasNumber, quantity, {} };
+            ASSERT_TRUE(writePackage(&package, n, true));
+        }
+    }
+
+    // Adds an image, opens the window and shows the image in 'cpic'.
+    void OpenShowing(const std::string& name)
+    {
+        TImageFileObject* image = Add(name, SolidJPEG(64, 48, { 90, 90, 90 }));
+        ASSERT_NE(Open(), nullptr);
+        auto* view = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(view, nullptr);
+        view->PreviewImage(image, false);
+        ASSERT_EQ(window->GetImageToPrint(true), 1);
+    }
+
+    // What each job prints, in the order of the jobs' names: its canvas,
+    // quantity and the image of its place (a copy in the spooler's images
+    // folder; the second copy of a.jpg is "a copy 1.jpg").
+    std::vector<std::string> JobCanvases() const
+    {
+        std::vector<std::string> canvases;
+        for (const auto& job : Jobs())
+            canvases.push_back(job.canvasName + " x" + std::to_string(job.printQuantity) + " "
+                               + (job.imagePlaces.empty() ? "-" : job.imagePlaces[0].fileName));
+        return canvases;
+    }
+
+    std::vector<vorltest::JobFileContents> Jobs() const
+    {
+        std::vector<vorltest::JobFileContents> read;
+        for (const std::string& name : jobtest::Names(jobs)) {
+            read.push_back(vorltest::ReadJobFile(jobs + "/" + name, vorltest::JobExpectation { 9, true, false }));
+            EXPECT_TRUE(read.back().ok) << name << ": " << read.back().error;
+        }
+        return read;
+    }
+
+    // The creation and modification dates of the one job written.
+    std::pair<unsigned long, unsigned long> JobDates() const
+    {
+        const std::vector<std::string> names = jobtest::Names(jobs);
+        EXPECT_EQ(names.size(), 1u);
+        std::pair<unsigned long, unsigned long> dates { 0, 0 };
+        if (names.size() != 1)
+            return dates;
+        FSSpec job {};
+        TFile file;
+        EXPECT_EQ(PathToFSSpec(jobs + "/" + names[0], &job), noErr);
+        EXPECT_EQ(file.Specify(job), noErr);
+        file.GetCreationDate(dates.first);
+        file.GetModificationDate(dates.second);
+        return dates;
+    }
+
+    void ClearJobs()
+    {
+        for (const std::string& name : jobtest::Names(jobs, true, true))
+            std::filesystem::remove(jobs + "/" + name);
+    }
+
+    std::string jobs;
+
+private:
+    std::unique_ptr<jobtest::SpoolerFoldersScope> fSpooler;
+    std::unique_ptr<jobtest::TemplatesFolderScope> fTemplates;
+    struct {
+        short printerType, canvasSize;
+        tNewCanvasSizesVersion14* current;
+        short canvasNumber;
+        tLogFilePrefs log;
+    } fSaved {};
+    UInt8 fSavedUse[kUsePrinterFlagCount] {};
+    std::vector<tNewCanvasSizesVersion14> fSavedTable;
+};
+
+TEST_F(PreviewPrintJobsTest, PrintButtonAndPriorityCommandWriteJobsOnTheChosenCanvas)
+{
+    vorltest::FixedClock clock(2026, 6, 15, 14, 0, 0);
+    unsigned long now = 0;
+    GetDateTime(&now);
+    OpenShowing("a.jpg");
+    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+
+    Click("prnt");
+    EXPECT_EQ(JobCanvases(), std::vector<std::string> { "5x7 x1 a.jpg" });
+    EXPECT_NE(JobDates().first, now - 14400) << "a plain job is not backdated";
+
+    // 1172: a background job with priority, created four hours back.
+    ClearJobs();
+    window->ChoosePrintOption(1172);
+    EXPECT_EQ(JobCanvases(), std::vector<std::string> { "5x7 x1 a copy 1.jpg" });
+    EXPECT_EQ(JobDates().first, now - 14400);
+
+    // The canvas chosen in the toolbar is the one printed.
+    ClearJobs();
+    auto* chooser = ToolbarView<TOldLayoutView>("layo");
+    ASSERT_NE(chooser, nullptr);
+    auto* sizes = dynamic_cast<TPopup*>(chooser->FindSubView(MakeOSType("size")));
+    ASSERT_NE(sizes, nullptr);
+    sizes->SetCurrentItem(2, false);
+    chooser->DoEvent(mPopupHit, sizes, nullptr);
+    Click("prnt");
+    const auto written = Jobs();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].canvasName, "4x6");
+    EXPECT_EQ(written[0].canvasNumber, 2);
+    EXPECT_TRUE(alerts.Alerts().empty());
+}
+
+TEST_F(PreviewPrintJobsTest, PackageDialogWritesTheChosenPackagesJobs)
+{
+    StorePackages({ { { 1, 1 } }, { { 1, 1 }, { 2, 3 } }, { { 2, 1 } } });
+    OpenShowing("a.jpg");
+    for (const char* button : { "cncl", "splr" }) {
+        SetModalResponder([button](TWindow* dialog) -> IDType {
+            if (auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(MakeOSType("pcsl"))))
+                choice->SetCurrentItem(2, false);
+            return Id(button);
+        });
+        const short result = window->PrintPackage(0, true, false, false);
+        if (std::string(button) == "cncl") {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(jobtest::Names(jobs).empty()) << "a cancel writes nothing";
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(JobCanvases(), std::vector<std::string>({ "4x6 x3 a copy 1.jpg", "5x7 x1 a.jpg" }));
+        }
+    }
+}
+
+TEST_F(PreviewPrintJobsTest, SpecialPackageOfAPriorityTemplateIsDatedFourHoursAhead)
+{
+    vorltest::FixedClock clock(2026, 6, 15, 14, 0, 0);
+    unsigned long now = 0;
+    GetDateTime(&now);
+    getThePrinterCanvas(9)[0].templateInfo.printPriority = 1;
+    StorePackages({ { { 1, 1 } }, { { 1, 2 } } });
+    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    barcode->printSpecialPackageOnReturnToMain = 1;
+    barcode->specialPackageNumber = 2;
+    OpenShowing("a.jpg");
+    alerts.QueueAnswer(1);
+    EXPECT_TRUE(window->PrintSpecialPackage());
+    EXPECT_EQ(JobCanvases(), std::vector<std::string> { "5x7 x2 a.jpg" });
+    EXPECT_EQ(JobDates(), std::make_pair(now + 14400, now + 14400));
+    EXPECT_FALSE(IsSpecialReturnToMainPrinting);
 }
 
 } // namespace
