@@ -25,6 +25,7 @@
 #include "prefs/Advanced2Prefs.h"
 #include "print/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
+#include "print/handlers/TVorlPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -35,6 +36,7 @@
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 
 #include "base/MacException_AC.h"
+#include "graphics/QDOffscreen.h"
 #include "framework/Alerts.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
@@ -140,6 +142,29 @@ short TPreviewImageWindow::GetCurrentImage() const
 short TPreviewImageWindow::GetCurrentImageToPrint() const
 {
     return -1;
+}
+
+GWorldPtr TPreviewImageWindow::GetPrintOffscreen(bool saveToFile, bool flag, bool chooser)
+{
+    const short printerType = chooser ? kChooserPrinterType : getMyPrinterType();
+    tNewCanvasSizesVersion14* canvas = chooser ? getChooserCanvas() : getCurrentCanvas();
+    if (!canvas) {
+        NSLog("GetPrintOffscreen: there is no current canvas");
+        return nullptr;
+    }
+    PrintHandlerScope handler(printerType, canvas);
+    if (!handler.Get())
+        return nullptr;
+    handler.Get()->SetSaveToFile(saveToFile);
+    if (fMode == 3) {
+        // The free page renders itself, and this window has none.
+        NSLog("GetPrintOffscreen: no drag-and-drop page in mode 3 to render");
+        return nullptr;
+    }
+    short image = GetImageToPrint(false);
+    if (image <= 0)
+        image = 1;
+    return handler.Get()->PrepareForPrint(image, flag);
 }
 
 // ---- Requests -----------------------------------------------------------------------------------

@@ -161,6 +161,11 @@ public:
     short GetCurrentImage() const;
     // The image of the page's only image node; -1 without the page.
     short GetCurrentImageToPrint() const;
+    // The page rendered for printing, owned by the caller: through the
+    // system printer's handler and the chooser canvas with `chooser`, else
+    // through the current printer and canvas; `flag` is the renderer's
+    // preview flag. Null when nothing could be rendered.
+    GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser);
     // Prints the current canvas (the current package in package mode unless
     // saving to a file) through one print request.
     void Print(short mode, bool preview, bool saveToFile, bool background, bool priority);

@@ -95,24 +95,6 @@ public:
     }
 };
 
-// The print handler of one canvas, destroyed when the scope ends.
-class HandlerScope {
-public:
-    HandlerScope(short printerType, tNewCanvasSizesVersion14* canvas)
-        : fPrinterType(printerType)
-        , fHandler(CreatePrintHandler(printerType, canvas))
-    {
-    }
-    ~HandlerScope() { DestroyPrintHandler(fPrinterType, fHandler); }
-    HandlerScope(const HandlerScope&) = delete;
-    HandlerScope& operator=(const HandlerScope&) = delete;
-    TVorlPrintHandler* Get() const { return fHandler; }
-
-private:
-    short fPrinterType;
-    TVorlPrintHandler* fHandler;
-};
-
 // The print log line of a canvas print: the current printer and canvas,
 // which a package sets per item.
 void LogCanvasPrint(short quantity)
@@ -213,7 +195,7 @@ short TGeneralPrintHandler::PrintCanvas()
     if (!fPrintPreview && !fSaveToFile)
         fBackgroundPrint = true;
 
-    HandlerScope handler(fPrinterType, &fCanvas);
+    PrintHandlerScope handler(fPrinterType, &fCanvas);
     if (!handler.Get())
         return -1;
     CanvasProgress progress(fCanvas, fPrinterType, fPrintPreview, fSaveToFile);
@@ -275,7 +257,7 @@ short TGeneralPrintHandler::PrintCanvasSpecial()
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetPackageQuantity(fPackageQuantity);
 
-    HandlerScope handler(fPrinterType, &fCanvas);
+    PrintHandlerScope handler(fPrinterType, &fCanvas);
     if (!handler.Get())
         return -1;
     CanvasProgress progress(fCanvas, fPrinterType, false, false);

@@ -116,3 +116,23 @@ public:
 TVorlPrintHandler* CreatePrintHandler(short printerType, tNewCanvasSizesVersion14* canvas);
 // Frees `handler` (null is ignored).
 void DestroyPrintHandler(short printerType, TVorlPrintHandler* handler);
+
+// The handler of one request: made with CreatePrintHandler, freed with
+// DestroyPrintHandler when the scope ends. Get() is null when the printer
+// type has no handler.
+class PrintHandlerScope {
+public:
+    PrintHandlerScope(short printerType, tNewCanvasSizesVersion14* canvas)
+        : fPrinterType(printerType)
+        , fHandler(CreatePrintHandler(printerType, canvas))
+    {
+    }
+    ~PrintHandlerScope() { DestroyPrintHandler(fPrinterType, fHandler); }
+    PrintHandlerScope(const PrintHandlerScope&) = delete;
+    PrintHandlerScope& operator=(const PrintHandlerScope&) = delete;
+    TVorlPrintHandler* Get() const { return fHandler; }
+
+private:
+    short fPrinterType;
+    TVorlPrintHandler* fHandler;
+};

@@ -21,6 +21,7 @@
 #include "app/StartUpFolders.h"
 
 #include "print/JobTestSupport.h"
+#include "print/PageTestSupport.h"
 #include "support/CompanionPeer.h"
 #include "support/FixedClock.h"
 #include "support/SpoolerPeer.h"
@@ -645,7 +646,8 @@ protected:
         jobs = fSpooler->jobs;
         ASSERT_EQ(createImageAndJobFolders(), 0);
         fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
-        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+        templates = fTemplates->Path();
+        jobtest::WriteSheetTemplate(templates + "/Sheet", 1);
 
         fSaved = { gPrinterType, gCanvasSize, gCurrentCanvas, getCurrentCanvasNumber(), *getMyLogFilePrefs() };
         std::copy(gUsePrinter, gUsePrinter + kUsePrinterFlagCount, fSavedUse);
@@ -710,9 +712,9 @@ protected:
     }
 
     // Adds an image, opens the window and shows the image in 'cpic'.
-    void OpenShowing(const std::string& name)
+    void OpenShowing(const std::string& name, Rgb colour = { 90, 90, 90 })
     {
-        TImageFileObject* image = Add(name, SolidJPEG(64, 48, { 90, 90, 90 }));
+        TImageFileObject* image = Add(name, SolidJPEG(64, 48, colour));
         ASSERT_NE(Open(), nullptr);
         auto* view = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
         ASSERT_NE(view, nullptr);
@@ -765,7 +767,7 @@ protected:
             std::filesystem::remove(jobs + "/" + name);
     }
 
-    std::string jobs;
+    std::string jobs, templates;
 
 private:
     std::unique_ptr<jobtest::SpoolerFoldersScope> fSpooler;
@@ -851,6 +853,41 @@ TEST_F(PreviewPrintJobsTest, SpecialPackageOfAPriorityTemplateIsDatedFourHoursAh
     EXPECT_EQ(JobCanvases(), std::vector<std::string> { "5x7 x2 a.jpg" });
     EXPECT_EQ(JobDates(), std::make_pair(now + 14400, now + 14400));
     EXPECT_FALSE(IsSpecialReturnToMainPrinting);
+}
+
+// The page for the system print path: the shown image on the current
+// canvas's template, or on the chooser canvas's through the system printer.
+TEST_F(PreviewPrintJobsTest, PrintOffscreenRendersTheShownImageOnItsCanvas)
+{
+    jobtest::WriteSheetTemplate(templates + "/Two", 2);
+    tNewCanvasSizesVersion14 chooserCanvas = getThePrinterCanvas(9)[1];
+    jobtest::LinkTemplate(chooserCanvas, "Two");
+    setChooserCanvas(&chooserCanvas);
+    OpenShowing("a.jpg", { 200, 0, 0 });
+    ASSERT_NE(getCurrentCanvas(), nullptr);
+
+    // The second box of "Two" lies at 90-160 x 36-200 points; "Sheet" has
+    // only the first, at 10-80.
+    struct Case {
+        bool chooser, preview;
+        int dpi;
+        bool secondBox;
+    };
+    for (const Case& c : { Case { false, false, 300, false }, Case { true, false, 300, true },
+                           Case { false, true, 72, false } }) {
+        const pagetest::Page page(window->GetPrintOffscreen(false, c.preview, c.chooser));
+        ASSERT_NE(page.world, nullptr) << c.chooser << c.preview;
+        const double scale = c.dpi / 72.0;
+        EXPECT_EQ(page.Width(), int(360 * scale)) << c.chooser << c.preview;
+        EXPECT_EQ(page.Height(), int(504 * scale)) << c.chooser << c.preview;
+        const auto at = [&](int x, int y) { return page.At(int(x * scale), int(y * scale)); };
+        EXPECT_EQ(at(45, 118), 0xC80000u) << "the image in the first box";
+        EXPECT_EQ(at(125, 118) == 0xC80000u, c.secondBox) << c.chooser << c.preview;
+    }
+
+    window->DoModeChange(3, true);
+    EXPECT_EQ(window->GetPrintOffscreen(false, false, false), nullptr) << "mode 3 renders its own page";
+    setChooserCanvas(nullptr);
 }
 
 } // namespace
