@@ -201,11 +201,12 @@ void TVorl2000Application::DoQuitCommand()
 
 void TVorl2000Application::DoReturnToMainWindow()
 {
-    // The special packages print before the preview window closes; one that
-    // does not validate keeps the operator in the window. (Whether the
-    // window is ready to exit is asked by the customer navigation, which
-    // this version does not have.)
+    // A running recording keeps the operator in the preview window; the
+    // special packages print before it closes, and one that does not
+    // validate keeps the operator there too.
     if (fPreviewWindow) {
+        if (!fPreviewWindow->ReadyToExit())
+            return;
         if (!fPreviewWindow->PrintSpecialPackage())
             return;
         if (getMyBarcodeAppPrefs()->printSpecialPackage2OnReturnToMain && !fPreviewWindow->PrintSpecialPackage2())

@@ -47,6 +47,7 @@
 #include <algorithm>
 
 bool IsSpecialReturnToMainPrinting = false;
+bool gCurrentlyRecording = false;
 
 namespace {
 
@@ -341,6 +342,14 @@ void TPreviewImageWindow::SetPrintPackageModeManual(bool on)
 }
 
 // ---- Special packages ----------------------------------------------------------------------------
+
+bool TPreviewImageWindow::ReadyToExit()
+{
+    if (!gCurrentlyRecording)
+        return true;
+    DisplayNormalMessage("Please stop the recording before moving on to next customer...");
+    return false;
+}
 
 bool TPreviewImageWindow::PrintSpecialPackage()
 {

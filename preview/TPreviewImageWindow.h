@@ -180,6 +180,9 @@ public:
     void SetPrintPackageModeManual(bool on);
     bool GetPrintPackageMode() const { return fPrintPackageMode; }
     TWindow* GetPrintToolbar() const { return fPrintToolbar; }
+    // Before leaving the sitting: false, after telling the operator, while
+    // the video recorder records.
+    bool ReadyToExit();
     // Before the return to the main window: false when the operator must stay
     // (the special package did not validate).
     bool PrintSpecialPackage();
@@ -273,6 +276,9 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
 
 // Set while the special package of the return to the main window prints.
 extern bool IsSpecialReturnToMainPrinting;
+// Set while the video recorder reports that it records (its notifications
+// set and clear it).
+extern bool gCurrentlyRecording;
 
 // The last chroma-key category chosen.
 extern CStr255_AC gLastCategory;

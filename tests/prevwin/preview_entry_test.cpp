@@ -507,8 +507,14 @@ TEST_F(PreviewEntryTest, SpecialPackageOnTheWayBackToTheMainWindow)
         return std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.alertID == 1091; });
     };
 
-    // Without images the window closes without asking.
+    // A running recording keeps the operator in the window, before anything
+    // is asked; without images the window then closes without asking.
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
+    gCurrentlyRecording = true;
+    app->DoMenuCommand(1000);
+    gCurrentlyRecording = false;
+    EXPECT_NE(app->fPreviewWindow, nullptr);
+    EXPECT_TRUE(Showed("Please stop the recording before moving on to next customer..."));
     app->DoMenuCommand(1000);
     ExpectNothingOpen();
     EXPECT_EQ(asked(), 0);
