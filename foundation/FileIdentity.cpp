@@ -137,18 +137,26 @@ void setChromaKeyTemplateSubFolderName(const CStr255_AC& name)
 
 // ---- Identity and conversion -------------------------------------------
 
-FSSpec ItemFormOf(const tmyFSSpec& folder)
+namespace {
+
+template <typename Folder>
+FSSpec itemFormOf(const Folder& folder)
 {
     FSSpec item { folder.vRefNum, folder.parID, {} };
     std::memcpy(item.name, folder.name.Data(), sizeof item.name);
     return item;
 }
 
+} // namespace
+
+FSSpec ItemFormOf(const tmyFSSpec& folder)
+{
+    return itemFormOf(folder);
+}
+
 FSSpec ItemFormOf(const tFolderFSSpec& folder)
 {
-    FSSpec item { folder.vRefNum, folder.parID, {} };
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return item;
+    return itemFormOf(folder);
 }
 
 long GetFolderDirID(FSSpec fileSpec)

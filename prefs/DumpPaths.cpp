@@ -4,8 +4,6 @@
 
 #include "files/FSRef.h"
 
-#include <cstring>
-
 QString DumpPathOfItem(const FSSpec& item)
 {
     FSRef ref;
@@ -17,26 +15,12 @@ QString DumpPathOfItem(const FSSpec& item)
     return QString::fromUtf8(reinterpret_cast<const char*>(path));
 }
 
-namespace {
-
-template <typename Folder>
-QString PathOfItemForm(const Folder& folder)
-{
-    FSSpec item {};
-    item.vRefNum = folder.vRefNum;
-    item.parID = folder.parID;
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return DumpPathOfItem(item);
-}
-
-} // namespace
-
 QString DumpPathOfFolder(const tFolderFSSpec& folder)
 {
-    return PathOfItemForm(folder);
+    return DumpPathOfItem(ItemFormOf(folder));
 }
 
 QString DumpPathOfFolder(const tmyFSSpec& folder)
 {
-    return PathOfItemForm(folder);
+    return DumpPathOfItem(ItemFormOf(folder));
 }

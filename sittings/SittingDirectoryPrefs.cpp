@@ -21,16 +21,6 @@ void SetUnset(tmyFSSpec& folder)
     folder.parID = kUnsetDirID;
 }
 
-// The folder's own path, or "" when it does not resolve.
-QString PathOf(const tmyFSSpec& folder)
-{
-    FSSpec item {};
-    item.vRefNum = folder.vRefNum;
-    item.parID = folder.parID;
-    std::memcpy(item.name, folder.name.Data(), sizeof item.name);
-    return DumpPathOfItem(item);
-}
-
 void WriteFolder(CStream_AC* stream, const tmyFSSpec& folder)
 {
     stream->WriteInteger(folder.vRefNum);
@@ -96,8 +86,8 @@ PlistValue myConvertSittingDirectoryPrefs(const tSittingDirectoryStruct* prefs)
     if (!prefs)
         return {};
     PlistValue d = PlistValue::Dictionary();
-    d.insert(QStringLiteral("mainImagesFolder"), PlistValue(PathOf(prefs->mainImagesFolder)));
-    d.insert(QStringLiteral("specialImagesFolder"), PlistValue(PathOf(prefs->specialImagesFolder)));
+    d.insert(QStringLiteral("mainImagesFolder"), PlistValue(DumpPathOfFolder(prefs->mainImagesFolder)));
+    d.insert(QStringLiteral("specialImagesFolder"), PlistValue(DumpPathOfFolder(prefs->specialImagesFolder)));
     d.insert(QStringLiteral("createMainFolder"), PlistValue::Integer(prefs->createMainFolder));
     d.insert(QStringLiteral("createSpecialFolder"), PlistValue::Integer(prefs->createSpecialFolder));
     return d;
