@@ -19,7 +19,12 @@ if [ "${1:-}" = "--tsan" ]; then
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DVORL_TSAN=ON -DVORL_BUILD_TESTS=ON >/dev/null
   cmake --build "$build" -j "$jobs"
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp}"
+  # Qt, D-Bus and GLib are not built with ThreadSanitizer: it cannot see
+  # their own synchronisation, so only accesses our code makes are checked
+  # (ignore_noninstrumented_modules). QProcess starts its programs with a
+  # vfork-like clone, after which ThreadSanitizer would refuse every new
+  # thread of the parent (die_after_fork).
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$root/tests/tsan.supp}"
   cd "$build"
   dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error -R '[.]whole$'
   exit

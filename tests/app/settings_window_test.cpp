@@ -65,6 +65,9 @@ class TStandInPanel : public TPreferencesView {
 public:
     static inline int factoryCalls = 0;
     static inline int revertCalls = 0;
+    // Panels built so far (a new panel may lie where a freed one lay, so
+    // addresses do not tell a rebuilt panel).
+    static inline int built = 0;
 
     TStandInPanel() = default;
     TStandInPanel(const TStandInPanel&) = default;
@@ -78,6 +81,7 @@ public:
     void DoPostCreate(TDocument* itsDocument) override
     {
         TPreferencesView::DoPostCreate(itsDocument);
+        ++built;
         fCopy = *getMyAdvancedPrefs();
         Show(fCopy);
     }
@@ -521,6 +525,7 @@ TEST_F(SettingsWindow, LockNeedsThePasswordAndRebuildsThePanelDisabledAfterKeepi
         .Then([](TPreferencesWindow* window) {
             EXPECT_EQ(LockPicture(window), kUnlockedPictureID);
             TPreferencesView* before = Panel(window);
+            const int builtBefore = TStandInPanel::built;
             TypeInto(static_cast<TStandInPanel*>(before)->Field(), QStringLiteral("7"));
 
             ClickLock(window); // the right password, in capitals
@@ -528,7 +533,7 @@ TEST_F(SettingsWindow, LockNeedsThePasswordAndRebuildsThePanelDisabledAfterKeepi
             EXPECT_TRUE(IsPreferenceRowLocked(1));
             EXPECT_EQ(gPasswordStructRef().lockedItems[1], 1);
             auto* after = static_cast<TStandInPanel*>(Panel(window));
-            EXPECT_NE(after, before);                    // rebuilt
+            EXPECT_EQ(TStandInPanel::built, builtBefore + 1); // rebuilt
             EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 7); // the change reached the record first
             EXPECT_TRUE(after->IsLocked());
             EXPECT_FALSE(Enabled(window, "xoff"));
@@ -583,10 +588,10 @@ TEST_F(SettingsWindow, Command1344ShowsTheGroupAnotherPanelAsksFor)
 
     WindowScript script;
     script.Then([](TPreferencesWindow* window) {
-        TPreferencesView* before = Panel(window);
+        const int builtBefore = TStandInPanel::built;
         gLastSelectedPreference = getItemNumberFromConstant(kPrefConstantResizing);
         window->DoMenuCommand(cShowPreferencePanel);
-        EXPECT_NE(Panel(window), before);
+        EXPECT_EQ(TStandInPanel::built, builtBefore + 1);
         EXPECT_EQ(Title(window), "Resizing");
         EXPECT_EQ(List(window)->FirstSelectedCell(), (GridCell { 2, 1 }));
         // A panel's stored key comes back from the factory list only through

@@ -536,9 +536,10 @@ TEST_F(StartUp, LogFolderThatCannotBeFoundBecomesTheSharedUserDataFolder)
     EXPECT_TRUE(HasAlias(4515));
 
     // A folder the operator chose is kept; once it is gone, the shared folder
-    // takes its place again.
+    // takes its place again. (Its name is this run's own: a gone folder's
+    // alias finds a folder of the same name elsewhere on the volume.)
     fApp.reset();
-    const std::string chosen = AppPath("Print Logs");
+    const std::string chosen = AppPath("Print Logs " + fs::path(vorltest::TestRoot()).filename().string());
     vorltest::ChooseFolder(getMyLogFilePrefs()->saveLogFileFolder, chosen);
     SavePreferences();
     StartApplication();

@@ -8,6 +8,7 @@
 #include "system/UserDefaults.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -177,6 +178,10 @@ void MakeFreshRoot()
     fs::permissions(gRoot + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
     ::setenv("XDG_RUNTIME_DIR", (gRoot + "/runtime").c_str(), 1);
     ::setenv("VORLX_HOME", gAppFolder.c_str(), 1);
+    // Qt keeps the user settings folder it found first (its file dialogs
+    // write their history there): each root has its own.
+    for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(gHome + "/.config"));
     fs::current_path(gRoot);
     SetApplicationFolderPath(gAppFolder);
     SetBundleResourcesPath(SourceResourcesPath());
