@@ -55,13 +55,6 @@ bool existsBesideApplication(const char* name)
     return FSMakeFSSpec(appvRefNum, appDirID, CStr255_AC(name), &item) == noErr && IsExistingDirectory(&item);
 }
 
-void storeItemForm(tmyFSSpec& folder, const FSSpec& item)
-{
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
-}
-
 // A folder whose alias did not resolve, while its create switch is on: found
 // again on its remembered volume (a zero id counts as the application
 // folder), else `defaultName` created beside the application. The folder's
@@ -85,7 +78,7 @@ bool refindOrCreateFolder(short& vRefNum, long& dirID, tmyFSSpec& folder, const 
     FSSpec item {};
     if (!have || GetFolderFSSpec(vRefNum, dirID, &item) != noErr)
         return false;
-    storeItemForm(folder, item);
+    SetItemForm(folder, item);
     SaveFSSpecAsAliasHandle(&item, aliasID);
     return true;
 }
@@ -98,7 +91,7 @@ void validateSpecialImagesFolder(TView* statusView)
     tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
     FSSpec resolved = ItemFormOf(prefs->specialImagesFolder);
     if (validateIfAliasHandle(&resolved, kSpecialImagesAliasID)) {
-        storeItemForm(prefs->specialImagesFolder, resolved);
+        SetItemForm(prefs->specialImagesFolder, resolved);
         prefs->specialVRefNum = resolved.vRefNum;
         prefs->specialDirID = GetFolderDirID(resolved);
         return;
@@ -137,7 +130,7 @@ void validateSpoolerFolderAtStartUp(bool second, TView* statusView)
 
     FSSpec resolved = ItemFormOf(folder);
     if (validateIfAliasHandle(&resolved, aliasID)) {
-        storeItemForm(folder, resolved);
+        SetItemForm(folder, resolved);
         store(resolved.vRefNum, GetFolderDirID(resolved));
         makeSubFolders();
         return;
@@ -172,9 +165,7 @@ void validateUploadFolder()
     FSSpec item {};
     if (made.parID == kUnsetDirID || GetFolderFSSpec(made.vRefNum, made.parID, &item) != noErr)
         return;
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
+    SetItemForm(folder, item);
     SaveFSSpecAsAliasHandle(&folder);
 }
 
@@ -194,9 +185,7 @@ void validateLogFileFolder()
         NSLog("The shared user-data folder cannot be had for the print log (%d)", int(err));
         return;
     }
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
+    SetItemForm(folder, item);
     SaveFSSpecAsAliasHandle(&folder);
 }
 
@@ -216,7 +205,7 @@ void validateMainImagesFolder()
     tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
     FSSpec resolved = ItemFormOf(prefs->mainImagesFolder);
     if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
-        storeItemForm(prefs->mainImagesFolder, resolved);
+        SetItemForm(prefs->mainImagesFolder, resolved);
         prefs->mainVRefNum = resolved.vRefNum;
         prefs->mainDirID = GetFolderDirID(resolved);
         return;
@@ -236,7 +225,7 @@ void validateMainImagesFolder()
         NSLog("The main images folder \"%s\" is not a folder; nothing stored", path.c_str());
         return;
     }
-    storeItemForm(prefs->mainImagesFolder, item);
+    SetItemForm(prefs->mainImagesFolder, item);
     prefs->mainVRefNum = item.vRefNum;
     prefs->mainDirID = GetFolderDirID(item);
     SaveFSSpecAsAliasHandle(&item, kMainImagesAliasID);

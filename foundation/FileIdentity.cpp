@@ -147,7 +147,25 @@ FSSpec itemFormOf(const Folder& folder)
     return item;
 }
 
+template <typename Folder>
+void setItemForm(Folder& folder, const FSSpec& item)
+{
+    folder.vRefNum = item.vRefNum;
+    folder.parID = item.parID;
+    folder.name = CStr63_AC(item.name);
+}
+
 } // namespace
+
+void SetItemForm(tmyFSSpec& folder, const FSSpec& item)
+{
+    setItemForm(folder, item);
+}
+
+void SetItemForm(tFolderFSSpec& folder, const FSSpec& item)
+{
+    setItemForm(folder, item);
+}
 
 FSSpec ItemFormOf(const tmyFSSpec& folder)
 {

@@ -56,6 +56,9 @@ extern short gUsedSpecialGetNumOfFiles;
 // The FSSpec a preference record keeps, in whichever form it was stored.
 FSSpec ItemFormOf(const tmyFSSpec& folder);
 FSSpec ItemFormOf(const tFolderFSSpec& folder);
+// The record takes the item form of `item`: its volume, parent id and name.
+void SetItemForm(tmyFSSpec& folder, const FSSpec& item);
+void SetItemForm(tFolderFSSpec& folder, const FSSpec& item);
 
 // The own id of a folder given in item form (of a file: the file's number);
 // -9999 when it cannot be read (printed and logged).

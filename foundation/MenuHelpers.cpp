@@ -78,3 +78,13 @@ void PathToMenu(CStr255_AC path, short menuID)
         start = end + 1;
     }
 }
+
+void SetMenuItemState(short menuID, short item, bool enabled)
+{
+    if (MenuRef menu = GetMenuHandle(menuID)) {
+        if (enabled)
+            EnableMenuItem(menu, item);
+        else
+            DisableMenuItem(menu, item);
+    }
+}

@@ -20,3 +20,7 @@ void myAppendMenu(MenuRef menu, unsigned char* text, bool check);
 // Inserts one item with the literal `text` at the top; nothing for an empty
 // text. With `check`, a text starting with "-" is replaced as above.
 void myInsertMenu(MenuRef menu, unsigned char* text, bool check);
+
+// Enables or disables item `item` of menu `menuID`; nothing when there is
+// no such menu.
+void SetMenuItemState(short menuID, short item, bool enabled);

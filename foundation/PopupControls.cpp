@@ -57,15 +57,11 @@ MenuRef FindMenu(short menuID)
     return menu;
 }
 
+// As SetMenuItemState, loading the menus first when the menu is missing.
 void SetMenuItemEnabled(short menuID, short item, bool enabled)
 {
-    MenuRef menu = FindMenu(menuID);
-    if (!menu)
-        return;
-    if (enabled)
-        EnableMenuItem(menu, item);
-    else
-        DisableMenuItem(menu, item);
+    if (FindMenu(menuID))
+        SetMenuItemState(menuID, item, enabled);
 }
 
 IDType Id(const char (&s)[5]) { return MakeOSType(s); }

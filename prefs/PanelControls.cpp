@@ -177,8 +177,6 @@ bool ChosenFolderRecord(short vRefNum, long dirID, const tFolderFSSpec& current,
 
     folder = current;
     folder.volName = CStr31_AC(volumeName.Data());
-    folder.vRefNum = folderSpec.vRefNum;
-    folder.parID = folderSpec.parID;
-    folder.name = CStr63_AC(folderSpec.name);
+    SetItemForm(folder, folderSpec);
     return true;
 }

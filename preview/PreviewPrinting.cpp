@@ -21,6 +21,7 @@
 #include "capture/InputPrefs.h"
 #include "dropview/AppMode.h"
 #include "foundation/EventPolling.h"
+#include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "prefs/Advanced2Prefs.h"
 #include "print/PackageStore.h"
@@ -58,19 +59,7 @@ constexpr short kSpecialPackageBeforeNextAlert = 1092;
 constexpr IDType kPackageChoiceID = MakeOSType("pcsl");
 constexpr IDType kPrintButtonID = MakeOSType("prnt");
 constexpr IDType kSpoolerButtonID = MakeOSType("splr");
-constexpr IDType kPackagePopupID = MakeOSType("pack");
-constexpr IDType kCanvasOrPackageID = MakeOSType("chse");
 constexpr IDType kToolWindowID = MakeOSType("ckto");
-
-void SetPrintMenuItem(short item, bool enabled)
-{
-    if (MenuRef menu = GetMenuHandle(kPrintMenu)) {
-        if (enabled)
-            EnableMenuItem(menu, item);
-        else
-            DisableMenuItem(menu, item);
-    }
-}
 
 bool SittingHasImages()
 {
@@ -313,9 +302,9 @@ void TPreviewImageWindow::SetPrintPackageMode(bool on)
     if (on == fPrintPackageMode)
         return;
     if (on) {
-        SetPrintMenuItem(8, false);
-        SetPrintMenuItem(12, false);
-        if (auto* packages = fPrintToolbar ? dynamic_cast<TPopup*>(fPrintToolbar->FindSubView(kPackagePopupID)) : nullptr) {
+        SetMenuItemState(kPrintMenu, 8, false);
+        SetMenuItemState(kPrintMenu, 12, false);
+        if (auto* packages = fPrintToolbar ? dynamic_cast<TPopup*>(fPrintToolbar->FindSubView(kToolbarPackagePopupID)) : nullptr) {
             tPreviewPrefStruct* prefs = getMyPreviewPrefs();
             if (prefs->currentPackage > GetNumberOfPackages())
                 prefs->currentPackage = 1;
@@ -323,8 +312,8 @@ void TPreviewImageWindow::SetPrintPackageMode(bool on)
         }
     } else {
         if (fMode != 3)
-            SetPrintMenuItem(8, true);
-        SetPrintMenuItem(12, true);
+            SetMenuItemState(kPrintMenu, 8, true);
+        SetMenuItemState(kPrintMenu, 12, true);
     }
     fPrintPackageMode = on;
     gStartAsPrintPackage = on ? 1 : 0;
@@ -336,7 +325,7 @@ void TPreviewImageWindow::SetPrintPackageModeManual(bool on)
         return;
     if (fMode == 3)
         on = false;
-    if (auto* choice = dynamic_cast<TPopup*>(fPrintToolbar->FindSubView(kCanvasOrPackageID)))
+    if (auto* choice = dynamic_cast<TPopup*>(fPrintToolbar->FindSubView(kToolbarPrintChoiceID)))
         choice->SetCurrentItem(on ? 2 : 1, true);
     SetPrintPackageMode(on);
 }

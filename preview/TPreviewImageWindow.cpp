@@ -10,6 +10,7 @@
 #include "dropview/AppMode.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "foundation/WindowBases.h"
 #include "imaging/Offscreen.h"
@@ -94,16 +95,6 @@ constexpr short kPrintMenu = 2003;
 constexpr short kImageMenu = 2011;
 constexpr short kPrintingModeMenu = 2020;
 constexpr short kTemplateMenu = 2021;
-
-void SetMenuItemState(short menuID, short item, bool enabled)
-{
-    if (MenuRef menu = GetMenuHandle(menuID)) {
-        if (enabled)
-            EnableMenuItem(menu, item);
-        else
-            DisableMenuItem(menu, item);
-    }
-}
 
 void CloseWindowWithIdentifier(IDType identifier)
 {
@@ -316,7 +307,7 @@ void TPreviewImageWindow::CreatePrintToolbar()
     toolbar->Setup();
     toolbar->SetPreviewImagesWindow(this);
     toolbar->Open();
-    if (auto* packages = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pack"))); packages && GetMenuHandle(kPackagePopupMenu))
+    if (auto* packages = dynamic_cast<TPopup*>(toolbar->FindSubView(kToolbarPackagePopupID)); packages && GetMenuHandle(kPackagePopupMenu))
         packages->SetMenuID(kPackagePopupMenu);
 }
 

@@ -166,6 +166,8 @@ public:
     // through the current printer and canvas; `flag` is the renderer's
     // preview flag. Null when nothing could be rendered.
     GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser);
+    // Closes the chroma-key tool window 'ckto'.
+    void CloseToolWindows();
     // Prints the current canvas (the current package in package mode unless
     // saving to a file) through one print request.
     void Print(short mode, bool preview, bool saveToFile, bool background, bool priority);
@@ -219,7 +221,6 @@ private:
     // Makes the print toolbar of the preview preference `level` (none for
     // levels without one) and opens it.
     void CreatePrintToolbar();
-    void CloseToolWindows();
 
     // Fields: the record of the window. Where the older description of the
     // window names one differently, its name follows in brackets.

@@ -27,11 +27,8 @@ short gStartAsPrintPackage = 0;
 namespace {
 
 constexpr IDType kTabsID = MakeOSType("tab1");
-constexpr IDType kPackagePopupID = MakeOSType("pack");
 constexpr IDType kModePopupID = MakeOSType("mode");
-constexpr IDType kCanvasOrPackageID = MakeOSType("chse");
 constexpr IDType kReturnID = MakeOSType("rtrn");
-constexpr IDType kToolWindowID = MakeOSType("ckto");
 constexpr IDType kTabInfoWindowID = MakeOSType("tivw");
 
 constexpr CommandNumber cReturnToMainWindow = 1000;
@@ -40,12 +37,6 @@ constexpr CommandNumber cEditPageTexts = 1234;
 constexpr EventNumber mChooserChanged = 103;
 
 constexpr OSType kSpoolerSignature = 0x51564962; // 'QVIb'
-
-void CloseToolWindow()
-{
-    if (TWindow* tools = FindWindowWithIdentifier(kToolWindowID))
-        tools->Close();
-}
 
 void PassToTabInfoWindow(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
@@ -103,7 +94,7 @@ void TPrintToolbarWindow::DoPostCreate(TDocument* itsDocument)
         }
         ShowTabPanel();
     }
-    if (auto* packages = dynamic_cast<TPopup*>(FindSubView(kPackagePopupID)))
+    if (auto* packages = dynamic_cast<TPopup*>(FindSubView(kToolbarPackagePopupID)))
         packages->SetCurrentItem(1, true);
     if (getMyAdvanced2Prefs()->wexoStuff)
         if (auto* back = dynamic_cast<TTitledControl*>(FindSubView(kReturnID)))
@@ -163,7 +154,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         if (id == MakeOSType("prnt") || id == MakeOSType("prnp")) {
             PrintCanvas(false, false, background, false);
         } else if (id == MakeOSType("prvp") || id == MakeOSType("prvw")) {
-            CloseToolWindow();
+            fPreviewWindow->CloseToolWindows();
             PrintCanvas(true, false, false, false);
         } else if (id == MakeOSType("shpk")) {
             fPreviewWindow->PrintPackage(0, background, false, false);
@@ -188,10 +179,10 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
             return;
         if (id == kModePopupID) {
             fPreviewWindow->DoModeChange(popup->GetCurrentItem(), false);
-        } else if (id == kPackagePopupID) {
+        } else if (id == kToolbarPackagePopupID) {
             getMyPreviewPrefs()->currentPackage = popup->GetCurrentItem();
             PassToTabInfoWindow(mPopupHit, source, event);
-        } else if (id == kCanvasOrPackageID) {
+        } else if (id == kToolbarPrintChoiceID) {
             fPreviewWindow->SetPrintPackageMode(popup->GetCurrentItem() == 2);
         }
     }
@@ -215,7 +206,7 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         default: break;
         }
     } else if (id == MakeOSType("pop5")) {
-        CloseToolWindow();
+        fPreviewWindow->CloseToolWindows();
         if (item == 3 || item == 4)
             Preview(item == 4 ? 1 : 0);
     } else if (id == MakeOSType("pop6")) {

@@ -28,6 +28,10 @@ inline constexpr IDType kPrintToolbarIdentifier = MakeOSType("swmd");
 inline constexpr short kPrintToolbarLevel3View = 1206;
 inline constexpr short kPrintToolbarLevel1View = 1210;
 inline constexpr short kPrintToolbarLevel4View = 1233;
+// The package popup and the canvas-or-package popup (item 1 canvas, item 2
+// package) of every toolbar.
+inline constexpr IDType kToolbarPackagePopupID = MakeOSType("pack");
+inline constexpr IDType kToolbarPrintChoiceID = MakeOSType("chse");
 inline constexpr short kPrintToolbarStrings = 4010;
 inline constexpr short kLaunchSpoolerAlert = 1062;
 inline constexpr short kMaxToolbarPackages = 50;

@@ -148,6 +148,23 @@ short Capped(long count)
     return short(std::min<long>(count, 32767));
 }
 
+// The check that fits what the request prints: its canvas's template, its
+// package's templates or its order's; 0 for any other kind.
+short CheckWhatIsPrinted(short what, const std::function<short()>& canvas, const std::function<short()>& package,
+                         const std::function<short()>& order)
+{
+    switch (what) {
+    case cPrint_Canvas:
+    case cPrint_CanvasDirect: return canvas();
+    case cPrint_Package:
+    case cPrint_PackageForAllImages:
+    case cPrint_PackageForMarkedImages:
+    case cPrint_PackageDirect: return package();
+    case cPrint_Order: return order();
+    default: return 0;
+    }
+}
+
 } // namespace
 
 bool TGeneralPrintHandler::ValidateCanvas()
@@ -221,17 +238,10 @@ short TGeneralPrintHandler::ValidateAllTemplatesForEditableText()
     if (!printing || !printing->doPromptForEditableText)
         return 0;
     short indexes[50] {};
-    short count = 0;
-    switch (fPrintWhat) {
-    case cPrint_Canvas:
-    case cPrint_CanvasDirect: count = ValidateForEditableTextForTemplate(fCanvas.templateInfo.templateFile, indexes); break;
-    case cPrint_Package:
-    case cPrint_PackageForAllImages:
-    case cPrint_PackageForMarkedImages:
-    case cPrint_PackageDirect: count = ValidateForEditableTextForPackage(fPackageNumberToPrint, indexes); break;
-    case cPrint_Order: count = ValidateForEditableTextForOrder(fPrintOrderData, indexes); break;
-    default: break;
-    }
+    const short count = CheckWhatIsPrinted(
+        fPrintWhat, [&] { return ValidateForEditableTextForTemplate(fCanvas.templateInfo.templateFile, indexes); },
+        [&] { return ValidateForEditableTextForPackage(fPackageNumberToPrint, indexes); },
+        [&] { return ValidateForEditableTextForOrder(fPrintOrderData, indexes); });
     if (count <= 0)
         return 0;
     // The operator is to type the texts first; without the texts window the
@@ -289,16 +299,10 @@ short TGeneralPrintHandler::ValidateForAttributeForOrder(tStudentOrderStruct* or
 
 short TGeneralPrintHandler::ValidateAllTemplatesForAttribute()
 {
-    switch (fPrintWhat) {
-    case cPrint_Canvas:
-    case cPrint_CanvasDirect: return ValidateForAttributeForTemplate(fCanvas.templateInfo.templateFile);
-    case cPrint_Package:
-    case cPrint_PackageForAllImages:
-    case cPrint_PackageForMarkedImages:
-    case cPrint_PackageDirect: return ValidateForAttributeForPackage(fPackageNumberToPrint);
-    case cPrint_Order: return ValidateForAttributeForOrder(fPrintOrderData);
-    default: return 0;
-    }
+    return CheckWhatIsPrinted(
+        fPrintWhat, [&] { return ValidateForAttributeForTemplate(fCanvas.templateInfo.templateFile); },
+        [&] { return ValidateForAttributeForPackage(fPackageNumberToPrint); },
+        [&] { return ValidateForAttributeForOrder(fPrintOrderData); });
 }
 
 // ---- File overlays --------------------------------------------------------------------------
@@ -328,17 +332,10 @@ short TGeneralPrintHandler::ValidateAllTemplatesForFileOverlay()
     const tPrintingPrefs* printing = getMyPrintingPrefs();
     if (!printing || !printing->doPromptForFileOverlay)
         return 0;
-    short count = 0;
-    switch (fPrintWhat) {
-    case cPrint_Canvas:
-    case cPrint_CanvasDirect: count = ValidateForFileOverlayForTemplate(fCanvas.templateInfo.templateFile); break;
-    case cPrint_Package:
-    case cPrint_PackageForAllImages:
-    case cPrint_PackageForMarkedImages:
-    case cPrint_PackageDirect: count = ValidateForFileOverlayForPackage(fPackageNumberToPrint); break;
-    case cPrint_Order: count = ValidateForFileOverlayForOrder(fPrintOrderData); break;
-    default: break;
-    }
+    const short count = CheckWhatIsPrinted(
+        fPrintWhat, [&] { return ValidateForFileOverlayForTemplate(fCanvas.templateInfo.templateFile); },
+        [&] { return ValidateForFileOverlayForPackage(fPackageNumberToPrint); },
+        [&] { return ValidateForFileOverlayForOrder(fPrintOrderData); });
     if (count <= 0)
         return 0;
     // The operator is to choose the overlays' category first; without the
@@ -382,19 +379,10 @@ short TGeneralPrintHandler::ValidateForGroupPhotoForOrder(tStudentOrderStruct* o
 short TGeneralPrintHandler::ValidateAllTemplatesForGroupPhoto()
 {
     CLongintList_AC groupNumbers;
-    short count = 0;
-    switch (fPrintWhat) {
-    case cPrint_Canvas:
-    case cPrint_CanvasDirect:
-        count = ValidateForGroupPhotoForTemplate(fCanvas.templateInfo.templateFile, &groupNumbers);
-        break;
-    case cPrint_Package:
-    case cPrint_PackageForAllImages:
-    case cPrint_PackageForMarkedImages:
-    case cPrint_PackageDirect: count = ValidateForGroupPhotoForPackage(fPackageNumberToPrint, &groupNumbers); break;
-    case cPrint_Order: count = ValidateForGroupPhotoForOrder(fPrintOrderData, &groupNumbers); break;
-    default: break;
-    }
+    const short count = CheckWhatIsPrinted(
+        fPrintWhat, [&] { return ValidateForGroupPhotoForTemplate(fCanvas.templateInfo.templateFile, &groupNumbers); },
+        [&] { return ValidateForGroupPhotoForPackage(fPackageNumberToPrint, &groupNumbers); },
+        [&] { return ValidateForGroupPhotoForOrder(fPrintOrderData, &groupNumbers); });
     if (groupNumbers.GetSize() == 0)
         return 0;
 

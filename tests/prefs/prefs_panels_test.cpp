@@ -10,6 +10,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileTestSupport.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/Fields.h"
 
@@ -245,10 +246,7 @@ struct MasterServerFolderTest : PanelsTest {
     {
         FSSpec item {};
         ASSERT_EQ(PathToFSSpec(path, &item), noErr);
-        tFolderFSSpec& group = getMyAdvanced2Prefs()->masterServerFolder;
-        group.vRefNum = item.vRefNum;
-        group.parID = item.parID;
-        group.name = CStr63_AC(item.name);
+        SetItemForm(getMyAdvanced2Prefs()->masterServerFolder, item);
     }
     std::string start;
     std::string folder;

@@ -111,17 +111,10 @@ protected:
             canvas[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
             canvas[0].templateInfo.templateMode1 = 3;
         }
-        for (short n = 1; n <= count; ++n) {
-            tPrintPackage package {};
-            const std::string name = "Package " + std::to_string(n);
-            package.packageName[0] = UInt8(name.size());
-            std::memcpy(package.packageName + 1, name.data(), name.size());
-            if (valid) {
-                package.numOfItems = 1;
-                package.items[0] = { 1, 1, 1, {} };
-            }
-            ASSERT_TRUE(writePackage(&package, n, true));
-        }
+        for (short n = 1; n <= count; ++n)
+            jobtest::StorePackage(n, valid ? std::vector<tPrintPackageItem> { { 1, 1, 1, {} } }
+                                           : std::vector<tPrintPackageItem> {},
+                                  "Package " + std::to_string(n));
     }
 
     TPrintToolbarWindow* Toolbar() const
@@ -701,13 +694,11 @@ protected:
     {
         short n = 0;
         for (const auto& items : packages) {
-            tPrintPackage package {};
-            const std::string name = "Package " + std::to_string(++n);
-            package.packageName[0] = UInt8(name.size());
-            std::memcpy(package.packageName + 1, name.data(), name.size());
+            std::vector<tPrintPackageItem> typed;
             for (const auto& [canvasNumber, quantity] : items)
-                package.items[package.numOfItems++] = { 9, canvasNumber, quantity, {} };
-            ASSERT_TRUE(writePackage(&package, n, true));
+                typed.push_back({ 9, canvasNumber, quantity, {} });
+            ++n;
+            jobtest::StorePackage(n, typed, "Package " + std::to_string(n));
         }
     }
 

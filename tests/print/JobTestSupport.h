@@ -7,6 +7,7 @@
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
 #include "layout/TImageObject.h"
+#include "print/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -118,6 +119,21 @@ inline void LinkTemplate(tNewCanvasSizesVersion14& canvas, const std::string& na
     canvas.templateInfo.templateFile = FSSpec {};
     canvas.templateInfo.templateFile.name[0] = UInt8(name.size());
     std::memcpy(canvas.templateInfo.templateFile.name + 1, name.data(), name.size());
+}
+
+// Stores a package named `name` with the items (printer type, canvas,
+// quantity) and the PLU `code` as package `number`.
+inline void StorePackage(short number, const std::vector<tPrintPackageItem>& items, const std::string& name = "Pack",
+                         const std::string& code = "")
+{
+    tPrintPackage package {};
+    package.packageName[0] = UInt8(name.size());
+    std::memcpy(package.packageName + 1, name.data(), name.size());
+    package.numOfItems = short(items.size());
+    std::copy(items.begin(), items.end(), package.items);
+    package.pluCode[0] = UInt8(code.size());
+    std::memcpy(package.pluCode + 1, code.data(), code.size());
+    EXPECT_TRUE(writePackage(&package, number, true)) << number;
 }
 
 // Makes a fresh folder under the test's root the templates folder while the

@@ -18,6 +18,7 @@
 #include "printers/SpoolerFolders.h"
 
 #include "support/RecordingAlertPresenter.h"
+#include "support/ChosenFolder.h"
 
 #include <array>
 #include <sstream>
@@ -46,14 +47,7 @@ protected:
         }
         fSavedLog = *getMyLogFilePrefs();
         logFolder = vorltest::TestRoot() + "/Print Logs";
-        fs::create_directories(logFolder);
-        FSSpec item {};
-        ASSERT_EQ(PathToFSSpec(logFolder, &item), noErr);
-        tFolderFSSpec& folder = getMyLogFilePrefs()->saveLogFileFolder;
-        folder.vRefNum = item.vRefNum;
-        folder.parID = item.parID;
-        folder.name = CStr63_AC(item.name);
-        SaveFSSpecAsAliasHandle(&folder);
+        vorltest::ChooseFolder(getMyLogFilePrefs()->saveLogFileFolder, logFolder);
         getMyLogFilePrefs()->enableLogFileCreation = 1;
     }
     void TearDown() override

@@ -26,23 +26,6 @@ using namespace jobtest;
 
 namespace {
 
-// Stores a package of the given items (printer type, canvas, quantity) as
-// package `number`, the last one of the store.
-void StorePackage(short number, std::initializer_list<tPrintPackageItem> items, const char* name = "Pack",
-                  const std::string& code = "")
-{
-    tPrintPackage package;
-    package.packageName[0] = UInt8(std::strlen(name));
-    std::memcpy(package.packageName + 1, name, std::strlen(name));
-    package.numOfItems = short(items.size());
-    short i = 0;
-    for (const tPrintPackageItem& item : items)
-        package.items[i++] = item;
-    package.pluCode[0] = UInt8(code.size());
-    std::memcpy(package.pluCode + 1, code.data(), code.size());
-    ASSERT_TRUE(writePackage(&package, number, true));
-}
-
 long PackageCount(short package)
 {
     tPrintQuantityInfo counts;

@@ -26,6 +26,7 @@
 #include "system/Bundle.h"
 #include "system/PlistValue.h"
 
+#include "JobTestSupport.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/LayoutFileFixtures.h"
@@ -286,15 +287,8 @@ protected:
     // Appends a package with the items (printer type, canvas, quantity).
     static short Package(const char* name, std::initializer_list<tPrintPackageItem> items)
     {
-        tPrintPackage package {};
-        package.packageName[0] = UInt8(std::strlen(name));
-        std::memcpy(package.packageName + 1, name, std::strlen(name));
-        package.numOfItems = short(items.size());
-        short i = 0;
-        for (const tPrintPackageItem& item : items)
-            package.items[i++] = item;
         const short number = short(GetNumberOfPackages() + 1);
-        EXPECT_TRUE(writePackage(&package, number, true));
+        jobtest::StorePackage(number, items, name);
         return number;
     }
 

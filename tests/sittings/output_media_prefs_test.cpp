@@ -1,6 +1,7 @@
 // The floppy/USB, flash-card and disc-burning preference groups.
 
 #include "sittings/OutputMediaPrefs.h"
+#include "foundation/FileIdentity.h"
 
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceGroups.h"
@@ -58,9 +59,7 @@ void PointAt(tFolderFSSpec& folder, const std::string& path)
     std::filesystem::create_directories(path);
     FSSpec item {};
     ASSERT_EQ(PathToFSSpec(path, &item), noErr);
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
+    SetItemForm(folder, item);
 }
 
 } // namespace

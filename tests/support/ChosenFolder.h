@@ -21,9 +21,7 @@ inline void ChooseFolder(tFolderFSSpec& folder, const std::string& path)
     std::filesystem::create_directories(path);
     FSSpec item {};
     ASSERT_EQ(PathToFSSpec(path, &item), noErr);
-    folder.vRefNum = item.vRefNum;
-    folder.parID = item.parID;
-    folder.name = CStr63_AC(item.name);
+    SetItemForm(folder, item);
     SaveFSSpecAsAliasHandle(&folder);
 }
 
