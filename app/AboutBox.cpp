@@ -1,6 +1,6 @@
 #include "app/AboutBox.h"
 
-#include "app/GotoURL.h"
+#include "foundation/GotoURL.h"
 
 #include "framework/Alerts.h"
 #include "framework/Controls.h"

@@ -1,7 +1,7 @@
 #include "app/AppleEventDispatch.h"
 
-#include "app/CompanionApps.h"
-#include "app/CurrentInputHandler.h"
+#include "foundation/CompanionApps.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 #include "editor/EditorEntry.h"
 #include "layout/TLayoutView.h"

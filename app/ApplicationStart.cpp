@@ -1,5 +1,6 @@
 #include "app/ApplicationStart.h"
 
+#include "app/LayerConnections.h"
 #include "app/ViewClassRegistration.h"
 #include "app/Vorl2000Application.h"
 #include "imaging/WorkerPool.h"
@@ -12,6 +13,7 @@ short minorVersAsShort = 0;
 
 void PrepareApplicationStart()
 {
+    ConnectLayers();
     // Without the pool every resize runs in one pass on the calling thread.
     if (const int err = MPJobs_Init(); err != 0)
         NSLog("The worker pool could not be started completely, error %d", err);

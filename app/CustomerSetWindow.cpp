@@ -1,6 +1,6 @@
 #include "app/CustomerSetWindow.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "prefs/PreferenceExport.h"
 
 #include "base/MacException_AC.h"

@@ -2,7 +2,7 @@
 // chain. The flash-card write, the print queue and the slide show join the
 // idle work with their subsystems.
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 
 #include "foundation/WalkPattern.h"

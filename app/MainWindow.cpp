@@ -1,16 +1,16 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
-#include "app/PostedCommands.h"
+#include "foundation/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "editor/EditorEntry.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "imaging/Masks.h"
-#include "preview/PreviewImagePrefs.h"
+#include "prefs/PreviewImagePrefs.h"
 #include "imaging/Offscreen.h"
 #include "printers/canvases/PrinterTypes.h"
 

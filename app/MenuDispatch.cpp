@@ -7,9 +7,9 @@
 
 #include "app/AboutBox.h"
 #include "app/AppleEventDispatch.h"
-#include "app/CompanionApps.h"
-#include "app/CurrentInputHandler.h"
-#include "app/PostedCommands.h"
+#include "foundation/CompanionApps.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 
 #include "foundation/CocoaUtilities.h"
@@ -19,7 +19,7 @@
 #include "prefs/PreferenceFamilies.h"
 #include "preview/TPreviewImageWindow.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "framework/Alerts.h"

@@ -1,10 +1,10 @@
 #include "app/Quitting.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileDeletion.h"
 #include "imaging/CacheFiles.h"

@@ -3,13 +3,13 @@
 // or the input handler brought in line with the input group and every
 // preference saved (OK).
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/MainWindow.h"
 #include "app/Quitting.h"
 #include "app/Vorl2000Application.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/ProgressIndicator.h"
 #include "prefs/PreferenceStore.h"
 #include "prefs/PreferencesWindow.h"

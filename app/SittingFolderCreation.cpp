@@ -3,7 +3,7 @@
 
 #include "app/Vorl2000Application.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileDialogs.h"
@@ -12,9 +12,9 @@
 #include "foundation/Messages.h"
 #include "prefs/PanelControls.h"
 #include "sittings/CustomFolderNames.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/SittingStartWindows.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/MacDates.h"

@@ -13,7 +13,7 @@
 #include "printers/PrintToFilePrefs.h"
 #include "printers/SpoolerFolders.h"
 #include "sittings/BackupFolderValidation.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 
 #include "base/CStr255_AC.h"
 #include "base/MacMemory.h"

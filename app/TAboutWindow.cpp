@@ -1,6 +1,6 @@
 #include "app/TAboutWindow.h"
 
-#include "app/GotoURL.h"
+#include "foundation/GotoURL.h"
 #include "foundation/StartUpSplash.h"
 
 #include "framework/ViewResources.h"

@@ -6,11 +6,11 @@
 //  - taking 50 JPEGs of 8 MB into the sitting (verified copy: copy, flush,
 //    compare, rename; listing), against `cp` of the same files followed by
 //    `sync` of the copies.
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 
-#include "app/CurrentInputHandler.h"
-#include "sittings/StartSittingPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
 
 #include "files/DirectoryIDs.h"

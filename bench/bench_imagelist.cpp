@@ -8,14 +8,14 @@
 //    exiv2 over the 100 files;
 //  - BM_UnchangedPoll: the poll of an unchanged, listed folder; its counters
 //    tell what one poll asks of the file system.
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
-#include "sittings/ValidImageFileNames.h"
+#include "foundation/ValidImageFileNames.h"
 #include "support/ImageFixtures.h"
 
 #include "files/Catalog.h"

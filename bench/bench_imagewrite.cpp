@@ -22,7 +22,7 @@
 #include "foundation/FileIdentity.h"
 #include "graphics/QDOffscreen.h"
 #include "imaging/Offscreen.h"
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 
 #include <benchmark/benchmark.h>
 

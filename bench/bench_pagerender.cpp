@@ -13,15 +13,15 @@
 // on a 16 x 16 JPEG). Peak resident memory: ours in a forked child that renders one cold
 // page, the peers through wait4; counters "peak_MB".
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "foundation/CocoaContext.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ResizePrefs.h"
 #include "imaging/WorkerPool.h"
 #include "layout/TImageObject.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "print/view/TPrintView.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "sittings/TAllFilesHandler.h"

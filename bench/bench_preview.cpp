@@ -10,8 +10,8 @@
 // (every thumbnail read from its file and fitted) and a repaint (the kept
 // thumbnails copied).
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CocoaContext.h"
 #include "imaging/Offscreen.h"

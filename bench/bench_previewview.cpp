@@ -6,12 +6,12 @@
 // 16 x 16 JPEG and subtracted; and a redraw that only blits the screen copy,
 // against memcpy of the view's pixels.
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImage.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"

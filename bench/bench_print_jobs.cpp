@@ -7,7 +7,7 @@
 // `sync` of the 20 copies (coreutils), each iteration on an empty folder.
 // The figure is ours over the peer's (medians of the repetitions).
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "layout/TImageObject.h"
 #include "print/view/TPrintView.h"
 #include "printers/PrintServerPrefs.h"

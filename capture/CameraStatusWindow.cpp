@@ -1,9 +1,9 @@
 #include "capture/CameraStatusWindow.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 
-#include "app/CurrentInputHandler.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "prefs/Advanced2Prefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"

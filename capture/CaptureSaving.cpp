@@ -2,11 +2,11 @@
 // picture into the sitting folder.
 
 #include "capture/ConfirmSaveView.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "capture/VerifiedCopy.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileIdentity.h"
@@ -18,7 +18,7 @@
 #include "sittings/BaseNames.h"
 #include "sittings/ImageFileNaming.h"
 #include "sittings/ImageProperties.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TStartSittingHandler.h"

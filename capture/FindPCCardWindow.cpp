@@ -1,13 +1,13 @@
 #include "capture/FindPCCardWindow.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/CocoaUtilities.h"
 #include "foundation/RemovableVolumes.h"
 #include "foundation/Volumes.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "files/CFSSpec_AC.h"
 #include "files/Volumes.h"

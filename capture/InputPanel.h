@@ -14,7 +14,7 @@
 // Optional controls ('atlo', 'como', 'alws', 'meta', 'enva', 'dgts', 'btod')
 // are used only when the view resource has them.
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "prefs/PreferencePanel.h"
 
 #include "files/Files.h"

@@ -1,9 +1,9 @@
 #include "capture/TDummyCameraHandler.h"
 
 #include "capture/CameraStatusWindow.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/FileDialogs.h"
@@ -11,12 +11,12 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/RemovableVolumes.h"
-#include "orders/PrintCountFiles.h"
+#include "printers/PrintStatistics.h"
 #include "sittings/FolderItems.h"
 #include "sittings/FolderModDate.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
-#include "sittings/ValidImageFileNames.h"
+#include "foundation/ValidImageFileNames.h"
 
 #include "base/MacErrors.h"
 #include "framework/Alerts.h"
@@ -465,7 +465,7 @@ bool TDummyCameraHandler::Check4NewFiles()
         fImageList->Changed(kNewCaptureArrived, nullptr);
         fImageList->Changed(kImageInserted, last);
         fImageList->Changed(kNewFilesInPolledFolder, last);
-        addToPrintCount(1, 8, 0, 0); // one capture
+        countPrints(1, 8, 0, 0); // one capture
         if (sittingCopyOn() && isCameraKind() && prefs.deleteImagesInHotFolderImmediately == 1)
             DeleteCopiedHotFolderFiles(0);
     }

@@ -1,6 +1,6 @@
 #include "chromakey/ChromaKeyPrefs.h"
 
-#include "preview/ColorAdjustInfoDictionary.h"
+#include "prefs/ColorAdjustInfoDictionary.h"
 #include "prefs/PreferenceGroups.h"
 
 #include "base/CStream_AC.h"

@@ -7,7 +7,7 @@
 // (TChromaKeyModePrefs), kept in host order as 'Pref' 5044 of the legacy
 // preference file and exported under "chromaKeyPrefs".
 
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include "base/CStr255_AC.h"
 #include "base/MStreamable_AC.h"

@@ -5,7 +5,7 @@
 #include "layout/TLayoutView.h"
 
 #include "app/Vorl2000Application.h"
-#include "app/WindowMenus.h"
+#include "foundation/WindowMenus.h"
 #include "foundation/BalloonBehaviors.h"
 #include "foundation/TargetControls.h"
 

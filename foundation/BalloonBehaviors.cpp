@@ -1,6 +1,6 @@
 #include "foundation/BalloonBehaviors.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "base/MacDates.h"
 #include "files/TFile.h"
 #include "framework/DrawnViews.h"

@@ -1,7 +1,7 @@
 #include "foundation/CocoaUtilities.h"
 
-#include "app/CurrentInputHandler.h"
-#include "app/GotoURL.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/GotoURL.h"
 #include "foundation/BundleScripts.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/Messages.h"

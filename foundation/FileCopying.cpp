@@ -18,7 +18,7 @@
 #include "files/Sidecar.h"
 #include "files/TFile.h"
 #include "files/Trash.h"
-#include "prefs/ForkCopies.h"
+#include "foundation/ForkCopies.h"
 #include "sittings/ImageFileNaming.h"
 #include "system/Log.h"
 

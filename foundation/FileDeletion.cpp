@@ -5,7 +5,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/StringUtilities.h"
-#include "sittings/ValidImageFileNames.h"
+#include "foundation/ValidImageFileNames.h"
 
 #include "base/TextUtils.h"
 #include "files/Catalog.h"

@@ -4,7 +4,6 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/StringUtilities.h"
-#include "sittings/OutputPrefs.h"
 #include "base/MacException_AC.h"
 #include "files/DirectoryIDs.h"
 #include "files/FinderInfo.h"
@@ -428,6 +427,20 @@ OSErr ChooseOneFile(FSSpec* fileSpec, tDialogSetup setup, bool lastItem)
 } // namespace
 
 // ---- Process-wide state ----------------------------------------------------------
+
+namespace {
+short gCurrentSaveFileType = 1;
+} // namespace
+
+void setCurrentSaveAsType(short type)
+{
+    gCurrentSaveFileType = type;
+}
+
+short getCurrentSaveAsType()
+{
+    return gCurrentSaveFileType;
+}
 
 FSSpec& gDefaultFolderFSSpecRef()
 {

@@ -161,6 +161,11 @@ void setDefaultExtension(const CStr255_AC& extension);
 bool NavigationServicesAvailable();
 bool IsFile(FSSpec fileSpec);
 
+// The save-as type of the save dialog (1 at start). Main thread only, like
+// the dialogs that set it.
+void setCurrentSaveAsType(short type);
+short getCurrentSaveAsType();
+
 // Process-wide state of the dialogs.
 FSSpec& gDefaultFolderFSSpecRef();          // the folder the next dialog opens in
 // The save-as popup's item (1 = original format). A save dialog with the

@@ -1,6 +1,6 @@
 #include "foundation/FloatingAlert.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 
 #include "framework/Controls.h"
 #include "system/Log.h"

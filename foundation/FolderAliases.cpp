@@ -4,8 +4,8 @@
 #include "foundation/BundleScripts.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
-#include "net/EmailAddresses.h"
-#include "prefs/ResourceHelpers.h"
+#include "foundation/EmailAddresses.h"
+#include "foundation/ResourceHelpers.h"
 
 #include "base/MacMemory.h"
 #include "files/Catalog.h"

@@ -15,7 +15,7 @@
 #include "framework/ViewResources.h"
 #include "imaging/QuickTimeReading.h"
 #include "prefs/SettingsPassword.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 #include "system/Bundle.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "foundation/Messages.h"
 
 #include "foundation/StringUtilities.h"
-#include "net/ImageDownloadState.h"
+#include "foundation/ImageDownloadState.h"
 
 #include "base/MacRoman.h"
 #include "base/Ticks.h"

@@ -1,7 +1,7 @@
 #include "foundation/PopupControls.h"
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "files/TFile.h"
 #include "foundation/MenuHelpers.h"
 #include "framework/Application.h"

@@ -1,6 +1,6 @@
 #include "foundation/QVLogFileManager.h"
 
-#include "sittings/FileAttributes.h"
+#include "foundation/FileAttributes.h"
 
 #include "base/MacDates.h"
 #include "files/Folders.h"

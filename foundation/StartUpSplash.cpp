@@ -1,6 +1,6 @@
 #include "foundation/StartUpSplash.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/Messages.h"
 
 #include "base/MacException_AC.h"

@@ -3,8 +3,8 @@
 #include "app/TFloatWindowHandler.h"
 #include "base/MacErrors.h"
 #include "framework/ViewResources.h"
-#include "preview/PreviewPrefs.h"
-#include "preview/PreviewWindowHeights.h"
+#include "prefs/PreviewPrefs.h"
+#include "prefs/PreviewWindowHeights.h"
 #include "system/Log.h"
 
 TXMLInfoWindow* gPackageInfoWindow = nullptr;

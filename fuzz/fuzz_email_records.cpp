@@ -1,5 +1,5 @@
 // The saved buffer of the customer e-mail table.
-#include "net/EmailAddresses.h"
+#include "foundation/EmailAddresses.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // beside it (in the slider's own superview) that shows its value. Sliders
 // missing from the panel are skipped.
 
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include "framework/View.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/MacTypes.h"
 #include "graphics/QDTypes.h"
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 // One table per channel (red, green, blue), refilled by every colour adjustment.
 extern unsigned char myLUT[3][256];

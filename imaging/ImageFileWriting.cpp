@@ -10,7 +10,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageFileNaming.h"
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 
 #include "base/MacException_AC.h"
 #include "base/MacMemory.h"

@@ -7,7 +7,7 @@
 #include "files/FinderInfo.h"
 #include "foundation/CocoaContext.h"
 #include "imageio/ImageIO.h"
-#include "sittings/FileAttributes.h"
+#include "foundation/FileAttributes.h"
 #include "system/Log.h"
 
 #include <QDateTime>

@@ -11,7 +11,7 @@
 
 #include "base/Geometry.h"
 #include "graphics/QDTypes.h"
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 // The colours of this library.
 inline constexpr CRGBColor_AC kRGBWhiteColor(65535, 65535, 65535);

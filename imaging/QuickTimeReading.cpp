@@ -16,7 +16,7 @@
 #include "system/Gestalt.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
-#include "preview/ThumbnailSize.h"
+#include "imaging/ThumbnailSize.h"
 
 #include <algorithm>
 #include <cmath>

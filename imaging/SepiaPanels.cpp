@@ -1,6 +1,6 @@
 #include "imaging/SepiaPanels.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "imaging/ColorSliders.h"
 #include "prefs/PanelControls.h"
 #include "sittings/TImageFileList.h"

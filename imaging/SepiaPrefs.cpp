@@ -1,6 +1,6 @@
 #include "imaging/SepiaPrefs.h"
 
-#include "preview/ColorAdjustInfoDictionary.h"
+#include "prefs/ColorAdjustInfoDictionary.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/PreferenceGroups.h"
 

@@ -9,7 +9,7 @@
 
 #include "base/MStreamable_AC.h"
 #include "base/MacTypes.h"
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include <cstddef>
 

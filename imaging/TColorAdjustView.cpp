@@ -1,6 +1,6 @@
 #include "imaging/TColorAdjustView.h"
 
-#include "dropview/AppMode.h"
+#include "prefs/AppMode.h"
 #include "foundation/ProgressIndicator.h"
 #include "prefs/PanelControls.h"
 

@@ -14,7 +14,7 @@
 // Main thread only.
 
 #include "imaging/ColorSliders.h"
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include "framework/View.h"
 #include "graphics/QDTypes.h"

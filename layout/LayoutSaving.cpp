@@ -6,7 +6,7 @@
 
 #include "layout/TLayoutObject.h"
 
-#include "app/PostedCommands.h"
+#include "foundation/PostedCommands.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/Messages.h"

@@ -10,7 +10,7 @@
 #include "imaging/CropGeometry.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 
 #include "base/ByteOrder.h"
 #include "files/Resources.h"

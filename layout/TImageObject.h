@@ -16,7 +16,7 @@
 #include "base/MacTypes.h"
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 #include "keyer/KeyCoef.h"
 
 #include <cstddef>

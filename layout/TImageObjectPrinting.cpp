@@ -3,8 +3,8 @@
 
 #include "layout/TImageObject.h"
 
-#include "app/CurrentInputHandler.h"
-#include "dropview/AppMode.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/AppMode.h"
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ColorTreatments.h"
@@ -13,8 +13,8 @@
 #include "imaging/Offscreen.h"
 #include "imaging/ResizePrefs.h"
 #include "imaging/Resampler.h"
-#include "capture/InputPrefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/InputPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"

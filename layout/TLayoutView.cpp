@@ -3,8 +3,8 @@
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutObject.h"
 
-#include "app/PostedCommands.h"
-#include "app/WindowMenus.h"
+#include "foundation/PostedCommands.h"
+#include "foundation/WindowMenus.h"
 #include "editor/TObjectSizeWindow.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DataDragger.h"

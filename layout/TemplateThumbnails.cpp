@@ -1,7 +1,7 @@
 #include "layout/TemplateThumbnails.h"
 
 #include "foundation/AppFolders.h"
-#include "prefs/ResourceHelpers.h"
+#include "foundation/ResourceHelpers.h"
 
 #include "base/CStr255_AC.h"
 #include "base/PathComponent.h"

@@ -1,6 +1,6 @@
 #include "orders/PreviewSelectionFiles.h"
 
-#include "app/CurrentInputHandler.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "capture/TCameraHandler.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/WindowBases.h"

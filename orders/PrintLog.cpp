@@ -2,7 +2,7 @@
 
 #include "orders/PrintLogLookups.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"

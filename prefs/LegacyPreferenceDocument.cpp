@@ -1,6 +1,6 @@
 #include "prefs/LegacyPreferenceDocument.h"
 
-#include "prefs/ForkCopies.h"
+#include "foundation/ForkCopies.h"
 
 #include "foundation/FileDialogs.h"
 #include "foundation/Messages.h"

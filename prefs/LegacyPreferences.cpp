@@ -5,7 +5,7 @@
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceGroups.h"
-#include "prefs/ResourceHelpers.h"
+#include "foundation/ResourceHelpers.h"
 #include "prefs/SettingsPassword.h"
 #include "print/PackageStore.h"
 #include "printers/canvases/PrinterTypes.h"

@@ -1,6 +1,6 @@
 #include "preview/PreviewPanels.h"
 
-#include "app/PostedCommands.h"
+#include "foundation/PostedCommands.h"
 #include "prefs/PanelControls.h"
 #include "prefs/PreferencesWindow.h"
 #include "preview/TCroppingMarkWindow.h"

@@ -12,8 +12,8 @@
 // one that describes the choice of 'pich'; the others are moved out of the
 // panel's sight. 'butb' shows the panel of the prompt-for-images group.
 
-#include "preview/PreviewImagePrefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewImagePrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "prefs/PreferencePanel.h"
 
 #include "base/Geometry.h"

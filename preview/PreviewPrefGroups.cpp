@@ -1,7 +1,7 @@
 // The preview window's preference groups, registered with the store.
 
-#include "preview/PreviewImagePrefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewImagePrefs.h"
+#include "prefs/PreviewPrefs.h"
 
 #include "prefs/PreferenceGroups.h"
 

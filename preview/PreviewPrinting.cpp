@@ -13,13 +13,13 @@
 
 #include "preview/PreviewNotifications.h"
 #include "preview/PreviewPrinting.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TPrintToolbarWindow.h"
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
-#include "dropview/AppMode.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
+#include "prefs/AppMode.h"
 #include "foundation/EventPolling.h"
 #include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"

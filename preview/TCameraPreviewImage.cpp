@@ -1,7 +1,7 @@
 #include "preview/TCameraPreviewImage.h"
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/TRGBValuesView.h"
 #include "foundation/MenuHelpers.h"
 #include "foundation/PopupControls.h"

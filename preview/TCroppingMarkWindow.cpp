@@ -3,7 +3,7 @@
 #include "preview/TCroppingMarkWindow.h"
 
 #include "foundation/Fields.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 
 #include "framework/ColorPicker.h"
 #include "framework/Controls.h"

@@ -17,7 +17,7 @@
 // Main thread only.
 
 #include "framework/View.h"
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"

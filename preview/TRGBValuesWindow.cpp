@@ -1,6 +1,6 @@
 #include "preview/TRGBValuesWindow.h"
 
-#include "preview/PreviewWindowHeights.h"
+#include "prefs/PreviewWindowHeights.h"
 
 #include "framework/ViewResources.h"
 

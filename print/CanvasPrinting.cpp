@@ -9,18 +9,18 @@
 #include "print/jobs/PassPrinting.h"
 #include "print/jobs/JobWriterState.h"
 
-#include "app/CurrentInputHandler.h"
-#include "dropview/AppMode.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/AppMode.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
-#include "orders/PrintLog.h"
+#include "printers/PrintStatistics.h"
 #include "prefs/Advanced2Prefs.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -99,7 +99,7 @@ public:
 // which a package sets per item.
 void LogCanvasPrint(short quantity)
 {
-    writeLog(1, getMyPrinterType(), getCurrentCanvasNumber(), 0, quantity);
+    logPrint(1, getMyPrinterType(), getCurrentCanvasNumber(), 0, quantity);
 }
 
 // Where a page saved to a file goes until the operator names the file: the

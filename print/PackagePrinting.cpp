@@ -6,13 +6,12 @@
 
 #include "print/PackageStore.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/CocoaUtilities.h"
 #include "foundation/FolderAliases.h"
 #include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"
-#include "orders/PrintCountFiles.h"
-#include "orders/PrintLog.h"
+#include "printers/PrintStatistics.h"
 #include "prefs/PreferenceExport.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintToFilePrefs.h"
@@ -91,7 +90,7 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
     const short number = request.GetPackageToPrint();
     const short savedCanvasNumber = getCurrentCanvasNumber();
     const short savedPrinterType = getMyPrinterType();
-    writeLog(2, 0, 0, number, request.getMyPackageQty());
+    logPrint(2, 0, 0, number, request.getMyPackageQty());
 
     const short items = std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
     short result = 0;
@@ -135,7 +134,7 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
     }
 
     if (result == 0)
-        addToPrintCount(request.getMyPackageQty(), kPackageKind, number, 0);
+        countPrints(request.getMyPackageQty(), kPackageKind, number, 0);
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetPackageName(CStr255_AC());
     setMyPrinterType(savedPrinterType);

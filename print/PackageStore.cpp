@@ -7,7 +7,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "sittings/TVORLFileHandler.h"
 #include "foundation/Messages.h"

@@ -1,8 +1,8 @@
 #include "print/TGeneralPrintHandler.h"
 
 #include "Shared Stuff/School Photography/StudentOrder.h"
-#include "app/CurrentInputHandler.h"
-#include "dropview/AppMode.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/AppMode.h"
 #include "prefs/Advanced2Prefs.h"
 #include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"

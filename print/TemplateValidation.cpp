@@ -3,8 +3,8 @@
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrder.h"
-#include "app/CurrentInputHandler.h"
-#include "dropview/AppMode.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/AppMode.h"
 #include "editor/LayoutFileOpening.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"

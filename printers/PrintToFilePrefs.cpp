@@ -2,7 +2,7 @@
 
 #include "printers/canvases/CanvasRecord.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FolderAliases.h"

@@ -3,7 +3,7 @@
 #include "printers/PrintToFilePrefs.h"
 
 #include "Shared Stuff/School Photography/DatabasePrefs.h"
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/FolderRecords.h"

@@ -2,7 +2,7 @@
 
 #include "printers/PrintServerPrefs.h"
 
-#include "app/CompanionApps.h"
+#include "foundation/CompanionApps.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"

@@ -3,7 +3,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/FolderCreation.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "files/Files.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/DateUtilities.h"
 #include "net/InternetUploadPrefs.h"
 #include "sittings/ImageFileNaming.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "base/MacDates.h"
 

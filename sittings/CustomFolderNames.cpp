@@ -2,7 +2,7 @@
 
 #include "foundation/DateUtilities.h"
 #include "sittings/BaseNames.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 CStr31_AC getCustomFolderName()
 {

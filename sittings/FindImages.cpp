@@ -1,10 +1,10 @@
 #include "sittings/FindImages.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"
 #include "sittings/FolderItems.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/TextUtils.h"

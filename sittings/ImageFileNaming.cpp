@@ -4,7 +4,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/StringUtilities.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "base/MacDates.h"
 #include "base/TextUtils.h"

@@ -1,13 +1,13 @@
 #include "sittings/ImageProperties.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/FolderCreation.h"
 #include "imaging/ColorCorrectionValues.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceGroups.h"
-#include "prefs/ResourceHelpers.h"
+#include "foundation/ResourceHelpers.h"
 
 #include "base/CStream_AC.h"
 #include "files/Files.h"

@@ -22,7 +22,7 @@
 // tmpColorSettings. Main thread only: the records go through the Resource
 // Manager's current resource file.
 
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 #include "keyer/KeyCoef.h"
 
 #include "base/MacTypes.h"

@@ -4,12 +4,12 @@
 
 #include "sittings/TImageFileObject.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/CropGeometry.h"
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TPrintPreviewWindow.h"
 #include "print/PrintPreviewWindows.h"
 #include "sittings/TImageFileList.h"

@@ -3,7 +3,7 @@
 #include "foundation/FileDeletion.h"
 #include "foundation/ProgressIndicator.h"
 #include "sittings/FolderItems.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 
 #include "base/MacDates.h"
 #include "files/TFile.h"

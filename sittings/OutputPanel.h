@@ -6,7 +6,7 @@
 // moves and 'qual' shows it; the other controls reach the group when the
 // panel closes. 'siqd' is used only when the view resource has it.
 
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 #include "prefs/PreferencePanel.h"
 
 #include "base/Geometry.h"

@@ -1,6 +1,6 @@
 #include "sittings/ProcessedPhotoMarkers.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"

@@ -7,7 +7,7 @@
 // is kept as alias 4505 (main) or 4509 (special); the switches reach the
 // group when the panel closes.
 
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 #include "prefs/PreferencePanel.h"
 
 inline constexpr short kMainImagesAliasID = 4505;

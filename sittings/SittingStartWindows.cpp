@@ -3,7 +3,7 @@
 #include "prefs/PanelControls.h"
 #include "sittings/BaseNames.h"
 #include "sittings/CustomFolderNames.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "framework/Controls.h"
 #include "framework/Events.h"

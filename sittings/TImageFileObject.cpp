@@ -1,7 +1,7 @@
 #include "sittings/TImageFileObject.h"
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
@@ -9,7 +9,7 @@
 #include "imaging/ImageFile.h"
 #include "imaging/ImageMetadata.h"
 #include "imaging/Offscreen.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"

@@ -5,7 +5,7 @@
 // (TImageFileList), which owns none of them: the input handler makes and
 // frees them. Main thread only.
 
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"

@@ -1,6 +1,6 @@
 #include "sittings/TNewAllFilesHandler.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CocoaContext.h"
@@ -10,7 +10,7 @@
 #include "imaging/ImageFilter.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
-#include "sittings/ValidImageFileNames.h"
+#include "foundation/ValidImageFileNames.h"
 
 #include "base/Ticks.h"
 #include "files/FSRef.h"

@@ -1,8 +1,8 @@
 #include "sittings/TStartSittingHandler.h"
 
-#include "app/CurrentInputHandler.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "app/Vorl2000Application.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DateUtilities.h"
@@ -11,7 +11,7 @@
 #include "sittings/BaseNames.h"
 #include "sittings/ImageFileNaming.h"
 #include "sittings/SittingStartWindows.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/MacException_AC.h"

@@ -1,7 +1,7 @@
 #include "Shared Stuff/School Photography/FolderScanning.h"
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/StringUtilities.h"

@@ -3,7 +3,7 @@
 
 #include "print/handlers/TVorlPrintHandler.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/CocoaUtilities.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/Messages.h"
@@ -13,11 +13,11 @@
 #include "imaging/ImageFileWriting.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
-#include "orders/PrintCountFiles.h"
+#include "printers/PrintStatistics.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageFileNaming.h"
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CStr255_AC.h"
@@ -150,6 +150,6 @@ bool TVorlPrintHandler::PrintToFile(GWorldPtr page, CFSSpec_AC file)
         DisplayNormalMessage(kSaveFailedMessage);
         return false;
     }
-    addToPrintCount(1, kSaveToFileCountKind, getMyPrinterType(), getCurrentCanvasNumber());
+    countPrints(1, kSaveToFileCountKind, getMyPrinterType(), getCurrentCanvasNumber());
     return true;
 }

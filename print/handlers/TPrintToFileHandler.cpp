@@ -1,6 +1,6 @@
 #include "print/handlers/TPrintToFileHandler.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileCopying.h"
 #include "foundation/FileIdentity.h"
@@ -10,7 +10,7 @@
 #include "imaging/ColorSyncMatching.h"
 #include "imaging/ImageFileWriting.h"
 #include "imaging/Offscreen.h"
-#include "orders/PrintCountFiles.h"
+#include "printers/PrintStatistics.h"
 #include "print/PrintImageInfo.h"
 #include "print/PrintPreviewWindows.h"
 #include "printers/PrintToFilePrefs.h"
@@ -135,7 +135,7 @@ GWorldPtr TPrintToFileHandler::PrepareForPrint(short imageNumber, bool isPreview
         DisplayNormalMessage(kSaveFailedMessage);
         return nullptr;
     }
-    addToPrintCount(quantity, kOrderSentKind, kPrintToFilePrinter, getCurrentCanvasNumber());
+    countPrints(quantity, kOrderSentKind, kPrintToFilePrinter, getCurrentCanvasNumber());
     if (gProgressIndicator) {
         gProgressIndicator->SetTitle(CStr255_AC("Order has been sent!"));
         gProgressIndicator->SetStatus(CStr255_AC("Order has been sent!"));
@@ -188,6 +188,6 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
     }
     myDisposeGWorld(page, false);
     if (written > 0)
-        addToPrintCount(written, kPagesWrittenKind, kPrintToFilePrinter, getCurrentCanvasNumber());
+        countPrints(written, kPagesWrittenKind, kPrintToFilePrinter, getCurrentCanvasNumber());
     return 0;
 }

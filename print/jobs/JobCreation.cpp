@@ -7,7 +7,7 @@
 #include "print/jobs/JobWriterState.h"
 #include "print/view/TPrintView.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"

@@ -1,11 +1,11 @@
 #include "print/jobs/JobFileFormat.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "imaging/ColorSyncPrefs.h"
 #include "imaging/ResizePrefs.h"
 #include "imaging/SepiaPrefs.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "print/jobs/JobWriterState.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/MediaPrefs.h"
@@ -21,7 +21,7 @@
 #include "printers/settings/PrinterSettingsSwaps.h"
 #include "printers/settings/SmallPrinterSettings.h"
 #include "printers/settings/SonyPrinterSettings.h"
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/ByteOrder.h"

@@ -9,7 +9,7 @@
 #include "print/jobs/PassPrinting.h"
 #include "print/view/TPrintView.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FileCopying.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
@@ -17,7 +17,7 @@
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
 #include "prefs/LegacyPreferenceDocument.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImageWindow.h"
 #include "print/PrintImageInfo.h"
 #include "print/TGeneralPrintHandler.h"

@@ -6,8 +6,8 @@
 #include "print/view/PrintViewRendering.h"
 #include "print/view/TPrintView.h"
 
-#include "app/CurrentInputHandler.h"
-#include "dropview/AppMode.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/AppMode.h"
 #include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"

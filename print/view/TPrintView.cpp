@@ -1,6 +1,6 @@
 #include "print/view/TPrintView.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "layout/LayoutFile.h"

@@ -4,13 +4,13 @@
 // menus installed by windows, enabled items, the About box.
 
 #include "app/AboutBox.h"
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/Quitting.h"
 #include "app/Vorl2000Application.h"
-#include "app/WindowMenus.h"
+#include "foundation/WindowMenus.h"
 #include "editor/TDesignWindow.h"
 #include "layout/TLayoutView.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "imaging/CacheFiles.h"
 #include "prefs/PreferenceStore.h"

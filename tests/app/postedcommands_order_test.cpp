@@ -1,7 +1,7 @@
 // Posted menu commands reach DoMenuCommand of their target on the next pass
 // of the event loop, in posting order, whatever their delay.
 
-#include "app/PostedCommands.h"
+#include "foundation/PostedCommands.h"
 
 #include "framework/Application.h"
 #include "framework/View.h"

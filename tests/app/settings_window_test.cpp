@@ -4,9 +4,9 @@
 // are stand-ins written by the tests (view resources over the shipped ones),
 // so each test fixes the rows of list 4000 it needs.
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ResizePrefs.h"
 #include "prefs/GeneralPrefs.h"

@@ -1,7 +1,7 @@
 // The start-up splash window and its status line, the About window's link
 // texts, and which addresses are opened.
 
-#include "app/GotoURL.h"
+#include "foundation/GotoURL.h"
 #include "app/TAboutWindow.h"
 #include "foundation/StartUpSplash.h"
 

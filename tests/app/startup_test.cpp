@@ -6,12 +6,12 @@
 // command that forgets the floating windows' frames, a second copy, and the
 // current input handler's destruction.
 
-#include "app/CurrentInputHandler.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "app/MainWindow.h"
 #include "app/TFloatWindowHandler.h"
 #include "app/Vorl2000Application.h"
-#include "app/VorlRunning.h"
-#include "capture/InputPrefs.h"
+#include "foundation/VorlRunning.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/AppFolders.h"
@@ -21,7 +21,7 @@
 #include "imaging/CacheFiles.h"
 #include "orders/PrintLog.h"
 #include "prefs/PreferenceStore.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CStr255_AC.h"

@@ -4,13 +4,13 @@
 // handler with its sitting started, the preferences at their factory values
 // with the camera kind, and a presenter that records the messages.
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/FileTestSupport.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "support/RecordingAlertPresenter.h"

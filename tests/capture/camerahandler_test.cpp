@@ -5,8 +5,8 @@
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/DatabasePrefs.h"
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileTestSupport.h"
 #include "sittings/ImageListTestSupport.h"

@@ -1,7 +1,7 @@
 // The input preference group: factory stream, short streams, validation,
 // the source mappings, the legacy resource form and the dump.
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 
 #include "prefs/FactoryDefaults.h"
 #include "prefs/LegacyPreferences.h"

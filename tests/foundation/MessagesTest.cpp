@@ -2,7 +2,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
-#include "net/ImageDownloadState.h"
+#include "foundation/ImageDownloadState.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/FolderAliases.h"
 
 #include "FileTestSupport.h"
-#include "net/EmailAddresses.h"
+#include "foundation/EmailAddresses.h"
 
 #include "base/MacMemory.h"
 #include "files/Resources.h"

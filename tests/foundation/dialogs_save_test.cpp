@@ -2,7 +2,7 @@
 // the file named for writing, and an existing file left in place.
 
 #include "foundation/FileDialogs.h"
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 
 #include "files/DirectoryIDs.h"
 #include "files/Files.h"

@@ -2,7 +2,7 @@
 // takes the keyboard focus; its close button lets the idle work look for new
 // images again and the next alert builds a new panel.
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FloatingAlert.h"
 #include "framework/Controls.h"
 #include "framework/Window.h"

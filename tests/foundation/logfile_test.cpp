@@ -6,7 +6,7 @@
 #include "foundation/QVLogFileManager.h"
 #include "foundation/debugTimer.h"
 
-#include "sittings/FileAttributes.h"
+#include "foundation/FileAttributes.h"
 
 #include "base/MacDates.h"
 #include "base/Ticks.h"

@@ -2,7 +2,7 @@
 // injected clock, pointer and button (view resource 9992: window at global
 // (100, 100); 'frst' at (20, 20), 'zzzz' at (120, 20), 'hold' at (20, 100)).
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/HoldButtons.h"
 #include "foundation/PopupControls.h"

@@ -8,7 +8,7 @@
 #include "foundation/WindowBases.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/MacDates.h"
 #include "files/FinderInfo.h"
-#include "sittings/FileAttributes.h"
+#include "foundation/FileAttributes.h"
 
 #include <QDateTime>
 

@@ -19,7 +19,7 @@
 #include "imaging/QuickTimeReading.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 
 #include <gtest/gtest.h>
 

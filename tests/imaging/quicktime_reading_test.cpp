@@ -9,7 +9,7 @@
 #include "graphics/Pictures.h"
 #include "imaging/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
-#include "preview/ThumbnailSize.h"
+#include "imaging/ThumbnailSize.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "layout/LayoutFile.h"
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
 #include "sittings/TVORLFileHandler.h"

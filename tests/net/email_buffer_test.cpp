@@ -1,6 +1,6 @@
 // The e-mail table filled from a saved fixed-width buffer.
 
-#include "net/EmailAddresses.h"
+#include "foundation/EmailAddresses.h"
 
 #include <gtest/gtest.h>
 

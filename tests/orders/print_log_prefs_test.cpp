@@ -11,7 +11,7 @@
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceStore.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 
 #include "base/MacException_AC.h"
 #include "base/MacMemory.h"

@@ -4,7 +4,7 @@
 
 #include "orders/PrintLog.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FolderAliases.h"
 #include "layout/CurrentCategory.h"
 #include "print/PackageStore.h"

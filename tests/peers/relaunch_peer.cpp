@@ -6,7 +6,7 @@
 // VORL_RELAUNCH_DIR names the folder of the record files.
 
 #include "app/Quitting.h"
-#include "app/VorlRunning.h"
+#include "foundation/VorlRunning.h"
 
 #include "framework/Application.h"
 

@@ -1,7 +1,7 @@
 // Whole-fork copies between file objects: the resource fork alone, and both
 // forks.
 
-#include "prefs/ForkCopies.h"
+#include "foundation/ForkCopies.h"
 
 #include "base/MacMemory.h"
 #include "files/AppleDouble.h"

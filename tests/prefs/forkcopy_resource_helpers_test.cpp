@@ -1,7 +1,7 @@
 // The helpers that store records as resources of the current resource file
 // and read them back.
 
-#include "prefs/ResourceHelpers.h"
+#include "foundation/ResourceHelpers.h"
 
 #include "base/MacMemory.h"
 #include "files/AppleDouble.h"

@@ -2,11 +2,11 @@
 // What the preview tests share: the preference records they change, kept and
 // given back, and an image written into the sitting's folder and listed.
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "imaging/ColorSyncPrefs.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"

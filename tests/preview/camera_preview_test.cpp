@@ -9,9 +9,9 @@
 
 #include "PreviewTestSupport.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "chromakey/TRGBValuesView.h"
@@ -20,7 +20,7 @@
 #include "imaging/ColorCorrectionValues.h"
 #include "imaging/ColorSyncPrefs.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TRGBValuesWindow.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"

@@ -4,7 +4,7 @@
 // swatch that asks the colour picker, and the buttons that end the pose.
 
 #include "app/ViewClassRegistration.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "support/ColorPickerResponder.h"
 #include "support/FrameworkResponders.h"

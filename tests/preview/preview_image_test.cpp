@@ -8,9 +8,9 @@
 
 #include "PreviewTestSupport.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/OffscreenPicture.h"
@@ -19,7 +19,7 @@
 #include "imaging/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"

@@ -3,8 +3,8 @@
 // the legacy file's byte order, the preview-images storage, registration
 // and the readable dump.
 
-#include "preview/PreviewImagePrefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewImagePrefs.h"
+#include "prefs/PreviewPrefs.h"
 
 #include "prefs/FactoryDefaults.h"
 #include "prefs/PreferenceFiles.h"

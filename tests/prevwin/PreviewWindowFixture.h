@@ -7,13 +7,13 @@
 
 #include "preview/TPreviewImageWindow.h"
 
-#include "app/CurrentInputHandler.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "app/ViewClassRegistration.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImage.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"

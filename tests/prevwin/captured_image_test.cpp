@@ -9,12 +9,12 @@
 
 #include "preview/TPreviewImageWindow.h"
 
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "preview/TThumbNailWindow.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "capture/HotFolderTestSupport.h"
 #include "foundation/FileTestSupport.h"

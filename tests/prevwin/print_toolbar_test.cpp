@@ -5,7 +5,7 @@
 
 #include "PreviewWindowFixture.h"
 
-#include "preview/PreviewWindowHeights.h"
+#include "prefs/PreviewWindowHeights.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "print/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"

@@ -3,7 +3,7 @@
 
 #include "print/view/TPrintView.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
 #include "layout/TImageObject.h"

@@ -7,13 +7,13 @@
 // them; on a mismatch the page and a difference image are written into the
 // system's temporary folder.
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ResizePrefs.h"
 #include "layout/TImageObject.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "sittings/TVORLFileHandler.h"
 

@@ -95,7 +95,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 #include "print/PrintImageInfo.h"
 #include "system/Bundle.h"
 
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"

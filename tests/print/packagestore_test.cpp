@@ -5,7 +5,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/AppFolders.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"

@@ -7,14 +7,14 @@
 
 #include "layout/TImageObject.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ResizePrefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"

@@ -1,12 +1,12 @@
 #include "print/TGeneralPrintHandler.h"
 
 #include "Shared Stuff/School Photography/StudentOrder.h"
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutObject.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "print/PackageStore.h"
 #include "print/PrintImageInfo.h"
 #include "printers/ChooserPrefs.h"
@@ -751,7 +751,7 @@ TEST(PrintImageInfo, SwitchSettersStoreZeroForOtherValues)
 
 #include "foundation/OffscreenPicture.h"
 #include "layout/CurrentCategory.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "graphics/QuickDraw.h"
 
 namespace {

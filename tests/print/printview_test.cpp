@@ -6,7 +6,7 @@
 
 #include "print/view/TPrintView.h"
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutObject.h"

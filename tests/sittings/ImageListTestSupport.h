@@ -3,11 +3,11 @@
 // image files the system reads by name, a dependent that records what the
 // list broadcasts, and a scope that makes a handler the current one.
 
-#include "app/CurrentInputHandler.h"
+#include "foundation/CurrentInputHandler.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
-#include "sittings/ValidImageFileNames.h"
+#include "foundation/ValidImageFileNames.h"
 
 #include "base/MDependable_AC.h"
 #include "files/TFile.h"

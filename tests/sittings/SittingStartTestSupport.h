@@ -8,8 +8,8 @@
 #include "app/Vorl2000Application.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
-#include "sittings/SittingDirectoryPrefs.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "framework/Controls.h"
 #include "framework/Window.h"

@@ -8,7 +8,7 @@
 #include "app/StartUpFolders.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FolderAliases.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "files/Files.h"
 

@@ -3,7 +3,7 @@
 // kinds without a base name.
 
 #include "sittings/BaseNames.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "foundation/AppFolders.h"
 #include "net/InternetUploadPrefs.h"

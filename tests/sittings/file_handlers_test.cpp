@@ -8,8 +8,8 @@
 #include "sittings/TNewAllFilesHandler.h"
 
 #include "Shared Stuff/School Photography/DatabasePrefs.h"
-#include "app/CurrentInputHandler.h"
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
@@ -20,7 +20,7 @@
 #include "imaging/ImageFilter.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/ImageProperties.h"
 
 #include "foundation/FileTestSupport.h"

@@ -2,7 +2,7 @@
 // for a free name in folders made by the tests.
 
 #include "sittings/ImageFileNaming.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "foundation/FileTestSupport.h"
 

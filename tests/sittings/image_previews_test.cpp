@@ -5,7 +5,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/OffscreenPicture.h"
 #include "imaging/Offscreen.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"

@@ -5,7 +5,7 @@
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/FileTestSupport.h"
-#include "preview/PreviewImagePrefs.h"
+#include "prefs/PreviewImagePrefs.h"
 #include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"

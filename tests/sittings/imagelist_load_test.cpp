@@ -4,10 +4,10 @@
 
 #include "ImageListTestSupport.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/FileTestSupport.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "sittings/ImageProperties.h"
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"

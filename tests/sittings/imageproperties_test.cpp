@@ -3,7 +3,7 @@
 
 #include "sittings/ImageProperties.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "imaging/ColorCorrectionValues.h"
 #include "prefs/PreferenceGroups.h"

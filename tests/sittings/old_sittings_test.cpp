@@ -3,7 +3,7 @@
 #include "sittings/OldSittingFolders.h"
 
 #include "app/ViewClassRegistration.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 
 #include "foundation/FileIdentity.h"
 

@@ -2,7 +2,7 @@
 // order (size h before v), the legacy file's big-endian record and its
 // repair, the readable dump, and the extensions of the save-as types.
 
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 
 #include "prefs/FactoryDefaults.h"
 #include "prefs/PreferenceFiles.h"

@@ -4,7 +4,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "prefs/Advanced2Prefs.h"
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 

@@ -1,8 +1,8 @@
 // Custom sitting-folder names and the combine-sitting preferences.
 
-#include "sittings/CombineSittingPrefs.h"
+#include "prefs/CombineSittingPrefs.h"
 #include "sittings/CustomFolderNames.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "net/InternetUploadPrefs.h"
 #include "prefs/PreferenceGroups.h"

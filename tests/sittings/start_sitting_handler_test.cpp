@@ -3,7 +3,7 @@
 
 #include "SittingStartTestSupport.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "prefs/PanelControls.h"
 #include "sittings/FolderItems.h"

@@ -2,10 +2,10 @@
 // sitting-folder group: validation, streams, the legacy byte order and the
 // dump.
 
-#include "sittings/SittingDirectoryPrefs.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "prefs/FactoryDefaults.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceFiles.h"

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "app/LayerConnections.h"
 #include "files/Catalog.h"
 #include "files/DirectoryIDs.h"
 #include "graphics/Fonts.h"
@@ -221,6 +222,7 @@ public:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ConnectLayers();
     ::testing::AddGlobalTestEnvironment(new vorltest::TempHomeEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new vorltest::FreshRootPerTest);
     return RUN_ALL_TESTS();

@@ -4,7 +4,7 @@
 #include "framework/Alerts.h"
 #include "framework/QtAlertPresenter.h"
 #include "foundation/Messages.h"
-#include "net/ImageDownloadState.h"
+#include "foundation/ImageDownloadState.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>

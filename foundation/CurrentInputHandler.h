@@ -15,9 +15,10 @@ class TVORLFileHandler;
 TVORLFileHandler* getCurrentInputHandler();
 void setCurrentInputHandler(TVORLFileHandler* handler);
 void setCurrentCameraHandler(TCameraHandler* handler);
-// The camera face for the input types 2, 3, 5, 6, 7, 10, 14, 15, 17 and 18
-// (the input preference `input`); null for every other type.
-TCameraHandler* getCurrentCameraHandler();
+// The camera face as it was stored, whatever the input type is now. The
+// camera handler of the current input type is getCurrentCameraHandler
+// (sittings/CurrentCameraHandler.h).
+TCameraHandler* getCurrentCameraFace();
 // Makes `fileFace`/`cameraFace` (two faces of one object) the current
 // handler, owned here: `destroy` deletes the object as the class it was made
 // as, whatever the input type is by the time it is destroyed.

@@ -1,4 +1,4 @@
-#include "sittings/FileAttributes.h"
+#include "foundation/FileAttributes.h"
 
 #include "base/MacDates.h"
 #include "base/MacErrors.h"

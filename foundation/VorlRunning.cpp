@@ -1,4 +1,4 @@
-#include "app/VorlRunning.h"
+#include "foundation/VorlRunning.h"
 
 #include "system/Bundle.h"
 #include "system/InstanceLock.h"

@@ -1,4 +1,4 @@
-#include "preview/PreviewImagePrefs.h"
+#include "prefs/PreviewImagePrefs.h"
 
 #include "prefs/PreferenceGroups.h"
 

@@ -1,9 +1,9 @@
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 
 #include "prefs/ByteSwap.h"
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceStore.h"
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacException_AC.h"

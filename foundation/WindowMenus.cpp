@@ -1,4 +1,4 @@
-#include "app/WindowMenus.h"
+#include "foundation/WindowMenus.h"
 
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"

@@ -1,4 +1,4 @@
-#include "app/GotoURL.h"
+#include "foundation/GotoURL.h"
 
 #include "system/Log.h"
 #include "system/Workspace.h"

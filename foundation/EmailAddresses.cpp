@@ -1,4 +1,4 @@
-#include "net/EmailAddresses.h"
+#include "foundation/EmailAddresses.h"
 
 #include <string_view>
 

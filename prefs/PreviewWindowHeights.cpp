@@ -1,6 +1,6 @@
-#include "preview/PreviewWindowHeights.h"
+#include "prefs/PreviewWindowHeights.h"
 
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 
 short getThumbNailWindowHeight()
 {

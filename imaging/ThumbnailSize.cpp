@@ -1,4 +1,4 @@
-#include "preview/ThumbnailSize.h"
+#include "imaging/ThumbnailSize.h"
 
 CPoint_AC gThumbnailSize(80, 80);
 

@@ -1,6 +1,6 @@
-#include "preview/PreviewPrefs.h"
+#include "prefs/PreviewPrefs.h"
 
-#include "preview/ColorAdjustInfoDictionary.h"
+#include "prefs/ColorAdjustInfoDictionary.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/PreferenceGroups.h"
 

@@ -1,3 +1,3 @@
-#include "net/ImageDownloadState.h"
+#include "foundation/ImageDownloadState.h"
 
 std::atomic<bool> gRunningInThread { false };

@@ -1,4 +1,4 @@
-#include "preview/ColorAdjustInfoDictionary.h"
+#include "prefs/ColorAdjustInfoDictionary.h"
 
 #include "system/PlistValue.h"
 

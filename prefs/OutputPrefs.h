@@ -76,9 +76,8 @@ void myReadOutputFilePref();
 // Registers the group with the preference store.
 void RegisterOutputPreferenceGroups();
 
-// The save-as type of the save dialog (1 at start).
-void setCurrentSaveAsType(short type);
-short getCurrentSaveAsType();
+// The save-as type of the save dialog (1 at start): setCurrentSaveAsType
+// and getCurrentSaveAsType, kept with the dialogs (foundation/FileDialogs.h).
 
 // The file-name extension of a save-as type (".TIF", ".JPG" ...; "" for 1,
 // 10 and unknown types).

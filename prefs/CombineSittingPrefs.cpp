@@ -1,4 +1,4 @@
-#include "sittings/CombineSittingPrefs.h"
+#include "prefs/CombineSittingPrefs.h"
 
 #include "prefs/PreferenceGroups.h"
 #include "prefs/ByteSwap.h"

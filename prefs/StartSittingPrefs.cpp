@@ -1,11 +1,11 @@
-#include "sittings/StartSittingPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
-#include "capture/InputPrefs.h"
+#include "prefs/InputPrefs.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/DumpPaths.h"
 #include "prefs/PreferenceGroups.h"
-#include "sittings/CombineSittingPrefs.h"
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/CombineSittingPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacException_AC.h"

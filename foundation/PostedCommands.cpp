@@ -1,4 +1,4 @@
-#include "app/PostedCommands.h"
+#include "foundation/PostedCommands.h"
 
 #include "framework/Application.h"
 #include "framework/View.h"

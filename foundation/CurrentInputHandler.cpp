@@ -1,6 +1,4 @@
-#include "app/CurrentInputHandler.h"
-
-#include "capture/InputPrefs.h"
+#include "foundation/CurrentInputHandler.h"
 
 #include "framework/Application.h"
 #include "framework/Window.h"
@@ -55,9 +53,9 @@ bool inputTypeHasCameraHandler(short inputType)
     }
 }
 
-TCameraHandler* getCurrentCameraHandler()
+TCameraHandler* getCurrentCameraFace()
 {
-    return inputTypeHasCameraHandler(getMyInputPrefs()->input) ? gCurrentCameraHandler : nullptr;
+    return gCurrentCameraHandler;
 }
 
 bool getCheckForNewFiles()

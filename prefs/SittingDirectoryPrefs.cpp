@@ -1,4 +1,4 @@
-#include "sittings/SittingDirectoryPrefs.h"
+#include "prefs/SittingDirectoryPrefs.h"
 
 #include "prefs/ByteSwap.h"
 #include "prefs/DumpPaths.h"

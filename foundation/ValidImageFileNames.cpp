@@ -1,4 +1,4 @@
-#include "sittings/ValidImageFileNames.h"
+#include "foundation/ValidImageFileNames.h"
 
 #include "base/TextUtils.h"
 

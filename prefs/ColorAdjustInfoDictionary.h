@@ -2,7 +2,7 @@
 // The six classic colour values as a dictionary of numbers, for the readable
 // preference dump and the records that carry them.
 
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 class PlistValue;
 

@@ -1,6 +1,6 @@
-#include "app/CompanionApps.h"
+#include "foundation/CompanionApps.h"
 
-#include "app/VorlRunning.h"
+#include "foundation/VorlRunning.h"
 #include "foundation/Messages.h"
 
 #include "base/MacErrors.h"

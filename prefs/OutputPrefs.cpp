@@ -1,4 +1,4 @@
-#include "sittings/OutputPrefs.h"
+#include "prefs/OutputPrefs.h"
 
 #include "foundation/FileDialogs.h"
 #include "prefs/ByteSwap.h"
@@ -12,9 +12,6 @@
 tOutputPrefStruct gOutputPrefs;
 
 namespace {
-
-// Main thread only, like the dialogs that set it.
-short gCurrentSaveFileType = 1;
 
 constexpr std::size_t kOutputFieldCount = 11;
 
@@ -164,16 +161,6 @@ void RegisterOutputPreferenceGroups()
     output.dumpKey = "outputPrefs";
     output.convertToDictionary = [] { return myConvertOutputPrefs(getMyOutputPrefs()); };
     RegisterPreferenceGroup(output);
-}
-
-void setCurrentSaveAsType(short type)
-{
-    gCurrentSaveFileType = type;
-}
-
-short getCurrentSaveAsType()
-{
-    return gCurrentSaveFileType;
 }
 
 CStr255_AC getExtensionStringForSaveAsType(short type)

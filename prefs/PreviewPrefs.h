@@ -11,7 +11,7 @@
 // legacy resource file holds the raw record as 'Pref' 5024, big-endian but
 // for the five fields that swapFromHost_MyPreviewPrefStruct leaves alone.
 
-#include "imaging/myImageColorAdjustInfo.h"
+#include "prefs/myImageColorAdjustInfo.h"
 
 #include "base/MStreamable_AC.h"
 #include "base/MacTypes.h"

@@ -1,0 +1,26 @@
+#include "app/LayerConnections.h"
+
+#include "orders/PrintCountFiles.h"
+#include "orders/PrintLog.h"
+#include "prefs/AppMode.h"
+#include "printers/PrintStatistics.h"
+#include "preview/TPreviewImageWindow.h"
+
+namespace {
+
+bool previewWindowMode(short& mode)
+{
+    const TPreviewImageWindow* window = GetPreviewImageWindow();
+    if (!window)
+        return false;
+    mode = window->GetMode();
+    return true;
+}
+
+} // namespace
+
+void ConnectLayers()
+{
+    setPreviewWindowModeSource(previewWindowMode);
+    setPrintStatisticsWriters(static_cast<PrintCountRecorder>(&addToPrintCount), &writeLog);
+}

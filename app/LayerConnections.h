@@ -1,0 +1,7 @@
+#pragma once
+// Connects the layers: a lower layer asks what only an upper one knows (the
+// open preview window, the application object, ...) through a source or a
+// callback that it declares and that this gives it. Run once at start-up,
+// before anything else of the program runs (main, and the tests' main).
+
+void ConnectLayers();

@@ -1,0 +1,8 @@
+#include "sittings/CurrentCameraHandler.h"
+
+#include "prefs/InputPrefs.h"
+
+TCameraHandler* getCurrentCameraHandler()
+{
+    return inputTypeHasCameraHandler(getMyInputPrefs()->input) ? getCurrentCameraFace() : nullptr;
+}
