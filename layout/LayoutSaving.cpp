@@ -10,7 +10,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/Messages.h"
-#include "preview/HiddenFloatingWindows.h"
+#include "foundation/HiddenFloatingWindows.h"
 #include "prefs/PreferencePanel.h"
 
 #include "base/CBufferStream_AC.h"

@@ -6,7 +6,7 @@
 // scaled original for the web, 'orig' save the original as it is. 'appl'
 // applies the controls to the object; 'rvrt' does nothing.
 
-#include "editor/TSettingsWindow.h"
+#include "layout/TSettingsWindow.h"
 
 class TAttributeObject;
 

@@ -5,7 +5,7 @@
 // new one (the platform's colour picker), 'appl' gives it and the check box
 // 'notp' (when the window has one) to the object; 'rvrt' does nothing.
 
-#include "editor/TSettingsWindow.h"
+#include "layout/TSettingsWindow.h"
 
 class TBackColorObject;
 

@@ -15,7 +15,7 @@
 #include "prefs/PreviewPrefs.h"
 #include "preview/PreviewPrinting.h"
 #include "preview/TCroppingMarkWindow.h"
-#include "preview/TPrintPreviewWindow.h"
+#include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"

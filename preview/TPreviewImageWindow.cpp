@@ -16,7 +16,7 @@
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceStore.h"
-#include "preview/HiddenFloatingWindows.h"
+#include "foundation/HiddenFloatingWindows.h"
 #include "preview/PreviewNotifications.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"

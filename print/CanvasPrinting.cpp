@@ -16,7 +16,7 @@
 #include "printers/PrintStatistics.h"
 #include "prefs/Advanced2Prefs.h"
 #include "preview/TPreviewImageWindow.h"
-#include "preview/TPrintPreviewWindow.h"
+#include "print/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/PrinterTypes.h"

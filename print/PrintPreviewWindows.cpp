@@ -9,7 +9,7 @@
 #include "foundation/OffscreenPicture.h"
 #include "imaging/ColorSyncMatching.h"
 #include "imaging/Offscreen.h"
-#include "preview/HiddenFloatingWindows.h"
+#include "foundation/HiddenFloatingWindows.h"
 #include "sittings/TImageFileObject.h"
 
 #include "base/MacException_AC.h"

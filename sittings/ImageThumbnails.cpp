@@ -10,7 +10,7 @@
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
 #include "prefs/PreviewPrefs.h"
-#include "preview/TPrintPreviewWindow.h"
+#include "print/TPrintPreviewWindow.h"
 #include "print/PrintPreviewWindows.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"

@@ -13,7 +13,7 @@
 #include "imaging/SepiaPrefs.h"
 #include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImageWindow.h"
-#include "preview/TPrintPreviewWindow.h"
+#include "print/TPrintPreviewWindow.h"
 #include "print/PrintImageInfo.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/view/TPrintView.h"

@@ -6,7 +6,7 @@
 #include "app/TFloatWindowHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "imaging/Offscreen.h"
-#include "preview/TPrintPreviewWindow.h"
+#include "print/TPrintPreviewWindow.h"
 #include "print/PrintPreviewWindows.h"
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"

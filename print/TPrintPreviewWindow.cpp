@@ -1,12 +1,12 @@
 // The print preview window and DoPrintPreview, the one way the preview paths
 // show a picture full screen.
 
-#include "preview/TPrintPreviewWindow.h"
+#include "print/TPrintPreviewWindow.h"
 
 #include "foundation/Messages.h"
 #include "imaging/CropGeometry.h"
 #include "imaging/Offscreen.h"
-#include "preview/HiddenFloatingWindows.h"
+#include "foundation/HiddenFloatingWindows.h"
 #include "print/PrintPreviewWindows.h"
 
 #include "framework/EventPump.h"

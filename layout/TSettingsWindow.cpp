@@ -1,4 +1,4 @@
-#include "editor/TSettingsWindow.h"
+#include "layout/TSettingsWindow.h"
 
 #include "layout/TLayoutView.h"
 

@@ -6,7 +6,7 @@
 // and that surface is still its own (a new window made at the address of a
 // freed one has a surface of its own).
 
-#include "preview/HiddenFloatingWindows.h"
+#include "foundation/HiddenFloatingWindows.h"
 
 #include "framework/Window.h"
 
