@@ -23,4 +23,8 @@ void ConnectLayers()
 {
     setPreviewWindowModeSource(previewWindowMode);
     setPrintStatisticsWriters(static_cast<PrintCountRecorder>(&addToPrintCount), &writeLog);
+    ConnectFoundation();
+    ConnectPrefsPrintersImaging();
+    ConnectSittingsCaptureLayoutEditor();
+    ConnectPrintPreview();
 }

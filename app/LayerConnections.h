@@ -5,3 +5,9 @@
 // before anything else of the program runs (main, and the tests' main).
 
 void ConnectLayers();
+
+// The connections of each part of the program, run by ConnectLayers.
+void ConnectFoundation();
+void ConnectPrefsPrintersImaging();
+void ConnectSittingsCaptureLayoutEditor();
+void ConnectPrintPreview();

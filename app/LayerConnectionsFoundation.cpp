@@ -1,0 +1,5 @@
+#include "app/LayerConnections.h"
+
+void ConnectFoundation()
+{
+}
