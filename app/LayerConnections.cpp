@@ -3,6 +3,7 @@
 #include "orders/PrintCountFiles.h"
 #include "orders/PrintLog.h"
 #include "prefs/AppMode.h"
+#include "prefs/PreferenceGroups.h"
 #include "printers/PrintStatistics.h"
 #include "preview/TPreviewImageWindow.h"
 
@@ -21,6 +22,7 @@ bool previewWindowMode(short& mode)
 
 void ConnectLayers()
 {
+    setPreferenceGroupOwners(RegisterPreferenceGroupOwners);
     setPreviewWindowModeSource(previewWindowMode);
     setPrintStatisticsWriters(static_cast<PrintCountRecorder>(&addToPrintCount), &writeLog);
     ConnectFoundation();

@@ -6,6 +6,10 @@
 
 void ConnectLayers();
 
+// Registers the preference groups of every owner, in the store's order
+// (PreferenceOwners.cpp).
+void RegisterPreferenceGroupOwners();
+
 // The connections of each part of the program, run by ConnectLayers.
 void ConnectFoundation();
 void ConnectPrefsPrintersImaging();

@@ -1,5 +1,61 @@
 #include "app/LayerConnections.h"
 
+#include "app/Vorl2000Application.h"
+#include "foundation/CurrentInputHandler.h"
+#include "imaging/SepiaPanels.h"
+#include "prefs/PreferencesWindow.h"
+#include "printers/CurrentSitting.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TVORLFileHandler.h"
+
+namespace {
+
+// The preferences window asks for the application's main control window.
+TWindow* mainControlWindow()
+{
+    TVorl2000Application* application = gVorlApplication();
+    return application ? application->fMainWindow : nullptr;
+}
+
+// The print-to-file settings and the package validations read the sitting
+// through the current input handler.
+bool currentImageFileName(CStr255_AC& name)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return false;
+    name = handler->GetFileName();
+    return true;
+}
+
+bool currentFolder(FSSpec& item)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return false;
+    handler->GetCurrentFolderFSSpec(item);
+    return true;
+}
+
+short markedImageCount()
+{
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler ? handler->GetNumberOfMarkedImages() : 0;
+}
+
+// The sepia panels' 'appl': the sitting's image list announces the new tint.
+void announceSepiaSettingsApplied()
+{
+    if (TVORLFileHandler* handler = getCurrentInputHandler())
+        if (TImageFileList* list = handler->GetFileList())
+            list->Changed(kSepiaSettingsApplied, nullptr);
+}
+
+} // namespace
+
 void ConnectPrefsPrintersImaging()
 {
+    setMainControlWindowSource(mainControlWindow);
+    setCurrentSittingSources({ currentImageFileName, currentFolder, markedImageCount });
+    setSepiaSettingsAppliedAnnouncer(announceSepiaSettingsApplied);
 }

@@ -1,5 +1,27 @@
 #include "app/LayerConnections.h"
 
+#include "app/Vorl2000Application.h"
+#include "preview/TPreviewImageWindow.h"
+#include "print/PreviewWindowForPrinting.h"
+
+namespace {
+
+PreviewWindowForPrinting* previewWindowForPrinting()
+{
+    return GetPreviewImageWindow();
+}
+
+// The application forgets its preview window as the window goes.
+void forgetPreviewWindow(TPreviewImageWindow* window)
+{
+    if (TVorl2000Application* application = gVorlApplication(); application && application->fPreviewWindow == window)
+        application->fPreviewWindow = nullptr;
+}
+
+} // namespace
+
 void ConnectPrintPreview()
 {
+    setPreviewWindowForPrintingSource(previewWindowForPrinting);
+    setPreviewWindowGoneHandler(forgetPreviewWindow);
 }

@@ -14,7 +14,7 @@
 
 #include "foundation/CocoaUtilities.h"
 #include "foundation/Messages.h"
-#include "foundation/TestThreadWindow.h"
+#include "imaging/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "preview/TPreviewImageWindow.h"

@@ -7,7 +7,7 @@
 // writing of the page's bytes are subtracted. Rates are megapixels per second.
 
 #include "imaging/ColorSyncMatching.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 
 #include "files/Files.h"

@@ -14,7 +14,7 @@
 //   - `vipsthumbnail --size 3000` to a .v file (and `--size 160` for the
 //     thumbnail), start-up subtracted the same way.
 
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/ImageFile.h"
 #include "imaging/QuickTimeReading.h"
 

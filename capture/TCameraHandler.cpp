@@ -2,7 +2,7 @@
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabasePrefs.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"

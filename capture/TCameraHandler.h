@@ -13,17 +13,20 @@
 // non-zero status: ProcessFunction1, 2, 3, FindCamera, 4 (a failure: beep and
 // ProcessFunction10); then 5 and 6; then 8 and 7 (or 7 and 11); at the end
 // 12 and the image-file face's ExitToMain. Main thread only.
+//
+// The sitting's own handlers (a layer below) reach it as a TSittingCamera.
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
+#include "sittings/SittingCamera.h"
 
 class CList_AC;
 class QString;
 class TFile;
 
-class TCameraHandler {
+class TCameraHandler : public TSittingCamera {
 public:
     TCameraHandler();
     virtual ~TCameraHandler(); // frees the list object; its files go with ProcessFunction12
@@ -77,8 +80,8 @@ public:
     // random id, the start-sitting handler's, or base_NNNN plus extension.
     virtual void GetFileName(long number, CStr255_AC& name);
     virtual void RestoreFileType(FSSpec) { }
-    virtual TemplatePascalStr<32> GetExtension() { return {}; }
-    virtual TemplatePascalStr<32> GetBaseName() { return {}; }
+    TemplatePascalStr<32> GetExtension() override { return {}; }
+    TemplatePascalStr<32> GetBaseName() override { return {}; }
     virtual void CleanupImageFromCameraBody() { }
     virtual void ApplyColorSettings(FSSpec*) { }
     virtual short GrabImage() { return 0; }
@@ -90,7 +93,7 @@ public:
 
     void SetCurrentStudent(const CStr255_AC& student) { fCurrentStudent = student; }
     CStr255_AC GetCurrentStudent() const { return fCurrentStudent; }
-    void SetStartValue(long value) { fStartValue = value; }
+    void SetStartValue(long value) override { fStartValue = value; }
     long GetStartValue() const { return fStartValue; }
     void SetCustomerStartValue(short value) { fCustomerStartValue = value; }
     long GetCustomerStartValue() const { return fCustomerStartValue; }
@@ -110,6 +113,7 @@ public:
     // search by time, or when its name matches the current student (found
     // from the file itself while the sitting has not started).
     bool IsValidFile(TFile* file);
+    bool PassesSchoolFilter(TFile* file) override { return IsValidFile(file); }
 
     // The hot-folder confirmation: true when the copy is to be made.
     bool ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination);

@@ -4,7 +4,6 @@
 #include "prefs/InputPrefs.h"
 
 #include "foundation/CurrentInputHandler.h"
-#include "app/Vorl2000Application.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
@@ -98,14 +97,23 @@ bool operatorAgreesToDelete(short alertID)
     return MacAppAlert(alertID, nullptr) != kKeepAnswer;
 }
 
+CardCleanUp gCardCleanUp = nullptr;
+
 // The card's clean-up once its images are in the sitting.
 void deleteCardAndUnmount()
 {
-    if (TVorl2000Application* application = gVorlApplication())
-        application->DeletePCCardAndUnmount();
+    if (gCardCleanUp)
+        gCardCleanUp();
+    else
+        NSLog("hot folder: no card clean-up is connected; the card stays as it is");
 }
 
 } // namespace
+
+void setCardCleanUp(CardCleanUp cleanUp)
+{
+    gCardCleanUp = cleanUp;
+}
 
 // ---- The list of entries seen ----------------------------------------------------------
 

@@ -161,6 +161,13 @@ private:
     CopiedFiles* fCopiedFiles { nullptr };
 };
 
+// The card's clean-up once its images are in the sitting: the application's
+// DeletePCCardAndUnmount, which the application layer gives at start-up (the
+// application's layer connections). Without it the card stays as it is, with
+// a line in the log.
+using CardCleanUp = void (*)();
+void setCardCleanUp(CardCleanUp cleanUp);
+
 // A name the Canon software uses for files still being written: it begins
 // with "*RC*", or contains "TMP" or "TEMP" in any case.
 bool isCanonCameraTempFile(const CStr255_AC& name);

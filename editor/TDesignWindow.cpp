@@ -4,9 +4,8 @@
 #include "layout/TLayoutObject.h"
 #include "layout/TLayoutView.h"
 
-#include "app/Vorl2000Application.h"
 #include "foundation/WindowMenus.h"
-#include "foundation/BalloonBehaviors.h"
+#include "sittings/BalloonBehaviors.h"
 #include "foundation/TargetControls.h"
 
 #include "base/CList_AC.h"
@@ -17,12 +16,26 @@
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
+#include "system/Log.h"
 
 #include <algorithm>
 
 bool gReloadTemplate = false;
 
 namespace {
+
+UtilitiesWindowSource gUtilitiesWindowSource = nullptr;
+
+// The application's utilities window, or null (also, logged, when no source
+// is connected).
+TWindow* UtilitiesWindow()
+{
+    if (!gUtilitiesWindowSource) {
+        NSLog("layout editor: no utilities window source is connected");
+        return nullptr;
+    }
+    return gUtilitiesWindowSource();
+}
 
 IDType Id(const char (&code)[5])
 {
@@ -82,6 +95,11 @@ void ShowCompanion(TWindow* window, bool visible, bool redraw)
 
 } // namespace
 
+void setUtilitiesWindowSource(UtilitiesWindowSource source)
+{
+    gUtilitiesWindowSource = source;
+}
+
 // ---- TDesignWindow ----------------------------------------------------------------------
 
 TDesignWindow::TDesignWindow()
@@ -120,8 +138,8 @@ TLayoutView* TDesignWindow::GetLayoutView() const
 void TDesignWindow::DoPostCreate(TDocument* itsDocument)
 {
     TWindow::DoPostCreate(itsDocument);
-    if (gUtilitiesWindow)
-        gUtilitiesWindow->Show(false, true);
+    if (TWindow* utilities = UtilitiesWindow())
+        utilities->Show(false, true);
 
     fNewFileName = CStr255_AC();
     RemoveBehaviors();
@@ -222,8 +240,9 @@ void TDesignWindow::Close()
     }
     if (TWindow* backup = FindWindowWithIdentifier(Id("bak2")))
         backup->Close();
-    if (!returnWindow && gUtilitiesWindow)
-        gUtilitiesWindow->Show(true, true);
+    if (!returnWindow)
+        if (TWindow* utilities = UtilitiesWindow())
+            utilities->Show(true, true);
 }
 
 void TDesignWindow::Show(bool visible, bool redraw)

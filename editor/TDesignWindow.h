@@ -25,6 +25,12 @@ class TLayoutView;
 // brings itself up to date when it is shown with it set.
 extern bool gReloadTemplate;
 
+// The application's utilities window (null while it is closed), which the
+// layout editor hides while it is open. The application owns it; its layer
+// gives it at start-up (the application's layer connections).
+using UtilitiesWindowSource = TWindow* (*)();
+void setUtilitiesWindowSource(UtilitiesWindowSource source);
+
 class TDesignWindow : public TWindow {
 public:
     static constexpr short kTemplateViewID = 1112;

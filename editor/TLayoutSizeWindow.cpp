@@ -1,7 +1,7 @@
 #include "editor/TLayoutSizeWindow.h"
 
-#include "editor/LayoutUnits.h"
-#include "editor/TObjectSizeWindow.h"
+#include "layout/LayoutUnits.h"
+#include "layout/TObjectSizeWindow.h"
 #include "foundation/Fields.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"

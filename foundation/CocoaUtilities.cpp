@@ -1,31 +1,17 @@
 #include "foundation/CocoaUtilities.h"
 
-#include "foundation/CurrentInputHandler.h"
-#include "foundation/GotoURL.h"
 #include "foundation/BundleScripts.h"
 #include "foundation/CocoaContext.h"
-#include "foundation/Messages.h"
-#include "preview/TPreviewImageWindow.h"
-#include "prefs/PreferenceExport.h"
-#include "orders/PreviewSelectionFiles.h"
-#include "sittings/TImageFileList.h"
-#include "sittings/TImageFileObject.h"
-#include "sittings/TVORLFileHandler.h"
-#include "Shared Stuff/School Photography/CustomerIds.h"
 
 #include "files/Files.h"
 #include "files/Folders.h"
-#include "files/TFile.h"
 #include "files/VolumeProviders.h"
-#include "framework/Alerts.h"
-#include "framework/Window.h"
 #include "imageio/ImageDestination.h"
 #include "imageio/ImageIO.h"
 #include "system/Log.h"
 #include "system/Processes.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
 #include <cctype>
@@ -48,73 +34,6 @@ std::string bundleScript(const char* name)
 {
     std::string path;
     return FindBundleScript(name, path) == BundleScriptState::kFound ? path : std::string();
-}
-
-// The image the preview window shows in its operations area (1-based), or
-// 0 without the window.
-short imageInOperationsArea()
-{
-    auto* preview = dynamic_cast<TPreviewImageWindow*>(FindWindowWithIdentifier(MakeOSType("prev")));
-    return preview ? preview->GetCurrentImageInOperationsWindow() : 0;
-}
-
-QString imagePath(TImageFileObject* image)
-{
-    if (!image || !image->GetFile())
-        return {};
-    FSSpec fileSpec {};
-    image->GetFile()->GetFileSpec(fileSpec);
-    return FSSpecToNSStringPath(fileSpec);
-}
-
-QStringList imagePaths(bool markedOnly)
-{
-    QStringList paths;
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    if (!list)
-        return paths;
-    for (long index = 1; index <= handler->GetNumberOfFiles(); ++index) {
-        TImageFileObject* image = list->GetImage(index);
-        if (!image || (markedOnly && !image->IsImageMarked()))
-            continue;
-        const QString path = imagePath(image);
-        if (!path.isEmpty())
-            paths.append(path);
-    }
-    return paths;
-}
-
-// Opens the formatted "browserAppURL" of a helper dictionary.
-void openFormattedCompanionURL(const PlistValue& dictionary, const QString& value)
-{
-    if (!dictionary.isDictionary())
-        return;
-    const PlistValue& format = dictionary.value(QStringLiteral("browserAppURL"));
-    if (!format.isString())
-        return;
-    NSLog("newNSString %s", format.toString().toUtf8().constData());
-    GotoNSURL(FormatCompanionURL(format.toString(), value));
-}
-
-void openCompanionURL(const QString& key)
-{
-    const PlistValue dictionary = readVORLDictionaryFile();
-    if (!dictionary.isDictionary())
-        return;
-    const PlistValue& address = dictionary.value(key);
-    if (!address.isString())
-        return;
-    NSLog("urlString %s", address.toString().toUtf8().constData());
-    GotoNSURL(address.toString());
-}
-
-void showNothingFound(const QString& code, const QString& folder)
-{
-    const QString detail = QStringLiteral("found NOTHING for code[%1]\nin folder:\n[%2]\n\n").arg(code, folder);
-    NSLog("OOPS... %s", detail.toUtf8().constData());
-    if (AlertPresenter* presenter = GetAlertPresenter())
-        presenter->ShowAlertPanel((QStringLiteral("OOPS...\n") + detail).toStdString(), "ok");
 }
 
 } // namespace
@@ -224,62 +143,6 @@ QString FormatCompanionURL(const QString& format, const QString& value)
         + percentSigns(format.mid(at + 2));
 }
 
-void jumpToBrowserApp()
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    const short number = imageInOperationsArea();
-    if (number < 1 || !handler || number > handler->GetNumberOfFiles()) {
-        DisplayNormalMessage("No Image!");
-        return;
-    }
-    TImageFileObject* image = handler->GetFileList() ? handler->GetFileList()->GetImage(number) : nullptr;
-    if (imagePath(image).isEmpty())
-        return;
-    const PlistValue dictionary = readVORLDictionaryFile();
-    if (!dictionary.isDictionary())
-        return;
-    NSLog("Vorl Helper file Dictionary contains %s", dictionary.ToXml().constData());
-    const PlistValue& format = dictionary.value(QStringLiteral("browserAppURL"));
-    if (!format.isString())
-        return;
-    const QString customer = CStr255ToNSString(getCustomerNameFromFileName(image->GetFileName()));
-    const QString address = FormatCompanionURL(format.toString(), customer);
-    NSLog("urlString %s", format.toString().toUtf8().constData());
-    NSLog("newNSString %s", address.toUtf8().constData());
-    const PlistValue& browser = dictionary.value(QStringLiteral("browserToUse"));
-    if (browser.isNumber() && browser.toInteger() == 1)
-        GotoNSURL(address);
-}
-
-void jumpToBrowserAppPOS(const QString& value)
-{
-    openFormattedCompanionURL(readPOSDictionaryFile(), value);
-}
-
-void jumpToBrowserAppGeneral(const QString& value)
-{
-    openFormattedCompanionURL(readVORLDictionaryFile(), value);
-}
-
-void jumpToBrowserAppToGetCustomerID()
-{
-    openCompanionURL(QStringLiteral("browserAppURL4CustomerID"));
-}
-
-void jumpToBrowserAppToGetCustomerIDStartSitting()
-{
-    openCompanionURL(QStringLiteral("browserAppURL4CustomerIDStartSitting"));
-}
-
-short whatBrowserToUse()
-{
-    const PlistValue dictionary = readVORLDictionaryFile();
-    if (!dictionary.isDictionary())
-        return -1;
-    const PlistValue& browser = dictionary.value(QStringLiteral("browserToUse"));
-    return browser.isNumber() ? short(browser.toInteger(2)) : short(2);
-}
-
 bool isPortraitOrientation(short orientation)
 {
     return orientation == 6 || orientation == 8;
@@ -333,56 +196,4 @@ QStringList returnArrayOfUSBDrives()
             drives.append(QString::fromStdString(volume.mountPoint));
     }
     return drives;
-}
-
-void doNewSearchInAllDaysFolders(const CStr255_AC& code, const QString& folder)
-{
-    CocoaContext context;
-    const QString student = CStr255ToNSString(code);
-    NSLog("%s\n\n\n", QString(44, QLatin1Char('=')).toUtf8().constData());
-    const std::string script = bundleScript("getnewestfiles.sh");
-    NSLog("latexpath = %s", script.c_str());
-    const std::vector<std::string> command { "/bin/sh", script, folder.toStdString(), "100", student.toStdString() };
-    NSLog("     cmd = [/bin/sh \"%s\" \"%s\" 100 \"%s\"]", script.c_str(), command[2].c_str(), command[4].c_str());
-    const QString response = script.empty() ? QString() : runShellCommand(command);
-    NSLog("response = [%s]", response.isNull() ? "(null)" : response.toUtf8().constData());
-    if (response.isNull()) {
-        showNothingFound(student, folder);
-        return;
-    }
-    const QStringList lines = response.trimmed().split(QLatin1Char('\n'));
-    NSLog("arr has %lu objects = %s", static_cast<unsigned long>(lines.size()), response.trimmed().toUtf8().constData());
-    for (QString line : lines) {
-        if (line.startsWith(QLatin1String("./")))
-            line = line.mid(2);
-        const QString fullPath = folder + QLatin1Char('/') + line;
-        if (line.isEmpty() || !QFileInfo(fullPath).isFile()) {
-            NSLog("something wrong w this formatted path?? = [%s]", fullPath.toUtf8().constData());
-            continue;
-        }
-        if (readDictionaryFileandProcess2(student, fullPath))
-            return;
-        NSLog("adding fullpath = %s", fullPath.toUtf8().constData());
-        TVORLFileHandler* handler = getCurrentInputHandler();
-        if (!handler)
-            continue;
-        auto* file = new TFile();
-        if (file->Specify(NSStringFilePathToFSSpec(fullPath)) != noErr) {
-            delete file;
-            continue;
-        }
-        NSLog("xmlURL = %s", QUrl::fromLocalFile(fullPath).toString().toUtf8().constData());
-        NSLog("success");
-        handler->AddFileToList(file);
-    }
-}
-
-QStringList getAllMyFilesInAnArray()
-{
-    return imagePaths(false);
-}
-
-QStringList getMarkedFilesInAnArray()
-{
-    return imagePaths(true);
 }

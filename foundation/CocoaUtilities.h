@@ -1,12 +1,14 @@
 #pragma once
 // Small tasks other parts of the application hand over: writing a Quartz
-// image in the output format of the preferences, running tools and the two
-// scripts of the application's resources, opening the companions' web pages,
-// reading an image's size and orientation, finding USB drives, searching the
-// day folders for a student's newest files, and the paths of the sitting's
-// images for the job export. Main thread only.
+// image in the output format of the preferences, running tools and the
+// resources' video script, the address form of the companions' web pages,
+// reading an image's size and orientation, and finding USB drives. Main
+// thread only. The tasks that need the preferences or the sitting are beside
+// them: the companions' pages (prefs/CompanionPages.h,
+// preview/CustomerWebPage.h), the paths of the sitting's images
+// (sittings/InputImagePaths.h) and the search of the day folders for a
+// student's newest files (orders/StudentFileSearch.h).
 
-#include "base/CStr255_AC.h"
 #include "graphics/CoreGraphics.h"
 #include "system/PlistValue.h"
 
@@ -38,18 +40,9 @@ QString runShellCommand(const std::vector<std::string>& command);
 void MergeVideosNew(const QString& inputPath, const QString& outputPath);
 void MergeVideos(const QString& inputPath, const QString& outputPath); // the same in its own context
 
-// The companions' web pages, from the helper dictionaries. A format's first
-// "%@" takes the value percent-encoded; any other '%' stays as written.
-void jumpToBrowserApp();
-void jumpToBrowserAppPOS(const QString& value);
-void jumpToBrowserAppGeneral(const QString& value);
-void jumpToBrowserAppToGetCustomerID();
-void jumpToBrowserAppToGetCustomerIDStartSitting();
-// The helper dictionary's "browserToUse"; 2 without the key, -1 without the
-// dictionary.
-short whatBrowserToUse();
-// `format` with its first "%@" replaced by the percent-encoded value; a '%'
-// of the format that starts no escape is sent as a percent sign.
+// The address of a companion's web page: `format` with its first "%@"
+// replaced by the percent-encoded value; a '%' of the format that starts no
+// escape is sent as a percent sign.
 QString FormatCompanionURL(const QString& format, const QString& value);
 
 // The EXIF orientations that turn the picture on its side (6 and 8).
@@ -62,14 +55,3 @@ PlistValue getImageProperty(const QString& path);
 // Mounts removable media that was inserted and not yet mounted, then answers
 // the mount points of every mounted removable USB volume.
 QStringList returnArrayOfUSBDrives();
-
-// Runs "getnewestfiles.sh" over `folder` (every day folder of the sittings)
-// for the student `code` and adds the files it names to the input handler's
-// list; a folder with the student's preview selection file stops the search
-// there with that file's images. Nothing found: the "OOPS..." alert.
-void doNewSearchInAllDaysFolders(const CStr255_AC& code, const QString& folder);
-
-// The POSIX paths of the input handler's images, or of its marked images, in
-// list order (empty, never absent, without any).
-QStringList getAllMyFilesInAnArray();
-QStringList getMarkedFilesInAnArray();

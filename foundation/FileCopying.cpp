@@ -19,7 +19,7 @@
 #include "files/TFile.h"
 #include "files/Trash.h"
 #include "foundation/ForkCopies.h"
-#include "sittings/ImageFileNaming.h"
+#include "foundation/CopyFileNames.h"
 #include "system/Log.h"
 
 #include <dirent.h>

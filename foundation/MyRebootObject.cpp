@@ -1,7 +1,5 @@
 #include "foundation/MyRebootObject.h"
 
-#include "app/Quitting.h"
-
 #include "base/MacDates.h"
 #include "framework/Alerts.h"
 #include "framework/Timer.h"
@@ -25,6 +23,8 @@ std::function<bool()>& RelaunchFunction()
     static std::function<bool()> relaunch;
     return relaunch;
 }
+
+bool (*gApplicationRelaunch)() = nullptr;
 
 void LogRule(char c)
 {
@@ -103,6 +103,11 @@ void MyRebootObject::SetRelaunchFunction(std::function<bool()> relaunch)
     RelaunchFunction() = std::move(relaunch);
 }
 
+void MyRebootObject::SetApplicationRelaunch(bool (*relaunch)())
+{
+    gApplicationRelaunch = relaunch;
+}
+
 void MyRebootObject::setupTimerAndFire(const PlistValue& parameters)
 {
     LogRule('*');
@@ -153,8 +158,10 @@ void MyRebootObject::timerFireMethod(NSTimer* timer)
 
     if (RelaunchFunction())
         RelaunchFunction()();
+    else if (gApplicationRelaunch)
+        gApplicationRelaunch();
     else
-        relaunchApp();
+        NSLog("Inside %s => %s...no relaunch given: nothing relaunched", kClass, "timerFireMethod:");
 
     if (timer && timer->repeats()) {
         NSLog("Inside %s => %s...Timer is still valid...", kClass, "timerFireMethod:");

@@ -40,8 +40,12 @@ public:
     std::shared_ptr<const PlistValue> getfParam() const { return fParam; }
     void setfParam(std::shared_ptr<const PlistValue> param) { fParam = std::move(param); }
 
-    // The relaunch step (relaunchApp unless replaced; null restores it).
+    // The relaunch step (the application's relaunch unless replaced; null
+    // restores it).
     static void SetRelaunchFunction(std::function<bool()> relaunch);
+    // The application's relaunch (relaunchApp), which the application's layer
+    // gives at start-up. Without it the timer relaunches nothing and logs so.
+    static void SetApplicationRelaunch(bool (*relaunch)());
 
 private:
     std::shared_ptr<const PlistValue> fParam;

@@ -10,8 +10,8 @@
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
 #include "graphics/QDOffscreen.h"
-#include "imaging/CropGeometry.h"
-#include "imaging/Offscreen.h"
+#include "foundation/CropGeometry.h"
+#include "foundation/OffscreenCopying.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 

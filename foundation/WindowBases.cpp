@@ -1,15 +1,17 @@
 #include "foundation/WindowBases.h"
 
-#include "app/TFloatWindowHandler.h"
 #include "base/MacErrors.h"
 #include "framework/ViewResources.h"
-#include "prefs/PreviewPrefs.h"
-#include "prefs/PreviewWindowHeights.h"
 #include "system/Log.h"
 
 TXMLInfoWindow* gPackageInfoWindow = nullptr;
 
 namespace {
+
+FloatWindowFrameGetter gFloatWindowFrameGetter = nullptr;
+FloatWindowFrameSetter gFloatWindowFrameSetter = nullptr;
+PreviewStripsHeightSource gPreviewStripsHeight = nullptr;
+HalfSizeThumbnailStripSource gHalfSizeThumbnailStrip = nullptr;
 
 bool IsAllZero(const CLongRect_AC& r)
 {
@@ -21,12 +23,28 @@ bool IsAllZero(const CLongRect_AC& r)
 CLongRect_AC SavedFrame(const TWindow& window)
 {
     CLongRect_AC saved;
-    if (TFloatWindowHandler* handler = getFloatWindowHandler(); handler && window.IsFloating())
-        handler->GetFrame4Window(window.GetIdentifier(), saved);
+    if (!window.IsFloating())
+        return saved;
+    if (gFloatWindowFrameGetter)
+        gFloatWindowFrameGetter(window.GetIdentifier(), saved);
+    else
+        NSLog("SavedFrame: no floating-window frames given; the window keeps its own place");
     return saved;
 }
 
 } // namespace
+
+void setFloatWindowFrameStore(FloatWindowFrameGetter get, FloatWindowFrameSetter set)
+{
+    gFloatWindowFrameGetter = get;
+    gFloatWindowFrameSetter = set;
+}
+
+void setPreviewStripSources(PreviewStripsHeightSource height, HalfSizeThumbnailStripSource halfSize)
+{
+    gPreviewStripsHeight = height;
+    gHalfSizeThumbnailStrip = halfSize;
+}
 
 // ---- TAlignWindow ---------------------------------------------------------------
 
@@ -88,8 +106,10 @@ void TAlignWindow::DoPostCreate(TDocument* itsDocument)
 void TAlignWindow::Show(bool state, bool redraw)
 {
     if (IsShown() && !state) {
-        if (TFloatWindowHandler* handler = getFloatWindowHandler())
-            handler->SetFrame4Window(GetIdentifier(), GetFrame());
+        if (gFloatWindowFrameSetter)
+            gFloatWindowFrameSetter(GetIdentifier(), GetFrame());
+        else
+            NSLog("TAlignWindow::Show: no floating-window frames given; the frame is not remembered");
     }
     TFloatWindow::Show(state, redraw);
 }
@@ -103,7 +123,11 @@ void TAlignWindow::RestoreSavedFrameWhole()
 
 CPoint_AC TColorAdjustWindow::GetOffset()
 {
-    return CPoint_AC(0, short(getThumbNailWindowHeight() + getPrintToolbarWindowHeight()));
+    if (!gPreviewStripsHeight) {
+        NSLog("TColorAdjustWindow::GetOffset: no preview strip height given; no offset");
+        return CPoint_AC(0, 0);
+    }
+    return CPoint_AC(0, gPreviewStripsHeight());
 }
 
 void TXMLInfoWindow::DoPostCreate(TDocument* itsDocument)
@@ -139,7 +163,9 @@ void TTopBarWindow::DoPostCreate(TDocument* itsDocument)
     f.right = s.right;
     if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
         const bool secondMainView = preview->FindSubView(MakeOSType("euv2")) != nullptr;
-        if (getMyPreviewPrefs()->halfSizeThumbnailWindow) {
+        if (!gHalfSizeThumbnailStrip)
+            NSLog("TTopBarWindow::DoPostCreate: no thumbnail strip size given; the bar spans the screen");
+        if (gHalfSizeThumbnailStrip && gHalfSizeThumbnailStrip()) {
             f.right = preview->GetFrame().right;
             if (secondMainView)
                 f.right -= 2 + 280;

@@ -133,3 +133,22 @@ private:
 
 // Registers the classes above for view resources.
 void RegisterWindowBaseClasses();
+
+// ---- What the windows ask of the layers above ------------------------------------
+// The remembered frames of the floating windows, kept by the application's
+// floating-window handler; the application gives both at start-up. The
+// getter answers the frame remembered for a window's identifier (true and
+// `frame` set; false, `frame` untouched, when there is none or no handler),
+// the setter remembers a window's frame.
+using FloatWindowFrameGetter = bool (*)(unsigned long id, CLongRect_AC& frame);
+using FloatWindowFrameSetter = void (*)(unsigned long id, CLongRect_AC frame);
+void setFloatWindowFrameStore(FloatWindowFrameGetter get, FloatWindowFrameSetter set);
+
+// The preview's strip windows, from the preview preferences (the application
+// gives both at start-up): the height of the thumbnail strip and
+// the print toolbar together (the colour adjustment window sits below both),
+// and whether the thumbnail strip is the half-size one (the top bar then ends
+// at the preview window).
+using PreviewStripsHeightSource = short (*)();
+using HalfSizeThumbnailStripSource = bool (*)();
+void setPreviewStripSources(PreviewStripsHeightSource height, HalfSizeThumbnailStripSource halfSize);

@@ -8,6 +8,7 @@
 #include "files/FileForks.h"
 #include "files/Resources.h"
 #include "files/Sidecar.h"
+#include "app/LayerConnections.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceGroups.h"
 
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vorlfuzz::EnsureQtApplication();
     static const std::string path = [] {
+        ConnectLayers();
         RegisterAllPreferenceGroups();
         const std::string folder = vorlfuzz::Home() + "/legacy";
         std::filesystem::create_directories(folder);

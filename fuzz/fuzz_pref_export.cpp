@@ -3,6 +3,7 @@
 // import (a property list, or else a legacy resource file).
 #include "FuzzSupport.h"
 
+#include "app/LayerConnections.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vorlfuzz::EnsureQtApplication();
     static const std::string path = [] {
+        ConnectLayers();
         RegisterAllPreferenceGroups();
         const std::string folder = vorlfuzz::Home() + "/export";
         std::filesystem::create_directories(folder);

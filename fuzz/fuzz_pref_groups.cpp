@@ -3,6 +3,7 @@
 // short-block rule, validation and fix-ups) and the readable dump is made.
 #include "FuzzSupport.h"
 
+#include "app/LayerConnections.h"
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceStore.h"
 #include "system/PlistValue.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vorlfuzz::EnsureQtApplication();
     static const bool registered = [] {
+        ConnectLayers();
         RegisterAllPreferenceGroups();
         return true;
     }();

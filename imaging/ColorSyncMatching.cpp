@@ -2,7 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
 #include "printers/canvases/PrinterTypes.h"
 

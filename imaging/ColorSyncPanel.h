@@ -12,7 +12,7 @@
 // The button 'opcp' of the view resource stays hidden: the system colour
 // utility it would open does not exist on this platform.
 
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "prefs/PreferencePanel.h"
 
 #include "framework/DrawnViews.h"

@@ -9,7 +9,7 @@
 #include "imaging/QuickTimeReading.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
 #include "prefs/OutputPrefs.h"
 
 #include "base/MacException_AC.h"

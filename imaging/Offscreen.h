@@ -10,12 +10,10 @@
 // (270 degrees), 3 only copies.
 
 #include "base/Geometry.h"
+#include "foundation/OffscreenCopying.h"
 #include "graphics/QDTypes.h"
 #include "prefs/myImageColorAdjustInfo.h"
 
-// The colours of this library.
-inline constexpr CRGBColor_AC kRGBWhiteColor(65535, 65535, 65535);
-inline constexpr CRGBColor_AC kRGBBlackColor(0, 0, 0);
 extern const CRGBColor_AC gRGBGrayColor; // (55000, 55000, 55000), used to clear areas
 
 // Direct pixel access to one world, filled by getMyGworldInfo. Row bytes and
@@ -54,13 +52,7 @@ GWorldPtr PicHandleToOffscreen(PicHandle picture);
 short myDrawPicture(GWorldPtr world, PicHandle picture, Rect* rect);
 
 // ---- Pixel access -------------------------------------------------------------
-// Saves the pixel state into *savedState (0 first), makes the pixels
-// unpurgeable and locks them. Null on failure.
-PixMapHandle GetPixMapAndLockIt(GWorldPtr world, UInt32* savedState);
-// The same checks; leaves the pixels unpurgeable and unlocked, with the
-// locked state saved.
-PixMapHandle GetPixMapAndUnLockIt(GWorldPtr world, UInt32* savedState);
-void mySetPixelsState(PixMapHandle pixMap, UInt32 state);
+// (Locking and restoring the pixel state: foundation/OffscreenCopying.h.)
 bool protectTheGworld(GWorldPtr world);
 bool protectAndLockGworld(GWorldPtr world); // the pixels end unlocked, as protectTheGworld
 bool protectThisGWorld(GWorldPtr world);    // true when protecting FAILED
@@ -73,16 +65,7 @@ void initializeMyGworldInfo(theGworldInfoStruct* info);
 bool getMyGworldInfo(theGworldInfoStruct* info);
 
 // ---- Copying and drawing ------------------------------------------------------
-// One QuickDraw copy between worlds with black/white colours (QuickDraw
-// colourises otherwise); `region` is accepted and not used.
-bool myCopyBits(GWorldPtr src, GWorldPtr dst, const Rect* srcRect, const Rect* dstRect, short mode,
-                RgnHandle region);
-bool copyGWorldToGWorld(GWorldPtr src, GWorldPtr dst, Rect* srcRect, Rect* dstRect);
-bool myCopyDeepMask(GWorldPtr src, GWorldPtr mask, GWorldPtr dst, const Rect* srcRect, const Rect* maskRect,
-                    const Rect* dstRect, short mode, RgnHandle region);
-// Copies the whole world (its port bounds) into dstRect of the window's port,
-// scaled, srcCopy: colour only, so a world whose alpha is 0 shows its colours.
-bool CopyWorldBits(GWorldPtr world, WindowPtr window, Rect* dstRect);
+// (The plain copies, myCopyBits and its forms: foundation/OffscreenCopying.h.)
 // Copies into the current port (srcCopy); the world's pixels stay locked.
 void simpleDraw(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect);
 void copyGWorldToScreenNoResize(GWorldPtr world, CRect_AC srcRect, CRect_AC dstRect, short mode);

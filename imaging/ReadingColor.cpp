@@ -7,7 +7,7 @@
 #include "imageio/ColorSync.h"
 #include "imageio/ImageCodecs.h"
 #include "imaging/ColorSyncMatching.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/Profile.h"
 
 #include <algorithm>

@@ -1,13 +1,11 @@
 #include "imaging/SepiaPanels.h"
 
-#include "foundation/CurrentInputHandler.h"
 #include "imaging/ColorSliders.h"
 #include "prefs/PanelControls.h"
-#include "sittings/TImageFileList.h"
-#include "sittings/TVORLFileHandler.h"
 
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
+#include "system/Log.h"
 
 namespace {
 
@@ -30,15 +28,24 @@ void ReadColours(const TView* panel, myImageColorAdjustInfo& tint)
     tint.blue = static_cast<SInt16>(GetPanelValue(panel, kColorBlueSliderID, tint.blue));
 }
 
+SepiaSettingsAppliedAnnouncer gAnnounceSepiaSettings = nullptr;
+
 // The sepia and old-time previews draw their images again.
 void AnnounceNewTint()
 {
-    if (TVORLFileHandler* handler = getCurrentInputHandler())
-        if (TImageFileList* list = handler->GetFileList())
-            list->Changed(kSepiaSettingsApplied, nullptr);
+    if (!gAnnounceSepiaSettings) {
+        NSLog("sepia panels: no announcer of applied sepia settings; the previews are not told");
+        return;
+    }
+    gAnnounceSepiaSettings();
 }
 
 } // namespace
+
+void setSepiaSettingsAppliedAnnouncer(SepiaSettingsAppliedAnnouncer announcer)
+{
+    gAnnounceSepiaSettings = announcer;
+}
 
 // ---- Sepia tone ----------------------------------------------------------------------------
 

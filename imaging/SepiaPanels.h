@@ -60,4 +60,11 @@ private:
 inline constexpr long kTintSliderMinimum = -99;
 inline constexpr long kTintSliderMaximum = 99;
 
+// Tells the sitting's image list that the sepia settings were applied
+// (1354), when there is a sitting. The image list belongs to the sittings
+// layer, which gives this at start-up (the application's layer
+// connections); without it 'appl' only changes the group.
+using SepiaSettingsAppliedAnnouncer = void (*)();
+void setSepiaSettingsAppliedAnnouncer(SepiaSettingsAppliedAnnouncer announcer);
+
 void RegisterSepiaPanelClasses();

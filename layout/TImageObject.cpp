@@ -7,7 +7,7 @@
 
 #include "foundation/Messages.h"
 #include "foundation/PortHelpers.h"
-#include "imaging/CropGeometry.h"
+#include "foundation/CropGeometry.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"

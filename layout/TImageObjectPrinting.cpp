@@ -8,7 +8,7 @@
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ColorTreatments.h"
-#include "imaging/CropGeometry.h"
+#include "foundation/CropGeometry.h"
 #include "imaging/Masks.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ResizePrefs.h"

@@ -3,7 +3,7 @@
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
 
-#include "editor/TObjectSizeWindow.h"
+#include "layout/TObjectSizeWindow.h"
 #include "framework/ViewResources.h"
 
 #include "base/ByteOrder.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/PostedCommands.h"
 #include "foundation/WindowMenus.h"
-#include "editor/TObjectSizeWindow.h"
+#include "layout/TObjectSizeWindow.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DataDragger.h"
 #include "foundation/Fields.h"
@@ -14,7 +14,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/TargetControls.h"
-#include "imaging/CropGeometry.h"
+#include "foundation/CropGeometry.h"
 
 #include "base/CList_AC.h"
 #include "base/CSortedList_AC.h"

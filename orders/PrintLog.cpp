@@ -12,7 +12,7 @@
 #include "prefs/FolderRecords.h"
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceKeys.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CStream_AC.h"

@@ -2,7 +2,7 @@
 
 #include "orders/PrintCountFiles.h"
 #include "orders/PrintLogLookups.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
 
 #include "base/MacDates.h"

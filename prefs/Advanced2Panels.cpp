@@ -7,9 +7,9 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/Fields.h"
-#include "layout/FileOverlayFiles.h"
-#include "print/PackageStore.h"
-#include "printers/canvases/PrinterTypes.h"
+#include "foundation/FolderNames.h"
+#include "prefs/FileOverlayFiles.h"
+#include "prefs/PackageEntries.h"
 
 #include "base/MacMemory.h"
 #include "files/Aliases.h"

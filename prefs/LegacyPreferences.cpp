@@ -7,11 +7,10 @@
 #include "prefs/PreferenceGroups.h"
 #include "foundation/ResourceHelpers.h"
 #include "prefs/SettingsPassword.h"
-#include "print/PackageStore.h"
-#include "printers/canvases/PrinterTypes.h"
-#include "printers/settings/SonyLamination.h"
-
-#include "Shared Stuff/School Photography/DatabaseAliases.h"
+#include "prefs/CurrentPrinter.h"
+#include "prefs/DatabaseAliases.h"
+#include "prefs/PackageEntries.h"
+#include "prefs/SonyLamination.h"
 
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
-#include "printers/canvases/PrinterTypes.h"
+#include "foundation/FolderNames.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"

@@ -198,7 +198,10 @@ bool RegisterFactoryStep(const char* name, tFactoryFunction function);
 // canvas tables, the predefined texts, the CD burning settings ...).
 bool RegisterPreferenceDumpConverter(const char* dumpKey, tDumpConverter convert);
 
-// Runs every owner's registration function once (PreferenceRegistrations.cpp).
+// The owners of groups sit in every layer of the program: the application's
+// layer connections give the function that runs each owner's registration.
+void setPreferenceGroupOwners(void (*registerOwners)());
+// Runs it once (PreferenceRegistrations.cpp).
 void RegisterAllPreferenceGroups();
 
 // For tests: forgets every registration (groups, families, canvas tables,

@@ -2,13 +2,12 @@
 
 #include "prefs/SettingsPassword.h"
 
-#include "app/Vorl2000Application.h"
 #include "foundation/EventPolling.h"
 #include "foundation/Fields.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
-#include "imaging/ColorSyncPrefs.h"
-#include "printers/canvases/PrinterTypes.h"
+#include "prefs/ColorSyncPrefs.h"
+#include "prefs/CurrentPrinter.h"
 #include "system/Bundle.h"
 #include "system/Gestalt.h"
 #include "system/Log.h"
@@ -41,10 +40,15 @@ CStr255_AC RowText(short row)
     return CStr255_AC(entry);
 }
 
+MainControlWindowSource gMainControlWindow = nullptr;
+
 TWindow* MainControlWindow()
 {
-    TVorl2000Application* app = gVorlApplication();
-    return app ? app->fMainWindow : nullptr;
+    if (!gMainControlWindow) {
+        NSLog("preferences window: no source of the main control window; taken as not shown");
+        return nullptr;
+    }
+    return gMainControlWindow();
 }
 
 void DisableIn(TView* panel, std::initializer_list<IDType> ids)
@@ -76,6 +80,11 @@ bool CountsAsPanelChange(EventNumber eventNumber, TEventHandler* source)
 }
 
 } // namespace
+
+void setMainControlWindowSource(MainControlWindowSource source)
+{
+    gMainControlWindow = source;
+}
 
 // ---- The list ----------------------------------------------------------------------------
 

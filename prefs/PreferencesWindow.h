@@ -73,3 +73,10 @@ public:
 
 // Applies a row's lock flag to the panel shown and to the 'lock' picture.
 void ApplyPreferenceRowLock(TPreferencesListView* list, short row);
+
+// The application's main control window, or null while there is none: a
+// group that changes what that window shows may be reset only while it is
+// shown. The application's layer gives it at start-up (the layer
+// connections).
+using MainControlWindowSource = TWindow* (*)();
+void setMainControlWindowSource(MainControlWindowSource source);

@@ -24,7 +24,7 @@
 #include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "prefs/Advanced2Prefs.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
@@ -47,7 +47,6 @@
 
 #include <algorithm>
 
-bool IsSpecialReturnToMainPrinting = false;
 bool gCurrentlyRecording = false;
 
 namespace {

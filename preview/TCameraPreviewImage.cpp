@@ -4,7 +4,7 @@
 #include "prefs/InputPrefs.h"
 #include "chromakey/TRGBValuesView.h"
 #include "foundation/MenuHelpers.h"
-#include "foundation/PopupControls.h"
+#include "sittings/PopupControls.h"
 #include "imaging/Offscreen.h"
 #include "prefs/PanelControls.h"
 #include "preview/TRGBValuesWindow.h"

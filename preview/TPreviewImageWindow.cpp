@@ -2,7 +2,6 @@
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/PostedCommands.h"
-#include "app/Vorl2000Application.h"
 #include "capture/CameraStatusWindow.h"
 #include "editor/TDesignWindow.h"
 #include "prefs/InputPrefs.h"
@@ -25,7 +24,7 @@
 #include "preview/TTestWindowBarView.h"
 #include "preview/TThumbNailWindow.h"
 #include "imaging/ThumbnailSize.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -57,6 +56,8 @@ CStr255_AC gLastCategory;
 bool gLoadThroughSpecialColorPopup = false;
 
 namespace {
+
+PreviewWindowGoneHandler gPreviewWindowGone = nullptr;
 
 constexpr const char* kWindowTitle = "Image Preview Window";
 constexpr short kMainViewTopInset = 29; // the button bar and the title strip stand above the main view
@@ -161,6 +162,7 @@ TPreviewImageWindow::TPreviewImageWindow()
 
 TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
     : TWindow(other)
+    , PreviewWindowForPrinting(other)
     , fThumbnailWindow(other.fThumbnailWindow)
     , fPrintToolbar(other.fPrintToolbar)
     , fMode(other.fMode)
@@ -220,8 +222,10 @@ TPreviewImageWindow::~TPreviewImageWindow()
         fBackdropWindow->Close();
         fBackdropWindow = nullptr;
     }
-    if (TVorl2000Application* application = gVorlApplication(); application && application->fPreviewWindow == this)
-        application->fPreviewWindow = nullptr;
+    if (gPreviewWindowGone)
+        gPreviewWindowGone(this);
+    else
+        NSLog("TPreviewImageWindow: no handler is connected to tell the application that its preview window goes");
 }
 
 // ---- Set-up -------------------------------------------------------------------------------------
@@ -321,9 +325,9 @@ TPreviewImageWindow* GetPreviewImageWindow()
     return dynamic_cast<TPreviewImageWindow*>(FindWindowWithIdentifier(kPreviewWindowIdentifier));
 }
 
-bool isNewOneUpMode()
+void setPreviewWindowGoneHandler(PreviewWindowGoneHandler handler)
 {
-    return isPreviewWindowInKeyMode();
+    gPreviewWindowGone = handler;
 }
 
 // ---- Main views -------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 // Main thread only.
 
 #include "framework/Window.h"
+#include "print/PreviewWindowForPrinting.h"
 
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"
@@ -68,7 +69,7 @@ enum : long {
     kShowThisImage = 1324, // image list change: show this image (the image object)
 };
 
-class TPreviewImageWindow : public TWindow {
+class TPreviewImageWindow : public TWindow, public PreviewWindowForPrinting {
 public:
     TPreviewImageWindow();
     // Every field; the copy shares the windows and handlers and owns no list.
@@ -93,11 +94,11 @@ public:
     void Show(bool state, bool redraw) override;
 
     // ---- Modes ------------------------------------------------------------------------
-    short GetMode() const { return fMode; }
+    short GetMode() const override { return fMode; }
     // Enters `newMode`; with `force` the mode is rebuilt even when current.
     void DoModeChange(short newMode, bool force);
     // The main view of a mode (modes 1-6), or null.
-    TView* GetPreviewMainView(short mode) const;
+    TView* GetPreviewMainView(short mode) const override;
     // Frees the mode's main view and builds it again at (0, 0); null for a
     // mode outside 1-6 or when its view resource cannot be made.
     TView* CreatePreviewMainView(short mode);
@@ -116,8 +117,8 @@ public:
     // The image a single-image print uses: 1 while the current canvas's
     // template mode is not 1 (unless forced), else the shown image's number;
     // -1 when there is none.
-    short GetImageToPrint(bool force) const;
-    short GetCurrentImageInOperationsWindow() const;
+    short GetImageToPrint(bool force) const override;
+    short GetCurrentImageInOperationsWindow() const override;
     TImageFileObject* GetCurrentImageObject() const;
     // Stores the colour adjustment of 'cpic' into the image it prints.
     bool SetColorAdjustSettings();
@@ -140,7 +141,7 @@ public:
     // ---- Chroma-key templates ------------------------------------------------------------------
     // Shows `templateFile` as the window's template.
     void SetNewCKTemplate(const FSSpec& templateFile);
-    const FSSpec& GetTemplateSpec() const { return fTemplateSpec; }
+    const FSSpec& GetTemplateSpec() const override { return fTemplateSpec; }
     // Mode 4's placement of the one-up view for printing; (0, 0) in every
     // other mode, the outputs untouched.
     CPoint_AC GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
@@ -252,8 +253,14 @@ private:
 
 // The open preview window, or null.
 TPreviewImageWindow* GetPreviewImageWindow();
-// A window 'prev' is open and in mode 5 or 6.
-bool isNewOneUpMode();
+// isNewOneUpMode() and IsSpecialReturnToMainPrinting belong to the print
+// request (print/PreviewWindowForPrinting.h).
+
+// The application keeps the sitting's preview window; the application's
+// layer gives at start-up what a preview window calls as it goes, so that
+// the application forgets it.
+using PreviewWindowGoneHandler = void (*)(TPreviewImageWindow* window);
+void setPreviewWindowGoneHandler(PreviewWindowGoneHandler handler);
 
 // The thumbnail cell width and window height from the preview preferences'
 // thumbnail size (1: 56 and 106, 2: 105 and 162, 3: 194 and 220; another
@@ -275,8 +282,6 @@ CPoint_AC CenterPreviewImageView(CRect_AC window, CRect_AC view, bool reserve);
 // mode, when there is no such template.
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
 
-// Set while the special package of the return to the main window prints.
-extern bool IsSpecialReturnToMainPrinting;
 // Set while the video recorder reports that it records (its notifications
 // set and clear it).
 extern bool gCurrentlyRecording;

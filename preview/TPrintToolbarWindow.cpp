@@ -7,7 +7,7 @@
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPreviewImageWindow.h"
 #include "prefs/Advanced2Prefs.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/SpoolerFolders.h"
 

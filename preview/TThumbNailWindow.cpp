@@ -4,7 +4,7 @@
 #include "foundation/PostedCommands.h"
 #include "prefs/InputPrefs.h"
 #include "foundation/Adorners.h"
-#include "foundation/BalloonBehaviors.h"
+#include "sittings/BalloonBehaviors.h"
 #include "foundation/EventPolling.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"

@@ -15,7 +15,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "printers/PrintStatistics.h"
 #include "prefs/Advanced2Prefs.h"
-#include "preview/TPreviewImageWindow.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
@@ -118,7 +118,7 @@ CFSSpec_AC MainImagesFolder()
 // Without an image there is no name to test, and nothing passes.
 bool PassesPassPrinting()
 {
-    const TPreviewImageWindow* window = GetPreviewImageWindow();
+    const PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     const short image = window ? window->GetCurrentImageInOperationsWindow() : 1;
     const TVORLFileHandler* input = getCurrentInputHandler();
     const TImageFileList* list = input ? input->GetFileList() : nullptr;
@@ -208,7 +208,7 @@ short TGeneralPrintHandler::PrintCanvas()
             DisposeGWorld(page);
     } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType) {
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
-        if (advanced && advanced->enableMutipleCKPrintMode && GetPreviewImageWindow() && getAppMode() == 6) {
+        if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
             NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");
             result = -1;
         } else if (!handler.Get()->CreateJobFile4BackgroundPrinting(fImageNumberToPrint, fJobFileFlag, true,

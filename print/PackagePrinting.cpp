@@ -4,10 +4,10 @@
 
 #include "print/TGeneralPrintHandler.h"
 
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 
 #include "foundation/CurrentInputHandler.h"
-#include "foundation/CocoaUtilities.h"
+#include "prefs/CompanionPages.h"
 #include "foundation/FolderAliases.h"
 #include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"

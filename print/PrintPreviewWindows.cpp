@@ -6,7 +6,7 @@
 #include "print/PrintPreviewWindows.h"
 
 #include "foundation/Messages.h"
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 #include "imaging/ColorSyncMatching.h"
 #include "imaging/Offscreen.h"
 #include "foundation/HiddenFloatingWindows.h"

@@ -6,9 +6,9 @@
 #include "prefs/Advanced2Prefs.h"
 #include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"
-#include "preview/TPreviewImageWindow.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/CanvasPrinting.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "print/handlers/PrintQuantities.h"
 #include "printers/SpoolerFolders.h"
 #include "printers/CDWritePrefs.h"
@@ -189,12 +189,12 @@ void TGeneralPrintHandler::GetImageNumberToPrint(bool forPackage)
     // itself, and so does the loop over all images of a package.
     const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
     if (advanced && !advanced->doNewStuff && !fPrintPreview && advanced->enableMutipleCKPrintMode
-        && GetPreviewImageWindow() && getAppMode() == 6)
+        && getPreviewWindowForPrinting() && getAppMode() == 6)
         return;
     if (fAllImagesMode)
         return;
 
-    const TPreviewImageWindow* preview = GetPreviewImageWindow();
+    const PreviewWindowForPrinting* preview = getPreviewWindowForPrinting();
     if (fDragAndDropView) {
         if (fCanvas.templateInfo.templateMode1 != 1) {
             fImageNumberToPrint = 1;
@@ -237,7 +237,7 @@ short TGeneralPrintHandler::Print()
         return -1;
     }
 
-    if (isOrder && GetPreviewImageWindow())
+    if (isOrder && getPreviewWindowForPrinting())
         NSLog("Print: the settings of the image shown in the preview window were not saved before the order; "
               "saving them is not built");
     // An open edit tool is finished first, as if its Done button were pressed.

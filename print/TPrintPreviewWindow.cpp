@@ -4,7 +4,7 @@
 #include "print/TPrintPreviewWindow.h"
 
 #include "foundation/Messages.h"
-#include "imaging/CropGeometry.h"
+#include "foundation/CropGeometry.h"
 #include "imaging/Offscreen.h"
 #include "foundation/HiddenFloatingWindows.h"
 #include "print/PrintPreviewWindows.h"

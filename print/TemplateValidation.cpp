@@ -11,8 +11,8 @@
 #include "layout/LayoutFile.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TLayoutObject.h"
-#include "preview/TPreviewImageWindow.h"
-#include "print/PackageStore.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "printers/PackageStore.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -207,7 +207,7 @@ short TGeneralPrintHandler::ValidateForEditableTextForTemplate(FSSpec templateFi
     // A canvas without texts printed in a chroma-key template mode takes the
     // texts of the chroma-key template shown in the preview window.
     if (count < 1) {
-        const TPreviewImageWindow* preview = GetPreviewImageWindow();
+        const PreviewWindowForPrinting* preview = getPreviewWindowForPrinting();
         if (preview && (isNewOneUpMode() || getAppMode() == 6)) {
             LayoutObjectList objects;
             if (objects.Read(kChromaKeyTemplateKind, preview->GetTemplateSpec()))

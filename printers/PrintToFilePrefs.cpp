@@ -1,8 +1,8 @@
 #include "printers/PrintToFilePrefs.h"
 
+#include "printers/CurrentSitting.h"
 #include "printers/canvases/CanvasRecord.h"
 
-#include "foundation/CurrentInputHandler.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FolderAliases.h"
@@ -12,8 +12,7 @@
 #include "foundation/Volumes.h"
 #include "prefs/FolderRecords.h"
 #include "prefs/PreferenceGroups.h"
-#include "sittings/ImageFileNaming.h"
-#include "sittings/TVORLFileHandler.h"
+#include "prefs/ImageFileNaming.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacDates.h"
@@ -46,10 +45,10 @@ tPrintToFilePrefs gPrintToFilePrefs = MakeFactoryRecord();
 // input handler.
 CStr255_AC CurrentImageBaseName()
 {
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (!handler)
+    CStr255_AC name;
+    if (!getCurrentSittingImageFileName(name))
         return CStr255_AC();
-    return getBaseNameFromName(handler->GetFileName());
+    return getBaseNameFromName(name);
 }
 
 CStr255_AC CanvasName(const tNewCanvasSizesVersion14* canvas)

@@ -11,7 +11,6 @@
 // Its folder is kept as alias 4501 as well. Main thread only.
 
 #include "foundation/FileIdentity.h"
-#include "sittings/SittingStartWindows.h"
 
 #include "framework/Window.h"
 
@@ -83,9 +82,9 @@ CStr255_AC getPrintToFileName(tNewCanvasSizesVersion14* canvas, short number);
 // cannot be made); true at once otherwise.
 bool promptForBaseName();
 
-// The base-name window of view resource 1291 is a TBaseNameWindow
-// (sittings/SittingStartWindows.h): its buttons 'ok  ' and 'cncl' end it
-// with their identifiers.
+// The base-name window of view resource 1291 is a TBaseNameWindow of the
+// sittings layer (sittings/SittingStartWindows.h): its buttons 'ok  ' and
+// 'cncl' end it with their identifiers.
 
 // Start-up: finds the print-to-file folder again through its alias. When
 // the alias does not resolve, with the create switch on the folder "PRINT

@@ -1,15 +1,14 @@
 #include "printers/SpecialPrintToFile.h"
 
+#include "printers/CurrentSitting.h"
 #include "printers/PrintToFilePrefs.h"
 
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
-#include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "prefs/ByteSwap.h"
+#include "prefs/DatabasePrefs.h"
 #include "prefs/FolderRecords.h"
 #include "prefs/RecordSwaps.h"
-#include "sittings/ImageFileNaming.h"
-#include "sittings/TVORLFileHandler.h"
+#include "prefs/ImageFileNaming.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacException_AC.h"
@@ -36,11 +35,9 @@ void GetFolderNames(CStr63_AC& parentName, CStr63_AC& grandparentName)
 {
     parentName = CStr63_AC();
     grandparentName = CStr63_AC();
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (!handler)
-        return;
     FSSpec item {};
-    handler->GetCurrentFolderFSSpec(item);
+    if (!getCurrentSittingFolder(item))
+        return;
     FSSpec parent { item.vRefNum, item.parID, {} };
     const long grandparentID = GetParIDFromDirID(parent); // writes P's name
     if (grandparentID == -1)
@@ -102,8 +99,9 @@ void getMySpecialPrintToFilePrefs(tSpecialPrintToFilePref* pref, tNewCanvasSizes
         pref->specialSwitch2 = mySpecialPrintToFilePref.specialSwitch2;
         pref->folder = getMyPrintToFilePrefs()->folder;
         CopyPageSettings(*pref);
-        TVORLFileHandler* handler = getCurrentInputHandler();
-        pref->baseName = CStr63_AC(handler ? getBaseNameFromName(handler->GetFileName()) : CStr255_AC());
+        CStr255_AC imageName;
+        const bool hasImage = getCurrentSittingImageFileName(imageName);
+        pref->baseName = CStr63_AC(hasImage ? getBaseNameFromName(imageName) : CStr255_AC());
         pref->specialMethod = mySpecialPrintToFileMethod;
         CopyDatabaseNaming(*pref);
         return;

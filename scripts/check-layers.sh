@@ -2,12 +2,23 @@
 # Checks that the folders form the layers of layers.txt: every include of
 # "X/..." in a file of folder Y needs X's library to be Y's own or of a lower
 # level. Prints each include that goes upward or across (between two
-# libraries of one level) and fails when there is one. An exception, if one
+# libraries of one level) and fails when there is one.
+#
+#   scripts/check-layers.sh                 the includes
+#   scripts/check-layers.sh --link BUILD    also the built libraries of BUILD:
+#       no library may use a symbol that only a library of its own level or
+#       above defines (a call through a declaration written by hand).
+# An exception, if one
 # were ever truly needed, is a line "file included-path # reason" in
 # scripts/layer-exceptions.txt; there are none.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+
+link_build=""
+if [ "${1:-}" = "--link" ]; then
+  link_build="${2:?usage: scripts/check-layers.sh [--link BUILD_DIR]}"
+fi
 
 exceptions="scripts/layer-exceptions.txt"
 [ -f "$exceptions" ] || exceptions=/dev/null
@@ -62,3 +73,34 @@ awk -v exceptions="$exceptions" '
         }
         printf "check-layers: every include of the %d files that include goes downward\n", length(files)
     }' layers.txt "$exceptions" -
+
+[ -n "$link_build" ] || exit 0
+
+# The symbols each library defines and the ones it leaves undefined.
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+awk '!/^[[:space:]]*(#|$)/ { print $1, $2 }' layers.txt > "$tmp/levels"
+while read -r lvl lib; do
+  archive="$link_build/libvorl_$lib.a"
+  [ -f "$archive" ] || continue
+  nm -g --defined-only "$archive" 2>/dev/null | awk -v lib="$lib" -v lvl="$lvl" 'NF >= 3 { print $3, lib, lvl }' >> "$tmp/defined"
+  nm -u "$archive" 2>/dev/null | awk -v lib="$lib" -v lvl="$lvl" 'NF >= 2 { print $2, lib, lvl }' | sort -u >> "$tmp/undefined"
+done < "$tmp/levels"
+[ -f "$tmp/undefined" ] || { echo "check-layers: no libraries in $link_build" >&2; exit 1; }
+awk '
+    FILENAME == ARGV[1] {
+        # The lowest level that defines the symbol, and which library that is.
+        if (!($1 in low) || $3 + 0 < low[$1]) { low[$1] = $3 + 0; owner[$1] = $2 }
+        mine[$1 " " $2] = 1
+        next
+    }
+    {
+        sym = $1; lib = $2; lvl = $3 + 0
+        if (!(sym in low) || (sym " " lib) in mine || low[sym] < lvl) next
+        printf "libvorl_%s.a: uses %s, which only libvorl_%s.a (level %d) defines\n", lib, sym, owner[sym], low[sym]
+        bad++
+    }
+    END {
+        if (bad > 0) { printf "check-layers: %d symbol(s) used against the layers\n", bad > "/dev/stderr"; exit 1 }
+        print "check-layers: every library uses only its own and lower libraries"
+    }' "$tmp/defined" "$tmp/undefined"

@@ -45,6 +45,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_COMPILERCHECK=content
 
+phase_start=$SECONDS
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
@@ -52,6 +53,8 @@ cmake -S "$root" -B "$build" -G Ninja \
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+echo "fuzz.sh: configure and build took $((SECONDS - phase_start)) s"
+phase_start=$SECONDS
 
 # The targets run in a home of their own: nothing reaches the user's files.
 home="$(mktemp -d "${TMPDIR:-/tmp}/vorl-fuzz-home.XXXXXX")"
@@ -64,27 +67,50 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
 shared_pict="$root/../shared/fixtures/pict"
 
-failed=()
-for t in "${targets[@]}"; do
-  work="$build/corpus/$t"
-  artifacts="$build/artifacts/$t"
+# One target's run: its seeds, its own corpus and artifacts folders, its
+# log; the exit status is the fuzzer's.
+run_target() {
+  local t="$1"
+  local work="$build/corpus/$t"
+  local artifacts="$build/artifacts/$t"
   mkdir -p "$work" "$artifacts" "$root/fuzz/corpus/$t"
-  seeds=("$root/fuzz/corpus/$t")
+  local seeds=("$root/fuzz/corpus/$t")
   if [ "$t" = "pict" ] && [ -d "$shared_pict" ]; then seeds+=("$shared_pict"); fi
-  echo "fuzz: $t for ${seconds}s"
   # NSLog lines of rejected inputs would drown the report: the targets'
   # own output is closed; libFuzzer and the sanitizers still report.
-  if ! "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
+  "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
       -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" \
-      >"$build/fuzz_$t.log" 2>&1; then
-    failed+=("$t")
-    tail -n 80 "$build/fuzz_$t.log" >&2
-  else
-    grep -E "^stat::number_of_executed_units|^Done" "$build/fuzz_$t.log" | tr '\n' ' ' || true
-    echo
-  fi
-done
+      >"$build/fuzz_$t.log" 2>&1
+}
 
+# The targets run side by side, one per processor (each is one process).
+echo "fuzz: ${#targets[@]} target(s) for ${seconds}s each, $jobs at a time"
+declare -A pids=()
+failed=()
+finish_one() {
+  local t="$1"
+  if wait "${pids[$t]}"; then
+    echo "fuzz: $t $(grep -E "^stat::number_of_executed_units|^Done" "$build/fuzz_$t.log" | tr '\n' ' ' || true)"
+  else
+    failed+=("$t")
+    echo "fuzz: $t failed" >&2
+    tail -n 80 "$build/fuzz_$t.log" >&2
+  fi
+  unset "pids[$t]"
+}
+order=()
+for t in "${targets[@]}"; do
+  while [ "${#pids[@]}" -ge "$jobs" ]; do
+    finish_one "${order[0]}"
+    order=("${order[@]:1}")
+  done
+  run_target "$t" &
+  pids[$t]=$!
+  order+=("$t")
+done
+for t in "${order[@]}"; do finish_one "$t"; done
+
+echo "fuzz.sh: the runs took $((SECONDS - phase_start)) s"
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzz: failed: ${failed[*]} (inputs in $build/artifacts/)" >&2
   exit 1

@@ -35,10 +35,21 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_COMPILERCHECK=content
 
+# Each phase says how long it took.
+phase_start=$SECONDS
+phase_done() {
+  echo "test.sh: $1 took $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
+
+bash scripts/check-layers.sh
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DVORL_SANITIZE=ON -DVORL_BUILD_TESTS=ON >/dev/null
+phase_done configure
 cmake --build "$build" -j "$jobs"
+phase_done build
+bash scripts/check-layers.sh --link "$build"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
@@ -47,4 +58,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
 
 cd "$build"
-dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error
+status=0
+dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error || status=$?
+phase_done tests
+exit "$status"

@@ -3,7 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/DateUtilities.h"
 #include "net/InternetUploadPrefs.h"
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
 #include "prefs/StartSittingPrefs.h"
 
 #include "base/MacDates.h"

@@ -401,19 +401,6 @@ myCocoaImageColorAdjustInfo* getMyCocoaImageColorDefaults()
     return &myAppColorDefaults;
 }
 
-void SetDefaultForMyCocoaImageColorAdjust(myCocoaImageColorAdjustInfo* info)
-{
-    if (!info)
-        return;
-    *info = myCocoaImageColorAdjustInfo {};
-    info->saturation = 1.0f;
-    info->contrast = 1.0f;
-    info->red = 1.0f;
-    info->green = 1.0f;
-    info->blue = 1.0f;
-    info->gamma = 1.0f;
-}
-
 void SetDefaultForMyCocoaImageColorAdjustFromPrefs(myCocoaImageColorAdjustInfo* info)
 {
     if (!info)

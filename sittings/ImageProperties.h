@@ -22,6 +22,7 @@
 // tmpColorSettings. Main thread only: the records go through the Resource
 // Manager's current resource file.
 
+#include "prefs/myCocoaImageColorAdjustInfo.h"
 #include "prefs/myImageColorAdjustInfo.h"
 #include "keyer/KeyCoef.h"
 
@@ -46,20 +47,6 @@ struct tImageProperties {
     myImageColorAdjustInfo colorAdjust;
     Point imageSize { 0, 0 };     // the preview image offset and zoom were measured on
     UInt8 reserved[102] {};
-};
-
-struct myCocoaImageColorAdjustInfo {
-    float saturation { 0 };
-    float brightness { 0 };
-    float contrast { 0 };
-    float red { 0 };
-    float green { 0 };
-    float blue { 0 };
-    float sharpness { 0 };
-    float gamma { 0 };
-    float exposure { 0 };
-    float hue { 0 };
-    UInt8 reserved[1008] {};
 };
 
 // The body of resource 5003 and of a ".ck" file. Everything after the
@@ -87,7 +74,6 @@ struct tHeaderInfo {
 static_assert(sizeof(tImageProperties) == 144 && offsetof(tImageProperties, rotation) == 8
               && offsetof(tImageProperties, hRatio) == 16 && offsetof(tImageProperties, cropWhere) == 24
               && offsetof(tImageProperties, colorAdjust) == 26 && offsetof(tImageProperties, imageSize) == 38);
-static_assert(sizeof(myCocoaImageColorAdjustInfo) == 1048);
 static_assert(sizeof(tCKImageProperties) == 11340 && offsetof(tCKImageProperties, coefficients) == 144
               && offsetof(tCKImageProperties, chromaKeySettings) == 11008);
 static_assert(sizeof(tHeaderInfo) == 528);
@@ -149,8 +135,8 @@ bool loadCKPropertiesFromTemplateFile(const FSSpec& fileSpec, tCKImageProperties
 myCocoaImageColorAdjustInfo* getMyCocoaImageColorDefaults();
 // The snapshot of the selected image's colour record (the colour-adjust sheet).
 extern myCocoaImageColorAdjustInfo tmpColorSettings;
-// All bytes zero, then the ten neutral values.
-void SetDefaultForMyCocoaImageColorAdjust(myCocoaImageColorAdjustInfo* info);
+// SetDefaultForMyCocoaImageColorAdjust (the ten neutral values) is in
+// prefs/myCocoaImageColorAdjustInfo.h.
 // All bytes zero, then the ten values of the application's defaults.
 void SetDefaultForMyCocoaImageColorAdjustFromPrefs(myCocoaImageColorAdjustInfo* info);
 

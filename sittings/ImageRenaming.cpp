@@ -8,7 +8,7 @@
 #include "prefs/InputPrefs.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"

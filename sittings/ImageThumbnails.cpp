@@ -6,12 +6,11 @@
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/ProgressIndicator.h"
-#include "imaging/CropGeometry.h"
+#include "foundation/CropGeometry.h"
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
 #include "prefs/PreviewPrefs.h"
-#include "print/TPrintPreviewWindow.h"
-#include "print/PrintPreviewWindows.h"
+#include "sittings/PicturePreviews.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -147,7 +146,7 @@ void TImageFileObject::ShowFullScreenPreview(short index, bool highRes)
     if (!image)
         return;
     protectTheGworld(image);
-    DoPrintPreview(image, false, name, this);
+    showFullScreenPreview(image, false, name, this);
 }
 
 void TImageFileObject::ShowOne2OnePreview()
@@ -162,5 +161,5 @@ void TImageFileObject::ShowOne2OnePreview()
     if (!image)
         return;
     protectTheGworld(image);
-    DoPrintPreviewNew(image, kOneToOneWindow, true, handler->GetFileName());
+    showOneToOnePreview(image, kOneToOneWindow, true, handler->GetFileName());
 }

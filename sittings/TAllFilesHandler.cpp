@@ -1,6 +1,6 @@
 #include "sittings/TAllFilesHandler.h"
 
-#include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "sittings/kodak/TBaseKodakProCameraHandler.h"
 #include "foundation/Messages.h"
 #include "sittings/TGenericFileHandler.h"
 #include "sittings/TNewAllFilesHandler.h"

@@ -1,7 +1,6 @@
 #include "sittings/TNewAllFilesHandler.h"
 
 #include "foundation/CurrentInputHandler.h"
-#include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/DateUtilities.h"
@@ -10,6 +9,7 @@
 #include "imaging/ImageFilter.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
+#include "sittings/SittingCamera.h"
 #include "foundation/ValidImageFileNames.h"
 
 #include "base/Ticks.h"
@@ -111,8 +111,8 @@ bool TNewAllFilesHandler::IsValidFile(TFile* file)
     // which every input handler of the station has; the application's
     // camera-handler accessor answers null for the input types without a
     // tethered camera, so it is not asked.
-    if (auto* cameraFace = dynamic_cast<TCameraHandler*>(getCurrentInputHandler());
-        cameraFace && !cameraFace->IsValidFile(file))
+    if (auto* cameraFace = dynamic_cast<TSittingCamera*>(getCurrentInputHandler());
+        cameraFace && !cameraFace->PassesSchoolFilter(file))
         return false;
     const FSSpec fileSpec = file->GetFileSpec();
     return IsValidName(GetFullFileName(&fileSpec));

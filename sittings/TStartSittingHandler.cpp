@@ -1,15 +1,14 @@
 #include "sittings/TStartSittingHandler.h"
 
-#include "sittings/CurrentCameraHandler.h"
-#include "app/Vorl2000Application.h"
 #include "prefs/InputPrefs.h"
-#include "capture/TCameraHandler.h"
 #include "foundation/AppFolders.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileIdentity.h"
 #include "prefs/PanelControls.h"
 #include "sittings/BaseNames.h"
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
+#include "sittings/SittingCamera.h"
 #include "sittings/SittingStartWindows.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
@@ -28,25 +27,26 @@ constexpr OSType kCancel = MakeOSType("canc");
 constexpr OSType kOkay = MakeOSType("okay");
 constexpr long kStartValueModulus = 100000;
 
+SittingFolderMaker gSittingFolderMaker = nullptr;
+SittingSubFoldersMaker gSittingSubFoldersMaker = nullptr;
+
 // The application's sitting-folder creation; a status that stops the
 // sitting when there is no application.
 short CreateSittingFolder()
 {
-    TVorl2000Application* application = gVorlApplication();
-    if (!application) {
+    short status = 0;
+    if (!gSittingFolderMaker || !gSittingFolderMaker(status)) {
         NSLog("start-sitting handler: no application to make the sitting folder");
         return -1;
     }
-    return application->CreateCustomFolder();
+    return status;
 }
 
 // The configured sub-folders inside the new sitting folder, made by the
 // application's sitting start.
 void MakeSittingSubFolders()
 {
-    if (TVorl2000Application* application = gVorlApplication())
-        application->CreateAllInFolders(sittingFSSpec);
-    else
+    if (!gSittingSubFoldersMaker || !gSittingSubFoldersMaker(sittingFSSpec))
         NSLog("start-sitting handler: no application to make the sitting's sub-folders");
 }
 
@@ -113,7 +113,7 @@ bool TStartSittingHandler::GetFileName(long, CStr255_AC&)
 TCustomServerCopyHandler::TCustomServerCopyHandler()
 {
     fStartValue = 1;
-    if (TCameraHandler* camera = getCurrentCameraHandler())
+    if (TSittingCamera* camera = getCurrentSittingCamera())
         fBaseName = CStr255_AC(camera->GetBaseName());
 }
 
@@ -154,7 +154,7 @@ bool TCustomServerCopyHandler::GetFileName(long, CStr255_AC& name)
             number += handler->GetNumberOfFiles();
     }
     CStr255_AC extension;
-    if (TCameraHandler* camera = getCurrentCameraHandler())
+    if (TSittingCamera* camera = getCurrentSittingCamera())
         extension = CStr255_AC(camera->GetExtension());
     name = createName(fBaseName, number, extension, true, 4);
     return true;
@@ -203,9 +203,17 @@ OSType TCustomServerCopyHandler::GetBaseName()
     }
     fBaseName = name;
     fStartValue = start;
-    if (TCameraHandler* camera = getCurrentCameraHandler())
+    if (TSittingCamera* camera = getCurrentSittingCamera())
         camera->SetStartValue(fStartValue);
     return result;
+}
+
+// ---- The application's sitting folders ----------------------------------------
+
+void setSittingFolderMakers(SittingFolderMaker folder, SittingSubFoldersMaker subFolders)
+{
+    gSittingFolderMaker = folder;
+    gSittingSubFoldersMaker = subFolders;
 }
 
 // ---- Factory -----------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
+#include "files/Files.h"
 
 class TStartSittingHandler {
 public:
@@ -67,6 +68,18 @@ public:
     // in school-photography mode.
     OSType GetBaseName();
 };
+
+// The sitting folders are the application's to make; the application layer
+// gives its two steps at start-up (the application's layer connections).
+// Each answers false when there is no application, having made nothing.
+// Makes the sitting folder (the application's CreateCustomFolder): its
+// status in `status`, 0 when the folder exists.
+using SittingFolderMaker = bool (*)(short& status);
+// Makes the configured sub-folders in `sittingFolder` (CreateAllInFolders).
+using SittingSubFoldersMaker = bool (*)(FSSpec& sittingFolder);
+// Without them a sitting's start logs that there is no application and
+// stops (no folder), or goes on without sub-folders.
+void setSittingFolderMakers(SittingFolderMaker folder, SittingSubFoldersMaker subFolders);
 
 // A new TCustomServerCopyHandler, owned by the caller until it is installed
 // on the input handler (SetStartSittingHandler).

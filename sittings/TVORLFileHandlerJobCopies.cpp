@@ -5,7 +5,7 @@
 #include "foundation/FileCopying.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
-#include "print/TGeneralPrintHandler.h"
+#include "sittings/CanvasBeingPrinted.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 
@@ -167,9 +167,7 @@ short TVORLFileHandler::SaveAndReturnSavedFSSpec(short vRefNum, long dirID, long
     const short pathError = SetCurrentPathForFileWithErrorCode(source);
     if (pathError != noErr) {
         // The operator is told which item of which package to send again.
-        CStr255_AC canvasName;
-        if (gCurrentPrintHandler)
-            canvasName = CStr255_AC(gCurrentPrintHandler->GetCanvasBeingPrinted()->name);
+        const CStr255_AC canvasName = getCanvasBeingPrintedName();
         std::string message = "Writing the image file '" + std::string(fullName.Bytes())
             + "' failed with error code: " + std::to_string(pathError) + "\rYou will need to send the canvas item '"
             + std::string(canvasName.Bytes()) + "' in package '" + std::string(fPackageName.Bytes()) + "' again";

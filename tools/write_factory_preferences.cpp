@@ -4,6 +4,7 @@
 // and commit the result; the prefs tests only compare the shipped list with
 // what the groups give.
 
+#include "app/LayerConnections.h"
 #include "prefs/FactoryDefaults.h"
 #include "prefs/PreferenceFiles.h"
 #include "system/Bundle.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         NSLog("usage: %s <resources folder>", argv[0]);
         return 2;
     }
+    ConnectLayers();
     // Factory values may come from the resources themselves.
     SetBundleResourcesPath(argv[1]);
     const std::string path = std::string(argv[1]) + "/" + kFactoryPreferencesFileName;

@@ -3,15 +3,11 @@
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
-#include "Shared Stuff/School Photography/DatabaseAliases.h"
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabasePrefs.h"
 
 #include "prefs/PreferenceGroups.h"
 
 #include "system/PlistValue.h"
-
-Handle gFileAliasHandle = nullptr;
-Handle gDatabaseAliasHandle = nullptr;
 
 void RegisterSchoolPhotographyPreferenceGroups()
 {

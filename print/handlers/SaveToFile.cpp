@@ -16,7 +16,7 @@
 #include "printers/PrintStatistics.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
 #include "prefs/OutputPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 

@@ -15,7 +15,7 @@
 #include "print/PrintPreviewWindows.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"

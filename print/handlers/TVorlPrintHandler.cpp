@@ -12,7 +12,7 @@
 #include "imaging/Offscreen.h"
 #include "imaging/SepiaPrefs.h"
 #include "prefs/PreviewPrefs.h"
-#include "preview/TPreviewImageWindow.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/TPrintPreviewWindow.h"
 #include "print/PrintImageInfo.h"
 #include "print/PrintPreviewWindows.h"
@@ -119,7 +119,7 @@ void TVorlPrintHandler::ResetRunningVariables(TView* printView)
     const short mode = getAppMode();
     if (mode != 5 && mode != 6)
         return;
-    TPreviewImageWindow* window = GetPreviewImageWindow();
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     TView* mainView = window ? window->GetPreviewMainView(mode) : nullptr;
     if (mainView)
         reset(mainView->FindSubView(MakeOSType("view")));

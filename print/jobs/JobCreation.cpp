@@ -12,7 +12,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
-#include "preview/TPreviewImageWindow.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "printers/SpoolerFolders.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "sittings/TVORLFileHandler.h"

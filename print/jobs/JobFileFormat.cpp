@@ -1,7 +1,7 @@
 #include "print/jobs/JobFileFormat.h"
 
 #include "foundation/CurrentInputHandler.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/ResizePrefs.h"
 #include "imaging/SepiaPrefs.h"
 #include "prefs/Advanced2Prefs.h"

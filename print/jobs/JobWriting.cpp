@@ -18,7 +18,7 @@
 #include "layout/TLayoutObject.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreviewPrefs.h"
-#include "preview/TPreviewImageWindow.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/PrintImageInfo.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
@@ -71,7 +71,7 @@ constexpr unsigned long kFourHours = 14400;
 
 bool previewWindowOpen(short& mode)
 {
-    TPreviewImageWindow* window = GetPreviewImageWindow();
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     mode = window ? window->GetMode() : 1;
     return window != nullptr;
 }

@@ -4,8 +4,6 @@
 #include "printers/canvases/CanvasTables.h"
 
 #include "base/MacException_AC.h"
-#include "files/Catalog.h"
-#include "files/Volumes.h"
 #include "framework/Alerts.h"
 #include "framework/Menus.h"
 #include "system/Bundle.h"
@@ -13,12 +11,7 @@
 
 #include <cstring>
 
-short gPrinterType = kNoPrinterType;
 tNewCanvasSizesVersion14* gCurrentCanvas = nullptr;
-short gCanvasNumber = 1;
-short gCanvasSize = 1;
-UInt8 gUsePrinter[kUsePrinterFlagCount] = {};
-UInt8 gCanvasChanged[kLastPrinterTypeNumber + 1] = {};
 
 namespace {
 
@@ -40,16 +33,6 @@ MenuRef MenuOrThrow(short menu)
 
 } // namespace
 
-short getMyPrinterType()
-{
-    return gPrinterType;
-}
-
-void setMyPrinterType(short type)
-{
-    gPrinterType = type;
-}
-
 tNewCanvasSizesVersion14* getCurrentCanvas()
 {
     return gCurrentCanvas;
@@ -65,17 +48,6 @@ short getCurrentResolution()
     return gCurrentCanvas->templateInfo.dpi;
 }
 
-short getCurrentCanvasNumber()
-{
-    return gCanvasNumber;
-}
-
-short setCurrentCanvasNumber(short index)
-{
-    gCanvasNumber = index;
-    return index;
-}
-
 tNewCanvasSizesVersion14* getChooserCanvas()
 {
     return &gChooserCanvas;
@@ -86,22 +58,6 @@ void setChooserCanvas(const tNewCanvasSizesVersion14* canvas)
     std::memset(static_cast<void*>(&gChooserCanvas), 0, sizeof gChooserCanvas);
     if (canvas)
         gChooserCanvas = *canvas;
-}
-
-bool isCanvasChanged(short type)
-{
-    return type >= kFirstPrinterType && type <= kLastPrinterTypeNumber && gCanvasChanged[type] != 0;
-}
-
-void setCanvasChanged(short type, bool changed)
-{
-    if (type >= kFirstPrinterType && type <= kLastPrinterTypeNumber)
-        gCanvasChanged[type] = changed ? 1 : 0;
-}
-
-void clearAllCanvasChanged()
-{
-    std::memset(gCanvasChanged, 0, sizeof gCanvasChanged);
 }
 
 short getCanvasIndexFromItem(short type, short item)
@@ -233,26 +189,4 @@ short MessageAlert(short list, short index)
     SysBeep(1);
     ParamText(text, nullptr, nullptr, nullptr);
     return MacAppAlert(kMessageAlert, nullptr);
-}
-
-void getFolderName(short vRefNum, long dirID, CStr255_AC& folderName, TemplatePascalStr<64>& volumeName)
-{
-    CInfoPBRec catalog;
-    Str255 name { 0 };
-    catalog.dirInfo.ioNamePtr = name;
-    catalog.dirInfo.ioVRefNum = vRefNum;
-    catalog.dirInfo.ioFDirIndex = -1;
-    catalog.dirInfo.ioDrDirID = SInt32(dirID);
-    PBGetCatInfoSync(&catalog);
-    folderName = CStr255_AC(name);
-
-    HParamBlockRec volume {};
-    Str255 volumeText { 0 };
-    volume.volumeParam.ioNamePtr = volumeText;
-    volume.volumeParam.ioVRefNum = vRefNum;
-    volume.volumeParam.ioVolIndex = 0;
-    if (PBHGetVInfoSync(&volume) == noErr)
-        volumeName = TemplatePascalStr<64>(volumeText);
-    else
-        volumeName = TemplatePascalStr<64>("Unknown Volume Name!");
 }

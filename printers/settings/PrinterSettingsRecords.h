@@ -10,7 +10,7 @@
 // factory gave it. The panels edit only `curVal`; a range of all zeros marks
 // a setting the model does not have.
 
-#include "sittings/ImageProperties.h" // myCocoaImageColorAdjustInfo
+#include "prefs/myCocoaImageColorAdjustInfo.h"
 
 #include "base/MacTypes.h"
 

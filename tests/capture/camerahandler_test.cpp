@@ -4,7 +4,7 @@
 #include "capture/TCameraHandler.h"
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabasePrefs.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"

@@ -2,7 +2,7 @@
 // conversions between the units and their minimums, kept proportions and the
 // rectangle read back in points.
 
-#include "editor/TObjectSizeWindow.h"
+#include "layout/TObjectSizeWindow.h"
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/Fields.h"

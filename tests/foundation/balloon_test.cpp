@@ -2,7 +2,7 @@
 // that shows it while the mouse rests over the view and takes it away at the
 // first poll after the mouse left; a grid's label waits for the button.
 
-#include "foundation/BalloonBehaviors.h"
+#include "sittings/BalloonBehaviors.h"
 #include "framework/DrawnViews.h"
 #include "framework/EventPump.h"
 #include "framework/Window.h"

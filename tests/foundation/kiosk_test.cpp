@@ -5,7 +5,7 @@
 #include "app/ViewClassRegistration.h"
 #include "files/DirectoryIDs.h"
 #include "foundation/AppFolders.h"
-#include "foundation/KioskWindows.h"
+#include "imaging/KioskWindows.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"

@@ -2,7 +2,7 @@
 // linear resample (directly when printing), shrunk with one copy; the worlds
 // a view shares with its copies are disposed once, whichever goes first.
 
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"

@@ -5,7 +5,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/HoldButtons.h"
-#include "foundation/PopupControls.h"
+#include "sittings/PopupControls.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"

@@ -5,7 +5,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/TaskClasses.h"
-#include "foundation/TestThreadWindow.h"
+#include "imaging/TestThreadWindow.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/QtAlertPresenter.h"

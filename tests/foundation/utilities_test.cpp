@@ -4,6 +4,8 @@
 
 #include "foundation/CocoaUtilities.h"
 #include "orders/PreviewSelectionFiles.h"
+#include "orders/StudentFileSearch.h"
+#include "sittings/InputImagePaths.h"
 
 #include "FileTestSupport.h"
 #include "sittings/ImageListTestSupport.h"

@@ -1,4 +1,4 @@
-#include "imaging/CropGeometry.h"
+#include "foundation/CropGeometry.h"
 
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 // finding of profiles by name.
 
 #include "imaging/ColorSyncMatching.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 
 #include "base/MacMemory.h"

@@ -2,7 +2,7 @@
 // and validation, the big-endian form, the readable dump, the store's
 // registration and the legacy file's 'Pref' 5005.
 
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 
 #include "prefs/FactoryDefaults.h"
 #include "prefs/LegacyPreferences.h"

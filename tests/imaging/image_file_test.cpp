@@ -4,7 +4,7 @@
 
 #include "imaging/ImageFileTestSupport.h"
 
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
 #include "imageio/ImageIO.h"
 #include "support/TestProfiles.h"

@@ -7,7 +7,7 @@
 
 #include "base/MacMemory.h"
 #include "graphics/Pictures.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
 #include "imaging/ThumbnailSize.h"
 

@@ -3,7 +3,7 @@
 // object's bounds with change 1000 before and after; one point beyond shows
 // the message and asks again; Cancel changes nothing.
 
-#include "editor/TObjectSizeWindow.h"
+#include "layout/TObjectSizeWindow.h"
 #include "layout/TMyObject.h"
 
 #include "app/ViewClassRegistration.h"

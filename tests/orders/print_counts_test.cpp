@@ -6,7 +6,7 @@
 #include "orders/printCountInfoObject.h"
 
 #include "foundation/Kwelta_SecureSettings.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"

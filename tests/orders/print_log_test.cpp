@@ -7,7 +7,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/FolderAliases.h"
 #include "layout/CurrentCategory.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TVORLFileHandler.h"

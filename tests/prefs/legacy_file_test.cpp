@@ -2,7 +2,7 @@
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/SettingsPassword.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/MacMemory.h"

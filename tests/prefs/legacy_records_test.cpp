@@ -3,8 +3,8 @@
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
-#include "Shared Stuff/School Photography/DatabaseAliases.h"
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabaseAliases.h"
+#include "prefs/DatabasePrefs.h"
 #include "printers/CDWritePrefs.h"
 
 #include "prefs/LegacyPreferences.h"

@@ -2,7 +2,7 @@
 // and video groups, in the preferences window as the operator uses them.
 
 #include "prefs/Advanced2Panels.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "prefs/GeneralPanels.h"
 #include "prefs/FolderRecords.h"
 #include "prefs/SettingsPassword.h"

@@ -4,7 +4,7 @@
 
 #include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreviewPrefs.h"
 #include "sittings/TImageFileList.h"

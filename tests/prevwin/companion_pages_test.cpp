@@ -4,7 +4,8 @@
 
 #include "PreviewWindowFixture.h"
 
-#include "foundation/CocoaUtilities.h"
+#include "prefs/CompanionPages.h"
+#include "preview/CustomerWebPage.h"
 
 #include "system/Bundle.h"
 #include "system/PlistValue.h"

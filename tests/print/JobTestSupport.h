@@ -7,7 +7,7 @@
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
 #include "layout/TImageObject.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"

@@ -99,7 +99,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 
 #include "support/FileDialogResponder.h"
 

@@ -6,7 +6,7 @@
 #include "print/jobs/JobFileFormat.h"
 #include "print/jobs/JobWriterState.h"
 
-#include "imaging/ColorSyncPrefs.h"
+#include "prefs/ColorSyncPrefs.h"
 #include "imaging/SepiaPrefs.h"
 #include "prefs/Advanced2Prefs.h"
 #include "printers/ChooserPrefs.h"

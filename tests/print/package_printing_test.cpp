@@ -2,7 +2,7 @@
 
 #include "RequestTestSupport.h"
 
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 
 #include "orders/PrintCountFiles.h"
 #include "Shared Stuff/School Photography/StudentOrder.h"

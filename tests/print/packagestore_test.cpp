@@ -1,4 +1,4 @@
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceKeys.h"

@@ -4,7 +4,7 @@
 // of the forwarders, and the pictures every path takes.
 
 #include "app/ViewClassRegistration.h"
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 #include "imaging/Offscreen.h"
 #include "print/PrintPreviewWindows.h"
 #include "support/FrameworkResponders.h"

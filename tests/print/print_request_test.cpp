@@ -7,7 +7,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutObject.h"
 #include "prefs/PreviewPrefs.h"
-#include "print/PackageStore.h"
+#include "printers/PackageStore.h"
 #include "print/PrintImageInfo.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
@@ -749,7 +749,7 @@ TEST(PrintImageInfo, SwitchSettersStoreZeroForOtherValues)
 #include "PageTestSupport.h"
 #include "RequestTestSupport.h"
 
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 #include "layout/CurrentCategory.h"
 #include "prefs/PreviewPrefs.h"
 #include "graphics/QuickDraw.h"

@@ -2,13 +2,13 @@
 // from the master menu, the canvas item it opens on, the choices and what
 // they make current, and the template thumbnail it shows.
 
-#include "printers/TOldLayoutView.h"
+#include "print/TOldLayoutView.h"
 
 #include "CanvasTestSupport.h"
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 #include "layout/TemplateThumbnails.h"
 #include "printers/canvases/CanvasTables.h"
 

@@ -5,7 +5,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/CanvasTables.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "printers/settings/SonyLamination.h"
+#include "prefs/SonyLamination.h"
 
 #include "prefs/FactoryDefaults.h"
 #include "prefs/LegacyPreferences.h"

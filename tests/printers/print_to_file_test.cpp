@@ -7,6 +7,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FolderAliases.h"
+#include "sittings/SittingStartWindows.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/MacMemory.h"

@@ -4,7 +4,7 @@
 #include "printers/PrintToFilePrefs.h"
 #include "printers/SpecialPrintToFile.h"
 
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabasePrefs.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/StreamFilters.h"

@@ -10,7 +10,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
-#include "foundation/PopupControls.h"
+#include "sittings/PopupControls.h"
 
 #include "prefs/ByteSwap.h"
 #include "prefs/PreferenceGroups.h"

@@ -7,11 +7,11 @@
 #include "sittings/TGenericFileHandler.h"
 #include "sittings/TNewAllFilesHandler.h"
 
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabasePrefs.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
-#include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "sittings/kodak/TBaseKodakProCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CocoaContext.h"
 #include "imaging/CGImageDrawing.h"

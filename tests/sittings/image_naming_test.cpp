@@ -1,7 +1,7 @@
 // Image file names: building, splitting, the Pazu scheme, and the searches
 // for a free name in folders made by the tests.
 
-#include "sittings/ImageFileNaming.h"
+#include "prefs/ImageFileNaming.h"
 #include "prefs/StartSittingPrefs.h"
 
 #include "foundation/FileTestSupport.h"

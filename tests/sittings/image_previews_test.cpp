@@ -3,7 +3,7 @@
 // the current input handler with the image's index and rotation.
 
 #include "app/ViewClassRegistration.h"
-#include "foundation/OffscreenPicture.h"
+#include "imaging/OffscreenPicture.h"
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"
 #include "sittings/ImageListTestSupport.h"

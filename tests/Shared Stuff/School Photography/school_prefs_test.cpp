@@ -3,7 +3,7 @@
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
-#include "Shared Stuff/School Photography/DatabasePrefs.h"
+#include "prefs/DatabasePrefs.h"
 
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceStore.h"

@@ -1,0 +1,76 @@
+#include "app/LayerConnections.h"
+
+// The owners of preference groups, in the order the store registers them.
+// Each folder that owns groups registers them (prefs/PreferenceGroups.h) in
+// one function of its own; the store runs this list once, before its first
+// use. The registrations are explicit calls because the folders are linked
+// from static libraries, where self-registering objects would be dropped by
+// the linker.
+
+// prefs/
+void RegisterGeneralPreferenceGroups(); // general, advanced, image selection
+void RegisterAdvanced2PreferenceGroups(); // advanced 2, Kestrovane edition, video
+void RegisterLegacyPreferenceFile(); // factory canvases of the legacy factory file
+void RegisterColorSyncPreferenceGroups(); // colour matching
+void RegisterOutputPreferenceGroups(); // output files
+void RegisterSittingPreferenceGroups(); // start sitting, backup folders, sitting folders
+void RegisterCapturePreferenceGroups(); // input
+// imaging/
+void RegisterResizePreferenceGroups(); // resize
+void RegisterSepiaPreferenceGroups(); // sepia tone, old-time photo
+// printers/
+void RegisterCDWritePreferenceGroups(); // CD writing
+void RegisterPrintingPreferenceGroups(); // general and system printing, print to file, media, print-to-file sets
+// printers/canvases/
+void RegisterCanvasPreferenceGroups(); // canvas tables, current printer and canvas, use-printer flags
+// printers/settings/
+void RegisterPrinterSettingsPreferenceGroups(); // driver settings of the printers
+// sittings/
+void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
+void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
+// Shared Stuff/School Photography/
+void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
+// net/
+void RegisterInternetUploadPreferenceGroups(); // internet upload (kept in memory and the legacy file)
+// chromakey/
+void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
+// preview/
+void RegisterPreviewPreferenceGroups(); // preview window, preview images
+// editor/
+void RegisterGraphicsFolderPreferenceGroups(); // graphics folder
+// orders/
+void RegisterOrdersPreferenceGroups(); // print log, print counts
+
+namespace {
+
+void (*const kOwnerRegistrations[])() = {
+    RegisterGeneralPreferenceGroups,
+    RegisterAdvanced2PreferenceGroups,
+    RegisterLegacyPreferenceFile,
+    RegisterResizePreferenceGroups,
+    RegisterColorSyncPreferenceGroups,
+    RegisterSepiaPreferenceGroups,
+    RegisterCDWritePreferenceGroups,
+    RegisterCanvasPreferenceGroups,
+    RegisterPrinterSettingsPreferenceGroups,
+    RegisterPrintingPreferenceGroups,
+    RegisterSchoolPhotographyPreferenceGroups,
+    RegisterOutputMediaGroups,
+    RegisterOutputPreferenceGroups,
+    RegisterCapturePreferenceGroups,
+    RegisterChromaKeyPreferenceGroups,
+    RegisterImagePropertiesPreferenceGroups,
+    RegisterPreviewPreferenceGroups,
+    RegisterSittingPreferenceGroups,
+    RegisterInternetUploadPreferenceGroups,
+    RegisterGraphicsFolderPreferenceGroups,
+    RegisterOrdersPreferenceGroups,
+};
+
+} // namespace
+
+void RegisterPreferenceGroupOwners()
+{
+    for (auto registerGroups : kOwnerRegistrations)
+        registerGroups();
+}

@@ -1,0 +1,4 @@
+#include "prefs/DatabaseAliases.h"
+
+Handle gFileAliasHandle = nullptr;
+Handle gDatabaseAliasHandle = nullptr;

@@ -1,0 +1,3 @@
+#include "prefs/SonyLamination.h"
+
+short gSonyLaminationType = 1;

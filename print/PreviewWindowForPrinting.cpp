@@ -1,0 +1,29 @@
+#include "print/PreviewWindowForPrinting.h"
+
+#include "prefs/AppMode.h"
+#include "system/Log.h"
+
+bool IsSpecialReturnToMainPrinting = false;
+
+namespace {
+PreviewWindowForPrintingSource gPreviewWindowSource = nullptr;
+} // namespace
+
+void setPreviewWindowForPrintingSource(PreviewWindowForPrintingSource source)
+{
+    gPreviewWindowSource = source;
+}
+
+PreviewWindowForPrinting* getPreviewWindowForPrinting()
+{
+    if (!gPreviewWindowSource) {
+        NSLog("Print: no preview window source is connected; printing as without a preview window");
+        return nullptr;
+    }
+    return gPreviewWindowSource();
+}
+
+bool isNewOneUpMode()
+{
+    return isPreviewWindowInKeyMode();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the print request asks of the sitting's preview window: its mode, the
+// image it shows and the chroma-key template it shows. The preview window
+// sits above the print request, which also serves the order and checkout
+// windows; the preview window derives from this, and the preview layer gives
+// the open window at start-up (the application's layer connections).
+
+#include "files/Files.h"
+
+class TView;
+
+class PreviewWindowForPrinting {
+public:
+    virtual ~PreviewWindowForPrinting() = default;
+
+    // The window's mode (1-6).
+    virtual short GetMode() const = 0;
+    // The image a single-image print uses: 1 while the current canvas's
+    // template mode is not 1 (unless forced), else the shown image's number;
+    // -1 when there is none.
+    virtual short GetImageToPrint(bool force) const = 0;
+    virtual short GetCurrentImageInOperationsWindow() const = 0;
+    // The chroma-key template the window shows.
+    virtual const FSSpec& GetTemplateSpec() const = 0;
+    // The main view of a mode (modes 1-6), or null.
+    virtual TView* GetPreviewMainView(short mode) const = 0;
+
+protected:
+    PreviewWindowForPrinting() = default;
+    PreviewWindowForPrinting(const PreviewWindowForPrinting&) = default;
+    PreviewWindowForPrinting& operator=(const PreviewWindowForPrinting&) = default;
+};
+
+// The open preview window, or null.
+using PreviewWindowForPrintingSource = PreviewWindowForPrinting* (*)();
+void setPreviewWindowForPrintingSource(PreviewWindowForPrintingSource source);
+
+// The open preview window, or null (also, logged, while no source is given).
+PreviewWindowForPrinting* getPreviewWindowForPrinting();
+
+// A window 'prev' is open and in mode 5 or 6.
+bool isNewOneUpMode();
+
+// Set while the special package of the return to the main window prints
+// (the preview window sets it; its job files are dated by their priority).
+extern bool IsSpecialReturnToMainPrinting;

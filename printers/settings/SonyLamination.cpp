@@ -1,3 +1,0 @@
-#include "printers/settings/SonyLamination.h"
-
-short gSonyLaminationType = 1;
