@@ -16,6 +16,8 @@
 #include "base/MStreamable_AC.h"
 #include "base/MacTypes.h"
 
+#include "foundation/FileDialogs.h" // setCurrentSaveAsType, getCurrentSaveAsType
+
 #include <cstddef>
 
 class CStream_AC;
