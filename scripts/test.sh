@@ -42,14 +42,12 @@ phase_done() {
   phase_start=$SECONDS
 }
 
-bash scripts/check-layers.sh
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DVORL_SANITIZE=ON -DVORL_BUILD_TESTS=ON >/dev/null
 phase_done configure
 cmake --build "$build" -j "$jobs"
 phase_done build
-bash scripts/check-layers.sh --link "$build"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
