@@ -174,8 +174,8 @@ void TVorl2000Application::TranslateMessage(long number, TAppleEvent* event)
         event->GetTextParameter(MakeOSType("TEXT"), text);
         event->GetFileListParameter(MakeOSType("fss "), files);
     }
-    // The preview window's print counter is updated by the preview window,
-    // which the application does not have yet.
+    // The preview window shows no print count that the spooler's counts
+    // would change: nothing there to update.
 }
 
 bool TVorl2000Application::OpenOld(long, CList_AC* files)
@@ -189,26 +189,29 @@ bool TVorl2000Application::OpenOld(long, CList_AC* files)
             active = window;
             break;
         }
-    if (active != fMainWindow) {
-        NSLog("OpenOld: files not opened (the main window is not the active window)");
-        return false;
-    }
-    const auto* first = static_cast<const TFile*>(files->At(1));
-    const OSType type = first->GetFileType();
-    if (type == kTemplateLayoutType || type == kNodeLayoutType) {
-        fMainWindow->Show(false, true);
-        FSSpec file {};
-        first->GetFileSpec(file);
-        try {
-            gotoTemplateEditor(type, file, fMainWindow);
-        } catch (...) {
-            // No editor came up (a missing file): the main window is not
-            // left hidden.
-            fMainWindow->Show(true, true);
-            throw;
+    if (active == fMainWindow) {
+        const auto* first = static_cast<const TFile*>(files->At(1));
+        const OSType type = first->GetFileType();
+        if (type == kTemplateLayoutType || type == kNodeLayoutType) {
+            fMainWindow->Show(false, true);
+            FSSpec file {};
+            first->GetFileSpec(file);
+            try {
+                gotoTemplateEditor(type, file, fMainWindow);
+            } catch (...) {
+                // No editor came up (a missing file): the main window is not
+                // left hidden.
+                fMainWindow->Show(true, true);
+                throw;
+            }
+            return false;
         }
+    }
+    // From the main window, or into the preview window that is open.
+    if (active == fMainWindow || fPreviewWindow) {
+        PreviewFromDirectory(files);
         return false;
     }
-    PreviewFromDirectory(files);
+    NSLog("OpenOld: files not opened (neither the main window nor a preview window is active)");
     return false;
 }

@@ -43,6 +43,8 @@ void TVorl2000Application::RegainControl(bool isFront)
 void TVorl2000Application::HandleActivateEvent(TToolboxEvent* event)
 {
     TApplication::HandleActivateEvent(event);
+    if (TWindow* note = FindWindowWithIdentifier(MakeOSType("noto")); note && note->IsVisible())
+        note->SendToBack();
     if (TWindow* media = FindWindowWithIdentifier(MakeOSType("meda")))
         media->Select();
 }

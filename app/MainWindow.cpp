@@ -264,6 +264,16 @@ bool TMainWindow::DoIdle(IdlePhase)
     return false;
 }
 
+void TMainWindow::Activate(bool entering)
+{
+    TWindow::Activate(entering);
+    if (!entering)
+        return;
+    // Drawn afresh whenever it comes back to the front.
+    Focus();
+    InvalidRect(GetExtent());
+}
+
 void TMainWindow::DoKeyEvent(TToolboxEvent* event)
 {
     if (event && char(event->fEventRecord.message & 0xFF) == kEscape && gApplication) {

@@ -30,6 +30,8 @@ public:
     // The close box asks to quit (command 36, with its checks); the window
     // itself stays until the application ends.
     void Close() override;
+    // Activated: focused and erased, so that it is drawn afresh.
+    void Activate(bool entering) override;
 
     // The title by the input type of the input preferences.
     void UpdateTitle();

@@ -12,20 +12,29 @@
 #include "foundation/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 
+#include "foundation/AppFolders.h"
 #include "foundation/CocoaUtilities.h"
+#include "foundation/ForkCopies.h"
 #include "foundation/Messages.h"
+#include "foundation/RemovableVolumes.h"
 #include "imaging/TestThreadWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
+#include "prefs/LegacyPreferenceDocument.h"
+#include "prefs/LegacyPreferences.h"
 #include "preview/TPreviewImageWindow.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "prefs/StartSittingPrefs.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "sittings/TVORLFileHandler.h"
+#include "capture/TCameraHandler.h"
+#include "prefs/InputPrefs.h"
 
 #include "framework/Alerts.h"
 #include "framework/Behavior.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
+#include "files/TFile.h"
 #include "framework/Window.h"
 #include "system/Log.h"
 
@@ -49,6 +58,8 @@ enum : CommandNumber {
     cMemoryCardSitting = 1202,
     cStartSitting = 1203,
     cMergeVideosAndShowPrintCount = 1351,
+    cCopyOldPreferenceFile = 1352,
+    cTestImportFileWindow = 1250,
     cTestDummyThread = 1251,
     cCloseWindow = 1305,
     cOperationManual = 1401,
@@ -83,6 +94,22 @@ bool forwardQuitToLayout(TWindow* front)
     return true;
 }
 
+// Command 1352: the previous version's preference file kept beside the
+// application replaces both forks of the legacy preference file. Nothing
+// without that file or without a legacy preference file.
+void copyOldPreferenceFile()
+{
+    TFile* preferenceFile = GetPreferenceFile();
+    if (!preferenceFile)
+        return;
+    TFile oldFile(MakeOSType("pref"), MakeOSType("ZARe"));
+    if (oldFile.SpecifyWithTrio(gPackAppvRefNum, gPackAppDirID, v12PrefFileName().Data()) != noErr || !oldFile.FileExists())
+        return;
+    const OSErr err = myNewCopyDataAndResourceFork(&oldFile, preferenceFile);
+    if (err != noErr)
+        NSLog("copying the old preference file failed: %d", int(err));
+}
+
 void setIdleFrequencyOfBehaviours(UInt32 ticks)
 {
     if (!gApplication)
@@ -114,7 +141,7 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         SaveToNewPreferencesFile();
         return true;
     case cImportPreferences:
-        if (LoadFromNewPreferencesFile() && MacAppAlert(1025, nullptr) == 1)
+        if (LoadFromNewPreferencesFile() && MacAppAlert(1025, nullptr, 2) == 1)
             std::exit(0); // the imported preferences take effect at the next start
         return true;
     case cStopIdlePolling:
@@ -142,6 +169,13 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cTestDummyThread:
         testDummyThread();
+        return true;
+    case cTestImportFileWindow:
+        // Stays dimmed until the student database window exists.
+        NSLog("TestImportFileWindow: the student database window is not available yet");
+        return true;
+    case cCopyOldPreferenceFile:
+        copyOldPreferenceFile();
         return true;
     case cMergeVideosAndShowPrintCount:
         MergeVideosNew(QStringLiteral("1"), QStringLiteral("2"));
@@ -201,10 +235,13 @@ void TVorl2000Application::DoQuitCommand()
 
 void TVorl2000Application::DoReturnToMainWindow()
 {
-    // A running recording keeps the operator in the preview window; the
-    // special packages print before it closes, and one that does not
-    // validate keeps the operator there too.
+    // Only from the preview window itself, not while one of its floating
+    // windows or a dialog is in front. A running recording keeps the
+    // operator in the preview window; the special packages print before it
+    // closes, and one that does not validate keeps the operator there too.
     if (fPreviewWindow) {
+        if (GetFrontAppWindow() != fPreviewWindow)
+            return;
         if (!fPreviewWindow->ReadyToExit())
             return;
         if (!fPreviewWindow->PrintSpecialPackage())
@@ -216,6 +253,20 @@ void TVorl2000Application::DoReturnToMainWindow()
         return;
     if (forwardQuitToLayout(GetFrontAppWindow()))
         return;
+    // The end of a sitting: offering to delete the sitting's images comes
+    // with the sitting's end-of-sitting window; the camera handler ends its
+    // sitting (the hot folder's copied files, the files it saved) and a
+    // card is unmounted.
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const bool sittingStarted = handler && handler->IsStartSitting();
+    if (sittingStarted) {
+        if (TCameraHandler* camera = getCurrentCameraHandler()) {
+            camera->ProcessFunction11();
+            camera->ProcessFunction12();
+        }
+        if (getMyStartSittingPrefs()->copyImagePref.unMountDiskAfterCopying && getMyInputPrefs()->kind == kInputKindFile)
+            unMountVolume();
+    }
     if (gUtilitiesWindow) {
         gUtilitiesWindow->Close();
         gUtilitiesWindow = nullptr;
@@ -224,7 +275,7 @@ void TVorl2000Application::DoReturnToMainWindow()
         fPreviewWindow->Close(); // clears fPreviewWindow
         fPreviewWindow = nullptr;
     }
-    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
+    if (handler) {
         handler->SetStartSitting(false);
         handler->ClearFileList();
     }
@@ -242,6 +293,7 @@ void TVorl2000Application::DoSetupMyMenus()
     EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
     EnableCommand(cTestDummyThread, true);
+    EnableCommand(cTestImportFileWindow, false); // until the student database window exists
     EnableCommand(cMergeVideosAndShowPrintCount, true);
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })

@@ -117,7 +117,7 @@ bool scanUnderProgress(TVORLFileHandler* handler, const std::function<short()>& 
         Str255 text { 0 };
         NumToString(count, text);
         ParamText(text, nullptr, nullptr, nullptr);
-        if (MacAppAlert(kKeepStoppedImagesAlert, nullptr) == 1)
+        if (MacAppAlert(kKeepStoppedImagesAlert, nullptr, 2) == 1)
             return true;
     }
     handler->ClearFileList();

@@ -7,6 +7,7 @@
 #include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileDeletion.h"
+#include "foundation/FileIdentity.h"
 #include "imaging/CacheFiles.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "prefs/PreferenceStore.h"
@@ -16,8 +17,23 @@
 #include "system/AutoreleasePool.h"
 #include "system/Log.h"
 
+#include <cstring>
+
 
 VorlNSNotificationCenter* gVorlNotificationCenter = nullptr;
+
+void emptyMiscellaneousFolder()
+{
+    const FSSpec& record = gMiscellaneousFolder;
+    FSSpec folder {};
+    if (record.parID == kUnsetDirID || record.parID <= fsRtDirID || record.name[0] == 0
+        || GetFolderFSSpec(record.vRefNum, record.parID, &folder) != noErr
+        || std::memcmp(folder.name, record.name, std::size_t(record.name[0]) + 1) != 0) {
+        NSLog("The miscellaneous folder was not made at start-up or is no longer where it was: its files are not deleted");
+        return;
+    }
+    deleteAllFilesInFolder(gMiscellaneousFolder);
+}
 
 void setupNotificationCenter()
 {
@@ -49,7 +65,7 @@ void TVorl2000Application::Close()
     deleteCacheFileHandler();
     if (TWindow* cameraWindow = FindWindowWithIdentifier(MakeOSType("cams")))
         cameraWindow->Close(); // closing frees it
-    deleteAllFilesInFolder(gMiscellaneousFolder);
+    emptyMiscellaneousFolder();
     SavePreferences();
     if (getCurrentInputHandler())
         destroyFileHandler(getMyInputPrefs()->input);

@@ -21,3 +21,9 @@ void setupApplicationMessaging();
 // application to end; the helper starts it again once this process is gone.
 // False (nothing ends) when the helper cannot be started.
 bool relaunchApp();
+
+// Quit's clean-up of the miscellaneous folder: deletes its files only while
+// the record names a folder that was made (or found) at start-up and the
+// folder of that id still carries the record's name; otherwise logs and
+// deletes nothing.
+void emptyMiscellaneousFolder();

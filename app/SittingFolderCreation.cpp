@@ -36,6 +36,8 @@ namespace {
 constexpr short kCancelled = -99;
 constexpr short kFolderMessages = 4104;
 constexpr short kFolderExistsAlert = 1005;
+constexpr short kUseExistingFolderAnswer = 1; // alert 1005: put the sitting into the existing folder
+constexpr short kOtherNameAnswer = 2;         // alert 1005: ask for another name
 constexpr short kChooseSittingFolderPrompt = 25;
 constexpr short kChooseExistingFolderPrompt = 12;
 constexpr OSType kOK = MakeOSType("ok  ");
@@ -135,7 +137,7 @@ OSType AskForFolderName(CStr255_AC& name)
             answer = kCancel;
             break;
         }
-        if (MacAppAlert(kFolderExistsAlert, nullptr) == 1)
+        if (MacAppAlert(kFolderExistsAlert, nullptr, kOtherNameAnswer) == kUseExistingFolderAnswer)
             break;
     }
     window->Close();

@@ -277,7 +277,7 @@ void TVorl2000Application::StartNewDirectConnectWithCard()
         return;
     const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
     if (sitting->defaultStartSittingChoice == 2) {
-        if (MacAppAlert(kStartWithCardAlert, nullptr) == 2)
+        if (MacAppAlert(kStartWithCardAlert, nullptr, 2) == 2)
             return;
         const short created = CreateCustomFolder();
         if (created == -120 || created == -99)
@@ -342,7 +342,7 @@ void TVorl2000Application::CheckForAvailableHardDiskSpace()
         return;
     if (freeBytes >= kLowDiskSpaceBytes)
         return;
-    if (MacAppAlert(kLowDiskSpaceAlert, nullptr) == 1)
+    if (MacAppAlert(kLowDiskSpaceAlert, nullptr, 2) == 1)
         NSLog("CheckForAvailableHardDiskSpace: the delete-sitting-folder window is not available");
 }
 
@@ -365,7 +365,7 @@ void TVorl2000Application::DeletePCCardAndUnmount()
     const short files = GetNumberOfFilesOnly(card.vRefNum, card.parID);
     const bool hasImages = deep || (files > 0 ? true : GetSpecialNumberOfFiles(card.vRefNum, card.parID) > 0);
 
-    if (sitting->deleteImagesAfterCopying && hasImages && MacAppAlert(kDeleteCardImagesAlert, nullptr) == 1) {
+    if (sitting->deleteImagesAfterCopying && hasImages && MacAppAlert(kDeleteCardImagesAlert, nullptr, 2) == 1) {
         // Only the files whose verified copies are in the sitting go; the
         // hot-folder handler is the one that knows them.
         auto* hotFolder = dynamic_cast<TDummyCameraHandler*>(handler);

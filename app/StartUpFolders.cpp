@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "foundation/StartUpSplash.h"
 #include "layout/GroupPhotoFiles.h"
+#include "layout/StarterTemplates.h"
 #include "net/InternetUploadPrefs.h"
 #include "orders/PrintLog.h"
 #include "printers/PrintServerPrefs.h"
@@ -253,6 +254,7 @@ void MakeWorkingFolders(TView* statusView)
 
     status(statusView, "Initializing Templates Folder…");
     makeFolder("TEMPLATES FOLDER \xC4", appvRefNum, appDirID, &gTemplateFSSpec);
+    InstallStarterTemplates();
     makeFolder("CHROMAKEY TEMPLATES FOLDER \xC4", appvRefNum, appDirID, &gTemplateFSSpec2);
     makeFolder("TEST IMAGES FOLDER \xC4", appvRefNum, appDirID, &gTestImagesFSSpec);
     makeFolder("VORL PREFERENCES FOLDER \xC4", appvRefNum, appDirID, &gVorlPrefsFSSpec);

@@ -24,6 +24,7 @@
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceStore.h"
+#include "prefs/PreviewPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 
 #include "framework/Alerts.h"
@@ -110,6 +111,9 @@ constexpr short kPrinterTypeMenuID = 1008;
 constexpr short kUnofferedPrinterType = 35;
 constexpr SInt16 kCurrentPrefVersion = 17;
 constexpr short kInputTypeQuickTime = 14;
+constexpr SInt16 kSelfStartPreviewMode = 6;
+constexpr CommandNumber kStartSittingCommand = 1203;
+constexpr unsigned long kSelfStartDelayTicks = 120;
 
 // Every installed font family, as items of the fonts menu.
 void fillFontMenu()
@@ -290,6 +294,14 @@ void TVorl2000Application::InitializeApplication()
     // A second run of start-up (command 1314) keeps the handler it made.
     if (!gMyCacheFileHandler)
         createCacheFileHandler();
+
+    // A station that starts its sitting by itself: the preview window opens
+    // in startup mode 6, and the sitting start runs after the start-up
+    // commands (a posted command's delay holds nothing back).
+    if (getMyAdvanced2Prefs()->wexoStuff) {
+        getMyPreviewPrefs()->startupMode = kSelfStartPreviewMode;
+        post(kStartSittingCommand, kSelfStartDelayTicks);
+    }
 
     // The companions' side: Apple events, notifications, listeners.
     setupApplicationMessaging();

@@ -2,6 +2,7 @@
 // picture into the sitting folder.
 
 #include "capture/ConfirmSaveView.h"
+#include "foundation/CopyFileNames.h"
 #include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "capture/VerifiedCopy.h"
@@ -35,7 +36,9 @@
 #include "system/Log.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -110,6 +113,41 @@ CStr255_AC timeStamp()
 std::string diskNameOf(const CStr255_AC& name)
 {
     return MacNameToDiskName(MacRomanToUtf8(name.Bytes()));
+}
+
+// Puts `name` into the FSSpec's name field, which holds 63 bytes: a longer
+// name (a source's own name may have 255, a student's name and an extension
+// more than 63) loses the end of its base name, never its extension (from
+// the last "."), as the long names of the " copy" searches do. An extension
+// that leaves no room for a base name counts as part of the base.
+void setFileSpecName(FSSpec& fileSpec, const CStr255_AC& name)
+{
+    std::string text(name.Bytes());
+    if (text.size() > kMaxFileNameLength) {
+        const std::size_t dot = text.rfind('.');
+        std::string ext = dot == std::string::npos ? std::string() : text.substr(dot);
+        if (ext.size() > kMaxFileNameLength - 6)
+            ext.clear();
+        text = text.substr(0, kMaxFileNameLength - ext.size()) + ext;
+    }
+    fileSpec.name[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(fileSpec.name + 1, text.data(), text.size());
+}
+
+// The conversion's file claims its name by creating it without replacing a
+// file: a name another writer takes meanwhile makes the search go on. The
+// JPEG writer then replaces the claimed empty file. noErr, or why no name
+// could be claimed.
+OSErr claimFreeName(FSSpec& fileSpec)
+{
+    constexpr int kAttempts = 16;
+    OSErr err = dupFNErr;
+    for (int attempt = 0; attempt < kAttempts && err == dupFNErr; ++attempt) {
+        if (FSSpec probe = fileSpec; IsExistingFile(&probe))
+            getUniqueNameFromExisting(&fileSpec);
+        err = FSpCreate(&fileSpec, 0, 0, smSystemScript);
+    }
+    return err;
 }
 
 } // namespace
@@ -230,9 +268,7 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
         base = base.substr(0, paren);
     const CStr255_AC name = createName(CStr255_AC::FromBytes(base), 1, CStr255_AC(".jpg"), names->imageNumPadWithZeros != 0,
                                        names->imageNumMaxDigits);
-    std::memcpy(destination.name, name.Data(), static_cast<std::size_t>(name.Length()) + 1);
-    if (FSSpec probe = destination; IsExistingFile(&probe))
-        getUniqueNameFromExisting(&destination);
+    setFileSpecName(destination, name);
 
     const tInputPrefs* prefs = getMyInputPrefs();
     short rotation = prefs->rotation;
@@ -241,6 +277,11 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
         if (fromFile != -1)
             rotation = fromFile;
     }
+    // The source as it is before it is read: a file that takes its place
+    // later differs from it.
+    FileState source;
+    if (std::string sourcePath; FSSpecToPath(*file, sourcePath) != noErr || !readFileState(sourcePath, source))
+        source = FileState();
     GWorldPtr world = getGWorldFromFileSpec(*file);
     if (!world) {
         NSLog("SaveCopyInSittingFolder: %s cannot be read", MacRomanToUtf8(sourceName.Bytes()).c_str());
@@ -249,15 +290,23 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
     }
     if (rotation == 1 || rotation == 2)
         world = rotateGWorld90Degrees(rotation, world);
-    // The writer goes through a temporary file: a failed write leaves no file.
+    if (const OSErr claimed = claimFreeName(destination); claimed != noErr) {
+        DisposeGWorld(world);
+        checkFileError(claimed);
+        return false;
+    }
+    // The writer goes through a temporary file that replaces the claimed one
+    // when it is whole; a failed write removes the claim.
     const OSErr written = writeGWorldToImageFile(world, &destination, kJPEGFileType, 72);
     DisposeGWorld(world);
     if (written != noErr) {
+        FSpDelete(&destination);
         checkFileError(written);
         return false;
     }
     tImageProperties properties {};
     savePropertiesToFile(destination, &properties);
+    fLastCopiedSource = source;
     *file = destination;
     return true;
 }
@@ -332,7 +381,7 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
     }
 
     // Step 9: the name, and what an existing file of that name means.
-    std::memcpy(destination.name, name.Data(), static_cast<std::size_t>(name.Length()) + 1);
+    setFileSpecName(destination, name);
     const short overwrite = names->imageNumOverwriteExisting;
     FSSpec probe = destination;
     if (IsExistingFile(&probe) && overwrite == 2)
@@ -371,7 +420,8 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         return diskNameOf(CStr255_AC(candidate.name));
     };
     int error = 0;
-    switch (copyFileVerified(sourcePath, folderPath, diskName, clash, nextName, &error)) {
+    FileState copiedSource;
+    switch (copyFileVerified(sourcePath, folderPath, diskName, clash, nextName, &error, &copiedSource)) {
     case VerifiedCopyResult::copied:
         break;
     case VerifiedCopyResult::sourceChanged:
@@ -388,6 +438,7 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
     if (PathToFSSpec(folderPath + "/" + diskName, &copy) != noErr)
         return false;
     *file = copy;
+    fLastCopiedSource = copiedSource;
     ++fStartValue;
     return true;
 }

@@ -142,7 +142,7 @@ short myCheckForFlashCard(volumeType kind, unsigned char (&name)[256], short* vR
         *vRefNum = found;
     if (found != -99) {
         ParamText(name, nullptr, nullptr, nullptr);
-        if (MacAppAlert(kFlashCardFoundAlert, nullptr) == 1)
+        if (MacAppAlert(kFlashCardFoundAlert, nullptr, 2) == 1)
             return 3;
         UnmountVol(name, found);
     }

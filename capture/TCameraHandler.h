@@ -16,6 +16,8 @@
 //
 // The sitting's own handlers (a layer below) reach it as a TSittingCamera.
 
+#include "capture/VerifiedCopy.h"
+
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
 #include "files/Files.h"
@@ -125,6 +127,9 @@ public:
     // The last false of SaveCopyInSittingFolder came from a source that
     // changed while it was copied: the file should be offered again.
     bool LastCopyMayBeRetried() const { return fLastCopyRetry; }
+    // After a true of SaveCopyInSittingFolder: the source file as it was when
+    // its bytes were copied (a later file under its name differs from it).
+    const FileState& LastCopiedSource() const { return fLastCopiedSource; }
 
 protected:
     short fImageNumber { 0 };
@@ -137,6 +142,7 @@ protected:
     long fCustomerStartValue { 1 };
     FSSpec fTempFileSpec {};
     bool fLastCopyRetry { false };
+    FileState fLastCopiedSource {};
 
 private:
     bool SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination, const CStr255_AC& sourceName);

@@ -1,6 +1,7 @@
 #include "capture/TDummyCameraHandler.h"
 
 #include "capture/CameraStatusWindow.h"
+#include "capture/VerifiedCopy.h"
 #include "prefs/InputPrefs.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -49,12 +50,17 @@ constexpr long kPruneKeep = 10;
 constexpr long kBulkScanAbove = 50;
 
 // Entries are equal by name and parent directory id.
+std::string keyOf(long parID, const unsigned char* name)
+{
+    std::string key = std::to_string(parID);
+    key += '/';
+    key.append(reinterpret_cast<const char*>(name + 1), name[0]);
+    return key;
+}
+
 std::string keyOf(const FSSpec& fileSpec)
 {
-    std::string key = std::to_string(fileSpec.parID);
-    key += '/';
-    key.append(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
-    return key;
+    return keyOf(fileSpec.parID, fileSpec.name);
 }
 
 std::string keyOf(TFile* file)
@@ -95,6 +101,14 @@ std::string pathOf(const FSSpec& fileSpec)
 bool operatorAgreesToDelete(short alertID)
 {
     return MacAppAlert(alertID, nullptr) != kKeepAnswer;
+}
+
+// The number of entries of a folder (folder-id form), not cut to 16 bits;
+// 0 when it cannot be read.
+long entryCountOf(const FSSpec& folder)
+{
+    long count = 0;
+    return getFolderItemCount(folder.vRefNum, folder.parID, count) == noErr ? count : 0;
 }
 
 CardCleanUp gCardCleanUp = nullptr;
@@ -168,6 +182,11 @@ long TFileList::GetFilePosition(TFile* file) const
 bool TFileList::CheckIfFileExistsInList(TFile* file) const
 {
     return file && fIndex->counts.count(keyOf(file)) != 0;
+}
+
+bool TFileList::CheckIfNameExistsInList(long parID, const unsigned char* name) const
+{
+    return name && fIndex->counts.count(keyOf(parID, name)) != 0;
 }
 
 // ---- Free functions ---------------------------------------------------------------------
@@ -253,30 +272,43 @@ struct TDummyCameraHandler::CopiedFiles {
         std::string name;   // the copy's disk name when it was made
         dev_t device { 0 };
         ino_t inode { 0 };
+        std::string sourcePath; // the hot-folder file
+        FileState source;       // what it was when its bytes were copied
     };
     // Key of the hot-folder file -> its verified copy in the sitting.
     std::unordered_map<std::string, Copy> copies;
 
-    void Record(const FSSpec& source, const FSSpec& copy)
+    void Record(const FSSpec& source, const FSSpec& copy, const FileState& copied)
     {
         const std::string path = pathOf(copy);
+        std::string sourcePath = pathOf(source);
         struct stat st {};
-        if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        if (path.empty() || sourcePath.empty() || copied.size < 0 || ::stat(path.c_str(), &st) != 0)
             return;
         const auto slash = path.rfind('/');
-        copies[keyOf(source)] = Copy { path.substr(0, slash), path.substr(slash + 1), st.st_dev, st.st_ino };
+        copies[keyOf(source)]
+            = Copy { path.substr(0, slash), path.substr(slash + 1), st.st_dev, st.st_ino, std::move(sourcePath), copied };
     }
 
-    // The copy is still in the sitting folder (under its name, or under the
-    // name a later rename gave it) and as large as the source.
-    static bool StillThere(const Copy& copy, const std::string& sourcePath)
+    // The file under the hot-folder name is still the one that was copied:
+    // same device, inode, size and modification time.
+    static bool SourceUnchanged(const Copy& copy)
     {
-        struct stat source {}, st {};
-        if (::stat(sourcePath.c_str(), &source) != 0)
+        FileState now;
+        return readFileState(copy.sourcePath, now) && now == copy.source;
+    }
+
+    // The hot-folder file may leave: it is the file that was copied, and the
+    // copy is still in the sitting folder (under its name, or under the name
+    // a later rename gave it) and as large as the source was.
+    static bool StillThere(const Copy& copy)
+    {
+        if (!SourceUnchanged(copy))
             return false;
+        struct stat st {};
         const auto matches = [&](const std::string& path) {
             return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == copy.device
-                && st.st_ino == copy.inode && st.st_size == source.st_size;
+                && st.st_ino == copy.inode && st.st_size == copy.source.size;
         };
         if (matches(copy.folder + "/" + copy.name))
             return true;
@@ -297,7 +329,12 @@ struct TDummyCameraHandler::CopiedFiles {
 struct TDummyCameraHandler::ScanState {
     bool rescan { false };
     bool cancelled { false };
-    short added { 0 };
+    long added { 0 };
+};
+
+// An entry of the hot folder a scan takes, by its catalog name.
+struct TDummyCameraHandler::NewEntry {
+    Str63 name {};
 };
 
 TDummyCameraHandler::TDummyCameraHandler()
@@ -352,9 +389,7 @@ long TDummyCameraHandler::DeleteCopiedHotFolderFiles(long keep, const std::funct
         const auto copied = fCopiedFiles->copies.find(keyOf(file));
         bool deleted = false;
         if (copied != fCopiedFiles->copies.end() && (!inScope || inScope(file))) {
-            FSSpec source {};
-            file->GetFileSpec(source);
-            const bool copyThere = CopiedFiles::StillThere(copied->second, pathOf(source));
+            const bool copyThere = CopiedFiles::StillThere(copied->second);
             if (copyThere && file->DeleteCFile() == noErr) {
                 fCopiedFiles->copies.erase(copied);
                 fDummyFileList->AtDelete(index);
@@ -454,7 +489,7 @@ bool TDummyCameraHandler::Check4NewFiles()
     fFolderModDate = modDate;
     fFolderModDateOpen = folderModDateMayStillChange(fHotFolderSpec.vRefNum, modDate);
 
-    short count = 0;
+    long count = 0;
     if (prefs.newUnmountCameraHotFolderMode == 1) {
         const FSSpec hotFolder = fHotFolderSpec;
         progress()->Start(-1, kGettingFilesProgress, CStr255_AC::FromUtf8("Getting Files…"), 0);
@@ -496,7 +531,7 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         FSSpec copy = source;
         if ((!checkVendaro || isValidVendaroFile(name)) && !isCanonCameraTempFile(name) && IsValidImageFile(seen)
             && SaveCopyInSittingFolder(&copy)) {
-            fCopiedFiles->Record(source, copy);
+            fCopiedFiles->Record(source, copy, LastCopiedSource());
             image = new TFile();
             if (image->Specify(copy) != noErr) {
                 delete image;
@@ -537,10 +572,33 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         progress()->SetValue1(GetNumberOfFiles());
 }
 
+bool TDummyCameraHandler::IsNewEntry(long dirID, const unsigned char* name) const
+{
+    if (!fDummyFileList->CheckIfNameExistsInList(dirID, name))
+        return true;
+    const auto copied = fCopiedFiles->copies.find(keyOf(dirID, name));
+    return copied != fCopiedFiles->copies.end() && !CopiedFiles::SourceUnchanged(copied->second);
+}
+
+bool TDummyCameraHandler::ForgetReplacedSource(TFile* file)
+{
+    const auto copied = fCopiedFiles->copies.find(keyOf(file));
+    if (copied == fCopiedFiles->copies.end() || CopiedFiles::SourceUnchanged(copied->second))
+        return false;
+    // The copy stays in the sitting; the file it was made from is gone.
+    fCopiedFiles->copies.erase(copied);
+    if (const long position = fDummyFileList->GetFilePosition(file); position > 0) {
+        TFile* entry = fDummyFileList->GetFile(position);
+        fDummyFileList->AtDelete(position);
+        delete entry;
+    }
+    return true;
+}
+
 void TDummyCameraHandler::RememberAndTake(TFile* file, bool add, bool showProgress, bool rescanAll, bool checkVendaro,
                                           ScanState& state)
 {
-    if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(file)) {
+    if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(file) && !ForgetReplacedSource(file)) {
         delete file;
         return;
     }
@@ -548,7 +606,7 @@ void TDummyCameraHandler::RememberAndTake(TFile* file, bool add, bool showProgre
     TakeNewFile(file, add, showProgress, checkVendaro, state);
 }
 
-long TDummyCameraHandler::EntriesToScan(bool rescanAll, long& fresh)
+bool TDummyCameraHandler::FindNewEntries(bool rescanAll, std::vector<NewEntry>& entries, ScanState& state)
 {
     const short vRefNum = fHotFolderSpec.vRefNum;
     const long dirID = fHotFolderSpec.parID;
@@ -556,26 +614,54 @@ long TDummyCameraHandler::EntriesToScan(bool rescanAll, long& fresh)
     if (const OSErr err = getFolderItemCount(vRefNum, dirID, total); err != noErr) {
         setCheckForNewFiles(false);
         checkFileError(err);
-        return -1;
+        return false;
     }
     if (total == 0)
         total = GetSpecialNumberOfFiles(vRefNum, dirID);
-    fresh = rescanAll ? total : total - fDummyFileList->GetSize();
-    if (fresh == 0 && !fScanningSubFolders) {
+    // What is new is found by name, not by the number of entries: a
+    // remembered file may have left while another arrived. Names alone need
+    // no call of the file system per entry.
+    int retries = 0;
+    for (long index = 1;;) {
+        NewEntry entry;
+        CInfoPBRec pb;
+        pb.hFileInfo.ioNamePtr = entry.name;
+        pb.hFileInfo.ioVRefNum = vRefNum;
+        pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
+        pb.hFileInfo.ioFDirIndex = static_cast<SInt32>(index);
+        const OSErr err = PBGetCatInfoPartsSync(&pb, kCatInfoNameAndKind);
+        if (err == fnfErr && index > total)
+            break; // past the last entry
+        if (err == fnfErr) {
+            // The folder lost entries since it was counted: the same index
+            // is read again a few times, then the walk ends.
+            state.rescan = true;
+            if (++retries > kMaxRetries)
+                break;
+            Delay(kRetryTicks, nullptr);
+            continue;
+        }
+        if (err != noErr)
+            state.rescan = true;
+        else if (rescanAll || IsNewEntry(dirID, entry.name))
+            entries.push_back(entry);
+        ++index;
+    }
+    if (entries.empty() && !fScanningSubFolders) {
         if (!fSameDateLook)
             InvalidateFolderModDate(true);
-        return -1;
+        return false;
     }
-    return total;
+    return true;
 }
 
-short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool rescanAll)
+long TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool rescanAll)
 {
     const short vRefNum = fHotFolderSpec.vRefNum;
     const long dirID = fHotFolderSpec.parID;
-    long fresh = 0;
-    long total = EntriesToScan(rescanAll, fresh);
-    if (total < 0)
+    ScanState state;
+    std::vector<NewEntry> entries;
+    if (!FindNewEntries(rescanAll, entries, state))
         return 0;
     const tInputPrefs& prefs = inputPrefs();
     if (isCameraKind() && prefs.dummyCameraDelay > 0) {
@@ -584,84 +670,57 @@ short TDummyCameraHandler::AddFilesToList3(bool add, bool showProgress, bool res
         fImageList->Changed(kWaitForCameraEnds, nullptr);
     }
 
-    const bool upward = fresh > 1;
-    const bool subFolders = getMyStartSittingPrefs()->search4FilesInSubFolders != 0;
-    ScanState state;
-    int retries = 0;
-    long index = upward ? 1 : total;
-    while (index >= 1 && index <= total) {
-        Str63 name { 0 };
+    // The new entries in catalog order, each read by its name: entries that
+    // come or go meanwhile move no other entry.
+    for (NewEntry& entry : entries) {
+        unsigned char* name = entry.name;
         CInfoPBRec pb;
         pb.hFileInfo.ioNamePtr = name;
         pb.hFileInfo.ioVRefNum = vRefNum;
         pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
-        pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
-        const OSErr err = PBGetCatInfoPartsSync(&pb, kCatInfoEverything);
-        bool retry = false;
-        bool removed = false;
-        if (err == fnfErr) {
-            retry = true;
+        pb.hFileInfo.ioFDirIndex = 0;
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoEverything) != noErr) {
+            // Gone since the names were read, or unreadable: the next poll looks again.
             state.rescan = true;
-        } else if (err != noErr) {
-            state.rescan = true;
-        } else {
-            const HFileInfo& info = pb.hFileInfo;
-            const CStr255_AC itemName(name);
-            if (info.ioFlAttrib & kioFlAttribDirMask) {
-                if (TFile* entry = makeFileInFolder(vRefNum, dirID, name))
-                    RememberAndTake(entry, false, false, rescanAll, false, state);
-            } else if (FInfo finder = info.ioFlFndrInfo;
-                       isCanonCameraTempFile(itemName) || myFSSpecIsTempFSSpec(finder)) {
-                state.rescan = true;
-            } else if (info.ioFlFndrInfo.fdFlags & kIsInvisible) {
-                if (itemName == ".DS_Store") {
-                    FSSpec store {};
-                    if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &store) == noErr
-                        && FSpDelete(&store) == noErr)
-                        removed = true;
-                } else if (TFile* entry = makeFileInFolder(vRefNum, dirID, name)) {
-                    RememberAndTake(entry, false, false, rescanAll, false, state);
-                }
-            } else if (info.ioFlAttrib & kioFlAttribFileOpenMask) {
-                // Still being written: looked at again by the next poll.
-                state.rescan = true;
-            } else {
-                if (showProgress && progress()->Continue(1)) {
-                    state.cancelled = true;
-                    break;
-                }
-                myNewApplicationPollEvent();
-                FSSpec fileSpec {};
-                SInt16 refNum = 0;
-                if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &fileSpec) != noErr
-                    || FSpOpenDF(&fileSpec, fsRdPerm, &refNum) != noErr) {
-                    SetFolderModDate(0);
-                } else {
-                    short permission = 0;
-                    GetPermission(refNum, &permission);
-                    FSClose(refNum);
-                    fInvalidCount = 0;
-                    if (TFile* entry = makeFileInFolder(vRefNum, dirID, name))
-                        RememberAndTake(entry, add, showProgress, rescanAll, true, state);
-                }
-            }
-        }
-        if (retry) {
-            if (++retries > kMaxRetries)
-                break;
-            Delay(kRetryTicks, nullptr);
             continue;
         }
-        if (removed) {
-            // The items after it moved down by one.
-            --total;
-            if (!upward)
-                --index;
+        const HFileInfo& info = pb.hFileInfo;
+        const CStr255_AC itemName(name);
+        if (info.ioFlAttrib & kioFlAttribDirMask) {
+            if (TFile* folder = makeFileInFolder(vRefNum, dirID, name))
+                RememberAndTake(folder, false, false, rescanAll, false, state);
+        } else if (FInfo finder = info.ioFlFndrInfo; isCanonCameraTempFile(itemName) || myFSSpecIsTempFSSpec(finder)) {
+            state.rescan = true;
+        } else if (info.ioFlFndrInfo.fdFlags & kIsInvisible) {
+            if (itemName == ".DS_Store") {
+                if (FSSpec store {}; FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &store) == noErr)
+                    FSpDelete(&store);
+            } else if (TFile* file = makeFileInFolder(vRefNum, dirID, name)) {
+                RememberAndTake(file, false, false, rescanAll, false, state);
+            }
+        } else if (info.ioFlAttrib & kioFlAttribFileOpenMask) {
+            // Still being written: looked at again by the next poll.
+            state.rescan = true;
         } else {
-            index += upward ? 1 : -1;
+            if (showProgress && progress()->Continue(1)) {
+                state.cancelled = true;
+                break;
+            }
+            myNewApplicationPollEvent();
+            FSSpec fileSpec {};
+            SInt16 refNum = 0;
+            if (FSMakeFSSpec(vRefNum, static_cast<SInt32>(dirID), name, &fileSpec) != noErr
+                || FSpOpenDF(&fileSpec, fsRdPerm, &refNum) != noErr) {
+                SetFolderModDate(0);
+            } else {
+                short permission = 0;
+                GetPermission(refNum, &permission);
+                FSClose(refNum);
+                fInvalidCount = 0;
+                if (TFile* file = makeFileInFolder(vRefNum, dirID, name))
+                    RememberAndTake(file, add, showProgress, rescanAll, true, state);
+            }
         }
-        if (!subFolders && fDummyFileList->GetSize() == total)
-            break;
     }
     if (state.rescan)
         InvalidateFolderModDate(true);
@@ -674,28 +733,32 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
 {
     const short vRefNum = fHotFolderSpec.vRefNum;
     const long dirID = fHotFolderSpec.parID;
-    long fresh = 0;
-    const long total = EntriesToScan(rescanAll, fresh);
-    if (total < 0)
+    ScanState state;
+    std::vector<NewEntry> entries;
+    if (!FindNewEntries(rescanAll, entries, state))
         return 0;
 
-    // The visible files of the folder in name order; what the catalog says
-    // of each is read with the name.
+    // The visible files among them in name order; what the catalog says of
+    // each is read with the name.
     struct Listed {
         Str63 name;
         SInt8 attributes;
         FInfo finder;
     };
     std::vector<Listed> listed;
-    for (long index = 1; index <= total; ++index) {
+    listed.reserve(entries.size());
+    for (NewEntry& entry : entries) {
         Listed item {};
+        std::memcpy(item.name, entry.name, sizeof item.name);
         CInfoPBRec pb;
         pb.hFileInfo.ioNamePtr = item.name;
         pb.hFileInfo.ioVRefNum = vRefNum;
         pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
-        pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
-        if (PBGetCatInfoPartsSync(&pb, kCatInfoEverything) != noErr)
+        pb.hFileInfo.ioFDirIndex = 0;
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoEverything) != noErr) {
+            state.rescan = true;
             continue;
+        }
         if ((pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) || (pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible))
             continue;
         item.attributes = pb.hFileInfo.ioFlAttrib;
@@ -710,7 +773,6 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
             files.Insert(file);
         }
 
-    ScanState state;
     for (long i = 1; i <= files.GetSize(); ++i) {
         TFile* listedFile = static_cast<TFile*>(files.At(i));
         if (showProgress && progress()->Continue(1)) {
@@ -739,12 +801,12 @@ short TDummyCameraHandler::AddFilesToList4(bool add, bool showProgress, bool res
         GetPermission(refNum, &permission);
         FSClose(refNum);
         fInvalidCount = 0;
-        if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(listedFile))
+        if (!rescanAll && fDummyFileList->CheckIfFileExistsInList(listedFile) && !ForgetReplacedSource(listedFile))
             continue;
         TFile* entry = makeFileInFolder(vRefNum, dirID, item->name);
         if (!entry)
             continue;
-        const short before = state.added;
+        const long before = state.added;
         const bool wasRescan = state.rescan;
         fDummyFileList->Insert(entry);
         TakeNewFile(entry, add, showProgress, false, state);
@@ -772,7 +834,7 @@ short TDummyCameraHandler::AddAllFilesInSubFoldersToList(FSSpec folder)
         pb.hFileInfo.ioNamePtr = name;
         pb.hFileInfo.ioVRefNum = folder.vRefNum;
         pb.hFileInfo.ioDirID = folder.parID;
-        pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
+        pb.hFileInfo.ioFDirIndex = static_cast<SInt32>(index);
         if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo) == noErr && (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
             && !(pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible)) {
             progress()->SetText2(CStr255_AC(name));
@@ -856,7 +918,7 @@ short TDummyCameraHandler::ProcessFunction7()
         AddFilesToList3(true, true, true);
         progress()->Stop();
     } else {
-        const short count = GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID);
+        const long count = entryCountOf(hotFolder);
         progress()->Start(count, kCopyingFilesProgress, CStr255_AC("Copying Files"), 0);
         myNewApplicationPollEvent();
         if (count > kBulkScanAbove)
@@ -886,7 +948,7 @@ short TDummyCameraHandler::ProcessFunction8()
         }
         return 0;
     }
-    const bool holdsFiles = GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID) > 0;
+    const bool holdsFiles = entryCountOf(hotFolder) > 0;
     if (holdsFiles && sittingCopyOn() && isCameraKind() && getBaseNamePrefPtr()->type != 6) {
         if (prefs.deleteHotFolderAtStartup || operatorAgreesToDelete(kDeleteHotFolderAlert)) {
             FSSpec folder { hotFolder.vRefNum, hotFolder.parID, {} };
@@ -894,7 +956,7 @@ short TDummyCameraHandler::ProcessFunction8()
             deleteAllFinishedFilesInFolder(folder);
         }
     }
-    if (IsSchoolPhotographyMode() && GetNumberOfFilesInDirectory(hotFolder.vRefNum, hotFolder.parID) > 0
+    if (IsSchoolPhotographyMode() && entryCountOf(hotFolder) > 0
         && GetFolderModificationDate(modDate, &hotFolder) == noErr)
         fFolderModDate = modDate;
     else

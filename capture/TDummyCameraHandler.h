@@ -11,8 +11,10 @@
 //
 // A picture is never lost: a file still being written (open, a temporary
 // file, or one that cannot be opened) is never taken, and a hot-folder file
-// is deleted from disk only when its verified copy is in the sitting (or when
-// the operator empties the hot folder as a sitting starts). Main thread only.
+// is deleted from disk only when it is still the file whose verified copy is
+// in the sitting (or when the operator empties the hot folder as a sitting
+// starts). A new picture under a remembered name is a new file: it is copied
+// like any other. Main thread only.
 
 #include "capture/TCameraHandler.h"
 #include "sittings/TAllFilesHandler.h"
@@ -23,6 +25,7 @@
 #include "files/Files.h"
 
 #include <functional>
+#include <vector>
 
 class TFile;
 
@@ -43,6 +46,8 @@ public:
     // 1-based position of the first equal entry; -1 when there is none.
     long GetFilePosition(TFile* file) const;
     bool CheckIfFileExistsInList(TFile* file) const;
+    // The same test for the item `name` (a catalog name) of folder `parID`.
+    bool CheckIfNameExistsInList(long parID, const unsigned char* name) const;
 
 private:
     struct Index;
@@ -105,8 +110,10 @@ public:
     // ---- Scans -----------------------------------------------------------------------
     // Frees and removes every remembered entry.
     void ClearDummyFileList();
-    // The scan of the hot folder; the number of images added.
-    short AddFilesToList3(bool add, bool showProgress, bool rescanAll);
+    // The scan of the hot folder; the number of images added. It takes the
+    // entries whose names are not remembered, and those remembered whose
+    // copied file was replaced by another under the same name.
+    long AddFilesToList3(bool add, bool showProgress, bool rescanAll);
     // The bulk scan of the initial load of large folders; 0.
     short AddFilesToList4(bool add, bool showProgress, bool rescanAll);
     // Scans every visible sub-folder of `folder` (folder-id form), depth
@@ -130,10 +137,20 @@ public:
 
 private:
     struct ScanState;
-    // The hot folder's entry count for a scan (`fresh`: those not yet
-    // remembered); -1 when there is nothing to walk or the folder cannot be
-    // read (reported, and the polling stopped).
-    long EntriesToScan(bool rescanAll, long& fresh);
+    struct NewEntry;
+    // The names of the hot folder's entries a scan takes, in catalog order:
+    // every entry with `rescanAll`, else those that are new (IsNewEntry).
+    // False when the folder cannot be read (reported, and the polling
+    // stopped) or when nothing is new (the stored date then made to look
+    // again).
+    bool FindNewEntries(bool rescanAll, std::vector<NewEntry>& entries, ScanState& state);
+    // The entry is not remembered, or it is remembered with a verified copy
+    // but the file under its name is no longer the one copied.
+    bool IsNewEntry(long dirID, const unsigned char* name) const;
+    // When the remembered entry equal to `file` stands for a copied file that
+    // another file has replaced since, forgets it (the entry and its copy
+    // record) and answers true: `file` is then a new file.
+    bool ForgetReplacedSource(TFile* file);
     // Takes one finished file of the hot folder that was just remembered.
     void TakeNewFile(TFile* seen, bool add, bool showProgress, bool checkVendaro, ScanState& state);
     void RememberAndTake(TFile* file, bool add, bool showProgress, bool rescanAll, bool checkVendaro,

@@ -17,11 +17,23 @@
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+// A copy is a new file of the sitting folder, whatever the source's mode
+// (a share gives 0777 or 0600).
+constexpr mode_t kCopyMode = 0644;
+
+FileState stateOf(const struct stat& st)
+{
+    FileState state;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modified = st.st_mtim;
+    return state;
+}
 
 bool sameFileState(const struct stat& a, const struct stat& b)
 {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-        && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+    return stateOf(a) == stateOf(b);
 }
 
 // Reads up to `size` bytes at `offset`; the count read, -1 on an error.
@@ -73,8 +85,24 @@ bool sameContents(int a, const std::string& bPath, off_t size, int& error)
 
 } // namespace
 
+bool FileState::operator==(const FileState& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+bool readFileState(const std::string& path, FileState& state)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    state = stateOf(st);
+    return true;
+}
+
 VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::string& folderPath, std::string& diskName,
-                                    VerifiedCopyClash clash, const std::function<std::string()>& nextName, int* error)
+                                    VerifiedCopyClash clash, const std::function<std::string()>& nextName, int* error,
+                                    FileState* source)
 {
     int ignored = 0;
     int& err = error ? *error : ignored;
@@ -166,7 +194,7 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
         taken = true;
         return EEXIST;
     };
-    const bool done = copy.Commit(before.st_mode & 0777, renameIntoPlace);
+    const bool done = copy.Commit(kCopyMode, renameIntoPlace);
     ::close(in);
     if (!done) {
         DropCatalogSnapshot(folderPath);
@@ -181,5 +209,7 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
     CopySidecarAlong(sourcePath, target);
     NoteFileWrittenByThisProcess(target);
     DropCatalogSnapshot(folderPath);
+    if (source)
+        *source = stateOf(before);
     return VerifiedCopyResult::copied;
 }

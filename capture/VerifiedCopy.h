@@ -4,10 +4,27 @@
 // flushed, compared byte for byte with the source, and only then renamed to
 // its name (the Finder info and resources of the source go along). A failure
 // at any step leaves the source and every file of the sitting folder as they
-// were. Used on the main thread.
+// were. The copy is a new file of the sitting: mode 0644, whatever the
+// source's mode was. Used on the main thread.
 
+#include <ctime>
 #include <functional>
 #include <string>
+#include <sys/types.h>
+
+// Which file a path named, and as what: a file put in its place, or one
+// rewritten in place, differs in one of these.
+struct FileState {
+    dev_t device { 0 };
+    ino_t inode { 0 };
+    off_t size { -1 }; // -1: not known
+    timespec modified {};
+
+    bool operator==(const FileState& other) const;
+};
+
+// The state of the file `path` names now; false when it cannot be read.
+bool readFileState(const std::string& path, FileState& state);
 
 enum class VerifiedCopyResult {
     copied,        // the copy is in place under `diskName`
@@ -24,7 +41,9 @@ enum class VerifiedCopyClash {
 };
 
 // Copies the file `sourcePath` into `folderPath` as `diskName` (a disk name,
-// one path component). With nextFree, `diskName` ends as the name used.
+// one path component). With nextFree, `diskName` ends as the name used. On
+// `copied`, `source` (when given) holds the state of the source whose bytes
+// the copy was verified against.
 VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::string& folderPath, std::string& diskName,
                                     VerifiedCopyClash clash, const std::function<std::string()>& nextName,
-                                    int* error = nullptr);
+                                    int* error = nullptr, FileState* source = nullptr);

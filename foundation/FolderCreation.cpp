@@ -61,8 +61,14 @@ short makeFolder(const CStr31_AC& name, short vRefNum, long parentID, FSSpec* ou
     OSErr err = FSMakeFSSpec(vRefNum, static_cast<SInt32>(parentID), name, out);
     if (err == fnfErr) {
         err = FSpDirCreate(out, smSystemScript, newID);
-        if (err != noErr)
+        if (err != noErr) {
+            // No folder: the record names none, never the parent it would
+            // have been made in (a clean-up of the record's folder would
+            // then empty the parent).
+            out->parID = kUnsetDirID;
+            *newID = kUnsetDirID;
             showCreationFailure(err);
+        }
         *created = err == noErr;
         return err;
     }

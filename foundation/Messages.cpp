@@ -106,7 +106,7 @@ void DisplayNormalMessage(unsigned char* text, unsigned char* more)
     Alert(kMessageAlertID, nullptr);
 }
 
-short myMacAppAlert(short alertID, ModalFilterUPP filter)
+short myMacAppAlert(short alertID, ModalFilterUPP filter, short cancelItem)
 {
     // Place the alert on the main screen even when an offscreen world is
     // current, and give the caller its port back.
@@ -114,9 +114,14 @@ short myMacAppAlert(short alertID, ModalFilterUPP filter)
     GDHandle savedDevice = nullptr;
     GetGWorld(&savedPort, &savedDevice);
     SetGWorld(nullptr, GetMainDevice());
-    short item = MacAppAlert(alertID, filter);
+    short item = MacAppAlert(alertID, filter, cancelItem);
     SetGWorld(savedPort, savedDevice);
     return item;
+}
+
+short myMacAppAlert(short alertID, ModalFilterUPP filter)
+{
+    return myMacAppAlert(alertID, filter, 1);
 }
 
 bool checkForCmdDot(short show)

@@ -31,7 +31,9 @@ void DisplayWarningMessage(unsigned char* text);
 void DisplayNormalMessage(unsigned char* text, unsigned char* more);
 
 // Shows framework alert `alertID` on the main screen and returns the item
-// number that dismissed it.
+// number that dismissed it; `cancelItem` (1 when not given) answers for an
+// alert missing from the resources (MacAppAlert).
+short myMacAppAlert(short alertID, ModalFilterUPP filter, short cancelItem);
 short myMacAppAlert(short alertID, ModalFilterUPP filter);
 
 // True when the operator pressed a cancel key (Escape, or Command-period):

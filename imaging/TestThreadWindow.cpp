@@ -71,7 +71,7 @@ void TTestThreadView::DoEvent(EventNumber eventNumber, TEventHandler* source, TE
         return;
     }
     if (IsHitOf(eventNumber, source, "abrt")) {
-        if (fTask && fTask->GetTaskIsEnabled() && MacAppAlert(kAbortTaskAlert, nullptr) == 1) {
+        if (fTask && fTask->GetTaskIsEnabled() && MacAppAlert(kAbortTaskAlert, nullptr, 2) == 1) {
             fTask->SetTaskLevel(10);
             EnableButton("abrt", false);
             EnableButton("load", true);

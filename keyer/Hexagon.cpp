@@ -62,6 +62,14 @@ Hexagon::Hexagon(const double heights[7])
         m_height[k] = heights[k];
 }
 
+void Hexagon::clearEdgeFlags()
+{
+    for (int k = 0; k < 7; ++k) {
+        m_spokeMoved[k] = false;
+        m_rimMoved[k] = false;
+    }
+}
+
 void Hexagon::convergence(const double point[3], HexDir direction)
 {
     const double px = point[0];
@@ -138,4 +146,7 @@ void Hexagon::convergence(const double point[3], HexDir direction)
     h[b] = e;
     h[v] = d;
     std::copy(h, h + 7, m_height);
+    m_spokeMoved[b] = true;
+    m_spokeMoved[v] = true;
+    m_rimMoved[b] = true;
 }

@@ -13,6 +13,7 @@ public:
     };
 
     explicit Hexagon(const double heights[7]);
+    virtual ~Hexagon() = default;
 
     // Moves the heights of the wedge under (point[0], point[1]) so that the
     // field passes through point[2], changing the volume under it as little
@@ -22,6 +23,16 @@ public:
 
     double height(int vertex) const { return m_height[vertex]; }
 
+    // Edge flags: which edges of the six wedges a convergence has reshaped.
+    // Spoke k joins the centre to corner k, rim k joins corner k to the next
+    // corner (rim 6 to corner 1); k is 1..6. A new field has none set.
+    bool spokeFlag(int corner) const { return m_spokeMoved[corner]; }
+    bool rimFlag(int corner) const { return m_rimMoved[corner]; }
+    void clearEdgeFlags();
+
 private:
     double m_height[7] {};
+    // Indexed by corner 1..6; entry 0 is unused.
+    bool m_spokeMoved[7] {};
+    bool m_rimMoved[7] {};
 };

@@ -72,7 +72,8 @@ uint16_t clamp16(double v)
     return uint16_t(v);
 }
 
-bool withinTolerance(const pixeli& p, const fixcoef* record, float t)
+template<typename Pixel>
+bool withinTolerance(const Pixel& p, const fixcoef* record, float t)
 {
     return t > std::fabs(float(p.r) - record->center_r) && t > std::fabs(float(p.g) - record->center_g)
         && t > std::fabs(float(p.b) - record->center_b);
@@ -201,52 +202,99 @@ void ShellKeyRT::pixelproc_mask(const pixeli* fg, const pixeli* work, const pixe
     rows(fg, work, repl, mask, out, record, count);
 }
 
+void ShellKeyRT::pixelproc(const pixeli* fg, const pixeli* work, const pixeli* repl, pixeli* out,
+    const fixcoef* record) const
+{
+    rows(fg, work, repl, nullptr, out, record, 1);
+}
+
+void ShellKeyRT::super_pixelproc(const pixelf* fg, const pixelf* work, const pixelf* repl, pixelf* out,
+    const fixcoef* record) const
+{
+    float rgb[3];
+    float matte = 0;
+    if (!keyPixel(*fg, *work, work != fg, repl, record, rgb, matte)) {
+        *out = pixelf { 0, 0, 0, 0 };
+        return;
+    }
+    *out = pixelf { rgb[0], rgb[1], rgb[2], matte };
+}
+
+void ShellKeyRT::pixelproc(const pixelf* fg, const pixelf* work, const pixelf* repl, pixelf* out,
+    const fixcoef* record) const
+{
+    super_pixelproc(fg, work, repl, out, record);
+    out->r = std::clamp(out->r, 0.0f, 65535.0f);
+    out->g = std::clamp(out->g, 0.0f, 65535.0f);
+    out->b = std::clamp(out->b, 0.0f, 65535.0f);
+}
+
+template<typename Pixel>
+bool ShellKeyRT::keyPixel(const Pixel& f, const Pixel& w, bool separateWork, const Pixel* repl,
+    const fixcoef* record, float rgb[3], float& matte) const
+{
+    float G = 0;
+    float H = 0;
+    auto evaluate = [&](const Pixel& p, float t) {
+        G = m_pixAway[0] * float(p.r) + m_pixAway[1] * float(p.g) + m_pixAway[2] * float(p.b) + m_pixD;
+        H = m_keySlope * G + m_keyOffset;
+        if (H < 0.0f)
+            H = 0.0f;
+        else if (H > 65535.0f)
+            H = 65535.0f;
+        return !(withinTolerance(p, record, t) || H == 0.0f);
+    };
+    bool keyed = evaluate(w, record->tol16);
+    if (keyed && separateWork)
+        keyed = evaluate(f, 1.0f);
+    if (!keyed)
+        return false;
+    const float W = 65536.0f - (m_colSlope * G + m_colOffset);
+    const float weight = W < 0.0f ? 0.0f : (W > 65535.0f ? 1.0f : W / 65535.0f);
+    float shift[3];
+    if (keysOverTrans(record) || repl == nullptr) {
+        for (int c = 0; c < 3; ++c)
+            shift[c] = m_transDiff[c] * 65535.0f;
+    } else {
+        shift[0] = float(repl->r) - record->center_r;
+        shift[1] = float(repl->g) - record->center_g;
+        shift[2] = float(repl->b) - record->center_b;
+    }
+    rgb[0] = float(f.r) + shift[0] * weight;
+    rgb[1] = float(f.g) + shift[1] * weight;
+    rgb[2] = float(f.b) + shift[2] * weight;
+    matte = H;
+    return true;
+}
+
 void ShellKeyRT::rows(const pixeli* fg, const pixeli* work, const pixeli* repl, const pixeli* mask, pixeli* out,
     const fixcoef* record, int count) const
 {
-    const bool overTrans = keysOverTrans(record) || repl == nullptr;
-    const float K[3] = { record->center_r, record->center_g, record->center_b };
+    const bool separateWork = work != fg;
     for (int i = 0; i < count; ++i) {
-        float G = 0;
+        float rgb[3];
         float H = 0;
-        auto evaluate = [&](const pixeli& p, float t) {
-            G = m_pixAway[0] * float(p.r) + m_pixAway[1] * float(p.g) + m_pixAway[2] * float(p.b) + m_pixD;
-            H = m_keySlope * G + m_keyOffset;
-            if (H < 0.0f)
-                H = 0.0f;
-            else if (H > 65535.0f)
-                H = 65535.0f;
-            return !(withinTolerance(p, record, t) || H == 0.0f);
-        };
-        bool keyed = evaluate(work[i], record->tol16);
-        if (keyed && work != fg)
-            keyed = evaluate(fg[i], 1.0f);
-        if (!keyed) {
+        if (!keyPixel(fg[i], work[i], separateWork, repl != nullptr ? &repl[i] : nullptr, record, rgb, H)) {
             out[i] = pixeli { 0, 0, 0, 0 };
             continue;
         }
-        const float W = 65536.0f - (m_colSlope * G + m_colOffset);
-        const float weight = W < 0.0f ? 0.0f : (W > 65535.0f ? 1.0f : W / 65535.0f);
-        float shift[3];
-        if (overTrans) {
-            for (int c = 0; c < 3; ++c)
-                shift[c] = m_transDiff[c] * 65535.0f;
-        } else {
-            shift[0] = float(repl[i].r) - K[0];
-            shift[1] = float(repl[i].g) - K[1];
-            shift[2] = float(repl[i].b) - K[2];
-        }
-        const pixeli& f = fg[i];
         pixeli o;
-        o.r = clamp16(float(f.r) + shift[0] * weight);
-        o.g = clamp16(float(f.g) + shift[1] * weight);
-        o.b = clamp16(float(f.b) + shift[2] * weight);
+        o.r = clamp16(rgb[0]);
+        o.g = clamp16(rgb[1]);
+        o.b = clamp16(rgb[2]);
         float matte = float(uint16_t(H));
         if (mask != nullptr)
             matte = float(uint16_t(matte * ((65535.0f - float(mask[i].g)) / 65535.0f)));
         o.a = uint16_t(matte);
         out[i] = o;
     }
+}
+
+void ShellKeyRT::weightave(fixcoef* dst, const fixcoef* a, const fixcoef* b, float x)
+{
+    dst->rt_base = (1.0f - x) * a->rt_base + x * b->rt_base;
+    dst->rt_key = (1.0f - x) * a->rt_key + x * b->rt_key;
+    dst->rt_col = (1.0f - x) * a->rt_col + x * b->rt_col;
 }
 
 // ---- ShellKeyRTPlus
@@ -415,62 +463,127 @@ void ShellKeyRTPlus::pixelproc(const pixeli* fg, const pixeli* work, const pixel
         }
         return;
     }
-    const bool overTrans = keysOverTrans(record) || repl == nullptr;
-    const float K[3] = { record->center_r, record->center_g, record->center_b };
+    const bool separateWork = work != fg;
     for (int i = 0; i < count; ++i) {
+        double rgb[3];
         double matte = 0;
-        double spill = 0;
-        auto evaluate = [&](const pixeli& p, float t) {
-            const float pr = float(p.r), pg = float(p.g), pb = float(p.b);
-            float N = m_lumScale * (pr + pg + pb) + m_pixLumOffset;
-            float O = m_awayRow[0] * pr + m_awayRow[1] * pg + m_awayRow[2] * pb + m_pixChroma;
-            if (m_backingKind == 1 || m_backingKind == 2)
-                std::swap(N, O);
-            const float Y = m_sideRow[0] * pr + m_sideRow[1] * pg + m_sideRow[2] * pb;
-            const int s = sector(N, Y);
-            const float* c = m_coef[s];
-            const double U = double(N) * m_signA[s] + m_offsetA[s];
-            const double S = double(Y) * m_signB[s] + m_offsetB[s];
-            const double Q = U * S / 65535.0;
-            matte = (c[4] * Q + c[5] * U + c[6] * S + c[7]) * (c[0] * U + c[1] * S + c[2] * double(O) + c[3]) / 65535.0;
-            spill = (c[12] * Q + c[13] * U + c[14] * S + c[15]) * (c[8] * U + c[9] * S + c[10] * double(O) + c[11])
-                / 65535.0;
-            matte = matte < 0.0 ? 0.0 : (matte > 65535.0 ? 65535.0 : matte);
-            spill = spill < 0.0 ? 0.0 : (spill > 65535.0 ? 65535.0 : spill);
-            return !(withinTolerance(p, record, t) || matte == 0.0);
-        };
-        bool keyed = evaluate(work[i], record->tol16);
-        if (keyed && work != fg)
-            keyed = evaluate(fg[i], 1.0f);
-        if (!keyed) {
+        if (!keyPixel(fg[i], work[i], separateWork, repl != nullptr ? &repl[i] : nullptr, record, rgb, matte)) {
             out[i] = pixeli { 0, 0, 0, 0 };
             continue;
         }
-        double R[3];
-        if (overTrans) {
-            R[0] = record->trans.r;
-            R[1] = record->trans.g;
-            R[2] = record->trans.b;
-        } else {
-            R[0] = repl[i].r;
-            R[1] = repl[i].g;
-            R[2] = repl[i].b;
-        }
-        const double a = 1.0 - spill / 65535.0;
-        double add[3];
-        for (int c = 0; c < 3; ++c)
-            add[c] = m_backingKind == 1 ? R[c] * a : (R[c] - K[c]) * a;
-        const pixeli& f = fg[i];
         pixeli o;
-        o.r = clamp16(double(f.r) + add[0]);
-        o.g = clamp16(double(f.g) + add[1]);
-        o.b = clamp16(double(f.b) + add[2]);
+        o.r = clamp16(rgb[0]);
+        o.g = clamp16(rgb[1]);
+        o.b = clamp16(rgb[2]);
         double m = double(uint16_t(matte));
         if (mask != nullptr)
             m = double(uint16_t(m * ((65535.0 - double(mask[i].g)) / 65535.0)));
         o.a = uint16_t(m);
         out[i] = o;
     }
+}
+
+void ShellKeyRTPlus::pixelproc(const pixeli* fg, const pixeli* work, const pixeli* repl, pixeli* out,
+    const fixcoef* record) const
+{
+    pixelproc(fg, work, repl, nullptr, out, record, 1);
+}
+
+void ShellKeyRTPlus::super_pixelproc(const pixelf* fg, const pixelf* work, const pixelf* repl, pixelf* out,
+    const fixcoef* record) const
+{
+    double rgb[3];
+    double matte = 0;
+    if (!keyPixel(*fg, *work, work != fg, repl, record, rgb, matte)) {
+        *out = pixelf { 0, 0, 0, 0 };
+        return;
+    }
+    *out = pixelf { float(rgb[0]), float(rgb[1]), float(rgb[2]), float(matte) };
+}
+
+void ShellKeyRTPlus::pixelproc(const pixelf* fg, const pixelf* work, const pixelf* repl, pixelf* out,
+    const fixcoef* record) const
+{
+    super_pixelproc(fg, work, repl, out, record);
+    out->r = std::clamp(out->r, 0.0f, 65535.0f);
+    out->g = std::clamp(out->g, 0.0f, 65535.0f);
+    out->b = std::clamp(out->b, 0.0f, 65535.0f);
+}
+
+template<typename Pixel>
+bool ShellKeyRTPlus::keyPixel(const Pixel& f, const Pixel& w, bool separateWork, const Pixel* repl,
+    const fixcoef* record, double rgb[3], double& matte) const
+{
+    // A black backing passes every pixel through, opaque.
+    if (m_backingKind == 3) {
+        rgb[0] = double(f.r);
+        rgb[1] = double(f.g);
+        rgb[2] = double(f.b);
+        matte = 65535.0;
+        return true;
+    }
+    double spill = 0;
+    auto evaluate = [&](const Pixel& p, float t) {
+        const float pr = float(p.r), pg = float(p.g), pb = float(p.b);
+        float N = m_lumScale * (pr + pg + pb) + m_pixLumOffset;
+        float O = m_awayRow[0] * pr + m_awayRow[1] * pg + m_awayRow[2] * pb + m_pixChroma;
+        if (m_backingKind == 1 || m_backingKind == 2)
+            std::swap(N, O);
+        const float Y = m_sideRow[0] * pr + m_sideRow[1] * pg + m_sideRow[2] * pb;
+        const int s = sector(N, Y);
+        const float* c = m_coef[s];
+        const double U = double(N) * m_signA[s] + m_offsetA[s];
+        const double S = double(Y) * m_signB[s] + m_offsetB[s];
+        const double Q = U * S / 65535.0;
+        matte = (c[4] * Q + c[5] * U + c[6] * S + c[7]) * (c[0] * U + c[1] * S + c[2] * double(O) + c[3]) / 65535.0;
+        spill = (c[12] * Q + c[13] * U + c[14] * S + c[15]) * (c[8] * U + c[9] * S + c[10] * double(O) + c[11])
+            / 65535.0;
+        matte = matte < 0.0 ? 0.0 : (matte > 65535.0 ? 65535.0 : matte);
+        spill = spill < 0.0 ? 0.0 : (spill > 65535.0 ? 65535.0 : spill);
+        return !(withinTolerance(p, record, t) || matte == 0.0);
+    };
+    bool keyed = evaluate(w, record->tol16);
+    if (keyed && separateWork)
+        keyed = evaluate(f, 1.0f);
+    if (!keyed)
+        return false;
+    const double K[3] = { record->center_r, record->center_g, record->center_b };
+    double R[3];
+    if (keysOverTrans(record) || repl == nullptr) {
+        R[0] = record->trans.r;
+        R[1] = record->trans.g;
+        R[2] = record->trans.b;
+    } else {
+        R[0] = double(repl->r);
+        R[1] = double(repl->g);
+        R[2] = double(repl->b);
+    }
+    const double a = 1.0 - spill / 65535.0;
+    double add[3];
+    for (int c = 0; c < 3; ++c)
+        add[c] = m_backingKind == 1 ? R[c] * a : (R[c] - K[c]) * a;
+    rgb[0] = double(f.r) + add[0];
+    rgb[1] = double(f.g) + add[1];
+    rgb[2] = double(f.b) + add[2];
+    return true;
+}
+
+void ShellKeyRTPlus::weightave(fixcoef* dst, const fixcoef* a, const fixcoef* b, float x)
+{
+    for (int k = 0; k < 7; ++k) {
+        const rtplus_entry& from = a->rtplus_shape[k];
+        const rtplus_entry& to = b->rtplus_shape[k];
+        rtplus_entry& e = dst->rtplus_shape[k];
+        e.base = (1.0f - x) * from.base + x * to.base;
+        e.key = (1.0f - x) * from.key + x * to.key;
+        e.col = (1.0f - x) * from.col + x * to.col;
+    }
+}
+
+int ShellKeyRTPlus::pixelstat(const pixeli* colour) const
+{
+    const float Y = m_sideRow[0] * float(colour->r) + m_sideRow[1] * float(colour->g) + m_sideRow[2] * float(colour->b);
+    return Y > 0.0f ? 0 : 1;
 }
 
 // ---- Shaping operations: how sampled colours, or a plus or minus click,
@@ -566,8 +679,25 @@ void restoreAfterStep(ShellKeyBase& key, int step, fixcoef* record)
 
 // ---- ShellKeyBase shaping
 
+void ShellKeyBase::set_matrix_table(const float table[kMatrixRows * kMatrixColumns])
+{
+    for (int row = 0; row < kMatrixRows; ++row)
+        for (int column = 0; column < kMatrixColumns; ++column)
+            m_matrix[row][column] = table[row * kMatrixColumns + column];
+}
+
 void ShellKeyBase::transfer(float r, float g, float b, float* o1, float* o2, float* o3) const
 {
+    const int mode = aux_mtxmode;
+    if (mode >= 1 && mode <= kMatrixColumns) {
+        const int c = mode - 1;
+        float* outputs[3] = { o1, o2, o3 };
+        for (int k = 0; k < 3; ++k) {
+            const float (*rows)[kMatrixColumns] = &m_matrix[4 * k];
+            *outputs[k] = r * rows[0][c] + g * rows[1][c] + b * rows[2][c] + rows[3][c];
+        }
+        return;
+    }
     const float lum = m_lumScale * (r + g + b) + m_lumOffset;
     const float side = m_sideRow[0] * r + m_sideRow[1] * g + m_sideRow[2] * b;
     const float away = m_awayRow[0] * r + m_awayRow[1] * g + m_awayRow[2] * b + m_chroma;
@@ -580,6 +710,18 @@ void ShellKeyBase::transfer(float r, float g, float b, float* o1, float* o2, flo
         *o2 = side * 0.5f;
         *o3 = lum;
     }
+}
+
+void ShellKeyBase::status_pixelproc(const pixelf* fg, const pixelf* work, const pixelf* repl, pixelf* out,
+    const fixcoef* record) const
+{
+    pixelf keyed;
+    pixelproc(fg, work, repl, &keyed, record);
+    const float matte = keyed.a;
+    if (matte == 0.0f || matte == 65535.0f)
+        *out = pixelf { matte, matte, matte, matte };
+    else
+        *out = pixelf { 0.0f, 0.0f, matte, matte };
 }
 
 int ShellKeyBase::cleanBGColor(const pixeli* samples, int count, fixcoef* record)
@@ -720,6 +862,34 @@ int ShellKeyRT::mattePlus(const pixeli* s, int n, fixcoef* rec) { return plusMin
 int ShellKeyRT::detailMinus(const pixeli* s, int n, fixcoef* rec) { return plusMinus(kDetailMinus, s, n, rec); }
 int ShellKeyRT::detailPlus(const pixeli* s, int n, fixcoef* rec) { return plusMinus(kDetailPlus, s, n, rec); }
 
+void ShellKeyRT::regist_offset_shape(const fixcoef* record)
+{
+    m_offsetShape = rtTriple(record);
+}
+
+void ShellKeyRT::registerTuneColor(const pixeli*, fixcoef* record)
+{
+    regist_offset_shape(record);
+}
+
+void ShellKeyRT::modify_base(float value, fixcoef* record)
+{
+    record->rt_base = std::max(0.0f, value - 0.5f + m_offsetShape.base);
+    csm_remove_inconsistency_obey_key(record);
+}
+
+void ShellKeyRT::modify_key(float value, fixcoef* record)
+{
+    record->rt_key = std::max(0.0f, value - 0.5f + m_offsetShape.key);
+    csm_remove_inconsistency_obey_base(record);
+}
+
+void ShellKeyRT::modify_col(float value, fixcoef* record)
+{
+    record->rt_col = std::max(0.0f, value - 0.5f + m_offsetShape.col);
+    csm_remove_inconsistency_obey_key(record);
+}
+
 // ---- ShellKeyRTPlus shaping
 
 void ShellKeyRTPlus::get_contribute(const pixeli* samples, int count)
@@ -838,3 +1008,38 @@ int ShellKeyRTPlus::matteMinus(const pixeli* s, int n, fixcoef* rec) { return pl
 int ShellKeyRTPlus::mattePlus(const pixeli* s, int n, fixcoef* rec) { return plusMinus(kMattePlus, s, n, rec); }
 int ShellKeyRTPlus::detailMinus(const pixeli* s, int n, fixcoef* rec) { return plusMinus(kDetailMinus, s, n, rec); }
 int ShellKeyRTPlus::detailPlus(const pixeli* s, int n, fixcoef* rec) { return plusMinus(kDetailPlus, s, n, rec); }
+
+void ShellKeyRTPlus::regist_offset_shape(const fixcoef* record)
+{
+    for (int k = 0; k < 7; ++k)
+        m_offsetShape[k] = record->rtplus_shape[k];
+}
+
+void ShellKeyRTPlus::registerTuneColor(const pixeli* colour, fixcoef* record)
+{
+    get_contribute(colour, 1);
+    regist_offset_shape(record);
+}
+
+void ShellKeyRTPlus::modify(float value, fixcoef* record, float rtplus_entry::*radius,
+    void (ShellKeyRTPlus::*restore)(fixcoef*))
+{
+    for (int k = 0; k < 7; ++k)
+        record->rtplus_shape[k].*radius = std::max(0.0f, m_contrib[k] * (value - 0.5f) + m_offsetShape[k].*radius);
+    (this->*restore)(record);
+}
+
+void ShellKeyRTPlus::modify_base(float value, fixcoef* record)
+{
+    modify(value, record, &rtplus_entry::base, &ShellKeyRTPlus::csm_remove_inconsistency_obey_key);
+}
+
+void ShellKeyRTPlus::modify_key(float value, fixcoef* record)
+{
+    modify(value, record, &rtplus_entry::key, &ShellKeyRTPlus::csm_remove_inconsistency_obey_base);
+}
+
+void ShellKeyRTPlus::modify_col(float value, fixcoef* record)
+{
+    modify(value, record, &rtplus_entry::col, &ShellKeyRTPlus::csm_remove_inconsistency_obey_key);
+}

@@ -124,7 +124,7 @@ void TLayoutView::doSave(FSSpec file)
     if (fLayoutType == kTemplateLayoutType)
         CloseObjectSettingsWindow();
 
-    if (fNewLayout && fLayoutType == kTemplateLayoutType && MacAppAlert(kOfferPreferencesAlert, nullptr) == 1) {
+    if (fNewLayout && fLayoutType == kTemplateLayoutType && MacAppAlert(kOfferPreferencesAlert, nullptr, 2) == 1) {
         gLastSelectedPreference = getItemNumberFromConstant(kPreferencesGroupOfTemplates);
         if (gApplication)
             gApplication->PostCommand(new TPostMenuCommand(cShowPreferences, 0));

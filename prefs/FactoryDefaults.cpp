@@ -5,12 +5,16 @@
 #include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
 
+#include "foundation/AppFolders.h"
+
+#include "files/Files.h"
 #include "system/Bundle.h"
 #include "system/PlistValue.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,11 +35,19 @@ struct tStep {
     tStepKind kind;
     const char* name;
     short argument;
+    // The factory canvases of a legacy table of no printer type, which only
+    // the legacy file keeps.
+    bool legacyCanvases { false };
 };
 
 constexpr tStep Owner(const char* name, short argument = 0)
 {
     return { tStepKind::kOwner, name, argument };
+}
+
+constexpr tStep LegacyCanvases(const char* name)
+{
+    return { tStepKind::kOwner, name, 0, true };
 }
 
 // The fixed order of setAllMyDefaults. Arguments are the printer type (or
@@ -54,10 +66,10 @@ constexpr tStep kSteps[] = {
     Owner("doSony8800dpi300FactorySettings", 10),
     Owner("doSony5500FactorySettings", 2),
     Owner("doSony1500FactorySettings", 3),
-    Owner("doSony2500FactorySettings"),
-    Owner("doSony2550FactorySettings"),
+    LegacyCanvases("doSony2500FactorySettings"),
+    LegacyCanvases("doSony2550FactorySettings"),
     Owner("doSonyR100FactorySettings", 21),
-    Owner("doSonyM55FactorySettings"),
+    LegacyCanvases("doSonyM55FactorySettings"),
     Owner("doKodak8600XLSFactorySettings", 5),
     Owner("doKodakDS8650FactorySettings", 6),
     Owner("doKodakDS8657FactorySettings", 7),
@@ -268,7 +280,7 @@ void SetGenericCanvases(SInt16 dpi)
     }
 }
 
-void SetCanvasFlags()
+void SetCanvasFlags(bool markChanged)
 {
     const tCanvasTables* tables = FindCanvasTables();
     if (!tables)
@@ -276,7 +288,7 @@ void SetCanvasFlags()
     constexpr short kSystemPrinter = 8;
     if (tables->setCanvasInUse && tables->table(kSystemPrinter))
         tables->setCanvasInUse(kSystemPrinter, 1, true);
-    if (tables->setCanvasChanged)
+    if (markChanged && tables->setCanvasChanged)
         for (short type = 1; type <= kLastPrinterType; ++type)
             tables->setCanvasChanged(type);
 }
@@ -292,30 +304,44 @@ void RunBarcodeFixUp()
 
 namespace {
 
-void RunFactorySequence(bool forLegacyFile)
+enum class tSequence {
+    kReading,     // setAllMyDefaults
+    kLegacyFile,  // setAllMyDefaultsForLegacyFile
+    kFactoryList, // the values of the factory property list: no legacy
+                  // factory file, no property list, no legacy canvas tables
+                  // (they are not stored), no canvas marked changed
+};
+
+void RunFactorySequence(tSequence sequence)
 {
     RegisterAllPreferenceGroups();
+    const bool forLegacyFile = sequence == tSequence::kLegacyFile;
+    const bool forList = sequence == tSequence::kFactoryList;
     for (const tStep& step : kSteps) {
         if (forLegacyFile && !RunsForLegacyFile(step))
             continue;
         switch (step.kind) {
         case tStepKind::kOwner:
-            RunFactoryStep(step.name, step.argument);
+            if (!(forList && step.legacyCanvases))
+                RunFactoryStep(step.name, step.argument);
             break;
         case tStepKind::kGenericCanvases:
             SetGenericCanvases(forLegacyFile ? 300 : 150);
             break;
         case tStepKind::kCanvasFlags:
-            SetCanvasFlags();
+            SetCanvasFlags(!forList);
             break;
         case tStepKind::kLegacyFactoryCanvases:
-            doAllPrinterFactorySettings();
+            if (!forList)
+                doAllPrinterFactorySettings();
             break;
         case tStepKind::kFactoryPropertyList:
-            LoadFromVORLXv14PreferencesFile();
+            if (!forList)
+                LoadFromVORLXv14PreferencesFile();
             break;
         case tStepKind::kBarcodeFixUp:
-            RunBarcodeFixUp();
+            if (!forList)
+                RunBarcodeFixUp();
             break;
         }
     }
@@ -325,12 +351,12 @@ void RunFactorySequence(bool forLegacyFile)
 
 void setAllMyDefaults()
 {
-    RunFactorySequence(false);
+    RunFactorySequence(tSequence::kReading);
 }
 
 void setAllMyDefaultsForLegacyFile()
 {
-    RunFactorySequence(true);
+    RunFactorySequence(tSequence::kLegacyFile);
 }
 
 void doAllPrinterFactorySettings()
@@ -363,8 +389,109 @@ bool IsFactoryStepName(const char* name)
     return false;
 }
 
+namespace {
+
+// Records put aside while their factory values are made, and put back (in
+// the reverse order) when this goes.
+class tKeptRecords {
+public:
+    tKeptRecords() = default;
+    tKeptRecords(const tKeptRecords&) = delete;
+    tKeptRecords& operator=(const tKeptRecords&) = delete;
+    ~tKeptRecords()
+    {
+        for (auto it = fKept.rbegin(); it != fKept.rend(); ++it)
+            std::memcpy(it->first, it->second.data(), it->second.size());
+    }
+    // With `clear`, the record then starts out zero.
+    void Keep(void* record, std::size_t size, bool clear = false)
+    {
+        if (!record || size == 0)
+            return;
+        auto* bytes = static_cast<unsigned char*>(record);
+        fKept.emplace_back(bytes, std::vector<unsigned char>(bytes, bytes + size));
+        if (clear)
+            std::memset(bytes, 0, size);
+    }
+
+private:
+    std::vector<std::pair<unsigned char*, std::vector<unsigned char>>> fKept;
+};
+
+bool AllZero(const void* record, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    return std::all_of(bytes, bytes + size, [](unsigned char c) { return c == 0; });
+}
+
+// The canvas tables and the numbered families as the factory order leaves
+// them on a new station, where every record starts out zero: every canvas
+// table (generic canvases, the printer's factory canvases, the system
+// printer's first canvas in use; template links by name, without folder
+// ids), and every family member the order gives factory values. A member it
+// leaves zero has none and gets no key: a reset of it answers that the list
+// cannot restore it.
+void InsertFamilies(PlistValue& inner)
+{
+    const tCanvasTables* tables = FindCanvasTables();
+    // Every record the order sets is put back afterwards.
+    tKeptRecords kept;
+    for (const tPreferenceGroup* group : GetRegisteredPreferenceGroups())
+        if (group->record)
+            kept.Keep(group->record(), group->recordSize);
+    for (int f = 0; f < kPreferenceFamilyCount; ++f) {
+        const auto family = static_cast<tPreferenceFamily>(f);
+        if (family == tPreferenceFamily::kOutputCanvases) {
+            if (tables)
+                for (short type : GetPreferenceFamilyKeys(family).numbers)
+                    kept.Keep(tables->table(type), tables->tableSize, true);
+        } else if (const tPreferenceFamilyGroup* owner = FindPreferenceFamily(family)) {
+            for (short number : GetPreferenceFamilyKeys(family).numbers)
+                kept.Keep(owner->record(number), owner->recordSize, true);
+        }
+    }
+    // A factory canvas links its template by name only: the folder ids of
+    // the station that makes the list do not belong in it.
+    const FSSpec templates = gTemplateFSSpec;
+    gTemplateFSSpec.vRefNum = kUnsetDirID;
+    gTemplateFSSpec.parID = kUnsetDirID;
+    RunFactorySequence(tSequence::kFactoryList);
+    gTemplateFSSpec = templates;
+
+    for (int f = 0; f < kPreferenceFamilyCount; ++f) {
+        const auto family = static_cast<tPreferenceFamily>(f);
+        const tPreferenceFamilyKeys& keys = GetPreferenceFamilyKeys(family);
+        if (family == tPreferenceFamily::kOutputCanvases) {
+            for (short type : keys.numbers) {
+                if (!tables || !tables->table(type))
+                    continue;
+                PlistValue canvases = PlistValue::Array();
+                for (short canvas = 1; canvas <= kCanvasesPerPrinter; ++canvas)
+                    canvases.append(PlistValue(MakePreferenceBlock(
+                        keys.initialSize, [tables, type, canvas](CStream_AC* s) { tables->writeCanvas(s, type, canvas); })));
+                inner.insert(GetPreferenceFamilyKey(family, type), canvases);
+            }
+            continue;
+        }
+        const tPreferenceFamilyGroup* owner = FindPreferenceFamily(family);
+        if (!owner)
+            continue;
+        for (short number : keys.numbers) {
+            const void* record = owner->record(number);
+            if (!record || AllZero(record, owner->recordSize))
+                continue;
+            const QByteArray block =
+                MakePreferenceBlock(keys.initialSize, [owner, number](CStream_AC* s) { owner->writeTo(s, number); });
+            inner.insert(GetPreferenceFamilyKey(family, number), PlistValue(block));
+        }
+    }
+}
+
+} // namespace
+
 PlistValue CopyFactoryPreferencesDictionary()
 {
+    RegisterAllPreferenceGroups();
     PlistValue inner = PlistValue::Dictionary();
     for (const tPreferenceKey& row : GetPreferenceGroupKeys()) {
         const tPreferenceGroup* group = FindPreferenceGroup(QString::fromLatin1(row.key));
@@ -378,6 +505,7 @@ PlistValue CopyFactoryPreferencesDictionary()
         std::memcpy(record, saved.data(), saved.size());
         inner.insert(QString::fromLatin1(row.key), PlistValue(block));
     }
+    InsertFamilies(inner);
     // The settings password's factory value is its hash, never the word.
     inner.insert(QString::fromLatin1(kSettingsPasswordKey), CopyFactorySettingsPasswordValue());
     PlistValue root = PlistValue::Dictionary();

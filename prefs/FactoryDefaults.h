@@ -50,6 +50,13 @@ bool IsFactoryStepName(const char* name);
 // The factory property list for the registered groups: under
 // "Vorl-X v14 Prefs Dictionary", each stored group that has factory values
 // with the block its writer makes from a record that starts out zero and
-// then gets the group's factory values (the records in memory are left as
-// they were). The list shipped in the resources must equal it.
+// then gets the group's factory values; the canvas tables and the numbered
+// families as the factory order leaves them on a new station (every record
+// zero at first): every canvas table (template links by name, without
+// folder ids) and every family member that the order gives factory values
+// (a member it leaves zero has none and no key); and the settings
+// password's factory hash. The registered records in memory are left as
+// they were. The list shipped in the resources must equal it: the factory
+// resets of groups, canvas tables, media records, print-to-file sets,
+// backup folders and printers' settings copy their keys from it.
 PlistValue CopyFactoryPreferencesDictionary();

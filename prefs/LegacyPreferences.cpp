@@ -10,6 +10,7 @@
 #include "prefs/CurrentPrinter.h"
 #include "prefs/DatabaseAliases.h"
 #include "prefs/PackageEntries.h"
+#include "prefs/PreferencePanel.h"
 #include "prefs/SonyLamination.h"
 
 #include "foundation/EventPolling.h"
@@ -297,23 +298,66 @@ void ReadGeneralSettingsRecord()
     TakeGeneralSettings(record);
 }
 
+// The groups' lock flags, one byte per group constant (1 = locked), beside
+// the password record. Earlier versions kept the locks only in the password
+// record, by row of string list 4000, so a row added above a group moved its
+// lock; a file without this record is read the old way once, with today's
+// rows, and is written with both.
+constexpr short kPreferenceLocksResID = 5027;
+
 void WritePasswordRecord()
 {
     tPasswordStruct record = gPasswordStructRef();
     // The clear text of the password is never kept: the record goes out with
     // the empty password that LGetPassword gives.
     LGetPassword(record.password);
+    for (short row = 0; row < short(sizeof record.lockedItems); ++row) {
+        const short constant = GetPreferenceConstantOfRow(row);
+        record.lockedItems[row] = constant > 0 && IsPreferenceGroupLocked(constant) ? 1 : 0;
+    }
     SaveStruct(&record, kPasswordResID, CStr255_AC("Password Prefs"), long(sizeof record), kLegacyPrefResourceType);
+    UInt8 locks[kPreferenceConstantCount] = {};
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        locks[constant] = IsPreferenceGroupLocked(constant) ? 1 : 0;
+    SaveStruct(locks, kPreferenceLocksResID, CStr255_AC("Preference Locks"), long(sizeof locks),
+               kLegacyPrefResourceType);
+}
+
+// The locks of an older file: row by row of today's string list 4000 (rows
+// 1-29), each row's flag for the group it shows; a group shown on none of
+// those rows keeps its lock.
+void TakeRowLocks(const UInt8 (&rows)[30])
+{
+    bool locked[kPreferenceConstantCount] = {};
+    bool shown[kPreferenceConstantCount] = {};
+    for (short row = 1; row < 30; ++row) {
+        const short constant = GetPreferenceConstantOfRow(row);
+        if (constant <= 0 || constant >= kPreferenceConstantCount) // no group on that row
+            continue;
+        shown[constant] = true;
+        locked[constant] = locked[constant] || rows[row] != 0;
+    }
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        if (shown[constant])
+            SetPreferenceGroupLocked(constant, locked[constant]);
 }
 
 void ReadPasswordRecord()
 {
     tPasswordStruct record = gPasswordStructRef();
-    if (ReadStruct2(&record, long(sizeof record), kLegacyPrefResourceType, kPasswordResID) != 0)
+    const bool hasPasswordRecord =
+        ReadStruct2(&record, long(sizeof record), kLegacyPrefResourceType, kPasswordResID) == 0;
+    UInt8 locks[kPreferenceConstantCount] = {};
+    if (ReadStruct2(locks, long(sizeof locks), kLegacyPrefResourceType, kPreferenceLocksResID) == 0) {
+        for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+            SetPreferenceGroupLocked(constant, locks[constant] != 0);
+    } else if (hasPasswordRecord) {
+        TakeRowLocks(record.lockedItems);
+    }
+    if (!hasPasswordRecord)
         return;
     tPasswordStruct& current = gPasswordStructRef();
     current.enablePassword = record.enablePassword;
-    std::memcpy(current.lockedItems, record.lockedItems, sizeof current.lockedItems);
     if (record.password[0] != 0)
         LSetPassword(record.password);
 }

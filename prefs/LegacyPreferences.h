@@ -1,8 +1,10 @@
 #pragma once
 // The legacy resource preference file of earlier versions: every preference
 // group is one 'Pref' resource, big-endian where the group has a swap pair,
-// with a version record (999), the canvas tables, the packages (7000 on) and
-// the password record beside them. The current system still reads such files
+// with a version record (999), the canvas tables, the packages (7000 on),
+// the password record (5026, the locks by row for earlier versions) and the
+// groups' locks by group constant (5027) beside them. The current system
+// still reads such files
 // (the factory canvases of the legacy factory file beside the application,
 // the package import) and writes and reads the complete set through the
 // legacy preference object.

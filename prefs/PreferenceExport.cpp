@@ -24,6 +24,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 // The legacy package import (LegacyPreferences.cpp) for a packages file that
@@ -326,17 +327,27 @@ bool LoadFromPackagesPreferencesFile(const QString& path)
         NSLog("Did NOT Get the dictionary for [%s]", kPackagesDictionaryKey);
         return false;
     }
+    // Every key first, then one write of the settings file: it is replaced
+    // atomically, so a failed write leaves it as it was, and the imported
+    // keys then go back to the values they had.
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const PlistValue stored = defaults.persistentDomain();
+    std::vector<std::pair<QString, PlistValue>> previous;
     for (const QString& key : inner.keys()) {
         const PlistValue& value = inner.value(key);
         if (value.isNull()) {
             NSLog("value is NIL???");
             continue;
         }
+        previous.emplace_back(key, stored.value(key));
         defaults.setObject(value, key);
-        defaults.synchronize();
     }
-    return defaults.synchronize();
+    if (defaults.synchronize())
+        return true;
+    NSLog("The packages file [%s] was not imported: the settings could not be written", qUtf8Printable(path));
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+        defaults.setObject(it->second, it->first);
+    return false;
 }
 
 bool LoadFromNewBrindlesOrHooperPreferencesFile(short which)

@@ -46,9 +46,11 @@ void SaveToNewPackagePreferencesFile();
 bool SaveToNewPackagePreferencesFile(const QString& path);
 PlistValue CopyPackagePreferencesToDictionary();
 bool LoadFromNewPackagesPreferencesFile();
-// The import of a chosen packages file: a packages property list is copied
-// key by key, overwriting; a legacy resource preference file goes through
-// the legacy package import.
+// The import of a chosen packages file: every key of a packages property
+// list is copied, overwriting, and the settings file is written once; when
+// that write fails the answer is false and the file and the keys stay as
+// they were. A legacy resource preference file goes through the legacy
+// package import.
 bool LoadFromPackagesPreferencesFile(const QString& path);
 
 // The customer preference files (`which` 0: Brindles, otherwise Hoopers),

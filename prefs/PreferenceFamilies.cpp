@@ -125,14 +125,15 @@ void myWriteSonyPrinterPref(short type, bool synchronize)
     myWritePreferenceFamilyMember(tPreferenceFamily::kSonyKodakSettings, type, synchronize);
 }
 
-void myReadSonyPrinterPref(short type, bool fromFactory)
+bool myReadSonyPrinterPref(short type, bool fromFactory)
 {
     const QString key = GetPreferenceFamilyKey(tPreferenceFamily::kSonyKodakSettings, type);
     if (key.isNull())
-        return;
-    if (fromFactory)
-        CopyOneObjectFromFactoryDefaultToNSUserDefaults(key);
+        return false;
+    if (fromFactory && !CopyOneObjectFromFactoryDefaultToNSUserDefaults(key))
+        return false;
     myReadPreferenceFamilyMember(tPreferenceFamily::kSonyKodakSettings, type);
+    return true;
 }
 
 void myWriteShinkoPrinterPref(short type, bool synchronize)

@@ -36,8 +36,10 @@ void myReadBackupFolderPref();
 
 // With `fromFactory` the factory property list's value of the type's key
 // first replaces the stored one (the settings windows' factory buttons).
+// False, with nothing read, for a type without a key and, with
+// `fromFactory`, when the factory list cannot give the key's value.
 void myWriteSonyPrinterPref(short type, bool synchronize);
-void myReadSonyPrinterPref(short type, bool fromFactory);
+bool myReadSonyPrinterPref(short type, bool fromFactory);
 void myWriteShinkoPrinterPref(short type, bool synchronize);
 void myReadShinkoPrinterPref(short type);
 void myWriteDNPPrinterPref(short type, bool synchronize);

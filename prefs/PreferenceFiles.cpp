@@ -157,10 +157,29 @@ bool LoadFromVORLXv14PreferencesFile()
     return LoadFromNewPreferencesFile2(path, false);
 }
 
-bool CopyOneObjectFromFactoryDefaultToNSUserDefaults(const QString& key)
+bool CopyObjectsFromFactoryDefaultToNSUserDefaults(const QStringList& keys)
 {
     QString path;
     if (!FindFactoryPreferencesFile(path))
         return false;
-    return LoadFromNewPreferencesFile2(path, key, true);
+    CocoaContext context;
+    const PlistValue inner = ReadPreferencesDictionary(path);
+    if (inner.isNull())
+        return false;
+    // A reset that would restore only part of what it was asked for, or
+    // nothing, is no reset: it copies nothing and says so.
+    for (const QString& key : keys) {
+        if (inner.value(key).isNull()) {
+            NSLog("The factory preferences hold no [%s]: nothing restored", qUtf8Printable(key));
+            return false;
+        }
+    }
+    for (const QString& key : keys)
+        CopyToUserDefaultsObjectForKey(inner, key, true);
+    return true;
+}
+
+bool CopyOneObjectFromFactoryDefaultToNSUserDefaults(const QString& key)
+{
+    return CopyObjectsFromFactoryDefaultToNSUserDefaults(QStringList { key });
 }

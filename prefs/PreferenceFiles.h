@@ -11,6 +11,7 @@
 // No key of the user defaults is ever removed.
 
 #include <QString>
+#include <QStringList>
 
 class PlistValue;
 
@@ -36,6 +37,9 @@ bool CopyToUserDefaultsObjectForKey(const PlistValue& dictionary, const QString&
 // Merges the factory property list into the user defaults without
 // overwriting; false when the list is missing or not a preference file.
 bool LoadFromVORLXv14PreferencesFile();
-// Replaces the stored value of `key` by the factory list's value, when the
-// list has one; false only when the list is missing or not a preference file.
+// The factory resets: replace the stored values of `keys` by the factory
+// list's values, without synchronising. False, with nothing copied, when the
+// list is missing, is not a preference file or lacks one of the keys; the
+// caller then gives the records their factory values in memory instead.
+bool CopyObjectsFromFactoryDefaultToNSUserDefaults(const QStringList& keys);
 bool CopyOneObjectFromFactoryDefaultToNSUserDefaults(const QString& key);

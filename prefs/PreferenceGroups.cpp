@@ -182,6 +182,15 @@ const tPreferenceGroup* FindPreferenceGroup(const QString& key)
     return GroupWithKey(key);
 }
 
+std::vector<const tPreferenceGroup*> GetRegisteredPreferenceGroups()
+{
+    RegisterAllPreferenceGroups();
+    std::vector<const tPreferenceGroup*> groups;
+    for (const tPreferenceGroup& g : Registry().groups)
+        groups.push_back(&g);
+    return groups;
+}
+
 const tPreferenceGroup* FindPreferenceGroupNamed(const char* name)
 {
     RegisterAllPreferenceGroups();

@@ -17,6 +17,7 @@
 #include "base/MacTypes.h"
 
 #include <cstddef>
+#include <vector>
 
 class CStream_AC;
 class PlistValue;
@@ -215,6 +216,8 @@ void ForgetCanvasTablesForTesting();
 
 // Registered entries; nullptr when nothing is registered.
 const tPreferenceGroup* FindPreferenceGroup(const QString& key);
+// Every registered single-record group, stored or kept in memory only.
+std::vector<const tPreferenceGroup*> GetRegisteredPreferenceGroups();
 const tPreferenceGroup* FindPreferenceGroupNamed(const char* name);
 const tPreferenceFamilyGroup* FindPreferenceFamily(tPreferenceFamily family);
 const tCanvasTables* FindCanvasTables();

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <mutex>
-#include <set>
 
 const std::array<const char*, kPreferenceConstantCount> gPreferenceStringList = {
     "StartOfList",
@@ -161,53 +160,61 @@ short getItemNumberFromConstant(short constant)
 
 namespace {
 
-constexpr short kRecordedLockRows = 30;
-
-// Locks of rows beyond the password record's 30 flags. The preferences
-// window runs on the main thread only; the mutex keeps a stray reader safe.
-std::mutex& ExtraLocksMutex()
+// The preferences window runs on the main thread only; the mutex keeps a
+// stray reader safe.
+std::mutex& LocksMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::set<short>& ExtraLocks()
+std::array<bool, kPreferenceConstantCount>& Locks()
 {
-    static std::set<short> rows;
-    return rows;
+    static std::array<bool, kPreferenceConstantCount> locks {};
+    return locks;
 }
 
 } // namespace
 
+short GetPreferenceConstantOfRow(short row)
+{
+    if (row < 1)
+        return -1;
+    Str255 entry { 0 };
+    GetIndString(entry, kPreferenceRowsStringList, row);
+    return GetPreferenceConstantFromLabel(CStr255_AC(entry));
+}
+
+bool IsPreferenceGroupLocked(short constant)
+{
+    if (constant < 0 || constant >= kPreferenceConstantCount)
+        return false;
+    std::lock_guard lock(LocksMutex());
+    return Locks()[static_cast<std::size_t>(constant)];
+}
+
+void SetPreferenceGroupLocked(short constant, bool locked)
+{
+    if (constant < 0 || constant >= kPreferenceConstantCount)
+        return;
+    std::lock_guard lock(LocksMutex());
+    Locks()[static_cast<std::size_t>(constant)] = locked;
+}
+
 bool IsPreferenceRowLocked(short row)
 {
-    if (row < 0)
-        return false;
-    if (row < kRecordedLockRows)
-        return gPasswordStructRef().lockedItems[row] != 0;
-    std::lock_guard lock(ExtraLocksMutex());
-    return ExtraLocks().contains(row);
+    return IsPreferenceGroupLocked(GetPreferenceConstantOfRow(row));
 }
 
 void SetPreferenceRowLocked(short row, bool locked)
 {
-    if (row < 0)
-        return;
-    if (row < kRecordedLockRows) {
-        gPasswordStructRef().lockedItems[row] = locked ? 1 : 0;
-        return;
-    }
-    std::lock_guard lock(ExtraLocksMutex());
-    if (locked)
-        ExtraLocks().insert(row);
-    else
-        ExtraLocks().erase(row);
+    SetPreferenceGroupLocked(GetPreferenceConstantOfRow(row), locked);
 }
 
-void ClearExtraPreferenceRowLocks()
+void ClearPreferenceLocks()
 {
-    std::lock_guard lock(ExtraLocksMutex());
-    ExtraLocks().clear();
+    std::lock_guard lock(LocksMutex());
+    Locks().fill(false);
 }
 
 // ---- The panel base --------------------------------------------------------------------------

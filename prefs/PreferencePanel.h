@@ -88,12 +88,20 @@ short getItemNumberFromConstant(short constant);
 extern short gLastSelectedPreference;
 
 // ---- Lock flags ----------------------------------------------------------------------
-// One per row: rows 0-29 in the password record's flags, rows beyond in
-// memory beside it (for this run only). Rows below 0 are never locked.
+// One per group, by its constant, so that a lock stays with its group when
+// rows of string list 4000 are added, removed or moved. They live in memory
+// for the run; the legacy preference file keeps them (LegacyPreferences.h).
+// Constants outside 0-52 are never locked.
+bool IsPreferenceGroupLocked(short constant);
+void SetPreferenceGroupLocked(short constant, bool locked);
+// The constant whose label row `row` of string list 4000 shows (0 for a
+// row that shows none), -1 for rows below 1.
+short GetPreferenceConstantOfRow(short row);
+// The lock of the group that row `row` of string list 4000 shows.
 bool IsPreferenceRowLocked(short row);
 void SetPreferenceRowLocked(short row, bool locked);
-// Unlocks the rows beyond 29 (tests).
-void ClearExtraPreferenceRowLocks();
+// Unlocks every group (tests).
+void ClearPreferenceLocks();
 
 // ---- The panel base ------------------------------------------------------------------
 

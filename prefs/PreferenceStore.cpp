@@ -178,16 +178,19 @@ void myNewReadPrefs()
 
 bool CopyPrinterCanvasesFromDefaultPrefFile(short printerType)
 {
+    const tCanvasTables* tables = FindCanvasTables();
     const QString canvasKey = GetPreferenceFamilyKey(tPreferenceFamily::kOutputCanvases, printerType);
-    if (canvasKey.isNull())
+    if (canvasKey.isNull() || !tables || !tables->table(printerType))
         return false;
     if (!CopyOneObjectFromFactoryDefaultToNSUserDefaults(canvasKey))
         return false;
-    QString mediaKey = GetPreferenceFamilyKey(tPreferenceFamily::kMediaPrefs, printerType);
-    if (mediaKey.isNull())
-        mediaKey = GetPreferenceFamilyKey(tPreferenceFamily::kMitsu8000Media, printerType);
-    if (!mediaKey.isNull() && !CopyOneObjectFromFactoryDefaultToNSUserDefaults(mediaKey))
-        return false;
+    // The list holds the media record of every type that has factory media
+    // settings; one it lacks has none to restore.
+    for (tPreferenceFamily family : { tPreferenceFamily::kMediaPrefs, tPreferenceFamily::kMitsu8000Media }) {
+        const QString mediaKey = GetPreferenceFamilyKey(family, printerType);
+        if (!mediaKey.isNull())
+            CopyOneObjectFromFactoryDefaultToNSUserDefaults(mediaKey);
+    }
     myReadOutputCanvasesForPrinter(printerType);
     myReadMediaPrefsForPrinter(printerType);
     myReadMediaPrefsForMitsu8000Printer(printerType);

@@ -22,7 +22,10 @@ void myNewReadPrefs();
 void myNewWritePrefs();
 
 // Restores one printer type's canvas table and media settings from the
-// factory property list and reads them into memory: true when done (also
-// when the list lacks the type's keys, which then keep their stored values),
-// false when the list is missing or not a preference file. Nothing is saved.
+// factory property list and reads them into memory: true when done. False,
+// with nothing copied or read, for a type without a canvas table and when
+// the list is missing, is not a preference file or lacks the type's canvas
+// key (the canvas panel then runs the printer's factory function instead).
+// A media record the list lacks has no factory values and keeps its stored
+// ones. Nothing is saved.
 bool CopyPrinterCanvasesFromDefaultPrefFile(short printerType);

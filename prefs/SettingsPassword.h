@@ -9,8 +9,9 @@
 // upper-cased form is kept, under kSettingsPasswordKey in the user defaults
 // (the factory property list holds the hash of the factory word), so a
 // change survives a restart and the clear text is never stored. A changed
-// password gets a fresh random salt. The lock flags and the password switch
-// stay in memory in gPasswordStruct.
+// password gets a fresh random salt. The password switch stays in memory in
+// gPasswordStruct; the groups' lock flags are kept by group
+// (IsPreferenceGroupLocked, PreferencePanel.h).
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
@@ -22,7 +23,10 @@ class PlistValue;
 struct tPasswordStruct {
     UInt8 enablePassword;   // the password option of the general panel
     Str255 password;        // kept empty: the legacy file never receives the password
-    UInt8 lockedItems[30];  // one per row 0-29 of the preferences list; 1 = locked
+    // The legacy preference file's lock flags, one per row 0-29 of string
+    // list 4000 (1 = locked): filled when the record is written, converted
+    // to the groups' locks when an old file is read; not kept in memory.
+    UInt8 lockedItems[30];
 };
 static_assert(sizeof(tPasswordStruct) == 287);
 #pragma pack(pop)

@@ -343,7 +343,7 @@ bool TPreviewImageWindow::PrintSpecialPackage()
 {
     const tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
     if (!SittingHasImages() || !barcode->printSpecialPackageOnReturnToMain
-        || MacAppAlert(kSpecialPackageOnReturnAlert, nullptr) != 1)
+        || MacAppAlert(kSpecialPackageOnReturnAlert, nullptr, 2) != 1)
         return true;
     const short number = barcode->specialPackageNumber;
     if (validatePackage(number, 1) != 1)
@@ -364,7 +364,7 @@ bool TPreviewImageWindow::PrintSpecialPackage2()
         return true;
     const short number = barcode->specialPackageNumber2;
     ParamText(GetMyPackageName(number).Data(), CStr255_AC().Data(), CStr255_AC().Data(), CStr255_AC().Data());
-    if (barcode->promptBeforeSending && MacAppAlert(kSpecialPackageBeforeNextAlert, nullptr) != 1)
+    if (barcode->promptBeforeSending && MacAppAlert(kSpecialPackageBeforeNextAlert, nullptr, 2) != 1)
         return true;
     tPrintingPrefs* printing = getMyPrintingPrefs();
     const SInt16 savedQuantityDialog = printing->showQuantityDialog;

@@ -63,7 +63,9 @@ inline constexpr short kCroppingMarkWindowID = 1215;
 class TPreviewImage : public TView {
 public:
     TPreviewImage();
-    // Every field; the offscreens and the image are shared, not duplicated.
+    // Every field but the offscreens: the copy gets its own copy of the
+    // preview offscreen and makes its screen copy when drawn (each view
+    // disposes of its own). The image is shared.
     TPreviewImage(const TPreviewImage& other);
     // Clears the image's shown-in-a-preview flag, disposes both offscreens.
     ~TPreviewImage() override;

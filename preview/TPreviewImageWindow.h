@@ -72,7 +72,8 @@ enum : long {
 class TPreviewImageWindow : public TWindow, public PreviewWindowForPrinting {
 public:
     TPreviewImageWindow();
-    // Every field; the copy shares the windows and handlers and owns no list.
+    // Every field; the copy shares the windows and handlers and gets its own
+    // copy of the list of images in use.
     TPreviewImageWindow(const TPreviewImageWindow& other);
     // The teardown of the sitting's window (see the .cpp for its order).
     ~TPreviewImageWindow() override;

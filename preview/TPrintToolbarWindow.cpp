@@ -241,7 +241,7 @@ void TPrintToolbarWindow::BringUpSpooler()
 {
     if (MyBringApplicationToFront(kSpoolerSignature, MakeOSType("APPL")) == noErr)
         return;
-    if (MacAppAlert(kLaunchSpoolerAlert, nullptr) == 1)
+    if (MacAppAlert(kLaunchSpoolerAlert, nullptr, 2) == 1)
         LaunchSpoolerApp(false);
 }
 

@@ -239,6 +239,7 @@ short TGeneralPrintHandler::PrintCanvas()
             result = handler.Get()->DoPrint(page, false);
             if (result != 0)
                 DisposeGWorld(page); // DoPrint took it only when it answered 0
+            printed = result == 0;
         }
     }
 

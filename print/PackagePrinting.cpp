@@ -129,7 +129,7 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
             continue;
         }
         result = Failed(itemResult) ? kItemFailed : itemResult;
-        if (Failed(itemResult) && !last && myMacAppAlert(kItemFailedAlert, nullptr) == kStopAnswer)
+        if (Failed(itemResult) && !last && myMacAppAlert(kItemFailedAlert, nullptr, 2) == kStopAnswer)
             break;
     }
 
@@ -252,7 +252,7 @@ short TGeneralPrintHandler::PrintOrder()
         result = PrintPackage();
         if (result == -1)
             break;
-        if (result == kItemFailed && myMacAppAlert(kPackageFailedAlert, nullptr) == kStopAnswer)
+        if (result == kItemFailed && myMacAppAlert(kPackageFailedAlert, nullptr, 2) == kStopAnswer)
             break;
     }
 

@@ -7,6 +7,7 @@
 #include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "print/CanvasItemNumbers.h"
 #include "print/CanvasPrinting.h"
 #include "printers/PackageStore.h"
 #include "print/handlers/PrintQuantities.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 
 TGeneralPrintHandler* gCurrentPrintHandler = nullptr;
@@ -92,28 +92,6 @@ short AskPackageNumber()
     if (answer != kNoIdentifier)
         window->Close();
     return number;
-}
-
-// The item number (1-40) of the canvas of that name in the table of the CD
-// or flash printer type; the current canvas number when none has the name.
-short ItemNumberFromCanvasName(short printerType, const Str31 name)
-{
-    const tNewCanvasSizesVersion14* table = getThePrinterCanvas(printerType);
-    if (table && name[0] <= 31)
-        for (short k = 1; k <= kCanvasesPerTable; ++k)
-            if (std::memcmp(table[k - 1].name, name, name[0] + 1) == 0)
-                return k;
-    return getCurrentCanvasNumber();
-}
-
-short getCDItemNumberFromCanvasName(const Str31 name)
-{
-    return ItemNumberFromCanvasName(kCDPrinterType, name);
-}
-
-short getFloppyItemNumberFromCanvasName(const Str31 name)
-{
-    return ItemNumberFromCanvasName(kFlashPrinterType, name);
 }
 
 // The save-file setting of item `number` of a list of per-canvas items; null

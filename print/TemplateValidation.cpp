@@ -11,6 +11,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TLayoutObject.h"
+#include "print/MissingTemplate.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "printers/PackageStore.h"
 #include "printers/PrintingPrefs.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-constexpr short kMessagesList = 4600;
-constexpr short kMissingTemplateMessage = 3;
 constexpr short kTooFewMarkedImagesAlert = 1002;
 constexpr short kGroupPhotoMissingAlert = 1074;
 constexpr short kStopItem = 2;
@@ -173,7 +172,7 @@ bool TGeneralPrintHandler::ValidateCanvas()
     // the templates folder.
     FSSpec templateFile = fCanvas.templateInfo.templateFile;
     if (!IsExistingTemplateFile(&templateFile)) {
-        DisplayNormalMessage(kMessagesList, kMissingTemplateMessage);
+        ReportMissingTemplate(templateFile);
         return false;
     }
     if (fCanvas.templateInfo.templateMode1 == 2) {
@@ -352,9 +351,14 @@ short TGeneralPrintHandler::ValidateForGroupPhotoForTemplate(FSSpec templateFile
 {
     if (!groupNumbers)
         return 0;
+    // A missing template is the canvas check's or the item's print's to
+    // report, as for the other counts.
     LayoutObjectList objects;
-    if (!FindTemplate(templateFile) || !objects.Read(kTemplateKind, templateFile)) {
-        DisplayNormalMessage("Unable to ReadLayoutObjectsFromFileToList");
+    if (!FindTemplate(templateFile))
+        return 0;
+    if (!objects.Read(kTemplateKind, templateFile)) {
+        const std::string name(reinterpret_cast<const char*>(templateFile.name + 1), templateFile.name[0]);
+        DisplayNormalMessage(("The template file \xD2" + name + "\xD3 could not be read.").c_str());
         return 0;
     }
     const long count = objects.Count(kGroupPhotoObjectTag);
@@ -406,7 +410,7 @@ short TGeneralPrintHandler::ValidateAllTemplatesForGroupPhoto()
         if (findFileInFolder(&wanted))
             continue;
         ParamText(pascalName, nullptr, nullptr, nullptr);
-        if (MacAppAlert(kGroupPhotoMissingAlert, nullptr) == kStopItem)
+        if (MacAppAlert(kGroupPhotoMissingAlert, nullptr, 2) == kStopItem)
             return -1;
     }
     return count;

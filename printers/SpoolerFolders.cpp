@@ -16,8 +16,16 @@
 #include "system/Companions.h"
 #include "system/Log.h"
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 bool gDontWarnAgain = false;
 
@@ -88,7 +96,94 @@ void ShowSpoolerMemoryWarning()
     window->Close();
 }
 
+constexpr const char kTemporaryJobName[] = ".TempFile";
+constexpr int kLastTemporaryJobNumber = 98;
+constexpr std::time_t kStaleTemporaryJobSeconds = 60;
+
+void removeStaleTemporaryJobsOfSpoolers()
+{
+    const tPrintServerPrefs* p = getMyPrintServerPrefs();
+    if (IsExistingDirectory(p->jobsVRefNum, p->jobsDirID))
+        RemoveStaleTemporaryJobs(p->jobsVRefNum, p->jobsDirID);
+    if (p->spooler2DirID != 0 && IsExistingDirectory(p->spooler2VRefNum, p->spooler2DirID)) {
+        const long jobs = FindFolderByName(p->spooler2VRefNum, p->spooler2DirID, CStr255_AC("PRINT JOBS FOLDER \xC4"));
+        if (jobs != kUnsetDirID)
+            RemoveStaleTemporaryJobs(p->spooler2VRefNum, jobs);
+    }
+}
+
 } // namespace
+
+bool IsTemporaryJobName(const std::string& diskName)
+{
+    const std::size_t base = sizeof kTemporaryJobName - 1;
+    if (diskName.compare(0, base, kTemporaryJobName) != 0)
+        return false;
+    const std::string number = diskName.substr(base);
+    if (number.empty())
+        return true;
+    if (number.size() > 2 || number[0] == '0')
+        return false;
+    for (char c : number)
+        if (c < '0' || c > '9')
+            return false;
+    return std::stoi(number) <= kLastTemporaryJobNumber;
+}
+
+int HoldTemporaryJob(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    int locked;
+    while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int RemoveStaleTemporaryJobs(short vRefNum, long dirID)
+{
+    FSSpec folder {};
+    std::string path;
+    if (GetFolderFSSpec(vRefNum, dirID, &folder) != noErr || FSSpecToPath(folder, path) != noErr)
+        return 0;
+    std::vector<std::string> candidates;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (IsTemporaryJobName(entry->d_name))
+                candidates.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        const std::string item = path + "/" + name;
+        struct stat st {};
+        if (::lstat(item.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < kStaleTemporaryJobSeconds)
+            continue;
+        // A writer holds its file while it works on it; only a file nobody
+        // holds is left over.
+        const int fd = ::open(item.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            FSSpec job {};
+            const OSErr error = PathToFSSpec(item, &job);
+            if (error == noErr && FSpDelete(&job) == noErr)
+                ++removed;
+            else
+                NSLog("validateSpoolerFolder: the left-over job %s could not be removed", item.c_str());
+        }
+        ::close(fd);
+    }
+    if (removed > 0)
+        NSLog("validateSpoolerFolder: %d left-over temporary job(s) removed from %s", removed, path.c_str());
+    return removed;
+}
 
 short createImageAndJobFolders()
 {
@@ -132,8 +227,10 @@ long FindFolderByNameCocoa(short vRefNum, long dirID, CStr255_AC name)
 bool validateSpoolerFolder()
 {
     tPrintServerPrefs* p = getMyPrintServerPrefs();
-    if (IsExistingDirectory(p->spoolerVRefNum, p->spoolerDirID))
+    if (IsExistingDirectory(p->spoolerVRefNum, p->spoolerDirID)) {
+        removeStaleTemporaryJobsOfSpoolers();
         return true;
+    }
     FSSpec folder { p->spoolerFolderSpec.vRefNum, p->spoolerFolderSpec.parID, {} };
     std::memcpy(folder.name, p->spoolerFolderSpec.name.Data(), sizeof folder.name);
     if (!validateIfAliasHandle(&folder, kSpoolerFolderAliasID))
@@ -141,6 +238,7 @@ bool validateSpoolerFolder()
     p->spoolerVRefNum = folder.vRefNum;
     p->spoolerDirID = static_cast<SInt32>(GetFolderDirID(folder));
     createImageAndJobFolders();
+    removeStaleTemporaryJobsOfSpoolers();
     return true;
 }
 

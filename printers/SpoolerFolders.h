@@ -8,6 +8,8 @@
 
 #include "base/CStr255_AC.h"
 
+#include <string>
+
 inline constexpr short kSpoolerMemoryWarningWindowID = 1209;
 
 // Finds or creates the six sub-folders inside the spooler folder
@@ -27,8 +29,21 @@ long FindFolderByNameCocoa(short vRefNum, long dirID, CStr255_AC name);
 
 // Before a print: true when the spooler folder exists, or when alias 4506
 // finds it again (the record then takes its volume and id, and its
-// sub-folders are made). False, changing nothing, when neither.
+// sub-folders are made). False, changing nothing, when neither. When true,
+// the stale temporary jobs of the print-jobs folders of both spooler folders
+// are removed (RemoveStaleTemporaryJobs).
 bool validateSpoolerFolder();
+
+// Temporary jobs. A job is written under a hidden temporary name
+// (".TempFile", ".TempFile1" … ".TempFile98") in a print-jobs folder, and its
+// writer holds the file (HoldTemporaryJob) until the job is handed over or
+// removed. A writer that was killed leaves its file behind, unheld.
+bool IsTemporaryJobName(const std::string& diskName);
+// A shared lock (flock) on the file: a descriptor to close when done, or -1.
+int HoldTemporaryJob(const std::string& path);
+// Removes, with their sidecars, the temporary jobs of the folder that no
+// writer holds and that have not changed for a minute; answers how many.
+int RemoveStaleTemporaryJobs(short vRefNum, long dirID);
 
 // Starts the spooler unless it runs, or `onlyIfAutoLaunch` is set while
 // `autoLaunchSpoolerApp` is off. Only the registry's executable in the

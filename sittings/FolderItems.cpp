@@ -26,7 +26,7 @@ OSErr getFolderItem(short vRefNum, long dirID, long index, FolderItem& item, boo
     pb.hFileInfo.ioNamePtr = item.name;
     pb.hFileInfo.ioVRefNum = vRefNum;
     pb.hFileInfo.ioDirID = dirID;
-    pb.hFileInfo.ioFDirIndex = static_cast<SInt16>(index);
+    pb.hFileInfo.ioFDirIndex = static_cast<SInt32>(index);
     const OSErr err = PBGetCatInfoPartsSync(&pb, withFinderInfo ? kCatInfoFinderInfo : kCatInfoNameAndKind);
     if (err != noErr)
         return err;

@@ -38,7 +38,8 @@ enum class Answer { goOn, skip, stop };
 Answer AskAbout(short alertID, const unsigned char* name)
 {
     ParamText(name, nullptr, nullptr, nullptr);
-    const short answer = MacAppAlert(alertID, nullptr);
+    // Stop is the answer that changes nothing (also when the alert is missing).
+    const short answer = MacAppAlert(alertID, nullptr, kStopAnswer);
     if (answer == kStopAnswer)
         return Answer::stop;
     return answer == kSkipAnswer ? Answer::skip : Answer::goOn;

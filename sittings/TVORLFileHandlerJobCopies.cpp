@@ -141,9 +141,11 @@ short TVORLFileHandler::SetCurrentPathForFileWithErrorCode(FSSpec file)
         return error;
     }
     const std::string escaped = percentEscaped(path);
+    // A job whose tail names no image cannot be printed: a path that does
+    // not fit is an error, and no job is written.
     if (escaped.size() >= sizeof fCurrentPath) {
         NSLog("SetCurrentPathForFileWithErrorCode: the path does not fit (%zu bytes)", escaped.size());
-        return noErr;
+        return bdNamErr;
     }
     std::memcpy(fCurrentPath, escaped.data(), escaped.size());
     return noErr;

@@ -764,22 +764,29 @@ OSErr ReadAppleDoubleEntry(const std::string& sidecarPath, UInt32 id, std::vecto
         return err;
     std::vector<Descriptor> descriptors;
     bool ok = ReadTable(fd, size, descriptors);
+    bool noFork = false;
     for (std::size_t i = 0; ok && i < descriptors.size(); ++i) {
-        if (descriptors[i].id != id)
+        const Descriptor& d = descriptors[i];
+        if (d.id != id)
             continue;
         present = true;
-        bytes.resize(std::min<std::size_t>(descriptors[i].length, maxBytes));
-        ok = ReadExactly(fd, bytes.data(), bytes.size(), off_t(descriptors[i].offset));
+        // The resource fork is judged whole, as Parse judges it: an empty
+        // fork and the blank one of a file without resources are none, also
+        // when fewer bytes are asked for.
+        const bool wholeFork = id == AppleDouble::kResourceForkID && d.length <= ResourceFork::BlankImage().size();
+        bytes.resize(wholeFork ? std::size_t(d.length) : std::min<std::size_t>(d.length, maxBytes));
+        ok = ReadExactly(fd, bytes.data(), bytes.size(), off_t(d.offset));
+        if (ok && wholeFork) {
+            noFork = bytes.empty() || ResourceFork::IsBlankImage(bytes.data(), bytes.size());
+            if (bytes.size() > maxBytes)
+                bytes.resize(maxBytes);
+        }
     }
     ::close(fd);
-    if (!ok) {
+    if (!ok || noFork) {
         bytes.clear();
         present = false;
-        return ioErr;
-    }
-    if (id == AppleDouble::kResourceForkID && ResourceFork::IsBlankImage(bytes.data(), bytes.size())) {
-        bytes.clear();
-        present = false;
+        return ok ? noErr : ioErr;
     }
     return noErr;
 }

@@ -172,8 +172,8 @@ OSErr ReadAppleDoubleMetadata(const std::string& sidecarPath, AppleDouble& out);
 // One entry (at most `maxBytes` of it) without loading the others. The
 // header and descriptors are checked as Parse checks them. fnfErr when
 // there is no sidecar, ioErr when it is malformed; `present` tells whether
-// the entry exists (the empty resource fork of a file without resources is
-// none).
+// the entry exists. The resource fork follows GetEntry's rule: an empty
+// fork, of no bytes or the blank one of a file without resources, is none.
 OSErr ReadAppleDoubleEntry(const std::string& sidecarPath, UInt32 id, std::vector<unsigned char>& bytes, bool& present,
                            std::size_t maxBytes = std::size_t(-1));
 OSErr WriteAppleDoubleFile(const std::string& sidecarPath, const AppleDouble& sidecar, unsigned mode = 0644);

@@ -144,7 +144,7 @@ struct Snapshot {
     bool gone { false };      // the watched folder was deleted or moved
     std::unordered_map<std::string, Writer> pending; // writer events for names not yet listed
     std::chrono::steady_clock::time_point checked;
-    SInt16 lastIndex { 0 };
+    SInt32 lastIndex { 0 };
 };
 
 std::list<Snapshot> gSnapshots; // most recently used first
@@ -522,7 +522,7 @@ Snapshot* SnapshotOf(const std::string& folder, OSErr& err, bool fresh = false)
 // The snapshot a read by index uses. Later reads of a walk use it as the
 // walk's first read left it; the first read checks the folder where it was
 // (one stat), and finds it by its id only when it is not there.
-Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt16 index, bool fresh, OSErr& err)
+Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh, OSErr& err)
 {
     const auto now = std::chrono::steady_clock::now();
     auto it = std::find_if(gSnapshots.begin(), gSnapshots.end(),
@@ -716,7 +716,7 @@ void FillRecord(CInfoPBRec& pb, CatInfoParts parts, SInt16 vRefNum, SInt32 paren
                 bool writeName, const ItemView& item)
 {
     StringPtr namePtr = pb.hFileInfo.ioNamePtr;
-    SInt16 index = pb.hFileInfo.ioFDirIndex;
+    SInt32 index = pb.hFileInfo.ioFDirIndex;
     pb = CInfoPBRec();
     pb.hFileInfo.ioNamePtr = namePtr;
     pb.hFileInfo.ioFDirIndex = index;
@@ -945,7 +945,7 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
     CInfoPBRec& pb = *paramBlock;
     SInt16 vRefNum = pb.hFileInfo.ioVRefNum;
     SInt32 dirID = pb.hFileInfo.ioDirID;
-    SInt16 index = pb.hFileInfo.ioFDirIndex;
+    SInt32 index = pb.hFileInfo.ioFDirIndex;
     StringPtr namePtr = pb.hFileInfo.ioNamePtr;
     OSErr err = noErr;
 

@@ -36,7 +36,8 @@ struct HFileInfo {
     SInt16 ioVRefNum { 0 };
     OSErr ioResult { 0 };
     SInt16 ioFRefNum { 0 };
-    SInt16 ioFDirIndex { 0 };   // > 0 by index, 0 by name, < 0 the folder ioDirID itself
+    SInt32 ioFDirIndex { 0 };   // > 0 by index, 0 by name, < 0 the folder ioDirID itself (32 bits:
+                                // folders may hold more than 32,767 items)
     SInt8 ioFlAttrib { 0 };     // kioFlAttrib... bits: 0x01 locked, 0x10 folder, 0x80 being written
     SInt8 ioACUser { 0 };
     SInt16 ioFiller1 { 0 };     // keeps the Finder info 4-byte aligned
@@ -61,7 +62,7 @@ struct DirInfo {
     SInt16 ioVRefNum { 0 };
     OSErr ioResult { 0 };
     SInt16 ioFRefNum { 0 };
-    SInt16 ioFDirIndex { 0 };
+    SInt32 ioFDirIndex { 0 };
     SInt8 ioFlAttrib { 0 };
     SInt8 ioACUser { 0 };
     SInt16 ioFiller1 { 0 };

@@ -52,7 +52,7 @@ bool IsGuiThread()
 
 // The presenter's alert window handles its own keys and clicks; a caller's
 // filter procedure has no Toolbox events to look at here.
-short MacAppAlert(short alertID, ModalFilterUPP /*filter*/)
+short MacAppAlert(short alertID, ModalFilterUPP /*filter*/, short cancelItem)
 {
     std::string params[4];
     {
@@ -63,15 +63,19 @@ short MacAppAlert(short alertID, ModalFilterUPP /*filter*/)
     assert(onGuiThread && "alerts are shown from the interface thread only");
     AlertPresenter* presenter = onGuiThread ? GetAlertPresenter() : nullptr;
     if (presenter)
-        return presenter->ShowAlert(alertID, params);
+        return presenter->ShowAlert(alertID, params, cancelItem);
     if (onGuiThread)
         NSLog("alert %d not shown: %s", alertID, params[0].c_str());
     else
         NSLog("alert %d not shown (called off the interface thread): %s", alertID, params[0].c_str());
     AlertResource alert;
-    if (GetAlertResource(alertID, alert) && alert.cancelItem != 0)
-        return alert.cancelItem;
-    return 1;
+    if (!GetAlertResource(alertID, alert))
+        return cancelItem;
+    return alert.cancelItem != 0 ? alert.cancelItem : 1;
 }
 
-short Alert(short alertID, ModalFilterUPP filter) { return MacAppAlert(alertID, filter); }
+short MacAppAlert(short alertID, ModalFilterUPP filter) { return MacAppAlert(alertID, filter, 1); }
+
+short Alert(short alertID, ModalFilterUPP filter, short cancelItem) { return MacAppAlert(alertID, filter, cancelItem); }
+
+short Alert(short alertID, ModalFilterUPP filter) { return MacAppAlert(alertID, filter, 1); }

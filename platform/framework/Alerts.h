@@ -14,8 +14,10 @@ public:
 
     // Shows alert `alertID` with the parameter texts ^0..^3 (UTF-8) and
     // returns the item number of the button that dismissed it. Called on the
-    // main thread.
-    virtual short ShowAlert(short alertID, const std::string (&params)[4]) = 0;
+    // main thread. `cancelItem` is the caller's item that changes nothing:
+    // an alert missing from the resources is logged, the operator is told
+    // which alert is missing, and the answer is `cancelItem`.
+    virtual short ShowAlert(short alertID, const std::string (&params)[4], short cancelItem) = 0;
 
     // Shows a platform alert panel with `message` and the single default
     // button `button`; may be called from any thread and blocks until the
@@ -24,7 +26,8 @@ public:
 };
 
 // The presenter in force (nullptr when none is bound: alerts then answer
-// their cancel item, or 1, and are logged as not shown).
+// their cancel item, or 1, and are logged as not shown; an alert missing from
+// the resources answers the caller's cancel item).
 AlertPresenter* GetAlertPresenter();
 void SetAlertPresenter(AlertPresenter* presenter);
 
@@ -44,5 +47,11 @@ using ModalFilterUPP = bool (*)(void* dialog, void* event, short* itemHit);
 // number that dismissed it. `Alert` is the Toolbox form; both go through the
 // presenter. Only the interface thread may call them (other threads use the
 // presenter's alert panel).
+// `cancelItem` is the caller's answer that changes nothing (Cancel, Skip,
+// Stop …): it is what an alert missing from the resources answers, never an
+// item that goes on. The forms without it take item 1 as that answer; an
+// alert whose item 1 goes on must name its cancel item.
+short MacAppAlert(short alertID, ModalFilterUPP filter, short cancelItem);
 short MacAppAlert(short alertID, ModalFilterUPP filter);
+short Alert(short alertID, ModalFilterUPP filter, short cancelItem);
 short Alert(short alertID, ModalFilterUPP filter);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <string>
+
 namespace {
 
 QMessageBox::Icon IconFor(AlertKind kind)
@@ -33,12 +35,17 @@ QString AlertText(const std::string& utf8)
 
 } // namespace
 
-short QtAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4])
+short QtAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4], short cancelItem)
 {
     AlertResource resource;
     if (!GetAlertResource(alertID, resource)) {
-        NSLog("alert %d is missing from the resources; text: %s", alertID, params[0].c_str());
-        return 1;
+        // Never guess an answer that goes on: tell the operator and cancel.
+        NSLog("alert %d is missing from the resources; answered with its cancel item %d; text: %s", alertID,
+            cancelItem, params[0].c_str());
+        ShowAlertPanel("Alert " + std::to_string(alertID)
+                + " is missing from the application's resources: its question could not be asked and was taken as cancelled.",
+            "OK");
+        return cancelItem;
     }
     QMessageBox box(IconFor(resource.kind), QApplication::applicationName(),
         AlertText(ExpandAlertText(resource.text, params)));

@@ -12,6 +12,8 @@ inline constexpr const char* kAlertAnsweredProperty = "alertAnswered";
 
 class QtAlertPresenter : public AlertPresenter {
 public:
-    short ShowAlert(short alertID, const std::string (&params)[4]) override;
+    // An alert missing from the resources is logged and shown as a plain
+    // error panel naming its number; the answer is then `cancelItem`.
+    short ShowAlert(short alertID, const std::string (&params)[4], short cancelItem) override;
     void ShowAlertPanel(const std::string& message, const std::string& button) override;
 };

@@ -256,6 +256,8 @@ struct TWindow::Surface : QWidget {
             fOwner->HandleWindowEvent(nullptr, activation);
             --fDispatching;
         }
+        if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) && fOwner)
+            fOwner->Activate(event->type() == QEvent::WindowActivate);
         return QWidget::event(event);
     }
 
@@ -689,6 +691,19 @@ void TWindow::Select()
         if (w != this && w->IsShown() && w->GetLevel() > GetLevel() && w->fSurface && w->fSurface->isVisible())
             w->fSurface->raise();
     }
+}
+
+void TWindow::SendToBack()
+{
+    auto& list = Windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.push_back(this);
+    if (fSurface && fSurface->isVisible())
+        fSurface->lower();
+}
+
+void TWindow::Activate(bool)
+{
 }
 
 void TWindow::Close()

@@ -123,6 +123,14 @@ public:
     // Brings the window to the front (floating windows stay above) and
     // activates it.
     virtual void Select();
+    // Puts the window behind every other window of its level (the Window
+    // Manager's SendBehind with no window given). Activation does not move:
+    // a window sent back while it is the active one stays active.
+    void SendToBack();
+    // The window system activated the window (it became the key window) or
+    // took the activation away. Nothing here; windows that redraw or reset
+    // something on activation override it.
+    virtual void Activate(bool entering);
     // Closes and frees the window (MacApp's Close): hidden, out of the window
     // list, deleted. Inside PoseModally the modal loop ends (answering 0) and
     // the window is freed when it returns.

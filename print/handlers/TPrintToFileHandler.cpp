@@ -72,8 +72,8 @@ bool printToFileFolder(FSSpec& folder)
 }
 
 // The page turned a quarter to the wanted orientation when the preferences
-// force one; the old page is freed. The page itself when no turn is needed
-// or the turn failed.
+// force one, as a new page; the page itself when no turn is needed or the
+// turn failed. The page given is not freed.
 GWorldPtr pageInWantedOrientation(GWorldPtr page)
 {
     const tPrintToFilePrefs& prefs = *getMyPrintToFilePrefs();
@@ -92,7 +92,6 @@ GWorldPtr pageInWantedOrientation(GWorldPtr page)
         myDisposeGWorld(newPage, false);
         return page;
     }
-    myDisposeGWorld(page, false);
     progressImage(newPage);
     return newPage;
 }
@@ -161,9 +160,11 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
         return -1;
     progressStatus("Saving File(s)");
 
-    page = pageInWantedOrientation(page);
-    matchInputAndOutput(page);
-    progressImage(page);
+    // The page given stays until the end: a print that wrote nothing leaves
+    // it to the caller.
+    GWorldPtr output = pageInWantedOrientation(page);
+    matchInputAndOutput(output);
+    progressImage(output);
 
     const short quantity = printQuantity();
     const CStr255_AC name = getPrintToFileName(fCanvas);
@@ -176,7 +177,7 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
         CFSSpec_AC file(target);
         bool ok = false;
         try {
-            ok = NewSaveOffscreenToFile(prefs.saveFileType, page, file, false);
+            ok = NewSaveOffscreenToFile(prefs.saveFileType, output, file, false);
         } catch (const std::exception& e) {
             NSLog("PrintToFile: copy %d could not be written: %s", int(copy + 1), e.what());
         }
@@ -186,8 +187,13 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
         }
         ++written;
     }
+    if (output != page)
+        myDisposeGWorld(output, false);
+    // Nothing written is a failed print: it is not counted, and its images
+    // stay as they were.
+    if (written == 0)
+        return -1;
     myDisposeGWorld(page, false);
-    if (written > 0)
-        countPrints(written, kPagesWrittenKind, kPrintToFilePrinter, getCurrentCanvasNumber());
+    countPrints(written, kPagesWrittenKind, kPrintToFilePrinter, getCurrentCanvasNumber());
     return 0;
 }

@@ -20,7 +20,8 @@ public:
     // Writes the page `doPrintQuantity` times under free names, turned first
     // when the preferences force an orientation, and counts the files
     // written. 0 when the page was taken (also for naming method 4, whose
-    // order PrepareForPrint sent); -1 without a page or without a folder,
-    // the page then staying the caller's.
+    // order PrepareForPrint sent); -1 without a page, without a folder or
+    // when the first file could not be written, the page then staying the
+    // caller's.
     short DoPrint(GWorldPtr page, bool isPreview) override;
 };

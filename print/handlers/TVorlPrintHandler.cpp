@@ -1,6 +1,7 @@
 #include "print/handlers/TVorlPrintHandler.h"
 
 #include "print/handlers/ModelPrintHandlers.h"
+#include "print/MissingTemplate.h"
 #include "print/handlers/TPrintToFileHandler.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -42,8 +43,6 @@ tPrintSettings* getMyPrintSettings()
 
 namespace {
 
-constexpr short kMissingTemplateList = 4600;
-constexpr short kMissingTemplateItem = 3;
 constexpr short kTooFewMarkedImagesAlert = 1002;
 
 // Mirror, grey and sepia as the canvas asks.
@@ -144,7 +143,7 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
         // the templates folder.
         FSSpec templateFile = info.templateFile;
         if (!IsExistingTemplateFile(&templateFile)) {
-            DisplayNormalMessage(kMissingTemplateList, kMissingTemplateItem);
+            ReportMissingTemplate(templateFile);
             return nullptr;
         }
         if (!MarkedEnoughImages(&info))

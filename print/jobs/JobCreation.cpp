@@ -3,6 +3,7 @@
 
 #include "print/handlers/TVorlPrintHandler.h"
 
+#include "print/MissingTemplate.h"
 #include "print/jobs/JobFolders.h"
 #include "print/jobs/JobWriterState.h"
 #include "print/view/TPrintView.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr short kMissingTemplateList = 4600;
-constexpr short kMissingTemplateItem = 3;
 constexpr short kBackgroundProgressWindow = 9002;
 
 struct ViewDeleter {
@@ -59,7 +58,7 @@ PrintViewOwner readTemplate(const templateInfo& info, bool readFlag, bool contin
 {
     FSSpec templateFile = info.templateFile;
     if (!IsExistingTemplateFile(&templateFile)) {
-        DisplayNormalMessage(kMissingTemplateList, kMissingTemplateItem);
+        ReportMissingTemplate(templateFile);
         return nullptr;
     }
     PrintViewOwner owner(DoCreateViews(nullptr, nullptr, kPrintViewResourceID));

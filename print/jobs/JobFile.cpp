@@ -2,6 +2,7 @@
 
 #include "print/jobs/JobFileFormat.h"
 #include "print/jobs/JobWriterState.h"
+#include "printers/SpoolerFolders.h"
 
 #include "base/AtomicFile.h"
 #include "base/MacMemory.h"
@@ -93,6 +94,9 @@ std::unique_ptr<TJobFile> TJobFile::Create(short vRefNum, long dirID, OSErr& err
         FSpDelete(&job->fTemporarySpec);
         return nullptr;
     }
+    job->fHold = HoldTemporaryJob(job->fTemporaryPath);
+    if (job->fHold < 0)
+        NSLog("TJobFile: %s cannot be held while it is written", job->fTemporaryPath.c_str());
     job->fFile = std::make_unique<TFile>(kJobFileType, kJobFileCreator);
     job->fFile->SetUsesDataFork(true);
     job->fFile->SetUsesRsrcFork(false);
@@ -110,6 +114,7 @@ TJobFile::~TJobFile()
 {
     if (!fHandedOver)
         Remove();
+    LetGo();
     if (myCurrentJobFile == this)
         myCurrentJobFile = nullptr;
 }
@@ -117,6 +122,13 @@ TJobFile::~TJobFile()
 CStream_AC* TJobFile::GetStream() const
 {
     return fStream.get();
+}
+
+void TJobFile::LetGo()
+{
+    if (fHold >= 0)
+        ::close(fHold);
+    fHold = -1;
 }
 
 void TJobFile::Remove()
@@ -182,8 +194,12 @@ OSErr TJobFile::RenameTo(short vRefNum, long dirID, const std::vector<CStr255_AC
         return fnfErr;
     if (fFile && fFile->IsOpen())
         return fBsyErr;
-    // The sidecar must be on the disk before the job can be seen.
-    if (!flushPath(SidecarPathFor(fTemporaryPath), false))
+    // The job appears only whole: its sidecar (type, creator, preview, page
+    // setup) takes the final name first and is on the disk before the data
+    // file's rename, the last step, makes the job visible.
+    const std::string temporarySidecar = SidecarPathFor(fTemporaryPath);
+    const bool hasSidecar = !temporarySidecar.empty() && ::access(temporarySidecar.c_str(), F_OK) == 0;
+    if (hasSidecar && !flushPath(temporarySidecar, true))
         return ioErr;
     OSErr last = dupFNErr;
     for (const CStr255_AC& name : names) {
@@ -196,7 +212,32 @@ OSErr TJobFile::RenameTo(short vRefNum, long dirID, const std::vector<CStr255_AC
         std::string path;
         if ((last = FSSpecToPath(target, path)) != noErr && last != fnfErr)
             return last;
+        const std::string folder = folderOf(path);
+        const std::string sidecar = SidecarPathFor(path);
+        if (hasSidecar) {
+            // Never over another item's sidecar: a name whose sidecar is
+            // there counts as taken.
+            const int moved = sidecar.empty() ? ENAMETOOLONG : RenameNoReplace(temporarySidecar, sidecar);
+            if (moved == EEXIST) {
+                last = dupFNErr;
+                continue;
+            }
+            if (moved != 0) {
+                NSLog("TJobFile: the sidecar of %s could not take the name %s (errno %d); the job is not handed over",
+                      fTemporaryPath.c_str(), path.c_str(), moved);
+                return ErrnoToOSErr(moved);
+            }
+            if (!flushPath(folder, false, true)) {
+                RenameNoReplace(sidecar, temporarySidecar);
+                return ioErr;
+            }
+        } else if (!sidecar.empty() && ::access(sidecar.c_str(), F_OK) == 0) {
+            last = dupFNErr; // another item's sidecar would become the job's
+            continue;
+        }
         const int result = RenameNoReplace(fTemporaryPath, path);
+        if (result != 0 && hasSidecar && RenameNoReplace(sidecar, temporarySidecar) != 0)
+            NSLog("TJobFile: the sidecar %s could not be taken back", sidecar.c_str());
         if (result == EEXIST) {
             last = dupFNErr;
             continue;
@@ -205,13 +246,13 @@ OSErr TJobFile::RenameTo(short vRefNum, long dirID, const std::vector<CStr255_AC
             NSLog("TJobFile: %s could not be renamed to %s (errno %d)", fTemporaryPath.c_str(), path.c_str(), result);
             return ErrnoToOSErr(result);
         }
-        MoveSidecarAlong(fTemporaryPath, path);
         DropCatalogSnapshot(folderOf(fTemporaryPath));
-        DropCatalogSnapshot(folderOf(path));
-        flushPath(folderOf(path), false, true);
+        DropCatalogSnapshot(folder);
+        flushPath(folder, false, true);
         fFile->Specify(target);
         fHandedOver = true;
         fFinalSpec = target;
+        LetGo();
         if (chosen)
             *chosen = name;
         if (myCurrentJobFile == this)

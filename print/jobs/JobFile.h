@@ -5,10 +5,14 @@
 // ".TempFile1" … ".TempFile98" when taken) in the print-jobs folder, so the
 // spooler never sees a job that is not complete. Data, resource fork, dates
 // and thumbnail are written and flushed there; the hand-over then gives it
-// its final name with one rename that never replaces an existing file, its
-// sidecar (Finder info, resources) carried along. A job that is not handed
-// over is removed when its TJobFile goes, which is the one owner: no other
-// code closes or deletes it. While it exists it is `myCurrentJobFile`.
+// its final name, never replacing an existing file: first its sidecar
+// (Finder info, resources) takes the name and is flushed, and the data
+// file's rename, the last step, makes the whole job visible at once. A job
+// that is not handed over is removed when its TJobFile goes, which is the
+// one owner: no other code closes or deletes it. While it exists it is
+// `myCurrentJobFile`. The temporary file is held (HoldTemporaryJob) until
+// it is handed over or removed, so that the spooler folder's clean-up of
+// left-over temporary jobs never takes one that is being written.
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
@@ -50,10 +54,12 @@ public:
     OSErr SetCreationDate(unsigned long macSeconds);
     OSErr SetModificationDate(unsigned long macSeconds);
 
-    // Gives the closed file the first of `names` that is free in its folder,
-    // never replacing a file; the sidecar follows. The chosen name in
-    // `chosen`. dupFNErr when every name is taken, else the error that
-    // stopped the renaming; the file then keeps its temporary name.
+    // Gives the closed file the first of `names` that is free in its folder
+    // (a name whose sidecar place is taken counts as taken), never replacing
+    // a file; the sidecar goes first. The chosen name in `chosen`. dupFNErr
+    // when every name is taken, else the error that stopped the renaming (a
+    // sidecar that could not be put in place among them); the file then
+    // keeps its temporary name, its sidecar with it.
     OSErr HandOver(const std::vector<CStr255_AC>& names, CStr255_AC* chosen);
     // Moves the closed file into another folder of its volume as "TempFile"
     // ("TempFile1" … when taken), never replacing a file; it is then handed
@@ -67,6 +73,7 @@ private:
     TJobFile() = default;
     OSErr RenameTo(short vRefNum, long dirID, const std::vector<CStr255_AC>& names, CStr255_AC* chosen);
     void Remove();
+    void LetGo();
 
     std::unique_ptr<TFile> fFile;
     std::unique_ptr<CFileStream_AC> fStream;
@@ -74,6 +81,7 @@ private:
     std::string fTemporaryPath;
     FSSpec fFinalSpec {};
     bool fHandedOver { false };
+    int fHold { -1 };
 };
 
 // The temporary names tried, in order.

@@ -249,21 +249,28 @@ CStr255_AC canvasName(const tNewCanvasSizesVersion14* canvas)
     return CStr255_AC(canvas->name);
 }
 
+// Entry n of a media set belongs to canvas n of the model's table; entry 0
+// is the slot of a canvas whose name is not there.
+bool isMediaEntry(short number)
+{
+    return number >= 0 && number < kMediaEntryCount;
+}
+
 void writeMediaRecords(JobStreamWriter& out, short printerType, const tNewCanvasSizesVersion14* canvas)
 {
     const CStr255_AC name = canvasName(canvas);
     if (PrinterTypeHasMediaRecord(printerType)) {
         const short number = findCanvasNameInPrinterCanvases(printerType, name);
         tDefaultMediaTypePref* set = getMyMediaPrefsForPrinterType(printerType);
-        if (number > 0 && number <= kMediaEntryCount && set)
-            writeSwappedCopy(out, &set->entries[number - 1], swapFromHost_MediaData);
+        if (number > 0 && isMediaEntry(number) && set)
+            writeSwappedCopy(out, &set->entries[number], swapFromHost_MediaData);
     }
     if (printerType == 23) {
         const short number = findCanvasNameInMitsubishiList(name);
         tMitsubishiPref* set = getMyMitsubishiPrefs();
         tMitsubishiMediaPref record {};
-        if (number > 0 && number <= kMediaEntryCount && set)
-            record = set->entries[number - 1];
+        if (isMediaEntry(number) && set)
+            record = set->entries[number];
         swapFromHost_MitsuMediaData(record, true);
         out.Bytes(&record, long(sizeof record));
     }
@@ -271,8 +278,8 @@ void writeMediaRecords(JobStreamWriter& out, short printerType, const tNewCanvas
         const short number = findCanvasNameInPrint2FileSetList(name, printerType);
         tPrint2FileSetPref* set = getMyPrint2FileSetPref(printerType);
         tPrint2FileItem record {};
-        if (number > 0 && number <= kMediaEntryCount && set)
-            record = set->entries[number - 1];
+        if (isMediaEntry(number) && set)
+            record = set->entries[number];
         swapFromHost_Print2FileMediaData(record, true);
         out.Bytes(&record, long(sizeof record));
     }

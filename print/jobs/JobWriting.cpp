@@ -138,6 +138,30 @@ void addSystemPrinterPageSetup(TJobFile* job)
 // What differs between the main writer and the special one-up writer.
 enum class WriterKind { Main, SpecialOneUp };
 
+// The image copies a job made in the spooler's images folder: they go with
+// the job when it is not handed over (a job moved aside keeps them).
+class JobImageCopies {
+public:
+    explicit JobImageCopies(const std::unique_ptr<TJobFile>& job) : fJob(job) { }
+    JobImageCopies(const JobImageCopies&) = delete;
+    JobImageCopies& operator=(const JobImageCopies&) = delete;
+    ~JobImageCopies()
+    {
+        if (fJob && fJob->IsHandedOver())
+            return;
+        for (const FSSpec& copy : fCopies) {
+            const OSErr error = FSpDelete(&copy);
+            if (error != noErr && error != fnfErr)
+                NSLog("FillInImageFSSpec4BGPrinting: an image copy of the job could not be removed (%d)", int(error));
+        }
+    }
+    void Add(const FSSpec& copy) { fCopies.push_back(copy); }
+
+private:
+    const std::unique_ptr<TJobFile>& fJob;
+    std::vector<FSSpec> fCopies;
+};
+
 } // namespace
 
 bool TPrintView::WriteHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings, TFile*)
@@ -201,6 +225,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         return false;
     }
     NSDebugLog("job file created: %s", job->GetTemporaryPath().c_str());
+    JobImageCopies madeCopies(job);
 
     const CLongPoint_AC size = view->GetSize();
     view->fWidthInches = float(size.h) / 72.0f;
@@ -262,12 +287,14 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                     FSSpec folder {};
                     folder.vRefNum = folders.imagesVRefNum;
                     folder.parID = folders.imagesDirID;
+                    downloadedCopy = FSSpec {};
                     if (PathToFSSpec(myLastDownloadedFilePath.toStdString(), &source) == noErr)
                         downloadedCopy = doCocoaServerCopyCreateUnique(source, folder, downloadedFileName());
                     if (downloadedCopy.name[0] == 0) {
                         NSLog("FillInImageFSSpec4SpecialOneUpModePrint: the downloaded file could not be copied");
                         return false;
                     }
+                    madeCopies.Add(downloadedCopy);
                     placeSpec = downloadedCopy;
                 } else if (handler && handler->GetFileList() && n <= handler->GetFileList()->GetSize()) {
                     handler->GetFileList()->GetImage(n)->GetFile()->GetFileSpec(placeSpec);
@@ -287,6 +314,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                 }
                 copy.vRefNum = folders.imagesVRefNum;
                 copy.parID = folders.imagesDirID;
+                madeCopies.Add(copy);
                 copies.emplace(n, copy);
                 placeSpec = copy;
             }

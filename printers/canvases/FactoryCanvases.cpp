@@ -6,9 +6,11 @@
 
 #include "foundation/AppFolders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -306,68 +308,160 @@ void setupDefaultSonyUPD8800CanvasList(tNewCanvasSizesVersion14* table, short dp
     setupDefaultSonyUPD75CanvasList(table, dpi);
 }
 
-void doSony8800FactorySettings() { RunPlan(kSony8800PrinterType, { false, true, 150, tList::k8x10 }); }
-void doSony5500FactorySettings() { RunPlan(kSony5500PrinterType, { false, true, 300, tList::kOwn, kSony5500List }); }
-void doSony1500FactorySettings()
+// ---- The factory functions, by their printer type ----
+
+namespace {
+
+struct tTypePlan {
+    short type;
+    tFactoryPlan plan;
+};
+
+// Every printer type's factory plan, in printer-type order.
+const tTypePlan kTypePlans[] = {
+    { kSony8800PrinterType, { false, true, 150, tList::k8x10 } },
+    { kSony5500PrinterType, { false, true, 300, tList::kOwn, kSony5500List } },
+    { kSony1500PrinterType, { false, true, 144, tList::kOwn, kFullSizeList, false } },
+    { kFloppyWritePrinterType, { false, true, 72, tList::kKodak } },
+    { kKodakXLS8600PrinterType, { false, true, 300, tList::kKodak } },
+    { kKodakDS8650PrinterType, { false, true, 300, tList::kKodak } },
+    { kKodakDS8657PrinterType, { false, false, 300, tList::kOwn, kDS8657List } },
+    { kChooserPrinterType, { true, true, 150, tList::k8x10 } },
+    { kSonyUPDR150PrinterType, { false, true, 334, tList::kOwn, kDR100List } },
+    { kSony8800dpi300PrinterType, { false, true, 300, tList::k8x10 } },
+    { kMitsubishi9000PrinterType, { false, true, 346, tList::kOwn, kMitsubishi9500List } },
+    { kPictrography3000PrinterType, { false, true, 200, tList::kKodak } },
+    { kPictrography4000PrinterType, { false, true, 200, tList::kKodak } },
+    { kCHCS1245PrinterType, { false, true, 300, tList::kOwn, kCHCS1245List } },
+    { kCHCS9045PrinterType, { false, true, 300, tList::kOwn, kCHCS9045List } },
+    { kPrint2FilePrinterType, { false, true, 300, tList::kKodak } },
+    { kSonyD50PrinterType, { false, true, 282, tList::kOwn, kD50List } },
+    { kFujiNC600PrinterType, { false, false, 320, tList::kOwn, kFujiNC600List } },
+    { kPictrography3500PrinterType, { true, true, 267, tList::kKodak } },
+    { kSonyUPDR100PrinterType, { false, true, 334, tList::kOwn, kDR100List } },
+    { kCDWritePrinterType, { false, true, 300, tList::kKodak } },
+    { kMitsubishi8000PrinterType, { false, true, 304, tList::kOwn, kDR100List } },
+    { kKodak6800PrinterType, { false, true, 300, tList::kOwn, kKodak6800List } },
+    { kPrint2FileSet1PrinterType, { true, true, 300, tList::k8x10 } },
+    { kPrint2FileSet1PrinterType + 1, { true, true, 300, tList::k8x10 } },
+    { kPrint2FileSet1PrinterType + 2, { true, true, 300, tList::k8x10 } },
+    { kPrint2FileSet4PrinterType, { true, true, 300, tList::k8x10 } },
+    { kKodak8500PrinterType, { true, true, 314, tList::k8x10 } },
+    { kNoritsuNetOrderPrinterType, { true, true, 314, tList::k8x10 } },
+    { kMitsubishi9550PrinterType, { false, true, 346, tList::kOwn, kMitsubishi9500List } },
+    { kMitsubishi3020PrinterType, { true, true, 314, tList::k8x10 } },
+    { kKodak9810PrinterType, { true, true, 300, tList::k8x10 } },
+    { kSonyUPD75PrinterType, { false, true, 300, tList::kUPD75Over8x10 } },
+    { kPrint2CDSet1PrinterType, { true, true, 300, tList::k8x10 } },
+    { kMitsubishi3020DAUPrinterType, { true, true, 314, tList::k8x10 } },
+    { kSonyCX1PrinterType, { false, true, 300, tList::kOwn, kSonyCX1List } },
+    { kOlmecOP800PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList } },
+    { kCHCS2145PrinterType, { false, true, 300, tList::kOwn, kCHCS2145List } },
+    { kSonyUPGR700PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList } },
+    { kPrint2FileSet5PrinterType, { true, true, 300, tList::k8x10 } },
+    { kPrint2FileSet5PrinterType + 1, { true, true, 300, tList::k8x10 } },
+    { kPrint2FileSet5PrinterType + 2, { true, true, 300, tList::k8x10 } },
+    { kPrint2FileSet8PrinterType, { true, true, 300, tList::k8x10 } },
+};
+
+const tFactoryPlan* PlanOfType(short type)
 {
-    RunPlan(kSony1500PrinterType, { false, true, 144, tList::kOwn, kFullSizeList, false });
+    for (const tTypePlan& row : kTypePlans)
+        if (row.type == type)
+            return &row.plan;
+    return nullptr;
 }
-void doFloppyWriteFactorySettings() { RunPlan(kFloppyWritePrinterType, { false, true, 72, tList::kKodak }); }
-void doKodak8600XLSFactorySettings() { RunPlan(kKodakXLS8600PrinterType, { false, true, 300, tList::kKodak }); }
-void doKodakDS8650FactorySettings() { RunPlan(kKodakDS8650PrinterType, { false, true, 300, tList::kKodak }); }
-void doKodakDS8657FactorySettings() { RunPlan(kKodakDS8657PrinterType, { false, false, 300, tList::kOwn, kDS8657List }); }
-void doOSPrintCenterFactorySettings() { RunPlan(kChooserPrinterType, { true, true, 150, tList::k8x10 }); }
-void doSonyR150FactorySettings() { RunPlan(kSonyUPDR150PrinterType, { false, true, 334, tList::kOwn, kDR100List }); }
-void doSony8800dpi300FactorySettings() { RunPlan(kSony8800dpi300PrinterType, { false, true, 300, tList::k8x10 }); }
-void doMitsubishi9000FactorySettings()
+
+void RunPlanOfType(short type)
 {
-    RunPlan(kMitsubishi9000PrinterType, { false, true, 346, tList::kOwn, kMitsubishi9500List });
+    if (const tFactoryPlan* plan = PlanOfType(type))
+        RunPlan(type, *plan);
 }
-void doPictrography3000FactorySettings() { RunPlan(kPictrography3000PrinterType, { false, true, 200, tList::kKodak }); }
-void doPictrography4000FactorySettings() { RunPlan(kPictrography4000PrinterType, { false, true, 200, tList::kKodak }); }
-void doCHCS1245FactorySettings() { RunPlan(kCHCS1245PrinterType, { false, true, 300, tList::kOwn, kCHCS1245List }); }
-void doCHCS9045FactorySettings() { RunPlan(kCHCS9045PrinterType, { false, true, 300, tList::kOwn, kCHCS9045List }); }
-void doPrint2FileFactorySettings() { RunPlan(kPrint2FilePrinterType, { false, true, 300, tList::kKodak }); }
-void doSonyD50FactorySettings() { RunPlan(kSonyD50PrinterType, { false, true, 282, tList::kOwn, kD50List }); }
-void doFujiNC600FactorySettings() { RunPlan(kFujiNC600PrinterType, { false, false, 320, tList::kOwn, kFujiNC600List }); }
-void doPictrography3500FactorySettings() { RunPlan(kPictrography3500PrinterType, { true, true, 267, tList::kKodak }); }
-void doSonyR100FactorySettings() { RunPlan(kSonyUPDR100PrinterType, { false, true, 334, tList::kOwn, kDR100List }); }
-void doCDWriteFactorySettings() { RunPlan(kCDWritePrinterType, { false, true, 300, tList::kKodak }); }
-void doMitsubishiFactorySettings() { RunPlan(kMitsubishi8000PrinterType, { false, true, 304, tList::kOwn, kDR100List }); }
-void doKodak6800Settings() { RunPlan(kKodak6800PrinterType, { false, true, 300, tList::kOwn, kKodak6800List }); }
+
+// The entries a plan writes, list by list, in the order written.
+std::vector<std::span<const tFactoryEntry>> EntriesOfPlan(const tFactoryPlan& plan)
+{
+    switch (plan.list) {
+    case tList::k8x10: return { kSony8x10List };
+    case tList::kKodak: return { kKodakList };
+    case tList::kUPD75Over8x10: return { kSony8x10List, kSonyUPD75List };
+    case tList::kOwn: return { plan.entries };
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<tFactoryTemplateLink> FactoryTemplateLinks()
+{
+    std::vector<tFactoryTemplateLink> links;
+    for (const tTypePlan& row : kTypePlans) {
+        if (!row.plan.linked)
+            continue;
+        for (std::span<const tFactoryEntry> entries : EntriesOfPlan(row.plan))
+            for (const tFactoryEntry& entry : entries) {
+                if (IsSeparator(entry) && !entry.linkTo)
+                    continue;
+                const std::string name = entry.linkTo ? entry.linkTo : entry.name;
+                const bool known = std::any_of(links.begin(), links.end(),
+                                               [&](const tFactoryTemplateLink& link) { return link.name == name; });
+                if (!known)
+                    links.push_back({ name, row.type, row.plan.dpi });
+            }
+    }
+    return links;
+}
+
+void doSony8800FactorySettings() { RunPlanOfType(kSony8800PrinterType); }
+void doSony5500FactorySettings() { RunPlanOfType(kSony5500PrinterType); }
+void doSony1500FactorySettings() { RunPlanOfType(kSony1500PrinterType); }
+void doFloppyWriteFactorySettings() { RunPlanOfType(kFloppyWritePrinterType); }
+void doKodak8600XLSFactorySettings() { RunPlanOfType(kKodakXLS8600PrinterType); }
+void doKodakDS8650FactorySettings() { RunPlanOfType(kKodakDS8650PrinterType); }
+void doKodakDS8657FactorySettings() { RunPlanOfType(kKodakDS8657PrinterType); }
+void doOSPrintCenterFactorySettings() { RunPlanOfType(kChooserPrinterType); }
+void doSonyR150FactorySettings() { RunPlanOfType(kSonyUPDR150PrinterType); }
+void doSony8800dpi300FactorySettings() { RunPlanOfType(kSony8800dpi300PrinterType); }
+void doMitsubishi9000FactorySettings() { RunPlanOfType(kMitsubishi9000PrinterType); }
+void doPictrography3000FactorySettings() { RunPlanOfType(kPictrography3000PrinterType); }
+void doPictrography4000FactorySettings() { RunPlanOfType(kPictrography4000PrinterType); }
+void doCHCS1245FactorySettings() { RunPlanOfType(kCHCS1245PrinterType); }
+void doCHCS9045FactorySettings() { RunPlanOfType(kCHCS9045PrinterType); }
+void doPrint2FileFactorySettings() { RunPlanOfType(kPrint2FilePrinterType); }
+void doSonyD50FactorySettings() { RunPlanOfType(kSonyD50PrinterType); }
+void doFujiNC600FactorySettings() { RunPlanOfType(kFujiNC600PrinterType); }
+void doPictrography3500FactorySettings() { RunPlanOfType(kPictrography3500PrinterType); }
+void doSonyR100FactorySettings() { RunPlanOfType(kSonyUPDR100PrinterType); }
+void doCDWriteFactorySettings() { RunPlanOfType(kCDWritePrinterType); }
+void doMitsubishiFactorySettings() { RunPlanOfType(kMitsubishi8000PrinterType); }
+void doKodak6800Settings() { RunPlanOfType(kKodak6800PrinterType); }
 
 void doPrintToFileSetFactorySettings(short type)
 {
     const bool isSet = (type >= kPrint2FileSet1PrinterType && type <= kPrint2FileSet4PrinterType)
         || type == kPrint2CDSet1PrinterType || (type >= kPrint2FileSet5PrinterType && type <= kPrint2FileSet8PrinterType);
     if (isSet)
-        RunPlan(type, { true, true, 300, tList::k8x10 });
+        RunPlanOfType(type);
 }
 
-void doKodak8500FactorySettings() { RunPlan(kKodak8500PrinterType, { true, true, 314, tList::k8x10 }); }
-void doNoritsuNetOrderFactorySettings() { RunPlan(kNoritsuNetOrderPrinterType, { true, true, 314, tList::k8x10 }); }
-void doMitsubishi9550FactorySettings()
-{
-    RunPlan(kMitsubishi9550PrinterType, { false, true, 346, tList::kOwn, kMitsubishi9500List });
-}
+void doKodak8500FactorySettings() { RunPlanOfType(kKodak8500PrinterType); }
+void doNoritsuNetOrderFactorySettings() { RunPlanOfType(kNoritsuNetOrderPrinterType); }
+void doMitsubishi9550FactorySettings() { RunPlanOfType(kMitsubishi9550PrinterType); }
 
 void doMitsubishi3020FactorySettings(short type)
 {
     if (type == kMitsubishi3020PrinterType || type == kMitsubishi3020DAUPrinterType)
-        RunPlan(type, { true, true, 314, tList::k8x10 });
+        RunPlanOfType(type);
 }
 
-void doKodak9810FactorySettings() { RunPlan(kKodak9810PrinterType, { true, true, 300, tList::k8x10 }); }
-void doSonyUPD75FactorySettings() { RunPlan(kSonyUPD75PrinterType, { false, true, 300, tList::kUPD75Over8x10 }); }
-void doSonyCX1FactorySettings() { RunPlan(kSonyCX1PrinterType, { false, true, 300, tList::kOwn, kSonyCX1List }); }
-void doOlmecOP800FactorySettings()
-{
-    RunPlan(kOlmecOP800PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList });
-}
-void doCHCS2145FactorySettings() { RunPlan(kCHCS2145PrinterType, { false, true, 300, tList::kOwn, kCHCS2145List }); }
+void doKodak9810FactorySettings() { RunPlanOfType(kKodak9810PrinterType); }
+void doSonyUPD75FactorySettings() { RunPlanOfType(kSonyUPD75PrinterType); }
+void doSonyCX1FactorySettings() { RunPlanOfType(kSonyCX1PrinterType); }
+void doOlmecOP800FactorySettings() { RunPlanOfType(kOlmecOP800PrinterType); }
+void doCHCS2145FactorySettings() { RunPlanOfType(kCHCS2145PrinterType); }
 void doSonyUPGR700FactorySettings()
 {
-    RunPlan(kSonyUPGR700PrinterType, { false, true, 300, tList::kOwn, kOne8x10PortraitList });
+    RunPlanOfType(kSonyUPGR700PrinterType);
     setMySonyUPGR700MediaPrefToFactoryDefaults(getMyUPGR700MediaPrefs());
 }
 void doMitsubishi9800FactorySettings() {}

@@ -11,6 +11,9 @@
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
 
+#include <string>
+#include <vector>
+
 struct tNewCanvasSizesVersion14;
 
 // dpi, isMirror 0 and isColorPrint 1 on all 40 records; nothing for null.
@@ -29,6 +32,17 @@ void setupDefaultKodakCanvasList(tNewCanvasSizesVersion14* table, short dpi);
 void setupDefaultPictrographyCanvasList(tNewCanvasSizesVersion14* table, short dpi);
 void setupDefaultSonyUPD75CanvasList(tNewCanvasSizesVersion14* table, short dpi);
 void setupDefaultSonyUPD8800CanvasList(tNewCanvasSizesVersion14* table, short dpi);
+
+// A template file the factory canvases link (by its name, MacRoman), with
+// the first printer type that links it and that type's resolution.
+struct tFactoryTemplateLink {
+    std::string name;
+    short printerType { 0 };
+    short dpi { 0 };
+};
+// Every template the factory canvases of the printer types link, each once,
+// in printer-type order. The tables are not touched.
+std::vector<tFactoryTemplateLink> FactoryTemplateLinks();
 
 // One per printer type (the type in the comment).
 void doSony8800FactorySettings();            // 1

@@ -253,12 +253,12 @@ protected:
         TStandInPanel::revertCalls = 0;
         gLastSelectedPreference = 1;
         gPasswordStructRef() = tPasswordStruct {};
-        ClearExtraPreferenceRowLocks();
+        ClearPreferenceLocks();
     }
     void TearDown() override
     {
         vorltest::StopApplication(fApp);
-        ClearExtraPreferenceRowLocks();
+        ClearPreferenceLocks();
         gPasswordStructRef() = tPasswordStruct {};
         gLastSelectedPreference = 1;
     }
@@ -531,7 +531,7 @@ TEST_F(SettingsWindow, LockNeedsThePasswordAndRebuildsThePanelDisabledAfterKeepi
             ClickLock(window); // the right password, in capitals
             EXPECT_EQ(LockPicture(window), kLockedPictureID);
             EXPECT_TRUE(IsPreferenceRowLocked(1));
-            EXPECT_EQ(gPasswordStructRef().lockedItems[1], 1);
+            EXPECT_TRUE(IsPreferenceGroupLocked(kPrefConstantAdvanced));
             auto* after = static_cast<TStandInPanel*>(Panel(window));
             EXPECT_EQ(TStandInPanel::built, builtBefore + 1); // rebuilt
             EXPECT_EQ(getMyAdvancedPrefs()->xOffset, 7); // the change reached the record first
@@ -573,9 +573,9 @@ TEST_F(SettingsWindow, LockNeedsThePasswordAndRebuildsThePanelDisabledAfterKeepi
     for (const auto& call : alerts.Alerts())
         messages.push_back(call.params[0]);
     EXPECT_EQ(messages, std::vector<std::string> { " Invalid Password!" });
-    // Only row 1's flag is in the record; the record keeps its size.
-    for (int row = 0; row < 30; ++row)
-        EXPECT_EQ(gPasswordStructRef().lockedItems[row], row == 1 ? 1 : 0) << row;
+    // Only row 1's group is locked; the lock is kept by group, not by row.
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        EXPECT_EQ(IsPreferenceGroupLocked(constant), constant == kPrefConstantAdvanced) << constant;
 }
 
 TEST_F(SettingsWindow, Command1344ShowsTheGroupAnotherPanelAsksFor)

@@ -1,7 +1,8 @@
 // Starting a sitting in the started application: the order in which the
 // camera handler is driven and how each refusal ends, the combination of
-// input and sitting sets, the low-disk warning, and a hot-folder sitting
-// from the click on 'stsi' to the picture copied into its sitting folder.
+// input and sitting sets, the low-disk warning, a hot-folder sitting from
+// the click on 'stsi' to the picture copied into its sitting folder, and two
+// hot-folder sittings in a row with the return to the main window between.
 
 #include "sittings/CurrentCameraHandler.h"
 #include "app/MainWindow.h"
@@ -449,4 +450,99 @@ TEST_F(HotFolderSittingStart, APictureDroppedIntoTheHotFolderLandsInTheSittingFo
     EXPECT_TRUE(fs::exists(fHot + "/IMG_0123.JPG"));
     fApp->fPreviewWindow->UpdateWindow();
     fApp->fPreviewWindow->GetSurface()->grab().save(QString::fromStdString(std::string(VORL_BINARY_DIR) + "/sitting_start_preview.png"));
+}
+
+namespace {
+
+// The files of a folder whose names end in ".JPG".
+std::vector<std::string> JpegsIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".JPG")
+                names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST_F(HotFolderSittingStart, TwoSittingsInARowEachTakeTheirOwnPicturesAndTheReturnEndsTheFirst)
+{
+    // The operator's answer to alert 1056 (delete the copied pictures from
+    // the hot folder), or none when the preference deletes them unasked.
+    struct Case {
+        bool deleteOnReturn;
+        std::vector<short> alertsAtReturn;
+    };
+    for (const Case& c : { Case { false, { 1056 } }, Case { true, {} } }) {
+        SCOPED_TRACE(c.deleteOnReturn ? "deleteHotFolderOnReturnToMain on" : "deleteHotFolderOnReturnToMain off");
+        getMyInputPrefs()->deleteHotFolderOnReturnToMain = c.deleteOnReturn ? 1 : 0;
+
+        const auto startSitting = [&](const std::string& customer, const std::string& base) {
+            SetModalResponder([&](TWindow* window) {
+                const auto type = [&](IDType id, const std::string& text) {
+                    if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(id)))
+                        field->SetText(CStr255_AC::FromUtf8(text.c_str()), false);
+                };
+                if (window->GetIdentifier() == MakeOSType("ctfw"))
+                    type(MakeOSType("ctnm"), customer);
+                if (window->GetIdentifier() == MakeOSType("bsnw"))
+                    type(MakeOSType("bsnm"), base);
+                return window->GetIdentifier() == MakeOSType("pcco") || window->GetIdentifier() == MakeOSType("ctfw")
+                        || window->GetIdentifier() == MakeOSType("bsnw")
+                    ? kOK
+                    : kCancel;
+            });
+            vorltest::FileDialogResponder dialogs;
+            dialogs.AnswerPath(fHot);
+            auto* start = dynamic_cast<TButton*>(fApp->fMainWindow->FindSubView(MakeOSType("stsi")));
+            ASSERT_NE(start, nullptr);
+            auto* widget = qobject_cast<QAbstractButton*>(start->GetWidget());
+            ASSERT_NE(widget, nullptr);
+            widget->click();
+            SetModalResponder(nullptr);
+            ASSERT_NE(fApp->fPreviewWindow, nullptr);
+        };
+        // The camera's software writes a whole picture under its own name.
+        const auto takePicture = [&](unsigned char fill) {
+            std::vector<unsigned char> bytes(64 * 1024, fill);
+            bytes[0] = 0xFF;
+            bytes[1] = 0xD8;
+            const std::string temporary = vorltest::TestRoot() + "/IMG_0001.partial";
+            vorltest::WriteFileBytes(temporary, bytes);
+            fs::rename(temporary, fHot + "/IMG_0001.JPG");
+            return bytes;
+        };
+
+        const std::string smith = MainImagesFolder() + "/Smith Family " + (c.deleteOnReturn ? "2" : "1");
+        const std::string jones = MainImagesFolder() + "/Jones Family " + (c.deleteOnReturn ? "2" : "1");
+        startSitting(fs::path(smith).filename().string(), "Smith");
+        const std::vector<unsigned char> first = takePicture(0x11);
+        ASSERT_TRUE(vorltest::PumpUntil([&] { return JpegsIn(smith).size() == 1; }, 10000));
+
+        // Back to the main window from the preview window.
+        fApp->fPreviewWindow->Select();
+        const std::size_t before = fAlerts.Alerts().size();
+        fAlerts.QueueAnswer(2);
+        fApp->DoMenuCommand(1000);
+        const std::vector<short> ids = AlertIDs(fAlerts);
+        EXPECT_EQ(std::vector<short>(ids.begin() + before, ids.end()), c.alertsAtReturn);
+        EXPECT_EQ(fApp->fPreviewWindow, nullptr);
+        EXPECT_FALSE(fs::exists(fHot + "/IMG_0001.JPG")) << "the copied picture is deleted from the hot folder";
+        EXPECT_EQ(JpegsIn(smith).size(), 1u) << "the sitting keeps its picture";
+
+        // The next customer's camera starts its numbering again.
+        startSitting(fs::path(jones).filename().string(), "Jones");
+        const std::vector<unsigned char> second = takePicture(0x22);
+        ASSERT_TRUE(vorltest::PumpUntil([&] { return JpegsIn(jones).size() == 1; }, 10000))
+            << "the second sitting's first picture is copied";
+        EXPECT_EQ(vorltest::ReadFileBytes(jones + "/" + JpegsIn(jones).front()), second);
+        EXPECT_EQ(vorltest::ReadFileBytes(smith + "/" + JpegsIn(smith).front()), first);
+
+        fApp->fPreviewWindow->Select();
+        fAlerts.QueueAnswer(2);
+        fApp->DoMenuCommand(1000);
+        ASSERT_EQ(fApp->fPreviewWindow, nullptr);
+    }
 }

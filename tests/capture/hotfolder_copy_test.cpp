@@ -10,6 +10,7 @@
 #include "support/FailingSync.h"
 
 #include "base/AtomicFile.h"
+#include "files/Files.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -18,8 +19,10 @@
 #include <QImage>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +114,55 @@ TEST_F(SittingCopy, ConversionToJPEGTakesThePartBeforeTheParenthesis)
     EXPECT_EQ(handler->GetStartValue(), 1);
 }
 
+// Another program that, as this one does, makes its files without replacing
+// one picks a name while the conversion is being written: the conversion
+// holds its name from before it writes, so each keeps its own file.
+TEST_F(SittingCopy, ConversionHoldsItsNameWhileItIsWritten)
+{
+    names->type = 5;
+    names->imageNumPadWithZeros = 0;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(20, 90, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(hot + "/Smith (2).png"), "PNG"));
+
+    std::string othersName;
+    bool looked = false;
+    SetAtomicFileSyncForTesting([&](int fd, bool folder) {
+        char target[PATH_MAX] = {};
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        const std::string path(target, n > 0 ? std::size_t(n) : 0);
+        // The JPEG's temporary file in the sitting folder is flushed: the
+        // other program takes the first free of the names.
+        if (!folder && !looked && path.rfind(sitting + "/.", 0) == 0) {
+            looked = true;
+            for (const char* name : { "Smith _1.jpg", "Smith _2.jpg" }) {
+                const int out = ::open((sitting + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (out < 0)
+                    continue;
+                (void)::write(out, "other", 5);
+                ::close(out);
+                othersName = name;
+                break;
+            }
+        }
+        return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    FSSpec copy {};
+    const bool saved = Save("Smith (2).png", &copy);
+    SetAtomicFileSyncForTesting(nullptr);
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(othersName.empty());
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + othersName), (std::vector<unsigned char> { 'o', 't', 'h', 'e', 'r' }));
+    const std::string ours = filetest::Name(copy.name);
+    EXPECT_EQ(ours, "Smith _1.jpg");
+    EXPECT_NE(ours, othersName);
+    const auto bytes = vorltest::ReadFileBytes(sitting + "/" + ours);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_EQ(Names(sitting).size(), 2u);
+}
+
 TEST_F(SittingCopy, ConversionOfAnUnreadableSourceAnswersFalse)
 {
     names->type = 5;
@@ -140,6 +192,46 @@ TEST_F(SittingCopy, RandomIdWithTheSequenceNumber)
     ASSERT_EQ(text.size(), size_t(id.Length()) + 5);
     EXPECT_EQ(text.substr(text.size() - 5), "_0007");
     EXPECT_EQ(text.find('-'), std::string::npos);
+}
+
+// A name longer than an FSSpec's 63 bytes: the source's own (a disk name may
+// have 255) and a student's. The copy's name keeps to 63 bytes and keeps its
+// extension.
+TEST_F(SittingCopy, LongNamesAreCutKeepingTheExtension)
+{
+    struct Case {
+        const char* what;
+        bool school;
+        std::string student;
+        std::string source;
+        std::string start; // what the copy's name begins with
+    };
+    const Case cases[] = {
+        { "the source's own name", false, "???", std::string(84, 'a') + ".JPG", std::string(59, 'a') },
+        { "the student's name", true, std::string(80, 's'), "IMG_0001.JPG", std::string(40, 's') },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        input->enableCustomerOrderMode = c.school ? 1 : 0;
+        handler->SetCurrentStudent(CStr255_AC(c.student.c_str()));
+        Drop(c.source, 3000, 4);
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(hot + "/" + c.source, &file), noErr);
+        ASSERT_TRUE(handler->SaveCopyInSittingFolder(&file));
+        const std::vector<std::string> copied = Names(sitting);
+        ASSERT_EQ(copied.size(), 1u);
+        const std::string& name = copied.front();
+        EXPECT_LE(name.size(), 63u);
+        EXPECT_EQ(name.substr(0, c.start.size()), c.start);
+        ASSERT_GE(name.size(), 4u);
+        EXPECT_EQ(name.substr(name.size() - 4), ".JPG");
+        if (!c.school) {
+            EXPECT_EQ(name, c.start + ".JPG");
+        }
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + name), vorltest::ReadFileBytes(hot + "/" + c.source));
+    }
 }
 
 // imageNumOverwriteExisting with a destination of the same name.
@@ -229,6 +321,30 @@ TEST(VerifiedCopy, ChangedSourceAndNameTakenMeanwhile)
     EXPECT_EQ(name, "a 2.jpg");
     EXPECT_EQ(vorltest::ReadFileBytes(to + "/a 2.jpg"), vorltest::ReadFileBytes(source));
     EXPECT_EQ(vorltest::ReadFileBytes(to + "/a.jpg").size(), 10u);
+}
+
+// The copy is a new file of the sitting, 0644 whatever the source's mode (a
+// share gives 0777 or 0600), and the copy says which source it was made
+// from.
+TEST(VerifiedCopy, TheCopyIsANewFileOfMode0644)
+{
+    const std::string from = filetest::Scratch("from");
+    const std::string to = filetest::Scratch("to");
+    for (const mode_t mode : { mode_t(0600), mode_t(0777), mode_t(0444) }) {
+        SCOPED_TRACE(mode);
+        const std::string source = from + "/a" + std::to_string(mode) + ".jpg";
+        hotfoldertest::WriteBytes(source, 5000, 3);
+        ASSERT_EQ(::chmod(source.c_str(), mode), 0);
+        std::string name = "a.jpg";
+        FileState copied;
+        ASSERT_EQ(copyFileVerified(source, to, name, VerifiedCopyClash::nextFree,
+                                   [&] { return "a " + std::to_string(mode) + ".jpg"; }, nullptr, &copied),
+                  VerifiedCopyResult::copied);
+        EXPECT_EQ(filetest::ModeOf(to + "/" + name) & 07777, mode_t(0644));
+        FileState now;
+        ASSERT_TRUE(readFileState(source, now));
+        EXPECT_TRUE(copied == now);
+    }
 }
 
 } // namespace

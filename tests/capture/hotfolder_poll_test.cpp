@@ -9,7 +9,9 @@
 
 #include "base/Ticks.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +46,15 @@ protected:
     // One idle call of the application during the sitting.
     void Poll() { handler->Check4NewFiles(); }
     std::vector<std::string> Hot() const { return Names(hot); }
+    // The camera puts a new picture in the place of the hot-folder file
+    // `name` (written beside the folder, then renamed into it); its bytes.
+    std::vector<unsigned char> Replace(const std::string& name, std::size_t size, unsigned char seed)
+    {
+        const std::string camera = filetest::Scratch("Camera") + "/" + name;
+        hotfoldertest::WriteBytes(camera, size, seed);
+        EXPECT_EQ(::rename(camera.c_str(), (hot + "/" + name).c_str()), 0);
+        return vorltest::ReadFileBytes(hot + "/" + name);
+    }
 };
 
 // A child process writes the file slowly and keeps it open, as camera
@@ -161,6 +172,100 @@ TEST_F(HotFolderPoll, SourceLeavesOnlyAfterItsCopyIsInTheSitting)
     EXPECT_EQ(Names(sitting), std::vector<std::string> { "IMG_0003.JPG" });
     // Only the source whose copy compared equal went.
     EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPEG", "IMG_0002.JPG" }));
+}
+
+// A remembered file leaves the hot folder while new ones arrive between two
+// polls: the number of entries hides them, their names do not.
+TEST_F(HotFolderPoll, FilesArrivingWhileRememberedOnesLeaveAreTaken)
+{
+    copy->doSittingFolderCopy = 0;
+    struct Case {
+        std::vector<std::string> before;
+        std::vector<std::string> leaving;
+        std::vector<std::string> arriving;
+    };
+    const Case cases[] = {
+        { { "IMG_0001.JPG" }, { "IMG_0001.JPG" }, { "IMG_0002.JPG" } },
+        { { "IMG_0011.JPG", "IMG_0012.JPG" }, { "IMG_0012.JPG" }, { "IMG_0013.JPG", "IMG_0014.JPG" } },
+        { { "IMG_0021.JPG", "IMG_0022.JPG" }, { "IMG_0021.JPG" }, { "IMG_0020.JPG", "IMG_0023.JPG" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arriving.front());
+        for (const std::string& name : Hot())
+            ::unlink((hot + "/" + name).c_str());
+        handler->ClearDummyFileList();
+        handler->ClearFileList();
+        for (const std::string& name : c.before)
+            Drop(name);
+        Poll();
+        ASSERT_EQ(Listed(), c.before);
+        for (const std::string& name : c.leaving)
+            ::unlink((hot + "/" + name).c_str());
+        for (const std::string& name : c.arriving)
+            Drop(name);
+        Poll();
+        std::vector<std::string> listed = Listed();
+        for (const std::string& name : c.arriving)
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
+        EXPECT_EQ(listed.size(), c.before.size() + c.arriving.size());
+    }
+}
+
+// The camera puts a new picture of the same size under the name of one that
+// was copied (a raw or TIFF camera, a counter started again): it is a new
+// file, copied as such, and never deleted before its own copy is made.
+TEST_F(HotFolderPoll, NewPictureUnderACopiedNameIsANewFile)
+{
+    input->deleteHotFolderOnReturnToMain = 1;
+    names->imageNumOverwriteExisting = 0;
+    names->imageNumMaxDigits = 4;
+    names->imageNumPadWithZeros = 1;
+    const auto first = vorltest::ReadFileBytes(Drop("IMG_0001.JPG", 4096, 1));
+    Poll();
+    ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
+
+    // The sitting ends before a poll has seen the new picture: it stays.
+    const auto second = Replace("IMG_0001.JPG", 4096, 2);
+    ASSERT_NE(first, second);
+    handler->ProcessFunction11();
+    ASSERT_TRUE(filetest::Exists(hot + "/IMG_0001.JPG"));
+    EXPECT_EQ(vorltest::ReadFileBytes(hot + "/IMG_0001.JPG"), second);
+
+    // Within a sitting the next poll copies it beside the first copy; then
+    // the end of the sitting may delete it.
+    handler->ClearFileList();
+    for (const std::string& name : Names(sitting))
+        ::unlink((sitting + "/" + name).c_str());
+    handler->SetFolderModDate(0);
+    Poll();
+    ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
+    const auto third = Replace("IMG_0001.JPG", 4096, 3);
+    Poll();
+    ASSERT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG"), second);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0002.JPG"), third);
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    handler->ProcessFunction11();
+    EXPECT_TRUE(Hot().empty());
+}
+
+// A hot folder of more than 32,767 entries: the catalog index goes past 16
+// bits, and a picture that sorts after all of them is taken.
+TEST_F(HotFolderPoll, FolderOfMoreThan32767EntriesIsWalkedWhole)
+{
+    copy->doSittingFolderCopy = 0;
+    constexpr int kEntries = 32768;
+    char name[32];
+    for (int i = 0; i < kEntries; ++i) {
+        std::snprintf(name, sizeof name, "/A_%05d.JPG", i);
+        filetest::Touch(hot + name);
+    }
+    handler->AddFilesToList3(false, false, true); // every entry remembered
+    ASSERT_EQ(handler->GetDummyFileList()->GetSize(), kEntries);
+    Drop("ZZ_0001.JPG");
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "ZZ_0001.JPG" });
+    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), kEntries + 1);
 }
 
 TEST_F(HotFolderPoll, RefusedNameIsRememberedAndNotOfferedAgain)

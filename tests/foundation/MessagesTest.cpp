@@ -207,7 +207,7 @@ namespace {
 // Notes which port is current while the alert is up.
 class PortSpyPresenter : public AlertPresenter {
 public:
-    short ShowAlert(short, const std::string (&)[4]) override
+    short ShowAlert(short, const std::string (&)[4], short) override
     {
         GetGWorld(&portDuringAlert, &deviceDuringAlert);
         return 1;

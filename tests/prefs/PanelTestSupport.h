@@ -61,9 +61,7 @@ struct ModalScript {
 // Rows locked by other tests would show the panels disabled.
 inline void UnlockAllRows()
 {
-    for (short row = 0; row < 30; ++row)
-        SetPreferenceRowLocked(row, false);
-    ClearExtraPreferenceRowLocks();
+    ClearPreferenceLocks();
 }
 
 } // namespace paneltest

@@ -1,6 +1,7 @@
 #include "prefs/GeneralPrefs.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceExport.h"
+#include "prefs/PreferencePanel.h"
 #include "prefs/SettingsPassword.h"
 #include "printers/PackageStore.h"
 
@@ -12,8 +13,14 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
+#include "system/Bundle.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,6 +128,7 @@ TEST(LegacyFile, VersionsAreConvertedCopiedOrRefused)
         getMyGeneralPrefs()->optimizeForSpeed = 0;
         getMySelectImagePrefs()->layoutChoice = 1;
         gPasswordStructRef() = tPasswordStruct {};
+        ClearPreferenceLocks();
         ASSERT_EQ(LSetPassword(reinterpret_cast<const unsigned char*>("\x05other")), 0);
 
         vorltest::RecordingAlertPresenter alerts;
@@ -130,7 +138,7 @@ TEST(LegacyFile, VersionsAreConvertedCopiedOrRefused)
         EXPECT_EQ(prefs.fVersion, kCurrentLegacyPrefVersion);
         EXPECT_EQ(getMyGeneralPrefs()->optimizeForSpeed, c.read ? 1 : 0);
         EXPECT_EQ(getMySelectImagePrefs()->layoutChoice, c.read ? 3 : 1);
-        EXPECT_EQ(gPasswordStructRef().lockedItems[2], c.read ? 1 : 0);
+        EXPECT_EQ(IsPreferenceRowLocked(2), c.read);
         EXPECT_EQ(LMatchPassword(reinterpret_cast<const unsigned char*>("\x04WORD")), c.read);
         const auto shown = alerts.Alerts();
         if (c.alert) {
@@ -200,7 +208,8 @@ TEST(LegacyFile, WrittenFileHoldsAnEmptyPasswordAndReadsBack)
 {
     ASSERT_EQ(LSetPassword(reinterpret_cast<const unsigned char*>("\x06SECRET")), 0);
     gPasswordStructRef().enablePassword = 1;
-    gPasswordStructRef().lockedItems[4] = 1;
+    ClearPreferenceLocks();
+    SetPreferenceRowLocked(4, true);
     getMyGeneralPrefs()->optimizeForSpeed = 1;
     getMySelectImagePrefs()->autoZoom = 1;
 
@@ -240,15 +249,111 @@ TEST(LegacyFile, WrittenFileHoldsAnEmptyPasswordAndReadsBack)
     // Reading it back keeps the password in force (the record's is empty).
     getMyGeneralPrefs()->optimizeForSpeed = 0;
     getMySelectImagePrefs()->autoZoom = 0;
-    gPasswordStructRef().lockedItems[4] = 0;
+    SetPreferenceRowLocked(4, false);
     ref = OpenResFileAtPath(path, fsRdPerm);
     UseResFile(ref);
     prefs.ReadPrefs();
     CloseResFile(ref);
     EXPECT_EQ(getMyGeneralPrefs()->optimizeForSpeed, 1);
     EXPECT_EQ(getMySelectImagePrefs()->autoZoom, 1);
-    EXPECT_EQ(gPasswordStructRef().lockedItems[4], 1);
+    EXPECT_TRUE(IsPreferenceRowLocked(4));
     EXPECT_TRUE(LMatchPassword(reinterpret_cast<const unsigned char*>("\x06secret")));
+    ClearPreferenceLocks();
+}
+
+namespace {
+
+// The source tree's resources with string list 4000 replaced by `rows`.
+std::string ResourcesWithRows(const std::string& name, const std::vector<std::string>& rows)
+{
+    const std::string folder = vorltest::TestRoot() + "/" + name;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path source = vorltest::SourceResourcesPath();
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        if (entry.path().filename() != "strings.json")
+            std::filesystem::create_symlink(entry.path(), folder + "/" + entry.path().filename().string());
+    QFile in(QString::fromStdString((source / "strings.json").string()));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QJsonObject lists = QJsonDocument::fromJson(in.readAll()).object();
+    QJsonArray list;
+    for (const std::string& row : rows)
+        list.append(QString::fromStdString(row));
+    lists.insert(QStringLiteral("4000"), list);
+    QFile out(QString::fromStdString(folder + "/strings.json"));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(lists).toJson());
+    return folder;
+}
+
+void ReadRecordsOf(const std::string& path)
+{
+    const SInt16 ref = OpenResFileAtPath(path, fsRdPerm);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    TVorl1000Preferences prefs;
+    prefs.ReadPrefs();
+    CloseResFile(ref);
+}
+
+std::vector<short> LockedGroups()
+{
+    std::vector<short> locked;
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        if (IsPreferenceGroupLocked(constant))
+            locked.push_back(constant);
+    return locked;
+}
+
+} // namespace
+
+// A lock belongs to its group: rows added to the settings list above a
+// locked group leave the lock with it. A file of an earlier version holds
+// the locks by row only; they are read once with today's rows.
+TEST(LegacyFile, LocksStayWithTheirGroupWhenRowsAreAdded)
+{
+    const std::vector<std::string> today { "General Options", "Input", "Resizing", "ColorSync" };
+    std::vector<std::string> more = today;
+    more.insert(more.begin(), { "Output Canvases", "Sitting Folders" }); // Resizing moves from row 3 to row 5
+    const std::string todayResources = ResourcesWithRows("rows-today", today);
+    const std::string moreResources = ResourcesWithRows("rows-more", more);
+
+    // An older file: the password record alone, row 3 (Resizing today) locked.
+    SetBundleResourcesPath(todayResources);
+    ClearPreferenceLocks();
+    SetPreferenceGroupLocked(kPrefConstantColorSync, true); // shown on row 4 of the file: unlocked by it
+    SetPreferenceGroupLocked(kPrefConstantVideo, true);     // shown on no row: kept
+    Bytes password(287, 0);
+    password[257 + 3] = 1;
+    const std::string old = vorltest::TestRoot() + "/old-locks/VORL-X v13 Prefs";
+    MakeLegacyFile(old, {{999, VersionRecord(17)}, {5026, password}});
+    ReadRecordsOf(old);
+    EXPECT_EQ(LockedGroups(), (std::vector<short> {kPrefConstantResizing, kPrefConstantVideo}));
+
+    // Two rows added above: the lock stays with Resizing, now on row 5.
+    SetBundleResourcesPath(moreResources);
+    EXPECT_TRUE(IsPreferenceRowLocked(5));
+    EXPECT_FALSE(IsPreferenceRowLocked(3));
+
+    // Written and read back with the rows of another list: by group again.
+    const std::string written = vorltest::TestRoot() + "/new-locks/VORL-X v13 Prefs";
+    MakeLegacyFile(written, {});
+    SInt16 ref = OpenResFileAtPath(written, fsRdWrPerm);
+    ASSERT_NE(ref, kResFileNotOpened);
+    UseResFile(ref);
+    ASSERT_EQ(TVorl1000Preferences().WritePrefs(), noErr);
+    CloseResFile(ref);
+    ref = OpenResFileAtPath(written, fsRdPerm);
+    ASSERT_NE(ref, kResFileNotOpened);
+    Handle record = Get1Resource(kPref, 5026);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(*record)[257 + 5], 1); // the row form, for earlier versions
+    CloseResFile(ref);
+    ClearPreferenceLocks();
+    SetBundleResourcesPath(todayResources);
+    ReadRecordsOf(written);
+    EXPECT_EQ(LockedGroups(), (std::vector<short> {kPrefConstantResizing, kPrefConstantVideo}));
+    EXPECT_TRUE(IsPreferenceRowLocked(3));
+    ClearPreferenceLocks();
 }
 
 TEST(LegacyFile, PackageImportReplacesOnlyWithACompleteSet)

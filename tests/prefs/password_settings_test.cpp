@@ -1,6 +1,7 @@
 // The settings password: asked in window 1293 (answered through the modal
 // responder), kept only as a salted hash in the user defaults.
 
+#include "prefs/PreferencePanel.h"
 #include "prefs/SettingsPassword.h"
 
 #include "app/ViewClassRegistration.h"
@@ -209,12 +210,13 @@ TEST_F(PasswordTest, DamagedStoredValueFallsBackToTheFactoryPassword)
 TEST_F(PasswordTest, LockFlagsLiveInMemoryOnly)
 {
     static_assert(sizeof(tPasswordStruct) == 287);
-    gPasswordStructRef().lockedItems[5] = 1;
+    SetPreferenceGroupLocked(kPrefConstantResizing, true);
     gPasswordStructRef().enablePassword = 1;
     const unsigned char pw[] = { 3, 'a', 'b', 'c' };
     ASSERT_EQ(LSetPassword(pw), 0);
     const PlistValue stored = UserDefaults::standardUserDefaults().persistentDomain();
     EXPECT_EQ(stored.keys(), (QStringList { QString::fromLatin1(kSettingsPasswordKey) }));
+    ClearPreferenceLocks();
 }
 
 TEST(PasswordKeyFilters, DialogKeysAndTranslationCodes)

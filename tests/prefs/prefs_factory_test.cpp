@@ -12,7 +12,14 @@
 #include "prefs/GeneralPrefs.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferenceFiles.h"
+#include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceGroups.h"
+#include "prefs/PreferenceStore.h"
+#include "printers/MediaPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "printers/settings/SonyPrinterSettings.h"
+#include "system/UserDefaults.h"
 
 #include "support/TestEnvironment.h"
 
@@ -239,13 +246,71 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
     for (const QString& key : generated.value(root).keys())
         EXPECT_EQ(shipped.value(root).value(key).toData(), generated.value(root).value(key).toData())
             << key.toStdString();
-    EXPECT_EQ(generated.value(root).keys(),
+    QStringList groups = generated.value(root).keys();
+    groups = groups.mid(0, groups.indexOf(QStringLiteral("OutputCanvases 01")));
+    EXPECT_EQ(groups,
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "printServerPref", "chromaKeyModePref",
                              "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "printCountPref", "previewWindowPref",
                              "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
                              "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "logFilePrefs", "customerOrderPrefs",
                              "OldPrintToFilePrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
-                             "advanced2Prefs", "videoPrefs", "kestrovanePrefs", "settingsPassword" }));
+                             "advanced2Prefs", "videoPrefs", "kestrovanePrefs" }));
+    EXPECT_EQ(generated.value(root).keys().back(), "settingsPassword");
+    // The numbered families are there too: every canvas table, and every
+    // media record, print-to-file set, backup folder and printer's settings
+    // that has factory values; records that start a new station at zero have
+    // none to restore.
+    for (const char* key : { "OutputCanvases 01", "OutputCanvases 09", "OutputCanvases 44", "OutputCanvases 58",
+                             "mediaPrefs 9", "mediaPrefs 41", "mediaPrefs 23", "print2FileSetPrefs 1", "print2FileSetPrefs 8",
+                             "BackupFolder  01", "BackupFolder  10", "Sony 8800 Prefs", "Kodak 86xx Prefs", "Shinko 1245 Prefs",
+                             "DNP DS-820 Prefs", "Mitsu8000Prefs", "MitsuCPD90DPrefs", "FujiPG3500Prefs" })
+        EXPECT_FALSE(generated.value(root).value(QString::fromLatin1(key)).isNull()) << key;
+    for (const char* key : { "Sony CX1 Prefs", "Shinko 2145 Prefs", "Mitsu3020DAUPrefs", "OlmecOP800Prefs" })
+        EXPECT_TRUE(generated.value(root).value(QString::fromLatin1(key)).isNull()) << key;
+    const PlistValue canvases = generated.value(root).value(QStringLiteral("OutputCanvases 01"));
+    ASSERT_TRUE(canvases.isArray());
+    EXPECT_EQ(canvases.count(), 40u);
+    // Made without touching the records in memory.
+    getThePrinterCanvas(9)[0].templateInfo.dpi = 7;
+    getMyUPDR150Prefs()->entries[0].turnOn = 99;
+    EXPECT_EQ(CopyFactoryPreferencesDictionary(), generated);
+    EXPECT_EQ(getThePrinterCanvas(9)[0].templateInfo.dpi, 7);
+    EXPECT_EQ(getMyUPDR150Prefs()->entries[0].turnOn, 99);
+}
+
+// The factory buttons restore from the shipped list what it holds, into the
+// stored values and into the records in memory: stored again, the records
+// give the list's blocks.
+TEST(PrefsFactory, FactoryResetsRestoreCanvasesMediaAndPrinterSettingsFromTheShippedList)
+{
+    const PlistValue shipped =
+        PlistValue::ReadFile(vorltest::SourceResourcesPath() + "/" + kFactoryPreferencesFileName)
+            .value(QString::fromLatin1(kPrefsDictionaryKey));
+    ASSERT_TRUE(shipped.isDictionary());
+    const QString keys[] = { "OutputCanvases 09", "mediaPrefs 9", "Sony 8800 Prefs" };
+    auto storedAsShipped = [&] {
+        for (const QString& key : keys)
+            if (ReadFromMyUserDefaults(key) != shipped.value(key))
+                return false;
+        return true;
+    };
+
+    getThePrinterCanvas(9)[0].templateInfo.dpi = 7;
+    getThePrinterCanvas(9)[0].useCanvas = 1;
+    getMyUPDR150Prefs()->entries[0].turnOn = 99;
+    gCurUpd8800ColorAdjSettings.printQty.curVal = 77;
+    SavePreferences();
+    ASSERT_FALSE(storedAsShipped());
+
+    EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(9));
+    EXPECT_TRUE(myReadSonyPrinterPref(1, true));
+    EXPECT_TRUE(storedAsShipped());
+    EXPECT_NE(getThePrinterCanvas(9)[0].templateInfo.dpi, 7);
+    SavePreferences();
+    EXPECT_TRUE(storedAsShipped());
+
+    // Settings without factory values cannot be restored from the list.
+    EXPECT_FALSE(myReadSonyPrinterPref(37, true));
 }
 
 } // namespace

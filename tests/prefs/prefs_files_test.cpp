@@ -138,8 +138,11 @@ TEST(PrefsFiles, FactoryListIsMergedWithoutOverwritingAndCopiedOneKeyWithOverwri
     EXPECT_EQ(Stored("inputPref").toData(), "stored");
     EXPECT_EQ(Stored("previewWindowPref").toData(), "factory preview");
 
-    EXPECT_TRUE(CopyOneObjectFromFactoryDefaultToNSUserDefaults(QStringLiteral("databasePrefs")));
+    // A key the list lacks is no reset: the answer says so.
+    EXPECT_FALSE(CopyOneObjectFromFactoryDefaultToNSUserDefaults(QStringLiteral("databasePrefs")));
     EXPECT_TRUE(Stored("databasePrefs").isNull());
+    EXPECT_FALSE(CopyObjectsFromFactoryDefaultToNSUserDefaults({ QStringLiteral("inputPref"), QStringLiteral("databasePrefs") }));
+    EXPECT_EQ(Stored("inputPref").toData(), "stored");
     EXPECT_TRUE(CopyOneObjectFromFactoryDefaultToNSUserDefaults(QStringLiteral("inputPref")));
     EXPECT_EQ(Stored("inputPref").toData(), "factory");
 }
@@ -158,9 +161,15 @@ TEST(PrefsFiles, SonyFactoryButtonReadsTheFactoryValue)
     sony.printQty.curVal = 0;
     myReadSonyPrinterPref(1, false);
     EXPECT_EQ(+(sony.printQty.curVal), 5);
-    myReadSonyPrinterPref(1, true);
+    EXPECT_TRUE(myReadSonyPrinterPref(1, true));
     EXPECT_EQ(+(sony.printQty.curVal), 8);
     EXPECT_EQ(Stored("Sony 8800 Prefs").toData(), factory);
+
+    // A list without the key restores nothing, and the answer says so.
+    UseResources({}, PlistValue::Dictionary());
+    sony.printQty.curVal = 3;
+    EXPECT_FALSE(myReadSonyPrinterPref(1, true));
+    EXPECT_EQ(+(sony.printQty.curVal), 3);
 }
 
 } // namespace

@@ -68,9 +68,7 @@ struct PanelsTest : ::testing::Test {
         setMyKestrovanePrefToFactoryDefaults(getMyKestrovanePrefs());
         setMyVideoPrefToFactoryDefaults(getMyVideoPrefs());
         gPasswordStructRef().enablePassword = 0;
-        for (short row = 0; row < 30; ++row)
-            SetPreferenceRowLocked(row, false);
-        ClearExtraPreferenceRowLocks();
+        ClearPreferenceLocks();
     }
 };
 

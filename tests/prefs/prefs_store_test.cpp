@@ -338,9 +338,29 @@ TEST(PrefsStore, CopyPrinterCanvasesFromDefaultPrefFile)
     EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("mediaPrefs 9")).toData().left(2), Block({ 99 }));
     *getMyUPDR150Prefs() = savedMedia;
 
-    // Keys the factory list lacks keep their stored values.
-    EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(1));
-    EXPECT_EQ(Canvases().tables[1][0].a, 1);
+    // A list that lacks the type's canvases restores nothing and says so.
+    myWriteOutputCanvases(false);
+    const PlistValue storedCanvases = ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 01"));
+    Canvases().tables[1][0] = { 2, 2, 2 };
+    EXPECT_FALSE(CopyPrinterCanvasesFromDefaultPrefFile(1));
+    EXPECT_EQ(Canvases().tables[1][0].a, 2);
+    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 01")), storedCanvases);
+    // A type without a canvas table has nothing to restore.
+    EXPECT_FALSE(CopyPrinterCanvasesFromDefaultPrefFile(14));
+
+    // A media record the list lacks has no factory values: it keeps its
+    // stored ones while the canvases are restored.
+    PlistValue withoutMedia = FactoryCanvasesOf9();
+    withoutMedia.remove(QStringLiteral("mediaPrefs 9"));
+    UseResources({}, withoutMedia);
+    getMyUPDR150Prefs()->entries[0].turnOn = 5;
+    myWriteMediaPrefs(false);
+    Canvases().tables[9][0] = { 3, 3, 3 };
+    getMyUPDR150Prefs()->entries[0].turnOn = 6;
+    EXPECT_TRUE(CopyPrinterCanvasesFromDefaultPrefFile(9));
+    EXPECT_EQ(Canvases().tables[9][0].a, 901);
+    EXPECT_EQ(getMyUPDR150Prefs()->entries[0].turnOn, 5);
+    *getMyUPDR150Prefs() = savedMedia;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFiles.h"
 
+#include "base/AtomicFile.h"
 #include "files/Sidecar.h"
+#include "support/FailingSync.h"
 #include "support/TestEnvironment.h"
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cerrno>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +150,59 @@ TEST(PrefsFileExport, PackagesFileCarriesOnlyPackageKeysAndOverwritesOnImport)
     ASSERT_TRUE(wrong.WriteFile(path));
     EXPECT_FALSE(LoadFromPackagesPreferencesFile(QString::fromStdString(path)));
     EXPECT_FALSE(LoadFromPackagesPreferencesFile(QString::fromStdString(path + ".missing")));
+}
+
+// Counts the flushes of files' contents (not folders') while it lives.
+class CountedFileWrites {
+public:
+    CountedFileWrites()
+    {
+        SetAtomicFileSyncForTesting([this](int fd, bool folder) {
+            if (!folder)
+                ++fWrites;
+            return ::fsync(fd) == 0 ? 0 : errno;
+        });
+    }
+    ~CountedFileWrites() { SetAtomicFileSyncForTesting(nullptr); }
+    int Writes() const { return fWrites; }
+
+private:
+    int fWrites { 0 };
+};
+
+// A packages file of many keys is imported with one write of the settings
+// file; when that write fails, the file and the keys stay as they were.
+TEST(PrefsFileExport, PackagesImportWritesTheSettingsOnceOrNotAtAll)
+{
+    PlistValue inner = PlistValue::Dictionary();
+    inner.insert(QStringLiteral("packageIDInfo"), Block("header"));
+    for (int n = 1; n <= 58; ++n)
+        inner.insert(QStringLiteral("OutputCanvases %1").arg(n, 2, 10, QLatin1Char('0')), CanvasArray());
+    for (int n = 1; n <= 100; ++n)
+        inner.insert(QStringLiteral("Package %1").arg(n), Block("package"));
+    PlistValue root = PlistValue::Dictionary();
+    root.insert(QString::fromLatin1(kPackagesDictionaryKey), inner);
+    const std::string path = vorltest::TestRoot() + "/many-packages.plist";
+    ASSERT_TRUE(root.WriteFile(path));
+
+    WriteToMyUserDefaults(Block("stored package"), QStringLiteral("Package 1"), true);
+    const std::string settings = UserDefaults::standardUserDefaults().path();
+    const std::vector<unsigned char> before = vorltest::ReadFileBytes(settings);
+    {
+        vorltest::FailingDataSync failing;
+        EXPECT_FALSE(LoadFromPackagesPreferencesFile(QString::fromStdString(path)));
+    }
+    EXPECT_EQ(vorltest::ReadFileBytes(settings), before);
+    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("Package 1")).toData(), QByteArray("stored package"));
+    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("Package 2")).isNull());
+    EXPECT_TRUE(ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 07")).isNull());
+
+    CountedFileWrites writes;
+    ASSERT_TRUE(LoadFromPackagesPreferencesFile(QString::fromStdString(path)));
+    EXPECT_EQ(writes.Writes(), 1);
+    UserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("Package 100")).toData(), QByteArray("package"));
+    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("OutputCanvases 58")).count(), 40u);
 }
 
 TEST(PrefsFileExport, ExportedKeyListFollowsItsOrder)

@@ -569,6 +569,10 @@ TEST_F(PreviewEntryTest, DroppedFilesAndFolders)
            filetest::ItemSpec(dropped, "a.jpg") });
     ExpectOpenWith(4);
     EXPECT_EQ(Listed(), (Names { "b.jpg", "c.jpg", "d.jpg", "a.jpg" }));
+    // Into the preview window that is open: the file joins its images.
+    const std::string more = Folder("more", { { "e.jpg", kGreen } });
+    drop({ filetest::ItemSpec(more, "e.jpg") });
+    EXPECT_EQ(Listed(), (Names { "b.jpg", "c.jpg", "d.jpg", "a.jpg", "e.jpg" }));
     app->DoMenuCommand(1000);
 
     // Only an unsupported file: nothing shown, nothing opened.

@@ -224,9 +224,8 @@ TEST_F(CanvasPrint, FailuresWriteNothingAndAnswerMinusOne)
     EXPECT_EQ(PrintOne(9), -1);
     EXPECT_TRUE(Names(jobs, true, true).empty());
     ASSERT_FALSE(Messages().empty());
-    Str255 missing {};
-    GetIndString(missing, 4600, 3);
-    EXPECT_EQ(Messages().back(), CStr255_AC(missing).ToUtf8());
+    EXPECT_EQ(Messages().back(), "The template file \xE2\x80\x9CSheet\xE2\x80\x9D could not be found in the folder \xE2\x80\x9C"
+                                     + fTemplates->Path() + "\xE2\x80\x9D.");
     EXPECT_TRUE(LogLines().empty()); // nothing was printed
 }
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,21 +73,65 @@ Bytes WriteJob(tNewCanvasSizesVersion14& canvas, short printerType, tJobInfo inf
     return Bytes(b, b + stream.GetSize());
 }
 
-// Names canvas 3 of the type's table so that a canvas of that name is in
-// it, while it lives.
+// Names canvas `number` (table index, 3 unless given) of the type's table
+// so that a canvas of that name is in it, while it lives.
 class InModelTable {
 public:
-    InModelTable(short printerType, const char* name)
+    InModelTable(short printerType, const char* name, short number = 3)
         : fTable(getThePrinterCanvas(printerType))
+        , fIndex(number - 1)
     {
-        std::memcpy(fSaved, fTable[2].name, sizeof fSaved);
-        CopyCanvasString(fTable[2].name, CStr255_AC(name));
+        std::memcpy(fSaved, fTable[fIndex].name, sizeof fSaved);
+        CopyCanvasString(fTable[fIndex].name, CStr255_AC(name));
     }
-    ~InModelTable() { std::memcpy(fTable[2].name, fSaved, sizeof fSaved); }
+    ~InModelTable() { std::memcpy(fTable[fIndex].name, fSaved, sizeof fSaved); }
 
 private:
     tNewCanvasSizesVersion14* fTable;
+    short fIndex;
     unsigned char fSaved[32] {};
+};
+
+// Marks every entry of the type's media set (common, Mitsubishi 8000 or
+// print-to-file set) with its number, as the test reader expects, while it
+// lives.
+class MarkedMediaEntries {
+public:
+    explicit MarkedMediaEntries(short printerType)
+    {
+        if (tDefaultMediaTypePref* set = getMyMediaPrefsForPrinterType(printerType))
+            Mark(set, set->entries);
+        else if (printerType == 23)
+            Mark(getMyMitsubishiPrefs(), getMyMitsubishiPrefs()->entries);
+        else if (tPrint2FileSetPref* set = getMyPrint2FileSetPref(printerType))
+            Mark(set, set->entries);
+    }
+    ~MarkedMediaEntries()
+    {
+        if (fSet)
+            std::memcpy(fSet, fSaved.data(), fSaved.size());
+    }
+
+private:
+    template <typename Set, typename Entry>
+    void Mark(Set* set, Entry (&entries)[kMediaEntryCount])
+    {
+        fSet = set;
+        fSaved = Snapshot(set, sizeof(Set));
+        for (int n = 0; n < kMediaEntryCount; ++n) {
+            auto* bytes = reinterpret_cast<uint8_t*>(&entries[n]);
+            bytes[sizeof(Entry) - 2] = vorltest::kMediaEntryMark;
+            bytes[sizeof(Entry) - 1] = uint8_t(n);
+        }
+    }
+    static Bytes Snapshot(const void* record, std::size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(record);
+        return Bytes(p, p + size);
+    }
+
+    void* fSet { nullptr };
+    Bytes fSaved;
 };
 
 Bytes Snapshot(const void* record, std::size_t size)
@@ -242,7 +287,7 @@ TEST(JobFileLayout, GlobalRecordsAreCopiedNotSwappedInPlace)
     const InModelTable inTable(9, "5x7");
     gCurUpdR150ColorAdjSettings.version = 0x0102;
     getMyColorSyncPrefs()->applyEmbeddedProfile = 0x0304;
-    getMyMediaPrefsForPrinterType(9)->entries[2].mediaType = 0x0506;
+    getMyMediaPrefsForPrinterType(9)->entries[3].mediaType = 0x0506; // entry 3: canvas 3
     getMyKodakPrinterPrefs()->sharpness = 0x0708;
     getMyOldTimePhotoPrefs()->opacityValue = 0x090A;
     const Bytes sony = Snapshot(&gCurUpdR150ColorAdjSettings, sizeof gCurUpdR150ColorAdjSettings);
@@ -274,6 +319,44 @@ TEST(JobFileLayout, GlobalRecordsAreCopiedNotSwappedInPlace)
     // The opacity of the old-time photo record is swapped in the file.
     EXPECT_EQ(first.oldTimePhoto[12], 0x09);
     EXPECT_EQ(first.oldTimePhoto[13], 0x0A);
+}
+
+TEST(JobFileLayout, MediaRecordIsTheEntryOfTheCanvasNumber)
+{
+    // Entry n of a media set belongs to canvas n; entry 0 to a canvas whose
+    // name is not in the table. The types without a not-found slot in the
+    // job (H7) write no record then.
+    struct Case {
+        short type;
+        short canvas; // table index named "Marked canvas"; 0: no canvas has the name
+        int entry;    // -1: no media record
+    };
+    const Case cases[] = {
+        { 32, 14, 14 }, // Mitsubishi 3020
+        { 32, 33, 33 },
+        { 32, 40, 40 },
+        { 32, 0, -1 },
+        { 9, 1, 1 },    // Sony UP-DR150
+        { 48, 14, 14 }, // DNP DS-RX1 on the DS80's set
+        { 23, 14, 14 }, // Mitsubishi 8000: H8
+        { 23, 40, 40 },
+        { 23, 0, 0 },
+        { 26, 14, 14 }, // print-to-file set: H9
+        { 51, 40, 40 },
+        { 26, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        const MarkedMediaEntries marked(c.type);
+        std::unique_ptr<InModelTable> named;
+        if (c.canvas > 0)
+            named = std::make_unique<InModelTable>(c.type, "Marked canvas", c.canvas);
+        tNewCanvasSizesVersion14 canvas = Canvas("Marked canvas");
+        const bool h7 = c.type != 23 && !IsPrintToFileSetType(c.type);
+        const JobFileContents read
+            = ReadJobFile(WriteJob(canvas, c.type), JobExpectation { c.type, h7 && c.canvas > 0, false, c.entry });
+        EXPECT_TRUE(read.ok) << "type " << c.type << ", canvas " << c.canvas << ": " << read.error;
+        EXPECT_EQ(read.mediaEntry, c.entry) << "type " << c.type << ", canvas " << c.canvas;
+    }
 }
 
 TEST(JobFileLayout, BlocksNotBuiltYetFailTheJob)

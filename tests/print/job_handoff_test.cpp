@@ -8,11 +8,17 @@
 #include "print/jobs/JobFile.h"
 #include "print/jobs/JobWriterState.h"
 
+#include "base/AtomicFile.h"
 #include "base/CStream_AC.h"
 #include "base/MacMemory.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
+#include "printers/SpoolerFolders.h"
 
+#include "support/RecordingAlertPresenter.h"
+
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -169,4 +175,117 @@ TEST_F(JobHandOff, AWriterKilledMidJobLeavesNothingVisible)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(Names(jobs).empty());
     EXPECT_FALSE(Names(jobs, true).empty()); // its hidden temporary file is all there is
+}
+
+namespace {
+
+// Watches the flushes of one folder: records at each whether `watched` and
+// its sidecar are there, and fails the flush `failing` (1-based) with EIO.
+class FolderFlushWatch {
+public:
+    FolderFlushWatch(const std::string& folder, const std::string& watched, int failing = 0)
+    {
+        const std::string canonical = fs::weakly_canonical(folder).string();
+        SetAtomicFileSyncForTesting([this, folder, canonical, watched, failing](int fd, bool isFolder) {
+            char target[PATH_MAX] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (isFolder && std::string(target, n > 0 ? std::size_t(n) : 0) == canonical) {
+                seen.push_back({ fs::exists(folder + "/" + watched), fs::exists(folder + "/._" + watched) });
+                if (int(seen.size()) == failing)
+                    return EIO;
+            }
+            return ::fsync(fd) == 0 ? 0 : errno;
+        });
+    }
+    ~FolderFlushWatch() { SetAtomicFileSyncForTesting(nullptr); }
+    FolderFlushWatch(const FolderFlushWatch&) = delete;
+    FolderFlushWatch& operator=(const FolderFlushWatch&) = delete;
+
+    struct Seen {
+        bool job, sidecar;
+    };
+    std::vector<Seen> seen;
+};
+
+std::unique_ptr<TJobFile> ClosedJob(const std::string& folder)
+{
+    auto job = NewJob(folder);
+    if (job) {
+        job->GetStream()->WriteBytes("job", 3);
+        EXPECT_EQ(job->Close(), noErr);
+    }
+    return job;
+}
+
+} // namespace
+
+TEST_F(JobHandOff, TheJobAppearsOnlyWithItsSidecarInPlace)
+{
+    // The sidecar takes the final name and is on the disk before the job's
+    // own rename makes it visible.
+    {
+        auto job = ClosedJob(jobs);
+        ASSERT_TRUE(job);
+        FolderFlushWatch watch(jobs, "a.pjob");
+        ASSERT_EQ(job->HandOver(NameList({ "a.pjob" }), nullptr), noErr);
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_TRUE(watch.seen.front().sidecar);
+        EXPECT_FALSE(watch.seen.front().job);
+    }
+    EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ "._a.pjob", "a.pjob" }));
+
+    // A sidecar that cannot be put in place fails the hand-over: nothing is
+    // visible, and the job goes when its owner does.
+    {
+        auto job = ClosedJob(jobs);
+        ASSERT_TRUE(job);
+        {
+            FolderFlushWatch failing(jobs, "b.pjob", 1);
+            EXPECT_NE(job->HandOver(NameList({ "b.pjob" }), nullptr), noErr);
+        }
+        EXPECT_FALSE(job->IsHandedOver());
+        EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ ".TempFile", "._.TempFile", "._a.pjob", "a.pjob" }));
+    }
+    EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ "._a.pjob", "a.pjob" }));
+
+    // A name whose sidecar place is taken is taken: the job never appears
+    // without its own sidecar, nor with another item's.
+    fs::create_directory(jobs + "/._c.pjob");
+    auto job = ClosedJob(jobs);
+    ASSERT_TRUE(job);
+    CStr255_AC chosen;
+    ASSERT_EQ(job->HandOver(NameList({ "c.pjob", "c_1.pjob" }), &chosen), noErr);
+    EXPECT_EQ(chosen, "c_1.pjob");
+    EXPECT_EQ(Names(jobs, false, true),
+              std::vector<std::string>({ "._a.pjob", "._c.pjob", "._c_1.pjob", "a.pjob", "c_1.pjob" }));
+}
+
+TEST_F(JobHandOff, LeftOverTemporaryJobsGoWhenTheSpoolerFolderIsValidatedButNotOneBeingWritten)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    AddBox(36, 36, 324, 468);
+    const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::seconds(90);
+    // A job being written, however old, and 98 left over by killed writers:
+    // every temporary name is taken and no job can be written.
+    auto writing = NewJob(jobs);
+    ASSERT_TRUE(writing);
+    fs::last_write_time(writing->GetTemporaryPath(), aMinuteAgo);
+    for (int n = 1; n < kJobTemporaryNameTries; ++n) {
+        const std::string name = jobs + "/.TempFile" + std::to_string(n);
+        vorltest::WriteFileBytes(name, { 1 });
+        fs::last_write_time(name, aMinuteAgo);
+    }
+    EXPECT_FALSE(Write(1, 1));
+    ASSERT_FALSE(alerts.Alerts().empty());
+    EXPECT_EQ(alerts.Alerts().back().params[0], "Unable to Create Job File - Please Check Print Spooler Folder!");
+
+    EXPECT_TRUE(validateSpoolerFolder());
+    EXPECT_EQ(Names(jobs, true, true), std::vector<std::string>({ ".TempFile", "._.TempFile" }));
+
+    EXPECT_TRUE(Write(1, 1));
+    EXPECT_EQ(Names(jobs, true), std::vector<std::string>({ ".TempFile", "IMG_0001.JPG_5x7.pjob" }));
+    CStr255_AC chosen;
+    ASSERT_EQ(writing->Close(), noErr);
+    EXPECT_EQ(writing->HandOver(NameList({ "written.pjob" }), &chosen), noErr);
 }

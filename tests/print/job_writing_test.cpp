@@ -24,6 +24,7 @@
 #include "support/RecordingAlertPresenter.h"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace jobtest;
@@ -231,6 +232,65 @@ TEST_F(JobWriting, NoCopyReplacesAFileOfTheImagesFolder)
     EXPECT_EQ(Bytes(images + "/" + read.imagePlaces[0].fileName), Bytes(sitting + "/IMG_0001.JPG"));
 }
 
+TEST_F(JobWriting, AJobNotHandedOverTakesItsImageCopiesWithIt)
+{
+    AddBox(36, 36, 180, 252);
+    AddBox(180, 36, 324, 252);
+    const CStr63_AC savedPrefixes = getMyKestrovanePrefs()->ferrotabprefixes;
+    struct Case {
+        const char* label;
+        std::function<void(bool)> set; // true before the job, false after it
+        bool written;
+    };
+    const Case cases[] = {
+        { "the tail cannot be written", [](bool on) { setSpecialHighresPelmoUploadMode(on); }, false },
+        { "pass printing refuses the image",
+          [this](bool on) {
+              canvas.templateInfo.pageOrientation = on ? kCanvasPassPrinting : 0;
+              getMyKestrovanePrefs()->ferrotabprefixes = CStr63_AC(on ? "XX" : "");
+          },
+          true },
+    };
+    for (const Case& c : cases) {
+        c.set(true);
+        const bool written = Write(1, 3);
+        c.set(false);
+        EXPECT_EQ(written, c.written) << c.label;
+        EXPECT_TRUE(Names(jobs, true, true).empty()) << c.label;
+        EXPECT_TRUE(Names(images, true, true).empty()) << c.label;
+    }
+    getMyKestrovanePrefs()->ferrotabprefixes = savedPrefixes;
+}
+
+TEST_F(JobWriting, AnImageWhosePathDoesNotFitTheJobWritesNoJob)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    AddBox(36, 36, 324, 468);
+    // 1,024 bytes and more once escaped: the job's tail could not name it.
+    std::string folder = sitting;
+    while (folder.size() < 1100)
+        folder += "/" + std::string(120, 'd');
+    fs::create_directories(folder);
+    vorltest::WriteFileBytes(folder + "/IMG_LONG.JPG", { 0xFF, 0xD8, 1 });
+    FSSpec file {};
+    ASSERT_EQ(PathToFSSpec(folder + "/IMG_LONG.JPG", &file), noErr);
+    handler.AddFileToList(file);
+    const short index = handler.GetNumberOfFiles();
+
+    bool written = true;
+    try {
+        written = Write(index, 1);
+    } catch (const CMacException_AC&) {
+        written = false; // the print is abandoned
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(Names(jobs, true, true).empty());
+    EXPECT_TRUE(Names(images, true, true).empty());
+    EXPECT_NE(Message(alerts).find("Writing the image file 'IMG_LONG.JPG' failed with error code: -37"),
+              std::string::npos)
+        << Message(alerts);
+}
+
 TEST_F(JobWriting, CopyFailureSendsTheJobToTheUnknownJobsFolder)
 {
     AddBox(36, 36, 324, 468);
@@ -260,6 +320,8 @@ TEST_F(JobWriting, FailureAtAnyWriteLeavesNoFile)
     ASSERT_TRUE(Write(1, 1));
     const long size = long(fs::file_size(jobs + "/IMG_0001.JPG_5x7.pjob"));
     ClearJobs();
+    for (const std::string& name : Names(images, true, true))
+        fs::remove(images + "/" + name);
     // The file system refuses the job's bytes from each of these offsets on
     // (the copies of the images are small and come first).
     std::signal(SIGXFSZ, SIG_IGN);
@@ -278,6 +340,7 @@ TEST_F(JobWriting, FailureAtAnyWriteLeavesNoFile)
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_FALSE(written) << limit;
         EXPECT_TRUE(Names(jobs, true, true).empty()) << limit;
+        EXPECT_TRUE(Names(images, true, true).empty()) << limit;
         ClearJobs();
     }
     std::signal(SIGXFSZ, SIG_DFL);

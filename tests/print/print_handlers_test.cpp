@@ -390,7 +390,10 @@ TEST_F(PrepareForPrintTest, AMissingTemplateShowsItsMessageAndRendersNothing)
     SetTemplateName("Gone");
     vorltest::RecordingAlertPresenter alerts;
     EXPECT_EQ(fSpy.PrepareForPrint(1, false), nullptr);
-    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "The template file could not be found." });
+    // The message names the template and the folder it was looked for in.
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "The template file \xE2\x80\x9CGone\xE2\x80\x9D could not be "
+                                                            "found in the folder \xE2\x80\x9C"
+                                                            + vorltest::TestRoot() + "/templates\xE2\x80\x9D." });
     EXPECT_EQ(fHandler.reads, 0);
 }
 

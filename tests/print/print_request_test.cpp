@@ -609,7 +609,10 @@ TEST_F(PrintRequestTest, ValidateCanvasNeedsTheTemplateAndEnoughMarkedImages)
         std::vector<std::string> messages;
         std::string parameter;
     } cases[] = {
-        { "template missing", &missing, false, false, { "The template file could not be found." }, "" },
+        { "template missing", &missing, false, false,
+          { "The template file \xE2\x80\x9CGone\xE2\x80\x9D could not be found in the folder \xE2\x80\x9C"
+            + vorltest::TestRoot() + "/REQUEST TEMPLATES\xE2\x80\x9D." },
+          "" },
         { "two of three marked", &marked, false, false, { "alert 1002" }, "3" },
         { "three marked", &marked, true, true, {}, "" },
     };

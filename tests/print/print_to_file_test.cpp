@@ -403,6 +403,28 @@ TEST_F(PrintToFileTest, AFailedWriteStopsTheCopiesAndOnlyTheFilesWrittenCount)
     EXPECT_EQ(Counts().printToFileCount, 1);
 }
 
+TEST_F(PrintToFileTest, AFirstWriteThatFailsIsAFailureAndThePageStaysTheCallers)
+{
+    setPrintImageInfoDoPrintQuantity(2);
+    tPrintToFilePrefs* prefs = getMyPrintToFilePrefs();
+    for (const short force : { 0, 1 }) { // with a forced turn the page written is a new one
+        prefs->forceOrientation = force;
+        prefs->orientation = 2;
+        prefs->rotation = 2;
+        HandlerPtr handler = Create(26, &fCanvas);
+        vorltest::RecordingAlertPresenter alerts;
+        Page page(MakeWorld({ 30, 20, 1 }));
+        {
+            vorltest::FailingDataSync failing(1);
+            EXPECT_EQ(handler->DoPrint(page.world, false), -1) << force;
+        }
+        EXPECT_EQ(alerts.Messages(), std::vector<std::string> { kSaveFailed }) << force;
+        EXPECT_TRUE(Names(fOut).empty()) << force;
+        EXPECT_EQ(Counts().printToFileCount, 0) << force;
+        EXPECT_EQ(page.Width(), 30) << force; // still the caller's page, as it was given
+    }
+}
+
 class SendImageAsOrder : public PrintToFileTest {
 protected:
     void SetUp() override

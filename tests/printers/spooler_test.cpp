@@ -37,10 +37,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -353,6 +356,68 @@ TEST_F(Spooler, ALostSpoolerFolderIsFoundAgainThroughItsAliasAndItsIdsRefreshed)
     // An existing folder is taken as it is.
     EXPECT_TRUE(validateSpoolerFolder());
     EXPECT_TRUE(Messages(alerts).empty());
+}
+
+TEST_F(Spooler, ValidationRemovesTheTemporaryJobsThatKilledWritersLeft)
+{
+    const std::string spooler = UseSpoolerFolder("Spooler");
+    ASSERT_EQ(createImageAndJobFolders(), noErr);
+    const std::string second = vorltest::TestRoot() + "/Spooler 2";
+    fs::create_directories(second);
+    tPrintServerPrefs& p = *getMyPrintServerPrefs();
+    p.spooler2VRefNum = ItemOf(second).vRefNum;
+    p.spooler2DirID = static_cast<SInt32>(DirIDOf(second));
+    ASSERT_EQ(createImageAndJobFolders2(), noErr);
+    const std::string jobs = spooler + "/" + kSubFolders[1];
+    const std::string jobs2 = second + "/" + kSubFolders[1];
+    const std::string unknown = spooler + "/" + kSubFolders[3];
+
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(90);
+    struct Case {
+        std::string path;
+        bool old, held, removed;
+    };
+    const std::vector<Case> cases = {
+        { jobs + "/.TempFile", true, false, true },
+        { jobs + "/.TempFile98", true, false, true },
+        { jobs2 + "/.TempFile3", true, false, true },       // the second spooler folder's
+        { jobs + "/.TempFile7", false, false, false },      // changed less than a minute ago
+        { jobs + "/.TempFile9", true, true, false },        // held by its writer
+        { jobs + "/.TempFile99", true, false, false },      // no name a writer takes
+        { jobs + "/.TempFile05", true, false, false },
+        { jobs + "/.TempFileX", true, false, false },
+        { jobs + "/TempFile", true, false, false },         // a job moved aside is the spooler's
+        { jobs + "/a.pjob", true, false, false },
+        { unknown + "/.TempFile", true, false, false },     // only print-jobs folders
+    };
+    std::vector<int> holds;
+    for (const Case& c : cases) {
+        vorltest::WriteFileBytes(c.path, { 1, 2 });
+        const std::string sidecar = fs::path(c.path).parent_path().string() + "/._" + fs::path(c.path).filename().string();
+        vorltest::WriteFileBytes(sidecar, { 3 });
+        if (c.old)
+            fs::last_write_time(c.path, old);
+        if (c.held) {
+            holds.push_back(HoldTemporaryJob(c.path));
+            ASSERT_GE(holds.back(), 0);
+        }
+    }
+    fs::create_directory(jobs + "/.TempFile4"); // not a file
+    fs::last_write_time(jobs + "/.TempFile4", old);
+
+    EXPECT_TRUE(validateSpoolerFolder());
+
+    for (const Case& c : cases) {
+        const std::string sidecar = fs::path(c.path).parent_path().string() + "/._" + fs::path(c.path).filename().string();
+        EXPECT_EQ(fs::exists(c.path), !c.removed) << c.path;
+        EXPECT_EQ(fs::exists(sidecar), !c.removed) << sidecar;
+    }
+    EXPECT_TRUE(fs::is_directory(jobs + "/.TempFile4"));
+    for (int fd : holds)
+        ::close(fd);
+    // Once its writer has let go, the held one is left over too.
+    EXPECT_TRUE(validateSpoolerFolder());
+    EXPECT_FALSE(fs::exists(jobs + "/.TempFile9"));
 }
 
 TEST_F(Spooler, StartUpFindsOrMakesTheSpoolerFoldersByTheirSwitches)

@@ -9,10 +9,13 @@
 
 #include "base/MacDates.h"
 #include "files/FinderInfo.h"
+#include "framework/QtAlertPresenter.h"
 
 #include "../foundation/FileTestSupport.h"
 #include "support/FixedClock.h"
+#include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,30 @@ TEST_F(OldSittings, TheOperatorSkipsOrStops)
     expected.erase(std::find(expected.begin(), expected.end(), alerts[0].params[0]));
     EXPECT_EQ(Left(), expected);
     EXPECT_NE(alerts[1].params[0], alerts[2].params[0]);
+}
+
+// With the real presenter and alert 1070 missing from the resources nothing
+// can be asked: the operator is told which alert is missing, the run stops
+// at the first old folder and nothing is deleted. (Answering as if the
+// operator had agreed deleted every old sitting.)
+TEST_F(OldSittings, AMissingAlertDeletesNothing)
+{
+    vorltest::FixedClock clock(2026, 3, 11, 14, 35, 0);
+    for (const char* name : { "A", "B" })
+        Sitting(name, MacSecondsOf(2026, 2, 1, 8, 0));
+    ASSERT_NO_FATAL_FAILURE(vorltest::UseTestResourcesWithoutAlert(1070));
+    QtAlertPresenter presenter;
+    SetAlertPresenter(&presenter);
+    vorltest::AlertResponder responder;
+    vorltest::StderrCapture log;
+
+    deleteOldSittingFolders(2, true);
+    SetAlertPresenter(&fAlerts);
+
+    EXPECT_EQ(Left(), (std::vector<std::string> { "A", "B" }));
+    ASSERT_EQ(responder.Alerts().size(), 1u);
+    EXPECT_TRUE(responder.Alerts()[0].text.contains("Alert 1070 is missing")) << responder.Alerts()[0].text.toStdString();
+    EXPECT_NE(log.Text().find("alert 1070 is missing"), std::string::npos) << log.Text();
 }
 
 TEST_F(OldSittings, OnlyTheMoviesOfOldFoldersGo)

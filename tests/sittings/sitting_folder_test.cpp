@@ -5,6 +5,7 @@
 
 #include "files/FinderInfo.h"
 
+#include "framework/QtAlertPresenter.h"
 #include "support/FileDialogResponder.h"
 #include "support/FixedClock.h"
 
@@ -130,6 +131,29 @@ TEST_F(SittingFolder, AnExistingFolderIsTakenOnlyWhenTheOperatorAgrees)
     EXPECT_EQ(fAlerts.Alerts()[0].alertID, 1005);
     EXPECT_EQ(SInt32(sittingFSSpec.parID), filetest::DirIDOf(fMainPath + "/Smith"));
     EXPECT_EQ(MainFolderItems(), std::vector<std::string> { "Smith" });
+}
+
+// With the real presenter and alert 1005 missing, an existing folder is
+// never taken for the new customer: the operator is told which alert is
+// missing and asked for the name again.
+TEST_F(SittingFolder, AMissingAlertNeverTakesTheExistingFolder)
+{
+    fs::create_directory(fMainPath + "/Smith");
+    filetest::Touch(fMainPath + "/Smith/IMG_0001.JPG");
+    ASSERT_NO_FATAL_FAILURE(vorltest::UseTestResourcesWithoutAlert(1005));
+    QtAlertPresenter presenter;
+    SetAlertPresenter(&presenter);
+    vorltest::AlertResponder responder;
+    fAnswers = { { { { "ctnm", "Smith" } }, {}, "ok  " }, { {}, {}, "canc" } };
+
+    const short result = fApplication.CreateCustomFolder();
+    SetAlertPresenter(&fAlerts);
+
+    EXPECT_EQ(result, -99);
+    EXPECT_EQ(fPosed.size(), 2u);
+    ASSERT_EQ(responder.Alerts().size(), 1u);
+    EXPECT_TRUE(responder.Alerts()[0].text.contains("Alert 1005 is missing")) << responder.Alerts()[0].text.toStdString();
+    EXPECT_NE(SInt32(sittingFSSpec.parID), filetest::DirIDOf(fMainPath + "/Smith"));
 }
 
 TEST_F(SittingFolder, AFileOfTheNameIsNoSittingFolder)

@@ -128,6 +128,13 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
             job.mediaRecord = c.Take(148, "H8");
         if (isPrintToFileSet(type))
             job.mediaRecord = c.Take(130, "H9");
+        if (job.mediaRecord.size() >= 2 && job.mediaRecord[job.mediaRecord.size() - 2] == kMediaEntryMark)
+            job.mediaEntry = job.mediaRecord.back();
+        if (expect.mediaEntry >= 0 && job.mediaEntry != expect.mediaEntry)
+            throw Short(job.mediaRecord.empty() ? "no media record where entry " + std::to_string(expect.mediaEntry)
+                                                      + " was expected"
+                                                : "media record of entry " + std::to_string(job.mediaEntry) + " where entry "
+                                                      + std::to_string(expect.mediaEntry) + " was expected");
         job.printQuantity = c.I16("H11");
         job.canvasName = c.PStr(31, "H12", &job.canvasNameBytes);
         job.pageHeightPoints = c.I32("H13");

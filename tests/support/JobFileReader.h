@@ -12,11 +12,19 @@
 
 namespace vorltest {
 
+// The mark a test puts on entry n (0-40) of a media set so that the reader
+// can tell which entry a job carries: the record's last two bytes, which lie
+// in its reserved area (no swap touches them), hold 'M' and n.
+inline constexpr uint8_t kMediaEntryMark = 0x4D;
+
 // What the test knows about the job.
 struct JobExpectation {
     short printerType { 0 };
     bool canvasInModelTable { false }; // the canvas name is in the model's canvas table (H7)
     bool textData { false };           // specialSwitch1 set (H21)
+    // The entry of the media set the job's media record (H7, H8 or H9) must
+    // be, when the test marked every entry (kMediaEntryMark); -1: not checked.
+    int mediaEntry { -1 };
 };
 
 struct JobObjectRecord {
@@ -44,6 +52,7 @@ struct JobFileContents {
     uint8_t useColorSettings { 0 };
     std::vector<uint8_t> colorCorrection;   // H6
     std::vector<uint8_t> mediaRecord;       // H7, H8 or H9 when present
+    int mediaEntry { -1 };                  // the entry its mark names; -1 unmarked or absent
     int16_t printQuantity { 0 };
     std::string canvasName;
     std::size_t canvasNameBytes { 0 };      // the field's size in the file

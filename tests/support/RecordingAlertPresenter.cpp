@@ -1,6 +1,16 @@
 #include "support/RecordingAlertPresenter.h"
 
 #include "framework/AlertResources.h"
+#include "support/FrameworkResponders.h"
+#include "system/Bundle.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
 
 namespace vorltest {
 
@@ -40,25 +50,44 @@ std::vector<RecordingAlertPresenter::PanelCall> RecordingAlertPresenter::Panels(
     return fPanels;
 }
 
-short RecordingAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4])
+short RecordingAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4], short cancelItem)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    fAlerts.push_back({ alertID, { params[0], params[1], params[2], params[3] } });
+    fAlerts.push_back({ alertID, { params[0], params[1], params[2], params[3] }, cancelItem });
+    AlertResource alert;
+    if (!GetAlertResource(alertID, alert)) {
+        ADD_FAILURE() << "alert " << alertID << " is not in the resources (alerts.json); text: " << params[0];
+        return cancelItem;
+    }
     if (!fAnswers.empty()) {
         short item = fAnswers.front();
         fAnswers.pop_front();
         return item;
     }
-    AlertResource alert;
-    if (GetAlertResource(alertID, alert) && alert.defaultItem != 0)
-        return alert.defaultItem;
-    return 1;
+    return alert.defaultItem != 0 ? alert.defaultItem : 1;
 }
 
 void RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& button)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     fPanels.push_back({ message, button, std::this_thread::get_id() });
+}
+
+void UseTestResourcesWithoutAlert(short alertID)
+{
+    const std::string path = UseTestResources() + "/alerts.json";
+    QFile in(QString::fromStdString(path));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path;
+    QJsonObject alerts = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    ASSERT_TRUE(alerts.contains(QString::number(alertID))) << "alert " << alertID << " is not in the resources";
+    alerts.remove(QString::number(alertID));
+    std::filesystem::remove(path); // a link to the source tree's file
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path;
+    out.write(QJsonDocument(alerts).toJson());
+    out.close();
+    ResetBundleCaches();
 }
 
 } // namespace vorltest

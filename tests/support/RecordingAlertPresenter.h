@@ -1,8 +1,10 @@
 #pragma once
 // A test presenter of alerts: records every alert and alert panel and
 // answers alerts from a queue of item numbers (when the queue is empty, with
-// the alert's default item from alerts.json, else 1). It is bound while it
-// lives and gives the previous presenter back when it goes.
+// the alert's default item from alerts.json, else 1). An alert that is not in
+// the resources fails the test and answers the caller's cancel item, as the
+// real presenter does. It is bound while it lives and gives the previous
+// presenter back when it goes.
 
 #include "framework/Alerts.h"
 
@@ -20,6 +22,7 @@ public:
     struct AlertCall {
         short alertID { 0 };
         std::array<std::string, 4> params;
+        short cancelItem { 0 }; // the caller's cancel item
     };
     struct PanelCall {
         std::string message;
@@ -40,7 +43,7 @@ public:
     std::vector<std::string> Messages() const;
     std::vector<PanelCall> Panels() const;
 
-    short ShowAlert(short alertID, const std::string (&params)[4]) override;
+    short ShowAlert(short alertID, const std::string (&params)[4], short cancelItem) override;
     void ShowAlertPanel(const std::string& message, const std::string& button) override;
 
 private:
@@ -50,5 +53,10 @@ private:
     std::vector<AlertCall> fAlerts;
     std::vector<PanelCall> fPanels;
 };
+
+// Points the bundle at the test's Resources folder (UseTestResources) with
+// alert `alertID` taken out of its alerts.json, for tests of what a missing
+// alert does.
+void UseTestResourcesWithoutAlert(short alertID);
 
 } // namespace vorltest

@@ -37,14 +37,16 @@ bool PrivateMounts(std::string& why)
 
 } // namespace
 
-SmallDisk::SmallDisk(const std::string& path, std::size_t bytes)
+SmallDisk::SmallDisk(const std::string& path, std::size_t bytes, std::size_t inodes)
     : fPath(path)
 {
     std::error_code ignored;
     std::filesystem::create_directories(path, ignored);
     if (!PrivateMounts(fWhyNot))
         return;
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + std::to_string(inodes);
     if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
         fWhyNot = std::string("mount: ") + std::strerror(errno);
         return;

@@ -11,8 +11,10 @@ namespace vorltest {
 
 class SmallDisk {
 public:
-    // Mounts a tmpfs of `bytes` at `path` (created when missing).
-    SmallDisk(const std::string& path, std::size_t bytes);
+    // Mounts a tmpfs of `bytes` at `path` (created when missing), with at
+    // most `inodes` files and folders when it is not 0 (a disk that is full
+    // for a new folder, which a tmpfs makes without taking a byte).
+    SmallDisk(const std::string& path, std::size_t bytes, std::size_t inodes = 0);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -34,7 +36,7 @@ private:
 } // namespace vorltest
 
 // Declares `disk` or skips the test.
-#define VORL_SMALL_DISK_OR_SKIP(disk, path, bytes)                                 \
-    ::vorltest::SmallDisk disk(path, bytes);                                      \
+#define VORL_SMALL_DISK_OR_SKIP(disk, path, ...)                                  \
+    ::vorltest::SmallDisk disk(path, __VA_ARGS__);                                \
     if (!disk.Mounted())                                                          \
         GTEST_SKIP() << "no small file system for a full disk: " << disk.WhyNot()

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -434,6 +435,69 @@ TEST(SidecarFormat, SingleEntriesAreReadWithoutTheRest)
     }
 }
 
+
+// The whole-file reader and the single-entry reader agree on the resource
+// fork. The seed of the fuzz corpus is a Mac sidecar whose fork entry has no
+// bytes at all.
+TEST(SidecarFormat, BothReadersCountAnEmptyResourceForkAsNone)
+{
+    const std::vector<unsigned char> seed =
+        vorltest::ReadFileBytes(std::string(VORL_SOURCE_DIR) + "/fuzz/corpus/appledouble/empty-resource-fork");
+    ASSERT_EQ(seed.size(), 82u);
+
+    // A sidecar of Finder info and a resource fork of `fork`.
+    auto withFork = [](const std::vector<unsigned char>& fork) {
+        std::vector<unsigned char> file = FromHex("00051607 00020000 4d6163204f5320582020202020202020 0002"
+                                                  "00000009 00000032 00000020"
+                                                  "00000002 00000052 00000000");
+        file.resize(82, 0);
+        std::memcpy(file.data() + 50, "JPEG8BIM", 8);
+        file[46] = UInt8(fork.size() >> 24); // the fork's length
+        file[47] = UInt8(fork.size() >> 16);
+        file[48] = UInt8(fork.size() >> 8);
+        file[49] = UInt8(fork.size());
+        file.insert(file.end(), fork.begin(), fork.end());
+        return file;
+    };
+    const std::vector<unsigned char> blank = ResourceFork::BlankImage();
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+        std::size_t maxBytes;
+        bool present;
+    };
+    const Case cases[] = {
+        { "the corpus seed", seed, std::size_t(-1), false },
+        { "no bytes", withFork({}), std::size_t(-1), false },
+        { "the blank fork", withFork(blank), std::size_t(-1), false },
+        { "the blank fork, 16 bytes asked for", withFork(blank), 16, false },
+        { "one byte", withFork({ 7 }), std::size_t(-1), true },
+        { "the blank fork but one byte", withFork(Slice(blank, 0, blank.size() - 1)), 16, true },
+    };
+    const std::string folder = TestRoot() + "/empty-fork";
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + "/._item";
+        WriteFileBytes(path, c.file);
+        AppleDouble parsed;
+        ASSERT_TRUE(AppleDouble::Parse(c.file.data(), c.file.size(), parsed));
+        const std::vector<unsigned char>* entry = parsed.GetEntry(AppleDouble::kResourceForkID);
+        EXPECT_EQ(entry != nullptr, c.present);
+        std::vector<unsigned char> bytes { 1, 2, 3 };
+        bool present = !c.present;
+        ASSERT_EQ(ReadAppleDoubleEntry(path, AppleDouble::kResourceForkID, bytes, present, c.maxBytes), noErr);
+        EXPECT_EQ(present, c.present);
+        if (entry)
+            EXPECT_EQ(bytes, Slice(*entry, 0, std::min(entry->size(), c.maxBytes)));
+        else
+            EXPECT_TRUE(bytes.empty());
+        // The Finder info reads the same either way.
+        ASSERT_EQ(ReadAppleDoubleEntry(path, AppleDouble::kFinderInfoID, bytes, present, 32), noErr);
+        EXPECT_TRUE(present);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "JPEG8BIM");
+    }
+}
 
 TEST(SidecarFormat, ABlockThatCannotBeFollowedReadsTheSameAfterAWriteWithOlderEntries)
 {

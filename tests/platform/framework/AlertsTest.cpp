@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "system/Bundle.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +123,8 @@ TEST(Alerts, WithoutAPresenterTheAlertIsLoggedAndAnswersItsCancelItem)
     EXPECT_EQ(MacAppAlert(1088, nullptr), 1);
     EXPECT_EQ(Alert(1100, nullptr), 1); // no cancel button
     EXPECT_EQ(MacAppAlert(4242, nullptr), 1); // no such alert
+    EXPECT_EQ(MacAppAlert(4242, nullptr, 3), 3); // no such alert: the caller's cancel item
+    EXPECT_EQ(MacAppAlert(1088, nullptr, 3), 1); // the alert's own cancel item comes first
     EXPECT_NE(log.Text().find("alert 1088 not shown: Disk full\n"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("alert 4242 not shown: Disk full\n"), std::string::npos) << log.Text();
 }
@@ -156,4 +159,19 @@ TEST(Alerts, ThePresenterGetsTheParametersAndGivesTheAnswer)
         EXPECT_TRUE(outer.Alerts().empty());
     }
     EXPECT_EQ(GetAlertPresenter(), nullptr);
+}
+
+// The tests' presenter refuses an alert that is not in the resources: a test
+// that shows one fails, and the alert answers the caller's cancel item.
+TEST(Alerts, TheRecordingPresenterFailsTheTestOnAnAlertMissingFromTheResources)
+{
+    UseAlerts(kAlerts);
+    RecordingAlertPresenter presenter;
+    presenter.QueueAnswer(1);
+    short answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = MacAppAlert(4242, nullptr, 2), "alert 4242 is not in the resources");
+    EXPECT_EQ(answer, 2);
+    ASSERT_EQ(presenter.Alerts().size(), 1u);
+    EXPECT_EQ(presenter.Alerts()[0].cancelItem, 2);
+    EXPECT_EQ(MacAppAlert(1088, nullptr), 1); // the queued answer was not used up
 }

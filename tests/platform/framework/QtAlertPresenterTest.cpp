@@ -134,3 +134,22 @@ TEST(QtAlertPresenter, AMessageFromTheDownloadThreadShowsAPanelOnTheMainThreadAn
     EXPECT_EQ(log.count("Image download failed"), 2) << log.toStdString();
     EXPECT_EQ(log.count("DisplayNormalMessage"), 2) << log.toStdString();
 }
+
+// An alert missing from the resources never answers an item that goes on:
+// the operator sees a plain error naming the alert, and the caller gets its
+// cancel item.
+TEST(QtAlertPresenter, AMissingAlertShowsAnErrorNamingItAndAnswersTheCallersCancelItem)
+{
+    vorltest::EnsureQtApplication();
+    QtAlertPresenter presenter;
+    SetAlertPresenter(&presenter);
+    SeenBox seen;
+    PressWhenShown presser("OK", seen);
+    vorltest::StderrCapture log;
+    ParamText(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(MacAppAlert(4242, nullptr, 3), 3);
+    SetAlertPresenter(nullptr);
+    EXPECT_TRUE(seen.text.contains("Alert 4242 is missing")) << seen.text.toStdString();
+    EXPECT_EQ(seen.buttons, QStringList { "OK" });
+    EXPECT_NE(log.Text().find("alert 4242 is missing from the resources"), std::string::npos) << log.Text();
+}

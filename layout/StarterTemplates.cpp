@@ -1,0 +1,286 @@
+#include "layout/StarterTemplates.h"
+
+#include "foundation/AppFolders.h"
+#include "foundation/FileDialogs.h"
+#include "layout/LayoutFile.h"
+#include "layout/TImageObject.h"
+#include "layout/TLayoutView.h"
+#include "printers/canvases/FactoryCanvases.h"
+
+#include "base/AtomicFile.h"
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/CStr255_AC.h"
+#include "base/FixMath.h"
+#include "base/MacRoman.h"
+#include "files/Catalog.h"
+#include "files/FinderInfo.h"
+#include "files/Files.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Orientation { kAsWritten, kPortrait, kLandscape };
+
+struct Inches {
+    double width { 0 };
+    double height { 0 };
+};
+
+constexpr Inches kDefaultPage { 8, 10 };
+constexpr Inches kWallet { 2.5, 3.5 };
+
+std::optional<Inches> firstSize(const std::string& text)
+{
+    static const std::regex size(R"((\d+(?:\.\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?))");
+    std::smatch match;
+    if (!std::regex_search(text, match, size))
+        return std::nullopt;
+    return Inches { std::stod(match[1].str()), std::stod(match[2].str()) };
+}
+
+Orientation orientationOf(const std::string& name)
+{
+    static const std::regex landscape(R"((\bLS\b)|landscape)", std::regex::icase);
+    static const std::regex portrait(R"((\bPrt\b)|portrait)", std::regex::icase);
+    if (std::regex_search(name, landscape))
+        return Orientation::kLandscape;
+    if (std::regex_search(name, portrait))
+        return Orientation::kPortrait;
+    return Orientation::kAsWritten;
+}
+
+bool isLandscape(const Inches& size) { return size.width > size.height; }
+
+// Turns the size to the orientation; as written, it stays.
+Inches oriented(Inches size, Orientation orientation)
+{
+    if ((orientation == Orientation::kPortrait && isLandscape(size))
+        || (orientation == Orientation::kLandscape && size.height > size.width))
+        std::swap(size.width, size.height);
+    return size;
+}
+
+// The grid of `count` cells nearest to square: the smaller side the largest
+// divisor not above the square root.
+void gridOf(int count, int& smaller, int& larger)
+{
+    smaller = 1;
+    for (int d = 1; d * d <= count; ++d)
+        if (count % d == 0)
+            smaller = d;
+    larger = count > 0 ? count / smaller : 0;
+}
+
+double squareness(const Inches& size)
+{
+    return std::max(size.width, size.height) / std::min(size.width, size.height);
+}
+
+// The page of `count` prints of `print` in a grid, in the orientation asked
+// for (as written: that of the print as written, a square print portrait):
+// of the grids and print turns that give that orientation, the one nearest
+// to square.
+Inches pageOfPrints(int count, Inches print, Orientation orientation)
+{
+    if (orientation == Orientation::kAsWritten)
+        orientation = isLandscape(print) ? Orientation::kLandscape : Orientation::kPortrait;
+    int smaller = 1;
+    int larger = 1;
+    gridOf(count, smaller, larger);
+    std::optional<Inches> best;
+    for (const Inches cell : { print, Inches { print.height, print.width } })
+        for (const auto& [columns, rows] : { std::pair { smaller, larger }, std::pair { larger, smaller } }) {
+            const Inches page { columns * cell.width, rows * cell.height };
+            const bool landscape = isLandscape(page);
+            if (landscape != (orientation == Orientation::kLandscape))
+                continue;
+            if (!best || squareness(page) < squareness(*best))
+                best = page;
+        }
+    return best ? *best : oriented(print, orientation);
+}
+
+long points(double inches) { return std::lround(inches * 72.0); }
+
+} // namespace
+
+StarterTemplateLayout DescribeStarterTemplate(const std::string& name)
+{
+    static const std::regex tag(R"(^\s*\[[^\]]*\]\s*)");
+    static const std::regex leading(R"(^(\d+)\s*-\s*(.*)$)");
+    static const std::regex leadingUp(R"(^(\d+)\s*up)", std::regex::icase);
+    static const std::regex bracketUp(R"(\[\s*(\d+)\s*up)", std::regex::icase);
+    static const std::regex blank(R"(^\s*blank\b)", std::regex::icase);
+    static const std::regex wallet(R"(wallet)", std::regex::icase);
+
+    const std::string untagged = std::regex_replace(name, tag, "", std::regex_constants::format_first_only);
+    const Orientation orientation = orientationOf(name);
+    int count = 1;
+    std::optional<Inches> print;
+    std::optional<Inches> page;
+    std::smatch match;
+    if (std::regex_match(untagged, match, leading)) {
+        count = std::stoi(match[1].str());
+        const std::string rest = match[2].str();
+        print = firstSize(rest);
+        if (!print && std::regex_search(rest, wallet))
+            print = kWallet;
+    } else if (std::regex_search(untagged, match, leadingUp)) {
+        count = std::stoi(match[1].str());
+    } else if (std::regex_search(untagged, match, bracketUp)) {
+        count = std::stoi(match[1].str());
+        page = firstSize(untagged.substr(0, std::size_t(match.position(0))));
+    } else if (std::regex_search(untagged, blank)) {
+        count = 0;
+    } else {
+        print = firstSize(untagged);
+    }
+    count = std::clamp(count, 0, 100);
+
+    Inches pageSize = kDefaultPage;
+    if (page) {
+        pageSize = *page;
+    } else if (print && count > 1) {
+        pageSize = pageOfPrints(count, *print, orientation);
+    } else if (print) {
+        pageSize = *print;
+    }
+    pageSize = oriented(pageSize, orientation);
+
+    StarterTemplateLayout layout;
+    layout.widthInches = float(pageSize.width);
+    layout.heightInches = float(pageSize.height);
+    layout.widthPoints = points(pageSize.width);
+    layout.heightPoints = points(pageSize.height);
+    if (count == 0)
+        return layout;
+    int smaller = 1;
+    int larger = 1;
+    gridOf(count, smaller, larger);
+    const bool landscape = isLandscape(pageSize);
+    const int columns = landscape ? larger : smaller;
+    const int rows = landscape ? smaller : larger;
+    const double m = double(kStarterTemplateMargin);
+    const double boxWidth = (double(layout.widthPoints) - m * (columns + 1)) / columns;
+    const double boxHeight = (double(layout.heightPoints) - m * (rows + 1)) / rows;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const double left = m + column * (boxWidth + m);
+            const double top = m + row * (boxHeight + m);
+            layout.boxes.emplace_back(SInt32(std::lround(left)), SInt32(std::lround(top)),
+                                      SInt32(std::lround(left + boxWidth)), SInt32(std::lround(top + boxHeight)));
+        }
+    return layout;
+}
+
+std::vector<unsigned char> WriteStarterTemplate(const std::string& name, short dpi)
+{
+    const StarterTemplateLayout layout = DescribeStarterTemplate(name);
+    CList_AC objects;
+    std::vector<std::unique_ptr<TImageObject>> owned;
+    for (const CLongRect_AC& box : layout.boxes) {
+        owned.emplace_back(TImageObject::New(CLongRect_AC(X2Fix(box.left), X2Fix(box.top), X2Fix(box.right),
+                                                          X2Fix(box.bottom))));
+        objects.InsertLast(owned.back().get());
+    }
+    LayoutFileHeader header;
+    header.version = kNewLayoutVersion;
+    header.pageHeight = SInt32(layout.heightPoints);
+    header.pageWidth = SInt32(layout.widthPoints);
+    header.widthInches = layout.widthInches;
+    header.heightInches = layout.heightInches;
+    header.resolution = dpi;
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, objects);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stream.GetBuffer());
+    return std::vector<unsigned char>(bytes, bytes + stream.GetSize());
+}
+
+int WriteStarterTemplates(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::set<std::string> written;
+    for (const tFactoryTemplateLink& link : FactoryTemplateLinks()) {
+        const std::string fileName = MacRomanToUtf8(link.name);
+        const std::vector<unsigned char> bytes = WriteStarterTemplate(link.name, link.dpi);
+        int failure = 0;
+        if (!WriteFileAtomically(folder + "/" + fileName, bytes.data(), bytes.size(), 0644, &failure)) {
+            NSLog("starter template %s not written (errno %d)", fileName.c_str(), failure);
+            return -1;
+        }
+        written.insert(fileName);
+    }
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (!written.count(entry.path().filename().string()))
+            stale.push_back(entry.path());
+    for (const fs::path& path : stale)
+        fs::remove_all(path, error);
+    return int(written.size());
+}
+
+int InstallStarterTemplates()
+{
+    const std::string shipped = GetBundleResourcesPath() + "/" + kStarterTemplatesFolderName;
+    std::string templates;
+    const FSSpec templatesFolder { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, { 0 } };
+    if (FSSpecToPath(templatesFolder, templates) != noErr || !fs::is_directory(templates)) {
+        NSLog("InstallStarterTemplates: the templates folder is not there; no starter template installed");
+        return 0;
+    }
+    std::error_code error;
+    int installed = 0;
+    for (const auto& entry : fs::directory_iterator(shipped, error)) {
+        const std::string fileName = entry.path().filename().string();
+        if (fileName.empty() || fileName[0] == '.' || !entry.is_regular_file(error))
+            continue;
+        FSSpec target {};
+        const OSErr looked = FSMakeFSSpec(gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID,
+                                          CStr255_AC(Utf8ToMacRoman(fileName).c_str()), &target);
+        if (looked != fnfErr)
+            continue; // there, or not to be made
+        std::string path;
+        if (FSSpecToPath(target, path) != noErr && path.empty())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Written beside the folder's files and given its name only if that
+        // is still free: an operator's file is never replaced.
+        AtomicFileReplacement file(path);
+        if (!file.ok() || !file.Write(bytes.data(), bytes.size())
+            || !file.Commit(0644, [](const std::string& from, const std::string& to) {
+                   return RenameNoReplace(from, to);
+               })) {
+            if (file.error() != EEXIST)
+                NSLog("InstallStarterTemplates: %s not installed (errno %d)", fileName.c_str(), file.error());
+            continue;
+        }
+        DropCatalogSnapshot(templates);
+        FInfo info {};
+        info.fdType = kTemplateLayoutType;
+        info.fdCreator = kVorlCreator;
+        if (const OSErr typed = FSpSetFInfo(&target, &info); typed != noErr)
+            NSLog("InstallStarterTemplates: %s has no template type (%d)", fileName.c_str(), int(typed));
+        ++installed;
+    }
+    if (installed > 0)
+        NSLog("InstallStarterTemplates: %d starter template(s) installed into %s", installed, templates.c_str());
+    return installed;
+}

@@ -1,0 +1,128 @@
+// Menu rows of the application: copying the previous version's preference
+// file over the legacy preference file (1352), and the student database's
+// test window (1250), which stays dimmed while that window does not exist.
+
+#include "app/Vorl2000Application.h"
+#include "imaging/CacheFiles.h"
+#include "prefs/LegacyPreferenceDocument.h"
+
+#include "files/Files.h"
+#include "files/TFile.h"
+#include "framework/Menus.h"
+#include "framework/Window.h"
+
+#include "support/LegacyResourceFile.h"
+#include "support/StartedApplication.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr CommandNumber kCopyOldPreferenceFile = 1352;
+constexpr CommandNumber kTestImportFileWindow = 1250;
+constexpr short kMarkerRecord = 7001;
+
+std::string OldPreferenceFilePath()
+{
+    return vorltest::TestApplicationFolder() + "/VORL-X v12 Prefs";
+}
+
+std::string PathOf(const TFile& file)
+{
+    FSSpec spec {};
+    file.GetFileSpec(spec);
+    std::string path;
+    EXPECT_EQ(FSSpecToPath(spec, path), noErr);
+    return path;
+}
+
+// Everything the day's log files hold.
+std::string LogText()
+{
+    std::string text;
+    const fs::path folder = fs::path(std::getenv("XDG_STATE_HOME")) / "Vorl";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path());
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
+
+class MenuRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fApp = vorltest::StartApplication(1000);
+        ASSERT_NE(fApp->fMainWindow, nullptr);
+        fs::remove(OldPreferenceFilePath());
+    }
+    void TearDown() override
+    {
+        fs::remove(OldPreferenceFilePath());
+        vorltest::StopApplication(fApp);
+        deleteCacheFileHandler();
+    }
+
+    std::unique_ptr<TVorl2000Application> fApp;
+};
+
+TEST_F(MenuRows, OldPreferenceFileReplacesBothForksOfTheLegacyFile)
+{
+    TVorl1000PrefBehavior behavior; // the legacy preference document
+    TFile* preferenceFile = GetPreferenceFile();
+    ASSERT_NE(preferenceFile, nullptr);
+    const std::string legacyPath = PathOf(*preferenceFile);
+    preferenceFile->CloseFile();
+    ASSERT_TRUE(vorltest::ReadLegacyRecord(legacyPath, kMarkerRecord).empty());
+
+    vorltest::MakeLegacyFile(OldPreferenceFilePath(), { { kMarkerRecord, { 7, 0, 1 } } });
+    const Bytes oldData = { 'o', 'l', 'd', ' ', 'd', 'a', 't', 'a' };
+    vorltest::WriteFileBytes(OldPreferenceFilePath(), oldData);
+
+    fApp->HandleMenuCommand(kCopyOldPreferenceFile);
+    preferenceFile->CloseFile();
+    EXPECT_EQ(vorltest::ReadLegacyRecord(legacyPath, kMarkerRecord), (Bytes { 7, 0, 1 }));
+    EXPECT_EQ(vorltest::ReadFileBytes(legacyPath), oldData);
+    // The old file itself is left as it was.
+    EXPECT_EQ(vorltest::ReadFileBytes(OldPreferenceFilePath()), oldData);
+}
+
+TEST_F(MenuRows, WithoutTheOldPreferenceFileNothingChanges)
+{
+    TVorl1000PrefBehavior behavior;
+    TFile* preferenceFile = GetPreferenceFile();
+    ASSERT_NE(preferenceFile, nullptr);
+    const std::string legacyPath = PathOf(*preferenceFile);
+    preferenceFile->CloseFile();
+    const Bytes before = vorltest::ReadFileBytes(legacyPath);
+
+    fApp->HandleMenuCommand(kCopyOldPreferenceFile);
+    preferenceFile->CloseFile();
+    EXPECT_EQ(vorltest::ReadFileBytes(legacyPath), before);
+}
+
+TEST_F(MenuRows, DatabaseTestWindowIsDimmedAndOnlyLogged)
+{
+    SetupTheMenus();
+    EXPECT_FALSE(IsCommandEnabled(kTestImportFileWindow));
+    const std::vector<TWindow*> before = GetWindowList();
+    fApp->HandleMenuCommand(kTestImportFileWindow);
+    EXPECT_EQ(GetWindowList(), before);
+    EXPECT_NE(LogText().find("TestImportFileWindow"), std::string::npos);
+}
+
+} // namespace
