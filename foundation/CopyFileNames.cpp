@@ -19,17 +19,6 @@ void CutTo(std::string& text, long length)
     text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(0L, length))));
 }
 
-// The base name and the extension (from the last ".", compared as
-// FindPosInReverse does); the extension is empty when there is no ".".
-void SplitAtExtension(const CStr255_AC& name, std::string& base, std::string& ext)
-{
-    CStr255_AC text = name;
-    const short dot = FindPosInReverse(CStr255_AC("."), text);
-    const std::string all(name.Bytes());
-    base = dot > 0 ? all.substr(0, std::size_t(dot - 1)) : all;
-    ext = dot > 0 ? all.substr(std::size_t(dot - 1)) : std::string();
-}
-
 // An extension that leaves no room for the base and the copy mark counts as
 // part of the base.
 void SplitForCopyName(const FSSpec* fileSpec, std::string& base, std::string& ext)
@@ -41,6 +30,17 @@ void SplitForCopyName(const FSSpec* fileSpec, std::string& base, std::string& ex
     }
 }
 
+} // namespace
+
+void SplitAtExtension(const CStr255_AC& name, std::string& base, std::string& ext)
+{
+    CStr255_AC text = name;
+    const short dot = FindPosInReverse(CStr255_AC("."), text);
+    const std::string all(name.Bytes());
+    base = dot > 0 ? all.substr(0, std::size_t(dot - 1)) : all;
+    ext = dot > 0 ? all.substr(std::size_t(dot - 1)) : std::string();
+}
+
 void SetFileSpecName(FSSpec* fileSpec, std::string_view name)
 {
     const std::size_t n = std::min(name.size(), kMaxFileNameLength);
@@ -48,14 +48,11 @@ void SetFileSpecName(FSSpec* fileSpec, std::string_view name)
     fileSpec->name[0] = static_cast<unsigned char>(n);
 }
 
-// Puts `candidate` into the FSSpec; true when no item of that name exists.
 bool TryName(FSSpec* fileSpec, std::string_view candidate)
 {
     SetFileSpecName(fileSpec, candidate);
     return !IsExistingFile(fileSpec);
 }
-
-} // namespace
 
 void getUniqueNameWithCopyBeforeExtension(FSSpec* fileSpec)
 {

@@ -9,7 +9,11 @@
 // seen, so the writer of a name found here creates its file without
 // replacing one that exists and, when that fails, searches again.
 
+#include "base/CStr255_AC.h"
+
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 struct FSSpec;
 
@@ -29,3 +33,12 @@ void getUniqueNameWithCopy(FSSpec* fileSpec);
 // " copy" appended), then "<base><ext>", "<base> <n><ext>". The base is cut
 // so that every candidate keeps to 63 bytes.
 void getUniqueNameWithCopyBeforeExtForLongNames(FSSpec* fileSpec);
+
+// The naming steps the searches share with the other unique-name searches:
+// the base name and the extension of `name` (from the last ".", compared as
+// FindPosInReverse does; the extension is empty when there is no "."); the
+// FSSpec's name set to `name` cut to 63 bytes; and that name tried: true
+// when no item of it exists.
+void SplitAtExtension(const CStr255_AC& name, std::string& base, std::string& ext);
+void SetFileSpecName(FSSpec* fileSpec, std::string_view name);
+bool TryName(FSSpec* fileSpec, std::string_view candidate);

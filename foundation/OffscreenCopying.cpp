@@ -9,52 +9,15 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-constexpr short kOffscreenMessages = 4101;
-
-// The current port and device, restored when the scope ends.
-class SavedPort {
-public:
-    SavedPort() { GetGWorld(&fPort, &fDevice); }
-    ~SavedPort() { SetGWorld(fPort, fDevice); }
-    SavedPort(const SavedPort&) = delete;
-    SavedPort& operator=(const SavedPort&) = delete;
-
-private:
-    CGrafPtr fPort { nullptr };
-    GDHandle fDevice { nullptr };
-};
-
-// The current port's colours, restored when the scope ends (while the same
-// port is still current).
-class SavedColors {
-public:
-    SavedColors()
-    {
-        GetForeColor(&fFore);
-        GetBackColor(&fBack);
-    }
-    ~SavedColors()
-    {
-        RGBForeColor(&fFore);
-        RGBBackColor(&fBack);
-    }
-    SavedColors(const SavedColors&) = delete;
-    SavedColors& operator=(const SavedColors&) = delete;
-
-private:
-    RGBColor fFore { 0, 0, 0 };
-    RGBColor fBack { 0, 0, 0 };
-};
-
-// QuickDraw colourises copies unless the foreground is black and the
-// background white.
 void setCopyColors()
 {
     RGBForeColor(kRGBBlackColor);
     RGBBackColor(kRGBWhiteColor);
 }
+
+namespace {
+
+constexpr short kOffscreenMessages = 4101;
 
 // The pixels of the worlds one copy touches, locked in order; on failure
 // the warning is shown and the worlds already locked are restored. The

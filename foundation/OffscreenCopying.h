@@ -33,3 +33,7 @@ bool myCopyDeepMask(GWorldPtr src, GWorldPtr mask, GWorldPtr dst, const Rect* sr
 // Copies the whole world (its port bounds) into dstRect of the window's port,
 // scaled, srcCopy: colour only, so a world whose alpha is 0 shows its colours.
 bool CopyWorldBits(GWorldPtr world, WindowPtr window, Rect* dstRect);
+
+// QuickDraw colourises copies unless the foreground is black and the
+// background white: sets those two on the current port.
+void setCopyColors();

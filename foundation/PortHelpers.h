@@ -6,7 +6,44 @@
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"
 #include "foundation/tTextInfo.h"
+#include "graphics/QDOffscreen.h"
 #include "graphics/QDTypes.h"
+#include "graphics/QuickDraw.h"
+
+// The current port and device, restored when the scope ends.
+class SavedPort {
+public:
+    SavedPort() { GetGWorld(&fPort, &fDevice); }
+    ~SavedPort() { SetGWorld(fPort, fDevice); }
+    SavedPort(const SavedPort&) = delete;
+    SavedPort& operator=(const SavedPort&) = delete;
+
+private:
+    CGrafPtr fPort { nullptr };
+    GDHandle fDevice { nullptr };
+};
+
+// The current port's colours, restored when the scope ends (while the same
+// port is still current).
+class SavedColors {
+public:
+    SavedColors()
+    {
+        GetForeColor(&fFore);
+        GetBackColor(&fBack);
+    }
+    ~SavedColors()
+    {
+        RGBForeColor(&fFore);
+        RGBBackColor(&fBack);
+    }
+    SavedColors(const SavedColors&) = delete;
+    SavedColors& operator=(const SavedColors&) = delete;
+
+private:
+    RGBColor fFore { 0, 0, 0 };
+    RGBColor fBack { 0, 0, 0 };
+};
 
 // The bounds rectangle of a port or offscreen world.
 CRect_AC myGetPortRect(GrafPtr port);

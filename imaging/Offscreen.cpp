@@ -38,49 +38,6 @@ constexpr short kOffscreenMessages = 4101;
 constexpr short kConversionMessages = 4106;
 constexpr short kNoCachedImage = -100;
 
-// The current port and device, restored when the scope ends.
-class SavedPort {
-public:
-    SavedPort() { GetGWorld(&fPort, &fDevice); }
-    ~SavedPort() { SetGWorld(fPort, fDevice); }
-    SavedPort(const SavedPort&) = delete;
-    SavedPort& operator=(const SavedPort&) = delete;
-
-private:
-    CGrafPtr fPort { nullptr };
-    GDHandle fDevice { nullptr };
-};
-
-// The current port's colours, restored when the scope ends (while the same
-// port is still current).
-class SavedColors {
-public:
-    SavedColors()
-    {
-        GetForeColor(&fFore);
-        GetBackColor(&fBack);
-    }
-    ~SavedColors()
-    {
-        RGBForeColor(&fFore);
-        RGBBackColor(&fBack);
-    }
-    SavedColors(const SavedColors&) = delete;
-    SavedColors& operator=(const SavedColors&) = delete;
-
-private:
-    RGBColor fFore { 0, 0, 0 };
-    RGBColor fBack { 0, 0, 0 };
-};
-
-// QuickDraw colourises copies unless the foreground is black and the
-// background white.
-void setCopyColors()
-{
-    RGBForeColor(kRGBBlackColor);
-    RGBBackColor(kRGBWhiteColor);
-}
-
 Rect boundsOf(GWorldPtr world)
 {
     Rect bounds = { 0, 0, 0, 0 };

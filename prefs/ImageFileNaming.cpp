@@ -58,31 +58,6 @@ bool IsPazuType()
     return getBaseNamePrefPtr()->type == 3;
 }
 
-// The base name and the extension (from the last ".", compared as
-// FindPosInReverse does); the extension is empty when there is no ".".
-void SplitAtExtension(const CStr255_AC& name, std::string& base, std::string& ext)
-{
-    CStr255_AC text = name;
-    const short dot = FindPosInReverse(CStr255_AC("."), text);
-    const std::string all = Bytes(name);
-    base = dot > 0 ? all.substr(0, std::size_t(dot - 1)) : all;
-    ext = dot > 0 ? all.substr(std::size_t(dot - 1)) : std::string();
-}
-
-void SetFileSpecName(FSSpec* fileSpec, std::string_view name)
-{
-    const std::size_t n = std::min(name.size(), kMaxFileNameLength);
-    std::memcpy(fileSpec->name + 1, name.data(), n);
-    fileSpec->name[0] = static_cast<unsigned char>(n);
-}
-
-// Puts `candidate` into the FSSpec; true when no item of that name exists.
-bool TryName(FSSpec* fileSpec, std::string_view candidate)
-{
-    SetFileSpecName(fileSpec, candidate);
-    return !IsExistingFile(fileSpec);
-}
-
 CStr255_AC JoinUnderCap(const CStr255_AC& base, const CStr255_AC& numberText, const CStr255_AC& ext, std::size_t cap)
 {
     std::string b = Bytes(base);

@@ -4,6 +4,8 @@
 // the callers'.
 
 #include "print/view/PrintViewRendering.h"
+
+#include "foundation/PortHelpers.h"
 #include "print/view/TPrintView.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -49,19 +51,6 @@ TLayoutObject* objectAt(const CList_AC* list, long index)
 {
     return static_cast<TLayoutObject*>(list->At(index));
 }
-
-// Saves the current port and device and puts them back when it goes.
-class SavedPort {
-public:
-    SavedPort() { GetGWorld(&fPort, &fDevice); }
-    ~SavedPort() { SetGWorld(fPort, fDevice); }
-    SavedPort(const SavedPort&) = delete;
-    SavedPort& operator=(const SavedPort&) = delete;
-
-private:
-    CGrafPtr fPort { nullptr };
-    GDHandle fDevice { nullptr };
-};
 
 // A white protected page of the view's size at `resolution`; null when the
 // size cannot be held or the world cannot be made.
