@@ -47,7 +47,8 @@ TEST_F(QuitCleanUp, AFolderThatCouldNotBeMadeNamesNoneAndQuitLeavesTheApplicatio
     FSSpec made {};
     const short err = createNewFolder(CStr31_AC(kMiscellaneousName), appFolder.vRefNum, appFolder.parID, &made);
     ASSERT_NE(err, noErr);
-    EXPECT_EQ(made.parID, kUnsetDirID) << "a failed creation names no folder";
+    const SInt32 madeID = made.parID; // FSSpec is packed
+    EXPECT_EQ(madeID, kUnsetDirID) << "a failed creation names no folder";
     EXPECT_FALSE(fAlerts.Alerts().empty()) << "start-up tells the operator";
 
     gMiscellaneousFolder = made;
