@@ -208,6 +208,18 @@ void ShellKeyRT::pixelproc(const pixeli* fg, const pixeli* work, const pixeli* r
     rows(fg, work, repl, nullptr, out, record, 1);
 }
 
+namespace {
+
+// The float forms limit the colours, never the matte, to 0..65535.
+void limitColours(pixelf& pixel)
+{
+    pixel.r = std::clamp(pixel.r, 0.0f, 65535.0f);
+    pixel.g = std::clamp(pixel.g, 0.0f, 65535.0f);
+    pixel.b = std::clamp(pixel.b, 0.0f, 65535.0f);
+}
+
+} // namespace
+
 void ShellKeyRT::super_pixelproc(const pixelf* fg, const pixelf* work, const pixelf* repl, pixelf* out,
     const fixcoef* record) const
 {
@@ -224,9 +236,7 @@ void ShellKeyRT::pixelproc(const pixelf* fg, const pixelf* work, const pixelf* r
     const fixcoef* record) const
 {
     super_pixelproc(fg, work, repl, out, record);
-    out->r = std::clamp(out->r, 0.0f, 65535.0f);
-    out->g = std::clamp(out->g, 0.0f, 65535.0f);
-    out->b = std::clamp(out->b, 0.0f, 65535.0f);
+    limitColours(*out);
 }
 
 template<typename Pixel>
@@ -505,9 +515,7 @@ void ShellKeyRTPlus::pixelproc(const pixelf* fg, const pixelf* work, const pixel
     const fixcoef* record) const
 {
     super_pixelproc(fg, work, repl, out, record);
-    out->r = std::clamp(out->r, 0.0f, 65535.0f);
-    out->g = std::clamp(out->g, 0.0f, 65535.0f);
-    out->b = std::clamp(out->b, 0.0f, 65535.0f);
+    limitColours(*out);
 }
 
 template<typename Pixel>
