@@ -41,17 +41,6 @@ tLogFilePrefs MakeFactoryRecord()
 }
 tLogFilePrefs gLogFilePrefs = MakeFactoryRecord();
 
-// A name inside a record line: a tab, carriage return or line feed would
-// split the line, so each becomes a blank.
-std::string FieldText(std::string_view name)
-{
-    std::string text(name);
-    for (char& c : text)
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
-    return text;
-}
-
 CStr255_AC CurrentImageName()
 {
     TVORLFileHandler* handler = getCurrentInputHandler();
@@ -253,4 +242,13 @@ void RegisterLogFilePreferenceGroup()
     group.dumpKey = "logFilePrefs";
     group.convertToDictionary = [] { return myConvertLogFilePrefs(getMyLogFilePrefs()); };
     RegisterPreferenceGroup(group);
+}
+
+std::string FieldText(std::string_view name)
+{
+    std::string text(name);
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return text;
 }

@@ -17,6 +17,8 @@
 #include "base/MacTypes.h"
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 class CStream_AC;
 class PlistValue;
@@ -88,3 +90,8 @@ void myReadLogFilePref();
 // Tells the preference store about the group (the orders' registration
 // calls it).
 void RegisterLogFilePreferenceGroup();
+
+// A name inside a tab-separated line (the print log's records, the print
+// reports): a tab, carriage return or line feed would split the line, so
+// each becomes a blank.
+std::string FieldText(std::string_view name);
