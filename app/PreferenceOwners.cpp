@@ -28,6 +28,11 @@ void RegisterPrinterSettingsPreferenceGroups(); // driver settings of the printe
 // sittings/
 void RegisterOutputMediaGroups(); // floppy and USB, flash card, disc burning
 void RegisterImagePropertiesPreferenceGroups(); // image colour defaults
+// sittings/kodak/
+void RegisterKodak760PreferenceGroup(); // Kodak raw development defaults (kept in memory and the legacy file)
+// capture/canon/, capture/nikon/
+void RegisterCanonCameraPreferenceGroup(); // Canon camera defaults
+void RegisterNikonCameraPreferenceGroup(); // Nikon camera defaults
 // Shared Stuff/School Photography/
 void RegisterSchoolPhotographyPreferenceGroups(); // barcode app, student database, customer order
 // net/
@@ -40,6 +45,8 @@ void RegisterPreviewPreferenceGroups(); // preview window, preview images
 void RegisterGraphicsFolderPreferenceGroups(); // graphics folder
 // orders/
 void RegisterOrdersPreferenceGroups(); // print log, print counts
+// layout/
+void RegisterPredefinedTextPreferenceGroups(); // predefined texts (the readable dump only)
 
 namespace {
 
@@ -58,6 +65,9 @@ void (*const kOwnerRegistrations[])() = {
     RegisterOutputMediaGroups,
     RegisterOutputPreferenceGroups,
     RegisterCapturePreferenceGroups,
+    RegisterKodak760PreferenceGroup,
+    RegisterCanonCameraPreferenceGroup,
+    RegisterNikonCameraPreferenceGroup,
     RegisterChromaKeyPreferenceGroups,
     RegisterImagePropertiesPreferenceGroups,
     RegisterPreviewPreferenceGroups,
@@ -65,6 +75,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterInternetUploadPreferenceGroups,
     RegisterGraphicsFolderPreferenceGroups,
     RegisterOrdersPreferenceGroups,
+    RegisterPredefinedTextPreferenceGroups,
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/ViewClassRegistration.h"
 
+#include "Shared Stuff/School Photography/TKeyEventBehavior.h"
+
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
 #include "capture/InputPanel.h"
@@ -32,6 +34,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "imaging/TestThreadWindow.h"
 #include "layout/TObjectSizeWindow.h"
+#include "layout/PredefinedTextWindows.h"
 #include "editor/EditorEntry.h"
 #include "editor/TDesignWindow.h"
 #include "editor/TLayoutSizeWindow.h"
@@ -45,6 +48,10 @@
 #include "layout/TLayoutView.h"
 #include "framework/ViewResources.h"
 #include "orders/TLogFilePrefs.h"
+#include "prefs/TCombineSittingPrefs.h"
+#include "sittings/TCustomFileNameWindow.h"
+#include "sittings/TCustomFolderNameWindow.h"
+#include "orders/TPrintCountPrefs.h"
 #include "prefs/Advanced2Panels.h"
 #include "prefs/GeneralPanels.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -58,6 +65,7 @@
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
 #include "printers/PrintToFilePrefs.h"
+#include "printers/media/MediaSettingsWindows.h"
 
 #include "base/CClassRegistration_AC.h"
 
@@ -170,10 +178,16 @@ void RegisterMacAppClasses()
     RegisterPreviewPanelClasses();
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
+    RegisterCustomFileNameWindowClass();
+    RegisterCustomFolderNameWindowClass();
+    RegisterCombineSittingPanelClasses();
     RegisterOutputPanelClasses();
     RegisterColorSyncPanelClasses();
     // The print log's panel.
     RegisterLogFilePrefsPanelClass();
+    RegisterPrintCountPrefsPanelClass();
+    // The predefined texts: their edit windows, list window and panel.
+    RegisterPredefinedTextClasses();
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();
@@ -186,6 +200,10 @@ void RegisterMacAppClasses()
     RegisterPrintToolbarClasses();
     // The test window of the step-wise tasks (view resource 2110) and its panes.
     RegisterTestThreadClasses();
+    // The media windows of the dye-sublimation printers.
+    RegisterMediaSettingsWindowClasses();
+    // The scan field of the customer-id dialogs, which clears itself for a new scan.
+    RegisterViewClass<TSpecialEditText>("TSpecialEditText");
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

@@ -6,6 +6,7 @@
 #include "foundation/PostedCommands.h"
 #include "foundation/WindowMenus.h"
 #include "layout/TObjectSizeWindow.h"
+#include "layout/PredefinedStrings.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DataDragger.h"
 #include "foundation/Fields.h"
@@ -23,6 +24,7 @@
 #include "base/MacErrors.h"
 #include "base/MacException_AC.h"
 #include "framework/Application.h"
+#include "framework/Command.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
 #include "framework/Menus.h"
@@ -176,6 +178,9 @@ TLayoutView::TLayoutView(const TLayoutView& other)
 
 TLayoutView::~TLayoutView()
 {
+    // The last command and posted commands of the view go while it is whole.
+    if (gApplication)
+        gApplication->DropCommandsOfContext(this);
     fAlive.reset();
     delete fSelection;
     fSelection = nullptr;
@@ -209,6 +214,13 @@ void TLayoutView::DoPostCreate(TDocument* itsDocument)
 
     InstallNewMenu(kLayoutMenu);
     InstallNewMenu(kUnitsMenu);
+
+    // The popup of the predefined texts lists their labels as they are now.
+    {
+        TPredefinedStringHandler labels;
+        labels.SetSaveOnDelete(false);
+        labels.CreatePopupMenuFromLabels(kPredefinedTextMenuID);
+    }
 
     fHorizontalGuide = kInitialHorizontalGuide;
     fVerticalGuide = kInitialVerticalGuide;
@@ -253,6 +265,12 @@ void TLayoutView::DoUpdate(long changeCode, MDependable_AC* changedObject, void*
     case kLayoutObjectDeselected:
         if (object)
             SelectObject(object, false, false);
+        break;
+    case cCommandDone:
+    case cCommandUndone:
+    case cCommandRedone:
+        // An editing command of the view changed the layout.
+        fChanged = true;
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPreviewImageWindow.h"
 #include "prefs/Advanced2Prefs.h"
+#include "layout/PredefinedTextWindows.h"
 #include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/SpoolerFolders.h"
@@ -163,7 +164,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         } else if (id == MakeOSType("defn")) {
             NotAvailable("the canvas editor");
         } else if (id == MakeOSType("edpr")) {
-            NotAvailable("the predefined texts window");
+            GoToSetupStringsWindowAll();
         } else if (id == MakeOSType("emai")) {
             NotAvailable("the customer e-mail entry");
         } else if (id == MakeOSType("test")) {
@@ -216,7 +217,7 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
             NotAvailable("the template editor");
     } else if (id == MakeOSType("pop7")) {
         if (item == 3)
-            NotAvailable("the predefined texts window");
+            GoToSetupStringsWindowAll();
         else if (item == 4)
             gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditPageTexts, 0));
     }

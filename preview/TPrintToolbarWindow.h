@@ -12,9 +12,10 @@
 // package (at most 50), so that an order can be entered beside the picture.
 //
 // The controls whose work is not part of the application yet (the print
-// queue, the canvas and template editors, predefined texts, e-mail, the image
-// editor, printing all orders and the XML job) are dimmed in the view
-// resources; reaching them anyway logs and does nothing.
+// queue, the canvas and template editors, e-mail, the image editor,
+// printing all orders and the XML job) are dimmed in the view resources;
+// reaching them anyway logs and does nothing. 'edpr' and item 3 of 'pop7'
+// open the edit strings window of the predefined texts.
 //
 // Main thread only.
 

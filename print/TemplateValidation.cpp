@@ -9,6 +9,8 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "layout/LayoutFile.h"
+#include "layout/PredefinedStrings.h"
+#include "layout/PredefinedTextWindows.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TLayoutObject.h"
 #include "print/MissingTemplate.h"
@@ -228,10 +230,13 @@ short TGeneralPrintHandler::ValidateForEditableTextForOrder(tStudentOrderStruct*
 
 short TGeneralPrintHandler::ValidateAllTemplatesForEditableText()
 {
+    // The location of the barcode application goes into predefined text 20
+    // on every call, also when nothing is asked (stored as the handler goes).
     const tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
-    if (barcode && barcode->swapEditableTextWithLocationID)
-        NSLog("ValidateAllTemplatesForEditableText: predefined text 20 was not set to the location: "
-              "the predefined texts are not built");
+    if (barcode && barcode->swapEditableTextWithLocationID) {
+        TPredefinedStringHandler texts;
+        texts.SetString(kPredefinedStringCount, CStr255_AC(barcode->location.Data()));
+    }
 
     const tPrintingPrefs* printing = getMyPrintingPrefs();
     if (!printing || !printing->doPromptForEditableText)
@@ -243,12 +248,10 @@ short TGeneralPrintHandler::ValidateAllTemplatesForEditableText()
         [&] { return ValidateForEditableTextForOrder(fPrintOrderData, indexes); });
     if (count <= 0)
         return 0;
-    // The operator is to type the texts first; without the texts window the
-    // print would go out with whatever texts are stored, so it stops.
-    NSLog("ValidateAllTemplatesForEditableText: %d editable text(s) need their texts, but the texts window is not "
-          "built; the print stops",
-          count);
-    return kTextsCancelled;
+    // The operator types the texts before the print; a cancel stops it.
+    if (!GoToSetupStringsWindowAll())
+        return kTextsCancelled;
+    return count;
 }
 
 // ---- Attributes -----------------------------------------------------------------------------

@@ -273,7 +273,8 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
     const PlistValue dump = CopyPreferenceDumpDictionary();
     EXPECT_EQ(dump.keys(), (QStringList { "inputPrefs", "previewWindowPrefs", "chromaKeyPrefs", "startSittingPrefs",
                                           "sittingDirectoryPrefs", "previewImagePrefs", "promptForImagePrefs",
-                                          "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "overlayFolderPrefs", "resizeImagesPrefs",
+                                          "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "overlayFolderPrefs", "predefinedStrings",
+                                          "resizeImagesPrefs",
                                           "outputPrefs", "printserverPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
                                           "chooserPrinterPrefs", "colorSyncPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",

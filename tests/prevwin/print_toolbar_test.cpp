@@ -7,6 +7,7 @@
 
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "layout/PredefinedStrings.h"
 #include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
@@ -29,6 +30,10 @@
 #include "framework/Controls.h"
 #include "framework/Events.h"
 
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace prevwintest {
@@ -199,12 +204,12 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
 {
     preview->level = 3;
     Open();
-    for (const char* id : { "addq", "defn", "edpr", "emai", "test", "pop7" }) {
+    for (const char* id : { "addq", "defn", "emai", "test" }) {
         auto* control = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)));
         ASSERT_NE(control, nullptr) << id;
         EXPECT_TRUE(control->IsDimmed()) << id;
     }
-    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5" })
+    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7" })
         EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
     auto* print = ToolbarView<TPopup>("pop4");
     for (short item : { 8, 17, 19 })
@@ -214,6 +219,47 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
     auto* edit = ToolbarView<TPopup>("pop6");
     for (short item : { 3, 4, 5 })
         EXPECT_FALSE(edit->IsItemEnabled(item)) << "pop6 item " << item;
+    auto* texts = ToolbarView<TPopup>("pop7");
+    EXPECT_TRUE(texts->IsItemEnabled(3));
+    EXPECT_FALSE(texts->IsItemEnabled(4));
+}
+
+// 'edpr' and item 3 of the texts menu open the edit strings window.
+TEST_F(PrintToolbarTest, PredefinedTextsOpenTheEditStringsWindow)
+{
+    preview->level = 3;
+    Open();
+    setPredefinedString(2, CStr255_AC::FromUtf8("Spring Portraits"));
+    std::vector<std::string> titles;
+    QImage shown;
+    std::string second;
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        titles.push_back(CStr255_AC(posed->GetTitle()).ToUtf8());
+        posed->UpdateWindow();
+        // The surface with its native fields, as the operator sees it.
+        shown = posed->GetSurface()->grab().toImage();
+        if (auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("st01"))))
+            second = field->GetTextUtf8();
+        return MakeOSType("canc");
+    });
+    Click("edpr");
+    ASSERT_EQ(titles, std::vector<std::string> { "Edit Text Strings" });
+    EXPECT_EQ(second, "Spring Portraits");
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(shown.width(), 700);
+    if (const char* out = std::getenv("VORL_SCREENSHOT_DIR"))
+        shown.save(QString::fromUtf8(out) + "/edit-text-strings.png");
+    // Not white all over: the fields and labels are drawn.
+    long dark = 0;
+    for (int v = 0; v < shown.height(); ++v)
+        for (int h = 0; h < shown.width(); ++h)
+            dark += qGray(shown.pixel(h, v)) < 128;
+    EXPECT_GT(dark, 500);
+
+    ChooseItem("pop7", 3);
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_EQ(getPredefinedString(2).ToUtf8(), "Spring Portraits");
+    EXPECT_TRUE(gRequests.empty());
 }
 
 // ---- Buttons and menus ------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "print/TGeneralPrintHandler.h"
 
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrder.h"
 #include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
+#include "layout/PredefinedStrings.h"
 #include "layout/TLayoutObject.h"
 #include "prefs/PreviewPrefs.h"
 #include "printers/PackageStore.h"
@@ -669,9 +671,18 @@ TEST_F(PrintRequestTest, TemplateObjectsAreCountedPerTemplatePackageAndOrder)
     EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), 0);
     getMyPrintingPrefs()->doPromptForEditableText = 1;
     getMyPrintingPrefs()->doPromptForFileOverlay = 1;
-    EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), -2);
+    {
+        // The texts window asks for the texts: a cancel stops the print,
+        // confirmed texts give the count.
+        vorltest::ModalResponderScope cancel(MakeOSType("canc"));
+        EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), -2);
+        ASSERT_EQ(cancel.Posed().size(), 1u);
+        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+        EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 6);
+    }
     EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), -1);
     {
+        vorltest::ModalResponderScope cancel(MakeOSType("canc"));
         vorltest::RecordingAlertPresenter alerts;
         EXPECT_EQ(request.Print(), -1);
         EXPECT_EQ(Jobs(), 0u);
@@ -681,6 +692,30 @@ TEST_F(PrintRequestTest, TemplateObjectsAreCountedPerTemplatePackageAndOrder)
     EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 0);
     EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), 0);
     ResetLayoutRecordClasses();
+}
+
+// The barcode application's location goes into predefined text 20 on every
+// check, also when nothing is asked.
+TEST_F(PrintRequestTest, LocationBecomesPredefinedTextTwenty)
+{
+    tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
+    const tBarcodeAppPrefs saved = *barcode;
+    barcode->location = CStr31_AC("Studio 4");
+    getMyPrintingPrefs()->doPromptForEditableText = 0;
+
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Package, true, false);
+    barcode->swapEditableTextWithLocationID = 0;
+    vorltest::StderrCapture log;
+    EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 0);
+    EXPECT_EQ(getPredefinedString(20).ToUtf8(), "String 20");
+    barcode->swapEditableTextWithLocationID = 1;
+    EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 0);
+    EXPECT_EQ(getPredefinedString(20).ToUtf8(), "Studio 4");
+    EXPECT_EQ(log.Text().find("was not set"), std::string::npos);
+    // The other texts are left as they were.
+    EXPECT_EQ(getPredefinedString(19).ToUtf8(), "String 19");
+    *barcode = saved;
 }
 
 // Which image a print takes when the caller gave none (no preview window).
