@@ -18,17 +18,12 @@
 #include "graphics/QDTypes.h"
 #include "prefs/myImageColorAdjustInfo.h"
 #include "keyer/KeyCoef.h"
+#include "chromakey/ChromaKeySettings.h"
 
 #include <cstddef>
 
 struct LayoutRecordClass;
 class TLayoutView;
-
-// A junk-mask or exclusion shape: its rectangle and four-character shape code.
-struct tJunkMaskStructure {
-    CRect_AC rect;
-    OSType shape { 0 };
-};
 
 inline constexpr SInt32 kImageObjectRecordVersion = 1101;
 inline constexpr short kImageObjectPointCount = 25;

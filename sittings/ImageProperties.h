@@ -24,6 +24,7 @@
 
 #include "prefs/myCocoaImageColorAdjustInfo.h"
 #include "prefs/myImageColorAdjustInfo.h"
+#include "chromakey/ChromaKeySettings.h"
 #include "keyer/KeyCoef.h"
 
 #include "base/MacTypes.h"
@@ -49,14 +50,42 @@ struct tImageProperties {
     UInt8 reserved[102] {};
 };
 
+// The chroma-key block of tCKImageProperties: the masks, the matte values
+// and the drop view's settings that go with the image's key.
+struct tCKImageKeySettings {
+    UInt8 templateName[64];              // length-prefixed, at most 63 bytes
+    tJunkMaskStructure firstJunkMask;     // the drop view's junk shape 2
+    SInt16 defocus;
+    SInt16 inward;
+    float shrink;
+    tJunkMaskStructure secondJunkMask;    // the drop view's junk shape 3
+    SInt16 angle;                         // free angle, degrees
+    SInt16 angleDirection;                // 0 none
+    tJunkMaskStructure exclusionMask;
+    CPoint_AC exclusionPoints[kKeyMaskPointCount];
+    CPoint_AC junkMaskPoints[kKeyMaskPointCount];
+    SInt16 zoomBoxFactor;
+    UInt8 reserved[18];
+};
+
 // The body of resource 5003 and of a ".ck" file. Everything after the
-// image properties belongs to the keyer and the chroma-key tools (the mask
-// rectangles and shapes, defocus, shrink, the drop-view settings); it is
-// stored and read here as one block.
+// image properties belongs to the keyer and the chroma-key tools; it is
+// stored and read here as it lies in memory, and `chromaKeySettings` is the
+// same block as bytes.
 struct tCKImageProperties {
     tImageProperties imageProperties;
     fixcoef coefficients;
-    UInt8 chromaKeySettings[332] {};
+    union {
+        UInt8 chromaKeySettings[332];
+        tCKImageKeySettings keySettings;
+    };
+
+    // All zero.
+    tCKImageProperties()
+        : coefficients {}
+        , chromaKeySettings {}
+    {
+    }
 };
 
 // The header of a ".ck" file: "MM", two zero bytes, then 1100, 1 and the
@@ -74,8 +103,27 @@ struct tHeaderInfo {
 static_assert(sizeof(tImageProperties) == 144 && offsetof(tImageProperties, rotation) == 8
               && offsetof(tImageProperties, hRatio) == 16 && offsetof(tImageProperties, cropWhere) == 24
               && offsetof(tImageProperties, colorAdjust) == 26 && offsetof(tImageProperties, imageSize) == 38);
+static_assert(sizeof(tCKImageKeySettings) == 332);
 static_assert(sizeof(tCKImageProperties) == 11340 && offsetof(tCKImageProperties, coefficients) == 144
-              && offsetof(tCKImageProperties, chromaKeySettings) == 11008);
+              && offsetof(tCKImageProperties, chromaKeySettings) == 11008
+              && offsetof(tCKImageProperties, keySettings) == 11008);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, templateName) == 11008);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, firstJunkMask) == 11072);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, firstJunkMask)
+                  + offsetof(tJunkMaskStructure, shape) == 11080);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, defocus) == 11084);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, inward) == 11086);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, shrink) == 11088);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, secondJunkMask) == 11092);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, secondJunkMask)
+                  + offsetof(tJunkMaskStructure, shape) == 11100);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, angle) == 11104);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, angleDirection) == 11106);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, exclusionMask) == 11108);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, exclusionPoints) == 11120);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, junkMaskPoints) == 11220);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, zoomBoxFactor) == 11320);
+static_assert(offsetof(tCKImageProperties, keySettings) + offsetof(tCKImageKeySettings, reserved) == 11322);
 static_assert(sizeof(tHeaderInfo) == 528);
 
 inline constexpr short kImagePropertiesResID = 5000;
