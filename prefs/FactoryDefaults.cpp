@@ -489,11 +489,27 @@ void InsertFamilies(PlistValue& inner)
 
 } // namespace
 
+namespace {
+
+bool IsWrittenOnlyByItsOwner(const char* key)
+{
+    for (const char* owned : { kNikonCameraPrefKey, kCanonCameraPrefKey, kCocoaColorDefaultsKey })
+        if (std::strcmp(owned, key) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 PlistValue CopyFactoryPreferencesDictionary()
 {
     RegisterAllPreferenceGroups();
     PlistValue inner = PlistValue::Dictionary();
     for (const tPreferenceKey& row : GetPreferenceGroupKeys()) {
+        // The groups that only their owners write stay out: the list is
+        // added to the user defaults at every reset, which would store them.
+        if (IsWrittenOnlyByItsOwner(row.key))
+            continue;
         const tPreferenceGroup* group = FindPreferenceGroup(QString::fromLatin1(row.key));
         if (!group || !group->setToFactoryDefaults || !group->record)
             continue;

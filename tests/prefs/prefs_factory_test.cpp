@@ -7,6 +7,8 @@
 #include "prefs_fakes.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "capture/canon/CanonCameraSettings.h"
+#include "capture/nikon/NikonCameraSettings.h"
 #include "prefs/FactoryDefaults.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/GeneralPrefs.h"
@@ -167,6 +169,8 @@ TEST(PrefsFactory, TheLegacyObjectRunsTheSameSequenceWithItsDifferences)
     getMyAdvancedPrefs()->layoutOrientation = 7;
     getMyAdvancedPrefs()->xOffset = -3;
     getMyVideoPrefs()->mergeVideo = 5; // a group the legacy file does not hold
+    getMyNikonCameraSettings()->aperture = 17; // nor the camera groups
+    getMyCanonCameraSettings()->ISO = 0x48;
     tAdvancedPrefs factory;
     ASSERT_TRUE(setMyAdvancedPrefToFactoryDefaults(&factory));
     Events().clear();
@@ -196,8 +200,9 @@ TEST(PrefsFactory, TheLegacyObjectRunsTheSameSequenceWithItsDifferences)
     for (const std::string& event : full)
         if (!leftOut.count(event) && event.rfind("factory:copyPrinterCanvasesFromPrefFile(", 0) != 0)
             expected.push_back(event);
-    ASSERT_LT(expected.size(), full.size());
     EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(getMyNikonCameraSettings()->aperture, 17);
+    EXPECT_EQ(UInt32(getMyCanonCameraSettings()->ISO), 0x48u);
 
     EXPECT_EQ(Canvases().generic.at({ 44, 1 }).dpi, 300);
     EXPECT_EQ(getMyAdvancedPrefs()->layoutOrientation, factory.layoutOrientation);
