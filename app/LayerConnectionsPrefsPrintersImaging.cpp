@@ -3,6 +3,8 @@
 #include "app/Vorl2000Application.h"
 #include "foundation/CurrentInputHandler.h"
 #include "imaging/SepiaPanels.h"
+#include "jobexport/VorlXmlWriter.h"
+#include "net/VorlNSXmlParser.h"
 #include "prefs/PreferencesWindow.h"
 #include "printers/CurrentSitting.h"
 #include "sittings/TImageFileList.h"
@@ -51,6 +53,16 @@ void announceSepiaSettingsApplied()
             list->Changed(kSepiaSettingsApplied, nullptr);
 }
 
+// The XML writer's trial parse of a written document goes through the reply
+// parser; the log names the entries found, never their values.
+QString trialParseXmlFile(const QString& path)
+{
+    const PlistValue result = testParser(path);
+    if (result.isNull())
+        return QStringLiteral("not readable");
+    return QStringLiteral("%1 entries [%2]").arg(result.count()).arg(result.keys().join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 void ConnectPrefsPrintersImaging()
@@ -58,4 +70,5 @@ void ConnectPrefsPrintersImaging()
     setMainControlWindowSource(mainControlWindow);
     setCurrentSittingSources({ currentImageFileName, currentFolder, markedImageCount });
     setSepiaSettingsAppliedAnnouncer(announceSepiaSettingsApplied);
+    SetXmlTrialParser(trialParseXmlFile);
 }
