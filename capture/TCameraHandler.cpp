@@ -2,7 +2,7 @@
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
-#include "prefs/DatabasePrefs.h"
+#include "foundation/DateUtilities.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "foundation/AppFolders.h"
@@ -20,16 +20,6 @@
 #include <QStringList>
 
 namespace {
-
-// Student ids are compared with a to z upper-cased only.
-std::string upperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 bool sittingStarted()
 {
@@ -105,7 +95,8 @@ bool TCameraHandler::IsValidFile(TFile* file)
         return created >= gBegDateRef && created <= gEndDateRef;
     }
 
-    const CStr255_AC name(file->GetFileSpec().name);
+    const FSSpec fileSpec = file->GetFileSpec();
+    const CStr255_AC name = GetFullFileName(&fileSpec);
     if (fCurrentStudent.Bytes().starts_with("???") && !started) {
         const FSSpec folder { file->GetVolRefNum(), file->GetFileSpec().parID, {} };
         CStr255_AC student = getNextCustomerFromInfoFile(CStr255_AC(), folder);
@@ -115,10 +106,14 @@ bool TCameraHandler::IsValidFile(TFile* file)
             student = CStr255_AC("???");
         fCurrentStudent = student;
     }
-    const std::string student = upperAscii(fCurrentStudent.Bytes());
-    if (getMyDatabasePrefs()->useExactMatch)
-        return upperAscii(getCustomerNameFromFileName(name).Bytes()) == student;
-    return upperAscii(name.Bytes()).starts_with(student);
+    // Whole ids, upper-cased (a to z only): student 12 never takes
+    // 123_001.jpg or 1200_001.jpg, whether or not the database asks for
+    // exact matches.
+    CStr255_AC student = fCurrentStudent;
+    convertStringToUpper(student);
+    CStr255_AC fileStudent = getCustomerNameFromFileName(name);
+    convertStringToUpper(fileStudent);
+    return fileStudent == student;
 }
 
 QString getRandomHexNSString2()

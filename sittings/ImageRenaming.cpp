@@ -135,10 +135,15 @@ QString formPrefixString(const QString& format)
 
 OSErr TImageFileObject::MoveToName(const CStr255_AC& newName)
 {
-    if (!fFile || newName.Length() == 0 || newName.Length() > 63)
+    // Long names are renamed by their disk names; the FSSpec then carries
+    // the short form of the new name.
+    if (!fFile || newName.Length() == 0)
         return bdNamErr;
     FSSpec old {};
     fFile->GetFileSpec(old);
+    // The order file is found under the image's name before that changes.
+    FSSpec order = old;
+    const bool hasOrder = doesStudentOrderFileExistNew(order);
     Str255 name;
     std::memcpy(name, newName.Data(), newName.Length() + 1u);
     const OSErr err = fFile->RenameFile(name);
@@ -150,14 +155,11 @@ OSErr TImageFileObject::MoveToName(const CStr255_AC& newName)
     fFile->Specify(renamed);
 
     // The order file follows, always in the ".i" form.
-    FSSpec order = old;
-    if (doesStudentOrderFileExistNew(order)) {
+    if (hasOrder && newName.Length() + 2 <= 255) {
         const CStr255_AC orderName = newName + ".i";
-        if (orderName.Length() <= 63) {
-            Str255 target;
-            std::memcpy(target, orderName.Data(), orderName.Length() + 1u);
-            FSpRename(&order, target);
-        }
+        Str255 target;
+        std::memcpy(target, orderName.Data(), orderName.Length() + 1u);
+        FSpRename(&order, target);
     }
     return noErr;
 }

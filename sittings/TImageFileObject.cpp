@@ -1,5 +1,9 @@
 #include "sittings/TImageFileObject.h"
 
+#include "Shared Stuff/School Photography/CustomerIds.h"
+#include "Shared Stuff/School Photography/CustomerInfo.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
@@ -206,6 +210,20 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
         // or the chroma-key defaults by the chroma-key tools.
     }
 
+    // School photography: the customer's yearbook image and the images the
+    // customer ordered show as such from the start.
+    if (input->enableCustomerOrderMode) {
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            handler->SetCurrentFile(fileSpec);
+        const CStr255_AC longName = GetFileName();
+        const CStr255_AC yearbook = getYearbookPhotoFileName(getCustomerNameFromFileName(longName));
+        if (longName.Length() > 0
+            && CompareText(longName.Bytes().data(), yearbook.Bytes().data(), longName.Length(), yearbook.Length()) == 0)
+            MarkAsSpecialImage(false);
+        if (getMyCustomerOrderPrefs()->autoMarkOrderedImages && doesStudentHaveOrders(fileSpec))
+            fMarked = true;
+    }
+
     // The camera's orientation wins over the stored rotation.
     if (input->useMetaData4Rotation) {
         const int orientation = orientationOf(fileSpec);
@@ -252,6 +270,21 @@ void TImageFileObject::MarkAsSelectedImage(bool on)
     } else {
         fSelected = false;
     }
+    if (list && list->IndexOfImage(this) > 0)
+        list->Changed(kImageMarkOrTagChanged, this);
+}
+
+void TImageFileObject::MarkAsSpecialImage(bool record)
+{
+    if (fSpecial || record) {
+        // Taking the role away and recording the operator's choice in the
+        // customer's info file belong to the yearbook marking.
+        NSLog("MarkAsSpecialImage: only an image found to be the yearbook photo is marked here");
+        return;
+    }
+    fSpecial = true;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
     if (list && list->IndexOfImage(this) > 0)
         list->Changed(kImageMarkOrTagChanged, this);
 }

@@ -28,8 +28,10 @@ public:
     // Sets the new object up from its file before it is inserted: rotation,
     // file size, group-photo number taken from a "GROUP PHOTO n" name, movie
     // flag, the property records of the file (made from the preview
-    // preferences when missing), the metadata orientation and the tags
-    // written by photo-browsing software. Takes the file object.
+    // preferences when missing), in school photography the customer's
+    // yearbook choice (special) and orders (marked, when ordered images are
+    // marked automatically), the metadata orientation and the tags written
+    // by photo-browsing software. Takes the file object.
     void IImageFileObject(TFile* file, float rotation);
 
     TFile* GetFile() const { return fFile; }
@@ -89,6 +91,11 @@ public:
     // role. Asking the operator for a number and writing the group-photo
     // file belong to the group-photo window.
     void MarkAsStaticImage(short number);
+    // The customer's yearbook (special) image. The form without recording
+    // (false) makes an image that is not special yet special, as loading
+    // does for the image the customer's info file names, and broadcasts
+    // 1341 when the image is in the list.
+    void MarkAsSpecialImage(bool record);
     // Makes this the one selected image of the current input handler's list
     // (the image that had the role loses it and is broadcast with 1341), or
     // clears the role; then 1341 with this image when it is in the list.

@@ -1,9 +1,7 @@
 #include "Shared Stuff/School Photography/CustomerIds.h"
 
+#include "Shared Stuff/School Photography/FileObjects.h"
 #include "foundation/DateUtilities.h"
-
-#include "base/TextUtils.h"
-#include "sittings/FolderItems.h"
 
 #include <cstring>
 
@@ -22,38 +20,19 @@ CStr255_AC getCustomerNameFromFileName(const CStr255_AC& name)
     return name;
 }
 
+void convertStringToUpper(CStr255_AC& text)
+{
+    for (int i = 1; i <= text.Length(); ++i) {
+        unsigned char& c = text.Data()[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+    }
+}
+
 bool isStudentOrderFileName(const CStr255_AC& name)
 {
     const std::string_view bytes = name.Bytes();
     return bytes.ends_with(".i") || bytes.ends_with(".info");
-}
-
-CStr255_AC getNextCustomerFromInfoFileNew(const CStr255_AC& current, const FSSpec& folder)
-{
-    long count = 0;
-    if (getFolderItemCount(folder.vRefNum, folder.parID, count) != noErr)
-        return {};
-    for (long index = 1; index <= count; ++index) {
-        FolderItem item;
-        if (getFolderItem(folder.vRefNum, folder.parID, index, item, true) != noErr)
-            continue;
-        if (item.isFolder || item.isInvisible || !CStr255_AC(item.name).Bytes().ends_with("info"))
-            continue;
-        FSSpec fileSpec { folder.vRefNum, folder.parID, {} };
-        std::memcpy(fileSpec.name, item.name, item.name[0] + 1u);
-        const CStr255_AC longName = GetFullFileName(&fileSpec);
-        if (longName.Length() < 5)
-            continue;
-        const CStr255_AC id = CStr255_AC::FromBytes(longName.Bytes().substr(0, longName.Length() - 5));
-        if (CompareText(id.Bytes().data(), current.Bytes().data(), id.Length(), current.Length()) > 0)
-            return id;
-    }
-    return {};
-}
-
-CStr255_AC getNextCustomerFromInfoFile(const CStr255_AC& current, const FSSpec& folder)
-{
-    return getNextCustomerFromInfoFileNew(current, folder);
 }
 
 CStr255_AC getBaseNameBeforeUnderscore(const CStr255_AC& name)
@@ -64,18 +43,21 @@ CStr255_AC getBaseNameBeforeUnderscore(const CStr255_AC& name)
 
 bool doesStudentOrderFileExistNew(FSSpec& fileSpec)
 {
-    const CStr255_AC image(fileSpec.name);
-    bool exists = false;
-    for (const char* ending : { ".info", ".i" }) {
-        const CStr255_AC candidate = image + ending;
-        if (candidate.Length() > 63)
+    // Through the image's long name: an order file's name (image name and
+    // suffix) is often longer than an FSSpec's name holds.
+    const CStr255_AC image = GetFullFileName(&fileSpec);
+    for (const std::string_view ending : { std::string_view(".info"), std::string_view(".i") }) {
+        if (image.Length() + ending.size() > 255)
             continue;
-        std::memcpy(fileSpec.name, candidate.Data(), candidate.Length() + 1u);
-        FSSpec probe {};
-        if (FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &probe) == noErr) {
-            exists = true;
-            break;
+        FSSpec found {};
+        if (findFileByLongName(fileSpec, image + ending, found) == noErr) {
+            fileSpec = found;
+            return true;
         }
     }
-    return exists;
+    // None: the ".i" name, when an FSSpec can hold it; otherwise no name at
+    // all, never the image's own.
+    const CStr255_AC older = image.Length() + 2 <= 63 ? image + ".i" : CStr255_AC();
+    std::memcpy(fileSpec.name, older.Data(), older.Length() + 1u);
+    return false;
 }

@@ -8,7 +8,12 @@
 #include "sittings/FolderItems.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/CList_AC.h"
 #include "files/TFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -77,4 +82,35 @@ short getAllFilesInFolder(const FSSpec& folder)
 short getAllFilesInFolderWithBaseName(const FSSpec& folder, const CStr255_AC& text)
 {
     return scanNamedFolder(folder, &text);
+}
+
+CList_AC* getSubFolders(const FSSpec& folder)
+{
+    auto* list = new CList_AC();
+    const long dirID = GetFolderDirID(folder);
+    long count = 0;
+    if (dirID == kUnsetDirID || getFolderItemCount(folder.vRefNum, dirID, count) != noErr)
+        return list;
+    for (long index = 1; index <= count; ++index) {
+        FolderItem item;
+        if (getFolderItem(folder.vRefNum, dirID, index, item, true) != noErr || !item.isFolder || item.isInvisible)
+            continue;
+        if (CStr255_AC(item.name).Bytes().starts_with("Log"))
+            continue;
+        if (TFile* file = makeFileInFolder(folder.vRefNum, dirID, item.name))
+            list->InsertLast(file);
+    }
+    return list;
+}
+
+short FindPosBackward(const CStr255_AC& pattern, const CStr255_AC& text, short start)
+{
+    if (pattern.Length() == 0)
+        return 0;
+    const std::string_view bytes = text.Bytes();
+    const char wanted = pattern.Bytes()[0];
+    for (long p = std::min<long>(start, static_cast<long>(bytes.size())); p >= 1; --p)
+        if (bytes[static_cast<std::size_t>(p - 1)] == wanted)
+            return static_cast<short>(p);
+    return 0;
 }

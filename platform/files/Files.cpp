@@ -356,7 +356,12 @@ OSErr PathToFSSpec(const std::string& path, FSSpec* fsSpec)
     return noErr;
 }
 
-OSErr FSpCreate(const FSSpec* fsSpec, OSType creator, OSType fileType, SInt16 /*scriptTag*/)
+OSErr FSpCreate(const FSSpec* fsSpec, OSType creator, OSType fileType, SInt16 scriptTag)
+{
+    return FSpCreateWithMode(fsSpec, creator, fileType, scriptTag, 0644);
+}
+
+OSErr FSpCreateWithMode(const FSSpec* fsSpec, OSType creator, OSType fileType, SInt16 /*scriptTag*/, mode_t mode)
 {
     std::lock_guard guard(FilesLayerMutex());
     ResolvedItem item;
@@ -367,10 +372,10 @@ OSErr FSpCreate(const FSSpec* fsSpec, OSType creator, OSType fileType, SInt16 /*
         return err;
     // A sidecar left behind by an item deleted elsewhere must not dress the new file.
     DeleteSidecarOf(item.path);
-    int fd = ::open(item.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(item.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0)
         return ErrnoToOSErr(errno);
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode & 0777);
     ::close(fd);
     DropCatalogSnapshot(item.folderPath);
     if (creator != 0 || fileType != 0) {

@@ -9,6 +9,7 @@
 #include "base/MacTypes.h"
 
 #include <string>
+#include <sys/types.h>
 
 // Sentinels the rest of the system compares against.
 constexpr SInt16 kRootVolumeRefNum = -100;   // the root file system
@@ -132,6 +133,9 @@ OSErr PathToFSSpec(const std::string& path, FSSpec* fsSpec);
 // dirNFErr when the folder is missing, bdNamErr for names that cannot be
 // made ("._" names are sidecars).
 OSErr FSpCreate(const FSSpec* fsSpec, OSType creator, OSType fileType, SInt16 scriptTag);
+// The same with the new file's mode (only the permission bits; the umask does
+// not apply): 0600 for files that hold customer data.
+OSErr FSpCreateWithMode(const FSSpec* fsSpec, OSType creator, OSType fileType, SInt16 scriptTag, mode_t mode);
 // Creates a folder (0755) and gives its new directory id.
 OSErr FSpDirCreate(const FSSpec* fsSpec, SInt16 scriptTag, SInt32* createdDirID);
 // Deletes a file, or a folder that holds nothing (fBsyErr when it holds

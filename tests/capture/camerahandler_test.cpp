@@ -177,14 +177,26 @@ TEST_F(SchoolFilter, StudentFoundFromTheInfoFilesBeforeTheStart)
     EXPECT_TRUE(Passes("100_0002.JPG"));
 }
 
-TEST_F(SchoolFilter, ExactMatchAndOutsideSchoolSittings)
+TEST_F(SchoolFilter, WholeStudentIdsWhateverTheExactMatchSwitchSaysAndOutsideSchoolSittings)
 {
-    handler.SetCurrentStudent(CStr255_AC("12"));
     handler.SetStartSitting(true);
-    EXPECT_TRUE(Passes("123_0001.jpg")); // a prefix match
-    getMyDatabasePrefs()->useExactMatch = 1;
-    EXPECT_FALSE(Passes("123_0002.jpg"));
-    EXPECT_TRUE(Passes("12_0003.jpg"));
+    struct Case {
+        const char* student;
+        const char* file;
+        bool passes;
+    };
+    const Case cases[] = {
+        { "12", "12_001.jpg", true },    { "12", "12.jpg", true },
+        { "12", "123_001.jpg", false },  { "12", "1200_001.jpg", false },
+        { "ab", "AB_002.JPG", true },    { "ab", "ABC_002.JPG", false },
+    };
+    for (const short exact : { 0, 1 }) {
+        getMyDatabasePrefs()->useExactMatch = exact;
+        for (const Case& c : cases) {
+            handler.SetCurrentStudent(CStr255_AC(c.student));
+            EXPECT_EQ(Passes(c.file), c.passes) << c.student << " " << c.file << " exact " << exact;
+        }
+    }
 
     // Not a school sitting: everything visible passes but the program's own texts.
     getMyInputPrefs()->enableCustomerOrderMode = 0;

@@ -6,6 +6,11 @@
 
 #include "preview/TThumbNailWindow.h"
 
+#include "Shared Stuff/School Photography/CustomerInfo.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "prefs/PackageEntries.h"
+
 #include "PreviewTestSupport.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -384,6 +389,52 @@ TEST_F(Thumbnails, FramesMarkStaticAndSelectedImages)
         EXPECT_TRUE(Near(port.pixel(edge.h + 1, edge.v), c.inner, 12));
         EXPECT_TRUE(Near(port.pixel(edge.h + 2, edge.v), kGrey, 12));
     }
+}
+
+TEST_F(Thumbnails, SchoolImagesArriveAsTheYearbookPhotoAndOrderedAsTheirCustomersFilesSay)
+{
+    tInputPrefs* input = getMyInputPrefs();
+    tCustomerOrderPref* orders = getMyCustomerOrderPrefs();
+    const tInputPrefs savedInput = *input;
+    const tCustomerOrderPref savedOrders = *orders;
+    input->enableCustomerOrderMode = 1;
+    tPrintPackage package {};
+    ASSERT_TRUE(writePackage(&package, 1, true));
+    handler.SetCurrentFile(filetest::ItemSpec(sitting, "12_002.JPG"));
+    ASSERT_EQ(setYearbookPhotoFileName(filetest::ItemSpec(sitting, "12_002.JPG"), CStr255_AC("12_002.JPG")), noErr);
+    tStudentOrderStruct order[kStudentOrderSlots];
+    for (short i = 0; i < kStudentOrderSlots; ++i)
+        order[i] = { static_cast<SInt16>(i + 1), static_cast<SInt16>(i == 0 ? 2 : 0) };
+    for (const char* name : { "12_003.JPG", "12_004.JPG" })
+        writeStudentOrderFile(filetest::ItemSpec(sitting, name), order);
+
+    orders->autoMarkOrderedImages = 1;
+    Add("12_001.JPG");
+    Add("12_002.JPG");
+    Add("12_003.JPG");
+    orders->autoMarkOrderedImages = 0;
+    Add("12_004.JPG");
+    std::vector<bool> special, marked;
+    for (long n = 1; n <= 4; ++n) {
+        special.push_back(handler.GetFileList()->GetImage(n)->IsSpecialImage());
+        marked.push_back(handler.GetFileList()->GetImage(n)->IsImageMarked());
+    }
+    EXPECT_EQ(special, (std::vector<bool> { false, true, false, false }));
+    EXPECT_EQ(marked, (std::vector<bool> { false, false, true, false }));
+
+    Open();
+    strip->DrawThumbNails();
+    window->UpdateWindow();
+    const QImage surface = window->GetSurfaceImage();
+    ASSERT_FALSE(surface.isNull());
+    for (long n : { 1, 2 }) {
+        SCOPED_TRACE(n);
+        const CLongPoint_AC edge = InWindow(Picture(n), 0, 20);
+        EXPECT_TRUE(Near(surface.pixel(edge.h, edge.v), n == 2 ? kBlue : kGrey, 12));
+        EXPECT_TRUE(Near(surface.pixel(edge.h + 2, edge.v), kGrey, 12));
+    }
+    *input = savedInput;
+    *orders = savedOrders;
 }
 
 TEST_F(Thumbnails, ALongNameIsShortenedInTheMiddleAndExtensionsCanBeHidden)
