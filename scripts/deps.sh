@@ -20,6 +20,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev libzint-dev
   # property lists, XML, HTTP, crypto
   libplist-dev libxml2-dev libcurl4-openssl-dev libssl-dev
+  # the independent property-list reader of the keyed-archive tests
+  libplist-utils
   # cameras, USB I/O, removable volumes
   libgphoto2-dev libusb-1.0-0-dev libudisks2-dev
   # movies joined by the resources' script
