@@ -14,6 +14,7 @@ command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
 command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
 { command -v djpeg && command -v cjpeg; } >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
 command -v exiv2 >/dev/null 2>&1 || peers+=(exiv2)
+command -v gphoto2 >/dev/null 2>&1 || peers+=(gphoto2)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
