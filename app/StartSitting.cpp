@@ -3,6 +3,8 @@
 
 #include "app/StartSitting.h"
 
+#include "app/CameraApplication.h"
+
 #include "sittings/CurrentCameraHandler.h"
 #include "app/CustomerSetWindow.h"
 #include "app/StartUpFolders.h"
@@ -229,7 +231,7 @@ void TVorl2000Application::StartDirectConnectWithoutCard()
                     DeletePCCardAndUnmount();
                 camera->ProcessFunction13();
                 if (getMyInputPrefs()->autoLaunchCameraApp && getMyInputPrefs()->input == kHotFolderInputType)
-                    NSLog("StartDirectConnectWithoutCard: switching to the camera application is not available");
+                    myJumpToApp(&gCameraAppFSSpec, getMyInputPrefs()->forceCameraAppToFront != 0);
                 return;
             }
         } else if ((status = camera->ProcessFunction7()) == 0) {

@@ -1,13 +1,20 @@
 #include "foundation/CompanionApps.h"
 
-#include "foundation/VorlRunning.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileDeletion.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
 #include "foundation/Messages.h"
+#include "foundation/StringUtilities.h"
+#include "foundation/VorlRunning.h"
 
 #include "base/MacErrors.h"
+#include "files/Catalog.h"
+#include "files/Sidecar.h"
 #include "framework/Window.h"
 #include "system/AppleEvents.h"
 #include "system/Bundle.h"
-#include "system/Companions.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
 #include "system/Workspace.h"
@@ -15,32 +22,242 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <climits>
+#include <cstring>
+#include <vector>
+
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr OSType kOwnSignature = MakeOSType("ZARe");
+constexpr OSType kApplicationType = MakeOSType("APPL");
+constexpr OSType kUnknownCreator = MakeOSType("????");
+
+// A running process of the list: a companion, or this application (null).
+struct FoundProcess {
+    const CompanionApp* app { nullptr };
+    long pid { 0 };
+};
+
+// The first running process of `type` with the signature `creator`.
+bool findProcess(OSType creator, OSType type, FoundProcess& found)
+{
+    if (type != kApplicationType)
+        return false;
+    if (creator == kOwnSignature) {
+        found = FoundProcess { nullptr, static_cast<long>(::getpid()) };
+        return true;
+    }
+    for (const CompanionApp* app : FindCompanionsBySignature(creator)) {
+        const long pid = CompanionProcessID(*app);
+        if (pid > 0) {
+            found = FoundProcess { app, pid };
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `name` (length-prefixed MacRoman) is the UTF-8 name `candidate`,
+// letter case ignored.
+bool sameName(const unsigned char* name, const std::string& candidate)
+{
+    return pstrcomp2(name, CStr255_AC::FromUtf8(candidate).Data());
+}
+
+bool isOwnName(const unsigned char* name)
+{
+    const std::string own = GetBundleInfoString("CFBundleName");
+    return !own.empty() && sameName(name, own);
+}
+
+// The first running companion going by `name`.
+const CompanionApp* findRunningByName(const unsigned char* name)
+{
+    for (const CompanionApp& app : GetCompanionApps()) {
+        bool named = sameName(name, app.name);
+        for (const std::string& other : app.processNames)
+            named = named || sameName(name, other);
+        if (named && IsCompanionRunning(app))
+            return &app;
+    }
+    return nullptr;
+}
+
+void raiseOwnFrontWindow()
+{
+    const std::vector<TWindow*> windows = GetWindowList();
+    for (TWindow* window : windows) {
+        if (window->IsShown()) {
+            window->Select();
+            return;
+        }
+    }
+}
+
+OSErr activate(const CompanionApp& app)
+{
+    return SendAppleEventToCompanion(app, MakeOSType("misc"), MakeOSType("actv"), PlistValue::Dictionary(), false, 0);
+}
+
+std::string lastComponent(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The program of an application: a bundle's executable inside it, or the
+// executable file itself.
+std::string executableOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::string name = lastComponent(path);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
+            name.resize(name.size() - 4);
+        return path + "/" + name;
+    }
+    return path;
+}
+
+void showLaunchError(OSErr result, bool fileNotFoundFor192)
+{
+    switch (result) {
+    case memFullErr:
+        DisplayNormalMessage(CStr255_AC::FromUtf8("Not enough Memory Available to Start Application…").Data());
+        return;
+    case fnfErr:
+        DisplayNormalMessage(CStr255_AC::FromUtf8("Could not launch Application because file not found…").Data());
+        return;
+    case resNotFound:
+        if (fileNotFoundFor192) {
+            DisplayNormalMessage(CStr255_AC::FromUtf8("Could not launch Application because file not found…").Data());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    CStr255_AC number;
+    NumToString(result, number);
+    DisplayNormalMessage(CStr255_AC("Could not launch Application because an Error occurred   ").Data(), number.Data());
+}
+
+// A bundle of the application folder (appvRefNum, appDirID).
+FSSpec applicationFolderItem(const std::string& bundleName)
+{
+    FSSpec app {};
+    FSMakeFSSpec(appvRefNum, static_cast<SInt32>(appDirID), CStr255_AC::FromUtf8(bundleName).Data(), &app);
+    return app;
+}
+
+} // namespace
 
 short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show)
 {
     // An application whose folder cannot be found is a file not found.
     std::string path;
     const OSErr pathResult = FSSpecToPath(app, path);
-    const OSErr result = pathResult == noErr || pathResult == fnfErr ? LaunchApplicationBundle(path, !show) : OSErr(fnfErr);
-    if (showMessages && result != noErr && result != -49) {
-        switch (result) {
-        case memFullErr:
-            DisplayNormalMessage(CStr255_AC::FromUtf8("Not enough Memory Available to Start Application…").Data());
-            break;
-        case fnfErr:
-        case resNotFound:
-            DisplayNormalMessage(CStr255_AC::FromUtf8("Could not launch Application because file not found…").Data());
-            break;
-        default: {
-            CStr255_AC number;
-            NumToString(result, number);
-            DisplayNormalMessage(CStr255_AC("Could not launch Application because an Error occurred   ").Data(), number.Data());
-            break;
-        }
+    OSErr result = fnfErr;
+    if (pathResult == noErr || pathResult == fnfErr) {
+        struct stat st {};
+        const CompanionApp* companion = FindCompanionByName(lastComponent(path));
+        if (companion && IsCompanionRunning(*companion)) {
+            // Already open: the running process serves, as the launcher's does.
+            if (show)
+                activate(*companion);
+            result = noErr;
+        } else if (::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            result = StartApplicationExecutable(path, {});
+        } else {
+            result = LaunchApplicationBundle(path, !show);
         }
     }
+    if (showMessages && result != noErr && result != -49)
+        showLaunchError(result, true);
     return result;
+}
+
+short LaunchApplication(unsigned long creator)
+{
+    const OSType signature = static_cast<OSType>(creator);
+    if (signature == kOwnSignature || isAppRunning(creator) > 0)
+        return noErr;
+    // Only the registry's application of that signature in the application
+    // folder is started: no other volume is searched, so a program of that
+    // name on a card or stick is never run.
+    OSErr result = fnfErr;
+    for (const CompanionApp* app : FindCompanionsBySignature(signature)) {
+        result = LaunchApplicationByFSSpec(applicationFolderItem(app->name + ".app"), false, true);
+        if (result != fnfErr)
+            break;
+    }
+    if (result != noErr) {
+        NSLog("LaunchApplication '%s' failed: %d", OSTypeToText(signature).c_str(), result);
+        showLaunchError(result, false);
+    }
+    return result;
+}
+
+OSErr LaunchVorlRelatedApp(eVorlRelatedAppType type)
+{
+    const char* bundle = nullptr;
+    OSType signature = 0;
+    switch (type) {
+    case kVorlCameraForNikonApp:
+    case kVorlCameraForNikonApp2:
+        bundle = "Vorl-CameraForNikon.app";
+        signature = MakeOSType("QVIc");
+        break;
+    case kVorlCameraForCanonApp:
+    case kVorlCameraForCanonApp2:
+        bundle = "Vorl-CameraForCanon.app";
+        signature = MakeOSType("QVIc");
+        break;
+    case kVorlPointOfSaleApp:
+        bundle = "TillwoX.app";
+        signature = MakeOSType("FB3a");
+        break;
+    }
+    if (!bundle) {
+        NSLog("LaunchVorlRelatedApp: %d names no application", static_cast<int>(type));
+        return paramErr;
+    }
+    if (isAppRunning(signature) > 0)
+        return noErr;
+    const std::string own = GetApplicationFolderPath();
+    const std::string target = own + "/" + bundle;
+    NSLog("LaunchVorlRelatedApp: application folder [%s], launching [%s]", own.c_str(), target.c_str());
+    const OSErr result = LaunchApplicationBundle(target, false);
+    NSLog("LaunchVorlRelatedApp: result %d", result);
+    return result;
+}
+
+OSErr LaunchVorlCameraForCanon()
+{
+    return LaunchVorlRelatedApp(kVorlCameraForCanonApp);
+}
+
+short launchFlashWriterApp()
+{
+    return LaunchApplicationByFSSpec(applicationFolderItem("Vorl-FlashWriter.app"), true, false);
+}
+
+short LaunchBrowserApp()
+{
+    return LaunchApplicationByFSSpec(applicationFolderItem("Vorl-Browser.app"), true, true);
+}
+
+short LaunchHotFolderApp(bool show)
+{
+    return LaunchApplicationByFSSpec(applicationFolderItem("Vorl-HotFolder.app"), false, show);
+}
+
+short LaunchImageApp()
+{
+    return LaunchApplicationByFSSpec(applicationFolderItem("Kwelta_Image_test.app"), true, false);
 }
 
 short isAppRunning(unsigned long creator)
@@ -56,19 +273,190 @@ short mySendDummyEvent(unsigned long id)
     return SendAppleEvent(MakeOSType("barc"), MakeOSType("ZARe"), static_cast<OSType>(id), PlistValue::Dictionary(), false, 0);
 }
 
-short MyBringApplicationToFront(unsigned long creator, unsigned long)
+short MyFindProcessNew(unsigned long creator, unsigned long type, ProcessSerialNumber* psn)
 {
-    if (creator == MakeOSType("ZARe")) {
-        const std::vector<TWindow*> windows = GetWindowList();
-        for (TWindow* window : windows) {
-            if (window->IsShown()) {
-                window->Select();
-                return noErr;
-            }
-        }
+    if (psn)
+        *psn = ProcessSerialNumber {};
+    FoundProcess found;
+    if (!findProcess(static_cast<OSType>(creator), static_cast<OSType>(type), found)) {
+        NSLog("GetNextProcess END OF LIST");
+        return procNotFound;
+    }
+    if (psn)
+        psn->lowLongOfPSN = static_cast<UInt32>(found.pid);
+    return noErr;
+}
+
+short MyFindProcess(unsigned long creator, unsigned long type, ProcessSerialNumber* psn)
+{
+    return MyFindProcessNew(creator, type, psn);
+}
+
+short MyBringApplicationToFront(unsigned long creator, unsigned long type)
+{
+    if (creator == kOwnSignature) {
+        raiseOwnFrontWindow();
         return noErr;
     }
-    return RunningCompanionBusName(static_cast<OSType>(creator)).empty() ? procNotFound : noErr;
+    FoundProcess found;
+    if (!findProcess(static_cast<OSType>(creator), static_cast<OSType>(type), found)) {
+        NSLog("GetNextProcess END OF LIST");
+        return procNotFound;
+    }
+    if (found.app)
+        activate(*found.app);
+    return noErr;
+}
+
+void MyBringFinderToFront()
+{
+    if (MyBringApplicationToFront(MakeOSType("MACS"), MakeOSType("FNDR")) != noErr)
+        SysBeep(1);
+}
+
+bool isAppRunningByName(const unsigned char* name)
+{
+    if (!name)
+        return false;
+    return isOwnName(name) || findRunningByName(name) != nullptr;
+}
+
+bool isRaroRareAppRunning()
+{
+    return isAppRunningByName(CStr255_AC("Vorl-RaroRare").Data());
+}
+
+bool makeFrontProcess(const unsigned char* name)
+{
+    if (!name)
+        return false;
+    if (isOwnName(name)) {
+        raiseOwnFrontWindow();
+        return true;
+    }
+    const CompanionApp* app = findRunningByName(name);
+    if (!app)
+        return false;
+    activate(*app);
+    return true;
+}
+
+// ---- Alias folders ------------------------------------------------------------
+
+FSSpec AliasFileToFSSpec(FSSpec aliasFile)
+{
+    const FSSpec none {};
+    std::string path;
+    if (FSSpecToPath(aliasFile, path) != noErr)
+        return none;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return none;
+    unsigned char finder[32] = { 0 };
+    if (ReadFinderInfoBytes(path, finder) != noErr)
+        return none;
+    const OSType type = (OSType(finder[0]) << 24) | (OSType(finder[1]) << 16) | (OSType(finder[2]) << 8) | OSType(finder[3]);
+    const UInt16 flags = static_cast<UInt16>((finder[8] << 8) | finder[9]);
+    if (type != MakeOSType("adrp") || (flags & kIsAlias) == 0)
+        return none;
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return none;
+    std::string target(buffer.data(), std::size_t(n));
+    if (target.front() != '/')
+        target = path.substr(0, path.rfind('/') + 1) + target;
+    FSSpec spec {};
+    if (::stat(target.c_str(), &st) != 0 || PathToFSSpec(target, &spec) != noErr)
+        return none;
+    return spec;
+}
+
+short visitVisibleFilesInDir(FSSpec folder, const std::function<bool(const FSSpec& file, OSType creator)>& visit)
+{
+    CInfoPBRec pb;
+    CStr255_AC empty;
+    if (myPBGetCatInfoSyncName(folder.vRefNum, folder.parID, empty, &pb) != noErr || !IsFolder(&pb))
+        return -1;
+    const long count = pb.dirInfo.ioDrNmFls;
+    if (count == 0)
+        return 0;
+    for (long index = 1; index <= count && index <= SHRT_MAX; ++index) {
+        CStr255_AC name;
+        if (myPBGetCatInfoSyncIndex(folder.vRefNum, folder.parID, static_cast<short>(index), name, &pb) != noErr)
+            continue;
+        if (IsFolder(&pb) || !IsVisible(&pb))
+            continue;
+        FSSpec file { folder.vRefNum, folder.parID, {} };
+        std::memcpy(file.name, CStr63_AC(name).Data(), sizeof file.name);
+        if (visit(file, pb.hFileInfo.ioFlFndrInfo.fdCreator))
+            break;
+    }
+    return 1;
+}
+
+unsigned long getFSSpecOfFirstFileInDir(FSSpec folder, FSSpec* file)
+{
+    unsigned long creator = kUnknownCreator;
+    const short read = visitVisibleFilesInDir(folder, [&](const FSSpec& found, OSType foundCreator) {
+        if (file)
+            *file = found;
+        creator = foundCreator;
+        return true;
+    });
+    return read < 0 ? static_cast<unsigned long>(-1) : creator;
+}
+
+namespace {
+
+// Hands the image to the editor remembered in the image-editor folder: its
+// executable started with the image's path. fnfErr when the folder holds no
+// visible file (`empty` set).
+OSErr openWithRememberedEditor(const std::string& imagePath, bool& empty)
+{
+    FSSpec aliasFile {};
+    const unsigned long creator = getFSSpecOfFirstFileInDir(gImageEditorFolder, &aliasFile);
+    empty = creator == kUnknownCreator || creator == static_cast<unsigned long>(-1);
+    if (empty)
+        return fnfErr;
+    const FSSpec editor = AliasFileToFSSpec(aliasFile);
+    std::string editorPath;
+    if (editor.name[0] == 0 || FSSpecToPath(editor, editorPath) != noErr)
+        return fnfErr;
+    NSLog("opening [%s] with the image editor [%s] ('%s')", imagePath.c_str(), editorPath.c_str(),
+          OSTypeToText(static_cast<OSType>(creator)).c_str());
+    return StartApplicationExecutable(executableOf(editorPath), { imagePath });
+}
+
+} // namespace
+
+short myJumpToImageEditorWithFile(FSSpec image)
+{
+    GetValidFileFSSpec(CStr255_AC(image.name), &image, false, true);
+    std::string imagePath;
+    if (FSSpecToPath(image, imagePath) != noErr)
+        return fnfErr;
+    // A running image editor ('8BIM') cannot be asked to open the image on
+    // this system: the remembered editor is started with it.
+    bool empty = false;
+    OSErr result = openWithRememberedEditor(imagePath, empty);
+    if (!empty && result != resNotFound)
+        return result;
+    FSSpec chosen {};
+    if (MyChooseFile(&chosen, kApplicationType, 20) != noErr)
+        return result;
+    std::string chosenPath;
+    std::string folderPath;
+    FSSpec folder = gImageEditorFolder;
+    folder.name[0] = 0;
+    if (FSSpecToPath(chosen, chosenPath) != noErr || FSSpecToPath(folder, folderPath) != noErr)
+        return result;
+    deleteAllVisAndInvisFilesInFolder(gImageEditorFolder);
+    NSLog("image editor: source path [%s]", chosenPath.c_str());
+    NSLog("image editor: folder path [%s]", folderPath.c_str());
+    if (!writeAliasFile(chosen, 1))
+        return result;
+    return openWithRememberedEditor(imagePath, empty);
 }
 
 OSErr FinderLaunch(long count, FSSpec* files)

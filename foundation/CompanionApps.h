@@ -1,33 +1,131 @@
 #pragma once
 // Companion applications seen from this one: the events sent to them, finding
-// them and bringing them to the front, and opening documents through the
-// desktop (the Finder's part).
+// them and bringing them to the front, launching them, the alias folders that
+// remember the applications the operator chose, and opening documents through
+// the desktop (the Finder's part).
+//
+// A process "with a signature" is a companion of the registry
+// (Resources/companions.json) that runs, that is owns its bus name; its
+// serial number is the process id of that connection. This application is
+// 'ZARe'. There is no Finder process ('MACS'/'FNDR'). Names are compared with
+// the registry's names (and each entry's further process names), letter case
+// ignored.
 
 #include "files/Files.h"
+#include "system/Companions.h"
 
-// Launches the application bundle `app` (item form; its executable is
-// "<name>" inside "<name>.app") detached: shown and brought forward with
-// `show`, otherwise started hidden, leaving the front application in front.
-// With `showMessages` a failure other than -49 tells the operator: -108 "Not
-// enough Memory Available to Start Application…", -43 and -192 "Could not
-// launch Application because file not found…", any other code "Could not
-// launch Application because an Error occurred   " and the number. The
-// launch result.
-short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show);
+#include <functional>
+
+// ---- Finding processes ----------------------------------------------------
+
+// Clears `psn`, then looks for a running process of `type` with the signature
+// `creator` and stores its serial number: 0 when found, procNotFound (-600,
+// logged "GetNextProcess END OF LIST") when none.
+short MyFindProcessNew(unsigned long creator, unsigned long type, ProcessSerialNumber* psn);
+// The same.
+short MyFindProcess(unsigned long creator, unsigned long type, ProcessSerialNumber* psn);
+
+// This application ('ZARe'): raises its front window and answers 0. Another
+// application: finds it and, when found, sends it the activate event
+// ('misc'/'actv', no reply); the find result (0 when found).
+short MyBringApplicationToFront(unsigned long creator, unsigned long type);
+// Brings the Finder forward; there is none here, so it beeps.
+void MyBringFinderToFront();
 
 // How many running applications have the signature `creator`: the
 // registry's companions with it that own their bus names (this application
 // counts itself for 'ZARe').
 short isAppRunning(unsigned long creator);
 
+// Whether a running process is named `name` (length-prefixed, MacRoman;
+// letter case ignored): this application (its bundle name) or a running
+// companion by its bundle name or one of its further process names.
+bool isAppRunningByName(const unsigned char* name);
+// isAppRunningByName("Vorl-RaroRare").
+bool isRaroRareAppRunning();
+// Brings the first running process named `name` to the front (this
+// application: its front window; a companion: the activate event) and
+// answers true; false when none runs.
+bool makeFrontProcess(const unsigned char* name);
+
 // Sends 'ZARe'/`id` ('quit' or 'eras') to the barcode application, without
 // waiting for a reply. procNotFound when it does not run.
 short mySendDummyEvent(unsigned long id);
 
-// This application ('ZARe'): raises its front window and answers 0. Another
-// application: 0 when a companion with that signature runs (owns its bus
-// name), procNotFound otherwise; the desktop decides whether it comes forward.
-short MyBringApplicationToFront(unsigned long creator, unsigned long type);
+// ---- Launching --------------------------------------------------------------
+
+// Launches the application `app`: an application bundle (item form; its
+// executable is "<name>" inside "<name>.app"), or an executable file started
+// directly (an application the operator chose). Shown and brought forward
+// with `show`; otherwise a bundle is started hidden, leaving the front
+// application in front. A companion of the registry that already runs is not
+// started again (answer 0; with `show` it gets the activate event). With
+// `showMessages` a failure other than -49 tells the operator: -108 "Not
+// enough Memory Available to Start Application…", -43 and -192 "Could not
+// launch Application because file not found…", any other code "Could not
+// launch Application because an Error occurred   " and the number. The
+// launch result.
+short LaunchApplicationByFSSpec(FSSpec app, bool showMessages, bool show);
+
+// Launches the application with the signature `creator` unless it runs: only
+// the registry's bundle of that signature in the application folder is
+// started, shown (no other volume is searched). Failures tell the operator:
+// -108 the memory text, -43 "Could not launch Application because file not
+// found…", any other code the error-number text. The launch result.
+short LaunchApplication(unsigned long creator);
+
+// The related applications, launched beside the application bundle: 33 and
+// 34 "Vorl-CameraForNikon.app", 35 and 36 "Vorl-CameraForCanon.app" (both
+// 'QVIc'), 39 "TillwoX.app" ('FB3a'). Other values name no application.
+enum eVorlRelatedAppType : short {
+    kVorlCameraForNikonApp = 33,
+    kVorlCameraForNikonApp2 = 34,
+    kVorlCameraForCanonApp = 35,
+    kVorlCameraForCanonApp2 = 36,
+    kVorlPointOfSaleApp = 39,
+};
+// Launches the type's bundle, shown, unless an application with its signature
+// runs; nothing is shown to the operator (the result is logged). paramErr for
+// a value that names no application.
+OSErr LaunchVorlRelatedApp(eVorlRelatedAppType type);
+OSErr LaunchVorlCameraForCanon(); // LaunchVorlRelatedApp(35)
+
+// The companions launched from the application folder by file:
+short launchFlashWriterApp(); // "Vorl-FlashWriter.app", messages, hidden
+short LaunchBrowserApp();     // "Vorl-Browser.app", messages, shown
+short LaunchHotFolderApp(bool show); // "Vorl-HotFolder.app", no messages
+short LaunchImageApp();       // "Kwelta_Image_test.app", messages, hidden
+
+// ---- Alias folders ------------------------------------------------------------
+
+// Resolves a Finder alias file: a symbolic link whose sidecar Finder info
+// says 'adrp' with the alias flag. The target's FSSpec, or an all-zero one
+// for anything else (a plain file, a link without the alias flag, a link
+// whose target is gone).
+FSSpec AliasFileToFSSpec(FSSpec aliasFile);
+
+// The folder is a folder record (its volume, its own id in parID). Visits its
+// items by catalog index from 1 upwards, skipping folders, items that cannot
+// be read and invisible files, and calls `visit` with each other file (item
+// form: the volume, the folder's id, its name) and its creator, until `visit`
+// answers true. -1 when the folder cannot be read, 0 when it holds nothing,
+// 1 otherwise.
+short visitVisibleFilesInDir(FSSpec folder, const std::function<bool(const FSSpec& file, OSType creator)>& visit);
+
+// The creator code of the folder's first visible file, which `file` receives;
+// '????' when the folder is empty or holds no visible file, -1 when it cannot
+// be read.
+unsigned long getFSSpecOfFirstFileInDir(FSSpec folder, FSSpec* file);
+
+// Opens `image` in the image editor the operator chose (the first visible
+// file of the image-editor folder, an alias file): the editor's executable is
+// started with the image's full path as its one argument. When the folder
+// holds none, or the editor cannot be started (-192), the operator chooses
+// one (prompt 20); it is remembered in the folder and started. The last
+// result.
+short myJumpToImageEditorWithFile(FSSpec image);
+
+// ---- The Finder's part ------------------------------------------------------------
 
 // Asks the desktop (xdg-open) to open `count` files. paramErr for no files;
 // the first error met otherwise.

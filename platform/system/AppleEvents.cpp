@@ -398,16 +398,32 @@ std::string RunningCompanionBusName(OSType signature)
     return names.empty() ? std::string() : names.front();
 }
 
-OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const PlistValue& parameters, bool waitForReply,
-                     long timeoutTicks, PlistValue* reply)
+bool IsCompanionRunning(const CompanionApp& app)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const std::string busName = RunningCompanionBusName(target);
-    if (busName.empty()) {
-        NSLog("Apple event '%s'/'%s': no running application '%s'", OSTypeToText(eventClass).c_str(),
-              OSTypeToText(eventID).c_str(), OSTypeToText(target).c_str());
-        return procNotFound;
-    }
+    QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
+    if (!busInterface)
+        return false;
+    const QDBusReply<bool> registered = busInterface->isServiceRegistered(QString::fromStdString(CompanionBusName(app)));
+    return registered.isValid() && registered.value();
+}
+
+long CompanionProcessID(const CompanionApp& app)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
+    if (!busInterface)
+        return 0;
+    const QDBusReply<uint> pid = busInterface->servicePid(QString::fromStdString(CompanionBusName(app)));
+    return pid.isValid() ? static_cast<long>(pid.value()) : 0;
+}
+
+namespace {
+
+OSErr sendToBusName(const std::string& busName, const std::string& target, OSType eventClass, OSType eventID,
+                    const PlistValue& parameters, bool waitForReply, long timeoutTicks, PlistValue* reply)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(busName), QString::fromLatin1(kAppleEventObjectPath),
                                                        QString::fromLatin1(kAppleEventInterface), QString::fromLatin1(kAppleEventMethod));
     const int timeoutMs = timeoutTicks > 0 ? static_cast<int>(std::min<long>(timeoutTicks, 60L * 3600) * 1000 / 60) : -1;
@@ -421,7 +437,7 @@ OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const Pli
     const QDBusMessage answer = bus.call(call, QDBus::Block, timeoutMs);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         NSLog("Apple event '%s'/'%s' to '%s' failed: %s", OSTypeToText(eventClass).c_str(), OSTypeToText(eventID).c_str(),
-              OSTypeToText(target).c_str(), qUtf8Printable(answer.errorMessage()));
+              target.c_str(), qUtf8Printable(answer.errorMessage()));
         return answer.errorName() == "org.freedesktop.DBus.Error.NoReply" ? kAETimeout : OSErr(errAEEventNotHandled);
     }
     if (reply) {
@@ -430,4 +446,29 @@ OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const Pli
             *reply = value;
     }
     return noErr;
+}
+
+} // namespace
+
+OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const PlistValue& parameters, bool waitForReply,
+                     long timeoutTicks, PlistValue* reply)
+{
+    const std::string busName = RunningCompanionBusName(target);
+    if (busName.empty()) {
+        NSLog("Apple event '%s'/'%s': no running application '%s'", OSTypeToText(eventClass).c_str(),
+              OSTypeToText(eventID).c_str(), OSTypeToText(target).c_str());
+        return procNotFound;
+    }
+    return sendToBusName(busName, OSTypeToText(target), eventClass, eventID, parameters, waitForReply, timeoutTicks, reply);
+}
+
+OSErr SendAppleEventToCompanion(const CompanionApp& app, OSType eventClass, OSType eventID, const PlistValue& parameters,
+                                bool waitForReply, long timeoutTicks, PlistValue* reply)
+{
+    if (!IsCompanionRunning(app)) {
+        NSLog("Apple event '%s'/'%s': \"%s\" does not run", OSTypeToText(eventClass).c_str(), OSTypeToText(eventID).c_str(),
+              app.name.c_str());
+        return procNotFound;
+    }
+    return sendToBusName(CompanionBusName(app), app.name, eventClass, eventID, parameters, waitForReply, timeoutTicks, reply);
 }

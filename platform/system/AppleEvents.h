@@ -101,6 +101,15 @@ std::string RunningCompanionBusName(OSType signature);
 // The bus names of every running companion with `signature`.
 std::vector<std::string> RunningCompanionBusNames(OSType signature);
 
+struct CompanionApp;
+
+// Whether the companion runs, that is owns its bus name (also one known by
+// name only).
+bool IsCompanionRunning(const CompanionApp& app);
+// The process id of the connection that owns the companion's bus name; 0
+// when it does not run.
+long CompanionProcessID(const CompanionApp& app);
+
 // Sends an event to the running companion with `target`'s signature, from
 // this application ('ZARe'). Without a reply wanted the call returns once the
 // message is queued. Answers procNotFound (-600) when no registered companion
@@ -108,6 +117,10 @@ std::vector<std::string> RunningCompanionBusNames(OSType signature);
 // answers with an error, errAETimeout (-1712) after the timeout (ticks).
 OSErr SendAppleEvent(OSType target, OSType eventClass, OSType eventID, const PlistValue& parameters,
                      bool waitForReply, long timeoutTicks, PlistValue* reply = nullptr);
+// The same to one companion of the registry (also one known by name only):
+// procNotFound when it does not own its bus name.
+OSErr SendAppleEventToCompanion(const CompanionApp& app, OSType eventClass, OSType eventID, const PlistValue& parameters,
+                                bool waitForReply, long timeoutTicks, PlistValue* reply = nullptr);
 
 // Where received events go: the framework binds TApplication's
 // ReceiveScriptCommand when it starts. Without one, events are answered with

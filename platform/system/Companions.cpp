@@ -70,6 +70,20 @@ std::vector<CompanionApp> load()
             return {};
         }
         CompanionApp app;
+        const QJsonValue further = o.value("processNames");
+        if (!further.isUndefined()) {
+            if (!further.isArray()) {
+                NSLog("companions.json: entry \"%s\" is not valid", qUtf8Printable(name));
+                return {};
+            }
+            for (const QJsonValue& n : further.toArray()) {
+                if (!n.isString() || !validName(n.toString())) {
+                    NSLog("companions.json: entry \"%s\" is not valid", qUtf8Printable(name));
+                    return {};
+                }
+                app.processNames.push_back(n.toString().toStdString());
+            }
+        }
         if (!sig.isEmpty())
             app.signature = (OSType(uint8_t(sig[0])) << 24) | (OSType(uint8_t(sig[1])) << 16) | (OSType(uint8_t(sig[2])) << 8)
                 | OSType(uint8_t(sig[3]));
@@ -154,12 +168,14 @@ namespace {
 std::mutex gStarterMutex;
 ApplicationStarter gStarter;
 
-OSErr startDetached(const std::string& executable, bool hidden)
+OSErr startDetached(const std::string& executable, const std::vector<std::string>& arguments)
 {
     QProcess process;
     process.setProgram(QString::fromStdString(executable));
-    if (hidden)
-        process.setArguments({ QString::fromLatin1(kHiddenLaunchArgument) });
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list.push_back(QString::fromStdString(argument));
+    process.setArguments(list);
     qint64 pid = 0;
     if (process.startDetached(&pid))
         return noErr;
@@ -196,7 +212,23 @@ OSErr LaunchApplicationBundle(const std::string& bundlePath, bool hidden)
         std::lock_guard<std::mutex> guard(gStarterMutex);
         starter = gStarter;
     }
-    return starter ? starter(executable, hidden) : startDetached(executable, hidden);
+    if (starter)
+        return starter(executable, hidden);
+    return startDetached(executable, hidden ? std::vector<std::string> { kHiddenLaunchArgument } : std::vector<std::string> {});
+}
+
+OSErr StartApplicationExecutable(const std::string& executable, const std::vector<std::string>& arguments)
+{
+    struct stat st {};
+    if (executable.empty() || ::stat(executable.c_str(), &st) != 0) {
+        NSLog("StartApplicationExecutable: %s is missing", executable.c_str());
+        return fnfErr;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(executable.c_str(), X_OK) != 0) {
+        NSLog("StartApplicationExecutable: %s is not a program", executable.c_str());
+        return resNotFound;
+    }
+    return startDetached(executable, arguments);
 }
 
 void SetApplicationStarter(ApplicationStarter starter)

@@ -14,10 +14,21 @@
 #include <string>
 #include <vector>
 
+// A process of the platform's process list: here a running companion (or this
+// application), its serial number the process id of the connection that owns
+// its bus name.
+struct ProcessSerialNumber {
+    UInt32 highLongOfPSN { 0 };
+    UInt32 lowLongOfPSN { 0 };
+};
+
 struct CompanionApp {
     OSType signature { 0 }; // 0: known by name only
     std::string name;       // bundle name without ".app"
     std::string busName;    // as written in the registry (see CompanionBusName)
+    // Further names its process goes by ("processNames", optional), besides
+    // the bundle name.
+    std::vector<std::string> processNames;
 };
 
 // The registry, read from the bundle's resources (again after the bundle's
@@ -55,3 +66,9 @@ OSErr LaunchApplicationBundle(const std::string& bundlePath, bool hidden);
 // found, and answers as LaunchApplicationBundle does.
 using ApplicationStarter = std::function<OSErr(const std::string& executable, bool hidden)>;
 void SetApplicationStarter(ApplicationStarter starter);
+
+// Starts an executable file that is not a bundle (an application the operator
+// chose), detached, with `arguments` as its argument vector (argv[1..]). The
+// codes of LaunchApplicationBundle: fnfErr when it is missing, resNotFound
+// when it is not a runnable file.
+OSErr StartApplicationExecutable(const std::string& executable, const std::vector<std::string>& arguments);
