@@ -1,5 +1,6 @@
 #include "GPhotoCamera.h"
 
+#include "CoreSession.h"
 #include "DeviceThread.h"
 #include "base/PathComponent.h"
 #include "system/Log.h"
@@ -641,41 +642,7 @@ private:
     std::atomic<bool> fLost { false };
 };
 
-class GPhotoSession final : public CameraDeviceSession {
-public:
-    explicit GPhotoSession(std::shared_ptr<GPhotoSessionCore> core)
-        : fCore(std::move(core))
-    {
-    }
-    ~GPhotoSession() override { fCore->Close(); }
-
-    const CameraDeviceInfo& Camera() const override { return fCore->fInfo; }
-    int ListFiles(std::vector<CameraDeviceFile>& files) override { return fCore->ListFiles(files); }
-    int GetFileInfo(const std::string& folder, const std::string& name, CameraDeviceFile& file) override
-    {
-        return fCore->GetFileInfo(folder, name, file);
-    }
-    int ReadFile(const CameraDeviceFile& file, std::uint64_t offset, void* buffer, std::uint64_t& count) override
-    {
-        return fCore->ReadFile(file, offset, buffer, count);
-    }
-    int DeleteFile(const CameraDeviceFile& file) override { return fCore->DeleteFile(file); }
-    int TriggerCapture() override { return fCore->TriggerCapture(); }
-    int GetSetting(const std::string& name, CameraDeviceSetting& setting) override
-    {
-        return fCore->GetSetting(name, setting);
-    }
-    int SetSetting(const std::string& name, const std::string& value) override
-    {
-        return fCore->SetSetting(name, value);
-    }
-    void SetEvents(CameraDeviceEvents events) override { fCore->SetEvents(std::move(events)); }
-    void Close() override { fCore->Close(); }
-    bool IsLost() const override { return fCore->IsLost(); }
-
-private:
-    std::shared_ptr<GPhotoSessionCore> fCore;
-};
+using GPhotoSession = CoreSession<GPhotoSessionCore>;
 
 // ---------------------------------------------------------------------------
 // Finding cameras: its own device thread, with the driver list loaded once.
