@@ -86,6 +86,7 @@ struct TApplication::Impl {
     QObject invoker;
     std::deque<TCommand*> posted;
     std::deque<ScriptCommand> scripts;
+    std::deque<TCommand*>* running { nullptr }; // the batch RunPostedCommands works on
     bool runScheduled { false };
     bool keyReachedEnd { false };
     bool inInitialState { false };
@@ -124,7 +125,10 @@ TApplication::~TApplication()
     }
     for (TCommand* command : fImpl->posted)
         delete command;
-    delete fLastCommand;
+    fImpl->posted.clear();
+    TCommand* last = fLastCommand;
+    fLastCommand = nullptr;
+    delete last;
     delete fImpl;
     if (gApplication == this)
         gApplication = nullptr;
@@ -290,6 +294,8 @@ void TApplication::RunPostedCommands()
     // Commands posted while these run wait for the next pass.
     std::deque<TCommand*> batch;
     batch.swap(fImpl->posted);
+    std::deque<TCommand*>* outer = fImpl->running;
+    fImpl->running = &batch;
     while (!batch.empty()) {
         TCommand* command = batch.front();
         batch.pop_front();
@@ -299,6 +305,28 @@ void TApplication::RunPostedCommands()
         }
         PerformCommand(command);
     }
+    fImpl->running = outer;
+}
+
+void TApplication::DropCommandsOfContext(TEventHandler* context)
+{
+    if (!context)
+        return;
+    if (fLastCommand && fLastCommand->GetContext() == context)
+        CommitLastCommand();
+    const auto drop = [context](std::deque<TCommand*>& queue) {
+        for (auto it = queue.begin(); it != queue.end();) {
+            if ((*it)->GetContext() == context) {
+                delete *it;
+                it = queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    drop(fImpl->posted);
+    if (fImpl->running)
+        drop(*fImpl->running);
 }
 
 void TApplication::UndoLastCommand()

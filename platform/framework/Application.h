@@ -78,6 +78,11 @@ public:
     TCommand* GetLastCommand() const { return fLastCommand; }
     void UndoLastCommand(); // UndoIt, or RedoIt when it was undone
     void CommitLastCommand();
+    // A handler (a view, a window) that goes away: the last command whose
+    // context it is is committed and freed (Undo is disabled then), and
+    // posted commands with that context are freed without running. Views
+    // and windows call it from their destructors.
+    void DropCommandsOfContext(TEventHandler* context);
 
     // --- Script commands --------------------------------------------------------
     // Entry of incoming script commands: dispatched at once from the event

@@ -7,6 +7,21 @@
 // view's local coordinates, or global ones for a tracker without a view.
 // TrackMouse answers the tracker that goes on tracking: this one, or null to
 // stop at once (no release call then).
+//
+// Two behaviours are opt-in (the layout editor's trackers turn them on):
+// - The feedback cycle (SetFeedbackCycle): TrackFeedback runs twice in every
+//   step, first with the points of the previous step (turnItOn false) before
+//   TrackMouse takes the new point, then with the new points (turnItOn true)
+//   after it; once after the press's TrackMouse (on) and once before the
+//   release's (off), both saying the mouse moved. Each call has the view
+//   focused and the pen in XOR mode (patXor), so an outline drawn the second
+//   time in the same place is gone again; mouseDidMove is also true for a
+//   step in which the view scrolled.
+// - Auto-scroll (SetAutoScroll): while the mouse is outside the part of the
+//   view its scroller shows, each step scrolls the scroller (a TScroller
+//   whose scrolled view holds the view) toward the mouse, as far as the
+//   scroll limit lets it, and redraws the window before new feedback is
+//   drawn. The feedback is taken away before the scroll.
 
 #include "framework/Command.h"
 #include "framework/View.h"
@@ -32,8 +47,19 @@ public:
     TView* GetScroller() const { return fScroller; }
     CLongPoint_AC GetAnchorPoint() const { return fAnchor; }
 
+    void SetFeedbackCycle(bool on) { fFeedbackCycle = on; }
+    void SetAutoScroll(bool on) { fAutoScroll = on; }
+
 private:
     CLongPoint_AC CurrentMouse() const;
+    void RunFeedbackCycle();
+    void CallFeedback(TrackPhase phase, const CLongPoint_AC& anchor, const CLongPoint_AC& previous,
+                      const CLongPoint_AC& next, bool moved, bool turnItOn);
+    // The scroll (h, v) that brings `mouse` (view coordinates) into the
+    // scroller's shown area; (0, 0) when it is shown or nothing scrolls.
+    CLongPoint_AC AutoScrollDelta(const CLongPoint_AC& mouse) const;
+    bool fFeedbackCycle { false };
+    bool fAutoScroll { false };
     TView* fView { nullptr };
     TView* fScroller { nullptr };
     CLongPoint_AC fAnchor;

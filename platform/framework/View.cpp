@@ -3,6 +3,7 @@
 #include "framework/Cursors.h"
 
 #include "framework/Adorner.h"
+#include "framework/Application.h"
 #include "framework/EventPump.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
@@ -47,6 +48,8 @@ TView::TView(const TView& other)
 
 TView::~TView()
 {
+    if (gApplication)
+        gApplication->DropCommandsOfContext(this);
     DeleteAllSubViews();
     if (fSuperView) {
         auto& siblings = fSuperView->fSubViews;

@@ -1,4 +1,5 @@
 #include "framework/Window.h"
+#include "framework/Application.h"
 #include "framework/Cursors.h"
 
 #include "base/Ticks.h"
@@ -332,6 +333,16 @@ TWindow::TWindow(const TWindow& other)
 
 TWindow::~TWindow()
 {
+    // Commands of the window and of its views go first, while every view is
+    // whole: the last one is committed (Undo is disabled then).
+    if (gApplication) {
+        std::vector<TView*> views { this };
+        for (std::size_t i = 0; i < views.size(); ++i)
+            for (TView* sub : views[i]->GetSubViews())
+                views.push_back(sub);
+        for (TView* view : views)
+            gApplication->DropCommandsOfContext(view);
+    }
     StripWindows().erase(this);
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
