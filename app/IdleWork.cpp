@@ -6,6 +6,7 @@
 #include "app/Vorl2000Application.h"
 
 #include "foundation/WalkPattern.h"
+#include "print/queue/PrintQueue.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "framework/Window.h"
@@ -21,6 +22,7 @@ bool TVorl2000Application::DoIdle(IdlePhase phase)
             RotateAnts();
             junk->ForceRedraw();
         }
+        IdlePrintQueue();
         TVORLFileHandler* handler = getCurrentInputHandler();
         if (handler && getCheckForNewFiles() && handler->IsStartSitting())
             handler->Check4NewFiles();

@@ -2,6 +2,8 @@
 
 #include "orders/PrintCountFiles.h"
 #include "orders/PrintLog.h"
+#include "orders/SessionPrint.h"
+#include "print/TGeneralPrintHandler.h"
 #include "prefs/AppMode.h"
 #include "prefs/PreferenceGroups.h"
 #include "printers/PrintStatistics.h"
@@ -29,4 +31,5 @@ void ConnectLayers()
     ConnectPrefsPrintersImaging();
     ConnectSittingsCaptureLayoutEditor();
     ConnectPrintPreview();
+    setSessionPrintCollector(&SessionPrintTakePackage);
 }

@@ -18,6 +18,7 @@
 #include "foundation/Messages.h"
 #include "foundation/RemovableVolumes.h"
 #include "imaging/TestThreadWindow.h"
+#include "orders/SessionPrint.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -59,6 +60,7 @@ enum : CommandNumber {
     cStartSitting = 1203,
     cMergeVideosAndShowPrintCount = 1351,
     cCopyOldPreferenceFile = 1352,
+    cCheckoutWindow = 1372,
     cTestImportFileWindow = 1250,
     cTestDummyThread = 1251,
     cCloseWindow = 1305,
@@ -176,6 +178,9 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cCopyOldPreferenceFile:
         copyOldPreferenceFile();
+        return true;
+    case cCheckoutWindow:
+        OpenCheckoutWindow();
         return true;
     case cMergeVideosAndShowPrintCount:
         MergeVideosNew(QStringLiteral("1"), QStringLiteral("2"));
@@ -306,6 +311,7 @@ void TVorl2000Application::DoSetupMyMenus()
         const bool active = GetFrontAppWindow() == preview;
         EnableCommand(cQuit, active);
         EnableCommand(cReturnToMain, active && fMainWindow);
+        EnableCommand(cCheckoutWindow, true);
     }
     EnableCommand(cReadablePreferences, (GetCurrentKeyModifiers() & optionKey) != 0);
 }

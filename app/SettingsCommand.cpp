@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/Quitting.h"
 #include "app/Vorl2000Application.h"
+#include "orders/SessionPrint.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "prefs/InputPrefs.h"
@@ -76,4 +77,6 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     const short emailMode = getMyBarcodeAppPrefs()->getEmailAppMode;
     if (emailMode >= 2 && emailMode <= 4)
         setupListenerApps();
+
+    PlaceCheckoutEmailButton();
 }

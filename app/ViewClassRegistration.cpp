@@ -47,6 +47,8 @@
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
 #include "framework/ViewResources.h"
+#include "print/queue/PrintQueue.h"
+#include "orders/SessionPrint.h"
 #include "orders/TLogFilePrefs.h"
 #include "prefs/TCombineSittingPrefs.h"
 #include "sittings/TCustomFileNameWindow.h"
@@ -161,6 +163,9 @@ void RegisterMacAppClasses()
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();
+    RegisterCheckoutClasses();
+    // The print queue window (1003), its grid and scroller.
+    RegisterPrintQueueClasses();
     RegisterViewClass<TProgressView2>("TProgressView2");
     RegisterOffscreenPictureClasses();
     RegisterKioskWindowClasses();

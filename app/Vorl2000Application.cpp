@@ -44,7 +44,6 @@
 
 bool gOSXSytemVersion = false;
 
-TWindow* gPrintQueueWindow = nullptr;
 TWindow* gUtilitiesWindow = nullptr;
 
 bool gAbortOperation = false;
@@ -162,7 +161,6 @@ TVorl2000Application::TVorl2000Application()
     Str255 version = { 0 };
     GetSoftwareVersion(version);
     fVersionString = CStr63_AC(version);
-    gPrintQueueWindow = nullptr;
 }
 
 TVorl2000Application::~TVorl2000Application()

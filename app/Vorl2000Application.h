@@ -229,9 +229,8 @@ extern short minorVersAsShort;
 void setIsOSXSystemVersion(bool isOSX);
 bool isOSXSystemVersion();
 
-// The print-queue window (null until made) and the utilities window (null
-// while closed).
-extern TWindow* gPrintQueueWindow;
+// The utilities window (null while closed). The print-queue window
+// (gPrintQueueWindow) is the print queue's own.
 extern TWindow* gUtilitiesWindow;
 
 // The barcode application's answers.

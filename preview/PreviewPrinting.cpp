@@ -26,6 +26,7 @@
 #include "prefs/Advanced2Prefs.h"
 #include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
+#include "print/queue/PrintQueue.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -264,7 +265,8 @@ void TPreviewImageWindow::ChoosePrintOption(long command)
     case 1172: Print(fMode, false, false, true, true); break;
     case 1174:
         if (fMode != 3)
-            NSLog("ChoosePrintOption: the print queue is not available in this version");
+            if (TPrintQueueWindow* queue = GetOrMakePrintQueueWindow())
+                queue->AddItem(GetImageToPrint(false));
         break;
     case 1176:
         prefs->highResolutionPreview = 0;

@@ -1,12 +1,15 @@
 #include "preview/TPrintToolbarWindow.h"
 
 #include "foundation/CompanionApps.h"
+#include "foundation/Messages.h"
 #include "foundation/PostedCommands.h"
 #include "foundation/ProgressIndicator.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPreviewImageWindow.h"
 #include "prefs/Advanced2Prefs.h"
+#include "print/queue/PrintQueue.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "layout/PredefinedTextWindows.h"
 #include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
@@ -20,6 +23,7 @@
 #include "framework/ViewResources.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
+#include "system/SysBeep.h"
 
 #include <algorithm>
 
@@ -160,7 +164,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         } else if (id == MakeOSType("shpk")) {
             fPreviewWindow->PrintPackage(0, background, false, false);
         } else if (id == MakeOSType("addq")) {
-            NotAvailable("the print queue");
+            AddToPrintQueue(true);
         } else if (id == MakeOSType("defn")) {
             NotAvailable("the canvas editor");
         } else if (id == MakeOSType("edpr")) {
@@ -189,6 +193,26 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
     }
 }
 
+void TPrintToolbarWindow::AddToPrintQueue(bool modeTest)
+{
+    if (!fPreviewWindow)
+        return;
+    const short mode = fPreviewWindow->GetMode();
+    if (modeTest && (mode == 3 || mode == 5)) {
+        SysBeep(2);
+        DisplayNormalMessage("Queue Printing not supported in this Mode!");
+        return;
+    }
+    const short image = fPreviewWindow->GetImageToPrint(false);
+    const tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    if (image < 1 && canvas && canvas->templateInfo.templateMode1 == 1) {
+        SysBeep(2);
+        return;
+    }
+    if (TPrintQueueWindow* queue = GetOrMakePrintQueueWindow())
+        queue->AddItem(image);
+}
+
 void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
 {
     const bool background = getMyPrintServerPrefs()->enableBackgroundPrinting != 0;
@@ -197,7 +221,7 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         case 3: PrintCanvas(false, false, background, false); break;
         case 5: PrintCanvas(false, false, true, false); break;
         case 6: PrintCanvas(false, false, true, true); break;
-        case 8: NotAvailable("the print queue"); break;
+        case 8: AddToPrintQueue(false); break;
         case 10: fPreviewWindow->PrintPackage(0, background, false, false); break;
         case 12: PrintCanvas(false, true, false, false); break;
         case 14: fPreviewWindow->PrintThisPackageForAllImages(false); break;

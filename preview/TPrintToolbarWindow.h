@@ -66,6 +66,9 @@ public:
 private:
     void HandleControl(IDType id, EventNumber eventNumber, TEventHandler* source, TEvent* event);
     void HandleMenuChoice(IDType id, short item);
+    // Queues the image to print in the print queue window (made when
+    // missing); with the mode test, modes 3 and 5 refuse.
+    void AddToPrintQueue(bool modeTest);
     // Shows the panel of the current tab of 'tab1', hides the other.
     void ShowTabPanel();
     void PrintCanvas(bool preview, bool saveToFile, bool background, bool priority);

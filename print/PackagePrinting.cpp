@@ -262,6 +262,10 @@ short TGeneralPrintHandler::PrintOrder()
 
 short TGeneralPrintHandler::PrintForQueue(short quantity)
 {
+    if (PrintRequestSpy spy = GetPrintRequestSpy()) {
+        fCanvasQuantity = quantity;
+        return spy(*this);
+    }
     tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
     if (ValidateAllTemplatesForEditableText() < 0)
         return -1;

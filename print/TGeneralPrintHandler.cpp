@@ -48,6 +48,7 @@ constexpr short kValidPackage = 1;
 constexpr short kAttributeRefused = -99;
 
 PrintRequestSpy gPrintRequestSpy = nullptr;
+SessionPrintCollector gSessionPrintCollector = nullptr;
 
 // Output that the request cannot make yet: the CD and the flash (USB)
 // output of a package or order are not built.
@@ -197,9 +198,19 @@ void TGeneralPrintHandler::GetImageNumberToPrint(bool forPackage)
         fImageNumberToPrint = preview ? preview->GetImageToPrint(true) : -1;
 }
 
+void setSessionPrintCollector(SessionPrintCollector collector)
+{
+    gSessionPrintCollector = collector;
+}
+
 void SetPrintRequestSpyForTesting(PrintRequestSpy spy)
 {
     gPrintRequestSpy = spy;
+}
+
+PrintRequestSpy GetPrintRequestSpy()
+{
+    return gPrintRequestSpy;
 }
 
 short TGeneralPrintHandler::Print()
@@ -222,8 +233,10 @@ short TGeneralPrintHandler::Print()
     if (TWindow* tool = FindWindowWithIdentifier(kToolWindowID); tool && tool->IsShown())
         if (TView* done = tool->FindSubView(kToolDoneButtonID))
             tool->DoEvent(kToolDoneEvent, done, nullptr);
-    // The checkout mode, which collects packages instead of printing them,
-    // is not built: packages print at once.
+    // The checkout mode collects packages instead of printing them.
+    if (fPrintWhat == cPrint_Package && fPackageNumberToPrint != 0 && gSessionPrintCollector
+        && gSessionPrintCollector(fImageNumberToPrint, fPackageNumberToPrint))
+        return 0;
 
     if (fPrintWhat == cPrint_Package && fPackageNumberToPrint == 0)
         return -1;

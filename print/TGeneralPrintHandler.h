@@ -141,10 +141,19 @@ private:
     bool fAllImagesMode { false };
 };
 
-// Tests of the commands that build requests: while a spy is set, Print hands
-// the request to it and answers what the spy answers, printing nothing.
+// Tests of the commands that build requests: while a spy is set, Print (and
+// PrintForQueue, with its quantity set) hands the request to it and answers
+// what the spy answers, printing nothing.
 using PrintRequestSpy = short (*)(TGeneralPrintHandler& request);
 void SetPrintRequestSpyForTesting(PrintRequestSpy spy);
+PrintRequestSpy GetPrintRequestSpy();
+
+// The checkout, which collects package prints as order lines while session
+// printing is on: given the image and package of a package print, it answers
+// true when it took the print (nothing is printed then). Registered by the
+// application; none: packages print at once.
+using SessionPrintCollector = bool (*)(long imageNumber, long packageNumber);
+void setSessionPrintCollector(SessionPrintCollector collector);
 
 // The request that exists now, or null.
 extern TGeneralPrintHandler* gCurrentPrintHandler;

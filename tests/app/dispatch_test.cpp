@@ -10,7 +10,12 @@
 #include "foundation/WindowMenus.h"
 #include "editor/TDesignWindow.h"
 #include "layout/TLayoutView.h"
+#include "prefs/CurrentPrinter.h"
 #include "prefs/InputPrefs.h"
+#include "print/TGeneralPrintHandler.h"
+#include "print/queue/PrintQueue.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "foundation/AppFolders.h"
 #include "imaging/CacheFiles.h"
 #include "prefs/PreferenceStore.h"
@@ -304,6 +309,58 @@ TEST_F(Dispatch, IdleWorkPollsTheSittingOnlyBehindTheMainWindow)
     EXPECT_EQ(counting->polls, 1);
     setCurrentInputHandler(handler);
     delete counting;
+}
+
+class QueueSitting : public TVORLFileHandler {
+public:
+    bool IsValidFile(TFile* file) override { return file != nullptr; }
+};
+
+short gQueuedPrints = 0;
+short CountQueuedPrint(TGeneralPrintHandler&)
+{
+    ++gQueuedPrints;
+    return 0;
+}
+
+TEST_F(Dispatch, IdleWorkPrintsTheQueueOnlyBehindTheMainWindow)
+{
+    TVORLFileHandler* saved = getCurrentInputHandler();
+    QueueSitting sitting;
+    const std::string folder = vorltest::TestRoot() + "/QueueIdle";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/IMG_0001.jpg", std::ios::binary) << "\xFF\xD8\xFF\xD9";
+    FSSpec file {};
+    ASSERT_EQ(PathToFSSpec(folder + "/IMG_0001.jpg", &file), noErr);
+    sitting.AddFileToList(file);
+    ASSERT_EQ(sitting.GetNumberOfFiles(), 1);
+    setCurrentInputHandler(&sitting);
+    const short savedType = getMyPrinterType();
+    setMyPrinterType(9);
+    tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
+    tNewCanvasSizesVersion14 canvas {};
+    initializeCanvasStruct(&canvas);
+    canvas.templateInfo.templateMode1 = 1;
+    SetCurrentCanvas(&canvas);
+    gQueuedPrints = 0;
+    SetPrintRequestSpyForTesting(CountQueuedPrint);
+
+    TPrintQueueWindow* queue = GetOrMakePrintQueueWindow();
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(queue->AddItem(1));
+    queue->StartQueue();
+    fApp->DoIdle(idleContinue);
+    EXPECT_EQ(gQueuedPrints, 0); // the main window is shown
+    fApp->fMainWindow->Show(false, false);
+    fApp->DoIdle(idleContinue);
+    EXPECT_EQ(gQueuedPrints, 1);
+    EXPECT_EQ(queue->GetJobCount(), 0);
+
+    SetPrintRequestSpyForTesting(nullptr);
+    delete queue;
+    SetCurrentCanvas(savedCanvas);
+    setMyPrinterType(savedType);
+    setCurrentInputHandler(saved);
 }
 
 TEST_F(Dispatch, AboutBoxFromTheMainWindowAndItsMails)

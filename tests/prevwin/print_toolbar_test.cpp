@@ -10,6 +10,9 @@
 #include "layout/PredefinedStrings.h"
 #include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
+#include "print/queue/PrintQueue.h"
+#include "prefs/CurrentPrinter.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/SpoolerFolders.h"
@@ -204,17 +207,17 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
 {
     preview->level = 3;
     Open();
-    for (const char* id : { "addq", "defn", "emai", "test" }) {
+    for (const char* id : { "defn", "emai", "test" }) {
         auto* control = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)));
         ASSERT_NE(control, nullptr) << id;
         EXPECT_TRUE(control->IsDimmed()) << id;
     }
-    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7" })
+    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq" })
         EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
     auto* print = ToolbarView<TPopup>("pop4");
-    for (short item : { 8, 17, 19 })
+    for (short item : { 17, 19 })
         EXPECT_FALSE(print->IsItemEnabled(item)) << "pop4 item " << item;
-    for (short item : { 3, 5, 6, 10, 12, 14, 15 })
+    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15 })
         EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
     auto* edit = ToolbarView<TPopup>("pop6");
     for (short item : { 3, 4, 5 })
@@ -468,6 +471,7 @@ TEST_F(PrintToolbarTest, PrintCommandsHandOverTheirFlags)
         EXPECT_EQ(gRequests, c.expected) << c.command;
         EXPECT_EQ(preview->highResolutionPreview, c.highResolution) << c.command;
     }
+    delete gPrintQueueWindow; // command 1174 queued the image
 
     // Package mode: a preview previews the package, a save to file still
     // saves the canvas.
@@ -503,6 +507,44 @@ TEST_F(PrintToolbarTest, ImageToPrintForACanvas)
         EXPECT_EQ(window->GetImageToPrint(&all), 1) << "mode " << mode;
         EXPECT_EQ(window->GetImageToPrint(&current), mode == 3 ? -1 : 2) << "mode " << mode;
     }
+}
+
+// 'addq' refuses in modes 3 and 5 and otherwise queues the image to print;
+// command 1174 queues it in every mode but 3.
+TEST_F(PrintToolbarTest, AddToQueueQueuesTheImageToPrint)
+{
+    Add("A.JPG", SolidJPEG(64, 48, { 200, 0, 0 }));
+    Add("B.JPG", SolidJPEG(64, 48, { 0, 200, 0 }));
+    Open();
+    const short savedType = getMyPrinterType();
+    tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
+    setMyPrinterType(9);
+    tNewCanvasSizesVersion14 canvas {};
+    initializeCanvasStruct(&canvas);
+    canvas.templateInfo.templateMode1 = 3;
+    SetCurrentCanvas(&canvas);
+
+    for (short mode : { 3, 5 }) {
+        window->DoModeChange(mode, true);
+        Click("addq");
+        ASSERT_FALSE(filetest::Messages(alerts).empty()) << mode;
+        EXPECT_EQ(filetest::Messages(alerts).back(), "Queue Printing not supported in this Mode!") << mode;
+        EXPECT_TRUE(!gPrintQueueWindow || gPrintQueueWindow->GetJobCount() == 0) << mode;
+    }
+    window->ChoosePrintOption(1174); // mode 5: queued
+    ASSERT_NE(gPrintQueueWindow, nullptr);
+    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 1);
+    window->DoModeChange(3, true);
+    window->ChoosePrintOption(1174); // mode 3: nothing
+    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 1);
+    window->DoModeChange(1, true);
+    Click("addq");
+    EXPECT_EQ(gPrintQueueWindow->GetJobCount(), 2);
+    EXPECT_EQ(gPrintRecords[1].imageNumber, window->GetImageToPrint(false));
+
+    delete gPrintQueueWindow;
+    SetCurrentCanvas(savedCanvas);
+    setMyPrinterType(savedType);
 }
 
 // ---- Packages --------------------------------------------------------------------------------------

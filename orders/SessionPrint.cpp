@@ -1,0 +1,944 @@
+#include "orders/SessionPrint.h"
+
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "foundation/CropGeometry.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/Fields.h"
+#include "foundation/Messages.h"
+#include "imaging/Offscreen.h"
+#include "prefs/CompanionPages.h"
+#include "prefs/CurrentPrinter.h"
+#include "prefs/PackageEntries.h"
+#include "prefs/PreferenceExport.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "print/TGeneralPrintHandler.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "files/Files.h"
+#include "framework/Alerts.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "graphics/QuickDraw.h"
+#include "system/Bundle.h"
+#include "system/Log.h"
+#include "system/PlistValue.h"
+#include "system/SysBeep.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+tSessionPrintStruct gSessionPrintRecords[kSessionPrintRecordCount];
+bool gSessionPrinting = false;
+TSessionPrintWindow* gSessionPrintWindow = nullptr;
+bool hasBravoluxDiscount = false;
+float bravoluxDisount = 0;
+
+namespace {
+
+constexpr short kFullListStrings = 4001;
+constexpr short kFullListMessage = 11;
+constexpr short kMarkedImagesAlert = 1002;
+// The price-level question: ^0 the message, item 1 "Go Back", item 2 "Check Out".
+constexpr short kPriceLevelAlert = 1404;
+constexpr short kQuantityViewID = 1028;
+constexpr short kMinQuantity = 1;
+constexpr short kMaxQuantity = 200; // the print request's range
+constexpr short kCDPrinterType = 22;
+constexpr short kUSBPrinterType = 4;
+const char* const kDefaultEmailPackage = "Addon - Photo Email";
+
+IDType Id(const char (&s)[5]) { return MakeOSType(s); }
+
+QString Trimmed(const CStr255_AC& s) { return QString::fromStdString(s.ToUtf8()).trimmed(); }
+
+bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool ReadPackage(long number, tPrintPackage& package)
+{
+    return number >= 1 && number <= 0x7FFF && GetPackage(short(number), &package);
+}
+
+short ImageCount()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler ? handler->GetNumberOfFiles() : 0;
+}
+
+// The name of image `number` (it becomes the handler's current file).
+CStr255_AC ImageFileName(long number)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler || number < 1 || number > handler->GetNumberOfFiles())
+        return CStr255_AC();
+    handler->SetCurrentFile(short(number));
+    return handler->GetFileName();
+}
+
+bool IsVideoPackageName(const PlistValue& posDictionary, const CStr255_AC& name)
+{
+    if (posDictionary.isNull() || !posDictionary.isDictionary())
+        return false;
+    const PlistValue& videos = posDictionary.value("videoPackages");
+    if (!videos.isArray())
+        return false;
+    const QString packageName = QString::fromStdString(name.ToUtf8());
+    for (std::size_t i = 0; i < videos.count(); ++i)
+        if (videos.at(i).isString() && SameText(videos.at(i).toString(), packageName))
+            return true;
+    return false;
+}
+
+// The movie still of the sitting: image 1's path without its last extension,
+// then ".jpg" after an "mp4" extension, else ".mp4.jpg".
+bool MovieStillExists()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler || handler->GetNumberOfFiles() < 1)
+        return false;
+    const short current = handler->GetCurrentFile();
+    handler->SetCurrentFile(short(1));
+    FSSpec spec {};
+    handler->GetCurrentFile(&spec);
+    handler->SetCurrentFile(current);
+    std::string path;
+    if (FSSpecToPath(spec, path) != noErr)
+        return false;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    const std::size_t slash2 = path.rfind('/');
+    const std::size_t dot2 = path.rfind('.');
+    std::string ext;
+    if (dot2 != std::string::npos && (slash2 == std::string::npos || dot2 > slash2))
+        ext = path.substr(dot2 + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    path += ext == "mp4" ? ".jpg" : ".mp4.jpg";
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+float Subtotal(short count)
+{
+    float total = 0;
+    for (short i = 0; i < count && i < kSessionPrintRecordCount; ++i)
+        total += GetPackagePrice(gSessionPrintRecords[i].packageNumber) * float(gSessionPrintRecords[i].quantity);
+    return total;
+}
+
+void ReplaceAll(std::string& text, const std::string& token, const std::string& by)
+{
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + by.size()))
+        text.replace(at, token.size(), by);
+}
+
+} // namespace
+
+void setBravoluxVariables(bool active, float amount)
+{
+    hasBravoluxDiscount = active;
+    bravoluxDisount = amount;
+}
+
+bool SessionPrintTakePackage(long imageNumber, long packageNumber)
+{
+    if (!gSessionPrinting)
+        return false;
+    // The checkout window may have been closed while the session went on:
+    // it opens again rather than losing the package.
+    if (TSessionPrintWindow* window = gSessionPrintWindow ? gSessionPrintWindow : OpenCheckoutWindow())
+        window->AddItem(imageNumber, packageNumber);
+    else
+        NSLog("Session printing is on but the checkout window cannot be made: package %ld was not added",
+              packageNumber);
+    return true;
+}
+
+long getImageNumberFromFileName(const CStr255_AC& name)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return -1;
+    const short count = handler->GetNumberOfFiles();
+    for (short i = 1; i <= count; ++i) {
+        handler->SetCurrentFile(i);
+        if (handler->GetFileName().Bytes() == name.Bytes())
+            return i;
+    }
+    return -1;
+}
+
+CStr255_AC getRandomFileBaseNameForGroup(const CStr255_AC& name)
+{
+    const std::string_view bytes = name.Bytes();
+    std::size_t end = bytes.find('_');
+    if (end == std::string_view::npos)
+        end = bytes.find('.');
+    return CStr255_AC::FromBytes(bytes.substr(0, end));
+}
+
+// ---- TPrintDataList --------------------------------------------------------------------
+
+TPrintDataList::~TPrintDataList()
+{
+    for (long i = 1; i <= GetSize(); ++i)
+        delete Entry(i);
+}
+
+long TPrintDataList::GetEqualItemNo(const CStr255_AC& key) const
+{
+    const QString wanted = QString::fromStdString(key.ToUtf8()).toUpper();
+    for (long i = 1; i <= GetSize(); ++i)
+        if (QString::fromStdString(Entry(i)->key.ToUtf8()).toUpper() == wanted)
+            return i;
+    return 0;
+}
+
+// ---- The grids -------------------------------------------------------------------------
+
+void TSessionPrintGridView::SetColumns(const short (&widths)[6], long lineHeight)
+{
+    SetDimensions(0, 6);
+    for (short c = 1; c <= 6; ++c)
+        SetColumnWidth(c, widths[c - 1]);
+    // Lines not in use start at quantity 1; the lines of an open checkout
+    // window keep theirs (the big window shows them whole).
+    const short inUse = gSessionPrintWindow ? gSessionPrintWindow->fItemCount : 0;
+    for (short i = inUse; i < kSessionPrintRecordCount; ++i)
+        gSessionPrintRecords[i].quantity = 1;
+    fLineHeight = lineHeight;
+}
+
+void TSessionPrintGridView::DoPostCreate(TDocument* itsDocument)
+{
+    TTextGridView::DoPostCreate(itsDocument);
+    static const short widths[6] { 40, 18, 91, 17, 81, 43 };
+    SetColumns(widths, 32);
+}
+
+void TBigSessionGridView::DoPostCreate(TDocument* itsDocument)
+{
+    TTextGridView::DoPostCreate(itsDocument);
+    static const short widths[6] { 64, 36, 195, 25, 170, 86 };
+    SetColumns(widths, 40);
+}
+
+void TSessionPrintGridView::AppendRow()
+{
+    // The grid keeps its column widths and row heights across a resize.
+    const short rows = GetNumberOfRows();
+    std::vector<long> heights, widths;
+    for (short r = 1; r <= rows; ++r)
+        heights.push_back(GetRowHeight(r));
+    for (short c = 1; c <= GetNumberOfColumns(); ++c)
+        widths.push_back(GetColumnWidth(c));
+    SetDimensions(short(rows + 1), short(widths.size()));
+    for (short c = 1; c <= short(widths.size()); ++c)
+        SetColumnWidth(c, widths[std::size_t(c - 1)]);
+    for (short r = 1; r <= rows; ++r)
+        SetRowHeight(r, heights[std::size_t(r - 1)]);
+    SetRowHeight(short(rows + 1), GetPreferredRowHeigt());
+    ForceRedraw();
+}
+
+void TSessionPrintGridView::DeleteRow(short row)
+{
+    const short rows = GetNumberOfRows();
+    if (row < 1 || row > rows)
+        return;
+    std::vector<long> heights, widths;
+    for (short r = 1; r <= rows; ++r)
+        if (r != row)
+            heights.push_back(GetRowHeight(r));
+    for (short c = 1; c <= GetNumberOfColumns(); ++c)
+        widths.push_back(GetColumnWidth(c));
+    SetDimensions(short(rows - 1), short(widths.size()));
+    for (short c = 1; c <= short(widths.size()); ++c)
+        SetColumnWidth(c, widths[std::size_t(c - 1)]);
+    for (short r = 1; r <= short(heights.size()); ++r)
+        SetRowHeight(r, heights[std::size_t(r - 1)]);
+    ForceRedraw();
+}
+
+void TSessionPrintGridView::DeleteAllRows()
+{
+    while (GetNumberOfRows() > 0)
+        DeleteRow(1);
+}
+
+CStr255_AC TSessionPrintGridView::GetCellText(GridCell cell) const
+{
+    if (cell.row < 1 || cell.row > kSessionPrintRecordCount)
+        return CStr255_AC();
+    const tSessionPrintStruct& line = gSessionPrintRecords[cell.row - 1];
+    auto* window = dynamic_cast<TSessionPrintWindow*>(GetWindow());
+    const bool confirmation = window && window->IsConfirmationLayout();
+    char buffer[32];
+    switch (cell.column) {
+    case 2:
+        std::snprintf(buffer, sizeof buffer, "%d", int(cell.row));
+        return CStr255_AC(buffer);
+    case 3:
+        if (line.imageNumber >= 1 && line.imageNumber <= ImageCount())
+            return ImageFileName(line.imageNumber);
+        return CStr255_AC("Other Product");
+    case 4:
+        std::snprintf(buffer, sizeof buffer, "%d", int(line.quantity));
+        return CStr255_AC(buffer);
+    case 5:
+        return confirmation ? line.displayName : GetMyPackageName(line.packageNumber);
+    case 6:
+        return confirmation ? line.extPriceText : floatToString(GetPackagePrice(line.packageNumber));
+    default:
+        return CStr255_AC();
+    }
+}
+
+void TSessionPrintGridView::DrawCell(GridCell cell, const CLongRect_AC& cellRect)
+{
+    if (GetColumnWidth(cell.column) <= 0 || cell.row < 1 || cell.row > kSessionPrintRecordCount)
+        return;
+    if (cell.column == 1) {
+        const tSessionPrintStruct& line = gSessionPrintRecords[cell.row - 1];
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        if (!handler || line.imageNumber < 1 || line.imageNumber > handler->GetNumberOfFiles()
+            || !handler->GetFileList())
+            return;
+        TImageFileObject* image = handler->GetFileList()->GetImage(line.imageNumber);
+        GWorldPtr thumbnail = image ? image->GetOffscreen() : nullptr;
+        if (!thumbnail)
+            return;
+        Rect bounds {};
+        GetPortBounds(thumbnail, &bounds);
+        const CRect_AC cellBox(short(cellRect.left), short(cellRect.top), short(cellRect.right),
+                               short(cellRect.bottom));
+        // The fitted rectangle comes relative to the cell's top-left corner.
+        const CRect_AC fit = CalculateMaximumRect(cellBox, CRect_AC(bounds), false);
+        const CRect_AC dst(short(fit.left + cellRect.left), short(fit.top + cellRect.top),
+                           short(fit.right + cellRect.left), short(fit.bottom + cellRect.top));
+        // Never enlarged, so one plain copy (the thumbnail stays the image's).
+        copyGWorldToScreenNoResize(thumbnail, CRect_AC(bounds), dst, srcCopy);
+        return;
+    }
+    CStr255_AC text = GetCellText(cell);
+    const ViewFont& font = GetFont();
+    TextFont(font.number);
+    TextSize(font.size);
+    TextFace(StyleParameter(font.face));
+    FontInfo info {};
+    GetFontInfo(&info);
+    const long h = info.ascent + info.descent + info.leading;
+    const long m = (fLineHeight - h) / 2;
+    Rect box { short(cellRect.top + m), short(cellRect.left), short(cellRect.bottom - m + 2),
+               short(cellRect.right - 1) };
+    if (cell.column == 3 || cell.column == 5) {
+        Str255 s;
+        std::memcpy(s, text.Data(), std::size_t(text.Length()) + 1);
+        TruncString(short(cellRect.right - cellRect.left - 4), s, truncEnd);
+        text = CStr255_AC(s);
+    }
+    ForeColor(blackColor);
+    MADrawString(text, box, cell.column == 6 ? short(teJustRight) : short(teJustLeft));
+}
+
+bool TSessionPrintGridView::AskQuantity(short row)
+{
+    if (row < 1 || row > kSessionPrintRecordCount)
+        return false;
+    tSessionPrintStruct& line = gSessionPrintRecords[row - 1];
+    TWindow* dialog = NewTemplateWindow(kQuantityViewID, nullptr);
+    if (!dialog) {
+        NSLog("The quantity window (view resource %d) could not be made", kQuantityViewID);
+        return false;
+    }
+    auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(Id("numb")));
+    if (field)
+        field->SetValue(line.quantity, false);
+    bool changed = false;
+    const IDType answer = dialog->PoseModally();
+    if (answer == Id("ok  ") && field) {
+        const long value = field->GetValue();
+        if (value >= kMinQuantity && value <= kMaxQuantity) {
+            line.quantity = SInt16(value);
+            changed = true;
+        } else {
+            SysBeep(2); // outside the print range: the quantity stays
+        }
+    }
+    dialog->Close();
+    return changed;
+}
+
+void TSessionPrintGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+{
+    (void)hysteresis;
+    GridCell cell;
+    if (IdentifyPoint(where, cell) != inCell)
+        return;
+    auto* window = dynamic_cast<TSessionPrintWindow*>(GetWindow());
+    if (CanSelectCell(cell) && !IsCellSelected(cell)) {
+        const short modifiers = event ? event->GetModifiers() : 0;
+        auto* select = new TRowSelectCommand(this, where, (modifiers & shiftKey) != 0, (modifiers & cmdKey) != 0);
+        if (gApplication)
+            gApplication->PostCommand(select);
+        else {
+            select->DoIt();
+            delete select;
+        }
+        if (window)
+            window->EnableControl(Id("rmve"), true);
+    }
+    if (event && event->GetClickCount() == 2) {
+        const bool changed = AskQuantity(cell.row);
+        if (window)
+            window->ComputeTotalPrice();
+        if (changed)
+            InvalidateCell(GridCell { cell.row, 4 });
+    }
+}
+
+// ---- The checkout window ------------------------------------------------------------
+
+TSessionPrintWindow::TSessionPrintWindow(const TSessionPrintWindow& other)
+    : TAlignWindow(other)
+    , fItemCount(other.fItemCount)
+    , fHasCDItem(other.fHasCDItem)
+{
+}
+
+TSessionPrintWindow::~TSessionPrintWindow()
+{
+    if (gSessionPrintWindow == this)
+        gSessionPrintWindow = nullptr;
+}
+
+TSessionPrintGridView* TSessionPrintWindow::GetGrid() const
+{
+    return dynamic_cast<TSessionPrintGridView*>(FindSubView(Id("queu")));
+}
+
+void TSessionPrintWindow::EnableControl(IDType id, bool state)
+{
+    TView* view = FindSubView(id);
+    if (!view)
+        return;
+    view->ViewEnable(state, false);
+    if (auto* control = dynamic_cast<TControl*>(view))
+        control->DimState(!state, true);
+}
+
+void TSessionPrintWindow::SetStaticText(IDType id, const CStr255_AC& text)
+{
+    if (auto* titled = dynamic_cast<TTitledControl*>(FindSubView(id)))
+        titled->SetText(text, true);
+}
+
+void TSessionPrintWindow::SetUpWindow(TDocument* itsDocument)
+{
+    if (IsConfirmationLayout())
+        TWindow::DoPostCreate(itsDocument);
+    else
+        TAlignWindow::DoPostCreate(itsDocument);
+    if (TView* email = FindSubView(Id("emai"))) {
+        std::error_code ec;
+        const std::filesystem::path companion
+            = std::filesystem::path(GetApplicationFolderPath()) / "Vorl-EmailEntry.app";
+        const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+        if (!std::filesystem::exists(companion, ec) || (prefs && prefs->hideEmailButton))
+            email->Show(false, true);
+    }
+    const CLongRect_AC screen = GetScreenRect();
+    if (screen.right - screen.left == 640 && screen.bottom - screen.top == 460) {
+        const CLongRect_AC frame = GetFrame();
+        const long height = frame.bottom - frame.top;
+        SetFrame(CLongRect_AC(screen.left, 480 - height, screen.left + (frame.right - frame.left), 480), true);
+    }
+    fItemCount = 0;
+    EnableControl(Id("strt"), false);
+    EnableControl(Id("rmve"), false);
+    EnableControl(Id("aj2s"), false);
+}
+
+void TSessionPrintWindow::DoPostCreate(TDocument* itsDocument)
+{
+    SetUpWindow(itsDocument);
+    if (!IsConfirmationLayout()) {
+        gSessionPrintWindow = this;
+        fRegistered = true;
+    }
+}
+
+void TSessionPrintWindow::ScrollToEnd()
+{
+    auto* scroller = dynamic_cast<TScroller*>(FindSubView(Id("scrl")));
+    TSessionPrintGridView* grid = GetGrid();
+    if (!scroller || !grid)
+        return;
+    long height = 0;
+    for (short r = 1; r <= grid->GetNumberOfRows(); ++r)
+        height += grid->GetRowHeight(r);
+    const CLongRect_AC visible = scroller->GetFrame();
+    const long shown = visible.bottom - visible.top;
+    scroller->ScrollTo(0, std::max(0L, height - shown), true);
+}
+
+bool TSessionPrintWindow::AddItem(long imageNumber, long packageNumber)
+{
+    if (fItemCount >= kSessionPrintRecordCount) {
+        DisplayNormalMessage(kFullListStrings, kFullListMessage);
+        return false;
+    }
+    if (!ValidatePackage(imageNumber, packageNumber))
+        return false;
+    tSessionPrintStruct& line = gSessionPrintRecords[fItemCount];
+    const short package = short(packageNumber);
+    line.quantity = 1;
+    line.packageNumber = package;
+    line.imageNumber = SInt32(imageNumber);
+    line.upcName = GetMyPackageUPC(package);
+    line.displayName = GetMyPackageName(package);
+    line.unitPriceText = floatToString(GetPackagePrice(package));
+    line.templateName = CStr255_AC();
+    if (FindWindowWithIdentifier(MakeOSType("prev")))
+        if (const PreviewWindowForPrinting* preview = getPreviewWindowForPrinting())
+            line.templateName = CStr255_AC(preview->GetTemplateSpec().name);
+    ++fItemCount;
+    if (TSessionPrintGridView* grid = GetGrid())
+        grid->AppendRow();
+    ScrollToEnd();
+    if (!IsShown())
+        Open();
+    EnableControl(Id("strt"), true);
+    EnableControl(Id("aj2s"), true);
+    ComputeTotalPrice();
+    return true;
+}
+
+bool TSessionPrintWindow::ValidatePackage(long imageNumber, long packageNumber)
+{
+    (void)imageNumber;
+    tPrintPackage package {};
+    if (!ReadPackage(packageNumber, package))
+        return true; // nothing to check: the line is an "other product"
+    const PlistValue pos = readPOSDictionaryFile();
+    if (IsVideoPackageName(pos, GetMyPackageName(short(packageNumber))) && !MovieStillExists()) {
+        DisplayNormalMessage("No Movie file has been saved\xC9");
+        return false;
+    }
+    tSessionPrintStruct* line = fItemCount < kSessionPrintRecordCount ? &gSessionPrintRecords[fItemCount] : nullptr;
+    if (line)
+        std::fill(std::begin(line->markedImages), std::end(line->markedImages), SInt16(0));
+    const short items = std::min<short>(package.numOfItems, 10);
+    for (short i = 0; i < items; ++i) {
+        const tPrintPackageItem item = package.items[i];
+        tNewCanvasSizesVersion14 canvas {};
+        if (!getCanvasFromMasterList(item.printerType, item.canvasNumber, &canvas))
+            continue;
+        if (canvas.templateInfo.templateMode1 != 2)
+            continue;
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        const short marked = handler ? handler->GetNumberOfMarkedImages() : 0;
+        const short required = canvas.templateInfo.minNumOfMarkedRequired;
+        if (required > marked) {
+            SysBeep(2);
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", int(required));
+            const CStr255_AC param(text);
+            ParamText(param, nullptr, nullptr, nullptr);
+            MacAppAlert(kMarkedImagesAlert, nullptr);
+            return false;
+        }
+        if (marked > kMaxMarkedImagesInLine) {
+            // A line holds 49 image numbers; more would be lost or overrun it.
+            DisplayNormalMessage("At most 49 marked images can be ordered in one line.");
+            return false;
+        }
+        if (line) {
+            line->markedImages[0] = marked;
+            short from = 1;
+            for (short n = 1; n <= marked && handler; ++n) {
+                const short found = handler->FindNextMarkedFile(from);
+                if (found < 1)
+                    break;
+                line->markedImages[n] = found;
+                from = short(found + 1);
+            }
+        }
+        break;
+    }
+    return true;
+}
+
+void TSessionPrintWindow::RemoveItemFromQueue(short row)
+{
+    TSessionPrintGridView* grid = GetGrid();
+    if (!grid)
+        return;
+    if (grid->AnyCellSelected())
+        grid->SelectCell(grid->FirstSelectedCell(), false, true, false);
+    grid->DeleteRow(row);
+    for (short i = std::max<short>(row, 1); i < kSessionPrintRecordCount; ++i)
+        gSessionPrintRecords[i - 1] = gSessionPrintRecords[i];
+    EnableControl(Id("rmve"), false);
+    if (grid->GetNumberOfRows() == 0) {
+        EnableControl(Id("strt"), false);
+        EnableControl(Id("aj2s"), false);
+    }
+}
+
+void TSessionPrintWindow::RemoveAllItemFromQueue()
+{
+    if (TSessionPrintGridView* grid = GetGrid())
+        while (grid->GetNumberOfRows() > 0)
+            RemoveItemFromQueue(1);
+    fItemCount = 0;
+    ComputeTotalPrice();
+}
+
+void TSessionPrintWindow::RemoveSelectedLines()
+{
+    TSessionPrintGridView* grid = GetGrid();
+    if (!grid || grid->GetNumberOfRows() == 0 || !grid->AnyCellSelected())
+        return;
+    std::vector<short> rows;
+    for (short r = grid->GetNumberOfRows(); r >= 1; --r)
+        if (grid->IsCellSelected(GridCell { r, 1 }))
+            rows.push_back(r);
+    for (short r : rows) {
+        RemoveItemFromQueue(r);
+        if (fItemCount > 0)
+            --fItemCount;
+        ComputeTotalPrice();
+    }
+}
+
+void TSessionPrintWindow::SetNewPrintRecords(const tSessionPrintStruct* lines, short count)
+{
+    count = std::clamp<short>(count, 0, kSessionPrintRecordCount);
+    // The lines may be the table itself (the big window hands its lines back).
+    std::vector<tSessionPrintStruct> copy(lines, lines + count);
+    if (TSessionPrintGridView* grid = GetGrid())
+        while (grid->GetNumberOfRows() > 0)
+            RemoveItemFromQueue(1);
+    fItemCount = 0;
+    for (short i = 0; i < count; ++i)
+        gSessionPrintRecords[i] = copy[std::size_t(i)];
+    fItemCount = count;
+    if (TSessionPrintGridView* grid = GetGrid())
+        for (short i = 0; i < count; ++i)
+            grid->AppendRow();
+    ScrollToEnd();
+    EnableControl(Id("strt"), count > 0);
+    EnableControl(Id("aj2s"), count > 0);
+}
+
+void TSessionPrintWindow::ComputeTotalPrice()
+{
+    const float subtotal = Subtotal(fItemCount);
+    SetStaticText(Id("pric"), subtotal > 0 ? floatToString(subtotal) : CStr255_AC());
+    SetStaticText(Id("dsct"), floatToString(bravoluxDisount));
+    SetStaticText(Id("totl"), floatToString(subtotal - bravoluxDisount));
+}
+
+bool TSessionPrintWindow::CheckForPriceLevel()
+{
+    const PlistValue pos = readPOSDictionaryFile();
+    if (pos.isNull() || !pos.isDictionary())
+        return false;
+    const float subtotal = Subtotal(fItemCount);
+    int level = 0;
+    for (int n = 1; n <= 5 && !level; ++n) {
+        const QString key = QStringLiteral("priceLevel%1").arg(n);
+        if (!pos.contains(key))
+            continue;
+        const PlistValue& value = pos.value(key);
+        const float threshold = value.isString() ? value.toString().toFloat() : float(value.toReal());
+        if (subtotal > threshold)
+            level = n;
+    }
+    if (!level)
+        return false;
+    std::string message = pos.value(QStringLiteral("string%1ToDisplay").arg(level)).toString().toStdString();
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const short marked = handler ? handler->GetNumberOfMarkedImages() : 0;
+    ReplaceAll(message, "[markeditemscount]", std::to_string(marked));
+    const CStr255_AC text = CStr255_AC::FromUtf8(message);
+    ParamText(text, nullptr, nullptr, nullptr);
+    return MacAppAlert(kPriceLevelAlert, nullptr, 1) == 1;
+}
+
+short TSessionPrintWindow::CheckForEmailPackage()
+{
+    QString emailName;
+    QStringList others;
+    const PlistValue pos = readPOSDictionaryFile();
+    if (!pos.isNull() && pos.isDictionary()) {
+        if (whatBrowserToUse() <= 0)
+            return -1;
+        if (pos.value("emailPackage").isString())
+            emailName = pos.value("emailPackage").toString();
+        const PlistValue& list = pos.value("emailPackages");
+        if (list.isArray())
+            for (std::size_t i = 0; i < list.count(); ++i)
+                others << list.at(i).toString();
+    }
+    if (emailName.isEmpty())
+        emailName = kDefaultEmailPackage;
+    emailName = emailName.trimmed();
+    for (short i = 0; i < fItemCount && i < kSessionPrintRecordCount; ++i) {
+        const short package = gSessionPrintRecords[i].packageNumber;
+        const QString name = Trimmed(GetMyPackageName(package));
+        const QString plu = Trimmed(GetMyPackageUPC(package));
+        if (SameText(name, emailName))
+            return i;
+        for (const QString& entry : others)
+            if (SameText(name, entry) || SameText(plu, entry))
+                return i;
+    }
+    return -1;
+}
+
+bool TSessionPrintWindow::DoesPackageHaveCD(long package)
+{
+    tPrintPackage p {};
+    if (!ReadPackage(package, p))
+        return false;
+    for (short i = 0; i < std::min<short>(p.numOfItems, 10); ++i)
+        if (p.items[i].printerType == kCDPrinterType)
+            return true;
+    return false;
+}
+
+bool TSessionPrintWindow::DoesPackageHaveUSB(long package)
+{
+    tPrintPackage p {};
+    if (!ReadPackage(package, p))
+        return false;
+    for (short i = 0; i < std::min<short>(p.numOfItems, 10); ++i)
+        if (p.items[i].printerType == kUSBPrinterType)
+            return true;
+    return false;
+}
+
+bool TSessionPrintWindow::DoesPackageHaveVideo(long package)
+{
+    if (package < 1)
+        return false;
+    return IsVideoPackageName(readPOSDictionaryFile(), GetMyPackageName(short(package)));
+}
+
+bool TSessionPrintWindow::DoesPackageHaveMarkedOrAllImageItems(long package)
+{
+    tPrintPackage p {};
+    if (!ReadPackage(package, p))
+        return false;
+    for (short i = 0; i < std::min<short>(p.numOfItems, 10); ++i) {
+        tNewCanvasSizesVersion14 canvas {};
+        if (getCanvasFromMasterList(p.items[i].printerType, p.items[i].canvasNumber, &canvas)
+            && canvas.templateInfo.templateMode1 != 1)
+            return true;
+    }
+    return false;
+}
+
+void TSessionPrintWindow::CreatePrintDataList()
+{
+    TPrintDataList list;
+    TSessionPrintGridView* grid = GetGrid();
+    const short rows = grid ? grid->GetNumberOfRows() : 0;
+    for (short i = 0; i < rows && i < kSessionPrintRecordCount; ++i) {
+        const tSessionPrintStruct& line = gSessionPrintRecords[i];
+        if (line.packageNumber <= 0)
+            continue;
+        const CStr255_AC fileName = ImageFileName(line.imageNumber);
+        tPrintPackage package {};
+        if (!ReadPackage(line.packageNumber, package))
+            continue;
+        for (short k = 0; k < std::min<short>(package.numOfItems, 10); ++k) {
+            const tPrintPackageItem item = package.items[k];
+            char key[300];
+            std::snprintf(key, sizeof key, "%s%03i%03i", std::string(fileName.Bytes()).c_str(),
+                          int(item.printerType), int(item.canvasNumber));
+            const long q = long(line.quantity) * long(item.quantity);
+            const CStr255_AC keyText = CStr255_AC::FromBytes(key);
+            if (const long found = list.GetEqualItemNo(keyText)) {
+                TPrintDataObject* entry = list.Entry(found);
+                entry->quantity = SInt16(std::clamp<long>(entry->quantity + q, -32768, 32767));
+            } else {
+                auto* entry = new TPrintDataObject;
+                entry->key = keyText;
+                entry->imageNumber = SInt16(line.imageNumber);
+                entry->printerType = item.printerType;
+                entry->canvasNumber = item.canvasNumber;
+                entry->quantity = SInt16(std::clamp<long>(q, -32768, 32767));
+                list.Add(entry);
+            }
+        }
+    }
+    for (long i = 1; i <= list.GetSize(); ++i) {
+        const TPrintDataObject* entry = list.Entry(i);
+        if (entry->quantity <= 0)
+            continue;
+        setMyPrinterType(entry->printerType);
+        tNewCanvasSizesVersion14* table = getThePrinterCanvas(entry->printerType);
+        if (table && entry->canvasNumber >= 1 && entry->canvasNumber <= 40)
+            SetCurrentCanvas(table + (entry->canvasNumber - 1));
+        tNewCanvasSizesVersion14 canvas {};
+        if (!getCanvasFromMasterList(entry->printerType, entry->canvasNumber, &canvas))
+            continue;
+        auto request = std::make_unique<TGeneralPrintHandler>();
+        request->PrintWhat(cPrint_CanvasDirect, true, false);
+        request->SetCanvasToPrint(&canvas, entry->printerType);
+        request->SetCanvasQuantity(entry->quantity);
+        request->SetImageNumberToPrint(entry->imageNumber);
+        request->Print();
+    }
+    if (grid)
+        while (grid->GetNumberOfRows() > 0)
+            RemoveItemFromQueue(1);
+    fItemCount = 0;
+    ComputeTotalPrice();
+}
+
+void TSessionPrintWindow::ScrollByRow(bool up)
+{
+    TSessionPrintGridView* grid = GetGrid();
+    auto* scroller = dynamic_cast<TScroller*>(FindSubView(Id("scrl")));
+    if (!grid || !scroller || grid->GetNumberOfRows() < 5)
+        return;
+    const long step = grid->GetRowHeight(1);
+    const CLongPoint_AC at = scroller->GetScrollTranslation();
+    scroller->ScrollTo(at.h, up ? at.v - step : at.v + step, true);
+}
+
+void TSessionPrintWindow::OpenBigWindow()
+{
+    auto* big = dynamic_cast<TBigSessionWindow*>(NewTemplateWindow(kBigCheckoutWindowViewID, nullptr));
+    if (!big) {
+        NSLog("The big checkout window (view resource %d) could not be made", kBigCheckoutWindowViewID);
+        return;
+    }
+    // The lines go over whole, with their quantities, texts and marks.
+    big->fItemCount = fItemCount;
+    if (TSessionPrintGridView* grid = big->GetGrid())
+        for (short i = 0; i < fItemCount; ++i)
+            grid->AppendRow();
+    big->EnableControl(Id("strt"), fItemCount > 0);
+    big->EnableControl(Id("aj2s"), fItemCount > 0);
+    big->ComputeTotalPrice();
+    big->Open();
+}
+
+void TSessionPrintWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    const IDType id = view ? view->GetIdentifier() : 0;
+    if (id == Id("rmal")) {
+        RemoveAllItemFromQueue();
+    } else if (id == Id("rmve")) {
+        RemoveSelectedLines();
+    } else if (id == Id("scrl")) {
+        if (eventNumber == 102)
+            EnableControl(Id("rmve"), false);
+    } else if (id == Id("up  ")) {
+        ScrollByRow(true);
+    } else if (id == Id("down")) {
+        ScrollByRow(false);
+    } else if (id == Id("zoom")) {
+        OpenBigWindow();
+    } else if (id == Id("nwod")) {
+        gSessionPrinting = !gSessionPrinting;
+        if (auto* button = dynamic_cast<TTitledControl*>(view))
+            button->SetText(CStr255_AC(gSessionPrinting ? "Disable Session" : "Enable Session"), true);
+    } else if (id == Id("emai") || id == Id("prnt")) {
+        // Handing an image to the e-mail companion and checking out are the
+        // delivery's; their buttons stay dimmed until it exists.
+        NSLog("Checkout: '%s' is not available yet", id == Id("emai") ? "emai" : "prnt");
+    } else {
+        TAlignWindow::DoEvent(eventNumber, source, event);
+    }
+}
+
+// ---- The big window -----------------------------------------------------------------
+
+void TBigSessionWindow::DoPostCreate(TDocument* itsDocument)
+{
+    SetUpWindow(itsDocument); // the checkout window stays the one registered
+    CLongRect_AC frame = GetFrame();
+    frame.top += 12;
+    SetFrame(frame, true);
+}
+
+void TBigSessionWindow::Close()
+{
+    if (gSessionPrintWindow && gSessionPrintWindow != this) {
+        // The lines come back whole: the table is shared, only the rows and
+        // the count are the checkout window's.
+        TSessionPrintWindow* checkout = gSessionPrintWindow;
+        if (TSessionPrintGridView* grid = checkout->GetGrid()) {
+            grid->DeleteAllRows();
+            for (short i = 0; i < fItemCount; ++i)
+                grid->AppendRow();
+        }
+        checkout->fItemCount = fItemCount;
+        checkout->EnableControl(Id("strt"), fItemCount > 0);
+        checkout->EnableControl(Id("aj2s"), fItemCount > 0);
+        checkout->ComputeTotalPrice();
+    }
+    TSessionPrintWindow::Close();
+}
+
+// ---- Opening -------------------------------------------------------------------------
+
+TSessionPrintWindow* OpenCheckoutWindow()
+{
+    if (!gSessionPrintWindow) {
+        TWindow* window = NewTemplateWindow(kCheckoutWindowViewID, nullptr);
+        if (!window) {
+            NSLog("The checkout window (view resource %d) could not be made", kCheckoutWindowViewID);
+            return nullptr;
+        }
+        if (!dynamic_cast<TSessionPrintWindow*>(window)) {
+            window->Close();
+            return nullptr;
+        }
+    }
+    gSessionPrintWindow->ComputeTotalPrice();
+    gSessionPrintWindow->Open();
+    return gSessionPrintWindow;
+}
+
+void PlaceCheckoutEmailButton()
+{
+    TWindow* window = FindWindowWithIdentifier(MakeOSType("sssn"));
+    if (!window)
+        return;
+    TView* email = window->FindSubView(Id("emai"));
+    if (!email)
+        return;
+    const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+    if (prefs && prefs->hideEmailButton)
+        email->Locate(400, 400, true);
+    else
+        email->Locate(284, 184, true);
+    email->Show(true, true);
+}
+
+void RegisterCheckoutClasses()
+{
+    RegisterViewClass<TSessionPrintWindow>("TSessionPrintWindow");
+    RegisterViewClass<TSessionPrintGridView>("TSessionPrintGridView");
+    RegisterViewClass<TBigSessionWindow>("TBigSessionWindow");
+    RegisterViewClass<TBigSessionGridView>("TBigSessionGridView");
+}

@@ -1,0 +1,198 @@
+#pragma once
+// The checkout: the order lines that package prints become while session
+// printing is on, the checkout window that lists and prices them, its big
+// variant, the package checks, and the canvas-by-canvas print of an order.
+
+#include "foundation/WindowBases.h"
+#include "framework/DrawnViews.h"
+
+#include "base/CList_AC.h"
+#include "base/CStr255_AC.h"
+#include "base/MacTypes.h"
+
+#include <cstdint>
+
+// ---- The order line and its table -----------------------------------------------------
+
+constexpr short kSessionPrintRecordCount = 30;
+constexpr short kMaxMarkedImagesInLine = 49; // besides the count in element 0
+
+struct tSessionPrintStruct {
+    SInt32 imageNumber { 0 };   // 1-based image of the sitting; out of range: no image
+    SInt16 packageNumber { 0 };
+    SInt16 quantity { 0 };
+    CStr255_AC upcName;         // the package's PLU code
+    CStr255_AC displayName;     // the package's name
+    CStr255_AC unitPriceText;   // the package's price, "##0.00"
+    CStr255_AC extPriceText;    // the point-of-sale reply's extended price
+    SInt16 markedImages[kMaxMarkedImagesInLine + 1] {}; // count, then the image numbers
+    CStr255_AC templateName;    // the preview window's template when the line was added
+};
+
+extern tSessionPrintStruct gSessionPrintRecords[kSessionPrintRecordCount];
+
+class TSessionPrintWindow;
+
+// Package prints become order lines while this is on.
+extern bool gSessionPrinting;
+// The open checkout window, or null.
+extern TSessionPrintWindow* gSessionPrintWindow;
+
+// The discount programme's state, set by the e-mail entry companion; the
+// totals subtract the amount.
+extern bool hasBravoluxDiscount;
+extern float bravoluxDisount;
+void setBravoluxVariables(bool active, float amount);
+
+// Where the print request sends a package print while session printing is
+// on: true when the print was taken as an order line attempt (nothing is
+// printed then), false when session printing is off.
+bool SessionPrintTakePackage(long imageNumber, long packageNumber);
+
+// ---- File-name helpers -----------------------------------------------------------------
+
+// The 1-based number of the first image of the current input handler whose
+// file name equals `name` exactly, or -1. Each image becomes the handler's
+// current file in turn while it searches. (Not to be confused with
+// sittings/ImageFileNaming.h's getImageNumberFromFileName(tNumberText,
+// digits), which reads the number at the end of a base name.)
+long getImageNumberFromFileName(const CStr255_AC& name);
+
+// The customer ID a file name carries: the part before the first "_", else
+// the part before the first ".", else the whole name.
+CStr255_AC getRandomFileBaseNameForGroup(const CStr255_AC& name);
+
+// ---- The per-canvas print list ------------------------------------------------------
+
+class TPrintDataObject {
+public:
+    CStr255_AC key; // file name, printer type and canvas number ("%s%03i%03i")
+    SInt16 imageNumber { 0 };
+    SInt16 printerType { 0 };
+    SInt16 canvasNumber { 0 };
+    SInt16 quantity { 0 };
+};
+
+class TPrintDataList : public CList_AC {
+public:
+    ~TPrintDataList() override;
+    // The 1-based index of the entry whose key equals `key` upper-cased, or 0.
+    long GetEqualItemNo(const CStr255_AC& key) const;
+    TPrintDataObject* Entry(long index) const { return static_cast<TPrintDataObject*>(At(index)); }
+    void Add(TPrintDataObject* entry) { InsertLast(entry); }
+};
+
+// ---- The grids -------------------------------------------------------------------------
+
+class TSessionPrintGridView : public TTextGridView {
+public:
+    TSessionPrintGridView() = default;
+    TSessionPrintGridView(const TSessionPrintGridView&) = default;
+    TSessionPrintGridView* Clone() const override { return new TSessionPrintGridView(*this); }
+
+    void DoPostCreate(TDocument* itsDocument) override;
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+    void DrawCell(GridCell cell, const CLongRect_AC& cellRect) override;
+    // The text of a cell: row r shows table line r-1.
+    CStr255_AC GetCellText(GridCell cell) const;
+    virtual long GetPreferredRowHeigt() const { return 32; }
+
+    long GetTextLineHeight() const { return fLineHeight; }
+    void AppendRow();
+    void DeleteRow(short row);
+    void DeleteAllRows();
+    // Asks the line's quantity (view 1028): true when it was changed.
+    bool AskQuantity(short row);
+
+protected:
+    void SetColumns(const short (&widths)[6], long lineHeight);
+
+private:
+    long fLineHeight { 32 };
+};
+
+class TBigSessionGridView : public TSessionPrintGridView {
+public:
+    TBigSessionGridView() = default;
+    TBigSessionGridView(const TBigSessionGridView&) = default;
+    TBigSessionGridView* Clone() const override { return new TBigSessionGridView(*this); }
+
+    void DoPostCreate(TDocument* itsDocument) override;
+    long GetPreferredRowHeigt() const override { return 64; }
+};
+
+// ---- The windows ----------------------------------------------------------------------
+
+// The checkout window is view 1404 (beside the big window 1405 and the
+// point-of-sale windows 1406 and 1407); the "Checkout Window" item of the
+// File menu (command 1372) opens it while the preview window is open.
+constexpr short kCheckoutWindowViewID = 1404;
+constexpr short kBigCheckoutWindowViewID = 1405;
+constexpr short kCheckoutCommand = 1372;
+
+class TSessionPrintWindow : public TAlignWindow {
+public:
+    TSessionPrintWindow() = default;
+    TSessionPrintWindow(const TSessionPrintWindow& other);
+    ~TSessionPrintWindow() override;
+    TSessionPrintWindow* Clone() const override { return new TSessionPrintWindow(*this); }
+
+    void DoPostCreate(TDocument* itsDocument) override;
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+
+    bool AddItem(long imageNumber, long packageNumber);
+    bool ValidatePackage(long imageNumber, long packageNumber);
+    void RemoveItemFromQueue(short row);
+    void RemoveAllItemFromQueue();
+    void SetNewPrintRecords(const tSessionPrintStruct* lines, short count);
+    void ComputeTotalPrice();
+    bool CheckForPriceLevel();
+    short CheckForEmailPackage();
+    bool DoesPackageHaveCD(long package);
+    bool DoesPackageHaveUSB(long package);
+    bool DoesPackageHaveVideo(long package);
+    bool DoesPackageHaveMarkedOrAllImageItems(long package);
+    void CreatePrintDataList();
+
+    short GetItemCount() const { return fItemCount; }
+    void SetItemCount(short count) { fItemCount = count; }
+    // A 'wind' window (the point-of-sale confirmation) shows the lines' own texts.
+    bool IsConfirmationLayout() const { return GetIdentifier() == MakeOSType("wind"); }
+    TSessionPrintGridView* GetGrid() const;
+
+    // Enables (undims) or disables (dims) a control, redrawn.
+    void EnableControl(IDType id, bool state);
+
+    short fItemCount { 0 };
+    bool fHasCDItem { false };
+
+protected:
+    void SetStaticText(IDType id, const CStr255_AC& text);
+    void ScrollToEnd();
+    void RemoveSelectedLines();
+    void ScrollByRow(bool up);
+    void OpenBigWindow();
+    // The alignment and the controls' initial state, without registering.
+    void SetUpWindow(TDocument* itsDocument);
+    bool fRegistered { false };
+};
+
+class TBigSessionWindow : public TSessionPrintWindow {
+public:
+    TBigSessionWindow() = default;
+    TBigSessionWindow(const TBigSessionWindow&) = default;
+    TBigSessionWindow* Clone() const override { return new TBigSessionWindow(*this); }
+
+    void DoPostCreate(TDocument* itsDocument) override;
+    void Close() override;
+};
+
+// Makes (once) and shows the checkout window.
+TSessionPrintWindow* OpenCheckoutWindow();
+
+// After the settings window: an open checkout window with an 'emai' button
+// moves it to (284, 184), or to (400, 400) when the e-mail button is hidden,
+// and shows the button.
+void PlaceCheckoutEmailButton();
+
+void RegisterCheckoutClasses();

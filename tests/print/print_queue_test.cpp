@@ -1,0 +1,562 @@
+// The print queue: adding jobs and its refusals, the grid, the idle printing
+// with its failures, sending every job to the spooler, and the editing
+// buttons.
+
+#include "print/queue/PrintQueue.h"
+
+#include "app/StartUpFolders.h"
+#include "app/ViewClassRegistration.h"
+#include "foundation/CompanionApps.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/CurrentPrinter.h"
+#include "print/TGeneralPrintHandler.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "files/Files.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "imaging/Offscreen.h"
+
+#include "sittings/ImageListTestSupport.h"
+#include "support/CompanionPeer.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/SpoolerPeer.h"
+#include "support/TestEnvironment.h"
+
+#include <QDBusConnection>
+#include <QImage>
+#include <QWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr short kType = 9;
+constexpr short kOneImage = 1, kMarked = 2, kAll = 3;
+
+struct SpiedPrint {
+    short kind, printerType, quantity, image;
+    bool background;
+    std::vector<short> marked;
+    std::string canvas;
+};
+std::vector<SpiedPrint> gSpied;
+std::vector<short> gFailAt; // the calls (1-based) that fail
+short Spy(TGeneralPrintHandler& request)
+{
+    // The queue's request prints through PrintForQueue; the spy takes it
+    // where the canvas print begins.
+    SpiedPrint print { request.WhatIsBeingPrinted(), request.GetPrinterTypeToPrint(), request.GetCanvasQuantity(),
+                       request.GetImageNumberToPrint2(), request.IsBackgroundPrint(), {},
+                       std::string(CStr255_AC(request.GetCanvasBeingPrinted()->name).Bytes()) };
+    if (TVORLFileHandler* handler = getCurrentInputHandler())
+        for (short n = 1; n <= handler->GetNumberOfFiles(); ++n)
+            if (handler->GetFileList()->GetImage(n)->IsImageMarked())
+                print.marked.push_back(n);
+    gSpied.push_back(print);
+    for (short call : gFailAt)
+        if (call == short(gSpied.size()))
+            return -1;
+    return 0;
+}
+
+class ThumbnailHandler : public imagelisttest::NamedImagesHandler {
+public:
+    GWorldPtr GetThumbnailImage() override
+    {
+        Rect r { 0, 0, 30, 40 };
+        GWorldPtr world = myNewGWorld(&r);
+        CGrafPtr savedPort = nullptr;
+        GDHandle savedDevice = nullptr;
+        GetGWorld(&savedPort, &savedDevice);
+        SetGWorld(world, nullptr);
+        const RGBColor colour { 0xC000, 0x3000, 0x3000 };
+        RGBForeColor(&colour);
+        PaintRect(&r);
+        SetGWorld(savedPort, savedDevice);
+        return world;
+    }
+};
+
+class PrintQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        RegisterMacAppClasses();
+        gSpied.clear();
+        gFailAt.clear();
+        SetPrintRequestSpyForTesting(Spy);
+        sitting = vorltest::TestRoot() + "/QueueSitting";
+        fs::create_directories(sitting);
+        fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(handler);
+        for (const char* name : { "IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg", "IMG_0005.jpg" }) {
+            vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+            handler.AddFileToList(file);
+        }
+        fSavedType = getMyPrinterType();
+        fSavedCanvas = getCurrentCanvas();
+        tNewCanvasSizesVersion14* table = getThePrinterCanvas(kType);
+        const char* names[3] { "Portrait 8x10", "Collage of the marked", "Contact sheet, whole sitting" };
+        for (short n = 0; n < 3; ++n) {
+            fSavedCanvases[n] = table[n];
+            initializeCanvasStruct(&table[n]);
+            table[n].useCanvas = 1;
+            CopyCanvasString(table[n].name, CStr255_AC(names[n]).Data());
+            table[n].templateInfo.templateMode1 = short(n + 1);
+        }
+        table[1].templateInfo.minNumOfMarkedRequired = 3;
+        setMyPrinterType(kType);
+        UseCanvas(kOneImage);
+        window.reset(GetOrMakePrintQueueWindow());
+        ASSERT_TRUE(window);
+        ASSERT_EQ(gPrintQueueWindow, window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetPrintRequestSpyForTesting(nullptr);
+        tNewCanvasSizesVersion14* table = getThePrinterCanvas(kType);
+        for (short n = 0; n < 3; ++n)
+            table[n] = fSavedCanvases[n];
+        setMyPrinterType(fSavedType);
+        SetCurrentCanvas(fSavedCanvas);
+        fScope.reset();
+    }
+    void UseCanvas(short index) { SetCurrentCanvas(&getThePrinterCanvas(kType)[index - 1]); }
+    void Mark(std::vector<short> numbers)
+    {
+        for (short n = 1; n <= handler.GetNumberOfFiles(); ++n)
+            handler.GetFileList()->GetImage(n)->MarkImage(false);
+        for (short n : numbers)
+            handler.GetFileList()->GetImage(n)->MarkImage(true);
+    }
+    TPrintQueueGridView* Grid() { return window->GetGrid(); }
+    std::string Cell(short row, short column) { return std::string(Grid()->GetText({ row, column }).Bytes()); }
+    std::string Title(const char (&id)[5])
+    {
+        CStr255_AC text;
+        if (auto* titled = dynamic_cast<TTitledControl*>(window->FindSubView(MakeOSType(id))))
+            titled->GetText(text);
+        return std::string(text.Bytes());
+    }
+    bool Enabled(const char (&id)[5])
+    {
+        TView* view = window->FindSubView(MakeOSType(id));
+        return view && view->IsViewEnabled();
+    }
+    void Press(const char (&id)[5]) { window->DoEvent(1, window->FindSubView(MakeOSType(id)), nullptr); }
+    void SelectRow(short row)
+    {
+        for (short c = 1; c <= 6; ++c)
+            Grid()->SelectCell({ row, c }, c > 1, false, true);
+    }
+
+    ThumbnailHandler handler;
+    std::string sitting;
+    std::unique_ptr<TPrintQueueWindow> window;
+    vorltest::RecordingAlertPresenter alerts;
+
+private:
+    std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
+    tNewCanvasSizesVersion14 fSavedCanvases[3];
+    short fSavedType { 0 };
+    tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
+};
+
+TEST_F(PrintQueue, PostCreateDimsTheButtonsAndAddingEnablesThem)
+{
+    EXPECT_FALSE(Enabled("strt"));
+    EXPECT_FALSE(Enabled("rmve"));
+    EXPECT_FALSE(Enabled("aj2s"));
+    window->Show(false, false);
+    ASSERT_TRUE(window->AddItem(3));
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_TRUE(Enabled("strt"));
+    EXPECT_TRUE(Enabled("aj2s"));
+    EXPECT_EQ(window->GetJobCount(), 1);
+    EXPECT_EQ(Grid()->GetNumberOfRows(), 1);
+    EXPECT_EQ(Grid()->GetRowHeight(1), 32);
+    EXPECT_EQ(gPrintRecords[0].quantity, 1);
+    EXPECT_EQ(gPrintRecords[0].imageNumber, 3);
+    EXPECT_EQ(gPrintRecords[0].printerType, kType);
+}
+
+TEST_F(PrintQueue, NothingIsQueuedWhileTheSpoolerRuns)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the tests run under dbus-run-session";
+    vorltest::UseUniqueBusNames();
+    ASSERT_TRUE(FindApplicationFolder());
+    vorltest::SpoolerPeer peer;
+    ASSERT_EQ(LaunchApplication(MakeOSType("QVIb")), noErr);
+    ASSERT_TRUE(peer.WaitForStarts(1));
+    for (short type : { kType, short(17), short(4) }) {
+        setMyPrinterType(type);
+        EXPECT_FALSE(window->AddItem(2)) << type;
+        ASSERT_FALSE(alerts.Messages().empty());
+        EXPECT_EQ(alerts.Messages().back(), "Can not use Queue Printing while Spooler Application is running\u2026");
+    }
+    EXPECT_EQ(alerts.Messages().size(), 3u);
+    EXPECT_EQ(window->GetJobCount(), 0);
+}
+
+TEST_F(PrintQueue, OnASmallScreenTheWindowSitsBottomLeft)
+{
+    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 20, 640, 480) }; });
+    std::unique_ptr<TWindow> second(NewTemplateWindow(kPrintQueueViewID, nullptr));
+    SetDisplayProvider(nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(gPrintQueueWindow, window.get()); // the first one stays the queue
+    EXPECT_EQ(second->GetFrame().bottom, 480);
+    EXPECT_EQ(second->GetFrame().left, 0);
+}
+
+TEST_F(PrintQueue, RefusalsLeaveTheQueueUnchanged)
+{
+    // Outside numbers (a drag of another program) add nothing, silently.
+    for (long number : { 0L, -1L, 6L, 99L })
+        EXPECT_FALSE(window->AddItem(number)) << number;
+    EXPECT_TRUE(alerts.Alerts().empty());
+
+    // Printer types 4 and 8: message 17 of list 4001.
+    for (short type : { 4, 8 }) {
+        setMyPrinterType(type);
+        EXPECT_FALSE(window->AddItem(1)) << type;
+    }
+    setMyPrinterType(kType);
+    UseCanvas(kOneImage);
+    ASSERT_EQ(alerts.Messages().size(), 2u);
+    EXPECT_EQ(alerts.Messages()[0], "Queue printing is not available for this printer.");
+
+    // A marked-images canvas needing 3 with 2 marked: alert 1002 with "3".
+    Mark({ 2, 5 });
+    UseCanvas(kMarked);
+    EXPECT_FALSE(window->AddItem(1));
+    ASSERT_FALSE(alerts.Alerts().empty());
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1002);
+    EXPECT_EQ(alerts.Alerts().back().params[0], "3");
+    EXPECT_EQ(window->GetJobCount(), 0);
+
+    // 20 jobs, then the 21st: message 11.
+    UseCanvas(kAll);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(window->AddItem(1));
+    EXPECT_FALSE(window->AddItem(1));
+    EXPECT_EQ(alerts.Messages().back(), "The print list is full: no more items can be added.");
+    EXPECT_EQ(window->GetJobCount(), 20);
+    EXPECT_EQ(Grid()->GetNumberOfRows(), 20);
+}
+
+TEST_F(PrintQueue, TheSameCanvasForTheSameImageAsksAlert1027)
+{
+    ASSERT_TRUE(window->AddItem(2));
+    alerts.QueueAnswer(2); // keeps one job
+    EXPECT_FALSE(window->AddItem(2));
+    EXPECT_EQ(window->GetJobCount(), 1);
+    alerts.QueueAnswer(1); // adds a second
+    EXPECT_TRUE(window->AddItem(2));
+    EXPECT_EQ(window->GetJobCount(), 2);
+    EXPECT_TRUE(window->AddItem(3)); // another image: no question
+    std::vector<short> asked;
+    for (const auto& call : alerts.Alerts())
+        asked.push_back(call.alertID);
+    EXPECT_EQ(asked, (std::vector<short> { 1027, 1027 }));
+}
+
+TEST_F(PrintQueue, GridShowsTheJobs)
+{
+    ASSERT_TRUE(window->AddItem(2));
+    Mark({ 1, 2, 4 });
+    UseCanvas(kMarked);
+    ASSERT_TRUE(window->AddItem(1));
+    UseCanvas(kAll);
+    ASSERT_TRUE(window->AddItem(1));
+    const short widths[6] { 40, 18, 100, 20, 75, 157 };
+    for (short c = 1; c <= 6; ++c)
+        EXPECT_EQ(Grid()->GetColumnWidth(c), widths[c - 1]);
+    EXPECT_EQ(Cell(1, 2), "1");
+    EXPECT_EQ(Cell(1, 3), "IMG_0002.jpg");
+    EXPECT_EQ(Cell(2, 3), "3 Marked Images");
+    EXPECT_EQ(Cell(3, 3), "All Images");
+    EXPECT_EQ(Cell(3, 4), "1");
+    CStr255_AC printer;
+    GetStringFromPrinterType(kType, printer);
+    EXPECT_EQ(Cell(1, 5), std::string(printer.Bytes()));
+    EXPECT_EQ(Cell(3, 6), "Contact sheet, whole sitting");
+    // Reading a row's file name leaves the current image alone.
+    handler.SetCurrentFile(4);
+    (void)Cell(1, 3);
+    EXPECT_EQ(handler.GetCurrentFile(), 4);
+}
+
+TEST_F(PrintQueue, IdlePrintsOneJobAPassWithItsOwnImagesAndQuantity)
+{
+    ASSERT_TRUE(window->AddItem(2));
+    Mark({ 2, 5 });
+    UseCanvas(kMarked);
+    Mark({ 2, 3, 5 });
+    ASSERT_TRUE(window->AddItem(4));
+    gPrintRecords[1].quantity = 3;
+    Mark({ 1 }); // the marks changed since
+    handler.SetCurrentFile(4);
+
+    window->StartQueue();
+    EXPECT_EQ(Title("strt"), "Pause");
+    IdlePrintQueue();
+    ASSERT_EQ(gSpied.size(), 1u);
+    EXPECT_EQ(gSpied[0].image, 2); // the job's image, not the one shown
+    EXPECT_FALSE(gSpied[0].background);
+    EXPECT_EQ(window->GetJobCount(), 1);
+    IdlePrintQueue();
+    ASSERT_EQ(gSpied.size(), 2u);
+    EXPECT_EQ(gSpied[1].marked, (std::vector<short> { 2, 3, 5 }));
+    EXPECT_EQ(gSpied[1].quantity, 3);
+    EXPECT_FALSE(Enabled("strt"));
+    EXPECT_FALSE(Enabled("aj2s"));
+    EXPECT_TRUE(window->IsRunning());
+    IdlePrintQueue();
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_EQ(Title("strt"), "Start");
+    EXPECT_EQ(gSpied.size(), 2u);
+}
+
+TEST_F(PrintQueue, StartSetsAnIdleFrequencyWhenThereWasNone)
+{
+    std::unique_ptr<TApplication> app;
+    if (!gApplication)
+        app = std::make_unique<TApplication>();
+    ASSERT_TRUE(gApplication);
+    const UInt32 saved = gApplication->GetIdleFreq();
+    gApplication->SetIdleFreq(kMaxIdleTime);
+    window->StartQueue();
+    EXPECT_EQ(gApplication->GetIdleFreq(), 120u);
+    gApplication->SetIdleFreq(30);
+    window->StartQueue();
+    EXPECT_EQ(gApplication->GetIdleFreq(), 30u);
+    gApplication->SetIdleFreq(saved);
+}
+
+TEST_F(PrintQueue, AFailedJobFollowsTheAnswerToAlert1010)
+{
+    for (long image : { 1, 2, 3 })
+        ASSERT_TRUE(window->AddItem(image));
+    window->StartQueue();
+
+    // 2: the job stays first and is tried again at the next idle.
+    gFailAt = { 1 };
+    alerts.QueueAnswer(2);
+    IdlePrintQueue();
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_EQ(window->GetJobCount(), 3);
+    IdlePrintQueue();
+    EXPECT_EQ(gSpied[1].image, 1);
+    EXPECT_EQ(window->GetJobCount(), 2);
+
+    // 1: the failed job is removed and the queue goes on.
+    gFailAt = { 3 };
+    alerts.QueueAnswer(1);
+    IdlePrintQueue();
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_EQ(window->GetJobCount(), 1);
+    EXPECT_EQ(gPrintRecords[0].imageNumber, 3);
+
+    // 3: the queue stops, "Resume".
+    gFailAt = { 4 };
+    alerts.QueueAnswer(3);
+    IdlePrintQueue();
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_EQ(Title("strt"), "Resume");
+    EXPECT_EQ(Title("stat"), "The queue is stopped.");
+    EXPECT_EQ(window->GetJobCount(), 1);
+}
+
+TEST_F(PrintQueue, AJobWhoseImageLeftTheSittingFailsAndPrintsNothing)
+{
+    ASSERT_TRUE(window->AddItem(5));
+    gPrintRecords[0].imageNumber = 9; // the sitting lost images since
+    window->StartQueue();
+    alerts.QueueAnswer(3);
+    IdlePrintQueue();
+    EXPECT_TRUE(gSpied.empty());
+    ASSERT_FALSE(alerts.Alerts().empty());
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1010);
+    EXPECT_EQ(window->GetJobCount(), 1);
+}
+
+TEST_F(PrintQueue, SendAllJobsHandsThemToTheSpoolerInOrder)
+{
+    for (long image : { 1, 2, 3 })
+        ASSERT_TRUE(window->AddItem(image));
+    window->SendAllJobsToSpooler();
+    ASSERT_EQ(gSpied.size(), 3u);
+    for (short i = 0; i < 3; ++i) {
+        EXPECT_EQ(gSpied[i].image, i + 1);
+        EXPECT_TRUE(gSpied[i].background);
+    }
+    EXPECT_EQ(window->GetJobCount(), 0);
+    EXPECT_EQ(Grid()->GetNumberOfRows(), 0);
+
+    gSpied.clear();
+    gFailAt = { 2 };
+    for (long image : { 1, 2, 3 })
+        ASSERT_TRUE(window->AddItem(image));
+    window->SendAllJobsToSpooler();
+    EXPECT_EQ(gSpied.size(), 2u);
+    EXPECT_EQ(window->GetJobCount(), 2);
+    EXPECT_EQ(gPrintRecords[0].imageNumber, 2);
+    EXPECT_EQ(gPrintRecords[1].imageNumber, 3);
+}
+
+TEST_F(PrintQueue, EditingButtonsRemoveAndMoveJobs)
+{
+    Mark({ 1, 2, 3 });
+    UseCanvas(kMarked);
+    ASSERT_TRUE(window->AddItem(1));
+    UseCanvas(kOneImage);
+    ASSERT_TRUE(window->AddItem(2));
+    ASSERT_TRUE(window->AddItem(3));
+
+    // Up on row 1 and Down on the last row change nothing.
+    SelectRow(1);
+    Press("up  ");
+    SelectRow(3);
+    Press("down");
+    EXPECT_EQ(gPrintRecords[0].canvas.templateInfo.templateMode1, kMarked);
+    EXPECT_EQ(gPrintRecords[2].imageNumber, 3);
+
+    // Elsewhere they swap, and the selection follows; the marked list moves
+    // with its job.
+    SelectRow(1);
+    Press("down");
+    EXPECT_EQ(gPrintRecords[0].imageNumber, 2);
+    ASSERT_TRUE(gPrintRecords[1].markedImages);
+    EXPECT_EQ(*gPrintRecords[1].markedImages, (std::vector<SInt32> { 1, 2, 3 }));
+    EXPECT_EQ(Grid()->FirstSelectedCell().row, 2);
+    Press("up  ");
+    EXPECT_EQ(Grid()->FirstSelectedCell().row, 1);
+    EXPECT_EQ(gPrintRecords[0].canvas.templateInfo.templateMode1, kMarked);
+
+    // Removing the first of three: the former second and third are rows 1, 2.
+    SelectRow(1);
+    window->EnableControl(MakeOSType("rmve"), true);
+    Press("rmve");
+    EXPECT_EQ(window->GetJobCount(), 2);
+    EXPECT_EQ(Cell(1, 3), "IMG_0002.jpg");
+    EXPECT_EQ(Cell(2, 3), "IMG_0003.jpg");
+    EXPECT_EQ(Cell(2, 2), "2");
+    EXPECT_FALSE(gPrintRecords[2].markedImages);
+    EXPECT_FALSE(Enabled("rmve"));
+    // A job queued next starts with quantity 1.
+    gPrintRecords[1].quantity = 4;
+    ASSERT_TRUE(window->AddItem(4));
+    EXPECT_EQ(gPrintRecords[2].quantity, 1);
+
+    // Two selected rows go together.
+    SelectRow(1);
+    Grid()->SelectCell({ 3, 1 }, true, false, true);
+    Press("rmve");
+    EXPECT_EQ(window->GetJobCount(), 1);
+    EXPECT_EQ(gPrintRecords[0].imageNumber, 3);
+
+    // A click on no cell dims Remove.
+    window->EnableControl(MakeOSType("rmve"), true);
+    window->DoEvent(102, window->FindSubView(MakeOSType("scrl")), nullptr);
+    EXPECT_FALSE(Enabled("rmve"));
+}
+
+TEST_F(PrintQueue, DoubleClickQuantityDialogStoresTheQuantity)
+{
+    ASSERT_TRUE(window->AddItem(2));
+    long preset = 0;
+    QTimer::singleShot(50, [&preset] {
+        TWindow* dialog = FindWindowWithIdentifier(MakeOSType("qnty"));
+        if (!dialog)
+            return;
+        if (auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(MakeOSType("numb")))) {
+            preset = field->GetValue();
+            field->SetValue(3, false);
+        }
+        dialog->Dismiss(MakeOSType("ok  "));
+    });
+    EXPECT_TRUE(Grid()->AskQuantity(1));
+    EXPECT_EQ(preset, 1);
+    EXPECT_EQ(gPrintRecords[0].quantity, 3);
+    EXPECT_EQ(Cell(1, 4), "3");
+}
+
+TEST_F(PrintQueue, SurfaceShowsTheThumbnailOfCurrentImageJobsOnly)
+{
+    handler.GetFileList()->GetImage(2)->GetOrientation(); // reads the thumbnail
+    ASSERT_TRUE(handler.GetFileList()->GetImage(2)->GetOffscreen());
+    ASSERT_TRUE(window->AddItem(2));
+    UseCanvas(kAll);
+    ASSERT_TRUE(window->AddItem(2));
+    window->Open();
+    window->UpdateWindow();
+    const QImage image = window->GetSurface()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const CLongRect_AC scroller = window->FindSubView(MakeOSType("scrl"))->GetFrameInWindow();
+    const QColor thumb = image.pixelColor(int(scroller.left + 20), int(scroller.top + 16));
+    EXPECT_GT(thumb.red(), 150);
+    EXPECT_LT(thumb.green(), 100);
+    EXPECT_EQ(image.pixelColor(int(scroller.left + 20), int(scroller.top + 16 + 32)), QColor(Qt::white));
+    if (const char* folder = std::getenv("VORL_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/print_queue.png")));
+    }
+}
+
+// A thumbnail dragged in this program: its package carries the image object.
+class ImagePackage : public TDataPackage {
+public:
+    explicit ImagePackage(void* image)
+        : fImage(image)
+    {
+        fType = MakeOSType("prim");
+    }
+    void* GetData() override { return fImage; }
+
+private:
+    void* fImage;
+};
+
+TEST_F(PrintQueue, DroppedThumbnailsQueueTheirImageOnly)
+{
+    TView* scroller = window->FindSubView(MakeOSType("scrl"));
+    ASSERT_TRUE(scroller);
+    // The scroller is a registered drop target for image packages.
+    ImagePackage third(handler.GetFileList()->GetImage(3));
+    bool registered = false;
+    for (TDragHandler* h : TDragHandler::GetDragHandlers())
+        registered = registered || (h->fView == scroller && h->AcceptsPackage(&third));
+    EXPECT_TRUE(registered);
+
+    HandleAddToPrintQueue(scroller, CLongPoint_AC(5, 5), &third);
+    ASSERT_EQ(window->GetJobCount(), 1);
+    EXPECT_EQ(gPrintRecords[0].imageNumber, 3);
+
+    int stranger = 0;
+    ImagePackage foreign(&stranger);
+    HandleAddToPrintQueue(scroller, CLongPoint_AC(5, 5), &foreign);
+    EXPECT_EQ(window->GetJobCount(), 1);
+}
+
+} // namespace
