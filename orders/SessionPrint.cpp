@@ -1,5 +1,7 @@
 #include "orders/SessionPrint.h"
 
+#include "print/PrintQuantityDialog.h"
+
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
@@ -51,9 +53,6 @@ constexpr short kFullListMessage = 11;
 constexpr short kMarkedImagesAlert = 1002;
 // The price-level question: ^0 the message, item 1 "Go Back", item 2 "Check Out".
 constexpr short kPriceLevelAlert = 1404;
-constexpr short kQuantityViewID = 1028;
-constexpr short kMinQuantity = 1;
-constexpr short kMaxQuantity = 200; // the print request's range
 constexpr short kCDPrinterType = 22;
 constexpr short kUSBPrinterType = 4;
 const char* const kDefaultEmailPackage = "Addon - Photo Email";
@@ -356,28 +355,7 @@ bool TSessionPrintGridView::AskQuantity(short row)
 {
     if (row < 1 || row > kSessionPrintRecordCount)
         return false;
-    tSessionPrintStruct& line = gSessionPrintRecords[row - 1];
-    TWindow* dialog = NewTemplateWindow(kQuantityViewID, nullptr);
-    if (!dialog) {
-        NSLog("The quantity window (view resource %d) could not be made", kQuantityViewID);
-        return false;
-    }
-    auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(Id("numb")));
-    if (field)
-        field->SetValue(line.quantity, false);
-    bool changed = false;
-    const IDType answer = dialog->PoseModally();
-    if (answer == Id("ok  ") && field) {
-        const long value = field->GetValue();
-        if (value >= kMinQuantity && value <= kMaxQuantity) {
-            line.quantity = SInt16(value);
-            changed = true;
-        } else {
-            SysBeep(2); // outside the print range: the quantity stays
-        }
-    }
-    dialog->Close();
-    return changed;
+    return AskPrintQuantity(gSessionPrintRecords[row - 1].quantity);
 }
 
 void TSessionPrintGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
@@ -387,18 +365,8 @@ void TSessionPrintGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* 
     if (IdentifyPoint(where, cell) != inCell)
         return;
     auto* window = dynamic_cast<TSessionPrintWindow*>(GetWindow());
-    if (CanSelectCell(cell) && !IsCellSelected(cell)) {
-        const short modifiers = event ? event->GetModifiers() : 0;
-        auto* select = new TRowSelectCommand(this, where, (modifiers & shiftKey) != 0, (modifiers & cmdKey) != 0);
-        if (gApplication)
-            gApplication->PostCommand(select);
-        else {
-            select->DoIt();
-            delete select;
-        }
-        if (window)
-            window->EnableControl(Id("rmve"), true);
-    }
+    if (SelectClickedRow(this, where, event, cell) && window)
+        window->EnableControl(Id("rmve"), true);
     if (event && event->GetClickCount() == 2) {
         const bool changed = AskQuantity(cell.row);
         if (window)

@@ -1,5 +1,7 @@
 #include "print/queue/PrintQueue.h"
 
+#include "print/PrintQuantityDialog.h"
+
 #include "foundation/CompanionApps.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
@@ -44,9 +46,6 @@ constexpr short kStatusStopped = 12;
 constexpr short kMarkedImagesAlert = 1002;
 constexpr short kJobFailedAlert = 1010;
 constexpr short kDuplicateJobAlert = 1027;
-constexpr short kQuantityViewID = 1028;
-constexpr short kMinQuantity = 1;
-constexpr short kMaxQuantity = 200;
 constexpr UInt32 kNoIdleAbove = 2147483645u;
 constexpr UInt32 kQueueIdleTicks = 120;
 constexpr unsigned long kImagePackageType = 0x7072696D; // 'prim'
@@ -214,27 +213,7 @@ bool TPrintQueueGridView::AskQuantity(short row)
 {
     if (row < 1 || row > kPrintQueueSize)
         return false;
-    tPrintQueueStruct& job = gPrintRecords[row - 1];
-    TWindow* dialog = NewTemplateWindow(kQuantityViewID, nullptr);
-    if (!dialog) {
-        NSLog("The quantity window (view resource %d) could not be made", kQuantityViewID);
-        return false;
-    }
-    auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(Id("numb")));
-    if (field)
-        field->SetValue(job.quantity, false);
-    bool changed = false;
-    if (dialog->PoseModally() == Id("ok  ") && field) {
-        const long value = field->GetValue();
-        if (value >= kMinQuantity && value <= kMaxQuantity) {
-            job.quantity = short(value);
-            changed = true;
-        } else {
-            SysBeep(2); // outside the print range: the quantity stays
-        }
-    }
-    dialog->Close();
-    return changed;
+    return AskPrintQuantity(gPrintRecords[row - 1].quantity);
 }
 
 void TPrintQueueGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
@@ -244,18 +223,8 @@ void TPrintQueueGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* ev
     if (IdentifyPoint(where, cell) != inCell)
         return;
     auto* window = dynamic_cast<TPrintQueueWindow*>(GetWindow());
-    if (CanSelectCell(cell) && !IsCellSelected(cell)) {
-        const short modifiers = event ? event->GetModifiers() : 0;
-        auto* select = new TRowSelectCommand(this, where, (modifiers & shiftKey) != 0, (modifiers & cmdKey) != 0);
-        if (gApplication)
-            gApplication->PostCommand(select);
-        else {
-            select->DoIt();
-            delete select;
-        }
-        if (window)
-            window->EnableControl(Id("rmve"), true);
-    }
+    if (SelectClickedRow(this, where, event, cell) && window)
+        window->EnableControl(Id("rmve"), true);
     if (event && event->GetClickCount() == 2 && AskQuantity(cell.row))
         InvalidateCell(GridCell { cell.row, 4 });
 }
