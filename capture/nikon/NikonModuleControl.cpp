@@ -362,6 +362,11 @@ void SetNikonHandlerSeam(const tNikonHandlerSeam& seam)
     gSeam = seam;
 }
 
+const tNikonHandlerSeam& GetNikonHandlerSeam()
+{
+    return gSeam;
+}
+
 // ---- Module search and loading ----
 
 short Search_Nikon_Module(FSSpec* spec, const char* moduleName)

@@ -48,6 +48,7 @@ struct tNikonHandlerSeam {
     void (*setCameraDisconnected)(bool disconnected) { nullptr };
 };
 void SetNikonHandlerSeam(const tNikonHandlerSeam& seam);
+const tNikonHandlerSeam& GetNikonHandlerSeam();
 
 // ---- Module search and loading ----
 // The bundle `moduleName` in the system folder (Application Support, "Nikon/

@@ -188,7 +188,7 @@ NKERROR ScriptedMAIDModule::Handle(tagNkMAIDObject* object, UInt32 command, UInt
                     opened = child.get();
         }
         auto* client = reinterpret_cast<tagNkMAIDObject*>(data);
-        if (!opened || !client || opened->client)
+        if (!opened || !client || opened->client || opened->failOpen)
             return -127;
         client->ulType = opened->type;
         client->ulID = opened->id;
@@ -208,6 +208,10 @@ NKERROR ScriptedMAIDModule::Handle(tagNkMAIDObject* object, UInt32 command, UInt
         return 0;
     case kNkMAIDCommand_GetCapCount:
         ++capCountReads;
+        if (target && target->failCapCount) {
+            pending->result = -127;
+            break;
+        }
         if (target)
             *reinterpret_cast<UInt32*>(data) = UInt32(target->caps.size());
         pending->result = target ? 0 : -127;
@@ -233,15 +237,35 @@ NKERROR ScriptedMAIDModule::Handle(tagNkMAIDObject* object, UInt32 command, UInt
     case kNkMAIDCommand_CapGet:
     case kNkMAIDCommand_CapGetArray: {
         ScriptedCapability* cap = target ? target->Cap(param) : nullptr;
-        if (!cap) {
+        if (!cap || cap->failGet) {
             pending->result = -127;
             break;
         }
         if (dataType == kNkMAIDDataType_UnsignedPtr) {
             *reinterpret_cast<UInt32*>(data) = cap->value;
+        } else if (dataType == kNkMAIDDataType_BooleanPtr) {
+            *reinterpret_cast<unsigned char*>(data) = static_cast<unsigned char>(cap->value);
+        } else if (dataType == kNkMAIDDataType_RangePtr) {
+            *reinterpret_cast<tagNkMAIDRange*>(data) = cap->range;
+        } else if (dataType == kNkMAIDDataType_StringPtr) {
+            std::snprintf(reinterpret_cast<char*>(data), 256, "%s", cap->text.c_str());
+        } else if (dataType == kNkMAIDDataType_EnumPtr && !cap->bytes.empty()) {
+            auto* list = reinterpret_cast<tagNkMAIDEnum*>(data);
+            const auto width = std::size_t(std::max<SInt16>(cap->elementBytes, 1));
+            if (command == kNkMAIDCommand_CapGet) {
+                list->ulType = cap->arrayType;
+                list->ulElements = cap->elementCount ? cap->elementCount : UInt32(cap->bytes.size() / width);
+                list->ulValue = cap->current;
+                list->wPhysicalBytes = cap->elementBytes;
+                list->pData = nullptr;
+            } else if (list->pData) {
+                std::memcpy(list->pData, cap->bytes.data(),
+                            std::min<std::size_t>(std::size_t(list->ulElements) * width, cap->bytes.size()));
+            }
         } else if (dataType == kNkMAIDDataType_EnumPtr) {
             auto* list = reinterpret_cast<tagNkMAIDEnum*>(data);
             if (command == kNkMAIDCommand_CapGet) {
+                list->ulValue = cap->current;
                 list->ulType = kNkMAIDArrayType_Unsigned;
                 list->ulElements = UInt32(cap->elements.size());
                 list->wPhysicalBytes = cap->elementBytes;
@@ -263,6 +287,28 @@ NKERROR ScriptedMAIDModule::Handle(tagNkMAIDObject* object, UInt32 command, UInt
                 target->eventProc = nullptr;
             if (param == 4)
                 target->dataProc = nullptr;
+        } else if (dataType != kNkMAIDDataType_CallbackPtr) {
+            ScriptedCapability* cap = target->Cap(param);
+            if (!cap || cap->failSet) {
+                pending->result = -127;
+                break;
+            }
+            char line[160];
+            if (dataType == kNkMAIDDataType_EnumPtr) {
+                cap->current = reinterpret_cast<const tagNkMAIDEnum*>(data)->ulValue;
+                std::snprintf(line, sizeof line, "set 0x%x enum %u", unsigned(param), unsigned(cap->current));
+            } else if (dataType == kNkMAIDDataType_RangePtr) {
+                cap->range = *reinterpret_cast<const tagNkMAIDRange*>(data);
+                std::snprintf(line, sizeof line, "set 0x%x range index %u value %g", unsigned(param),
+                              unsigned(cap->range.ulValueIndex), cap->range.lfValue);
+            } else if (dataType == kNkMAIDDataType_Boolean) {
+                cap->value = UInt32(data);
+                std::snprintf(line, sizeof line, "set 0x%x bool %u", unsigned(param), unsigned(data));
+            } else {
+                cap->value = UInt32(data);
+                std::snprintf(line, sizeof line, "set 0x%x unsigned %u", unsigned(param), unsigned(data));
+            }
+            sets.push_back(line);
         } else if (dataType == kNkMAIDDataType_CallbackPtr) {
             const auto* callback = reinterpret_cast<const tagNkMAIDCallback*>(data);
             if (param == 3) {

@@ -28,6 +28,17 @@ struct ScriptedCapability {
     UInt32 value { 0 };              // unsigned gets
     std::vector<UInt32> elements;    // enumerations of 4-byte elements
     SInt16 elementBytes { 4 };
+    // An enumeration given as raw element bytes (packed strings, 256-byte
+    // strings, or 4-byte elements), with its array type; `elementCount`
+    // other than 0 overrides the count the get reports.
+    std::vector<unsigned char> bytes;
+    UInt32 arrayType { kNkMAIDArrayType_Unsigned };
+    UInt32 elementCount { 0 };
+    UInt32 current { 0 };            // the enumeration's current index
+    tagNkMAIDRange range;            // range capabilities
+    std::string text;                // string capabilities
+    bool failGet { false };
+    bool failSet { false };
 };
 
 struct ScriptedBlock {
@@ -48,6 +59,8 @@ struct ScriptedObject {
     UInt32 fileDataType { 0 };
     UInt32 rowBytes { 0 };
     std::vector<ScriptedBlock> blocks;
+    bool failOpen { false };      // opening the object fails
+    bool failCapCount { false };  // the capability count cannot be read
 
     // While open: the program's object and the callbacks it installed.
     tagNkMAIDObject* client { nullptr };
@@ -84,6 +97,9 @@ public:
     int capCountReads { 0 };
     int capInfoReads { 0 };
     std::vector<std::string> calls; // "close 3:7", "reset 3:7 cap 3" ...
+    // Value sets other than callbacks: "set 0x8110 enum 3", "set 0x8115
+    // range index 5 value 0", "set 0x8101 unsigned 1", "set 0x8001 bool 1".
+    std::vector<std::string> sets;
 
     // Calls the event procedure the program installed on `object`.
     void RaiseEvent(ScriptedObject& object, UInt32 event, UInt32 data);
