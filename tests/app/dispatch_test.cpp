@@ -361,6 +361,7 @@ TEST_F(Dispatch, IdleWorkPrintsTheQueueOnlyBehindTheMainWindow)
     SetCurrentCanvas(savedCanvas);
     setMyPrinterType(savedType);
     setCurrentInputHandler(saved);
+    sitting.ClearFileList(); // the handler leaves its image objects to its owner
 }
 
 TEST_F(Dispatch, AboutBoxFromTheMainWindowAndItsMails)
