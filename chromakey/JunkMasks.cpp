@@ -357,7 +357,6 @@ void copyMaskFromSrcToDstFile(FSSpec src, FSSpec dst, short id)
         specifyErr = fnfErr; // a mask is never the start of a new file
     if (specifyErr != noErr) {
         NSLog("could not open destination file error = %d", int(specifyErr));
-        std::fprintf(stderr, "could not open destination file error = %d\n", int(specifyErr));
         return;
     }
     destination.ReadFinderInfo(); // a new fork keeps the file's type and creator
@@ -367,7 +366,6 @@ void copyMaskFromSrcToDstFile(FSSpec src, FSSpec dst, short id)
     const OSErr openErr = destination.OpenFile();
     if (openErr != noErr) {
         NSLog("could not open destination file error = %d", int(openErr));
-        std::fprintf(stderr, "could not open destination file error = %d\n", int(openErr));
         return;
     }
     destination.UseResource();

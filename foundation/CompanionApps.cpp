@@ -366,10 +366,10 @@ FSSpec AliasFileToFSSpec(FSSpec aliasFile)
     std::string target(buffer.data(), std::size_t(n));
     if (target.front() != '/')
         target = path.substr(0, path.rfind('/') + 1) + target;
-    FSSpec spec {};
-    if (::stat(target.c_str(), &st) != 0 || PathToFSSpec(target, &spec) != noErr)
+    FSSpec fileSpec {};
+    if (::stat(target.c_str(), &st) != 0 || PathToFSSpec(target, &fileSpec) != noErr)
         return none;
-    return spec;
+    return fileSpec;
 }
 
 short visitVisibleFilesInDir(FSSpec folder, const std::function<bool(const FSSpec& file, OSType creator)>& visit)

@@ -76,12 +76,12 @@ bool WriteReport(const std::string& path, const std::string& text)
         NSLog("the report \"%s\" could not be written: %s", path.c_str(), std::strerror(error));
         return false;
     }
-    FSSpec spec {};
+    FSSpec fileSpec {};
     FInfo info {};
-    if (PathToFSSpec(path, &spec) == noErr && FSpGetFInfo(&spec, &info) == noErr) {
+    if (PathToFSSpec(path, &fileSpec) == noErr && FSpGetFInfo(&fileSpec, &info) == noErr) {
         info.fdType = kReportType;
         info.fdCreator = kReportCreator;
-        FSpSetFInfo(&spec, &info);
+        FSpSetFInfo(&fileSpec, &info);
     }
     return true;
 }
@@ -97,9 +97,9 @@ public:
             auto* file = static_cast<TFile*>(fList->At(i));
             if (!file)
                 continue;
-            FSSpec spec {};
-            file->GetFileSpec(spec);
-            fEntries.push_back({ file, Bytes(GetFullFileName(&spec)) });
+            FSSpec fileSpec {};
+            file->GetFileSpec(fileSpec);
+            fEntries.push_back({ file, Bytes(GetFullFileName(&fileSpec)) });
         }
     }
     ~FolderEntries()
@@ -195,11 +195,11 @@ struct FileStamp {
 
 FileStamp StampOf(TFile* file)
 {
-    FSSpec spec {};
-    file->GetFileSpec(spec);
+    FSSpec fileSpec {};
+    file->GetFileSpec(fileSpec);
     std::string path;
     struct stat info {};
-    if (FSSpecToPath(spec, path) != noErr || ::stat(path.c_str(), &info) != 0)
+    if (FSSpecToPath(fileSpec, path) != noErr || ::stat(path.c_str(), &info) != 0)
         return {};
     return { static_cast<long long>(info.st_size),
         static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec };

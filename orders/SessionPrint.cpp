@@ -107,11 +107,11 @@ bool MovieStillExists()
         return false;
     const short current = handler->GetCurrentFile();
     handler->SetCurrentFile(short(1));
-    FSSpec spec {};
-    handler->GetCurrentFile(&spec);
+    FSSpec fileSpec {};
+    handler->GetCurrentFile(&fileSpec);
     handler->SetCurrentFile(current);
     std::string path;
-    if (FSSpecToPath(spec, path) != noErr)
+    if (FSSpecToPath(fileSpec, path) != noErr)
         return false;
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');

@@ -45,9 +45,9 @@ short compareIDs(std::string_view a, std::string_view b)
 
 FSSpec itemSpec(short vRefNum, long dirID, const FolderItem& item)
 {
-    FSSpec spec { vRefNum, static_cast<SInt32>(dirID), {} };
-    std::memcpy(spec.name, item.name, item.name[0] + 1u);
-    return spec;
+    FSSpec fileSpec { vRefNum, static_cast<SInt32>(dirID), {} };
+    std::memcpy(fileSpec.name, item.name, item.name[0] + 1u);
+    return fileSpec;
 }
 
 // The long name of a catalog entry. A catalog name without '#' is the name
@@ -57,8 +57,8 @@ CStr255_AC longNameOf(short vRefNum, long dirID, const FolderItem& item)
     const CStr255_AC name(item.name);
     if (name.Bytes().find('#') == std::string_view::npos)
         return name;
-    const FSSpec spec = itemSpec(vRefNum, dirID, item);
-    return GetFullFileName(&spec);
+    const FSSpec fileSpec = itemSpec(vRefNum, dirID, item);
+    return GetFullFileName(&fileSpec);
 }
 
 // Visits the visible files of the folder by index (ascending, or descending
@@ -97,9 +97,9 @@ CStr255_AC walkToNext(const CStr255_AC& current, const FSSpec& folder, const uns
     walkVisibleFiles(folder.vRefNum, folder.parID, false, [&](long index, const FolderItem& item) {
         if (!endsWith(CStr255_AC(item.name).Bytes(), "info"))
             return false;
-        const FSSpec spec = itemSpec(folder.vRefNum, folder.parID, item);
+        const FSSpec fileSpec = itemSpec(folder.vRefNum, folder.parID, item);
         std::string id;
-        if (!infoID(GetFullFileName(&spec).Bytes(), id) || compareIDs(id, current.Bytes()) <= 0)
+        if (!infoID(GetFullFileName(&fileSpec).Bytes(), id) || compareIDs(id, current.Bytes()) <= 0)
             return false;
         if (modifiedAfter) {
             CInfoPBRec pb;

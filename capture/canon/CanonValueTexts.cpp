@@ -1,6 +1,7 @@
 #include "capture/canon/CanonValueTexts.h"
 
 #include "base/MacTypes.h"
+#include "system/Log.h"
 
 #include <cstdio>
 
@@ -27,11 +28,10 @@ const char* Find(const tCodeText (&table)[N], long code)
     return nullptr;
 }
 
-// Logs a code outside the table on the standard error stream.
+// Logs a code outside the table.
 void CannotTranslate(const char* function, long code)
 {
-    std::fprintf(stderr, "%s cannot translate: [0x%02x]???\n", function, static_cast<unsigned>(Code32(code)));
-    std::fflush(stderr);
+    NSLog("%s cannot translate: [0x%02x]???", function, static_cast<unsigned>(Code32(code)));
 }
 
 constexpr tCodeText kApertures[] = {

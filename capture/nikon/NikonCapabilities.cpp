@@ -2,6 +2,8 @@
 
 #include "foundation/MenuHelpers.h"
 
+#include "system/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -10,16 +12,6 @@
 #include <cstring>
 
 namespace {
-
-void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Print(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
 
 NKPARAM Param(void* data)
 {
@@ -193,7 +185,7 @@ short SetEnumStringCapability(tagRefObj* ref, unsigned long cap, tagNkMAIDEnum* 
     if (!info)
         return 0;
     if (list->ulElements == 0) {
-        Print("There is no element in this capability.\n");
+        LogToStandardOutput("There is no element in this capability.\n");
         return 1;
     }
     if (list->wPhysicalBytes <= 0)
@@ -208,14 +200,14 @@ short SetEnumStringCapability(tagRefObj* ref, unsigned long cap, tagNkMAIDEnum* 
     }
     char description[sizeof info->szDescription + 1] {};
     std::memcpy(description, info->szDescription, sizeof info->szDescription);
-    Print("[%s]\n", description);
+    LogToStandardOutput("[%s]\n", description);
     const auto* elements = static_cast<const char*>(list->pData);
     const std::size_t width = std::size_t(list->wPhysicalBytes);
     for (UInt32 i = 0; i < list->ulElements; ++i) {
         const char* element = elements + i * width;
-        Print("%2d. %.*s\n", int(i + 1), int(strnlen(element, width)), element);
+        LogToStandardOutput("%2d. %.*s\n", int(i + 1), int(strnlen(element, width)), element);
     }
-    Print("Current Setting: %2d\n", int(list->ulValue + 1));
+    LogToStandardOutput("Current Setting: %2d\n", int(list->ulValue + 1));
     // The choice is the operator's, in the settings windows: the body's
     // setting stays as it is.
     std::free(list->pData);
@@ -279,11 +271,11 @@ short myCreatePopup(tagRefObj* ref, unsigned long cap, MenuRef menu, short* inde
 {
     const tagNkMAIDCapInfo* info = ObjectOf(ref) ? GetCapInfo(ref, UInt32(cap)) : nullptr;
     if (!info) {
-        Print("Command_CapGetArray => GetCapInfo returned NIL");
+        LogToStandardOutput("Command_CapGetArray => GetCapInfo returned NIL");
         return 0;
     }
     if (info->ulType != kNkMAIDCapType_Enum) {
-        Print("Command_CapGetArray => pCapInfo->ulType != kNkMAIDCapType_Enum");
+        LogToStandardOutput("Command_CapGetArray => pCapInfo->ulType != kNkMAIDCapType_Enum");
         return 0;
     }
     if (!(info->ulOperations & kNkMAIDCapOperation_Get))
@@ -294,14 +286,14 @@ short myCreatePopup(tagRefObj* ref, unsigned long cap, MenuRef menu, short* inde
     if (list.wPhysicalBytes != 1)
         return 0;
     if (list.ulElements == 0) {
-        Print("There is no element in this capability. Enter '0' to exit.\n>");
+        LogToStandardOutput("There is no element in this capability. Enter '0' to exit.\n>");
         return 1;
     }
     list.pData = NewElementBuffer(list);
     if (!list.pData)
         return 0;
     if (!Command_CapGetArray(ref->pObject, UInt32(cap), kNkMAIDDataType_EnumPtr, Param(&list))) {
-        Print("Command_CapGetArray FAILED???");
+        LogToStandardOutput("Command_CapGetArray FAILED???");
         std::free(list.pData);
         return 0;
     }
@@ -326,41 +318,41 @@ short myCreatePopup(tagRefObj* ref, unsigned long cap, MenuRef menu, short* inde
 short myCreatePopup2(tagRefObj* ref, unsigned long cap, tagNkMAIDEnum& list)
 {
     list = tagNkMAIDEnum {};
-    Print("myCreatePopup2...");
+    LogToStandardOutput("myCreatePopup2...");
     const tagNkMAIDCapInfo* info = ObjectOf(ref) ? GetCapInfo(ref, UInt32(cap)) : nullptr;
     if (!info) {
-        Print("myCreatePopup2=>Command_CapGetArray => GetCapInfo returned NIL");
+        LogToStandardOutput("myCreatePopup2=>Command_CapGetArray => GetCapInfo returned NIL");
         return 0;
     }
     if (info->ulType != kNkMAIDCapType_Enum) {
-        Print("myCreatePopup2=>Command_CapGetArray => pCapInfo->ulType != kNkMAIDCapType_Enum");
+        LogToStandardOutput("myCreatePopup2=>Command_CapGetArray => pCapInfo->ulType != kNkMAIDCapType_Enum");
         return 0;
     }
     if (!(info->ulOperations & kNkMAIDCapOperation_Get)) {
-        Print("myCreatePopup2=>CheckCapabilityOperation = False");
+        LogToStandardOutput("myCreatePopup2=>CheckCapabilityOperation = False");
         return 0;
     }
     if (!Command_CapGet(ref->pObject, UInt32(cap), kNkMAIDDataType_EnumPtr, Param(&list))) {
-        Print("myCreatePopup2=>Command_CapGet = False");
+        LogToStandardOutput("myCreatePopup2=>Command_CapGet = False");
         list.pData = nullptr;
         return 0;
     }
     list.pData = nullptr;
     if (list.wPhysicalBytes != 1) {
-        Print("myCreatePopup2=>pstEnum.wPhysicalBytes != 1");
+        LogToStandardOutput("myCreatePopup2=>pstEnum.wPhysicalBytes != 1");
         return 0;
     }
     if (list.ulElements == 0) {
-        Print("myCreatePopup2=> There is no element in this capability.\n>");
+        LogToStandardOutput("myCreatePopup2=> There is no element in this capability.\n>");
         return 1;
     }
     list.pData = NewElementBuffer(list);
     if (!list.pData) {
-        Print("myCreatePopup2 => Unable to malloc for pstEnum.ulElements * pstEnum.wPhysicalBytes??");
+        LogToStandardOutput("myCreatePopup2 => Unable to malloc for pstEnum.ulElements * pstEnum.wPhysicalBytes??");
         return 0;
     }
     if (!Command_CapGetArray(ref->pObject, UInt32(cap), kNkMAIDDataType_EnumPtr, Param(&list))) {
-        Print("Command_CapGetArray FAILED???");
+        LogToStandardOutput("Command_CapGetArray FAILED???");
         std::free(list.pData);
         list.pData = nullptr;
         return 0;

@@ -16,16 +16,6 @@
 
 namespace {
 
-void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Print(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
-
 constexpr short kModuleObjectNotOpened = -9090;
 
 void SetExtension(const char* extension)
@@ -154,18 +144,18 @@ short TNikonBaseCameraHandler::OpenModuleAndSource()
         return -1;
     }
     if (!SelectSource(pRefMod, &ulSrcID)) {
-        Print("TNikonBaseCameraHandler2::FindCamera => SelectSource returned false");
+        LogToStandardOutput("TNikonBaseCameraHandler2::FindCamera => SelectSource returned false");
         CleanUp();
         return -1;
     }
     if (ulSrcID == 0) {
-        Print("ulSrcID <=0??????");
+        LogToStandardOutput("ulSrcID <=0??????");
         return 0;
     }
-    Print("ulSrcID = [%i]\n", int(ulSrcID));
+    LogToStandardOutput("ulSrcID = [%i]\n", int(ulSrcID));
     if (tagRefObj* open = GetRefChildPtr_ID(pRefMod, SInt32(ulSrcID))) {
         pRefSrc = open;
-        Print("GetRefChildPtr_ID is NIL????");
+        LogToStandardOutput("GetRefChildPtr_ID is NIL????");
         return 0;
     }
     if (!AddChild(pRefMod, SInt32(ulSrcID))) {
@@ -179,13 +169,13 @@ short TNikonBaseCameraHandler::OpenModuleAndSource()
 
 short TNikonBaseCameraHandler::SetCameraDefaults()
 {
-    Print("TNikonBaseCameraHandler::SetCameraDefaults");
+    LogToStandardOutput("TNikonBaseCameraHandler::SetCameraDefaults");
     const tNikonCameraSettings stored = *getMyNikonCameraSettings();
 
     tagNkMAIDEnum list;
     if (myCreatePopup2(pRefSrc, kNikonCapFileType, list) && list.pData) {
         short index = stored.fileType;
-        Print("Stored Setting is at index [%i]\n", int(index));
+        LogToStandardOutput("Stored Setting is at index [%i]\n", int(index));
         const std::size_t size = list.ulElements; // 1-byte elements: the byte count
         const long highest = long(size) + 1;
         long chosen = std::clamp<long>(index, 1, highest);
@@ -196,27 +186,27 @@ short TNikonBaseCameraHandler::SetCameraDefaults()
         int count = 1;
         for (std::size_t at = 0; at < size; ++count) {
             const std::size_t length = strnlen(names + at, size - at);
-            Print("stringData[%i]=[%.*s]\n", count, int(length), names + at);
+            LogToStandardOutput("stringData[%i]=[%.*s]\n", count, int(length), names + at);
             if (count == index) {
-                Print("stringIndex ==curPopupIndex");
+                LogToStandardOutput("stringIndex ==curPopupIndex");
                 found = names + at;
                 foundLength = int(length);
                 break;
             }
-            Print("incrementing stringIndex");
+            LogToStandardOutput("incrementing stringIndex");
             at += length + 1;
         }
-        Print("Got the Name at Index[%2d] = [%.*s]\n", int(index), foundLength, found ? found : "");
+        LogToStandardOutput("Got the Name at Index[%2d] = [%.*s]\n", int(index), foundLength, found ? found : "");
         short raw = 0;
         if (found && foundLength >= 3 && std::strncmp(found, "RAW", 3) == 0) {
-            Print("Found RAW in Name");
+            LogToStandardOutput("Found RAW in Name");
             raw = 1;
         }
         std::free(list.pData);
         ChangeFileType(index, raw);
     } else {
         std::free(list.pData);
-        Print("Had to Default to OLD METHOD - COULD BE WRONG!!!!");
+        LogToStandardOutput("Had to Default to OLD METHOD - COULD BE WRONG!!!!");
         ChangeFileType(stored.fileType);
     }
 
@@ -325,10 +315,10 @@ short TNikonBaseCameraHandler2::ChangeFileType(short index)
 short TNikonBaseCameraHandler2::FindCamera()
 {
     if (!fModuleLoaded) {
-        FSSpec spec {};
-        if (!SearchModule(&spec))
+        FSSpec fileSpec {};
+        if (!SearchModule(&fileSpec))
             return -1;
-        if (!Load_Module_New(&spec)) {
+        if (!Load_Module_New(&fileSpec)) {
             DisplayNormalMessage("TNikonBaseCameraHandler2::FindCamera => Could not load module\xC9");
             return -1;
         }
@@ -345,9 +335,9 @@ short TNikonBaseCameraHandler2::FindCamera()
         fCameraInfo.modelID = id;                                                                            \
         PutName(fCameraInfo, cameraName);                                                                    \
     }                                                                                                        \
-    bool ClassName::SearchModule(FSSpec* spec)                                                               \
+    bool ClassName::SearchModule(FSSpec* fileSpec)                                                               \
     {                                                                                                        \
-        return search(spec) != 0;                                                                            \
+        return search(fileSpec) != 0;                                                                            \
     }
 
 VORL_NIKON_MODEL_HANDLER_BODY(TNikonD40CameraHandler, 1009, "Nikon D40", Search_D40_Module)
@@ -380,8 +370,8 @@ short TNikonTypeNewCameraHandler2::FindCamera()
         return -1;
     short result = -1;
     for (short number = 15; number >= 4; --number) {
-        FSSpec spec {};
-        if (!SearchAndLoadModule(number, &spec))
+        FSSpec fileSpec {};
+        if (!SearchAndLoadModule(number, &fileSpec))
             continue;
         fModuleLoaded = true;
         result = FindCameraOnly();
@@ -391,11 +381,11 @@ short TNikonTypeNewCameraHandler2::FindCamera()
     return result;
 }
 
-bool TNikonTypeNewCameraHandler2::SearchAndLoadModule(short number, FSSpec* spec)
+bool TNikonTypeNewCameraHandler2::SearchAndLoadModule(short number, FSSpec* fileSpec)
 {
     char name[64];
     std::snprintf(name, sizeof name, "Type%04i Module.bundle", int(number));
-    return Search_Nikon_Module(spec, name) && Load_Module_New(spec);
+    return Search_Nikon_Module(fileSpec, name) && Load_Module_New(fileSpec);
 }
 
 short TNikonTypeNewCameraHandler2::FindCameraOnly()

@@ -37,7 +37,7 @@ public:
     // 0 when the body is found and open; -1, or -9090 when the module object
     // cannot be opened.
     virtual short FindCamera();
-    virtual bool SearchModule(FSSpec* spec);
+    virtual bool SearchModule(FSSpec* fileSpec);
 
     // Applies the stored Nikon settings to the open body; 1.
     short SetCameraDefaults();
@@ -81,7 +81,7 @@ public:
     class ClassName : public TNikonBaseCameraHandler2 {                                                      \
     public:                                                                                                  \
         ClassName();                                                                                         \
-        bool SearchModule(FSSpec* spec) override;                                                            \
+        bool SearchModule(FSSpec* fileSpec) override;                                                            \
     }
 
 VORL_NIKON_MODEL_HANDLER(TNikonD40CameraHandler);
@@ -107,7 +107,7 @@ public:
     // before; else the last opening's result.
     short FindCamera() override;
     // Searches "Type<number> Module.bundle" and loads it; true when both succeed.
-    bool SearchAndLoadModule(short number, FSSpec* spec);
+    bool SearchAndLoadModule(short number, FSSpec* fileSpec);
     short FindCameraOnly();
 };
 

@@ -56,17 +56,6 @@ constexpr short kLastRawFileNumber = 999;
 
 tNikonHandlerSeam gSeam;
 
-// The texts of this layer go to standard output.
-void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Print(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}
-
 // ---- Waiting ----
 
 // The tick of the last completion, progress or data callback.
@@ -262,11 +251,11 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-void PutName(FSSpec* spec, const char* name)
+void PutName(FSSpec* fileSpec, const char* name)
 {
-    const std::size_t length = std::min<std::size_t>(std::strlen(name), sizeof spec->name - 1);
-    spec->name[0] = static_cast<unsigned char>(length);
-    std::memcpy(spec->name + 1, name, length);
+    const std::size_t length = std::min<std::size_t>(std::strlen(name), sizeof fileSpec->name - 1);
+    fileSpec->name[0] = static_cast<unsigned char>(length);
+    std::memcpy(fileSpec->name + 1, name, length);
 }
 
 // ---- Delivered data ----
@@ -342,7 +331,7 @@ void Disconnected(tagRefObj* module, SInt32 id)
 {
     SysBeep(1);
     SysBeep(1);
-    Print("Nikon Camera has been DISConnected!!!!!!\n");
+    LogToStandardOutput("Nikon Camera has been DISConnected!!!!!!\n");
     if (getMyInputPrefs()->bringVorlToFrontOnDisconnect)
         MyBringApplicationToFront(MakeOSType("ZARe"), MakeOSType("APPL"));
     DisplayNormalMessage("Camera has been disconnected!");
@@ -369,18 +358,18 @@ const tNikonHandlerSeam& GetNikonHandlerSeam()
 
 // ---- Module search and loading ----
 
-short Search_Nikon_Module(FSSpec* spec, const char* moduleName)
+short Search_Nikon_Module(FSSpec* fileSpec, const char* moduleName)
 {
-    if (!spec || !moduleName)
+    if (!fileSpec || !moduleName)
         return 0;
     const std::string resources = GetBundleResourcesPath();
     if (resources.empty()) {
         const std::string folder = GetApplicationFolderPath();
         const std::string path = folder + "/" + moduleName;
-        Print("defaultModulePath = [%s]\n", path.c_str());
-        if (!folder.empty() && Exists(path) && PathToFSSpec(path, spec) == noErr)
+        LogToStandardOutput("defaultModulePath = [%s]\n", path.c_str());
+        if (!folder.empty() && Exists(path) && PathToFSSpec(path, fileSpec) == noErr)
             return 1;
-        PutName(spec, moduleName);
+        PutName(fileSpec, moduleName);
         return 0;
     }
 
@@ -389,50 +378,50 @@ short Search_Nikon_Module(FSSpec* spec, const char* moduleName)
     const std::string bundle = resources + "/" + moduleName;
     if (!dataFolder.empty() && Exists(system)) {
         if (IsTrustedModulePath(system, dataFolder)) {
-            if (PathToFSSpec(system, spec) == noErr) {
-                Print("=====>  NEW ALTERNATE = [%s]\n\n", system.c_str());
+            if (PathToFSSpec(system, fileSpec) == noErr) {
+                LogToStandardOutput("=====>  NEW ALTERNATE = [%s]\n\n", system.c_str());
                 return 1;
             }
-            Print("Failed to find module in Alternate path...\n");
+            LogToStandardOutput("Failed to find module in Alternate path...\n");
             return 0;
         }
         NSLog("Search_Nikon_Module: [%s] is skipped: it or a folder above it may be changed by other users",
               system.c_str());
     }
     if (Exists(bundle)) {
-        if (PathToFSSpec(bundle, spec) == noErr) {
-            Print("=====>  myAppPath in Package = [%s]\n\n", bundle.c_str());
+        if (PathToFSSpec(bundle, fileSpec) == noErr) {
+            LogToStandardOutput("=====>  myAppPath in Package = [%s]\n\n", bundle.c_str());
             return 1;
         }
-        Print("Failed to find module in path...\n");
+        LogToStandardOutput("Failed to find module in path...\n");
         return 0;
     }
-    Print("Failed to find module in path...\n");
-    PutName(spec, moduleName);
+    LogToStandardOutput("Failed to find module in path...\n");
+    PutName(fileSpec, moduleName);
     return 0;
 }
 
-short Search_D1_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D1 Module.bundle"); }
-short Search_D2_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D2 Module.bundle"); }
-short Search_D40_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D40 Module.bundle"); }
-short Search_D50_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D50 Module.bundle"); }
-short Search_D70xx_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D70 Module.bundle"); }
-short Search_D80_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D80 Module.bundle"); }
-short Search_D100_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D100 Module.bundle"); }
-short Search_D200_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "D200 Module.bundle"); }
-short Search_Type0001_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "Type0001 Module.bundle"); }
-short Search_Type0002_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "Type0002 Module.bundle"); }
-short Search_Type0003_Module(FSSpec* spec) { return Search_Nikon_Module(spec, "Type0003 Module.bundle"); }
+short Search_D1_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D1 Module.bundle"); }
+short Search_D2_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D2 Module.bundle"); }
+short Search_D40_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D40 Module.bundle"); }
+short Search_D50_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D50 Module.bundle"); }
+short Search_D70xx_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D70 Module.bundle"); }
+short Search_D80_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D80 Module.bundle"); }
+short Search_D100_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D100 Module.bundle"); }
+short Search_D200_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "D200 Module.bundle"); }
+short Search_Type0001_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "Type0001 Module.bundle"); }
+short Search_Type0002_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "Type0002 Module.bundle"); }
+short Search_Type0003_Module(FSSpec* fileSpec) { return Search_Nikon_Module(fileSpec, "Type0003 Module.bundle"); }
 
-short Load_Module_New(FSSpec* spec)
+short Load_Module_New(FSSpec* fileSpec)
 {
-    if (!spec)
+    if (!fileSpec)
         return 0;
-    const std::string name(reinterpret_cast<const char*>(spec->name + 1), spec->name[0]);
-    Print("Load_Module_New -> <%s>", name.c_str());
-    Print("FSSpec.VRefNum = [%i]\nFSSpec.parID = [%i]\n", int(spec->vRefNum), int(spec->parID));
+    const std::string name(reinterpret_cast<const char*>(fileSpec->name + 1), fileSpec->name[0]);
+    LogToStandardOutput("Load_Module_New -> <%s>", name.c_str());
+    LogToStandardOutput("FSSpec.VRefNum = [%i]\nFSSpec.parID = [%i]\n", int(fileSpec->vRefNum), int(fileSpec->parID));
     std::string path;
-    if (FSSpecToPath(*spec, path) != noErr)
+    if (FSSpecToPath(*fileSpec, path) != noErr)
         return 0;
     const MAIDEntryPointProc entryPoint = LoadMAIDModuleBundle(path);
     if (!entryPoint) {
@@ -440,7 +429,7 @@ short Load_Module_New(FSSpec* spec)
         return 0;
     }
     g_pMAIDEntryPoint = entryPoint;
-    Print("loaded Module Successfully: %s\n", name.c_str());
+    LogToStandardOutput("loaded Module Successfully: %s\n", name.c_str());
     return 1;
 }
 
@@ -577,7 +566,7 @@ short AddChild(tagRefObj* parent, SInt32 id)
         parent->pRefChildPtr = grown;
     auto* child = grown ? static_cast<tagRefObj*>(std::malloc(sizeof(tagRefObj))) : nullptr;
     if (!child) {
-        Print("There is not enough memory");
+        LogToStandardOutput("There is not enough memory");
         return 0;
     }
     InitRefObj(child);
@@ -585,7 +574,7 @@ short AddChild(tagRefObj* parent, SInt32 id)
     child->pRefParent = parent;
     child->pObject = static_cast<tagNkMAIDObject*>(std::calloc(1, sizeof(tagNkMAIDObject)));
     if (!child->pObject) {
-        Print("There is not enough memory");
+        LogToStandardOutput("There is not enough memory");
         std::free(child);
         return 0;
     }
@@ -842,7 +831,7 @@ NKERROR DataProc(NKREF ref, void* info, void* data)
     if (delivery->received == 0 && !delivery->buffer) {
         delivery->buffer = static_cast<unsigned char*>(std::malloc(std::size_t(total)));
         if (!delivery->buffer) {
-            Print("There is not enough memory.\n");
+            LogToStandardOutput("There is not enough memory.\n");
             return kNkMAIDResult_OutOfMemory;
         }
         delivery->total = UInt32(total);
@@ -900,7 +889,7 @@ void ProgressProc(UInt32, UInt32, NKREF, UInt32 done, UInt32 total)
             if (now < g_ulProgressValue || now > g_ulProgressValue + 30)
                 g_ulProgressValue = now;
         } else if (done == 0) {
-            Print("o");
+            LogToStandardOutput("o");
         }
         return;
     }
@@ -937,40 +926,40 @@ void EventOfObject(tagRefObj* ref, UInt32 event, NKPARAM data, UInt32 kind)
     switch (event) {
     case kNkMAIDEvent_AddChild:
         if (isData) {
-            Print("Event_AddChild to Data object is not supported.\n");
+            LogToStandardOutput("Event_AddChild to Data object is not supported.\n");
             break;
         }
         if (kind == kNkMAIDObjectType_Module)
-            Print("Nikon Camera has been DETECTED!!!!!!\n");
+            LogToStandardOutput("Nikon Camera has been DETECTED!!!!!!\n");
         if (AddChild(ref, id) && kind != kNkMAIDObjectType_Item)
             if (tagRefObj* child = GetRefChildPtr_ID(ref, id))
                 EnumChildrten(child->pObject);
         break;
     case kNkMAIDEvent_RemoveChild:
         if (isData)
-            Print("Event_RemoveChild to Data object is not supported.\n");
+            LogToStandardOutput("Event_RemoveChild to Data object is not supported.\n");
         else if (kind == kNkMAIDObjectType_Module)
             Disconnected(ref, id);
         else
             RemoveChild(ref, id);
         break;
     case kNkMAIDEvent_WarmingUp:
-        Print("Event_WarmingUp to %s object is not supported.\n", name);
+        LogToStandardOutput("Event_WarmingUp to %s object is not supported.\n", name);
         break;
     case kNkMAIDEvent_WarmedUp:
-        Print("Event_WarmedUp to %s object is not supported.\n", name);
+        LogToStandardOutput("Event_WarmedUp to %s object is not supported.\n", name);
         break;
     case kNkMAIDEvent_CapChange:
         CapabilityChange(ref);
         break;
     case kNkMAIDEvent_OrphanedChildren:
         if (isData)
-            Print("Event_OrphanedChildren to Data object is not supported.\n");
+            LogToStandardOutput("Event_OrphanedChildren to Data object is not supported.\n");
         break;
     case 6:
         break;
     default:
-        Print("Detected unknown Event to the %s object.\n", name);
+        LogToStandardOutput("Detected unknown Event to the %s object.\n", name);
         break;
     }
 }

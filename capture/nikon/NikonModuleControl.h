@@ -56,21 +56,21 @@ const tNikonHandlerSeam& GetNikonHandlerSeam();
 // the data folder belong to the user or root and are not group- or
 // world-writable, else in the application's resources. 1 when found; 0
 // otherwise, with the name in the FSSpec's name field.
-short Search_Nikon_Module(FSSpec* spec, const char* moduleName);
-short Search_D1_Module(FSSpec* spec);
-short Search_D2_Module(FSSpec* spec);
-short Search_D40_Module(FSSpec* spec);
-short Search_D50_Module(FSSpec* spec);
-short Search_D70xx_Module(FSSpec* spec);
-short Search_D80_Module(FSSpec* spec);
-short Search_D100_Module(FSSpec* spec);
-short Search_D200_Module(FSSpec* spec);
-short Search_Type0001_Module(FSSpec* spec);
-short Search_Type0002_Module(FSSpec* spec);
-short Search_Type0003_Module(FSSpec* spec);
+short Search_Nikon_Module(FSSpec* fileSpec, const char* moduleName);
+short Search_D1_Module(FSSpec* fileSpec);
+short Search_D2_Module(FSSpec* fileSpec);
+short Search_D40_Module(FSSpec* fileSpec);
+short Search_D50_Module(FSSpec* fileSpec);
+short Search_D70xx_Module(FSSpec* fileSpec);
+short Search_D80_Module(FSSpec* fileSpec);
+short Search_D100_Module(FSSpec* fileSpec);
+short Search_D200_Module(FSSpec* fileSpec);
+short Search_Type0001_Module(FSSpec* fileSpec);
+short Search_Type0002_Module(FSSpec* fileSpec);
+short Search_Type0003_Module(FSSpec* fileSpec);
 // Stores the entry point of the built-in module the bundle names; 1, or 0
 // for a bundle that names none or an unknown one.
-short Load_Module_New(FSSpec* spec);
+short Load_Module_New(FSSpec* fileSpec);
 
 // ---- Commands ----
 NKERROR CallMAIDEntryPoint(tagNkMAIDObject* object, UInt32 command, UInt32 param, UInt32 dataType, NKPARAM data,

@@ -65,3 +65,36 @@ void NSLog(const char* format, ...)
     NSLogv(format, args);
     va_end(args);
 }
+
+void LogToStandardOutput(const char* format, ...)
+{
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (n > 0) {
+        text.resize(std::size_t(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(std::size_t(n));
+    }
+    va_end(args);
+    // Whatever the stdio buffer holds goes first, so the order stays.
+    std::fflush(stdout);
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, p, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        p += written;
+        left -= std::size_t(written);
+    }
+}

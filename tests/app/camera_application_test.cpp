@@ -48,13 +48,13 @@ namespace {
 FSSpec Folder(const std::string& path)
 {
     fs::create_directories(path);
-    FSSpec spec {};
+    FSSpec fileSpec {};
     SInt16 vRefNum = 0;
     SInt32 dirID = 0;
     DirIDOfPath(path, &vRefNum, &dirID);
-    spec.vRefNum = vRefNum;
-    spec.parID = dirID;
-    return spec;
+    fileSpec.vRefNum = vRefNum;
+    fileSpec.parID = dirID;
+    return fileSpec;
 }
 
 std::vector<std::string> Items(const std::string& folder)

@@ -42,10 +42,10 @@ std::string OldPreferenceFilePath()
 
 std::string PathOf(const TFile& file)
 {
-    FSSpec spec {};
-    file.GetFileSpec(spec);
+    FSSpec fileSpec {};
+    file.GetFileSpec(fileSpec);
     std::string path;
-    EXPECT_EQ(FSSpecToPath(spec, path), noErr);
+    EXPECT_EQ(FSSpecToPath(fileSpec, path), noErr);
     return path;
 }
 

@@ -49,9 +49,9 @@ std::string NewImage(const std::string& name)
 
 FSSpec SpecOf(const std::string& path)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr);
-    return spec;
+    FSSpec fileSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+    return fileSpec;
 }
 
 struct StoredResource {
@@ -78,9 +78,9 @@ std::optional<StoredResource> ResourceOf(const std::string& path, short id)
 // Stores raw bytes as 'Pref' `id` of the image (giving it a fork first).
 void StoreResource(const std::string& path, short id, const QByteArray& bytes, const char* name = "test")
 {
-    FSSpec spec = SpecOf(path);
-    FSpCreateResFile(&spec, 'VORL', 'JPEG', 0);
-    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    FSSpec fileSpec = SpecOf(path);
+    FSpCreateResFile(&fileSpec, 'VORL', 'JPEG', 0);
+    const SInt16 ref = FSpOpenResFile(&fileSpec, fsRdWrPerm);
     ASSERT_GT(ref, 0);
     if (Handle old = Get1Resource(kPref, id)) {
         RemoveResource(old);
@@ -205,19 +205,19 @@ TEST_F(JunkMasks, RenderingJunkMasksIntoTheAlphaChannel)
         fs::remove(SidecarPathFor(path));
         if (c.mask)
             StoreMask(path, kJunkMaskResourceID, *c.mask);
-        const FSSpec spec = SpecOf(path);
-        EXPECT_EQ(hasExternalMask(spec), c.mask.has_value());
+        const FSSpec fileSpec = SpecOf(path);
+        EXPECT_EQ(hasExternalMask(fileSpec), c.mask.has_value());
 
         GWorldPtr target = NewWorld(200, 200);
         ASSERT_NE(target, nullptr);
         FillWorld(target, 0x7F123456);
-        copyJunkMaskToAlphaChannelOffscreen(target, spec, c.scale);
+        copyJunkMaskToAlphaChannelOffscreen(target, fileSpec, c.scale);
         for (const Point& p : c.checks) {
             EXPECT_EQ(AlphaAt(target, p.x, p.y), p.alpha) << "at " << p.x << ", " << p.y;
             EXPECT_EQ(ColourAt(target, p.x, p.y), 0x123456u);
         }
 
-        GWorldPtr mask = getNewJunkMaskOffscreen(target, spec, c.scale);
+        GWorldPtr mask = getNewJunkMaskOffscreen(target, fileSpec, c.scale);
         EXPECT_EQ(mask != nullptr, c.mask.has_value());
         if (mask) {
             // The mask itself: black, the shapes white.
@@ -232,7 +232,7 @@ TEST_F(JunkMasks, RenderingJunkMasksIntoTheAlphaChannel)
 TEST_F(JunkMasks, DamagedOrForeignResourcesCountAsNoMask)
 {
     const std::string path = NewImage("damaged");
-    const FSSpec spec = SpecOf(path);
+    const FSSpec fileSpec = SpecOf(path);
     const QByteArray good = ArchiveMaskShapeList(List({ Entry({ "rectangle", "{{0, 0}, {10, 10}}" }) }));
     ArchivedObject dictionary = ArchivedObject::Dictionary();
     dictionary.insert("k", ArchivedObject::String("v"));
@@ -243,13 +243,13 @@ TEST_F(JunkMasks, DamagedOrForeignResourcesCountAsNoMask)
         StoreResource(path, kJunkMaskResourceID, bytes);
         GWorldPtr target = NewWorld(50, 50);
         FillWorld(target, 0x40FFFFFF);
-        EXPECT_EQ(getNewJunkMaskOffscreen(target, spec, 1.0f), nullptr);
-        copyJunkMaskToAlphaChannelOffscreen(target, spec, 1.0f);
+        EXPECT_EQ(getNewJunkMaskOffscreen(target, fileSpec, 1.0f), nullptr);
+        copyJunkMaskToAlphaChannelOffscreen(target, fileSpec, 1.0f);
         EXPECT_EQ(AlphaAt(target, 5, 5), 0x40);
         myDisposeGWorld(target, false);
     }
     // A file that does not exist has no mask.
-    FSSpec missing = spec;
+    FSSpec missing = fileSpec;
     missing.name[1] = 'X';
     EXPECT_FALSE(hasExternalMask(missing));
     EXPECT_FALSE(hasExclusionMask(missing));
@@ -258,19 +258,19 @@ TEST_F(JunkMasks, DamagedOrForeignResourcesCountAsNoMask)
 TEST_F(JunkMasks, ExclusionMaskRendersBlackShapesOnWhite)
 {
     const std::string path = NewImage("exclusion");
-    const FSSpec spec = SpecOf(path);
+    const FSSpec fileSpec = SpecOf(path);
     GWorldPtr target = NewWorld(200, 200);
     FillWorld(target, 0x00336699);
-    copyExclusionMaskToOffscreen(target, spec, 1.0f); // none yet: untouched
+    copyExclusionMaskToOffscreen(target, fileSpec, 1.0f); // none yet: untouched
     EXPECT_EQ(ColourAt(target, 10, 10), 0x336699u);
-    EXPECT_FALSE(hasExclusionMask(spec));
+    EXPECT_FALSE(hasExclusionMask(fileSpec));
 
     StoreMask(path, kExclusionMaskResourceID,
               List({ Entry({ "rectangle", "{{10, 20}, {30, 40}}" }),
                      Entry({ "freeForm", "{{100, 50}, {0, 0}}", "{{150, 50}, {0, 0}}", "{{100, 100}, {0, 0}}" }) }));
-    EXPECT_TRUE(hasExclusionMask(spec));
-    EXPECT_FALSE(hasExternalMask(spec));
-    copyExclusionMaskToOffscreen(target, spec, 1.0f);
+    EXPECT_TRUE(hasExclusionMask(fileSpec));
+    EXPECT_FALSE(hasExternalMask(fileSpec));
+    copyExclusionMaskToOffscreen(target, fileSpec, 1.0f);
     EXPECT_EQ(ColourAt(target, 10, 20), 0u);
     EXPECT_EQ(ColourAt(target, 39, 59), 0u);
     EXPECT_EQ(ColourAt(target, 40, 20), 0xFFFFFFu);

@@ -113,9 +113,9 @@ std::string PreferencesFolderPath()
 
 FSSpec SpecOf(const std::string& path)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr) << path;
-    return spec;
+    FSSpec fileSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr) << path;
+    return fileSpec;
 }
 
 // Twenty 256-byte records: "<prefix><n>" each.
@@ -373,9 +373,9 @@ TEST_F(PredefinedTextsTest, SavedFilesHoldTwentyRecordsOfTheirType)
 
         const std::string path = PreferencesFolderPath() + "/" + name;
         EXPECT_EQ(vorltest::ReadFileBytes(path), TextFileBytes(c.prefix));
-        const FSSpec spec = SpecOf(path);
+        const FSSpec fileSpec = SpecOf(path);
         FInfo info {};
-        ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
         EXPECT_EQ(info.fdType, c.fileType);
         EXPECT_EQ(info.fdCreator, MakeOSType("ZARe"));
     }

@@ -121,10 +121,10 @@ TEST_F(PrintTotalsReports, ReportListsEachPrinterAndCanvasWithTodayAndTotal)
                                             "Fri, Dec 11, 2026\tFloppy - Flash - USB Output\tWallets\t0\t3",
                                             "Fri, Dec 11, 2026\tSystem Printer\t5x7 Print\t2\t7",
                                         }));
-    FSSpec spec {};
+    FSSpec fileSpec {};
     FInfo info {};
-    ASSERT_EQ(PathToFSSpec(report, &spec), noErr);
-    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    ASSERT_EQ(PathToFSSpec(report, &fileSpec), noErr);
+    ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
     EXPECT_EQ(info.fdType, MakeOSType("TEXT"));
     EXPECT_EQ(info.fdCreator, MakeOSType("ZARe"));
     EXPECT_TRUE(fAlerts.Alerts().empty());

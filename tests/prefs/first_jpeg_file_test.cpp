@@ -16,13 +16,13 @@ namespace {
 
 FSSpec FolderRecord(const std::string& path)
 {
-    FSSpec spec {};
+    FSSpec fileSpec {};
     SInt16 vRefNum = 0;
     SInt32 dirID = 0;
     DirIDOfPath(path, &vRefNum, &dirID);
-    spec.vRefNum = vRefNum;
-    spec.parID = dirID;
-    return spec;
+    fileSpec.vRefNum = vRefNum;
+    fileSpec.parID = dirID;
+    return fileSpec;
 }
 
 std::string Found(const std::string& folder)

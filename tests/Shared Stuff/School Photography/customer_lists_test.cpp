@@ -26,9 +26,9 @@ std::vector<std::string> NamesOf(CList_AC* list)
     std::vector<std::string> names;
     for (long i = 1; i <= list->GetSize(); ++i) {
         auto* file = static_cast<TFile*>(list->At(i));
-        FSSpec spec {};
-        file->GetFileSpec(spec);
-        names.push_back(GetFullFileName(&spec).ToUtf8());
+        FSSpec fileSpec {};
+        file->GetFileSpec(fileSpec);
+        names.push_back(GetFullFileName(&fileSpec).ToUtf8());
         delete file;
     }
     delete list;

@@ -479,9 +479,9 @@ TEST_F(NikonHandlers, ModelHandlersFindTheirModuleAndTheBody)
         EXPECT_EQ(info.modelID, c.id);
         EXPECT_STREQ(info.name, c.name);
     }
-    FSSpec spec {};
-    EXPECT_FALSE(d40.SearchModule(&spec));
-    EXPECT_TRUE(d70.SearchModule(&spec));
+    FSSpec fileSpec {};
+    EXPECT_FALSE(d40.SearchModule(&fileSpec));
+    EXPECT_TRUE(d70.SearchModule(&fileSpec));
 }
 
 TEST_F(NikonHandlers, TheNewestModuleHandlerTriesFifteenDownAndNamesTheBody)

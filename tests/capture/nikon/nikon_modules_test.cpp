@@ -98,9 +98,9 @@ std::string Resources()
     return vorltest::TestRoot() + "/App Resources";
 }
 
-std::string Name(const FSSpec& spec)
+std::string Name(const FSSpec& fileSpec)
 {
-    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+    return std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]);
 }
 
 class ScriptApp : public TApplication {
@@ -168,19 +168,19 @@ protected:
 TEST_F(NikonModules, ModuleSearchPrefersATrustedSystemCopy)
 {
     const char* name = "D70 Module.bundle";
-    FSSpec spec {};
+    FSSpec fileSpec {};
     {
         StdoutCapture out;
-        EXPECT_EQ(Search_D70xx_Module(&spec), 0);
-        EXPECT_EQ(Name(spec), name);
+        EXPECT_EQ(Search_D70xx_Module(&fileSpec), 0);
+        EXPECT_EQ(Name(fileSpec), name);
         EXPECT_NE(out.Text().find("Failed to find module in path..."), std::string::npos);
     }
 
     MakeBundle(Resources() + "/" + name, ScriptedMAIDModule::kName);
     {
         StdoutCapture out;
-        spec = {};
-        ASSERT_EQ(Search_D70xx_Module(&spec), 1);
+        fileSpec = {};
+        ASSERT_EQ(Search_D70xx_Module(&fileSpec), 1);
         EXPECT_NE(out.Text().find("=====>  myAppPath in Package = [" + Resources() + "/" + name + "]\n\n"),
                   std::string::npos)
             << out.Text();
@@ -191,12 +191,12 @@ TEST_F(NikonModules, ModuleSearchPrefersATrustedSystemCopy)
         ::chmod(folder.c_str(), 0755);
     {
         StdoutCapture out;
-        ASSERT_EQ(Search_D70xx_Module(&spec), 1);
+        ASSERT_EQ(Search_D70xx_Module(&fileSpec), 1);
         EXPECT_NE(out.Text().find("=====>  NEW ALTERNATE = [" + SystemModules() + "/" + name + "]\n\n"),
                   std::string::npos)
             << out.Text();
         std::string path;
-        ASSERT_EQ(FSSpecToPath(spec, path), noErr);
+        ASSERT_EQ(FSSpecToPath(fileSpec, path), noErr);
         EXPECT_EQ(path, SystemModules() + "/" + name);
     }
 
@@ -204,26 +204,26 @@ TEST_F(NikonModules, ModuleSearchPrefersATrustedSystemCopy)
     ::chmod(SystemModules().c_str(), 0775);
     {
         StdoutCapture out;
-        ASSERT_EQ(Search_D70xx_Module(&spec), 1);
+        ASSERT_EQ(Search_D70xx_Module(&fileSpec), 1);
         EXPECT_NE(out.Text().find("myAppPath in Package"), std::string::npos) << out.Text();
     }
 }
 
 TEST_F(NikonModules, LoadingTakesTheBuiltInModuleTheBundleNames)
 {
-    FSSpec spec {};
+    FSSpec fileSpec {};
     MakeBundle(Resources() + "/D70 Module.bundle", ScriptedMAIDModule::kName);
     MakeBundle(Resources() + "/D80 Module.bundle", "nosuch");
     MakeBundle(Resources() + "/D200 Module.bundle", "other");
 
-    ASSERT_EQ(Search_D80_Module(&spec), 1);
-    EXPECT_EQ(Load_Module_New(&spec), 0);
+    ASSERT_EQ(Search_D80_Module(&fileSpec), 1);
+    EXPECT_EQ(Load_Module_New(&fileSpec), 0);
     EXPECT_EQ(g_pMAIDEntryPoint, nullptr);
 
-    ASSERT_EQ(Search_D70xx_Module(&spec), 1);
+    ASSERT_EQ(Search_D70xx_Module(&fileSpec), 1);
     {
         StdoutCapture out;
-        EXPECT_EQ(Load_Module_New(&spec), 1);
+        EXPECT_EQ(Load_Module_New(&fileSpec), 1);
         EXPECT_NE(out.Text().find("loaded Module Successfully: D70 Module.bundle"), std::string::npos) << out.Text();
     }
     EXPECT_EQ(g_pMAIDEntryPoint, FindMAIDModule(ScriptedMAIDModule::kName));
@@ -232,8 +232,8 @@ TEST_F(NikonModules, LoadingTakesTheBuiltInModuleTheBundleNames)
     const MAIDEntryPointProc other = [](tagNkMAIDObject*, UInt32, UInt32, UInt32, NKPARAM, NkMAIDCompletionProc,
                                         NKREF) -> NKERROR { return 0; };
     RegisterMAIDModule("other", other);
-    ASSERT_EQ(Search_D200_Module(&spec), 1);
-    EXPECT_EQ(Load_Module_New(&spec), 1);
+    ASSERT_EQ(Search_D200_Module(&fileSpec), 1);
+    EXPECT_EQ(Load_Module_New(&fileSpec), 1);
     EXPECT_EQ(g_pMAIDEntryPoint, other);
     RegisterMAIDModule("other", nullptr);
 }
