@@ -2,6 +2,7 @@
 
 #include "foundation/MenuHelpers.h"
 
+#include "system/ConsoleOutput.h"
 #include "system/Log.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "foundation/Messages.h"
 
 #include "framework/Menus.h"
+#include "system/ConsoleOutput.h"
 #include "system/Log.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "framework/Application.h"
 #include "framework/EventPump.h"
 #include "system/Bundle.h"
+#include "system/ConsoleOutput.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
 

@@ -1,4 +1,5 @@
 #include "system/Log.h"
+#include "system/ConsoleOutput.h"
 
 #include <cerrno>
 #include <chrono>

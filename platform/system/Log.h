@@ -7,7 +7,3 @@
 
 void NSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void NSLogv(const char* format, va_list args);
-
-// The standard-output form, for texts a program prints to its console as
-// they stand: formatted, without prefix or added line break, in one write.
-void LogToStandardOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
