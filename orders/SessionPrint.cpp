@@ -1,6 +1,6 @@
 #include "orders/SessionPrint.h"
 
-#include "print/PrintQuantityDialog.h"
+#include "print/JobLists.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "foundation/CropGeometry.h"
@@ -208,9 +208,7 @@ long TPrintDataList::GetEqualItemNo(const CStr255_AC& key) const
 
 void TSessionPrintGridView::SetColumns(const short (&widths)[6], long lineHeight)
 {
-    SetDimensions(0, 6);
-    for (short c = 1; c <= 6; ++c)
-        SetColumnWidth(c, widths[c - 1]);
+    TJobGridView::SetColumns(widths);
     // Lines not in use start at quantity 1; the lines of an open checkout
     // window keep theirs (the big window shows them whole).
     const short inUse = gSessionPrintWindow ? gSessionPrintWindow->fItemCount : 0;
@@ -235,39 +233,7 @@ void TBigSessionGridView::DoPostCreate(TDocument* itsDocument)
 
 void TSessionPrintGridView::AppendRow()
 {
-    // The grid keeps its column widths and row heights across a resize.
-    const short rows = GetNumberOfRows();
-    std::vector<long> heights, widths;
-    for (short r = 1; r <= rows; ++r)
-        heights.push_back(GetRowHeight(r));
-    for (short c = 1; c <= GetNumberOfColumns(); ++c)
-        widths.push_back(GetColumnWidth(c));
-    SetDimensions(short(rows + 1), short(widths.size()));
-    for (short c = 1; c <= short(widths.size()); ++c)
-        SetColumnWidth(c, widths[std::size_t(c - 1)]);
-    for (short r = 1; r <= rows; ++r)
-        SetRowHeight(r, heights[std::size_t(r - 1)]);
-    SetRowHeight(short(rows + 1), GetPreferredRowHeigt());
-    ForceRedraw();
-}
-
-void TSessionPrintGridView::DeleteRow(short row)
-{
-    const short rows = GetNumberOfRows();
-    if (row < 1 || row > rows)
-        return;
-    std::vector<long> heights, widths;
-    for (short r = 1; r <= rows; ++r)
-        if (r != row)
-            heights.push_back(GetRowHeight(r));
-    for (short c = 1; c <= GetNumberOfColumns(); ++c)
-        widths.push_back(GetColumnWidth(c));
-    SetDimensions(short(rows - 1), short(widths.size()));
-    for (short c = 1; c <= short(widths.size()); ++c)
-        SetColumnWidth(c, widths[std::size_t(c - 1)]);
-    for (short r = 1; r <= short(heights.size()); ++r)
-        SetRowHeight(r, heights[std::size_t(r - 1)]);
-    ForceRedraw();
+    TJobGridView::AppendRow(GetPreferredRowHeigt());
 }
 
 void TSessionPrintGridView::DeleteAllRows()
@@ -315,40 +281,11 @@ void TSessionPrintGridView::DrawCell(GridCell cell, const CLongRect_AC& cellRect
             || !handler->GetFileList())
             return;
         TImageFileObject* image = handler->GetFileList()->GetImage(line.imageNumber);
-        GWorldPtr thumbnail = image ? image->GetOffscreen() : nullptr;
-        if (!thumbnail)
-            return;
-        Rect bounds {};
-        GetPortBounds(thumbnail, &bounds);
-        const CRect_AC cellBox(short(cellRect.left), short(cellRect.top), short(cellRect.right),
-                               short(cellRect.bottom));
-        // The fitted rectangle comes relative to the cell's top-left corner.
-        const CRect_AC fit = CalculateMaximumRect(cellBox, CRect_AC(bounds), false);
-        const CRect_AC dst(short(fit.left + cellRect.left), short(fit.top + cellRect.top),
-                           short(fit.right + cellRect.left), short(fit.bottom + cellRect.top));
-        // Never enlarged, so one plain copy (the thumbnail stays the image's).
-        copyGWorldToScreenNoResize(thumbnail, CRect_AC(bounds), dst, srcCopy);
+        DrawThumbnail(image ? image->GetOffscreen() : nullptr, cellRect);
         return;
     }
-    CStr255_AC text = GetCellText(cell);
-    const ViewFont& font = GetFont();
-    TextFont(font.number);
-    TextSize(font.size);
-    TextFace(StyleParameter(font.face));
-    FontInfo info {};
-    GetFontInfo(&info);
-    const long h = info.ascent + info.descent + info.leading;
-    const long m = (fLineHeight - h) / 2;
-    Rect box { short(cellRect.top + m), short(cellRect.left), short(cellRect.bottom - m + 2),
-               short(cellRect.right - 1) };
-    if (cell.column == 3 || cell.column == 5) {
-        Str255 s;
-        std::memcpy(s, text.Data(), std::size_t(text.Length()) + 1);
-        TruncString(short(cellRect.right - cellRect.left - 4), s, truncEnd);
-        text = CStr255_AC(s);
-    }
-    ForeColor(blackColor);
-    MADrawString(text, box, cell.column == 6 ? short(teJustRight) : short(teJustLeft));
+    DrawText(GetCellText(cell), cellRect, fLineHeight, cell.column == 3 || cell.column == 5,
+             cell.column == 6 ? short(teJustRight) : short(teJustLeft));
 }
 
 bool TSessionPrintGridView::AskQuantity(short row)
@@ -358,28 +295,17 @@ bool TSessionPrintGridView::AskQuantity(short row)
     return AskPrintQuantity(gSessionPrintRecords[row - 1].quantity);
 }
 
-void TSessionPrintGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+void TSessionPrintGridView::QuantityAsked(short row, bool changed)
 {
-    (void)hysteresis;
-    GridCell cell;
-    if (IdentifyPoint(where, cell) != inCell)
-        return;
-    auto* window = dynamic_cast<TSessionPrintWindow*>(GetWindow());
-    if (SelectClickedRow(this, where, event, cell) && window)
-        window->EnableControl(Id("rmve"), true);
-    if (event && event->GetClickCount() == 2) {
-        const bool changed = AskQuantity(cell.row);
-        if (window)
-            window->ComputeTotalPrice();
-        if (changed)
-            InvalidateCell(GridCell { cell.row, 4 });
-    }
+    if (auto* window = dynamic_cast<TSessionPrintWindow*>(GetWindow()))
+        window->ComputeTotalPrice();
+    TJobGridView::QuantityAsked(row, changed);
 }
 
 // ---- The checkout window ------------------------------------------------------------
 
 TSessionPrintWindow::TSessionPrintWindow(const TSessionPrintWindow& other)
-    : TAlignWindow(other)
+    : TJobListWindow(other)
     , fItemCount(other.fItemCount)
     , fHasCDItem(other.fHasCDItem)
 {
@@ -396,22 +322,6 @@ TSessionPrintGridView* TSessionPrintWindow::GetGrid() const
     return dynamic_cast<TSessionPrintGridView*>(FindSubView(Id("queu")));
 }
 
-void TSessionPrintWindow::EnableControl(IDType id, bool state)
-{
-    TView* view = FindSubView(id);
-    if (!view)
-        return;
-    view->ViewEnable(state, false);
-    if (auto* control = dynamic_cast<TControl*>(view))
-        control->DimState(!state, true);
-}
-
-void TSessionPrintWindow::SetStaticText(IDType id, const CStr255_AC& text)
-{
-    if (auto* titled = dynamic_cast<TTitledControl*>(FindSubView(id)))
-        titled->SetText(text, true);
-}
-
 void TSessionPrintWindow::SetUpWindow(TDocument* itsDocument)
 {
     if (IsConfirmationLayout())
@@ -426,12 +336,7 @@ void TSessionPrintWindow::SetUpWindow(TDocument* itsDocument)
         if (!std::filesystem::exists(companion, ec) || (prefs && prefs->hideEmailButton))
             email->Show(false, true);
     }
-    const CLongRect_AC screen = GetScreenRect();
-    if (screen.right - screen.left == 640 && screen.bottom - screen.top == 460) {
-        const CLongRect_AC frame = GetFrame();
-        const long height = frame.bottom - frame.top;
-        SetFrame(CLongRect_AC(screen.left, 480 - height, screen.left + (frame.right - frame.left), 480), true);
-    }
+    KeepOnSmallScreen();
     fItemCount = 0;
     EnableControl(Id("strt"), false);
     EnableControl(Id("rmve"), false);
@@ -445,20 +350,6 @@ void TSessionPrintWindow::DoPostCreate(TDocument* itsDocument)
         gSessionPrintWindow = this;
         fRegistered = true;
     }
-}
-
-void TSessionPrintWindow::ScrollToEnd()
-{
-    auto* scroller = dynamic_cast<TScroller*>(FindSubView(Id("scrl")));
-    TSessionPrintGridView* grid = GetGrid();
-    if (!scroller || !grid)
-        return;
-    long height = 0;
-    for (short r = 1; r <= grid->GetNumberOfRows(); ++r)
-        height += grid->GetRowHeight(r);
-    const CLongRect_AC visible = scroller->GetFrame();
-    const long shown = visible.bottom - visible.top;
-    scroller->ScrollTo(0, std::max(0L, height - shown), true);
 }
 
 bool TSessionPrintWindow::AddItem(long imageNumber, long packageNumber)

@@ -4,6 +4,7 @@
 // variant, the package checks, and the canvas-by-canvas print of an order.
 
 #include "foundation/WindowBases.h"
+#include "print/JobLists.h"
 #include "framework/DrawnViews.h"
 
 #include "base/CList_AC.h"
@@ -84,14 +85,13 @@ public:
 
 // ---- The grids -------------------------------------------------------------------------
 
-class TSessionPrintGridView : public TTextGridView {
+class TSessionPrintGridView : public TJobGridView {
 public:
     TSessionPrintGridView() = default;
     TSessionPrintGridView(const TSessionPrintGridView&) = default;
     TSessionPrintGridView* Clone() const override { return new TSessionPrintGridView(*this); }
 
     void DoPostCreate(TDocument* itsDocument) override;
-    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     void DrawCell(GridCell cell, const CLongRect_AC& cellRect) override;
     // The text of a cell: row r shows table line r-1.
     CStr255_AC GetCellText(GridCell cell) const;
@@ -99,13 +99,14 @@ public:
 
     long GetTextLineHeight() const { return fLineHeight; }
     void AppendRow();
-    void DeleteRow(short row);
     void DeleteAllRows();
     // Asks the line's quantity (view 1028): true when it was changed.
-    bool AskQuantity(short row);
+    bool AskQuantity(short row) override;
 
 protected:
     void SetColumns(const short (&widths)[6], long lineHeight);
+    // The window's total follows every quantity asked.
+    void QuantityAsked(short row, bool changed) override;
 
 private:
     long fLineHeight { 32 };
@@ -130,7 +131,7 @@ constexpr short kCheckoutWindowViewID = 1404;
 constexpr short kBigCheckoutWindowViewID = 1405;
 constexpr short kCheckoutCommand = 1372;
 
-class TSessionPrintWindow : public TAlignWindow {
+class TSessionPrintWindow : public TJobListWindow {
 public:
     TSessionPrintWindow() = default;
     TSessionPrintWindow(const TSessionPrintWindow& other);
@@ -160,15 +161,10 @@ public:
     bool IsConfirmationLayout() const { return GetIdentifier() == MakeOSType("wind"); }
     TSessionPrintGridView* GetGrid() const;
 
-    // Enables (undims) or disables (dims) a control, redrawn.
-    void EnableControl(IDType id, bool state);
-
     short fItemCount { 0 };
     bool fHasCDItem { false };
 
 protected:
-    void SetStaticText(IDType id, const CStr255_AC& text);
-    void ScrollToEnd();
     void RemoveSelectedLines();
     void ScrollByRow(bool up);
     void OpenBigWindow();

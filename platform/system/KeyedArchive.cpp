@@ -683,74 +683,57 @@ private:
 
 // ---- ArchivedObject ------------------------------------------------------------
 
-ArchivedObject ArchivedObject::String(const QString& text, bool isMutable)
+namespace {
+
+ArchivedObject Made(ArchivedObject::Kind kind, const char* className, PlistValue value = PlistValue())
 {
     ArchivedObject o;
-    o.kind = Kind::String;
-    o.className = isMutable ? QStringLiteral("NSMutableString") : QStringLiteral("NSString");
-    o.value = PlistValue(text);
+    o.kind = kind;
+    o.className = QString::fromLatin1(className);
+    o.value = std::move(value);
     return o;
+}
+
+} // namespace
+
+ArchivedObject ArchivedObject::String(const QString& text, bool isMutable)
+{
+    return Made(Kind::String, isMutable ? "NSMutableString" : "NSString", PlistValue(text));
 }
 
 ArchivedObject ArchivedObject::Integer(std::int64_t number)
 {
-    ArchivedObject o;
-    o.kind = Kind::Number;
-    o.className = QStringLiteral("NSNumber");
-    o.value = PlistValue::Integer(number);
-    return o;
+    return Made(Kind::Number, "NSNumber", PlistValue::Integer(number));
 }
 
 ArchivedObject ArchivedObject::Real(double number)
 {
-    ArchivedObject o;
-    o.kind = Kind::Number;
-    o.className = QStringLiteral("NSNumber");
-    o.value = PlistValue::Real(number);
-    return o;
+    return Made(Kind::Number, "NSNumber", PlistValue::Real(number));
 }
 
 ArchivedObject ArchivedObject::Boolean(bool flag)
 {
-    ArchivedObject o;
-    o.kind = Kind::Number;
-    o.className = QStringLiteral("NSNumber");
-    o.value = PlistValue::Boolean(flag);
-    return o;
+    return Made(Kind::Number, "NSNumber", PlistValue::Boolean(flag));
 }
 
 ArchivedObject ArchivedObject::Data(const QByteArray& bytes, bool isMutable)
 {
-    ArchivedObject o;
-    o.kind = Kind::Data;
-    o.className = isMutable ? QStringLiteral("NSMutableData") : QStringLiteral("NSData");
-    o.value = PlistValue(bytes);
-    return o;
+    return Made(Kind::Data, isMutable ? "NSMutableData" : "NSData", PlistValue(bytes));
 }
 
 ArchivedObject ArchivedObject::Date(double secondsSince2001)
 {
-    ArchivedObject o;
-    o.kind = Kind::Date;
-    o.className = QStringLiteral("NSDate");
-    o.value = PlistValue::Date(secondsSince2001);
-    return o;
+    return Made(Kind::Date, "NSDate", PlistValue::Date(secondsSince2001));
 }
 
 ArchivedObject ArchivedObject::Array(bool isMutable)
 {
-    ArchivedObject o;
-    o.kind = Kind::Array;
-    o.className = isMutable ? QStringLiteral("NSMutableArray") : QStringLiteral("NSArray");
-    return o;
+    return Made(Kind::Array, isMutable ? "NSMutableArray" : "NSArray");
 }
 
 ArchivedObject ArchivedObject::Dictionary(bool isMutable)
 {
-    ArchivedObject o;
-    o.kind = Kind::Dictionary;
-    o.className = isMutable ? QStringLiteral("NSMutableDictionary") : QStringLiteral("NSDictionary");
-    return o;
+    return Made(Kind::Dictionary, isMutable ? "NSMutableDictionary" : "NSDictionary");
 }
 
 void ArchivedObject::append(const ArchivedObject& element)

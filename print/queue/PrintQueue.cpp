@@ -1,7 +1,5 @@
 #include "print/queue/PrintQueue.h"
 
-#include "print/PrintQuantityDialog.h"
-
 #include "foundation/CompanionApps.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
@@ -91,9 +89,7 @@ void TPrintQueueGridView::DoPostCreate(TDocument* itsDocument)
 {
     TTextGridView::DoPostCreate(itsDocument);
     static const short widths[6] { 40, 18, 100, 20, 75, 157 };
-    SetDimensions(0, 6);
-    for (short c = 1; c <= 6; ++c)
-        SetColumnWidth(c, widths[c - 1]);
+    SetColumns(widths);
     const short inUse = gPrintQueueWindow ? gPrintQueueWindow->GetJobCount() : 0;
     for (short i = inUse; i < kPrintQueueSize; ++i)
         gPrintRecords[i].quantity = 1;
@@ -101,32 +97,7 @@ void TPrintQueueGridView::DoPostCreate(TDocument* itsDocument)
 
 void TPrintQueueGridView::AppendRow()
 {
-    const short rows = GetNumberOfRows();
-    std::vector<long> widths;
-    for (short c = 1; c <= GetNumberOfColumns(); ++c)
-        widths.push_back(GetColumnWidth(c));
-    SetDimensions(short(rows + 1), short(widths.size()));
-    for (short c = 1; c <= short(widths.size()); ++c)
-        SetColumnWidth(c, widths[std::size_t(c - 1)]);
-    for (short r = 1; r <= rows + 1; ++r)
-        SetRowHeight(r, 32);
-    ForceRedraw();
-}
-
-void TPrintQueueGridView::DeleteRow(short row)
-{
-    const short rows = GetNumberOfRows();
-    if (row < 1 || row > rows)
-        return;
-    std::vector<long> widths;
-    for (short c = 1; c <= GetNumberOfColumns(); ++c)
-        widths.push_back(GetColumnWidth(c));
-    SetDimensions(short(rows - 1), short(widths.size()));
-    for (short c = 1; c <= short(widths.size()); ++c)
-        SetColumnWidth(c, widths[std::size_t(c - 1)]);
-    for (short r = 1; r < rows; ++r)
-        SetRowHeight(r, 32);
-    ForceRedraw();
+    TJobGridView::AppendRow(32);
 }
 
 CStr255_AC TPrintQueueGridView::GetPrinterName(short printerType)
@@ -179,34 +150,10 @@ void TPrintQueueGridView::DrawCell(GridCell cell, const CLongRect_AC& cellRect)
         if (job.canvas.templateInfo.templateMode1 != 1)
             return;
         TImageFileObject* image = Image(job.imageNumber);
-        GWorldPtr thumbnail = image ? image->GetOffscreen() : nullptr;
-        if (!thumbnail)
-            return;
-        Rect bounds {};
-        GetPortBounds(thumbnail, &bounds);
-        const CRect_AC cellBox(short(cellRect.left), short(cellRect.top), short(cellRect.right),
-                               short(cellRect.bottom));
-        const CRect_AC dst = CalculateMaximumRect(cellBox, CRect_AC(bounds), false);
-        copyGWorldToScreen(thumbnail, CRect_AC(bounds), dst, false);
+        DrawThumbnail(image ? image->GetOffscreen() : nullptr, cellRect);
         return;
     }
-    CStr255_AC text = GetText(cell);
-    const ViewFont& font = GetFont();
-    TextFont(font.number);
-    TextSize(font.size);
-    TextFace(StyleParameter(font.face));
-    FontInfo info {};
-    GetFontInfo(&info);
-    const long h = info.ascent + info.descent + info.leading;
-    const long m = (32 - h) / 2;
-    Rect box { short(cellRect.top + m), short(cellRect.left), short(cellRect.bottom - m + 2),
-               short(cellRect.right - 1) };
-    Str255 s;
-    std::memcpy(s, text.Data(), std::size_t(text.Length()) + 1);
-    TruncString(short(cellRect.right - cellRect.left - 4), s, truncEnd);
-    text = CStr255_AC(s);
-    ForeColor(blackColor);
-    MADrawString(text, box, short(teJustLeft));
+    DrawText(GetText(cell), cellRect, 32, true, short(teJustLeft));
 }
 
 bool TPrintQueueGridView::AskQuantity(short row)
@@ -216,23 +163,10 @@ bool TPrintQueueGridView::AskQuantity(short row)
     return AskPrintQuantity(gPrintRecords[row - 1].quantity);
 }
 
-void TPrintQueueGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
-{
-    (void)hysteresis;
-    GridCell cell;
-    if (IdentifyPoint(where, cell) != inCell)
-        return;
-    auto* window = dynamic_cast<TPrintQueueWindow*>(GetWindow());
-    if (SelectClickedRow(this, where, event, cell) && window)
-        window->EnableControl(Id("rmve"), true);
-    if (event && event->GetClickCount() == 2 && AskQuantity(cell.row))
-        InvalidateCell(GridCell { cell.row, 4 });
-}
-
 // ---- The window ------------------------------------------------------------------------
 
 TPrintQueueWindow::TPrintQueueWindow(const TPrintQueueWindow& other)
-    : TAlignWindow(other)
+    : TJobListWindow(other)
     , fJobCount(other.fJobCount)
     , fRunning(other.fRunning)
     , fReady(other.fReady)
@@ -254,16 +188,6 @@ TPrintQueueGridView* TPrintQueueWindow::GetGrid() const
     return dynamic_cast<TPrintQueueGridView*>(FindSubView(Id("queu")));
 }
 
-void TPrintQueueWindow::EnableControl(IDType id, bool state)
-{
-    TView* view = FindSubView(id);
-    if (!view)
-        return;
-    view->ViewEnable(state, false);
-    if (auto* control = dynamic_cast<TControl*>(view))
-        control->DimState(!state, true);
-}
-
 void TPrintQueueWindow::SetStatus(short index)
 {
     Str255 text {};
@@ -281,12 +205,7 @@ void TPrintQueueWindow::SetStartTitle(const char* title)
 void TPrintQueueWindow::DoPostCreate(TDocument* itsDocument)
 {
     TAlignWindow::DoPostCreate(itsDocument);
-    const CLongRect_AC screen = GetScreenRect();
-    if (screen.right - screen.left == 640 && screen.bottom - screen.top == 460) {
-        const CLongRect_AC frame = GetFrame();
-        const long height = frame.bottom - frame.top;
-        SetFrame(CLongRect_AC(screen.left, 480 - height, screen.left + (frame.right - frame.left), 480), true);
-    }
+    KeepOnSmallScreen();
     if (!fDropHandler)
         if (TView* scroller = FindSubView(Id("scrl")))
             fDropHandler = NewSimpleDragHandler(scroller, HandleAddToPrintQueue, kImagePackageType);
@@ -296,19 +215,6 @@ void TPrintQueueWindow::DoPostCreate(TDocument* itsDocument)
     EnableControl(Id("aj2s"), false);
     if (!gPrintQueueWindow)
         gPrintQueueWindow = this;
-}
-
-void TPrintQueueWindow::ScrollToEnd()
-{
-    auto* scroller = dynamic_cast<TScroller*>(FindSubView(Id("scrl")));
-    TPrintQueueGridView* grid = GetGrid();
-    if (!scroller || !grid)
-        return;
-    long height = 0;
-    for (short r = 1; r <= grid->GetNumberOfRows(); ++r)
-        height += grid->GetRowHeight(r);
-    const CLongRect_AC visible = scroller->GetFrame();
-    scroller->ScrollTo(0, std::max(0L, height - (visible.bottom - visible.top)), true);
 }
 
 bool TPrintQueueWindow::AddItem(long imageNumber)

@@ -11,6 +11,7 @@
 #include "foundation/DataDragger.h"
 #include "foundation/ImportList.h"
 #include "foundation/WindowBases.h"
+#include "print/JobLists.h"
 #include "printers/canvases/CanvasRecord.h"
 
 #include <memory>
@@ -32,7 +33,7 @@ inline constexpr short kPrintQueueViewID = 1003;
 // Jobs 1 to n are entries 0 to n - 1, in the order of the grid's rows.
 extern tPrintQueueStruct gPrintRecords[kPrintQueueSize];
 
-class TPrintQueueGridView : public TTextGridView {
+class TPrintQueueGridView : public TJobGridView {
 public:
     TPrintQueueGridView() = default;
     TPrintQueueGridView(const TPrintQueueGridView&) = default;
@@ -41,9 +42,6 @@ public:
 
     // Six columns (40, 18, 100, 20, 75, 157), free entries at quantity 1.
     void DoPostCreate(TDocument* itsDocument) override;
-    // A click selects the row and enables Remove; a double click asks the
-    // job's quantity (view resource 1028).
-    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     void DrawCell(GridCell cell, const CLongRect_AC& cellRect) override;
     // The text a cell shows (column 1 shows the thumbnail, no text).
     CStr255_AC GetText(GridCell cell) const;
@@ -51,9 +49,7 @@ public:
     static CStr255_AC GetPrinterName(short printerType);
 
     void AppendRow();
-    void DeleteRow(short row);
-    // Asks the row's quantity: true when it changed.
-    bool AskQuantity(short row);
+    bool AskQuantity(short row) override;
 };
 
 class TPrintQDeselectScroller : public TDeselectCellScroller {
@@ -64,7 +60,7 @@ public:
     TPrintQDeselectScroller* Clone() const override { return new TPrintQDeselectScroller(*this); }
 };
 
-class TPrintQueueWindow : public TAlignWindow {
+class TPrintQueueWindow : public TJobListWindow {
 public:
     TPrintQueueWindow() = default;
     // A copy registers its own drop handler when made.
@@ -90,12 +86,10 @@ public:
     bool IsRunning() const { return fRunning; }
     bool IsReady() const { return fReady; }
     TPrintQueueGridView* GetGrid() const;
-    void EnableControl(IDType id, bool state);
 
 private:
     void SetStatus(short index);
     void SetStartTitle(const char* title);
-    void ScrollToEnd();
     void SwapWithNeighbour(bool up);
     // Marks exactly the job's images still in the sitting (none else).
     static void RemarkImages(const tPrintQueueStruct& job);

@@ -507,18 +507,20 @@ TEST_F(PrintQueue, SurfaceShowsTheThumbnailOfCurrentImageJobsOnly)
 {
     handler.GetFileList()->GetImage(2)->GetOrientation(); // reads the thumbnail
     ASSERT_TRUE(handler.GetFileList()->GetImage(2)->GetOffscreen());
-    ASSERT_TRUE(window->AddItem(2));
+    // The all-images job first: the thumbnail must stand in its own row's cell.
     UseCanvas(kAll);
+    ASSERT_TRUE(window->AddItem(2));
+    UseCanvas(kOneImage);
     ASSERT_TRUE(window->AddItem(2));
     window->Open();
     window->UpdateWindow();
     const QImage image = window->GetSurface()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     const CLongRect_AC scroller = window->FindSubView(MakeOSType("scrl"))->GetFrameInWindow();
-    const QColor thumb = image.pixelColor(int(scroller.left + 20), int(scroller.top + 16));
+    EXPECT_EQ(image.pixelColor(int(scroller.left + 20), int(scroller.top + 16)), QColor(Qt::white));
+    const QColor thumb = image.pixelColor(int(scroller.left + 20), int(scroller.top + 16 + 32));
     EXPECT_GT(thumb.red(), 150);
     EXPECT_LT(thumb.green(), 100);
-    EXPECT_EQ(image.pixelColor(int(scroller.left + 20), int(scroller.top + 16 + 32)), QColor(Qt::white));
     if (const char* folder = std::getenv("VORL_SCREENSHOT_DIR")) {
         EXPECT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/print_queue.png")));
     }

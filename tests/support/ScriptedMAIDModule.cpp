@@ -1,5 +1,11 @@
 #include "support/ScriptedMAIDModule.h"
 
+#include "system/PlistValue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -336,6 +342,14 @@ NKERROR ScriptedMAIDModule::Handle(tagNkMAIDObject* object, UInt32 command, UInt
     }
     Complete(pending);
     return proc && completion != ScriptedCompletion::InEntryPoint ? kNkMAIDResult_Pending : pending->result;
+}
+
+void MakeModuleBundle(const std::string& path, const std::string& moduleName)
+{
+    std::filesystem::create_directories(path + "/Contents");
+    PlistValue info = PlistValue::Dictionary();
+    info.insert(QString::fromLatin1(kMAIDModuleInfoKey), PlistValue(QString::fromStdString(moduleName)));
+    ASSERT_TRUE(info.WriteFile(path + "/Contents/Info.plist"));
 }
 
 } // namespace vorltest

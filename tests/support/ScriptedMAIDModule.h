@@ -121,4 +121,8 @@ private:
     std::vector<std::shared_ptr<Pending>> fHeld;
 };
 
+// Makes a module bundle at `path` whose Info.plist names the built-in module
+// `moduleName` (the scripted one unless told).
+void MakeModuleBundle(const std::string& path, const std::string& moduleName = ScriptedMAIDModule::kName);
+
 } // namespace vorltest

@@ -113,31 +113,44 @@ void EnsureQtApplication()
     new QApplication(argc, argv); // lives until the process ends
 }
 
-StderrCapture::StderrCapture()
+OutputCapture::OutputCapture(std::FILE* stream, int fd)
+    : fStream(stream)
+    , fFd(fd)
 {
-    std::fflush(stderr);
-    fPath = gRoot + "/stderr-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
-    int fd = ::open(fPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-    fSavedFd = ::dup(STDERR_FILENO);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
+    std::fflush(fStream);
+    fPath = gRoot + "/output-" + std::to_string(fd) + "-" + std::to_string(::getpid()) + "-"
+        + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
+    int file = ::open(fPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    fSavedFd = ::dup(fFd);
+    ::dup2(file, fFd);
+    ::close(file);
 }
 
-StderrCapture::~StderrCapture()
+OutputCapture::~OutputCapture()
 {
-    std::fflush(stderr);
-    ::dup2(fSavedFd, STDERR_FILENO);
+    std::fflush(fStream);
+    ::dup2(fSavedFd, fFd);
     ::close(fSavedFd);
     ::unlink(fPath.c_str());
 }
 
-std::string StderrCapture::Text()
+std::string OutputCapture::Text()
 {
-    std::fflush(stderr);
+    std::fflush(fStream);
     std::ifstream in(fPath);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+StderrCapture::StderrCapture()
+    : OutputCapture(stderr, STDERR_FILENO)
+{
+}
+
+StdoutCapture::StdoutCapture()
+    : OutputCapture(stdout, STDOUT_FILENO)
+{
 }
 
 namespace {

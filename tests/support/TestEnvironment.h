@@ -5,6 +5,7 @@
 // preference registries in memory), so no test touches the real home folder or
 // another test's data, whether the binary runs whole or one test per process.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,33 @@ void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& b
 // Creates the Qt application object on first use (offscreen in tests).
 void EnsureQtApplication();
 
-// Captures what the code writes to the standard error stream while alive.
-class StderrCapture {
+// Captures what the code writes to a standard stream (its file descriptor)
+// while alive.
+class OutputCapture {
 public:
-    StderrCapture();
-    ~StderrCapture();
+    OutputCapture(std::FILE* stream, int fd);
+    ~OutputCapture();
+    OutputCapture(const OutputCapture&) = delete;
+    OutputCapture& operator=(const OutputCapture&) = delete;
     std::string Text(); // everything captured so far (stops nothing)
 
 private:
+    std::FILE* fStream;
+    int fFd;
     int fSavedFd { -1 };
     std::string fPath;
+};
+
+// Captures the standard error stream while alive.
+class StderrCapture : public OutputCapture {
+public:
+    StderrCapture();
+};
+
+// Captures the standard output while alive.
+class StdoutCapture : public OutputCapture {
+public:
+    StdoutCapture();
 };
 
 } // namespace vorltest

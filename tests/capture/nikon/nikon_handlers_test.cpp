@@ -34,36 +34,9 @@ namespace {
 
 using vorltest::ScriptedCapability;
 using vorltest::ScriptedMAIDModule;
+using vorltest::StdoutCapture;
 using vorltest::ScriptedObject;
 
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        fPath = vorltest::TestRoot() + "/handlers-stdout-" + std::to_string(++fCount) + ".txt";
-        fSaved = ::dup(STDOUT_FILENO);
-        std::FILE* file = std::fopen(fPath.c_str(), "w");
-        ::dup2(::fileno(file), STDOUT_FILENO);
-        std::fclose(file);
-    }
-    ~StdoutCapture()
-    {
-        std::fflush(stdout);
-        ::dup2(fSaved, STDOUT_FILENO);
-        ::close(fSaved);
-    }
-    std::string Text()
-    {
-        std::fflush(stdout);
-        std::ifstream in(fPath);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    static inline int fCount = 0;
-    std::string fPath;
-    int fSaved { -1 };
 };
 
 bool Has(const std::string& text, const std::string& part)
@@ -80,11 +53,7 @@ std::string Resources()
 
 void MakeBundle(const std::string& name)
 {
-    const std::string path = Resources() + "/" + name;
-    fs::create_directories(path + "/Contents");
-    PlistValue info = PlistValue::Dictionary();
-    info.insert(QString::fromLatin1(kMAIDModuleInfoKey), PlistValue(QString::fromLatin1(ScriptedMAIDModule::kName)));
-    ASSERT_TRUE(info.WriteFile(path + "/Contents/Info.plist"));
+    vorltest::MakeModuleBundle(Resources() + "/" + name);
 }
 
 std::vector<unsigned char> Packed(const std::vector<std::string>& names, bool lastNul = true)

@@ -42,46 +42,10 @@ namespace {
 using vorltest::ScriptedBlock;
 using vorltest::ScriptedCompletion;
 using vorltest::ScriptedMAIDModule;
+using vorltest::StdoutCapture;
 using vorltest::ScriptedObject;
 
-// Captures what the code prints on the standard output while alive.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        fPath = vorltest::TestRoot() + "/stdout-" + std::to_string(++fCount) + ".txt";
-        fSaved = ::dup(STDOUT_FILENO);
-        std::FILE* file = std::fopen(fPath.c_str(), "w");
-        ::dup2(::fileno(file), STDOUT_FILENO);
-        std::fclose(file);
-    }
-    ~StdoutCapture()
-    {
-        std::fflush(stdout);
-        ::dup2(fSaved, STDOUT_FILENO);
-        ::close(fSaved);
-    }
-    std::string Text()
-    {
-        std::fflush(stdout);
-        std::ifstream in(fPath);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    static inline int fCount = 0;
-    std::string fPath;
-    int fSaved { -1 };
 };
-
-void MakeBundle(const std::string& path, const std::string& moduleName)
-{
-    fs::create_directories(path + "/Contents");
-    PlistValue info = PlistValue::Dictionary();
-    info.insert(QString::fromLatin1(kMAIDModuleInfoKey), PlistValue(QString::fromStdString(moduleName)));
-    ASSERT_TRUE(info.WriteFile(path + "/Contents/Info.plist"));
-}
 
 std::string DataFolder()
 {
@@ -176,7 +140,7 @@ TEST_F(NikonModules, ModuleSearchPrefersATrustedSystemCopy)
         EXPECT_NE(out.Text().find("Failed to find module in path..."), std::string::npos);
     }
 
-    MakeBundle(Resources() + "/" + name, ScriptedMAIDModule::kName);
+    vorltest::MakeModuleBundle(Resources() + "/" + name);
     {
         StdoutCapture out;
         fileSpec = {};
@@ -186,7 +150,7 @@ TEST_F(NikonModules, ModuleSearchPrefersATrustedSystemCopy)
             << out.Text();
     }
 
-    MakeBundle(SystemModules() + "/" + name, ScriptedMAIDModule::kName);
+    vorltest::MakeModuleBundle(SystemModules() + "/" + name);
     for (const std::string& folder : { DataFolder(), DataFolder() + "/Nikon", SystemModules() })
         ::chmod(folder.c_str(), 0755);
     {
@@ -212,9 +176,9 @@ TEST_F(NikonModules, ModuleSearchPrefersATrustedSystemCopy)
 TEST_F(NikonModules, LoadingTakesTheBuiltInModuleTheBundleNames)
 {
     FSSpec fileSpec {};
-    MakeBundle(Resources() + "/D70 Module.bundle", ScriptedMAIDModule::kName);
-    MakeBundle(Resources() + "/D80 Module.bundle", "nosuch");
-    MakeBundle(Resources() + "/D200 Module.bundle", "other");
+    vorltest::MakeModuleBundle(Resources() + "/D70 Module.bundle");
+    vorltest::MakeModuleBundle(Resources() + "/D80 Module.bundle", "nosuch");
+    vorltest::MakeModuleBundle(Resources() + "/D200 Module.bundle", "other");
 
     ASSERT_EQ(Search_D80_Module(&fileSpec), 1);
     EXPECT_EQ(Load_Module_New(&fileSpec), 0);
