@@ -4,11 +4,7 @@
 
 void ShowSliderValueBeside(TEventHandler* source)
 {
-    auto* view = dynamic_cast<TView*>(source);
-    TView* superView = view ? view->GetSuperView() : nullptr;
-    if (!superView)
-        return;
-    SetPanelNumber(superView, kSliderValueFieldID, GetPanelValue(superView, view->GetIdentifier(), 0));
+    ShowPanelValueBeside(source);
 }
 
 void ShowColorSliders(TView* panel, const myImageColorAdjustInfo& settings)

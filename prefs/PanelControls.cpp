@@ -108,6 +108,15 @@ void SetPanelNumber(TView* panel, IDType id, long value)
         SetPanelText(panel, id, CStr255_AC(std::to_string(value).c_str()));
 }
 
+void ShowPanelValueBeside(TEventHandler* source)
+{
+    auto* view = dynamic_cast<TView*>(source);
+    TView* superView = view ? view->GetSuperView() : nullptr;
+    if (!superView)
+        return;
+    SetPanelNumber(superView, MakeOSType("valu"), GetPanelValue(superView, view->GetIdentifier(), 0));
+}
+
 bool GetPanelText(const TView* panel, IDType id, CStr255_AC& text)
 {
     if (auto* edit = Find<TEditText>(panel, id)) {

@@ -40,6 +40,9 @@ void SetPanelValue(TView* panel, IDType id, long value);
 // A number shown by whatever control has the identifier: the value of a
 // number field or range control, else the decimal text of a text.
 void SetPanelNumber(TView* panel, IDType id, long value);
+// The view 'valu' inside the superview of `source` (a control that reported
+// its value, usually a slider) shows the control's value.
+void ShowPanelValueBeside(TEventHandler* source);
 
 // Texts of edit fields and static texts.
 bool GetPanelText(const TView* panel, IDType id, CStr255_AC& text);
