@@ -15,6 +15,8 @@ command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
 { command -v djpeg && command -v cjpeg; } >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
 command -v exiv2 >/dev/null 2>&1 || peers+=(exiv2)
 command -v gphoto2 >/dev/null 2>&1 || peers+=(gphoto2)
+command -v sqlite3 >/dev/null 2>&1 || peers+=(sqlite3)
+[ -x /usr/bin/time ] || peers+=(time)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

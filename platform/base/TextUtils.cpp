@@ -1,4 +1,5 @@
 #include "TextUtils.h"
+#include "TextSortKey.h"
 
 #include "MacRoman.h"
 
@@ -23,23 +24,27 @@ bool IsLowerCase(unsigned char c) { return MacRomanUpper(c) != c; }
 // outweighs a difference of marks or case earlier on.
 enum class Level { kPrimary, kDiacritics, kCase, kBytes };
 
-int CompareAt(Level level, unsigned char a, unsigned char b)
+// A character's weight at one level; two characters compare by the
+// difference of their weights.
+int LevelWeight(Level level, unsigned char c)
 {
     switch (level) {
     case Level::kPrimary:
-        return int(PrimaryKey(a)) - int(PrimaryKey(b));
+        return PrimaryKey(c);
     case Level::kDiacritics:
         // The plain letter first, then the marked ones in byte order of
         // their upper-case forms.
-        return int(MacRomanUpper(a)) - int(MacRomanUpper(b));
+        return MacRomanUpper(c);
     case Level::kCase:
         // Upper case before lower case.
-        return int(IsLowerCase(a)) - int(IsLowerCase(b));
+        return IsLowerCase(c) ? 1 : 0;
     case Level::kBytes:
-        return int(a) - int(b);
+        return c;
     }
     return 0;
 }
+
+int CompareAt(Level level, unsigned char a, unsigned char b) { return LevelWeight(level, a) - LevelWeight(level, b); }
 
 int CompareLevel(Level level, std::string_view a, std::string_view b)
 {
@@ -71,6 +76,19 @@ int CompareTexts(std::string_view a, std::string_view b, bool caseSensitive, boo
 }
 
 } // namespace
+
+std::u16string CompareTextSortKey(std::string_view macRoman)
+{
+    std::u16string key;
+    key.reserve(4 * (macRoman.size() + 1));
+    // Every level's values are shifted by one so that 0 can close a level.
+    for (Level level : { Level::kPrimary, Level::kDiacritics, Level::kCase, Level::kBytes }) {
+        for (char c : macRoman)
+            key.push_back(static_cast<char16_t>(LevelWeight(level, static_cast<unsigned char>(c)) + 1));
+        key.push_back(u'\0');
+    }
+    return key;
+}
 
 void StringToNum(ConstStr255Param theString, long* theNum)
 {

@@ -1,0 +1,380 @@
+#include "Shared Stuff/School Photography/TImporter.h"
+
+#include "Shared Stuff/School Photography/StudentRecords.h"
+#include "Shared Stuff/School Photography/TDataList.h"
+
+#include "foundation/AppFolders.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "prefs/DatabaseAliases.h"
+#include "prefs/DatabasePrefs.h"
+
+#include "base/CList_AC.h"
+#include "base/PathComponent.h"
+#include "files/Aliases.h"
+#include "files/TFile.h"
+#include "framework/Alerts.h"
+#include "system/Log.h"
+#include "system/SysBeep.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr short kReadingProgressWindow = 9003;
+constexpr long kRecordsPerProgressStep = 20;
+constexpr std::size_t kBadLinesShown = 10;
+
+const char* const kNoRecordsMessage = "There are no records in the current database; please select an import file\xC9";
+const char* const kInvalidFileMessage = "This appears to be an invalid importfile\xC9";
+const char* const kOpenErrorMessage = "An error occured while opening the file\xC9\xC9";
+const char* const kSelectFirstMessage = "Please select an import file first\xC9";
+const char* const kReadingText = "Reading Database File\xC9";
+const char* const kChoosePrompt = "Please Select a File To IMPORT";
+constexpr std::string_view kHeaderLineID = "Unique ID List";
+
+char ImportDelimiter() { return getMyDatabasePrefs()->delimiter; }
+
+// The record without a line end that follows it.
+std::string_view WithoutLineEnd(const char* bytes, long length)
+{
+    std::string_view record(bytes, length > 0 ? static_cast<std::size_t>(length) : 0);
+    while (!record.empty() && (record.back() == '\r' || record.back() == '\n'))
+        record.remove_suffix(1);
+    return record;
+}
+
+short PreviewFieldCount(const ImportLine& line)
+{
+    return static_cast<short>(std::min<std::size_t>(line.fields.size(), kMaxImportFields));
+}
+
+// The operator's Desktop, where the import dialog opens (the default folder
+// when there is none).
+FSSpec DesktopFolder()
+{
+    FSSpec folder {};
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (path.isEmpty() || PathToFSSpec(path.toStdString(), &folder) != noErr)
+        return FSSpec {};
+    return folder;
+}
+
+} // namespace
+
+TImporter::~TImporter() { CloseImportFile(); }
+
+void TImporter::Attach(TFile* file, bool owned)
+{
+    if (file == fImportFile)
+        return;
+    CloseImportFile();
+    fImportFile = file;
+    fOwnsFile = file && owned;
+    fEncoding = {};
+}
+
+bool TImporter::AttachSpec(const FSSpec& fileSpec)
+{
+    auto file = std::make_unique<TFile>();
+    if (file->Specify(fileSpec) != noErr) {
+        CloseImportFile();
+        return false;
+    }
+    Attach(file.release(), true);
+    return true;
+}
+
+void TImporter::CloseImportFile()
+{
+    if (!fImportFile)
+        return;
+    if (fOwnsFile) {
+        fImportFile->CloseFile();
+        delete fImportFile;
+    }
+    fImportFile = nullptr;
+    fOwnsFile = false;
+}
+
+short TImporter::OpenImportFile()
+{
+    if (!fImportFile)
+        return -1;
+    bool valid = fImportFile->IsOpen() || fImportFile->OpenFile() == noErr;
+    if (valid) {
+        long length = 0;
+        fImportFile->GetDataLength(length);
+        fImportFile->SetDataMark(0);
+        std::vector<char> first(static_cast<std::size_t>(kMaxImportLineBytes));
+        long count = kMaxImportLineBytes;
+        const OSErr err = fImportFile->ReadData(first.data(), count);
+        fImportFile->SetDataMark(0);
+        // The first line, its line end included, must be shorter than the
+        // longest line a read takes: a full read needs a line end among its
+        // first kMaxImportLineBytes - 1 bytes.
+        const std::string_view head(first.data(), static_cast<std::size_t>(std::max(0L, count)));
+        const bool firstLineTooLong = count == kMaxImportLineBytes
+            && head.substr(0, static_cast<std::size_t>(kMaxImportLineBytes - 1)).find_first_of("\r\n") == std::string_view::npos;
+        if (length == 0) {
+            DisplayNormalMessage(kNoRecordsMessage);
+            valid = false;
+        } else if (firstLineTooLong || (count <= 0 && err != noErr)) {
+            DisplayNormalMessage(kInvalidFileMessage);
+            valid = false;
+        }
+    }
+    if (!valid) {
+        CloseImportFile();
+        return -1;
+    }
+    return 0;
+}
+
+bool TImporter::ChooseImportFile()
+{
+    FSSpec fileSpec = DesktopFolder();
+    if (myChooseImportFile(&fileSpec, MakeOSType("TEXT"), CStr255_AC(kChoosePrompt)) != noErr)
+        return false;
+    if (!AttachSpec(fileSpec) || OpenImportFile() != 0) {
+        DisplayNormalMessage(kOpenErrorMessage);
+        return false;
+    }
+    return true;
+}
+
+bool TImporter::SpecifyImportFile(CStr255_AC name)
+{
+    // The name stays one item of the database folder.
+    const std::string_view bytes = name.Bytes();
+    if (!IsOnePathComponent(bytes) || bytes.find(':') != std::string_view::npos) {
+        NSLog("SpecifyImportFile: refused the name [%s]", name.ToUtf8().c_str());
+        return false;
+    }
+    FSSpec fileSpec {};
+    const OSErr err = FSMakeFSSpec(gSchoolDbFolderFSSpec.vRefNum, gSchoolDbFolderFSSpec.parID, name, &fileSpec);
+    if (err != noErr && err != fnfErr) {
+        CloseImportFile();
+        return false;
+    }
+    return AttachSpec(fileSpec) && OpenImportFile() == 0;
+}
+
+bool TImporter::CheckForImportFile()
+{
+    if (!gDatabaseAliasHandle)
+        return false;
+    FSSpec target {};
+    Boolean changed = false;
+    if (ResolveAlias(nullptr, gDatabaseAliasHandle, &target, &changed) != noErr)
+        return false;
+    return AttachSpec(target) && OpenImportFile() == 0;
+}
+
+bool TImporter::OpenDbFileInFolder(FSSpec fileSpec)
+{
+    if (!AttachSpec(fileSpec))
+        return false;
+    if (fImportFile->OpenFile() != noErr) {
+        CloseImportFile();
+        return false;
+    }
+    return true;
+}
+
+ImportLine TImporter::SplitRecordBytes(const char* bytes, long length) const
+{
+    return SplitImportLine(WithoutLineEnd(bytes, length), ImportDelimiter(), fEncoding.utf8);
+}
+
+TRecordObject* TImporter::MakeRecord(const ImportLine& line, bool dropHeader) const
+{
+    auto record = std::make_unique<TRecordObject>();
+    record->SetImportedFields(line.fields);
+    if (record->HasNoLabelledField())
+        return nullptr;
+    if (dropHeader && record->FieldBytes(1) == kHeaderLineID)
+        return nullptr;
+    return record.release();
+}
+
+void TImporter::ReadFieldsFromRecord(char* bytes, long length, CSortedList_AC* list, CLongintList_AC*)
+{
+    if (TRecordObject* record = MakeRecord(SplitRecordBytes(bytes, length), true)) {
+        if (list)
+            list->Insert(record);
+        else
+            delete record;
+    }
+}
+
+short TImporter::ReadFieldsFromRecord2(char* bytes, long length, CSortedList_AC* list)
+{
+    const ImportLine line = SplitRecordBytes(bytes, length);
+    if (TRecordObject* record = MakeRecord(line, false)) {
+        if (list)
+            list->Insert(record);
+        else
+            delete record;
+    }
+    return PreviewFieldCount(line);
+}
+
+void TImporter::ReportBadLines(long badCount, const std::vector<std::string>& lines) const
+{
+    std::string message = "The import file has " + std::to_string(badCount) + " bad lines; nothing was imported:";
+    for (const std::string& line : lines)
+        message += "\n" + line;
+    NSLog("%s", message.c_str());
+    if (AlertPresenter* presenter = GetAlertPresenter())
+        presenter->ShowAlertPanel(message, "OK");
+}
+
+TDataList* TImporter::ReadImportFile(CLongintList_AC*)
+{
+    if (!fImportFile) {
+        DisplayNormalMessage(kSelectFirstMessage);
+        return nullptr;
+    }
+    long length = 0;
+    if (fImportFile->GetDataLength(length) != noErr || length <= 0) {
+        SysBeep(1);
+        SysBeep(1);
+        return nullptr;
+    }
+    fEncoding = DetectImportEncoding(*fImportFile);
+
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    progress->Start(length, kReadingProgressWindow, CStr255_AC(kReadingText), 0);
+
+    // Every line is checked before anything is kept: a file with a bad line
+    // is refused whole.
+    std::vector<std::unique_ptr<TRecordObject>> records;
+    std::vector<std::string> badLines;
+    long badCount = 0;
+    long lineNumber = 0;
+    long total = 0;
+    long sinceProgress = 0;
+    long recordCount = 0;
+    const char delimiter = ImportDelimiter();
+    ImportLineReader reader(*fImportFile, fEncoding);
+    std::string_view text;
+    bool tooLong = false;
+    long consumed = 0;
+    while (reader.Next(text, tooLong, consumed)) {
+        ++lineNumber;
+        total += consumed;
+        sinceProgress += consumed;
+        ImportLine line;
+        if (tooLong)
+            line.problem = ImportLineProblem::tooLong;
+        else
+            line = SplitImportLine(text, delimiter, fEncoding.utf8);
+        if (line.problem != ImportLineProblem::none) {
+            if (++badCount <= static_cast<long>(kBadLinesShown))
+                badLines.push_back("line " + std::to_string(lineNumber) + ": " + DescribeImportLineProblem(line));
+            records.clear();
+            continue;
+        }
+        if (badCount == 0) {
+            if (TRecordObject* record = MakeRecord(line, true))
+                records.emplace_back(record);
+        }
+        if (++recordCount % kRecordsPerProgressStep == 0) {
+            progress->Continue(sinceProgress);
+            sinceProgress = 0;
+        }
+    }
+    if (badCount > 0) {
+        progress->Stop();
+        ReportBadLines(badCount, badLines);
+        return nullptr;
+    }
+    if (total >= length)
+        SysBeep(1); // the end of the file
+
+    auto list = std::make_unique<TDataList>();
+    std::vector<TRecordObject*> taken;
+    taken.reserve(records.size());
+    for (auto& record : records)
+        taken.push_back(record.release());
+    list->InsertRecords(std::move(taken));
+    progress->Continue(length);
+    return list.release();
+}
+
+TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
+{
+    fieldCount = 0;
+    if (!fImportFile)
+        return nullptr;
+    fEncoding = DetectImportEncoding(*fImportFile);
+    auto list = std::make_unique<TDataList>();
+    const char delimiter = ImportDelimiter();
+    ImportLineReader reader(*fImportFile, fEncoding);
+    std::string_view text;
+    bool tooLong = false;
+    long consumed = 0;
+    for (int i = 0; i < 10 && reader.Next(text, tooLong, consumed); ++i) {
+        const ImportLine line = SplitImportLine(text, delimiter, fEncoding.utf8);
+        if (TRecordObject* record = MakeRecord(line, false))
+            list->Insert(record);
+        fieldCount = PreviewFieldCount(line);
+    }
+    return list.release();
+}
+
+long TImporter::NewReadImportFileWithDelimiter(TFile* file, unsigned char recordDelimiter,
+                                               unsigned char fieldDelimiter, char* buffer)
+{
+    Attach(file, false);
+    if (!fImportFile) {
+        DisplayNormalMessage(kSelectFirstMessage);
+        return 0;
+    }
+    long length = 0;
+    if (fImportFile->GetDataLength(length) != noErr || length <= 0 || !buffer) {
+        SysBeep(1);
+        return 0;
+    }
+    fImportFile->SetDataMark(0);
+    long count = kMaxImportLineBytes;
+    fImportFile->ReadDataNewline(buffer, count, recordDelimiter); // the header record
+    for (int field = 0; field < 4; ++field) {
+        count = kMaxImportLineBytes;
+        fImportFile->ReadDataNewline(buffer, count, fieldDelimiter);
+    }
+    count = kMaxImportLineBytes;
+    fImportFile->ReadDataNewline(buffer, count, recordDelimiter);
+    return std::max(0L, count);
+}
+
+CList_AC* TImporter::ReadFieldsFromArrayWithDelimiter2(char* bytes, long length, unsigned char recordDelimiter,
+                                                       unsigned char fieldDelimiter)
+{
+    auto* result = new CList_AC;
+    auto record = std::make_unique<TRecordObject>();
+    short k = 1;
+    long start = 0;
+    for (long i = 0; bytes && i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c != fieldDelimiter && c != recordDelimiter)
+            continue;
+        if (k >= 1 && k <= 20)
+            record->Set(k, CStr255_AC::FromBytes(std::string_view(bytes + start, static_cast<std::size_t>(i - start))));
+        start = i + 1;
+        if (c == recordDelimiter) {
+            result->InsertLast(record.release());
+            record = std::make_unique<TRecordObject>();
+            k = 1;
+        } else if (k < 32767) {
+            ++k;
+        }
+    }
+    return result;
+}

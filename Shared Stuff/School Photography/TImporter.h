@@ -1,0 +1,88 @@
+#pragma once
+// The importer of the student database: attaches one delimited text file
+// (chosen by the operator, named in the school database folder, the last
+// database saved, or given), checks it and reads it into a sorted record
+// list. Also the two general readers of delimited text that the
+// point-of-sale reply reader uses. Main thread only.
+
+#include "Shared Stuff/School Photography/ImportText.h"
+
+#include "base/CStr255_AC.h"
+#include "files/Files.h"
+
+#include <vector>
+
+class CList_AC;
+class CLongintList_AC;
+class CSortedList_AC;
+class TDataList;
+class TFile;
+class TRecordObject;
+
+class TImporter {
+public:
+    TImporter() = default;
+    ~TImporter(); // closes an attached file of its own
+    TImporter(const TImporter&) = delete;
+    TImporter& operator=(const TImporter&) = delete;
+
+    // Checks the attached file: 0 when it is open and can be read; else the
+    // file is detached (closed and freed) and the answer is -1.
+    short OpenImportFile();
+    // The operator chooses a text file (opening at the Desktop), which is
+    // attached and checked. False when cancelled or not valid.
+    bool ChooseImportFile();
+    // Attaches the file `name` of the school database folder and checks it.
+    bool SpecifyImportFile(CStr255_AC name);
+    // Attaches the file of the stored alias of the last database saved and
+    // checks it; false without an alias.
+    bool CheckForImportFile();
+    // Attaches the file and opens it, without checking it.
+    bool OpenDbFileInFolder(FSSpec fileSpec);
+    // Closes and frees the attached file (a file given to the general reader
+    // belongs to its caller: it is only let go).
+    void CloseImportFile();
+
+    // The whole attached file as a new list sorted by field 1 (the caller
+    // owns the list and its records). When any line cannot be imported
+    // nothing is read: one message names the bad lines and the answer is
+    // null. `importOrder` is not consulted: field k goes to field k.
+    TDataList* ReadImportFile(CLongintList_AC* importOrder);
+    // The first ten lines, for the import preview, as a new list sorted by
+    // field 1 (header lines kept); `fieldCount` the fields of the last line
+    // read (at most 40).
+    TDataList* GetFirstTenRecords(short& fieldCount);
+    // One line (its line end may follow) into a new record, inserted into
+    // `list` unless its fields 1 to 20 are empty or it is the header line
+    // ("Unique ID List").
+    void ReadFieldsFromRecord(char* bytes, long length, CSortedList_AC* list, CLongintList_AC* importOrder);
+    // The preview's form: only empty records are dropped. Answers the
+    // line's field count (at most 40).
+    short ReadFieldsFromRecord2(char* bytes, long length, CSortedList_AC* list);
+
+    // General reader: attaches `file` (not taken over), skips its first
+    // record and the first four fields of the second, and reads the rest of
+    // the second record, its record delimiter included, into `buffer` (at
+    // least kMaxImportLineBytes bytes). Answers the byte count (0 without a
+    // file or data).
+    long NewReadImportFileWithDelimiter(TFile* file, unsigned char recordDelimiter, unsigned char fieldDelimiter,
+                                        char* buffer);
+    // General splitter: the records of `bytes` (each ended by the record
+    // delimiter; what follows the last one is ignored) as new records, fields
+    // 1 to 20 filled, in a new plain list; the caller owns both.
+    CList_AC* ReadFieldsFromArrayWithDelimiter2(char* bytes, long length, unsigned char recordDelimiter,
+                                                unsigned char fieldDelimiter);
+
+    TFile* GetImportFile() const { return fImportFile; }
+
+private:
+    void Attach(TFile* file, bool owned);
+    bool AttachSpec(const FSSpec& fileSpec);
+    TRecordObject* MakeRecord(const ImportLine& line, bool dropHeader) const;
+    ImportLine SplitRecordBytes(const char* bytes, long length) const;
+    void ReportBadLines(long badCount, const std::vector<std::string>& lines) const;
+
+    TFile* fImportFile { nullptr };
+    bool fOwnsFile { false };
+    ImportEncoding fEncoding;
+};

@@ -1,0 +1,410 @@
+// Importing the school's student lists: the tab/CR files of old, spreadsheet
+// CSV (quotes, UTF-8 with its mark, padded columns), LF files, the checks of
+// an attached file, files refused whole for their bad lines, the import
+// preview, the ways a file is attached, and the two general readers.
+
+#include "Shared Stuff/School Photography/StudentRecords.h"
+#include "Shared Stuff/School Photography/TDataList.h"
+#include "Shared Stuff/School Photography/TImporter.h"
+
+#include "app/ViewClassRegistration.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileTestSupport.h"
+#include "foundation/ProgressIndicator.h"
+#include "prefs/DatabaseAliases.h"
+#include "prefs/DatabasePrefs.h"
+#include "support/FileDialogResponder.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/TestEnvironment.h"
+
+#include "base/CList_AC.h"
+#include "base/MacMemory.h"
+#include "files/Aliases.h"
+#include "files/TFile.h"
+#include "system/SysBeep.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kFixtures = std::string(VORL_SOURCE_DIR) + "/tests/fixtures/school-db/";
+const std::string kInvalidFile = "This appears to be an invalid importfile\xE2\x80\xA6";
+const std::string kNoRecords = "There are no records in the current database; please select an import file\xE2\x80\xA6";
+
+std::string Bytes(const CStr255_AC& text) { return std::string(text.Bytes()); }
+
+std::vector<unsigned char> FixtureBytes(const std::string& name) { return vorltest::ReadFileBytes(kFixtures + name); }
+
+// The record list and its records, freed together.
+struct ReadList {
+    ReadList() = default;
+    ReadList(ReadList&&) = default;
+    std::unique_ptr<TDataList> list;
+    ~ReadList()
+    {
+        if (list)
+            for (long i = 1; i <= list->GetSize(); ++i)
+                delete static_cast<TRecordObject*>(list->At(i));
+    }
+    TRecordObject* At(long i) const { return static_cast<TRecordObject*>(list->At(i)); }
+    std::vector<std::string> Column(short n) const
+    {
+        std::vector<std::string> values;
+        for (long i = 1; i <= list->GetSize(); ++i)
+            values.push_back(Bytes(At(i)->Get(n)));
+        return values;
+    }
+    std::vector<std::vector<std::string>> All() const
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (long i = 1; i <= list->GetSize(); ++i) {
+            std::vector<std::string> row;
+            for (short n = 1; n <= 41; ++n)
+                row.push_back(Bytes(At(i)->Get(n)));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+class StudentImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        RegisterMacAppClasses(); // the progress window
+        folder = filetest::Scratch("database");
+        gSchoolDbFolderFSSpec = filetest::FolderSpec(folder);
+        getMyDatabasePrefs()->delimiter = ',';
+        ResetSysBeepCount();
+    }
+    void TearDown() override
+    {
+        if (gProgressIndicator)
+            gProgressIndicator->Stop();
+    }
+
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes)
+    {
+        vorltest::WriteFileBytes(folder + "/" + name, bytes);
+        return folder + "/" + name;
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        return Write(name, std::vector<unsigned char>(text.begin(), text.end()));
+    }
+    // The fixture (or the bytes) as a file of the database folder, attached
+    // and checked.
+    bool Attach(const std::string& name, const std::vector<unsigned char>& bytes)
+    {
+        Write(name, bytes);
+        return importer.SpecifyImportFile(CStr255_AC::FromBytes(name));
+    }
+    bool Attach(const std::string& name, const std::string& text)
+    {
+        return Attach(name, std::vector<unsigned char>(text.begin(), text.end()));
+    }
+    ReadList Read()
+    {
+        ReadList read;
+        read.list.reset(importer.ReadImportFile(nullptr));
+        return read;
+    }
+
+    vorltest::RecordingAlertPresenter alerts;
+    TImporter importer;
+    std::string folder;
+};
+
+TEST_F(StudentImport, TabFileWithCrLinesOfMacRoman)
+{
+    getMyDatabasePrefs()->delimiter = '\t';
+    std::vector<unsigned char> cr = FixtureBytes("students-tab-cr.txt");
+    ASSERT_TRUE(Attach("cr.txt", cr));
+    ReadList fromCr = Read();
+    ASSERT_TRUE(fromCr.list);
+    // The header, the blank line and the line with only field 21 are gone;
+    // the last line, without a CR, is read.
+    EXPECT_EQ(fromCr.Column(1), (std::vector<std::string> { "1200", "1250", "1300" }));
+    EXPECT_EQ(fromCr.Column(3), (std::vector<std::string> { "Caf\x8E", "7", "Jones" }));
+    EXPECT_EQ(fromCr.Column(5), (std::vector<std::string> { "Smith", "Lane", "Smith" }));
+    EXPECT_EQ(fromCr.list->GetSortField(), 1);
+    EXPECT_EQ(SysBeepCount(), 1); // the end of the file
+    ASSERT_NE(importer.GetImportFile(), nullptr);
+    EXPECT_TRUE(importer.GetImportFile()->IsOpen());
+    ASSERT_NE(gProgressIndicator, nullptr);
+    EXPECT_EQ(gProgressIndicator->GetWindowID(), 9003);
+
+    std::vector<unsigned char> crlf;
+    for (unsigned char c : cr) {
+        crlf.push_back(c);
+        if (c == '\r')
+            crlf.push_back('\n');
+    }
+    ASSERT_TRUE(Attach("crlf.txt", crlf));
+    ReadList fromCrLf = Read();
+    ASSERT_TRUE(fromCrLf.list);
+    EXPECT_EQ(fromCrLf.All(), fromCr.All());
+    EXPECT_TRUE(alerts.Alerts().empty());
+}
+
+TEST_F(StudentImport, SpreadsheetCsvWithQuotesMarkAndPadding)
+{
+    ASSERT_TRUE(Attach("sheet.csv", FixtureBytes("students-spreadsheet.csv")));
+    ReadList read = Read();
+    ASSERT_TRUE(read.list);
+    ASSERT_EQ(read.list->GetSize(), 2);
+    const TRecordObject* lee = read.At(1);
+    EXPECT_EQ(Bytes(lee->Get(1)), "A100"); // no byte-order mark
+    EXPECT_EQ(Bytes(lee->Get(2)), "Lee, Ann");
+    EXPECT_EQ(Bytes(lee->Get(3)), "Kim");
+    EXPECT_EQ(Bytes(lee->Get(5)), "Park");
+    EXPECT_EQ(Bytes(lee->Get(6)), "say \"hi\"");
+    const TRecordObject* ben = read.At(2);
+    EXPECT_EQ(Bytes(ben->Get(7)), "f7");
+    EXPECT_EQ(Bytes(ben->Get(40)), "f40");
+    EXPECT_EQ(Bytes(ben->Get(41)), "");
+
+    short fieldCount = 0;
+    ReadList preview;
+    preview.list.reset(importer.GetFirstTenRecords(fieldCount));
+    ASSERT_TRUE(preview.list);
+    EXPECT_EQ(fieldCount, 40); // 45 columns, the last five empty
+    EXPECT_EQ(preview.Column(1), (std::vector<std::string> { "A100", "A101", "Unique ID List" }));
+}
+
+TEST_F(StudentImport, LfFileOfUtf8)
+{
+    ASSERT_TRUE(Attach("lf.csv", FixtureBytes("students-lf.csv")));
+    ReadList read = Read();
+    ASSERT_TRUE(read.list);
+    EXPECT_EQ(read.Column(1), (std::vector<std::string> { "1", "2", "3" }));
+    EXPECT_EQ(read.Column(2), (std::vector<std::string> { "Zo\x91", "Max", "Ida" }));
+    EXPECT_EQ(read.Column(3), (std::vector<std::string> { "Adams", "Berg", "Cole" }));
+}
+
+TEST_F(StudentImport, FileWithBadLinesIsRefusedWhole)
+{
+    ASSERT_TRUE(Attach("bad.csv", FixtureBytes("bad-lines.csv")));
+    ReadList read = Read();
+    EXPECT_FALSE(read.list);
+    ASSERT_EQ(alerts.Panels().size(), 1u);
+    EXPECT_EQ(alerts.Panels()[0].message,
+              "The import file has 5 bad lines; nothing was imported:\n"
+              "line 4: field 2 over 255 bytes\n"
+              "line 7: unclosed quote\n"
+              "line 9: more than 40 fields\n"
+              "line 11: character not in the Mac character set\n"
+              "line 13: too long");
+    EXPECT_TRUE(alerts.Alerts().empty());
+    EXPECT_FALSE(gProgressIndicator && gProgressIndicator->IsVisible());
+}
+
+TEST_F(StudentImport, LineChecksOneByOne)
+{
+    const std::string fine = "1,Ann,Abe\n";
+    const struct {
+        std::string line;
+        std::string reason; // "" when the line is imported
+    } cases[] = {
+        { "2,\"Lee, Ann\",Kim", "" },
+        { "2,\"Lee, Ann,Kim", "unclosed quote" },
+        { "2,\"", "unclosed quote" },
+        { "2,Ann," + std::string(255, 'x'), "" },
+        { "2,Ann," + std::string(256, 'x'), "field 3 over 255 bytes" },
+        { "2,\"" + std::string(254, 'x') + "\"\"\"", "" }, // 255 bytes once unquoted
+        { "2" + std::string(39, ','), "" },
+        { "2" + std::string(39, ',') + ",,,,", "" },           // empty padding
+        { "2" + std::string(40, ',') + "x", "more than 40 fields" },
+        // Long lines padded with empty fields: 10,239, 10,240 and 10,241
+        // bytes with the line end.
+        { "2," + std::string(200, 'x') + std::string(10036, ','), "" },
+        { "2," + std::string(200, 'x') + std::string(10037, ','), "" },
+        { "2," + std::string(200, 'x') + std::string(10038, ','), "too long" },
+        { "2,Zo\xC3\xAB", "" },
+        { "2,\xC5\x81ukasz", "character not in the Mac character set" },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Attach("one.csv", fine + c.line + "\n3,Cy,Cole\n")) << c.line.substr(0, 40);
+        const std::size_t panelsBefore = alerts.Panels().size();
+        ReadList read = Read();
+        if (c.reason.empty()) {
+            ASSERT_TRUE(read.list) << c.line.substr(0, 40);
+            EXPECT_EQ(read.list->GetSize(), 3);
+        } else {
+            EXPECT_FALSE(read.list) << c.line.substr(0, 40);
+            ASSERT_EQ(alerts.Panels().size(), panelsBefore + 1);
+            EXPECT_EQ(alerts.Panels().back().message,
+                      "The import file has 1 bad lines; nothing was imported:\nline 2: " + c.reason);
+        }
+    }
+}
+
+TEST_F(StudentImport, ChecksOfTheAttachedFile)
+{
+    const struct {
+        std::string name;
+        std::string bytes;
+        bool valid;
+        std::string message;
+    } cases[] = {
+        { "empty.txt", "", false, kNoRecords },
+        { "long.txt", std::string(10239, 'x') + "\r2\r", false, kInvalidFile },
+        { "long-lf.txt", std::string(10239, 'x') + "\n2\n", false, kInvalidFile },
+        { "unended.txt", std::string(10240, 'x'), false, kInvalidFile },
+        { "fits.txt", std::string(10238, 'x') + "\r2\r", true, "" },
+        { "short.txt", "1", true, "" },
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = filetest::Messages(alerts).size();
+        Write(c.name, c.bytes);
+        EXPECT_EQ(importer.SpecifyImportFile(CStr255_AC::FromBytes(c.name)), c.valid) << c.name;
+        const auto messages = filetest::Messages(alerts);
+        if (c.valid) {
+            EXPECT_EQ(messages.size(), before) << c.name;
+            ASSERT_NE(importer.GetImportFile(), nullptr);
+            EXPECT_TRUE(importer.GetImportFile()->IsOpen());
+        } else {
+            ASSERT_EQ(messages.size(), before + 1) << c.name;
+            EXPECT_EQ(messages.back(), c.message);
+            EXPECT_EQ(importer.GetImportFile(), nullptr) << c.name; // detached
+        }
+    }
+    // A missing file, and names that are not one item of the folder.
+    EXPECT_FALSE(importer.SpecifyImportFile(CStr255_AC("missing.txt")));
+    EXPECT_EQ(importer.GetImportFile(), nullptr);
+    for (const char* name : { "..", "a/b", "a:b", "" })
+        EXPECT_FALSE(importer.SpecifyImportFile(CStr255_AC(name))) << name;
+}
+
+TEST_F(StudentImport, ReadingWithoutAFileOrData)
+{
+    EXPECT_EQ(importer.ReadImportFile(nullptr), nullptr);
+    EXPECT_EQ(filetest::Messages(alerts), (std::vector<std::string> { "Please select an import file first\xE2\x80\xA6" }));
+
+    // An empty file attached without the check: two beeps.
+    Write("empty.txt", "");
+    ASSERT_TRUE(importer.OpenDbFileInFolder(filetest::ItemSpec(folder, "empty.txt")));
+    EXPECT_EQ(importer.ReadImportFile(nullptr), nullptr);
+    EXPECT_EQ(SysBeepCount(), 2);
+    EXPECT_FALSE(importer.OpenDbFileInFolder(filetest::ItemSpec(folder, "missing.txt")));
+    EXPECT_EQ(importer.GetImportFile(), nullptr);
+}
+
+TEST_F(StudentImport, PreviewShowsHeaderLinesAndCountsFields)
+{
+    getMyDatabasePrefs()->delimiter = '\t';
+    ASSERT_TRUE(Attach("cr.txt", FixtureBytes("students-tab-cr.txt")));
+    short fieldCount = 0;
+    ReadList preview;
+    preview.list.reset(importer.GetFirstTenRecords(fieldCount));
+    ASSERT_TRUE(preview.list);
+    EXPECT_EQ(preview.Column(1), (std::vector<std::string> { "1200", "1250", "1300", "Unique ID List" }));
+    EXPECT_EQ(fieldCount, 5);
+
+    getMyDatabasePrefs()->delimiter = ',';
+    std::string twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve += std::to_string(i) + (i == 10 ? ",b,c,\r" : ",b\r");
+    ASSERT_TRUE(Attach("twelve.csv", std::vector<unsigned char>(twelve.begin(), twelve.end())));
+    ReadList ten;
+    ten.list.reset(importer.GetFirstTenRecords(fieldCount));
+    ASSERT_TRUE(ten.list);
+    EXPECT_EQ(ten.list->GetSize(), 10);
+    EXPECT_EQ(fieldCount, 4); // a delimiter before the CR makes one more field
+}
+
+TEST_F(StudentImport, RecordSplittersTakeOneLine)
+{
+    TDataList list;
+    char line[] = "12,\"Lee, Ann\",\"7\"\r";
+    importer.ReadFieldsFromRecord(line, sizeof line - 1, &list, nullptr);
+    char header[] = "Unique ID List,First\r";
+    importer.ReadFieldsFromRecord(header, sizeof header - 1, &list, nullptr);
+    char empty[] = ",,\r";
+    importer.ReadFieldsFromRecord(empty, sizeof empty - 1, &list, nullptr);
+    EXPECT_EQ(importer.ReadFieldsFromRecord2(header, sizeof header - 1, &list), 2);
+    EXPECT_EQ(importer.ReadFieldsFromRecord2(empty, sizeof empty - 1, &list), 3);
+    ReadList read;
+    read.list.reset(new TDataList);
+    for (long i = 1; i <= list.GetSize(); ++i)
+        read.list->InsertLast(list.At(i));
+    EXPECT_EQ(read.Column(1), (std::vector<std::string> { "12", "Unique ID List" }));
+    EXPECT_EQ(read.Column(2), (std::vector<std::string> { "Lee, Ann", "First" }));
+    EXPECT_EQ(read.Column(3), (std::vector<std::string> { "7", "" }));
+}
+
+TEST_F(StudentImport, ChoosingAFile)
+{
+    Write("students.txt", "1,Ann\r2,Bob\r");
+    Write("empty.txt", "");
+    vorltest::FileDialogResponder responder;
+    responder.AnswerPath(folder + "/students.txt");
+    responder.AnswerPath(folder + "/empty.txt");
+    responder.AnswerCancel();
+    EXPECT_TRUE(importer.ChooseImportFile());
+    ASSERT_NE(importer.GetImportFile(), nullptr);
+    EXPECT_EQ(Bytes(importer.GetImportFile()->GetName()), "students.txt");
+    EXPECT_FALSE(importer.ChooseImportFile());
+    EXPECT_EQ(importer.GetImportFile(), nullptr);
+    EXPECT_EQ(filetest::Messages(alerts),
+              (std::vector<std::string> { kNoRecords, "An error occured while opening the file\xE2\x80\xA6\xE2\x80\xA6" }));
+    EXPECT_FALSE(importer.ChooseImportFile());
+    ASSERT_EQ(responder.Records().size(), 3u);
+    EXPECT_EQ(responder.Records()[0].prompt, "Please Select a File To IMPORT");
+}
+
+TEST_F(StudentImport, AttachingAnotherFileLetsTheFirstGo)
+{
+    Write("one.txt", "1,Ann\r");
+    Write("two.txt", "2,Bob\r");
+    ASSERT_TRUE(importer.SpecifyImportFile(CStr255_AC("one.txt")));
+    ASSERT_TRUE(importer.SpecifyImportFile(CStr255_AC("two.txt")));
+    EXPECT_EQ(Bytes(importer.GetImportFile()->GetName()), "two.txt");
+    ReadList read = Read();
+    ASSERT_TRUE(read.list);
+    EXPECT_EQ(read.Column(1), (std::vector<std::string> { "2" }));
+    importer.CloseImportFile();
+    EXPECT_EQ(importer.GetImportFile(), nullptr);
+}
+
+TEST_F(StudentImport, LastSavedDatabaseThroughItsAlias)
+{
+    EXPECT_FALSE(importer.CheckForImportFile());
+    const std::string path = Write("saved.txt", "1,Ann\r");
+    ASSERT_EQ(NewAliasOfPath(path, &gDatabaseAliasHandle), noErr);
+    EXPECT_TRUE(importer.CheckForImportFile());
+    EXPECT_EQ(Bytes(importer.GetImportFile()->GetName()), "saved.txt");
+    DisposeHandle(gDatabaseAliasHandle);
+    gDatabaseAliasHandle = nullptr;
+}
+
+TEST_F(StudentImport, GeneralReaders)
+{
+    char array[] = "a,b,c~d,e~f";
+    std::unique_ptr<CList_AC> records(importer.ReadFieldsFromArrayWithDelimiter2(array, sizeof array - 1, '~', ','));
+    ASSERT_EQ(records->GetSize(), 2);
+    auto field = [&](long i, short n) { return Bytes(static_cast<TRecordObject*>(records->At(i))->Get(n)); };
+    EXPECT_EQ(field(1, 1) + field(1, 2) + field(1, 3) + "|" + field(1, 4), "abc|");
+    EXPECT_EQ(field(2, 1) + field(2, 2) + "|" + field(2, 3), "de|");
+    for (long i = 1; i <= records->GetSize(); ++i)
+        delete static_cast<TRecordObject*>(records->At(i));
+
+    // A reply of two lines: the first skipped, then four tab fields.
+    const std::string path = Write("reply.txt", "STATUS\tOK\r1\t2\t3\t4\tpaid\t12.50\rafter\r");
+    TFile reply;
+    ASSERT_EQ(reply.Specify(filetest::ItemSpec(folder, "reply.txt")), noErr);
+    ASSERT_EQ(reply.OpenFile(), noErr);
+    std::vector<char> buffer(10240);
+    const long count = importer.NewReadImportFileWithDelimiter(&reply, '\r', '\t', buffer.data());
+    EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(count)), "paid\t12.50\r");
+    importer.CloseImportFile(); // the caller's file stays open
+    EXPECT_TRUE(reply.IsOpen());
+    EXPECT_EQ(importer.NewReadImportFileWithDelimiter(nullptr, '\r', '\t', buffer.data()), 0);
+}
+
+} // namespace
