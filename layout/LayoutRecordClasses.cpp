@@ -2,11 +2,16 @@
 
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
+#include "layout/TFileOverlayObject.h"
 #include "layout/TImageObject.h"
+#include "layout/TTextObject.h"
 
 void RegisterLayoutObjectRecordClasses()
 {
     TAttributeObject::RegisterRecordClass();
     TBackColorObject::RegisterRecordClass();
+    TFileOverlayObject::RegisterRecordClass();
     TImageObject::RegisterRecordClass();
+    TTextObject::RegisterRecordClass();
+    TEditTextObject::RegisterRecordClass();
 }

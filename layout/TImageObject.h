@@ -7,8 +7,10 @@
 // job file (the file it stands for, placement in full-size pixels).
 //
 // Branches that need the drop view's nodes, keying, junk masks or graphics
-// are not built yet: a box that needs one fails with a log line naming what
-// is missing (Draw4Printing answers false, SetImageFSSpec answers false).
+// drawn over the box are not built yet: a box that needs one fails with a
+// log line naming what is missing (Draw4Printing answers false,
+// SetImageFSSpec answers false). SetImageFSSpec copies the box's graphic
+// into the spooler folder.
 
 #include "layout/TLayoutObject.h"
 
@@ -113,6 +115,9 @@ public:
     bool Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view) override;
     bool SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view);
     void WriteToNew(CStream_AC* stream) override;
+    // The box for the job export: its place at the current canvas's dpi
+    // (300 without one), turned as printed, the image file and the angle.
+    PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
 
     void Set(const CImageDesc* desc);
     void Get(CImageDesc* desc) const;

@@ -3,6 +3,8 @@
 
 #include "layout/TImageObject.h"
 
+#include "layout/OverlayFiles.h"
+
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
 #include "foundation/PortHelpers.h"
@@ -27,6 +29,7 @@
 #include "framework/Window.h"
 #include "system/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -354,8 +357,9 @@ bool TImageObject::SetImageFSSpec(const FSSpec& file)
     if (equalsPString(fGraphicCategory, kCutOutFiles))
         fGraphicCategory[0] = 0;
     if (fGraphicCategory[0] && fGraphicName[0]) {
-        NSLog("TImageObject::SetImageFSSpec: copying graphics to the spooler is not available");
-        return false;
+        FSSpec graphic { -99, -99, { 0 } };
+        std::memcpy(graphic.name, fGraphicName, std::size_t(std::min<UInt8>(fGraphicName[0], 31)) + 1);
+        copyOverlayFileToSpoolerFolder(graphic, TemplatePascalStr<32>(fGraphicCategory), 1);
     }
     if (fNode) {
         NSLog("TImageObject::SetImageFSSpec: drop-view nodes are not available");

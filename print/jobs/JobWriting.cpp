@@ -14,8 +14,10 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/PictureWriting.h"
+#include "layout/TFileOverlayObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TTextObject.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreviewPrefs.h"
 #include "print/PreviewWindowForPrinting.h"
@@ -162,6 +164,17 @@ private:
     std::vector<FSSpec> fCopies;
 };
 
+// Before its record an object takes what the job must carry: a file overlay
+// its current category (its graphic copied into the spooler folder), an
+// editable text its current predefined text.
+void PrepareObjectForJob(TLayoutObject* object)
+{
+    if (object->GetObjectType() == kFileOverlayObjectTag)
+        static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
+    else if (object->GetObjectType() == kEditTextObjectTag)
+        static_cast<TEditTextObject*>(object)->ResolveTextForJob();
+}
+
 } // namespace
 
 bool TPrintView::WriteHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings, TFile*)
@@ -259,6 +272,8 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         auto* object = static_cast<TLayoutObject*>(objects->At(i));
         if (!object)
             continue;
+        if (gProgressIndicator)
+            gProgressIndicator->Continue(1);
         showStatus("Writing Object");
         const OSType type = object->GetObjectType();
         if (type == MakeOSType("node")) {
@@ -266,6 +281,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             return false;
         }
         if (type != MakeOSType("imag")) {
+            PrepareObjectForJob(object);
             object->SetConstants();
             object->WriteToNew(stream);
             continue;
