@@ -1,6 +1,7 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "layout/OverlayFiles.h"
 #include "preview/TPreviewImageWindow.h"
 #include "print/PreviewWindowForPrinting.h"
 
@@ -18,10 +19,16 @@ void forgetPreviewWindow(TPreviewImageWindow* window)
         application->fPreviewWindow = nullptr;
 }
 
+bool loadingThroughSpecialColorPopup()
+{
+    return gLoadThroughSpecialColorPopup;
+}
+
 } // namespace
 
 void ConnectPrintPreview()
 {
     setPreviewWindowForPrintingSource(previewWindowForPrinting);
     setPreviewWindowGoneHandler(forgetPreviewWindow);
+    setSpecialColorPopupLoadSource(loadingThroughSpecialColorPopup);
 }

@@ -4,6 +4,7 @@
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
 #include "editor/TDesignWindow.h"
+#include "layout/OverlayFiles.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/TPrintPreviewWindow.h"
@@ -54,6 +55,14 @@ bool canvasBeingPrinted(CStr255_AC& name)
     return true;
 }
 
+// The spooler selector of the canvas being printed, for the graphics copies.
+short overlaySpoolerSelector()
+{
+    if (!gCurrentPrintHandler)
+        return 0;
+    return gCurrentPrintHandler->GetCanvasBeingPrinted()->templateInfo.spoolerFolder;
+}
+
 TWindow* utilitiesWindow()
 {
     return gUtilitiesWindow;
@@ -66,6 +75,7 @@ void ConnectSittingsCaptureLayoutEditor()
     setSittingCameraSource(currentSittingCamera);
     setSittingFolderMakers(makeSittingFolder, makeSittingSubFolders);
     setCanvasBeingPrintedSource(canvasBeingPrinted);
+    setOverlaySpoolerSelectorSource(overlaySpoolerSelector);
     setPicturePreviewShowers(DoPrintPreview, DoPrintPreviewNew);
     setCardCleanUp(cleanUpCard);
     setUtilitiesWindowSource(utilitiesWindow);
