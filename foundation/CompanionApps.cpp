@@ -1,6 +1,7 @@
 #include "foundation/CompanionApps.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/AppleScripts.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
@@ -10,6 +11,8 @@
 #include "foundation/VorlRunning.h"
 
 #include "base/MacErrors.h"
+#include "base/MacRoman.h"
+#include "base/Ticks.h"
 #include "files/Catalog.h"
 #include "files/Sidecar.h"
 #include "framework/Window.h"
@@ -22,6 +25,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -493,4 +497,343 @@ bool LaunchVorlOperationManual()
         return false;
     }
     return true;
+}
+
+// ---- Events sent to companions ----------------------------------------------
+
+namespace {
+
+constexpr OSType kOpenDocumentsClass = MakeOSType("aevt");
+constexpr OSType kOpenDocumentsID = MakeOSType("odoc");
+constexpr OSType kDirectObject = MakeOSType("----");
+constexpr OSType kBackupSignature = MakeOSType("CDr3");
+
+// The bytes of the camera exchange's texts and data.
+constexpr std::size_t kMaxCommandLength = 255;
+constexpr std::size_t kMaxReplyTextLength = 255;
+constexpr std::size_t kMaxDataLength = sizeof(qviAppleEventDataStruct::data);
+
+// The parameters of an open-documents event for `files` (full paths).
+PlistValue openDocumentsParameters(const std::vector<std::string>& files)
+{
+    PlistValue list = PlistValue::Array();
+    for (const std::string& path : files)
+        list.append(PlistValue(QString::fromStdString(path)));
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert(QString::fromStdString(OSTypeToText(kDirectObject)), list);
+    return parameters;
+}
+
+// The full path of an existing file or folder to hand over.
+OSErr pathToHandOver(const FSSpec& file, std::string& path)
+{
+    const OSErr result = FSSpecToPath(file, path);
+    if (result != noErr)
+        NSLog("no file to hand over (%d)", result);
+    return result;
+}
+
+// Sends the open-documents event for `path` to `creator` and waits for the
+// reply, which is not examined.
+void sendOpenDocuments(unsigned long creator, const std::string& path)
+{
+    const OSType target = static_cast<OSType>(creator);
+    const OSErr result = SendAppleEvent(target, kOpenDocumentsClass, kOpenDocumentsID, openDocumentsParameters({ path }), true, 0);
+    if (result != noErr)
+        NSLog("open documents [%s] to '%s': error %d", path.c_str(), OSTypeToText(target).c_str(), result);
+}
+
+// A launch with an open-documents event: the bundle's executable started with
+// the file's path (a running copy is handed the file instead).
+OSErr launchWithDocument(const char* bundleName, FSSpec* file)
+{
+    if (!file)
+        return paramErr;
+    std::string documentPath;
+    OSErr result = pathToHandOver(*file, documentPath);
+    if (result != noErr)
+        return result;
+    std::string appPath;
+    result = FSSpecToPath(applicationFolderItem(bundleName), appPath);
+    if (result != noErr && result != fnfErr)
+        return result;
+    const CompanionApp* companion = FindCompanionByName(bundleName);
+    if (companion && IsCompanionRunning(*companion)) {
+        NSLog("%s runs: handing it [%s]", bundleName, documentPath.c_str());
+        return SendAppleEventToCompanion(*companion, kOpenDocumentsClass, kOpenDocumentsID, openDocumentsParameters({ documentPath }),
+                                         false, 0);
+    }
+    struct stat st {};
+    if (result == fnfErr || ::stat(appPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        NSLog("%s is not in the application folder", bundleName);
+        return fnfErr;
+    }
+    result = StartApplicationExecutable(executableOf(appPath), { documentPath });
+    if (result != noErr)
+        NSLog("launching %s with [%s]: error %d", bundleName, documentPath.c_str(), result);
+    return result;
+}
+
+// A script of the scripts folder.
+CFSSpec_AC scriptFile(const char* name)
+{
+    FSSpec script {};
+    FSMakeFSSpec(gScriptFolder.vRefNum, gScriptFolder.parID, CStr255_AC(name).Data(), &script);
+    return CFSSpec_AC(script);
+}
+
+bool scriptExists(const char* name)
+{
+    std::string path;
+    struct stat st {};
+    return scriptFile(name).GetPOSIXPath(path) == noErr && ::lstat(path.c_str(), &st) == 0;
+}
+
+void showMissingScript(const char* name)
+{
+    DisplayNormalMessage((std::string("You are missing the script called:\r") + name).c_str());
+}
+
+// Whether the backup application runs, without logging each look.
+bool backupApplicationRuns()
+{
+    FoundProcess found;
+    return findProcess(kBackupSignature, kApplicationType, found);
+}
+
+// The text of a C-string field of `size` bytes, up to its terminator (or the
+// field's end), cut to `maxLength`.
+std::string fieldText(const char* field, std::size_t size, std::size_t maxLength)
+{
+    const std::size_t length = ::strnlen(field, size);
+    return std::string(field, std::min(length, maxLength));
+}
+
+// The reply's data bytes are logged, byte by byte, and not kept.
+void logReplyData(const QByteArray& bytes)
+{
+    const qsizetype count = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(kMaxDataLength));
+    std::string line;
+    line.reserve(static_cast<std::size_t>(count) * 3);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (qsizetype i = 0; i < count; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        line += kHex[byte >> 4];
+        line += kHex[byte & 0x0F];
+        if (i + 1 < count)
+            line += ' ';
+    }
+    NSLog("reply data (%lld bytes): %s", static_cast<long long>(count), line.c_str());
+}
+
+} // namespace
+
+OSErr LaunchTheDocument(FSSpec* file)
+{
+    return launchWithDocument("Vorl-RaroRare.app", file);
+}
+
+OSErr LaunchTheDocument2(FSSpec* file)
+{
+    return launchWithDocument("Vorl-Barcode.app", file);
+}
+
+short myJumpToBackupAppWithFile(FSSpec folder)
+{
+    // The folder as an item (its parent's id and its name), or else in
+    // folder-id form (its own id; the name carried along or empty), as the
+    // working and sitting folders are kept.
+    std::string folderPath;
+    if (FSSpecToPath(folder, folderPath) != noErr) {
+        folder.name[0] = 0;
+        if (FSSpecToPath(folder, folderPath) != noErr)
+            NSLog("myJumpToBackupAppWithFile: the folder cannot be found");
+    }
+    // The scripts run at once: the quit script must have run before the
+    // pause, the launch script before the wait for the application.
+    if (backupApplicationRuns()) {
+        if (scriptExists("Quit Backup App Script"))
+            RunScriptAtOnce(scriptFile("Quit Backup App Script"));
+        else
+            showMissingScript("Quit Backup App Script");
+        waitfor(120);
+    }
+    if (!scriptExists("Write To CD Script PelmoToast")) {
+        showMissingScript("pWrite To CD Script PelmoToast");
+        return -1;
+    }
+    if (!scriptExists("Launch Backup App Script")) {
+        showMissingScript("Launch Backup App Script");
+        return -1;
+    }
+    RunScriptAtOnce(scriptFile("Launch Backup App Script"));
+    const UInt32 start = TickCount();
+    bool runs = backupApplicationRuns();
+    while (!runs && static_cast<unsigned long>(TickCount() - start) <= 600)
+        runs = backupApplicationRuns();
+    if (!runs) {
+        DisplayNormalMessage("Unable to Launch Backup App");
+        return -1;
+    }
+    return sendOpenFileAppleEventToAppWithAppFSSpec2(kBackupSignature, folder);
+}
+
+short sendOpenFileAppleEventToAppWithAppFSSpec2(unsigned long creator, FSSpec file)
+{
+    std::string path;
+    if (pathToHandOver(file, path) != noErr) {
+        DisplayNormalMessage("Unable to create appleEvent inside sendOpenFileAppleEventToAppWithAppFSSpec2");
+        return -1;
+    }
+    short result = MyBringApplicationToFront(creator, kApplicationType);
+    const UInt32 start = TickCount();
+    const OSType signature = static_cast<OSType>(creator);
+    while (result != noErr && static_cast<unsigned long>(TickCount() - start) <= 60) {
+        // Looked for quietly: the first attempt logged the absence.
+        FoundProcess found;
+        if (findProcess(signature, kApplicationType, found)) {
+            if (found.app)
+                activate(*found.app);
+            result = noErr;
+        }
+    }
+    if (result != noErr) {
+        DisplayNormalMessage("Unable to Launch the Backup App");
+        return result;
+    }
+    sendOpenDocuments(creator, path);
+    return result;
+}
+
+short sendOpenFileAppleEventToAppWithAppFSSpecNew(unsigned long creator, FSSpec file, FSSpec /*app*/)
+{
+    std::string path;
+    const OSErr result = pathToHandOver(file, path);
+    if (result != noErr)
+        return result;
+    MyBringApplicationToFront(creator, kApplicationType);
+    sendOpenDocuments(creator, path);
+    return noErr;
+}
+
+short sendOpenFileAppleEventToAppWithAppFSSpec(unsigned long creator, FSSpec file, FSSpec app)
+{
+    std::string path;
+    OSErr result = pathToHandOver(file, path);
+    if (result != noErr)
+        return result;
+    result = LaunchApplicationByFSSpec(app, true, true);
+    if (result != noErr && result != -49)
+        return result;
+    MyBringApplicationToFront(creator, kApplicationType);
+    waitfor(60);
+    sendOpenDocuments(creator, path);
+    return noErr;
+}
+
+short mySendOpenFileAppleEvent(unsigned long creator, FSSpec file)
+{
+    std::string path;
+    const OSErr result = pathToHandOver(file, path);
+    if (result != noErr)
+        return result;
+    LaunchApplication(creator);
+    MyBringApplicationToFront(creator, kApplicationType);
+    sendOpenDocuments(creator, path);
+    return noErr;
+}
+
+short mySendStartOrderEvent()
+{
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert(QString::fromStdString(OSTypeToText(kDirectObject)), PlistValue(QStringLiteral("StartNewOrder")));
+    const OSErr result = SendAppleEvent(MakeOSType("FB3a"), MakeOSType("VORL"), MakeOSType("AAAA"), parameters, false, 0);
+    if (result != noErr)
+        DisplayNormalMessage(("2008-08-27drubb Problem with anEvent->SendEvent: error " + std::to_string(result)).c_str());
+    return result;
+}
+
+short mySendAppleEventWithNoReply(unsigned long sig, unsigned long eventClass, unsigned long eventID)
+{
+    const OSErr result = SendAppleEvent(static_cast<OSType>(sig), static_cast<OSType>(eventClass), static_cast<OSType>(eventID),
+                                        PlistValue::Dictionary(), false, 0);
+    if (result != noErr)
+        NSLog("mySendAppleEventWithNoReply '%s'/'%s' to '%s': error %d", OSTypeToText(static_cast<OSType>(eventClass)).c_str(),
+              OSTypeToText(static_cast<OSType>(eventID)).c_str(), OSTypeToText(static_cast<OSType>(sig)).c_str(), result);
+    return result;
+}
+
+short mySendAppleEventWithReply(unsigned long sig, unsigned long eventClass, unsigned long eventID,
+                                qviAppleEventDataStruct* record)
+{
+    if (!record)
+        return -1;
+    // Packed fields are read into locals before use.
+    const SInt32 seconds = record->timeout;
+    const SInt32 dataLength = record->dataLength;
+    const SInt32 replyDataExpected = record->replyDataExpected;
+    const long timeoutTicks = seconds > 0 ? static_cast<long>(seconds) * 60 : 0;
+
+    PlistValue parameters = PlistValue::Dictionary();
+    const std::string command = fieldText(record->command, sizeof record->command, kMaxCommandLength);
+    parameters.insert(QStringLiteral("cmd0"), PlistValue(QString::fromStdString(MacRomanToUtf8(command))));
+    if (dataLength > 0) {
+        std::size_t count = static_cast<std::size_t>(dataLength);
+        if (count > kMaxDataLength) {
+            NSLog("mySendAppleEventWithReply: data length %d is more than the %zu bytes of the record; %zu are sent",
+                  static_cast<int>(dataLength), kMaxDataLength, kMaxDataLength);
+            count = kMaxDataLength;
+        }
+        parameters.insert(QStringLiteral("data"), PlistValue(QByteArray(record->data, static_cast<qsizetype>(count))));
+    }
+
+    PlistValue reply;
+    const OSErr result = SendAppleEvent(static_cast<OSType>(sig), static_cast<OSType>(eventClass), static_cast<OSType>(eventID),
+                                        parameters, true, timeoutTicks, &reply);
+    if (result != noErr) {
+        NSLog("mySendAppleEventWithReply '%s'/'%s' to '%s': error %d", OSTypeToText(static_cast<OSType>(eventClass)).c_str(),
+              OSTypeToText(static_cast<OSType>(eventID)).c_str(), OSTypeToText(static_cast<OSType>(sig)).c_str(), result);
+        return result;
+    }
+
+    const PlistValue response = reply.value(QStringLiteral("resp"));
+    if (response.isNull()) {
+        DisplayNormalMessage("Vorl-X message->HasParameter(qviRespType) -- does NOT Exist????");
+    } else if (!response.isString()) {
+        NSLog("mySendAppleEventWithReply: the reply's 'resp' is not a text");
+    } else {
+        // Whatever the companion sends, the record keeps at most 255
+        // characters, terminated.
+        const std::string text = Utf8ToMacRoman(response.toString().toStdString(), '^', kMaxReplyTextLength, nullptr);
+        const std::size_t length = std::min(::strnlen(text.c_str(), text.size()), kMaxReplyTextLength);
+        std::memcpy(record->replyText, text.data(), length);
+        record->replyText[length] = 0;
+    }
+
+    const PlistValue data = reply.value(QStringLiteral("data"));
+    if (!data.isNull()) {
+        if (data.isData())
+            logReplyData(data.toData());
+        else if (data.isString())
+            logReplyData(data.toString().toUtf8());
+        else
+            DisplayNormalMessage("FAILED in replyEvent->ReadParameterPtr");
+    } else if (replyDataExpected != 0) {
+        DisplayNormalMessage("Expecting to Read Back replyParamDataLength - BUT NOTHTING???");
+    }
+    return result;
+}
+
+short mySendAEWithReplyToCameraApp(qviAppleEventDataStruct* record)
+{
+    return mySendAppleEventWithReply(MakeOSType("QVIc"), MakeOSType("cmra"), MakeOSType("cmds"), record);
+}
+
+short mySendAEWithReplyToCameraApp_Test()
+{
+    qviAppleEventDataStruct record {};
+    std::strcpy(record.command, "TestCommand");
+    record.dataLength = 0;
+    record.timeout = 10;
+    return mySendAEWithReplyToCameraApp(&record);
 }

@@ -14,6 +14,7 @@
 #include "files/Files.h"
 #include "system/Companions.h"
 
+#include <cstddef>
 #include <functional>
 
 // ---- Finding processes ----------------------------------------------------
@@ -51,6 +52,92 @@ bool makeFrontProcess(const unsigned char* name);
 // Sends 'ZARe'/`id` ('quit' or 'eras') to the barcode application, without
 // waiting for a reply. procNotFound when it does not run.
 short mySendDummyEvent(unsigned long id);
+
+// ---- Events sent to companions ----------------------------------------------
+//
+// Every event goes to the running companion with the target's signature, from
+// 'ZARe' (system/AppleEvents.h): procNotFound (-600) when none runs,
+// errAETimeout (-1712) when a reply was awaited and none came in time,
+// errAEEventNotHandled (-1708) when the companion answered with an error.
+// Open-documents events are 'aevt'/'odoc' whose '----' is the list of the
+// files' full paths; they wait for the reply with the bus's default time-out
+// and the reply is not examined. The file handed over is an item (or a folder
+// record with an empty name); one that cannot be found answers its error
+// (fnfErr) and nothing is sent.
+
+// The request and reply of the exchange with the camera application: 2,012
+// bytes, 2-byte packed, as the camera application has it.
+#pragma pack(push, 2)
+struct qviAppleEventDataStruct {
+    char command[500];        // zero-terminated; at most 255 characters are sent
+    char data[500];           // request data
+    SInt32 dataLength;        // bytes of `data` to send (at most 500); 0 or less: none
+    char replyText[1000];     // the reply's 'resp' text, at most 255 characters, zero-terminated
+    SInt32 replyDataExpected; // non-zero: the reply should carry 'data'
+    SInt32 timeout;           // seconds to wait for the reply
+};
+#pragma pack(pop)
+static_assert(sizeof(qviAppleEventDataStruct) == 2012);
+static_assert(offsetof(qviAppleEventDataStruct, command) == 0);
+static_assert(offsetof(qviAppleEventDataStruct, data) == 500);
+static_assert(offsetof(qviAppleEventDataStruct, dataLength) == 1000);
+static_assert(offsetof(qviAppleEventDataStruct, replyText) == 1004);
+static_assert(offsetof(qviAppleEventDataStruct, replyDataExpected) == 2004);
+static_assert(offsetof(qviAppleEventDataStruct, timeout) == 2008);
+
+// Launches "Vorl-RaroRare.app" of the application folder with `file` to open:
+// its executable is started with the file's full path as its one argument (a
+// copy that already runs is handed the file as 'aevt'/'odoc' instead). The
+// launch codes of LaunchApplicationBundle (-43 when the application is
+// missing; nothing is started then); paramErr for no file.
+OSErr LaunchTheDocument(FSSpec* file);
+// The same with "Vorl-Barcode.app".
+OSErr LaunchTheDocument2(FSSpec* file);
+
+// Hands a folder (an item, or in folder-id form) to the backup application
+// ('CDr3') through the scripts of the scripts folder: a running copy is quit ("Quit Backup App Script", then
+// 120 ticks), "Write To CD Script PelmoToast" must be present, "Launch Backup
+// App Script" is run and the application is waited for (at most 600 ticks);
+// then sendOpenFileAppleEventToAppWithAppFSSpec2('CDr3', folder). -1, told to
+// the operator, when a script is missing or the application did not come up.
+short myJumpToBackupAppWithFile(FSSpec folder);
+
+// Brings `creator` to the front, trying again for up to 60 ticks, and hands
+// it `file`; when it never came, "Unable to Launch the Backup App" and
+// nothing is sent. The last bring-to-front result (0 on success); a file that
+// cannot be found shows "Unable to create appleEvent inside
+// sendOpenFileAppleEventToAppWithAppFSSpec2" and answers -1.
+short sendOpenFileAppleEventToAppWithAppFSSpec2(unsigned long creator, FSSpec file);
+// Brings the running `creator` to the front (result not examined) and hands
+// it `file`; `app` is not used. 0.
+short sendOpenFileAppleEventToAppWithAppFSSpecNew(unsigned long creator, FSSpec file, FSSpec app);
+// Launches `app` (messages on, shown); unless that answers 0 or -49 (already
+// open), its code and nothing is sent. Otherwise brings `creator` to the
+// front, waits 60 ticks and hands it `file`; 0.
+short sendOpenFileAppleEventToAppWithAppFSSpec(unsigned long creator, FSSpec file, FSSpec app);
+// Starts `creator` unless it runs (LaunchApplication), brings it to the front
+// and hands it `file`. 0.
+short mySendOpenFileAppleEvent(unsigned long creator, FSSpec file);
+
+// Tells the point-of-sale application ('FB3a') to start an order:
+// 'VORL'/'AAAA' with '----' "StartNewOrder", no reply. The send result; a
+// failure is told to the operator.
+short mySendStartOrderEvent();
+
+// Sends `eventClass`/`eventID` to `sig` without parameters and without
+// waiting. The send result (failures logged).
+short mySendAppleEventWithNoReply(unsigned long sig, unsigned long eventClass, unsigned long eventID);
+
+// Sends the record's command ('cmd0') and data ('data', bytes, only when its
+// length is above 0, at most 500) and waits the record's time-out for the
+// reply; its 'resp' text goes into the record's reply text, its 'data' is
+// logged. The send result; -1 for no record.
+short mySendAppleEventWithReply(unsigned long sig, unsigned long eventClass, unsigned long eventID,
+                                qviAppleEventDataStruct* record);
+// The exchange with the camera application: 'QVIc', 'cmra'/'cmds'.
+short mySendAEWithReplyToCameraApp(qviAppleEventDataStruct* record);
+// Sends the camera application "TestCommand" with no data, waiting 10 s.
+short mySendAEWithReplyToCameraApp_Test();
 
 // ---- Launching --------------------------------------------------------------
 

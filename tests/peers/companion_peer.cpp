@@ -6,13 +6,20 @@
 // "<name>.bus" is there, it owns the bus name written in it on the session
 // bus, records each Apple event it receives as a line "<class>/<id>" in
 // "<name>.events" and runs until it is terminated; otherwise it ends at once.
+// Each event is also recorded whole, as one line of JSON in "<name>.received"
+// (sender, class, id and parameters; bytes as {"bytes": base64}), and the
+// file "<name>.ready.<pid>" tells that the bus name is owned.
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <csignal>
 #include <string>
@@ -21,9 +28,69 @@
 
 namespace {
 
+QJsonValue toJson(const QVariant& value);
+
+QJsonValue bytesToJson(const QByteArray& bytes)
+{
+    return QJsonObject { { QStringLiteral("bytes"), QString::fromLatin1(bytes.toBase64()) } };
+}
+
+QJsonValue argumentToJson(const QDBusArgument& argument)
+{
+    switch (argument.currentType()) {
+    case QDBusArgument::ArrayType: {
+        if (argument.currentSignature() == QLatin1String("ay")) {
+            QByteArray bytes;
+            argument >> bytes;
+            return bytesToJson(bytes);
+        }
+        QJsonArray array;
+        argument.beginArray();
+        while (!argument.atEnd())
+            array.append(toJson(argument.asVariant()));
+        argument.endArray();
+        return array;
+    }
+    case QDBusArgument::MapType: {
+        QJsonObject object;
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            argument.beginMapEntry();
+            const QString key = argument.asVariant().toString();
+            object.insert(key, toJson(argument.asVariant()));
+            argument.endMapEntry();
+        }
+        argument.endMap();
+        return object;
+    }
+    default:
+        return toJson(argument.asVariant());
+    }
+}
+
+QJsonValue toJson(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return toJson(value.value<QDBusVariant>().variant());
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return argumentToJson(value.value<QDBusArgument>());
+    if (value.metaType() == QMetaType::fromType<QByteArray>())
+        return bytesToJson(value.toByteArray());
+    return QJsonValue::fromVariant(value);
+}
+
+void appendLine(const QString& path, const QByteArray& line)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(line + "\n");
+        file.close();
+    }
+}
+
 class EventRecorder final : public QDBusVirtualObject {
 public:
-    explicit EventRecorder(QString path) : fPath(std::move(path)) { }
+    EventRecorder(QString path, QString wholePath) : fPath(std::move(path)), fWholePath(std::move(wholePath)) { }
 
     QString introspect(const QString&) const override { return QString(); }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -35,6 +102,12 @@ public:
             events.write((message.arguments()[1].toString() + "/" + message.arguments()[2].toString() + "\n").toUtf8());
             events.close();
         }
+        const QList<QVariant> args = message.arguments();
+        const QJsonObject whole { { QStringLiteral("sender"), args[0].toString() },
+                                  { QStringLiteral("class"), args[1].toString() },
+                                  { QStringLiteral("id"), args[2].toString() },
+                                  { QStringLiteral("parameters"), toJson(args[3]) } };
+        appendLine(fWholePath, QJsonDocument(whole).toJson(QJsonDocument::Compact));
         if (message.isReplyRequired())
             connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
         return true;
@@ -42,6 +115,7 @@ public:
 
 private:
     QString fPath;
+    QString fWholePath;
 };
 
 } // namespace
@@ -80,10 +154,13 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    EventRecorder recorder(base + ".events");
+    EventRecorder recorder(base + ".events", base + ".received");
     if (!bus.isConnected() || !bus.registerVirtualObject(QStringLiteral("/com/vorl/AppleEvents"), &recorder)
         || !bus.registerService(busName))
         return 3;
+    QFile ready(base + ".ready." + pid);
+    if (ready.open(QIODevice::WriteOnly))
+        ready.close();
     std::signal(SIGTERM, [](int) { _exit(0); });
     return app.exec();
 }

@@ -6,6 +6,8 @@
 #include "system/AppleEvents.h"
 #include "system/Companions.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -101,6 +103,16 @@ std::vector<std::string> CompanionAppPeers::Events(const std::string& name) cons
     std::string line;
     while (std::getline(in, line))
         events.push_back(line);
+    return events;
+}
+
+std::vector<QJsonObject> CompanionAppPeers::ReceivedEvents(const std::string& name) const
+{
+    std::vector<QJsonObject> events;
+    std::ifstream in(fFolder + "/" + name + ".received");
+    std::string line;
+    while (std::getline(in, line))
+        events.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
     return events;
 }
 

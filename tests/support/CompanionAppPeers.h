@@ -7,6 +7,8 @@
 // starts with their arguments. Everything started is terminated when this
 // object goes.
 
+#include <QJsonObject>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     std::vector<std::vector<std::string>> Starts(const std::string& name) const;
     // The Apple events `name` received, "<class>/<id>" each.
     std::vector<std::string> Events(const std::string& name) const;
+    // The same whole: "sender", "class", "id" and "parameters" each.
+    std::vector<QJsonObject> ReceivedEvents(const std::string& name) const;
     // Pumps the event loop until `name` owns its bus name (false after `ms`).
     bool WaitUntilRunning(const std::string& name, int ms = 10000) const;
     // Pumps until `count` starts of `name` were recorded.
