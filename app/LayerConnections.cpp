@@ -31,5 +31,6 @@ void ConnectLayers()
     ConnectPrefsPrintersImaging();
     ConnectSittingsCaptureLayoutEditor();
     ConnectPrintPreview();
+    ConnectMessaging();
     setSessionPrintCollector(&SessionPrintTakePackage);
 }

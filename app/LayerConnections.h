@@ -15,3 +15,4 @@ void ConnectFoundation();
 void ConnectPrefsPrintersImaging();
 void ConnectSittingsCaptureLayoutEditor();
 void ConnectPrintPreview();
+void ConnectMessaging();

@@ -17,6 +17,8 @@
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "foundation/ValidImageFileNames.h"
+#include "foundation/CompanionApps.h"
+#include "net/VorlNSNotificationCenter.h"
 
 #include "base/MacErrors.h"
 #include "framework/Alerts.h"
@@ -48,6 +50,8 @@ constexpr UInt32 kRetryTicks = 60;
 constexpr long kPruneAbove = 30;
 constexpr long kPruneKeep = 10;
 constexpr long kBulkScanAbove = 50;
+// The hot-folder application gets this long to start before it is told to poll.
+constexpr UInt32 kHotFolderAppStartTicks = 120;
 
 // Entries are equal by name and parent directory id.
 std::string keyOf(long parID, const unsigned char* name)
@@ -470,6 +474,8 @@ bool TDummyCameraHandler::Check4NewFiles()
     const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
     if (prefs.kind == kInputKindFile && sitting->folderCreationStringOrder == 5)
         return true;
+    if (prefs.hotFolderAppMode)
+        TellHotFolderAppToPoll();
 
     unsigned long modDate = 0;
     FSSpec folder = fHotFolderSpec;
@@ -515,6 +521,22 @@ bool TDummyCameraHandler::Check4NewFiles()
     if (prefs.newUnmountCameraHotFolderMode)
         deleteCardAndUnmount();
     return true;
+}
+
+void TDummyCameraHandler::TellHotFolderAppToPoll()
+{
+    const CStr255_AC name("Vorl-HotFolder");
+    if (!isAppRunningByName(name.Data())) {
+        // A new start of the application needs the application information again.
+        fAppInfoSent = false;
+        LaunchHotFolderApp(false);
+        Delay(kHotFolderAppStartTicks, nullptr);
+    }
+    mySendNotification(CStr255_AC("StartPolling"));
+    if (!fAppInfoSent && isAppRunningByName(name.Data())) {
+        mySendAppInfoNotification();
+        fAppInfoSent = true;
+    }
 }
 
 // ---- Scans ------------------------------------------------------------------------------------------

@@ -161,6 +161,10 @@ private:
     // the entries that may go. The number of files deleted.
     long DeleteCopiedHotFolderFiles(long keep, const std::function<bool(TFile*)>& inScope = {});
     void StopPollingForMissingFolder();
+    // With the hot-folder application mode: starts the hot-folder application
+    // when it does not run, tells it to poll and, once per start of it, sends
+    // it this application's information.
+    void TellHotFolderAppToPoll();
 
     TFileList* fDummyFileList { nullptr };
     bool fScanningSubFolders { false };

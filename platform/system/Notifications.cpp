@@ -9,9 +9,10 @@
 #include <QDBusMessage>
 #include <QThread>
 
-bool PostDistributedNotification(const QString& name, const QString& object, const PlistValue& userInfo)
+bool PostDistributedNotification(const QString& name, const QString& object, const PlistValue& userInfo,
+                                 NotificationPosting how)
 {
-    auto post = [&]() -> bool {
+    auto post = [name, object, userInfo]() -> bool {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
             NSLog("notification %s not posted: no session bus", qUtf8Printable(name));
@@ -24,7 +25,11 @@ bool PostDistributedNotification(const QString& name, const QString& object, con
         return bus.send(signal);
     };
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
+    if (!app || how == NotificationPosting::kPostFromCallingThread)
+        return post();
+    if (how == NotificationPosting::kPostOnInterfaceThreadLater)
+        return QMetaObject::invokeMethod(app, [post] { post(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == app->thread())
         return post();
     bool posted = false;
     QMetaObject::invokeMethod(app, [&] { posted = post(); }, Qt::BlockingQueuedConnection);

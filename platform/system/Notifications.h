@@ -21,10 +21,19 @@ inline constexpr const char* kNotificationObjectPath = "/com/vorl/Notifications"
 inline constexpr const char* kNotificationInterface = "com.vorl.Notifications";
 inline constexpr const char* kNotificationSignal = "Notification";
 
-// Posts on the session bus from the interface thread; from another thread it
-// waits until the interface thread has posted it. False when there is no
-// session bus.
-bool PostDistributedNotification(const QString& name, const QString& object, const PlistValue& userInfo);
+// How a notification is posted:
+// - kPostOnInterfaceThreadWaiting: on the interface thread; from another
+//   thread the caller waits until it is posted;
+// - kPostOnInterfaceThreadLater: queued for the interface thread's event loop
+//   (also when called on it); the caller does not wait;
+// - kPostFromCallingThread: at once, from the caller's thread (for threads
+//   that must not wait for a busy interface thread).
+enum class NotificationPosting { kPostOnInterfaceThreadWaiting, kPostOnInterfaceThreadLater, kPostFromCallingThread };
+
+// Posts on the session bus. False when there is no session bus (a queued post
+// answers true once queued and logs a later failure).
+bool PostDistributedNotification(const QString& name, const QString& object, const PlistValue& userInfo,
+                                 NotificationPosting how = NotificationPosting::kPostOnInterfaceThreadWaiting);
 
 // Hears every notification on `connection` while it lives; `observer` runs on
 // the connection's thread with the sender's unique bus name. Signals whose

@@ -192,6 +192,7 @@ TEST_F(Dispatch, QuitAsksAndClosesInOrder)
     EXPECT_EQ(note.name, "myNotification");
     EXPECT_EQ(note.object, "test");
     EXPECT_EQ(note.userInfo.value("notificationMessage").toString(), "quit");
+    EXPECT_EQ(note.userInfo.value("senderApp").toString(), "Vorl-X Quintelo HX.app");
     getMyInputPrefs()->rotation = 0;
     ReadPreferences();
     EXPECT_EQ(getMyInputPrefs()->rotation, 3); // saved on the way out

@@ -123,6 +123,15 @@ AppleEventAnswer CompanionPeer::Send(const std::string& senderSignature, const s
     return answer;
 }
 
+bool CompanionPeer::Post(const QString& name, const QString& object, const PlistValue& userInfo)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kNotificationObjectPath),
+                                                     QString::fromLatin1(kNotificationInterface),
+                                                     QString::fromLatin1(kNotificationSignal));
+    signal << name << object << PlistToDBus(userInfo);
+    return fImpl->bus.send(signal);
+}
+
 const std::vector<ReceivedAppleEvent>& CompanionPeer::Received() const
 {
     return fImpl->object.received;

@@ -57,6 +57,9 @@ public:
     AppleEventAnswer Send(const std::string& senderSignature, const std::string& eventClass, const std::string& eventID,
                           const PlistValue& parameters = PlistValue::Dictionary(), int timeoutTicks = 0);
 
+    // Posts a notification from the peer's own connection.
+    bool Post(const QString& name, const QString& object, const PlistValue& userInfo);
+
     const std::vector<ReceivedAppleEvent>& Received() const;
     const std::vector<ReceivedNotification>& Notifications() const;
 
