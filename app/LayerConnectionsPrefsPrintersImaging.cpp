@@ -1,9 +1,11 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "chromakey/ShellKeyMgr.h"
 #include "foundation/CurrentInputHandler.h"
 #include "imaging/SepiaPanels.h"
 #include "jobexport/VorlXmlWriter.h"
+#include "layout/TImageObject.h"
 #include "net/VorlNSXmlParser.h"
 #include "prefs/PreferencesWindow.h"
 #include "printers/CurrentSitting.h"
@@ -63,6 +65,13 @@ QString trialParseXmlFile(const QString& path)
     return QStringLiteral("%1 entries [%2]").arg(result.count()).arg(result.keys().join(QStringLiteral(", ")));
 }
 
+// The key managers halve the matte softening unless a print preview is shown.
+bool inputHandlerShowsPrintPreview()
+{
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler && handler->IsPrintPreview();
+}
+
 } // namespace
 
 void ConnectPrefsPrintersImaging()
@@ -71,4 +80,5 @@ void ConnectPrefsPrintersImaging()
     setCurrentSittingSources({ currentImageFileName, currentFolder, markedImageCount });
     setSepiaSettingsAppliedAnnouncer(announceSepiaSettingsApplied);
     SetXmlTrialParser(trialParseXmlFile);
+    setKeyManagerSources({ inputHandlerShowsPrintPreview, DrawRotatedGWorld });
 }

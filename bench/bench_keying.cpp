@@ -4,12 +4,21 @@
 // sphere shells), doDefocusMask at radius 5, doComposite over a background,
 // the map back to a world (the high byte), keycoef_finish. Measured with and
 // without the two map conversions; each step's share of the pass is a
-// counter.
+// counter. The frame is the keying tests' (tests/support/GreenScreenFrame.h).
 //
 // Also timed on the same frame: selecting the backing with the modifier held,
 // as the key manager does it: shellkey_select_bg on the backing colour, then
 // select_fg_histogram over the whole frame (its edit lists thinned to 10,000
 // colours, so the histogram passes dominate).
+//
+// Through the key manager itself (TShellKeyMgr2): Initialize + DisplayImage
+// at 6000 x 4000, the re-key after a click (SetReshaped(1), DisplayImage) at
+// 6000 x 4000 and at a drop node's 1500 x 1000, each as a ratio to FFmpeg on
+// the same frames (vs_ffmpeg_1thread, vs_ffmpeg) with the conversions' share;
+// print keying (doNewChromaKeying2) of an 8 x 10 inch box at 300 dpi with a
+// junk and an exclusion mask, with the peak memory of a forked child against
+// FFmpeg's (wait4); and the matte's quality against the frame's known alpha
+// beside FFmpeg's best setting.
 //
 // The peer is FFmpeg keying the same frame with `chromakey` and `overlay` on
 // the same background, from raw yuva444p frames looped to 10 frames, timed
@@ -25,7 +34,21 @@
 #include "keyer/RowKeyers.h"
 #include "keyer/ShellEdits.h"
 
+#include "chromakey/JunkMasks.h"
+#include "chromakey/PrintKeying.h"
+#include "chromakey/ShellKeyMgr.h"
+#include "imaging/Offscreen.h"
+
+#include "base/CStr255_AC.h"
+#include "base/MacMemory.h"
+#include "files/Files.h"
+#include "files/Resources.h"
+#include "graphics/QDOffscreen.h"
+#include "system/KeyedArchive.h"
+
 #include "BenchPeers.h"
+#include "OffscreenBenchMain.h"
+#include "support/GreenScreenFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,9 +61,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,95 +80,24 @@ constexpr int kWidth = 6000, kHeight = 4000;
 constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
 constexpr int kPeerFrames = 10;
 // The backing colour of the synthetic studio (8-bit R, G, B).
-constexpr int kBackR = 40, kBackG = 190, kBackB = 60;
-
-std::uint32_t gSeed = 12345;
-int Noise(int amplitude)
-{
-    gSeed = gSeed * 1664525u + 1013904223u;
-    return int(gSeed >> 16) % (2 * amplitude + 1) - amplitude;
-}
-
-unsigned char Clamp8(double v) { return static_cast<unsigned char>(std::clamp(v, 0.0, 255.0) + 0.5); }
+constexpr int kBackR = greenscreen::kBackR, kBackG = greenscreen::kBackG, kBackB = greenscreen::kBackB;
 
 // 32-bit worlds: A, R, G, B bytes per pixel, rows packed.
 using World = std::vector<unsigned char>;
 
-// A subject (head and shoulders) before an unevenly lit green backing, with
-// fine hair strands around the head, green spill near the subject's edge and
-// sensor noise.
-World GreenScreenFrame()
+// The keying tests' frame (tests/support/GreenScreenFrame.h): a subject
+// before a ramped, noisy green backing, its alpha the known matte. The
+// photograph handed to the keyers is opaque.
+World Opaque(World w)
 {
-    World w(kPixels * 4);
-    const double cx = kWidth / 2.0, headY = kHeight * 0.38, headR = kHeight * 0.2;
-    const double bodyTop = kHeight * 0.55;
-    // Strands: angles around the top of the head, each a slightly curved line.
-    constexpr int kStrands = 900;
-    std::array<double, kStrands> angle {}, length {}, curl {};
-    for (int s = 0; s < kStrands; ++s) {
-        angle[s] = M_PI * (1.05 + 0.9 * s / double(kStrands)) + Noise(100) * 0.0004;
-        length[s] = headR * (0.08 + 0.25 * ((Noise(1000) + 1000) / 2000.0));
-        curl[s] = Noise(100) * 0.00002;
-    }
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            // Subject coverage 0..1.
-            const double dx = x - cx, dy = y - headY;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            double cover = std::clamp(headR - d + 0.5, 0.0, 1.0);
-            const double bodyHalf = kWidth * 0.12 + (y - bodyTop) * 0.9;
-            if (y >= bodyTop)
-                cover = std::max(cover, std::clamp(bodyHalf - std::abs(dx) + 0.5, 0.0, 1.0));
-            // Hair: strands within a band just outside the head.
-            if (d >= headR && d < headR * 1.35 && dy < headR * 0.3) {
-                double a = std::atan2(dy, dx);
-                if (a < 0)
-                    a += 2 * M_PI;
-                const double out = d - headR;
-                const double pos = (a - M_PI * 1.05) / (M_PI * 0.9) * kStrands;
-                const int s = std::clamp(int(pos), 0, kStrands - 1);
-                const double bent = angle[s] + curl[s] * out;
-                const double across = std::abs(a - bent) * d; // pixels from the strand's centre
-                if (out < length[s] && across < 1.5)
-                    cover = std::max(cover, (1.0 - across / 1.5) * (1.0 - out / length[s]));
-            }
-            // Subject colour: skin on the head, dark cloth below, dark hair.
-            double fr = 200, fg = 150, fb = 120;
-            if (y >= bodyTop && d > headR)
-                fr = 40, fg = 50, fb = 90;
-            if (d >= headR * 0.97)
-                fr = 70, fg = 45, fb = 30;
-            // Backing: a vertical light fall-off.
-            const double light = 0.8 + 0.2 * std::sin(M_PI * y / kHeight) * std::cos(M_PI * (x - cx) / kWidth);
-            const double br = kBackR * light, bg = kBackG * light, bb = kBackB * light;
-            // Spill: green light on the subject near its edge.
-            const double spill = cover > 0 && cover < 1 ? 0.35 : (cover >= 1 && std::abs(d - headR) < 40 ? 0.15 : 0.0);
-            const double r = fr * cover + br * (1 - cover);
-            const double g = (fg + (bg - fg) * spill) * cover + bg * (1 - cover);
-            const double b = fb * cover + bb * (1 - cover);
-            unsigned char* p = &w[(std::size_t(y) * kWidth + x) * 4];
-            p[0] = 255;
-            p[1] = Clamp8(r + Noise(4));
-            p[2] = Clamp8(g + Noise(4));
-            p[3] = Clamp8(b + Noise(4));
-        }
-    }
+    for (std::size_t i = 0; i < w.size(); i += 4)
+        w[i] = 255;
     return w;
 }
 
-World Background()
-{
-    World w(kPixels * 4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            unsigned char* p = &w[(std::size_t(y) * kWidth + x) * 4];
-            p[0] = 255;
-            p[1] = static_cast<unsigned char>(60 + 120 * x / kWidth);
-            p[2] = static_cast<unsigned char>(80 + 100 * y / kHeight);
-            p[3] = static_cast<unsigned char>(160 - 80 * y / kHeight);
-        }
-    return w;
-}
+World GreenScreenFrame() { return Opaque(greenscreen::MakeFrame(kWidth, kHeight).argb); }
+
+World Background() { return greenscreen::MakeBackground(kWidth, kHeight); }
 
 // The world's pixels as 16-bit values (byte x 256), A as the map's a.
 void WorldToMap(const World& w, std::vector<pixeli>& map)
@@ -300,47 +257,82 @@ double Run(const std::vector<std::string>& argv, const std::vector<std::string>&
     return bench::RunTimed(argv, extraEnv);
 }
 
-const std::string kSize = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+std::string SizeOf(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 // Both frames as raw yuva444p files (converted by FFmpeg once, untimed).
 struct PeerInput {
-    std::string fg, bg;
+    std::string fg, bg, size;
     bool ok { false };
 };
 
-bool WriteYuva(const World& w, const std::string& path)
+bool WriteRaw(const World& w, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(w.data()), std::streamsize(w.size()));
+    return bool(out);
+}
+
+bool WriteYuva(const World& w, const std::string& size, const std::string& path)
 {
     const std::string argb = path + ".argb";
-    std::ofstream(argb, std::ios::binary).write(reinterpret_cast<const char*>(w.data()), std::streamsize(w.size()));
-    const bool ok = Run({ "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s", kSize, "-i", argb,
-                          "-pix_fmt", "yuva444p", "-f", "rawvideo", path }) >= 0;
+    const bool ok = WriteRaw(w, argb)
+        && Run({ "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s", size, "-i", argb,
+                 "-pix_fmt", "yuva444p", "-f", "rawvideo", path })
+            >= 0;
     std::error_code ignored;
     std::filesystem::remove(argb, ignored);
     return ok;
 }
 
+PeerInput MakeInputs(const World& fg, const World& bg, int width, int height)
+{
+    PeerInput p;
+    p.size = SizeOf(width, height);
+    p.fg = TempDir() + "/fg-" + p.size + ".yuv";
+    p.bg = TempDir() + "/bg-" + p.size + ".yuv";
+    p.ok = WriteYuva(fg, p.size, p.fg) && WriteYuva(bg, p.size, p.bg);
+    return p;
+}
+
 const PeerInput& Inputs()
 {
-    static PeerInput in = [] {
-        PeerInput p;
-        p.fg = TempDir() + "/fg.yuv";
-        p.bg = TempDir() + "/bg.yuv";
-        p.ok = WriteYuva(TheFrames().fg, p.fg) && WriteYuva(TheFrames().bg, p.bg);
-        return p;
-    }();
+    static PeerInput in = MakeInputs(TheFrames().fg, TheFrames().bg, kWidth, kHeight);
     return in;
 }
 
-std::vector<std::string> FFmpegCommand(const PeerInput& in, const std::string& graph, bool oneThread)
+std::vector<std::string> FFmpegCommand(const PeerInput& in, const std::string& graph, bool oneThread,
+                                       int frames = kPeerFrames)
 {
-    const std::string loops = std::to_string(kPeerFrames - 1);
+    const std::string loops = std::to_string(frames - 1);
     std::vector<std::string> argv { "ffmpeg", "-v", "error", "-nostdin" };
     for (const std::string* input : { &in.fg, &in.bg })
-        argv.insert(argv.end(), { "-f", "rawvideo", "-pix_fmt", "yuva444p", "-s", kSize, "-stream_loop", loops, "-i", *input });
+        argv.insert(argv.end(), { "-f", "rawvideo", "-pix_fmt", "yuva444p", "-s", in.size, "-stream_loop", loops, "-i", *input });
     if (oneThread)
         argv.insert(argv.end(), { "-filter_threads", "1", "-filter_complex_threads", "1" });
     argv.insert(argv.end(), { "-filter_complex", graph, "-map", "[out]", "-f", "null", "-" });
     return argv;
+}
+
+std::string BackingColour()
+{
+    char color[16];
+    std::snprintf(color, sizeof color, "0x%02X%02X%02X", kBackR, kBackG, kBackB);
+    return color;
+}
+
+const std::string kPeerKey = "[0:v]chromakey=color=" + BackingColour()
+    + ":similarity=0.12:blend=0.08[fg];[1:v][fg]overlay=format=yuv444[out]";
+const std::string kPeerNone = "[0:v]null[out];[1:v]nullsink";
+
+// Seconds per frame of FFmpeg's key and overlay less the null graph; negative
+// when FFmpeg failed.
+double FFmpegSecondsPerFrame(const PeerInput& in, bool oneThread, int frames = kPeerFrames)
+{
+    const double base = Run(FFmpegCommand(in, kPeerNone, oneThread, frames));
+    const double total = Run(FFmpegCommand(in, kPeerKey, oneThread, frames));
+    if (base < 0 || total < 0)
+        return -1;
+    return std::max(total - base, 1e-6) / frames;
 }
 
 void FFmpeg(benchmark::State& state, bool oneThread)
@@ -350,21 +342,13 @@ void FFmpeg(benchmark::State& state, bool oneThread)
         state.SkipWithError("ffmpeg is not installed");
         return;
     }
-    char color[16];
-    std::snprintf(color, sizeof color, "0x%02X%02X%02X", kBackR, kBackG, kBackB);
-    const std::string key = std::string("[0:v]chromakey=color=") + color
-        + ":similarity=0.12:blend=0.08[fg];[1:v][fg]overlay=format=yuv444[out]";
-    const std::string none = "[0:v]null[out];[1:v]nullsink";
-    const auto work = FFmpegCommand(in, key, oneThread);
-    const auto baseline = FFmpegCommand(in, none, oneThread);
     for (auto _ : state) {
-        const double base = Run(baseline);
-        const double total = Run(work);
-        if (base < 0 || total < 0) {
+        const double seconds = FFmpegSecondsPerFrame(in, oneThread);
+        if (seconds < 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        state.SetIterationTime(std::max(total - base, 1e-6) / kPeerFrames);
+        state.SetIterationTime(seconds);
     }
     state.SetLabel(oneThread ? "-filter_threads 1" : "default threads");
 }
@@ -372,9 +356,441 @@ void FFmpeg(benchmark::State& state, bool oneThread)
 void BM_Keying_FFmpeg1Thread(benchmark::State& state) { FFmpeg(state, true); }
 void BM_Keying_FFmpeg(benchmark::State& state) { FFmpeg(state, false); }
 
+// ---- The key manager ----------------------------------------------------------
+// The same frame keyed through TShellKeyMgr2 as a drop-view node and the
+// chroma-key view key it: Initialize (both worlds to maps), DisplayImage (a
+// pass and the composite back into the output world), and the re-key after
+// a click (SetReshaped(1), DisplayImage). Compared with FFmpeg on the same
+// frames in the same run, as ratios (ours / FFmpeg's).
+
+GWorldPtr WorldOf(const World& bytes, int width, int height)
+{
+    Rect bounds { 0, 0, short(height), short(width) };
+    GWorldPtr world = myNewGWorld(&bounds);
+    if (!world)
+        return nullptr;
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pm));
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(base + rowBytes * std::size_t(y), &bytes[std::size_t(y) * std::size_t(width) * 4],
+                    std::size_t(width) * 4);
+    return world;
+}
+
+// A frame pair of one size with its three worlds.
+struct ManagerFrames {
+    int width, height;
+    World fg, bg;
+    GWorldPtr fgWorld { nullptr }, bgWorld { nullptr }, outWorld { nullptr };
+    PeerInput peer;
+
+    ManagerFrames(int w, int h)
+        : width(w)
+        , height(h)
+        , fg(Opaque(greenscreen::MakeFrame(w, h).argb))
+        , bg(greenscreen::MakeBackground(w, h))
+    {
+        fgWorld = WorldOf(fg, w, h);
+        bgWorld = WorldOf(bg, w, h);
+        outWorld = WorldOf(bg, w, h);
+    }
+    const PeerInput& Peer()
+    {
+        if (peer.size.empty())
+            peer = MakeInputs(fg, bg, width, height);
+        return peer;
+    }
+};
+
+ManagerFrames& FramesOfSize(int width, int height)
+{
+    static std::vector<std::unique_ptr<ManagerFrames>> all;
+    for (auto& f : all)
+        if (f->width == width && f->height == height)
+            return *f;
+    all.push_back(std::make_unique<ManagerFrames>(width, height));
+    return *all.back();
+}
+
+// FFmpeg's seconds per frame at this size, single-threaded and default, once.
+std::pair<double, double> PeerSeconds(ManagerFrames& frames)
+{
+    static std::vector<std::pair<std::string, std::pair<double, double>>> known;
+    const PeerInput& in = frames.Peer();
+    for (const auto& k : known)
+        if (k.first == in.size)
+            return k.second;
+    std::pair<double, double> seconds { -1, -1 };
+    if (in.ok) {
+        const int peerFrames = frames.width * frames.height > 4000000 ? kPeerFrames : 4 * kPeerFrames;
+        seconds = { FFmpegSecondsPerFrame(in, true, peerFrames), FFmpegSecondsPerFrame(in, false, peerFrames) };
+    }
+    known.push_back({ in.size, seconds });
+    return seconds;
+}
+
+void SetPeerRatios(benchmark::State& state, ManagerFrames& frames, double oursSeconds)
+{
+    const auto [one, many] = PeerSeconds(frames);
+    if (one > 0)
+        state.counters["vs_ffmpeg_1thread"] = oursSeconds / one;
+    if (many > 0)
+        state.counters["vs_ffmpeg"] = oursSeconds / many;
+}
+
+void PrepareManager(TShellKeyMgr2& manager, ManagerFrames& frames)
+{
+    manager.SetFGGWorldPtr(frames.fgWorld);
+    manager.SetBGGWorldPtr(frames.bgWorld);
+    manager.Initialize();
+    manager.SetOutGWorldPtr(frames.outWorld);
+    manager.SetParameters(GreenKey());
+    manager.SetDefocusValues(10, 0, 0.0f); // radius 5 in the pass
+}
+
+// Arg 0: Initialize + DisplayImage; arg 1: the re-key after a click.
+void BM_KeyManager(benchmark::State& state)
+{
+    const bool rekey = state.range(0) != 0;
+    ManagerFrames& frames = FramesOfSize(int(state.range(1)), int(state.range(2)));
+    if (!frames.fgWorld || !frames.bgWorld || !frames.outWorld) {
+        state.SkipWithError("the worlds could not be made");
+        return;
+    }
+    TShellKeyMgr2 manager;
+    PrepareManager(manager, frames);
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    double initializing = 0;
+    long passes = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!rekey) {
+            manager.Initialize();
+            manager.SetParameters(GreenKey());
+            initializing += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        manager.SetReshaped(1);
+        manager.DisplayImage();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++passes;
+    }
+    if (manager.Engine().PassCount() < passes) {
+        state.SkipWithError("a keying pass did not run");
+        return;
+    }
+    // The conversions alone: both worlds to maps and the composite back.
+    const auto start = Clock::now();
+    manager.ConvertFGGWorldToPIXELMap();
+    manager.ConvertBGGWorldToPIXELMap();
+    const auto toMaps = Clock::now();
+    manager.ConvertPIXELMapToGWorld(frames.outWorld, manager.GetCompositeMap());
+    const auto done = Clock::now();
+    const double perPass = seconds / double(std::max(1L, passes));
+    if (!rekey)
+        state.counters["initialize_share"] = initializing / seconds;
+    state.counters["to_maps_share"] = std::chrono::duration<double>(toMaps - start).count() / perPass;
+    state.counters["to_world_share"] = std::chrono::duration<double>(done - toMaps).count() / perPass;
+    SetPeerRatios(state, frames, perPass);
+    state.SetLabel(std::string(rekey ? "re-key after a click " : "Initialize + DisplayImage ")
+                   + SizeOf(frames.width, frames.height));
+}
+
+// ---- Print keying -------------------------------------------------------------
+// doNewChromaKeying2 of an 8 x 10 inch box at 300 dpi with a junk mask (the
+// photograph's alpha) and an exclusion mask (a rectangle around the subject),
+// timed in this process and measured for peak memory in a forked child:
+// the child's peak resident set less what it holds once the free heap it
+// inherited is trimmed, against
+// FFmpeg's whole peak resident set (wait4), both keying the same frame.
+
+constexpr int kPrintW = 2400, kPrintH = 3000;
+
+std::string ExclusionImage()
+{
+    static std::string path = [] {
+        const std::string file = TempDir() + "/exclusion.jpg";
+        const World nothing(64, 0);
+        WriteRaw(nothing, file);
+        FSSpec imageSpec {};
+        if (PathToFSSpec(file, &imageSpec) != noErr)
+            return std::string();
+        ArchivedObject entry = ArchivedObject::Array(true);
+        entry.append(ArchivedObject::String("rectangle"));
+        // Drawn at scale 2: the middle of the 2400 x 3000 world.
+        entry.append(ArchivedObject::String("{{100, 100}, {1000, 1300}}"));
+        ArchivedObject list = ArchivedObject::Array(true);
+        list.append(entry);
+        const QByteArray bytes = ArchiveMaskShapeList(list);
+        FSpCreateResFile(&imageSpec, MakeOSType("VORL"), MakeOSType("JPEG"), 0);
+        const SInt16 ref = FSpOpenResFile(&imageSpec, fsRdWrPerm);
+        if (ref <= 0)
+            return std::string();
+        Handle h = nullptr;
+        PtrToHand(bytes.constData(), &h, Size(bytes.size()));
+        AddResource(h, MakeOSType("Pref"), kExclusionMaskResourceID, CStr255_AC("exclusion"));
+        CloseResFile(ref);
+        return file;
+    }();
+    return path;
+}
+
+struct PrintFrames {
+    World fg = greenscreen::MakeFrame(kPrintW, kPrintH).argb; // alpha: the junk mask
+    World bg = greenscreen::MakeBackground(kPrintW, kPrintH);
+};
+
+const PrintFrames& ThePrintFrames()
+{
+    static PrintFrames frames;
+    return frames;
+}
+
+// One print keying as the layout's image object runs it.
+bool PrintKey(const PrintFrames& frames, const FSSpec& image)
+{
+    GWorldPtr fg = WorldOf(frames.fg, kPrintW, kPrintH);
+    GWorldPtr bg = WorldOf(frames.bg, kPrintW, kPrintH);
+    GWorldPtr out = WorldOf(frames.bg, kPrintW, kPrintH);
+    const fixcoef key = GreenKey();
+    const CRect_AC all(0, 0, kPrintW, kPrintH);
+    const bool ok = doNewChromaKeying2(fg, bg, out, &key, CRect_AC(), image, nullptr, all, all, 0, out, true);
+    myDisposeGWorld(fg, false);
+    myDisposeGWorld(bg, false);
+    myDisposeGWorld(out, false);
+    return ok;
+}
+
+long StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// The forked child's added peak in bytes; negative on failure.
+double OurPeakBytes(const PrintFrames& frames, const FSSpec& image)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        // Free heap pages inherited from the parent go back to the system and
+        // the peak restarts from here, so that the peak counts what print
+        // keying itself needs.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = StatusKilobytes("VmRSS");
+        const bool ok = PrintKey(frames, image);
+        const long peak = StatusKilobytes("VmHWM");
+        const double bytes = ok ? double(peak - before) * 1024.0 : -1.0;
+        [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &bytes, sizeof bytes);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    double bytes = -1;
+    if (pid < 0 || ::read(pipeFds[0], &bytes, sizeof bytes) != ssize_t(sizeof bytes))
+        bytes = -1;
+    ::close(pipeFds[0]);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return bytes;
+}
+
+// FFmpeg's peak resident set in bytes for one command; negative on failure.
+double PeerPeakBytes(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) * 1024.0;
+}
+
+void BM_PrintKeying(benchmark::State& state)
+{
+    const PrintFrames& frames = ThePrintFrames();
+    FSSpec image {};
+    const std::string imagePath = ExclusionImage();
+    if (imagePath.empty() || PathToFSSpec(imagePath, &image) != noErr || !hasExclusionMask(image)) {
+        state.SkipWithError("the exclusion-mask image could not be made");
+        return;
+    }
+    for (auto _ : state)
+        if (!PrintKey(frames, image)) {
+            state.SkipWithError("print keying failed");
+            return;
+        }
+    const double pixels = double(kPrintW) * kPrintH;
+    const double ours = OurPeakBytes(frames, image);
+    if (ours > 0) {
+        state.counters["peak_MB"] = ours / 1e6;
+        state.counters["bytes_per_pixel"] = ours / pixels;
+    }
+    static PeerInput in = MakeInputs(frames.fg, frames.bg, kPrintW, kPrintH);
+    if (in.ok) {
+        const double seconds = FFmpegSecondsPerFrame(in, false, 1);
+        if (seconds > 0)
+            state.counters["ffmpeg_ms"] = seconds * 1e3;
+        const double peer = PeerPeakBytes(FFmpegCommand(in, kPeerKey, false, 1));
+        if (peer > 0 && ours > 0) {
+            state.counters["ffmpeg_peak_MB"] = peer / 1e6;
+            state.counters["peak_vs_ffmpeg"] = ours / peer;
+        }
+    }
+    state.SetLabel("8 x 10 in at 300 dpi, junk and exclusion masks");
+}
+
+// ---- Quality ------------------------------------------------------------------
+// The 24 MP frame keyed as the keying test keys it (the backing clicked, the
+// subject found by histogram, a clean-background rectangle over the top 16
+// rows thinned to at most 32,768 samples, a clean-foreground square on each
+// subject colour), its matte against the known alpha: mean absolute error
+// over the frame and over the 4-pixel band around every edge. Beside it
+// FFmpeg's best over a grid of similarity and blend (alpha by alphaextract).
+
+constexpr std::size_t kMaxPatchSamples = 32768;
+
+struct AlphaError {
+    double frame { 0 }, edge { 0 };
+};
+
+AlphaError ErrorAgainst(const greenscreen::Frame& truth, const std::vector<bool>& band,
+                        const std::function<double(std::size_t)>& alpha)
+{
+    AlphaError e;
+    std::size_t edgeCount = 0;
+    for (std::size_t i = 0; i < truth.coverage.size(); ++i) {
+        const double d = std::abs(alpha(i) - double(truth.coverage[i]));
+        e.frame += d;
+        if (band[i]) {
+            e.edge += d;
+            ++edgeCount;
+        }
+    }
+    e.frame /= double(truth.coverage.size());
+    e.edge /= double(std::max<std::size_t>(1, edgeCount));
+    return e;
+}
+
+std::vector<pixeli> Thinned(std::vector<pixeli> samples)
+{
+    if (samples.size() <= kMaxPatchSamples)
+        return samples;
+    const std::size_t step = (samples.size() + kMaxPatchSamples - 1) / kMaxPatchSamples;
+    std::vector<pixeli> kept;
+    for (std::size_t i = 0; i < samples.size(); i += step)
+        kept.push_back(samples[i]);
+    return kept;
+}
+
+void BM_KeyingQuality(benchmark::State& state)
+{
+    const greenscreen::Frame truth = greenscreen::MakeFrame(kWidth, kHeight);
+    const World fg = Opaque(truth.argb);
+    ManagerFrames& frames = FramesOfSize(kWidth, kHeight);
+    std::vector<bool> band(truth.coverage.size());
+    {
+        const auto backing = greenscreen::AwayFromEdges(truth, 4, [](float c) { return c == 0.0f; });
+        const auto subject = greenscreen::AwayFromEdges(truth, 4, [](float c) { return c == 1.0f; });
+        for (std::size_t i = 0; i < band.size(); ++i)
+            band[i] = !backing[i] && !subject[i];
+    }
+    AlphaError ours;
+    for (auto _ : state) {
+        TShellKeyMgr2 manager;
+        manager.SetFGGWorldPtr(frames.fgWorld);
+        manager.SetBGGWorldPtr(frames.bgWorld);
+        manager.Initialize();
+        manager.SetOutGWorldPtr(frames.outWorld);
+        manager.SetDefocusValues(0, 0, 0.0f);
+        PBSetup& engine = manager.Engine();
+        std::vector<pixeli> map(manager.GetFGMap(), manager.GetFGMap() + manager.GetPixelCount());
+        pixeli backing = map[truth.Index(20, 20)];
+        engine.pb_select_bg(&backing);
+        engine.pb_select_fg_histogram(map.data(), kWidth, kHeight);
+        std::vector<pixeli> top = Thinned(std::vector<pixeli>(map.begin(), map.begin() + std::ptrdiff_t(16 * kWidth)));
+        engine.pb_clean_bg(0, 0, int(top.size()) - 1, 0, 0, 0, top.data());
+        for (auto [cx, cy] : { std::pair { truth.HeadX(), truth.HeadY() }, { truth.BodyX(), truth.BodyY() } }) {
+            std::vector<pixeli> patch;
+            for (int y = cy - 10; y < cy + 10; ++y)
+                for (int x = cx - 10; x < cx + 10; ++x)
+                    patch.push_back(map[truth.Index(x, y)]);
+            engine.pb_clean_fg(patch.data(), 20, 20);
+        }
+        manager.SetReshaped(1);
+        manager.DisplayImage();
+        const pixeli* keyed = manager.GetKeyedMap();
+        ours = ErrorAgainst(truth, band, [keyed](std::size_t i) { return keyed[i].a / 65535.0; });
+    }
+    state.counters["mae_frame"] = ours.frame;
+    state.counters["mae_edge"] = ours.edge;
+
+    // FFmpeg's best setting, alpha as 8-bit grey.
+    const std::string input = TempDir() + "/quality.argb";
+    if (!WriteRaw(fg, input)) {
+        state.SkipWithError("the peer's input could not be written");
+        return;
+    }
+    const std::string output = TempDir() + "/quality.gray";
+    AlphaError best { 1e9, 1e9 };
+    std::string bestSetting;
+    for (double similarity : { 0.04, 0.08, 0.12, 0.16, 0.20 })
+        for (double blend : { 0.0, 0.02, 0.05, 0.1 }) {
+            char graph[200];
+            std::snprintf(graph, sizeof graph, "format=yuva444p,chromakey=color=%s:similarity=%.2f:blend=%.2f,alphaextract",
+                          BackingColour().c_str(), similarity, blend);
+            if (Run({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s",
+                      SizeOf(kWidth, kHeight), "-i", input, "-vf", graph, "-f", "rawvideo", "-pix_fmt", "gray",
+                      output })
+                < 0)
+                continue;
+            std::ifstream in(output, std::ios::binary);
+            std::vector<unsigned char> grey(kPixels);
+            if (!in.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size())))
+                continue;
+            const AlphaError e = ErrorAgainst(truth, band, [&grey](std::size_t i) { return grey[i] / 255.0; });
+            if (e.frame + e.edge < best.frame + best.edge) {
+                best = e;
+                bestSetting = graph;
+            }
+        }
+    if (!bestSetting.empty()) {
+        state.counters["ffmpeg_mae_frame"] = best.frame;
+        state.counters["ffmpeg_mae_edge"] = best.edge;
+        state.counters["frame_vs_ffmpeg"] = ours.frame / std::max(best.frame, 1e-12);
+        state.counters["edge_vs_ffmpeg"] = ours.edge / std::max(best.edge, 1e-12);
+        state.SetLabel("FFmpeg's best: " + bestSetting);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Keying_Ours)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keying_FFmpeg1Thread)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keying_FFmpeg)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_KeyManager)
+    ->Args({ 0, kWidth, kHeight })
+    ->Args({ 1, kWidth, kHeight })
+    ->Args({ 1, 1500, 1000 })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintKeying)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyingQuality)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

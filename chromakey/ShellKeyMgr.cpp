@@ -1,0 +1,700 @@
+#include "chromakey/ShellKeyMgr.h"
+
+#include "chromakey/JunkMasks.h"
+#include "chromakey/PrintKeying.h"
+
+#include "foundation/MemoryUtilities.h"
+#include "foundation/Messages.h"
+#include "foundation/OffscreenCopying.h"
+#include "imaging/Offscreen.h"
+#include "prefs/PreviewPrefs.h"
+
+#include "keyer/Composite.h"
+#include "keyer/Histogram.h"
+#include "keyer/KeyPass.h"
+#include "keyer/RowKeyers.h"
+#include "keyer/ShellEdits.h"
+
+#include "base/MacMemory.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+bool gUseDefocus = true;
+
+namespace {
+
+KeyManagerSources& Sources()
+{
+    static KeyManagerSources sources;
+    return sources;
+}
+
+// The width and height of a world's port rectangle (ints: a rectangle may be
+// wider than a manager can key).
+void portSize(GWorldPtr world, int& width, int& height)
+{
+    Rect bounds {};
+    GetPortBounds(world, &bounds);
+    width = int(bounds.right) - int(bounds.left);
+    height = int(bounds.bottom) - int(bounds.top);
+}
+
+// Saves the current port and device and restores them when it goes.
+class SavedGWorld {
+public:
+    SavedGWorld() { GetGWorld(&fPort, &fDevice); }
+    ~SavedGWorld() { SetGWorld(fPort, fDevice); }
+    SavedGWorld(const SavedGWorld&) = delete;
+    SavedGWorld& operator=(const SavedGWorld&) = delete;
+
+private:
+    CGrafPtr fPort { nullptr };
+    GDHandle fDevice { nullptr };
+};
+
+// Locked pixel access to one world for the length of a conversion.
+class LockedWorld {
+public:
+    explicit LockedWorld(GWorldPtr world)
+    {
+        fInfo.theGworld = world;
+        fLocked = getMyGworldInfo(&fInfo);
+    }
+    ~LockedWorld()
+    {
+        if (fLocked)
+            mySetPixelsState(fInfo.pixMap, fInfo.savedState);
+        checkMyMemError(MemError());
+    }
+    LockedWorld(const LockedWorld&) = delete;
+    LockedWorld& operator=(const LockedWorld&) = delete;
+
+    bool ok() const { return fLocked; }
+    // The first byte (alpha) of pixel (h, v).
+    unsigned char* pixel(int h, int v) const
+    {
+        return reinterpret_cast<unsigned char*>(fInfo.baseAddr + std::ptrdiff_t(v) * fInfo.pixelsPerRow + h);
+    }
+
+private:
+    theGworldInfoStruct fInfo {};
+    bool fLocked { false };
+};
+
+// Every alpha byte 0xFF: the rotated drawing composes by alpha, and the
+// QuickDraw drawing of the mask leaves alpha 0 (transparent).
+void makeOpaque(GWorldPtr world)
+{
+    int width = 0, height = 0;
+    portSize(world, width, height);
+    const LockedWorld locked(world);
+    if (!locked.ok())
+        return;
+    for (int v = 0; v < height; ++v) {
+        unsigned char* p = locked.pixel(0, v);
+        for (int h = 0; h < width; ++h, p += 4)
+            p[0] = 0xFF;
+    }
+}
+
+} // namespace
+
+void setKeyManagerSources(KeyManagerSources sources)
+{
+    Sources() = std::move(sources);
+}
+
+bool keyingInPrintPreview()
+{
+    return Sources().isPrintPreview && Sources().isPrintPreview();
+}
+
+// ---- PBSetup ------------------------------------------------------------------
+
+PBSetup::PBSetup()
+{
+    gen_axtable();
+    pb_init();
+}
+
+void PBSetup::pb_init()
+{
+    for (fixcoef& set : fSets)
+        pb_init(&set);
+    fDefocus = 0;
+    fShrink = 0.0f;
+    fInward = 0;
+    fMargins = keymargins { 0, 0, 0, 0 };
+    std::memset(fMaskShapes, 0, sizeof fMaskShapes);
+    std::memset(fMaskShapes2, 0, sizeof fMaskShapes2);
+    fMaskShapeCount = 0;
+    fMaskShapeCount2 = 0;
+    fSets[0].mask_shapes = 0;
+    fSets[0].mask_shapes2 = 0;
+}
+
+void PBSetup::pb_init(fixcoef* set)
+{
+    initialize_data(set);
+    pb_spillproc(0);
+    set->trans.r = set->trans.g = set->trans.b = 0x7FFF;
+    set->flag |= kKeyFlagFloat;
+    set->maskfilename[0] = 0;
+    set->transfilename[0] = 0;
+}
+
+void PBSetup::set(const fixcoef* record)
+{
+    std::memcpy(static_cast<void*>(&fSets[0]), record, sizeof(fixcoef));
+}
+
+void PBSetup::get(fixcoef* record) const
+{
+    std::memcpy(static_cast<void*>(record), &fSets[0], sizeof(fixcoef));
+}
+
+void PBSetup::shareFlag()
+{
+    fSets[1].flag = fSets[0].flag;
+    fSets[2].flag = fSets[0].flag;
+}
+
+void PBSetup::pb_spillproc(int mode)
+{
+    int32_t& flag = fSets[0].flag;
+    switch (mode) {
+    case 0:
+        flag |= kKeyFlagNoReplacement;
+        break;
+    case 1:
+        flag = (flag & ~kKeyFlagNoReplacement) | kKeyFlagFixedReplacement;
+        break;
+    case 2:
+        flag &= ~(kKeyFlagNoReplacement | kKeyFlagFixedReplacement);
+        break;
+    default:
+        break;
+    }
+    shareFlag();
+}
+
+void PBSetup::extmsk(int on)
+{
+    if (on == 1)
+        fSets[0].flag |= kKeyFlagExternalMask;
+    else
+        fSets[0].flag &= ~kKeyFlagExternalMask;
+    shareFlag();
+}
+
+void PBSetup::translate_begin()
+{
+    ++fPassCount;
+    keycoef_begin(&fSets[0]);
+}
+
+void PBSetup::pixelproc(const pixeli* fg, pixeli* out, const pixeli* bg, const pixeli* mask, int width, int height)
+{
+    doKeyProc(fg, out, bg, mask, width, height, &fSets[0], &fMargins);
+}
+
+void PBSetup::maskpp(pixeli* map, int width, int height)
+{
+    doDefocusMask(map, width, height, fDefocus, fInward, fShrink);
+}
+
+void PBSetup::composite(const pixeli* keyed, const pixeli* bg, pixeli* comp, pixeli* matte, int width, int height)
+{
+    doComposite(keyed, bg, comp, matte, width, height);
+}
+
+void PBSetup::translate_finish()
+{
+    keycoef_finish(&fSets[0]);
+}
+
+void PBSetup::pb_select_bg(const pixeli* colour)
+{
+    for (fixcoef& set : fSets)
+        shellkey_select_bg(colour, &set);
+}
+
+void PBSetup::pb_select_fg_histogram(pixeli* image, int width, int height)
+{
+    select_fg_histogram(image, width, height, &fSets[0], false);
+}
+
+void PBSetup::pb_clean_bg(int x0, int y0, int x1, int y1, int, int, pixeli* samples)
+{
+    for (fixcoef* set : { &fSets[0], &fSets[1] }) {
+        jut_in(samples, x1 - x0 + 1, y1 - y0 + 1, set);
+        remove_inconsistence(0, set);
+    }
+}
+
+void PBSetup::pb_clean_fg(pixeli* samples, int a, int b)
+{
+    for (fixcoef* set : { &fSets[0], &fSets[2] }) {
+        dnt_out(samples, a, b, set);
+        remove_inconsistence(2, set);
+    }
+}
+
+void PBSetup::pb_spill_minus(pixeli colour)
+{
+    for (fixcoef* set : { &fSets[0], &fSets[2] })
+        ljut_out(colour, set);
+}
+
+void PBSetup::pb_spill_plus(pixeli colour)
+{
+    for (fixcoef* set : { &fSets[0], &fSets[2] }) {
+        ldnt_out(colour, set);
+        remove_inconsistence(2, set);
+    }
+}
+
+void PBSetup::pb_matte_minus(pixeli colour)
+{
+    for (fixcoef& set : fSets) {
+        ljut_mid(colour, &set);
+        remove_inconsistence(1, &set);
+    }
+}
+
+void PBSetup::pb_matte_plus(pixeli colour)
+{
+    for (fixcoef& set : fSets) {
+        ldnt_mid(colour, &set);
+        remove_inconsistence(1, &set);
+    }
+}
+
+void PBSetup::pb_detail_minus(pixeli colour)
+{
+    for (fixcoef* set : { &fSets[0], &fSets[1] }) {
+        ljut_in(colour, set);
+        remove_inconsistence(0, set);
+    }
+}
+
+void PBSetup::pb_detail_plus(pixeli colour)
+{
+    for (fixcoef* set : { &fSets[0], &fSets[1] })
+        ldnt_in(colour, set);
+}
+
+// ---- TShellKeyMgr -------------------------------------------------------------
+
+TShellKeyMgr::~TShellKeyMgr()
+{
+    TShellKeyMgr::CleanMemory();
+    fWidth = fHeight = 0;
+    fPixelCount = 0;
+}
+
+std::size_t TShellKeyMgr::computePixelCount()
+{
+    fPixelCount = std::size_t(fWidth) * std::size_t(fHeight);
+    return fPixelCount;
+}
+
+pixeli* TShellKeyMgr::newMap() const
+{
+    if (fPixelCount == 0)
+        return nullptr;
+    return reinterpret_cast<pixeli*>(NewPtrClear(Size(fPixelCount * sizeof(pixeli))));
+}
+
+void TShellKeyMgr::releaseMap(pixeli*& map)
+{
+    if (map) {
+        DisposePtr(reinterpret_cast<Ptr>(map));
+        checkMyMemError(MemError());
+    }
+    map = nullptr;
+}
+
+bool TShellKeyMgr::AllocateMemory()
+{
+    if (computePixelCount() == 0)
+        return false;
+    TShellKeyMgr::CleanMemory();
+    fFGMap = newMap();
+    fBGMap = newMap();
+    fMatteMap = newMap();
+    fKeyedMap = newMap();
+    return fFGMap && fBGMap && fMatteMap && fKeyedMap;
+}
+
+bool TShellKeyMgr::AllocateMemory1()
+{
+    computePixelCount();
+    releaseMap(fFGMap);
+    fFGMap = newMap();
+    return fFGMap != nullptr;
+}
+
+bool TShellKeyMgr::AllocateMemory2()
+{
+    computePixelCount();
+    releaseMap(fBGMap);
+    fBGMap = newMap();
+    return fBGMap != nullptr;
+}
+
+bool TShellKeyMgr::AllocateMemory3()
+{
+    computePixelCount();
+    releaseMap(fMatteMap);
+    releaseMap(fKeyedMap);
+    fMatteMap = newMap();
+    fKeyedMap = newMap();
+    return fMatteMap && fKeyedMap;
+}
+
+void TShellKeyMgr::CleanMemory()
+{
+    releaseMap(fFGMap);
+    releaseMap(fBGMap);
+    releaseMap(fMatteMap);
+    releaseMap(fKeyedMap);
+}
+
+short TShellKeyMgr::checkWorlds(int& width, int& height) const
+{
+    if (!fFGWorld || !fBGWorld)
+        return -2;
+    portSize(fFGWorld, width, height);
+    int bgWidth = 0, bgHeight = 0;
+    portSize(fBGWorld, bgWidth, bgHeight);
+    if (width != bgWidth || height != bgHeight) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyWorldSizeMismatch);
+        return -1;
+    }
+    if (width > kMaxKeyImageSide || height > kMaxKeyImageSide)
+        return -1;
+    return 0;
+}
+
+void TShellKeyMgr::beginNewImage(int width, int height)
+{
+    fOperationMode = 0;
+    fDisplayMode = 0;
+    fReshaped = 1;
+    SetImageSizeX(short(width));
+    SetImageSizeY(short(height));
+    CleanMemory();
+}
+
+short TShellKeyMgr::Initialize()
+{
+    int width = 0, height = 0;
+    if (const short refused = checkWorlds(width, height))
+        return refused;
+    beginNewImage(width, height);
+    AllocateMemory();
+    short result = ConvertFGGWorldToPIXELMap();
+    if (result == 0)
+        result = ConvertBGGWorldToPIXELMap();
+    return result;
+}
+
+short TShellKeyMgr::InitializeNew()
+{
+    int width = 0, height = 0;
+    if (const short refused = checkWorlds(width, height))
+        return refused;
+    beginNewImage(width, height);
+    if (!AllocateMemory1() || !AllocateMemory2() || !AllocateMemory3())
+        return -1;
+    if (ConvertFGGWorldToPIXELMap() != 0 || ConvertBGGWorldToPIXELMap() != 0)
+        return -1;
+    fFGWorld = myDisposeGWorld(fFGWorld, false);
+    fBGWorld = myDisposeGWorld(fBGWorld, false);
+    return 0;
+}
+
+short TShellKeyMgr::ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map)
+{
+    if (!world) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyWorldMissing);
+        return -1;
+    }
+    if (!map) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyMapMissing);
+        return -1;
+    }
+    int width = 0, height = 0;
+    portSize(world, width, height);
+    if (width != fWidth || height != fHeight) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyWorldSizeMismatch);
+        return -1;
+    }
+    const LockedWorld locked(world);
+    if (!locked.ok())
+        return -1;
+    pixeli* to = map;
+    for (int v = 0; v < height; ++v) {
+        const unsigned char* p = locked.pixel(0, v);
+        for (int h = 0; h < width; ++h, p += 4, ++to)
+            *to = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
+    }
+    return 0;
+}
+
+short TShellKeyMgr::ConvertPIXELMapToGWorld(GWorldPtr world, const pixeli* map)
+{
+    if (!world) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyWorldMissing);
+        return -1;
+    }
+    if (!map) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyMapMissing);
+        return -1;
+    }
+    int width = 0, height = 0;
+    portSize(world, width, height);
+    if (width != fWidth || height != fHeight) {
+        DisplayNormalMessage(kKeyMapMessages, kKeyWorldSizeMismatch);
+        return -1;
+    }
+    const LockedWorld locked(world);
+    if (!locked.ok())
+        return -1;
+    const pixeli* from = map;
+    for (int v = 0; v < height; ++v) {
+        unsigned char* p = locked.pixel(0, v);
+        for (int h = 0; h < width; ++h, p += 4, ++from) {
+            p[0] = 0;
+            p[1] = static_cast<unsigned char>(from->r >> 8);
+            p[2] = static_cast<unsigned char>(from->g >> 8);
+            p[3] = static_cast<unsigned char>(from->b >> 8);
+        }
+    }
+    return 0;
+}
+
+short TShellKeyMgr::GetPixelValueFromGWorld(GWorldPtr world, short h, short v, pixeli* out)
+{
+    if (!world || !out)
+        return -1;
+    Rect bounds {};
+    GetPortBounds(world, &bounds);
+    if (h < bounds.left || h >= bounds.right || v < bounds.top || v >= bounds.bottom)
+        return -1;
+    const LockedWorld locked(world);
+    if (!locked.ok())
+        return -1;
+    const unsigned char* p = locked.pixel(h - bounds.left, v - bounds.top);
+    out->r = p[1];
+    out->g = p[2];
+    out->b = p[3];
+    return 0;
+}
+
+// ---- TShellKeyMgr2 ------------------------------------------------------------
+
+TShellKeyMgr2::TShellKeyMgr2()
+    : fDefocus(gDefocusValue)
+    , fInward(gInwardFlag)
+    , fShrink(gShrinkValue)
+{
+    fEngine.set(&fParameters);
+    fEngine.pb_spillproc(0);
+}
+
+TShellKeyMgr2::~TShellKeyMgr2()
+{
+    TShellKeyMgr2::CleanMemory();
+    fWidth = fHeight = 0;
+    fPixelCount = 0;
+}
+
+bool TShellKeyMgr2::AllocateMemory()
+{
+    if (computePixelCount() == 0)
+        return false;
+    const bool base = TShellKeyMgr::AllocateMemory();
+    releaseMap(fExclusionMap);
+    releaseMap(fCompositeMap);
+    fExclusionMap = newMap();
+    fCompositeMap = newMap();
+    return base && fExclusionMap && fCompositeMap;
+}
+
+bool TShellKeyMgr2::AllocateMemory3()
+{
+    if (computePixelCount() == 0)
+        return false;
+    const bool base = TShellKeyMgr::AllocateMemory3();
+    releaseMap(fExclusionMap);
+    releaseMap(fCompositeMap);
+    fExclusionMap = newMap();
+    fCompositeMap = newMap();
+    return base && fExclusionMap && fCompositeMap;
+}
+
+void TShellKeyMgr2::CleanMemory()
+{
+    TShellKeyMgr::CleanMemory();
+    releaseMap(fExclusionMap);
+    releaseMap(fCompositeMap);
+}
+
+void TShellKeyMgr2::SetParameters(fixcoef record)
+{
+    fParameters = record;
+    fEngine.set(&fParameters);
+}
+
+fixcoef* TShellKeyMgr2::GetParameters()
+{
+    fEngine.get(&fParameters);
+    return &fParameters;
+}
+
+void TShellKeyMgr2::SetDefocusValues(short defocus, short inward, float shrink)
+{
+    fDefocus = defocus;
+    fInward = inward;
+    fShrink = shrink;
+}
+
+void TShellKeyMgr2::GetDefocusValues(short* defocus, short* inward, float* shrink) const
+{
+    if (defocus)
+        *defocus = fDefocus;
+    if (inward)
+        *inward = fInward;
+    if (shrink)
+        *shrink = fShrink;
+}
+
+void TShellKeyMgr2::GetDefocusValues() const
+{
+    gDefocusValue = fDefocus;
+    gInwardFlag = fInward;
+    gShrinkValue = fShrink;
+}
+
+void TShellKeyMgr2::SetDoExclusionMask(FSSpec image, GWorldPtr source, CRect_AC sourceRect, CRect_AC destRect,
+                                       short rotation, bool keepPlacement, float maskScale)
+{
+    fDoExclusionMask = hasExclusionMask(image) ? 1 : 0;
+    if (!fDoExclusionMask) {
+        if (fExclusionMap)
+            std::memset(static_cast<void*>(fExclusionMap), 0, fPixelCount * sizeof(pixeli));
+        return;
+    }
+    if (!source || !fOutWorld)
+        return;
+
+    Rect sourceBounds {};
+    GetPortBounds(source, &sourceBounds);
+    Rect outBounds {};
+    GetPortBounds(fOutWorld, &outBounds);
+    GWorldPtr maskWorld = nullptr;
+    GWorldPtr placedWorld = nullptr;
+    {
+        const SavedGWorld saved;
+        maskWorld = myNewGWorld(&sourceBounds);
+        if (!maskWorld)
+            return;
+        SetGWorld(maskWorld, nullptr);
+        EraseRect(&sourceBounds);
+        copyExclusionMaskToOffscreen(maskWorld, image, maskScale);
+    }
+    {
+        const SavedGWorld saved;
+        placedWorld = myNewGWorld(&outBounds);
+        if (!placedWorld) {
+            myDisposeGWorld(maskWorld, false);
+            return;
+        }
+        SetGWorld(placedWorld, nullptr);
+        if (!keepPlacement) {
+            const short width = short(destRect.right - destRect.left);
+            const short height = short(destRect.bottom - destRect.top);
+            destRect = CRect_AC(0, 0, width, height);
+        }
+        if (rotation == 0) {
+            myCopyBits(maskWorld, placedWorld, &sourceRect, &destRect, srcCopy, nullptr);
+        } else if (GWorldPtr rotationWorld = myNewGWorld(&outBounds)) {
+            myCopyBits(maskWorld, rotationWorld, &sourceRect, &destRect, srcCopy, nullptr);
+            makeOpaque(rotationWorld);
+            if (Sources().drawRotatedGWorld)
+                Sources().drawRotatedGWorld(rotation, placedWorld, rotationWorld, CRect_AC(outBounds), 0);
+            myDisposeGWorld(rotationWorld, false);
+        }
+    }
+    ConvertGWorldToPIXELMap(placedWorld, fExclusionMap);
+    myDisposeGWorld(placedWorld, false);
+    myDisposeGWorld(maskWorld, false);
+}
+
+void TShellKeyMgr2::DisplayImage()
+{
+    char text[64];
+    if (fDefocus < 0 || fDefocus > 50) {
+        std::snprintf(text, sizeof text, "fDefocusValue is out of range %i", int(fDefocus));
+        DisplayNormalMessage(text);
+        fDefocus = 0;
+    }
+    if (!(fShrink >= 0.0f && fShrink <= 1.0f)) {
+        std::snprintf(text, sizeof text, "fShrinkValue is %f", double(fShrink));
+        DisplayNormalMessage(text);
+        fShrink = 0.0f;
+    }
+    if (!fOutWorld || !fFGMap || !fBGMap || !fMatteMap || !fKeyedMap || !fExclusionMap || !fCompositeMap)
+        return;
+    if (fReshaped)
+        runKeyingPass();
+    fillOutputWorld();
+    fReshaped = 0;
+}
+
+void TShellKeyMgr2::runKeyingPass()
+{
+    fEngine.pb_spillproc(0);
+    fEngine.extmsk(fDoExclusionMask);
+    if (gUseDefocus) {
+        const double divisor = keyingInPrintPreview() && getMyPreviewPrefs()->highResolutionPreview != 0 ? 1.0 : 2.0;
+        fEngine.defocus(int(fDefocus / divisor));
+        fEngine.inward_flag(fInward);
+        fEngine.shrink_val(fShrink);
+    } else {
+        fEngine.defocus(0);
+        fEngine.inward_flag(0);
+        fEngine.shrink_val(0.0f);
+    }
+    fEngine.translate_begin();
+    fEngine.pixelproc(fFGMap, fKeyedMap, fBGMap, fExclusionMap, fWidth, fHeight);
+    fEngine.maskpp(fKeyedMap, fWidth, fHeight);
+    fEngine.composite(fKeyedMap, fBGMap, fCompositeMap, fMatteMap, fWidth, fHeight);
+    fEngine.translate_finish();
+}
+
+void TShellKeyMgr2::fillOutputWorld()
+{
+    if (fDisplayMode != 0) {
+        ConvertPIXELMapToGWorld(fOutWorld, fMatteMap);
+        return;
+    }
+    if (fDoExternalMask) {
+        // The final composite; without its buffer the plain composite shows.
+        if (auto* mixed = reinterpret_cast<pixeli*>(NewPtrClear(Size(fPixelCount * sizeof(pixeli))))) {
+            doFinalComposite(fFGMap, fCompositeMap, mixed, fWidth, fHeight);
+            ConvertPIXELMapToGWorld(fOutWorld, mixed);
+            DisposePtr(reinterpret_cast<Ptr>(mixed));
+            checkMyMemError(MemError());
+            return;
+        }
+    }
+    ConvertPIXELMapToGWorld(fOutWorld, fCompositeMap);
+}
