@@ -6,6 +6,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
+#include "layout/LayoutRecordClasses.h"
 #include "layout/PredefinedStrings.h"
 #include "layout/TLayoutObject.h"
 #include "prefs/PreviewPrefs.h"
@@ -474,6 +475,27 @@ TEST_F(PrintRequestTest, QuantityIsAskedAsThePreferenceAndTheKeysSay)
     cancelled.SetCanvasToPrint(&canvas, kType);
     EXPECT_EQ(cancelled.Print(), -1);
     EXPECT_EQ(cancelling.Posed().size(), 1u);
+}
+
+// A canvas whose template holds two editable texts, read with the
+// application's own classes: the texts window is posed once before the
+// print, and cancelling it prints nothing.
+TEST_F(PrintRequestTest, EditableTextsAreAskedForOnceBeforeACanvasPrint)
+{
+    RegisterLayoutObjectRecordClasses();
+    getMyPrintingPrefs()->doPromptForEditableText = 1;
+    const tNewCanvasSizesVersion14 canvas = TableCanvas(kType, 3);
+    vorltest::RecordingAlertPresenter alerts;
+    vorltest::ModalResponderScope cancelling(MakeOSType("canc"));
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, kType);
+    EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), -2);
+    EXPECT_EQ(cancelling.Posed().size(), 1u);
+    EXPECT_EQ(request.Print(), -1);
+    EXPECT_EQ(cancelling.Posed().size(), 2u);
+    EXPECT_EQ(Jobs(), 0u);
+    ResetLayoutRecordClasses();
 }
 
 // The sheets of a package print are its quantity times its prints,
