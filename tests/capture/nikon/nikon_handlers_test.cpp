@@ -37,8 +37,6 @@ using vorltest::ScriptedMAIDModule;
 using vorltest::StdoutCapture;
 using vorltest::ScriptedObject;
 
-};
-
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

@@ -45,8 +45,6 @@ using vorltest::ScriptedMAIDModule;
 using vorltest::StdoutCapture;
 using vorltest::ScriptedObject;
 
-};
-
 std::string DataFolder()
 {
     return std::getenv("XDG_DATA_HOME");
