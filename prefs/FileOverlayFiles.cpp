@@ -1,6 +1,8 @@
 #include "prefs/FileOverlayFiles.h"
 
+#include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
 
 #include "base/CStr255_AC.h"
 #include "files/Catalog.h"
@@ -45,4 +47,17 @@ OSErr ShowHideIn(short vRefNum, long dirID, bool show, int depth)
 OSErr showHideCacheFilesInFolder(FSSpec folder, bool show)
 {
     return ShowHideIn(folder.vRefNum, folder.parID, show, 0);
+}
+
+bool validateFSSpec(FSSpec file)
+{
+    // The folder holding the file must be a category folder: a folder that
+    // stands directly inside the graphics folder (a folder elsewhere that
+    // only shares a category's name is refused).
+    FSSpec holder {};
+    if (GetFolderFSSpec(file.vRefNum, file.parID, &holder) == noErr && holder.vRefNum == gOverlayFilesFSSpec.vRefNum
+        && holder.parID == gOverlayFilesFSSpec.parID)
+        return true;
+    DisplayNormalMessage("Please select a file from a folder in the 'VORL GRAPHICS FOLDER \xC4'");
+    return false;
 }

@@ -9,3 +9,9 @@
 // graphics. Entries that cannot be read are skipped. Answers the last
 // file-system status.
 OSErr showHideCacheFilesInFolder(FSSpec folder, bool show);
+
+// True when `file` lies in a category folder of the graphics folder: its
+// folder stands directly inside gOverlayFilesFSSpec on the same volume.
+// Otherwise tells the operator "Please select a file from a folder in the
+// 'VORL GRAPHICS FOLDER ƒ'" and answers false.
+bool validateFSSpec(FSSpec file);
