@@ -167,7 +167,7 @@ public:
     // system printer's handler and the chooser canvas with `chooser`, else
     // through the current printer and canvas; `flag` is the renderer's
     // preview flag. Null when nothing could be rendered.
-    GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser);
+    GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser) override;
     // Closes the chroma-key tool window 'ckto'.
     void CloseToolWindows();
     // Prints the current canvas (the current package in package mode unless

@@ -6,6 +6,7 @@
 // the open window at start-up (the application's layer connections).
 
 #include "files/Files.h"
+#include "graphics/QDTypes.h"
 
 class TView;
 
@@ -24,6 +25,10 @@ public:
     virtual const FSSpec& GetTemplateSpec() const = 0;
     // The main view of a mode (modes 1-6), or null.
     virtual TView* GetPreviewMainView(short mode) const = 0;
+    // The page of the current canvas rendered from the shown image (the
+    // caller owns it), or null; with `chooser`, on the system printer's
+    // canvas for printer type 8.
+    virtual GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser) = 0;
 
 protected:
     PreviewWindowForPrinting() = default;

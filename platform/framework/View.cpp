@@ -5,6 +5,7 @@
 #include "framework/Adorner.h"
 #include "framework/Application.h"
 #include "framework/EventPump.h"
+#include "framework/PrintFocus.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
 
@@ -268,6 +269,8 @@ bool TView::IsEnabledInWindow() const
 
 bool TView::Focus()
 {
+    if (FocusForPrinting(this))
+        return true;
     TWindow* window = GetWindow();
     if (!window)
         return false;
