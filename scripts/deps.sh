@@ -20,12 +20,22 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev libzint-dev
   # property lists, XML, HTTP, crypto
   libplist-dev libxml2-dev libcurl4-openssl-dev libssl-dev
+  # decoding printed QR codes and barcodes in the tests; the zint tool of the text benchmark
+  libzbar-dev zint
+  # the text benchmark's comparison drawing
+  imagemagick
+  # the graphics cache benchmark's comparison thumbnail
+  libvips-tools
   # the independent property-list reader of the keyed-archive tests
   libplist-utils
   # cameras, USB I/O, removable volumes
   libgphoto2-dev libusb-1.0-0-dev libudisks2-dev
   # movies joined by the resources' script
   ffmpeg
+  # the local web server of the HTTP tests and its certificates
+  python3 openssl
+  # the system print path: a private CUPS scheduler with a file queue in the tests, pdftoppm to look at its pages
+  cups cups-client poppler-utils
   # running without a display, session bus
   xvfb xauth dbus x11-utils
 )
