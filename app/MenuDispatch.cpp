@@ -18,12 +18,15 @@
 #include "foundation/Messages.h"
 #include "foundation/RemovableVolumes.h"
 #include "imaging/TestThreadWindow.h"
+#include "orders/PrintCountPrefs.h"
 #include "orders/SessionPrint.h"
+#include "orders/TPrintCountWindow.h"
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
 #include "preview/TPreviewImageWindow.h"
+#include "print/queue/PrintQueue.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/CurrentCameraHandler.h"
@@ -61,6 +64,15 @@ enum : CommandNumber {
     cMergeVideosAndShowPrintCount = 1351,
     cCopyOldPreferenceFile = 1352,
     cCheckoutWindow = 1372,
+    cPrint = 1170,
+    cPrintInBackground = 1171,
+    cPrintWithPriority = 1172,
+    cShowPrintQueue = 1173,
+    cAddToPrintQueue = 1174,
+    cPrintPackage = 1175,
+    cPrintPreview = 1176,
+    cPrintPreviewHighResolution = 1177,
+    cPrintToFile = 1178,
     cTestImportFileWindow = 1250,
     cTestDummyThread = 1251,
     cCloseWindow = 1305,
@@ -179,6 +191,21 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cCopyOldPreferenceFile:
         copyOldPreferenceFile();
         return true;
+    case cPrint:
+    case cPrintInBackground:
+    case cPrintWithPriority:
+    case cAddToPrintQueue:
+    case cPrintPackage:
+    case cPrintPreview:
+    case cPrintPreviewHighResolution:
+    case cPrintToFile:
+        if (fPreviewWindow)
+            fPreviewWindow->ChoosePrintOption(command);
+        return true;
+    case cShowPrintQueue:
+        if (TPrintQueueWindow* queue = GetOrMakePrintQueueWindow())
+            queue->Open();
+        return true;
     case cCheckoutWindow:
         OpenCheckoutWindow();
         return true;
@@ -230,8 +257,8 @@ void TVorl2000Application::DoQuitCommand()
     if (fMainWindow && front == fMainWindow) {
         if (MacAppAlert(1000, nullptr) == 1)
             return;
-        // The print count shown on quitting belongs to the print counts,
-        // which the application does not have yet.
+        if (getMyPrintCountPrefs()->showPrintCountWhenQuitting)
+            ShowPrintCount();
         TApplication::DoMenuCommand(cQuit);
         return;
     }
@@ -300,13 +327,19 @@ void TVorl2000Application::DoSetupMyMenus()
     EnableCommand(cTestDummyThread, true);
     EnableCommand(cTestImportFileWindow, false); // until the student database window exists
     EnableCommand(cMergeVideosAndShowPrintCount, true);
+    EnableCommand(cShowPrintQueue, true);
     if (fMainWindow) {
         for (CommandNumber command : std::initializer_list<CommandNumber> { cReturnToMain, cExportPreferences, cImportPreferences, cExportPackages, cImportPackages })
             EnableCommand(command, true);
         EnableCommand(cPreviewImages, fMainWindow->IsShown());
     }
-    if (TVORLFileHandler* handler = getCurrentInputHandler())
+    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
         handler->DoSetupMyMenus();
+        for (CommandNumber command : std::initializer_list<CommandNumber> { cPrint, cPrintInBackground, cPrintWithPriority, cPrintPackage, cPrintPreview, cPrintPreviewHighResolution })
+            EnableCommand(command, true);
+        EnableCommand(cPrintToFile, fPreviewWindow && !fPreviewWindow->GetPrintPackageMode());
+        EnableCommand(cAddToPrintQueue, fPreviewWindow && fPreviewWindow->GetMode() != 3);
+    }
     if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
         const bool active = GetFrontAppWindow() == preview;
         EnableCommand(cQuit, active);
@@ -318,9 +351,7 @@ void TVorl2000Application::DoSetupMyMenus()
 
 void TVorl2000Application::ShowPrintCount()
 {
-    // The print-count window belongs to the print counts, which the
-    // application does not have yet.
-    NSLog("ShowPrintCount: no print-count window yet");
+    ShowPrintCountWindow();
 }
 
 void TVorl2000Application::GetFileTypeList(long command, std::vector<OSType>& types)

@@ -43,7 +43,7 @@ enum : long {
 
 // The menu of menus.json that fills the popup 'pop9' (its items by number
 // below; the list commands among them stay disabled until they are built).
-inline constexpr short kImagePopupMenuID = 2220;
+inline constexpr short kImagePopupMenuID = 2011;
 
 // Items of the image popup 'cpic' that the view handles itself.
 enum : short {

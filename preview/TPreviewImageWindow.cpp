@@ -12,6 +12,7 @@
 #include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "foundation/WindowBases.h"
+#include "foundation/WindowMenus.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceStore.h"
@@ -96,6 +97,28 @@ constexpr short kPrintMenu = 2003;
 constexpr short kImageMenu = 2011;
 constexpr short kPrintingModeMenu = 2020;
 constexpr short kTemplateMenu = 2021;
+// The menus the window brings into the menu bar.
+constexpr short kWindowPrintMenu = 5;
+constexpr short kWindowWindowMenu = 11;
+
+// The window's own menus stand in the menu bar while it shows: its File menu
+// in place of the application's, its Print menu and its Window menu.
+void InstallWindowMenus(bool install)
+{
+    try {
+        if (install) {
+            InstallNewFileMenu();
+            InstallNewMenu(kWindowPrintMenu);
+            InstallNewMenu(kWindowWindowMenu);
+        } else {
+            UnInstallNewFileMenu();
+            UnInstallNewMenu(kWindowPrintMenu);
+            UnInstallNewMenu(kWindowWindowMenu);
+        }
+    } catch (const CMacException_AC& error) {
+        NSLog("The preview window's menus could not be %s: %s", install ? "installed" : "removed", error.what());
+    }
+}
 
 void CloseWindowWithIdentifier(IDType identifier)
 {
@@ -202,6 +225,7 @@ TPreviewImageWindow::~TPreviewImageWindow()
     fPrintToolbar = nullptr;
     if (handler)
         handler->UnInstallMenu();
+    InstallWindowMenus(false);
     // The tool windows that belong to the sitting.
     for (IDType id : { MakeOSType("rgbw"), MakeOSType("icbw"), MakeOSType("slid"), MakeOSType("fiin"), MakeOSType("slow"),
                        MakeOSType("spho"), MakeOSType("ckto"), MakeOSType("cktw") })
@@ -807,6 +831,7 @@ void TPreviewImageWindow::Show(bool state, bool redraw)
 {
     ShowFloatWindows(state, false);
     TWindow::Show(state, redraw);
+    InstallWindowMenus(state);
     if (!state || !gReloadTemplate || !FindWindowWithIdentifier(kDesignWindowID))
         return;
     if (fMode == 3) {

@@ -76,7 +76,7 @@ constexpr std::array<PostedItem, 7> kDirectItems { { { kPopupRotate90, kRotate90
                                                      { kPopupZoomHighResolution, kFullScreenHighResCommand },
                                                      { kPopupOneToOne, kOneToOneCommand } } };
 
-// The items of the cell popup (menu 2220) whose operations exist: the
+// The items of the cell popup (menu 2011) whose operations exist: the
 // full-screen previews and the 1:1 preview. The others stay disabled until
 // the image operations and the image-popup handler are there.
 constexpr std::array<short, 3> kEnabledPopupItems { kPopupZoom, kPopupZoomHighResolution, kPopupOneToOne };

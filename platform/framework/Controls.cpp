@@ -376,7 +376,7 @@ void TPopup::UpdateWidget()
     combo->clear();
     for (const Item& item : fItems) {
         combo->addItem(item.separator ? QString() : ToQString(item.text));
-        if (item.separator || !item.enabled) {
+        if (!IsItemEnabled(static_cast<short>(combo->count()))) {
             if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
                 model->item(combo->count() - 1)->setEnabled(false);
         }
@@ -413,9 +413,29 @@ void TPopup::SetItemText(short item, const CStr255_AC& text)
     UpdateWidget();
 }
 
+namespace {
+
+// A popup made from a menu shows that menu: the enabled state of its items is
+// the menu's, so a window that switches a menu's items switches the popup's
+// as well. A popup whose items were changed since (another count) keeps its
+// own.
+MenuRef SharedMenu(short menuID, std::size_t itemCount)
+{
+    if (menuID == 0)
+        return nullptr;
+    MenuRef menu = GetMenuHandle(menuID);
+    return menu && CountMenuItems(menu) == itemCount ? menu : nullptr;
+}
+
+} // namespace
+
 bool TPopup::IsItemEnabled(short item) const
 {
-    return item >= 1 && item <= GetNumberOfItems() && !fItems[item - 1].separator && fItems[item - 1].enabled;
+    if (item < 1 || item > GetNumberOfItems() || fItems[item - 1].separator)
+        return false;
+    if (MenuRef menu = SharedMenu(fMenuID, fItems.size()))
+        return IsMenuItemEnabled(menu, item);
+    return fItems[item - 1].enabled;
 }
 
 void TPopup::SetItemEnabled(short item, bool enabled)
@@ -423,6 +443,12 @@ void TPopup::SetItemEnabled(short item, bool enabled)
     if (item < 1 || item > GetNumberOfItems())
         return;
     fItems[item - 1].enabled = enabled;
+    if (MenuRef menu = SharedMenu(fMenuID, fItems.size())) {
+        if (enabled)
+            EnableMenuItem(menu, item);
+        else
+            DisableMenuItem(menu, item);
+    }
     UpdateWidget();
 }
 
@@ -504,7 +530,7 @@ short TPopup::TrackPopup(const CLongPoint_AC& where)
                 continue;
             }
             QAction* action = menu.addAction(ToQString(item.text));
-            action->setEnabled(item.enabled);
+            action->setEnabled(IsItemEnabled(static_cast<short>(actions.size() + 1)));
             action->setCheckable(true);
             action->setChecked(short(actions.size() + 1) == fCurrentItem);
             actions.push_back(action);

@@ -260,8 +260,18 @@ TEST_F(Dispatch, IdlePollingAndEnabledItems)
     SetupTheMenus();
     EXPECT_FALSE(IsCommandEnabled(1731));
     // Rows whose subsystem is not built stay disabled.
-    for (CommandNumber command : { 1202L, 1203L, 1173L })
+    for (CommandNumber command : { 1202L, 1203L })
         EXPECT_FALSE(IsCommandEnabled(command)) << command;
+    // The print queue is always at hand; without a preview window the
+    // commands that need one are not.
+    EXPECT_TRUE(IsCommandEnabled(1173));
+    EXPECT_FALSE(IsCommandEnabled(1174));
+    EXPECT_FALSE(IsCommandEnabled(1178));
+    EXPECT_EQ(gPrintQueueWindow, nullptr);
+    fApp->HandleMenuCommand(1173);
+    ASSERT_NE(gPrintQueueWindow, nullptr);
+    EXPECT_TRUE(gPrintQueueWindow->IsShown());
+    delete gPrintQueueWindow;
 }
 
 TEST_F(Dispatch, WindowMenusLeaveTheBarAsItWas)

@@ -110,10 +110,6 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    { Kind::menu, 2003, "the preview window's Print menu comes with its menu commands, which are not built yet; "
-                        "SetMenuItemState passes over a menu that is not there" },
-    { Kind::menu, 2011, "the preview window's Image menu: as menu 2003" },
-    { Kind::menu, 2021, "the preview window's Template menu: as menu 2003" },
     { Kind::view, 1302, "the preview window's one-up mode: its view class (the one-up preview) is not built yet; "
                         "the window logs it and makes no main view" },
     { Kind::view, 1308, "the preview window's page modes: their view class (the drag-and-drop page) is not built "

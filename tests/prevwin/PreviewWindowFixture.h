@@ -90,13 +90,6 @@ protected:
         getMyAdvanced2Prefs()->wexoStuff = 0;
         getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
         UseScreen(1440, 900);
-        // The menus whose items follow the mode come with the toolbars and
-        // windows that carry them; here they are made with enough items.
-        for (short id : { 2003, 2011, 2020, 2021 }) {
-            MenuRef menu = NewMenu(id, CStr255_AC("Menu"));
-            for (int i = 0; i < 30; ++i)
-                AppendMenu(menu, CStr255_AC("Item"));
-        }
         setCurrentInputHandler(&handler);
         setCurrentCameraHandler(&handler);
         sitting = filetest::Scratch("Sitting");

@@ -24,8 +24,16 @@
 #include "foundation/AppFolders.h"
 #include "app/StartUpFolders.h"
 
+#include "app/LayerConnections.h"
 #include "print/JobTestSupport.h"
 #include "print/PageTestSupport.h"
+#include "print/system/TChooserPrint.h"
+#include "print/system/TNamedStdPrintHandler.h"
+#include "printers/PrintStatistics.h"
+#include "printers/SystemPrintState.h"
+#include "support/PrintDialogResponder.h"
+#include "support/PrintedPages.h"
+#include "support/PrivateCupsServer.h"
 #include "support/CompanionPeer.h"
 #include "support/FixedClock.h"
 #include "support/SpoolerPeer.h"
@@ -967,6 +975,119 @@ TEST_F(PreviewPrintJobsTest, PrintOffscreenRendersTheShownImageOnItsCanvas)
     window->DoModeChange(3, true);
     EXPECT_EQ(window->GetPrintOffscreen(false, false, false), nullptr) << "mode 3 renders its own page";
     setChooserCanvas(nullptr);
+}
+
+// The window's print view with the system printer's handler: Print... (178)
+// prints the page the window renders for the chooser canvas, once, through
+// the job dialog, onto the queue, and counts it on the chooser canvas.
+std::vector<std::vector<short>> gSystemPrintCounts;
+short RecordSystemPrintCount(short quantity, short kind, short printerOrPackage, short canvas)
+{
+    gSystemPrintCounts.push_back({ quantity, kind, printerOrPackage, canvas });
+    return 0;
+}
+
+TEST_F(PreviewPrintJobsTest, SystemPrinterPrintsTheRenderedPageThroughTheJobDialog)
+{
+    vorltest::PrivateCupsServer& cups = vorltest::IsolatePrinting();
+    if (!cups.Started())
+        GTEST_SKIP() << "no CUPS scheduler: " << cups.Why();
+    tNewCanvasSizesVersion14 chooserCanvas = getThePrinterCanvas(9)[1];
+    setChooserCanvas(&chooserCanvas);
+    gChooserCanvasNumber = 2;
+    gSystemPrintCounts.clear();
+    setPrintStatisticsWriters(&RecordSystemPrintCount, nullptr);
+    struct Restore {
+        ~Restore()
+        {
+            ConnectLayers(); // the writers the program runs with
+            setChooserCanvas(nullptr);
+            gChooserCanvasNumber = 1;
+            gDidSelectedChooser = 0;
+        }
+    } restore;
+    OpenShowing("a.jpg", { 200, 0, 0 });
+
+    auto* printView = dynamic_cast<TChooserPrint*>(DoCreateViews(nullptr, window, 1009));
+    ASSERT_NE(printView, nullptr);
+    auto* handler = new TNamedStdPrintHandler(printView);
+    handler->InstallMargins(Rect { 0, 0, 0, 0 }, true);
+    handler->SetImageWindow(window);
+    handler->SetDefaultPrintInfo();
+    ASSERT_EQ(handler->GetPrintInfo().printerName, cups.Queue());
+    handler->SetPrintInfo([&] {
+        TPrintInfo info = handler->GetPrintInfo();
+        info.resolutionH = info.resolutionV = 600;
+        return info;
+    }());
+    const std::size_t before = cups.JobTitles().size();
+    vorltest::PrintDialogResponder responder;
+    responder.AnswerAccept(cups.Queue(), "Letter");
+    gPrinterType = kChooserPrinterType; // the system printer is the current one
+    EXPECT_TRUE(handler->Print(178));
+    ASSERT_TRUE(cups.WaitForCompletedJobs(before + 1));
+    EXPECT_EQ(responder.Dialogs().size(), 1u);
+    EXPECT_EQ(gSystemPrintCounts, (std::vector<std::vector<short>> { { 1, 1, 8, 2 } }));
+    EXPECT_TRUE(gDidSelectedChooser);
+    EXPECT_FALSE(isPrintingThroughSpooler);
+
+    // The 5 x 7 inch page at 300 dpi is 3000 x 4200 dots at 600, centred on
+    // Letter (5100 x 6600): its image box (10-80 x 36-200 points) in red.
+    ASSERT_EQ(vorltest::PdfPageCount(cups.OutputPath()), 1);
+    const QImage page = vorltest::RasterisePdfPage(cups.OutputPath(), 600);
+    ASSERT_EQ(page.size(), QSize(5100, 6600));
+    // The image place draws a little around its box; the place, not the
+    // pixel, is what shows that the page was fitted as computed.
+    const QRect ink = vorltest::InkBounds(page, 240);
+    EXPECT_NEAR(ink.left(), 1050 + 83, 12);
+    EXPECT_NEAR(ink.top(), 1200 + 300, 12);
+    EXPECT_NEAR(ink.right() + 1, 1050 + 667, 12);
+    EXPECT_NEAR(ink.bottom() + 1, 1200 + 1667, 12);
+    const QRgb centre = page.pixel(ink.center());
+    EXPECT_GT(qRed(centre), 180);
+    EXPECT_LT(qGreen(centre), 40);
+}
+
+// The toolbar's print menu is the menu the window switches: what the mode
+// withdraws is dimmed in the popup the operator opens. Hiding the window
+// takes its menus out of the menu bar.
+TEST_F(PrintToolbarTest, ModesDimThePrintMenuItemsThePopupShowsAndTheWindowMenusFollowIt)
+{
+    preview->level = 3;
+    MakePackages(3);
+    Open();
+    auto* printPopup = ToolbarView<TPopup>("pop4");
+    ASSERT_NE(printPopup, nullptr);
+    EXPECT_EQ(printPopup->GetMenuID(), 2003);
+    const struct {
+        bool packages;
+        short mode;
+        bool item8, item10, item12;
+    } rows[] = {
+        { false, 1, true, true, true },
+        { true, 1, false, true, false },
+        { false, 3, false, false, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "packages " << row.packages << " mode " << row.mode);
+        window->DoModeChange(row.mode, true);
+        window->SetPrintPackageMode(row.packages);
+        EXPECT_EQ(printPopup->IsItemEnabled(8), row.item8);
+        EXPECT_EQ(printPopup->IsItemEnabled(10), row.item10);
+        EXPECT_EQ(printPopup->IsItemEnabled(12), row.item12);
+        window->DoModeChange(1, true);
+        window->SetPrintPackageMode(false);
+    }
+
+    const std::vector<short> shown = GetMenuBarIDs();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 5), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 11), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 12), shown.end());
+    window->Show(false, false);
+    const std::vector<short> hidden = GetMenuBarIDs();
+    for (short id : { 5, 11, 12 })
+        EXPECT_EQ(std::find(hidden.begin(), hidden.end(), id), hidden.end()) << id;
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), 2), hidden.end());
 }
 
 } // namespace
