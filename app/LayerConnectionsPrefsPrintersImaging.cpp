@@ -1,6 +1,7 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "chromakey/MaskEditors.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/CurrentInputHandler.h"
 #include "imaging/SepiaPanels.h"
@@ -72,6 +73,13 @@ bool inputHandlerShowsPrintPreview()
     return handler && handler->IsPrintPreview();
 }
 
+// The mask editors edit the input handler's current image.
+bool inputHandlerCurrentImage(FSSpec& file)
+{
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler && handler->GetCurrentFile(&file) == 0 && file.name[0] != 0;
+}
+
 } // namespace
 
 void ConnectPrefsPrintersImaging()
@@ -81,4 +89,5 @@ void ConnectPrefsPrintersImaging()
     setSepiaSettingsAppliedAnnouncer(announceSepiaSettingsApplied);
     SetXmlTrialParser(trialParseXmlFile);
     setKeyManagerSources({ inputHandlerShowsPrintPreview, DrawRotatedGWorld });
+    setMaskEditorImageSource(inputHandlerCurrentImage);
 }

@@ -483,3 +483,27 @@ void drawArrayAsPathToOffscreenForExclusionMask(GWorldPtr world, const ArchivedO
 {
     FillPath(world, entry, scale, true);
 }
+
+bool readMaskShapeList(FSSpec image, short id, ArchivedObject& shapeList)
+{
+    return ReadMaskShapeList(image, id, shapeList);
+}
+
+OSErr writeMaskShapeList(FSSpec image, short id, const ArchivedObject& shapeList, const char* name)
+{
+    TFile file;
+    OSErr err = file.Specify(image);
+    if (err == noErr) {
+        file.SetUsesDataFork(true);
+        file.SetUsesRsrcFork(true);
+        file.SetPermissions(fsRdPerm, fsRdWrPerm);
+        err = file.OpenFile();
+    }
+    if (err != noErr)
+        return err;
+    file.UseResource();
+    StoreResource(ArchiveMaskShapeList(shapeList), id, name);
+    if (const OSErr closeErr = file.CloseFile())
+        NSLog("could not write mask resource %d error = %d", id, int(closeErr));
+    return noErr;
+}

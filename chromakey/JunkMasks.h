@@ -45,6 +45,13 @@ QByteArray ArchiveMaskShapeList(const ArchivedObject& shapeList);
 // root that is not an array.
 bool UnarchiveMaskShapeList(const QByteArray& bytes, ArchivedObject& shapeList);
 
+// The shape list of the image's 'Pref' `id`; false when the file cannot be
+// opened, has no such resource or it is refused.
+bool readMaskShapeList(FSSpec image, short id, ArchivedObject& shapeList);
+// Stores the archived list as the image's 'Pref' `id` named `name`,
+// replacing what was there; the error opening the file (noErr when written).
+OSErr writeMaskShapeList(FSSpec image, short id, const ArchivedObject& shapeList, const char* name);
+
 // Existence of 'Pref' 5011 / 5012 in the file's own resource fork. An
 // unopenable file has none.
 bool hasExternalMask(FSSpec file);
