@@ -14,6 +14,7 @@
 #include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/SpoolerFolders.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
 
 #include "framework/Alerts.h"
 #include "framework/Application.h"
@@ -320,6 +321,33 @@ void TPrintToolbarSchoolWindow::Reset()
     for (short k = 1; k <= count; ++k)
         if (auto* quantity = dynamic_cast<TNumberText*>(FindSubView(QuantityFieldID(k))); quantity && quantity->IsShown())
             quantity->SetValue(0, true);
+}
+
+void TPrintToolbarSchoolWindow::BeginPreview(const FSSpec& image)
+{
+    if (!doesStudentOrderFileExist(image)) {
+        Reset();
+        return;
+    }
+    tStudentOrderStruct order[kStudentOrderSlots];
+    if (!readStudentOrderFile(image, order))
+        return;
+    const short count = std::min<short>(GetNumberOfPackages(), kMaxToolbarPackages);
+    for (short k = 1; k <= count; ++k)
+        if (auto* quantity = dynamic_cast<TNumberText*>(FindSubView(QuantityFieldID(k))); quantity && quantity->IsShown())
+            quantity->SetValue(order[k - 1].quantity, true);
+}
+
+void TPrintToolbarSchoolWindow::EndPreview(const FSSpec& image)
+{
+    tStudentOrderStruct order[kStudentOrderSlots];
+    for (short k = 0; k < kStudentOrderSlots; ++k)
+        order[k] = { SInt16(k + 1), 0 };
+    const short count = std::max<short>(1, std::min<short>(GetNumberOfPackages(), kMaxToolbarPackages));
+    for (short k = 1; k <= count; ++k)
+        if (auto* quantity = dynamic_cast<TNumberText*>(FindSubView(QuantityFieldID(k))))
+            order[k - 1].quantity = SInt16(std::clamp<long>(quantity->GetValue(), 0, 32767));
+    writeStudentOrderFile(image, order);
 }
 
 short TPrintToolbarSchoolWindow::DoFKeyEvent(short key)

@@ -94,6 +94,12 @@ public:
     short DoFKeyEvent(short key) override;
     // Every shown quantity becomes 0.
     void Reset() override;
+    // The image's order file into the shown quantity fields; without an
+    // order file, Reset.
+    void BeginPreview(const FSSpec& image) override;
+    // The quantity fields of the packages (at least the first) into the
+    // image's order file; the other slots order 0.
+    void EndPreview(const FSSpec& image) override;
 
     // The identifiers of package k's button and quantity field.
     static IDType PackageButtonID(short k);

@@ -58,6 +58,7 @@ public:
     void SetDragAndDropView(TDropView* view) { fDragAndDropView = view; }
     void SetImageNumberToPrint(short number) { fImageNumberToPrint = number; }
     void SetPrintOrderData(tStudentOrderStruct* order) { fPrintOrderData = order; }
+    const tStudentOrderStruct* GetPrintOrderData() const { return fPrintOrderData; }
     void SetCanvasQuantity(short quantity) { fCanvasQuantity = quantity; }
     void SetPackageQuantity(short quantity) { fPackageQuantity = quantity; }
     void SetSessionPrintMode(bool on) { fSessionPrintMode = on; }
