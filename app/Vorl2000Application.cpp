@@ -8,6 +8,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/VorlRunning.h"
 #include "prefs/InputPrefs.h"
+#include "orders/PrintCountPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
@@ -145,6 +146,11 @@ void disableUnofferedPrinterType()
         }
     }
 }
+
+// The print count window (merging the videos first), posted at start-up
+// when the print-count preferences ask for it.
+constexpr CommandNumber kShowPrintCountCommand = 1351;
+constexpr unsigned long kShowPrintCountDelayTicks = 120;
 
 void post(CommandNumber command, unsigned long delay)
 {
@@ -288,6 +294,9 @@ void TVorl2000Application::InitializeApplication()
         Quit(0);
         return;
     }
+
+    if (getMyPrintCountPrefs()->showPrintCountAtStartup)
+        post(kShowPrintCountCommand, kShowPrintCountDelayTicks);
 
     // A second run of start-up (command 1314) keeps the handler it made.
     if (!gMyCacheFileHandler)
