@@ -78,6 +78,31 @@ const IDType kCoreImageColorControlIDs[10] = { MakeOSType("satu"), MakeOSType("b
                                                MakeOSType("shrp"), MakeOSType("gamm"), MakeOSType("expo"),
                                                MakeOSType("hue ") };
 
+namespace {
+
+struct tControlLimits {
+    IDType id;
+    long minimum;
+    long maximum;
+};
+constexpr tControlLimits kCoreImageControlLimits[] = {
+    { MakeOSType("satu"), 70, 130 }, { MakeOSType("red "), 70, 130 }, { MakeOSType("gree"), 70, 130 },
+    { MakeOSType("blue"), 70, 130 }, { MakeOSType("gamm"), 70, 130 }, { MakeOSType("brig"), -10, 10 },
+    { MakeOSType("hue "), -10, 10 }, { MakeOSType("cont"), 90, 110 }, { MakeOSType("expo"), -50, 50 },
+    { MakeOSType("shrp"), 0, 100 },
+};
+
+} // namespace
+
+void SetCoreImageColorControlLimits(TView* panel)
+{
+    for (const tControlLimits& limits : kCoreImageControlLimits)
+        if (auto* control = dynamic_cast<TRangeControl*>(panel->FindSubView(limits.id))) {
+            control->SetMinimum(limits.minimum, false);
+            control->SetMaximum(limits.maximum, false);
+        }
+}
+
 long CoreImageControlValue(float value)
 {
     // A float holds n / 100 only nearly (0.29f is 0.2899999...): such a value

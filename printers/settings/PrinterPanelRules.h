@@ -49,6 +49,10 @@ extern const IDType kCoreImageColorControlIDs[10];
 long CoreImageControlValue(float value);
 // A control value as the block stores it: divided by 100.
 float CoreImageStoredValue(long controlValue);
+// The limits of the controls that exist: saturation, red, green, blue and
+// gamma 70-130, brightness and hue -10-10, contrast 90-110, exposure
+// -50-50, sharpness 0-100.
+void SetCoreImageColorControlLimits(TView* panel);
 // The controls that exist show the block / go into it.
 void ShowCoreImageColorControls(TView* panel, const myCocoaImageColorAdjustInfo& info);
 void ReadCoreImageColorControls(const TView* panel, myCocoaImageColorAdjustInfo& info);

@@ -33,19 +33,6 @@ IDType Arrows(int n) { return MakeOSType("arr0") + n; }
 // light, gamma, sharpness, prints.
 constexpr int kFieldRecords[8] = { 0, 1, 2, 3, 4, 6, 5, 9 };
 
-// The sliders' limits.
-struct tSliderLimits {
-    IDType id;
-    long minimum;
-    long maximum;
-};
-constexpr tSliderLimits kSliderLimits[] = {
-    { MakeOSType("satu"), 70, 130 }, { MakeOSType("red "), 70, 130 }, { MakeOSType("gree"), 70, 130 },
-    { MakeOSType("blue"), 70, 130 }, { MakeOSType("gamm"), 70, 130 }, { MakeOSType("brig"), -10, 10 },
-    { MakeOSType("hue "), -10, 10 }, { MakeOSType("cont"), 90, 110 }, { MakeOSType("expo"), -50, 50 },
-    { MakeOSType("shrp"), 0, 100 },
-};
-
 // What a setup does with the lamination popup 'type'.
 enum class tLaminationPopup { kAllItems, kNoItem3, kFixedItem1, kHidden };
 // Which lamination values a setup takes from the record.
@@ -142,11 +129,7 @@ TSonyPrinterPrefs::~TSonyPrinterPrefs()
 void TSonyPrinterPrefs::DoPostCreate(TDocument* itsDocument)
 {
     TPreferencesView::DoPostCreate(itsDocument);
-    for (const tSliderLimits& limits : kSliderLimits)
-        if (auto* slider = dynamic_cast<TRangeControl*>(FindSubView(limits.id))) {
-            slider->SetMinimum(limits.minimum, false);
-            slider->SetMaximum(limits.maximum, false);
-        }
+    SetCoreImageColorControlLimits(this);
     ChoosePrinter(1);
     SetPanelPopupItem(this, kModelPopupID, 1);
     SetSettings();
