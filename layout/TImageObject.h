@@ -6,10 +6,10 @@
 // through the current-image cache; SetImageFSSpec prepares the object for a
 // job file (the file it stands for, placement in full-size pixels).
 //
-// Branches that need the drop view's nodes, keying, junk masks or graphics
-// drawn over the box are not built yet: a box that needs one fails with a
-// log line naming what is missing (Draw4Printing answers false,
-// SetImageFSSpec answers false). SetImageFSSpec copies the box's graphic
+// Branches that need the drop view's nodes, keying or junk masks are not
+// built yet: a box that needs one fails with a log line naming what is
+// missing (Draw4Printing answers false, SetImageFSSpec answers false). A box
+// with a graphic prints it over the photo; SetImageFSSpec copies the graphic
 // into the spooler folder.
 
 #include "layout/TLayoutObject.h"
@@ -137,6 +137,9 @@ public:
     // Frames `rect` of `page` when fBorderOn: fBorderWidth x dpi / 72 pixels.
     void DrawBorder(GWorldPtr page, CRect_AC rect, short dpi);
     using TLayoutObject::DrawBorder;
+    // The box's graphic (not for "CUT-OUT FILES") over `box` through its mask,
+    // turned to the box's orientation when the preview preferences ask.
+    void DrawGraphics(OpaqueGrafPtr* page, CRect_AC box);
     // The free angle: 360 - fAngle for direction 1, fAngle for 2, else 0.
     short GetEffectiveAngle() const;
     void DrawImageWithAngle(GWorldPtr source, GWorldPtr destination, CRect_AC sourceRect, CRect_AC destRect);

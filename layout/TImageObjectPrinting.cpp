@@ -3,6 +3,8 @@
 
 #include "layout/TImageObject.h"
 
+#include "layout/GraphicsLibrary.h"
+
 #include "layout/OverlayFiles.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -207,10 +209,6 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
         NSLog("TImageObject::%s: chroma keying is not available; box not drawn", caller);
         return false;
     }
-    if (fGraphicCategory[0] && fGraphicName[0] && !equalsPString(fGraphicCategory, kCutOutFiles)) {
-        NSLog("TImageObject::%s: graphics over image boxes are not available; box not drawn", caller);
-        return false;
-    }
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!handler || !page)
         return false;
@@ -335,14 +333,35 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
     } else {
         NSLog("TImageObject::%s: no work world for the crop frame; box not drawn", caller);
     }
-    // With both graphic names (only "CUT-OUT FILES" gets here: it draws no
-    // graphic) the frame goes round the whole box.
-    if (drawn)
-        DrawBorder(page, fGraphicCategory[0] && fGraphicName[0] ? box : destination, dpi);
+    // With a graphic it is drawn over the whole box, and the frame goes
+    // round the whole box.
+    if (drawn) {
+        if (fGraphicCategory[0] && fGraphicName[0]) {
+            DrawGraphics(page, box);
+            DrawBorder(page, box, dpi);
+        } else {
+            DrawBorder(page, destination, dpi);
+        }
+    }
     SetGWorld(savedPort, savedDevice);
     myDisposeGWorld(turned, false);
     fImage = nullptr;
     return drawn;
+}
+
+void TImageObject::DrawGraphics(OpaqueGrafPtr* page, CRect_AC box)
+{
+    if (equalsPString(fGraphicCategory, kCutOutFiles))
+        return;
+    GWorldPtr graphic = getGraphicOnOffscreen(CStr255_AC(fGraphicName), CStr255_AC(fGraphicCategory), false);
+    if (!graphic)
+        return;
+    const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    if (prefs->matchOrientation && isLandscape(box) != isLandscape(myGetPortRect(graphic))
+        && (prefs->rotation == 1 || prefs->rotation == 2))
+        graphic = rotateGWorld90Degrees(prefs->rotation, graphic);
+    myCopyOverlayWithMask(1, graphic, page, myGetPortRect(graphic), box);
+    myDisposeGWorld(graphic, false);
 }
 
 bool TImageObject::SetImageFSSpec(const FSSpec& file)

@@ -361,7 +361,7 @@ TEST_F(PageRendering, BoxesThatNeedWhatIsNotAvailableAbandonThePage)
     };
     const Case cases[] = {
         { "keyed", true, "", false },
-        { "graphic", false, "FRAMES", false },
+        { "a missing graphic draws the box alone", false, "FRAMES", true },
         { "cut-outs draw no graphic", false, "CUT-OUT FILES", true },
     };
     for (const Case& c : cases) {
