@@ -1,5 +1,7 @@
 #include "app/ViewClassRegistration.h"
 
+#include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
+#include "chromakey/MaskEditors.h"
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 
 #include "capture/CameraStatusWindow.h"
@@ -38,11 +40,14 @@
 #include "editor/EditorEntry.h"
 #include "editor/TDesignWindow.h"
 #include "editor/TLayoutSizeWindow.h"
+#include "editor/GraphicsFolderPopup.h"
+#include "editor/TCopyToSpoolerWindow.h"
 #include "layout/TSettingsWindow.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TAttributeSettingsWindow.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TBackColorSettingsWindow.h"
+#include "layout/TFileOverlayObject.h"
 #include "layout/TMyObject.h"
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
@@ -54,6 +59,7 @@
 #include "sittings/TCustomFileNameWindow.h"
 #include "sittings/TCustomFolderNameWindow.h"
 #include "orders/TPrintCountPrefs.h"
+#include "orders/TPrintCountWindow.h"
 #include "prefs/Advanced2Panels.h"
 #include "prefs/GeneralPanels.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -61,13 +67,20 @@
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TTestWindowBarView.h"
+#include "preview/TSchoolPhotographyWindow.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/view/TPrintView.h"
+#include "print/system/TChooserPrint.h"
 #include "prefs/LegacyPreferences.h"
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/media/MediaSettingsWindows.h"
+#include "printers/media/PrinterPanelControls.h"
+#include "printers/settings/SmallPrinterPanels.h"
+#include "printers/settings/DNPPrinterPanel.h"
+#include "printers/settings/KodakPrinterPanel.h"
+#include "printers/settings/SonyPrinterPanel.h"
 
 #include "base/CClassRegistration_AC.h"
 
@@ -85,6 +98,8 @@ const char* const ClassName_TPrintView = "TPrintView";
 const char* const ClassName_TAttributeObject = "TAttributeObject";
 const char* const ClassName_TBackColorObject = "TBackColorObject";
 const char* const ClassName_TMyObject = "TMyObject";
+const char* const ClassName_TOverlayObject = "TOverlayObject";
+const char* const ClassName_TFileOverlayObject = "TFileOverlayObject";
 
 TView* _DefaultConstructor_TPasswordView() { return new TPasswordView; }
 TView* _DefaultConstructor_TPasswordWindow() { return new TPasswordWindow; }
@@ -95,6 +110,8 @@ TView* _DefaultConstructor_TPrintView() { return new TPrintView; }
 MStreamable_AC* _DefaultConstructor_TAttributeObject() { return new TAttributeObject; }
 MStreamable_AC* _DefaultConstructor_TBackColorObject() { return new TBackColorObject; }
 MStreamable_AC* _DefaultConstructor_TMyObject() { return new TMyObject; }
+MStreamable_AC* _DefaultConstructor_TOverlayObject() { return new TOverlayObject; }
+MStreamable_AC* _DefaultConstructor_TFileOverlayObject() { return new TFileOverlayObject; }
 
 void RegisterMacAppClasses()
 {
@@ -130,6 +147,10 @@ void RegisterMacAppClasses()
                                             typeid(TBackColorObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TMyObject, _DefaultConstructor_TMyObject,
                                             typeid(TMyObject).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TOverlayObject, _DefaultConstructor_TOverlayObject,
+                                            typeid(TOverlayObject).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TFileOverlayObject, _DefaultConstructor_TFileOverlayObject,
+                                            typeid(TFileOverlayObject).name());
     // The layout editor's numeric size window and the object settings windows.
     RegisterViewClass<TObjectSizeWindow>("TObjectSizeWindow");
     RegisterViewClass<TSettingsWindow>("TSettingsWindow");
@@ -139,6 +160,9 @@ void RegisterMacAppClasses()
     // and the entry dialogs.
     RegisterDesignWindowClasses();
     RegisterViewClass<TLayoutSizeWindow>("TLayoutSizeWindow");
+    // The graphics library's category pop-up view and its copy window.
+    RegisterViewClass<TGraphicsFolderPopupView>("TGraphicsFolderPopupView");
+    RegisterViewClass<TCopyToSpoolerWindow>("TCopyToSpoolerWindow");
     RegisterEditorEntryClasses();
     // The main control window and its logo.
     RegisterMainWindowClasses();
@@ -158,6 +182,8 @@ void RegisterMacAppClasses()
     RegisterCameraPreviewClasses();
     // The preview window's button bar (view resource 1401).
     RegisterViewClass<TTestWindowBarView>("TTestWindowBarView");
+    // The school order window (1242) and the package quantity dialog (1245).
+    RegisterSchoolPhotographyClasses();
     // The thumbnail window, its strip and the parts of its cells.
     RegisterThumbNailClasses();
     // The placed window bases, the embedded progress view, the offscreen
@@ -191,6 +217,9 @@ void RegisterMacAppClasses()
     // The print log's panel.
     RegisterLogFilePrefsPanelClass();
     RegisterPrintCountPrefsPanelClass();
+    RegisterPrintCountWindowClasses();
+    // The school photography groups' panels.
+    RegisterSchoolPreferencePanelClasses();
     // The predefined texts: their edit windows, list window and panel.
     RegisterPredefinedTextClasses();
     // The print preview windows and the cropping-mark dialog.
@@ -207,8 +236,17 @@ void RegisterMacAppClasses()
     RegisterTestThreadClasses();
     // The media windows of the dye-sublimation printers.
     RegisterMediaSettingsWindowClasses();
+    // The arrows, the canvas-name field and the guarded printer popup of the
+    // printer panels, and the Shinko, Noritsu and Olmec panels.
+    RegisterPrinterPanelControlClasses();
+    RegisterSmallPrinterPanelClasses();
+    RegisterSonyPrinterPanelClasses();
+    RegisterKodakPrinterPanelClasses();
+    RegisterDNPPrinterPanelClasses();
     // The scan field of the customer-id dialogs, which clears itself for a new scan.
     RegisterViewClass<TSpecialEditText>("TSpecialEditText");
+    RegisterViewClass<TChooserPrint>("TChooserPrint");
+    RegisterMaskEditorClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }
