@@ -4,6 +4,7 @@
 
 #include "foundation/EventPolling.h"
 #include "foundation/Fields.h"
+#include "framework/BarScroller.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "prefs/ColorSyncPrefs.h"
@@ -79,6 +80,18 @@ bool CountsAsPanelChange(EventNumber eventNumber, TEventHandler* source)
     }
 }
 
+// Scrolls the list's scroller so that the row shows (the list may hold more
+// rows than its scroller shows).
+void RevealRow(TPreferencesListView& list, short row, bool redraw)
+{
+    auto* scroller = dynamic_cast<TBarScroller*>(list.GetSuperView());
+    if (!scroller)
+        return;
+    CLongRect_AC rect = list.GetCellRect(GridCell { row, 1 });
+    rect.Offset(list.GetFrame().left, list.GetFrame().top);
+    scroller->RevealRect(rect, redraw);
+}
+
 } // namespace
 
 void setMainControlWindowSource(MainControlWindowSource source)
@@ -129,8 +142,10 @@ void TPreferencesListView::DoPostCreate(TDocument* itsDocument)
     PrepareView(GetPrefFromItemText(text));
     ApplyPreferenceRowLock(this, gLastSelectedPreference);
     const short position = GetPositionInList(text);
-    if (position > 0 && position <= GetNumberOfRows())
+    if (position > 0 && position <= GetNumberOfRows()) {
         SelectCell(GridCell { position, 1 }, false, true, true);
+        RevealRow(*this, position, false);
+    }
 
     for (short type = 1; type <= kLastPrinterTypeNumber; ++type)
         gCanvasChanged[type] = 0;
@@ -331,8 +346,10 @@ void TPreferencesWindow::DoMenuCommand(CommandNumber command)
         container->ForceRedraw();
         container->Update();
     }
-    if (list->IsValidCell(cell))
+    if (list->IsValidCell(cell)) {
         list->SelectCell(cell, false, true, true);
+        RevealRow(*list, cell.row, true);
+    }
 }
 
 void TPreferencesWindow::Activate(bool entering)

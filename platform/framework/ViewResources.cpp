@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "framework/Adorner.h"
+#include "framework/BarScroller.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
 #include "framework/Window.h"
@@ -523,6 +524,7 @@ void RegisterFrameworkViewClasses()
     RegisterViewFieldReader<TWindow>(ReadWindow);
     RegisterControlClasses();
     RegisterDrawnViewClasses();
+    RegisterBarScrollerClasses();
     RegisterAdornerClass("TAdorner", [] { return new TAdorner; });
     RegisterAdornerClass("TFrameAdorner", [] () -> TAdorner* { return new TFrameAdorner; });
 }

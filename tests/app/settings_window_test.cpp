@@ -17,6 +17,7 @@
 
 #include "base/Ticks.h"
 #include "foundation/EventPolling.h"
+#include "framework/BarScroller.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
 #include "framework/Menus.h"
@@ -40,9 +41,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -620,7 +623,8 @@ TEST_F(SettingsWindow, OnScreenTheWindowShowsTheRowsThePanelAndTheLock)
         EXPECT_FALSE(image.isNull());
         TPreferencesListView* list = List(window);
 
-        // Every row of list 4000 is in the list and drawn; below them, nothing.
+        // Every row of list 4000 is in the list; the rows the scroller shows
+        // are drawn, and the selected one is among them.
         short rows = 0;
         for (short index = 1;; ++index) {
             Str255 entry { 0 };
@@ -631,23 +635,62 @@ TEST_F(SettingsWindow, OnScreenTheWindowShowsTheRowsThePanelAndTheLock)
             EXPECT_EQ(list->GetText(GridCell { index, 1 }), CStr255_AC(entry));
         }
         EXPECT_EQ(list->CountItems(), rows);
-        auto darkPixels = [&](CLongRect_AC area) {
+        auto* scroller = dynamic_cast<TBarScroller*>(window->FindSubView(MakeOSType("scrl")));
+        EXPECT_NE(scroller, nullptr);
+        if (!scroller)
+            return kCancel;
+        EXPECT_EQ(list->GetSuperView(), scroller);
+        const CLongRect_AC shown = scroller->GetFrameInWindow();
+        auto darkPixels = [](const QImage& picture, CLongRect_AC area) {
             int count = 0;
             for (long v = area.top; v < area.bottom; ++v)
                 for (long h = area.left; h < area.right; ++h)
-                    if (qGray(image.pixel(int(h), int(v))) < 128)
+                    if (qGray(picture.pixel(int(h), int(v))) < 128)
                         ++count;
             return count;
         };
-        for (short index = 1; index <= rows; ++index) {
+        auto rowInWindow = [&](short index) {
             CLongRect_AC cell = list->GetCellRect(GridCell { index, 1 });
             list->LocalToWindow(cell);
-            EXPECT_GT(darkPixels(cell), 0) << "row " << index;
-        }
-        CLongRect_AC below = list->GetCellRect(GridCell { rows, 1 });
-        list->LocalToWindow(below);
-        below = CLongRect_AC(below.left, below.bottom + 2, below.right, below.bottom + 40);
-        EXPECT_EQ(darkPixels(below), 0);
+            return cell;
+        };
+        auto isShown = [&](short index) {
+            const CLongRect_AC cell = rowInWindow(index);
+            return cell.top >= shown.top && cell.bottom <= shown.bottom;
+        };
+        EXPECT_TRUE(isShown(row));
+        short drawn = 0;
+        for (short index = 1; index <= rows; ++index)
+            if (isShown(index)) {
+                ++drawn;
+                EXPECT_GT(darkPixels(image, rowInWindow(index)), 0) << "row " << index;
+            }
+        EXPECT_EQ(drawn, std::min<short>(rows, short(shown.Height() / 18)));
+        if (const char* folder = std::getenv("VORL_SCREENSHOT_DIR"))
+            window->GetSurface()->grab().save(QString(folder) + "/settings-window.png");
+
+        // Moving the bar to its end, as the operator drags it, shows the last
+        // row at the scroller's bottom edge, drawn.
+        TScrollBar* bar = scroller->GetScrollBar();
+        EXPECT_NE(bar, nullptr);
+        if (!bar)
+            return kCancel;
+        EXPECT_EQ(bar->GetMaximum(), std::max(0L, long(rows) * 18 - shown.Height()));
+        EXPECT_EQ(bar->GetFrameInWindow().left, shown.right);
+        auto* widget = qobject_cast<QScrollBar*>(bar->GetWidget());
+        EXPECT_NE(widget, nullptr);
+        if (!widget)
+            return kCancel;
+        widget->setValue(widget->maximum());
+        EXPECT_EQ(scroller->GetScrollTranslation().v, bar->GetMaximum());
+        window->UpdateWindow();
+        const QImage scrolled = window->GetSurfaceImage();
+        // The surface with its native controls (the bar), to look at.
+        if (const char* folder = std::getenv("VORL_SCREENSHOT_DIR"))
+            window->GetSurface()->grab().save(QString(folder) + "/settings-window-scrolled.png");
+        EXPECT_TRUE(isShown(rows));
+        EXPECT_EQ(rowInWindow(rows).bottom, shown.bottom);
+        EXPECT_GT(darkPixels(scrolled, rowInWindow(rows)), 0);
 
         // The panel at (1, 18) in 'view', the group's title in 'text'.
         TPreferencesView* panel = Panel(window);
@@ -669,6 +712,37 @@ TEST_F(SettingsWindow, OnScreenTheWindowShowsTheRowsThePanelAndTheLock)
                     ++differing;
             }
         EXPECT_EQ(differing, 0);
+        return kCancel;
+    });
+    ChooseSettings();
+    EXPECT_EQ(script.Run(), 1u);
+}
+
+// Opened on the last row, the window scrolls it into view, the bar with it.
+TEST_F(SettingsWindow, OpenedOnARowBelowTheVisibleOnesItScrollsToIt)
+{
+    short rows = 0;
+    for (Str255 entry { 0 };; ++rows) {
+        GetIndString(entry, kPreferenceRowsStringList, short(rows + 1));
+        if (entry[0] == 0)
+            break;
+    }
+    ASSERT_GT(rows * 18, 404) << "list 4000 fits the scroller: nothing to scroll";
+    gLastSelectedPreference = rows;
+
+    WindowScript script;
+    script.Then([&](TPreferencesWindow* window) {
+        auto* scroller = dynamic_cast<TBarScroller*>(window->FindSubView(MakeOSType("scrl")));
+        EXPECT_NE(scroller, nullptr);
+        if (!scroller)
+            return kCancel;
+        TPreferencesListView* list = List(window);
+        EXPECT_TRUE(list->IsCellSelected(GridCell { rows, 1 }));
+        CLongRect_AC last = list->GetCellRect(GridCell { rows, 1 });
+        list->LocalToWindow(last);
+        EXPECT_EQ(last.bottom, scroller->GetFrameInWindow().bottom);
+        EXPECT_EQ(scroller->GetScrollBar()->GetValue(), scroller->GetScrollTranslation().v);
+        EXPECT_EQ(scroller->GetScrollTranslation().v, rows * 18 - 404);
         return kCancel;
     });
     ChooseSettings();
