@@ -420,22 +420,36 @@ short TShellKeyMgr::InitializeNew()
     return 0;
 }
 
-short TShellKeyMgr::ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map)
+namespace {
+
+// A world and a map can be converted into each other only when both exist
+// and the world has the manager's size; otherwise the operator is told which.
+bool CanConvert(GWorldPtr world, const void* map, int width, int height)
 {
     if (!world) {
         DisplayNormalMessage(kKeyMapMessages, kKeyWorldMissing);
-        return -1;
+        return false;
     }
     if (!map) {
         DisplayNormalMessage(kKeyMapMessages, kKeyMapMissing);
-        return -1;
+        return false;
     }
-    int width = 0, height = 0;
-    portSize(world, width, height);
-    if (width != fWidth || height != fHeight) {
+    int worldWidth = 0, worldHeight = 0;
+    portSize(world, worldWidth, worldHeight);
+    if (worldWidth != width || worldHeight != height) {
         DisplayNormalMessage(kKeyMapMessages, kKeyWorldSizeMismatch);
-        return -1;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+short TShellKeyMgr::ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map)
+{
+    if (!CanConvert(world, map, fWidth, fHeight))
+        return -1;
+    const int width = fWidth, height = fHeight;
     const LockedWorld locked(world);
     if (!locked.ok())
         return -1;
@@ -450,20 +464,9 @@ short TShellKeyMgr::ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map)
 
 short TShellKeyMgr::ConvertPIXELMapToGWorld(GWorldPtr world, const pixeli* map)
 {
-    if (!world) {
-        DisplayNormalMessage(kKeyMapMessages, kKeyWorldMissing);
+    if (!CanConvert(world, map, fWidth, fHeight))
         return -1;
-    }
-    if (!map) {
-        DisplayNormalMessage(kKeyMapMessages, kKeyMapMissing);
-        return -1;
-    }
-    int width = 0, height = 0;
-    portSize(world, width, height);
-    if (width != fWidth || height != fHeight) {
-        DisplayNormalMessage(kKeyMapMessages, kKeyWorldSizeMismatch);
-        return -1;
-    }
+    const int width = fWidth, height = fHeight;
     const LockedWorld locked(world);
     if (!locked.ok())
         return -1;

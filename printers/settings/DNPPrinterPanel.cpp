@@ -64,13 +64,7 @@ tDNPPrinterSettings* TDNPPrinterPrefs::GetSettings()
 
 void TDNPPrinterPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    const bool usedUp = DoPrinterPanelEvent(this, eventNumber, source, [this](short item) {
-        GetSettings();
-        fModel = item;
-        SetSettings();
-    });
-    if (!usedUp)
-        TPreferencesView::DoEvent(eventNumber, source, event);
+    DoModelPanelEvent(this, fModel, eventNumber, source, event);
 }
 
 void TDNPPrinterPrefs::SetFactorySettings()

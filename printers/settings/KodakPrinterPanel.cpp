@@ -144,13 +144,7 @@ void TKodakPrinterPrefs::GetSettings()
 
 void TKodakPrinterPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    const bool usedUp = DoPrinterPanelEvent(this, eventNumber, source, [this](short item) {
-        GetSettings();
-        fModel = item;
-        SetSettings();
-    });
-    if (!usedUp)
-        TPreferencesView::DoEvent(eventNumber, source, event);
+    DoModelPanelEvent(this, fModel, eventNumber, source, event);
 }
 
 void TKodakPrinterPrefs::SetFactorySettings()

@@ -31,6 +31,22 @@ inline constexpr IDType kModelPopupID = MakeOSType("prtr");
 bool DoPrinterPanelEvent(TPreferencesView* panel, EventNumber eventNumber, TEventHandler* source,
                          const std::function<void(short item)>& modelChosen);
 
+// The whole DoEvent of a panel that shows one of several models' records in
+// `model`: DoPrinterPanelEvent, where a model choice stores the controls into
+// the model shown (GetSettings), takes the new model and shows it
+// (SetSettings); what it leaves goes on to TPreferencesView::DoEvent.
+template <class Panel>
+void DoModelPanelEvent(Panel* panel, SInt16& model, EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    const bool usedUp = DoPrinterPanelEvent(panel, eventNumber, source, [panel, &model](short item) {
+        panel->GetSettings();
+        model = item;
+        panel->SetSettings();
+    });
+    if (!usedUp)
+        panel->TPreferencesView::DoEvent(eventNumber, source, event);
+}
+
 // 'numN' of an arrow 'arrN' one up (100) or down (101), drawn, then
 // panel->CheckIfChanged(). False (nothing done) for other events or sources.
 bool StepFieldOfArrow(TPreferencesView* panel, EventNumber eventNumber, TEventHandler* source);

@@ -82,13 +82,7 @@ void TShinkoPrinterPrefs::SetSettings()
 
 void TShinkoPrinterPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    const bool usedUp = DoPrinterPanelEvent(this, eventNumber, source, [this](short item) {
-        GetSettings();
-        fModel = item;
-        SetSettings();
-    });
-    if (!usedUp)
-        TPreferencesView::DoEvent(eventNumber, source, event);
+    DoModelPanelEvent(this, fModel, eventNumber, source, event);
 }
 
 void TShinkoPrinterPrefs::SetFactorySettings()
