@@ -317,8 +317,11 @@ TEST_F(PrintCountWindowTest, DailyTotalsFillTheTotalRowsAndKeepTheRange)
     // Stored: read back as after a restart.
     setMyPrintCountPrefToFactoryDefaults(getMyPrintCountPrefs());
     myReadPrintCountPref();
-    EXPECT_EQ(getMyPrintCountPrefs()->firstRangeDate, Midnight(2026, 12, 9));
-    EXPECT_EQ(getMyPrintCountPrefs()->lastRangeDate, Midnight(2026, 12, 11));
+    // The record is packed: its fields are copied before they are compared.
+    const auto firstRangeDate = getMyPrintCountPrefs()->firstRangeDate;
+    const auto lastRangeDate = getMyPrintCountPrefs()->lastRangeDate;
+    EXPECT_EQ(firstRangeDate, Midnight(2026, 12, 9));
+    EXPECT_EQ(lastRangeDate, Midnight(2026, 12, 11));
 
     dynamic_cast<TDateText*>(w->FindSubView(Id("dat1")))->SetValue(Midnight(2026, 12, 12), false);
     Click(w, "doto");
