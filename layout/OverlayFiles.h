@@ -33,8 +33,8 @@ OSErr setCreationAndModDateForFile(FSSpec file, unsigned long creation, unsigned
 OSType getFileTypeFromFSSpec(FSSpec file);
 
 // The cache file of a graphic: beside it, named after its full name
-// followed by " cache". A graphic whose cache name would not fit a file
-// specification's 63 characters gets an empty name: it has no cache.
+// followed by " cache". A graphic whose cache name would not fit the 63
+// characters of a file name gets an empty name: it has no cache.
 FSSpec GraphicCacheFileSpec(const FSSpec& graphic);
 
 // Reduces `graphic` (which it disposes) to the largest size of its

@@ -73,9 +73,9 @@ protected:
     {
         auto file = std::make_unique<TFile>();
         std::ofstream(Path(name)) << "data";
-        FSSpec spec {};
-        EXPECT_EQ(PathToFSSpec(Path(name), &spec), noErr);
-        file->Specify(spec);
+        FSSpec fileSpec {};
+        EXPECT_EQ(PathToFSSpec(Path(name), &fileSpec), noErr);
+        file->Specify(fileSpec);
         return file;
     }
 

@@ -576,9 +576,9 @@ TEST_F(SystemPrintTest, TheRecordGoesIntoAJobFilesResourceFork)
     const std::string path = vorltest::TestRoot() + "/page.pjob";
     std::ofstream(path) << "job";
     TFile job;
-    FSSpec spec {};
-    ASSERT_EQ(PathToFSSpec(path, &spec), noErr);
-    job.Specify(spec);
+    FSSpec fileSpec {};
+    ASSERT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+    job.Specify(fileSpec);
     handler->SetPrintInfo(PdfLetter());
     handler->SavePrintInfo(&job);
 
