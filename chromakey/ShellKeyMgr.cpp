@@ -524,11 +524,7 @@ bool TShellKeyMgr2::AllocateMemory()
     if (computePixelCount() == 0)
         return false;
     const bool base = TShellKeyMgr::AllocateMemory();
-    releaseMap(fExclusionMap);
-    releaseMap(fCompositeMap);
-    fExclusionMap = newMap();
-    fCompositeMap = newMap();
-    return base && fExclusionMap && fCompositeMap;
+    return AllocateOwnMaps() && base;
 }
 
 bool TShellKeyMgr2::AllocateMemory3()
@@ -536,11 +532,16 @@ bool TShellKeyMgr2::AllocateMemory3()
     if (computePixelCount() == 0)
         return false;
     const bool base = TShellKeyMgr::AllocateMemory3();
+    return AllocateOwnMaps() && base;
+}
+
+bool TShellKeyMgr2::AllocateOwnMaps()
+{
     releaseMap(fExclusionMap);
     releaseMap(fCompositeMap);
     fExclusionMap = newMap();
     fCompositeMap = newMap();
-    return base && fExclusionMap && fCompositeMap;
+    return fExclusionMap && fCompositeMap;
 }
 
 void TShellKeyMgr2::CleanMemory()

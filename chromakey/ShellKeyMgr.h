@@ -232,6 +232,8 @@ public:
     // and keyed maps exist.
     bool AllocateMemory3() override;
     void CleanMemory() override;
+    // The exclusion and composite maps, made anew (held ones released first).
+    bool AllocateOwnMaps();
 
     // Into the parameters and set 0.
     void SetParameters(fixcoef record);
