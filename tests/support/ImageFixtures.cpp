@@ -228,6 +228,11 @@ Bytes MakeTIFF(int width, int height, int bitsPerSample, const std::string& scra
 
 Bytes MakeDNG(int width, int height, const std::string& scratchPath)
 {
+    return MakeDNG(width, height, scratchPath, DNGOptions {});
+}
+
+Bytes MakeDNG(int width, int height, const std::string& scratchPath, const DNGOptions& options)
+{
     TIFF* tif = TIFFOpen(scratchPath.c_str(), "w");
     if (!tif)
         throw std::runtime_error("cannot write " + scratchPath);
@@ -240,13 +245,13 @@ Bytes MakeDNG(int width, int height, const std::string& scratchPath)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
-    TIFFSetField(tif, TIFFTAG_MAKE, "Canon");
-    TIFFSetField(tif, TIFFTAG_MODEL, "Test DNG");
+    TIFFSetField(tif, TIFFTAG_MAKE, options.make.c_str());
+    TIFFSetField(tif, TIFFTAG_MODEL, options.model.c_str());
     TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<uint16_t>(1));
     static const unsigned char version[4] = { 1, 4, 0, 0 };
     TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
     TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, version);
-    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Test DNG");
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, options.model.c_str());
     static const uint16_t repeat[2] = { 2, 2 };
     TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
     static const unsigned char pattern[4] = { 0, 1, 1, 2 }; // R G / G B
@@ -257,15 +262,21 @@ Bytes MakeDNG(int width, int height, const std::string& scratchPath)
     TIFFSetField(tif, TIFFTAG_COLORMATRIX1, static_cast<uint16_t>(9), matrix);
     static const float neutral[3] = { 1, 1, 1 };
     TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, static_cast<uint16_t>(3), neutral);
-    static const uint32_t white[1] = { 65535 };
+    const uint32_t white[1] = { options.whiteLevel };
     TIFFSetField(tif, TIFFTAG_WHITELEVEL, static_cast<uint16_t>(1), white);
     std::vector<uint16_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            unsigned char rgb[3];
-            PatternRGB(x, y, width, height, rgb);
             const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
-            row[static_cast<std::size_t>(x)] = static_cast<uint16_t>(rgb[channel] * 257);
+            if (options.pixel) {
+                uint16_t value[3];
+                options.pixel(x, y, value);
+                row[static_cast<std::size_t>(x)] = value[channel];
+            } else {
+                unsigned char rgb[3];
+                PatternRGB(x, y, width, height, rgb);
+                row[static_cast<std::size_t>(x)] = static_cast<uint16_t>(rgb[channel] * 257);
+            }
         }
         TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
     }

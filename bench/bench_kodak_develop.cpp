@@ -1,0 +1,127 @@
+// Developing a Kodak raw picture through the Kodak camera library (opened by
+// name, as the capture code opens it): a 24 MP Kodak DNG made by the tests'
+// fixtures (or the first DCR of ../shared/fixtures/dcr when there is one),
+// full size and half size, each time opened, developed whole into a 48-bit
+// buffer and released, against LibRaw's own `dcraw_emu -6 -T -o 1` and
+// `dcraw_emu -h -6 -T -o 1` on the same file (their start measured on a
+// 64 x 48 picture and subtracted).
+
+#include "capture/kodak/KPDCLoader.h"
+
+#include "devices/kodak/KodakLibraries.h"
+#include "files/FileForks.h"
+
+#include "BenchPeers.h"
+#include "support/ImageFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Files {
+    bench::PeerFolder folder { "bench_kodak_develop" };
+    std::string picture, tiny;
+
+    Files()
+    {
+        // The library writes its profiles into the data folder: keep them here.
+        setenv("XDG_DATA_HOME", (folder.path + "/data").c_str(), 1);
+        imagefixtures::DNGOptions options;
+        options.make = "Kodak";
+        options.model = "DCS Pro 14nx";
+        std::error_code ec;
+        for (const auto& entry :
+            std::filesystem::directory_iterator(std::filesystem::path(VORL_SHARED_FIXTURES_DIR) / "dcr", ec))
+            if (picture.empty() && (entry.path().extension() == ".dcr" || entry.path().extension() == ".DCR")) {
+                picture = folder.path + "/picture.dcr";
+                std::filesystem::copy_file(entry.path(), picture, ec);
+            }
+        if (picture.empty()) {
+            picture = folder.path + "/picture.dcr";
+            imagefixtures::WriteFile(picture, imagefixtures::MakeDNG(6000, 4000, folder.path + "/scratch", options));
+        }
+        tiny = folder.path + "/tiny.dcr";
+        imagefixtures::WriteFile(tiny, imagefixtures::MakeDNG(64, 48, folder.path + "/scratch", options));
+    }
+};
+
+const Files& TheFiles()
+{
+    static Files files;
+    return files;
+}
+
+void DevelopThroughLibrary(benchmark::State& state, int resolution)
+{
+    const Files& files = TheFiles();
+    KPDCProcs_struct procs;
+    KPDCRef library = nullptr;
+    if (KPDCLoader_Load(kKodakPro3SLRLibraryName, &procs) != noErr || procs.KPDCInitialize(0, &library) != 0) {
+        state.SkipWithError("the Kodak library did not load");
+        return;
+    }
+    std::vector<UInt16> buffer;
+    for (auto _ : state) {
+        SInt16 refNum = 0;
+        KPDCRef io = nullptr, image = nullptr;
+        if (OpenDataForkAtPath(files.picture, fsRdPerm, &refNum) != noErr
+            || procs.KPDCAllocIORefFromFileHandleRef(library, refNum, &io) != 0
+            || procs.KPDCAllocImage(library, io, &image) != 0) {
+            state.SkipWithError("the picture did not open");
+            break;
+        }
+        UInt16 width = 0, height = 0;
+        UInt32 count = 1;
+        procs.KPDCGetAttributeValue(image, UInt16(401 + 2 * resolution), &count, &width);
+        count = 1;
+        procs.KPDCGetAttributeValue(image, UInt16(402 + 2 * resolution), &count, &height);
+        buffer.resize(std::size_t(width) * height * 3);
+        KPDCRect rect { 0, 0, height, width };
+        KPDCPixelLayout layout;
+        layout.rowBytes = width * 6;
+        layout.rows = height;
+        layout.columns = width;
+        layout.plane[0] = buffer.data();
+        layout.plane[1] = buffer.data() + 1;
+        layout.plane[2] = buffer.data() + 2;
+        if (procs.KPDCGetImageRectangle(image, resolution, &rect, &layout, nullptr, nullptr) != 0)
+            state.SkipWithError("the picture did not develop");
+        benchmark::DoNotOptimize(buffer.data());
+        procs.KPDCFreeRef(image);
+        procs.KPDCFreeRef(io);
+        FSClose(refNum);
+    }
+    procs.KPDCTerminate(library);
+    KPDCLoader_Unload(&procs);
+}
+
+void DevelopWithDcrawEmu(benchmark::State& state, bool half)
+{
+    const Files& files = TheFiles();
+    auto command = [half](const std::string& file) {
+        std::vector<std::string> argv { "dcraw_emu" };
+        if (half)
+            argv.push_back("-h");
+        argv.insert(argv.end(), { "-6", "-T", "-o", "1", file });
+        return argv;
+    };
+    bench::TimePeerAgainstBaseline(state, command(files.picture), command(files.tiny));
+}
+
+void BM_KodakFull_Ours(benchmark::State& state) { DevelopThroughLibrary(state, 0); }
+void BM_KodakFull_DcrawEmu(benchmark::State& state) { DevelopWithDcrawEmu(state, false); }
+void BM_KodakHalf_Ours(benchmark::State& state) { DevelopThroughLibrary(state, 1); }
+void BM_KodakHalf_DcrawEmu(benchmark::State& state) { DevelopWithDcrawEmu(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_KodakFull_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KodakFull_DcrawEmu)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KodakHalf_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KodakHalf_DcrawEmu)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

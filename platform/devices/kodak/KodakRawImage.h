@@ -1,0 +1,85 @@
+#pragma once
+// One Kodak raw picture of the camera library: the file's bytes developed
+// through LibRaw (one LibRaw object per picture), its development attributes
+// (white balance, exposure, noise reduction, sharpness, look, metadata) and
+// their persistence in the file's sidecar, resource 'KPDC' 128. The raw
+// file's own bytes are never written. Each call locks the picture, so a
+// picture may be used from any thread.
+
+#include "devices/kodak/KPDCTypes.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class LibRaw;
+
+// The sidecar resource holding a picture's changed attributes: version
+// (16 bits, 1), count (16 bits), then per attribute its id (16), type (16),
+// element count (32), byte length (32) and bytes, all little-endian.
+inline constexpr ResType kKodakAttributesResType = MakeOSType("KPDC");
+inline constexpr SInt16 kKodakAttributesResID = 128;
+
+class KodakRawImage {
+public:
+    ~KodakRawImage();
+
+    // Opens `bytes` as a raw picture; `path` is the file it came from (its
+    // sidecar holds the saved attributes; empty: nothing is read or saved).
+    // kKPDCNotRawImageErr unless LibRaw reads the data as a raw picture of a
+    // Kodak camera.
+    static KPDCError Open(std::unique_ptr<unsigned char[]> bytes, std::size_t size, const std::string& path,
+        std::unique_ptr<KodakRawImage>& out);
+
+    KPDCError GetAttributeInfo(UInt16 attribute, SInt32* type, UInt32* count);
+    KPDCError GetAttributeValue(UInt16 attribute, UInt32* count, void* buffer);
+    KPDCError SetAttributeValue(UInt16 attribute, SInt32 type, UInt32 count, const void* value);
+
+    // Develops (the whole picture at that resolution, kept until an
+    // attribute changes) and copies the rectangle into the layout's planes.
+    KPDCError GetImageRectangle(SInt32 resolution, const KPDCRect* rect, const KPDCPixelLayout* layout);
+    // The white balance (three values, 200 = as shot) that makes the mean
+    // camera values of the rectangle neutral.
+    KPDCError SampleBalance(SInt32 resolution, const KPDCRect* rect, UInt16* values, UInt32* count);
+    // Writes the changed attributes into the sidecar (atomically).
+    KPDCError SavePersistentAttributes();
+
+    struct Value {
+        SInt32 type { 0 };
+        UInt32 count { 0 };
+        std::vector<unsigned char> bytes;
+    };
+
+private:
+    KodakRawImage();
+    struct Developed {
+        int resolution { -1 };
+        int width { 0 };
+        int height { 0 };
+        std::vector<UInt16> rgb;       // when not LibRaw's own buffer
+        std::shared_ptr<void> image;   // LibRaw's processed image
+        UInt16* pixels { nullptr };    // interleaved 48-bit RGB, width x height
+    };
+
+    void SetUpAttributes();
+    void LoadSavedAttributes();
+    void WorkOutAutomaticBalance();
+    KPDCError Store(UInt16 attribute, SInt32 type, UInt32 count, const void* value, bool fromCaller);
+    KPDCError Develop(int resolution);
+    void AsShotMultipliers(double mul[3]) const;
+    void RelativeBalance(const double multipliers[3], UInt16 out[3]) const;
+    bool KelvinMultipliers(double kelvin, double mul[3]) const;
+    void IlluminantBalance(int illuminant, UInt16 out[3]) const;
+    void Size(int resolution, int& width, int& height) const;
+
+    std::mutex fMutex;
+    std::unique_ptr<unsigned char[]> fBytes;
+    std::size_t fSize { 0 };
+    std::string fPath;
+    std::unique_ptr<LibRaw> fRaw;
+    std::vector<std::pair<UInt16, Value>> fValues;
+    std::vector<UInt16> fChanged;
+    Developed fDeveloped;
+    bool fAutomaticDone { false };
+};
