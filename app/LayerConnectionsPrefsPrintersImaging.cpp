@@ -1,6 +1,7 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "chromakey/ChromaKeyView.h"
 #include "chromakey/MaskEditors.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/CurrentInputHandler.h"
@@ -10,6 +11,7 @@
 #include "net/VorlNSXmlParser.h"
 #include "prefs/PreferencesWindow.h"
 #include "printers/CurrentSitting.h"
+#include "sittings/BalloonBehaviors.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -80,6 +82,12 @@ bool inputHandlerCurrentImage(FSSpec& file)
     return handler && handler->GetCurrentFile(&file) == 0 && file.name[0] != 0;
 }
 
+// The chroma-key view's hover labels are the icon balloons of the sittings.
+TBehavior* chromaKeyBalloon(TView* view, short listID, short item, short style)
+{
+    return new TIconShowBalloonBehavior(view, listID, item, style);
+}
+
 } // namespace
 
 void ConnectPrefsPrintersImaging()
@@ -90,4 +98,5 @@ void ConnectPrefsPrintersImaging()
     SetXmlTrialParser(trialParseXmlFile);
     setKeyManagerSources({ inputHandlerShowsPrintPreview, DrawRotatedGWorld });
     setMaskEditorImageSource(inputHandlerCurrentImage);
+    setChromaKeyBalloonMaker(chromaKeyBalloon);
 }

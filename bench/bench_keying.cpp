@@ -20,6 +20,13 @@
 // FFmpeg's (wait4); and the matte's quality against the frame's known alpha
 // beside FFmpeg's best setting.
 //
+// What the operator waits for after releasing a drag in the chroma-key view:
+// the manager's rectangle edit (Reshape over 400 x 300, thinned to 7,676
+// single-sample edits, and over 256 x 128, the largest rectangle sampled
+// whole: 257 x 129 edits) followed by the re-key of a 1500 x 1000 node, as a
+// ratio to FFmpeg keying that node in the same run; the edit's share is a
+// counter.
+//
 // The peer is FFmpeg keying the same frame with `chromakey` and `overlay` on
 // the same background, from raw yuva444p frames looped to 10 frames, timed
 // minus the same command with the `null` filter (so process start, reading
@@ -35,6 +42,7 @@
 #include "keyer/ShellEdits.h"
 
 #include "chromakey/JunkMasks.h"
+#include "chromakey/KeyReshaping.h"
 #include "chromakey/PrintKeying.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "imaging/Offscreen.h"
@@ -497,6 +505,41 @@ void BM_KeyManager(benchmark::State& state)
                    + SizeOf(frames.width, frames.height));
 }
 
+// A drag of range(0) x range(1) pixels over the backing and the hair at the
+// top of a 1500 x 1000 node, cleaning the background, then the re-key.
+void BM_ReshapeAfterDrag(benchmark::State& state)
+{
+    ManagerFrames& frames = FramesOfSize(1500, 1000);
+    if (!frames.fgWorld || !frames.bgWorld || !frames.outWorld) {
+        state.SkipWithError("the worlds could not be made");
+        return;
+    }
+    TShellKeyMgr2 manager;
+    PrepareManager(manager, frames);
+    manager.SetOperationMode(1);
+    const CRect_AC drag(20, 10, short(20 + state.range(0)), short(10 + state.range(1)));
+    using Clock = std::chrono::steady_clock;
+    double editing = 0, total = 0;
+    long iterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.SetParameters(GreenKey());
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        manager.Reshape(drag);
+        const auto edited = Clock::now();
+        manager.DisplayImage();
+        const auto done = Clock::now();
+        editing += std::chrono::duration<double>(edited - start).count();
+        total += std::chrono::duration<double>(done - start).count();
+        ++iterations;
+    }
+    const double perDrag = total / double(std::max(1L, iterations));
+    state.counters["reshape_share"] = editing / total;
+    SetPeerRatios(state, frames, perDrag);
+    state.SetLabel("Reshape " + SizeOf(int(state.range(0)), int(state.range(1))) + " + re-key 1500x1000");
+}
+
 // ---- Print keying -------------------------------------------------------------
 // doNewChromaKeying2 of an 8 x 10 inch box at 300 dpi with a junk mask (the
 // photograph's alpha) and an exclusion mask (a rectangle around the subject),
@@ -787,6 +830,12 @@ BENCHMARK(BM_KeyManager)
     ->Args({ 0, kWidth, kHeight })
     ->Args({ 1, kWidth, kHeight })
     ->Args({ 1, 1500, 1000 })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReshapeAfterDrag)
+    ->Args({ 400, 300 })
+    ->Args({ 256, 128 })
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -268,6 +268,29 @@ public:
     // mode 0) or the matte in the output world.
     void DisplayImage();
 
+    // Shaping the key by pointing (KeyReshaping.cpp). One colour by the
+    // operation mode: fromImage takes the sample's colour from the
+    // foreground map at (h, v) first; a point outside the map samples
+    // nothing and changes nothing. Marks the manager reshaped.
+    virtual void Reshape(short h, short v, bool fromImage);
+    // Every point of `r` (both ends included, x outer, y inner) inside the
+    // foreground map, thinned to about 32,768 points, each one edit.
+    void Reshape(CRect_AC r);
+    // One shell nudged at the last sample; the caller marks the manager
+    // reshaped.
+    void SpillPlus();
+    void SpillMinus();
+    void MattePlus();
+    void MatteMinus();
+    void DetailPlus();
+    void DetailMinus();
+    // The outer, middle or inner shell at the tuned axes moved by `x` from
+    // the radii registered with them, into the parameters and set 0 (not
+    // marked reshaped).
+    void Reshape_for_spill_slider(float x);
+    void Reshape_for_trans_slider(float x);
+    void Reshape_for_detail_slider(float x);
+
     const PBSetup& Engine() const { return fEngine; }
     PBSetup& Engine() { return fEngine; }
     const pixeli* GetExclusionMap() const { return fExclusionMap; }

@@ -1,0 +1,117 @@
+#pragma once
+// The interactive chroma-key editor's view. It shows a foreground shot
+// before a green or blue backing ('fgim'), a background ('bgim') and what
+// its key manager makes of them ('comp': the composite or the matte, zoomed
+// by powers of two from 0.25 to 16). The operation mode (radios 'rad1' to
+// 'rad4' in 'clu1') says what a click on the pictures does to the key:
+// select the backing colour, clean the background or the foreground by
+// dragging a rectangle, or fine-tune; the display mode ('rada', 'radb' in
+// 'clu2') shows the composite or the matte. Clicks become undoable reshape
+// commands (KeyReshaping.h). The sub-views are optional; a missing one is
+// skipped. The pictures are built disabled so that their clicks reach this
+// view.
+//
+// The view owns its three worlds and its key manager. Main thread only.
+
+#include "chromakey/KeyReshaping.h"
+
+#include "base/CStr255_AC.h"
+#include "framework/View.h"
+#include "graphics/QDTypes.h"
+
+#include <functional>
+#include <vector>
+
+class TBehavior;
+class TShellKeyMgr2;
+
+// The string list of the mode labels and balloon help: items 1-4 the
+// operation modes 0-3, items 5 and 6 the display modes 0 and 1.
+inline constexpr short kChromaKeyModeStrings = 4116;
+// What a mode without a label shows.
+inline constexpr const char* kUnknownModeLabel = "Unknown?";
+// The balloon placement of the view's labels.
+inline constexpr short kChromaKeyBalloonStyle = 9;
+
+// Makes the hover label of a control (the application registers its icon
+// balloon behaviour); without it the view shows no labels.
+using ChromaKeyBalloonMaker = std::function<TBehavior*(TView* view, short listID, short item, short style)>;
+void setChromaKeyBalloonMaker(ChromaKeyBalloonMaker maker);
+
+class TChromaKeyView : public TView, public TKeyRefreshable {
+public:
+    TChromaKeyView() = default;
+    // The settings only: no worlds, no manager, no labels.
+    TChromaKeyView(const TChromaKeyView& other);
+    ~TChromaKeyView() override;
+    TChromaKeyView* Clone() const override { return new TChromaKeyView(*this); }
+
+    // Makes the key manager, shows the view, installs the labels and
+    // starts in backing selection showing the composite.
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    // The view takes `world` (and disposes of it); `hadOne`: the view had
+    // that image before. A first pair initialises the manager; a later
+    // image of the same size is converted into its maps, one of another
+    // size initialises the manager and the composite anew.
+    void SetFGImagePtr(GWorldPtr world, bool hadOne);
+    void SetBGImagePtr(GWorldPtr world, bool hadOne);
+
+    // Mode setting: the manager and the controls; SetOperationMode and
+    // SetDisplayMode set the controls only.
+    void SetModes(short operationMode);
+    void InitializeModes();
+    void SwitchDisplayMode(short mode);
+    void SetOperationMode(short mode);
+    void SetDisplayMode(short mode);
+
+    // Re-keys when the manager is reshaped and redraws 'comp'.
+    void Refresh(bool all) override;
+
+    // Whether `click` (this view's coordinates) lies in sub-view `id`;
+    // `out` the point in the sub-view's coordinates (through a 'scrl'
+    // scroller: in the scroller's scrolled coordinates).
+    bool PointInSubView(TView* view, CLongPoint_AC click, IDType id, CLongPoint_AC& out);
+    bool PointInSubView2(TView* view, CLongPoint_AC click, IDType id, CLongPoint_AC& out);
+
+    void AddABehavior(IDType id, short listID, short item);
+    void InitializeBalloonBehavior();
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+
+    TShellKeyMgr2* GetKeyManager() const { return fKeyManager; }
+    GWorldPtr GetForeground() const { return fForeground; }
+    GWorldPtr GetBackground() const { return fBackground; }
+    GWorldPtr GetComposite() const { return fComposite; }
+    float GetZoom() const { return fZoom; }
+    TView* GetNodeView() const { return fNodeView; }
+    void SetNodeView(TView* view) { fNodeView = view; }
+    const std::vector<TBehavior*>& GetBalloons() const { return fBalloons; }
+
+private:
+    // The label of an operation or display mode.
+    static CStr255_AC ModeLabel(short item);
+    void ShowText(IDType id, const CStr255_AC& text) const;
+    void ShowNumber(IDType id, long value) const;
+    // The cluster's choice and radio `choice` on, its 'text' the label.
+    void ShowChoice(IDType clusterID, IDType choice, const CStr255_AC& label) const;
+    void Zoom();
+    // Whether (h, v) is a pixel of both images.
+    bool InsideImages(const CLongPoint_AC& q) const;
+    // Gives `world` to the manager's maps: converted when it has the maps'
+    // size, else the manager (and for the foreground the composite) made
+    // anew.
+    void TakeImage(bool foreground, bool hadOne);
+    void RemoveBalloons();
+
+    GWorldPtr fForeground { nullptr };
+    GWorldPtr fBackground { nullptr };
+    GWorldPtr fComposite { nullptr };
+    TShellKeyMgr2* fKeyManager { nullptr };
+    TView* fNodeView { nullptr };
+    float fZoom { 1.0f };
+    std::vector<TBehavior*> fBalloons;
+};
+
+void RegisterChromaKeyViewClasses();
