@@ -1,4 +1,5 @@
 #include "foundation/FileIdentity.h"
+#include "foundation/NumberedFiles.h"
 
 #include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
@@ -288,13 +289,46 @@ bool IsExistingDirectoryLow(short vRefNum, long dirID)
     return IsExistingDirectory(vRefNum, dirID);
 }
 
+namespace {
+
+// The item by its exact name; else the first item of its folder whose name
+// matches ignoring case (MacRoman upper-casing, as the catalog sorts), whose
+// name then goes into the FSSpec. Template names typed on a Mac match however
+// the files are cased on disk.
+bool existsByNameIgnoringCase(FSSpec* fileSpec)
+{
+    if (IsExistingFile(fileSpec))
+        return true;
+    if (fileSpec->name[0] == 0)
+        return false;
+    CInfoPBRec pb;
+    if (readFolder(fileSpec->vRefNum, fileSpec->parID, &pb) != noErr)
+        return false;
+    const CStr255_AC wanted = upperCased(CStr255_AC(fileSpec->name));
+    const long count = pb.dirInfo.ioDrNmFls;
+    for (long index = 1; index <= count && index <= 32767; ++index) {
+        Str255 name = { 0 };
+        if (readCatalog(fileSpec->vRefNum, fileSpec->parID, static_cast<short>(index), name, &pb) != noErr)
+            continue;
+        if ((pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) != 0 || name[0] > 63)
+            continue;
+        if (upperCased(CStr255_AC(name)) == wanted) {
+            std::memcpy(fileSpec->name, name, static_cast<std::size_t>(name[0]) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsExistingTemplateFile(FSSpec* fileSpec)
 {
     if (!fileSpec)
         return false;
     fileSpec->vRefNum = gTemplateFSSpec.vRefNum;
     fileSpec->parID = gTemplateFSSpec.parID;
-    return IsExistingFile(fileSpec);
+    return existsByNameIgnoringCase(fileSpec);
 }
 
 bool IsExistingNodeFile(FSSpec* fileSpec)
@@ -312,10 +346,14 @@ bool IsExistingTemplateFile2(FSSpec* fileSpec)
         return false;
     if (IsExistingFile(fileSpec))
         return true;
+    const FSSpec given = *fileSpec;
+    if (fileSpec->parID != 0 && existsByNameIgnoringCase(fileSpec))
+        return true;
+    *fileSpec = given;
     const long subFolder = findFolder(gTemplateFSSpec2, getChromaKeyTemplateSubFolderName());
     fileSpec->vRefNum = gTemplateFSSpec2.vRefNum;
     fileSpec->parID = static_cast<SInt32>(subFolder);
-    return IsExistingFile(fileSpec);
+    return existsByNameIgnoringCase(fileSpec);
 }
 
 // ---- Counts -------------------------------------------------------------
@@ -478,7 +516,12 @@ long FindFolderParID(FSSpec folder, ConstStr31Param name)
     return findFolder(folder, CStr255_AC(CStr31_AC(name)));
 }
 
-bool findFileInFolder(FSSpec* fileSpec)
+namespace {
+
+// The first visible file of the folder whose name begins with the wanted
+// name (case ignored); with `wholeNumber`, the character after it must be
+// no digit.
+bool findFileWithPrefix(FSSpec* fileSpec, bool wholeNumber)
 {
     const CStr255_AC wanted = upperCased(CStr255_AC(fileSpec->name));
     CInfoPBRec pb;
@@ -488,15 +531,34 @@ bool findFileInFolder(FSSpec* fileSpec)
             break;
         if (!IsFile(&pb) || !IsVisible(&pb))
             continue;
-        if (upperCased(itemName).Bytes().starts_with(wanted.Bytes())) {
-            FSSpec found {};
-            if (FSMakeFSSpec(fileSpec->vRefNum, fileSpec->parID, itemName, &found) == noErr) {
-                *fileSpec = found;
-                return true;
-            }
+        const CStr255_AC upperName = upperCased(itemName);
+        const std::string_view name = upperName.Bytes();
+        if (!name.starts_with(wanted.Bytes()))
+            continue;
+        if (wholeNumber && name.size() > wanted.Length()) {
+            const unsigned char next = static_cast<unsigned char>(name[wanted.Length()]);
+            if (next >= '0' && next <= '9')
+                continue;
+        }
+        FSSpec found {};
+        if (FSMakeFSSpec(fileSpec->vRefNum, fileSpec->parID, itemName, &found) == noErr) {
+            *fileSpec = found;
+            return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool findFileInFolder(FSSpec* fileSpec)
+{
+    return findFileWithPrefix(fileSpec, false);
+}
+
+bool findNumberedFileInFolder(FSSpec* fileSpec)
+{
+    return findFileWithPrefix(fileSpec, true);
 }
 
 bool selectedAValidFolder(FSSpec folder, CStr255_AC name, bool tell)

@@ -90,11 +90,14 @@ bool IsExistingDirectory(FSSpec* fileSpec);
 bool IsExistingDirectory(short vRefNum, long dirID);
 bool IsExistingDirectoryLow(short vRefNum, long dirID);
 // The FSSpec is pointed into the templates (nodes) folder first, whether or
-// not the file is there; true when the name is not empty and it is.
+// not the file is there; true when the name is not empty and it is. A
+// template is found by its exact name first, then by its name ignoring case
+// (the name found goes into the FSSpec).
 bool IsExistingTemplateFile(FSSpec* fileSpec);
 bool IsExistingNodeFile(FSSpec* fileSpec);
 // The item as given; else the same name in the current chroma-key template
 // sub-folder of the chroma-key templates folder (the FSSpec keeps that place).
+// In each place the exact name first, then the name ignoring case.
 bool IsExistingTemplateFile2(FSSpec* fileSpec);
 
 // ---- Counts (folder by volume and id, or folder-id form) ----------------

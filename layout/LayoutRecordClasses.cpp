@@ -3,15 +3,19 @@
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TFileOverlayObject.h"
+#include "layout/TGroupPhotoObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TTextObject.h"
+#include "layout/TTransparentOverlayObject.h"
 
 void RegisterLayoutObjectRecordClasses()
 {
     TAttributeObject::RegisterRecordClass();
     TBackColorObject::RegisterRecordClass();
     TFileOverlayObject::RegisterRecordClass();
+    TGroupPhotoObject::RegisterRecordClass();
     TImageObject::RegisterRecordClass();
     TTextObject::RegisterRecordClass();
     TEditTextObject::RegisterRecordClass();
+    TTransparentOverlayObject::RegisterRecordClass();
 }

@@ -157,6 +157,11 @@ void copyOverlayFileToSpoolerFolder(FSSpec file, TemplatePascalStr<32> category,
 {
     if (!IsExistingOverlayFile(&file, category, kind))
         return;
+    copyFileToSpoolerGraphicsFolder(file, category, true);
+}
+
+void copyFileToSpoolerGraphicsFolder(FSSpec file, TemplatePascalStr<32> category, bool keepAgreeingCopy)
+{
     if (!category.IsEmpty() && !IsOnePathComponent(category.Bytes()))
         return;
     const tPrintServerPrefs* prefs = getMyPrintServerPrefs();
@@ -186,7 +191,8 @@ void copyOverlayFileToSpoolerFolder(FSSpec file, TemplatePascalStr<32> category,
         unsigned long copyCreation = 0, copyModification = 0;
         long copyLength = 0;
         getCreationAndModDate(destination, copyCreation, copyModification, copyLength);
-        if (copyCreation == creation && copyModification == modification && copyLength == length)
+        if (keepAgreeingCopy && copyCreation == creation && copyModification == modification
+            && copyLength == length)
             return;
     }
 
@@ -194,11 +200,11 @@ void copyOverlayFileToSpoolerFolder(FSSpec file, TemplatePascalStr<32> category,
     FSSpec temporary { folder.vRefNum, folder.parID, {} };
     SetName(temporary, kSpoolerCopyTemporaryName);
     if (doCopyTheFile(&file, &temporary, false) != 0) {
-        NSLog("copyOverlayFileToSpoolerFolder: the graphic could not be copied into the spooler folder");
+        NSLog("copyFileToSpoolerGraphicsFolder: the graphic could not be copied into the spooler folder");
         return;
     }
     if (setCreationAndModDateForFile(temporary, creation, modification) != noErr)
-        NSLog("copyOverlayFileToSpoolerFolder: the dates of the spooler copy could not be set");
+        NSLog("copyFileToSpoolerGraphicsFolder: the dates of the spooler copy could not be set");
     OSErr err = noErr;
     if (exists) {
         std::string from, to;
@@ -211,7 +217,7 @@ void copyOverlayFileToSpoolerFolder(FSSpec file, TemplatePascalStr<32> category,
         err = FSpRename(&temporary, destination.name);
     }
     if (err != noErr) {
-        NSLog("copyOverlayFileToSpoolerFolder: the spooler copy could not be put in place (%d)", int(err));
+        NSLog("copyFileToSpoolerGraphicsFolder: the spooler copy could not be put in place (%d)", int(err));
         FSpDelete(&temporary);
     }
 }

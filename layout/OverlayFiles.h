@@ -55,6 +55,11 @@ GWorldPtr createCacheFileForOffscreen(GWorldPtr graphic, FSSpec cacheFile, long 
 // name, given the graphic's dates and renamed over the old one, so a failed
 // copy leaves the old one as it was. Nothing for a graphic not found.
 void copyOverlayFileToSpoolerFolder(FSSpec file, TemplatePascalStr<32> category, short kind);
+// The copying step of copyOverlayFileToSpoolerFolder for a file already
+// found (the group photos copy theirs this way): the same folders and the
+// same replacement through a temporary name. With `keepAgreeingCopy` false
+// every call writes a fresh copy, whatever the dates.
+void copyFileToSpoolerGraphicsFolder(FSSpec file, TemplatePascalStr<32> category, bool keepAgreeingCopy);
 
 // What only upper layers know, given at start-up (the application's layer
 // connections).

@@ -2,6 +2,7 @@
 
 #include "layout/CurrentCategory.h"
 #include "layout/LayoutFile.h"
+#include "layout/OverlayObjectParts.h"
 #include "layout/OverlayFiles.h"
 
 #include "foundation/CocoaContext.h"
@@ -52,18 +53,6 @@ void swapFields(COverlayDesc* desc, bool swap)
     desc->fileParID = SInt32(_OSSwapInt32(UInt32(desc->fileParID)));
 }
 
-short truncated(double v)
-{
-    return TruncatedPageCoordinate(v);
-}
-
-// The box of the object at `dpi` dots per inch, each edge truncated.
-CRect_AC boxAt(const TLayoutObject& o, short dpi)
-{
-    const float r = dpi;
-    return CRect_AC(truncated(r * o.fX), truncated(r * o.fY), truncated(r * (o.fX + o.fWidth)),
-                    truncated(r * (o.fY + o.fHeight)));
-}
 
 // Draws `world` through its mask from its whole port into `box` of `page`.
 bool drawMasked(GWorldPtr world, OpaqueGrafPtr* page, const CRect_AC& box)
@@ -162,26 +151,7 @@ void TFileOverlayObject::WriteTo(CStream_AC* stream) const
 
 void TFileOverlayObject::Set(COverlayDesc* desc)
 {
-    SetLayoutInfo(&desc->info);
-    fGraphicFile.vRefNum = desc->fileVRefNum;
-    fGraphicFile.parID = desc->fileParID;
-    std::memcpy(fGraphicFile.name, desc->fileName, sizeof(fGraphicFile.name));
-    fGraphicFile.name[0] = std::min<UInt8>(fGraphicFile.name[0], 63);
-    UInt8 category[32];
-    std::memcpy(category, desc->category, sizeof(category));
-    category[0] = std::min<UInt8>(category[0], 31);
-    fCategory = TemplatePascalStr<32>(category);
-    fUseCurrentCategory = desc->usec != 0;
-    fStatFlag = desc->stat != 0;
-    if (desc->overlayKind == 0) {
-        desc->overlayKind = 1;
-        if (fUseCurrentCategory)
-            desc->overlayKind = 2;
-        if (fStatFlag)
-            desc->overlayKind = 3;
-    }
-    fOverlayKind = desc->overlayKind;
-    fNotpFlag = desc->notp;
+    ReadOverlayDescFields(*this, desc);
     if (isLoadingThroughSpecialColorPopup()) {
         FSSpec picked = gGlobalFileSpec;
         if (IsExistingFile(&picked))
@@ -191,16 +161,7 @@ void TFileOverlayObject::Set(COverlayDesc* desc)
 
 void TFileOverlayObject::Get(COverlayDesc* desc) const
 {
-    std::memset(static_cast<void*>(desc), 0, sizeof(*desc));
-    GetLayoutInfo(&desc->info);
-    desc->fileVRefNum = fGraphicFile.vRefNum;
-    desc->fileParID = fGraphicFile.parID;
-    std::memcpy(desc->fileName, fGraphicFile.name, sizeof(desc->fileName));
-    std::memcpy(desc->category, fCategory.Data(), std::size_t(fCategory.Length()) + 1);
-    desc->usec = fUseCurrentCategory ? 1 : 0;
-    desc->stat = fStatFlag ? 1 : 0;
-    desc->overlayKind = fOverlayKind;
-    desc->notp = fNotpFlag;
+    WriteOverlayDescFields(*this, desc);
 }
 
 void TFileOverlayObject::WriteToNew(CStream_AC* stream)
@@ -265,7 +226,7 @@ GWorldPtr TFileOverlayObject::GetOverlayOffscreenFromRecordNumber()
 
 void TFileOverlayObject::DrawCached(OpaqueGrafPtr* page, short dpi)
 {
-    const CRect_AC box = boxAt(*this, dpi);
+    const CRect_AC box = OverlayBoxAt(*this, dpi);
     if (GetOverlayOffscreenFromRecordNumber())
         drawMasked(fOffscreen, page, box);
     fOffscreen = myDisposeGWorld(fOffscreen, false);
@@ -273,11 +234,7 @@ void TFileOverlayObject::DrawCached(OpaqueGrafPtr* page, short dpi)
 
 void TFileOverlayObject::Draw4Preview(OpaqueGrafPtr* page)
 {
-    short dpi = 72;
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (handler && handler->IsPrintPreview() && getMyPreviewPrefs()->highResolutionPreview)
-        dpi = getMyPreviewPrefs()->myPreviewDPI;
-    DrawCached(page, dpi);
+    DrawCached(page, OverlayPreviewResolution());
 }
 
 void TFileOverlayObject::Draw4Thumbnail(OpaqueGrafPtr* page)
@@ -287,7 +244,7 @@ void TFileOverlayObject::Draw4Thumbnail(OpaqueGrafPtr* page)
 
 bool TFileOverlayObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView*)
 {
-    const CRect_AC box = boxAt(*this, dpi);
+    const CRect_AC box = OverlayBoxAt(*this, dpi);
     if (gProgressIndicator)
         gProgressIndicator->SetStatus(CStr255_AC("Reading Overlay From File\xC9"));
     fOffscreen = myDisposeGWorld(fOffscreen, false);
@@ -304,11 +261,7 @@ bool TFileOverlayObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintVie
 
 void TFileOverlayObject::SetCurrentCategory()
 {
-    if (fOverlayKind == 2)
-        fCategory = getCurrentCategory();
-    if (fCategory == kCutOutFilesCategory)
-        fCategory = TemplatePascalStr<32>();
-    CopyOverlayFileToSpoolerFolder();
+    TakeCurrentCategoryForJob(*this);
 }
 
 void TFileOverlayObject::CopyOverlayFileToSpoolerFolder()
@@ -320,9 +273,31 @@ void TFileOverlayObject::CopyOverlayFileToSpoolerFolder()
 
 PlistValue TFileOverlayObject::CreateObjectDictionary(CRect_AC pageRect)
 {
+    return OverlayObjectDictionary(*this, fGraphicFile, fCategory, fOverlayKind, pageRect);
+}
+
+// ---- What the overlay classes share -----------------------------------------------------------
+
+CRect_AC OverlayBoxAt(const TLayoutObject& o, short dpi)
+{
+    const float r = dpi;
+    return CRect_AC(TruncatedPageCoordinate(r * o.fX), TruncatedPageCoordinate(r * o.fY),
+                    TruncatedPageCoordinate(r * (o.fX + o.fWidth)), TruncatedPageCoordinate(r * (o.fY + o.fHeight)));
+}
+
+short OverlayPreviewResolution()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && handler->IsPrintPreview() && getMyPreviewPrefs()->highResolutionPreview)
+        return getMyPreviewPrefs()->myPreviewDPI;
+    return 72;
+}
+
+PlistValue OverlayObjectDictionary(const TLayoutObject& object, FSSpec graphic, TemplatePascalStr<32> category,
+                                   short kind, CRect_AC pageRect)
+{
     QString path = QString::fromLatin1(kUnknownGraphicsFile);
-    FSSpec graphic = fGraphicFile;
-    if (IsExistingOverlayFile(&graphic, fCategory, fOverlayKind)) {
+    if (IsExistingOverlayFile(&graphic, category, kind)) {
         const QString found = FSSpecToNSStringPath(graphic);
         if (!found.isEmpty())
             path = found;
@@ -332,10 +307,10 @@ PlistValue TFileOverlayObject::CreateObjectDictionary(CRect_AC pageRect)
     if (dpi < 1)
         dpi = kDefaultExportDPI;
     const float r = dpi;
-    const int x = int(r * fX);
-    const int y = int(r * fY);
-    const int w = int(r * fWidth);
-    const int h = int(r * fHeight);
+    const int x = int(r * object.fX);
+    const int y = int(r * object.fY);
+    const int w = int(r * object.fWidth);
+    const int h = int(r * object.fHeight);
     const CRect_AC box(short(x), short(y), short(x + w), short(y + h));
     const CGRect g = CRectToCGRect(pageRect, box);
 

@@ -3,6 +3,7 @@
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "graphics/Icons.h"
 #include "graphics/Pictures.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
@@ -450,8 +451,7 @@ QImage LoadIcon(short id)
     QImage image;
     if (id < 0)
         return image;
-    const std::string path = GetBundleResourcesPath() + "/icons/" + std::to_string(id) + ".png";
-    image.load(QString::fromStdString(path), "PNG");
+    image.load(QString::fromStdString(IconResourcePath(id)), "PNG");
     return image;
 }
 

@@ -15,6 +15,8 @@
 #include "foundation/ProgressIndicator.h"
 #include "imaging/PictureWriting.h"
 #include "layout/TFileOverlayObject.h"
+#include "layout/TGroupPhotoObject.h"
+#include "layout/TTransparentOverlayObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
 #include "layout/TTextObject.h"
@@ -164,13 +166,18 @@ private:
     std::vector<FSSpec> fCopies;
 };
 
-// Before its record an object takes what the job must carry: a file overlay
-// its current category (its graphic copied into the spooler folder), an
+// Before its record an object takes what the job must carry: a file or
+// transparent overlay its current category (its graphic copied into the
+// spooler folder), a group photo the sitting's photo copied there, an
 // editable text its current predefined text.
 void PrepareObjectForJob(TLayoutObject* object)
 {
     if (object->GetObjectType() == kFileOverlayObjectTag)
         static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
+    else if (object->GetObjectType() == kTransparentOverlayObjectTag)
+        static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
+    else if (object->GetObjectType() == kGroupPhotoObjectTag)
+        static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
     else if (object->GetObjectType() == kEditTextObjectTag)
         static_cast<TEditTextObject*>(object)->ResolveTextForJob();
 }

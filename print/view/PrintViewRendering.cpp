@@ -16,8 +16,11 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
+#include "layout/TFileOverlayObject.h"
+#include "layout/TGroupPhotoObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TTransparentOverlayObject.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
@@ -81,6 +84,30 @@ bool operatorStops()
     if (gProgressIndicator)
         gProgressIndicator->fCancelled = false;
     return false;
+}
+
+// The page at 72 dpi: file overlays draw their thumbnails, and group photos
+// too for a template's thumbnail; every other object its preview.
+GWorldPtr drawPreviewPage(TPrintView& view, bool templateThumbnail)
+{
+    SavedPort savedPort;
+    GWorldPtr page = newPage(view, 72);
+    if (!page)
+        return nullptr;
+    const CList_AC* objects = view.GetObjectList();
+    const long count = objects ? objects->GetSize() : 0;
+    for (long i = 1; i <= count; ++i) {
+        TLayoutObject* object = objectAt(objects, i);
+        if (!object)
+            continue;
+        if (object->GetObjectType() == kFileOverlayObjectTag)
+            static_cast<TFileOverlayObject*>(object)->Draw4Thumbnail(page);
+        else if (templateThumbnail && object->GetObjectType() == kGroupPhotoObjectTag)
+            static_cast<TGroupPhotoObject*>(object)->Draw4Thumbnail(page);
+        else
+            object->Draw4Preview(page);
+    }
+    return page;
 }
 
 } // namespace
@@ -186,6 +213,8 @@ GWorldPtr TPrintView::SimpleDraw4Printing(short resolution, short imageNumber)
             if (handler)
                 handler->SetCurrentFile(imageNumber);
             drawn = static_cast<TImageObject*>(object)->SimpleDraw4Printing(page, resolution, this);
+        } else if (object->GetObjectType() == kTransparentOverlayObjectTag) {
+            drawn = static_cast<TTransparentOverlayObject*>(object)->SimpleDraw4Printing(page, resolution, this);
         } else {
             drawn = object->Draw4Printing(page, resolution, this);
         }
@@ -199,16 +228,7 @@ GWorldPtr TPrintView::SimpleDraw4Printing(short resolution, short imageNumber)
 
 GWorldPtr TPrintView::Draw4Preview()
 {
-    SavedPort savedPort;
-    GWorldPtr page = newPage(*this, 72);
-    if (!page)
-        return nullptr;
-    const CList_AC* objects = GetObjectList();
-    const long count = objects ? objects->GetSize() : 0;
-    for (long i = 1; i <= count; ++i)
-        if (TLayoutObject* object = objectAt(objects, i))
-            object->Draw4Preview(page);
-    return page;
+    return drawPreviewPage(*this, false);
 }
 
 GWorldPtr TPrintView::DrawViewForThumbNail(FSSpec templateFile)
@@ -223,7 +243,7 @@ GWorldPtr TPrintView::DrawViewForThumbNail(FSSpec templateFile)
     }
     SavedPort savedPort;
     ReadObjects(found, true);
-    return Draw4Preview();
+    return drawPreviewPage(*this, true);
 }
 
 GWorldPtr CreateOffscreenFromTemplateFile(short imageNumber, short resolution)

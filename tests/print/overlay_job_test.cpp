@@ -1,11 +1,14 @@
 // Graphics in background jobs: the graphic of an image box and that of a
 // file overlay are copied into the spooler's graphics folder, and a file
-// overlay that follows the current category is written with it.
+// overlay that follows the current category is written with it; a group
+// photo and a transparent overlay bring their files as well.
 
 #include "JobTestSupport.h"
 
 #include "layout/CurrentCategory.h"
 #include "layout/TFileOverlayObject.h"
+#include "layout/TGroupPhotoObject.h"
+#include "layout/TTransparentOverlayObject.h"
 
 #include "foundation/FileTestSupport.h"
 #include "support/RecordingAlertPresenter.h"
@@ -90,6 +93,50 @@ TEST_F(OverlayJobs, AFileOverlayTakesTheCurrentCategoryBeforeItsRecord)
     ASSERT_NE(found, read.objects.end());
     ASSERT_GE(found->descriptor.size(), 262u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&found->descriptor[231]), found->descriptor[230]), "LOGOS");
+}
+
+TEST_F(OverlayJobs, AGroupPhotoAndATransparentOverlayBringTheirFiles)
+{
+    AddBox(36, 36, 180, 252);
+    vorltest::WriteFileBytes(sitting + "/Group Photo 2.jpg", std::vector<unsigned char>(300, 9));
+    TGroupPhotoObject* group = TGroupPhotoObject::New(CLongRect_AC(X2Fix(180), X2Fix(36), X2Fix(324), X2Fix(144)));
+    group->fGraphicFile.name[0] = 13;
+    std::memcpy(group->fGraphicFile.name + 1, "Group Photo 2", 13);
+    group->fGroupNumber = 2;
+    view.AddObject(group);
+    TTransparentOverlayObject* overlay
+        = TTransparentOverlayObject::New(CLongRect_AC(X2Fix(0), X2Fix(0), X2Fix(360), X2Fix(504)));
+    overlay->fGraphicFile.name[0] = 9;
+    std::memcpy(overlay->fGraphicFile.name + 1, "Frame.png", 9);
+    overlay->fCategory = TemplatePascalStr<32>("FRAMES");
+    overlay->fOverlayKind = 2;
+    view.AddObject(overlay);
+    setCurrentCategory(TemplatePascalStr<32>("LOGOS"));
+
+    ASSERT_TRUE(Write(1, 1));
+    EXPECT_EQ(vorltest::ReadFileBytes(spooler + "/" + kGraphicsFolder + "/GROUP PHOTO FILES/Group Photo 2.jpg"),
+              vorltest::ReadFileBytes(sitting + "/Group Photo 2.jpg"));
+    EXPECT_TRUE(fs::exists(spooler + "/" + kGraphicsFolder + "/LOGOS/Frame.png"));
+    const std::vector<std::string> names = Names(jobs);
+    ASSERT_EQ(names.size(), 1u);
+    const auto read = Read(names[0]);
+    ASSERT_TRUE(read.ok) << read.error;
+    auto record = [&read](OSType tag) {
+        return std::find_if(read.objects.begin(), read.objects.end(),
+                            [tag](const vorltest::JobObjectRecord& r) { return r.tag == tag; });
+    };
+    const auto grou = record(kGroupPhotoObjectTag);
+    ASSERT_NE(grou, read.objects.end());
+    ASSERT_EQ(grou->descriptor.size(), 520u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&grou->descriptor[167]), grou->descriptor[166]),
+              "Group Photo 2.jpg")
+        << "the record names the sitting's photo";
+    EXPECT_EQ(grou->descriptor[263], 2) << "the group number";
+    const auto tran = record(kTransparentOverlayObjectTag);
+    ASSERT_NE(tran, read.objects.end());
+    ASSERT_EQ(tran->descriptor.size(), 524u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&tran->descriptor[231]), tran->descriptor[230]), "LOGOS")
+        << "the current category, taken before the record";
 }
 
 } // namespace

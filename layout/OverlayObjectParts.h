@@ -1,0 +1,87 @@
+#pragma once
+// What the overlay classes share: the fields the file overlay and the
+// transparent overlay keep in their common layout file record (COverlayDesc;
+// both hold the same fields under the same names), their box on a page,
+// their preview resolution and their export dictionary.
+
+#include "layout/CurrentCategory.h"
+#include "layout/OverlayFiles.h"
+#include "layout/TFileOverlayObject.h"
+
+#include "system/PlistValue.h"
+
+#include <algorithm>
+#include <cstring>
+
+// Descriptor to object: the inches, the graphic, the category, the two
+// check boxes, the kind (0 is derived from usec and stat, stat winning, and
+// written back into the descriptor) and notp.
+template <class Overlay>
+void ReadOverlayDescFields(Overlay& overlay, COverlayDesc* desc)
+{
+    overlay.SetLayoutInfo(&desc->info);
+    overlay.fGraphicFile.vRefNum = desc->fileVRefNum;
+    overlay.fGraphicFile.parID = desc->fileParID;
+    std::memcpy(overlay.fGraphicFile.name, desc->fileName, sizeof(overlay.fGraphicFile.name));
+    overlay.fGraphicFile.name[0] = std::min<UInt8>(overlay.fGraphicFile.name[0], 63);
+    UInt8 category[32];
+    std::memcpy(category, desc->category, sizeof(category));
+    category[0] = std::min<UInt8>(category[0], 31);
+    overlay.fCategory = TemplatePascalStr<32>(category);
+    overlay.fUseCurrentCategory = desc->usec != 0;
+    overlay.fStatFlag = desc->stat != 0;
+    if (desc->overlayKind == 0) {
+        desc->overlayKind = 1;
+        if (overlay.fUseCurrentCategory)
+            desc->overlayKind = 2;
+        if (overlay.fStatFlag)
+            desc->overlayKind = 3;
+    }
+    overlay.fOverlayKind = desc->overlayKind;
+    overlay.fNotpFlag = desc->notp;
+}
+
+// Object to descriptor: every byte written, the unused ones zero.
+template <class Overlay>
+void WriteOverlayDescFields(const Overlay& overlay, COverlayDesc* desc)
+{
+    std::memset(static_cast<void*>(desc), 0, sizeof(*desc));
+    overlay.GetLayoutInfo(&desc->info);
+    desc->fileVRefNum = overlay.fGraphicFile.vRefNum;
+    desc->fileParID = overlay.fGraphicFile.parID;
+    std::memcpy(desc->fileName, overlay.fGraphicFile.name, sizeof(desc->fileName));
+    std::memcpy(desc->category, overlay.fCategory.Data(), std::size_t(overlay.fCategory.Length()) + 1);
+    desc->usec = overlay.fUseCurrentCategory ? 1 : 0;
+    desc->stat = overlay.fStatFlag ? 1 : 0;
+    desc->overlayKind = overlay.fOverlayKind;
+    desc->notp = overlay.fNotpFlag;
+}
+
+// The object's box at `dpi` dots per inch: (x, y, x + width, y + height)
+// in inches times dpi, each edge truncated.
+CRect_AC OverlayBoxAt(const TLayoutObject& object, short dpi);
+
+// The resolution of an overlay's preview drawing: 72, or the preview
+// preferences' resolution while the input handler renders a print preview
+// in high resolution.
+short OverlayPreviewResolution();
+
+// The job export's dictionary of an overlay whose graphic is `graphic` of
+// `category` (looked up by `kind`): "startx", "starty", "width", "height",
+// "filepath" (category folder and file name; "unknown graphics file" for a
+// graphic not found), "gravity".
+PlistValue OverlayObjectDictionary(const TLayoutObject& object, FSSpec graphic, TemplatePascalStr<32> category,
+                                   short kind, CRect_AC pageRect);
+
+// Before a background job: a kind-2 overlay takes the operator's current
+// category, "CUT-OUT FILES" becomes empty, then the graphic is copied into
+// the spooler folder.
+template <class Overlay>
+void TakeCurrentCategoryForJob(Overlay& overlay)
+{
+    if (overlay.fOverlayKind == 2)
+        overlay.fCategory = getCurrentCategory();
+    if (overlay.fCategory == kCutOutFilesCategory)
+        overlay.fCategory = TemplatePascalStr<32>();
+    overlay.CopyOverlayFileToSpoolerFolder();
+}
