@@ -51,6 +51,14 @@ public:
     // Opens the object's settings window (1131) for the layout view `owner`.
     void SetObjectSettings(TView* owner) override;
 
+    // The background on the drag-and-drop page: a text view (view resource
+    // 1312) of the rectangle at 72 dpi (moved into a turned node), scaled
+    // with the offset by `scale`, holding an offscreen painted in the
+    // colour. The two flags are not used. False when no view was made.
+    bool Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotation, CPoint_AC nodeSize, bool,
+                          bool);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+
     // Paints `rect` of `port` in the colour; the current port is kept.
     void DrawBackground(CRect_AC rect, OpaqueGrafPtr* port);
 

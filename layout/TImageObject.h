@@ -25,7 +25,10 @@
 #include <cstddef>
 
 struct LayoutRecordClass;
+class DropNodeForLayout;
+class DropPageForLayout;
 class TLayoutView;
+class TView;
 
 inline constexpr SInt32 kImageObjectRecordVersion = 1101;
 inline constexpr short kImageObjectPointCount = 25;
@@ -133,6 +136,16 @@ public:
     // The drop view's image to print; -1 without a node.
     short GetImageToPrint() const;
 
+    // ---- The drag-and-drop page ------------------------------------------------------
+    // Makes the object's image node (view resource 1304) on `dropView` and
+    // sets it up: the box at `resolution`, moved into a turned node, then
+    // scaled with its offset by the page's factor as the page's other views
+    // are; the node's specs, border and free angle; the start rotation.
+    // False when no node could be made.
+    bool Draw4DragAndDrop(TView* dropView, short resolution, CPoint_AC offset, short rotationConstant, bool specA,
+                          bool specB, const unsigned char* nodeFileName, CPoint_AC nodeSize, short specC, short specD);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+
     // Printing helpers.
     // Frames `rect` of `page` when fBorderOn: fBorderWidth x dpi / 72 pixels.
     void DrawBorder(GWorldPtr page, CRect_AC rect, short dpi);
@@ -153,7 +166,7 @@ public:
     void SetImageFSSpecOnly(const FSSpec& file);
 
     short fResizeMode { 0 };
-    void* fNode { nullptr };                 // the drop view's node view, not owned
+    DropNodeForLayout* fNode { nullptr };    // the drop view's node view, not owned
     FSSpec fImageFile { -100, 0, { 0 } };
     myImageColorAdjustInfo fColorAdjust;
     bool fDoComposite { false };
@@ -179,7 +192,7 @@ public:
     short fImageSize { 0 };
     Str31 fGraphicCategory { 0 };
     Str31 fGraphicName { 0 };
-    void* fOwnerView { nullptr };            // the drop view, not owned
+    DropPageForLayout* fOwnerView { nullptr }; // the drop view, not owned
     tJunkMaskStructure fJunkMasks[4];
     Str31 fNodeFileName { 0 };
     bool fHasOwnKeySettings { false };

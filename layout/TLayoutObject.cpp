@@ -328,3 +328,8 @@ short TruncatedPageCoordinate(double v)
         return 0;
     return short(std::clamp(v, -32768.0, 32767.0));
 }
+
+bool TLayoutObject::PlaceInDropView(const DropPlacement&)
+{
+    return false;
+}

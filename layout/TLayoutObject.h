@@ -19,6 +19,7 @@
 
 class CStream_AC;
 class PlistValue;
+struct DropPlacement;
 class TPrintView;
 class TScalableView;
 class TView;
@@ -101,6 +102,10 @@ public:
     // Nodes: N >= 1 asks for the N-th marked image of the page's group; 0
     // (every other object) for none.
     virtual short GetMarkIndex() const { return 0; }
+    // Places the object on the drag-and-drop page (layout/DropViewPlacing.h):
+    // makes and sets up its sub-view of the page. False for an object that
+    // has no place on the page of its own (the base).
+    virtual bool PlaceInDropView(const DropPlacement& placement);
 
     void ILayoutObject();
     void SetProportional(bool proportional) { fProportional = proportional; }

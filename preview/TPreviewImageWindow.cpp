@@ -1,4 +1,5 @@
 #include "preview/TPreviewImageWindow.h"
+#include "preview/PreviewImageCommands.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/PostedCommands.h"
@@ -9,6 +10,7 @@
 #include "prefs/AppMode.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
+#include "layout/DropViewPlacing.h"
 #include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "foundation/WindowBases.h"
@@ -81,6 +83,7 @@ constexpr IDType kColorPanelID = MakeOSType("colr");
 constexpr IDType kSideBySideID = MakeOSType("2upb");
 constexpr IDType kReturnID = MakeOSType("rtrn");
 constexpr IDType kContentID = MakeOSType("cont");
+constexpr IDType kDropPageID = MakeOSType("view");
 constexpr IDType kBackgroundID = MakeOSType("patn");
 constexpr IDType kBoxID = MakeOSType("box ");
 constexpr IDType kFolderTextID = MakeOSType("fold");
@@ -474,8 +477,9 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         case 3:
         case 5:
         case 6:
-            // The page itself comes with the drag-and-drop page's views.
             SetTitle(CStr255_AC(kWindowTitle));
+            if (mainView)
+                FillDropPage(newMode, mainView);
             break;
         default: break;
         }
@@ -516,6 +520,37 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
     ShowControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
     ShowControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
     ShowControl(this, kDemoID, true);
+}
+
+void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
+{
+    TView* content = mainView->FindSubView(kContentID);
+    const CRect_AC area = (content ? content->GetExtent() : GetExtent()).ToRect();
+    auto* page = dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID));
+    if (page) {
+        if (mode == 3) {
+            if (tNewCanvasSizesVersion14* canvas = getCurrentCanvas())
+                fTemplateSpec = canvas->templateInfo.templateFile;
+        } else {
+            FSSpec candidate { gTemplateFSSpec2.vRefNum, gTemplateFSSpec2.parID, {} };
+            const unsigned char* name = getMyNewOneUpPrefs()->templateFile;
+            std::memcpy(candidate.name, name, std::size_t(std::min<UInt8>(name[0], 31)) + 1);
+            if (!IsExistingTemplateFile2(&candidate) || fTemplateSpec.vRefNum == -99) {
+                // Without the template chooser the page stays empty, as after
+                // a cancelled choice.
+                NSLog("The chroma-key template \"%s\" is not there; no template is chosen",
+                      CStr255_AC(name).ToUtf8().c_str());
+                fTemplateSpec.name[0] = 0;
+            } else {
+                fTemplateSpec = candidate;
+            }
+            SetTitle(CStr255_AC(kWindowTitle) + " - " + CStr255_AC(fTemplateSpec.name));
+        }
+        page->DrawViews(area, fTemplateSpec, mode == 5 || mode == 6);
+        if (content)
+            content->Show(true, false);
+    }
+    mainView->ForceRedraw();
 }
 
 // The controls after a mode change. The controls whose actions come with the
@@ -889,6 +924,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         OpenRGBValuesWindow();
         return;
     }
+    if (DoPreviewImageCommand(*this, command))
+        return;
     TWindow::DoMenuCommand(command);
 }
 
@@ -896,6 +933,13 @@ void TPreviewImageWindow::DoSetupMenus()
 {
     TWindow::DoSetupMenus();
     EnableCommand(cRGBValuesWindow, true);
+    SetupPreviewImageCommands(*this);
+}
+
+void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)
+{
+    DoPreviewCommandKey(*this, event);
+    TWindow::DoCommandKeyEvent(event);
 }
 
 void TPreviewImageWindow::OpenRGBValuesWindow()

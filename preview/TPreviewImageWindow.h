@@ -86,6 +86,9 @@ public:
     // 1165 opens the RGB values window; the rest goes on.
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
+    // Command-Delete moves the shown image to the trash; every command key
+    // then goes on.
+    void DoCommandKeyEvent(TToolboxEvent* event) override;
     // Title-strip clicks: kEventWindowClickDragRgn (the drag region, part
     // code 4) poses the cropping-mark dialog unless it is a path click;
     // kEventWindowPathSelect shows the path pop-up.
@@ -217,6 +220,8 @@ private:
     TPreviewImage* ShownPreviewView() const; // 'cpic' (modes 1, 4) or 'pvim' of 'ctr1' (mode 2)
     TPreviewImage* SidePreview(IDType container) const;
     void SetControls(short mode);
+    // Fills the drag-and-drop page of modes 3, 5 and 6 from the mode's template.
+    void FillDropPage(short mode, TView* mainView);
     void SetModeMenus(short mode);
     void ShowPathPopup();
     void OpenRGBValuesWindow();

@@ -35,11 +35,18 @@ TLayoutObject* ObjectAt(const CList_AC* list, long index)
     return static_cast<TLayoutObject*>(list->At(index));
 }
 
+void FreeObjects(CList_AC* list, long count)
+{
+    count = std::min(count, list->GetSize());
+    for (long i = count; i >= 1; --i) {
+        delete ObjectAt(list, i);
+        list->AtDelete(i);
+    }
+}
+
 void FreeObjects(CList_AC* list)
 {
-    for (long i = list->GetSize(); i >= 1; --i)
-        delete ObjectAt(list, i);
-    list->DeleteAll();
+    FreeObjects(list, list->GetSize());
 }
 
 // An object list that frees its objects with itself.
@@ -218,6 +225,12 @@ void TPrintView::AddObject(TLayoutObject* object)
     if (!fObjectList)
         fObjectList = NewObjectList();
     fObjectList->InsertLast(object);
+}
+
+void TPrintView::FreeFirstObjects(long count)
+{
+    if (fObjectList)
+        FreeObjects(fObjectList.get(), count);
 }
 
 TLayoutObject* TPrintView::AttributeObjectExists() const

@@ -72,6 +72,9 @@ public:
     // ---- Objects ---------------------------------------------------------------
     // Appends; the view owns the object.
     void AddObject(TLayoutObject* object);
+    // Takes the first `count` objects out of the list and frees them (all of
+    // them for a count beyond the list).
+    void FreeFirstObjects(long count);
     // The objects in drawing order (file order); never null after DoPostCreate.
     CList_AC* GetObjectList() const { return fObjectList.get(); }
     // The first attribute object ('attr'), or null.

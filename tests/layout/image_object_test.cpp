@@ -280,7 +280,7 @@ TEST(ImageObject, JobPreparationEmptiesCutOutsAndTakesTheInputRotationOutsideThe
     FSSpec file { -1, 77, "\x05" "a.jpg" };
     EXPECT_TRUE(o->SetImageFSSpec(file));
     int node = 0;
-    o->fNode = &node;
+    o->fNode = reinterpret_cast<DropNodeForLayout*>(&node); // never dereferenced
     EXPECT_FALSE(o->SetImageFSSpec(file));
     o->fNode = nullptr;
     setCurrentInputHandler(nullptr);

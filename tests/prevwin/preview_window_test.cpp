@@ -116,10 +116,10 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
     } rows[] = {
         { 1, false, false, false, false, false, true, false, true, false, false, true },
         { 2, false, false, false, false, false, true, true, true, false, false, true },
-        { 3, false, false, false, false, false, false, false, false, false, false, false },
+        { 3, false, false, false, false, false, false, false, false, false, false, true },
         { 4, true, true, false, false, false, true, false, true, false, false, false },
-        { 5, true, true, true, false, true, false, false, false, true, true, false },
-        { 6, false, true, false, true, true, false, false, false, true, true, false },
+        { 5, true, true, true, false, true, false, false, false, true, true, true },
+        { 6, false, true, false, true, true, false, false, false, true, true, true },
     };
     MenuRef print = GetMenuHandle(2003), image = GetMenuHandle(2011), printingMode = GetMenuHandle(2020),
             templates = GetMenuHandle(2021);

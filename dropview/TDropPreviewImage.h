@@ -1,0 +1,169 @@
+#pragma once
+// TDropPreviewImage: an image node of the drag-and-drop page ('pict', view
+// resource 1304), made by the template's image object. It shows one image of
+// the sitting inside the object's frame with its own zoom, shift, rotation,
+// colour and border, and draws itself into the page's drawing offscreen,
+// never on screen. A node without an image shows the empty-frame icon of its
+// template rotation (1121-1124 for 0, 90, 180 and 270 degrees, 1101 for
+// any other), or, turned by a free angle, the placeholder picture 153.
+//
+// The node owns every offscreen it holds and its key manager; the image
+// object belongs to the sitting's image list. A copy starts without
+// offscreens (the preview offscreen aside, which the preview view copies)
+// and makes its own key manager.
+//
+// Main thread only.
+
+#include "layout/DropViewPlacing.h"
+#include "preview/TPreviewImage.h"
+
+#include "chromakey/ChromaKeySettings.h"
+
+#include "base/CStr255_AC.h"
+#include "base/Geometry.h"
+#include "base/MacTypes.h"
+#include "graphics/QDTypes.h"
+
+class TDropView;
+class TShellKeyMgr2;
+
+// Icons of an empty node and the placeholder of a turned one.
+inline constexpr short kEmptyNodeIcon0 = 1121;
+inline constexpr short kEmptyNodeIcon90 = 1122;
+inline constexpr short kEmptyNodeIcon180 = 1123;
+inline constexpr short kEmptyNodeIcon270 = 1124;
+inline constexpr short kEmptyNodeIconOther = 1101;
+inline constexpr short kTurnedNodePicture = 153;
+
+// The zoom-box factor last set on any node (the chroma-key code reads it).
+extern short gBoxScaleValue;
+
+class TDropPreviewImage : public TPreviewImage, public DropNodeForLayout {
+public:
+    TDropPreviewImage();
+    TDropPreviewImage(const TDropPreviewImage& other);
+    TDropPreviewImage& operator=(const TDropPreviewImage&) = delete;
+    ~TDropPreviewImage() override;
+    TDropPreviewImage* Clone() const override { return new TDropPreviewImage(*this); }
+
+    // The preview view's step, then the node's own key manager.
+    void DoPostCreate(TDocument* itsDocument) override;
+    // Logs the call and focuses the node when it is activated.
+    void Activate(bool activating);
+    void ForceRedraw() override;
+    // Draws into the page's drawing offscreen (nothing without one).
+    void Draw(const CLongRect_AC& area) override;
+    // Copies the composite picture, else the view picture, whole onto the
+    // node's frame in `destination`; nothing when the node has neither.
+    void DrawWithOffset(GWorldPtr destination);
+    // A node that is not selected sets no cursor of its own: the page's
+    // (its pixel readout) shows.
+    short GetCursorID() const override;
+
+    // ---- Settings from the template object --------------------------------------------------
+    TView* GetNodeView() override { return this; }
+    void SetResizeMode(short mode) override { TPreviewImage::SetResizeMode(mode); }
+    void SetNodeFileName(const unsigned char* name) override;
+    void SetDropImageSpecs(bool color, bool mirror, short markedImageNumber, short conversionType) override;
+    void SetImageSize(short size) override { fImageSize = size; }
+    void SetDoComposite(bool composite) override { fComposite = composite; }
+    void SetImageWidthAndHeight(float width, float height) override;
+    void SetBorderSpecs(short flag, short width, CRGBColor_AC color) override;
+    // The first call records the start angle and direction; the zoom box is
+    // recomputed; with `rebuild` the node is redrawn.
+    void SetDoOtherAngle(short on, short angle, short direction, bool rebuild) override;
+    void EnableAngleView(bool on) override { fAngleViewEnabled = on; }
+    void SetRotationStartValue(float degrees) override { fRotationStartValue = degrees; }
+    // Stores the factor, also in gBoxScaleValue; recomputes the zoom box.
+    void SetZoomBoxFactor(short factor, bool rebuild);
+    // The angle; its direction into `direction`.
+    short GetAngle(short& direction) const;
+
+    // ---- Readers ------------------------------------------------------------------------------
+    short GetMarkedImageNumber() const { return fMarkedImageNumber; }
+    bool IsColor() const { return fColor; }
+    bool IsMirror() const { return fMirror; }
+    short GetConversionType() const { return fConversionType; }
+    TShellKeyMgr2* GetChromaKeyMgr() const { return fKeyMgr; }
+    GWorldPtr GetGraphicsOffscreen() const { return fOverlayOffscreen; }
+    GWorldPtr GetViewOffscreen() const { return fViewOffscreen; }
+    GWorldPtr GetCompositeOffscreen() const { return fCompositeOffscreen; }
+    short UseAnyAngle() const { return fAnyAngleOn; }
+    short GetZoomBoxValue() const { return fZoomBoxFactor; }
+    bool IsComposite() const { return fComposite; }
+    bool IsSelected() const { return fSelected; }
+    GWorldPtr GetThumbNailImage() const;
+    float GetRotationStartValue() const { return fRotationStartValue; }
+    bool IsAngleViewEnabled() const { return fAngleViewEnabled; }
+    const unsigned char* GetNodeFileName() const { return fNodeFileName; }
+    CRect_AC GetZoomBoxRect() const { return fZoomBoxRect; }
+    void GetBorderSpecs(short& flag, short& width, CRGBColor_AC& color) const;
+    short GetImageSize() const { return fImageSize; }
+    float GetImageWidth() const { return fImageWidth; }
+    float GetImageHeight() const { return fImageHeight; }
+    short GetStartAngle() const { return fStartAngle; }
+    short GetStartDirection() const { return fStartDirection; }
+
+    // ---- Fields (the page and the interaction code read them) ------------------------------------
+    float fRotationStartValue { 0 };
+    CPoint_AC fOffset;
+    bool fOverlayReady { false };
+    short fZoomSteps { 0 };
+    bool fSelected { false };
+    GWorldPtr fExtMonitorOffscreen { nullptr }; // owned
+    CRect_AC fCKSrcRect;
+    CRect_AC fNewTestBnds;
+    CRect_AC fCKDstRect;
+    bool fAngleViewEnabled { false };
+    CPoint_AC fReservedPoints[25] {};
+    CPoint_AC fJunkMaskPoints[25] {};
+    GWorldPtr fUnadjustedOffscreen { nullptr }; // owned
+    CRect_AC fResizeSrcRect;
+    CRect_AC fResizeDstRect;
+    CRect_AC fLastDstRect;
+    GWorldPtr fViewOffscreen { nullptr };       // owned
+    bool fDragging { false };
+    bool fColor { true };
+    bool fMirror { false };
+    short fConversionType { 0 };
+    Str31 fNodeFileName { 0 };
+    short fMarkedImageNumber { 0 };
+    GWorldPtr fOverlayOffscreen { nullptr };    // owned
+    short fImageSize { 1 };
+    bool fComposite { false };
+    TShellKeyMgr2* fKeyMgr { nullptr };         // owned
+    GWorldPtr fCompositeOffscreen { nullptr };  // owned
+    RGBColor fBackingColor { 0, 0, 0 };
+    bool fBackingColorPicked { false };
+    short fBorderFlag { 0 };
+    short fBorderWidth { 0 };
+    CRGBColor_AC fBorderColor;
+    CRect_AC fLastExtent;
+    short fAnyAngleOn { 0 };
+    short fAngle { 0 };
+    short fAngleDirection { 0 };
+    short fStartAngle { -99 };
+    short fStartDirection { -99 };
+    CRect_AC fZoomBoxRect;
+    short fZoomBoxFactor { 0 };
+    float fImageWidth { 0 };
+    float fImageHeight { 0 };
+    short fDefocus { 0 };
+    short fInward { 0 };
+    float fShrink { 0 };
+    tJunkMaskStructure fJunkMask[4] {};
+    tJunkMaskStructure fExclusionMask {};
+
+private:
+    // The page the node sits on, or null.
+    TDropView* Page() const;
+    // The frame grown to a square of its diagonal, centred on it.
+    void ComputeZoomBox();
+    // The preview window's colour effect for this node: 0 none, 2 grey,
+    // 3 sepia, 4 old-time photo.
+    short ColorEffect() const;
+    void ApplyColorEffect(GWorldPtr picture, short effect) const;
+};
+
+extern const char* const ClassName_TDropPreviewImage;
+TView* _DefaultConstructor_TDropPreviewImage();

@@ -1,0 +1,456 @@
+#include "dropview/TDropView.h"
+
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TOverlayView.h"
+
+#include "chromakey/TRGBValuesView.h"
+#include "foundation/CropGeometry.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/PortHelpers.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/Offscreen.h"
+#include "layout/TLayoutObject.h"
+#include "prefs/PreviewPrefs.h"
+#include "preview/TRGBValuesWindow.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CList_AC.h"
+#include "base/CStr255_AC.h"
+#include "base/MacException_AC.h"
+#include "framework/Controls.h"
+#include "framework/Window.h"
+#include "graphics/Pictures.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
+#include "system/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char* const ClassName_TDropView = "TDropView";
+TView* _DefaultConstructor_TDropView() { return new TDropView; }
+
+bool gInGetCursorIDFunction = false;
+
+namespace {
+
+constexpr short kProgressWindowID = 9003;
+constexpr short kTemplateMessageList = 4600;
+constexpr short kTemplateNotFoundIndex = 3;
+constexpr char kLoadingTitle[] = "Loading File\xC9"; // "Loading File…" in MacRoman
+constexpr char kUnknownObjectMessage[] = "Unknown Object!";
+
+constexpr IDType kShiftZoomWindowID = MakeOSType("shzo");
+constexpr IDType kToolOptionsID = MakeOSType("opti");
+
+TLayoutObject* ObjectAt(const CList_AC* list, long index)
+{
+    return static_cast<TLayoutObject*>(list->At(index));
+}
+
+// A whole number of points from inches.
+short Points(float inches)
+{
+    return TruncatedPageCoordinate(std::round(double(inches) * 72.0));
+}
+
+// The tags the page places; 'attr' places nothing and any other tag is
+// unknown.
+bool IsPlacedTag(OSType tag)
+{
+    static constexpr OSType kPlaced[] = {
+        kImageObjectTag, kNodeViewObjectTag,     kFileOverlayObjectTag, kGroupPhotoObjectTag, kTransparentOverlayObjectTag,
+        kOverlayObjectTag, kBackColorObjectTag, kTextObjectTag,        kStampObjectTag,      kEditTextObjectTag,
+        kDatabaseObjectTag,
+    };
+    return std::find(std::begin(kPlaced), std::end(kPlaced), tag) != std::end(kPlaced);
+}
+
+std::string TagText(OSType tag)
+{
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i)
+        text[std::size_t(i)] = char((tag >> (24 - 8 * i)) & 0xFF);
+    return text;
+}
+
+void Place(TLayoutObject* object, const DropPlacement& placement)
+{
+    // An object whose class has no placement of its own yet stays off the
+    // page; the others are placed all the same.
+    if (!object->PlaceInDropView(placement) && object->fObjectType != kOverlayObjectTag)
+        NSLog("The drop page places no '%s' object", TagText(object->fObjectType).c_str());
+}
+
+} // namespace
+
+bool IsOverlayOrTextView(const TView* view)
+{
+    const IDType id = view->GetIdentifier();
+    return id == kOverlayViewID || id == kTextViewID;
+}
+
+// ---- Life ---------------------------------------------------------------------------------------
+
+TDropView::TDropView()
+{
+    fObjectList.reset();
+}
+
+TDropView::TDropView(const TDropView& other)
+    : TPrintView(other)
+    , DropPageForLayout(other)
+    , fFirstDragDone(other.fFirstDragDone)
+    , fCurrentPage(other.fCurrentPage)
+    , fNextMarkedFile(other.fNextMarkedFile)
+    , fFactor(other.fFactor)
+    , fLastChange(other.fLastChange)
+    , fPlacedObjects(other.fPlacedObjects)
+{
+}
+
+TDropView::~TDropView()
+{
+    if (fToolWindow) {
+        TWindow* window = fToolWindow;
+        fToolWindow = nullptr;
+        window->Close();
+    }
+    fDrawOffscreen = myDisposeGWorld(fDrawOffscreen, true);
+}
+
+void TDropView::DoPostCreate(TDocument* itsDocument)
+{
+    TPrintView::DoPostCreate(itsDocument);
+    if (getMyPreviewPrefs()->enablePointAndShoot)
+        if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
+            handler->GetFileList()->AddDependent(this);
+}
+
+// ---- Building -----------------------------------------------------------------------------------
+
+void TDropView::DrawViews(CRect_AC maxRect, FSSpec templateFile, bool chromaKeyTemplate)
+{
+    BuildPage(maxRect, templateFile, chromaKeyTemplate, true);
+}
+
+void TDropView::DrawViewsNoProgress(CRect_AC maxRect, FSSpec templateFile)
+{
+    BuildPage(maxRect, templateFile, true, false);
+}
+
+void TDropView::BuildPage(CRect_AC maxRect, FSSpec templateFile, bool chromaKeyTemplate, bool withProgress)
+{
+    const bool exists = chromaKeyTemplate ? IsExistingTemplateFile2(&templateFile) : IsExistingTemplateFile(&templateFile);
+    if (!exists) {
+        DisplayNormalMessage(kTemplateMessageList, kTemplateNotFoundIndex);
+        return;
+    }
+    if (ReadObjects(templateFile, true) != kPrintViewTemplateRead)
+        return;
+    // The new template replaces the page's old objects and views.
+    RemoveSubViews();
+    FreeFirstObjects(fPlacedObjects);
+    fAutoFillNode = nullptr;
+
+    TMyProgressIndicator* progress = gProgressIndicator;
+    if (withProgress && progress) {
+        progress->Start(-1, kProgressWindowID, CStr255_AC(kLoadingTitle), 0);
+        progress->SetText1(CStr255_AC(templateFile.name));
+    }
+
+    const CRect_AC page(0, 0, Points(fWidthInches), Points(fHeightInches));
+    SetFrame(CLongRect_AC(page), false);
+    const CRect_AC fitted = CalculateMaximumRect(maxRect, page, true);
+    fFactor = page.Width() > 0 ? float(fitted.Width()) / float(page.Width()) : 1.0f;
+    if (withProgress)
+        NSLog("Drop view scaling factor = %f", double(fFactor));
+
+    CList_AC* objects = GetObjectList();
+    for (long i = 1; objects && i <= objects->GetSize(); ++i) {
+        if (progress)
+            progress->Continue(1);
+        PlaceObject(ObjectAt(objects, i));
+    }
+
+    fPlacedObjects = objects ? objects->GetSize() : 0;
+    if (withProgress && progress)
+        progress->Stop();
+    SetFrame(CLongRect_AC(fitted), true);
+    // The drawing offscreen follows the page's new size.
+    fDrawOffscreen = myDisposeGWorld(fDrawOffscreen, true);
+}
+
+bool TDropView::PlaceObject(TLayoutObject* object)
+{
+    const OSType tag = object->fObjectType;
+    if (tag == kAttributeObjectTag)
+        return true;
+    if (!IsPlacedTag(tag)) {
+        DisplayNormalMessage(kUnknownObjectMessage);
+        return false;
+    }
+    DropPlacement placement;
+    placement.page = this;
+    placement.scale = fFactor;
+    Place(object, placement);
+    return true;
+}
+
+short TDropView::Draw4DragAndDrop(TView* targetPage, CPoint_AC offset, short rotation, bool isColor, bool isMirror,
+                                  const unsigned char* nodeName, short markedImageNumber, short conversionType)
+{
+    DropPlacement placement;
+    placement.page = targetPage;
+    DropPageForLayout* target = AsDropPage(targetPage);
+    placement.scale = target ? target->GetFactor() : 1.0f;
+    placement.offset = offset;
+    placement.rotation = rotation;
+    placement.nodeSize = CPoint_AC(Points(fWidthInches), Points(fHeightInches));
+    placement.isColor = isColor;
+    placement.isMirror = isMirror;
+    if (nodeName)
+        std::copy_n(nodeName, std::min<int>(nodeName[0], 31) + 1, placement.nodeName);
+    placement.markedImageNumber = markedImageNumber;
+    placement.conversionType = conversionType;
+
+    CList_AC* objects = GetObjectList();
+    for (long i = 1; objects && i <= objects->GetSize(); ++i) {
+        TLayoutObject* object = ObjectAt(objects, i);
+        // Inside a node only images, graphics, backgrounds and texts have a
+        // place; attribute objects, nested nodes and unknown tags have none.
+        if (object->fObjectType == kAttributeObjectTag || object->fObjectType == kNodeViewObjectTag
+            || !IsPlacedTag(object->fObjectType))
+            continue;
+        Place(object, placement);
+    }
+    return 0;
+}
+
+void TDropView::RemoveSubViews()
+{
+    const std::vector<TView*> views = GetSubViews();
+    for (TView* view : views) {
+        RemoveSubView(view);
+        view->Free();
+    }
+}
+
+void TDropView::CleanUp()
+{
+    // The views show the objects: they go with them.
+    RemoveSubViews();
+    fAutoFillNode = nullptr;
+    FreeFirstObjects(fObjectList ? fObjectList->GetSize() : 0);
+    fPlacedObjects = 0;
+    fDrawOffscreen = myDisposeGWorld(fDrawOffscreen, true);
+}
+
+// ---- Queries ------------------------------------------------------------------------------------
+
+short TDropView::GetNumberNodes() const
+{
+    short count = 0;
+    for (const TView* view : GetSubViews())
+        if (!IsOverlayOrTextView(view))
+            ++count;
+    return count;
+}
+
+bool TDropView::HasCertainObject(OSType tag) const
+{
+    return GetNumberOfCertainObject(tag) > 0;
+}
+
+short TDropView::GetNumberOfCertainObject(OSType tag) const
+{
+    short count = 0;
+    const CList_AC* objects = GetObjectList();
+    for (long i = 1; objects && i <= objects->GetSize(); ++i)
+        if (ObjectAt(objects, i)->fObjectType == tag)
+            ++count;
+    return count;
+}
+
+TView* TDropView::GetFirstViewOfType(IDType identifier) const
+{
+    for (TView* view : GetSubViews())
+        if (view->GetIdentifier() == identifier)
+            return view;
+    return nullptr;
+}
+
+TView* TDropView::GetSelectedView() const
+{
+    for (TView* view : GetSubViews())
+        if (view->GetIdentifier() == kDropNodeViewID)
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && node->IsSelected())
+                return view;
+    return nullptr;
+}
+
+short TDropView::GetFirstImageFile()
+{
+    for (TView* view : GetSubViews()) {
+        if (IsOverlayOrTextView(view))
+            continue;
+        if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && node->GetImage()) {
+            const short number = node->GetImageToPrint();
+            if (number > 0)
+                return number;
+        }
+    }
+    return 0;
+}
+
+OSType TDropView::GetCurrentTool() const
+{
+    if (TWindow* shiftZoom = FindWindowWithIdentifier(kShiftZoomWindowID); shiftZoom && shiftZoom->IsShown())
+        return kZoomShiftTool;
+    if (fToolWindow && fToolWindow->IsShown()) {
+        auto* options = dynamic_cast<TPopup*>(fToolWindow->FindSubView(kToolOptionsID));
+        switch (options ? options->GetCurrentItem() : 0) {
+        case 2: return kZoomShiftTool;
+        case 3: return kMoveTool;
+        case 4: return kZoomTool;
+        case 5: return kColorAdjustTool;
+        case 7: return kKeyingTool;
+        default: return kPointerTool;
+        }
+    }
+    return kPointerTool;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+void TDropView::EnsureDrawOffscreen()
+{
+    const CLongRect_AC extent = GetExtent();
+    if (fDrawOffscreen) {
+        const CRect_AC bounds = myGetPortRect(fDrawOffscreen);
+        if (bounds.Width() == extent.Width() && bounds.Height() == extent.Height())
+            return;
+        fDrawOffscreen = myDisposeGWorld(fDrawOffscreen, true);
+    }
+    if (extent.IsEmpty())
+        return;
+    SavedPort saved;
+    Rect bounds { 0, 0, short(extent.Height()), short(extent.Width()) };
+    fDrawOffscreen = myNewGWorld(&bounds);
+    if (fDrawOffscreen)
+        protectTheGworld(fDrawOffscreen);
+}
+
+void TDropView::Compose(const CLongRect_AC& area)
+{
+    if (!fDrawOffscreen)
+        return;
+    {
+        SavedPort saved;
+        SetGWorld(fDrawOffscreen, nullptr);
+        const Rect erase = area.ToRect();
+        EraseRect(&erase);
+    }
+    // The sub-views draw into the drawing offscreen, the first beneath the rest.
+    const std::vector<TView*> views = GetSubViews();
+    for (TView* view : views)
+        if (view->IsShown())
+            view->Draw(view->GetExtent());
+}
+
+void TDropView::Draw(const CLongRect_AC& area)
+{
+    EnsureDrawOffscreen();
+    Compose(area);
+    CompleteDrawing(area);
+}
+
+void TDropView::CompleteDrawing(const CLongRect_AC& area)
+{
+    if (!fDrawOffscreen || !Focus())
+        return;
+    const CRect_AC r = area.Intersect(GetExtent()).ToRect();
+    simpleDraw(fDrawOffscreen, r, r);
+}
+
+void TDropView::MyInvalidate(const CLongRect_AC& area)
+{
+    if (fDrawOffscreen) {
+        SavedPort saved;
+        SetGWorld(fDrawOffscreen, nullptr);
+        const Rect erase = area.ToRect();
+        EraseRect(&erase);
+    }
+    InvalidRect(area);
+}
+
+short TDropView::GetCursorID() const
+{
+    TRGBValuesWindow* window = FindOpenRGBValuesWindow();
+    if (!window || gInGetCursorIDFunction)
+        return TPrintView::GetCursorID();
+    gInGetCursorIDFunction = true;
+    auto* readout = dynamic_cast<TRGBValuesView*>(window->FindSubView(kRGBValuesViewID));
+    const CLongPoint_AC mouse = GetMouseLocal();
+    if (readout && fDrawOffscreen) {
+        const CRect_AC bounds = myGetPortRect(fDrawOffscreen);
+        if (mouse.h >= bounds.left && mouse.v >= bounds.top && mouse.h < bounds.right && mouse.v < bounds.bottom) {
+            SavedPort saved;
+            SetGWorld(fDrawOffscreen, nullptr);
+            RGBColor colour {};
+            GetCPixel(short(mouse.h), short(mouse.v), &colour);
+            readout->SetRGBValues(CPoint_AC(short(mouse.h), short(mouse.v)), colour.red >> 8, colour.green >> 8,
+                                  colour.blue >> 8);
+        }
+    }
+    gInGetCursorIDFunction = false;
+    return kPixelReadoutCursorID;
+}
+
+PicHandle TDropView::AsPict()
+{
+    const CRect_AC extent = GetExtent().ToRect();
+    if (extent.IsEmpty())
+        Throw_AC(-108, "The drop page is empty");
+    EnsureDrawOffscreen();
+    if (!fDrawOffscreen)
+        Throw_AC(-108, "The drop page cannot be drawn");
+    Compose(GetExtent());
+
+    Rect bounds = extent;
+    GWorldPtr work = myNewGWorld(&bounds);
+    if (!work)
+        Throw_AC(-108, "No room for the drop page's picture");
+    PicHandle picture = nullptr;
+    OSErr err = noErr;
+    {
+        // The work port records the page; the caller's port comes back.
+        SavedPort saved;
+        SetGWorld(work, nullptr);
+        OpenCPicParams header { extent, 0x00480000, 0x00480000, -2, 0, 0 };
+        picture = OpenCPicture(&header);
+        err = PictureError();
+        if (picture) {
+            ClipRect(&extent);
+            myCopyBits(fDrawOffscreen, work, &extent, &extent, srcCopy, nullptr);
+            ClosePicture();
+            err = PictureError();
+            Rect frame {};
+            QDGetPictureBounds(picture, &frame);
+            if (err == noErr && CRect_AC(frame).IsEmpty())
+                err = -108;
+        } else if (err == noErr) {
+            err = -108;
+        }
+    }
+    myDisposeGWorld(work, true);
+    if (err != noErr) {
+        if (picture)
+            KillPicture(picture);
+        Throw_AC(err, "The drop page cannot be copied as a picture");
+    }
+    return picture;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// TDropView: the drag-and-drop page of the preview window (modes 3, 5 and 6,
+// 'view' in view resource 1308). It reads a layout template and shows it as
+// live sub-views: every image object becomes an image node 'pict'
+// (TDropPreviewImage), overlays become overlay views 'ovly' and texts and
+// background colours text views 'text' (TOverlayView), all scaled from
+// template points to page pixels by one factor. The page is double-buffered:
+// its sub-views compose into one drawing offscreen the size of the page,
+// which is copied onto the screen once a drawing pass.
+//
+// The object list is shared with clones and freed by the last of them (the
+// print view's rule); the drawing offscreen and the tool window belong to
+// the page that made them: a clone starts without them.
+//
+// Main thread only.
+
+#include "layout/DropViewPlacing.h"
+#include "print/view/TPrintView.h"
+
+#include "base/Geometry.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "graphics/QDTypes.h"
+
+class TDropPreviewImage;
+class TWindow;
+
+inline constexpr IDType kDropViewID = MakeOSType("view");
+inline constexpr IDType kDropNodeViewID = MakeOSType("pict");
+
+// Tool codes the nodes read (GetCurrentTool).
+inline constexpr OSType kPointerTool = MakeOSType("mous");
+inline constexpr OSType kZoomShiftTool = MakeOSType("zmsh");
+inline constexpr OSType kMoveTool = MakeOSType("move");
+inline constexpr OSType kZoomTool = MakeOSType("zoom");
+inline constexpr OSType kColorAdjustTool = MakeOSType("clad");
+inline constexpr OSType kKeyingTool = MakeOSType("keyi");
+
+// The cursor over the page while the RGB values window reads its pixels.
+inline constexpr short kPixelReadoutCursorID = 501;
+
+// Set while a view answers the pixel readout (a window's GetCursorID that
+// asks the page again finds it set).
+extern bool gInGetCursorIDFunction;
+
+class TDropView : public TPrintView, public DropPageForLayout {
+public:
+    TDropView();
+    // The object list shared, every counter copied; no drawing offscreen,
+    // no tool window, no auto-fill node.
+    TDropView(const TDropView& other);
+    TDropView& operator=(const TDropView&) = delete;
+    // Closes the tool window, disposes the drawing offscreen; the print
+    // view frees the objects with the last owner of the list.
+    ~TDropView() override;
+    TDropView* Clone() const override { return new TDropView(*this); }
+
+    // The print view's step; with point-and-shoot on, the page follows the
+    // sitting's image list.
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    // ---- Building --------------------------------------------------------------------------
+    // Builds the page from a template: found (with `chromaKeyTemplate` also
+    // in the chroma-key category folder), read, framed at 72 dpi, scaled into
+    // `maxRect` and each object placed by its tag under the progress window.
+    // A missing or unreadable template leaves the page as it was.
+    void DrawViews(CRect_AC maxRect, FSSpec templateFile, bool chromaKeyTemplate) override;
+    // The same without the progress window and the log line (the chroma-key
+    // look-up always).
+    void DrawViewsNoProgress(CRect_AC maxRect, FSSpec templateFile);
+    // Called on a page that holds a node file's objects: places them on
+    // `targetPage` moved by `offset`, turned by `rotation` inside the node,
+    // with the node's specs. Always 0.
+    short Draw4DragAndDrop(TView* targetPage, CPoint_AC offset, short rotation, bool isColor, bool isMirror,
+                           const unsigned char* nodeName, short markedImageNumber, short conversionType);
+    // Deletes every object, empties the list, disposes the drawing offscreen
+    // (a hosted page before it is rebuilt); the view stays.
+    void CleanUp();
+
+    // ---- Queries ---------------------------------------------------------------------------------
+    // Sub-views that are neither overlay nor text views.
+    short GetNumberNodes() const;
+    bool HasCertainObject(OSType tag) const;
+    short GetNumberOfCertainObject(OSType tag) const;
+    TView* GetFirstViewOfType(IDType identifier) const;
+    // The first selected node, else null.
+    TView* GetSelectedView() const;
+    // The image number shown by the first node that shows one; 0 when none.
+    short GetFirstImageFile() override;
+    // 'mous', 'zmsh', 'move', 'zoom', 'clad' or 'keyi' (see the .cpp).
+    OSType GetCurrentTool() const;
+
+    // ---- Drawing ---------------------------------------------------------------------------------
+    // Makes the drawing offscreen on first use, erases `area` in it, lets
+    // the sub-views compose into it and completes the drawing.
+    void Draw(const CLongRect_AC& area) override;
+    // Copies `area` of the drawing offscreen onto the page (focused).
+    void CompleteDrawing(const CLongRect_AC& area);
+    // Erases `area` in the drawing offscreen, when there is one, and marks it
+    // for redrawing.
+    void MyInvalidate(const CLongRect_AC& area);
+    // The pixel readout of the RGB values window; cursor 501 while it reads.
+    short GetCursorID() const override;
+    // The page as a colour picture of its extent at 72 dpi (the caller owns
+    // it). Throws -108 for an empty page, another error when it cannot be
+    // recorded (the picture disposed, the port restored).
+    PicHandle AsPict();
+
+    TView* GetPageView() override { return this; }
+    float GetFactor() const override { return fFactor; }
+    GWorldPtr GetDrawOffscreen() const { return fDrawOffscreen; }
+    long GetLastChange() const { return fLastChange; }
+
+    // ---- Fields ----------------------------------------------------------------------------------
+    TWindow* fToolWindow { nullptr };  // owned; made by the tool window's code
+    UInt8 fFirstDragDone { 0 };
+    short fCurrentPage { 0 };
+    short fNextMarkedFile { 1 };
+    GWorldPtr fDrawOffscreen { nullptr }; // owned
+    float fFactor { 1 };
+    long fLastChange { 0 };
+    TView* fAutoFillNode { nullptr };  // a sub-view, not owned
+
+private:
+    // Objects of the list that the last build placed: a new template
+    // replaces them (objects added since are placed with the new ones).
+    long fPlacedObjects { 0 };
+
+    void BuildPage(CRect_AC maxRect, FSSpec templateFile, bool chromaKeyTemplate, bool withProgress);
+    // Places one object of the page's own list; false for an unknown tag.
+    bool PlaceObject(TLayoutObject* object);
+    // Takes out and frees every sub-view.
+    void RemoveSubViews();
+    // Erases `area` of the drawing offscreen and draws the sub-views into it.
+    void Compose(const CLongRect_AC& area);
+    void EnsureDrawOffscreen();
+};
+
+extern const char* const ClassName_TDropView;
+TView* _DefaultConstructor_TDropView();
+
+// True for a sub-view that no node walk visits (overlay and text views).
+bool IsOverlayOrTextView(const TView* view);

@@ -1,0 +1,112 @@
+#pragma once
+// Placing a template's objects on the drag-and-drop page of the preview
+// window. The page, its image nodes and its overlay views live in the drop
+// view's layer above the layouts; the layout objects make them from their
+// view resources and set them up through the faces declared here, which the
+// drop view's classes take on.
+
+#include "base/Geometry.h"
+#include "base/MacTypes.h"
+#include "files/Files.h"
+#include "graphics/CoreGraphics.h"
+#include "graphics/QDTypes.h"
+
+class TLayoutObject;
+class TView;
+
+// View resources of the page's sub-views.
+inline constexpr short kDropNodeViewResource = 1304;    // image node 'pict'
+inline constexpr short kDropOverlayViewResource = 1306; // overlay view 'ovly'
+inline constexpr short kDropTextViewResource = 1312;    // text and background view 'text'
+
+// Rotation code of an object that is not turned (degreesToConstant(0)).
+inline constexpr short kDropNotRotated = 3;
+
+// Display modes of an overlay view.
+inline constexpr short kOverlayStretchMode = 10; // the whole offscreen stretched to the frame
+inline constexpr short kOverlayFitMode = 4;      // fitted, centred, copied opaque
+
+// The page, as the layout objects and the preview window see it.
+class DropPageForLayout {
+public:
+    virtual ~DropPageForLayout() = default;
+    virtual TView* GetPageView() = 0;
+    // Template points to page pixels.
+    virtual float GetFactor() const = 0;
+    // Builds the page from a template fitted into `maxRect` (the chroma-key
+    // templates also looked up in the current category folder).
+    virtual void DrawViews(CRect_AC maxRect, FSSpec templateFile, bool chromaKeyTemplate) = 0;
+
+protected:
+    DropPageForLayout() = default;
+    DropPageForLayout(const DropPageForLayout&) = default;
+    DropPageForLayout& operator=(const DropPageForLayout&) = default;
+};
+
+// An image node, as the image object that makes it sets it up. Each setter
+// only stores its values.
+class DropNodeForLayout {
+public:
+    virtual ~DropNodeForLayout() = default;
+    virtual TView* GetNodeView() = 0;
+    virtual void SetResizeMode(short mode) = 0;
+    virtual void SetNodeFileName(const unsigned char* name) = 0; // length-prefixed, at most 31
+    virtual void SetDropImageSpecs(bool color, bool mirror, short markedImageNumber, short conversionType) = 0;
+    virtual void SetImageSize(short size) = 0;
+    virtual void SetDoComposite(bool composite) = 0;
+    virtual void SetImageWidthAndHeight(float width, float height) = 0;
+    virtual void SetBorderSpecs(short flag, short width, CRGBColor_AC color) = 0;
+    virtual void SetDoOtherAngle(short on, short angle, short direction, bool rebuild) = 0;
+    virtual void EnableAngleView(bool on) = 0;
+    virtual void SetRotationStartValue(float degrees) = 0;
+
+protected:
+    DropNodeForLayout() = default;
+    DropNodeForLayout(const DropNodeForLayout&) = default;
+    DropNodeForLayout& operator=(const DropNodeForLayout&) = default;
+};
+
+// An overlay or text view, as the object that makes it hands it its pixels.
+class DropOverlayForLayout {
+public:
+    virtual ~DropOverlayForLayout() = default;
+    virtual TView* GetOverlayView() = 0;
+    // The view owns the offscreen from then on (the old one is disposed).
+    virtual void SetOffscreen(GWorldPtr offscreen, short mode) = 0;
+    virtual void SetNewOffscreen(GWorldPtr offscreen) = 0;
+    virtual void SetImageRef(CGImageRef image) = 0;
+    virtual void SetMaskCopy(bool maskCopy) = 0;
+    virtual void SetOverlayObject(TLayoutObject* object) = 0;
+
+protected:
+    DropOverlayForLayout() = default;
+    DropOverlayForLayout(const DropOverlayForLayout&) = default;
+    DropOverlayForLayout& operator=(const DropOverlayForLayout&) = default;
+};
+
+// What the page passes to one object's placement. The page itself passes
+// resolution 72, no offset, not rotated, colour, not mirrored, no node;
+// a nested node passes its own name, size (points), turn and specs.
+struct DropPlacement {
+    TView* page { nullptr };
+    float scale { 1 };          // the page's factor (overlays, texts, backgrounds)
+    short resolution { 72 };    // image objects
+    CPoint_AC offset;           // (h, v) points
+    short rotation { kDropNotRotated };
+    CPoint_AC nodeSize;         // (h width, v height) points
+    bool isColor { true };
+    bool isMirror { false };
+    Str31 nodeName { 0 };
+    short markedImageNumber { 0 };
+    short conversionType { 0 };
+};
+
+// The page of a view that is one (the layout objects get it as a view).
+DropPageForLayout* AsDropPage(TView* view);
+
+// A sub-view made from `resource` inside `page` (no document, at the zero
+// point); null, logged, when it cannot be made.
+TView* CreateDropSubView(TView* page, short resource);
+
+// `r` (points) scaled by `scale`, each edge truncated.
+CRect_AC ScaleDropRect(CRect_AC r, float scale);

@@ -1,0 +1,143 @@
+// The drag-and-drop page as the preview window's main view: mode 3 shows the
+// current canvas's template, mode 5 the chroma-key template of the
+// preferences, drawn on the window's surface.
+
+#include "prevwin/PreviewWindowFixture.h"
+
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "foundation/AppFolders.h"
+#include "layout/LayoutFile.h"
+#include "layout/TBackColorObject.h"
+#include "layout/TImageObject.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/FixMath.h"
+
+#include <QImage>
+
+using namespace prevwintest;
+
+namespace {
+
+CLongRect_AC InchBox(double left, double top, double width, double height)
+{
+    return CLongRect_AC(X2Fix(left * 72), X2Fix(top * 72), X2Fix((left + width) * 72), X2Fix((top + height) * 72));
+}
+
+// A 4 x 6 inch template: a blue background, then images turned 0 and 90 degrees.
+void WritePageTemplate(const std::string& path)
+{
+    CList_AC list;
+    TBackColorObject* background = TBackColorObject::New(InchBox(2.5, 0.5, 1, 1));
+    background->fColor = CRGBColor_AC(0, 0, 65535);
+    list.InsertLast(background);
+    list.InsertLast(TImageObject::New(InchBox(0.5, 2, 1, 1)));
+    TImageObject* turned = TImageObject::New(InchBox(2, 3, 1.5, 1.5));
+    turned->fImageRotation = 90;
+    list.InsertLast(turned);
+    LayoutFileHeader header;
+    header.version = 1101;
+    header.pageWidth = 288;
+    header.pageHeight = 432;
+    header.widthInches = 4;
+    header.heightInches = 6;
+    header.resolution = 72;
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, list);
+    vorltest::WriteFileBytes(path, std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
+    for (long i = 1; i <= list.GetSize(); ++i)
+        delete static_cast<TLayoutObject*>(list.At(i));
+}
+
+QRgb CentreOf(const QImage& surface, const TView* view)
+{
+    const CLongRect_AC frame = view->GetFrameInWindow();
+    return surface.pixel(int((frame.left + frame.right) / 2), int((frame.top + frame.bottom) / 2));
+}
+
+bool Near(QRgb c, int r, int g, int b)
+{
+    return std::abs(qRed(c) - r) <= 4 && std::abs(qGreen(c) - g) <= 4 && std::abs(qBlue(c) - b) <= 4;
+}
+
+class DropPageWindowTest : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        ResetLayoutRecordClasses();
+        fSavedTemplates = gTemplateFSSpec;
+        fSavedCKTemplates = gTemplateFSSpec2;
+        fSavedCanvas = getCurrentCanvas();
+    }
+    void TearDown() override
+    {
+        PreviewWindowTest::TearDown();
+        SetCurrentCanvas(fSavedCanvas);
+        gTemplateFSSpec = fSavedTemplates;
+        gTemplateFSSpec2 = fSavedCKTemplates;
+        ResetLayoutRecordClasses();
+    }
+    TDropView* Page() const
+    {
+        TView* main = window->GetPreviewMainView(window->GetMode());
+        return main ? dynamic_cast<TDropView*>(main->FindSubView(kDropViewID)) : nullptr;
+    }
+
+    FSSpec fSavedTemplates {};
+    FSSpec fSavedCKTemplates {};
+    tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
+    tNewCanvasSizesVersion14 fCanvas {};
+};
+
+TEST_F(DropPageWindowTest, ModeThreeShowsTheCanvassTemplateOnThePage)
+{
+    const std::string templates = filetest::Scratch("Templates");
+    WritePageTemplate(templates + "/Wallet");
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Wallet");
+    SetCurrentCanvas(&fCanvas);
+    ASSERT_NE(Open(), nullptr);
+
+    vorltest::StderrCapture log;
+    window->DoModeChange(3, true);
+    window->UpdateWindow();
+    EXPECT_EQ(log.Text().find("cannot be built"), std::string::npos) << log.Text();
+    EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window");
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetNumberNodes(), 2);
+    EXPECT_TRUE(page->FindSubView(kDropNodeViewID)->IsShownInWindow());
+
+    const QImage surface = window->GetSurfaceImage();
+    const std::vector<TView*>& views = page->GetSubViews();
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_TRUE(Near(CentreOf(surface, views[1]), 160, 200, 255)) << std::hex << CentreOf(surface, views[1]);
+    EXPECT_TRUE(Near(CentreOf(surface, views[2]), 170, 230, 170)) << std::hex << CentreOf(surface, views[2]);
+    EXPECT_TRUE(Near(CentreOf(surface, views[0]), 0, 0, 255)) << std::hex << CentreOf(surface, views[0]);
+    surface.save(QString::fromStdString(vorltest::TestRoot() + "/mode3.png"));
+    if (const char* keep = std::getenv("DROPVIEW_SCREENSHOT"))
+        surface.save(QString::fromUtf8(keep));
+}
+
+TEST_F(DropPageWindowTest, ModeFiveShowsThePreferencesTemplateByName)
+{
+    const std::string ck = filetest::Scratch("CK Templates");
+    WritePageTemplate(ck + "/Beach");
+    gTemplateFSSpec2 = filetest::FolderSpec(ck);
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Beach");
+    ASSERT_NE(Open(), nullptr);
+
+    window->DoModeChange(5, true);
+    EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - Beach");
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetNumberNodes(), 2);
+    EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), "Beach");
+}
+
+} // namespace
