@@ -2,9 +2,9 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
-#include "foundation/FolderCreation.h"
 #include "imaging/ImageFileWriting.h"
 #include "imaging/Offscreen.h"
+#include "sittings/GroupPhotoFolders.h"
 
 #include "base/CStr255_AC.h"
 #include "files/Files.h"
@@ -27,11 +27,7 @@ void createGroupPhotoFile(short n)
     std::snprintf(cName, sizeof cName, "Group Photo %d", int(n));
     const CStr31_AC name(cName);
 
-    // "ƒ" is MacRoman 0xC4.
-    createNewFolder(CStr31_AC("VORL GRAPHICS FOLDER \xC4"), appvRefNum, appDirID, &gOverlayFilesFSSpec);
-    createNewFolder(CStr31_AC("GROUP PHOTO FILES"), gOverlayFilesFSSpec.vRefNum, gOverlayFilesFSSpec.parID,
-                    &gStaticFilesFSSpec);
-    if (gStaticFilesFSSpec.parID == kUnsetDirID)
+    if (!makeGroupPhotoFolders())
         return; // createNewFolder has told the operator
 
     FSSpec file {};

@@ -130,8 +130,11 @@ void TCameraPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObjec
             fShowMessage = false;
             TVORLFileHandler* handler = getCurrentInputHandler();
             // Only an image that follows an acquisition is shown by itself.
-            if (WindowVisible(this) && handler && handler->IsStartSitting() && fLastChange == kNewCaptureArrived)
+            if (WindowVisible(this) && handler && handler->IsStartSitting() && fLastChange == kNewCaptureArrived) {
                 PreviewImage(image, true);
+                if (getMyInputPrefs()->promptToRename && image)
+                    image->RenameFile();
+            }
         }
         break;
     case kNewCaptureArrived:

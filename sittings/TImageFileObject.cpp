@@ -274,34 +274,6 @@ void TImageFileObject::MarkAsSelectedImage(bool on)
         list->Changed(kImageMarkOrTagChanged, this);
 }
 
-void TImageFileObject::MarkAsSpecialImage(bool record)
-{
-    if (fSpecial || record) {
-        // Taking the role away and recording the operator's choice in the
-        // customer's info file belong to the yearbook marking.
-        NSLog("MarkAsSpecialImage: only an image found to be the yearbook photo is marked here");
-        return;
-    }
-    fSpecial = true;
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    if (list && list->IndexOfImage(this) > 0)
-        list->Changed(kImageMarkOrTagChanged, this);
-}
-
-void TImageFileObject::MarkAsStaticImage(short number)
-{
-    if (fStatic) {
-        fStatic = false;
-        fStaticNumber = 0;
-        return;
-    }
-    if (number == 0)
-        return; // the number is asked in the group-photo window
-    fStaticNumber = number;
-    fStatic = true;
-}
-
 bool TImageFileObject::DoesImageHaveMarkedTag() const
 {
     CocoaContext context;

@@ -86,15 +86,17 @@ public:
     bool IsInPreview() const { return fInPreview; }
     void SetInPreview(bool inPreview) { fInPreview = inPreview; }
 
-    // The group-photo role for a given number (not 0): on a group photo it
-    // only clears the role; otherwise it records the number and sets the
-    // role. Asking the operator for a number and writing the group-photo
-    // file belong to the group-photo window.
+    // The group-photo role: on a group photo it only clears the role. A
+    // number of 0 asks for one in window 1184 (Cancel changes nothing); the
+    // image that held that number loses the role (1341) and, when it is a
+    // group-photo file, leaves the list. Then the role is set and, when the
+    // number was asked, the image's full-size picture is written beside it
+    // as "Group Photo n <ticks>.JPG ", replacing that number's earlier files.
     void MarkAsStaticImage(short number);
-    // The customer's yearbook (special) image. The form without recording
-    // (false) makes an image that is not special yet special, as loading
-    // does for the image the customer's info file names, and broadcasts
-    // 1341 when the image is in the list.
+    // Toggles the customer's yearbook (special) image. With `record` the
+    // role moves from the customer's other image (1341) and the image's name
+    // is recorded in the customer's info file; taking the role away records
+    // the empty name. 1341 when the image is in the list.
     void MarkAsSpecialImage(bool record);
     // Makes this the one selected image of the current input handler's list
     // (the image that had the role loses it and is broadcast with 1341), or
@@ -126,10 +128,24 @@ public:
     void RenameFileWithsuffix();
     // The suffix first, then the date-formed prefix in front.
     void RenameFileWithprefix();
+    // Rename window 1007 (at the frame it was last closed with): the typed
+    // name must be one file name; a name that is taken or cannot be used is
+    // reported and the window is posed again until it is cancelled or the
+    // file was renamed (then 1341).
+    void RenameFile();
+
+    // A rotation command (1151 +90, 1152 +180, 1153 +270, 1166 back to the
+    // input preference's default) applied to the stored rotation; the
+    // thumbnail is made again, and the rotation is written into the file's
+    // existing property records. No broadcast: the callers send 1331.
+    void Rotate(long command);
+
+    // Moves the file to `newName` in its folder with its order file (which
+    // then ends in ".i"); the file object follows. The error; a name that is
+    // taken gives dupFNErr (-48).
+    OSErr MoveToName(const CStr255_AC& newName);
 
 private:
-    // Moves the file to `newName` in its folder with its order file; the error.
-    OSErr MoveToName(const CStr255_AC& newName);
 
     float fRotation { 0 };
     bool fMarked { false };
@@ -147,6 +163,9 @@ private:
     short fScalingFactor { 0 };
     bool fIsMovie { false };
 };
+
+// The frame of the rename window when it was last closed; empty until then.
+extern CLongRect_AC gRenameWindowFrame;
 
 // The input-preference rotation code for the orientation in the file's
 // metadata: 1 gives 3 (none), 6 gives 2 (90 degrees), 8 gives 1 (270

@@ -12,6 +12,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "prefs/InputPrefs.h"
+#include "prefs/PanelControls.h"
 #include "capture/TCameraHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "chromakey/TRGBValuesView.h"
@@ -223,6 +224,33 @@ TEST_F(CameraPreview, AnAcquisitionBlanksTheViewAndTheNextInsertedImageIsShown)
     // An insert without an acquisition before it is not shown.
     Add("IMG_0003.JPG", JPEG(300, 200, kGreen));
     EXPECT_EQ(view->GetImage(), captured);
+}
+
+TEST_F(CameraPreview, WithPromptToRenameTheCapturedImageIsNamedAfterItIsShown)
+{
+    Add("IMG_0001.JPG", JPEG(300, 200, kGreen));
+    Open();
+    for (bool prompt : { false, true }) {
+        getMyInputPrefs()->promptToRename = prompt;
+        std::vector<IDType> posed;
+        TImageFileObject* shownWhenAsked = nullptr;
+        SetModalResponder([&](TWindow* rename) {
+            posed.push_back(rename->GetIdentifier());
+            shownWhenAsked = view->GetImage();
+            SetPanelText(rename, MakeOSType("name"), CStr255_AC("Portrait.JPG"));
+            return MakeOSType("ok  ");
+        });
+        Broadcast(kNewCaptureArrived);
+        TImageFileObject* captured = Add(prompt ? "IMG_0003.JPG" : "IMG_0002.JPG", JPEG(300, 200, kGreen));
+        SetModalResponder(nullptr);
+        EXPECT_EQ(view->GetImage(), captured) << prompt;
+        EXPECT_EQ(posed.size(), prompt ? 1u : 0u);
+        if (prompt) {
+            EXPECT_EQ(shownWhenAsked, captured);
+            EXPECT_EQ(captured->GetFileName().ToUtf8(), "Portrait.JPG");
+            EXPECT_TRUE(filetest::Exists(sitting + "/Portrait.JPG"));
+        }
+    }
 }
 
 TEST_F(CameraPreview, WithoutAutoPreviewOrWithTheWindowHiddenTheViewStays)
