@@ -4,9 +4,11 @@
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
+#include "app/AppleEventDispatch.h"
 
 #include "foundation/WalkPattern.h"
 #include "print/queue/PrintQueue.h"
+#include "sittings/EndOfSitting.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "framework/Window.h"
@@ -24,8 +26,10 @@ bool TVorl2000Application::DoIdle(IdlePhase phase)
         }
         IdlePrintQueue();
         TVORLFileHandler* handler = getCurrentInputHandler();
-        if (handler && getCheckForNewFiles() && handler->IsStartSitting())
+        if (handler && getCheckForNewFiles() && handler->IsStartSitting()) {
             handler->Check4NewFiles();
+            CheckIfNeedToPrint(*handler, GetFrontAppWindow());
+        }
     }
     fInIdle = false;
     return false;

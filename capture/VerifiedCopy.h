@@ -1,49 +1,5 @@
 #pragma once
-// The copy of a picture into the sitting folder that never loses it: the
-// data goes to a temporary ".<name>.XXXXXX" file in the sitting folder, is
-// flushed, compared byte for byte with the source, and only then renamed to
-// its name (the Finder info and resources of the source go along). A failure
-// at any step leaves the source and every file of the sitting folder as they
-// were. The copy is a new file of the sitting: mode 0644, whatever the
-// source's mode was. Used on the main thread.
+// The verified copy is the foundation's (one routine for every copy of a
+// picture); the capture code keeps including it from here.
 
-#include <ctime>
-#include <functional>
-#include <string>
-#include <sys/types.h>
-
-// Which file a path named, and as what: a file put in its place, or one
-// rewritten in place, differs in one of these.
-struct FileState {
-    dev_t device { 0 };
-    ino_t inode { 0 };
-    off_t size { -1 }; // -1: not known
-    timespec modified {};
-
-    bool operator==(const FileState& other) const;
-};
-
-// The state of the file `path` names now; false when it cannot be read.
-bool readFileState(const std::string& path, FileState& state);
-
-enum class VerifiedCopyResult {
-    copied,        // the copy is in place under `diskName`
-    failed,        // nothing was made; `error` holds the errno
-    sourceChanged, // the source changed while it was copied: try again later
-    nameTaken,     // the name exists and may not be replaced
-};
-
-// What to do when the name is taken when the copy is renamed into place.
-enum class VerifiedCopyClash {
-    replace,  // the complete copy replaces the old file
-    nextFree, // the copy takes the name `nextName` answers (empty: give up)
-    refuse,   // nothing is copied
-};
-
-// Copies the file `sourcePath` into `folderPath` as `diskName` (a disk name,
-// one path component). With nextFree, `diskName` ends as the name used. On
-// `copied`, `source` (when given) holds the state of the source whose bytes
-// the copy was verified against.
-VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::string& folderPath, std::string& diskName,
-                                    VerifiedCopyClash clash, const std::function<std::string()>& nextName,
-                                    int* error = nullptr, FileState* source = nullptr);
+#include "foundation/VerifiedCopy.h"

@@ -163,6 +163,16 @@ bool AttemptToFindFolder(short vRefNum, long* dirID, tmyFSSpec* folder, short& f
 bool AttemptToCreateDefaultFolder(bool create, short& vRefNum, long& dirID, tmyFSSpec* folder, CStr255_AC name,
                                   unsigned char* label, TView* status)
 {
+    CStr255_AC message;
+    const bool created = AttemptToCreateDefaultFolder2(create, vRefNum, dirID, folder, name, label, status, message);
+    if (!create && folder)
+        DisplayNormalMessage(message.Data());
+    return created;
+}
+
+bool AttemptToCreateDefaultFolder2(bool create, short& vRefNum, long& dirID, tmyFSSpec* folder, CStr255_AC name,
+                                   unsigned char* label, TView* status, CStr255_AC& message)
+{
     if (!folder)
         return false;
     if (!create) {
@@ -177,10 +187,9 @@ bool AttemptToCreateDefaultFolder(bool create, short& vRefNum, long& dirID, tmyF
         folder->name.CopyTo(cFolder);
         char text[1024];
         std::snprintf(text, sizeof text, "Unable to Find %s:\r  Volume: %s\r  Folder: %s", cLabel, cVolume, cFolder);
-        DisplayNormalMessage(text);
+        message = CStr255_AC(text);
         return false;
     }
-
     MyStartUpSplashWindowUpdateStatus(status, CStr255_AC("Creating Folder - ") + name);
     FSSpec created {};
     const short err = createNewFolder(CStr31_AC(name), appvRefNum, appDirID, &created);

@@ -34,6 +34,11 @@ bool AttemptToFindFolder(short vRefNum, long* dirID, tmyFSSpec* folder, short& f
 // found and answers false. A null `folder` answers false.
 bool AttemptToCreateDefaultFolder(bool create, short& vRefNum, long& dirID, tmyFSSpec* folder, CStr255_AC name,
                                   unsigned char* label, TView* status);
+// The same without showing anything: without `create` the text that would
+// have been shown ("Unable to Find <label>:\r  Volume: …\r  Folder: …")
+// goes into `message`.
+bool AttemptToCreateDefaultFolder2(bool create, short& vRefNum, long& dirID, tmyFSSpec* folder, CStr255_AC name,
+                                   unsigned char* label, TView* status, CStr255_AC& message);
 
 // Sets the Finder comment of the item `name` in folder `dirID`; the first
 // failing code or 0.

@@ -35,30 +35,34 @@ CStr31_AC getDefaultBackupFolderName(short n)
     return CStr31_AC("MASTER IMAGES FOLDER \xC4");
 }
 
-void myNewValidateBackupFolder(tBackupFilesStruct* record, short n, TView* status)
-{
-    if (!record)
-        return;
-    tmyFSSpec& folder = record->destinationFolder;
+namespace {
 
-    // 1. The stored alias.
+// Steps 1 and 2: the stored alias, else the remembered volume and folder id
+// under whatever volume number. True when the folder was found.
+bool FindBackupFolderAgain(tBackupFilesStruct* record, short n, long& dirID)
+{
+    tmyFSSpec& folder = record->destinationFolder;
     FSSpec resolved {};
     if (validateIfAliasHandle(&resolved, getAliasIDforBackupFolder(n))) {
         folder.vRefNum = resolved.vRefNum;
         folder.parID = GetFolderDirID(resolved);
         folder.name = CStr63_AC();
-        return;
+        return true;
     }
-
-    // 2. The remembered volume and folder id, under whatever volume number.
-    long dirID = folder.parID;
+    dirID = folder.parID;
     short foundVRefNum = 0;
     if (AttemptToFindFolder(folder.vRefNum, &dirID, &folder, foundVRefNum)) {
         folder.vRefNum = foundVRefNum;
-        return;
+        return true;
     }
+    return false;
+}
 
-    // 3. Missing: the default folder beside the application, or a message.
+// Step 3: the default folder beside the application, or the text telling
+// that the folder is missing (shown, or given back in `message`).
+bool CreateOrReportBackupFolder(tBackupFilesStruct* record, short n, long dirID, TView* status, CStr255_AC* message)
+{
+    tmyFSSpec& folder = record->destinationFolder;
     char label[64];
     if (record->createDefaultMasterImagesFolder == 0)
         std::snprintf(label, sizeof label, " [Backup Folder %i]", int(n));
@@ -66,11 +70,40 @@ void myNewValidateBackupFolder(tBackupFilesStruct* record, short n, TView* statu
         std::snprintf(label, sizeof label, "MASTER IMAGES FOLDER");
     CStr255_AC pascalLabel(label);
     short vRefNum = folder.vRefNum;
-    AttemptToCreateDefaultFolder(record->createDefaultMasterImagesFolder != 0, vRefNum, dirID, &folder,
-                                 CStr255_AC(getDefaultBackupFolderName(n)), pascalLabel.Data(), status);
+    const bool create = record->createDefaultMasterImagesFolder != 0;
+    const CStr255_AC defaultName(getDefaultBackupFolderName(n));
+    bool found = false;
+    if (message)
+        found = AttemptToCreateDefaultFolder2(create, vRefNum, dirID, &folder, defaultName, pascalLabel.Data(),
+                                              status, *message);
+    else
+        found = AttemptToCreateDefaultFolder(create, vRefNum, dirID, &folder, defaultName, pascalLabel.Data(), status);
     folder.vRefNum = vRefNum;
     folder.parID = SInt32(dirID);
     folder.name = CStr63_AC();
+    return found;
+}
+
+} // namespace
+
+void myNewValidateBackupFolder(tBackupFilesStruct* record, short n, TView* status)
+{
+    if (!record)
+        return;
+    long dirID = record->destinationFolder.parID;
+    if (FindBackupFolderAgain(record, n, dirID))
+        return;
+    CreateOrReportBackupFolder(record, n, dirID, status, nullptr);
+}
+
+bool validateMyBackupFolder(tBackupFilesStruct* record, short n, CStr255_AC& message)
+{
+    if (!record)
+        return false;
+    long dirID = record->destinationFolder.parID;
+    if (FindBackupFolderAgain(record, n, dirID))
+        return true;
+    return CreateOrReportBackupFolder(record, n, dirID, nullptr, &message);
 }
 
 void validateBackupFolders(TView* status)

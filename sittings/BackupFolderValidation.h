@@ -22,6 +22,9 @@ CStr31_AC getDefaultBackupFolderName(short n);
 // shows "Creating Folder - …" (the start-up splash window's status line), or
 // null. Nothing for a null record.
 void myNewValidateBackupFolder(tBackupFilesStruct* record, short n, TView* status = nullptr);
+// The same without showing anything: true when the folder was found again
+// or created; false with the text that would have been shown in `message`.
+bool validateMyBackupFolder(tBackupFilesStruct* record, short n, CStr255_AC& message);
 // myNewValidateBackupFolder for every destination 1-8 whose mark in the
 // start-sitting preferences' backupImagesPrefIDs is set (5500 + n).
 void validateBackupFolders(TView* status = nullptr);

@@ -6,11 +6,13 @@
 #include "foundation/DateUtilities.h"
 #include "foundation/FileIdentity.h"
 #include "prefs/PanelControls.h"
+#include "sittings/Backups.h"
 #include "sittings/BaseNames.h"
 #include "prefs/ImageFileNaming.h"
 #include "sittings/SittingCamera.h"
 #include "sittings/SittingStartWindows.h"
 #include "prefs/StartSittingPrefs.h"
+#include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/MacException_AC.h"
@@ -138,11 +140,17 @@ bool TCustomServerCopyHandler::ProcessFunction1()
 bool TCustomServerCopyHandler::ProcessFunction2()
 {
     const tStartSittingPrefStruct* prefs = getMyStartSittingPrefs();
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const bool flag = prefs->copyImagePref.enterOperationWindow == 0;
+    bool completed = true;
     for (short n = 1; n <= 5; ++n) {
-        if (prefs->backupImagesPrefIDs[n] == 5500 + n)
-            NSLog("start-sitting handler: backup %d of the sitting not run (backups are not available yet)", int(n));
+        if (prefs->backupImagesPrefIDs[n] != 5500 + n)
+            continue;
+        TBackupFilesCommand backup(getMyBackUpPrefs(n), handler ? handler->GetFileList() : nullptr, flag, n);
+        backup.DoIt();
+        completed = backup.Completed() && completed;
     }
-    return true;
+    return completed;
 }
 
 bool TCustomServerCopyHandler::GetFileName(long, CStr255_AC& name)

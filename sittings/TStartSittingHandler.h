@@ -54,7 +54,8 @@ public:
     // handler's image list and answers false.
     bool ProcessFunction1() override;
     // Runs the backups 1-5 that `backupImagesPrefIDs` switches on (5500 + n
-    // in entry n), in order; always true.
+    // in entry n), in order; false when one of them did not complete (its
+    // destination refused, cancelled, or a file without a verified copy).
     bool ProcessFunction2() override;
     // "<base name>_<number, four digits><camera's extension>": the number
     // is the start value, plus the input handler's file count for kind 0

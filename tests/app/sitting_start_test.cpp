@@ -525,6 +525,8 @@ TEST_F(HotFolderSittingStart, TwoSittingsInARowEachTakeTheirOwnPicturesAndTheRet
         fApp->fPreviewWindow->Select();
         const std::size_t before = fAlerts.Alerts().size();
         fAlerts.QueueAnswer(2);
+        // The end-of-sitting window (1023) keeps the sitting's pictures.
+        SetModalResponder([](TWindow*) { return MakeOSType("main"); });
         fApp->DoMenuCommand(1000);
         const std::vector<short> ids = AlertIDs(fAlerts);
         EXPECT_EQ(std::vector<short>(ids.begin() + before, ids.end()), c.alertsAtReturn);
@@ -543,6 +545,7 @@ TEST_F(HotFolderSittingStart, TwoSittingsInARowEachTakeTheirOwnPicturesAndTheRet
         fApp->fPreviewWindow->Select();
         fAlerts.QueueAnswer(2);
         fApp->DoMenuCommand(1000);
+        SetModalResponder(nullptr);
         ASSERT_EQ(fApp->fPreviewWindow, nullptr);
     }
 }

@@ -1,4 +1,4 @@
-#include "capture/VerifiedCopy.h"
+#include "foundation/VerifiedCopy.h"
 
 #include "base/AtomicFile.h"
 #include "base/PathComponent.h"
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -53,34 +55,58 @@ ssize_t readFully(int fd, char* buffer, std::size_t size, off_t offset)
     return static_cast<ssize_t>(done);
 }
 
-// The two files hold the same bytes. `error` is set when one cannot be read.
-bool sameContents(int a, const std::string& bPath, off_t size, int& error)
+// An incremental SHA-256.
+class Sha256 {
+public:
+    Sha256()
+        : fContext(EVP_MD_CTX_new())
+    {
+        fOk = fContext && EVP_DigestInit_ex(fContext, EVP_sha256(), nullptr) == 1;
+    }
+    ~Sha256() { EVP_MD_CTX_free(fContext); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void Add(const void* data, std::size_t size)
+    {
+        if (fOk && size > 0)
+            fOk = EVP_DigestUpdate(fContext, data, size) == 1;
+    }
+    // False when the digest could not be made.
+    bool Finish(FileDigest& digest)
+    {
+        unsigned int length = 0;
+        return fOk && EVP_DigestFinal_ex(fContext, digest.data(), &length) == 1 && length == digest.size();
+    }
+
+private:
+    EVP_MD_CTX* fContext { nullptr };
+    bool fOk { false };
+};
+
+// Size and digest of the open file, read from its start.
+bool digestOfDescriptor(int fd, off_t& size, FileDigest& digest, int& error)
 {
-    const int b = ::open(bPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (b < 0) {
-        error = errno;
+    Sha256 hash;
+    std::vector<char> buffer(kChunk);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = readFully(fd, buffer.data(), kChunk, offset);
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        if (n == 0)
+            break;
+        hash.Add(buffer.data(), static_cast<std::size_t>(n));
+        offset += n;
+    }
+    size = offset;
+    if (!hash.Finish(digest)) {
+        error = EIO;
         return false;
     }
-    std::vector<char> one(kChunk), two(kChunk);
-    bool same = true;
-    for (off_t offset = 0; same && offset < size;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), size - offset));
-        const ssize_t n1 = readFully(a, one.data(), want, offset);
-        const ssize_t n2 = readFully(b, two.data(), want, offset);
-        if (n1 < 0 || n2 < 0) {
-            error = errno;
-            same = false;
-        } else {
-            same = n1 == n2 && static_cast<std::size_t>(n1) == want && std::memcmp(one.data(), two.data(), want) == 0;
-        }
-        offset += static_cast<off_t>(want);
-    }
-    // Nothing beyond the size either.
-    char extra = 0;
-    if (same && readFully(b, &extra, 1, size) != 0)
-        same = false;
-    ::close(b);
-    return same;
+    return true;
 }
 
 } // namespace
@@ -89,6 +115,24 @@ bool FileState::operator==(const FileState& other) const
 {
     return device == other.device && inode == other.inode && size == other.size
         && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+bool digestOfFile(const std::string& path, off_t& size, FileDigest& digest, bool fromDisk, int* error)
+{
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    err = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    if (fromDisk)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const bool ok = digestOfDescriptor(fd, size, digest, err);
+    ::close(fd);
+    return ok;
 }
 
 bool readFileState(const std::string& path, FileState& state)
@@ -132,6 +176,7 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
         return VerifiedCopyResult::failed;
     }
     std::vector<char> buffer(kChunk);
+    Sha256 sourceHash;
     off_t copied = 0;
     bool ok = true;
     for (;;) {
@@ -143,6 +188,7 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
         }
         if (n == 0)
             break;
+        sourceHash.Add(buffer.data(), static_cast<std::size_t>(n));
         if (!copy.Write(buffer.data(), static_cast<std::size_t>(n))) {
             err = copy.error();
             ok = false;
@@ -155,12 +201,18 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
         ::close(in);
         return VerifiedCopyResult::sourceChanged;
     }
+    FileDigest sourceDigest {};
+    if (ok && !sourceHash.Finish(sourceDigest)) {
+        err = EIO;
+        ok = false;
+    }
     if (!ok) {
         ::close(in);
         return VerifiedCopyResult::failed;
     }
 
-    // Flushed by the commit, then compared, then renamed into place.
+    // Flushed by the commit, then read back from the disk and compared with
+    // what was read from the source, then renamed into place.
     bool changed = false;
     bool taken = false;
     const auto sourceUnchanged = [&] {
@@ -169,8 +221,14 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
     };
     const auto renameIntoPlace = [&](const std::string& temporary, const std::string&) -> int {
         int compareError = 0;
-        if (!sourceUnchanged() || !sameContents(in, temporary, before.st_size, compareError) || !sourceUnchanged()) {
+        off_t copySize = -1;
+        FileDigest copyDigest {};
+        const bool same = digestOfFile(temporary, copySize, copyDigest, true, &compareError)
+            && copySize == before.st_size && copyDigest == sourceDigest;
+        if (!same || !sourceUnchanged()) {
             changed = !sourceUnchanged();
+            if (!same && !compareError)
+                NSLog("copyFileVerified: the copy of %s read back differs from its source", sourcePath.c_str());
             return compareError ? compareError : EIO;
         }
         for (int attempt = 0; attempt < 1000; ++attempt) {

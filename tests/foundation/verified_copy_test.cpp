@@ -1,0 +1,66 @@
+// The verified copy reads its copy back from the disk after the flush: a
+// copy whose bytes on disk differ from what was read from the source never
+// takes the name, and an old file of that name stays.
+
+#include "foundation/VerifiedCopy.h"
+
+#include "FileTestSupport.h"
+#include "base/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+TEST(VerifiedCopyReadBack, ACopyThatDiffersOnDiskIsRefusedAndTheOldFileStays)
+{
+    const std::string from = filetest::Scratch("read-back-from");
+    const std::string to = filetest::Scratch("read-back-to");
+    std::vector<unsigned char> bytes(300000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 13 + 7);
+    vorltest::WriteFileBytes(from + "/a.jpg", bytes);
+    const std::vector<unsigned char> old = { 'o', 'l', 'd' };
+    vorltest::WriteFileBytes(to + "/a.jpg", old);
+
+    // The disk gives back one byte changed: flushed, then flipped.
+    SetAtomicFileSyncForTesting([](int fd, bool folder) {
+        const int result = ::fsync(fd) == 0 ? 0 : errno;
+        if (!folder) {
+            unsigned char byte = 0;
+            if (::pread(fd, &byte, 1, 1000) == 1) {
+                byte ^= 0xFF;
+                (void)::pwrite(fd, &byte, 1, 1000);
+            }
+        }
+        return result;
+    });
+    std::string name = "a.jpg";
+    int error = 0;
+    EXPECT_EQ(copyFileVerified(from + "/a.jpg", to, name, VerifiedCopyClash::replace, nullptr, &error),
+              VerifiedCopyResult::failed);
+    SetAtomicFileSyncForTesting(nullptr);
+    EXPECT_EQ(vorltest::ReadFileBytes(to + "/a.jpg"), old);
+    for (const auto& entry : std::filesystem::directory_iterator(to))
+        EXPECT_EQ(entry.path().filename().string().rfind(".a.jpg.", 0), std::string::npos) << entry.path();
+
+    // Without the fault the copy replaces the old file, and its digest is
+    // that of the source.
+    name = "a.jpg";
+    EXPECT_EQ(copyFileVerified(from + "/a.jpg", to, name, VerifiedCopyClash::replace, nullptr),
+              VerifiedCopyResult::copied);
+    EXPECT_EQ(vorltest::ReadFileBytes(to + "/a.jpg"), bytes);
+    off_t sizeA = 0, sizeB = 0;
+    FileDigest a {}, b {};
+    ASSERT_TRUE(digestOfFile(from + "/a.jpg", sizeA, a));
+    ASSERT_TRUE(digestOfFile(to + "/a.jpg", sizeB, b, true));
+    EXPECT_EQ(sizeA, sizeB);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace
