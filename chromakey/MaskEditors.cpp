@@ -331,21 +331,37 @@ void TJunkMaskView::SetButtonTitle(const char* title) const
             button->SetText(CStr255_AC(title), true);
 }
 
-void TJunkMaskView::ComputeFit()
+bool FitPictureIntoView(GWorldPtr world, const CLongRect_AC& extent, CLongRect_AC& fittedRect, CLongPoint_AC& origin,
+                        float& scale)
 {
-    if (fOffscreen == nullptr)
-        return;
+    if (world == nullptr)
+        return false;
     Rect bounds;
-    GetPortBounds(fOffscreen, &bounds);
-    const CLongRect_AC extent = GetExtent();
+    GetPortBounds(world, &bounds);
     const CRect_AC fitted = ResizeToFit(CRect_AC(0, 0, short(extent.Width()), short(extent.Height())),
                                         CRect_AC(0, 0, short(bounds.right - bounds.left),
                                                  short(bounds.bottom - bounds.top)));
     if (fitted.IsEmpty())
-        return;
-    fImageRect = CLongRect_AC(fitted.left, fitted.top, fitted.right, fitted.bottom);
-    fImageOrigin = CLongPoint_AC(fitted.left, fitted.top);
-    fScale = float(bounds.right - bounds.left) / float(fitted.right - fitted.left);
+        return false;
+    fittedRect = CLongRect_AC(fitted.left, fitted.top, fitted.right, fitted.bottom);
+    origin = CLongPoint_AC(fitted.left, fitted.top);
+    scale = float(bounds.right - bounds.left) / float(fitted.right - fitted.left);
+    return true;
+}
+
+Rect ClampToShortRect(const CLongRect_AC& rect)
+{
+    return ToRect(rect);
+}
+
+void StrokeMaskPath(TView* view, CGPathRef path, bool idle, bool selected)
+{
+    StrokeInView(view, path, idle, selected);
+}
+
+void TJunkMaskView::ComputeFit()
+{
+    FitPictureIntoView(fOffscreen, GetExtent(), fImageRect, fImageOrigin, fScale);
 }
 
 void TJunkMaskView::SetOffscreen(GWorldPtr world)

@@ -198,4 +198,17 @@ public:
 // at the bottom.
 void FitMaskWindowToScreen(TWindow& window);
 
+// Shared by the mask pictures.
+// `world`'s port rectangle fitted and centred into `extent`: the fitted
+// rectangle, its top-left corner and the image pixels per view pixel.
+// False, and nothing changed, without a world or with an empty fit.
+bool FitPictureIntoView(GWorldPtr world, const CLongRect_AC& extent, CLongRect_AC& fitted, CLongPoint_AC& origin,
+                        float& scale);
+// A long rectangle narrowed to QuickDraw's 16 bits, each side clamped.
+Rect ClampToShortRect(const CLongRect_AC& rect);
+// One dashed stroke of a free-form path in `view`'s window port (y up from
+// the view's bottom edge), flipping oddNow: idle strokes white/black at
+// width 1, others grey/black at width 2; red when selected.
+void StrokeMaskPath(TView* view, CGPathRef path, bool idle, bool selected);
+
 void RegisterMaskEditorClasses();
