@@ -1,12 +1,18 @@
 #include "app/LayerConnections.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "app/Quitting.h"
+#include "capture/CaptureAppModes.h"
 #include "capture/TCameraHandler.h"
 #include "foundation/CurrentInputHandler.h"
+#include "net/CaptureApps.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "preview/TPreviewImageWindow.h"
 #include "sittings/CurrentCameraHandler.h"
+#include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
+
+#include "files/Files.h"
 
 namespace {
 
@@ -36,6 +42,53 @@ void setCurrentlyRecording(bool recording)
     gCurrentlyRecording = recording;
 }
 
+VorlNSNotificationCenter* notificationCenter(bool create)
+{
+    if (!gVorlNotificationCenter && create)
+        gVorlNotificationCenter = new VorlNSNotificationCenter;
+    return gVorlNotificationCenter;
+}
+
+short emailAppMode()
+{
+    const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+    return prefs ? prefs->getEmailAppMode : 0;
+}
+
+TImageFileList* currentImageList()
+{
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    return handler ? handler->GetFileList() : nullptr;
+}
+
+void imageListChanged(long code, bool withLastImage)
+{
+    TImageFileList* list = currentImageList();
+    if (!list)
+        return;
+    void* object = list;
+    if (withLastImage)
+        object = list->GetSize() > 0 ? list->At(list->GetSize()) : nullptr;
+    list->Changed(code, object);
+}
+
+bool saveCopyInSittingFolder(const std::string& sourcePath, std::string& copyPath)
+{
+    TCameraHandler* camera = getCurrentCameraHandler();
+    FSSpec file {};
+    if (!camera || PathToFSSpec(sourcePath, &file) != noErr || !camera->SaveCopyInSittingFolder(&file))
+        return false;
+    return FSSpecToPath(file, copyPath) == noErr;
+}
+
+void addFileToList(const std::string& copyPath)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    FSSpec file {};
+    if (handler && PathToFSSpec(copyPath, &file) == noErr)
+        handler->AddFileToList(file);
+}
+
 } // namespace
 
 // The companions' messages reach the sitting, the camera handler and the
@@ -47,4 +100,14 @@ void ConnectMessaging()
     hooks.isStartSitting = isStartSitting;
     hooks.currentStudent = currentStudent;
     hooks.setCurrentlyRecording = setCurrentlyRecording;
+    hooks.isNewNikonAppEnabled = isNewNikonAppEnabled;
+    hooks.isNewCanonAppEnabled = isNewCanonAppEnabled;
+
+    CaptureAppHooks& captureApps = captureAppHooks();
+    captureApps.notificationCenter = notificationCenter;
+    captureApps.emailAppMode = emailAppMode;
+    captureApps.hasImageList = [] { return currentImageList() != nullptr; };
+    captureApps.imageListChanged = imageListChanged;
+    captureApps.saveCopyInSittingFolder = saveCopyInSittingFolder;
+    captureApps.addFileToList = addFileToList;
 }

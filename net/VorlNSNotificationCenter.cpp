@@ -155,6 +155,8 @@ VorlNSNotificationCenter::VorlNSNotificationCenter() = default;
 
 VorlNSNotificationCenter::~VorlNSNotificationCenter()
 {
+    destroyListerForChildApps();
+    fChildren.reset();
     if (fLocalObserver >= 0)
         NSNotificationCenter::defaultCenter().removeObserver(fLocalObserver);
     fListener.reset();
@@ -174,11 +176,6 @@ void VorlNSNotificationCenter::setup()
     fLocalObserver = NSNotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(kVorlLocalNotificationA),
         [this](const QString&, const QString& object, const PlistValue& userInfo) { handleLocalNotificationA(object, userInfo); });
-}
-
-void VorlNSNotificationCenter::setupListenerForChildApps()
-{
-    NSLog("VorlNSNotificationCenter setupListenerForChildApps");
 }
 
 void VorlNSNotificationCenter::handleDistributedNotificationA(const std::string& busSender, const QString& object,
@@ -232,12 +229,12 @@ void VorlNSNotificationCenter::handleDistributedNotificationA(const std::string&
     if (sitting && hookAnswers(hooks.isNewNikonAppEnabled)) {
         NSLog("receiving notifications from Nikon Camera App");
         if (senderApp == QLatin1String("VorlNikonCapture.app"))
-            route(hooks.nikonAppMessage, "Nikon capture application");
+            doNikonAppNotifications(userInfo);
     }
     if (sitting && hookAnswers(hooks.isNewCanonAppEnabled)) {
         NSLog("receiving notifications from Canon Camera App");
         if (senderApp == QLatin1String("VorlCanonCapture.app"))
-            route(hooks.canonAppMessage, "Canon capture application");
+            doCanonAppNotifications(userInfo);
     }
     if (isProcessorName(senderApp))
         doVorlProcessorAppNotifications(userInfo);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class NotificationListener;
 
@@ -72,12 +74,10 @@ struct SiblingMessageHooks {
     // The preview window's image search and customer sitting start.
     std::function<void(const CStr255_AC& imageName)> findImageAndLoad;
     std::function<void(const CStr255_AC& customerID)> newSchoolPhotographySitting;
-    // The handlers of the kiosk and browser shell, the print web server and
-    // print station, and the two capture applications (user information).
+    // The handlers of the kiosk and browser shell, and of the print web server
+    // and print station (user information).
     std::function<void(const PlistValue&)> emailEntryMessage;
     std::function<void(const PlistValue&)> printWebServerMessage;
-    std::function<void(const PlistValue&)> nikonAppMessage;
-    std::function<void(const PlistValue&)> canonAppMessage;
 };
 SiblingMessageHooks& siblingMessageHooks();
 
@@ -86,7 +86,8 @@ SiblingMessageHooks& siblingMessageHooks();
 class VorlNSNotificationCenter {
 public:
     VorlNSNotificationCenter();
-    // Leaves the local centre and stops hearing the bus.
+    // Quits the companions it started (destroyListerForChildApps), leaves the
+    // local centre and stops hearing the bus.
     ~VorlNSNotificationCenter();
     VorlNSNotificationCenter(const VorlNSNotificationCenter&) = delete;
     VorlNSNotificationCenter& operator=(const VorlNSNotificationCenter&) = delete;
@@ -95,9 +96,56 @@ public:
     // the session bus (handleDistributedNotificationA) and
     // kVorlLocalNotificationA in the process (handleLocalNotificationA).
     void setup();
-    // The listeners for the companion applications: logged only for now.
-    void setupListenerForChildApps();
     bool IsSetUp() const { return fListener != nullptr; }
+
+    // ---- Companions started beside the station (net/CompanionLauncher.cpp) ----
+    // A child record is a dictionary: "NSApplicationPath" (the bundle,
+    // "<application folder>/<name>.app"), "NSApplicationLaunchFlags" and,
+    // once it runs, "NSApplicationProcessSerialNumberLow" (its process id) and
+    // "NSApplicationProcessSerialNumberHigh" (0). A child is started with
+    // QProcess, the bundle's executable "<name>" with kHiddenLaunchArgument
+    // when launched hidden (kLaunchHidden); the optional "NSApplicationArgv"
+    // (strings) and "NSApplicationEnvironment" (string values) go along.
+
+    // Starts the e-mail entry kiosk (barcode-application e-mail mode 2, 3 or
+    // 4, when present) and the video companion (when present), after quitting
+    // the children started before.
+    void setupListenerForChildApps();
+    // Start the capture application after quitting the children started
+    // before; false, and nothing started, while that capture mode is off.
+    bool setupListenerForNikonApp();
+    bool setupListenerForCanonApp();
+    // Quits every child (none is started again) and forgets them.
+    void destroyListerForChildApps();
+    // Starts and records one child; false (nothing recorded) when it cannot
+    // be started or the launcher is not set up.
+    bool launchChildProcess(const PlistValue& childRecord);
+    // The end of a process (userInfo: "NSApplicationName",
+    // "NSApplicationProcessIdentifier" and the two serial-number keys): a
+    // child of the set is started again 3 seconds later (a main-loop timer);
+    // any other process changes nothing.
+    void childProcessDidTerminate(const PlistValue& userInfo);
+    // Sends the child 'aevt'/'quit' without a reply when it owns its
+    // companion's bus name, and SIGTERM 5 seconds later when it still runs.
+    void quitApplication(const PlistValue& childRecord);
+    bool eMailAppExists() const;
+    bool vorlVideoTrioAppExists() const;
+    // The launcher is set up (the set of children exists).
+    bool HasChildProcesses() const;
+    // A copy of the set of children.
+    std::vector<PlistValue> ChildProcesses() const;
+
+    // ---- Pictures handed over by the capture applications (net/CaptureAppHandOver.cpp) ----
+    // One message of the capture application: a status message (with
+    // "cameraStatus") or a picture message (with "filePath").
+    void doNikonAppNotifications(const PlistValue& userInfo);
+    void doCanonAppNotifications(const PlistValue& userInfo);
+    // Take the pictures left in the hand-over folder into the sitting.
+    void doNikonAppNotificationWithFolderPath();
+    void doCanonAppNotificationWithFolderPath();
+    // The hand-over folders; empty until known.
+    const QString& filePathToNikonImages() const { return fFilePathToNikonImages; }
+    const QString& filePathToCanonImages() const { return fFilePathToCanonImages; }
 
     // `busSender`: the unique bus name of the connection that sent it.
     void handleDistributedNotificationA(const std::string& busSender, const QString& object, const PlistValue& userInfo);
@@ -113,9 +161,26 @@ public:
     void doBrowserAppNotifications(const PlistValue& userInfo);
 
 private:
+    struct ChildLauncher;
+    struct CaptureApp;
+    static const CaptureApp& NikonCaptureApp();
+    static const CaptureApp& CanonCaptureApp();
+    void doCaptureAppNotifications(const CaptureApp& app, const PlistValue& userInfo);
+    void doCaptureAppNotificationWithFolderPath(const CaptureApp& app);
+    bool setupListener(const std::vector<std::pair<const char*, unsigned long>>& companions);
+
     std::unique_ptr<NotificationListener> fListener;
     int fLocalObserver { -1 };
+    // Shared with the children's watchers and timers, which hold it weakly.
+    std::shared_ptr<ChildLauncher> fChildren;
+    QString fFilePathToNikonImages;
+    QString fFilePathToCanonImages;
 };
+
+// Launch flags of a child record (Launch Services' values).
+inline constexpr unsigned long kLaunchDontAddToRecents = 0x100;
+inline constexpr unsigned long kLaunchDontSwitch = 0x200;
+inline constexpr unsigned long kLaunchHidden = 0x100000;
 
 // ---- Posting ------------------------------------------------------------------
 // Each posts on the session bus with the object "test" and "senderApp" =

@@ -8,7 +8,8 @@
 // "<name>.events" and runs until it is terminated; otherwise it ends at once.
 // Each event is also recorded whole, as one line of JSON in "<name>.received"
 // (sender, class, id and parameters; bytes as {"bytes": base64}), and the
-// file "<name>.ready.<pid>" tells that the bus name is owned.
+// file "<name>.ready.<pid>" tells that the bus name is owned. When
+// "<name>.quits" is there, an 'aevt'/'quit' event (recorded first) ends it.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -90,7 +91,10 @@ void appendLine(const QString& path, const QByteArray& line)
 
 class EventRecorder final : public QDBusVirtualObject {
 public:
-    EventRecorder(QString path, QString wholePath) : fPath(std::move(path)), fWholePath(std::move(wholePath)) { }
+    EventRecorder(QString path, QString wholePath, QString quitsPath)
+        : fPath(std::move(path)), fWholePath(std::move(wholePath)), fQuitsPath(std::move(quitsPath))
+    {
+    }
 
     QString introspect(const QString&) const override { return QString(); }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
@@ -110,12 +114,15 @@ public:
         appendLine(fWholePath, QJsonDocument(whole).toJson(QJsonDocument::Compact));
         if (message.isReplyRequired())
             connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
+        if (args[1].toString() == QLatin1String("aevt") && args[2].toString() == QLatin1String("quit") && QFile::exists(fQuitsPath))
+            QCoreApplication::quit();
         return true;
     }
 
 private:
     QString fPath;
     QString fWholePath;
+    QString fQuitsPath;
 };
 
 } // namespace
@@ -154,7 +161,7 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    EventRecorder recorder(base + ".events", base + ".received");
+    EventRecorder recorder(base + ".events", base + ".received", base + ".quits");
     if (!bus.isConnected() || !bus.registerVirtualObject(QStringLiteral("/com/vorl/AppleEvents"), &recorder)
         || !bus.registerService(busName))
         return 3;
