@@ -11,6 +11,7 @@
 #include "net/VorlNSXmlParser.h"
 #include "prefs/PreferencesWindow.h"
 #include "printers/CurrentSitting.h"
+#include "printers/settings/FujiPrinterPanel.h"
 #include "sittings/BalloonBehaviors.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
@@ -88,6 +89,14 @@ TBehavior* chromaKeyBalloon(TView* view, short listID, short item, short style)
     return new TIconShowBalloonBehavior(view, listID, item, style);
 }
 
+// The Fuji panel leaves its controls enabled after a printer change while the
+// settings lock is off for the application.
+bool settingsUnlocked()
+{
+    const TVorl2000Application* application = gVorlApplication();
+    return application && application->fSettingsUnlocked;
+}
+
 } // namespace
 
 void ConnectPrefsPrintersImaging()
@@ -99,4 +108,5 @@ void ConnectPrefsPrintersImaging()
     setKeyManagerSources({ inputHandlerShowsPrintPreview, DrawRotatedGWorld });
     setMaskEditorImageSource(inputHandlerCurrentImage);
     setChromaKeyBalloonMaker(chromaKeyBalloon);
+    SetFujiSettingsUnlockedAccessor(settingsUnlocked);
 }

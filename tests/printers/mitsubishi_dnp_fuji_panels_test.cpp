@@ -1,8 +1,11 @@
-// The DNP printer-settings panel in the preferences window, driven through
-// its controls as the operator uses them.
+// The DNP and Fuji printer-settings panels in the preferences window, driven
+// through their controls as the operator uses them.
 
+#include "printers/media/PrinterPanelControls.h"
 #include "printers/settings/DNPPrinterPanel.h"
 #include "printers/settings/DNPPrinterSettings.h"
+#include "printers/settings/FujiPrinterPanel.h"
+#include "printers/settings/FujiPrinterSettings.h"
 #include "printers/settings/PrinterPanelRules.h"
 
 #include "app/ViewClassRegistration.h"
@@ -13,7 +16,9 @@
 
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/DrawnViews.h"
 #include "framework/Window.h"
+#include "system/AppleEvents.h"
 
 #include <QImage>
 
@@ -54,6 +59,15 @@ protected:
         paneltest::UnlockAllRows();
         for (tDNPPrinterSettings* record : kDNPRecords)
             setMyDNPPrinterPrefToFactoryDefaults(record);
+        initializePictrography3000SettingToFactory(&gCurPictrography3000ColorAdjSettings);
+        initializePictrography4000SettingToFactory(&gCurPictrography4000ColorAdjSettings);
+        initializeFujiNC600SettingToFactory(&gCurFujiNC600ColorAdjSettings);
+        initializePictrography3500SettingToFactory(&gCurPictrography3500ColorAdjSettings);
+    }
+    void TearDown() override
+    {
+        SetFujiSettingsUnlockedAccessor(nullptr);
+        paneltest::UnlockAllRows();
     }
 
     static long ControlValue(const PreferencePanelWindow& w, const char (&id)[5])
@@ -68,6 +82,24 @@ protected:
     {
         auto* control = w.Find<TView>(id);
         return control ? paneltest::TextOf(control->GetSuperView(), "valu") : std::string("?");
+    }
+
+    static long FieldValue(const PreferencePanelWindow& w, const char (&id)[5])
+    {
+        auto* field = w.Find<TNumberText>(id);
+        return field ? field->GetValue() : -9999;
+    }
+    // A click on the upper (v 5) or lower (v 15) arrow.
+    static void ClickArrow(const PreferencePanelWindow& w, const char (&id)[5], SInt32 v)
+    {
+        auto* arrows = w.Find<TArrowsControl>(id);
+        ASSERT_NE(arrows, nullptr) << id;
+        CLongPoint_AC where(8, v);
+        arrows->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+    }
+    static TFujiPrinterPrefs* FujiPanel(const PreferencePanelWindow& w)
+    {
+        return dynamic_cast<TFujiPrinterPrefs*>(w.Panel());
     }
 
     TApplication app;
@@ -190,6 +222,175 @@ TEST_F(MakerPanelsIII, DNPOnScreenShowsThePopupsAndTheTenControls)
     }
     EXPECT_TRUE(window->GetSurface()->grab().toImage().save(
         QString::fromStdString(vorltest::TestRoot() + "/dnp-panel.png")));
+}
+
+// ---- Fuji -----------------------------------------------------------------------------------
+
+// 'prtr' items: 1 Pictrography 3000, 2 Pictrography 4000, 3 NC600, 4 Pictrography 3500.
+TEST_F(MakerPanelsIII, FujiStartsOnThe3000AndEachPrinterBringsItsOwnSubView)
+{
+    PreferencePanelWindow w(kPrefConstantFuji);
+    TFujiPrinterPrefs* panel = FujiPanel(w);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetPrinterType(), 12);
+    ASSERT_NE(panel->GetModelView(), nullptr);
+    EXPECT_EQ(panel->GetModelView()->GetFrame().TopLeft(), CLongPoint_AC(0, 0));
+    for (IDType id : { MakeOSType("num1"), MakeOSType("num2"), MakeOSType("num3") })
+        EXPECT_EQ(GetPanelValue(panel, id, -1), 100);
+    for (IDType id : { MakeOSType("num4"), MakeOSType("num5"), MakeOSType("num6") })
+        EXPECT_EQ(GetPanelValue(panel, id, -1), 256);
+    EXPECT_EQ(FieldValue(w, "num9"), 1);
+    EXPECT_TRUE(GetPanelCheckBox(panel, MakeOSType("uses"), false));
+    EXPECT_FALSE(PanelHasControl(panel, MakeOSType("num0")));
+    EXPECT_FALSE(panel->IsChanged());
+
+    gCurFujiNC600ColorAdjSettings.values[11].curVal = -3;
+    gCurFujiNC600ColorAdjSettings.imapSwitch = 1;
+    struct Printer {
+        short item, type;
+        bool hasHighlights, hasRecord11, hasSwitches;
+        long num1;
+    };
+    const long subViewsOfThePanel = panel->CountSubViews();
+    for (const Printer& row : { Printer { 2, 13, false, false, false, 0 }, Printer { 3, 19, false, true, true, 0 },
+                                Printer { 4, 20, false, false, false, 0 }, Printer { 1, 12, true, false, false, 100 } }) {
+        TView* before = panel->GetModelView();
+        w.ChooseItem("prtr", row.item);
+        EXPECT_EQ(panel->GetPrinterType(), row.type);
+        ASSERT_NE(panel->GetModelView(), nullptr);
+        EXPECT_NE(panel->GetModelView(), before) << row.type;
+        EXPECT_EQ(panel->CountSubViews(), subViewsOfThePanel) << "the old sub-view goes";
+        EXPECT_EQ(PanelHasControl(panel, MakeOSType("num4")), row.hasHighlights) << row.type;
+        EXPECT_EQ(PanelHasControl(panel, MakeOSType("num0")), row.hasRecord11) << row.type;
+        EXPECT_EQ(PanelHasControl(panel, MakeOSType("imap")), row.hasSwitches) << row.type;
+        EXPECT_EQ(FieldValue(w, "num1"), row.num1) << row.type;
+        EXPECT_FALSE(paneltest::IsUsable(w.FindInWindow<TButton>("rvrt"))) << row.type;
+        if (row.hasRecord11) {
+            EXPECT_EQ(FieldValue(w, "num0"), -3);
+            EXPECT_TRUE(GetPanelCheckBox(panel, MakeOSType("imap"), false));
+        }
+    }
+    EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[11], myValueRec {}) << "the 3000 has no record 11";
+}
+
+TEST_F(MakerPanelsIII, FujiPrintersKeepTheirEditsAndOnlyThe3000StoresItsHighlights)
+{
+    {
+        PreferencePanelWindow w(kPrefConstantFuji);
+        TFujiPrinterPrefs* panel = FujiPanel(w);
+        ASSERT_NE(panel, nullptr);
+        w.Type("num1", "120");
+        ClickArrow(w, "arr4", 5);
+        ClickArrow(w, "arr8", 15);
+        EXPECT_EQ(FieldValue(w, "num4"), 257);
+        EXPECT_TRUE(panel->IsChanged());
+
+        // 3000 -> 4000 -> 3000: each shows its own record.
+        w.ChooseItem("prtr", 2);
+        EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[0].curVal, 120);
+        EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[3].curVal, 257);
+        EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[7].curVal, -1);
+        w.Type("num1", "5");
+        ClickArrow(w, "arr9", 5);
+        w.Click("uses");
+        w.ChooseItem("prtr", 1);
+        EXPECT_EQ(FieldValue(w, "num1"), 120);
+        EXPECT_EQ(FieldValue(w, "num4"), 257);
+        EXPECT_EQ(FieldValue(w, "num8"), -1);
+        ClickArrow(w, "arr5", 15);
+        w.ChooseItem("prtr", 2);
+        EXPECT_EQ(FieldValue(w, "num1"), 5);
+        EXPECT_FALSE(panel->IsChanged());
+        w.Close();
+    }
+    const myFujiColorAdjustInfo& pg3000 = gCurPictrography3000ColorAdjSettings;
+    EXPECT_EQ(pg3000.values[4].curVal, 255);
+    EXPECT_EQ(pg3000.values[0], (myValueRec { 120, 50, 150 })) << "only the current value is edited";
+    const myFujiColorAdjustInfo& pg4000 = gCurPictrography4000ColorAdjSettings;
+    EXPECT_EQ(pg4000.values[0].curVal, 5);
+    EXPECT_EQ(pg4000.values[10].curVal, 2);
+    EXPECT_EQ(pg4000.useSettings, 0);
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_EQ(pg4000.values[i], myValueRec {}) << i;
+}
+
+TEST_F(MakerPanelsIII, FujiNC600ComparesItsSwitchesAndItsFactoryButtonResetsRecord11)
+{
+    gCurFujiNC600ColorAdjSettings.values[11] = myValueRec { 4, 0, 0 };
+    gCurFujiNC600ColorAdjSettings.noisSwitch = 1;
+    const myFujiColorAdjustInfo pg3000 = gCurPictrography3000ColorAdjSettings;
+    PreferencePanelWindow w(kPrefConstantFuji);
+    TFujiPrinterPrefs* panel = FujiPanel(w);
+    ASSERT_NE(panel, nullptr);
+    w.ChooseItem("prtr", 3);
+    EXPECT_FALSE(panel->IsChanged());
+    w.Click("imap");
+    EXPECT_TRUE(panel->IsChanged());
+    EXPECT_TRUE(paneltest::IsUsable(w.FindInWindow<TButton>("rvrt")));
+    w.Click("rvrt");
+    EXPECT_FALSE(GetPanelCheckBox(panel, MakeOSType("imap"), true));
+    EXPECT_FALSE(panel->IsChanged());
+
+    w.Click("fact");
+    EXPECT_EQ(gCurFujiNC600ColorAdjSettings.values[11], (myValueRec { 0, -7, 7 }));
+    EXPECT_EQ(FieldValue(w, "num0"), 0);
+    EXPECT_FALSE(GetPanelCheckBox(panel, MakeOSType("nois"), true));
+    w.Close();
+    EXPECT_EQ(gCurFujiNC600ColorAdjSettings.noisSwitch, 0);
+    EXPECT_EQ(gCurFujiNC600ColorAdjSettings.printerType, 19);
+    EXPECT_EQ(std::memcmp(&gCurPictrography3000ColorAdjSettings, &pg3000, sizeof pg3000), 0)
+        << "the factory button touches only the printer chosen";
+}
+
+TEST_F(MakerPanelsIII, FujiPrinterChangeFollowsTheGroupLockUnlessTheSettingsAreUnlocked)
+{
+    const IDType controls[] = { MakeOSType("arr1"), MakeOSType("arr9"), MakeOSType("arr0"),
+                                MakeOSType("uses"), MakeOSType("nois"), MakeOSType("imap") };
+    SetPreferenceGroupLocked(kPrefConstantFuji, true);
+    {
+        PreferencePanelWindow w(kPrefConstantFuji);
+        ASSERT_NE(FujiPanel(w), nullptr);
+        w.ChooseItem("prtr", 3);
+        for (IDType id : controls)
+            EXPECT_FALSE(paneltest::IsUsable(FujiPanel(w)->FindSubView(id))) << OSTypeToText(id);
+        EXPECT_FALSE(paneltest::IsUsable(w.FindInWindow<TButton>("fact")));
+    }
+    SetFujiSettingsUnlockedAccessor([] { return true; });
+    {
+        PreferencePanelWindow w(kPrefConstantFuji);
+        w.ChooseItem("prtr", 3);
+        for (IDType id : controls)
+            EXPECT_TRUE(paneltest::IsUsable(FujiPanel(w)->FindSubView(id))) << OSTypeToText(id);
+    }
+    SetFujiSettingsUnlockedAccessor(nullptr);
+    SetPreferenceGroupLocked(kPrefConstantFuji, false);
+    {
+        PreferencePanelWindow w(kPrefConstantFuji);
+        w.ChooseItem("prtr", 3);
+        for (IDType id : controls)
+            EXPECT_TRUE(paneltest::IsUsable(FujiPanel(w)->FindSubView(id))) << OSTypeToText(id);
+    }
+}
+
+TEST_F(MakerPanelsIII, FujiOnScreenShowsTheChosenPrintersControls)
+{
+    PreferencePanelWindow w(kPrefConstantFuji);
+    TWindow* window = w.Window();
+    window->Open();
+    w.ChooseItem("prtr", 3);
+    window->Update();
+    const QImage surface = window->GetSurfaceImage();
+    ASSERT_FALSE(surface.isNull());
+    for (IDType id : { MakeOSType("prtr"), MakeOSType("num1"), MakeOSType("num0"), MakeOSType("imap") }) {
+        auto* control = dynamic_cast<TNativeControl*>(w.Panel()->FindSubView(id));
+        ASSERT_NE(control, nullptr) << OSTypeToText(id);
+        ASSERT_NE(control->GetWidget(), nullptr);
+        EXPECT_TRUE(control->GetWidget()->isVisible()) << OSTypeToText(id);
+        const CLongRect_AC frame = control->GetFrameInWindow();
+        EXPECT_TRUE(surface.rect().contains(QRect(frame.left, frame.top, int(frame.Width()), int(frame.Height()))));
+    }
+    EXPECT_TRUE(window->GetSurface()->grab().toImage().save(
+        QString::fromStdString(vorltest::TestRoot() + "/fuji-panel.png")));
 }
 
 } // namespace
