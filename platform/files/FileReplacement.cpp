@@ -60,12 +60,12 @@ void FileReplacement::Fail(OSErr err)
         fStatus = err != noErr ? err : OSErr(ioErr);
 }
 
-OSErr FileReplacement::Commit()
+OSErr FileReplacement::Commit(unsigned newFileMode)
 {
     if (fStatus != noErr)
         return fStatus;
     struct stat st {};
-    const mode_t mode = ::stat(fPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t mode = ::stat(fPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(newFileMode & 07777);
     if (!fReplacement->Commit(mode, RenameOverWithSidecar)) {
         fStatus = ErrnoToOSErr(fReplacement->error());
         NSLog("could not replace \"%s\": %s", fPath.c_str(), std::strerror(fReplacement->error()));

@@ -33,9 +33,10 @@ public:
     void Fail(OSErr err);
 
     // Flushes the temporary file and renames it over the target with its
-    // sidecar; a new file gets mode 0644, a replaced one keeps its mode.
-    // noErr, or the error (the target then is as it was).
-    OSErr Commit();
+    // sidecar; a new file gets `newFileMode` (0600 for customer data), a
+    // replaced one keeps its mode. noErr, or the error (the target then is
+    // as it was).
+    OSErr Commit(unsigned newFileMode = 0644);
 
 private:
     std::string fPath;

@@ -1,0 +1,1106 @@
+#include "Shared Stuff/School Photography/TImportFileWindow.h"
+
+#include "Shared Stuff/School Photography/CustomerIds.h"
+#include "Shared Stuff/School Photography/DatabaseExport.h"
+#include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
+#include "Shared Stuff/School Photography/StudentRecords.h"
+#include "Shared Stuff/School Photography/TDataList.h"
+#include "Shared Stuff/School Photography/TImporter.h"
+
+#include "foundation/AppFolders.h"
+#include "foundation/CloseWindowCommand.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/FolderAliases.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "prefs/DatabaseAliases.h"
+#include "prefs/DatabasePrefs.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/MacMemory.h"
+#include "base/PathComponent.h"
+#include "files/Aliases.h"
+#include "files/TFile.h"
+#include "framework/Alerts.h"
+#include "framework/Application.h"
+#include "framework/Events.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "system/Log.h"
+#include "system/SysBeep.h"
+
+#include <QTabBar>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr short kWindowResource = 1286;
+constexpr short kFieldBlockResource = 1715;
+constexpr short kFileTabResource = 1717;
+// The tabs in order: browse, find, add, edit, file.
+constexpr short kTabResources[] = { 1710, 1711, 1712, 1714, 1713 };
+constexpr short kLabelledFields = 20;
+constexpr short kSortLabels = 5;
+constexpr short kProgressWindow = 9003;
+constexpr long kMergeProgressStep = 20;
+constexpr long kSaveProgressStep = 5;
+
+constexpr short kDeleteAlert = 1060;
+constexpr short kDuplicateAlert = 1066;
+constexpr short kAddAlert = 1067;
+constexpr short kChangeAlert = 1068;
+constexpr short kUseDatabaseAlert = 1079;
+
+constexpr IDType kWindowID = MakeOSType("ipwd");
+constexpr IDType kTabViewID = MakeOSType("tab1");
+constexpr IDType kBrowsePanel = MakeOSType("pan1");
+constexpr IDType kFindPanel = MakeOSType("pan2");
+constexpr IDType kAddPanel = MakeOSType("pan3");
+constexpr IDType kEditPanel = MakeOSType("pan4");
+constexpr IDType kFilePanel = MakeOSType("pan5");
+constexpr IDType kFieldBlock = MakeOSType("brws");
+constexpr IDType kFirstField = MakeOSType("st00");
+constexpr IDType kFirstLabel = MakeOSType("tt00");
+constexpr IDType kNumberText = MakeOSType("num ");
+constexpr IDType kTotalText = MakeOSType("totl");
+constexpr IDType kOKButton = MakeOSType("ok  ");
+constexpr IDType kCancelButton = MakeOSType("canc");
+constexpr IDType kDatabaseNameText = MakeOSType("dbnm");
+constexpr IDType kPreviewWindow = MakeOSType("prev");
+
+constexpr IDType cmdNext = MakeOSType("next");
+constexpr IDType cmdPrev = MakeOSType("prev");
+constexpr IDType cmdBrowse = MakeOSType("brow");
+constexpr IDType cmdClose = MakeOSType("clos");
+constexpr IDType cmdEdit = MakeOSType("edit");
+constexpr IDType cmdFind = MakeOSType("find");
+constexpr IDType cmdAdd = MakeOSType("addr");
+constexpr IDType cmdDelete = MakeOSType("delr");
+constexpr IDType cmdCopy = MakeOSType("copy");
+constexpr IDType cmdTab = MakeOSType("tab1");
+constexpr IDType cmdClear = MakeOSType("clea");
+constexpr IDType cmdSave = MakeOSType("save");
+constexpr IDType cmdNoCommand = MakeOSType("okby");
+constexpr IDType cmdExport = MakeOSType("xprt");
+constexpr IDType cmdOpen = MakeOSType("open");
+constexpr IDType cmdLoad = MakeOSType("load");
+constexpr IDType cmdStepBack = MakeOSType("recb");
+constexpr IDType cmdStepForward = MakeOSType("recf");
+constexpr IDType cmdView = MakeOSType("vue1");
+
+const RGBColor kBlack { 0, 0, 0 };
+const RGBColor kGreen { 0, 65535, 0 };
+
+const char* const kMergeText = "Updating Database File\xC9";
+const char* const kSaveText = "Backing Up School Data\xC9";
+const char* const kNotUniqueMessage = "Record is not unique!";
+
+IDType FieldID(short n) { return kFirstField + static_cast<IDType>(n - 1); }
+IDType LabelID(short n) { return kFirstLabel + static_cast<IDType>(n - 1); }
+
+IDType IdentifierOf(TEventHandler* source)
+{
+    const auto* view = dynamic_cast<TView*>(source);
+    return view ? view->GetIdentifier() : kNoIdentifier;
+}
+
+bool IsPreviewWindowOpen() { return FindWindowWithIdentifier(kPreviewWindow) != nullptr; }
+
+TView* Find(const TView* in, IDType id) { return in ? in->FindSubView(id) : nullptr; }
+
+void EnableView(TView* view, bool enable)
+{
+    if (view)
+        view->ViewEnable(enable, true);
+}
+
+CStr255_AC NumberText(long n) { return CStr255_AC(std::to_string(n).c_str()); }
+
+void SetStaticText(TView* view, const CStr255_AC& text)
+{
+    if (auto* staticText = dynamic_cast<TStaticText*>(view))
+        staticText->SetText(text, true);
+}
+
+TRecordObject* RecordAt(const TDataList* list, long i) { return static_cast<TRecordObject*>(list->At(i)); }
+
+// The ID as duplicates are told apart: a to z upper-cased.
+std::string UpperID(const TRecordObject& record)
+{
+    CStr255_AC id = record.Get(1);
+    convertStringToUpper(id);
+    return std::string(id.Bytes());
+}
+
+template <class Visit>
+void ForEachView(TView* view, const Visit& visit)
+{
+    if (!view)
+        return;
+    visit(view);
+    for (TView* sub : view->GetSubViews())
+        ForEachView(sub, visit);
+}
+
+void FreeRecords(TDataList* list)
+{
+    if (!list)
+        return;
+    for (long i = 1; i <= list->GetSize(); ++i)
+        delete RecordAt(list, i);
+    delete list;
+}
+
+void ReadPanelTitle(TView& view, CViewFields& fields)
+{
+    std::string title;
+    if (fields.TakeString("title", title))
+        static_cast<TDatabasePanel&>(view).SetTitleUtf8(title);
+}
+
+} // namespace
+
+// ---- TSortLabel --------------------------------------------------------------
+
+void TSortLabel::DoMouseCommand(CLongPoint_AC&, TToolboxEvent* event, CPoint_AC)
+{
+    DoEvent(mClick, this, event);
+}
+
+// ---- TDatabaseTabbedView ---------------------------------------------------
+
+TDatabaseTabbedView::TDatabaseTabbedView(const TDatabaseTabbedView& other)
+    : TTabbedView(other)
+{
+    // A copy has no subviews, and so none of the panels.
+}
+
+TView* TDatabaseTabbedView::InstallTab(short resourceID, TView* container)
+{
+    TView* panel = DoCreateViews(nullptr, container, resourceID);
+    if (!panel)
+        return nullptr;
+    fPanels.push_back(panel);
+    fEnabled.push_back(true);
+    std::vector<std::string> titles;
+    for (TView* each : fPanels) {
+        const auto* titled = dynamic_cast<TDatabasePanel*>(each);
+        titles.push_back(titled ? titled->GetTitle().ToUtf8() : std::string());
+    }
+    SetTabsUtf8(titles);
+    panel->Show(static_cast<short>(fPanels.size()) == GetCurrentTab(), false);
+    return panel;
+}
+
+TView* TDatabaseTabbedView::GetPanel(short tab) const
+{
+    return tab >= 1 && tab <= static_cast<short>(fPanels.size()) ? fPanels[static_cast<std::size_t>(tab - 1)] : nullptr;
+}
+
+void TDatabaseTabbedView::SwitchPanelOut(short tab)
+{
+    if (TView* panel = GetPanel(tab))
+        panel->Show(false, true);
+}
+
+void TDatabaseTabbedView::ShowCurrentPanel()
+{
+    for (short tab = 1; tab <= static_cast<short>(fPanels.size()); ++tab)
+        if (tab != GetCurrentTab() && GetPanel(tab)->IsShown())
+            SwitchPanelOut(tab);
+    if (TView* panel = GetPanel(GetCurrentTab()))
+        panel->Show(true, true);
+}
+
+void TDatabaseTabbedView::SwitchTo(short tab)
+{
+    if (tab < 1 || tab > CountTabs())
+        return;
+    SetCurrentTab(tab, true);
+    ShowCurrentPanel();
+}
+
+void TDatabaseTabbedView::SetTabEnabled(short tab, bool enabled)
+{
+    if (tab < 1 || tab > static_cast<short>(fEnabled.size()) || fEnabled[static_cast<std::size_t>(tab - 1)] == enabled)
+        return;
+    fEnabled[static_cast<std::size_t>(tab - 1)] = enabled;
+    UpdateWidget();
+}
+
+bool TDatabaseTabbedView::IsTabEnabled(short tab) const
+{
+    return tab >= 1 && tab <= static_cast<short>(fEnabled.size()) && fEnabled[static_cast<std::size_t>(tab - 1)];
+}
+
+void TDatabaseTabbedView::UpdateWidget()
+{
+    TTabbedView::UpdateWidget();
+    auto* bar = qobject_cast<QTabBar*>(GetWidget());
+    if (!bar)
+        return;
+    const bool wasUpdating = IsUpdatingWidget();
+    SetUpdatingWidget(true);
+    for (int i = 0; i < bar->count() && i < static_cast<int>(fEnabled.size()); ++i)
+        bar->setTabEnabled(i, fEnabled[static_cast<std::size_t>(i)]);
+    SetUpdatingWidget(wasUpdating);
+}
+
+// ---- The window --------------------------------------------------------------
+
+TImportFileWindow::TImportFileWindow()
+    : TWindow(WindowKind::modal)
+    , fImporter(new TImporter)
+{
+}
+
+TImportFileWindow::TImportFileWindow(const TImportFileWindow& other)
+    : TWindow(other)
+    , fImporter(new TImporter)
+    , fDatabaseName(other.fDatabaseName)
+{
+}
+
+TImportFileWindow::~TImportFileWindow()
+{
+    FreeRecords(fDataList);
+    delete fImporter;
+}
+
+TView* TImportFileWindow::GetCurrentPanel() const
+{
+    if (!fTabView)
+        return nullptr;
+    for (IDType id : { kBrowsePanel, kFindPanel, kAddPanel, kEditPanel })
+        if (TView* panel = FindSubView(id); panel && panel->IsShown())
+            return panel;
+    return FindSubView(kFilePanel);
+}
+
+IDType TImportFileWindow::GetCurrentPanelIDType() const
+{
+    const TView* panel = GetCurrentPanel();
+    return panel ? panel->GetIdentifier() : MakeOSType("    ");
+}
+
+void TImportFileWindow::SetDefaultButtons(IDType panelID)
+{
+    IDType defaultID = kOKButton;
+    if (panelID == kFindPanel)
+        defaultID = cmdFind;
+    else if (panelID == kAddPanel)
+        defaultID = cmdAdd;
+    else if (panelID == kEditPanel)
+        defaultID = cmdSave;
+    TView* chosen = Find(FindSubView(panelID), defaultID);
+    if (!chosen)
+        chosen = FindSubView(defaultID);
+    // One default button in the window; the cancel button is always 'canc'
+    // (Escape is the window's own key).
+    ForEachView(this, [chosen](TView* view) {
+        if (auto* button = dynamic_cast<TButton*>(view))
+            button->SetDefault(view == chosen, true);
+    });
+}
+
+const TRecordObject* TImportFileWindow::FillPanel(short n, TView* panel)
+{
+    const long count = fDataList ? fDataList->GetSize() : 0;
+    const TRecordObject* record = nullptr;
+    if (n >= 1 && n <= count) {
+        fCurrentRecord = n;
+        record = RecordAt(fDataList, n);
+    } else if (count == 0) {
+        fCurrentRecord = 0;
+    }
+    for (short field = 1; field <= kLabelledFields; ++field)
+        if (auto* text = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
+            text->SetText(record ? record->Get(field) : CStr255_AC(), true);
+    SetStaticText(Find(panel, kNumberText), NumberText(record ? n : 0));
+    SetStaticText(Find(panel, kTotalText), NumberText(record ? count : 0));
+    panel->ForceRedraw();
+    return record;
+}
+
+void TImportFileWindow::SetPanelData(short n)
+{
+    TView* panel = GetCurrentPanel();
+    if (!panel)
+        return;
+    SetDefaultButtons(panel->GetIdentifier());
+    fRecordShown = FillPanel(n, panel);
+    ForceRedraw();
+}
+
+void TImportFileWindow::SetPanelData(short n, IDType panelID)
+{
+    if (!fTabView)
+        return;
+    if (TView* panel = FindSubView(panelID))
+        FillPanel(n, panel);
+}
+
+TRecordObject* TImportFileWindow::GetPanelData() const
+{
+    TView* panel = GetCurrentPanel();
+    if (!panel)
+        return nullptr;
+    auto* record = new TRecordObject;
+    for (short field = 1; field <= kLabelledFields; ++field) {
+        CStr255_AC text;
+        if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
+            edit->GetText(text);
+        record->Set(field, text);
+    }
+    return record;
+}
+
+void TImportFileWindow::ClearPanelData(TView* panel, bool setLabels)
+{
+    if (!panel)
+        return;
+    SetDefaultButtons(panel->GetIdentifier());
+    const StudentFieldTexts labels = setLabels ? getStudentFieldLabels() : StudentFieldTexts {};
+    const bool editable = panel->GetIdentifier() != kBrowsePanel;
+    for (short field = 1; field <= kLabelledFields; ++field) {
+        if (setLabels)
+            SetStaticText(Find(panel, LabelID(field)), labels[static_cast<std::size_t>(field - 1)]);
+        if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field)))) {
+            edit->SetText(CStr255_AC(), true);
+            edit->ViewEnable(editable, true);
+        }
+    }
+}
+
+void TImportFileWindow::ShowRecordCounter(short n)
+{
+    const long count = fDataList ? fDataList->GetSize() : 0;
+    const bool valid = n >= 1 && n <= count;
+    TView* panel = GetCurrentPanel();
+    SetStaticText(Find(panel, kNumberText), NumberText(valid ? n : 0));
+    SetStaticText(Find(panel, kTotalText), NumberText(valid ? count : 0));
+}
+
+void TImportFileWindow::SwitchTab(short tab)
+{
+    if (!fTabView)
+        return;
+    fTabView->SwitchTo(tab);
+    if (tab != 4)
+        fEditPanelFilled = false;
+}
+
+void TImportFileWindow::SetTabsEnabled(bool enabled)
+{
+    if (!fTabView)
+        return;
+    for (short tab : { 1, 2, 4, 5 })
+        fTabView->SetTabEnabled(tab, enabled);
+}
+
+// ---- Events ------------------------------------------------------------------
+
+void TImportFileWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent*)
+{
+    const IDType command = IdentifierOf(source);
+    if (eventNumber == mButtonHit && (command == kOKButton || command == kCancelButton)) {
+        Dismiss(command);
+        return;
+    }
+    if (eventNumber == mBecameTarget || eventNumber == mResignedTarget)
+        return;
+    if (eventNumber == mTabChanged && source == fTabView)
+        HandleWhichTab(source);
+    RunCommand(command);
+}
+
+void TImportFileWindow::HandleWhichTab(TEventHandler*)
+{
+    fTabView->ShowCurrentPanel();
+    TView* panel = GetCurrentPanel();
+    if (!panel)
+        return;
+    const IDType id = panel->GetIdentifier();
+    SetDefaultButtons(id);
+    if (id == kFindPanel)
+        ClearPanelData(panel, false);
+    if (id != kEditPanel)
+        fEditPanelFilled = false;
+}
+
+void TImportFileWindow::RunCommand(IDType command)
+{
+    HandleEventTabCommon(command);
+    const IDType panel = GetCurrentPanelIDType();
+    if (panel == kBrowsePanel)
+        HandleEventTab1(command);
+    else if (panel == kFindPanel)
+        HandleEventTab2(command);
+    else if (panel == kAddPanel)
+        HandleEventTab3(command);
+    else if (panel == kEditPanel)
+        HandleEventTabEdit(command);
+    else if (panel == kFilePanel)
+        HandleEventTab4(command);
+    AdjustView();
+}
+
+void TImportFileWindow::DoKeyEvent(TToolboxEvent* event)
+{
+    const unsigned char key = event ? event->GetCharacter() : 0;
+    const IDType panel = GetCurrentPanelIDType();
+    IDType command = kNoIdentifier;
+    if (key == 13 || key == 3) {
+        if (panel == kFindPanel)
+            command = cmdFind;
+        else if (panel == kAddPanel)
+            command = cmdAdd;
+        else if (panel == kBrowsePanel)
+            command = cmdNoCommand;
+        else if (panel == kEditPanel || panel == kFilePanel)
+            command = cmdBrowse;
+    } else if (key == 27) {
+        command = panel == kBrowsePanel ? cmdNoCommand : cmdBrowse;
+    }
+    if (command != kNoIdentifier)
+        RunCommand(command);
+    TWindow::DoKeyEvent(event);
+}
+
+bool TImportFileWindow::HandleEventTabCommon(IDType command)
+{
+    const long count = fDataList ? fDataList->GetSize() : 0;
+    if (command == cmdNext) {
+        if (fDataList && fCurrentRecord < count)
+            SetPanelData(static_cast<short>(fCurrentRecord + 1));
+        else
+            SysBeep(1);
+        return true;
+    }
+    if (command == cmdPrev) {
+        if (fCurrentRecord < 2)
+            SysBeep(1);
+        else
+            SetPanelData(static_cast<short>(fCurrentRecord - 1));
+        return true;
+    }
+    if (command >= LabelID(1) && command <= LabelID(kSortLabels)) {
+        if (GetCurrentPanelIDType() != kBrowsePanel || !fDataList)
+            return true;
+        // The student on screen stays on screen in the new order.
+        const TRecordObject* shown = fRecordShown;
+        SortByField(static_cast<short>(command - kFirstLabel + 1));
+        long index = IndexOf(shown);
+        if (index == 0) {
+            CStr255_AC id;
+            if (auto* field = dynamic_cast<TEditText*>(Find(FindSubView(kBrowsePanel), FieldID(1))))
+                field->GetText(id);
+            index = fDataList->GetEqualItemNoUnique(id, 1);
+        }
+        SetPanelData(static_cast<short>(index));
+        return true;
+    }
+    if (command == cmdBrowse) {
+        // The edit panel too: its Return and Escape keys send this command.
+        const IDType panel = GetCurrentPanelIDType();
+        if (panel == kFindPanel || panel == kAddPanel || panel == kEditPanel || panel == kFilePanel) {
+            SwitchTab(1);
+            SetPanelData(fCurrentRecord);
+        }
+        return true;
+    }
+    if (command == cmdClose) {
+        ShowMenuBar();
+        if (gApplication)
+            gApplication->PostCommand(new TCloseWindowCommand(this));
+        return true;
+    }
+    return false;
+}
+
+bool TImportFileWindow::HandleEventTab1(IDType command)
+{
+    if (command == cmdEdit) {
+        SwitchTab(4);
+        SetPanelData(fCurrentRecord);
+        fEditPanelFilled = true;
+        return true;
+    }
+    if (command == cmdFind || command == cmdAdd) {
+        SwitchTab(command == cmdFind ? 2 : 3);
+        ClearPanelData(GetCurrentPanel(), false);
+        return true;
+    }
+    if (command == cmdDelete) {
+        const long count = fDataList ? fDataList->GetSize() : 0;
+        if (fCurrentRecord < 1 || fCurrentRecord > count) {
+            SysBeep(1);
+            return true;
+        }
+        if (MacAppAlert(kDeleteAlert, nullptr, 1) == 4) {
+            RemovePanelData();
+            ClearPanelData(GetCurrentPanel(), false);
+            SetPanelData(fCurrentRecord);
+            if (fTabView)
+                fTabView->ForceRedraw();
+        }
+        return true;
+    }
+    if (command == cmdCopy) {
+        CopyToPredefinedTexts();
+        return true;
+    }
+    if (command == cmdTab) {
+        SetPanelData(fCurrentRecord);
+        return true;
+    }
+    return false;
+}
+
+bool TImportFileWindow::HandleEventTab2(IDType command)
+{
+    if (command == cmdClear) {
+        ClearPanelData(GetCurrentPanel(), false);
+        return true;
+    }
+    if (command == cmdFind) {
+        const long found = FindRecord(GetCurrentPanel());
+        SwitchTab(1);
+        if (found != 0)
+            SetPanelData(static_cast<short>(std::min<long>(found, fDataList->GetSize())));
+        return true;
+    }
+    return false;
+}
+
+bool TImportFileWindow::HandleEventTab3(IDType command)
+{
+    bool handled = false;
+    if (command == cmdClear) {
+        ClearPanelData(GetCurrentPanel(), false);
+        handled = true;
+    } else if (command == cmdAdd) {
+        handled = true;
+        TView* button = Find(GetCurrentPanel(), cmdAdd);
+        if (!button || !button->IsViewEnabled()) {
+            SysBeep(1);
+        } else if (AddPanelData() == 0) {
+            SetTabsEnabled(true);
+            if (TView* ok = FindSubView(kOKButton))
+                ok->Show(true, true);
+            const TRecordObject* added = fLastStored;
+            SortByField(1);
+            SwitchTab(1);
+            ShowRecord(added);
+        }
+    } else if (command == cmdTab) {
+        handled = true;
+    }
+    UpdateAddButton();
+    return handled;
+}
+
+bool TImportFileWindow::HandleEventTabEdit(IDType command)
+{
+    if (command == cmdSave) {
+        TView* button = Find(GetCurrentPanel(), cmdSave);
+        const long count = fDataList ? fDataList->GetSize() : 0;
+        if (!button || !button->IsViewEnabled() || fCurrentRecord < 1 || fCurrentRecord > count) {
+            SysBeep(1);
+        } else if (ReplacePanelData() == 0) {
+            SortByField(1);
+            SwitchTab(1);
+            ShowRecord(fLastStored);
+        }
+        return true;
+    }
+    if (command == cmdTab) {
+        if (!fEditPanelFilled) {
+            SetPanelData(fCurrentRecord);
+            fEditPanelFilled = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TImportFileWindow::HandleEventTab4(IDType command)
+{
+    // The file tab's other commands (choosing the school, import files and
+    // their preview, label templates, the export) belong to the file tab's
+    // own handling.
+    if (command == cmdTab) {
+        SetPanelData(fCurrentRecord);
+        return true;
+    }
+    return false;
+}
+
+void TImportFileWindow::AdjustView()
+{
+    const bool hasRecords = fDataList && fDataList->GetSize() > 0;
+    EnableView(FindSubView(cmdExport), hasRecords);
+    EnableView(FindSubView(cmdOpen), !fDatabaseName.IsEmpty());
+    TView* panel = GetCurrentPanel();
+    EnableView(Find(panel, cmdView), hasRecords);
+    EnableView(Find(panel, cmdDelete), hasRecords);
+    EnableView(Find(panel, cmdFind), hasRecords);
+    EnableView(Find(panel, cmdLoad), fImporter->GetImportFile() != nullptr);
+    if (fTabView)
+        fTabView->SetTabEnabled(2, hasRecords && fTabView->IsTabEnabled(1));
+    if (GetCurrentPanelIDType() == kAddPanel)
+        UpdateAddButton();
+    ShowRecordCounter(fCurrentRecord);
+}
+
+void TImportFileWindow::UpdateAddButton()
+{
+    TView* panel = FindSubView(kAddPanel);
+    bool any = false;
+    for (short field = 1; field <= kLabelledFields && !any; ++field) {
+        CStr255_AC text;
+        if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
+            edit->GetText(text);
+        for (char c : text.Bytes())
+            if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 128)
+                any = true;
+    }
+    EnableView(Find(panel, cmdAdd), any);
+}
+
+// ---- Searching and sorting -----------------------------------------------------
+
+void TImportFileWindow::SortByField(short field)
+{
+    if (TView* browse = FindSubView(kBrowsePanel)) {
+        for (short n = 1; n <= kLabelledFields; ++n)
+            if (auto* label = dynamic_cast<TStaticText*>(Find(browse, LabelID(n))))
+                label->SetTextColor(n == field ? kGreen : kBlack, true);
+    }
+    if (!fDataList)
+        return;
+    fDataList->SetSortField(field);
+    fDataList->Sort();
+}
+
+long TImportFileWindow::FindRecord(TView* panel)
+{
+    if (!fDataList)
+        return 0;
+    short field = 1;
+    CStr255_AC text;
+    ForEachView(Find(panel, kFieldBlock), [&](TView* view) {
+        auto* edit = dynamic_cast<TEditText*>(view);
+        if (!edit || !text.IsEmpty())
+            return;
+        const IDType id = view->GetIdentifier();
+        if (id < FieldID(1) || id > FieldID(kLabelledFields))
+            return;
+        CStr255_AC value;
+        edit->GetText(value);
+        if (!value.IsEmpty()) {
+            text = value;
+            field = static_cast<short>(id - kFirstField + 1);
+        }
+    });
+    SortByField(field);
+    return fDataList->GetEqualItemNo(text, field);
+}
+
+long TImportFileWindow::IndexOf(const TRecordObject* record) const
+{
+    if (!record || !fDataList)
+        return 0;
+    for (long i = 1; i <= fDataList->GetSize(); ++i)
+        if (fDataList->At(i) == record)
+            return i;
+    return 0;
+}
+
+void TImportFileWindow::ShowRecord(const TRecordObject* record)
+{
+    const long index = IndexOf(record);
+    SetPanelData(static_cast<short>(index != 0 ? index : 1));
+}
+
+// ---- Adding, changing, deleting, copying --------------------------------------------
+
+bool TImportFileWindow::IsUniqueID(const CStr255_AC& id, const TRecordObject* except) const
+{
+    // Equal IDs only (the text comparison: a to z and accents count), over
+    // the whole list whatever its order: "12" beside "123" is unique.
+    for (long i = 1; i <= fDataList->GetSize(); ++i) {
+        const TRecordObject* record = RecordAt(fDataList, i);
+        if (record != except && TDataList::CompareStrings(record->FieldBytes(1), id.Bytes()) == 0)
+            return false;
+    }
+    return true;
+}
+
+void TImportFileWindow::FocusIDField()
+{
+    if (auto* field = Find(GetCurrentPanel(), FieldID(1)))
+        field->BecomeTarget();
+}
+
+short TImportFileWindow::AddPanelData()
+{
+    std::unique_ptr<TRecordObject> record(GetPanelData());
+    if (!record || !fDataList)
+        return -1;
+    if (MacAppAlert(kAddAlert, nullptr, 1) == 1)
+        return -1;
+    const CStr255_AC id = record->Get(1);
+    if (!IsUniqueID(id, nullptr)) {
+        SysBeep(1);
+        const std::string message = "AddPanelData:\rA Record With Key Field\r[" + std::string(id.Bytes()) + "]\rAlready Exists!";
+        DisplayNormalMessage(message.c_str());
+        FocusIDField();
+        return -1;
+    }
+    fLastStored = record.get();
+    fDataList->Insert(record.release());
+    fModified = true;
+    SysBeep(1);
+    return 0;
+}
+
+short TImportFileWindow::ReplacePanelData()
+{
+    std::unique_ptr<TRecordObject> fromPanel(GetPanelData());
+    const long count = fDataList ? fDataList->GetSize() : 0;
+    if (!fromPanel || !fDataList || fCurrentRecord < 1 || fCurrentRecord > count)
+        return -1;
+    TRecordObject* current = RecordAt(fDataList, fCurrentRecord);
+    const TRecordObject* shown = fRecordShown ? fRecordShown : current;
+    bool changed = false;
+    for (short n = 1; n <= kLabelledFields && !changed; ++n)
+        changed = fromPanel->FieldBytes(n) != shown->FieldBytes(n);
+    if (changed && MacAppAlert(kChangeAlert, nullptr, 1) == 1)
+        return -1;
+    if (!IsUniqueID(fromPanel->Get(1), current)) {
+        SysBeep(1);
+        DisplayNormalMessage(kNotUniqueMessage);
+        FocusIDField();
+        return -1;
+    }
+    // The panel shows fields 1 to 20; the others (21 to 41, imported and
+    // exported unseen) stay as they were.
+    auto replacement = std::make_unique<TRecordObject>(*current);
+    for (short n = 1; n <= kLabelledFields; ++n)
+        replacement->Set(n, fromPanel->Get(n));
+    fDataList->DeleteElementsAt(fCurrentRecord, 1);
+    if (fRecordShown == current)
+        fRecordShown = nullptr;
+    delete current;
+    fLastStored = replacement.get();
+    fDataList->Insert(replacement.release());
+    if (changed)
+        fModified = true;
+    SysBeep(1);
+    return 0;
+}
+
+void TImportFileWindow::RemovePanelData()
+{
+    const long count = fDataList ? fDataList->GetSize() : 0;
+    if (fCurrentRecord < 1 || fCurrentRecord > count)
+        return;
+    TRecordObject* record = RecordAt(fDataList, fCurrentRecord);
+    fDataList->DeleteElementsAt(fCurrentRecord, 1);
+    if (fRecordShown == record)
+        fRecordShown = nullptr;
+    delete record;
+    fCurrentRecord = static_cast<short>(std::min<long>(fCurrentRecord + 1, fDataList->GetSize()));
+    fModified = true;
+    SysBeep(1);
+}
+
+void TImportFileWindow::CopyToPredefinedTexts()
+{
+    const long count = fDataList ? fDataList->GetSize() : 0;
+    if (fCurrentRecord < 1 || fCurrentRecord > count) {
+        SysBeep(1);
+        return;
+    }
+    const TRecordObject* record = RecordAt(fDataList, fCurrentRecord);
+    StudentFieldTexts texts;
+    for (short n = 1; n <= kLabelledFields; ++n)
+        texts[static_cast<std::size_t>(n - 1)] = record->Get(n);
+    if (!setStudentPredefinedTexts(texts))
+        NSLog("copy: the predefined texts cannot be reached");
+}
+
+// ---- Building, showing ------------------------------------------------------------------
+
+void TImportFileWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TWindow::DoPostCreate(itsDocument);
+    fTabView = dynamic_cast<TDatabaseTabbedView*>(FindSubView(kTabViewID));
+    if (!fTabView) {
+        NSLog("TImportFileWindow: no tab view 'tab1'");
+        return;
+    }
+    for (short resourceID : kTabResources)
+        fTabView->InstallTab(resourceID, this);
+    for (short tab = 1; tab <= 4; ++tab)
+        DoCreateViews(nullptr, fTabView->GetPanel(tab), kFieldBlockResource);
+    DoCreateViews(nullptr, fTabView->GetPanel(5), kFileTabResource);
+    for (short tab = 1; tab <= 4; ++tab)
+        ClearPanelData(fTabView->GetPanel(tab), true);
+    if (fDataList) {
+        SwitchTab(2);
+    } else {
+        SwitchTab(5);
+        SetPanelData(0);
+    }
+    fEditPanelFilled = false;
+    // The database of the last save, when it is still there and sound (the
+    // preview of the file belongs to the file tab).
+    if (!IsPreviewWindowOpen() && fImporter->CheckForImportFile()) {
+        CStr255_AC name;
+        fImporter->GetImportFile()->GetName(name);
+        fDatabaseName = name;
+        SetStaticText(FindSubView(kDatabaseNameText), fDatabaseName);
+        if (!LoadData())
+            AdjustView();
+    } else {
+        AdjustView();
+    }
+}
+
+void TImportFileWindow::Show(bool state, bool redraw)
+{
+    const bool wasShown = IsShown();
+    TWindow::Show(state, redraw);
+    if (state || !wasShown)
+        return;
+    SetTabsEnabled(true);
+    if (TView* ok = FindSubView(kOKButton))
+        ok->Show(true, true);
+    if (!IsPreviewWindowOpen())
+        ExportData(false);
+}
+
+// ---- Loading, merging, saving ---------------------------------------------------------
+
+void TImportFileWindow::DropDataList()
+{
+    FreeRecords(fDataList);
+    fDataList = nullptr;
+    fCurrentRecord = 0;
+    fRecordShown = nullptr;
+    fLastStored = nullptr;
+}
+
+bool TImportFileWindow::LoadData()
+{
+    // The list is made by the merge once the file was read: a file that
+    // cannot be read leaves no empty database to be saved over the school's.
+    return MergeData();
+}
+
+bool TImportFileWindow::MergeData()
+{
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    std::unique_ptr<TDataList> imported(fImporter->ReadImportFile(nullptr));
+    if (!imported) {
+        progress->Stop();
+        return false;
+    }
+    if (!fDataList)
+        fDataList = new TDataList;
+    progress->Start(imported->GetSize(), kProgressWindow, CStr255_AC(kMergeText), 0);
+
+    // The records of the list by their upper-cased IDs, so each imported
+    // record finds its duplicate without a scan. The list is rebuilt from
+    // `records` and `added` at the end (and sorted, as the merge ends).
+    std::vector<TRecordObject*> records;
+    records.reserve(static_cast<std::size_t>(fDataList->GetSize()));
+    std::unordered_map<std::string, std::size_t> byID;
+    byID.reserve(static_cast<std::size_t>(fDataList->GetSize() + imported->GetSize()));
+    for (long i = 1; i <= fDataList->GetSize(); ++i) {
+        records.push_back(RecordAt(fDataList, i));
+        byID.emplace(UpperID(*records.back()), records.size() - 1);
+    }
+    // Where each entry of `records` came from: 0 the list, else the number
+    // of the imported record.
+    std::vector<long> origin(records.size(), 0);
+    std::vector<bool> taken(static_cast<std::size_t>(imported->GetSize()), false);
+    const CStr255_AC none;
+    bool keepFound = false;
+    for (long i = 1; i <= imported->GetSize(); ++i) {
+        TRecordObject* record = RecordAt(imported.get(), i);
+        const std::string key = UpperID(*record);
+        const auto found = byID.find(key);
+        if (found == byID.end()) {
+            records.push_back(record);
+            origin.push_back(i);
+            byID.emplace(key, records.size() - 1);
+            taken[static_cast<std::size_t>(i - 1)] = true;
+        } else if (!keepFound) {
+            const CStr255_AC id = record->Get(1);
+            ParamText(id.Data(), none.Data(), none.Data(), none.Data());
+            const short answer = MacAppAlert(kDuplicateAlert, nullptr, 1);
+            if (answer == 2) {
+                const std::size_t slot = found->second;
+                TRecordObject* old = records[slot];
+                if (fRecordShown == old)
+                    fRecordShown = nullptr;
+                if (origin[slot] == 0)
+                    delete old;
+                else
+                    taken[static_cast<std::size_t>(origin[slot] - 1)] = false; // freed with the imported list
+                records[slot] = record;
+                origin[slot] = i;
+                taken[static_cast<std::size_t>(i - 1)] = true;
+            } else if (answer == 3) {
+                break;
+            } else if (answer == 4) {
+                keepFound = true;
+            }
+        }
+        if (i % kMergeProgressStep == 0) {
+            progress->Continue(kMergeProgressStep);
+            myNewApplicationPollEvent();
+        }
+    }
+    progress->Continue(kMergeProgressStep);
+    fDataList->DeleteAll();
+    for (TRecordObject* record : records)
+        fDataList->InsertLast(record);
+    // The imported records that were not taken go with the imported list.
+    for (long i = 1; i <= imported->GetSize(); ++i)
+        if (!taken[static_cast<std::size_t>(i - 1)])
+            delete RecordAt(imported.get(), i);
+    imported->DeleteAll();
+
+    fDataList->Sort();
+    SetPanelData(1);
+    SwitchTab(1);
+    SetPanelData(1);
+    fImporter->CloseImportFile();
+    for (IDType id : { cmdLoad, cmdStepBack, cmdStepForward })
+        EnableView(FindSubView(id), false);
+    ExportData(false);
+    progress->Stop();
+    AdjustView();
+    return true;
+}
+
+bool TImportFileWindow::MyNewSpecify(CStr255_AC name)
+{
+    // The name becomes the window's only with a file that can be loaded: an
+    // unreadable school file must not have the open school's list saved
+    // over it.
+    if (!fImporter->SpecifyImportFile(name))
+        return false;
+    fDatabaseName = name;
+    SetStaticText(FindSubView(kDatabaseNameText), fDatabaseName);
+    DropDataList();
+    if (LoadData())
+        return true;
+    SetPanelData(0);
+    AdjustView();
+    return false;
+}
+
+void TImportFileWindow::WriteSittingAlias(const FSSpec& target)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const bool holdsFiles = handler && handler->GetNumberOfFiles() > 0;
+    if (!holdsFiles && !IsPreviewWindowOpen())
+        return;
+    if (!handler)
+        return;
+    if (holdsFiles)
+        handler->SetCurrentFile(static_cast<short>(1));
+    FSSpec current {};
+    if (handler->GetCurrentFile(&current) != 0)
+        return;
+    const FSSpec folder { current.vRefNum, current.parID, {} };
+    if (!writeAliasFileForDatabase(target, folder))
+        NSLog("ExportData: no \"Database File Alias\" in the sitting folder");
+}
+
+OSErr TImportFileWindow::ExportData(bool prompt)
+{
+    if (prompt) {
+        // The export to a file the operator chooses is the file tab's.
+        NSLog("ExportData: the export to a chosen file is not available here");
+        return paramErr;
+    }
+    if (!fDataList)
+        return noErr; // no database loaded: the school's file stays as it is
+    const std::string_view name = fDatabaseName.Bytes();
+    if (!IsOnePathComponent(name) || name.find(':') != std::string_view::npos) {
+        NSLog("ExportData: no school database name to save under [%s]", fDatabaseName.ToUtf8().c_str());
+        return bdNamErr;
+    }
+    FSSpec target {};
+    OSErr err = FSMakeFSSpec(gSchoolDbFolderFSSpec.vRefNum, gSchoolDbFolderFSSpec.parID, fDatabaseName, &target);
+    if (err != noErr && err != fnfErr)
+        return err;
+
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    progress->Start(fDataList->GetSize(), kProgressWindow, CStr255_AC(kSaveText), 0);
+    err = WriteDatabaseFile(*fDataList, target, getMyDatabasePrefs()->delimiter, [progress](long written) {
+        if (written % kSaveProgressStep == 0)
+            progress->Continue(kSaveProgressStep);
+    });
+    progress->Stop();
+    if (err != noErr) {
+        const std::string message = "The school database \"" + std::string(name) + "\" could not be saved (error "
+            + std::to_string(err) + "); its file was left as it was.";
+        DisplayNormalMessage(message.c_str());
+        return err;
+    }
+
+    AliasHandle alias = nullptr;
+    if (NewAlias(nullptr, &target, &alias) == noErr && alias) {
+        if (gDatabaseAliasHandle)
+            DisposeHandle(gDatabaseAliasHandle);
+        gDatabaseAliasHandle = reinterpret_cast<Handle>(alias);
+    }
+    WriteSittingAlias(target);
+    return noErr;
+}
+
+// ---- The menu entry -----------------------------------------------------------------------
+
+void TestImportFileWindow()
+{
+    tDatabasePrefs* prefs = getMyDatabasePrefs();
+    if (!prefs->useDatabase) {
+        if (MacAppAlert(kUseDatabaseAlert, nullptr, 2) != 1)
+            return;
+        prefs->useDatabase = 1;
+    }
+    TWindow* window = FindWindowWithIdentifier(kWindowID);
+    if (window) {
+        window->Select();
+    } else {
+        try {
+            window = NewTemplateWindow(kWindowResource, nullptr);
+        } catch (const CMacException_AC& e) {
+            NSLog("TestImportFileWindow: the window could not be made (%d)", static_cast<int>(e.GetError()));
+            return;
+        }
+    }
+    window->PoseModally();
+    window->Show(false, true);
+}
+
+void RegisterStudentDatabaseWindowClasses()
+{
+    RegisterViewClass<TImportFileWindow>("TImportFileWindow");
+    RegisterViewClass<TDatabaseTabbedView>("TDatabaseTabbedView");
+    RegisterViewClass<TDatabasePanel>("TDatabasePanel");
+    RegisterViewClass<TSortLabel>("TSortLabel");
+    RegisterViewFieldReader<TDatabasePanel>(ReadPanelTitle);
+}
