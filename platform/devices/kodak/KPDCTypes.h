@@ -38,7 +38,7 @@ enum : SInt32 {
     kKPDCTypeSInt32Triple = 8,
     kKPDCTypeSInt16 = 9,
     kKPDCTypeFloat = 10,
-    kKPDCTypeFloatList = 19,
+    kKPDCTypeListOfFloats = 19,
 };
 
 // A rectangle in pixels of the developed image.

@@ -100,7 +100,7 @@ constexpr AttributeKind kAttributeKinds[] = {
     { kKPDCLookFamilyID, kKPDCTypeSInt32, 1, 1, true },
     { kKPDCDefaultNoiseRadiusID, kKPDCTypeSInt32, 5, 5, false },
     { kKPDCDefaultNoiseStrengthID, kKPDCTypeSInt32, 5, 5, false },
-    { kKPDCToneLevelsID, kKPDCTypeFloatList, 3, 3, true },
+    { kKPDCToneLevelsID, kKPDCTypeListOfFloats, 3, 3, true },
     { kKPDCToneLimitsID, kKPDCTypeFloat, 3, 3, false },
     { kKPDCToneLevelsSetID, kKPDCTypeUInt8, 1, 1, true },
     { kKPDCToneGapID, kKPDCTypeFloat, 1, 1, false },
