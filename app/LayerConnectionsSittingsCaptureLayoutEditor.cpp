@@ -1,16 +1,20 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
 #include "editor/TDesignWindow.h"
 #include "layout/OverlayFiles.h"
+#include "layout/PredefinedStrings.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/TPrintPreviewWindow.h"
+#include "sittings/Backups.h"
 #include "sittings/CanvasBeingPrinted.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/PicturePreviews.h"
+#include "sittings/SittingImageCommands.h"
 #include "sittings/SittingCamera.h"
 #include "sittings/TStartSittingHandler.h"
 
@@ -68,10 +72,50 @@ TWindow* utilitiesWindow()
     return gUtilitiesWindow;
 }
 
+// The label of predefined text n, read without writing the texts back.
+CStr255_AC predefinedLabel(short n)
+{
+    TPredefinedStringHandler texts;
+    texts.SetSaveOnDelete(false);
+    CStr255_AC label;
+    texts.GetLabel(n, label);
+    return label;
+}
+
+// The files the input handler's own camera face saved into the sitting
+// folder (the camera face of every input type, not only the tethered ones).
+CList_AC* savedFileList()
+{
+    auto* camera = dynamic_cast<TCameraHandler*>(getCurrentInputHandler());
+    return camera ? camera->GetSavedFileList() : nullptr;
+}
+
+// The 20 labels of the student database's fields.
+StudentFieldTexts studentFieldLabels()
+{
+    TPredefinedStringHandler texts;
+    texts.SetSaveOnDelete(false);
+    StudentFieldTexts labels;
+    for (short n = 1; n <= 20; ++n)
+        texts.GetLabel(n, labels[static_cast<std::size_t>(n - 1)]);
+    return labels;
+}
+
+// A student's fields 1 to 20 as predefined texts 1 to 20, saved when the
+// handler goes.
+void setStudentTexts(const StudentFieldTexts& values)
+{
+    TPredefinedStringHandler texts;
+    texts.SetSaveOnDelete(true);
+    for (short n = 1; n <= 20; ++n)
+        texts.SetString(n, values[static_cast<std::size_t>(n - 1)]);
+}
+
 } // namespace
 
 void ConnectSittingsCaptureLayoutEditor()
 {
+    setSavedFileListSource(savedFileList);
     setSittingCameraSource(currentSittingCamera);
     setSittingFolderMakers(makeSittingFolder, makeSittingSubFolders);
     setCanvasBeingPrintedSource(canvasBeingPrinted);
@@ -79,4 +123,6 @@ void ConnectSittingsCaptureLayoutEditor()
     setPicturePreviewShowers(DoPrintPreview, DoPrintPreviewNew);
     setCardCleanUp(cleanUpCard);
     setUtilitiesWindowSource(utilitiesWindow);
+    setPredefinedLabelSource(predefinedLabel);
+    setStudentDatabaseTexts(studentFieldLabels, setStudentTexts);
 }

@@ -28,8 +28,11 @@
 #include "preview/TPreviewImageWindow.h"
 #include "print/queue/PrintQueue.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "Shared Stuff/School Photography/TImportFileWindow.h"
+#include "sittings/EndOfSitting.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/CurrentCameraHandler.h"
+#include "sittings/SittingImageCommands.h"
 #include "sittings/TVORLFileHandler.h"
 #include "capture/TCameraHandler.h"
 #include "prefs/InputPrefs.h"
@@ -185,8 +188,7 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         testDummyThread();
         return true;
     case cTestImportFileWindow:
-        // Stays dimmed until the student database window exists.
-        NSLog("TestImportFileWindow: the student database window is not available yet");
+        TestImportFileWindow();
         return true;
     case cCopyOldPreferenceFile:
         copyOldPreferenceFile();
@@ -235,7 +237,7 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         DoQuitCommand();
         return true;
     default:
-        return false;
+        return DoSittingImageCommand(getCurrentInputHandler(), command);
     }
 }
 
@@ -285,11 +287,13 @@ void TVorl2000Application::DoReturnToMainWindow()
         return;
     if (forwardQuitToLayout(GetFrontAppWindow()))
         return;
-    // The end of a sitting: offering to delete the sitting's images comes
-    // with the sitting's end-of-sitting window; the camera handler ends its
-    // sitting (the hot folder's copied files, the files it saved) and a
-    // card is unmounted.
+    // The end of a sitting: the sitting's backups and the offer to delete
+    // its images ('stop' there keeps the sitting open); then the camera
+    // handler ends its sitting (the hot folder's copied files, the files it
+    // saved) and a card is unmounted.
     TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && !CheckIfDeleteAllImages(*handler))
+        return;
     const bool sittingStarted = handler && handler->IsStartSitting();
     if (sittingStarted) {
         if (TCameraHandler* camera = getCurrentCameraHandler()) {
@@ -325,7 +329,7 @@ void TVorl2000Application::DoSetupMyMenus()
     EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
     EnableCommand(cTestDummyThread, true);
-    EnableCommand(cTestImportFileWindow, false); // until the student database window exists
+    EnableCommand(cTestImportFileWindow, true);
     EnableCommand(cMergeVideosAndShowPrintCount, true);
     EnableCommand(cShowPrintQueue, true);
     if (fMainWindow) {
@@ -340,6 +344,8 @@ void TVorl2000Application::DoSetupMyMenus()
         EnableCommand(cPrintToFile, fPreviewWindow && !fPreviewWindow->GetPrintPackageMode());
         EnableCommand(cAddToPrintQueue, fPreviewWindow && fPreviewWindow->GetMode() != 3);
     }
+    // After the handler's own setup.
+    SetupSittingImageCommands(getCurrentInputHandler());
     if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
         const bool active = GetFrontAppWindow() == preview;
         EnableCommand(cQuit, active);

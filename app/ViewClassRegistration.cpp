@@ -1,8 +1,11 @@
 #include "app/ViewClassRegistration.h"
 
 #include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
+#include "chromakey/ChromaKeyView.h"
+#include "chromakey/ExclusionMaskEditor.h"
 #include "chromakey/MaskEditors.h"
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
+#include "Shared Stuff/School Photography/TImportFileWindow.h"
 
 #include "capture/CameraStatusWindow.h"
 #include "capture/ConfirmSaveView.h"
@@ -12,6 +15,7 @@
 #include "sittings/OutputPanel.h"
 #include "sittings/SittingFolderPanel.h"
 #include "sittings/SittingStartWindows.h"
+#include "sittings/Backups.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
@@ -48,6 +52,8 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TBackColorSettingsWindow.h"
 #include "layout/TFileOverlayObject.h"
+#include "layout/TGroupPhotoObject.h"
+#include "layout/TTransparentOverlayObject.h"
 #include "layout/TMyObject.h"
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
@@ -66,6 +72,9 @@
 #include "preview/TCroppingMarkWindow.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TPreviewImageWindow.h"
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "print/PrintPreviewWindows.h"
@@ -79,6 +88,7 @@
 #include "printers/media/PrinterPanelControls.h"
 #include "printers/settings/SmallPrinterPanels.h"
 #include "printers/settings/DNPPrinterPanel.h"
+#include "printers/settings/FujiPrinterPanel.h"
 #include "printers/settings/KodakPrinterPanel.h"
 #include "printers/settings/SonyPrinterPanel.h"
 
@@ -100,6 +110,8 @@ const char* const ClassName_TBackColorObject = "TBackColorObject";
 const char* const ClassName_TMyObject = "TMyObject";
 const char* const ClassName_TOverlayObject = "TOverlayObject";
 const char* const ClassName_TFileOverlayObject = "TFileOverlayObject";
+const char* const ClassName_TGroupPhotoObject = "TGroupPhotoObject";
+const char* const ClassName_TTransparentOverlayObject = "TTransparentOverlayObject";
 
 TView* _DefaultConstructor_TPasswordView() { return new TPasswordView; }
 TView* _DefaultConstructor_TPasswordWindow() { return new TPasswordWindow; }
@@ -112,6 +124,8 @@ MStreamable_AC* _DefaultConstructor_TBackColorObject() { return new TBackColorOb
 MStreamable_AC* _DefaultConstructor_TMyObject() { return new TMyObject; }
 MStreamable_AC* _DefaultConstructor_TOverlayObject() { return new TOverlayObject; }
 MStreamable_AC* _DefaultConstructor_TFileOverlayObject() { return new TFileOverlayObject; }
+MStreamable_AC* _DefaultConstructor_TGroupPhotoObject() { return new TGroupPhotoObject; }
+MStreamable_AC* _DefaultConstructor_TTransparentOverlayObject() { return new TTransparentOverlayObject; }
 
 void RegisterMacAppClasses()
 {
@@ -151,6 +165,11 @@ void RegisterMacAppClasses()
                                             typeid(TOverlayObject).name());
     CClassRegistration_AC::RegisterClass_AC(ClassName_TFileOverlayObject, _DefaultConstructor_TFileOverlayObject,
                                             typeid(TFileOverlayObject).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TGroupPhotoObject, _DefaultConstructor_TGroupPhotoObject,
+                                            typeid(TGroupPhotoObject).name());
+    CClassRegistration_AC::RegisterClass_AC(ClassName_TTransparentOverlayObject,
+                                            _DefaultConstructor_TTransparentOverlayObject,
+                                            typeid(TTransparentOverlayObject).name());
     // The layout editor's numeric size window and the object settings windows.
     RegisterViewClass<TObjectSizeWindow>("TObjectSizeWindow");
     RegisterViewClass<TSettingsWindow>("TSettingsWindow");
@@ -164,6 +183,12 @@ void RegisterMacAppClasses()
     RegisterViewClass<TGraphicsFolderPopupView>("TGraphicsFolderPopupView");
     RegisterViewClass<TCopyToSpoolerWindow>("TCopyToSpoolerWindow");
     RegisterEditorEntryClasses();
+    // The drag-and-drop page of the preview window, its image nodes and its
+    // overlay and text views.
+    RegisterViewClass(ClassName_TDropView, _DefaultConstructor_TDropView, typeid(TDropView).name());
+    RegisterViewClass(ClassName_TDropPreviewImage, _DefaultConstructor_TDropPreviewImage,
+                      typeid(TDropPreviewImage).name());
+    RegisterViewClass(ClassName_TOverlayView, _DefaultConstructor_TOverlayView, typeid(TOverlayView).name());
     // The main control window and its logo.
     RegisterMainWindowClasses();
     // The foundation's controls, fields, adorners and windows.
@@ -209,6 +234,7 @@ void RegisterMacAppClasses()
     RegisterPreviewPanelClasses();
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
+    RegisterBackupWindowClasses();
     RegisterCustomFileNameWindowClass();
     RegisterCustomFolderNameWindowClass();
     RegisterCombineSittingPanelClasses();
@@ -222,6 +248,8 @@ void RegisterMacAppClasses()
     RegisterSchoolPreferencePanelClasses();
     // The predefined texts: their edit windows, list window and panel.
     RegisterPredefinedTextClasses();
+    // The student database window and its tab control.
+    RegisterStudentDatabaseWindowClasses();
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();
@@ -243,10 +271,13 @@ void RegisterMacAppClasses()
     RegisterSonyPrinterPanelClasses();
     RegisterKodakPrinterPanelClasses();
     RegisterDNPPrinterPanelClasses();
+    RegisterFujiPrinterPanelClasses();
     // The scan field of the customer-id dialogs, which clears itself for a new scan.
     RegisterViewClass<TSpecialEditText>("TSpecialEditText");
     RegisterViewClass<TChooserPrint>("TChooserPrint");
     RegisterMaskEditorClasses();
+    RegisterExclusionMaskEditorClasses();
+    RegisterChromaKeyViewClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

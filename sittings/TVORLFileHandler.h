@@ -27,6 +27,7 @@ class CSortedList_AC;
 class CSortedLongintList_AC;
 class TFile;
 class TImageFileList;
+class TImageFileObject;
 class TStartSittingHandler;
 class TToolboxEvent;
 
@@ -189,6 +190,52 @@ public:
     short GetMarkedImageNumber(short n) const;
     // The first marked index at or after `from` (below 1 counts as 1); -1.
     short FindNextMarkedFile(short from) const;
+    // Sets every image's mark (group photos are only ever unmarked); with
+    // `broadcast`, 1164 with the list and 1341 with the image for every image.
+    void MarkAllImages(bool mark, bool broadcast);
+    // The same for the images first..last.
+    void MarkRange(bool mark, short first, short last, bool broadcast);
+    // The number (counted among the marked images, not the list index) of
+    // the first marked image of page `page` of `perPage`; -1 when too few.
+    short FindFirstMarkedFileForPage(short perPage, short page) const;
+
+    // ---- Finding and ordering (SittingImageOrder.cpp) ------------------------------
+    // The first image whose name, upper-cased without diacritics, begins
+    // with `name` treated the same way; -1.
+    short FindImageName(const CStr255_AC& name) const;
+    // The first image whose name carries the image number `number` under the
+    // start-sitting naming scheme; -1.
+    short FindImageSpecialNumber(long number) const;
+    // An index outside the list does nothing.
+    void MoveToTop(short index);    // 1073
+    void MoveToBottom(short index); // 1075
+    // Sorts by the list's keys (the standing order), 1322.
+    void RetileImages();
+    // Window 1820: sorts once by the two database fields chosen, 1322.
+    void SortByDbField();
+    // Window 1247: turns the image at `index`, all or the marked images
+    // (1331 each). An index outside the list turns nothing for 'curi'.
+    void CustomRotation(short index);
+
+    // ---- Taking images out (SittingImageRemoval.cpp) ---------------------------------
+    // Asks about image `index` (1014 first when it is shown in a preview,
+    // then `alert`); 1 cancels.
+    short CheckIfDelete(short index, short alert);
+    // Deletes the image's ".i" companion (unlocked first); noErr when there
+    // is none.
+    OSErr DeleteAssociatedFiles(TImageFileObject* image);
+    // Delete or trash the file and its companion, then the image leaves the
+    // list; an image whose file stays on disk stays listed and is named in
+    // a message. True when the image left the list.
+    bool DeleteImage(short index, bool ask);
+    bool MoveImageToTrash(short index, bool ask);
+    // The image leaves the list, its file stays (nothing without a file).
+    void RemoveImageFromList(short index);
+    // 1188 marked, 1187 unmarked, 1242 all: one confirmation, from the end.
+    void DeleteMarkedImages(long command);
+    // 1194 marked, 1193 unmarked, 1243 all: no confirmation.
+    void RemoveMarkedImages(long command);
+    void RemoveAllImages();
 
     // ---- After printing ----------------------------------------------------------------------
     // Every print path calls PostProcessFile for each image it printed: the

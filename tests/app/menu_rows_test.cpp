@@ -1,9 +1,10 @@
 // Menu rows of the application: copying the previous version's preference
-// file over the legacy preference file (1352), and the student database's
-// test window (1250), which stays dimmed while that window does not exist.
+// file over the legacy preference file (1352), and the student database
+// window (1250).
 
 #include "app/Vorl2000Application.h"
 #include "imaging/CacheFiles.h"
+#include "prefs/DatabasePrefs.h"
 #include "prefs/LegacyPreferenceDocument.h"
 
 #include "files/Files.h"
@@ -11,6 +12,7 @@
 #include "framework/Menus.h"
 #include "framework/Window.h"
 
+#include "support/FrameworkResponders.h"
 #include "support/LegacyResourceFile.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -115,14 +117,22 @@ TEST_F(MenuRows, WithoutTheOldPreferenceFileNothingChanges)
     EXPECT_EQ(vorltest::ReadFileBytes(legacyPath), before);
 }
 
-TEST_F(MenuRows, DatabaseTestWindowIsDimmedAndOnlyLogged)
+TEST_F(MenuRows, DatabaseWindowOpensFromTheMenu)
 {
     SetupTheMenus();
-    EXPECT_FALSE(IsCommandEnabled(kTestImportFileWindow));
-    const std::vector<TWindow*> before = GetWindowList();
-    fApp->HandleMenuCommand(kTestImportFileWindow);
-    EXPECT_EQ(GetWindowList(), before);
-    EXPECT_NE(LogText().find("TestImportFileWindow"), std::string::npos);
+    EXPECT_TRUE(IsCommandEnabled(kTestImportFileWindow));
+    getMyDatabasePrefs()->useDatabase = 1;
+    {
+        vorltest::ModalResponderScope modal(MakeOSType("ok  "));
+        fApp->HandleMenuCommand(kTestImportFileWindow);
+        ASSERT_EQ(modal.Posed().size(), 1u);
+        EXPECT_EQ(modal.Posed()[0]->GetIdentifier(), MakeOSType("ipwd"));
+    }
+    // The window stays, hidden, for the next use.
+    TWindow* window = FindWindowWithIdentifier(MakeOSType("ipwd"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsShown());
+    delete window;
 }
 
 } // namespace

@@ -3,16 +3,22 @@
 
 #include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
 
+#include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
+
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "foundation/Fields.h"
 #include "prefs/GeneralPanels.h"
+#include "prefs/PackageEntries.h"
 #include "prefs/PreferenceStore.h"
 
 #include "files/Catalog.h"
 #include "files/FinderInfo.h"
 #include "files/Files.h"
 #include "framework/Controls.h"
+#include "framework/Menus.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "system/PlistValue.h"
 
 #include "foundation/FileTestSupport.h"
@@ -26,7 +32,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,6 +42,8 @@ namespace {
 using vorltest::PreferencePanelWindow;
 
 constexpr short kCustomerOrderConstant = 34;
+constexpr short kDatabaseConstant = 36;
+constexpr short kBarcodeConstant = 16;
 
 std::string TextOf(const PreferencePanelWindow& w, const char (&id)[5])
 {
@@ -230,6 +240,351 @@ TEST_F(SchoolPanelsTest, OverlayFileOutsideACategoryFolderIsRefused)
         EXPECT_EQ(TextOf(w, "file"), "");
         EXPECT_FALSE(IsInvisibleItemAtPath(folders.cache));
     }
+}
+
+// ---- Student database ----------------------------------------------------------------------
+
+bool IsDimmed(const PreferencePanelWindow& w, const char (&id)[5])
+{
+    auto* view = w.Find<TView>(id);
+    return view && !view->IsViewEnabled();
+}
+
+short ItemOf(const PreferencePanelWindow& w, const char (&id)[5])
+{
+    auto* popup = w.Find<TPopup>(id);
+    return popup ? popup->GetCurrentItem() : 0;
+}
+
+std::string JoinText(const unsigned char* slot)
+{
+    return std::string(reinterpret_cast<const char*>(slot + 1), slot[0]);
+}
+
+struct DatabasePanelTest : SchoolPanelsTest {
+    void SetUp() override
+    {
+        SchoolPanelsTest::SetUp();
+        ASSERT_TRUE(LoadMenus());
+        tDatabasePrefs& prefs = *getMyDatabasePrefs();
+        setMyDatabasePrefsToFactoryDefaults(&prefs);
+        prefs.useDatabase = 1;
+        prefs.canvasNumber = 2;
+        prefs.field1 = 4;
+        myWriteDatabasePref(false);
+    }
+    void TearDown() override
+    {
+        setStudentDatabaseTexts(nullptr, nullptr);
+        SchoolPanelsTest::TearDown();
+    }
+};
+
+TEST_F(DatabasePanelTest, RowsOpenTheirPanels)
+{
+    getMyDatabasePrefs()->useDbFields4Name = 1; // the name parts shown too
+    {
+        PreferencePanelWindow w(kDatabaseConstant);
+        EXPECT_TRUE(w.Find<TView>("view")->IsShown());
+        EXPECT_NE(dynamic_cast<TDatabasePreferences*>(w.Panel()), nullptr);
+        EXPECT_NE(w.Find<TPopup>("dlmt"), nullptr);
+        SavePanelImage(w, "database-panel.png");
+    }
+    PreferencePanelWindow barcode(kBarcodeConstant);
+    EXPECT_NE(dynamic_cast<TBarcodeAppPreferences*>(barcode.Panel()), nullptr);
+    EXPECT_NE(barcode.Find<TCheckBox>("thre"), nullptr);
+    SavePanelImage(barcode, "barcode-panel.png");
+}
+
+TEST_F(DatabasePanelTest, AnUnknownDelimiterIsShownUnchangedAndCommittedAsAComma)
+{
+    getMyDatabasePrefs()->delimiter = ';';
+    myWriteDatabasePref(false);
+    getMyDatabasePrefs()->delimiter = '\t';
+    myReadDatabasePref();
+    ASSERT_EQ(getMyDatabasePrefs()->delimiter, ';'); // no validation on a normal read
+
+    PreferencePanelWindow w(kDatabaseConstant);
+    EXPECT_EQ(ItemOf(w, "dlmt"), 1); // the item of the view resource, untouched
+    w.ChooseItem("dlmt", 2);
+    w.Close();
+    EXPECT_EQ(getMyDatabasePrefs()->delimiter, ',');
+}
+
+TEST_F(DatabasePanelTest, OkStoresTheControlsWithJoiningTextsCutToEightCharacters)
+{
+    {
+        PreferencePanelWindow w(kDatabaseConstant);
+        EXPECT_EQ(ItemOf(w, "size"), 2);
+        EXPECT_EQ(ItemOf(w, "fld1"), 4);
+        EXPECT_EQ(TextOf(w, "txt2"), " (");
+        w.Type("txt1", "twelve chars");
+        w.Click("exct");
+        w.ChooseItem("fld3", 9);
+        w.Click("spec");
+        EXPECT_FALSE(w.Panel()->IsChanged());
+        CloseWith(w, true);
+    }
+    *getMyDatabasePrefs() = tDatabasePrefs {};
+    myReadDatabasePref();
+    const tDatabasePrefs& stored = *getMyDatabasePrefs();
+    EXPECT_EQ(JoinText(stored.text1), "twelve c");
+    EXPECT_EQ(JoinText(stored.text2), " (");
+    EXPECT_EQ(stored.useExactMatch, 1);
+    EXPECT_EQ(stored.field3, 9);
+    EXPECT_EQ(stored.useDbFields4Name, 1);
+    EXPECT_EQ(stored.delimiter, '\t');
+    const PlistValue dumped = myConvertDatabasePrefs(getMyDatabasePrefs());
+    EXPECT_EQ(dumped.value(QStringLiteral("text 1")).toString(), QStringLiteral("twelve c"));
+    EXPECT_EQ(dumped.value(QStringLiteral("field3")).toInteger(), 9);
+
+    // Cancel reads the stored group again.
+    PreferencePanelWindow w(kDatabaseConstant);
+    w.Click("conf");
+    w.Type("txt4", "]");
+    CloseWith(w, false);
+    EXPECT_EQ(getMyDatabasePrefs()->showDatabaseRecord, 0);
+    EXPECT_EQ(JoinText(getMyDatabasePrefs()->text4), ")");
+}
+
+TEST_F(DatabasePanelTest, TheDatabaseSwitchTakesEffectAtOnceAndDimsTheSettings)
+{
+    PreferencePanelWindow w(kDatabaseConstant);
+    EXPECT_FALSE(IsDimmed(w, "clus"));
+    w.Type("txt2", "edited");
+    w.Click("usdb");
+    EXPECT_EQ(getMyDatabasePrefs()->useDatabase, 0);
+    EXPECT_TRUE(IsDimmed(w, "clus"));
+    EXPECT_EQ(TextOf(w, "txt2"), " (");
+    w.Click("usdb");
+    EXPECT_EQ(getMyDatabasePrefs()->useDatabase, 1);
+    EXPECT_FALSE(IsDimmed(w, "clus"));
+
+    // Factory switches the database off; Revert shows it on again. The
+    // panel never counts as changed, so the window's revert button stays
+    // dimmed.
+    w.Click("fact");
+    EXPECT_EQ(getMyDatabasePrefs()->useDatabase, 0);
+    EXPECT_TRUE(IsDimmed(w, "clus"));
+    auto* revert = w.FindInWindow<TView>("rvrt");
+    ASSERT_NE(revert, nullptr);
+    EXPECT_FALSE(revert->IsViewEnabled());
+    w.Panel()->Revert();
+    EXPECT_FALSE(IsDimmed(w, "clus"));
+    EXPECT_TRUE(IsOn(w, "usdb"));
+}
+
+TEST_F(DatabasePanelTest, TheNameRadiosShowAndHideTheNameParts)
+{
+    PreferencePanelWindow w(kDatabaseConstant);
+    auto* parts = w.Find<TView>("view");
+    ASSERT_NE(parts, nullptr);
+    EXPECT_FALSE(parts->IsShown());
+    EXPECT_TRUE(w.Find<TRadio>("imnm")->IsOn());
+    w.Click("spec");
+    EXPECT_TRUE(parts->IsShown());
+    w.Click("imnm");
+    EXPECT_FALSE(parts->IsShown());
+}
+
+TEST_F(DatabasePanelTest, TheCanvasPopupListsTheYearbookCanvasesWithSeparators)
+{
+    tNewCanvasSizesVersion14* canvases = getThePrinterCanvas(17);
+    ASSERT_NE(canvases, nullptr);
+    std::unique_ptr<tNewCanvasSizesVersion14[]> saved(new tNewCanvasSizesVersion14[40]);
+    std::memcpy(static_cast<void*>(saved.get()), canvases, 40 * sizeof(tNewCanvasSizesVersion14));
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        { "-", "\u2022 ---  Line Separator  --- \u2022" },
+        { "-extra", "\u2022 ---  Line Separator  --- \u2022" },
+        { "", "" },
+        { "8x10", "8x10" },
+    };
+    for (int i = 0; i < 4; ++i) {
+        canvases[i].name[0] = static_cast<unsigned char>(std::strlen(cases[i].name));
+        std::memcpy(canvases[i].name + 1, cases[i].name, canvases[i].name[0]);
+    }
+    {
+        PreferencePanelWindow w(kDatabaseConstant);
+        auto* popup = w.Find<TPopup>("size");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetNumberOfItems(), 40);
+        for (int i = 0; i < 4; ++i) {
+            CStr255_AC text;
+            popup->GetItemText(static_cast<short>(i + 1), text);
+            EXPECT_EQ(text.ToUtf8(), cases[i].shown) << cases[i].name;
+        }
+        EXPECT_EQ(popup->GetCurrentItem(), 2);
+    }
+    std::memcpy(static_cast<void*>(canvases), saved.get(), 40 * sizeof(tNewCanvasSizesVersion14));
+}
+
+StudentFieldTexts NamedLabels()
+{
+    StudentFieldTexts labels;
+    for (std::size_t n = 0; n < labels.size(); ++n)
+        labels[n] = CStr255_AC(("Field;" + std::to_string(n + 1)).c_str());
+    return labels;
+}
+
+TEST_F(DatabasePanelTest, TheNameFieldMenuHoldsLeaveEmptyAndTheTwentyLabels)
+{
+    setStudentDatabaseTexts(&NamedLabels, nullptr);
+    PreferencePanelWindow w(kDatabaseConstant);
+    MenuRef menu = GetMenuHandle(1039);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(CountMenuItems(menu), 21);
+    Str255 text {};
+    GetMenuItemText(menu, 1, text);
+    EXPECT_EQ(CStr255_AC(text).ToUtf8(), "Leave Empty");
+    GetMenuItemText(menu, 21, text);
+    EXPECT_EQ(CStr255_AC(text).ToUtf8(), "Field;20");
+    // The popups show the labels on their stored items.
+    auto* popup = w.Find<TPopup>("fld1");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetNumberOfItems(), 21);
+    CStr255_AC item;
+    popup->GetItemText(4, item);
+    EXPECT_EQ(item.ToUtf8(), "Field;3");
+    EXPECT_EQ(popup->GetCurrentItem(), 4);
+}
+
+// ---- Barcode workflow ----------------------------------------------------------------------
+
+struct BarcodePanelTest : SchoolPanelsTest {
+    void SetUp() override
+    {
+        SchoolPanelsTest::SetUp();
+        ASSERT_TRUE(LoadMenus()); // the package popups' menu
+        for (short n = 1; n <= 3; ++n) {
+            tPrintPackage package;
+            package.packageName[0] = 1;
+            package.packageName[1] = static_cast<unsigned char>('0' + n);
+            ASSERT_TRUE(writePackage(&package, n, true));
+        }
+        tBarcodeAppPrefs& prefs = *getMyBarcodeAppPrefs();
+        prefs = tBarcodeAppPrefs {};
+        prefs.autoSelect = 1;
+        prefs.specialPackageNumber = 2;
+        prefs.specialPackageNumber2 = 3;
+        prefs.promptBeforeSending = 1;
+        prefs.printSpecialPackage2OnReturnToMain = 1;
+        prefs.enableJollivane = 1;
+        prefs.enableNewCheckForEmailMethod = 1;
+        prefs.getEmailAppMode = 3;
+        prefs.sendWhatToEmailApp = 1;
+        prefs.value1 = 1.5f;
+        prefs.location = CStr31_AC("Gym");
+        prefs.doNotAcceptNotifications = 1;
+        myWriteBarcodeAppPref(false);
+    }
+};
+
+TEST_F(BarcodePanelTest, LongTextsAreCutAndOkStoresTheControls)
+{
+    {
+        PreferencePanelWindow w(kBarcodeConstant);
+        EXPECT_EQ(TextOf(w, "lcnm"), "Gym");
+        EXPECT_EQ(TextOf(w, "val1"), "1.50");
+        EXPECT_EQ(ItemOf(w, "gcem"), 3);
+        // The package popups range over the three packages.
+        for (TPopup* popup : { w.Find<TPopup>("pack"), w.Find<TPopup>("pac2") }) {
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->GetNumberOfItems(), 3);
+        }
+        EXPECT_EQ(ItemOf(w, "pack"), 2);
+        EXPECT_EQ(ItemOf(w, "pac2"), 3);
+        w.Type("lcnm", QString(40, QLatin1Char('L')));
+        w.Type("ipad", QString(70, QLatin1Char('a')));
+        w.Type("val2", "2.25");
+        w.ChooseItem("pack", 1);
+        w.Click("acno"); // on: notifications are accepted
+        EXPECT_FALSE(w.Panel()->IsChanged());
+        CloseWith(w, true);
+    }
+    *getMyBarcodeAppPrefs() = tBarcodeAppPrefs {};
+    myReadBarcodeAppPrefs();
+    const tBarcodeAppPrefs& stored = *getMyBarcodeAppPrefs();
+    EXPECT_EQ(stored.location.Length(), 31);
+    EXPECT_EQ(stored.ipAddress.Length(), 63);
+    const float delays[2] = { stored.value1, stored.value2 }; // unaligned in the record
+    EXPECT_FLOAT_EQ(delays[0], 1.5f);
+    EXPECT_FLOAT_EQ(delays[1], 2.25f);
+    EXPECT_EQ(stored.specialPackageNumber, 1);
+    EXPECT_EQ(stored.doNotAcceptNotifications, 0);
+    EXPECT_EQ(stored.autoSelect, 1);
+    const PlistValue dumped = myConvertBarcodeAppPrefs(getMyBarcodeAppPrefs());
+    EXPECT_EQ(dumped.value(QStringLiteral("location")).toString(), QString(31, QLatin1Char('L')));
+    EXPECT_EQ(dumped.value(QStringLiteral("specialPackageNumber")).toInteger(), 1);
+}
+
+TEST_F(BarcodePanelTest, TheNotificationBoxShowsAndCommitsTheInvertedSwitch)
+{
+    for (SInt16 refused : { 0, 1 }) {
+        SCOPED_TRACE(refused);
+        getMyBarcodeAppPrefs()->doNotAcceptNotifications = refused;
+        PreferencePanelWindow w(kBarcodeConstant);
+        EXPECT_EQ(IsOn(w, "acno"), refused == 0);
+        w.Click("acno");
+        w.Close();
+        EXPECT_EQ(getMyBarcodeAppPrefs()->doNotAcceptNotifications, refused == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(BarcodePanelTest, FactoryChangesTheGroupAtOnceAndRevertShowsTheOpeningValues)
+{
+    PreferencePanelWindow w(kBarcodeConstant);
+    w.Click("fact");
+    EXPECT_TRUE(IsOn(w, "thre"));
+    EXPECT_EQ(getMyBarcodeAppPrefs()->threeIDs, 1);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->specialPackageNumber2, 1);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->promptBeforeSending, 1); // no factory value
+    EXPECT_TRUE(w.Panel()->IsChanged());
+    w.Click("rvrt");
+    EXPECT_FALSE(IsOn(w, "thre"));
+    EXPECT_EQ(ItemOf(w, "pac2"), 3);
+    EXPECT_EQ(TextOf(w, "lcnm"), "Gym");
+    EXPECT_EQ(getMyBarcodeAppPrefs()->threeIDs, 1);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->location.Length(), 0);
+}
+
+TEST_F(BarcodePanelTest, TheSecondPackageSwitchDimsItsOptionsWhichKeepTheirValues)
+{
+    PreferencePanelWindow w(kBarcodeConstant);
+    EXPECT_TRUE(IsDimmed(w, "prom"));
+    EXPECT_TRUE(IsDimmed(w, "befq"));
+    EXPECT_TRUE(IsOn(w, "prom"));
+    w.Click("prs2");
+    EXPECT_FALSE(IsDimmed(w, "prom"));
+    EXPECT_FALSE(IsDimmed(w, "befq"));
+    w.Click("prs2");
+    EXPECT_TRUE(IsDimmed(w, "prom"));
+    // Only the three-ID switch counts as a change.
+    w.Click("ause");
+    w.Click("dem2");
+    EXPECT_FALSE(w.Panel()->IsChanged());
+    w.Click("thre");
+    EXPECT_TRUE(w.Panel()->IsChanged());
+    w.Close();
+    EXPECT_EQ(getMyBarcodeAppPrefs()->promptBeforeSending, 1);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->printSpecialPackage2OnReturnToMain, 1);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->autoSelect, 0);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->autoFillWithDate, 1);
+}
+
+TEST_F(BarcodePanelTest, AMissingControlClearsOnlyTheSixClearedSwitches)
+{
+    PreferencePanelWindow w(kBarcodeConstant);
+    for (TView* control : { w.Find<TView>("joll"), w.Find<TView>("chck") }) {
+        ASSERT_NE(control, nullptr);
+        control->GetSuperView()->RemoveSubView(control);
+        delete control;
+    }
+    w.Close();
+    EXPECT_EQ(getMyBarcodeAppPrefs()->enableJollivane, 0);
+    EXPECT_EQ(getMyBarcodeAppPrefs()->enableNewCheckForEmailMethod, 1);
 }
 
 } // namespace
