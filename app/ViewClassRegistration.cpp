@@ -89,6 +89,7 @@
 #include "printers/settings/SmallPrinterPanels.h"
 #include "printers/settings/DNPPrinterPanel.h"
 #include "printers/settings/FujiPrinterPanel.h"
+#include "printers/settings/MitsubishiPrinterPanel.h"
 #include "printers/settings/KodakPrinterPanel.h"
 #include "printers/settings/SonyPrinterPanel.h"
 
@@ -272,6 +273,7 @@ void RegisterMacAppClasses()
     RegisterKodakPrinterPanelClasses();
     RegisterDNPPrinterPanelClasses();
     RegisterFujiPrinterPanelClasses();
+    RegisterMitsubishiPrinterPanelClasses();
     // The scan field of the customer-id dialogs, which clears itself for a new scan.
     RegisterViewClass<TSpecialEditText>("TSpecialEditText");
     RegisterViewClass<TChooserPrint>("TChooserPrint");

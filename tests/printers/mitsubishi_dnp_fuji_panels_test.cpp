@@ -1,4 +1,4 @@
-// The DNP and Fuji printer-settings panels in the preferences window, driven
+// The Mitsubishi, DNP and Fuji printer-settings panels in the preferences window, driven
 // through their controls as the operator uses them.
 
 #include "printers/media/PrinterPanelControls.h"
@@ -6,6 +6,8 @@
 #include "printers/settings/DNPPrinterSettings.h"
 #include "printers/settings/FujiPrinterPanel.h"
 #include "printers/settings/FujiPrinterSettings.h"
+#include "printers/settings/MitsubishiPrinterPanel.h"
+#include "printers/settings/MitsubishiPrinterSettings.h"
 #include "printers/settings/PrinterPanelRules.h"
 
 #include "app/ViewClassRegistration.h"
@@ -20,10 +22,12 @@
 #include "framework/Window.h"
 #include "system/AppleEvents.h"
 
+#include <QComboBox>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -394,3 +398,234 @@ TEST_F(MakerPanelsIII, FujiOnScreenShowsTheChosenPrintersControls)
 }
 
 } // namespace
+
+// ---- Mitsubishi -----------------------------------------------------------------------------
+
+// 'prtr' items are the model indexes: 1 9550, 2 3020DAU, 3 3020, 4 9000, 5 8000, 6 9800,
+// 7 3800, 8 CP-D70DW, 9 CP-K60DW, 10 CP-D80D, 11 CP-D90D.
+class MitsubishiPanel : public MakerPanelsIII {
+protected:
+    void SetUp() override
+    {
+        MakerPanelsIII::SetUp();
+        for (short model = 1; model <= 11; ++model)
+            setMyMitsubishiPrinterPrefToFactoryDefaults(getMyMitsubishiPrinterPrefs(model), model);
+    }
+
+    static TView* Sub(const PreferencePanelWindow& w, const char (&id)[5])
+    {
+        return w.Panel()->FindSubView(MakeOSType(id));
+    }
+    static TPopup* PopupIn(TView* scope, const char (&id)[5])
+    {
+        return scope ? dynamic_cast<TPopup*>(scope->FindSubView(MakeOSType(id))) : nullptr;
+    }
+    // The operator chooses `item` of a popup of a sub-panel.
+    static void ChooseIn(TView* scope, const char (&id)[5], short item)
+    {
+        TPopup* popup = PopupIn(scope, id);
+        ASSERT_NE(popup, nullptr) << id;
+        auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
+        ASSERT_NE(combo, nullptr) << id;
+        combo->setCurrentIndex(item - 1);
+        emit combo->activated(item - 1);
+    }
+    static bool Dimmed(TView* scope, const char (&id)[5])
+    {
+        auto* control = dynamic_cast<TControl*>(scope->FindSubView(MakeOSType(id)));
+        return control && control->IsDimmed();
+    }
+    static CLongPoint_AC Where(const PreferencePanelWindow& w, const char (&id)[5])
+    {
+        return Sub(w, id)->GetFrame().TopLeft();
+    }
+    static std::string Label(TView* scope)
+    {
+        return paneltest::TextOf(scope, "str1");
+    }
+};
+
+TEST_F(MitsubishiPanel, StartsOnThe9550AndDimsTheCoefficientUnlessSharpnessIsCustom)
+{
+    PreferencePanelWindow w(kPrefConstantMitsubishi);
+    auto* panel = dynamic_cast<TMitsubishiPrinterPrefs*>(w.Panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetModel(), 1);
+    EXPECT_FALSE(panel->IsChanged());
+    EXPECT_EQ(Where(w, "9000"), CLongPoint_AC(9, 27));
+    for (IDType id : { MakeOSType("8000"), MakeOSType("3020"), MakeOSType("3dau"), MakeOSType("3800"), MakeOSType("70DW") })
+        EXPECT_EQ(w.Panel()->FindSubView(id)->GetFrame().TopLeft(), CLongPoint_AC(0, 400));
+    EXPECT_EQ(Where(w, "coad"), CLongPoint_AC(9, 175));
+    EXPECT_EQ(Where(w, "view"), CLongPoint_AC(9, 575));
+    TView* s9000 = Sub(w, "9000");
+    EXPECT_EQ(PopupIn(s9000, "shrp")->GetValue(), 5);
+    EXPECT_EQ(PopupIn(s9000, "lam1")->GetMenuID(), 1067);
+    EXPECT_EQ(PopupIn(s9000, "prm1")->GetMenuID(), 1047);
+    EXPECT_TRUE(Dimmed(s9000, "coef"));
+    EXPECT_TRUE(Dimmed(s9000, "offs"));
+
+    // On the 8000 a sharpness of item 4 undims them, another item dims them again.
+    w.ChooseItem("prtr", 5);
+    TView* s8000 = Sub(w, "8000");
+    EXPECT_EQ(Where(w, "8000"), CLongPoint_AC(9, 27));
+    ChooseIn(s8000, "shrp", 4);
+    EXPECT_FALSE(Dimmed(s8000, "coef"));
+    EXPECT_FALSE(Dimmed(s8000, "offs"));
+    ChooseIn(s8000, "shrp", 2);
+    EXPECT_TRUE(Dimmed(s8000, "coef"));
+
+    // 'adga' off disables the colour fields' cluster, on enables it again.
+    TView* red = w.Panel()->FindSubView(MakeOSType("num1"));
+    EXPECT_TRUE(red->IsEnabledInWindow());
+    w.Click("adga");
+    EXPECT_FALSE(red->IsEnabledInWindow());
+    w.Click("adga");
+    EXPECT_TRUE(red->IsEnabledInWindow());
+    w.Close();
+    EXPECT_EQ(+gMitsubishiSettings.sharpness, 2);
+}
+
+TEST_F(MitsubishiPanel, EachModelBringsItsSubPanelLabelsAndMenus)
+{
+    struct Row {
+        short model;
+        const char sub[5];
+        const char* label; // "" where the sub-panel has no 'str1'
+        short densMenu, prm0Menu, lam1Menu; // 0: not checked
+        bool colourControls;
+    };
+    PreferencePanelWindow w(kPrefConstantMitsubishi);
+    for (const Row& row : { Row { 6, "9000", "Gamma:", 1080, 1079, 1067, false },
+                            Row { 4, "9000", "Density:", 1201, 1046, 1067, false },
+                            Row { 9, "70DW", "", 0, 0, 1096, false },
+                            Row { 8, "70DW", "", 0, 0, 1067, false },
+                            Row { 10, "70DW", "", 0, 0, 1067, true },
+                            Row { 11, "70DW", "", 0, 0, 1067, true },
+                            Row { 2, "3dau", "", 0, 0, 0, false },
+                            Row { 7, "3800", "", 0, 0, 0, false },
+                            Row { 5, "8000", "Density:", 1201, 0, 0, false } }) {
+        w.ChooseItem("prtr", row.model);
+        SCOPED_TRACE(row.model);
+        TView* sub = Sub(w, row.sub);
+        EXPECT_EQ(sub->GetFrame().TopLeft(), CLongPoint_AC(9, 27));
+        if (*row.label) {
+            EXPECT_EQ(Label(sub), row.label);
+        }
+        if (row.densMenu) {
+            EXPECT_EQ(PopupIn(sub, "dens")->GetMenuID(), row.densMenu);
+        }
+        if (row.prm0Menu) {
+            EXPECT_EQ(PopupIn(sub, "prm0")->GetMenuID(), row.prm0Menu);
+        }
+        if (row.lam1Menu) {
+            EXPECT_EQ(PopupIn(sub, "lam1")->GetMenuID(), row.lam1Menu);
+        }
+        EXPECT_EQ(Where(w, "view"), row.colourControls ? CLongPoint_AC(9, 175) : CLongPoint_AC(9, 575));
+        EXPECT_EQ(Where(w, "coad"), row.colourControls ? CLongPoint_AC(9, 575) : CLongPoint_AC(9, 175));
+        if (row.model == 6) {
+            EXPECT_EQ(PopupIn(sub, "prm1")->GetMenuID(), 1086);
+        }
+    }
+    // The 3020DAU stores its mirror switch and its popups.
+    w.ChooseItem("prtr", 2);
+    w.Click("mirr");
+    ChooseIn(Sub(w, "3dau"), "gam0", 3);
+    w.Close();
+    EXPECT_EQ(+gMitsubishi3020DAUSettings.mirror, 1);
+    EXPECT_EQ(+gMitsubishi3020DAUSettings.gamma, 3);
+}
+
+TEST_F(MitsubishiPanel, EditsLandInTheShownModelsRecordAndTheModelsKeepThem)
+{
+    const tMitsubishiSettings model5 = gMitsubishiSettings;
+    PreferencePanelWindow w(kPrefConstantMitsubishi);
+    ChooseIn(Sub(w, "9000"), "coef", 3);
+    ChooseIn(Sub(w, "9000"), "lam1", 1);
+
+    // 1 -> 5 -> 1 keeps model 1's edits.
+    w.ChooseItem("prtr", 5);
+    EXPECT_EQ(+gMitsubishi9550Settings.coefficient, 2);
+    EXPECT_EQ(+gMitsubishi9550Settings.lamination, 1);
+    w.ChooseItem("prtr", 1);
+    EXPECT_EQ(PopupIn(Sub(w, "9000"), "coef")->GetValue(), 3);
+    EXPECT_EQ(PopupIn(Sub(w, "9000"), "lam1")->GetValue(), 1);
+    // Its fields up to the colour block (hidden on the 8000) are as they were.
+    EXPECT_EQ(std::memcmp(&gMitsubishiSettings, &model5, offsetof(tMitsubishiSettings, cocoaColor)), 0);
+
+    // 'num8' raised on the 9000 reaches its copies and no other record.
+    const tMitsubishiSettings model1 = gMitsubishi9550Settings;
+    w.ChooseItem("prtr", 4);
+    ClickArrow(w, "arr8", 5);
+    EXPECT_EQ(FieldValue(w, "num8"), 2);
+    w.ChooseItem("prtr", 10);
+    EXPECT_EQ(+gMitsubishi9000Settings.copies, 2);
+    EXPECT_EQ(std::memcmp(&gMitsubishi9550Settings, &model1, sizeof model1), 0);
+    EXPECT_EQ(FieldValue(w, "num8"), 1);
+
+    // A colour control at 75 on the CP-D80D stores 0.75.
+    w.Drag("satu", 75);
+    EXPECT_EQ(EchoOf(w, "satu"), "75");
+    w.Close();
+    EXPECT_FLOAT_EQ(gMitsubishiCPD80DSettings.cocoaColor.saturation, 0.75f);
+    EXPECT_EQ(+gMitsubishiCPD80DSettings.copies, 1);
+}
+
+TEST_F(MitsubishiPanel, ColourMatchingButtonOpensTheColorSyncGroup)
+{
+    PreferencePanelWindow w(kPrefConstantMitsubishi);
+    TView* s9000 = Sub(w, "9000");
+    ChooseIn(s9000, "prm0", 2);
+    EXPECT_FALSE(s9000->FindSubView(MakeOSType("sett"))->IsShown());
+    ChooseIn(s9000, "prm0", 1);
+    EXPECT_TRUE(s9000->FindSubView(MakeOSType("sett"))->IsShown());
+
+    w.Click("sett");
+    EXPECT_EQ(gLastSelectedPreference, getItemNumberFromConstant(kPrefConstantColorSync));
+    EXPECT_NE(dynamic_cast<TMitsubishiPrinterPrefs*>(w.Panel()), nullptr); // not before the loop's turn
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(dynamic_cast<TMitsubishiPrinterPrefs*>(w.Panel()), nullptr);
+    EXPECT_EQ(+gMitsubishi9550Settings.printParam0, 1); // stored when the panel went
+}
+
+TEST_F(MitsubishiPanel, FactoryButtonResetsTheChosenModel)
+{
+    gMitsubishi9000Settings.printParam1 = 2;
+    gMitsubishiCPD80DSettings.cocoaColor.contrast = 1.3f;
+    PreferencePanelWindow w(kPrefConstantMitsubishi);
+    w.ChooseItem("prtr", 4);
+    w.Click("fact");
+    EXPECT_EQ(+gMitsubishi9000Settings.printParam1, 0);
+    w.ChooseItem("prtr", 10);
+    w.Click("fact");
+    EXPECT_EQ(ControlValue(w, "cont"), 100);
+    w.Close();
+    EXPECT_EQ(Floats(gMitsubishiCPD80DSettings.cocoaColor), (std::vector<float> { 1, 0, 1, 1, 1, 1, 0, 1, 0, 0 }));
+}
+
+TEST_F(MitsubishiPanel, OnScreenTheCPD90DShowsItsSubPanelAndTheColourControls)
+{
+    PreferencePanelWindow w(kPrefConstantMitsubishi);
+    w.ChooseItem("prtr", 11);
+    TWindow* window = w.Window();
+    window->Open();
+    window->Update();
+    const QImage surface = window->GetSurfaceImage();
+    ASSERT_FALSE(surface.isNull());
+    for (IDType id : { MakeOSType("70DW"), MakeOSType("view") }) {
+        TView* view = w.Panel()->FindSubView(id);
+        ASSERT_NE(view, nullptr);
+        const CLongRect_AC frame = view->GetFrameInWindow();
+        EXPECT_TRUE(surface.rect().contains(QRect(frame.left, frame.top, int(frame.Width()), int(frame.Height()))));
+    }
+    for (IDType id : { MakeOSType("dens"), MakeOSType("lam1") }) {
+        auto* popup = dynamic_cast<TNativeControl*>(Sub(w, "70DW")->FindSubView(id));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->GetWidget(), nullptr);
+        EXPECT_TRUE(popup->GetWidget()->isVisible());
+    }
+    auto* saturation = w.Find<TNativeControl>("satu");
+    ASSERT_NE(saturation, nullptr);
+    EXPECT_TRUE(saturation->GetWidget()->isVisible());
+    EXPECT_TRUE(window->GetSurface()->grab().toImage().save(
+        QString::fromStdString(vorltest::TestRoot() + "/mitsubishi-panel.png")));
+}
