@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -143,6 +144,21 @@ inline void TimeMemcpy(benchmark::State& state, std::size_t bytes)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
+}
+
+// The mean seconds of each named run of this process, kept for the ratios a
+// benchmark prints at its end.
+inline std::map<std::string, double>& Seconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+// Records a run's total time as its mean over the iterations asked for.
+inline void Record(benchmark::State& state, const char* name, double total)
+{
+    if (state.max_iterations > 0)
+        Seconds()[name] = total / double(state.max_iterations);
 }
 
 } // namespace bench

@@ -61,17 +61,8 @@ Library& TheLibrary()
     return *gLibrary;
 }
 
-std::map<std::string, double>& Seconds()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-void Record(benchmark::State& state, const char* name, double total)
-{
-    if (state.max_iterations > 0)
-        Seconds()[name] = total / double(state.max_iterations);
-}
+using bench::Record;
+using bench::Seconds;
 
 void BM_GraphicsCache_Miss(benchmark::State& state)
 {

@@ -75,17 +75,8 @@ Files& TheFiles()
     return *gFiles;
 }
 
-std::map<std::string, double>& Seconds()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-void Record(benchmark::State& state, const char* name, double total)
-{
-    if (state.max_iterations > 0)
-        Seconds()[name] = total / double(state.max_iterations);
-}
+using bench::Record;
+using bench::Seconds;
 
 // The 8 x 10 inch frame object at the page's top-left.
 std::unique_ptr<TTransparentOverlayObject> NewFrame()

@@ -13,6 +13,18 @@
 #include <algorithm>
 #include <cstring>
 
+// A new overlay's fields: no graphic, no category, kind 1.
+template <class Overlay>
+void ClearOverlayFileFields(Overlay& overlay)
+{
+    overlay.fGraphicFile = FSSpec { -999, -999, {} };
+    overlay.fSecondFile = FSSpec { -999, -999, {} };
+    overlay.fCategory = TemplatePascalStr<32>();
+    overlay.fUseCurrentCategory = false;
+    overlay.fStatFlag = false;
+    overlay.fOverlayKind = 1;
+}
+
 // Descriptor to object: the inches, the graphic, the category, the two
 // check boxes, the kind (0 is derived from usec and stat, stat winning, and
 // written back into the descriptor) and notp.

@@ -107,12 +107,7 @@ void TFileOverlayObject::IFileOverlayObject(const CLongRect_AC& bounds)
 {
     IOverlayObject(bounds);
     fObjectType = kFileOverlayObjectTag;
-    fGraphicFile = FSSpec { -999, -999, {} };
-    fSecondFile = FSSpec { -999, -999, {} };
-    fCategory = TemplatePascalStr<32>();
-    fUseCurrentCategory = false;
-    fStatFlag = false;
-    fOverlayKind = 1;
+    ClearOverlayFileFields(*this);
 }
 
 TFileOverlayObject* TFileOverlayObject::Clone() const

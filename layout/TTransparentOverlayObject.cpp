@@ -66,12 +66,7 @@ void TTransparentOverlayObject::IFileOverlayObject(const CLongRect_AC& bounds)
 {
     IOverlayObject(bounds);
     fObjectType = kTransparentOverlayObjectTag;
-    fGraphicFile = FSSpec { -999, -999, {} };
-    fSecondFile = FSSpec { -999, -999, {} };
-    fCategory = TemplatePascalStr<32>();
-    fUseCurrentCategory = false;
-    fStatFlag = false;
-    fOverlayKind = 1;
+    ClearOverlayFileFields(*this);
     ReleaseImage();
 }
 
