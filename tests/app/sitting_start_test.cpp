@@ -544,6 +544,7 @@ TEST_F(HotFolderSittingStart, TwoSittingsInARowEachTakeTheirOwnPicturesAndTheRet
 
         fApp->fPreviewWindow->Select();
         fAlerts.QueueAnswer(2);
+        SetModalResponder([](TWindow*) { return MakeOSType("main"); });
         fApp->DoMenuCommand(1000);
         SetModalResponder(nullptr);
         ASSERT_EQ(fApp->fPreviewWindow, nullptr);

@@ -291,9 +291,9 @@ TEST_F(MakerPanelsIII, FujiPrintersKeepTheirEditsAndOnlyThe3000StoresItsHighligh
 
         // 3000 -> 4000 -> 3000: each shows its own record.
         w.ChooseItem("prtr", 2);
-        EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[0].curVal, 120);
-        EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[3].curVal, 257);
-        EXPECT_EQ(gCurPictrography3000ColorAdjSettings.values[7].curVal, -1);
+        EXPECT_EQ(+gCurPictrography3000ColorAdjSettings.values[0].curVal, 120);
+        EXPECT_EQ(+gCurPictrography3000ColorAdjSettings.values[3].curVal, 257);
+        EXPECT_EQ(+gCurPictrography3000ColorAdjSettings.values[7].curVal, -1);
         w.Type("num1", "5");
         ClickArrow(w, "arr9", 5);
         w.Click("uses");
@@ -308,11 +308,11 @@ TEST_F(MakerPanelsIII, FujiPrintersKeepTheirEditsAndOnlyThe3000StoresItsHighligh
         w.Close();
     }
     const myFujiColorAdjustInfo& pg3000 = gCurPictrography3000ColorAdjSettings;
-    EXPECT_EQ(pg3000.values[4].curVal, 255);
+    EXPECT_EQ(+pg3000.values[4].curVal, 255);
     EXPECT_EQ(pg3000.values[0], (myValueRec { 120, 50, 150 })) << "only the current value is edited";
     const myFujiColorAdjustInfo& pg4000 = gCurPictrography4000ColorAdjSettings;
-    EXPECT_EQ(pg4000.values[0].curVal, 5);
-    EXPECT_EQ(pg4000.values[10].curVal, 2);
+    EXPECT_EQ(+pg4000.values[0].curVal, 5);
+    EXPECT_EQ(+pg4000.values[10].curVal, 2);
     EXPECT_EQ(pg4000.useSettings, 0);
     for (int i = 3; i <= 5; ++i)
         EXPECT_EQ(pg4000.values[i], myValueRec {}) << i;
@@ -340,8 +340,8 @@ TEST_F(MakerPanelsIII, FujiNC600ComparesItsSwitchesAndItsFactoryButtonResetsReco
     EXPECT_EQ(FieldValue(w, "num0"), 0);
     EXPECT_FALSE(GetPanelCheckBox(panel, MakeOSType("nois"), true));
     w.Close();
-    EXPECT_EQ(gCurFujiNC600ColorAdjSettings.noisSwitch, 0);
-    EXPECT_EQ(gCurFujiNC600ColorAdjSettings.printerType, 19);
+    EXPECT_EQ(+gCurFujiNC600ColorAdjSettings.noisSwitch, 0);
+    EXPECT_EQ(+gCurFujiNC600ColorAdjSettings.printerType, 19);
     EXPECT_EQ(std::memcmp(&gCurPictrography3000ColorAdjSettings, &pg3000, sizeof pg3000), 0)
         << "the factory button touches only the printer chosen";
 }
@@ -566,7 +566,7 @@ TEST_F(MitsubishiPanel, EditsLandInTheShownModelsRecordAndTheModelsKeepThem)
     w.Drag("satu", 75);
     EXPECT_EQ(EchoOf(w, "satu"), "75");
     w.Close();
-    EXPECT_FLOAT_EQ(gMitsubishiCPD80DSettings.cocoaColor.saturation, 0.75f);
+    EXPECT_FLOAT_EQ(+gMitsubishiCPD80DSettings.cocoaColor.saturation, 0.75f);
     EXPECT_EQ(+gMitsubishiCPD80DSettings.copies, 1);
 }
 
