@@ -149,10 +149,10 @@ protected:
 
     static FSSpec Named(const char* name)
     {
-        FSSpec spec { 0, 0, { 0 } };
-        spec.name[0] = UInt8(std::strlen(name));
-        std::memcpy(spec.name + 1, name, spec.name[0]);
-        return spec;
+        FSSpec fileSpec { 0, 0, { 0 } };
+        fileSpec.name[0] = UInt8(std::strlen(name));
+        std::memcpy(fileSpec.name + 1, name, fileSpec.name[0]);
+        return fileSpec;
     }
 
     // A page as the view resources make it (owned by the fixture).

@@ -139,9 +139,9 @@ TEST_F(DropPageTest, TemplatesAreFoundByExactNameThenIgnoringCase)
     TDropView* page = NewPage();
     page->DrawViews(CRect_AC(0, 0, 288, 432), Named("Card"), false);
     EXPECT_EQ(Ids(page), "pict ");
-    FSSpec spec = Named("CARD");
-    EXPECT_TRUE(IsExistingTemplateFile(&spec));
-    EXPECT_EQ(filetest::Name(spec.name), "card") << "the name found";
+    FSSpec fileSpec = Named("CARD");
+    EXPECT_TRUE(IsExistingTemplateFile(&fileSpec));
+    EXPECT_EQ(filetest::Name(fileSpec.name), "card") << "the name found";
 
     // With both, the exact name wins.
     WriteTemplate(fTemplates + "/Card", { Image(0, 0, 1, 1), Image(2, 2, 1, 1) }, 4, 6);

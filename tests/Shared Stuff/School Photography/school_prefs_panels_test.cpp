@@ -321,7 +321,7 @@ TEST_F(DatabasePanelTest, OkStoresTheControlsWithJoiningTextsCutToEightCharacter
         w.Type("txt1", "twelve chars");
         w.Click("exct");
         w.ChooseItem("fld3", 9);
-        w.Click("spec");
+        w.Click("dbfd");
         EXPECT_FALSE(w.Panel()->IsChanged());
         CloseWith(w, true);
     }
@@ -381,7 +381,7 @@ TEST_F(DatabasePanelTest, TheNameRadiosShowAndHideTheNameParts)
     ASSERT_NE(parts, nullptr);
     EXPECT_FALSE(parts->IsShown());
     EXPECT_TRUE(w.Find<TRadio>("imnm")->IsOn());
-    w.Click("spec");
+    w.Click("dbfd");
     EXPECT_TRUE(parts->IsShown());
     w.Click("imnm");
     EXPECT_FALSE(parts->IsShown());
