@@ -90,8 +90,6 @@ void BM_StudentMerge_Ours(benchmark::State& state)
 
 void BM_StudentMerge_Sqlite3(benchmark::State& state)
 {
-    WriteFile(DatabasePath(), Students(100000, kStudents, 'a'));
-    WriteFile(ImportPath(), Students(100000 + kStudents / 2, kStudents, 'b'));
     std::string columns = "ID TEXT";
     for (int f = 2; f <= 20; ++f)
         columns += ", F" + std::to_string(f) + " TEXT";

@@ -7,6 +7,9 @@
 #include "files/FileReplacement.h"
 #include "system/Log.h"
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 constexpr short kExportedFields = 40;
@@ -27,8 +30,7 @@ void AppendField(std::string_view field, char delimiter, std::string& out)
     out.push_back('"');
 }
 
-} // namespace
-
+// Appends the record's line, its CR included, to `out`.
 void AppendDatabaseLine(const TRecordObject& record, char delimiter, std::string& out)
 {
     for (short n = 1; n <= kExportedFields; ++n) {
@@ -36,6 +38,8 @@ void AppendDatabaseLine(const TRecordObject& record, char delimiter, std::string
         out.push_back(n < kExportedFields ? delimiter : '\r');
     }
 }
+
+} // namespace
 
 OSErr WriteDatabaseFile(const TDataList& list, const FSSpec& target, char delimiter,
                         const DatabaseWriteProgress& progress)

@@ -6,20 +6,14 @@
 // with its own quotes doubled, as the import reads it back; every other
 // field is written as it is. Main thread only.
 
-#include "base/CStr255_AC.h"
 #include "files/Files.h"
 
 #include <functional>
-#include <string>
 
 class TDataList;
-class TRecordObject;
 
 // Customer data: a new database file is readable by its owner only.
 inline constexpr unsigned kDatabaseFileMode = 0600;
-
-// Appends the record's line, its CR included, to `out`.
-void AppendDatabaseLine(const TRecordObject& record, char delimiter, std::string& out);
 
 // Called after every record written (its 1-based number).
 using DatabaseWriteProgress = std::function<void(long written)>;

@@ -76,16 +76,16 @@ constexpr EventNumber kRadioChosen = 12;
 SInt16 tDatabasePrefs::*const kFieldMembers[4] = { &tDatabasePrefs::field1, &tDatabasePrefs::field2,
                                                    &tDatabasePrefs::field3, &tDatabasePrefs::field4 };
 
-unsigned char* JoinText(tDatabasePrefs& prefs, int i)
-{
-    unsigned char* slots[4] = { prefs.text1, prefs.text2, prefs.text3, prefs.text4 };
-    return slots[i];
-}
+using JoinTextSlot = unsigned char[kDatabaseTextSlotSize];
+JoinTextSlot tDatabasePrefs::*const kJoinTextMembers[4] = { &tDatabasePrefs::text1, &tDatabasePrefs::text2,
+                                                           &tDatabasePrefs::text3, &tDatabasePrefs::text4 };
 
-// A stored length byte may be anything: the text never reads past its slot.
-CStr255_AC SlotText(const unsigned char* slot)
+// The length-prefixed text of a record's slot. A stored length byte may be
+// anything: the text never reads past its slot.
+template <std::size_t N>
+CStr255_AC SlotText(const unsigned char (&slot)[N])
 {
-    const std::size_t length = std::min<std::size_t>(slot[0], kDatabaseTextSlotSize - 1);
+    const std::size_t length = std::min<std::size_t>(slot[0], N - 1);
     return CStr255_AC::FromBytes(std::string_view(reinterpret_cast<const char*>(slot + 1), length));
 }
 
@@ -278,7 +278,7 @@ TDatabasePreferences::~TDatabasePreferences()
     for (int i = 0; i < 4; ++i) {
         CStr255_AC text;
         if (GetPanelText(this, kJoinTexts[i], text))
-            SetSlotText(JoinText(*prefs, i), text);
+            SetSlotText(prefs->*kJoinTextMembers[i], text);
     }
 }
 
@@ -303,9 +303,7 @@ void TDatabasePreferences::SetupCanvasMenu()
         return;
     popup->DeleteAllItems();
     for (int i = 0; i < kCanvasCount; ++i) {
-        const unsigned char* stored = canvases[i].name;
-        const CStr255_AC name = CStr255_AC::FromBytes(
-            std::string_view(reinterpret_cast<const char*>(stored + 1), std::min<std::size_t>(stored[0], sizeof canvases[i].name - 1)));
+        const CStr255_AC name = SlotText(canvases[i].name);
         if (name.Length() > 0 && name.Bytes()[0] == '-')
             popup->AppendItem(CStr255_AC::FromUtf8("\u2022 ---  Line Separator  --- \u2022"));
         else
@@ -354,9 +352,8 @@ void TDatabasePreferences::SetSettings(const tDatabasePrefs& prefs)
     for (int i = 0; i < 4; ++i)
         SetPanelPopupItem(this, kNameFields[i], prefs.*kFieldMembers[i]);
     EnablePanelControl(this, kDatabaseGroup, prefs.useDatabase != 0);
-    tDatabasePrefs shown = prefs;
     for (int i = 0; i < 4; ++i)
-        SetPanelText(this, kJoinTexts[i], SlotText(JoinText(shown, i)));
+        SetPanelText(this, kJoinTexts[i], SlotText(prefs.*kJoinTextMembers[i]));
     ShowPanelControl(this, kNamePartsView, prefs.useDbFields4Name != 0);
     ChoosePanelRadio(this, prefs.useDbFields4Name == 1 ? kNameFromFields : kNameFromImage);
 }

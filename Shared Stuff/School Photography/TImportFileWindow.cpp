@@ -15,6 +15,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "prefs/DatabaseAliases.h"
 #include "prefs/DatabasePrefs.h"
+#include "prefs/PanelControls.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/MacMemory.h"
@@ -113,18 +114,24 @@ bool IsPreviewWindowOpen() { return FindWindowWithIdentifier(kPreviewWindow) != 
 
 TView* Find(const TView* in, IDType id) { return in ? in->FindSubView(id) : nullptr; }
 
-void EnableView(TView* view, bool enable)
-{
-    if (view)
-        view->ViewEnable(enable, true);
-}
-
 CStr255_AC NumberText(long n) { return CStr255_AC(std::to_string(n).c_str()); }
 
-void SetStaticText(TView* view, const CStr255_AC& text)
+// The record number and the count of a panel: "n" of "count", or 0 and 0
+// when n is no record of the list.
+void ShowCounter(TView* panel, long n, long count)
 {
-    if (auto* staticText = dynamic_cast<TStaticText*>(view))
-        staticText->SetText(text, true);
+    const bool valid = n >= 1 && n <= count;
+    SetPanelText(panel, kNumberText, NumberText(valid ? n : 0));
+    SetPanelText(panel, kTotalText, NumberText(valid ? count : 0));
+}
+
+// The text of field n of a panel's field block; empty without the field.
+CStr255_AC FieldText(const TView* panel, short field)
+{
+    CStr255_AC text;
+    if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
+        edit->GetText(text);
+    return text;
 }
 
 TRecordObject* RecordAt(const TDataList* list, long i) { return static_cast<TRecordObject*>(list->At(i)); }
@@ -310,7 +317,7 @@ void TImportFileWindow::SetDefaultButtons(IDType panelID)
 
 const TRecordObject* TImportFileWindow::FillPanel(short n, TView* panel)
 {
-    const long count = fDataList ? fDataList->GetSize() : 0;
+    const long count = RecordCount();
     const TRecordObject* record = nullptr;
     if (n >= 1 && n <= count) {
         fCurrentRecord = n;
@@ -321,8 +328,7 @@ const TRecordObject* TImportFileWindow::FillPanel(short n, TView* panel)
     for (short field = 1; field <= kLabelledFields; ++field)
         if (auto* text = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
             text->SetText(record ? record->Get(field) : CStr255_AC(), true);
-    SetStaticText(Find(panel, kNumberText), NumberText(record ? n : 0));
-    SetStaticText(Find(panel, kTotalText), NumberText(record ? count : 0));
+    ShowCounter(panel, n, count);
     panel->ForceRedraw();
     return record;
 }
@@ -351,12 +357,8 @@ TRecordObject* TImportFileWindow::GetPanelData() const
     if (!panel)
         return nullptr;
     auto* record = new TRecordObject;
-    for (short field = 1; field <= kLabelledFields; ++field) {
-        CStr255_AC text;
-        if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
-            edit->GetText(text);
-        record->Set(field, text);
-    }
+    for (short field = 1; field <= kLabelledFields; ++field)
+        record->Set(field, FieldText(panel, field));
     return record;
 }
 
@@ -369,7 +371,7 @@ void TImportFileWindow::ClearPanelData(TView* panel, bool setLabels)
     const bool editable = panel->GetIdentifier() != kBrowsePanel;
     for (short field = 1; field <= kLabelledFields; ++field) {
         if (setLabels)
-            SetStaticText(Find(panel, LabelID(field)), labels[static_cast<std::size_t>(field - 1)]);
+            SetPanelText(panel, LabelID(field), labels[static_cast<std::size_t>(field - 1)]);
         if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field)))) {
             edit->SetText(CStr255_AC(), true);
             edit->ViewEnable(editable, true);
@@ -377,13 +379,14 @@ void TImportFileWindow::ClearPanelData(TView* panel, bool setLabels)
     }
 }
 
-void TImportFileWindow::ShowRecordCounter(short n)
+long TImportFileWindow::RecordCount() const
 {
-    const long count = fDataList ? fDataList->GetSize() : 0;
-    const bool valid = n >= 1 && n <= count;
-    TView* panel = GetCurrentPanel();
-    SetStaticText(Find(panel, kNumberText), NumberText(valid ? n : 0));
-    SetStaticText(Find(panel, kTotalText), NumberText(valid ? count : 0));
+    return fDataList ? fDataList->GetSize() : 0;
+}
+
+bool TImportFileWindow::HasCurrentRecord() const
+{
+    return fCurrentRecord >= 1 && fCurrentRecord <= RecordCount();
 }
 
 void TImportFileWindow::SwitchTab(short tab)
@@ -474,9 +477,8 @@ void TImportFileWindow::DoKeyEvent(TToolboxEvent* event)
 
 bool TImportFileWindow::HandleEventTabCommon(IDType command)
 {
-    const long count = fDataList ? fDataList->GetSize() : 0;
     if (command == cmdNext) {
-        if (fDataList && fCurrentRecord < count)
+        if (fCurrentRecord < RecordCount())
             SetPanelData(static_cast<short>(fCurrentRecord + 1));
         else
             SysBeep(1);
@@ -497,10 +499,7 @@ bool TImportFileWindow::HandleEventTabCommon(IDType command)
         SortByField(static_cast<short>(command - kFirstLabel + 1));
         long index = IndexOf(shown);
         if (index == 0) {
-            CStr255_AC id;
-            if (auto* field = dynamic_cast<TEditText*>(Find(FindSubView(kBrowsePanel), FieldID(1))))
-                field->GetText(id);
-            index = fDataList->GetEqualItemNoUnique(id, 1);
+            index = fDataList->GetEqualItemNoUnique(FieldText(FindSubView(kBrowsePanel), 1), 1);
         }
         SetPanelData(static_cast<short>(index));
         return true;
@@ -537,8 +536,7 @@ bool TImportFileWindow::HandleEventTab1(IDType command)
         return true;
     }
     if (command == cmdDelete) {
-        const long count = fDataList ? fDataList->GetSize() : 0;
-        if (fCurrentRecord < 1 || fCurrentRecord > count) {
+        if (!HasCurrentRecord()) {
             SysBeep(1);
             return true;
         }
@@ -609,8 +607,7 @@ bool TImportFileWindow::HandleEventTabEdit(IDType command)
 {
     if (command == cmdSave) {
         TView* button = Find(GetCurrentPanel(), cmdSave);
-        const long count = fDataList ? fDataList->GetSize() : 0;
-        if (!button || !button->IsViewEnabled() || fCurrentRecord < 1 || fCurrentRecord > count) {
+        if (!button || !button->IsViewEnabled() || !HasCurrentRecord()) {
             SysBeep(1);
         } else if (ReplacePanelData() == 0) {
             SortByField(1);
@@ -643,19 +640,19 @@ bool TImportFileWindow::HandleEventTab4(IDType command)
 
 void TImportFileWindow::AdjustView()
 {
-    const bool hasRecords = fDataList && fDataList->GetSize() > 0;
-    EnableView(FindSubView(cmdExport), hasRecords);
-    EnableView(FindSubView(cmdOpen), !fDatabaseName.IsEmpty());
+    const bool hasRecords = RecordCount() > 0;
+    EnablePanelControl(this, cmdExport, hasRecords);
+    EnablePanelControl(this, cmdOpen, !fDatabaseName.IsEmpty());
     TView* panel = GetCurrentPanel();
-    EnableView(Find(panel, cmdView), hasRecords);
-    EnableView(Find(panel, cmdDelete), hasRecords);
-    EnableView(Find(panel, cmdFind), hasRecords);
-    EnableView(Find(panel, cmdLoad), fImporter->GetImportFile() != nullptr);
+    EnablePanelControl(panel, cmdView, hasRecords);
+    EnablePanelControl(panel, cmdDelete, hasRecords);
+    EnablePanelControl(panel, cmdFind, hasRecords);
+    EnablePanelControl(panel, cmdLoad, fImporter->GetImportFile() != nullptr);
     if (fTabView)
         fTabView->SetTabEnabled(2, hasRecords && fTabView->IsTabEnabled(1));
     if (GetCurrentPanelIDType() == kAddPanel)
         UpdateAddButton();
-    ShowRecordCounter(fCurrentRecord);
+    ShowCounter(GetCurrentPanel(), fCurrentRecord, RecordCount());
 }
 
 void TImportFileWindow::UpdateAddButton()
@@ -663,14 +660,12 @@ void TImportFileWindow::UpdateAddButton()
     TView* panel = FindSubView(kAddPanel);
     bool any = false;
     for (short field = 1; field <= kLabelledFields && !any; ++field) {
-        CStr255_AC text;
-        if (auto* edit = dynamic_cast<TEditText*>(Find(panel, FieldID(field))))
-            edit->GetText(text);
+        const CStr255_AC text = FieldText(panel, field);
         for (char c : text.Bytes())
             if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 128)
                 any = true;
     }
-    EnableView(Find(panel, cmdAdd), any);
+    EnablePanelControl(panel, cmdAdd, any);
 }
 
 // ---- Searching and sorting -----------------------------------------------------
@@ -773,8 +768,7 @@ short TImportFileWindow::AddPanelData()
 short TImportFileWindow::ReplacePanelData()
 {
     std::unique_ptr<TRecordObject> fromPanel(GetPanelData());
-    const long count = fDataList ? fDataList->GetSize() : 0;
-    if (!fromPanel || !fDataList || fCurrentRecord < 1 || fCurrentRecord > count)
+    if (!fromPanel || !HasCurrentRecord())
         return -1;
     TRecordObject* current = RecordAt(fDataList, fCurrentRecord);
     const TRecordObject* shown = fRecordShown ? fRecordShown : current;
@@ -808,8 +802,7 @@ short TImportFileWindow::ReplacePanelData()
 
 void TImportFileWindow::RemovePanelData()
 {
-    const long count = fDataList ? fDataList->GetSize() : 0;
-    if (fCurrentRecord < 1 || fCurrentRecord > count)
+    if (!HasCurrentRecord())
         return;
     TRecordObject* record = RecordAt(fDataList, fCurrentRecord);
     fDataList->DeleteElementsAt(fCurrentRecord, 1);
@@ -823,8 +816,7 @@ void TImportFileWindow::RemovePanelData()
 
 void TImportFileWindow::CopyToPredefinedTexts()
 {
-    const long count = fDataList ? fDataList->GetSize() : 0;
-    if (fCurrentRecord < 1 || fCurrentRecord > count) {
+    if (!HasCurrentRecord()) {
         SysBeep(1);
         return;
     }
@@ -866,7 +858,7 @@ void TImportFileWindow::DoPostCreate(TDocument* itsDocument)
         CStr255_AC name;
         fImporter->GetImportFile()->GetName(name);
         fDatabaseName = name;
-        SetStaticText(FindSubView(kDatabaseNameText), fDatabaseName);
+        SetPanelText(this, kDatabaseNameText, fDatabaseName);
         if (!LoadData())
             AdjustView();
     } else {
@@ -986,7 +978,7 @@ bool TImportFileWindow::MergeData()
     SetPanelData(1);
     fImporter->CloseImportFile();
     for (IDType id : { cmdLoad, cmdStepBack, cmdStepForward })
-        EnableView(FindSubView(id), false);
+        EnablePanelControl(this, id, false);
     ExportData(false);
     progress->Stop();
     AdjustView();
@@ -1001,7 +993,7 @@ bool TImportFileWindow::MyNewSpecify(CStr255_AC name)
     if (!fImporter->SpecifyImportFile(name))
         return false;
     fDatabaseName = name;
-    SetStaticText(FindSubView(kDatabaseNameText), fDatabaseName);
+    SetPanelText(this, kDatabaseNameText, fDatabaseName);
     DropDataList();
     if (LoadData())
         return true;

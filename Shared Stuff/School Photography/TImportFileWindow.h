@@ -141,7 +141,9 @@ private:
     void SetDefaultButtons(IDType panel);
     void SwitchTab(short tab);
     void SetTabsEnabled(bool enabled);
-    void ShowRecordCounter(short n);
+    long RecordCount() const;
+    // A record of the list is current.
+    bool HasCurrentRecord() const;
     // The search of the find command on the panel's fields; 0 without a list.
     long FindRecord(TView* panel);
     void SortByField(short field);

@@ -4,8 +4,8 @@
 // school's list, and the save of the school's file (format, quoting, type,
 // mode, a failed write, the sitting folder's alias).
 
-#include "Shared Stuff/School Photography/DatabaseExport.h"
 #include "Shared Stuff/School Photography/SchoolFolderFixture.h"
+#include "Shared Stuff/School Photography/StudentListFixture.h"
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
@@ -119,6 +119,15 @@ protected:
     {
         const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(DbPath(name));
         return std::string(bytes.begin(), bytes.end());
+    }
+    // The school's file as the import reads it; no list when it cannot be read.
+    static schooltest::ReadList ReadSchool()
+    {
+        schooltest::ReadList back;
+        TImporter reader;
+        if (reader.SpecifyImportFile(CStr255_AC(kSchool)))
+            back.list.reset(reader.ReadImportFile(nullptr));
+        return back;
     }
 
     // The window built from its resources, the school's ten students loaded.
@@ -505,13 +514,9 @@ TEST_F(DatabaseWindow, MergingAsksOncePerDuplicate)
         EXPECT_NE(Record("1150"), nullptr);
         EXPECT_EQ(window->GetImporter()->GetImportFile(), nullptr);
         // What was merged is saved: the school's file reads back as the list.
-        TImporter reader;
-        ASSERT_TRUE(reader.SpecifyImportFile(CStr255_AC(kSchool)));
-        std::unique_ptr<TDataList> back(reader.ReadImportFile(nullptr));
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->GetSize(), c.count);
-        for (long i = 1; i <= back->GetSize(); ++i)
-            delete static_cast<TRecordObject*>(back->At(i));
+        const schooltest::ReadList back = ReadSchool();
+        ASSERT_TRUE(back.list);
+        EXPECT_EQ(back.list->GetSize(), c.count);
     }
 
     // 12 is no duplicate of 123.
@@ -573,18 +578,13 @@ TEST_F(DatabaseWindow, DelimiterInAFieldIsQuoted)
     const std::string text = SchoolText(kSchool);
     EXPECT_EQ(text.substr(0, text.find('\r') + 1), "7,\"Lee, Ann\",\"\"\"Bo\"\"\",x" + std::string(36, ',') + "\r");
     EXPECT_NE(text.find("\r8,Kim,ab\"c,y,"), std::string::npos);
-    TImporter reader;
-    ASSERT_TRUE(reader.SpecifyImportFile(CStr255_AC(kSchool)));
-    std::unique_ptr<TDataList> back(reader.ReadImportFile(nullptr));
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->GetSize(), 2);
-    auto* first = static_cast<TRecordObject*>(back->At(1));
-    EXPECT_EQ(std::string(first->FieldBytes(2)), "Lee, Ann");
-    EXPECT_EQ(std::string(first->FieldBytes(3)), "\"Bo\"");
-    EXPECT_EQ(std::string(first->FieldBytes(4)), "x");
-    EXPECT_EQ(std::string(static_cast<TRecordObject*>(back->At(2))->FieldBytes(3)), "ab\"c");
-    for (long i = 1; i <= back->GetSize(); ++i)
-        delete static_cast<TRecordObject*>(back->At(i));
+    const schooltest::ReadList back = ReadSchool();
+    ASSERT_TRUE(back.list);
+    ASSERT_EQ(back.list->GetSize(), 2);
+    EXPECT_EQ(back.Field(1, 2), "Lee, Ann");
+    EXPECT_EQ(back.Field(1, 3), "\"Bo\"");
+    EXPECT_EQ(back.Field(1, 4), "x");
+    EXPECT_EQ(back.Field(2, 3), "ab\"c");
 }
 
 TEST_F(DatabaseWindow, FailedReadsAndWritesKeepTheSchoolFile)

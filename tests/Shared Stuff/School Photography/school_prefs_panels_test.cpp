@@ -22,6 +22,7 @@
 #include "system/PlistValue.h"
 
 #include "foundation/FileTestSupport.h"
+#include "prefs/PanelTestSupport.h"
 #include "support/FileDialogResponder.h"
 #include "support/PreferencePanelWindow.h"
 #include "support/RecordingAlertPresenter.h"
@@ -39,6 +40,7 @@
 
 namespace {
 
+using paneltest::ItemOf;
 using vorltest::PreferencePanelWindow;
 
 constexpr short kCustomerOrderConstant = 34;
@@ -248,12 +250,6 @@ bool IsDimmed(const PreferencePanelWindow& w, const char (&id)[5])
 {
     auto* view = w.Find<TView>(id);
     return view && !view->IsViewEnabled();
-}
-
-short ItemOf(const PreferencePanelWindow& w, const char (&id)[5])
-{
-    auto* popup = w.Find<TPopup>(id);
-    return popup ? popup->GetCurrentItem() : 0;
 }
 
 std::string JoinText(const unsigned char* slot)

@@ -3,6 +3,7 @@
 // an attached file, files refused whole for their bad lines, the import
 // preview, the ways a file is attached, and the two general readers.
 
+#include "Shared Stuff/School Photography/StudentListFixture.h"
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
 #include "Shared Stuff/School Photography/TImporter.h"
@@ -39,37 +40,7 @@ std::string Bytes(const CStr255_AC& text) { return std::string(text.Bytes()); }
 
 std::vector<unsigned char> FixtureBytes(const std::string& name) { return vorltest::ReadFileBytes(kFixtures + name); }
 
-// The record list and its records, freed together.
-struct ReadList {
-    ReadList() = default;
-    ReadList(ReadList&&) = default;
-    std::unique_ptr<TDataList> list;
-    ~ReadList()
-    {
-        if (list)
-            for (long i = 1; i <= list->GetSize(); ++i)
-                delete static_cast<TRecordObject*>(list->At(i));
-    }
-    TRecordObject* At(long i) const { return static_cast<TRecordObject*>(list->At(i)); }
-    std::vector<std::string> Column(short n) const
-    {
-        std::vector<std::string> values;
-        for (long i = 1; i <= list->GetSize(); ++i)
-            values.push_back(Bytes(At(i)->Get(n)));
-        return values;
-    }
-    std::vector<std::vector<std::string>> All() const
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (long i = 1; i <= list->GetSize(); ++i) {
-            std::vector<std::string> row;
-            for (short n = 1; n <= 41; ++n)
-                row.push_back(Bytes(At(i)->Get(n)));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-};
+using schooltest::ReadList;
 
 class StudentImport : public ::testing::Test {
 protected:
