@@ -215,18 +215,15 @@ VerifiedCopyResult copyFileVerified(const std::string& sourcePath, const std::st
     // what was read from the source, then renamed into place.
     bool changed = false;
     bool taken = false;
-    const auto sourceUnchanged = [&] {
-        struct stat now {};
-        return ::fstat(in, &now) == 0 && sameFileState(before, now);
-    };
     const auto renameIntoPlace = [&](const std::string& temporary, const std::string&) -> int {
         int compareError = 0;
         off_t copySize = -1;
         FileDigest copyDigest {};
         const bool same = digestOfFile(temporary, copySize, copyDigest, true, &compareError)
             && copySize == before.st_size && copyDigest == sourceDigest;
-        if (!same || !sourceUnchanged()) {
-            changed = !sourceUnchanged();
+        struct stat now {};
+        changed = ::fstat(in, &now) != 0 || !sameFileState(before, now);
+        if (!same || changed) {
             if (!same && !compareError)
                 NSLog("copyFileVerified: the copy of %s read back differs from its source", sourcePath.c_str());
             return compareError ? compareError : EIO;

@@ -6,6 +6,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "prefs/PanelControls.h"
+#include "sittings/ImageRenaming.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
@@ -62,14 +63,6 @@ void markRange(TPreviewImageWindow& window, TVORLFileHandler* handler)
         });
 }
 
-// A typed prefix must make one file name with the name it goes before:
-// nothing, "." and ".." are refused.
-bool isUsablePrefix(const CStr255_AC& prefix)
-{
-    const std::string_view bytes = prefix.Bytes();
-    return !bytes.empty() && bytes != "." && bytes != "..";
-}
-
 // Dialog 1008: every marked image whose name does not already begin with
 // the typed name (before its underscore) becomes "<NAME>_<NAME OF FILE>", in
 // upper case, with its order file.
@@ -81,7 +74,7 @@ void renameMarkedImages(TVORLFileHandler* handler)
     if (!ok)
         return;
     convertStringToUpper(prefix);
-    if (!isUsablePrefix(prefix)) {
+    if (!IsUsableItemName(prefix)) { // nothing, "." and ".." are refused
         NSLog("renaming the marked images: \"%s\" is no usable name", prefix.ToUtf8().c_str());
         return;
     }

@@ -3,6 +3,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/FolderCreation.h"
+#include "foundation/Messages.h"
 #include "prefs/StartSittingPrefs.h"
 
 #include "files/Files.h"
@@ -37,9 +38,11 @@ CStr31_AC getDefaultBackupFolderName(short n)
 
 namespace {
 
-// Steps 1 and 2: the stored alias, else the remembered volume and folder id
-// under whatever volume number. True when the folder was found.
-bool FindBackupFolderAgain(tBackupFilesStruct* record, short n, long& dirID)
+// Finds the folder of backup record n again: 1. the stored alias; 2. the
+// remembered volume and folder id under whatever volume number; 3. missing:
+// the default folder beside the application, made when the record says so,
+// else false with the text telling that the folder is missing in `message`.
+bool FindOrCreateBackupFolder(tBackupFilesStruct* record, short n, TView* status, CStr255_AC& message)
 {
     tmyFSSpec& folder = record->destinationFolder;
     FSSpec resolved {};
@@ -49,20 +52,13 @@ bool FindBackupFolderAgain(tBackupFilesStruct* record, short n, long& dirID)
         folder.name = CStr63_AC();
         return true;
     }
-    dirID = folder.parID;
+    long dirID = folder.parID;
     short foundVRefNum = 0;
     if (AttemptToFindFolder(folder.vRefNum, &dirID, &folder, foundVRefNum)) {
         folder.vRefNum = foundVRefNum;
         return true;
     }
-    return false;
-}
 
-// Step 3: the default folder beside the application, or the text telling
-// that the folder is missing (shown, or given back in `message`).
-bool CreateOrReportBackupFolder(tBackupFilesStruct* record, short n, long dirID, TView* status, CStr255_AC* message)
-{
-    tmyFSSpec& folder = record->destinationFolder;
     char label[64];
     if (record->createDefaultMasterImagesFolder == 0)
         std::snprintf(label, sizeof label, " [Backup Folder %i]", int(n));
@@ -70,14 +66,9 @@ bool CreateOrReportBackupFolder(tBackupFilesStruct* record, short n, long dirID,
         std::snprintf(label, sizeof label, "MASTER IMAGES FOLDER");
     CStr255_AC pascalLabel(label);
     short vRefNum = folder.vRefNum;
-    const bool create = record->createDefaultMasterImagesFolder != 0;
-    const CStr255_AC defaultName(getDefaultBackupFolderName(n));
-    bool found = false;
-    if (message)
-        found = AttemptToCreateDefaultFolder2(create, vRefNum, dirID, &folder, defaultName, pascalLabel.Data(),
-                                              status, *message);
-    else
-        found = AttemptToCreateDefaultFolder(create, vRefNum, dirID, &folder, defaultName, pascalLabel.Data(), status);
+    const bool found = AttemptToCreateDefaultFolder2(record->createDefaultMasterImagesFolder != 0, vRefNum, dirID,
+                                                     &folder, CStr255_AC(getDefaultBackupFolderName(n)),
+                                                     pascalLabel.Data(), status, message);
     folder.vRefNum = vRefNum;
     folder.parID = SInt32(dirID);
     folder.name = CStr63_AC();
@@ -90,20 +81,14 @@ void myNewValidateBackupFolder(tBackupFilesStruct* record, short n, TView* statu
 {
     if (!record)
         return;
-    long dirID = record->destinationFolder.parID;
-    if (FindBackupFolderAgain(record, n, dirID))
-        return;
-    CreateOrReportBackupFolder(record, n, dirID, status, nullptr);
+    CStr255_AC message;
+    if (!FindOrCreateBackupFolder(record, n, status, message) && message.Length() > 0)
+        DisplayNormalMessage(message.Data());
 }
 
 bool validateMyBackupFolder(tBackupFilesStruct* record, short n, CStr255_AC& message)
 {
-    if (!record)
-        return false;
-    long dirID = record->destinationFolder.parID;
-    if (FindBackupFolderAgain(record, n, dirID))
-        return true;
-    return CreateOrReportBackupFolder(record, n, dirID, nullptr, &message);
+    return record && FindOrCreateBackupFolder(record, n, nullptr, message);
 }
 
 void validateBackupFolders(TView* status)

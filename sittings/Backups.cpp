@@ -28,6 +28,9 @@
 #include "prefs/PanelControls.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/BackupFolderValidation.h"
+#include "sittings/ImageRenaming.h"
+#include "sittings/KodakImageFiles.h"
+#include "sittings/SittingWindows.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -47,7 +50,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <strings.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -95,24 +97,6 @@ bool FolderSpecOfPath(const std::string& path, FSSpec& folder)
 std::string DiskNameOf(const std::string& path)
 {
     return fs::path(path).filename().string();
-}
-
-// A folder name the operator or a record gives: not empty and not a name
-// that leads out of the folder it is made in.
-bool IsUsableFolderName(const CStr255_AC& name)
-{
-    const std::string text = name.ToUtf8();
-    return !text.empty() && text != "." && text != "..";
-}
-
-TWindow* MakeWindow(short resourceID)
-{
-    try {
-        return NewTemplateWindow(resourceID, nullptr);
-    } catch (const CMacException_AC& e) {
-        NSLog("backup: window %d cannot be made (%s)", int(resourceID), e.what());
-        return nullptr;
-    }
 }
 
 // The file a plain copy finds under its name in the destination holds the
@@ -215,8 +199,8 @@ void TBackupFilesCommand::DoIt()
     }
     if (fFlag && handler && handler->GetNumberOfFiles() > 0) {
         handler->SetCurrentFile(short(1));
-        const std::string name = handler->GetFileName().ToUtf8();
-        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dcr") == 0)
+        const TImageFileObject* first = handler->GetFileList()->GetImage(1);
+        if (first && first->GetFile() && isKodakProImageFile(first->GetFile()->GetFileSpec()))
             handler->DoColorBalance();
     }
 
@@ -336,7 +320,7 @@ bool TBackupFilesCommand::ShowDestinationDialog(FSSpec* destination)
         return false;
     FSSpec folder { fRecord->destinationFolder.vRefNum, fRecord->destinationFolder.parID, {} };
     if (fRecord->showDstFolderDialog || !IsExistingDirectory(folder.vRefNum, folder.parID)) {
-        TWindow* window = MakeWindow(kDestinationWindowID);
+        TWindow* window = MakeSittingWindow(kDestinationWindowID, "backup");
         auto* directory = dynamic_cast<TMasterDirectoryWindow*>(window);
         if (!directory) {
             if (window)
@@ -366,7 +350,7 @@ bool TBackupFilesCommand::ShowDestinationDialog(FSSpec* destination)
         if (fRecord->subFolderNameType == 0 || fRecord->subFolderNameType == 2) {
             const CStr255_AC name = fRecord->subFolderNameType == 0 ? getFolderName(CFSSpec_AC(sittingFSSpec))
                                                                     : CStr255_AC(fRecord->subFolderName);
-            if (!IsUsableFolderName(name)) {
+            if (!IsUsableItemName(name)) {
                 DisplayNormalMessage("Invalid Directory!");
                 return false;
             }
@@ -387,7 +371,7 @@ short TBackupFilesCommand::PromptForNewFolderName(FSSpec* folder)
 {
     if (!folder)
         return -99;
-    TWindow* window = MakeWindow(kFolderNameWindowID);
+    TWindow* window = MakeSittingWindow(kFolderNameWindowID, "backup");
     if (!window)
         return -99;
     SetPanelText(window, MakeOSType("fold"), getFolderName(CFSSpec_AC(*folder)));
@@ -399,7 +383,7 @@ short TBackupFilesCommand::PromptForNewFolderName(FSSpec* folder)
             break;
         CStr255_AC name;
         GetPanelText(window, MakeOSType("cntm"), name);
-        if (!IsUsableFolderName(name))
+        if (!IsUsableItemName(name))
             continue;
         FSSpec item { folder->vRefNum, folder->parID, {} };
         const CStr63_AC itemName(name);

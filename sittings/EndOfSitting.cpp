@@ -10,8 +10,8 @@
 #include "sittings/TImageFileObject.h"
 #include "sittings/TStartSittingHandler.h"
 #include "sittings/TVORLFileHandler.h"
+#include "sittings/SittingWindows.h"
 
-#include "base/MacException_AC.h"
 #include "files/Files.h"
 #include "files/TFile.h"
 #include "framework/Application.h"
@@ -36,19 +36,9 @@ constexpr OSType kStop = MakeOSType("stop");
 constexpr long cPrintCapturedImage = 178;
 constexpr short kPathWidth = 680;
 
-TWindow* MakeWindow(short resourceID)
-{
-    try {
-        return NewTemplateWindow(resourceID, nullptr);
-    } catch (const CMacException_AC& e) {
-        NSLog("end of sitting: window %d cannot be made (%s)", int(resourceID), e.what());
-        return nullptr;
-    }
-}
-
 OSType PoseConfirmation(short resourceID, const CStr255_AC& volume, const CStr255_AC& folder, long count)
 {
-    TWindow* window = MakeWindow(resourceID);
+    TWindow* window = MakeSittingWindow(resourceID, "end of sitting");
     if (!window)
         return kMain; // nothing is deleted without the confirmation
     SetPanelText(window, MakeOSType("volu"), volume);
@@ -100,7 +90,7 @@ bool CheckIfDeleteAllImages(TVORLFileHandler& handler)
 
 TWindow* OpenDeleteWindow(TVORLFileHandler& handler)
 {
-    TWindow* window = MakeWindow(kDeleteWindowID);
+    TWindow* window = MakeSittingWindow(kDeleteWindowID, "end of sitting");
     if (!window)
         return nullptr;
     CStr255_AC path;

@@ -1,6 +1,8 @@
 // Renaming an image in window 1007, and the Kodak file tests it uses.
 
+#include "sittings/ImageRenaming.h"
 #include "sittings/KodakImageFiles.h"
+#include "sittings/SittingWindows.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -14,7 +16,6 @@
 #include "files/TFile.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
-#include "system/Log.h"
 
 CLongRect_AC gRenameWindowFrame;
 
@@ -27,14 +28,6 @@ bool endsWithUpper(const CStr255_AC& name, std::string_view ending)
     CStr255_AC upper = name;
     UpperString(upper, true);
     return upper.Bytes().ends_with(ending);
-}
-
-// A typed name is one file name: "." and ".." and the empty name name no
-// file of the folder.
-bool isUsableFileName(const CStr255_AC& name)
-{
-    const std::string_view bytes = name.Bytes();
-    return !bytes.empty() && bytes != "." && bytes != "..";
 }
 
 } // namespace
@@ -54,11 +47,9 @@ void TImageFileObject::RenameFile()
 {
     if (!fFile)
         return;
-    TWindow* window = NewTemplateWindow(kRenameWindow, nullptr);
-    if (!window) {
-        NSLog("RenameFile: window %d cannot be made", int(kRenameWindow));
+    TWindow* window = MakeSittingWindow(kRenameWindow, "RenameFile");
+    if (!window)
         return;
-    }
     if (gRenameWindowFrame.right > gRenameWindowFrame.left && gRenameWindowFrame.bottom > gRenameWindowFrame.top)
         window->SetFrame(gRenameWindowFrame, false);
     const CStr255_AC current = GetFileName();
@@ -76,7 +67,7 @@ void TImageFileObject::RenameFile()
             newName += ".TIF";
         if (isKodakProImageFile(fileSpec) && !endsWithUpper(newName, ".DCR"))
             newName += ".DCR";
-        const OSErr err = isUsableFileName(newName) ? MoveToName(newName) : OSErr(bdNamErr);
+        const OSErr err = IsUsableItemName(newName) ? MoveToName(newName) : OSErr(bdNamErr);
         if (err == noErr)
             renamed = true;
         else if (err == dupFNErr)

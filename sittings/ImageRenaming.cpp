@@ -222,3 +222,9 @@ void TImageFileObject::RenameFileWithprefix()
     }
     broadcastRenamed(this);
 }
+
+bool IsUsableItemName(const CStr255_AC& name)
+{
+    const std::string_view bytes = name.Bytes();
+    return !bytes.empty() && bytes != "." && bytes != "..";
+}

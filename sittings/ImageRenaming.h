@@ -1,5 +1,8 @@
 #pragma once
-// The date-formed prefixes and suffixes of image file names.
+// The date-formed prefixes and suffixes of image file names, and the test
+// of a name the operator types for a file or folder.
+
+#include "base/CStr255_AC.h"
 
 #include <QString>
 
@@ -8,3 +11,8 @@
 // quoted 'text'). A null QString when `format` is null or when formatting
 // gives nothing.
 QString formPrefixString(const QString& format);
+
+// A name the operator typed (or a record holds) for one item of a folder:
+// not empty, not "." and not "..", which name no item of their own. A '/'
+// is an ordinary character of a Mac name.
+bool IsUsableItemName(const CStr255_AC& name);

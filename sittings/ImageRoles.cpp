@@ -14,6 +14,7 @@
 #include "prefs/PanelControls.h"
 #include "sittings/FolderItems.h"
 #include "sittings/GroupPhotoFolders.h"
+#include "sittings/SittingWindows.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
@@ -49,19 +50,12 @@ void broadcastChanged(TImageFileList* list, TImageFileObject* image)
         list->Changed(kImageMarkOrTagChanged, image);
 }
 
-CStr255_AC specNameOf(const TImageFileObject* image)
-{
-    return image->GetFile() ? CStr255_AC(image->GetFile()->GetFileSpec().name) : CStr255_AC();
-}
-
 // Window 1184: the group number typed; 0 when cancelled.
 long askGroupNumber()
 {
-    TWindow* window = NewTemplateWindow(kGroupPhotoWindow, nullptr);
-    if (!window) {
-        NSLog("MarkAsStaticImage: window %d cannot be made", int(kGroupPhotoWindow));
+    TWindow* window = MakeSittingWindow(kGroupPhotoWindow, "MarkAsStaticImage");
+    if (!window)
         return 0;
-    }
     const IDType answer = window->PoseModally();
     const long number = GetPanelValue(window, MakeOSType("stat"), 0);
     window->Close();
@@ -150,7 +144,7 @@ void TImageFileObject::MarkAsStaticImage(short requested)
             other->fStatic = false;
             other->fStaticNumber = 0;
             list->Changed(kImageMarkOrTagChanged, other);
-            CStr255_AC upper = specNameOf(other);
+            CStr255_AC upper = other->GetSpecName();
             UpperString(upper, false);
             if (upper.Bytes().starts_with("GROUP PHOTO"))
                 handler->RemoveImageFromList(static_cast<short>(i));
@@ -195,7 +189,7 @@ void TImageFileObject::MarkAsSpecialImage(bool record)
             setYearbookPhotoFileName(fileSpec, CStr255_AC());
     } else {
         if (record && fFile) {
-            const CStr255_AC ownName = specNameOf(this);
+            const CStr255_AC ownName = GetSpecName();
             const CStr255_AC recorded = getYearbookPhotoFileName(fileSpec);
             if (recorded.Bytes() != ownName.Bytes()) {
                 for (long i = 1; list && i <= list->GetSize(); ++i) {

@@ -4,6 +4,7 @@
 // images by the rotation commands.
 
 #include "sittings/SittingImageCommands.h"
+#include "sittings/SittingWindows.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -22,6 +23,7 @@
 #include "framework/Window.h"
 #include "system/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,14 +42,6 @@ const IDType kTurn = MakeOSType("rota");
 const IDType kOK = MakeOSType("ok  ");
 
 PredefinedLabelSource gPredefinedLabels = nullptr;
-
-// The name of the image's file as its FSSpec holds it; empty without a file.
-CStr255_AC specName(const TImageFileObject* image)
-{
-    if (!image || !image->GetFile())
-        return {};
-    return CStr255_AC(image->GetFile()->GetFileSpec().name);
-}
 
 CStr255_AC upperPlain(CStr255_AC text)
 {
@@ -74,6 +68,21 @@ long turnCommandFor(IDType choice)
     return 0;
 }
 
+// Image `index` goes first (1073) or last (1075); an index outside the list
+// does nothing.
+void moveToEnd(TImageFileList& list, short index, bool top)
+{
+    if (index < 1 || index > list.GetSize())
+        return;
+    void* image = list.At(index);
+    list.AtDelete(index);
+    if (top)
+        list.InsertFirst(image);
+    else
+        list.InsertLast(image);
+    list.Changed(top ? kImageMovedToTop : kImageMovedToBottom, &list);
+}
+
 } // namespace
 
 void setPredefinedLabelSource(PredefinedLabelSource source)
@@ -90,9 +99,8 @@ void TVORLFileHandler::MarkAllImages(bool mark, bool broadcast)
 
 void TVORLFileHandler::MarkRange(bool mark, short first, short last, bool broadcast)
 {
-    for (long i = 1; i <= fImageList->GetSize(); ++i) {
-        if (i < first || i > last)
-            continue;
+    const long end = std::min<long>(last, fImageList->GetSize());
+    for (long i = std::max<long>(first, 1); i <= end; ++i) {
         TImageFileObject* image = fImageList->GetImage(i);
         if (!mark || !image->IsStaticImage())
             image->MarkImage(mark);
@@ -122,7 +130,7 @@ short TVORLFileHandler::FindImageName(const CStr255_AC& name) const
 {
     const CStr255_AC wanted = upperPlain(name);
     for (long i = 1; i <= fImageList->GetSize(); ++i) {
-        if (upperPlain(specName(fImageList->GetImage(i))).Bytes().starts_with(wanted.Bytes()))
+        if (upperPlain(fImageList->GetImage(i)->GetSpecName()).Bytes().starts_with(wanted.Bytes()))
             return static_cast<short>(i);
     }
     return -1;
@@ -131,7 +139,7 @@ short TVORLFileHandler::FindImageName(const CStr255_AC& name) const
 short TVORLFileHandler::FindImageSpecialNumber(long number) const
 {
     for (long i = 1; i <= fImageList->GetSize(); ++i) {
-        if (matchImage(specName(fImageList->GetImage(i)), number))
+        if (matchImage(fImageList->GetImage(i)->GetSpecName(), number))
             return static_cast<short>(i);
     }
     return -1;
@@ -141,22 +149,12 @@ short TVORLFileHandler::FindImageSpecialNumber(long number) const
 
 void TVORLFileHandler::MoveToTop(short index)
 {
-    if (index < 1 || index > fImageList->GetSize())
-        return;
-    void* image = fImageList->At(index);
-    fImageList->AtDelete(index);
-    fImageList->InsertFirst(image);
-    fImageList->Changed(kImageMovedToTop, fImageList);
+    moveToEnd(*fImageList, index, true);
 }
 
 void TVORLFileHandler::MoveToBottom(short index)
 {
-    if (index < 1 || index > fImageList->GetSize())
-        return;
-    void* image = fImageList->At(index);
-    fImageList->AtDelete(index);
-    fImageList->InsertLast(image);
-    fImageList->Changed(kImageMovedToBottom, fImageList);
+    moveToEnd(*fImageList, index, false);
 }
 
 void TVORLFileHandler::RetileImages()
@@ -210,11 +208,9 @@ void TVORLFileHandler::CustomRotation(short index)
 {
     IDType selection = GetNumberOfMarkedImages() == 0 ? kAllImages : kMarkedImages;
     IDType turn = 0;
-    TWindow* window = NewTemplateWindow(kCustomRotationWindow, nullptr);
-    if (!window) {
-        NSLog("CustomRotation: window %d cannot be made", int(kCustomRotationWindow));
+    TWindow* window = MakeSittingWindow(kCustomRotationWindow, "CustomRotation");
+    if (!window)
         return;
-    }
     ChoosePanelRadio(window, selection);
     const IDType answer = window->PoseModally();
     selection = GetPanelClusterChoice(window, kSelection);

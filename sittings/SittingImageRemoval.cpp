@@ -77,10 +77,11 @@ OSErr removeFiles(TVORLFileHandler& handler, TImageFileObject* image, Removal ho
     return noErr;
 }
 
-// The file operation, then the image leaves the list (1327 before, 1321
-// after). With a file that stays on disk the image stays listed and its
-// name is added to `kept`. True when the image left.
-bool takeOut(TVORLFileHandler& handler, short index, Removal how, std::vector<CStr255_AC>& kept)
+// The file operation, then the image leaves the list (1327 before,
+// `removed` after). With a file that stays on disk the image stays listed
+// and its name is added to `kept`. True when the image left.
+bool takeOut(TVORLFileHandler& handler, short index, Removal how, std::vector<CStr255_AC>& kept,
+             long removed = kImageRemovedAndFreed)
 {
     TImageFileList* list = handler.GetFileList();
     if (index < 1 || index > list->GetSize())
@@ -99,7 +100,7 @@ bool takeOut(TVORLFileHandler& handler, short index, Removal how, std::vector<CS
     list->Changed(kImageAboutToBeRemoved, image);
     list->AtDelete(index);
     delete image;
-    list->Changed(kImageRemovedAndFreed, list);
+    list->Changed(removed, list);
     return true;
 }
 
@@ -217,15 +218,8 @@ void TVORLFileHandler::RemoveMarkedImages(long command)
 
 void TVORLFileHandler::RemoveAllImages()
 {
-    for (long i = fImageList->GetSize(); i >= 1; --i) {
-        TImageFileObject* image = fImageList->GetImage(i);
-        if (!image->GetFile())
-            continue;
-        RemoveFromOtherLists(image->GetFile());
-        fImageList->Changed(kImageAboutToBeRemoved, image);
-        fImageList->AtDelete(i);
-        delete image;
-        fImageList->Changed(kImageRemovedByRemoveAll, fImageList);
-    }
+    std::vector<CStr255_AC> kept;
+    for (long i = fImageList->GetSize(); i >= 1; --i)
+        takeOut(*this, static_cast<short>(i), Removal::listOnly, kept, kImageRemovedByRemoveAll);
     fImageList->Changed(kMarksChanged, fImageList);
 }

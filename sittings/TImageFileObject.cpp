@@ -75,6 +75,11 @@ CStr255_AC TImageFileObject::GetFileName() const
     return GetFullFileName(&fileSpec);
 }
 
+CStr255_AC TImageFileObject::GetSpecName() const
+{
+    return fFile ? CStr255_AC(fFile->GetFileSpec().name) : CStr255_AC();
+}
+
 CStr255_AC TImageFileObject::GetFolderName() const
 {
     if (!fFile)

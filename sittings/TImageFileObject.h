@@ -39,6 +39,9 @@ public:
     // The long name of the file in MacRoman; empty when the catalog cannot
     // be read.
     CStr255_AC GetFileName() const;
+    // The name the file's FSSpec holds (a long name's short form); empty
+    // without a file.
+    CStr255_AC GetSpecName() const;
     // The name of the folder that holds the file; empty without a file.
     CStr255_AC GetFolderName() const;
 

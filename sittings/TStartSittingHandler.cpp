@@ -11,11 +11,11 @@
 #include "prefs/ImageFileNaming.h"
 #include "sittings/SittingCamera.h"
 #include "sittings/SittingStartWindows.h"
+#include "sittings/SittingWindows.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
 
-#include "base/MacException_AC.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "system/Log.h"
@@ -58,21 +58,11 @@ void ClearInputFileList()
         handler->ClearFileList();
 }
 
-TWindow* MakeWindow(short resourceID)
-{
-    try {
-        return NewTemplateWindow(resourceID, nullptr);
-    } catch (const CMacException_AC& e) {
-        NSLog("start-sitting handler: window %d cannot be made (%s)", int(resourceID), e.what());
-        return nullptr;
-    }
-}
-
 // The base-name window: the name and number proposed, shown modally, and
 // what the operator left in it taken back whatever button closed it.
 OSType AskForBaseName(CStr255_AC& baseName, long& startValue)
 {
-    TWindow* window = MakeWindow(kSittingBaseNameWindowID);
+    TWindow* window = MakeSittingWindow(kSittingBaseNameWindowID, "start-sitting handler");
     auto* baseNameWindow = dynamic_cast<TBaseNameWindow*>(window);
     if (!baseNameWindow) {
         if (window)
@@ -240,7 +230,7 @@ void deleteStartSittingHandler(TStartSittingHandler* handler)
 
 OSType GetStartSittingIDWindow(short& value, short& maximum, CStr255_AC prompt)
 {
-    TWindow* window = MakeWindow(kStartSittingIDWindowID);
+    TWindow* window = MakeSittingWindow(kStartSittingIDWindowID, "start-sitting handler");
     if (!window)
         return kCancel;
     if (maximum > 3 || maximum < 1)

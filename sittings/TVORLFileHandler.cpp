@@ -240,8 +240,8 @@ CStr255_AC TVORLFileHandler::GetFileName() const
         return {};
     const TImageFileObject* image = fImageList->GetImage(fCurrentFileIndex);
     CStr255_AC name = image->GetFileName();
-    if (name.Length() == 0 && image->GetFile())
-        name = CStr255_AC(image->GetFile()->GetFileSpec().name);
+    if (name.Length() == 0)
+        name = image->GetSpecName();
     return name;
 }
 

@@ -41,10 +41,7 @@ protected:
         gPCCardName = CStr255_AC("EOS_DIGITAL");
         SetModalResponder([this](TWindow*) {
             ++posed;
-            OSType code = 0;
-            for (int i = 0; i < 4; ++i)
-                code = (code << 8) | static_cast<unsigned char>(answer[i]);
-            return code;
+            return answer;
         });
     }
     void TearDown() override
@@ -59,7 +56,7 @@ protected:
     std::string card;
     SimulatedVolumeProvider* volumes { nullptr };
     TVorl2000Application application;
-    const char* answer = "main";
+    OSType answer = MakeOSType("main");
     int posed { 0 };
 };
 
@@ -71,14 +68,14 @@ TEST_F(ReturnToMain, TheHotFoldersCopiedFilesGoOnlyWhenTheOperatorGoesOn)
     ASSERT_EQ(hotfoldertest::Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
     ASSERT_EQ(handler->GetSavedFileList()->GetSize(), 2);
 
-    answer = "stop";
+    answer = MakeOSType("stop");
     application.DoMenuCommand(kReturnToMain);
     EXPECT_EQ(posed, 1);
     EXPECT_EQ(hotfoldertest::Names(hot).size(), 2u);
     EXPECT_EQ(handler->GetSavedFileList()->GetSize(), 2);
     EXPECT_TRUE(handler->IsStartSitting());
 
-    answer = "main";
+    answer = MakeOSType("main");
     application.DoMenuCommand(kReturnToMain);
     EXPECT_EQ(posed, 2);
     EXPECT_TRUE(hotfoldertest::Names(hot).empty());
@@ -95,11 +92,11 @@ TEST_F(ReturnToMain, TheCardIsUnmountedOnceUnlessTheOperatorStays)
     handler->Check4NewFiles();
     ASSERT_EQ(handler->GetNumberOfFiles(), 1);
 
-    answer = "stop";
+    answer = MakeOSType("stop");
     application.DoMenuCommand(kReturnToMain);
     EXPECT_TRUE(volumes->UnmountedMountPoints().empty());
 
-    answer = "main";
+    answer = MakeOSType("main");
     application.DoMenuCommand(kReturnToMain);
     EXPECT_EQ(volumes->UnmountedMountPoints(), (std::vector<std::string> { card }));
 }

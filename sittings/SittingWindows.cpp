@@ -1,0 +1,16 @@
+#include "sittings/SittingWindows.h"
+
+#include "base/MacException_AC.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "system/Log.h"
+
+TWindow* MakeSittingWindow(short resourceID, const char* who)
+{
+    try {
+        return NewTemplateWindow(resourceID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("%s: window %d cannot be made (%s)", who, int(resourceID), e.what());
+        return nullptr;
+    }
+}
