@@ -62,6 +62,17 @@ CLongPoint_AC WorldSize(GWorldPtr world)
     return CLongPoint_AC(bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
+// `held` takes `world` (the one it held goes) and picture `pictureID` of
+// `view` shows a copy of it.
+void HoldWorld(const TView* view, GWorldPtr& held, GWorldPtr world, IDType pictureID)
+{
+    if (held && held != world)
+        myDisposeGWorld(held, false);
+    held = world;
+    if (TOffscreenPicture* picture = PictureView(view, pictureID))
+        picture->SetOffscreen(world ? myDuplicateGWorld(world) : nullptr);
+}
+
 // Every handler of `view` and below it: what goes with the view's worlds
 // and manager must not outlive them in the command queue.
 void DropCommandsOfTree(TView* view)
@@ -145,11 +156,7 @@ void TChromaKeyView::TakeImage(bool foreground, bool hadOne)
 
 void TChromaKeyView::SetFGImagePtr(GWorldPtr world, bool hadOne)
 {
-    if (fForeground && fForeground != world)
-        myDisposeGWorld(fForeground, false);
-    fForeground = world;
-    if (TOffscreenPicture* fgim = PictureView(this, kFgim))
-        fgim->SetOffscreen(world ? myDuplicateGWorld(world) : nullptr);
+    HoldWorld(this, fForeground, world, kFgim);
 
     // The composite has the foreground's size and depth; a foreground of
     // another size gets a composite of its own.
@@ -182,11 +189,7 @@ void TChromaKeyView::SetFGImagePtr(GWorldPtr world, bool hadOne)
 
 void TChromaKeyView::SetBGImagePtr(GWorldPtr world, bool hadOne)
 {
-    if (fBackground && fBackground != world)
-        myDisposeGWorld(fBackground, false);
-    fBackground = world;
-    if (TOffscreenPicture* bgim = PictureView(this, kBgim))
-        bgim->SetOffscreen(world ? myDuplicateGWorld(world) : nullptr);
+    HoldWorld(this, fBackground, world, kBgim);
     if (fKeyManager == nullptr)
         return;
     fKeyManager->SetBGGWorldPtr(world);

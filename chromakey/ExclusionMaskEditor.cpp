@@ -3,7 +3,6 @@
 #include "foundation/Messages.h"
 #include "foundation/WalkPattern.h"
 
-#include "base/CStr255_AC.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
@@ -24,13 +23,6 @@ const RGBColor kBlack { 0, 0, 0 };
 // "…" in MacRoman, as the operator messages take it.
 constexpr char kDidNotFitMessage[] = "Original junk mask did not fit in bounds; reset to zero\xC9";
 constexpr char kMaximumPointsMessage[] = "You have reached the maximum number of points; closing shape\xC9";
-
-short ClampShort(double value)
-{
-    if (!(value > -32768.0))
-        return -32768;
-    return value > 32767.0 ? short(32767) : short(value);
-}
 
 bool IsEmptyPoint(const CPoint_AC& p)
 {
@@ -85,13 +77,6 @@ TCluster* TCompositeMaskPicture::ShapeCluster() const
     return window ? dynamic_cast<TCluster*>(window->FindSubView(MakeOSType("prim"))) : nullptr;
 }
 
-void TCompositeMaskPicture::SetButtonTitle(const char* title) const
-{
-    if (TWindow* window = GetWindow())
-        if (auto* button = dynamic_cast<TTitledControl*>(window->FindSubView(MakeOSType("free"))))
-            button->SetText(CStr255_AC(title), true);
-}
-
 void TCompositeMaskPicture::SetOffscreen(GWorldPtr world)
 {
     TOffscreenPicture::SetOffscreen(world);
@@ -115,7 +100,7 @@ void TCompositeMaskPicture::SetSelection3(const tJunkMaskStructure records[kMask
                                   SInt32(std::trunc(r.top / fScale)) + fImageOrigin.v,
                                   SInt32(std::trunc(r.right / fScale)) + fImageOrigin.h,
                                   SInt32(std::trunc(r.bottom / fScale)) + fImageOrigin.v);
-        r = ClampToShortRect(inView);
+        r = inView.ToRect();
     }
     for (int i = 1; i <= 2; ++i) {
         CRect_AC& r = fShapeRecords[std::size_t(i)].rect;
@@ -134,8 +119,8 @@ void TCompositeMaskPicture::SetSelection3(const tJunkMaskStructure records[kMask
         CPoint_AC& p = fFreeFormPoints[std::size_t(i)];
         if (IsEmptyPoint(p))
             break;
-        p.v = ClampShort(std::trunc(p.v / fScale) + fImageOrigin.v);
-        p.h = ClampShort(std::trunc(p.h / fScale) + fImageOrigin.h);
+        p.v = ClampToShort(std::trunc(p.v / fScale) + fImageOrigin.v);
+        p.h = ClampToShort(std::trunc(p.h / fScale) + fImageOrigin.h);
     }
     CreateShapeFromPoints();
     ForceRedraw();
@@ -166,10 +151,11 @@ void TCompositeMaskPicture::GetSelectionData2(tJunkMaskStructure records[kMaskSh
         if (!HasShape(record))
             continue;
         const CRect_AC& r = record.rect;
-        record.rect = ClampToShortRect(CLongRect_AC(SInt32(std::trunc((r.left - fImageOrigin.h) * double(fScale))),
-                                                    SInt32(std::trunc((r.top - fImageOrigin.v) * double(fScale))),
-                                                    SInt32(std::trunc((r.right - fImageOrigin.h) * double(fScale))),
-                                                    SInt32(std::trunc((r.bottom - fImageOrigin.v) * double(fScale)))));
+        record.rect = CLongRect_AC(SInt32(std::trunc((r.left - fImageOrigin.h) * double(fScale))),
+                                   SInt32(std::trunc((r.top - fImageOrigin.v) * double(fScale))),
+                                   SInt32(std::trunc((r.right - fImageOrigin.h) * double(fScale))),
+                                   SInt32(std::trunc((r.bottom - fImageOrigin.v) * double(fScale))))
+                          .ToRect();
     }
     std::copy(fShapeRecords.begin(), fShapeRecords.end(), records);
 }
@@ -184,8 +170,8 @@ void TCompositeMaskPicture::GetMaskPoints(CPoint_AC points[kKeyMaskPointCount])
         CPoint_AC& p = fFreeFormPoints[std::size_t(i)];
         if (IsEmptyPoint(p))
             break;
-        p.h = ClampShort(std::trunc((p.h - fitted.left) * double(fScale)));
-        p.v = ClampShort(std::trunc((p.v - fitted.top) * double(fScale)));
+        p.h = ClampToShort(std::trunc((p.h - fitted.left) * double(fScale)));
+        p.v = ClampToShort(std::trunc((p.v - fitted.top) * double(fScale)));
     }
     std::copy(fFreeFormPoints.begin(), fFreeFormPoints.end(), points);
 }
@@ -193,7 +179,7 @@ void TCompositeMaskPicture::GetMaskPoints(CPoint_AC points[kKeyMaskPointCount])
 void TCompositeMaskPicture::SetSelection(const CLongRect_AC& rect)
 {
     // Anything without area is the stored "no shape", all zero.
-    fShapeRecords[std::size_t(fShapeIndex)].rect = rect.IsEmpty() ? CRect_AC() : ClampToShortRect(rect);
+    fShapeRecords[std::size_t(fShapeIndex)].rect = rect.IsEmpty() ? CRect_AC() : rect.ToRect();
     InvalidRect(rect);
     Update();
 }
@@ -220,7 +206,7 @@ void TCompositeMaskPicture::StartFreeForm()
     fFirstVertex = true;
     fInFreeForm = true;
     ClearPoints();
-    SetButtonTitle("End Free Form");
+    SetFreeFormButtonTitle(this, "End Free Form");
     ForceRedraw();
 }
 
@@ -230,7 +216,7 @@ void TCompositeMaskPicture::EndFreeForm()
         CGPathCloseSubpath(fFreeFormPath);
     fInFreeForm = false;
     ForceRedraw();
-    SetButtonTitle("Start Free Form");
+    SetFreeFormButtonTitle(this, "Start Free Form");
 }
 
 void TCompositeMaskPicture::Draw(const CLongRect_AC& area)
@@ -274,8 +260,8 @@ void TCompositeMaskPicture::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*,
     if (fInFreeForm) {
         if (gPointCounter < 1 || gPointCounter > kLastMaskPoint)
             return;
-        const short h = ClampShort(where.h);
-        const short v = ClampShort(double(GetExtent().Height()) - where.v);
+        const short h = ClampToShort(where.h);
+        const short v = ClampToShort(double(GetExtent().Height()) - where.v);
         if (fFreeFormPath == nullptr) {
             fFreeFormPath = CGPathCreateMutable();
             fFirstVertex = true;
@@ -296,7 +282,7 @@ void TCompositeMaskPicture::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*,
         }
         return;
     }
-    const CPoint_AC click(ClampShort(where.h), ClampShort(where.v));
+    const CPoint_AC click(ClampToShort(where.h), ClampToShort(where.v));
     if (GetCurrentKeyModifiers() & shiftKey) {
         if (HasShape(fShapeRecords[1]) && HasShape(fShapeRecords[2]))
             fShapeIndex = fShapeRecords[1].rect.Contains(click) ? 1 : 2;

@@ -78,7 +78,6 @@ public:
 private:
     void ReleasePath();
     void ClearPoints();
-    void SetButtonTitle(const char* title) const;
     TCluster* ShapeCluster() const;
 
     CGMutablePathRef fFreeFormPath { nullptr };

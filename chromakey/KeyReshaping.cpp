@@ -1,5 +1,7 @@
 #include "chromakey/KeyReshaping.h"
 
+#include "chromakey/MaskEditors.h"
+
 #include "foundation/Fields.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/WalkPattern.h"
@@ -72,9 +74,14 @@ void ShowControlValue(TView* control, long value)
 
 const RGBColor kHighlight { 0, 0, 0 }; // gRGBBlackColor
 
-short Clamp16(double value)
+// The manager takes `key` back, marked reshaped, and the view re-keys.
+void PutKeyBack(TShellKeyMgr2* manager, const fixcoef& key, TView* view)
 {
-    return short(std::clamp(value, -32768.0, 32767.0));
+    if (manager) {
+        manager->SetParameters(key);
+        manager->SetReshaped(1);
+    }
+    RefreshView(view);
 }
 
 } // namespace
@@ -275,17 +282,13 @@ TReshapeCommand::TReshapeCommand(long number, TShellKeyMgr2* mgr, TView* context
 void TReshapeCommand::DoIt()
 {
     if (fKeyManager)
-        fKeyManager->Reshape(Clamp16(fPoint.h), Clamp16(fPoint.v), true);
+        fKeyManager->Reshape(ClampToShort(fPoint.h), ClampToShort(fPoint.v), true);
     RefreshView(fView);
 }
 
 void TReshapeCommand::UndoIt()
 {
-    if (fKeyManager) {
-        fKeyManager->SetParameters(fBefore);
-        fKeyManager->SetReshaped(1);
-    }
-    RefreshView(fView);
+    PutKeyBack(fKeyManager, fBefore, fView);
 }
 
 void TReshapeCommand::RedoIt()
@@ -315,20 +318,12 @@ void TReshapeRectCommand::DoIt()
 
 void TReshapeRectCommand::UndoIt()
 {
-    if (fKeyManager) {
-        fKeyManager->SetParameters(fBefore);
-        fKeyManager->SetReshaped(1);
-    }
-    RefreshView(fView);
+    PutKeyBack(fKeyManager, fBefore, fView);
 }
 
 void TReshapeRectCommand::RedoIt()
 {
-    if (fKeyManager) {
-        fKeyManager->SetParameters(fAfter);
-        fKeyManager->SetReshaped(1);
-    }
-    RefreshView(fView);
+    PutKeyBack(fKeyManager, fAfter, fView);
 }
 
 TLoadDefaultCommand::TLoadDefaultCommand(long number, TShellKeyMgr2* mgr, TView* context, TView* viewToRefresh)
@@ -368,11 +363,7 @@ void TLoadDefaultCommand::DoIt()
 
 void TLoadDefaultCommand::UndoIt()
 {
-    if (fKeyManager) {
-        fKeyManager->SetParameters(fBefore);
-        fKeyManager->SetReshaped(1);
-    }
-    RefreshView(fView);
+    PutKeyBack(fKeyManager, fBefore, fView);
 }
 
 void TLoadDefaultCommand::RedoIt()
@@ -415,8 +406,7 @@ void TReshapeTracker::FrameBand(const Pattern& pattern) const
 {
     PenPat(&pattern);
     RGBForeColor(&kHighlight);
-    const Rect r { Clamp16(fRubberBand.top), Clamp16(fRubberBand.left), Clamp16(fRubberBand.bottom),
-                   Clamp16(fRubberBand.right) };
+    const Rect r = fRubberBand.ToRect();
     FrameRect(&r);
 }
 
@@ -443,7 +433,7 @@ void TReshapeTracker::TrackFeedback(TrackPhase, const CLongPoint_AC&, const CLon
 
 CRect_AC TReshapeTracker::ImageRect() const
 {
-    const auto scaled = [this](SInt32 value) { return Clamp16(double(value) / double(fScale)); };
+    const auto scaled = [this](SInt32 value) { return ClampToShort(double(value) / double(fScale)); };
     return CRect_AC(scaled(fRubberBand.left), scaled(fRubberBand.top), scaled(fRubberBand.right),
                     scaled(fRubberBand.bottom));
 }

@@ -39,26 +39,6 @@ const QString kFreeFormType = QStringLiteral("freeForm");
 const QString kRectangleType = QStringLiteral("rectangle");
 const QString kOvalType = QStringLiteral("oval");
 
-// A coordinate kept within the 16-bit range.
-short Clamp16(double value)
-{
-    if (!(value > -32768.0))
-        return -32768;
-    if (value > 32767.0)
-        return 32767;
-    return short(value);
-}
-
-Rect ToRect(const CLongRect_AC& r)
-{
-    Rect result;
-    result.top = Clamp16(r.top);
-    result.left = Clamp16(r.left);
-    result.bottom = Clamp16(r.bottom);
-    result.right = Clamp16(r.right);
-    return result;
-}
-
 NSRect MakeNSRect(double x, double y, double w, double h)
 {
     return NSRect { { CGFloat(x), CGFloat(y) }, { CGFloat(w), CGFloat(h) } };
@@ -104,9 +84,20 @@ CGContextRef BeginViewContext(TView* view, CGrafPtr& port)
     return context;
 }
 
+} // namespace
+
+short ClampToShort(double value)
+{
+    if (!(value > -32768.0))
+        return -32768;
+    if (value > 32767.0)
+        return 32767;
+    return short(value);
+}
+
 // One stroke of a free form: grey or white (2 on, 3 off) and black (3 on,
 // 2 off) alternating with oddNow; red when selected.
-void StrokeInView(TView* view, CGPathRef path, bool idle, bool selected)
+void StrokeMaskPath(TView* view, CGPathRef path, bool idle, bool selected)
 {
     if (path == nullptr)
         return;
@@ -136,7 +127,6 @@ void StrokeInView(TView* view, CGPathRef path, bool idle, bool selected)
     CGContextRelease(context);
 }
 
-} // namespace
 
 void setMaskEditorImageSource(std::function<bool(FSSpec&)> currentImageFile)
 {
@@ -172,7 +162,7 @@ void TSelectionTracker::Frame(const Pattern& pattern) const
 {
     PenPat(&pattern);
     RGBForeColor(&kBlack);
-    const Rect r = ToRect(fSelection);
+    const Rect r = fSelection.ToRect();
     if (fShapeCode == kOvalCode)
         FrameOval(&r);
     else
@@ -232,7 +222,7 @@ void TSelectionTracker::DoIt()
 // ---- TShapeObject -----------------------------------------------------------------
 
 TShapeObject::TShapeObject(CGPathRef path, const CLongRect_AC& bounds, OSType kind)
-    : fBounds(ToRect(bounds))
+    : fBounds(bounds.ToRect())
     , fKind(kind)
     , fPath(path)
 {
@@ -274,7 +264,7 @@ void TShapeObject::DrawRect() const
 
 void TShapeObject::DrawFreeForm(TView* view) const
 {
-    StrokeInView(view, fPath, true, fSelected);
+    StrokeMaskPath(view, fPath, true, fSelected);
 }
 
 // ---- TJunkMaskView ----------------------------------------------------------------
@@ -324,9 +314,9 @@ TPopup* TJunkMaskView::ShapePopup() const
     return window ? dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("shap"))) : nullptr;
 }
 
-void TJunkMaskView::SetButtonTitle(const char* title) const
+void SetFreeFormButtonTitle(const TView* view, const char* title)
 {
-    if (TWindow* window = GetWindow())
+    if (TWindow* window = view->GetWindow())
         if (auto* button = dynamic_cast<TTitledControl*>(window->FindSubView(MakeOSType("free"))))
             button->SetText(CStr255_AC(title), true);
 }
@@ -347,16 +337,6 @@ bool FitPictureIntoView(GWorldPtr world, const CLongRect_AC& extent, CLongRect_A
     origin = CLongPoint_AC(fitted.left, fitted.top);
     scale = float(bounds.right - bounds.left) / float(fitted.right - fitted.left);
     return true;
-}
-
-Rect ClampToShortRect(const CLongRect_AC& rect)
-{
-    return ToRect(rect);
-}
-
-void StrokeMaskPath(TView* view, CGPathRef path, bool idle, bool selected)
-{
-    StrokeInView(view, path, idle, selected);
 }
 
 void TJunkMaskView::ComputeFit()
@@ -446,8 +426,8 @@ void TJunkMaskView::DrawArrayAsShape(ArchivedObject& entry)
     const float h = float(r.size.height) / fScale;
     entry.elements[1] = ArchivedObject::String(NSStringFromRect(NSRect { { x, y }, { w, h } }));
     fShapes.push_back(new TShapeObject(nullptr,
-                                       CLongRect_AC(Clamp16(x), Clamp16(y), Clamp16(double(x) + w),
-                                                    Clamp16(double(y) + h)),
+                                       CLongRect_AC(ClampToShort(x), ClampToShort(y), ClampToShort(double(x) + w),
+                                                    ClampToShort(double(y) + h)),
                                        kind));
 }
 
@@ -513,7 +493,7 @@ void TJunkMaskView::StartFreeForm()
     fVertexCount = 0;
     fFirstVertex = true;
     fInFreeForm = true;
-    SetButtonTitle("End Free Form");
+    SetFreeFormButtonTitle(this, "End Free Form");
     ForceRedraw();
 }
 
@@ -529,7 +509,7 @@ void TJunkMaskView::EndFreeForm()
     fFreeFormPath = nullptr;
     fInFreeForm = false;
     ForceRedraw();
-    SetButtonTitle("Start Free Form");
+    SetFreeFormButtonTitle(this, "Start Free Form");
     SelectLastShape();
 }
 
@@ -562,7 +542,7 @@ void TJunkMaskView::ResetMasks()
 
 void TJunkMaskView::StrokePath(CGPathRef path, bool idle)
 {
-    StrokeInView(this, path, idle, false);
+    StrokeMaskPath(this, path, idle, false);
 }
 
 void TJunkMaskView::Draw(const CLongRect_AC& area)

@@ -150,7 +150,6 @@ public:
 
 private:
     TPopup* ShapePopup() const;
-    void SetButtonTitle(const char* title) const;
     void AppendShape(TShapeObject* shape, const char* typeText);
     void SelectLastShape() const;
     void ComputeFit();
@@ -204,8 +203,10 @@ void FitMaskWindowToScreen(TWindow& window);
 // False, and nothing changed, without a world or with an empty fit.
 bool FitPictureIntoView(GWorldPtr world, const CLongRect_AC& extent, CLongRect_AC& fitted, CLongPoint_AC& origin,
                         float& scale);
-// A long rectangle narrowed to QuickDraw's 16 bits, each side clamped.
-Rect ClampToShortRect(const CLongRect_AC& rect);
+// A coordinate kept within the 16-bit range (NaN: the lowest).
+short ClampToShort(double value);
+// The 'free' button of `view`'s window shows `title`.
+void SetFreeFormButtonTitle(const TView* view, const char* title);
 // One dashed stroke of a free-form path in `view`'s window port (y up from
 // the view's bottom edge), flipping oddNow: idle strokes white/black at
 // width 1, others grey/black at width 2; red when selected.

@@ -232,8 +232,6 @@ public:
     // and keyed maps exist.
     bool AllocateMemory3() override;
     void CleanMemory() override;
-    // The exclusion and composite maps, made anew (held ones released first).
-    bool AllocateOwnMaps();
 
     // Into the parameters and set 0.
     void SetParameters(fixcoef record);
@@ -311,6 +309,8 @@ protected:
     tJunkMaskStructure fExclusionMask {};
 
 private:
+    // The exclusion and composite maps, made anew (held ones released first).
+    bool AllocateOwnMaps();
     void runKeyingPass();
     void fillOutputWorld();
 };

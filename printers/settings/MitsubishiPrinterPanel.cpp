@@ -122,10 +122,7 @@ void TMitsubishiPrinterPrefs::SetSettings(const tMitsubishiSettings* settings)
     const SInt16 m = fModel;
     TView* sub = SubPanel();
 
-    if (auto* popup = dynamic_cast<TPopup*>(sub->FindSubView(kLamination))) {
-        popup->SetMenuID(m == 9 ? 1096 : 1067);
-        popup->SetCurrentItem(1, true);
-    }
+    SetPopupMenuAndItem(sub, kLamination, m == 9 ? 1096 : 1067, 1);
     if (m >= 8 && m <= 11) {
         SetPanelPopupItem(sub, kSharpness, record.sharpness);
         SetPanelPopupItem(sub, kDensity, record.density);
@@ -158,9 +155,7 @@ void TMitsubishiPrinterPrefs::SetSettings(const tMitsubishiSettings* settings)
         EnablePanelControl(sub, kCoefficient, false);
         EnablePanelControl(sub, kOffset, false);
         if (m != 5) {
-            if (auto* popup = dynamic_cast<TPopup*>(sub->FindSubView(kPrintParam1)))
-                popup->SetMenuID(m == 6 ? 1086 : 1047);
-            SetPanelPopupItem(sub, kPrintParam1, record.printParam1);
+            SetPopupMenuAndItem(sub, kPrintParam1, m == 6 ? 1086 : 1047, record.printParam1);
             SetPanelPopupItem(sub, kPrintParam0, record.printParam0);
             SetPanelPopupItem(sub, kLamination, record.lamination);
         }

@@ -24,6 +24,7 @@
 #include "graphics/QuickDraw.h"
 #include "system/KeyedArchive.h"
 
+#include "support/GreenScreenFrame.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -189,6 +190,42 @@ private:
     bool fSavedUseDefocus { true };
     tPreviewPrefStruct fSavedPreview {};
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
+};
+
+// Worlds the test owns, disposed of at its end, and a key manager keying a
+// small green-screen frame over a flat background.
+class KeyManagerFixture : public KeyingTest {
+protected:
+    void TearDown() override
+    {
+        for (GWorldPtr w : fWorlds)
+            myDisposeGWorld(w, false);
+        KeyingTest::TearDown();
+    }
+    GWorldPtr Owned(GWorldPtr w)
+    {
+        fWorlds.push_back(w);
+        return w;
+    }
+
+    // The frame (fForeground) and the background given to `manager`, an
+    // output world, the green key set, defocus 0.
+    void Prepare(TShellKeyMgr2& manager, int width = 60, int height = 40)
+    {
+        const greenscreen::Frame frame = greenscreen::MakeFrame(width, height);
+        fForeground = Owned(WorldFromBytes(frame.argb, width, height));
+        manager.SetFGGWorldPtr(fForeground);
+        GWorldPtr bg = Owned(NewWorld(width, height));
+        FillWorld(bg, 0xFF204080);
+        manager.SetBGGWorldPtr(bg);
+        ASSERT_EQ(manager.Initialize(), 0);
+        manager.SetOutGWorldPtr(Owned(NewWorld(width, height)));
+        manager.SetParameters(GreenKey(greenscreen::kBackR, greenscreen::kBackG, greenscreen::kBackB));
+        manager.SetDefocusValues(0, 0, 0.0f);
+    }
+
+    std::vector<GWorldPtr> fWorlds;
+    GWorldPtr fForeground { nullptr };
 };
 
 } // namespace keyingtest

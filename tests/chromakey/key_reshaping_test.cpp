@@ -49,46 +49,22 @@ public:
     std::vector<std::pair<short, short>> points;
 };
 
-class KeyReshaping : public KeyingTest {
+class KeyReshaping : public KeyManagerFixture {
 protected:
     void SetUp() override
     {
-        KeyingTest::SetUp();
+        KeyManagerFixture::SetUp();
         fSavedTune = currentTuneState();
     }
     void TearDown() override
     {
         ClearInjectedModifiers();
         setTuneState(fSavedTune);
-        for (GWorldPtr w : fWorlds)
-            myDisposeGWorld(w, false);
-        KeyingTest::TearDown();
-    }
-    GWorldPtr Owned(GWorldPtr w)
-    {
-        fWorlds.push_back(w);
-        return w;
-    }
-
-    // A green-screen frame over a flat background, the green key set.
-    void Prepare(TShellKeyMgr2& manager, int width = 60, int height = 40)
-    {
-        const greenscreen::Frame frame = greenscreen::MakeFrame(width, height);
-        fForeground = Owned(WorldFromBytes(frame.argb, width, height));
-        manager.SetFGGWorldPtr(fForeground);
-        GWorldPtr bg = Owned(NewWorld(width, height));
-        FillWorld(bg, 0xFF204080);
-        manager.SetBGGWorldPtr(bg);
-        ASSERT_EQ(manager.Initialize(), 0);
-        manager.SetOutGWorldPtr(Owned(NewWorld(width, height)));
-        manager.SetParameters(GreenKey(greenscreen::kBackR, greenscreen::kBackG, greenscreen::kBackB));
-        manager.SetDefocusValues(0, 0, 0.0f);
+        KeyManagerFixture::TearDown();
     }
 
     static pixeli Colour(int r, int g, int b) { return pixeli { uint16_t(r << 8), uint16_t(g << 8), uint16_t(b << 8), 0 }; }
 
-    std::vector<GWorldPtr> fWorlds;
-    GWorldPtr fForeground { nullptr };
     TuneState fSavedTune;
 };
 

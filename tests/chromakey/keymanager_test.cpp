@@ -15,37 +15,7 @@ using namespace keyingtest;
 
 namespace {
 
-class KeyManager : public KeyingTest {
-protected:
-    void TearDown() override
-    {
-        for (GWorldPtr w : fWorlds)
-            myDisposeGWorld(w, false);
-        KeyingTest::TearDown();
-    }
-    GWorldPtr Owned(GWorldPtr w)
-    {
-        fWorlds.push_back(w);
-        return w;
-    }
-
-    // A manager keying a small green-screen frame over a flat background:
-    // worlds kept by the test, the green key set, defocus 0.
-    void Prepare(TShellKeyMgr2& manager, int width = 60, int height = 40)
-    {
-        const greenscreen::Frame frame = greenscreen::MakeFrame(width, height);
-        manager.SetFGGWorldPtr(Owned(WorldFromBytes(frame.argb, width, height)));
-        GWorldPtr bg = Owned(NewWorld(width, height));
-        FillWorld(bg, 0xFF204080);
-        manager.SetBGGWorldPtr(bg);
-        ASSERT_EQ(manager.Initialize(), 0);
-        manager.SetOutGWorldPtr(Owned(NewWorld(width, height)));
-        manager.SetParameters(GreenKey(greenscreen::kBackR, greenscreen::kBackG, greenscreen::kBackB));
-        manager.SetDefocusValues(0, 0, 0.0f);
-    }
-
-    std::vector<GWorldPtr> fWorlds;
-};
+using KeyManager = KeyManagerFixture;
 
 // ---- Conversions --------------------------------------------------------------
 

@@ -350,29 +350,22 @@ TEST_F(MakerPanelsIII, FujiPrinterChangeFollowsTheGroupLockUnlessTheSettingsAreU
 {
     const IDType controls[] = { MakeOSType("arr1"), MakeOSType("arr9"), MakeOSType("arr0"),
                                 MakeOSType("uses"), MakeOSType("nois"), MakeOSType("imap") };
-    SetPreferenceGroupLocked(kPrefConstantFuji, true);
-    {
+    const struct {
+        bool groupLocked, settingsUnlocked, usable;
+    } cases[] = { { true, false, false }, { true, true, true }, { false, false, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group locked " << c.groupLocked << ", settings unlocked "
+                                        << c.settingsUnlocked);
+        SetPreferenceGroupLocked(kPrefConstantFuji, c.groupLocked);
+        SetFujiSettingsUnlockedAccessor(c.settingsUnlocked ? +[] { return true; } : nullptr);
         PreferencePanelWindow w(kPrefConstantFuji);
         ASSERT_NE(FujiPanel(w), nullptr);
         w.ChooseItem("prtr", 3);
         for (IDType id : controls)
-            EXPECT_FALSE(paneltest::IsUsable(FujiPanel(w)->FindSubView(id))) << OSTypeToText(id);
-        EXPECT_FALSE(paneltest::IsUsable(w.FindInWindow<TButton>("fact")));
-    }
-    SetFujiSettingsUnlockedAccessor([] { return true; });
-    {
-        PreferencePanelWindow w(kPrefConstantFuji);
-        w.ChooseItem("prtr", 3);
-        for (IDType id : controls)
-            EXPECT_TRUE(paneltest::IsUsable(FujiPanel(w)->FindSubView(id))) << OSTypeToText(id);
-    }
-    SetFujiSettingsUnlockedAccessor(nullptr);
-    SetPreferenceGroupLocked(kPrefConstantFuji, false);
-    {
-        PreferencePanelWindow w(kPrefConstantFuji);
-        w.ChooseItem("prtr", 3);
-        for (IDType id : controls)
-            EXPECT_TRUE(paneltest::IsUsable(FujiPanel(w)->FindSubView(id))) << OSTypeToText(id);
+            EXPECT_EQ(paneltest::IsUsable(FujiPanel(w)->FindSubView(id)), c.usable) << OSTypeToText(id);
+        if (!c.usable) {
+            EXPECT_FALSE(paneltest::IsUsable(w.FindInWindow<TButton>("fact")));
+        }
     }
 }
 
