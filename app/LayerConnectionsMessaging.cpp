@@ -55,15 +55,10 @@ short emailAppMode()
     return prefs ? prefs->getEmailAppMode : 0;
 }
 
-TImageFileList* currentImageList()
-{
-    const TVORLFileHandler* handler = getCurrentInputHandler();
-    return handler ? handler->GetFileList() : nullptr;
-}
-
 void imageListChanged(long code, bool withLastImage)
 {
-    TImageFileList* list = currentImageList();
+    const TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
     if (!list)
         return;
     void* object = list;
@@ -106,7 +101,6 @@ void ConnectMessaging()
     CaptureAppHooks& captureApps = captureAppHooks();
     captureApps.notificationCenter = notificationCenter;
     captureApps.emailAppMode = emailAppMode;
-    captureApps.hasImageList = [] { return currentImageList() != nullptr; };
     captureApps.imageListChanged = imageListChanged;
     captureApps.saveCopyInSittingFolder = saveCopyInSittingFolder;
     captureApps.addFileToList = addFileToList;

@@ -66,7 +66,7 @@ std::string fileInsideFolder(const QString& folder, const QString& filePath)
 void imageListChanged(long code, bool withLastImage)
 {
     const CaptureAppHooks& hooks = captureAppHooks();
-    if (hookAnswers(hooks.hasImageList) && hooks.imageListChanged)
+    if (hooks.imageListChanged)
         hooks.imageListChanged(code, withLastImage);
 }
 
@@ -247,16 +247,14 @@ void destroyListenerForNikonApp()
 
 void doNewNikonFolderCheck()
 {
-    if (!hookAnswers(siblingMessageHooks().isNewNikonAppEnabled))
-        return;
+    // The sweep itself asks whether the capture mode is on.
     if (VorlNSNotificationCenter* center = notificationCenter(false))
         center->doNikonAppNotificationWithFolderPath();
 }
 
 void doNewCanonFolderCheck()
 {
-    if (!hookAnswers(siblingMessageHooks().isNewCanonAppEnabled))
-        return;
+    // The sweep itself asks whether the capture mode is on.
     if (VorlNSNotificationCenter* center = notificationCenter(false))
         center->doCanonAppNotificationWithFolderPath();
 }

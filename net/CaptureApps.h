@@ -27,10 +27,8 @@ struct CaptureAppHooks {
     // getEmailAppMode of the barcode-application preferences (0 without the
     // hook: no kiosk).
     std::function<short()> emailAppMode;
-    // The current input handler has an image list.
-    std::function<bool()> hasImageList;
-    // Broadcasts `code` on the current image list: with the list as the
-    // object, or with its last image.
+    // Broadcasts `code` on the current input handler's image list, when it
+    // has one: with the list as the object, or with its last image.
     std::function<void(long code, bool withLastImage)> imageListChanged;
     // The current camera handler copies the file into the sitting folder (a
     // verified copy under the sitting's naming); `copyPath` names the copy.

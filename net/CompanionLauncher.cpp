@@ -57,20 +57,16 @@ std::string bundleStem(const std::string& bundlePath)
     return name;
 }
 
-// "<application folder>/<bundle>": the registry companion's bundle.
+// "<application folder>/<bundle>", where the companions are.
 std::string companionBundlePath(const char* bundle)
 {
-    if (const CompanionApp* app = FindCompanionByName(bundle)) {
-        const std::string executable = CompanionExecutablePath(*app);
-        return executable.substr(0, executable.rfind('/'));
-    }
     return GetApplicationFolderPath() + "/" + bundle;
 }
 
 bool existsInApplicationFolder(const char* bundle)
 {
     struct stat info {};
-    return ::stat((GetApplicationFolderPath() + "/" + bundle).c_str(), &info) == 0;
+    return ::stat(companionBundlePath(bundle).c_str(), &info) == 0;
 }
 
 void eraseRecord(std::vector<PlistValue>& records, const PlistValue& record)

@@ -110,9 +110,11 @@ OSErr Open(const unsigned char* name, CFragConnectionID* connection)
     return GetSharedLibrary(name, kPowerPCCFragArch, kReferenceCFrag, connection, &mainAddress, message);
 }
 
-} // namespace
-
-OSErr KPDCLoader_Load(const char* name, KPDCProcs_struct* table)
+// Opens the library and fills the table (cleared first) with its connection
+// and entries; `openFailure` (when not noErr) stands for every failure to
+// open it.
+template <typename Table, std::size_t N>
+OSErr LoadTable(const char* name, Table* table, const Entry (&entries)[N], int connectionSlot, OSErr openFailure)
 {
     Str255 libraryName;
     if (!name || !table || !ToPascal(name, libraryName))
@@ -120,38 +122,39 @@ OSErr KPDCLoader_Load(const char* name, KPDCProcs_struct* table)
     std::memset(static_cast<void*>(table), 0, sizeof *table);
     CFragConnectionID connection = nullptr;
     if (OSErr err = Open(libraryName, &connection))
-        return err;
-    PutSlot(table, kCameraConnectionSlot, connection);
-    return ResolveEntries(connection, kCameraEntries, table);
+        return openFailure != noErr ? openFailure : err;
+    PutSlot(table, connectionSlot, connection);
+    return ResolveEntries(connection, entries, table);
+}
+
+template <typename Table>
+OSErr UnloadTable(Table* table)
+{
+    if (!table)
+        return kKPDCLoaderBadParameter;
+    CFragConnectionID connection = table->connectionID;
+    std::memset(static_cast<void*>(table), 0, sizeof *table);
+    return CloseConnection(&connection);
+}
+
+} // namespace
+
+OSErr KPDCLoader_Load(const char* name, KPDCProcs_struct* table)
+{
+    return LoadTable(name, table, kCameraEntries, kCameraConnectionSlot, noErr);
 }
 
 OSErr KPDCLoader_Unload(KPDCProcs_struct* table)
 {
-    if (!table)
-        return kKPDCLoaderBadParameter;
-    CFragConnectionID connection = table->connectionID;
-    std::memset(static_cast<void*>(table), 0, sizeof *table);
-    return CloseConnection(&connection);
+    return UnloadTable(table);
 }
 
 OSErr KPDCSharpenLoader_Load(const char* name, KPDCSharpenProcs_struct* table)
 {
-    Str255 libraryName;
-    if (!name || !table || !ToPascal(name, libraryName))
-        return kKPDCLoaderBadParameter;
-    std::memset(static_cast<void*>(table), 0, sizeof *table);
-    CFragConnectionID connection = nullptr;
-    if (Open(libraryName, &connection) != noErr)
-        return kKPDCSharpenLoadFailed;
-    PutSlot(table, kSharpenConnectionSlot, connection);
-    return ResolveEntries(connection, kSharpenEntries, table);
+    return LoadTable(name, table, kSharpenEntries, kSharpenConnectionSlot, kKPDCSharpenLoadFailed);
 }
 
 OSErr KPDCSharpen_Unload(KPDCSharpenProcs_struct* table)
 {
-    if (!table)
-        return kKPDCLoaderBadParameter;
-    CFragConnectionID connection = table->connectionID;
-    std::memset(static_cast<void*>(table), 0, sizeof *table);
-    return CloseConnection(&connection);
+    return UnloadTable(table);
 }

@@ -226,11 +226,6 @@ Bytes MakeTIFF(int width, int height, int bitsPerSample, const std::string& scra
     return out;
 }
 
-Bytes MakeDNG(int width, int height, const std::string& scratchPath)
-{
-    return MakeDNG(width, height, scratchPath, DNGOptions {});
-}
-
 Bytes MakeDNG(int width, int height, const std::string& scratchPath, const DNGOptions& options)
 {
     TIFF* tif = TIFFOpen(scratchPath.c_str(), "w");

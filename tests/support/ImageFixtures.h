@@ -37,8 +37,7 @@ Bytes MakePNG(int width, int height, PNGKind kind, int bitDepth = 8);
 
 // An RGB TIFF of 8 or 16 bits per sample (through a temporary file).
 Bytes MakeTIFF(int width, int height, int bitsPerSample, const std::string& scratchPath);
-// A DNG of 16-bit Bayer data (RGGB) of the pattern, written with libtiff.
-Bytes MakeDNG(int width, int height, const std::string& scratchPath);
+
 struct DNGOptions {
     std::string make { "Canon" };
     std::string model { "Test DNG" };
@@ -46,7 +45,8 @@ struct DNGOptions {
     std::function<void(int x, int y, std::uint16_t rgb[3])> pixel;
     std::uint32_t whiteLevel { 65535 };
 };
-Bytes MakeDNG(int width, int height, const std::string& scratchPath, const DNGOptions& options);
+// A DNG of 16-bit Bayer data (RGGB) of the pattern, written with libtiff.
+Bytes MakeDNG(int width, int height, const std::string& scratchPath, const DNGOptions& options = {});
 
 struct ExifOptions {
     int orientation { 0 };        // 0: no tag

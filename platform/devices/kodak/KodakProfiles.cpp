@@ -3,16 +3,14 @@
 
 #include "devices/kodak/KodakLibraries.h"
 
+#include "base/AtomicFile.h"
 #include "base/MacErrors.h"
 #include "files/Files.h"
 #include "files/Folders.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <lcms2.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,28 +55,10 @@ bool ProfileBytes(const KodakProfile& profile, std::vector<unsigned char>& out)
 // name is still free.
 OSErr WriteIfAbsent(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    std::string temporary = path.substr(0, path.rfind('/') + 1) + ".kodak-profile.XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return ErrnoToOSErr(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            close(fd);
-            unlink(temporary.c_str());
-            return ErrnoToOSErr(error);
-        }
-        written += std::size_t(n);
-    }
-    fchmod(fd, 0644);
-    fsync(fd);
-    close(fd);
-    const int error = RenameNoReplace(temporary, path);
-    if (error != 0)
-        unlink(temporary.c_str());
-    return error == 0 || error == EEXIST ? OSErr(noErr) : ErrnoToOSErr(error);
+    AtomicFileReplacement file(path);
+    if (file.ok() && file.Write(bytes.data(), bytes.size()) && file.Commit(0644, RenameNoReplace))
+        return noErr;
+    return file.error() == EEXIST ? OSErr(noErr) : ErrnoToOSErr(file.error());
 }
 
 } // namespace

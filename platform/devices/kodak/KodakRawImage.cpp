@@ -204,6 +204,18 @@ void IgnoreMemoryError(void*, const char*, const char*) { }
 KodakRawImage::KodakRawImage() = default;
 KodakRawImage::~KodakRawImage() = default;
 
+KodakRawImage::Value* KodakRawImage::Find(UInt16 attribute)
+{
+    auto it = std::find_if(fValues.begin(), fValues.end(), [attribute](const auto& v) { return v.first == attribute; });
+    return it == fValues.end() ? nullptr : &it->second;
+}
+
+void KodakRawImage::NoteChanged(UInt16 attribute)
+{
+    if (std::find(fChanged.begin(), fChanged.end(), attribute) == fChanged.end())
+        fChanged.push_back(attribute);
+}
+
 KPDCError KodakRawImage::Open(std::unique_ptr<unsigned char[]> bytes, std::size_t size, const std::string& path,
     std::unique_ptr<KodakRawImage>& out)
 {
@@ -436,9 +448,8 @@ void KodakRawImage::WorkOutAutomaticBalance()
         const double mul[3] = { n[0] / sum[0], n[1] / sum[1], n[2] / sum[2] };
         RelativeBalance(mul, automatic);
     }
-    for (auto& [id, value] : fValues)
-        if (id == kKPDCWBAutomaticID)
-            std::memcpy(value.bytes.data(), automatic, sizeof automatic);
+    if (Value* value = Find(kKPDCWBAutomaticID))
+        std::memcpy(value->bytes.data(), automatic, sizeof automatic);
 }
 
 void KodakRawImage::LoadSavedAttributes()
@@ -472,15 +483,14 @@ void KodakRawImage::LoadSavedAttributes()
 KPDCError KodakRawImage::GetAttributeInfo(UInt16 attribute, SInt32* type, UInt32* count)
 {
     std::lock_guard lock(fMutex);
-    for (const auto& [id, value] : fValues)
-        if (id == attribute) {
-            if (type)
-                *type = value.type;
-            if (count)
-                *count = value.count;
-            return kKPDCNoErr;
-        }
-    return kKPDCNoSuchAttributeErr;
+    const Value* value = Find(attribute);
+    if (!value)
+        return kKPDCNoSuchAttributeErr;
+    if (type)
+        *type = value->type;
+    if (count)
+        *count = value->count;
+    return kKPDCNoErr;
 }
 
 KPDCError KodakRawImage::GetAttributeValue(UInt16 attribute, UInt32* count, void* buffer)
@@ -490,16 +500,15 @@ KPDCError KodakRawImage::GetAttributeValue(UInt16 attribute, UInt32* count, void
     std::lock_guard lock(fMutex);
     if (attribute == kKPDCWBAutomaticID)
         WorkOutAutomaticBalance();
-    for (const auto& [id, value] : fValues)
-        if (id == attribute) {
-            if (*count < value.count)
-                return paramErr;
-            if (!value.bytes.empty())
-                std::memcpy(buffer, value.bytes.data(), value.bytes.size());
-            *count = value.count;
-            return kKPDCNoErr;
-        }
-    return kKPDCNoSuchAttributeErr;
+    const Value* value = Find(attribute);
+    if (!value)
+        return kKPDCNoSuchAttributeErr;
+    if (*count < value->count)
+        return paramErr;
+    if (!value->bytes.empty())
+        std::memcpy(buffer, value->bytes.data(), value->bytes.size());
+    *count = value->count;
+    return kKPDCNoErr;
 }
 
 KPDCError KodakRawImage::SetAttributeValue(UInt16 attribute, SInt32 type, UInt32 count, const void* value)
@@ -519,13 +528,6 @@ KPDCError KodakRawImage::Store(UInt16 attribute, SInt32 type, UInt32 count, cons
     Value value { type, count, {} };
     const auto* bytes = static_cast<const unsigned char*>(data);
     value.bytes.assign(bytes, bytes + std::size_t(count) * ElementSize(type));
-    // The stored value (a new one for an attribute without a value yet).
-    auto current = [this](UInt16 id) -> Value& {
-        auto it = std::find_if(fValues.begin(), fValues.end(), [id](const auto& v) { return v.first == id; });
-        if (it == fValues.end())
-            return fValues.emplace_back(id, Value {}).second;
-        return it->second;
-    };
     // Ranges.
     switch (attribute) {
     case kKPDCWhiteBalanceID:
@@ -545,10 +547,8 @@ KPDCError KodakRawImage::Store(UInt16 attribute, SInt32 type, UInt32 count, cons
         UInt16 balance[3] = { 200, 200, 200 };
         if (KelvinMultipliers(v[1], mul))
             RelativeBalance(mul, balance);
-        Value& whiteBalance = current(kKPDCWhiteBalanceID);
-        std::memcpy(whiteBalance.bytes.data(), balance, sizeof balance);
-        if (std::find(fChanged.begin(), fChanged.end(), kKPDCWhiteBalanceID) == fChanged.end())
-            fChanged.push_back(kKPDCWhiteBalanceID);
+        std::memcpy(Find(kKPDCWhiteBalanceID)->bytes.data(), balance, sizeof balance);
+        NoteChanged(kKPDCWhiteBalanceID);
         break;
     }
     case kKPDCExposureID: {
@@ -587,10 +587,13 @@ KPDCError KodakRawImage::Store(UInt16 attribute, SInt32 type, UInt32 count, cons
     default:
         break;
     }
-    current(attribute) = std::move(value);
+    // An attribute without a value yet (the look profile) gets one.
+    if (Value* stored = Find(attribute))
+        *stored = std::move(value);
+    else
+        fValues.emplace_back(attribute, std::move(value));
     // Saved attributes count as changed too: the next save keeps them.
-    if (std::find(fChanged.begin(), fChanged.end(), attribute) == fChanged.end())
-        fChanged.push_back(attribute);
+    NoteChanged(attribute);
     fDeveloped = Developed {};
     return kKPDCNoErr;
 }
@@ -600,9 +603,8 @@ KPDCError KodakRawImage::Develop(int resolution)
     if (fDeveloped.resolution == resolution)
         return kKPDCNoErr;
     fDeveloped = Developed {};
-    auto value = [this](UInt16 id) -> const Value& {
-        return std::find_if(fValues.begin(), fValues.end(), [id](const auto& v) { return v.first == id; })->second;
-    };
+    // Every attribute the development reads has a value from the start.
+    auto value = [this](UInt16 id) -> const Value& { return *Find(id); };
     LibRaw& raw = *fRaw;
     libraw_output_params_t& params = raw.imgdata.params;
     params.output_bps = 16;
@@ -792,8 +794,7 @@ KPDCError KodakRawImage::SavePersistentAttributes()
     PutLE16(data, kSavedAttributesVersion);
     PutLE16(data, UInt16(fChanged.size()));
     for (UInt16 id : fChanged) {
-        const Value& value =
-            std::find_if(fValues.begin(), fValues.end(), [id](const auto& v) { return v.first == id; })->second;
+        const Value& value = *Find(id);
         PutLE16(data, id);
         PutLE16(data, UInt16(value.type));
         PutLE32(data, value.count);

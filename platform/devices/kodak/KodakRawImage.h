@@ -62,6 +62,10 @@ private:
         UInt16* pixels { nullptr };    // interleaved 48-bit RGB, width x height
     };
 
+    // The attribute's value; null while it has none (the look profile until set).
+    Value* Find(UInt16 attribute);
+    // The attribute goes into the next save.
+    void NoteChanged(UInt16 attribute);
     void SetUpAttributes();
     void LoadSavedAttributes();
     void WorkOutAutomaticBalance();

@@ -34,6 +34,20 @@ inline std::string WriteKodakDNG(const std::string& name, int width, int height,
     return path;
 }
 
+// The layout of `rows` rows of `columns` interleaved 48-bit pixels (RGB or
+// Lab) starting at `first`, rows back to back.
+inline KPDCPixelLayout InterleavedLayout(UInt16* first, int columns, int rows)
+{
+    KPDCPixelLayout layout;
+    layout.rowBytes = columns * 6;
+    layout.rows = rows;
+    layout.columns = columns;
+    layout.plane[0] = first;
+    layout.plane[1] = first + 1;
+    layout.plane[2] = first + 2;
+    return layout;
+}
+
 class Picture {
 public:
     explicit Picture(const std::string& path, SInt8 permission = fsRdWrPerm)
@@ -82,14 +96,8 @@ public:
         for (int top = 0; top < height; top += band) {
             const int bottom = std::min(height, top + band);
             KPDCRect rect { top, 0, bottom, width };
-            KPDCPixelLayout layout;
-            layout.rowBytes = width * 6;
-            layout.rows = bottom - top;
-            layout.columns = width;
-            UInt16* first = rgb.data() + std::size_t(top) * width * 3;
-            layout.plane[0] = first;
-            layout.plane[1] = first + 1;
-            layout.plane[2] = first + 2;
+            const KPDCPixelLayout layout =
+                InterleavedLayout(rgb.data() + std::size_t(top) * width * 3, width, bottom - top);
             EXPECT_EQ(procs.KPDCGetImageRectangle(image, resolution, &rect, &layout, nullptr, nullptr), 0);
         }
         return rgb;

@@ -293,6 +293,19 @@ TEST(KodakRaw, SavedAttributesComeBackAndTheFileStaysAsItWas)
     EXPECT_NE(reopened.Develop(1), fresh.Develop(1));
 }
 
+// The picture's sidecar and its resource fork, which holds the saved list
+// alone ('KPDC' 128, its first and only entry).
+void ReadSavedList(const std::string& path, AppleDouble& sidecar, ResourceFork& fork)
+{
+    ASSERT_EQ(ReadSidecarOf(path, sidecar), noErr);
+    const std::vector<unsigned char>* forkBytes = sidecar.GetEntry(AppleDouble::kResourceForkID);
+    ASSERT_NE(forkBytes, nullptr);
+    ASSERT_EQ(ResourceFork::Parse(*forkBytes, fork), noErr);
+    ASSERT_EQ(fork.entries.size(), 1u);
+    EXPECT_EQ(fork.entries[0].type, kKodakAttributesResType);
+    EXPECT_EQ(fork.entries[0].id, 128);
+}
+
 TEST(KodakRaw, DamagedSavedAttributesAreIgnoredAndLogged)
 {
     const std::string path = WriteKodakDNG("damaged", 64, 48);
@@ -303,12 +316,8 @@ TEST(KodakRaw, DamagedSavedAttributesAreIgnoredAndLogged)
     }
     // Cut the saved list short: its last attribute's bytes are missing.
     AppleDouble sidecar;
-    ASSERT_EQ(ReadSidecarOf(path, sidecar), noErr);
     ResourceFork fork;
-    ASSERT_EQ(ResourceFork::Parse(*sidecar.GetEntry(AppleDouble::kResourceForkID), fork), noErr);
-    ASSERT_EQ(fork.entries.size(), 1u);
-    EXPECT_EQ(fork.entries[0].type, kKodakAttributesResType);
-    EXPECT_EQ(fork.entries[0].id, 128);
+    ASSERT_NO_FATAL_FAILURE(ReadSavedList(path, sidecar, fork));
     fork.entries[0].data.pop_back();
     std::vector<unsigned char> image;
     ASSERT_EQ(fork.Serialize(image), noErr);
@@ -332,10 +341,8 @@ TEST(KodakRaw, SavedListHasItsExactBytes)
         ASSERT_EQ(picture.procs.KPDCSavePersistentAttributes(picture.image), 0);
     }
     AppleDouble sidecar;
-    ASSERT_EQ(ReadSidecarOf(path, sidecar), noErr);
     ResourceFork fork;
-    ASSERT_EQ(ResourceFork::Parse(*sidecar.GetEntry(AppleDouble::kResourceForkID), fork), noErr);
-    ASSERT_EQ(fork.entries.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ReadSavedList(path, sidecar, fork));
     EXPECT_EQ(vorltest::ToHex(fork.entries[0].data),
         vorltest::ToHex(vorltest::FromHex("0100 0200"
                                           "1207 0200 01000000 04000000 1e000000"
@@ -379,13 +386,7 @@ TEST(KodakRaw, OnePictureServesSeveralThreads)
         for (int i = 0; i < 10; ++i) {
             std::vector<UInt16> rgb(32 * 24 * 3);
             KPDCRect rect { 0, 0, 24, 32 };
-            KPDCPixelLayout layout;
-            layout.rowBytes = 32 * 6;
-            layout.rows = 24;
-            layout.columns = 32;
-            layout.plane[0] = rgb.data();
-            layout.plane[1] = rgb.data() + 1;
-            layout.plane[2] = rgb.data() + 2;
+            const KPDCPixelLayout layout = kodaktest::InterleavedLayout(rgb.data(), 32, 24);
             if (picture.procs.KPDCGetImageRectangle(picture.image, 1, &rect, &layout, nullptr, nullptr) != 0)
                 ++failures;
         }

@@ -1,12 +1,9 @@
 // The sharpening library on 48-bit Lab data, and the profiles the Kodak
 // development relies on.
 
-#include "capture/kodak/KPDCLoader.h"
+#include "KodakTestPicture.h"
 
-#include "devices/kodak/KodakLibraries.h"
 #include "files/Folders.h"
-
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +47,7 @@ void Sharpen(std::vector<UInt16>& lab, SInt32 radius, SInt32 amount, SInt32 thre
     std::vector<float> scratch(sizes[1] / sizeof(float) + 1);
     KPDCRect strip;
     ASSERT_EQ(procs.SetStripRects(filter, &rect, &strip), 0);
-    KPDCPixelLayout layout;
-    layout.rowBytes = kWidth * 6;
-    layout.rows = kHeight;
-    layout.columns = kWidth;
-    layout.plane[0] = lab.data();
-    layout.plane[1] = lab.data() + 1;
-    layout.plane[2] = lab.data() + 2;
+    const KPDCPixelLayout layout = kodaktest::InterleavedLayout(lab.data(), kWidth, kHeight);
     EXPECT_EQ(procs.SharpenStrip(filter, scratch.data(), &strip, &layout, &layout), 0);
     EXPECT_EQ(procs.ReleaseFilter(&filter), 0);
     EXPECT_EQ(procs.TerminateLibrary(&library), 0);
