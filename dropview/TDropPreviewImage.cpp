@@ -163,10 +163,7 @@ TDropView* TDropPreviewImage::Page() const
 
 void TDropPreviewImage::SetNodeFileName(const unsigned char* name)
 {
-    std::memset(fNodeFileName, 0, sizeof(fNodeFileName));
-    if (name)
-        std::memcpy(fNodeFileName, name, std::size_t(std::min<UInt8>(name[0], 31)) + 1);
-    fNodeFileName[0] = name ? std::min<UInt8>(name[0], 31) : 0;
+    std::memcpy(fNodeFileName, CStr31_AC(name).Data(), sizeof(fNodeFileName));
 }
 
 void TDropPreviewImage::SetDropImageSpecs(bool color, bool mirror, short markedImageNumber, short conversionType)

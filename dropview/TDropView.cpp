@@ -25,10 +25,12 @@
 #include "graphics/Pictures.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
+#include "system/AppleEvents.h"
 #include "system/Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const char* const ClassName_TDropView = "TDropView";
 TView* _DefaultConstructor_TDropView() { return new TDropView; }
@@ -69,12 +71,13 @@ bool IsPlacedTag(OSType tag)
     return std::find(std::begin(kPlaced), std::end(kPlaced), tag) != std::end(kPlaced);
 }
 
-std::string TagText(OSType tag)
+// Erases `area` of `world`; the current port is kept.
+void EraseInOffscreen(GWorldPtr world, const CLongRect_AC& area)
 {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[std::size_t(i)] = char((tag >> (24 - 8 * i)) & 0xFF);
-    return text;
+    SavedPort saved;
+    SetGWorld(world, nullptr);
+    const Rect erase = area.ToRect();
+    EraseRect(&erase);
 }
 
 void Place(TLayoutObject* object, const DropPlacement& placement)
@@ -82,7 +85,7 @@ void Place(TLayoutObject* object, const DropPlacement& placement)
     // An object whose class has no placement of its own yet stays off the
     // page; the others are placed all the same.
     if (!object->PlaceInDropView(placement) && object->fObjectType != kOverlayObjectTag)
-        NSLog("The drop page places no '%s' object", TagText(object->fObjectType).c_str());
+        NSLog("The drop page places no '%s' object", OSTypeToText(object->fObjectType).c_str());
 }
 
 } // namespace
@@ -212,8 +215,7 @@ short TDropView::Draw4DragAndDrop(TView* targetPage, CPoint_AC offset, short rot
     placement.nodeSize = CPoint_AC(Points(fWidthInches), Points(fHeightInches));
     placement.isColor = isColor;
     placement.isMirror = isMirror;
-    if (nodeName)
-        std::copy_n(nodeName, std::min<int>(nodeName[0], 31) + 1, placement.nodeName);
+    std::memcpy(placement.nodeName, CStr31_AC(nodeName).Data(), sizeof(placement.nodeName));
     placement.markedImageNumber = markedImageNumber;
     placement.conversionType = conversionType;
 
@@ -348,12 +350,7 @@ void TDropView::Compose(const CLongRect_AC& area)
 {
     if (!fDrawOffscreen)
         return;
-    {
-        SavedPort saved;
-        SetGWorld(fDrawOffscreen, nullptr);
-        const Rect erase = area.ToRect();
-        EraseRect(&erase);
-    }
+    EraseInOffscreen(fDrawOffscreen, area);
     // The sub-views draw into the drawing offscreen, the first beneath the rest.
     const std::vector<TView*> views = GetSubViews();
     for (TView* view : views)
@@ -378,12 +375,8 @@ void TDropView::CompleteDrawing(const CLongRect_AC& area)
 
 void TDropView::MyInvalidate(const CLongRect_AC& area)
 {
-    if (fDrawOffscreen) {
-        SavedPort saved;
-        SetGWorld(fDrawOffscreen, nullptr);
-        const Rect erase = area.ToRect();
-        EraseRect(&erase);
-    }
+    if (fDrawOffscreen)
+        EraseInOffscreen(fDrawOffscreen, area);
     InvalidRect(area);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dropview/TDropView.h"
 
+#include "foundation/CocoaContext.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/PortHelpers.h"
 #include "imaging/Masks.h"
@@ -9,7 +10,6 @@
 #include "layout/OverlayImageDrawing.h"
 #include "layout/TOverlayObject.h"
 
-#include "base/CGGeometry.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
 
@@ -101,10 +101,7 @@ void TOverlayView::DrawInto(GWorldPtr destination, CRect_AC frame, bool useMask,
     SavedPort saved;
     if (fImage) {
         // Core Graphics counts y from the bottom of the destination.
-        const CRect_AC bounds = myGetPortRect(destination);
-        const CGRect rect = CGRectMake(frame.left, float(bounds.Height() - (frame.top + frame.Height())),
-                                       frame.Width(), frame.Height());
-        DrawOverlayImageToGWorld(fImage, destination, rect);
+        DrawOverlayImageToGWorld(fImage, destination, CRectToCGRect(myGetPortRect(destination), frame));
         return;
     }
     if (!fOffscreen)

@@ -7,6 +7,7 @@
 #include "foundation/DateUtilities.h"
 #include "imaging/Offscreen.h"
 
+#include "base/CStr255_AC.h"
 #include "base/MacException_AC.h"
 #include "framework/View.h"
 #include "framework/ViewResources.h"
@@ -52,6 +53,14 @@ short nearestCoordinate(double v)
     return TruncatedPageCoordinate(std::round(v));
 }
 
+// The object's box at `resolution` dots per inch, each edge the nearest.
+CRect_AC nearestBox(const TLayoutObject& o, double resolution)
+{
+    const double r = resolution;
+    return CRect_AC(nearestCoordinate(o.fX * r), nearestCoordinate(o.fY * r), nearestCoordinate((o.fX + o.fWidth) * r),
+                    nearestCoordinate((o.fY + o.fHeight) * r));
+}
+
 float pageFactor(TView* page)
 {
     DropPageForLayout* dropPage = AsDropPage(page);
@@ -66,39 +75,44 @@ CRect_AC placedFrame(CRect_AC box, CPoint_AC offset, float scale)
     return frame;
 }
 
+// A sub-view made from `resource` inside `page` that takes on `Face`; a
+// view of another kind is taken out again, freed and logged.
+template <class Face>
+Face* createDropFace(TView* page, short resource)
+{
+    TView* view = CreateDropSubView(page, resource);
+    auto* face = dynamic_cast<Face*>(view);
+    if (view && !face) {
+        NSLog("The drop page's view %d is not of the kind its object places", resource);
+        if (TView* super = view->GetSuperView())
+            super->RemoveSubView(view);
+        view->Free();
+    }
+    return face;
+}
+
 } // namespace
 
 bool TImageObject::Draw4DragAndDrop(TView* dropView, short resolution, CPoint_AC offset, short rotationConstant,
                                     bool specA, bool specB, const unsigned char* nodeFileName, CPoint_AC nodeSize,
                                     short specC, short specD)
 {
-    const double r = resolution;
-    CRect_AC box(nearestCoordinate(fX * r), nearestCoordinate(fY * r), nearestCoordinate((fX + fWidth) * r),
-                 nearestCoordinate((fY + fHeight) * r));
+    CRect_AC box = nearestBox(*this, resolution);
     const bool inNode = nodeFileName && nodeFileName[0] != 0;
     if (inNode && (rotationConstant == 1 || rotationConstant == 2 || rotationConstant == 4))
         box = getNewRectInNodeWithRotation(box, nodeSize, rotationConstant);
 
     fOwnerView = AsDropPage(dropView);
-    TView* view = CreateDropSubView(dropView, kDropNodeViewResource);
-    fNode = dynamic_cast<DropNodeForLayout*>(view);
-    if (!fNode) {
-        if (view) {
-            NSLog("TImageObject::Draw4DragAndDrop: view %d is no image node", kDropNodeViewResource);
-            if (TView* super = view->GetSuperView())
-                super->RemoveSubView(view);
-            view->Free();
-        }
+    fNode = createDropFace<DropNodeForLayout>(dropView, kDropNodeViewResource);
+    if (!fNode)
         return false;
-    }
+    TView* view = fNode->GetNodeView();
     // Nodes stand at the page's scale, as its overlays and texts do.
     view->SetFrame(CLongRect_AC(placedFrame(box, offset, pageFactor(dropView))), true);
 
     fNode->SetResizeMode(fResizeMode);
-    Str31 name = { 0 };
-    if (inNode)
-        std::memcpy(name, nodeFileName, std::size_t(std::min<UInt8>(nodeFileName[0], 31)) + 1);
-    std::memcpy(fNodeFileName, name, sizeof(fNodeFileName));
+    const CStr31_AC name(inNode ? nodeFileName : nullptr);
+    std::memcpy(fNodeFileName, name.Data(), sizeof(fNodeFileName));
     fNode->SetNodeFileName(name);
     fNode->SetDropImageSpecs(specA, specB, specC, specD);
     fNode->SetImageSize(fImageSize);
@@ -137,8 +151,7 @@ bool TImageObject::PlaceInDropView(const DropPlacement& placement)
 bool TBackColorObject::Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotation,
                                         CPoint_AC nodeSize, bool, bool)
 {
-    CRect_AC rect(nearestCoordinate(72.0 * fX), nearestCoordinate(72.0 * fY), nearestCoordinate(72.0 * (fX + fWidth)),
-                  nearestCoordinate(72.0 * (fY + fHeight)));
+    CRect_AC rect = nearestBox(*this, 72.0);
     if (rotation != kDropNotRotated)
         rect = getNewRectInNodeWithRotation(rect, nodeSize, rotation);
     rect = placedFrame(rect, offset, scale);
@@ -152,16 +165,12 @@ bool TBackColorObject::Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC 
     protectTheGworld(offscreen);
     DrawBackground(CRect_AC(0, 0, short(rect.Width()), short(rect.Height())), offscreen);
 
-    TView* view = CreateDropSubView(dropView, kDropTextViewResource);
-    auto* overlay = dynamic_cast<DropOverlayForLayout*>(view);
+    auto* overlay = createDropFace<DropOverlayForLayout>(dropView, kDropTextViewResource);
     if (!overlay) {
-        if (view) {
-            view->GetSuperView()->RemoveSubView(view);
-            view->Free();
-        }
         myDisposeGWorld(offscreen, true);
         return false;
     }
+    TView* view = overlay->GetOverlayView();
     view->SetFrame(CLongRect_AC(rect), true);
     overlay->SetOffscreen(offscreen, kOverlayStretchMode);
     view->ForceRedraw();

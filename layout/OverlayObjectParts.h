@@ -1,7 +1,8 @@
 #pragma once
 // What the overlay classes share: the fields the file overlay and the
 // transparent overlay keep in their common layout file record (COverlayDesc;
-// both hold the same fields under the same names), their box on a page,
+// both hold the same fields under the same names; the group photo's record
+// holds the graphic, category and notp of it too), their box on a page,
 // their preview resolution and their export dictionary.
 
 #include "layout/CurrentCategory.h"
@@ -25,21 +26,44 @@ void ClearOverlayFileFields(Overlay& overlay)
     overlay.fOverlayKind = 1;
 }
 
-// Descriptor to object: the inches, the graphic, the category, the two
-// check boxes, the kind (0 is derived from usec and stat, stat winning, and
-// written back into the descriptor) and notp.
-template <class Overlay>
-void ReadOverlayDescFields(Overlay& overlay, COverlayDesc* desc)
+// The fields every graphic record holds (COverlayDesc, CGroupPhotoDesc),
+// descriptor to object: the inches, the graphic (its name cut at 63), the
+// category (cut at 31) and notp.
+template <class Object, class Desc>
+void ReadGraphicDescFields(Object& object, const Desc* desc)
 {
-    overlay.SetLayoutInfo(&desc->info);
-    overlay.fGraphicFile.vRefNum = desc->fileVRefNum;
-    overlay.fGraphicFile.parID = desc->fileParID;
-    std::memcpy(overlay.fGraphicFile.name, desc->fileName, sizeof(overlay.fGraphicFile.name));
-    overlay.fGraphicFile.name[0] = std::min<UInt8>(overlay.fGraphicFile.name[0], 63);
+    object.SetLayoutInfo(&desc->info);
+    object.fGraphicFile.vRefNum = desc->fileVRefNum;
+    object.fGraphicFile.parID = desc->fileParID;
+    std::memcpy(object.fGraphicFile.name, desc->fileName, sizeof(object.fGraphicFile.name));
+    object.fGraphicFile.name[0] = std::min<UInt8>(object.fGraphicFile.name[0], 63);
     UInt8 category[32];
     std::memcpy(category, desc->category, sizeof(category));
     category[0] = std::min<UInt8>(category[0], 31);
-    overlay.fCategory = TemplatePascalStr<32>(category);
+    object.fCategory = TemplatePascalStr<32>(category);
+    object.fNotpFlag = desc->notp;
+}
+
+// Object to descriptor, the same fields; every other byte zero.
+template <class Object, class Desc>
+void WriteGraphicDescFields(const Object& object, Desc* desc)
+{
+    std::memset(static_cast<void*>(desc), 0, sizeof(*desc));
+    object.GetLayoutInfo(&desc->info);
+    desc->fileVRefNum = object.fGraphicFile.vRefNum;
+    desc->fileParID = object.fGraphicFile.parID;
+    std::memcpy(desc->fileName, object.fGraphicFile.name, sizeof(desc->fileName));
+    std::memcpy(desc->category, object.fCategory.Data(), std::size_t(object.fCategory.Length()) + 1);
+    desc->notp = object.fNotpFlag;
+}
+
+// Descriptor to object: the graphic record's fields, the two check boxes
+// and the kind (0 is derived from usec and stat, stat winning, and written
+// back into the descriptor).
+template <class Overlay>
+void ReadOverlayDescFields(Overlay& overlay, COverlayDesc* desc)
+{
+    ReadGraphicDescFields(overlay, desc);
     overlay.fUseCurrentCategory = desc->usec != 0;
     overlay.fStatFlag = desc->stat != 0;
     if (desc->overlayKind == 0) {
@@ -50,23 +74,16 @@ void ReadOverlayDescFields(Overlay& overlay, COverlayDesc* desc)
             desc->overlayKind = 3;
     }
     overlay.fOverlayKind = desc->overlayKind;
-    overlay.fNotpFlag = desc->notp;
 }
 
 // Object to descriptor: every byte written, the unused ones zero.
 template <class Overlay>
 void WriteOverlayDescFields(const Overlay& overlay, COverlayDesc* desc)
 {
-    std::memset(static_cast<void*>(desc), 0, sizeof(*desc));
-    overlay.GetLayoutInfo(&desc->info);
-    desc->fileVRefNum = overlay.fGraphicFile.vRefNum;
-    desc->fileParID = overlay.fGraphicFile.parID;
-    std::memcpy(desc->fileName, overlay.fGraphicFile.name, sizeof(desc->fileName));
-    std::memcpy(desc->category, overlay.fCategory.Data(), std::size_t(overlay.fCategory.Length()) + 1);
+    WriteGraphicDescFields(overlay, desc);
     desc->usec = overlay.fUseCurrentCategory ? 1 : 0;
     desc->stat = overlay.fStatFlag ? 1 : 0;
     desc->overlayKind = overlay.fOverlayKind;
-    desc->notp = overlay.fNotpFlag;
 }
 
 // The object's box at `dpi` dots per inch: (x, y, x + width, y + height)

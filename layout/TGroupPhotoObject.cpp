@@ -180,29 +180,14 @@ void TGroupPhotoObject::WriteTo(CStream_AC* stream) const
 
 void TGroupPhotoObject::Set(CGroupPhotoDesc* desc)
 {
-    SetLayoutInfo(&desc->info);
-    fGraphicFile.vRefNum = desc->fileVRefNum;
-    fGraphicFile.parID = desc->fileParID;
-    std::memcpy(fGraphicFile.name, desc->fileName, sizeof(fGraphicFile.name));
-    fGraphicFile.name[0] = std::min<UInt8>(fGraphicFile.name[0], 63);
-    UInt8 category[32];
-    std::memcpy(category, desc->category, sizeof(category));
-    category[0] = std::min<UInt8>(category[0], 31);
-    fCategory = TemplatePascalStr<32>(category);
+    ReadGraphicDescFields(*this, desc);
     fGroupNumber = desc->groupNumber;
-    fNotpFlag = desc->notp;
 }
 
 void TGroupPhotoObject::Get(CGroupPhotoDesc* desc) const
 {
-    std::memset(static_cast<void*>(desc), 0, sizeof(*desc));
-    GetLayoutInfo(&desc->info);
-    desc->fileVRefNum = fGraphicFile.vRefNum;
-    desc->fileParID = fGraphicFile.parID;
-    std::memcpy(desc->fileName, fGraphicFile.name, sizeof(desc->fileName));
-    std::memcpy(desc->category, fCategory.Data(), std::size_t(fCategory.Length()) + 1);
+    WriteGraphicDescFields(*this, desc);
     desc->groupNumber = fGroupNumber;
-    desc->notp = fNotpFlag;
 }
 
 void TGroupPhotoObject::WriteToNew(CStream_AC* stream)

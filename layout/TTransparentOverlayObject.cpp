@@ -6,6 +6,7 @@
 #include "layout/OverlayObjectParts.h"
 #include "layout/TScalableView.h"
 
+#include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/OffscreenCopying.h"
 #include "foundation/ProgressIndicator.h"
@@ -130,12 +131,10 @@ CGRect TTransparentOverlayObject::DrawingRect(CGrafPtr port, const CRect_AC& box
 {
     Rect bounds {};
     GetPortBounds(port, &bounds);
-    CGRect rect;
-    rect.origin.x = float(box.left - bounds.left);
-    rect.origin.y = float(bounds.bottom - box.bottom);
-    rect.size.width = float(box.right - box.left);
-    rect.size.height = float(box.bottom - box.top);
-    return rect;
+    // The box counted from the port's top-left corner.
+    CRect_AC local = box;
+    local.Offset(short(-bounds.left), short(-bounds.top));
+    return CRectToCGRect(CRect_AC(bounds), local);
 }
 
 void TTransparentOverlayObject::DrawImage(CGrafPtr port, const CRect_AC& box)

@@ -534,7 +534,7 @@ void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
         } else {
             FSSpec candidate { gTemplateFSSpec2.vRefNum, gTemplateFSSpec2.parID, {} };
             const unsigned char* name = getMyNewOneUpPrefs()->templateFile;
-            std::memcpy(candidate.name, name, std::size_t(std::min<UInt8>(name[0], 31)) + 1);
+            std::memcpy(candidate.name, CStr31_AC(name).Data(), sizeof(Str31));
             if (!IsExistingTemplateFile2(&candidate) || fTemplateSpec.vRefNum == -99) {
                 // Without the template chooser the page stays empty, as after
                 // a cancelled choice.

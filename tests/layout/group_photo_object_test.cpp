@@ -21,6 +21,7 @@
 #include "graphics/QDOffscreen.h"
 
 #include "foundation/FileTestSupport.h"
+#include "layout/GraphicRecordTestSupport.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/PrintServerFolderScope.h"
@@ -39,33 +40,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace graphicrecordtest;
 
 const std::string kGraphicsFolder = "VORL GRAPHICS FOLDER \xC6\x92"; // the disk name (UTF-8)
 constexpr UInt32 kWhite = 0xFFFFFFFFu;
-
-FSSpec NamedSpec(const std::string& name)
-{
-    FSSpec file { -999, -999, {} };
-    file.name[0] = UInt8(name.size());
-    std::memcpy(file.name + 1, name.data(), name.size());
-    return file;
-}
-
-std::string NameOf(const FSSpec& file)
-{
-    return std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
-}
-
-GWorldPtr WhiteWorld(int width, int height)
-{
-    Rect bounds { 0, 0, short(height), short(width) };
-    GWorldPtr world = myNewGWorld(&bounds);
-    PixelWorldAccess access(world);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            storePixel(pixelRow(access.info(), y) + x, kWhite);
-    return world;
-}
 
 UInt32 PixelAt(GWorldPtr world, int x, int y)
 {
@@ -140,18 +118,6 @@ private:
     std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
 };
 
-void PutBig(std::vector<unsigned char>& bytes, std::size_t at, UInt32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + i] = UInt8(value >> (8 * (size - 1 - i)));
-}
-
-void PutPascal(std::vector<unsigned char>& bytes, std::size_t at, const std::string& text)
-{
-    bytes[at] = UInt8(text.size());
-    std::memcpy(bytes.data() + at + 1, text.data(), text.size());
-}
-
 // Class id (1101, 'grou'), length 520, the descriptor: a 2 x 2 inch box at
 // (1, 1) inches naming Group Photo 3 in its placeholder folder.
 std::vector<unsigned char> GroupPhotoRecord()
@@ -178,29 +144,12 @@ std::vector<unsigned char> GroupPhotoRecord()
     return record;
 }
 
-std::unique_ptr<TLayoutObject> ReadOne(const std::vector<unsigned char>& record)
-{
-    CBufferStream_AC in;
-    in.WriteBytes(record.data(), long(record.size()));
-    in.SetPosition(0);
-    std::vector<std::unique_ptr<TLayoutObject>> read;
-    ReadLayoutRecords(&in, 1, [&read](TLayoutObject* object) { read.emplace_back(object); });
-    return read.size() == 1 ? std::move(read[0]) : nullptr;
-}
-
-std::vector<unsigned char> Written(TLayoutObject& object)
-{
-    CBufferStream_AC out;
-    object.WriteToNew(&out);
-    return std::vector<unsigned char>(out.GetBuffer(), out.GetBuffer() + out.GetSize());
-}
-
 // ---- The record ---------------------------------------------------------------------------------
 
 TEST_F(GroupPhotoTest, RecordIsKeptByteForByteAndSavedWithTheSittingsPhoto)
 {
     const std::vector<unsigned char> record = GroupPhotoRecord();
-    std::unique_ptr<TLayoutObject> read = ReadOne(record);
+    std::unique_ptr<TLayoutObject> read = ReadOneRecord(record);
     auto* photo = dynamic_cast<TGroupPhotoObject*>(read.get());
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->GetObjectType(), kGroupPhotoObjectTag);
@@ -211,11 +160,11 @@ TEST_F(GroupPhotoTest, RecordIsKeptByteForByteAndSavedWithTheSittingsPhoto)
     EXPECT_FLOAT_EQ(photo->fWidth, 2.0f);
 
     // No group photo in the sitting: the placeholder's file stays.
-    EXPECT_EQ(vorltest::ToHex(Written(*photo)), vorltest::ToHex(record));
+    EXPECT_EQ(vorltest::ToHex(WrittenRecord(*photo)), vorltest::ToHex(record));
 
     // With one, the sitting's file is stored at 160; the number stays 3.
     vorltest::WriteFileBytes(sitting + "/group photo 3.jpg", std::vector<unsigned char>(50, 7));
-    const std::vector<unsigned char> saved = Written(*photo);
+    const std::vector<unsigned char> saved = WrittenRecord(*photo);
     ASSERT_EQ(saved.size(), record.size());
     const FSSpec expected = filetest::ItemSpec(sitting, "group photo 3.jpg");
     std::vector<unsigned char> wanted = record;
@@ -296,12 +245,12 @@ TEST_F(GroupPhotoTest, ThePhotoIsFoundByItsWholeNumber)
 TEST_F(GroupPhotoTest, PrintFitsThePhotoIntoTheBox)
 {
     auto photo = GroupPhoto("Group Photo 1", 0.5, 0.5, 2, 2); // (150, 150)-(750, 750) at 300 dpi
-    GWorldPtr empty = WhiteWorld(900, 900);
+    GWorldPtr empty = FilledWorld(900, 900, kWhite);
     EXPECT_TRUE(photo->Draw4Printing(empty, 300, nullptr)) << "no photo: the place stays empty";
     EXPECT_EQ(Drawn(empty), CRect_AC());
 
     WritePhoto(sitting + "/Group Photo 1.png", 600, 400, qRgb(0, 160, 0));
-    GWorldPtr page = WhiteWorld(900, 900);
+    GWorldPtr page = FilledWorld(900, 900, kWhite);
     EXPECT_TRUE(photo->Draw4Printing(page, 300, nullptr));
     EXPECT_EQ(Drawn(page), CRect_AC(150, 250, 750, 650)) << "600 x 400, rows 100 to 499 of the box";
     EXPECT_EQ(PixelAt(page, 450, 450) & kColorMask, 0x00A000u);
@@ -321,7 +270,7 @@ TEST_F(GroupPhotoTest, EditorAndPreviewsShowTheIconThumbnailsThePlaceholder)
     const QRgb middle = icon.pixel(icon.width() / 2, icon.height() / 2);
 
     for (int how = 0; how < 2; ++how) {
-        GWorldPtr page = WhiteWorld(300, 250);
+        GWorldPtr page = FilledWorld(300, 250, kWhite);
         if (how == 0) {
             TScalableView view;
             SavedPort saved;
@@ -340,7 +289,7 @@ TEST_F(GroupPhotoTest, EditorAndPreviewsShowTheIconThumbnailsThePlaceholder)
         myDisposeGWorld(page, false);
     }
 
-    GWorldPtr thumbnail = WhiteWorld(300, 250);
+    GWorldPtr thumbnail = FilledWorld(300, 250, kWhite);
     photo->Draw4Thumbnail(thumbnail);
     ASSERT_NE(photo->GetOverlayOffscreen(), nullptr) << "the placeholder stays with the object";
     EXPECT_EQ(myGetPortRect(photo->GetOverlayOffscreen()), CRect_AC(0, 0, 70, 70));

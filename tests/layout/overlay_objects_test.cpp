@@ -34,6 +34,7 @@
 #include "system/PlistValue.h"
 
 #include "foundation/FileTestSupport.h"
+#include "layout/GraphicRecordTestSupport.h"
 #include "support/FailingSync.h"
 #include "support/FrameworkResponders.h"
 #include "support/PrintServerFolderScope.h"
@@ -59,6 +60,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace graphicrecordtest;
 
 const std::string kGraphicsFolder = "VORL GRAPHICS FOLDER \xC6\x92"; // the disk name (UTF-8)
 constexpr UInt32 kRed = 0xFFFF0000u;
@@ -114,19 +116,6 @@ void WriteFramePNG(const std::string& path, int width, int height, int border)
             image.setPixel(x, y, edge ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
         }
     ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
-}
-
-FSSpec NamedSpec(const std::string& name)
-{
-    FSSpec file { -999, -999, {} };
-    file.name[0] = UInt8(name.size());
-    std::memcpy(file.name + 1, name.data(), name.size());
-    return file;
-}
-
-std::string NameOf(const FSSpec& file)
-{
-    return std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
 }
 
 unsigned long ModificationDate(const std::string& path)
@@ -210,18 +199,6 @@ private:
 
 // ---- The layout file record ------------------------------------------------------------------
 
-void PutBig(std::vector<unsigned char>& bytes, std::size_t at, UInt32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + i] = UInt8(value >> (8 * (size - 1 - i)));
-}
-
-void PutPascal(std::vector<unsigned char>& bytes, std::size_t at, const std::string& text)
-{
-    bytes[at] = UInt8(text.size());
-    std::memcpy(bytes.data() + at + 1, text.data(), text.size());
-}
-
 TEST_F(OverlayTest, RecordIsReadAndWrittenByteForByte)
 {
     // Class id (1102, 'fovl'), length 524, then the descriptor, big-endian:
@@ -248,13 +225,8 @@ TEST_F(OverlayTest, RecordIsReadAndWrittenByteForByte)
     PutBig(record, d + 266, 2, 2); // kind
     PutBig(record, d + 268, 1, 2); // notp
 
-    CBufferStream_AC in;
-    in.WriteBytes(record.data(), long(record.size()));
-    in.SetPosition(0);
-    std::vector<std::unique_ptr<TLayoutObject>> read;
-    ReadLayoutRecords(&in, 1, [&read](TLayoutObject* object) { read.emplace_back(object); });
-    ASSERT_EQ(read.size(), 1u);
-    auto* overlay = dynamic_cast<TFileOverlayObject*>(read[0].get());
+    std::unique_ptr<TLayoutObject> read = ReadOneRecord(record);
+    auto* overlay = dynamic_cast<TFileOverlayObject*>(read.get());
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->GetObjectType(), kFileOverlayObjectTag);
     EXPECT_EQ(NameOf(overlay->fGraphicFile), "Frame.png");
@@ -269,10 +241,7 @@ TEST_F(OverlayTest, RecordIsReadAndWrittenByteForByte)
     EXPECT_EQ(overlay->fBounds.bottom, 288 << 16);
     EXPECT_FLOAT_EQ(overlay->fHeight, 3.0f);
 
-    CBufferStream_AC out;
-    overlay->WriteToNew(&out);
-    const std::vector<unsigned char> written(out.GetBuffer(), out.GetBuffer() + out.GetSize());
-    EXPECT_EQ(vorltest::ToHex(written), vorltest::ToHex(record));
+    EXPECT_EQ(vorltest::ToHex(WrittenRecord(*overlay)), vorltest::ToHex(record));
 }
 
 TEST_F(OverlayTest, KindZeroIsDerivedAndWrittenBack)

@@ -15,6 +15,7 @@
 #include "framework/Window.h"
 
 #include "support/FrameworkResponders.h"
+#include "layout/WindowGolden.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>
@@ -64,19 +65,7 @@ TEST(TextObjectsWindow, TextTurnedTextAndQRPlaceholder)
     window->UpdateWindow();
 
     const QImage surface = window->GetSurfaceImage().copy(0, 0, 300, 240).convertToFormat(QImage::Format_RGB32);
-    const std::string path = std::string(VORL_SOURCE_DIR) + "/tests/fixtures/layout/text-objects-window.png";
-    if (std::getenv("VORL_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(surface.save(QString::fromStdString(path), "PNG"));
-    }
-    const QImage golden = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(golden.isNull()) << path << " (VORL_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden.size(), surface.size());
-    long differing = 0;
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            differing += golden.pixel(x, y) != surface.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    layouttest::ExpectGoldenSurface(surface, "text-objects-window.png");
 
     window.reset();
     DeleteMenu(10);

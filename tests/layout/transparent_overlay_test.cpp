@@ -22,6 +22,7 @@
 #include "system/PlistValue.h"
 
 #include "foundation/FileTestSupport.h"
+#include "layout/GraphicRecordTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 
@@ -39,28 +40,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace graphicrecordtest;
 
 const std::string kGraphicsFolder = "VORL GRAPHICS FOLDER \xC6\x92"; // the disk name (UTF-8)
 constexpr UInt32 kBlue = 0xFF0000FFu;
-
-FSSpec NamedSpec(const std::string& name)
-{
-    FSSpec file { -999, -999, {} };
-    file.name[0] = UInt8(name.size());
-    std::memcpy(file.name + 1, name.data(), name.size());
-    return file;
-}
-
-GWorldPtr BlueWorld(int width, int height)
-{
-    Rect bounds { 0, 0, short(height), short(width) };
-    GWorldPtr world = myNewGWorld(&bounds);
-    PixelWorldAccess access(world);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            storePixel(pixelRow(access.info(), y) + x, kBlue);
-    return world;
-}
 
 std::vector<UInt32> Pixels(GWorldPtr world)
 {
@@ -139,7 +122,7 @@ protected:
     // the page (the caller disposes it) and what printing answered.
     static GWorldPtr Draw(TTransparentOverlayObject& overlay, int how, bool* printed = nullptr)
     {
-        GWorldPtr page = BlueWorld(150, 120);
+        GWorldPtr page = FilledWorld(150, 120, kBlue);
         bool answer = true;
         switch (how) {
         case 0: {
@@ -178,10 +161,7 @@ TEST_F(TransparentOverlayTest, RecordIsReadAndWrittenByteForByte)
 {
     // Class id (1101, 'tran'), length 524, the descriptor: kind 1, usec 0, stat 1.
     std::vector<unsigned char> record(44 + 524, 0);
-    auto put = [&record](std::size_t at, UInt32 value, int size) {
-        for (int i = 0; i < size; ++i)
-            record[at + i] = UInt8(value >> (8 * (size - 1 - i)));
-    };
+    auto put = [&record](std::size_t at, UInt32 value, int size) { PutBig(record, at, value, size); };
     put(0, 1101, 4);
     put(4, MakeOSType("tran"), 4);
     put(40, 524, 4);
@@ -192,20 +172,13 @@ TEST_F(TransparentOverlayTest, RecordIsReadAndWrittenByteForByte)
     put(d + 28, 0x40000000, 4); // height 2
     put(d + 160, UInt16(-1), 2);
     put(d + 162, 4242, 4);
-    record[d + 166] = 8;
-    std::memcpy(&record[d + 167], "Half.png", 8);
-    record[d + 230] = 6;
-    std::memcpy(&record[d + 231], "FRAMES", 6);
+    PutPascal(record, d + 166, "Half.png");
+    PutPascal(record, d + 230, "FRAMES");
     record[d + 264] = 1;  // stat
     put(d + 266, 1, 2);   // kind
 
-    CBufferStream_AC in;
-    in.WriteBytes(record.data(), long(record.size()));
-    in.SetPosition(0);
-    std::vector<std::unique_ptr<TLayoutObject>> read;
-    ReadLayoutRecords(&in, 1, [&read](TLayoutObject* object) { read.emplace_back(object); });
-    ASSERT_EQ(read.size(), 1u);
-    auto* overlay = dynamic_cast<TTransparentOverlayObject*>(read[0].get());
+    std::unique_ptr<TLayoutObject> read = ReadOneRecord(record);
+    auto* overlay = dynamic_cast<TTransparentOverlayObject*>(read.get());
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->GetObjectType(), kTransparentOverlayObjectTag);
     EXPECT_EQ(overlay->fCategory.ToUtf8(), "FRAMES");
@@ -213,10 +186,7 @@ TEST_F(TransparentOverlayTest, RecordIsReadAndWrittenByteForByte)
     EXPECT_FALSE(overlay->fUseCurrentCategory);
     EXPECT_EQ(overlay->fOverlayKind, 1) << "a stored kind is kept";
 
-    CBufferStream_AC out;
-    overlay->WriteToNew(&out);
-    const std::vector<unsigned char> written(out.GetBuffer(), out.GetBuffer() + out.GetSize());
-    EXPECT_EQ(vorltest::ToHex(written), vorltest::ToHex(record));
+    EXPECT_EQ(vorltest::ToHex(WrittenRecord(*overlay)), vorltest::ToHex(record));
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------
@@ -236,7 +206,7 @@ TEST_F(TransparentOverlayTest, TheGraphicIsCompositedByItsAlphaEverywhere)
     }
 
     // Core Graphics coordinates grow upwards from the page's bottom.
-    GWorldPtr tall = BlueWorld(10, 720);
+    GWorldPtr tall = FilledWorld(10, 720, kBlue);
     const CGRect rect = TTransparentOverlayObject::DrawingRect(tall, CRect_AC(0, 10, 100, 110));
     EXPECT_FLOAT_EQ(rect.origin.y, 610.0f);
     EXPECT_FLOAT_EQ(rect.size.height, 100.0f);

@@ -19,6 +19,7 @@
 
 #include "foundation/FileTestSupport.h"
 #include "support/FrameworkResponders.h"
+#include "layout/WindowGolden.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>
@@ -101,19 +102,7 @@ TEST(TransparentOverlayWindow, SoftFrameOverAPhotoColour)
     EXPECT_NEAR(qGreen(blend), (90 + 0xA0) / 2, 6);
     EXPECT_NEAR(qBlue(blend), (40 + 0x78) / 2, 6);
 
-    const std::string path = std::string(VORL_SOURCE_DIR) + "/tests/fixtures/layout/transparent-overlay-window.png";
-    if (std::getenv("VORL_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        ASSERT_TRUE(surface.save(QString::fromStdString(path), "PNG"));
-    }
-    const QImage golden = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(golden.isNull()) << path << " (VORL_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(golden.size(), surface.size());
-    long differing = 0;
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            differing += golden.pixel(x, y) != surface.pixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0);
+    layouttest::ExpectGoldenSurface(surface, "transparent-overlay-window.png");
 
     window.reset();
     DeleteMenu(10);

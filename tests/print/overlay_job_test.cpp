@@ -47,6 +47,20 @@ protected:
         JobFixture::TearDown();
     }
 
+    // A page-size overlay of FRAMES/Frame.png that follows the current
+    // category (kind 2), added to the page.
+    template <class Overlay>
+    Overlay* AddFrameOverlay()
+    {
+        Overlay* overlay = Overlay::New(CLongRect_AC(X2Fix(0), X2Fix(0), X2Fix(360), X2Fix(504)));
+        overlay->fGraphicFile.name[0] = 9;
+        std::memcpy(overlay->fGraphicFile.name + 1, "Frame.png", 9);
+        overlay->fCategory = TemplatePascalStr<32>("FRAMES");
+        overlay->fOverlayKind = 2;
+        view.AddObject(overlay);
+        return overlay;
+    }
+
     std::string graphics;
     vorltest::RecordingAlertPresenter alerts;
 
@@ -73,12 +87,7 @@ TEST_F(OverlayJobs, AnImageBoxGraphicIsCopiedIntoTheSpoolerFolder)
 TEST_F(OverlayJobs, AFileOverlayTakesTheCurrentCategoryBeforeItsRecord)
 {
     AddBox(36, 36, 180, 252);
-    TFileOverlayObject* overlay = TFileOverlayObject::New(CLongRect_AC(X2Fix(0), X2Fix(0), X2Fix(360), X2Fix(504)));
-    overlay->fGraphicFile.name[0] = 9;
-    std::memcpy(overlay->fGraphicFile.name + 1, "Frame.png", 9);
-    overlay->fCategory = TemplatePascalStr<32>("FRAMES");
-    overlay->fOverlayKind = 2;
-    view.AddObject(overlay);
+    AddFrameOverlay<TFileOverlayObject>();
     setCurrentCategory(TemplatePascalStr<32>("LOGOS"));
 
     ASSERT_TRUE(Write(1, 1));
@@ -104,13 +113,7 @@ TEST_F(OverlayJobs, AGroupPhotoAndATransparentOverlayBringTheirFiles)
     std::memcpy(group->fGraphicFile.name + 1, "Group Photo 2", 13);
     group->fGroupNumber = 2;
     view.AddObject(group);
-    TTransparentOverlayObject* overlay
-        = TTransparentOverlayObject::New(CLongRect_AC(X2Fix(0), X2Fix(0), X2Fix(360), X2Fix(504)));
-    overlay->fGraphicFile.name[0] = 9;
-    std::memcpy(overlay->fGraphicFile.name + 1, "Frame.png", 9);
-    overlay->fCategory = TemplatePascalStr<32>("FRAMES");
-    overlay->fOverlayKind = 2;
-    view.AddObject(overlay);
+    AddFrameOverlay<TTransparentOverlayObject>();
     setCurrentCategory(TemplatePascalStr<32>("LOGOS"));
 
     ASSERT_TRUE(Write(1, 1));
