@@ -4,6 +4,7 @@
 #include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
+#include "capture/kodak/TBaseKodakProCameraHandler.h"
 #include "editor/TDesignWindow.h"
 #include "layout/OverlayFiles.h"
 #include "layout/PredefinedStrings.h"
@@ -17,6 +18,7 @@
 #include "sittings/SittingImageCommands.h"
 #include "sittings/SittingCamera.h"
 #include "sittings/TStartSittingHandler.h"
+#include "sittings/kodak/KodakRawReader.h"
 
 namespace {
 
@@ -125,4 +127,5 @@ void ConnectSittingsCaptureLayoutEditor()
     setUtilitiesWindowSource(utilitiesWindow);
     setPredefinedLabelSource(predefinedLabel);
     setStudentDatabaseTexts(studentFieldLabels, setStudentTexts);
+    SetKodakRawReaderMaker(MakeKodakProCameraHandler);
 }

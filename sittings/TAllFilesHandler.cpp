@@ -1,6 +1,6 @@
 #include "sittings/TAllFilesHandler.h"
 
-#include "sittings/kodak/TBaseKodakProCameraHandler.h"
+#include "sittings/kodak/KodakRawReader.h"
 #include "foundation/Messages.h"
 #include "sittings/TGenericFileHandler.h"
 #include "sittings/TNewAllFilesHandler.h"
@@ -15,13 +15,12 @@ constexpr int kKodakHandlerCount = 3;
 } // namespace
 
 TAllFilesHandler::TAllFilesHandler()
-    : TAllFilesHandler(std::make_unique<TKodakPro3SLRCameraHandler>(), std::make_unique<TKodakProBackCameraHandler>(),
-          std::make_unique<TKodakPro4SLRCameraHandler>())
+    : TAllFilesHandler(MakeKodakRawReader(0), MakeKodakRawReader(1), MakeKodakRawReader(2))
 {
 }
 
-TAllFilesHandler::TAllFilesHandler(std::unique_ptr<TBaseKodakProCameraHandler> pro3SLR,
-    std::unique_ptr<TBaseKodakProCameraHandler> proBack, std::unique_ptr<TBaseKodakProCameraHandler> pro4SLR)
+TAllFilesHandler::TAllFilesHandler(std::unique_ptr<TKodakRawReader> pro3SLR,
+    std::unique_ptr<TKodakRawReader> proBack, std::unique_ptr<TKodakRawReader> pro4SLR)
     : fKodakPro3SLR(std::move(pro3SLR))
     , fKodakProBack(std::move(proBack))
     , fKodakPro4SLR(std::move(pro4SLR))
@@ -32,7 +31,7 @@ TAllFilesHandler::TAllFilesHandler(std::unique_ptr<TBaseKodakProCameraHandler> p
 
 TAllFilesHandler::~TAllFilesHandler() = default;
 
-TBaseKodakProCameraHandler* TAllFilesHandler::KodakHandler(int n) const
+TKodakRawReader* TAllFilesHandler::KodakHandler(int n) const
 {
     switch (n) {
     case 0: return fKodakPro3SLR.get();
@@ -49,7 +48,7 @@ bool TAllFilesHandler::IsKodakFile() const
 GWorldPtr TAllFilesHandler::KodakImage(unsigned short resolution)
 {
     for (int n = 0; n < kKodakHandlerCount; ++n) {
-        TBaseKodakProCameraHandler* kodak = KodakHandler(n);
+        TKodakRawReader* kodak = KodakHandler(n);
         if (!kodak)
             continue;
         FSSpec file = fCurrentFileSpec;
@@ -125,7 +124,7 @@ GWorldPtr TAllFilesHandler::GetFullSizeImage()
 
     if (IsKodakFile()) {
         for (int n = 0; n < kKodakHandlerCount; ++n)
-            if (TBaseKodakProCameraHandler* kodak = KodakHandler(n))
+            if (TKodakRawReader* kodak = KodakHandler(n))
                 kodak->SetRotation(fRotation);
         return RotateImage(KodakImage(0));
     }
@@ -141,7 +140,7 @@ long TAllFilesHandler::DoColorBalance()
     if (!IsKodakFile())
         return result;
     for (int n = 0; n < kKodakHandlerCount; ++n) {
-        TBaseKodakProCameraHandler* kodak = KodakHandler(n);
+        TKodakRawReader* kodak = KodakHandler(n);
         if (!kodak)
             continue;
         const OSErr err = kodak->CanHandleFile(fCurrentFileSpec);

@@ -12,19 +12,20 @@
 
 #include <memory>
 
-class TBaseKodakProCameraHandler;
+class TKodakRawReader;
 class TGenericFileHandler;
 class TNewAllFilesHandler;
 
 class TAllFilesHandler : public TVORLFileHandler {
 public:
-    // With the three Kodak libraries of the station.
+    // With the three Kodak readers the application registered
+    // (SetKodakRawReaderMaker); none when it registered none.
     TAllFilesHandler();
     // With the given Kodak readers, asked in this order: 3-series SLR,
     // digital back, 4-series SLR. The handler owns them.
-    TAllFilesHandler(std::unique_ptr<TBaseKodakProCameraHandler> pro3SLR,
-                     std::unique_ptr<TBaseKodakProCameraHandler> proBack,
-                     std::unique_ptr<TBaseKodakProCameraHandler> pro4SLR);
+    TAllFilesHandler(std::unique_ptr<TKodakRawReader> pro3SLR,
+                     std::unique_ptr<TKodakRawReader> proBack,
+                     std::unique_ptr<TKodakRawReader> pro4SLR);
     ~TAllFilesHandler() override;
 
     // Each a new world owned by the caller, turned by the rotation, or null.
@@ -43,7 +44,7 @@ public:
 
 private:
     // The Kodak readers in the order they are asked.
-    TBaseKodakProCameraHandler* KodakHandler(int n) const;
+    TKodakRawReader* KodakHandler(int n) const;
     // The first non-null image of the Kodak readers at `resolution`.
     GWorldPtr KodakImage(unsigned short resolution);
     bool IsKodakFile() const;
@@ -52,9 +53,9 @@ private:
     bool NewHandlerTakesCurrentFile();
     bool GenericHandlerTakesCurrentFile();
 
-    std::unique_ptr<TBaseKodakProCameraHandler> fKodakPro3SLR;
-    std::unique_ptr<TBaseKodakProCameraHandler> fKodakProBack;
-    std::unique_ptr<TBaseKodakProCameraHandler> fKodakPro4SLR;
+    std::unique_ptr<TKodakRawReader> fKodakPro3SLR;
+    std::unique_ptr<TKodakRawReader> fKodakProBack;
+    std::unique_ptr<TKodakRawReader> fKodakPro4SLR;
     std::unique_ptr<TGenericFileHandler> fGenericHandler;
     std::unique_ptr<TNewAllFilesHandler> fNewHandler;
 };

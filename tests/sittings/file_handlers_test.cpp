@@ -11,7 +11,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
-#include "sittings/kodak/TBaseKodakProCameraHandler.h"
+#include "sittings/kodak/KodakRawReader.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CocoaContext.h"
 #include "imaging/CGImageDrawing.h"
@@ -121,8 +121,8 @@ const Bytes& Photo() // 600 x 400
 class StationHandler : public TAllFilesHandler, public TCameraHandler {
 public:
     StationHandler() = default;
-    StationHandler(std::unique_ptr<TBaseKodakProCameraHandler> a, std::unique_ptr<TBaseKodakProCameraHandler> b,
-                   std::unique_ptr<TBaseKodakProCameraHandler> c)
+    StationHandler(std::unique_ptr<TKodakRawReader> a, std::unique_ptr<TKodakRawReader> b,
+                   std::unique_ptr<TKodakRawReader> c)
         : TAllFilesHandler(std::move(a), std::move(b), std::move(c))
     {
     }
@@ -389,10 +389,10 @@ TEST_F(Handlers, PreviewsTakeTheImagesOwnColourRecord)
 // ---- Kodak raw files -------------------------------------------------------------------------
 
 // A Kodak library stand-in that records what it is asked.
-class RecordingKodak : public TBaseKodakProCameraHandler {
+class RecordingKodak : public TKodakRawReader {
 public:
     RecordingKodak(const char* name, std::vector<std::string>& log)
-        : TBaseKodakProCameraHandler(name)
+        : TKodakRawReader(name)
         , fLog(log)
     {
     }
