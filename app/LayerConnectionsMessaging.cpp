@@ -7,6 +7,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "net/CaptureApps.h"
 #include "net/VorlNSNotificationCenter.h"
+#include "net/brennixXmlParser.h"
 #include "preview/TPreviewImageWindow.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/TImageFileList.h"
@@ -84,6 +85,18 @@ void addFileToList(const std::string& copyPath)
         handler->AddFileToList(file);
 }
 
+CStr63_AC* barcodeAppIpAddress()
+{
+    tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+    return prefs ? &prefs->ipAddress : nullptr;
+}
+
+bool showErrorsForNewCheckForEmailMethod()
+{
+    const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+    return prefs && prefs->showErrorsForNewCheckForEmailMethod != 0;
+}
+
 } // namespace
 
 // The companions' messages reach the sitting, the camera handler and the
@@ -104,4 +117,8 @@ void ConnectMessaging()
     captureApps.imageListChanged = imageListChanged;
     captureApps.saveCopyInSittingFolder = saveCopyInSittingFolder;
     captureApps.addFileToList = addFileToList;
+
+    GroupCodeServiceHooks& groupCodeService = groupCodeServiceHooks();
+    groupCodeService.barcodeAppIpAddress = barcodeAppIpAddress;
+    groupCodeService.showErrorsForNewCheckForEmailMethod = showErrorsForNewCheckForEmailMethod;
 }
