@@ -11,9 +11,13 @@
 #include "foundation/VorlRunning.h"
 
 #include "base/MacErrors.h"
+#include "base/MacMemory.h"
 #include "base/MacRoman.h"
 #include "base/Ticks.h"
+#include "files/Aliases.h"
 #include "files/Catalog.h"
+#include "files/AppleDouble.h"
+#include "files/ResourceFork.h"
 #include "files/Sidecar.h"
 #include "framework/Window.h"
 #include "system/AppleEvents.h"
@@ -347,6 +351,55 @@ bool makeFrontProcess(const unsigned char* name)
 
 // ---- Alias folders ------------------------------------------------------------
 
+namespace {
+
+// The target of the alias record ('alis' 0) that the alias file at `path`
+// keeps: resolved, else where the record says it was. False without a
+// readable record.
+bool AliasRecordOfAliasFile(const std::string& path, FSSpec& target)
+{
+    // Read from the alias file's own sidecar: the link is not followed, as
+    // its target may have moved.
+    AppleDouble sidecar;
+    ResourceFork fork;
+    const std::vector<unsigned char>* forkBytes = nullptr;
+    if (ReadSidecarOf(path, sidecar) != noErr || !(forkBytes = sidecar.GetEntry(AppleDouble::kResourceForkID))
+        || ResourceFork::Parse(*forkBytes, fork) != noErr)
+        return false;
+    const auto entry = std::find_if(fork.entries.begin(), fork.entries.end(), [](const ResourceForkEntry& each) {
+        return each.type == kAliasResourceType && each.id == kAliasFileResourceID;
+    });
+    if (entry == fork.entries.end() || entry->data.empty())
+        return false;
+    Handle record = NewHandle(static_cast<Size>(entry->data.size()));
+    if (!record)
+        return false;
+    std::memcpy(*record, entry->data.data(), entry->data.size());
+    AliasRecordInfo info;
+    const bool parsed = ParseAliasRecord(reinterpret_cast<const unsigned char*>(*record),
+                                         static_cast<std::size_t>(GetHandleSize(record)), info);
+    Boolean changed = false;
+    FSSpec resolved {};
+    const bool found = parsed && ResolveAlias(nullptr, record, &resolved, &changed) == noErr;
+    DisposeHandle(record);
+    if (!parsed)
+        return false;
+    if (found) {
+        target = resolved;
+        return true;
+    }
+    const CStr255_AC macName = CStr255_AC::FromUtf8(info.name);
+    const std::string_view name = macName.Bytes().substr(0, 63);
+    target = FSSpec {};
+    target.vRefNum = info.vRefNum;
+    target.parID = info.folderID;
+    target.name[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(target.name + 1, name.data(), name.size());
+    return true;
+}
+
+} // namespace
+
 FSSpec AliasFileToFSSpec(FSSpec aliasFile)
 {
     const FSSpec none {};
@@ -363,6 +416,11 @@ FSSpec AliasFileToFSSpec(FSSpec aliasFile)
     const UInt16 flags = static_cast<UInt16>((finder[8] << 8) | finder[9]);
     if (type != MakeOSType("adrp") || (flags & kIsAlias) == 0)
         return none;
+    // The target's alias record, when the alias file keeps one, finds a
+    // target that was moved; one that cannot be found any more answers
+    // where it was (its folder and name).
+    if (FSSpec recorded {}; AliasRecordOfAliasFile(path, recorded))
+        return recorded;
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
     if (n <= 0)

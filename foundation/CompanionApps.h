@@ -186,9 +186,12 @@ short LaunchImageApp();       // "Kwelta_Image_test.app", messages, hidden
 // ---- Alias folders ------------------------------------------------------------
 
 // Resolves a Finder alias file: a symbolic link whose sidecar Finder info
-// says 'adrp' with the alias flag. The target's FSSpec, or an all-zero one
-// for anything else (a plain file, a link without the alias flag, a link
-// whose target is gone).
+// says 'adrp' with the alias flag. When the file keeps its target's alias
+// record ('alis' 0), the record finds the target, also after a move; a
+// target that is gone then answers where it was (the target need not
+// exist). Without a record: the link's target, or an all-zero FSSpec for
+// anything else (a plain file, a link without the alias flag, a link whose
+// target is gone).
 FSSpec AliasFileToFSSpec(FSSpec aliasFile);
 
 // The folder is a folder record (its volume, its own id in parID). Visits its

@@ -9,6 +9,7 @@
 
 #include "base/MacMemory.h"
 #include "files/Catalog.h"
+#include "files/Resources.h"
 #include "files/MacNames.h"
 #include "files/Sidecar.h"
 #include "files/TFile.h"
@@ -185,6 +186,24 @@ bool writeAliasFile(FSSpec target, short kind)
     return err == noErr;
 }
 
+void AddAliasResourceToAliasFile(const std::string& aliasPath, const FSSpec& target)
+{
+    AliasHandle alias = nullptr;
+    if (NewAlias(nullptr, &target, &alias) != noErr || !alias)
+        return;
+    const SInt16 saved = CurResFile();
+    SInt16 refNum = kResFileNotOpened;
+    if (OpenResourceForkAtPath(aliasPath, fsRdWrPerm, &refNum) != noErr) {
+        DisposeHandle(alias);
+        return;
+    }
+    UseResFile(refNum);
+    SaveHandle(alias, kAliasFileResourceID, CStr255_AC(), kAliasResourceType);
+    DisposeHandle(alias);
+    CloseResFile(refNum);
+    UseResFile(saved);
+}
+
 bool writeAliasFileForDatabase(FSSpec target, FSSpec folder)
 {
     folder.name[0] = 0;
@@ -194,12 +213,16 @@ bool writeAliasFileForDatabase(FSSpec target, FSSpec folder)
         return false;
     const OSType creator = getCreatorTypeFromFSSpec(target);
     // The new alias file is made beside the old one and replaces it when complete.
-    const std::string finalPath = folderPath + "/Database File Alias";
-    const std::string temporary = folderPath + "/.Database File Alias." + std::to_string(::getpid());
+    const std::string finalPath = folderPath + "/" + kDatabaseAliasFileName;
+    const std::string temporary = folderPath + "/." + kDatabaseAliasFileName + "." + std::to_string(::getpid());
     ::unlink(temporary.c_str());
     DeleteSidecarOf(temporary);
     if (MakeFinderAliasFile(temporary, targetPath, creator) != noErr)
         return false;
+    // Like the Finder's, the alias file also keeps the target's alias record
+    // ('alis' 0 of its resource fork), which finds the target again after it
+    // was moved.
+    AddAliasResourceToAliasFile(temporary, target);
     struct stat st {};
     if ((::lstat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || ::rename(temporary.c_str(), finalPath.c_str()) != 0) {
         ::unlink(temporary.c_str());

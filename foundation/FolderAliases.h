@@ -48,9 +48,17 @@ short getServerNameFromAliasHandleID(short id, unsigned char* server);
 // 3 the camera-application folder. False when the alias file exists (it is
 // left as it was), the kind is unknown, or it cannot be made.
 bool writeAliasFile(FSSpec target, short kind);
+inline constexpr char kDatabaseAliasFileName[] = "Database File Alias";
 // Writes (replacing) the alias file "Database File Alias" of the target
-// into `folder` (folder-id form).
+// into `folder` (folder-id form); it also keeps the target's alias record.
 bool writeAliasFileForDatabase(FSSpec target, FSSpec folder);
+// The alias record that a Finder alias file keeps of its target: 'alis' 0 of
+// its resource fork.
+inline constexpr OSType kAliasResourceType = MakeOSType("alis");
+inline constexpr short kAliasFileResourceID = 0;
+// Stores the target's alias record into the alias file at `aliasPath`
+// (nothing happens when the record cannot be made or stored).
+void AddAliasResourceToAliasFile(const std::string& aliasPath, const FSSpec& target);
 
 // Runs the bundle's script "createAlias.sh" with the two paths as its
 // arguments (an argument vector: no shell command line is built). -1 when

@@ -2,6 +2,9 @@
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/DatabaseExport.h"
+#include "Shared Stuff/School Photography/ImportPreviewLists.h"
+#include "Shared Stuff/School Photography/InfoFileUpdates.h"
+#include "Shared Stuff/School Photography/SchoolDatabases.h"
 #include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
@@ -9,8 +12,11 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/CloseWindowCommand.h"
+#include "foundation/CompanionApps.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/FileDialogs.h"
 #include "foundation/FolderAliases.h"
+#include "foundation/FolderNames.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "prefs/DatabaseAliases.h"
@@ -56,6 +62,9 @@ constexpr short kDuplicateAlert = 1066;
 constexpr short kAddAlert = 1067;
 constexpr short kChangeAlert = 1068;
 constexpr short kUseDatabaseAlert = 1079;
+constexpr short kSchoolInUseAlert = 1072;
+constexpr short kSynchronizeAlert = 1073;
+constexpr short kNewSchoolAlert = 1076;
 
 constexpr IDType kWindowID = MakeOSType("ipwd");
 constexpr IDType kTabViewID = MakeOSType("tab1");
@@ -93,6 +102,15 @@ constexpr IDType cmdLoad = MakeOSType("load");
 constexpr IDType cmdStepBack = MakeOSType("recb");
 constexpr IDType cmdStepForward = MakeOSType("recf");
 constexpr IDType cmdView = MakeOSType("vue1");
+constexpr IDType cmdSchool = MakeOSType("stdb");
+constexpr IDType cmdSynchronize = MakeOSType("sync");
+constexpr IDType cmdMerge = MakeOSType("merg");
+constexpr IDType cmdChoose = MakeOSType("chse");
+constexpr IDType cmdLoadLabels = MakeOSType("ldlb");
+constexpr IDType cmdSaveLabels = MakeOSType("svlb");
+constexpr IDType kPreviewList = MakeOSType("impt");
+constexpr IDType kLabelList = MakeOSType("labl");
+constexpr IDType kLoadInfoText = MakeOSType("info");
 
 const RGBColor kBlack { 0, 0, 0 };
 const RGBColor kGreen { 0, 65535, 0 };
@@ -100,6 +118,10 @@ const RGBColor kGreen { 0, 65535, 0 };
 const char* const kMergeText = "Updating Database File\xC9";
 const char* const kSaveText = "Backing Up School Data\xC9";
 const char* const kNotUniqueMessage = "Record is not unique!";
+const char* const kSyncText = "Synchronizing Data\xC9";
+const char* const kExportPrompt = "Export Data\xC9";
+const char* const kEmptySchoolName = "School name can not be an empty string";
+const char* const kOriginalNotFound = "Original Database File could not be found!";
 
 IDType FieldID(short n) { return kFirstField + static_cast<IDType>(n - 1); }
 IDType LabelID(short n) { return kFirstLabel + static_cast<IDType>(n - 1); }
@@ -111,6 +133,32 @@ IDType IdentifierOf(TEventHandler* source)
 }
 
 bool IsPreviewWindowOpen() { return FindWindowWithIdentifier(kPreviewWindow) != nullptr; }
+
+// The sitting folder (the folder of the current input handler's current
+// file) in folder-id form; false without one.
+bool CurrentSittingFolder(FSSpec& folder)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    FSSpec current {};
+    if (!handler || handler->GetCurrentFile(&current) != 0)
+        return false;
+    folder = FSSpec { current.vRefNum, current.parID, {} };
+    return true;
+}
+
+// Makes the input handler's first file the current one when it holds files.
+void MakeFirstFileCurrent()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && handler->GetNumberOfFiles() > 0)
+        handler->SetCurrentFile(static_cast<short>(1));
+}
+
+bool FileExists(const FSSpec& fileSpec)
+{
+    FSSpec found {};
+    return fileSpec.name[0] != 0 && FSMakeFSSpec(fileSpec.vRefNum, fileSpec.parID, fileSpec.name, &found) == noErr;
+}
 
 TView* Find(const TView* in, IDType id) { return in ? in->FindSubView(id) : nullptr; }
 
@@ -553,6 +601,10 @@ bool TImportFileWindow::HandleEventTab1(IDType command)
         CopyToPredefinedTexts();
         return true;
     }
+    if (command == cmdSynchronize) {
+        SynchronizeDatabaseWithInfoFiles();
+        return true;
+    }
     if (command == cmdTab) {
         SetPanelData(fCurrentRecord);
         return true;
@@ -628,14 +680,132 @@ bool TImportFileWindow::HandleEventTabEdit(IDType command)
 
 bool TImportFileWindow::HandleEventTab4(IDType command)
 {
-    // The file tab's other commands (choosing the school, import files and
-    // their preview, label templates, the export) belong to the file tab's
-    // own handling.
-    if (command == cmdTab) {
+    if (command == cmdSchool) {
+        ChooseSchool();
+    } else if (command == cmdOpen) {
+        ChooseImportFileForPreview();
+    } else if (command == cmdStepBack || command == cmdStepForward) {
+        if (fImporter->GetImportFile())
+            ShowPreview(command == cmdStepBack);
+        SysBeep(1);
+    } else if (command == cmdLoad) {
+        if (RecordCount() > 0)
+            MergeData();
+        else
+            LoadData();
+        ShowPanelControl(this, kLoadInfoText, false);
+        ShowPanelControl(this, cmdLoad, false);
+    } else if (command == cmdMerge) {
+        MergeData();
+    } else if (command == cmdLoadLabels) {
+        loadLabelsFromTemplate(this, true);
+    } else if (command == cmdSaveLabels) {
+        saveLabelsAsTemplate(this, true);
+    } else if (command == cmdExport) {
+        ExportData(true);
+    } else if (command == cmdTab) {
         SetPanelData(fCurrentRecord);
-        return true;
+    } else {
+        return command == cmdChoose;
     }
-    return false;
+    return true;
+}
+
+// ---- The file tab: the school, the import file and its preview -----------------------------
+
+void TImportFileWindow::ShowDatabaseName()
+{
+    SetPanelText(this, kDatabaseNameText, fDatabaseName);
+    ForceRedraw();
+}
+
+void TImportFileWindow::ShowPreview(bool back)
+{
+    if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
+        preview->SetImporter(fImporter, back);
+}
+
+void TImportFileWindow::ClearPreview()
+{
+    if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
+        preview->CloseImportFile();
+}
+
+bool TImportFileWindow::ChooseImportFileForPreview()
+{
+    fImporter->CloseImportFile();
+    ClearPreview();
+    if (!fImporter->ChooseImportFile())
+        return false;
+    ShowPreview(false);
+    for (IDType id : { kLoadInfoText, cmdLoad })
+        ShowPanelControl(this, id, true);
+    for (IDType id : { cmdLoad, cmdStepBack, cmdStepForward })
+        EnablePanelControl(this, id, true);
+    return true;
+}
+
+// Runs the school dialog until it is cancelled or names a school that can
+// be a file of the school database folder. A name of an existing school
+// opens that school, also when it was typed as a new one.
+bool TImportFileWindow::TakeSchoolName(CStr255_AC& name, bool& existing)
+{
+    for (;;) {
+        name = fDatabaseName;
+        existing = false;
+        if (!getCurrentHighSchoolName(name, existing))
+            return false;
+        if (name.IsEmpty()) {
+            DisplayNormalMessage(kEmptySchoolName);
+            return false;
+        }
+        if (IsValidSchoolName(name.Bytes()))
+            break;
+        const std::string message = "\"" + std::string(name.Bytes())
+            + "\" can not be the name of a school: it must not hold \"/\" or \":\" or be \".\" or \"..\".";
+        DisplayNormalMessage(message.c_str());
+    }
+    if (!existing) {
+        FSSpec file {};
+        existing = FSMakeFSSpec(gSchoolDbFolderFSSpec.vRefNum, gSchoolDbFolderFSSpec.parID, name, &file) == noErr;
+    }
+    return true;
+}
+
+void TImportFileWindow::ChooseSchool()
+{
+    if (IsPreviewWindowOpen() && !fDatabaseName.IsEmpty()) {
+        const CStr255_AC none;
+        ParamText(fDatabaseName.Data(), none.Data(), none.Data(), none.Data());
+        if (MacAppAlert(kSchoolInUseAlert, nullptr, 1) == 1)
+            return;
+    }
+    CStr255_AC name;
+    bool existing = false;
+    if (!TakeSchoolName(name, existing))
+        return;
+    // The open school's changes are kept before its list is let go.
+    Backup();
+    if (existing) {
+        MyNewSpecify(name);
+    } else {
+        DropDataList();
+        fImporter->CloseImportFile();
+        ClearPreview();
+        fDatabaseName = name;
+        const CStr255_AC none;
+        ParamText(name.Data(), none.Data(), none.Data(), none.Data());
+        if (MacAppAlert(kNewSchoolAlert, nullptr, 1) == 2) {
+            if (!ChooseImportFileForPreview())
+                fDatabaseName = CStr255_AC();
+        } else if (!fDataList) {
+            fDataList = new TDataList;
+        }
+        SetPanelData(static_cast<short>(RecordCount() > 0 ? 1 : 0));
+    }
+    Activate(false);
+    Activate(true);
+    ShowDatabaseName();
 }
 
 void TImportFileWindow::AdjustView()
@@ -794,8 +964,11 @@ short TImportFileWindow::ReplacePanelData()
     delete current;
     fLastStored = replacement.get();
     fDataList->Insert(replacement.release());
-    if (changed)
+    if (changed) {
         fModified = true;
+        if (IsPreviewWindowOpen())
+            UpdateSittingInfoFile(*fLastStored);
+    }
     SysBeep(1);
     return 0;
 }
@@ -859,6 +1032,7 @@ void TImportFileWindow::DoPostCreate(TDocument* itsDocument)
         fImporter->GetImportFile()->GetName(name);
         fDatabaseName = name;
         SetPanelText(this, kDatabaseNameText, fDatabaseName);
+        ShowPreview(false);
         if (!LoadData())
             AdjustView();
     } else {
@@ -900,7 +1074,8 @@ bool TImportFileWindow::LoadData()
 bool TImportFileWindow::MergeData()
 {
     TMyProgressIndicator* progress = getTMyProgressIndicator();
-    std::unique_ptr<TDataList> imported(fImporter->ReadImportFile(nullptr));
+    auto* labels = dynamic_cast<TLabelListView*>(FindSubView(kLabelList));
+    std::unique_ptr<TDataList> imported(fImporter->ReadImportFile(labels ? labels->GetImportOrder() : nullptr));
     if (!imported) {
         progress->Stop();
         return false;
@@ -977,6 +1152,7 @@ bool TImportFileWindow::MergeData()
     SwitchTab(1);
     SetPanelData(1);
     fImporter->CloseImportFile();
+    ClearPreview();
     for (IDType id : { cmdLoad, cmdStepBack, cmdStepForward })
         EnablePanelControl(this, id, false);
     ExportData(false);
@@ -995,6 +1171,7 @@ bool TImportFileWindow::MyNewSpecify(CStr255_AC name)
     fDatabaseName = name;
     SetPanelText(this, kDatabaseNameText, fDatabaseName);
     DropDataList();
+    ShowPreview(false);
     if (LoadData())
         return true;
     SetPanelData(0);
@@ -1008,36 +1185,35 @@ void TImportFileWindow::WriteSittingAlias(const FSSpec& target)
     const bool holdsFiles = handler && handler->GetNumberOfFiles() > 0;
     if (!holdsFiles && !IsPreviewWindowOpen())
         return;
-    if (!handler)
+    MakeFirstFileCurrent();
+    FSSpec folder {};
+    if (!CurrentSittingFolder(folder))
         return;
-    if (holdsFiles)
-        handler->SetCurrentFile(static_cast<short>(1));
-    FSSpec current {};
-    if (handler->GetCurrentFile(&current) != 0)
-        return;
-    const FSSpec folder { current.vRefNum, current.parID, {} };
     if (!writeAliasFileForDatabase(target, folder))
         NSLog("ExportData: no \"Database File Alias\" in the sitting folder");
 }
 
 OSErr TImportFileWindow::ExportData(bool prompt)
 {
-    if (prompt) {
-        // The export to a file the operator chooses is the file tab's.
-        NSLog("ExportData: the export to a chosen file is not available here");
-        return paramErr;
-    }
     if (!fDataList)
         return noErr; // no database loaded: the school's file stays as it is
     const std::string_view name = fDatabaseName.Bytes();
-    if (!IsOnePathComponent(name) || name.find(':') != std::string_view::npos) {
-        NSLog("ExportData: no school database name to save under [%s]", fDatabaseName.ToUtf8().c_str());
-        return bdNamErr;
-    }
     FSSpec target {};
-    OSErr err = FSMakeFSSpec(gSchoolDbFolderFSSpec.vRefNum, gSchoolDbFolderFSSpec.parID, fDatabaseName, &target);
-    if (err != noErr && err != fnfErr)
-        return err;
+    OSErr err = noErr;
+    if (prompt) {
+        target = gSchoolDbFolderFSSpec;
+        err = mySaveImportFile(&target, fDatabaseName, MakeOSType("TEXT"), CStr255_AC(kExportPrompt));
+        if (err != noErr)
+            return err;
+    } else {
+        if (!IsValidSchoolName(name)) {
+            NSLog("ExportData: no school database name to save under [%s]", fDatabaseName.ToUtf8().c_str());
+            return bdNamErr;
+        }
+        err = FSMakeFSSpec(gSchoolDbFolderFSSpec.vRefNum, gSchoolDbFolderFSSpec.parID, fDatabaseName, &target);
+        if (err != noErr && err != fnfErr)
+            return err;
+    }
 
     TMyProgressIndicator* progress = getTMyProgressIndicator();
     progress->Start(fDataList->GetSize(), kProgressWindow, CStr255_AC(kSaveText), 0);
@@ -1052,6 +1228,8 @@ OSErr TImportFileWindow::ExportData(bool prompt)
         DisplayNormalMessage(message.c_str());
         return err;
     }
+    if (prompt)
+        return noErr;
 
     AliasHandle alias = nullptr;
     if (NewAlias(nullptr, &target, &alias) == noErr && alias) {
@@ -1061,6 +1239,79 @@ OSErr TImportFileWindow::ExportData(bool prompt)
     }
     WriteSittingAlias(target);
     return noErr;
+}
+
+void TImportFileWindow::Backup()
+{
+    if (RecordCount() > 0 && fModified && ExportData(false) == noErr)
+        fModified = false;
+}
+
+void TImportFileWindow::OpenDatabaseForThisSittingFolder()
+{
+    MakeFirstFileCurrent();
+    FSSpec folder {};
+    FSSpec aliasFile {};
+    if (!CurrentSittingFolder(folder)
+        || FSMakeFSSpec(folder.vRefNum, folder.parID, CStr255_AC(kDatabaseAliasFileName), &aliasFile) != noErr)
+        return;
+    FSSpec file = AliasFileToFSSpec(aliasFile);
+    if (!FileExists(file)) {
+        FSSpec inSchoolFolder {};
+        if (file.name[0] == 0
+            || FSMakeFSSpec(gSchoolDbFolderFSSpec.vRefNum, gSchoolDbFolderFSSpec.parID, file.name, &inSchoolFolder) != noErr) {
+            DisplayNormalMessage(kOriginalNotFound);
+            return;
+        }
+        file = inSchoolFolder;
+    }
+    const CStr255_AC name(file.name);
+    if (TDataList::CompareStrings(name, fDatabaseName) == 0)
+        return;
+    // The open school's changes are kept before its list is let go.
+    Backup();
+    fImporter->CloseImportFile();
+    if (!fImporter->OpenDbFileInFolder(file))
+        return;
+    fDatabaseName = name;
+    ShowDatabaseName();
+    ShowPreview(false);
+    DropDataList();
+    LoadData();
+}
+
+void TImportFileWindow::UpdateSittingInfoFile(const TRecordObject& record)
+{
+    FSSpec folder {};
+    if (CurrentSittingFolder(folder))
+        UpdateInfoFileFromRecord(record, folder, fDatabaseName);
+}
+
+void TImportFileWindow::SynchronizeDatabaseWithInfoFiles()
+{
+    FSSpec folder {};
+    CStr255_AC folderName;
+    if (IsPreviewWindowOpen()) {
+        if (!CurrentSittingFolder(folder))
+            return;
+        TemplatePascalStr<64> volumeName;
+        getFolderName(folder.vRefNum, folder.parID, folderName, volumeName);
+    } else {
+        if (getInfoFileDirectory(folder) != 1)
+            return;
+        folderName = CStr255_AC(folder.name);
+    }
+    const CStr255_AC none;
+    ParamText(folderName.Data(), fDatabaseName.Data(), none.Data(), none.Data());
+    if (MacAppAlert(kSynchronizeAlert, nullptr, 1) == 2)
+        return;
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    progress->Start(RecordCount(), kProgressWindow, CStr255_AC(kSyncText), 0);
+    for (long i = 1; i <= RecordCount(); ++i) {
+        UpdateInfoFileFromRecord(*RecordAt(fDataList, i), folder, fDatabaseName);
+        progress->Continue(0);
+    }
+    progress->Stop();
 }
 
 // ---- The menu entry -----------------------------------------------------------------------
@@ -1095,4 +1346,6 @@ void RegisterStudentDatabaseWindowClasses()
     RegisterViewClass<TDatabasePanel>("TDatabasePanel");
     RegisterViewClass<TSortLabel>("TSortLabel");
     RegisterViewFieldReader<TDatabasePanel>(ReadPanelTitle);
+    RegisterImportPreviewListClasses();
+    RegisterSchoolDatabaseClasses();
 }

@@ -131,9 +131,20 @@ public:
     // Loads the school database `name` of the school database folder.
     bool MyNewSpecify(CStr255_AC name);
     // Writes the list to the school's file (without a prompt) and records
-    // where it lies. noErr, or why not; the operator is told of a failed
-    // write, which keeps the old file.
+    // where it lies; with a prompt, to a file the operator names ("Export
+    // Data…"), recording nothing. noErr, or why not; the operator is told of
+    // a failed write, which keeps the old file.
     OSErr ExportData(bool prompt);
+    // Saves the school's file when the list holds records and was changed;
+    // a save that succeeded clears the modified flag.
+    void Backup();
+    // Loads the school database that the sitting folder's "Database File
+    // Alias" names (or the file of its name in the school database folder).
+    void OpenDatabaseForThisSittingFolder();
+    // Copies every record into the info file of its ID in the sitting folder
+    // (or, outside a sitting, a sub-folder of the sitting directory the
+    // operator picks), after alert 1073.
+    void SynchronizeDatabaseWithInfoFiles();
 
 private:
     void RunCommand(IDType command);
@@ -156,6 +167,15 @@ private:
     const TRecordObject* FillPanel(short n, TView* panel);
     void FocusIDField();
     void WriteSittingAlias(const FSSpec& target);
+    // The file tab: choosing the school, the import file and its preview.
+    void ChooseSchool();
+    bool TakeSchoolName(CStr255_AC& name, bool& existing);
+    bool ChooseImportFileForPreview();
+    void ShowPreview(bool back);
+    void ClearPreview();
+    void ShowDatabaseName();
+    // The changed record's info file in the sitting folder.
+    void UpdateSittingInfoFile(const TRecordObject& record);
 
     TDataList* fDataList { nullptr };
     short fCurrentRecord { 0 };

@@ -1,0 +1,245 @@
+#include "Shared Stuff/School Photography/ImportPreviewLists.h"
+
+#include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
+#include "Shared Stuff/School Photography/StudentRecords.h"
+#include "Shared Stuff/School Photography/TDataList.h"
+#include "Shared Stuff/School Photography/TImporter.h"
+
+#include "prefs/PanelControls.h"
+
+#include "files/TFile.h"
+#include "framework/Events.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+#include "graphics/QuickDraw.h"
+#include "system/SysBeep.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr short kLabelledFields = 20;
+constexpr short kGenevaFont = 3;
+constexpr short kListTextSize = 9;
+constexpr long kMarkColumnWidth = 18;
+constexpr long kLabelColumnWidth = 155;
+constexpr IDType kLabelListID = MakeOSType("labl");
+constexpr IDType kImportFileNameText = MakeOSType("imfl");
+// "√" in the platform character set.
+const char kCheckMark[] = "\xC3";
+
+// One cell's text in Geneva 9, black, in the cell aligned as asked.
+void DrawCellText(const CStr255_AC& text, const CLongRect_AC& cellRect, short justification)
+{
+    TextFont(kGenevaFont);
+    TextSize(kListTextSize);
+    TextFace(0);
+    ForeColor(blackColor);
+    FontInfo info {};
+    GetFontInfo(&info);
+    Str255 s;
+    std::memcpy(s, text.Data(), std::size_t(text.Length()) + 1);
+    TruncString(short(cellRect.Width() - 6), s, truncEnd);
+    const long lineHeight = info.ascent + info.descent;
+    const long left = justification == teJustRight ? cellRect.right - 3 - StringWidth(s) : cellRect.left + 3;
+    MoveTo(short(left), short(cellRect.top + (cellRect.Height() - lineHeight) / 2 + info.ascent));
+    DrawString(s);
+}
+
+TLabelListView* LabelListOf(const TView* view)
+{
+    TWindow* window = view->GetWindow();
+    return window ? dynamic_cast<TLabelListView*>(window->FindSubView(kLabelListID)) : nullptr;
+}
+
+} // namespace
+
+// ---- The preview ------------------------------------------------------------------
+
+TImportListView::TImportListView(const TImportListView& other)
+    : TTextListView(other)
+{
+}
+
+TImportListView::~TImportListView()
+{
+    FreePreview();
+}
+
+void TImportListView::FreePreview()
+{
+    if (!fPreview)
+        return;
+    for (long i = 1; i <= fPreview->GetSize(); ++i)
+        delete static_cast<TRecordObject*>(fPreview->At(i));
+    delete fPreview;
+    fPreview = nullptr;
+}
+
+void TImportListView::DoPostCreate(TDocument* itsDocument)
+{
+    TTextListView::DoPostCreate(itsDocument);
+    SetDimensions(0, 1);
+    fTexts.clear();
+    FreePreview();
+    fIndex = 0;
+    fFieldCount = 0;
+}
+
+void TImportListView::DoMouseCommand(CLongPoint_AC&, TToolboxEvent*, CPoint_AC)
+{
+}
+
+CStr255_AC TImportListView::GetCellText(GridCell cell) const
+{
+    if (cell.row < 1 || cell.row > static_cast<short>(fTexts.size()))
+        return CStr255_AC();
+    return fTexts[static_cast<std::size_t>(cell.row - 1)];
+}
+
+void TImportListView::DrawCell(GridCell cell, const CLongRect_AC& cellRect)
+{
+    DrawCellText(GetCellText(cell), cellRect, teJustRight);
+}
+
+bool TImportListView::SetImporter(TImporter* importer, bool back)
+{
+    if (!importer || !importer->GetImportFile())
+        return false;
+    if (!fPreview) {
+        fPreview = importer->GetFirstTenRecords(fFieldCount);
+        fIndex = 0;
+        if (!fPreview)
+            return false;
+    }
+    const long count = fPreview->GetSize();
+    if (back ? fIndex < 2 : fIndex >= count) {
+        SysBeep(1);
+        return true;
+    }
+    fIndex = static_cast<short>(back ? fIndex - 1 : fIndex + 1);
+    const auto* record = static_cast<const TRecordObject*>(fPreview->At(fIndex));
+    fTexts.clear();
+    for (short field = 1; field <= fFieldCount; ++field)
+        fTexts.push_back(record->Get(field));
+    SetDimensions(static_cast<short>(fTexts.size()), 1);
+    SetColumnWidth(1, GetExtent().Width());
+    if (TLabelListView* labels = LabelListOf(this))
+        labels->SetNumberOfImportFields(static_cast<short>(fTexts.size()));
+    if (TWindow* window = GetWindow())
+        SetPanelText(window, kImportFileNameText, importer->GetImportFile()->GetName());
+    ForceRedraw();
+    return true;
+}
+
+void TImportListView::CloseImportFile()
+{
+    SetDimensions(0, 1);
+    fTexts.clear();
+    FreePreview();
+    fIndex = 0;
+    fFieldCount = 0;
+    if (TLabelListView* labels = LabelListOf(this))
+        labels->SetNumberOfImportFields(kLabelledFields);
+    if (TWindow* window = GetWindow())
+        SetPanelText(window, kImportFileNameText, CStr255_AC());
+    ForceRedraw();
+}
+
+// ---- The label list ---------------------------------------------------------------
+
+void TLabelListView::DoPostCreate(TDocument* itsDocument)
+{
+    TTextListView::DoPostCreate(itsDocument);
+    InitializeLabelView();
+}
+
+void TLabelListView::AppendRow(const CStr255_AC& label, long field, long mark)
+{
+    fLabels.push_back(label);
+    fFields.Insert(field);
+    fMarks.Insert(mark);
+}
+
+void TLabelListView::InitializeLabelView()
+{
+    fLabels.clear();
+    fFields.DeleteAll();
+    fMarks.DeleteAll();
+    const StudentFieldTexts labels = getStudentFieldLabels();
+    for (short n = 1; n <= kLabelledFields; ++n)
+        AppendRow(labels[static_cast<std::size_t>(n - 1)], n, 1);
+    SetDimensions(kLabelledFields, 2);
+    SetColumnWidth(1, kMarkColumnWidth);
+    SetColumnWidth(2, kLabelColumnWidth);
+    ForceRedraw();
+}
+
+void TLabelListView::SetNumberOfImportFields(short n)
+{
+    if (static_cast<short>(fLabels.size()) >= n)
+        InitializeLabelView();
+    while (static_cast<short>(fLabels.size()) < n)
+        AppendRow(CStr255_AC(), static_cast<long>(fLabels.size()) + 1, 0);
+    const short rows = static_cast<short>(fLabels.size());
+    if (rows != GetNumberOfRows()) {
+        SetDimensions(rows, 2);
+        SetColumnWidth(1, kMarkColumnWidth);
+        SetColumnWidth(2, kLabelColumnWidth);
+    }
+    ForceRedraw();
+}
+
+CLongintList_AC* TLabelListView::GetImportOrder()
+{
+    CLongintList_AC order;
+    for (long row = 1; row <= fFields.GetSize(); ++row)
+        order.Insert(fMarks.At(row) == 0 ? 0 : fFields.At(row));
+    fFields = order;
+    return &fFields;
+}
+
+void TLabelListView::SetLabel(short row, const CStr255_AC& label)
+{
+    if (row >= 1 && row <= static_cast<short>(fLabels.size()))
+        fLabels[static_cast<std::size_t>(row - 1)] = label;
+}
+
+CStr255_AC TLabelListView::GetLabel(short row) const
+{
+    return row >= 1 && row <= static_cast<short>(fLabels.size()) ? fLabels[static_cast<std::size_t>(row - 1)] : CStr255_AC();
+}
+
+bool TLabelListView::IsMarked(short row) const
+{
+    return row >= 1 && row <= fMarks.GetSize() && fMarks.At(row) != 0;
+}
+
+CStr255_AC TLabelListView::GetCellText(GridCell cell) const
+{
+    if (cell.column == 2)
+        return GetLabel(cell.row);
+    return IsMarked(cell.row) ? CStr255_AC(kCheckMark) : CStr255_AC();
+}
+
+void TLabelListView::DrawCell(GridCell cell, const CLongRect_AC& cellRect)
+{
+    DrawCellText(GetCellText(cell), cellRect, teJustLeft);
+}
+
+void TLabelListView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*, CPoint_AC)
+{
+    GridCell cell;
+    if (IdentifyPoint(where, cell) != inCell || cell.column != 2)
+        return;
+    if (CanSelectCell(cell) && !IsCellSelected(cell)) {
+        SelectCell(cell, false, true, true);
+        SelectCell(GridCell { cell.row, 1 }, true, true, true);
+    }
+}
+
+void RegisterImportPreviewListClasses()
+{
+    RegisterViewClass<TImportListView>("TImportListView");
+    RegisterViewClass<TLabelListView>("TLabelListView");
+}
