@@ -1,6 +1,7 @@
 #include "sittings/TCustomFileNameWindow.h"
 
 #include "sittings/BaseNames.h"
+#include "sittings/SittingWindows.h"
 
 #include "prefs/ImageFileNaming.h"
 #include "prefs/InputPrefs.h"
@@ -321,6 +322,8 @@ void TCustomFileNameWindow::ShowCustom1Example()
 
 void TCustomFileNameWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
+    if (EndPoseByButton(this, eventNumber, source))
+        return;
     if (eventNumber == mCheckBoxHit && IsEventFrom(source, kPadZeros))
         HandlePadZeroCheckBoxOption();
     // The digit count reports its committed value as the number options'

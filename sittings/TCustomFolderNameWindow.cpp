@@ -1,6 +1,7 @@
 #include "sittings/TCustomFolderNameWindow.h"
 
 #include "sittings/BaseNames.h"
+#include "sittings/SittingWindows.h"
 
 #include "prefs/PanelControls.h"
 #include "prefs/StartSittingPrefs.h"
@@ -105,6 +106,8 @@ void TCustomFolderNameWindow::ShowExample()
 void TCustomFolderNameWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
     TWindow::DoEvent(eventNumber, source, event);
+    if (EndPoseByButton(this, eventNumber, source))
+        return;
     if (eventNumber == mRadioHit || eventNumber == mClusterHit)
         SetViews();
     if (eventNumber == mCheckBoxHit || eventNumber == mBecameTarget || eventNumber == mFloatTextResigned)
