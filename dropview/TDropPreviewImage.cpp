@@ -64,6 +64,7 @@ TDropPreviewImage::TDropPreviewImage()
 {
     fCroppingMode = 1;
     fColorSettings = myImageColorAdjustInfo {};
+    fExclusionMask.shape = kMaskShapeRect;
 }
 
 TDropPreviewImage::TDropPreviewImage(const TDropPreviewImage& other)
@@ -288,21 +289,36 @@ void TDropPreviewImage::Draw(const CLongRect_AC&)
         }
     }
 
-    if (fViewOffscreen) {
-        ApplyColorEffect(fViewOffscreen, ColorEffect());
-        if (fAnyAngleOn != 0) {
+    const short effect = ColorEffect();
+    auto copyOntoPage = [&](GWorldPtr picture) {
+        CRect_AC source = fDragging || fLastDstRect.IsEmpty() ? extent : fLastDstRect;
+        CRect_AC target = source;
+        if (fDragging)
+            target = frame;
+        else
+            target.Offset(frame.left, frame.top);
+        myCopyBits(picture, drawing, &source, &target, srcCopy, nullptr);
+    };
+    if (fComposite && fCompositeOffscreen) {
+        ApplyColorEffect(fCompositeOffscreen, effect);
+        copyOntoPage(fCompositeOffscreen);
+    } else if (fViewOffscreen) {
+        if (effect == 4 && fPreviewOffscreen) {
+            // The old-time look is made from a fresh picture each time.
+            fViewOffscreen = myDisposeGWorld(fViewOffscreen, false);
+            Prepare4Drawing(false);
+            SetGWorld(drawing, nullptr);
+        }
+        if (fViewOffscreen)
+            ApplyColorEffect(fViewOffscreen, effect);
+        if (fViewOffscreen && fAnyAngleOn != 0) {
             if (fDragging) {
                 SetGWorld(drawing, nullptr);
                 EraseRect(&fZoomBoxRect);
             }
-            myFillOffscreen(fViewOffscreen);
-            DrawRotatedGWorld(fAngleDirection == 1 ? short(360 - fAngle) : fAngleDirection == 2 ? fAngle : 0, drawing,
-                              fViewOffscreen, frame, fZoomBoxFactor);
-        } else {
-            CRect_AC source = fDragging || fLastDstRect.IsEmpty() ? extent : fLastDstRect;
-            CRect_AC target = source;
-            target.Offset(frame.left, frame.top);
-            myCopyBits(fViewOffscreen, drawing, &source, &target, srcCopy, nullptr);
+            DrawRotated(drawing, fViewOffscreen, frame);
+        } else if (fViewOffscreen) {
+            copyOntoPage(fViewOffscreen);
         }
     } else {
         SetGWorld(drawing, nullptr);

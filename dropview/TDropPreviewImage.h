@@ -25,7 +25,9 @@
 #include "graphics/QDTypes.h"
 
 class TDropView;
+class TImageFileObject;
 class TShellKeyMgr2;
+struct tCKImageProperties;
 
 // Icons of an empty node and the placeholder of a turned one.
 inline constexpr short kEmptyNodeIcon0 = 1121;
@@ -59,6 +61,77 @@ public:
     // A node that is not selected sets no cursor of its own: the page's
     // (its pixel readout) shows.
     short GetCursorID() const override;
+
+    // ---- Loading ------------------------------------------------------------------------------
+    // Shows `image` (an item of the current input handler's list) without
+    // the follow-up steps of a drop: a page load, a thumbnail click.
+    void LoadImage(TImageFileObject* image, bool unused);
+    // The full load of a drop or a change notification, with the progress
+    // window and the follow-up steps (school order, first drop, prints).
+    void PreviewImage(TImageFileObject* image, bool unused) override;
+    // Restores the stored settings and rebuilds from the image already read.
+    void FastPreviewImage(TImageFileObject*, bool) override;
+    // Reads the shown image again (turned, or with new conversion settings).
+    void ReloadImage() override;
+    // A new offscreen of the shown image at the size the node's size code
+    // asks for; null when reading failed.
+    GWorldPtr GetImageFromImageSize();
+    // A new offscreen (the caller owns it) of the image before colour
+    // adjustment; null when it cannot be read.
+    GWorldPtr GetOriginalPreviewImage() override;
+    // Empties the node; the image reference is dropped in every case.
+    void ResetView() override;
+    // Image-list changes: 1324, 1335, 1342, 1354, 1370 and 1376 here.
+    void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
+                  CDependencySpace_AC* dependencySpace) override;
+
+    // The first image dropped on the page, taken from `first` at once: its
+    // image, view rotation and a copy of its pixels, then its offset and
+    // zoom. False (the node keeps its old pixels) when no copy is made.
+    bool TakeFirstDrop(const TDropPreviewImage& first);
+
+    // ---- Display pipeline ------------------------------------------------------------------------
+    // The crop (resize mode 1) or fit rectangle of the preview offscreen.
+    void CalculateResizeRects();
+    // Rebuilds the view offscreen from the preview offscreen (zoom, shift,
+    // junk mask); with `redraw` the page shows it at once. True when the
+    // whole key page was redrawn as well.
+    bool Prepare4Drawing(bool redraw);
+    // Snapshots of the page around the node, in the node's frame: all views
+    // beneath it (rebuilt), with `onlyAbove` those above it (made only when
+    // missing), and the overlays beneath it (rebuilt).
+    void NewPrepareOverlayOffscreen();
+    void PrepareOverlayOffscreen(bool onlyAbove);
+    void NewPrepareOverlayOffscreen2();
+    // Disposes the snapshot and keeps `offscreen` (null allowed).
+    void SetOverlayOffscreen(GWorldPtr offscreen);
+    // Draws `picture` turned by the node's free angle into `page` at `frame`.
+    void DrawRotated(GWorldPtr page, GWorldPtr picture, CRect_AC frame);
+    // Another image node of the page overlaps this one.
+    bool CheckForIntersection() const;
+    // The page holds another image node.
+    bool MoreThanOneImageObject() const;
+
+    // ---- Colour ----------------------------------------------------------------------------------
+    void GetColorSettings(myImageColorAdjustInfo* settings) const;
+    void GetColorAdjustValues(myImageColorAdjustInfo* settings) override;
+    void RedrawImageWithNewColorSettings(myImageColorAdjustInfo settings, bool rebuild) override;
+
+    // ---- Stored key settings ---------------------------------------------------------------------
+    // Restores offset, zoom, key, masks and angle from the image file's
+    // record (or the defaults) by the window and mode the node sits in.
+    void LoadCKPropertiesFromFile();
+    // Stores them into the image file (key pages and the modal preview only).
+    void SaveCKPropertiesToFile();
+    void SaveAllSettingsToImage() override { SaveCKPropertiesToFile(); }
+    void SetDefocusValues(short defocus, short inward, float shrink);
+    void GetDefocusValues(short* defocus, short* inward, float* shrink) const;
+    // All four junk shapes / the 25 junk points.
+    void GetJunkMaskData(tJunkMaskStructure* out) const;
+    void GetJunkMaskPoints(CPoint_AC* out) const;
+    // The points are left untouched by both.
+    tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const;
+    void SetExclusionMask(tJunkMaskStructure mask, CPoint_AC* points);
 
     // ---- Settings from the template object --------------------------------------------------
     TView* GetNodeView() override { return this; }
@@ -157,6 +230,29 @@ public:
 private:
     // The page the node sits on, or null.
     TDropView* Page() const;
+    // The preview window's mode; 0 without one or in the modal preview window.
+    short PreviewMode() const;
+    bool InModalPreview() const;
+    // Grey, mirror and conversion on a freshly read preview offscreen.
+    void ApplyImageSettings(GWorldPtr picture) const;
+    // Steps shared by the loaders: the tool window's resets, the handler's
+    // current file and rotation.
+    void ResetWhatTheToolWindowDoesNotKeep(const TImageFileObject* image);
+    void MakeCurrentAndTurn(float rotation);
+    // The key manager's scaling: image width over node width (1 for a node
+    // without width).
+    void SetKeyScaling();
+    // The page's 'file' text view shows `name`.
+    void ShowFileName(const CStr255_AC& name);
+    // Invalidates the node's frame on the page and updates the page.
+    void InvalidateOnPage();
+    // The record as the node stores it; `turned` turns the offset back to
+    // the unrotated image.
+    void FillCKRecord(tCKImageProperties& record, bool turned) const;
+    // The keyed parts of a record (angle, zoom box, exclusion shape ...).
+    void TakeCKRecord(const tCKImageProperties& record, bool withCropMark);
+    // The default key values of a node without a record.
+    void TakeCKDefaults();
     // The frame grown to a square of its diagonal, centred on it.
     void ComputeZoomBox();
     // The preview window's colour effect for this node: 0 none, 2 grey,

@@ -11,7 +11,12 @@
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
+#include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "prefs/PreviewPrefs.h"
 #include "preview/TRGBValuesWindow.h"
 #include "sittings/TImageFileList.h"
@@ -446,4 +451,58 @@ PicHandle TDropView::AsPict()
         Throw_AC(err, "The drop page cannot be copied as a picture");
     }
     return picture;
+}
+
+// ---- Images on the page -----------------------------------------------------------------------
+
+short TDropView::GetWindowMode() const
+{
+    if (auto* own = dynamic_cast<PreviewWindowForPrinting*>(GetWindow()))
+        return own->GetMode();
+    auto* preview = dynamic_cast<PreviewWindowForPrinting*>(FindWindowWithIdentifier(MakeOSType("prev")));
+    return preview ? preview->GetMode() : 0;
+}
+
+void TDropView::CheckFirstDrag(TDropPreviewImage* node)
+{
+    if (fFirstDragDone != 0 || !node)
+        return;
+    const tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    if (!canvas || canvas->templateInfo.templateMode1 != 1)
+        return;
+    const short mode = GetWindowMode();
+    if (!(mode == 3 || ((mode == 5 || mode == 6) && getMyNewOneUpPrefs()->autoLoadImages)))
+        return;
+    fFirstDragDone = 1;
+    // A copy: the nodes' loads below may not change the walk.
+    const std::vector<TView*> views = GetSubViews();
+    for (TView* view : views) {
+        auto* other = dynamic_cast<TDropPreviewImage*>(view);
+        if (!other || other == node)
+            continue;
+        if (other->fRotationStartValue == node->fRotationStartValue && other->fColor == node->fColor
+            && other->fMirror == node->fMirror && other->fConversionType == node->fConversionType) {
+            other->TakeFirstDrop(*node);
+            continue;
+        }
+        other->PreviewImage(node->GetImage(), true);
+        if (!other->GetPreviewOffscreen())
+            break;
+    }
+}
+
+void TDropView::ResetEditText(CPoint_AC)
+{
+    // Texts of edit, database and stamp objects and of nested nodes are
+    // reset by their own objects once those are built.
+    if (GetWindowMode() != 3)
+        return;
+    const CList_AC* objects = GetObjectList();
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    for (long i = 1; objects && handler && i <= objects->GetSize(); ++i) {
+        auto* image = dynamic_cast<TImageObject*>(ObjectAt(objects, i));
+        auto* node = image && image->fNode ? dynamic_cast<TDropPreviewImage*>(image->fNode->GetNodeView()) : nullptr;
+        if (node && node->GetImage())
+            handler->SetCurrentFile(short(handler->GetFileList()->IndexOfImage(node->GetImage())));
+    }
 }

@@ -77,6 +77,18 @@ public:
     // (a hosted page before it is rebuilt); the view stays.
     void CleanUp();
 
+    // ---- Images on the page -----------------------------------------------------------------
+    // The first image dropped on a drag-and-drop canvas goes to every other
+    // node: nodes laid out like `node` take its pixels, offset and zoom, the
+    // others read the image themselves. Once per page.
+    void CheckFirstDrag(TDropPreviewImage* node);
+    // In mode 3 the image of each image object's node becomes the input
+    // handler's current file, in object order.
+    void ResetEditText(CPoint_AC point);
+    // The preview window's mode for this page: its own window's, else the
+    // open preview window's; 0 without one.
+    short GetWindowMode() const;
+
     // ---- Queries ---------------------------------------------------------------------------------
     // Sub-views that are neither overlay nor text views.
     short GetNumberNodes() const;

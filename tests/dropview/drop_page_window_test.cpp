@@ -140,4 +140,71 @@ TEST_F(DropPageWindowTest, ModeFiveShowsThePreferencesTemplateByName)
     EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), "Beach");
 }
 
+TEST_F(DropPageWindowTest, AModeThreeCropNodeShowsItsPictureOnTheSurface)
+{
+    const std::string templates = filetest::Scratch("Quadrant Templates");
+    // One image object of 600 x 400 points on a 10 x 8 inch page.
+    CList_AC list;
+    list.InsertLast(TImageObject::New(InchBox(1, 1, 600.0 / 72, 400.0 / 72)));
+    LayoutFileHeader header;
+    header.version = 1101;
+    header.pageWidth = 720;
+    header.pageHeight = 576;
+    header.widthInches = 10;
+    header.heightInches = 8;
+    header.resolution = 72;
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, list);
+    vorltest::WriteFileBytes(templates + "/Quadrants",
+                             std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
+    delete static_cast<TLayoutObject*>(list.At(1));
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Quadrants");
+    SetCurrentCanvas(&fCanvas);
+
+    // A 1600 x 1067 picture: red, green over blue, yellow.
+    const std::string images = filetest::Scratch("Images");
+    imagefixtures::JPEGOptions options;
+    options.pixel = [](int x, int y, unsigned char rgb[3]) {
+        const bool right = x >= 800;
+        const bool bottom = y >= 533;
+        rgb[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+        rgb[1] = right ? 255 : 0;
+        rgb[2] = bottom && !right ? 255 : 0;
+    };
+    imagefixtures::WriteFile(images + "/quadrants.jpg", imagefixtures::MakeJPEG(1600, 1067, options));
+    handler.AddFileToList(filetest::ItemSpec(images, "quadrants.jpg"));
+    ASSERT_EQ(handler.GetFileList()->GetSize(), 1);
+
+    ASSERT_NE(Open(), nullptr);
+    // Opening may have chosen the canvas of the preferences read anew.
+    SetCurrentCanvas(&fCanvas);
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    vorltest::StderrCapture log;
+    window->DoModeChange(3, true);
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
+    ASSERT_NE(node, nullptr) << log.Text();
+    node->SetResizeMode(1);
+    node->LoadImage(handler.GetFileList()->GetImage(1), false);
+    page->ForceRedraw();
+    window->UpdateWindow();
+
+    const QImage surface = window->GetSurfaceImage();
+    const CLongRect_AC frame = node->GetFrameInWindow();
+    const int cx = int((frame.left + frame.right) / 2);
+    const int cy = int((frame.top + frame.bottom) / 2);
+    const struct {
+        int dx, dy, r, g, b;
+    } corners[] = { { -6, -6, 255, 0, 0 }, { 6, -6, 0, 255, 0 }, { -6, 6, 0, 0, 255 }, { 6, 6, 255, 255, 0 } };
+    for (const auto& c : corners) {
+        const QRgb pixel = surface.pixel(cx + c.dx, cy + c.dy);
+        EXPECT_TRUE(Near(pixel, c.r, c.g, c.b)) << c.dx << " " << c.dy << ": " << std::hex << pixel;
+    }
+    surface.save(QString::fromStdString(vorltest::TestRoot() + "/quadrants.png"));
+    if (const char* keep = std::getenv("DROPNODE_SCREENSHOT"))
+        surface.save(QString::fromUtf8(keep));
+}
+
 } // namespace
