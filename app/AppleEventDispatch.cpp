@@ -5,6 +5,7 @@
 #include "app/Vorl2000Application.h"
 #include "editor/EditorEntry.h"
 #include "layout/TLayoutView.h"
+#include "print/BurnedCDWindow.h"
 
 #include "foundation/Kwelta_SecureSettings.h"
 #include "foundation/Messages.h"
@@ -27,13 +28,6 @@ bool isOpen(const char (&id)[5])
     return FindWindowWithIdentifier(MakeOSType(id)) != nullptr;
 }
 
-void showBurnedDiscPicture(long number)
-{
-    // The burned-disc picture belongs to the disc output, which the
-    // application does not have yet.
-    NSLog("showCDImageThatWasBurned(%ld): no disc output", number);
-}
-
 } // namespace
 
 TWindow* GetFrontAppWindow()
@@ -50,7 +44,9 @@ bool DoHandleDoScriptCommandFromBarcodeApp(long number, TAppleEvent* event)
     if (number < 1801 || number > 1809)
         return false;
     if (!event || event->GetEventClass() != MakeOSType("barc")) {
-        showBurnedDiscPicture(number);
+        // The disc burner's results: the bus takes its events only from the
+        // connection that owns the burner's name (scripting.json).
+        showCDImageThatWasBurned(number);
         return true;
     }
     MyBringApplicationToFront(MakeOSType("ZARe"), MakeOSType("APPL"));

@@ -1,6 +1,7 @@
 #include "print/TGeneralPrintHandler.h"
 
 #include "Shared Stuff/School Photography/StudentOrder.h"
+#include "foundation/CompanionApps.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
 #include "prefs/Advanced2Prefs.h"
@@ -50,8 +51,8 @@ constexpr short kAttributeRefused = -99;
 PrintRequestSpy gPrintRequestSpy = nullptr;
 SessionPrintCollector gSessionPrintCollector = nullptr;
 
-// Output that the request cannot make yet: the CD and the flash (USB)
-// output of a package or order are not built.
+// Output that the request cannot make yet: the flash (USB) output of a
+// package or order is not built.
 void ShowNotSupported(const char* what)
 {
     NSLog("Print: refused, the %s cannot be made yet", what);
@@ -268,18 +269,21 @@ short TGeneralPrintHandler::Print()
         }
     }
 
-    // Outputs that are not built yet (CD, flash and, for a canvas, the
-    // system print path, XML job folders and printers without a canvas)
-    // end the request here, before anything is asked or prepared.
+    // Outputs that are not built yet (flash and, for a canvas, the system
+    // print path, XML job folders and printers without a canvas) end the
+    // request here, before anything is asked or prepared.
     if (isCanvas && !CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
         return -1;
-    const bool needsCD = isPackage && CheckForPrinterItemInPackage(kCDPrinterType);
     const bool needsFlash = (isPackage && CheckForPrinterItemInPackage(kFlashPrinterType))
         || (isOrder && CheckForPrinterItemInOrder(kFlashPrinterType));
-    if (needsCD || needsFlash) {
-        ShowNotSupported(needsCD ? "CD output" : "flash output");
+    if (needsFlash) {
+        ShowNotSupported("flash output");
         return -1;
     }
+    // Orders are not checked for CD items; packages for all or marked
+    // images neither prepare nor finish a CD.
+    const bool cdOutput = (isCanvas && fPrinterType == kCDPrinterType)
+        || (isPackage && CheckForPrinterItemInPackage(kCDPrinterType));
 
     tNewCanvasSizesVersion14* rememberedCanvas = getCurrentCanvas();
     if (ValidateAllTemplatesForGroupPhoto() < 0 || ValidateAllTemplatesForEditableText() < 0
@@ -312,6 +316,14 @@ short TGeneralPrintHandler::Print()
                 CappedSheets(long(fPackageQuantity) * getNumberOfItemsInPackage(fPackageNumberToPrint)));
     }
 
+    if (cdOutput) {
+        if (isRaroRareAppRunning()) {
+            DisplayNormalMessage("A CD is Currently Being Burned!\rPlease Wait for Existing CD to be done...");
+            return -1;
+        }
+        Prepare4WriteCD();
+    }
+
     if (!fPrintPreview && !fSaveToFile && !validateSpoolerFolder()) {
         DisplayNormalMessage("Could not locate SPOOLER FOLDER!!!");
         return 0;
@@ -329,6 +341,8 @@ short TGeneralPrintHandler::Print()
     default: break;
     }
 
+    if (cdOutput && result != -1 && result != 102 && !fPrintPreview && !fSaveToFile)
+        result = FinishWriteCD();
     if (result == 0 && input)
         input->SavePrintedFiles(fPrintPreview);
     SetCurrentCanvas(rememberedCanvas);

@@ -104,6 +104,10 @@ public:
     bool CheckForPrinterItemInOrder(short printerType);
     bool ValidateCanvas();
 
+    // CD output around the items of a request (print/CDOutput.h).
+    void Prepare4WriteCD();
+    short FinishWriteCD();
+
     short WhatIsBeingPrinted() const { return fPrintWhat; }
     short GetPackageToPrint() const { return fPackageNumberToPrint; }
     short GetImageNumberToPrint2() const { return fImageNumberToPrint; }

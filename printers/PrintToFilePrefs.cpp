@@ -41,8 +41,13 @@ tPrintToFilePrefs MakeFactoryRecord()
 }
 tPrintToFilePrefs gPrintToFilePrefs = MakeFactoryRecord();
 
-// The current image's file name without its extension; empty without an
-// input handler.
+CStr255_AC CanvasName(const tNewCanvasSizesVersion14* canvas)
+{
+    return canvas ? CStr255_AC(canvas->name) : CStr255_AC();
+}
+
+} // namespace
+
 CStr255_AC CurrentImageBaseName()
 {
     CStr255_AC name;
@@ -51,22 +56,15 @@ CStr255_AC CurrentImageBaseName()
     return getBaseNameFromName(name);
 }
 
-CStr255_AC CanvasName(const tNewCanvasSizesVersion14* canvas)
-{
-    return canvas ? CStr255_AC(canvas->name) : CStr255_AC();
-}
-
-// "YYYYMMDD_" and the time, both from one reading of the clock.
+// Both from one reading of the clock.
 CStr255_AC DateAndTimeName()
 {
     DateTimeRec now {};
     GetTime(&now);
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%04d%02d%02d_", now.year, now.month, now.day);
     return CStr255_AC(date) + getTimeString(&now);
 }
-
-} // namespace
 
 tPrintToFilePrefs* getMyPrintToFilePrefs()
 {

@@ -76,6 +76,13 @@ CStr255_AC getPrintToFileName(tNewCanvasSizesVersion14* canvas);
 // 2 the canvas's name, any other the base name.
 CStr255_AC getPrintToFileName(tNewCanvasSizesVersion14* canvas, short number);
 
+// The parts the output file names are made of (print to file, CD and
+// flash): the current image's file name without its extension (empty
+// without an input handler), and "YYYYMMDD_" with the time (hours without a
+// leading zero, two-digit minutes and seconds).
+CStr255_AC CurrentImageBaseName();
+CStr255_AC DateAndTimeName();
+
 // With naming method 1 and the prompt switch on: asks for the base name in
 // window 1291 (field 'text'); 'ok  ' stores the text (cut to 31 characters)
 // as the base name. False only when the operator cancelled (or the window

@@ -38,6 +38,9 @@ struct ScriptingTable {
     unsigned generation { ~0u };
     std::map<std::pair<OSType, OSType>, long> exact;
     std::map<OSType, long> anyID;
+    // Classes that only one companion may send: the registry name whose bus
+    // name the sender must own, whatever signature it claims.
+    std::map<OSType, std::string> senderCompanion;
 };
 
 ScriptingTable& scripting()
@@ -50,6 +53,7 @@ void loadScripting(ScriptingTable& t)
 {
     t.exact.clear();
     t.anyID.clear();
+    t.senderCompanion.clear();
     const std::string path = GetBundleResourcesPath() + "/scripting.json";
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -66,6 +70,8 @@ void loadScripting(ScriptingTable& t)
             NSLog("scripting.json: an entry is not valid");
             continue;
         }
+        if (const QString companion = o.value("companion").toString(); !companion.isEmpty())
+            t.senderCompanion[cls] = companion.toStdString();
         if (id == "*")
             t.anyID[cls] = command;
         else if (OSType eventID = OSTypeFromText(id.toStdString()))
@@ -73,6 +79,30 @@ void loadScripting(ScriptingTable& t)
         else
             NSLog("scripting.json: an entry is not valid");
     }
+}
+
+// Loaded (again after the bundle's caches were reset); the caller holds the
+// table's lock.
+ScriptingTable& loadedScripting()
+{
+    ScriptingTable& t = scripting();
+    if (t.generation != BundleCacheGeneration()) {
+        loadScripting(t);
+        t.generation = BundleCacheGeneration();
+    }
+    return t;
+}
+
+// The companion (registry name) that alone may send events of `eventClass`
+// (the "companion" of its scripting.json entries); empty when any companion
+// that owns the name of the signature it claims may.
+std::string CompanionForEventClass(OSType eventClass)
+{
+    ScriptingTable& t = scripting();
+    std::lock_guard<std::mutex> guard(t.lock);
+    loadedScripting();
+    const auto it = t.senderCompanion.find(eventClass);
+    return it == t.senderCompanion.end() ? std::string() : it->second;
 }
 
 // --- the exported object ------------------------------------------------------------
@@ -135,7 +165,11 @@ public:
             + OSTypeToText(senderSignature) + "' from " + sender;
         // Who the sender says it is must be who owns that companion's name,
         // and the barcode and camera classes come only from those companions.
-        bool allowed = BusSenderOwnsSignature(sender, senderSignature);
+        // A class that scripting.json gives to one companion comes only from
+        // the owner of that companion's bus name.
+        const std::string onlyFrom = CompanionForEventClass(eventClass);
+        bool allowed = onlyFrom.empty() ? BusSenderOwnsSignature(sender, senderSignature)
+                                        : BusSenderOwnsCompanionName(sender, onlyFrom);
         if (eventClass == MakeOSType("barc") && senderSignature != MakeOSType("barc"))
             allowed = false;
         if (eventClass == MakeOSType("cmra") && senderSignature != MakeOSType("QVIc"))
@@ -291,10 +325,7 @@ long ScriptCommandForEvent(OSType eventClass, OSType eventID)
 {
     ScriptingTable& t = scripting();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (t.generation != BundleCacheGeneration()) {
-        loadScripting(t);
-        t.generation = BundleCacheGeneration();
-    }
+    loadedScripting();
     if (auto it = t.exact.find({ eventClass, eventID }); it != t.exact.end())
         return it->second;
     if (auto it = t.anyID.find(eventClass); it != t.anyID.end())

@@ -1,5 +1,7 @@
 #include "print/handlers/TPrintToFileHandler.h"
 
+#include "print/handlers/PageOrientation.h"
+
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileCopying.h"
@@ -34,8 +36,6 @@ namespace {
 
 // The naming method that sends the image file itself as an order.
 constexpr short kSendImageAsOrder = 4;
-constexpr short kLandscape = 1;
-constexpr short kPortrait = 2;
 // Counts of the print-to-file printer: pages written, orders sent.
 constexpr short kPrintToFilePrinter = 17;
 constexpr short kPagesWrittenKind = 3;
@@ -79,21 +79,7 @@ GWorldPtr pageInWantedOrientation(GWorldPtr page)
     const tPrintToFilePrefs& prefs = *getMyPrintToFilePrefs();
     if (!prefs.forceOrientation)
         return page;
-    Rect bounds {};
-    GetPortBounds(page, &bounds);
-    const bool landscape = isLandscape(bounds);
-    if (!((landscape && prefs.orientation == kPortrait) || (!landscape && prefs.orientation == kLandscape)))
-        return page;
-    Rect turned { 0, 0, short(bounds.right - bounds.left), short(bounds.bottom - bounds.top) };
-    GWorldPtr newPage = myNewGWorld(&turned);
-    if (!newPage)
-        return page;
-    if (!rotateImage90Degrees(prefs.rotation, page, newPage)) {
-        myDisposeGWorld(newPage, false);
-        return page;
-    }
-    progressImage(newPage);
-    return newPage;
+    return PageTurnedToOrientation(page, prefs.orientation, prefs.rotation);
 }
 
 } // namespace

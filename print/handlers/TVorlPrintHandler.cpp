@@ -3,6 +3,7 @@
 #include "print/handlers/ModelPrintHandlers.h"
 #include "print/MissingTemplate.h"
 #include "print/handlers/TPrintToFileHandler.h"
+#include "print/handlers/TCDPrintHandler.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
@@ -296,6 +297,8 @@ TVorlPrintHandler* newHandlerForType(short printerType)
         return new TSonyD50PrintHandler;
     case 21:
         return new TSonyDR100PrintHandler;
+    case 22:
+        return new TCDPrintHandler;
     case 11:
     case 15:
     case 16:
@@ -308,8 +311,8 @@ TVorlPrintHandler* newHandlerForType(short printerType)
     if ((printerType >= 29 && printerType <= 34) || (printerType >= 36 && printerType <= 41)
         || (printerType >= 43 && printerType <= 48) || (printerType >= 53 && printerType <= 58))
         return new TVorlPrintHandler;
-    // 0, 14, 35 and types outside 0..58 have no handler; so, until their
-    // handlers exist, have the flash output (4) and the CD (22).
+    // 0, 14, 35 and types outside 0..58 have no handler; so, until its
+    // handler exists, has the flash output (4).
     return nullptr;
 }
 

@@ -51,8 +51,8 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
     const Case cases[] = {
         { "a photo printer", 9, false, false, false, false, true },
         { "a photo printer's preview", 9, true, false, false, false, true },
-        { "CD output", 22, false, false, false, false, false },
-        { "a CD preview", 22, true, false, false, false, false },
+        { "CD output", 22, false, false, false, false, true },
+        { "a CD preview", 22, true, false, false, false, true },
         { "flash output", 4, false, false, false, false, false },
         { "the system printer, system path", 8, false, false, false, false, false },
         { "the system printer through the spooler", 8, false, false, true, false, true },

@@ -1,6 +1,7 @@
 // Packages and orders printed item by item into background jobs.
 
 #include "RequestTestSupport.h"
+#include "print/CDTestSupport.h"
 
 #include "printers/PackageStore.h"
 
@@ -159,16 +160,18 @@ TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
     EXPECT_EQ(PackageCount(1), 0);
 }
 
-TEST_F(PackagePrint, FlashAndCDItemsAreRefusedAndTheRestPrints)
+TEST_F(PackagePrint, FlashItemsAreRefusedCDItemsAreWrittenAndTheRestPrints)
 {
+    cdtest::CDScope cd;
+    getMyCDWritePrefs()->items[1].saveFileType = 1; // the image file itself
     StorePackage(1, { { 4, 1, 1, {} }, { 22, 1, 1, {} }, { 9, 1, 1, {} } });
     TGeneralPrintHandler request;
     Prepare(request, cPrint_Package, 1);
     EXPECT_EQ(request.PrintPackage(), 0);
     EXPECT_EQ(Names(jobs).size(), 1u);
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>({ "Printer Currently Not Supported!", "Printer Currently Not Supported!" }));
-    EXPECT_EQ(Questions(), std::vector<short>({ 1034, 1034 }));
+    EXPECT_EQ(cdtest::VisibleNames(cd.Staging()), std::vector<std::string> { "IMG_0001_1.JPG" });
+    EXPECT_EQ(Messages(), std::vector<std::string>({ "Printer Currently Not Supported!" }));
+    EXPECT_EQ(Questions(), std::vector<short>({ 1034 }));
 }
 
 TEST_F(PackagePrint, OrderPrintsItsPackagesWithoutAskingForQuantities)

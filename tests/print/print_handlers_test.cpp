@@ -8,6 +8,7 @@
 #include "print/handlers/ModelPrintHandlers.h"
 #include "print/handlers/PrintQuantities.h"
 #include "print/handlers/TPrintToFileHandler.h"
+#include "print/handlers/TCDPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 
 #include "app/ViewClassRegistration.h"
@@ -101,9 +102,9 @@ TEST(PrintHandlerFactory, EachPrinterTypeGetsItsClassAndModel)
         { 28, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
         { 49, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
         { 52, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
-        // Outputs whose handlers are not built yet answer as type 35.
+        // The output whose handler is not built yet answers as type 35.
         { 4, nullptr, true, 0, 0, 0 },
-        { 22, nullptr, true, 0, 0, 0 },
+        { 22, &typeid(TCDPrintHandler), false, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         vorltest::RecordingAlertPresenter alerts;

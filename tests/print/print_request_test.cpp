@@ -520,8 +520,8 @@ TEST_F(PrintRequestTest, PackageSheetTotalIsHeldAt32767)
     }
 }
 
-// CD and flash output, the system print path and printers without a used
-// canvas are not built: a request that needs one shows "Printer Currently
+// Flash output, the system print path and printers without a used canvas
+// are not built: a request that needs one shows "Printer Currently
 // Not Supported!" and fails before anything is asked or written.
 TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
 {
@@ -533,11 +533,9 @@ TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
     for (short i = 0; i < kCanvasesPerTable; ++i) // as after a factory reset
         getThePrinterCanvas(kDNPDS40PrinterType)[i].useCanvas = 0;
     const tNewCanvasSizesVersion14 plain = TableCanvas(kType, 1);
-    const short withCD = Package("With CD", { { kType, 1, 1, {} }, { kCDWritePrinterType, 1, 1, {} } });
     const short withFlash = Package("With flash", { { kFloppyWritePrinterType, 1, 1, {} } });
     tStudentOrderStruct order[kStudentOrderSlots] {};
     order[4] = { withFlash, 1 };
-    const tNewCanvasSizesVersion14 cd = TableCanvas(kCDWritePrinterType, 1);
     const tNewCanvasSizesVersion14 flash = TableCanvas(kFloppyWritePrinterType, 1);
     const struct {
         const char* name;
@@ -547,11 +545,9 @@ TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
         short package;
         tStudentOrderStruct* order;
     } cases[] = {
-        { "a CD canvas", cPrint_Canvas, &cd, kCDWritePrinterType, 0, nullptr },
         { "a flash canvas", cPrint_CanvasDirect, &flash, kFloppyWritePrinterType, 0, nullptr },
         { "the system printer", cPrint_Canvas, &plain, kChooserPrinterType, 0, nullptr },
         { "type 45 without a used canvas", cPrint_Canvas, &plain, kDNPDS40PrinterType, 0, nullptr },
-        { "a package with a CD item", cPrint_Package, nullptr, 0, withCD, nullptr },
         { "a package with a flash item", cPrint_PackageDirect, nullptr, 0, withFlash, nullptr },
         { "an order with a flash item", cPrint_Order, nullptr, 0, 0, order },
     };
