@@ -33,6 +33,7 @@
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/SittingImageCommands.h"
+#include "sittings/SittingSaveCommands.h"
 #include "sittings/TVORLFileHandler.h"
 #include "capture/TCameraHandler.h"
 #include "prefs/InputPrefs.h"
@@ -237,7 +238,8 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         DoQuitCommand();
         return true;
     default:
-        return DoSittingImageCommand(getCurrentInputHandler(), command);
+        return DoSittingImageCommand(getCurrentInputHandler(), command)
+            || DoSittingSaveCommand(getCurrentInputHandler(), command);
     }
 }
 
@@ -346,6 +348,7 @@ void TVorl2000Application::DoSetupMyMenus()
     }
     // After the handler's own setup.
     SetupSittingImageCommands(getCurrentInputHandler());
+    SetupSittingSaveCommands(getCurrentInputHandler());
     if (TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"))) {
         const bool active = GetFrontAppWindow() == preview;
         EnableCommand(cQuit, active);

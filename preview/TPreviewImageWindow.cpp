@@ -244,6 +244,9 @@ TPreviewImageWindow::~TPreviewImageWindow()
     for (short mode = 1; mode <= 4; ++mode)
         DestroyPreviewMainView(mode);
     DisposeCurrentImageGWorldPtr();
+    // The images the customer gave addresses for go to the upload folder.
+    if (handler && handler->IsStartSitting() && fEmailAddress.Length() > 0)
+        handler->SaveMarkedToInternetUploadFolder(false);
     ReadPreferences();
     if (fBackdropWindow) {
         fBackdropWindow->Close();

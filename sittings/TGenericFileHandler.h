@@ -21,7 +21,7 @@ public:
     bool IsValidFile();
     // The export dialog for the file of image `index` (1-based) of this
     // handler's list; nothing for an index outside it.
-    void SaveAs(short index);
+    void SaveAs(short index) override;
 
     bool HasQuickTime() const { return fHasQuickTime; }
 

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 const TemplatePascalStr<32> kCroppedFolderString { "Cropped Files" };
 
@@ -750,26 +751,49 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
     const tPrintingPrefs* printing = getMyPrintingPrefs();
     const tInputPrefs* input = getMyInputPrefs();
 
-    // Saving the printed images into the sitting folder, deleting them and
-    // taking them out of the list need the image-management operations,
-    // which are not built yet: a print that asks for them says so in the log
-    // and leaves the images where they are.
-    if (fInSitting && input && input->kind == MakeOSType("file") && !isPreview && fSaveList->GetSize() > 0)
-        NSLog("SavePrintedFiles: %ld printed image(s) were not saved to the sitting folder: saving after printing is not built",
-              fSaveList->GetSize());
-    if (!isPreview && printing->autoDeleteAfterPrinting && fRemoveList->GetSize() > 0)
-        NSLog("SavePrintedFiles: %ld printed image(s) were not deleted: deleting after printing is not built",
-              fRemoveList->GetSize());
+    // The printed images as objects: deleting some moves the others to new
+    // places in the list, so each step finds its image again and passes
+    // over one that left the list.
+    std::vector<TImageFileObject*> printed;
+    for (long i = 1; i <= fRemoveList->GetSize(); ++i) {
+        const long index = fRemoveList->At(i);
+        if (index >= 1 && index <= fImageList->GetSize())
+            printed.push_back(fImageList->GetImage(index));
+    }
+    auto placeOf = [this](TImageFileObject* image) { return image ? short(fImageList->IndexOfImage(image)) : short(0); };
+    auto listed = [this](short index) { return index >= 1 && index <= fImageList->GetSize(); };
+
+    if (fInSitting && input && input->kind == MakeOSType("file") && !isPreview) {
+        for (long i = 1; i <= fSaveList->GetSize(); ++i)
+            SaveToFolder(fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, fSaveList->At(i), false);
+    }
+
+    bool deleted = printing->autoDeleteAfterPrinting != 0;
+    if (!isPreview && deleted) {
+        bool deleteNow = !fInSitting;
+        if (fInSitting && !printed.empty() && printed.front()->GetFile()) {
+            const FSSpec& first = printed.front()->GetFile()->GetFileSpec();
+            deleteNow = first.vRefNum == fHotFolderSpec.vRefNum && first.parID == fHotFolderSpec.parID;
+        }
+        if (deleteNow) {
+            for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
+                const short index = placeOf(*it);
+                if (listed(index) && DeleteImage(index, true))
+                    *it = nullptr; // freed with its image
+            }
+        } else {
+            deleted = false;
+        }
+    }
     fSaveList->DeleteAll();
 
     if (!isPreview && printing->unmarkAfterPrinting && GetNumberOfMarkedImages() > 0) {
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         const bool recordProcessed = advanced && advanced->advanceToNextUnprocessed && getAppMode() == 4;
-        for (long i = fRemoveList->GetSize(); i >= 1; --i) {
-            const long index = fRemoveList->At(i);
-            if (index < 1 || index > fImageList->GetSize())
+        for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
+            if (!listed(placeOf(*it)))
                 continue;
-            TImageFileObject* image = fImageList->GetImage(index);
+            TImageFileObject* image = *it;
             if (recordProcessed && image->GetFile())
                 updateProcessFile(1, FSSpecToNSStringPath(image->GetFile()->GetFileSpec()));
             image->MarkImage(false);
@@ -777,9 +801,18 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
         }
     }
 
-    if (!isPreview && printing->autoRemoveAfterPrinting && fRemoveList->GetSize() > 0)
-        NSLog("SavePrintedFiles: %ld printed image(s) were not removed from the list: removing after printing is not built",
-              fRemoveList->GetSize());
+    if (!deleted && !isPreview && printing->autoRemoveAfterPrinting) {
+        fImageList->Changed(kPrintedImagesLeaving, fImageList);
+        for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
+            const short index = placeOf(*it);
+            if (listed(index)) {
+                *it = nullptr;
+                RemoveImageFromList(index);
+            }
+        }
+        fImageList->Changed(kPrintedImagesLeft, fImageList);
+        fImageList->Changed(kImageRemovedAndFreed, fImageList);
+    }
     fRemoveList->DeleteAll();
 }
 

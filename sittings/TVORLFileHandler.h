@@ -22,6 +22,7 @@
 
 class QString;
 
+class CList_AC;
 class CLongintList_AC;
 class CSortedList_AC;
 class CSortedLongintList_AC;
@@ -245,11 +246,62 @@ public:
     void PostProcessFile(short index);
     void AddFileToSaveList(short index);
     void AddFileToRemoveList(short index);
-    // After a print has ended (`isPreview` for a preview): unmarks the
-    // printed images when the printing preference unmarkAfterPrinting is on
-    // and an image is marked, and empties both lists. Saving, deleting and
-    // removing printed images are not built: asked for, they are logged.
+    // After a print has ended (`isPreview` for a preview, which does
+    // nothing but empty the lists), as the printing preferences ask: saves
+    // the printed images of a 'file' sitting into the sitting folder,
+    // deletes them (asking each), unmarks them, or takes them off the list;
+    // then empties both lists. Images that left the list meanwhile are
+    // passed over.
     void SavePrintedFiles(bool isPreview);
+
+    // ---- Saving images elsewhere (TVORLFileHandlerSaving.cpp) ---------------------------------
+    // The folder is (vRefNum, dirID); image indexes outside the list copy
+    // nothing. Names longer than an FSSpec holds are kept whole on disk.
+    //
+    // Copies the image file (data and resources) into the folder under its
+    // full name: a taken name is replaced with the printing preference
+    // overwriteExistingFiles, else the copy takes the " copy" name. With
+    // `showProgress` under "Saving File…" in window 9003.
+    virtual void SaveToFolder(short vRefNum, long dirID, long index, bool showProgress);
+    // Copies the data fork only, under `newName` (".TIF" appended for a
+    // Kodak raw file whose new name does not end in it).
+    void SaveToFolderWithNewName(short vRefNum, long dirID, long index, bool showProgress, CStr255_AC newName);
+    // Reads the image at full size (turned by its rotation), crops it to
+    // `size` (h, v) with `cropToSize` and writes it as save-as type
+    // `saveAsType` under `newName` (formed from the image's name when
+    // empty); the source's properties record follows with rotation 0. The
+    // caller starts and stops the progress indicator. True when written.
+    bool SaveAsCustomType(short vRefNum, long dirID, long index, bool showProgress, short saveAsType, bool cropToSize,
+                          CPoint_AC size, CStr255_AC newName);
+    // SaveToFolder for every image; `outFiles` (when given) receives a new
+    // TFile naming each copy, which the caller owns.
+    void SaveAllToFolder(short vRefNum, long dirID, bool showProgress, CList_AC* outFiles);
+    void SaveMarkedToFolder(short vRefNum, long dirID, bool showProgress);
+    // 1190 all images, any other command the marked ones, into a folder the
+    // operator chooses (prompt 15), as the type of the conversion dialog.
+    void SaveAllOrMarkedAs(long command, bool showProgress);
+    // The save dialog (prompt 40) for one image, then DoSaveAs.
+    virtual void SaveAs(short index);
+    void DoSaveAs(short index, FSSpec* target);
+
+    // ---- Cropped saves (TVORLFileHandlerCroppedSaves.cpp) -------------------------------------
+    // Every image, its framing applied, as a JPEG in "Cropped Files" beside it.
+    void SaveAsCropped();
+    // One image into `destination`, without progress.
+    void SaveOneAsCropped(short index, FSSpec destination);
+
+    // ---- Internet-upload saves (TVORLFileHandlerUploads.cpp) ----------------------------------
+    // Image `index` as "<base>.jpg" in the sitting's sub-folder of the upload
+    // folder; false only when the operator stops at the overwrite question.
+    bool SaveFileToInternetUploadFolder(short index);
+    void SaveAllToInternetUploadFolder();
+    // Every image with e-mail addresses (every image with `all`) gets its
+    // addresses made the current ones and SaveToInternetUploadFolder.
+    void SaveMarkedToInternetUploadFolder(bool all);
+    // Leaves the image for upload: SaveFileToInternetUploadFolder(index).
+    virtual void SaveToInternetUploadFolder(short index, bool unused);
+    // The five addresses for every marked image.
+    void SetEmailForMarked(const TemplatePascalStr<64>* addresses);
 
     // ---- Job copies ---------------------------------------------------------------------------
     // Copies image `index` (with its sidecar) into the folder (vRefNum,
@@ -340,6 +392,13 @@ protected:
     short fTotalNumberOfSheets { 0 };
 
 private:
+    // Image `index` of this list read at full size by the current input
+    // handler (this one when there is none), which makes it its current
+    // file and turns it by `rotation`; null when it cannot be read.
+    GWorldPtr ReadFullSizeForSaving(long index, float rotation);
+    // One cropped save (`progress`: SaveAsCropped's texts and poll); true
+    // when the file was written.
+    bool SaveCropped(long index, const FSSpec& destination, bool progress);
     short ReadIntoSortedList(short vRefNum, long dirID, CSortedList_AC* list, bool unprocessedOnly);
     static void AddFilesThroughSortedList(TVORLFileHandler* target, bool unprocessedOnly);
     // The closing broadcasts and messages of the two folder choosers.
