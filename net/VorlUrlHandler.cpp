@@ -1,12 +1,24 @@
 #include "net/VorlUrlHandler.h"
 
+#include "framework/Alerts.h"
+#include "framework/Timer.h"
+#include "base/MacDates.h"
 #include "jobexport/VorlXmlWriter.h"
 #include "net/VorlMutableData.h"
+#include "net/VorlNSXmlParser.h"
 #include "system/Log.h"
+#include "system/NotificationCenter.h"
+#include "system/UserDefaults.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -140,10 +152,6 @@ PlistValue LookupArrayNames(bool allThree)
 
 } // namespace
 
-double VorlUrlHandler::getURLRequestTimeout()
-{
-    return 60.0;
-}
 
 QString VorlUrlHandler::buildCustomURLString(const PlistValue& requestDescription)
 {
@@ -284,4 +292,583 @@ QByteArray VorlUrlHandler::buildCustomPostBodyDataAsXMLData(const PlistValue& di
     const QString& key)
 {
     return WithFilePart(buildCustomPostBodyDataAsXMLData(dictionary), imagePath, key);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+const QString kUploadStartNotification = QStringLiteral("UploadStartNotification");
+const QString kUploadDoneNotification = QStringLiteral("UploadDoneNotification");
+const QString kUploadSuccessNotification = QStringLiteral("UploadSuccessNotification");
+const QString kUploadFailNotification = QStringLiteral("UploadFailNotification");
+const QString kVorlErrorDomain = QStringLiteral("VorlDomain");
+
+namespace {
+
+const QString kSender = QStringLiteral("sender");
+const QString kDoPostFormMethod = QStringLiteral("doPostFormMethod");
+const QString kHttpStatusCode = QStringLiteral("httpStatusCode");
+const QString kHttpAllHeaderFields = QStringLiteral("httpAllHeaderFields");
+const QString kHttpReturnData = QStringLiteral("httpReturnData");
+const QString kHttpError = QStringLiteral("httpError");
+const QString kHttpOurCustomStatus = QStringLiteral("httpOurCustomStatus");
+const QString kHttpOurCustomMessage = QStringLiteral("httpOurCustomMessage");
+const QString kHttpOurCustomError = QStringLiteral("httpOurCustomError");
+const QString kHttpResponse = QStringLiteral("httpResponse");
+const QString kFail = QStringLiteral("FAIL");
+
+const QString kUserAgent = QStringLiteral("Nzwp-UweqIfihzgok/simbxdd3.7.6/MCCMFfepgvYQWOV");
+const QString kEnginePrefix = QStringLiteral("VorlUrlHandler#");
+const QString kMxqURLSetting = QStringLiteral("VorlMxqServiceURL");
+
+constexpr double kUploadTimeOut = 60.0;
+constexpr double kURLRequestTimeout = 60.0;
+std::atomic<double> gUploadTimeOutForTesting { 0 };
+std::atomic<double> gRequestTimeoutForTesting { 0 };
+std::atomic<long> gEngineNumber { 0 };
+
+// A header field of a reply's header dictionary, its name compared without
+// regard to case; null when absent or not a text.
+QString HeaderText(const PlistValue& headers, const QString& name)
+{
+    for (std::size_t i = 0; i < headers.count() && headers.isDictionary(); ++i)
+        if (headers.keyAt(i).compare(name, Qt::CaseInsensitive) == 0)
+            return headers.valueAt(i).isString() ? headers.valueAt(i).toString() : QString();
+    return QString();
+}
+
+bool SameText(const PlistValue& value, const char* text)
+{
+    return value.isString() && value.toString().compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<NSMutableURLRequest> BuildRequest(const PlistValue& description)
+{
+    return FlagValue(description.value(kDoPostFormMethod)) ? VorlUrlHandler::buildURLRequestPostForm(description)
+                                                          : VorlUrlHandler::buildURLRequestString(description);
+}
+
+} // namespace
+
+PlistValue NSErrorToPlist(const NSError& error)
+{
+    PlistValue value = PlistValue::Dictionary();
+    value.insert(QStringLiteral("domain"), PlistValue(error.domain));
+    value.insert(QStringLiteral("code"), PlistValue::Integer(error.code));
+    value.insert(QStringLiteral("userInfo"), error.userInfo.isDictionary() ? error.userInfo : PlistValue::Dictionary());
+    return value;
+}
+
+NSError NSErrorFromPlist(const PlistValue& value)
+{
+    const PlistValue& domain = value.value(QStringLiteral("domain"));
+    if (!value.isDictionary() || !domain.isString())
+        return NSError();
+    return NSError::errorWithDomain(domain.toString(), long(value.value(QStringLiteral("code")).toInteger()),
+        value.value(QStringLiteral("userInfo")));
+}
+
+PlistValue NSHTTPURLResponseToPlist(const NSHTTPURLResponse& response)
+{
+    PlistValue value = PlistValue::Dictionary();
+    value.insert(QStringLiteral("URL"), PlistValue(response.URL));
+    value.insert(QStringLiteral("statusCode"), PlistValue::Integer(response.statusCode));
+    value.insert(QStringLiteral("allHeaderFields"), response.allHeaderFields);
+    return value;
+}
+
+// The upload time-out guard: a one-shot NSTimer of the interface thread, or,
+// for an engine used on another thread, a one-shot timer of that thread's
+// event loop (the loop its asynchronous steps need anyway).
+struct VorlUrlHandler::Guard {
+    std::unique_ptr<NSTimer> timer;
+    QTimer* threadTimer { nullptr };
+    PlistValue userInfo;
+
+    ~Guard()
+    {
+        if (threadTimer) {
+            // Possibly inside its own signal: deleted by its event loop.
+            threadTimer->stop();
+            threadTimer->deleteLater();
+        }
+    }
+};
+
+VorlUrlHandler::VorlUrlHandler()
+    : fIdentifier(kEnginePrefix + QString::number(++gEngineNumber))
+{
+    NSNotificationCenter& center = NSNotificationCenter::defaultCenter();
+    const std::pair<const QString*, void (VorlUrlHandler::*)(const QString&, const PlistValue&)> handlers[] = {
+        { &kUploadStartNotification, &VorlUrlHandler::handleNotification_UploadStart },
+        { &kUploadDoneNotification, &VorlUrlHandler::handleNotification_UploadDone },
+        { &kUploadSuccessNotification, &VorlUrlHandler::handleNotification_UploadSuccess },
+        { &kUploadFailNotification, &VorlUrlHandler::handleNotification_UploadFail },
+    };
+    for (const auto& [name, handler] : handlers)
+        fObservers.push_back(center.addObserver(*name,
+            [this, handler](const QString&, const QString& object, const PlistValue& userInfo) {
+                (this->*handler)(object, userInfo);
+            }));
+}
+
+VorlUrlHandler::~VorlUrlHandler()
+{
+    // Once removed, no handler of this engine runs or is running.
+    for (int token : fObservers)
+        NSNotificationCenter::defaultCenter().removeObserver(token);
+    fObservers.clear();
+    fGuard.reset();
+    fConnection.reset(); // cancels a running transfer
+    fReply.reset();
+    fProgress = nullptr;
+    fStartedFlag = false;
+}
+
+double VorlUrlHandler::getUploadTimeOut()
+{
+    const double seconds = gUploadTimeOutForTesting.load();
+    return seconds > 0 ? seconds : kUploadTimeOut;
+}
+
+double VorlUrlHandler::getURLRequestTimeout()
+{
+    const double seconds = gRequestTimeoutForTesting.load();
+    return seconds > 0 ? seconds : kURLRequestTimeout;
+}
+
+QString VorlUrlHandler::getPrefMxqURL()
+{
+    const PlistValue value = UserDefaults::standardUserDefaults().objectForKey(kMxqURLSetting);
+    return value.isString() ? value.toString() : QString();
+}
+
+QString VorlUrlHandler::getMxqFuseAction()
+{
+    return QStringLiteral("NoFuseActionAllowed");
+}
+
+void VorlUrlHandler::setTimeOutsForTesting(double uploadTimeOut, double requestTimeout)
+{
+    gUploadTimeOutForTesting.store(uploadTimeOut);
+    gRequestTimeoutForTesting.store(requestTimeout);
+}
+
+const PlistValue& VorlUrlHandler::fResponseDictionary() const
+{
+    static const PlistValue none;
+    return fReply ? fReply->description : none;
+}
+
+void VorlUrlHandler::setFResponseDictionary(const PlistValue& reply)
+{
+    if (!fReply)
+        fReply = std::make_shared<VorlUrlRequest>();
+    fReply->description = reply;
+}
+
+bool VorlUrlHandler::fUploadTimeOutTimer() const
+{
+    return fGuard != nullptr;
+}
+
+bool VorlUrlHandler::doRunCustomAppsWithInfoNew(const VorlUrlRequest& request)
+{
+    const VorlUrlRequest info = request;
+    std::optional<NSMutableURLRequest> built = BuildRequest(info.description);
+    if (built)
+        built->setValueForHTTPHeaderField(kUserAgent, QStringLiteral("User-Agent"));
+    if (fAsync) {
+        sendAndProcessUrlRequestAsync(built, info);
+    } else {
+        setupUploadTimeOutTimer(info.description);
+        sendAndProcessUrlRequestSync(built, info);
+        destroyUploadTimeOutTimer();
+    }
+    return true;
+}
+
+bool VorlUrlHandler::doRunFuseActionOnly(VorlUrlRequest& request)
+{
+    const std::optional<NSMutableURLRequest> built = BuildRequest(request.description);
+    if (fAsync) {
+        sendAndProcessUrlRequestAsync(built, request);
+    } else {
+        setupUploadTimeOutTimer(PlistValue());
+        sendUrlRequestOnly(built, request);
+        destroyUploadTimeOutTimer();
+    }
+    return true;
+}
+
+void VorlUrlHandler::ForgetConnection()
+{
+    // Destroying a connection cancels it; it may be the one whose step is
+    // running (the client allows that).
+    fConnection.reset();
+    fConnectionRunning = false;
+    fConnectionThread.store(nullptr);
+}
+
+bool VorlUrlHandler::sendAndProcessUrlRequestAsync(const std::optional<NSMutableURLRequest>& request,
+    const VorlUrlRequest& description)
+{
+    if (!request) {
+        NSLog("VorlUrlHandler: UNABLE to create NSURLRequest");
+        return false;
+    }
+    const VorlUrlRequest info = description;
+    ForgetConnection();
+    fReceived = QByteArray("");
+    fReply = std::make_shared<VorlUrlRequest>(info);
+
+    // The guard ends a request that gets no reply; the transfer's own limit
+    // lies beyond it, so that it is the guard that answers.
+    NSMutableURLRequest transfer = *request;
+    transfer.setTimeoutInterval(2 * (getUploadTimeOut() + getURLRequestTimeout()) + 5);
+    fConnection = std::make_unique<NSURLConnection>(transfer, this);
+    fConnectionRunning = true;
+    fLoopThread = QThread::currentThread();
+    fConnectionThread.store(fLoopThread);
+    setupUploadTimeOutTimer(info.description);
+    if (fVerbose)
+        NSLog("VorlUrlHandler: %s %s (asynchronous)", qUtf8Printable(transfer.HTTPMethod()),
+            qUtf8Printable(transfer.URL().section(QLatin1Char('?'), 0, 0)));
+    fConnection->start();
+    return true;
+}
+
+bool VorlUrlHandler::sendAndProcessUrlRequestSync(const std::optional<NSMutableURLRequest>& request,
+    const VorlUrlRequest& description)
+{
+    if (!request) {
+        NSLog("VorlUrlHandler: UNABLE to create NSURLRequest");
+        return true;
+    }
+    const VorlUrlRequest info = description;
+    ForgetConnection();
+    fReply = std::make_shared<VorlUrlRequest>(info);
+    if (fVerbose)
+        NSLog("VorlUrlHandler: %s %s (synchronous)", qUtf8Printable(request->HTTPMethod()),
+            qUtf8Printable(request->URL().section(QLatin1Char('?'), 0, 0)));
+    NSHTTPURLResponse response;
+    NSError error;
+    fReceived = NSURLConnection::sendSynchronousRequest(*request, &response, &error);
+    if (!error.isNull()) {
+        ApplyFailure(error);
+        return true;
+    }
+    ApplyResponse(response, false);
+    ApplyFinish();
+    finishNSUrlConnection(nullptr);
+    return true;
+}
+
+bool VorlUrlHandler::sendUrlRequestOnly(const std::optional<NSMutableURLRequest>& request,
+    VorlUrlRequest& description)
+{
+    if (!request) {
+        NSLog("VorlUrlHandler: UNABLE to create NSURLRequest");
+        return true;
+    }
+    NSError error;
+    const QByteArray bytes = NSURLConnection::sendSynchronousRequest(*request, nullptr, &error);
+    if (!error.isNull()) {
+        NSLog("VorlUrlHandler: send only failed (%ld)", error.code);
+        description.description.insert(QStringLiteral("NSError"), NSErrorToPlist(error));
+        return true;
+    }
+    std::unique_ptr<VorlNSXmlParser> parser = VorlNSXmlParser::initWithData(bytes);
+    if (!parser)
+        return true;
+    parser->setDoVerbose(true);
+    if (!parser->parse()) {
+        description.description.insert(kHttpOurCustomStatus, PlistValue(kFail));
+        description.description.insert(kHttpOurCustomMessage, PlistValue(parser->parserError().localizedDescription));
+        return true;
+    }
+    PlistValue result = parser->getMDictionary();
+    if (!result.isNull()) {
+        result.insert(QStringLiteral("returnData"), PlistValue(bytes));
+        description.description.insert(QStringLiteral("responseDictionary"), result);
+    }
+    return true;
+}
+
+bool VorlUrlHandler::sendAndProcessUrlRequest(const std::optional<NSMutableURLRequest>& request,
+    VorlUrlRequest& description)
+{
+    if (!request) {
+        NSLog("VorlUrlHandler: UNABLE to create NSURLRequest");
+        return true;
+    }
+    const VorlUrlRequest info = description;
+    ForgetConnection();
+    fReply = std::make_shared<VorlUrlRequest>(info);
+    PlistValue& reply = fReply->description;
+    NSHTTPURLResponse response;
+    NSError error;
+    const QByteArray bytes = NSURLConnection::sendSynchronousRequest(*request, &response, &error);
+    if (response.statusCode != 0) {
+        reply.insert(kHttpResponse, NSHTTPURLResponseToPlist(response));
+        reply.insert(kHttpStatusCode, PlistValue::Integer(response.statusCode));
+    }
+    if (!error.isNull())
+        reply.insert(kHttpError, NSErrorToPlist(error));
+    if (!bytes.isNull())
+        reply.insert(kHttpReturnData, PlistValue(bytes));
+    if (error.isNull()) {
+        std::unique_ptr<VorlNSXmlParser> parser = VorlNSXmlParser::initWithData(bytes);
+        if (!parser || !parser->parse()) {
+            reply.insert(kHttpOurCustomStatus, PlistValue(kFail));
+            reply.insert(kHttpOurCustomMessage,
+                PlistValue(parser ? parser->parserError().localizedDescription : QStringLiteral("no reply")));
+        } else {
+            const PlistValue& result = parser->getMDictionary();
+            const PlistValue& inner = result.value(QStringLiteral("response"));
+            const PlistValue& answer = inner.isNull() ? result : inner;
+            const PlistValue& status = answer.value(QStringLiteral("status"));
+            const PlistValue& message = answer.value(QStringLiteral("message"));
+            if (status.isNull() || message.isNull()) {
+                reply.insert(kHttpOurCustomStatus, PlistValue(kFail));
+                reply.insert(kHttpOurCustomMessage,
+                    PlistValue("Not enough data returned for message/status response pair...A"));
+            } else {
+                reply.insert(kHttpOurCustomStatus, status);
+                reply.insert(kHttpOurCustomMessage, message);
+            }
+        }
+    }
+    PostNotification(kUploadDoneNotification, reply);
+    description.description = PlistValue::Dictionary();
+    return true;
+}
+
+// --- The steps ---------------------------------------------------------------
+
+void VorlUrlHandler::connectionDidReceiveResponse(NSURLConnection& connection, const NSHTTPURLResponse& response)
+{
+    if (&connection == fConnection.get())
+        ApplyResponse(response, true);
+}
+
+void VorlUrlHandler::connectionDidReceiveData(NSURLConnection& connection, const QByteArray& data)
+{
+    if (&connection != fConnection.get())
+        return;
+    if (fReceived.isNull())
+        fReceived = QByteArray("");
+    fReceived.append(data);
+}
+
+void VorlUrlHandler::connectionDidFinishLoading(NSURLConnection& connection)
+{
+    if (&connection != fConnection.get())
+        return;
+    fConnectionRunning = false;
+    ApplyFinish();
+    finishNSUrlConnection(&connection);
+}
+
+void VorlUrlHandler::connectionDidFailWithError(NSURLConnection& connection, const NSError& error)
+{
+    if (&connection == fConnection.get())
+        ApplyFailure(error);
+}
+
+void VorlUrlHandler::ApplyResponse(const NSHTTPURLResponse& response, bool fromConnection)
+{
+    if (!fReply)
+        return;
+    if (response.allHeaderFields.count() > 0)
+        fReply->description.insert(kHttpAllHeaderFields, response.allHeaderFields);
+    fReply->description.insert(kHttpStatusCode, PlistValue::Integer(response.statusCode));
+    if (fromConnection)
+        fReceived = QByteArray(""); // a new response starts the body again
+}
+
+void VorlUrlHandler::ApplyFinish()
+{
+    destroyUploadTimeOutTimer();
+    if (!fReply)
+        return;
+    PlistValue& reply = fReply->description;
+    const QByteArray data = fReceived.isNull() ? QByteArray("") : fReceived;
+    reply.insert(kHttpReturnData, PlistValue(data));
+    if (fVerbose)
+        NSLog("VorlUrlHandler: finished, status %lld, %lld bytes", static_cast<long long>(reply.value(kHttpStatusCode).toInteger()),
+            static_cast<long long>(data.size()));
+
+    // A text reply that is neither typed XML nor holds a <response> element
+    // is a web page, not an answer of the service.
+    const QString contentType = HeaderText(reply.value(kHttpAllHeaderFields), QStringLiteral("Content-Type"));
+    if (contentType.isNull() || contentType.startsWith(QLatin1String("text/xml"), Qt::CaseInsensitive))
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError() || text.contains(QLatin1String("<response"), Qt::CaseInsensitive))
+        return;
+    reply.insert(kHttpOurCustomMessage, PlistValue(text));
+    reply.insert(kHttpOurCustomStatus, PlistValue(kFail));
+}
+
+void VorlUrlHandler::ApplyFailure(const NSError& error)
+{
+    destroyUploadTimeOutTimer();
+    NSLog("VorlUrlHandler: request failed: %s (%ld)", qUtf8Printable(error.domain), error.code);
+    if (!fReply)
+        return;
+    const std::shared_ptr<VorlUrlRequest> held = fReply; // an observer may start a new request
+    PlistValue& reply = held->description;
+    if (!fReceived.isNull())
+        reply.insert(kHttpReturnData, PlistValue(fReceived));
+    ForgetConnection();
+    fReceived = QByteArray();
+    reply.insert(kHttpError, NSErrorToPlist(error));
+    if (!reply.contains(kHttpStatusCode))
+        reply.insert(kHttpStatusCode, PlistValue::Integer(error.code));
+    PostNotification(kUploadDoneNotification, reply);
+    finishNSUrlConnection(nullptr);
+}
+
+void VorlUrlHandler::finishNSUrlConnection(NSURLConnection* connection)
+{
+    if (connection && connection == fConnection.get())
+        fLoopThread = nullptr; // no longer scheduled on that thread's loop
+    // The reply lives through the call back even when the sender starts a
+    // new request on this engine.
+    const std::shared_ptr<VorlUrlRequest> reply = fReply;
+    if (!reply)
+        return;
+    if (reply->sender)
+        reply->sender->didEndNSURLConnection(*this, *reply);
+    else
+        NSLog("VorlUrlHandler: didEndNSURLConnection:context: not found (the request names no sender)");
+}
+
+void VorlUrlHandler::PostNotification(const QString& name, PlistValue reply)
+{
+    NSNotificationCenter::defaultCenter().postNotification(name, fIdentifier, reply);
+}
+
+// --- The upload time-out guard ------------------------------------------------
+
+void VorlUrlHandler::setupUploadTimeOutTimer(const PlistValue& userInfo)
+{
+    destroyUploadTimeOutTimer();
+    const double seconds = getUploadTimeOut() + getURLRequestTimeout();
+    auto guard = std::make_unique<Guard>();
+    guard->userInfo = userInfo;
+    if (IsGuiThread()) {
+        // Whole seconds of the wall clock, rounded up: never early.
+        const std::int64_t due = CurrentWallTimeMilliseconds() + std::llround(seconds * 1000);
+        const std::time_t fireDate = std::time_t((due + 999) / 1000);
+        guard->timer = std::make_unique<NSTimer>(fireDate, 0, false, [this](NSTimer*) { uploadTimerFired(); });
+    } else if (QAbstractEventDispatcher::instance()) {
+        guard->threadTimer = new QTimer();
+        guard->threadTimer->setSingleShot(true);
+        QObject::connect(guard->threadTimer, &QTimer::timeout, guard->threadTimer, [this] { uploadTimerFired(); });
+        guard->threadTimer->start(int(std::llround(seconds * 1000)));
+    } else {
+        // A thread without an event loop only sends synchronously, and the
+        // guard could not fire during a blocking send anyway.
+        if (fVerbose)
+            NSLog("VorlUrlHandler: no event loop on this thread, no upload time-out guard");
+    }
+    fGuard = std::move(guard);
+}
+
+void VorlUrlHandler::destroyUploadTimeOutTimer()
+{
+    fGuard.reset();
+}
+
+void VorlUrlHandler::uploadTimerFired()
+{
+    if (fConnection && fConnectionRunning && fReply) {
+        fConnection->cancel();
+        fConnectionRunning = false;
+        const PlistValue& base = fReply->description.value(kBaseUrl);
+        const QString message = base.isString() && !base.toString().isEmpty()
+            ? QStringLiteral("Connection Timed Out at: %1").arg(base.toString())
+            : QStringLiteral("no valid baseUrl for some reason");
+        NSLog("VorlUrlHandler: %s", qUtf8Printable(message));
+        PlistValue userInfo = PlistValue::Dictionary();
+        userInfo.insert(NSLocalizedDescriptionKey, PlistValue(message));
+        fReply->description.insert(kHttpError,
+            NSErrorToPlist(NSError::errorWithDomain(kVorlErrorDomain, kVorlErrorCode, userInfo)));
+        const PlistValue reply = fReply->description;
+        destroyUploadTimeOutTimer();
+        PostNotification(kUploadDoneNotification, reply);
+        return;
+    }
+    destroyUploadTimeOutTimer();
+}
+
+// --- Notifications --------------------------------------------------------------
+
+void VorlUrlHandler::handleNotification_UploadStart(const QString& object, const PlistValue&)
+{
+    NSLog("VorlUrlHandler: UploadStartNotification (object %s) is for the upload dispatcher; nothing sent",
+        qUtf8Printable(object));
+}
+
+void VorlUrlHandler::handleNotification_UploadDone(const QString& object, const PlistValue& reply)
+{
+    // Another engine's request is its own affair.
+    if (!object.isEmpty() && object != fIdentifier && object.startsWith(kEnginePrefix))
+        return;
+    // A finished connection is forgotten, by the thread that holds it only.
+    if (QThread::currentThread() == fConnectionThread.load() && !fConnectionRunning)
+        ForgetConnection();
+
+    bool failure = reply.contains(kHttpError) || reply.contains(kHttpOurCustomError);
+    const PlistValue& status = reply.value(kHttpOurCustomStatus);
+    if (SameText(status, "FAIL") || SameText(status, "ERROR"))
+        failure = true;
+    else if (SameText(status, "Warning") && !SameText(reply.value(kHttpOurCustomMessage), "No Email Addresses Sent"))
+        failure = true;
+
+    const PlistValue& code = reply.value(kHttpStatusCode);
+    if (code.isNumber() && code.toInteger() != 200) {
+        const PlistValue& base = reply.value(kBaseUrl);
+        const QString message = (base.isString() ? base.toString() : QString())
+            + QStringLiteral(" Failed with statusCode [%1]").arg(code.toInteger());
+        NSLog("VorlUrlHandler: %s", qUtf8Printable(message));
+        // The panel runs on the interface thread; this waits for the operator.
+        if (AlertPresenter* presenter = GetAlertPresenter())
+            presenter->ShowAlertPanel(message.toStdString(), "OK");
+        else
+            NSLog("VorlUrlHandler: no alert presenter bound, alert not shown");
+        failure = true;
+    }
+    NSNotificationCenter::defaultCenter().postNotification(
+        failure ? kUploadFailNotification : kUploadSuccessNotification, fIdentifier, reply);
+}
+
+void VorlUrlHandler::handleNotification_UploadSuccess(const QString& object, const PlistValue&)
+{
+    if (fVerbose)
+        NSLog("VorlUrlHandler %s: UploadSuccessNotification from %s", qUtf8Printable(fIdentifier),
+            qUtf8Printable(object));
+}
+
+void VorlUrlHandler::handleNotification_UploadFail(const QString& object, const PlistValue&)
+{
+    if (fVerbose)
+        NSLog("VorlUrlHandler %s: UploadFailNotification from %s", qUtf8Printable(fIdentifier),
+            qUtf8Printable(object));
+}
+
+void VorlUrlHandler::handleNotification_ScanFolder(const QString& object, const PlistValue&)
+{
+    if (fVerbose)
+        NSLog("VorlUrlHandler %s: ScanFolder notification from %s", qUtf8Printable(fIdentifier),
+            qUtf8Printable(object));
+}
+
+void VorlUrlHandler::applicationWillTerminate()
+{
+    if (fVerbose)
+        NSLog("VorlUrlHandler %s: application will terminate", qUtf8Printable(fIdentifier));
 }

@@ -25,6 +25,27 @@
 //
 // No copy of a body is written anywhere: bodies carry passwords, tokens and
 // customer data.
+//
+// Sending (the engine object): `doRunCustomAppsWithInfoNew` sends a request
+// asynchronously (the transfer runs on the HTTP client's worker thread, its
+// steps are applied on the calling thread while that thread's event loop
+// runs) or synchronously (blocking the calling thread up to the request's
+// time-out). The reply dictionary is a copy of the request description with
+// the reply keys below; when the request ends, the request's `sender` is
+// called back with the engine and the reply. Failures post the local
+// "UploadDoneNotification", which every engine evaluates into
+// "UploadSuccessNotification" or "UploadFailNotification" (an HTTP status
+// other than 200 is shown to the operator first). An asynchronous request
+// that gets no reply is ended by the upload time-out guard
+// (getUploadTimeOut + getURLRequestTimeout from its start): "UploadDone"
+// with an engine error, and no call back. The worker thread never touches
+// the engine or its reply. No reply is copied to any file.
+//
+// Reply keys: httpStatusCode (integer), httpAllHeaderFields (dictionary),
+// httpReturnData (data), httpError (an error as a dictionary, see
+// NSErrorToPlist), httpOurCustomStatus / httpOurCustomMessage (texts),
+// httpResponse (the response as a dictionary, interpreting mode only);
+// httpOurCustomError is read by the evaluation and set by nobody here.
 
 #include "system/PlistValue.h"
 #include "system/URLConnection.h"
@@ -32,11 +53,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+class QThread;
 class VorlUrlHandler;
-class VorlUrlRequestSender; // who is called back when a request ends (the sending side)
+class VorlUrlRequestSender; // who is called back when a request ends (below)
 
 // A request as callers hand it to the engine: the description (a property
 // list) and, beside it, the objects a property list cannot hold.
@@ -47,12 +72,127 @@ struct VorlUrlRequest {
     std::function<void(const PlistValue& reply)> processSelector;
 };
 
-class VorlUrlHandler {
+// The object named as a request's `sender`: called once when the request
+// ends (finish or transport failure, not a time-out), on the thread that sent
+// it, with the engine and the reply. The handler may add to the reply; the
+// engine's reply dictionary is that same reply. A sender must outlive its
+// requests (or the engine).
+class VorlUrlRequestSender {
 public:
-    virtual ~VorlUrlHandler() = default;
+    virtual ~VorlUrlRequestSender() = default;
+    virtual void didEndNSURLConnection(VorlUrlHandler& engine, VorlUrlRequest& reply) = 0;
+};
 
+// The local notifications of uploads (the process's notification centre).
+// The last three carry a reply dictionary and the engine's identifier as
+// object.
+extern const QString kUploadStartNotification;   // "UploadStartNotification"
+extern const QString kUploadDoneNotification;    // "UploadDoneNotification"
+extern const QString kUploadSuccessNotification; // "UploadSuccessNotification"
+extern const QString kUploadFailNotification;    // "UploadFailNotification"
+
+// The domain and code of the engine's own errors.
+extern const QString kVorlErrorDomain; // "VorlDomain"
+inline constexpr long kVorlErrorCode = 1000;
+
+// An error as a reply dictionary holds it: { domain, code, userInfo } (the
+// message under NSLocalizedDescriptionKey in userInfo), and back.
+PlistValue NSErrorToPlist(const NSError& error);
+NSError NSErrorFromPlist(const PlistValue& value); // a null error for anything else
+// A response as a reply dictionary holds it: { URL, statusCode, allHeaderFields }.
+PlistValue NSHTTPURLResponseToPlist(const NSHTTPURLResponse& response);
+
+class VorlUrlHandler : public NSURLConnectionDelegate {
+public:
+    // Registers the engine for the four upload notifications (any object);
+    // asynchronous and verbose.
+    VorlUrlHandler();
+    // Unregisters (waiting for a notification being handled), stops the
+    // guard and cancels a running request.
+    ~VorlUrlHandler() override;
+    VorlUrlHandler(const VorlUrlHandler&) = delete;
+    VorlUrlHandler& operator=(const VorlUrlHandler&) = delete;
+
+    // --- Class constants ---
+    // The upload time-out (seconds) added to the request time-out for the
+    // asynchronous guard.
+    static double getUploadTimeOut();
     // The time-out interval of every request the engine builds (seconds).
     static double getURLRequestTimeout();
+    // The base address of the photo-lookup service's API, from the setting
+    // "VorlMxqServiceURL" of the user defaults (null when not set).
+    static QString getPrefMxqURL();
+    static QString getMxqFuseAction(); // "NoFuseActionAllowed"
+    // Test seam: replaces the two time-outs (60 s and 60 s); a value that is
+    // not positive restores its constant.
+    static void setTimeOutsForTesting(double uploadTimeOut, double requestTimeout);
+
+    // The engine's identity as the object of its notifications.
+    const QString& engineIdentifier() const { return fIdentifier; }
+
+    // --- Fields ---
+    void* fProgressDelegate() const { return fProgress; }
+    void setFProgressDelegate(void* delegate) { fProgress = delegate; }
+    bool fStarted() const { return fStartedFlag; }
+    void setFStarted(bool started) { fStartedFlag = started; }
+    bool fDoAsync() const { return fAsync; }
+    void setFDoAsync(bool doAsync) { fAsync = doAsync; }
+    bool fDoVerbose() const { return fVerbose.load(); }
+    void setFDoVerbose(bool verbose) { fVerbose = verbose; }
+    // The reply dictionary of the current request (null before the first).
+    const PlistValue& fResponseDictionary() const;
+    void setFResponseDictionary(const PlistValue& reply);
+    // The reply with its sender and handler (null before the first request).
+    std::shared_ptr<VorlUrlRequest> fResponse() const { return fReply; }
+    const QByteArray& fReceivedData() const { return fReceived; }
+    NSURLConnection* fNSURLConn() const { return fConnection.get(); }
+    // The thread whose event loop the asynchronous request's steps reach.
+    QThread* fRunLoop() const { return fLoopThread; }
+    // True while the upload time-out guard runs.
+    bool fUploadTimeOutTimer() const;
+
+    // --- Sending ---
+    // Builds the request (POST when `doPostFormMethod`, else GET) with the
+    // User-Agent, and sends it asynchronously when fDoAsync, else
+    // synchronously inside the guard. Always true.
+    bool doRunCustomAppsWithInfoNew(const VorlUrlRequest& request);
+    // The same without a User-Agent; the synchronous form sends only and
+    // puts its results into `request` (sendUrlRequestOnly). Always true.
+    bool doRunFuseActionOnly(VorlUrlRequest& request);
+    // True when a connection was made (false for no request).
+    bool sendAndProcessUrlRequestAsync(const std::optional<NSMutableURLRequest>& request,
+        const VorlUrlRequest& description);
+    // The blocking send giving the same reply, call back and notifications
+    // as the asynchronous one. Always true.
+    bool sendAndProcessUrlRequestSync(const std::optional<NSMutableURLRequest>& request,
+        const VorlUrlRequest& description);
+    // Blocking; the results go into `description` itself: "NSError" (the
+    // error), or `responseDictionary` (the parsed reply with "returnData"),
+    // or "FAIL" with the parse error. Posts nothing, calls nobody. Always true.
+    bool sendUrlRequestOnly(const std::optional<NSMutableURLRequest>& request, VorlUrlRequest& description);
+    // Blocking; interprets a <response> with status and message, posts
+    // "UploadDoneNotification" and empties `description`. Always true.
+    bool sendAndProcessUrlRequest(const std::optional<NSMutableURLRequest>& request, VorlUrlRequest& description);
+
+    // --- The steps of a request ---
+    void connectionDidReceiveResponse(NSURLConnection& connection, const NSHTTPURLResponse& response) override;
+    void connectionDidReceiveData(NSURLConnection& connection, const QByteArray& data) override;
+    void connectionDidFinishLoading(NSURLConnection& connection) override;
+    void connectionDidFailWithError(NSURLConnection& connection, const NSError& error) override;
+    // Ends the request: unschedules the connection and calls the sender back.
+    void finishNSUrlConnection(NSURLConnection* connection);
+
+    // --- The upload time-out guard ---
+    void setupUploadTimeOutTimer(const PlistValue& userInfo);
+    void destroyUploadTimeOutTimer();
+    void uploadTimerFired();
+
+    // --- Notification handlers ---
+    void handleNotification_UploadDone(const QString& object, const PlistValue& reply);
+    void handleNotification_UploadSuccess(const QString& object, const PlistValue& reply);
+    void handleNotification_UploadFail(const QString& object, const PlistValue& reply);
+    void handleNotification_ScanFolder(const QString& object, const PlistValue& info);
+    void applicationWillTerminate();
 
     // --- GET ---
     // "<baseUrl>?<name>=<value>&..." in the dictionary's order; null without
@@ -86,4 +226,32 @@ public:
     static QByteArray buildCustomPostBodyDataAsXMLData(const PlistValue& dictionary);
     static QByteArray buildCustomPostBodyDataAsXMLData(const PlistValue& dictionary, const QString& imagePath,
         const QString& key);
+
+    // "UploadStartNotification" starts an upload of the upload dispatcher,
+    // which is not part of the engine: it is logged.
+    void handleNotification_UploadStart(const QString& object, const PlistValue& uploadInfo);
+
+private:
+    struct Guard;
+    void ApplyResponse(const NSHTTPURLResponse& response, bool fromConnection);
+    void ApplyFinish();
+    void ApplyFailure(const NSError& error);
+    // Posts a copy: an observer may replace the engine's reply meanwhile.
+    void PostNotification(const QString& name, PlistValue reply);
+    void ForgetConnection();
+
+    QString fIdentifier;
+    void* fProgress { nullptr };
+    bool fStartedFlag { false };
+    bool fAsync { true };
+    std::atomic<bool> fVerbose { true }; // read by handlers on any thread
+    std::shared_ptr<VorlUrlRequest> fReply;
+    QByteArray fReceived; // null: nothing held
+    std::unique_ptr<NSURLConnection> fConnection;
+    bool fConnectionRunning { false };
+    QThread* fLoopThread { nullptr };
+    // The thread of the connection held; only that thread forgets it.
+    std::atomic<QThread*> fConnectionThread { nullptr };
+    std::unique_ptr<Guard> fGuard;
+    std::vector<int> fObservers;
 };
