@@ -1,11 +1,13 @@
 #include "chromakey/ChromaKeyView.h"
 
+#include "chromakey/ColorTuning.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/Messages.h"
 #include "imaging/Offscreen.h"
 #include "imaging/OffscreenPicture.h"
 
 #include "base/CStr255_AC.h"
+#include "base/MacException_AC.h"
 #include "framework/Application.h"
 #include "framework/Behavior.h"
 #include "framework/Controls.h"
@@ -15,6 +17,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 #include "system/Bundle.h"
+#include "system/Log.h"
 #include "system/SysBeep.h"
 
 #include <cstdio>
@@ -376,9 +379,35 @@ void TChromaKeyView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*, CPoint
     case 2:
         gApplication->PostCommand(new TReshapeTracker(cReshapeRectCommand, fKeyManager, clicked, p, this, fZoom));
         break;
+    case 3:
+        if (fKeyManager->GetPixelValueFromGWorld(fKeyManager->GetOutGWorldPtr(), short(q.h), short(q.v), &pixel) == 0)
+            GotoFineTuneMode(&pixel, q);
+        break;
     default:
         break;
     }
+}
+
+void TChromaKeyView::GotoFineTuneMode(const pixeli* sample, CLongPoint_AC point)
+{
+    auto* tuning = dynamic_cast<TColorTuningWindow*>(FindWindowWithIdentifier(kColorTuningID));
+    if (tuning == nullptr) {
+        TWindow* made = nullptr;
+        try {
+            made = NewTemplateWindow(kColorTuningView, nullptr);
+        } catch (const CMacException_AC& e) {
+            NSLog("The colour tuning window cannot be made (%d)", int(e.GetError()));
+            return;
+        }
+        tuning = dynamic_cast<TColorTuningWindow*>(made);
+        if (tuning == nullptr) {
+            delete made;
+            return;
+        }
+    }
+    tuning->Select();
+    tuning->SetAttributes(sample, fKeyManager, this, point);
+    tuning->Open();
 }
 
 // ---- Balloons -----------------------------------------------------------------------------

@@ -74,6 +74,11 @@ public:
     bool PointInSubView(TView* view, CLongPoint_AC click, IDType id, CLongPoint_AC& out);
     bool PointInSubView2(TView* view, CLongPoint_AC click, IDType id, CLongPoint_AC& out);
 
+    // Opens the colour tuning window in front (made from its view resource
+    // when none is open) and tunes it on `sample` (0..255 a channel), taken
+    // at image pixel `point`.
+    void GotoFineTuneMode(const pixeli* sample, CLongPoint_AC point);
+
     void AddABehavior(IDType id, short listID, short item);
     void InitializeBalloonBehavior();
 

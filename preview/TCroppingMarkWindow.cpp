@@ -16,7 +16,6 @@ namespace {
 constexpr double kMinimumRatio = 0.1;
 constexpr double kMaximumRatio = 9999.9;
 const char* const kRatioFormat = "####.#";
-const char* const kColorPrompt = "Pick color";
 
 struct CroppingChoice {
     short mode;
@@ -41,36 +40,7 @@ constexpr IDType kCancelButton = MakeOSType("canc");
 // the new colour in `color` when the operator confirmed one.
 bool PickCropMarkColor(RGBColor& color)
 {
-    const CStr255_AC prompt(kColorPrompt);
-    RGBColor picked = color;
-    if (!GetColor(Point { -1, -1 }, prompt.Data(), &color, &picked))
-        return false;
-    color = picked;
-    return true;
-}
-
-// ---- TColorControl ---------------------------------------------------------------
-
-void TColorControl::Draw(const CLongRect_AC& area)
-{
-    TControl::Draw(area);
-    const Rect extent = GetExtent().ToRect();
-    RGBForeColor(&fColor);
-    PaintRect(&extent);
-    ForeColor(blackColor);
-}
-
-void TColorControl::SetColor(const RGBColor& color)
-{
-    fColor = color;
-    ForceRedraw();
-    Update();
-}
-
-void TColorControl::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC)
-{
-    if (TrackControl(where, event))
-        DoEvent(mButtonHit, this, event);
+    return PickColor(Point { -1, -1 }, color);
 }
 
 // ---- TCroppingMarkWindow -----------------------------------------------------------

@@ -7,29 +7,12 @@
 // TColorControl swatch that asks the colour picker when clicked). It ends
 // with 'ok  ' when accepted.
 
+#include "foundation/ColorControl.h"
+
 #include "framework/Control.h"
 #include "framework/Window.h"
 
 #include "base/MacTypes.h"
-
-class TColorControl : public TControl {
-public:
-    TColorControl() = default;
-    TColorControl(const TColorControl&) = default;
-    ~TColorControl() override = default;
-    TColorControl* Clone() const override { return new TColorControl(*this); }
-
-    // The framework's drawing, then the whole extent in the colour.
-    void Draw(const CLongRect_AC& area) override;
-    // Stores the colour and redraws at once.
-    void SetColor(const RGBColor& color);
-    const RGBColor& GetSwatchColor() const { return fColor; }
-    // A click tracked to its end sends mButtonHit.
-    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
-
-private:
-    RGBColor fColor { 0, 0, 0 };
-};
 
 class TCroppingMarkWindow : public TWindow {
 public:

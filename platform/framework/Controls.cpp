@@ -813,6 +813,16 @@ QWidget* TRangeControl::Connect(QWidget* widget)
         fValue = value;
         SendControlEvent(GetHitEvent());
     });
+    // A slider reports once more when the operator lets go of it, as the
+    // Mac's live sliders did: the values of a drag arrive while the button
+    // is down, and a window that waits for the release acts on this one.
+    if (GetHitEvent() == mSliderHit)
+        QObject::connect(slider, &QAbstractSlider::sliderReleased, [this, slider]() {
+            if (IsUpdatingWidget())
+                return;
+            fValue = slider->value();
+            SendControlEvent(GetHitEvent());
+        });
     return widget;
 }
 

@@ -1,4 +1,5 @@
 #include "framework/DrawnViews.h"
+#include "framework/IconRadio.h"
 
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
@@ -617,6 +618,7 @@ void RegisterDrawnViewClasses()
     RegisterViewClass<TPicture>("TPicture");
     RegisterViewClass<TIcon>("TIcon");
     RegisterViewClass<TIconButton>("TIconButton");
+    RegisterViewClass<TIconRadio>("TIconRadio");
     RegisterViewClass<TChasingArrows>("TChasingArrows");
     RegisterViewFieldReader<TGridView>(ReadGrid);
     RegisterViewFieldReader<TTextGridView>(ReadTextGrid);
