@@ -22,7 +22,11 @@
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
 
+#include <vector>
+
+class CLongintList_AC;
 class TDropPreviewImage;
+class TImageFileObject;
 class TWindow;
 
 inline constexpr IDType kDropViewID = MakeOSType("view");
@@ -89,6 +93,30 @@ public:
     // open preview window's; 0 without one.
     short GetWindowMode() const;
 
+    // ---- Filling pages (DropPageFilling.cpp) -------------------------------------------------------------
+    // Fills page `page` (1-based) from all images or from the marked images
+    // of the sitting, as the current canvas says; Command-period asks to stop.
+    void LoadPage(short page);
+    // Page 1 from the first image; the first drop no longer propagates.
+    void FillAsDefault() override;
+    // One page on or back; a beep past either end.
+    void LoadNextPage() override;
+    void LoadPreviousPage() override;
+    // Empties every node after alert 1003 answered 1 and returns the page to
+    // its first state; any other answer changes nothing.
+    void ResetTemplate() override;
+    // Empties every node under the progress window; the page keeps its place.
+    void ClearTemplate();
+    // The image numbers the nodes show, in node order (the caller owns the list).
+    CLongintList_AC* GetCurrentImagesUsed() const override;
+    // Shows the listed images in the nodes in order, up to the first entry
+    // that is not an image of the sitting.
+    void SetCurrentImagesUsed(const CLongintList_AC* images) override;
+    // Captured images land in the next (or next empty) node; change 1350 for
+    // this page steps it back by one.
+    void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
+                  CDependencySpace_AC* dependencySpace) override;
+
     // ---- Queries ---------------------------------------------------------------------------------
     // Sub-views that are neither overlay nor text views.
     short GetNumberNodes() const;
@@ -100,7 +128,7 @@ public:
     // The image number shown by the first node that shows one; 0 when none.
     short GetFirstImageFile() override;
     // 'mous', 'zmsh', 'move', 'zoom', 'clad' or 'keyi' (see the .cpp).
-    OSType GetCurrentTool() const;
+    OSType GetCurrentTool() const override;
 
     // ---- Drawing ---------------------------------------------------------------------------------
     // Makes the drawing offscreen on first use, erases `area` in it, lets
@@ -146,6 +174,10 @@ private:
     // Erases `area` of the drawing offscreen and draws the sub-views into it.
     void Compose(const CLongRect_AC& area);
     void EnsureDrawOffscreen();
+    // The image nodes in sub-view order (overlay and text views skipped).
+    std::vector<TDropPreviewImage*> Nodes() const;
+    // The node a captured image goes to (point-and-shoot).
+    void PlaceCapturedImage(TImageFileObject* image);
 };
 
 extern const char* const ClassName_TDropView;

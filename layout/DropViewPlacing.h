@@ -11,6 +11,7 @@
 #include "graphics/CoreGraphics.h"
 #include "graphics/QDTypes.h"
 
+class CLongintList_AC;
 class TLayoutObject;
 class TView;
 
@@ -36,6 +37,17 @@ public:
     // Builds the page from a template fitted into `maxRect` (the chroma-key
     // templates also looked up in the current category folder).
     virtual void DrawViews(CRect_AC maxRect, FSSpec templateFile, bool chromaKeyTemplate) = 0;
+
+    // The preview window's page commands and the tool they need ('mous').
+    virtual OSType GetCurrentTool() const = 0;
+    virtual void ResetTemplate() = 0;
+    virtual void FillAsDefault() = 0;
+    virtual void LoadPreviousPage() = 0;
+    virtual void LoadNextPage() = 0;
+    // The images the nodes show (a new list, the caller's), and back again
+    // after the page was rebuilt.
+    virtual CLongintList_AC* GetCurrentImagesUsed() const = 0;
+    virtual void SetCurrentImagesUsed(const CLongintList_AC* images) = 0;
 
 protected:
     DropPageForLayout() = default;

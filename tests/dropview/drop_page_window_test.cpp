@@ -14,6 +14,13 @@
 #include "printers/canvases/PrinterTypes.h"
 
 #include "base/CBufferStream_AC.h"
+#include <memory>
+#include <array>
+#include "system/SysBeep.h"
+#include "framework/Window.h"
+#include "framework/Controls.h"
+#include "base/CLongintList_AC.h"
+#include "editor/TDesignWindow.h"
 #include "base/CList_AC.h"
 #include "base/FixMath.h"
 
@@ -205,6 +212,118 @@ TEST_F(DropPageWindowTest, AModeThreeCropNodeShowsItsPictureOnTheSurface)
     surface.save(QString::fromStdString(vorltest::TestRoot() + "/quadrants.png"));
     if (const char* keep = std::getenv("DROPNODE_SCREENSHOT"))
         surface.save(QString::fromUtf8(keep));
+}
+
+TEST_F(DropPageWindowTest, PagesOfCapturedColoursPageCommandsAndTheImagesInUseOverAReload)
+{
+    const std::string templates = filetest::Scratch("Four Templates");
+    CList_AC list;
+    for (double left : { 0.5, 2.5, 4.5, 6.5 })
+        list.InsertLast(TImageObject::New(InchBox(left, 1, 1.5, 1.5)));
+    LayoutFileHeader header;
+    header.version = 1101;
+    header.pageWidth = 576;
+    header.pageHeight = 288;
+    header.widthInches = 8;
+    header.heightInches = 4;
+    header.resolution = 72;
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, list);
+    vorltest::WriteFileBytes(templates + "/Four",
+                             std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
+    for (long i = 1; i <= list.GetSize(); ++i)
+        delete static_cast<TLayoutObject*>(list.At(i));
+    fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Four");
+    fCanvas.templateInfo.templateMode1 = 3;
+
+    // Ten pictures, each of one colour.
+    const std::string images = filetest::Scratch("Colours");
+    auto colour = [](int n) { return std::array<int, 3> { (n * 53) % 256, (n * 97) % 256, (255 - n * 20) % 256 }; };
+    for (int n = 1; n <= 10; ++n) {
+        imagefixtures::JPEGOptions options;
+        const std::array<int, 3> c = colour(n);
+        options.pixel = [c](int, int, unsigned char rgb[3]) {
+            rgb[0] = (unsigned char)c[0];
+            rgb[1] = (unsigned char)c[1];
+            rgb[2] = (unsigned char)c[2];
+        };
+        const std::string name = "IMG_" + std::to_string(100 + n) + ".jpg";
+        imagefixtures::WriteFile(images + "/" + name, imagefixtures::MakeJPEG(160, 120, options));
+        handler.AddFileToList(filetest::ItemSpec(images, name.c_str()));
+    }
+    ASSERT_EQ(handler.GetFileList()->GetSize(), 10);
+
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    window->DoModeChange(3, true);
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetNumberNodes(), 4);
+
+    page->LoadPage(3);
+    page->ForceRedraw();
+    window->UpdateWindow();
+    const QImage surface = window->GetSurfaceImage();
+    const std::vector<TView*>& nodes = page->GetSubViews();
+    for (int n = 0; n < 2; ++n) {
+        const std::array<int, 3> c = colour(9 + n);
+        EXPECT_TRUE(Near(CentreOf(surface, nodes[size_t(n)]), c[0], c[1], c[2])) << n << std::hex << " "
+                                                                                 << CentreOf(surface, nodes[size_t(n)]);
+    }
+    for (int n = 2; n < 4; ++n) {
+        EXPECT_EQ(dynamic_cast<TDropPreviewImage*>(nodes[size_t(n)])->GetImage(), nullptr);
+        for (int k = 1; k <= 10; ++k) {
+            const std::array<int, 3> c = colour(k);
+            EXPECT_FALSE(Near(CentreOf(surface, nodes[size_t(n)]), c[0], c[1], c[2])) << n << " shows image " << k;
+        }
+    }
+    surface.save(QString::fromStdString(vorltest::TestRoot() + "/page3.png"));
+    if (const char* keep = std::getenv("DROPPAGE_SCREENSHOT"))
+        surface.save(QString::fromUtf8(keep));
+
+    // The bar's page commands: item 6 is the next page, and the popup shows item 1 again.
+    auto* commands = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("rset")));
+    ASSERT_NE(commands, nullptr);
+    page->fCurrentPage = 1;
+    commands->SetCurrentItem(6, false);
+    window->DoEvent(mPopupHit, commands, nullptr);
+    EXPECT_EQ(page->fCurrentPage, 2);
+    std::unique_ptr<CLongintList_AC> used(page->GetCurrentImagesUsed());
+    ASSERT_EQ(used->GetSize(), 4);
+    for (long n = 1; n <= 4; ++n)
+        EXPECT_EQ(used->At(n), 4 + n);
+    EXPECT_EQ(commands->GetCurrentItem(), 1);
+
+    // The template reloads after the design window saved: the images stay.
+    auto* design = new TWindow;
+    design->SetIdentifier(MakeOSType("tmpd"));
+    design->Open();
+    const bool savedReload = gReloadTemplate;
+    gReloadTemplate = true;
+    window->Show(true, true);
+    gReloadTemplate = savedReload;
+    design->Close();
+    page = Page();
+    ASSERT_NE(page, nullptr);
+    used.reset(page->GetCurrentImagesUsed());
+    ASSERT_EQ(used->GetSize(), 4);
+    for (long n = 1; n <= 4; ++n)
+        EXPECT_EQ(used->At(n), 4 + n);
+
+    // With the shift-and-zoom window shown the tool is not the pointer: a beep.
+    auto* shiftZoom = new TWindow;
+    shiftZoom->SetIdentifier(MakeOSType("shzo"));
+    shiftZoom->Open();
+    ResetSysBeepCount();
+    commands->SetCurrentItem(6, false);
+    window->DoEvent(mPopupHit, commands, nullptr);
+    EXPECT_EQ(SysBeepCount(), 1);
+    used.reset(page->GetCurrentImagesUsed());
+    EXPECT_EQ(used->GetSize(), 4) << "the page did not change";
+    EXPECT_EQ(used->At(1), 5);
+    EXPECT_EQ(commands->GetCurrentItem(), 1);
+    shiftZoom->Close();
 }
 
 } // namespace
