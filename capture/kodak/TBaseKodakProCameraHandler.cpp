@@ -1,4 +1,5 @@
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "capture/kodak/ClickBalanceWindows.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
@@ -660,11 +661,9 @@ GWorldPtr TBaseKodakProCameraHandler::GetMyImage()
     return DevelopKeptImage();
 }
 
-long TBaseKodakProCameraHandler::DoNewClickBalance(const FSSpec&)
+long TBaseKodakProCameraHandler::DoNewClickBalance(const FSSpec& file)
 {
-    // The click-balance window comes with the rendering adjustment windows.
-    NSLog("The Kodak click-balance window is not available");
-    return long(kCancelCommand);
+    return RunClickBalance(*this, file);
 }
 
 bool TBaseKodakProCameraHandler::checkForCancel()

@@ -6,8 +6,9 @@
 // asked for, the sharpening library; the picture's look, camera model and
 // development settings (white balance, exposure, noise, sharpening,
 // metadata), and copying settings to the sitting's other raw pictures.
-// The camera operations (finding a tethered camera, its memory, the
-// shutter, the clock) belong with the Kodak capture handler. Main thread only.
+// The tethered camera: finding it, its memory, copying its pictures out,
+// the shutter and the clock. Main thread only, but for the camera event
+// callback, which only sets the process-wide event flags.
 
 #include "capture/kodak/KPDCLoader.h"
 #include "sittings/kodak/KodakRawReader.h"
@@ -106,6 +107,38 @@ public:
     }
     short GetBalanceMode() const { return fBalanceMode; }
 
+    // ---- The tethered camera (KodakCameraOperations.cpp) ----------------------------------
+    // Starts from a fresh library in camera mode and looks for a body; with
+    // one, empties its memory and prepares it. 0 with a camera, -1 without,
+    // or the library's initialisation error.
+    short FindCamera();
+    bool HasCamera() const { return fHasCamera; }
+    // The number of pictures in the body's memory.
+    short CheckFor760MemoryBuffer();
+    // Copies the first picture in the body's memory into `destination` with
+    // the stored defaults written in, then deletes it from the body. A
+    // failed copy leaves the folder as it was and the picture on the body.
+    bool CopyImageToFolder(FSSpec* destination);
+    void CleanupImageFromCameraBody();
+    // Releases the shutter; 0 or the library's error (0 and a beep without
+    // a camera).
+    OSErr GrabMode();
+    OSErr SetCameraTimeToThisMacTime();
+    OSErr SetClockTime(const unsigned char clock[4]);
+    // Seconds since 1904 as the body's clock value, most significant byte
+    // first into `out`; the value.
+    static UInt32 ConvertLongToStiffKodak(UInt32 seconds, unsigned char out[4]);
+    bool DCS760FindFirstCamera(KPDCRef& camera);
+    OSErr DCS760GetCameraMemoryFolderName();
+    OSErr DCS760InstallCameraEventFilter(bool install);
+    OSErr DCS760SetProperty(const char* name, const void* value);
+    OSErr DCS760DisableCapture(short flag);
+    OSErr DCS760DeleteImages();
+    // The library's event callback; may run on any thread.
+    static void CameraEventHandler(unsigned long event, unsigned long, const char*, unsigned long, void*);
+    static bool checkKPDCCheckIfFileWritten();
+    static bool resetKPDCCheckFolderContent();
+
     // ---- Raw files ---------------------------------------------------------------------
     static bool isKodakProImageFile(const FSSpec& file) { return IsValidFile(file); }
     static bool IsValidKodakFile(const FSSpec&) { return false; }
@@ -123,7 +156,7 @@ public:
     // it open; GetMyImage develops it again with the current attributes.
     GWorldPtr OpenKodak760Image(FSSpec* file, short resolution);
     GWorldPtr GetMyImage();
-    // Not available yet: answers 'canc' and logs.
+    // The click-balance window of the file (RunClickBalance).
     long DoNewClickBalance(const FSSpec& file) override;
 
     // The sharpening pipeline and the plain one, in place on a 48-bit buffer.
@@ -221,6 +254,9 @@ protected:
     // above the imaging limit); false when it cannot be had.
     bool AllocateBuffer(long width, long height);
     void SetUpPixelLayout();
+    // The 4-series' GetImageFromCameraBody: the first picture in the body's
+    // memory, sharpened and converted (KodakCameraOperations.cpp).
+    GWorldPtr DevelopFromCameraBody(unsigned short resolution);
 
     KPDCProcs_struct fProcs {};
     KPDCRef fLibrary { nullptr };
@@ -252,6 +288,12 @@ private:
     float fRotation { 0 };
     TImageFileObject* fImageObject { nullptr };
     short fBalanceMode { kKodakBalancePreset };
+    // The tethered camera.
+    bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size);
+    char fMemoryPath[128] {};
+    char fMemoryFolderName[64] {};
+    bool fHasCamera { false };
+    bool fTransferring { false };
 };
 
 class TKodakPro3SLRCameraHandler : public TBaseKodakProCameraHandler {
@@ -273,6 +315,8 @@ public:
     TKodakPro4SLRCameraHandler();
     OSErr Initialize(bool mode) override;
     GWorldPtr GetImage(FSSpec* file, unsigned short resolution, bool& flag) override;
+    // Develops the newest picture in the body's memory (KodakCameraOperations.cpp).
+    GWorldPtr GetImageFromCameraBody(unsigned short resolution) override;
 };
 
 // The three readers of the image-file handler, in its order (0 3-series

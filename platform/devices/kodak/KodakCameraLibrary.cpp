@@ -146,7 +146,7 @@ KPDCError KPDCGetAttributeValue(KPDCRef ref, UInt16 attribute, UInt32* count, vo
         if (!count || !buffer || *count < 1)
             return paramErr;
         // Transferred raw files are typed as Kodak raw files.
-        const SInt32 fileType = SInt32(MakeOSType("KDCR"));
+        const SInt32 fileType = SInt32(MakeOSType("RAW "));
         std::memcpy(buffer, &fileType, sizeof fileType);
         *count = 1;
         return kKPDCNoErr;

@@ -26,6 +26,7 @@
 #include "system/CodeFragments.h"
 #include "system/SysBeep.h"
 
+#include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -324,8 +325,10 @@ TEST_F(KodakHandler, WhichFilesTheLibraryReads)
     EXPECT_EQ(station.DoColorBalance(), long(MakeOSType("canc")));
     EXPECT_EQ(presenter.Messages().back(), "File is write protected!");
     std::filesystem::permissions(picture, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    // A readable raw file reaches the click balance, not there yet.
-    EXPECT_EQ(station.DoColorBalance(), long(MakeOSType("canc")));
+    // A readable raw file opens the click-balance window.
+    RegisterMacAppClasses();
+    vorltest::ModalResponderScope done(MakeOSType("done"));
+    EXPECT_EQ(station.DoColorBalance(), long(MakeOSType("done")));
 }
 
 TEST(KodakReaders, TheRegisteredMakerGivesTheThreeLibrariesInOrder)
