@@ -1,5 +1,7 @@
 #include "net/VorlUrlHandler.h"
 
+#include "net/LoggedAddress.h"
+
 #include "framework/Alerts.h"
 #include "framework/Timer.h"
 #include "base/MacDates.h"
@@ -177,7 +179,7 @@ std::optional<NSMutableURLRequest> VorlUrlHandler::buildURLRequestString(const P
 {
     const QString address = buildCustomURLString(requestDescription);
     if (!IsValidRequestURL(address)) {
-        NSLog("buildURLRequestString: not a valid URL: %s", qUtf8Printable(address));
+        NSLog("buildURLRequestString: not a valid URL: %s", qUtf8Printable(AddressForLog(address)));
         return std::nullopt;
     }
     return NSMutableURLRequest::requestWithURL(address, NSURLRequestReloadIgnoringLocalCacheData,
@@ -198,7 +200,7 @@ std::optional<NSMutableURLRequest> VorlUrlHandler::buildURLRequestPostForm(const
         return std::nullopt;
     }
     if (!IsValidRequestURL(base.toString())) {
-        NSLog("buildURLRequestPostForm: not a valid URL: %s", qUtf8Printable(base.toString()));
+        NSLog("buildURLRequestPostForm: not a valid URL: %s", qUtf8Printable(AddressForLog(base.toString())));
         return std::nullopt;
     }
     NSMutableURLRequest request = MultipartPostRequest(base.toString());
@@ -227,7 +229,7 @@ std::optional<NSMutableURLRequest> VorlUrlHandler::buildURLRequestPostFormNew(co
         return std::nullopt;
     }
     if (!IsValidRequestURL(base.toString())) {
-        NSLog("buildURLRequestPostFormNew: not a valid URL: %s", qUtf8Printable(base.toString()));
+        NSLog("buildURLRequestPostFormNew: not a valid URL: %s", qUtf8Printable(AddressForLog(base.toString())));
         return std::nullopt;
     }
     NSMutableURLRequest request = MultipartPostRequest(base.toString());
@@ -792,7 +794,7 @@ void VorlUrlHandler::uploadTimerFired()
         const QString message = base.isString() && !base.toString().isEmpty()
             ? QStringLiteral("Connection Timed Out at: %1").arg(base.toString())
             : QStringLiteral("no valid baseUrl for some reason");
-        NSLog("VorlUrlHandler: %s", qUtf8Printable(message));
+        NSLog("VorlUrlHandler: %s", qUtf8Printable(AddressForLog(message)));
         PlistValue userInfo = PlistValue::Dictionary();
         userInfo.insert(NSLocalizedDescriptionKey, PlistValue(message));
         fReply->description.insert(kHttpError,
@@ -832,7 +834,7 @@ void VorlUrlHandler::handleNotification_UploadDone(const QString& object, const 
     const PlistValue& code = reply.value(kHttpStatusCode);
     if (code.isNumber() && code.toInteger() != 200) {
         const PlistValue& base = reply.value(kBaseUrl);
-        const QString message = (base.isString() ? base.toString() : QString())
+        const QString message = (base.isString() ? AddressForLog(base.toString()) : QString())
             + QStringLiteral(" Failed with statusCode [%1]").arg(code.toInteger());
         NSLog("VorlUrlHandler: %s", qUtf8Printable(message));
         // The panel runs on the interface thread; this waits for the operator.

@@ -89,6 +89,7 @@ void AlertResponder::Poll()
         return;
     Shown shown;
     shown.text = box->text();
+    shown.informativeText = box->informativeText();
     QAbstractButton* press = box->defaultButton();
     short wanted = 0;
     if (!fAnswers.empty()) {

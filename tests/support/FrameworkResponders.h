@@ -50,6 +50,7 @@ class AlertResponder {
 public:
     struct Shown {
         QString text;        // the alert's text as shown
+        QString informativeText; // the text below it (alerts built in code)
         QStringList buttons; // button texts in order
         short pressed { 0 }; // the item pressed
     };
