@@ -63,6 +63,73 @@ void TDataList::Sort()
         InsertLast(record);
 }
 
+void TDataList::Insert(void* item)
+{
+    CSortedList_AC::Insert(item);
+    Changed();
+}
+
+void TDataList::InsertFirst(void* item)
+{
+    CSortedList_AC::InsertFirst(item);
+    Changed();
+}
+
+void TDataList::InsertLast(void* item)
+{
+    CSortedList_AC::InsertLast(item);
+    Changed();
+}
+
+void TDataList::AtDelete(long index)
+{
+    CSortedList_AC::AtDelete(index);
+    Changed();
+}
+
+void TDataList::DeleteElementsAt(long index, long count)
+{
+    CSortedList_AC::DeleteElementsAt(index, count);
+    Changed();
+}
+
+void TDataList::DeleteAll()
+{
+    CSortedList_AC::DeleteAll();
+    Changed();
+}
+
+const TRecordObject* TDataList::FindRecordWithID(CStr255_AC id) const
+{
+    if (id.IsEmpty())
+        return nullptr;
+    const std::string spelled(id.Bytes());
+    convertStringToUpper(id);
+    std::lock_guard lock(fIndexLock);
+    if (fIndexedChanges != fChanges) {
+        fIndex.clear();
+        fIndex.reserve(static_cast<std::size_t>(GetSize()));
+        for (long i = 1; i <= GetSize(); ++i) {
+            const auto* record = static_cast<const TRecordObject*>(At(i));
+            CStr255_AC key = record->Get(1);
+            convertStringToUpper(key);
+            fIndex[std::string(key.Bytes())].push_back(record);
+        }
+        fIndexedChanges = fChanges;
+    }
+    const auto found = fIndex.find(std::string(id.Bytes()));
+    if (found == fIndex.end())
+        return nullptr;
+    const TRecordObject* best = nullptr;
+    for (const TRecordObject* record : found->second) {
+        if (record->FieldBytes(1) == spelled)
+            return record;
+        if (!best || record->FieldBytes(1) < best->FieldBytes(1))
+            best = record;
+    }
+    return best;
+}
+
 void TDataList::InsertRecords(std::vector<TRecordObject*> records)
 {
     if (GetSize() != 0) {

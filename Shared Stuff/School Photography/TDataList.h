@@ -7,7 +7,11 @@
 #include "base/CSortedList_AC.h"
 #include "base/CStr255_AC.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TRecordObject;
@@ -15,6 +19,26 @@ class TRecordObject;
 class TDataList : public CSortedList_AC {
 public:
     TDataList() = default;
+    TDataList(const TDataList&) = delete;
+    TDataList& operator=(const TDataList&) = delete;
+
+    // The list's changes (through this class) keep the ID index current.
+    void Insert(void* item) override;
+    void InsertFirst(void* item);
+    void InsertLast(void* item);
+    void AtDelete(long index);
+    void DeleteElementsAt(long index, long count);
+    void DeleteAll();
+
+    // The record whose ID (field 1) equals `id` whole, both a to z
+    // upper-cased; null when none or when `id` is empty. Of two IDs that
+    // differ only in case, the one spelled as `id` wins, else the first in
+    // byte order. Answers from an index of the upper-cased IDs, rebuilt after
+    // the list changed; the list's order plays no part. Records are never
+    // changed in place (an edit replaces the record), so the index stays true
+    // between changes of the list. Safe to call from several threads while
+    // the list itself does not change.
+    const TRecordObject* FindRecordWithID(CStr255_AC id) const;
 
     short GetSortField() const { return fSortField; }
     // Sets the field to order by (1 to 40); the list is not reordered until
@@ -49,8 +73,13 @@ private:
     // Records in place of the list's pointers, ordered by Compare.
     void SortRecords(std::vector<TRecordObject*>& records) const;
     long FindPrefix(CStr255_AC key, short n, bool equalOnly) const;
+    void Changed() { ++fChanges; }
 
     short fSortField { 1 };
+    unsigned long fChanges { 0 };
+    mutable std::mutex fIndexLock;
+    mutable unsigned long fIndexedChanges { ~0UL };
+    mutable std::unordered_map<std::string, std::vector<const TRecordObject*>> fIndex;
 };
 
 class TNewDataList : public CSortedList_AC {

@@ -134,8 +134,8 @@ IDType IdentifierOf(TEventHandler* source)
 
 bool IsPreviewWindowOpen() { return FindWindowWithIdentifier(kPreviewWindow) != nullptr; }
 
-// The sitting folder (the folder of the current input handler's current
-// file) in folder-id form; false without one.
+} // namespace
+
 bool CurrentSittingFolder(FSSpec& folder)
 {
     TVORLFileHandler* handler = getCurrentInputHandler();
@@ -145,6 +145,8 @@ bool CurrentSittingFolder(FSSpec& folder)
     folder = FSSpec { current.vRefNum, current.parID, {} };
     return true;
 }
+
+namespace {
 
 // Makes the input handler's first file the current one when it holds files.
 void MakeFirstFileCurrent()
@@ -1245,6 +1247,36 @@ void TImportFileWindow::Backup()
 {
     if (RecordCount() > 0 && fModified && ExportData(false) == noErr)
         fModified = false;
+}
+
+void TImportFileWindow::ShowRecordOnBrowseTab(short n)
+{
+    if (!fTabView)
+        return;
+    SwitchTab(1);
+    fTabView->ForceRedraw();
+    SetDefaultButtons(kBrowsePanel);
+    SetPanelData(n, kBrowsePanel);
+}
+
+void TImportFileWindow::PrepareNewRecord(const CStr255_AC& id)
+{
+    if (!fTabView)
+        return;
+    HandleEventTab1(cmdAdd);
+    SetDefaultButtons(kAddPanel);
+    TView* panel = GetCurrentPanel();
+    if (auto* first = dynamic_cast<TEditText*>(Find(panel, FieldID(1))))
+        first->SetText(id, true);
+    if (TView* second = Find(panel, FieldID(2)))
+        second->BecomeTarget();
+    SetTabsEnabled(false);
+    fTabView->ForceRedraw();
+    if (TView* ok = FindSubView(kOKButton))
+        ok->Show(false, true);
+    if (TView* cancel = FindSubView(kCancelButton))
+        cancel->Show(true, true);
+    UpdateAddButton();
 }
 
 void TImportFileWindow::OpenDatabaseForThisSittingFolder()

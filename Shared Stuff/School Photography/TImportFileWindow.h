@@ -138,6 +138,12 @@ public:
     // Saves the school's file when the list holds records and was changed;
     // a save that succeeded clears the modified flag.
     void Backup();
+    // Shows record n on the browse tab (made the current tab).
+    void ShowRecordOnBrowseTab(short n);
+    // The add tab, cleared, with `id` in its first field and the second one
+    // focused; the other record tabs and the file tab are disabled and 'ok  '
+    // hidden until the window is hidden again.
+    void PrepareNewRecord(const CStr255_AC& id);
     // Loads the school database that the sitting folder's "Database File
     // Alias" names (or the file of its name in the school database folder).
     void OpenDatabaseForThisSittingFolder();
@@ -187,6 +193,10 @@ private:
     TDatabaseTabbedView* fTabView { nullptr };
     CStr255_AC fDatabaseName;
 };
+
+// The sitting folder (the folder of the current input handler's current
+// file) in folder-id form; false without one.
+bool CurrentSittingFolder(FSSpec& folder);
 
 // The menu entry of the window: asks to switch the student database on
 // when it is off (alert 1079), then poses the window ('ipwd', made from view
