@@ -28,6 +28,10 @@
 #include "print/TGeneralPrintHandler.h"
 #include "print/queue/PrintQueue.h"
 #include "print/handlers/TVorlPrintHandler.h"
+#include "print/system/TNamedStdPrintHandler.h"
+#include "print/system/TRedirectedPrintHandler.h"
+#include "print/TPrintPreviewWindow.h"
+#include "foundation/ProgressIndicator.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -38,6 +42,7 @@
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 
 #include "base/MacException_AC.h"
+#include "files/CFSSpec_AC.h"
 #include "graphics/QDOffscreen.h"
 #include "framework/Alerts.h"
 #include "framework/Controls.h"
@@ -60,6 +65,8 @@ constexpr IDType kPackageChoiceID = MakeOSType("pcsl");
 constexpr IDType kPrintButtonID = MakeOSType("prnt");
 constexpr IDType kSpoolerButtonID = MakeOSType("splr");
 constexpr IDType kToolWindowID = MakeOSType("ckto");
+constexpr short kSystemPrintViewResource = 1009;
+constexpr short kSystemPrintViewPosition = 3000; // outside the visible area
 
 bool SittingHasImages()
 {
@@ -280,6 +287,64 @@ void TPreviewImageWindow::ChoosePrintOption(long command)
     default: break; // 1173, 1175 and others: nothing
     }
     getMyPreviewPrefs()->highResolutionPreview = savedResolution;
+}
+
+// ---- The system printer ----------------------------------------------------------------------------
+
+void TPreviewImageWindow::AttachAPrintHandler()
+{
+    TView* printView = nullptr;
+    try {
+        printView = DoCreateViews(nullptr, this, kSystemPrintViewResource);
+    } catch (const CMacException_AC& e) {
+        NSLog("AttachAPrintHandler: the print view %d cannot be built: %s", kSystemPrintViewResource, e.what());
+    }
+    if (!printView)
+        return;
+    printView->Locate(kSystemPrintViewPosition, kSystemPrintViewPosition, false);
+    fPrintView = printView;
+    fNamedPrintHandler = new TNamedStdPrintHandler(fPrintView); // the view owns it
+    fNamedPrintHandler->InstallMargins(Rect { 0, 0, 0, 0 }, true);
+    fNamedPrintHandler->SetImageWindow(this);
+    fRedirectedPrintHandler = new TRedirectedPrintHandler(this); // the window owns it
+    fRedirectedPrintHandler->SetViewToPrint(fPrintView);
+}
+
+void TPreviewImageWindow::DoChooserPrint(bool preview, bool saveToFile, long command)
+{
+    tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    if (!canvas) {
+        DisplayNormalMessage("DoChooserPrint: Nil getCurrentCanvas Ptr!");
+        return;
+    }
+    setChooserCanvas(canvas);
+
+    if (!preview && !saveToFile) {
+        if (!fRedirectedPrintHandler) {
+            NSLog("DoChooserPrint: the window has no system printer's view; nothing printed");
+            return;
+        }
+        BecomeTarget();
+        fRedirectedPrintHandler->DoMenuCommand(command);
+        return;
+    }
+
+    {
+        PrintHandlerScope handler(getMyPrinterType(), canvas);
+        if (handler.Get()) {
+            handler.Get()->SetSaveToFile(true);
+            if (saveToFile) {
+                CFSSpec_AC destination;
+                if (handler.Get()->CanPrintToFile(&destination))
+                    if (GWorldPtr page = GetPrintOffscreen(true, false, false))
+                        handler.Get()->PrintToFile(page, destination); // takes the page
+            } else if (GWorldPtr page = GetPrintOffscreen(false, true, false)) {
+                DoPrintPreview(page, true, CStr255_AC(""), nullptr); // takes the page
+            }
+        }
+    }
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
 }
 
 short TPreviewImageWindow::PrintThisPackageForAllImages(bool markedOnly)

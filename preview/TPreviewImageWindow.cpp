@@ -27,7 +27,9 @@
 #include "preview/TTestWindowBarView.h"
 #include "preview/TThumbNailWindow.h"
 #include "imaging/ThumbnailSize.h"
+#include "prefs/CurrentPrinter.h"
 #include "printers/PackageStore.h"
+#include "printers/PrintServerPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -35,12 +37,14 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CLongintList_AC.h"
+#include "system/SysBeep.h"
 #include "base/MacException_AC.h"
 #include "base/PathComponent.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
+#include "framework/StdPrintHandler.h"
 #include "framework/TitleStrip.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
@@ -63,6 +67,8 @@ namespace {
 PreviewWindowGoneHandler gPreviewWindowGone = nullptr;
 
 constexpr const char* kWindowTitle = "Image Preview Window";
+constexpr short kTemplateMessagesID = 4600;
+constexpr short kTemplateNotFoundMessage = 3;
 constexpr short kMainViewTopInset = 29; // the button bar and the title strip stand above the main view
 constexpr short kMainViewInset = 5;
 constexpr short kReservedWidth = 282;
@@ -279,6 +285,7 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
 
     PreparePackagePopupMenu();
     CreatePrintToolbar();
+    AttachAPrintHandler();
 
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (handler)
@@ -865,6 +872,38 @@ void TPreviewImageWindow::ShowFloatWindows(bool show, bool keepThumbnails)
     });
 }
 
+namespace {
+
+constexpr IDType kPageCommandsID = MakeOSType("rset");
+constexpr OSType kPointerToolCode = MakeOSType("mous");
+
+// The drag-and-drop page of the mode-3 main view, when it is made.
+DropPageForLayout* ModeThreeDropPage(const TPreviewImageWindow& window)
+{
+    TView* mainView = window.GetPreviewMainView(3);
+    return mainView ? dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)) : nullptr;
+}
+
+// The button bar's page commands: 3 reset, 4 default images, 5 previous and
+// 6 next page; only with the pointer tool on the mode-3 page, else a beep.
+void DoDropPageCommand(const TPreviewImageWindow& window, short item)
+{
+    DropPageForLayout* page = ModeThreeDropPage(window);
+    if (window.GetMode() != 3 || !page || page->GetCurrentTool() != kPointerToolCode) {
+        SysBeep(1);
+        return;
+    }
+    switch (item) {
+    case 3: page->ResetTemplate(); break;
+    case 4: page->FillAsDefault(); break;
+    case 5: page->LoadPreviousPage(); break;
+    case 6: page->LoadNextPage(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
 void TPreviewImageWindow::Show(bool state, bool redraw)
 {
     ShowFloatWindows(state, false);
@@ -873,7 +912,12 @@ void TPreviewImageWindow::Show(bool state, bool redraw)
     if (!state || !gReloadTemplate || !FindWindowWithIdentifier(kDesignWindowID))
         return;
     if (fMode == 3) {
+        // The images the page shows come back on the reloaded template.
+        if (DropPageForLayout* page = ModeThreeDropPage(*this))
+            fImagesInUse.reset(page->GetCurrentImagesUsed());
         DoModeChange(3, true);
+        if (DropPageForLayout* page = ModeThreeDropPage(*this))
+            page->SetCurrentImagesUsed(fImagesInUse.get());
     } else if (fMode == 5 || fMode == 6) {
         fImagesInUse.reset();
         SetNewCKTemplate(fTemplateSpec);
@@ -913,6 +957,12 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
         if (eventNumber == mButtonHit)
             doDemoImage();
         break;
+    case kPageCommandsID:
+        if (auto* popup = dynamic_cast<TPopup*>(view)) {
+            DoDropPageCommand(*this, popup->GetCurrentItem());
+            popup->SetCurrentItem(1, true);
+        }
+        break;
     case kReturnID:
         if (gApplication)
             gApplication->PostCommand(new TPostMenuCommand(cReturnToMainWindow, 0));
@@ -927,6 +977,20 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         OpenRGBValuesWindow();
         return;
     }
+    if (command == cPrintOne || command == cPrint) {
+        if (getMyPrinterType() != kChooserPrinterType) {
+            Print(fMode, false, false, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false);
+            return;
+        }
+        tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+        FSSpec templateFile = canvas ? canvas->templateInfo.templateFile : FSSpec {};
+        if (!canvas || !IsExistingTemplateFile(&templateFile)) {
+            DisplayNormalMessage(kTemplateMessagesID, kTemplateNotFoundMessage);
+            return;
+        }
+        TWindow::DoMenuCommand(command); // the system print path of the attached handler
+        return;
+    }
     if (DoPreviewImageCommand(*this, command))
         return;
     TWindow::DoMenuCommand(command);
@@ -936,6 +1000,8 @@ void TPreviewImageWindow::DoSetupMenus()
 {
     TWindow::DoSetupMenus();
     EnableCommand(cRGBValuesWindow, true);
+    EnableCommand(cPrintOne, true);
+    EnableCommand(cPrint, true);
     SetupPreviewImageCommands(*this);
 }
 

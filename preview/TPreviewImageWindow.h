@@ -40,6 +40,7 @@ struct tNewCanvasSizesVersion14;
 class THiddenFloatingWindows;
 class TImageFileObject;
 class TPreviewImage;
+class TRedirectedPrintHandler;
 
 inline constexpr IDType kPreviewWindowIdentifier = MakeOSType("prev");
 inline constexpr short kPreviewWindowViewID = 1202;
@@ -182,6 +183,15 @@ public:
     short PrintPackage(short package, bool background, bool preview, bool priority);
     // The print-variant commands 1170-1178.
     void ChoosePrintOption(long command);
+    // Makes the system printer's view (view resource 1009, off screen) with
+    // its print handler and the window's redirected print handler; nothing
+    // when the view cannot be made.
+    void AttachAPrintHandler();
+    // The system printer's print of the current canvas: printed through the
+    // redirected handler with `command`, or previewed or saved to a file.
+    void DoChooserPrint(bool preview, bool saveToFile, long command) override;
+    TNamedStdPrintHandler* GetSystemPrintHandler() const override { return fNamedPrintHandler; }
+    TRedirectedPrintHandler* GetRedirectedPrintHandler() const { return fRedirectedPrintHandler; }
     short PrintThisPackageForAllImages(bool markedOnly);
     void SetPrintPackageMode(bool on);
     void SetPrintPackageModeManual(bool on);
@@ -242,9 +252,9 @@ private:
     bool fWideScreen { false };
     bool fBarcodeMode { false };
     TEventHandler* fKeyBehavior { nullptr };         // [fKeyEventBehavior] none yet
-    TView* fPrintView { nullptr };                   // the print handlers: none yet
-    void* fNamedPrintHandler { nullptr };
-    void* fRedirectedPrintHandler { nullptr };
+    TView* fPrintView { nullptr };                   // the system printer's view (1009), off screen
+    TNamedStdPrintHandler* fNamedPrintHandler { nullptr };         // owned by fPrintView
+    TRedirectedPrintHandler* fRedirectedPrintHandler { nullptr };  // owned by the window
     FSSpec myDefaultFolderSpec { -1, -1, {} };
     short fSittingNumber { 0 };                      // [fSittingID]
     short fSpecialColorItem { 1 };                   // [fSepiaChoice]

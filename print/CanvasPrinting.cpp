@@ -19,6 +19,8 @@
 #include "print/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
+#include "printers/SystemPrintState.h"
+#include "prefs/CurrentPrinter.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/TImageFileList.h"
@@ -26,6 +28,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "files/CFSSpec_AC.h"
+#include "framework/StdPrintHandler.h"
 #include "graphics/QDOffscreen.h"
 #include "system/Log.h"
 
@@ -37,17 +40,12 @@ constexpr short kCanvasProgressWindow = 9001;
 constexpr short kMaxPrintQuantity = 200;
 
 // Why a print on `printerType` cannot be made, or null when it can.
-const char* UnsupportedOutput(short printerType, bool preview, bool saveToFile)
+const char* UnsupportedOutput(short printerType, bool preview)
 {
     if (printerType == kFloppyWritePrinterType)
         return "flash output";
     if (const tPrintServerPrefs* server = getMyPrintServerPrefs(); server && server->writeXmlJobFiles && !preview)
         return "XML job folders";
-    if (printerType == kChooserPrinterType && !preview && !saveToFile) {
-        const tChooserPreferences* chooser = getMyChooserPrefs();
-        if (!chooser || !chooser->alwaysPrintThroughProcessor)
-            return "the system print path";
-    }
     if (!HasCanvasTable(printerType))
         return "a printer type without canvases";
     if (getCanvasIndexFromItem(printerType, 1) == 0)
@@ -144,11 +142,35 @@ short LoggedQuantity(short canvasQuantity, short packageQuantity)
     return short(std::min<long>(long(canvasQuantity) * long(packageQuantity), 32767));
 }
 
+// The printer type and canvas of a system-printer print: current for the
+// scope's life, the ones from before afterwards.
+class CurrentPrinterScope {
+public:
+    CurrentPrinterScope(short printerType, tNewCanvasSizesVersion14* canvas)
+        : fSavedType(getMyPrinterType())
+        , fSavedCanvas(getCurrentCanvas())
+    {
+        setMyPrinterType(printerType);
+        SetCurrentCanvas(canvas);
+    }
+    ~CurrentPrinterScope()
+    {
+        setMyPrinterType(fSavedType);
+        SetCurrentCanvas(fSavedCanvas);
+    }
+    CurrentPrinterScope(const CurrentPrinterScope&) = delete;
+    CurrentPrinterScope& operator=(const CurrentPrinterScope&) = delete;
+
+private:
+    short fSavedType;
+    tNewCanvasSizesVersion14* fSavedCanvas;
+};
+
 } // namespace
 
-bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile)
+bool CheckPrintOutputSupported(short printerType, bool preview, bool)
 {
-    const char* reason = UnsupportedOutput(printerType, preview, saveToFile);
+    const char* reason = UnsupportedOutput(printerType, preview);
     if (!reason)
         return true;
     NSLog("print on printer type %d refused: %s cannot be printed yet", printerType, reason);
@@ -189,6 +211,16 @@ short TGeneralPrintHandler::PrintCanvas()
 
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetPackageQuantity(IsCanvasKind(fPrintWhat) ? 0 : fPackageQuantity);
+
+    if (fPrinterType == kChooserPrinterType && !fPrintPreview && !fSaveToFile) {
+        const tChooserPreferences* chooser = getMyChooserPrefs();
+        if (!chooser || !chooser->alwaysPrintThroughProcessor) {
+            DoChooserPrint4Canvas();
+            if (gProgressIndicator)
+                gProgressIndicator->Stop();
+            return 0;
+        }
+    }
 
     if (!fPrintPreview && !fSaveToFile)
         fBackgroundPrint = true;
@@ -272,7 +304,21 @@ short TGeneralPrintHandler::PrintCanvasSpecial()
 
 void TGeneralPrintHandler::DoChooserPrint4Canvas()
 {
-    // The system print path is not built: CheckPrintOutputSupported refuses
-    // the prints that would come here.
-    NSLog("DoChooserPrint4Canvas: the system print path is not available; nothing printed");
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (!window) {
+        NSLog("DoChooserPrint4Canvas: the system printer prints through the preview window, which is not open");
+        return;
+    }
+    CurrentPrinterScope printer(fPrinterType, &fCanvas);
+    gChooserCanvasNumber = getCurrentCanvasNumber();
+
+    // A canvas prints at once once a print with the job dialog was made and
+    // the preferences ask for it; package items as the preferences say.
+    const tChooserPreferences* chooser = getMyChooserPrefs();
+    long command = cPrint;
+    if (IsCanvasKind(fPrintWhat))
+        command = chooser && chooser->doUsePrintOneAsDefault && gDidSelectedChooser ? cPrintOne : cPrint;
+    else
+        command = chooser && chooser->showPrintJobDialog4Packages ? cPrint : cPrintOne;
+    window->DoChooserPrint(false, false, command);
 }

@@ -27,3 +27,8 @@ bool isNewOneUpMode()
 {
     return isPreviewWindowInKeyMode();
 }
+
+void PreviewWindowForPrinting::DoChooserPrint(bool, bool, long command)
+{
+    NSLog("DoChooserPrint: this window has no system print path; command %ld not printed", command);
+}

@@ -8,6 +8,7 @@
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
 
+class TNamedStdPrintHandler;
 class TView;
 
 class PreviewWindowForPrinting {
@@ -29,6 +30,12 @@ public:
     // caller owns it), or null; with `chooser`, on the system printer's
     // canvas for printer type 8.
     virtual GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser) = 0;
+    // The system printer's print of the current canvas (print commands 177
+    // and 178): previewed, saved to a file or printed through the window's
+    // system-printer handler. A window without that path prints nothing.
+    virtual void DoChooserPrint(bool preview, bool saveToFile, long command);
+    // The window's handler for the system printer, or null.
+    virtual TNamedStdPrintHandler* GetSystemPrintHandler() const { return nullptr; }
 
 protected:
     PreviewWindowForPrinting() = default;

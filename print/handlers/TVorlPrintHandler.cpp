@@ -16,6 +16,7 @@
 #include "prefs/PreviewPrefs.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TPrintPreviewWindow.h"
+#include "print/system/TNamedStdPrintHandler.h"
 #include "print/PrintImageInfo.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/view/TPrintView.h"
@@ -198,11 +199,20 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
                     if (result != 0)
                         break;
                 } else if (fPrinterModel == kChooserPrinterModel) {
-                    // The system printer's page hand-off is not available:
-                    // the print ends here without a page.
-                    NSLog("PrepareForPrint: no system printer to take page %d", view->fPageNumber - 1);
-                    page = myDisposeGWorld(page, false);
-                    break;
+                    // Every page but the last goes to the system printer at
+                    // once; the last one is the caller's print.
+                    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+                    TNamedStdPrintHandler* systemPrinter = window ? window->GetSystemPrintHandler() : nullptr;
+                    if (!systemPrinter) {
+                        NSLog("PrepareForPrint: no preview window to print page %d on the system printer",
+                              view->fPageNumber - 1);
+                        page = myDisposeGWorld(page, false);
+                        break;
+                    }
+                    GWorldPtr printed = page; // the handler takes it in every case
+                    page = nullptr;
+                    if (!systemPrinter->PrintOne(printed))
+                        break;
                 } else {
                     const short result = DoPrint(page, false);
                     if (result != 0)

@@ -26,6 +26,7 @@
 #include "print/PrintImageInfo.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
+#include "print/system/TNamedStdPrintHandler.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -253,8 +254,15 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
     CStream_AC* stream = job->GetStream();
     if (!view->WriteHeader(stream, canvas, settings, job->GetFile()))
         return false;
-    if (getMyPrinterType() == 8)
-        addSystemPrinterPageSetup(job.get());
+    if (getMyPrinterType() == 8) {
+        // The open preview window's handler holds the page setup in use;
+        // without the window, the one stored in the preference file.
+        PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+        if (TNamedStdPrintHandler* systemPrinter = window ? window->GetSystemPrintHandler() : nullptr)
+            systemPrinter->SavePrintInfo(job->GetFile());
+        else
+            addSystemPrinterPageSetup(job.get());
+    }
 
     // Pages from a drop view (preview modes 5 and 6) are not built yet.
     short previewMode = 1;

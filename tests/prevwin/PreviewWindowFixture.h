@@ -23,6 +23,7 @@
 #include "preview/PreviewTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
+#include "support/PrivateCupsServer.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -76,6 +77,8 @@ protected:
     {
         vorltest::EnsureQtApplication();
         vorltest::UseTestResources();
+        // The window's system-printer handler asks for a printer as it opens.
+        vorltest::IsolatePrinting();
         RegisterMacAppClasses();
         LoadMenus();
         saved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyAdvanced2Prefs(), *getMyNewOneUpPrefs() };

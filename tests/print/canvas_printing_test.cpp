@@ -54,7 +54,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
         { "CD output", 22, false, false, false, false, true },
         { "a CD preview", 22, true, false, false, false, true },
         { "flash output", 4, false, false, false, false, false },
-        { "the system printer, system path", 8, false, false, false, false, false },
+        { "the system printer, system path", 8, false, false, false, false, true },
         { "the system printer through the spooler", 8, false, false, true, false, true },
         { "the system printer's preview", 8, true, false, false, false, true },
         { "the system printer saved to a file", 8, false, true, false, false, true },
@@ -169,10 +169,12 @@ TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
 
 TEST_F(CanvasPrint, SystemPrinterCanvasGoesToTheSpoolerOnlyWhenAskedTo)
 {
+    // Off: the system print path takes the canvas (through the preview
+    // window); no job and no refusal.
     getMyChooserPrefs()->alwaysPrintThroughProcessor = 0;
-    EXPECT_EQ(PrintOne(8), -1);
+    EXPECT_EQ(PrintOne(8), 0);
     EXPECT_TRUE(Names(jobs, true, true).empty());
-    EXPECT_EQ(Messages(), std::vector<std::string>({ "Printer Currently Not Supported!" }));
+    EXPECT_TRUE(Messages().empty());
 
     getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     EXPECT_EQ(PrintOne(8), 0);

@@ -520,8 +520,7 @@ TEST_F(PrintRequestTest, PackageSheetTotalIsHeldAt32767)
     }
 }
 
-// Flash output, the system print path and printers without a used canvas
-// are not built: a request that needs one shows "Printer Currently
+// Flash output and printers without a used canvas are not built: a request that needs one shows "Printer Currently
 // Not Supported!" and fails before anything is asked or written.
 TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
 {
@@ -546,7 +545,6 @@ TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
         tStudentOrderStruct* order;
     } cases[] = {
         { "a flash canvas", cPrint_CanvasDirect, &flash, kFloppyWritePrinterType, 0, nullptr },
-        { "the system printer", cPrint_Canvas, &plain, kChooserPrinterType, 0, nullptr },
         { "type 45 without a used canvas", cPrint_Canvas, &plain, kDNPDS40PrinterType, 0, nullptr },
         { "a package with a flash item", cPrint_PackageDirect, nullptr, 0, withFlash, nullptr },
         { "an order with a flash item", cPrint_Order, nullptr, 0, 0, order },
