@@ -1,13 +1,16 @@
 #include "app/ViewClassRegistration.h"
 
+#include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
 #include "chromakey/ChromaKeyView.h"
+#include "chromakey/ColorTuning.h"
 #include "chromakey/ExclusionMaskEditor.h"
 #include "chromakey/MaskEditors.h"
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
 
 #include "capture/CameraStatusWindow.h"
+#include "capture/kodak/ClickBalanceWindows.h"
 #include "capture/ConfirmSaveView.h"
 #include "capture/InputPanel.h"
 #include "imaging/ColorSyncPanel.h"
@@ -15,6 +18,8 @@
 #include "sittings/OutputPanel.h"
 #include "sittings/SittingFolderPanel.h"
 #include "sittings/SittingStartWindows.h"
+#include "sittings/StartSittingPanel.h"
+#include "sittings/CopyImagesWindows.h"
 #include "sittings/Backups.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
@@ -78,6 +83,8 @@
 #include "preview/TTestWindowBarView.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "print/PrintPreviewWindows.h"
+#include "print/BurnedCDWindow.h"
+#include "printers/CDWriteWindows.h"
 #include "print/view/TPrintView.h"
 #include "print/system/TChooserPrint.h"
 #include "prefs/LegacyPreferences.h"
@@ -148,6 +155,19 @@ void RegisterMacAppClasses()
                       typeid(TFindPCCardWindow).name());
     RegisterViewClass(ClassName_TCameraStatusWindow, _DefaultConstructor_TCameraStatusWindow,
                       typeid(TCameraStatusWindow).name());
+    RegisterViewClass(ClassName_TClickBalanceWindow, _DefaultConstructor_TClickBalanceWindow,
+                      typeid(TClickBalanceWindow).name());
+    RegisterViewClass(ClassName_TClickBalanceView, _DefaultConstructor_TClickBalanceView,
+                      typeid(TClickBalanceView).name());
+    RegisterViewClass(ClassName_TLiveSlider, _DefaultConstructor_TLiveSlider, typeid(TLiveSlider).name());
+    RegisterViewClass(ClassName_TNoiseThresholdWindow, _DefaultConstructor_TNoiseThresholdWindow,
+                      typeid(TNoiseThresholdWindow).name());
+    RegisterViewClass(ClassName_TSharpeningWindow, _DefaultConstructor_TSharpeningWindow,
+                      typeid(TSharpeningWindow).name());
+    RegisterViewClass(ClassName_TFineBalanceWindow, _DefaultConstructor_TFineBalanceWindow,
+                      typeid(TFineBalanceWindow).name());
+    RegisterViewClass(ClassName_TToneSliderWindow, _DefaultConstructor_TToneSliderWindow,
+                      typeid(TToneSliderWindow).name());
     RegisterViewClass(ClassName_TConfirmSaveView, _DefaultConstructor_TConfirmSaveView, typeid(TConfirmSaveView).name());
     // The print-to-file base-name window (view resource 1291).
     // The zoomable view of the layouts and the layout objects made by name.
@@ -235,6 +255,8 @@ void RegisterMacAppClasses()
     RegisterPreviewPanelClasses();
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
+    RegisterStartSittingPanelClasses();
+    RegisterCopyImagesWindowClasses();
     RegisterBackupWindowClasses();
     RegisterCustomFileNameWindowClass();
     RegisterCustomFolderNameWindowClass();
@@ -251,9 +273,12 @@ void RegisterMacAppClasses()
     RegisterPredefinedTextClasses();
     // The student database window and its tab control.
     RegisterStudentDatabaseWindowClasses();
+    RegisterViewClass<TConfirmDbWindow>("TConfirmDbWindow");
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();
+    RegisterBurnedCDWindowClasses();
+    RegisterCDWriteWindowClasses();
     RegisterCroppingMarkClasses();
     // The preview window of a sitting (view resource 1202).
     RegisterViewClass("TPreviewImageWindow", _DefaultConstructor_TPreviewImageWindow, typeid(TPreviewImageWindow).name());
@@ -280,6 +305,7 @@ void RegisterMacAppClasses()
     RegisterMaskEditorClasses();
     RegisterExclusionMaskEditorClasses();
     RegisterChromaKeyViewClasses();
+    RegisterColorTuningClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();
 }

@@ -36,6 +36,8 @@ packages=(
   python3 openssl
   # the system print path: a private CUPS scheduler with a file queue in the tests, pdftoppm to look at its pages
   cups cups-client poppler-utils
+  # the disc-burning peer of the CD tests (ISO images) and the CD benchmark's comparison encoder
+  xorriso libjpeg-turbo-progs
   # running without a display, session bus
   xvfb xauth dbus x11-utils
 )
