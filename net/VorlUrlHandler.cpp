@@ -409,8 +409,8 @@ VorlUrlHandler::VorlUrlHandler()
     };
     for (const auto& [name, handler] : handlers)
         fObservers.push_back(center.addObserver(*name,
-            [this, handler](const QString&, const QString& object, const PlistValue& userInfo) {
-                (this->*handler)(object, userInfo);
+            [this, method = handler](const QString&, const QString& object, const PlistValue& userInfo) {
+                (this->*method)(object, userInfo);
             }));
 }
 
