@@ -13,8 +13,7 @@
 #include "files/Files.h"
 #include "graphics/QDOffscreen.h"
 
-#include "BenchPeers.h"
-#include "support/ImageFixtures.h"
+#include "KodakBenchPictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,35 +24,11 @@
 
 namespace {
 
-struct Files {
-    bench::PeerFolder folder { "bench_click_balance" };
-    std::string picture, tiny;
-
-    Files()
-    {
-        // The library writes its profiles into the data folder: keep them here.
-        setenv("XDG_DATA_HOME", (folder.path + "/data").c_str(), 1);
-        imagefixtures::DNGOptions options;
-        options.make = "Kodak";
-        options.model = "DCS Pro 14nx";
-        picture = folder.path + "/picture.dcr";
-        std::error_code ec;
-        for (const auto& entry :
-            std::filesystem::directory_iterator(std::filesystem::path(VORL_SHARED_FIXTURES_DIR) / "dcr", ec))
-            if (entry.path().extension() == ".dcr" || entry.path().extension() == ".DCR") {
-                std::filesystem::copy_file(entry.path(), picture, ec);
-                break;
-            }
-        if (!std::filesystem::exists(picture))
-            imagefixtures::WriteFile(picture, imagefixtures::MakeDNG(6000, 4000, folder.path + "/scratch", options));
-        tiny = folder.path + "/tiny.dcr";
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeDNG(64, 48, folder.path + "/scratch", options));
-    }
-};
+using Files = bench::KodakPictures;
 
 const Files& TheFiles()
 {
-    static Files files;
+    static Files files { "bench_click_balance" };
     return files;
 }
 
@@ -88,11 +63,7 @@ void BM_ClickBalance_Ours(benchmark::State& state)
 
 void BM_ClickBalance_DcrawEmu(benchmark::State& state)
 {
-    const Files& files = TheFiles();
-    auto command = [](const std::string& file) {
-        return std::vector<std::string> { "dcraw_emu", "-h", "-T", "-o", "1", file };
-    };
-    bench::TimePeerAgainstBaseline(state, command(files.picture), command(files.tiny));
+    bench::TimeDcrawEmu(state, TheFiles(), { "-h", "-T", "-o", "1" });
 }
 
 } // namespace

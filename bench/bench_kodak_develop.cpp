@@ -11,8 +11,7 @@
 #include "devices/kodak/KodakLibraries.h"
 #include "files/FileForks.h"
 
-#include "BenchPeers.h"
-#include "support/ImageFixtures.h"
+#include "KodakBenchPictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,36 +22,11 @@
 
 namespace {
 
-struct Files {
-    bench::PeerFolder folder { "bench_kodak_develop" };
-    std::string picture, tiny;
-
-    Files()
-    {
-        // The library writes its profiles into the data folder: keep them here.
-        setenv("XDG_DATA_HOME", (folder.path + "/data").c_str(), 1);
-        imagefixtures::DNGOptions options;
-        options.make = "Kodak";
-        options.model = "DCS Pro 14nx";
-        std::error_code ec;
-        for (const auto& entry :
-            std::filesystem::directory_iterator(std::filesystem::path(VORL_SHARED_FIXTURES_DIR) / "dcr", ec))
-            if (picture.empty() && (entry.path().extension() == ".dcr" || entry.path().extension() == ".DCR")) {
-                picture = folder.path + "/picture.dcr";
-                std::filesystem::copy_file(entry.path(), picture, ec);
-            }
-        if (picture.empty()) {
-            picture = folder.path + "/picture.dcr";
-            imagefixtures::WriteFile(picture, imagefixtures::MakeDNG(6000, 4000, folder.path + "/scratch", options));
-        }
-        tiny = folder.path + "/tiny.dcr";
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeDNG(64, 48, folder.path + "/scratch", options));
-    }
-};
+using Files = bench::KodakPictures;
 
 const Files& TheFiles()
 {
-    static Files files;
+    static Files files { "bench_kodak_develop" };
     return files;
 }
 
@@ -102,15 +76,10 @@ void DevelopThroughLibrary(benchmark::State& state, int resolution)
 
 void DevelopWithDcrawEmu(benchmark::State& state, bool half)
 {
-    const Files& files = TheFiles();
-    auto command = [half](const std::string& file) {
-        std::vector<std::string> argv { "dcraw_emu" };
-        if (half)
-            argv.push_back("-h");
-        argv.insert(argv.end(), { "-6", "-T", "-o", "1", file });
-        return argv;
-    };
-    bench::TimePeerAgainstBaseline(state, command(files.picture), command(files.tiny));
+    if (half)
+        bench::TimeDcrawEmu(state, TheFiles(), { "-h", "-6", "-T", "-o", "1" });
+    else
+        bench::TimeDcrawEmu(state, TheFiles(), { "-6", "-T", "-o", "1" });
 }
 
 void BM_KodakFull_Ours(benchmark::State& state) { DevelopThroughLibrary(state, 0); }
