@@ -8,6 +8,7 @@
 #include "editor/TDesignWindow.h"
 #include "layout/OverlayFiles.h"
 #include "layout/PredefinedStrings.h"
+#include "layout/TStampObject.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/TPrintPreviewWindow.h"
@@ -113,6 +114,17 @@ void setStudentTexts(const StudentFieldTexts& values)
         texts.SetString(n, values[static_cast<std::size_t>(n - 1)]);
 }
 
+// The stamps' date and time: the started sitting's, else the clock's.
+bool stampDateTime(CStr31_AC& date, CStr31_AC& time, short dateFormat)
+{
+    TVorl2000Application* application = gVorlApplication();
+    if (!application)
+        return false;
+    CStr255_AC folderName;
+    application->GetStartSittingFolderCreationStrings(date, time, folderName, dateFormat);
+    return true;
+}
+
 } // namespace
 
 void ConnectSittingsCaptureLayoutEditor()
@@ -126,6 +138,7 @@ void ConnectSittingsCaptureLayoutEditor()
     setCardCleanUp(cleanUpCard);
     setUtilitiesWindowSource(utilitiesWindow);
     setPredefinedLabelSource(predefinedLabel);
+    setStampDateTimeSource(stampDateTime);
     setStudentDatabaseTexts(studentFieldLabels, setStudentTexts);
     SetKodakRawReaderMaker(MakeKodakProCameraHandler);
 }

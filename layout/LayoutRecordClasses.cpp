@@ -2,9 +2,11 @@
 
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
+#include "layout/TDatabaseObject.h"
 #include "layout/TFileOverlayObject.h"
 #include "layout/TGroupPhotoObject.h"
 #include "layout/TImageObject.h"
+#include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
 #include "layout/TTransparentOverlayObject.h"
 
@@ -17,5 +19,7 @@ void RegisterLayoutObjectRecordClasses()
     TImageObject::RegisterRecordClass();
     TTextObject::RegisterRecordClass();
     TEditTextObject::RegisterRecordClass();
+    TStampObject::RegisterRecordClass();
+    TDatabaseObject::RegisterRecordClass();
     TTransparentOverlayObject::RegisterRecordClass();
 }

@@ -5,6 +5,7 @@
 #include "layout/TLayoutView.h"
 
 #include "layout/TLayoutObject.h"
+#include "layout/TStampObject.h"
 
 #include "foundation/PostedCommands.h"
 #include "foundation/AppFolders.h"
@@ -68,8 +69,8 @@ short TLayoutView::SaveChanges(bool askFirst, bool saveAs)
     GetLayoutNameErrorString(fLayoutType, fLayoutName, layoutName);
     if (!HasImageOrNode(fObjects))
         Warn("WARNING: There Is No Image Object On ", layoutName);
-    // Unlinked file-name stamps are looked for once the layout has stamp
-    // objects.
+    if (FindUnrelatedStampObject(fObjects))
+        Warn("WARNING: Unlinked File Name Stamp Object(s) Found On ", layoutName);
 
     short answer = kAnswerSave;
     if (askFirst) {

@@ -1,6 +1,7 @@
 #include "layout/TBaseTextObject.h"
 
 #include "layout/OverlayImageDrawing.h"
+#include "layout/TScalableView.h"
 
 #include "foundation/CocoaContext.h"
 #include "foundation/Kwelta_Log.h"
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr short kDefaultExportDPI = 300;
+// QuickDraw's transparent mode: white source pixels leave the destination.
+constexpr short kTransparentMode = 36;
 constexpr int kBarcodeQuietSpace = 7;
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr RGBColor kWhite { 0xFFFF, 0xFFFF, 0xFFFF };
@@ -51,7 +54,8 @@ void swapWords(tTextInfo* info, bool swap)
 CRect_AC portBounds(GWorldPtr world)
 {
     Rect r { 0, 0, 0, 0 };
-    GetPortBounds(world, &r);
+    if (world)
+        GetPortBounds(world, &r);
     return CRect_AC(r.left, r.top, r.right, r.bottom);
 }
 
@@ -351,4 +355,75 @@ PlistValue TBaseTextObject::CreateTextDictionaryHead() const
     dictionary.insert(QStringLiteral("degrees"), QString::asprintf("%f", double(fRotation)));
     dictionary.insert(QStringLiteral("rotation"), QString::asprintf("%f", fRotation * std::numbers::pi / 180.0));
     return dictionary;
+}
+
+CRect_AC TBaseTextObject::RoundedRectAtResolution(short resolution) const
+{
+    const double r = resolution;
+    const auto nearest = [](double v) { return TruncatedPageCoordinate(std::round(v)); };
+    return CRect_AC(nearest(r * fX), nearest(r * fY), nearest(r * (fX + fWidth)), nearest(r * (fY + fHeight)));
+}
+
+void TBaseTextObject::DrawTextInView(TScalableView* view, const CStr255_AC& text)
+{
+    CLongRect_AC bounds = fBounds;
+    view->Real2ViewRect(bounds);
+    const CRect_AC rect = view->ViewToQD(bounds);
+    if (fCodeType == kQRCodeCode || fCodeType == kBarcodeCode) {
+        DrawCodePlaceholder(rect);
+        return;
+    }
+    const float scale = view->GetScalingFactor();
+    if (IsTurned()) {
+        if (!fTextOffscreen)
+            DrawTextOnOffscreen(text, rect, scale, 72);
+        if (fTextOffscreen)
+            copyGWorldToScreenNoResize(fTextOffscreen, portBounds(fTextOffscreen), rect, kTransparentMode);
+    } else {
+        const short size = short(fTextInfo.size * scale);
+        DrawTextBox(text, rect, size, true, size);
+    }
+    TLayoutObject::DrawContent(view);
+}
+
+void TBaseTextObject::InvalidateTextInView(TScalableView* view, const CStr255_AC& text)
+{
+    CLongRect_AC bounds;
+    GetViewBounds(view, bounds);
+    if (IsTurned()) {
+        const CRect_AC cached = portBounds(fTextOffscreen);
+        if (cached.right - cached.left != bounds.right - bounds.left
+            || cached.bottom - cached.top != bounds.bottom - bounds.top) {
+            CLongRect_AC drawn = fBounds;
+            view->Real2ViewRect(drawn);
+            DisposeTextOffscreen();
+            DrawTextOnOffscreen(text, view->ViewToQD(drawn), view->GetScalingFactor(), 72);
+        }
+    }
+    TLayoutObject::Invalidate(view);
+}
+
+void TBaseTextObject::DrawTextPreview(OpaqueGrafPtr* port, const CStr255_AC& text)
+{
+    if (fCodeType == kQRCodeCode && PrintTextAsQRCode(text, port, 72))
+        return;
+    if (fCodeType == kBarcodeCode && PrintTextAsBarcode(text, port, 72))
+        return;
+
+    const CRect_AC rect = RoundedRectAtResolution(72);
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(port, nullptr);
+    if (IsTurned()) {
+        if (!fTextOffscreen)
+            DrawTextOnOffscreen(text, rect, 1.0f, 72);
+        if (fTextOffscreen) {
+            const CRect_AC source = portBounds(fTextOffscreen);
+            myCopyBits(fTextOffscreen, port, &source, &rect, kTransparentMode, nullptr);
+        }
+    } else {
+        DrawTextBox(text, rect, TruncatedPageCoordinate(std::round(double(fTextInfo.size))), false, 0);
+    }
+    SetGWorld(savedPort, savedDevice);
 }

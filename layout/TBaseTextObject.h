@@ -20,6 +20,7 @@
 #include "graphics/QDTypes.h"
 
 class QString;
+class TScalableView;
 
 // File order (big-endian) to host order when `swap` is set, and back.
 void swapTextInfo(tTextInfo* info, bool swap);
@@ -95,6 +96,23 @@ public:
 
     // The head of the job-export dictionary shared by the text objects.
     PlistValue CreateTextDictionaryHead() const;
+
+    // The editor's drawing of `text`: codes show their placeholder picture;
+    // turned text is copied from the cached image (rendered when there is
+    // none), white leaving the window; upright text is fitted at the
+    // style's size times the view's scale.
+    void DrawTextInView(TScalableView* view, const CStr255_AC& text);
+    // Renders the turned `text` again when the cached image no longer has
+    // the object's size in the view, then invalidates the bounds and a
+    // margin.
+    void InvalidateTextInView(TScalableView* view, const CStr255_AC& text);
+    // The preview at 72 dots per inch: the code, or `text` not fitted;
+    // turned text from the cached image in transparent mode. The current
+    // port is kept.
+    void DrawTextPreview(OpaqueGrafPtr* port, const CStr255_AC& text);
+    // The object's page rectangle at `resolution` dots per inch, each side
+    // rounded to the nearest pixel.
+    CRect_AC RoundedRectAtResolution(short resolution) const;
 
     CStr255_AC fText;
     tTextInfo fTextInfo;

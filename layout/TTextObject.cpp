@@ -22,8 +22,6 @@ namespace {
 
 // The stream form pads the fields to a fixed size.
 constexpr long kStreamPadding = 1022;
-// QuickDraw's transparent mode: white source pixels leave the destination.
-constexpr short kTransparentMode = 36;
 const CStr255_AC kDefaultText("test String");
 
 SInt16 swapped(SInt16 v)
@@ -56,21 +54,6 @@ void swapEditTextFields(CEditTextDesc* d, bool swap)
 short nearest(double v)
 {
     return TruncatedPageCoordinate(std::round(v));
-}
-
-CRect_AC nearestRect(const TLayoutObject& o, short resolution)
-{
-    const double r = resolution;
-    return CRect_AC(nearest(r * o.fX), nearest(r * o.fY), nearest(r * (o.fX + o.fWidth)),
-                    nearest(r * (o.fY + o.fHeight)));
-}
-
-CRect_AC worldBounds(GWorldPtr world)
-{
-    Rect r { 0, 0, 0, 0 };
-    if (world)
-        GetPortBounds(world, &r);
-    return CRect_AC(r.left, r.top, r.right, r.bottom);
 }
 
 void copyText(Str255 to, const CStr255_AC& from)
@@ -210,43 +193,14 @@ void TTextObject::DrawContent(TScalableView* view)
 {
     CStr255_AC text;
     GetStringToDraw(text, false);
-    CLongRect_AC bounds = fBounds;
-    view->Real2ViewRect(bounds);
-    const CRect_AC rect = view->ViewToQD(bounds);
-    if (fCodeType == kQRCodeCode || fCodeType == kBarcodeCode) {
-        DrawCodePlaceholder(rect);
-        return;
-    }
-    const float scale = view->GetScalingFactor();
-    if (IsTurned()) {
-        if (!fTextOffscreen)
-            DrawTextOnOffscreen(text, rect, scale, 72);
-        if (fTextOffscreen)
-            copyGWorldToScreenNoResize(fTextOffscreen, worldBounds(fTextOffscreen), rect, kTransparentMode);
-    } else {
-        const short size = short(fTextInfo.size * scale);
-        DrawTextBox(text, rect, size, true, size);
-    }
-    TLayoutObject::DrawContent(view);
+    DrawTextInView(view, text);
 }
 
 void TTextObject::Invalidate(TScalableView* view)
 {
-    CLongRect_AC bounds;
-    GetViewBounds(view, bounds);
-    if (IsTurned()) {
-        const CRect_AC cached = worldBounds(fTextOffscreen);
-        if (cached.right - cached.left != bounds.right - bounds.left
-            || cached.bottom - cached.top != bounds.bottom - bounds.top) {
-            CStr255_AC text;
-            GetStringToDraw(text, false);
-            CLongRect_AC drawn = fBounds;
-            view->Real2ViewRect(drawn);
-            DisposeTextOffscreen();
-            DrawTextOnOffscreen(text, view->ViewToQD(drawn), view->GetScalingFactor(), 72);
-        }
-    }
-    TLayoutObject::Invalidate(view);
+    CStr255_AC text;
+    GetStringToDraw(text, false);
+    InvalidateTextInView(view, text);
 }
 
 bool TTextObject::Draw4Printing(OpaqueGrafPtr* port, short resolution, TPrintView*)
@@ -258,7 +212,7 @@ bool TTextObject::Draw4Printing(OpaqueGrafPtr* port, short resolution, TPrintVie
     if (fCodeType == kBarcodeCode && PrintTextAsBarcode(text, port, resolution))
         return true;
 
-    const CRect_AC rect = nearestRect(*this, resolution);
+    const CRect_AC rect = RoundedRectAtResolution(resolution);
     const double size = resolution / 72.0 * fTextInfo.size;
     CGrafPtr savedPort = nullptr;
     GDHandle savedDevice = nullptr;
@@ -282,27 +236,7 @@ void TTextObject::Draw4Preview(OpaqueGrafPtr* port)
 {
     CStr255_AC text;
     GetStringToDraw4Preview(text, true);
-    if (fCodeType == kQRCodeCode && PrintTextAsQRCode(text, port, 72))
-        return;
-    if (fCodeType == kBarcodeCode && PrintTextAsBarcode(text, port, 72))
-        return;
-
-    const CRect_AC rect = nearestRect(*this, 72);
-    CGrafPtr savedPort = nullptr;
-    GDHandle savedDevice = nullptr;
-    GetGWorld(&savedPort, &savedDevice);
-    SetGWorld(port, nullptr);
-    if (IsTurned()) {
-        if (!fTextOffscreen)
-            DrawTextOnOffscreen(text, rect, 1.0f, 72);
-        if (fTextOffscreen) {
-            const CRect_AC source = worldBounds(fTextOffscreen);
-            myCopyBits(fTextOffscreen, port, &source, &rect, kTransparentMode, nullptr);
-        }
-    } else {
-        DrawTextBox(text, rect, nearest(fTextInfo.size), false, 0);
-    }
-    SetGWorld(savedPort, savedDevice);
+    DrawTextPreview(port, text);
 }
 
 void TTextObject::WriteToNew(CStream_AC* stream)

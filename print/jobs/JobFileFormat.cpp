@@ -1,6 +1,8 @@
 #include "print/jobs/JobFileFormat.h"
 
+#include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "foundation/CurrentInputHandler.h"
+#include "layout/PredefinedStrings.h"
 #include "prefs/ColorSyncPrefs.h"
 #include "imaging/ResizePrefs.h"
 #include "imaging/SepiaPrefs.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // ---- Items --------------------------------------------------------------------------
@@ -299,6 +302,30 @@ void writeSpecialPrintToFile(JobStreamWriter& out, tSpecialPrintToFilePref pref)
     out.Bytes(&pref, long(sizeof pref));
 }
 
+// The text data of a yearbook run: a record whose fields 1 to 20 hold the
+// predefined texts' labels (at most 31 characters each), then the record of
+// the customer of image `firstImage`.
+void writeTextData(JobStreamWriter& out, short firstImage)
+{
+    auto labels = std::make_unique<tRecordStruct>();
+    std::memset(static_cast<void*>(labels.get()), 0, sizeof(tRecordStruct));
+    TPredefinedStringHandler texts;
+    texts.SetSaveOnDelete(false);
+    for (short n = 1; n <= 20; ++n) {
+        CStr255_AC label;
+        texts.GetLabel(n, label);
+        const std::size_t length = std::min<std::size_t>(label.Length(), 31);
+        labels->field[n][0] = UInt8(length);
+        std::memcpy(labels->field[n] + 1, label.Data() + 1, length);
+    }
+    out.Bytes(labels.get(), long(sizeof(tRecordStruct)));
+
+    auto customer = std::make_unique<tRecordStruct>();
+    std::memset(static_cast<void*>(customer.get()), 0, sizeof(tRecordStruct));
+    FindStringAndReturnRecord(customer.get(), firstImage);
+    out.Bytes(customer.get(), long(sizeof(tRecordStruct)));
+}
+
 } // namespace
 
 void FillJobInfo(tJobInfo& info, short templateMode, bool previewWindowOpen, short previewMode, short pageNumber,
@@ -320,10 +347,6 @@ bool WriteJobHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, const 
 {
     const short type = input.printerType;
     tSpecialPrintToFilePref special = specialPrintToFileRecord(canvas);
-    if (special.specialSwitch1 != 0) {
-        NSLog("WriteHeader: the text data of a yearbook run is not available; the job is not written");
-        return false;
-    }
     JobStreamWriter out(stream);
     out.Integer(static_cast<short>(kJobFileSignature));                        // H1
     out.Integer(type);                                                          // H2
@@ -351,7 +374,9 @@ bool WriteJobHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, const 
     if (handler)
         handler->GetPackageName(packageName);
     out.PString(packageName, 31);
-    writeSpecialPrintToFile(out, special);                                      // H20 (H21 refused above)
+    writeSpecialPrintToFile(out, special);                                      // H20
+    if (special.specialSwitch1 != 0)                                            // H21
+        writeTextData(out, input.firstImage);
 
     tJobInfo info = input.jobInfo;                                              // H22
     swapFromHost_JobInfo(info, true);

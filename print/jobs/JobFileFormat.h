@@ -100,6 +100,7 @@ struct JobHeaderInput {
     short previewMode { 1 };        // 1 when no preview window is open
     bool previewWindowOpen { false };
     tJobInfo jobInfo;               // filled by FillJobInfo
+    short firstImage { 0 };         // the page's first image (its customer's record goes with a yearbook run)
 };
 
 // The job information of a page (H22) for the template mode: page counters
@@ -108,8 +109,10 @@ struct JobHeaderInput {
 void FillJobInfo(tJobInfo& info, short templateMode, bool previewWindowOpen, short previewMode, short pageNumber,
                  short totalPages);
 
-// Writes H1-H36 for `canvas`. false (logged, nothing more written) when a
-// block of the header cannot be built yet: the text data of a yearbook run.
+// Writes H1-H36 for `canvas`; true. With the special print-to-file set's
+// first switch on, the text data follow its record: the twenty predefined
+// labels, then the database record of the page's first image's customer
+// (zero when there is none).
 bool WriteJobHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, const JobHeaderInput& input);
 
 // The page block of a page that does not come from a drop view: P1 = 0.

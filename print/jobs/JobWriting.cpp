@@ -19,6 +19,8 @@
 #include "layout/TTransparentOverlayObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TDatabaseObject.h"
+#include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreviewPrefs.h"
@@ -170,7 +172,8 @@ private:
 // Before its record an object takes what the job must carry: a file or
 // transparent overlay its current category (its graphic copied into the
 // spooler folder), a group photo the sitting's photo copied there, an
-// editable text its current predefined text.
+// editable text its current predefined text, a stamp the text it prints and
+// a database field the customer's value.
 void PrepareObjectForJob(TLayoutObject* object)
 {
     if (object->GetObjectType() == kFileOverlayObjectTag)
@@ -181,6 +184,10 @@ void PrepareObjectForJob(TLayoutObject* object)
         static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
     else if (object->GetObjectType() == kEditTextObjectTag)
         static_cast<TEditTextObject*>(object)->ResolveTextForJob();
+    else if (object->GetObjectType() == kStampObjectTag)
+        static_cast<TStampObject*>(object)->ResolveTextForJob();
+    else if (object->GetObjectType() == kDatabaseObjectTag)
+        static_cast<TDatabaseObject*>(object)->ResolveTextForJob();
 }
 
 } // namespace
@@ -211,12 +218,14 @@ bool TPrintView::WriteHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canva
         total = gCurTotal;
     }
     FillJobInfo(input.jobInfo, mode, input.previewWindowOpen, input.previewMode, page, total);
+    // The page's first image: the header carries its customer's record.
+    fFirstImage = GetFirstImageFile();
+    input.firstImage = fFirstImage;
     if (!WriteJobHeader(stream, canvas, input))
         return false;
     if (mode == 2 || mode == 3)
         ++gCurNum;
 
-    fFirstImage = GetFirstImageFile();
     if (TVORLFileHandler* handler = getCurrentInputHandler())
         handler->SetCurrentFile(fFirstImage);
     return true;

@@ -239,7 +239,7 @@ TEST_F(LayoutFileTest, UnknownRecordsAreSkippedWithOneMessagePerFile)
     Append(file, LayoutRecord(MakeOSType("abcd"), 1101, Bytes(100, 0xAB)));
     Append(file, FromHex(kBackColorRecordHex));
     // A tag of the table whose class is not there yet is skipped alike.
-    Append(file, LayoutRecord(kStampObjectTag, 1101, Descriptor(592)));
+    Append(file, LayoutRecord(kOverlayObjectTag, 1101, Descriptor(592)));
     Append(file, FromHex(kAttributeRecordHex));
     ListRead read;
     ReadList(file, read);

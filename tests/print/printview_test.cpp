@@ -138,14 +138,14 @@ TEST_F(PrintViewTest, TemplateGivesThePageAndItsObjectsInFileOrder)
 }
 
 // With the application's own classes: the image places are image objects;
-// a tag whose class the application does not have yet ('stmp') is read as an
+// a tag whose class the application does not have yet ('ovly') is read as an
 // unknown record, reported with the message, not dropped silently.
 TEST_F(PrintViewTest, ApplicationClassesTakeImagesAndReportTagsTheyLack)
 {
     ResetLayoutRecordClasses();
     Bytes file = TemplateHeader(3);
     Append(file, LayoutRecord(kImageObjectTag, 1101, ImageDescriptor(kImageDescriptorSize)));
-    Append(file, LayoutRecord(kStampObjectTag, 1101, Bytes(688, 0)));
+    Append(file, LayoutRecord(kOverlayObjectTag, 1101, Bytes(688, 0)));
     Append(file, FromHex(vorltest::kAttributeRecordHex));
 
     ASSERT_EQ(Read(file), kPrintViewTemplateRead);

@@ -155,7 +155,7 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
         if (textData != expect.textData)
             throw Short("H20's specialSwitch1 does not match the expectation");
         if (textData)
-            c.Take(2 * 10496, "H21");
+            job.textData = c.Take(2 * 10496, "H21");
         job.jobInfoOffset = c.Pos();
         job.jobInfo = c.Take(76, "H22");
         job.jobLabel = std::string(job.jobInfo.begin() + 1, job.jobInfo.begin() + 1 + std::min<int>(job.jobInfo[0], 31));

@@ -65,6 +65,7 @@ struct JobFileContents {
     std::string packageName;
     std::size_t packageNameBytes { 0 };
     std::vector<uint8_t> specialPrintToFile; // H20
+    std::vector<uint8_t> textData;           // H21 when present: the labels record, then the customer's
     std::size_t jobInfoOffset { 0 };
     std::vector<uint8_t> jobInfo;            // H22, 76 bytes
     std::string jobLabel;
