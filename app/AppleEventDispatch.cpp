@@ -3,6 +3,7 @@
 #include "foundation/CompanionApps.h"
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
+#include "app/TillCommands.h"
 #include "editor/EditorEntry.h"
 #include "layout/TLayoutView.h"
 #include "print/BurnedCDWindow.h"
@@ -142,6 +143,9 @@ void TVorl2000Application::DoScriptCommand(long number, TAppleEvent* event, TApp
         if (eventClass == MakeOSType("cmra"))
             DisplayNormalMessage("Got Message from CameraApp");
         return;
+    case 2000:
+        DoHandleDoScriptCommandFromTillwoApp(number, event, reply);
+        return;
     case 3000:
         if (isOpen("prev")) {
             if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
@@ -149,9 +153,9 @@ void TVorl2000Application::DoScriptCommand(long number, TAppleEvent* event, TApp
         }
         return;
     default:
-        // 2000 (point of sale), 2100 and 2101 (school sittings from the
-        // preview window) wait for their subsystems; until then they are
-        // the framework's, as unknown numbers are.
+        // 2100 and 2101 (school sittings from the preview window) wait for
+        // their subsystem; until then they are the framework's, as unknown
+        // numbers are.
         TApplication::DoScriptCommand(number, event, reply);
         return;
     }

@@ -12,6 +12,7 @@
 #include "base/MacTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 // ---- The order line and its table -----------------------------------------------------
 
@@ -154,6 +155,14 @@ public:
     bool DoesPackageHaveVideo(long package);
     bool DoesPackageHaveMarkedOrAllImageItems(long package);
     void CreatePrintDataList();
+
+    // The point-of-sale hand-off (PointOfSale.cpp). CreatePOSFile writes the
+    // order file whole; false (after the message) when it could not.
+    bool CreatePOSFile();
+    void JumpToTillwo();
+    bool ReadUpdatedPOSFile();
+    void InterpretNewOrderFile(const std::vector<std::vector<CStr255_AC>>& records);
+    void PrepareForSendJobsToSpooler();
 
     short GetItemCount() const { return fItemCount; }
     void SetItemCount(short count) { fItemCount = count; }

@@ -174,6 +174,10 @@ public:
             allowed = false;
         if (eventClass == MakeOSType("cmra") && senderSignature != MakeOSType("QVIc"))
             allowed = false;
+        // The till's commands (cancel, release an order, come to the front)
+        // come only from the point-of-sale application.
+        if (eventClass == MakeOSType("VORL") && eventID == MakeOSType("till") && senderSignature != MakeOSType("FB3a"))
+            allowed = false;
         if (!allowed) {
             NSLog("Apple event %s dropped: the sender does not own that companion's bus name", description.c_str());
             replyError(connection, message, kAppleEventNotAllowedError, "sender not allowed");
