@@ -1,5 +1,6 @@
 #include "chromakey/ChromaKeyView.h"
 
+#include "chromakey/ChromaKeyWindows.h"
 #include "chromakey/ColorTuning.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/Messages.h"
@@ -12,6 +13,7 @@
 #include "framework/Behavior.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
+#include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
@@ -20,7 +22,10 @@
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 #include <string>
 
 namespace {
@@ -65,6 +70,21 @@ CLongPoint_AC WorldSize(GWorldPtr world)
     return CLongPoint_AC(bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
+bool SameSize(GWorldPtr a, GWorldPtr b)
+{
+    const CLongPoint_AC sizeA = WorldSize(a);
+    const CLongPoint_AC sizeB = WorldSize(b);
+    return sizeA.h == sizeB.h && sizeA.v == sizeB.v;
+}
+
+// A copy of the whole of `world` scaled to `size`, or null.
+GWorldPtr ScaledCopy(GWorldPtr world, const CLongPoint_AC& size)
+{
+    Rect whole {};
+    GetPortBounds(world, &whole);
+    return NewScaledGWorld(world, whole, short(size.h), short(size.v));
+}
+
 // `held` takes `world` (the one it held goes) and picture `pictureID` of
 // `view` shows a copy of it.
 void HoldWorld(const TView* view, GWorldPtr& held, GWorldPtr world, IDType pictureID)
@@ -72,8 +92,12 @@ void HoldWorld(const TView* view, GWorldPtr& held, GWorldPtr world, IDType pictu
     if (held && held != world)
         myDisposeGWorld(held, false);
     held = world;
-    if (TOffscreenPicture* picture = PictureView(view, pictureID))
+    if (TOffscreenPicture* picture = PictureView(view, pictureID)) {
+        // It may show the view's own image (ShowOwnImages): that one goes
+        // with the view, the copy it gets now goes with the picture.
         picture->SetOffscreen(world ? myDuplicateGWorld(world) : nullptr);
+        picture->SetDoDisposeOffscreen(true);
+    }
 }
 
 // Every handler of `view` and below it: what goes with the view's worlds
@@ -199,6 +223,50 @@ void TChromaKeyView::SetBGImagePtr(GWorldPtr world, bool hadOne)
     if (fForeground == nullptr || fBackground == nullptr)
         return;
     TakeImage(false, hadOne);
+}
+
+void TChromaKeyView::LoadImage(bool foreground)
+{
+    GWorldPtr loaded = nullptr;
+    FSSpec chosen {};
+    // Cancelled, or a file that could not be read: the view stays as it was.
+    if (PromptAndLoadImage(loaded, chosen) != 0 || loaded == nullptr)
+        return;
+    if (foreground) {
+        const bool hadOne = fForeground != nullptr;
+        // The background takes the size of a foreground of another size, so
+        // that the manager can take the pair anew.
+        if (fBackground && !SameSize(fBackground, loaded))
+            if (GWorldPtr scaled = ScaledCopy(fBackground, WorldSize(loaded))) {
+                HoldWorld(this, fBackground, scaled, kBgim);
+                if (fKeyManager)
+                    fKeyManager->SetBGGWorldPtr(scaled);
+            }
+        SetFGImagePtr(loaded, hadOne);
+        return;
+    }
+    const bool hadOne = fBackground != nullptr;
+    if (fForeground && !SameSize(fForeground, loaded)) {
+        GWorldPtr scaled = ScaledCopy(loaded, WorldSize(fForeground));
+        myDisposeGWorld(loaded, false);
+        if (scaled == nullptr)
+            return;
+        loaded = scaled;
+    }
+    SetBGImagePtr(loaded, hadOne);
+}
+
+bool TChromaKeyView::CheckImages() const
+{
+    if (fBackground == nullptr) {
+        DisplayNormalMessage("Please Select BG Image");
+        return false;
+    }
+    if (fForeground == nullptr) {
+        DisplayNormalMessage("Please Select ForeGround Image");
+        return false;
+    }
+    return true;
 }
 
 // ---- Modes ----------------------------------------------------------------------------
@@ -468,7 +536,12 @@ void TChromaKeyView::DoEvent(EventNumber eventNumber, TEventHandler* source, TEv
     const IDType id = sourceView ? sourceView->GetIdentifier() : kNoIdentifier;
     const bool operationRadio = id >= kRad1 && id <= kRad4;
     const bool displayRadio = id == kRada || id == kRadb;
-    if (!operationRadio && !displayRadio && id != kDraw && id != kZoom) {
+    static const IDType kButtons[] = { kDraw, kZoom, MakeOSType("butf"), MakeOSType("butb"), MakeOSType("init"),
+                                       MakeOSType("dflt"), MakeOSType("lddf"), MakeOSType("okay"),
+                                       MakeOSType("test"), MakeOSType("wrky"), MakeOSType("wrk2"),
+                                       MakeOSType("rdky"), MakeOSType("rdrw") };
+    const bool button = std::find(std::begin(kButtons), std::end(kButtons), id) != std::end(kButtons);
+    if (!operationRadio && !displayRadio && !button) {
         TView::DoEvent(eventNumber, source, event);
         return;
     }
@@ -499,8 +572,42 @@ void TChromaKeyView::DoEvent(EventNumber eventNumber, TEventHandler* source, TEv
         Refresh(false);
     } else if (id == kDraw) {
         Refresh(true);
-    } else {
+    } else if (id == kZoom) {
         Zoom();
+    } else if (id == MakeOSType("butf") || id == MakeOSType("butb")) {
+        LoadImage(id == MakeOSType("butf"));
+    } else if (id == MakeOSType("init")) {
+        if (CheckImages() && fKeyManager)
+            fKeyManager->Initialize();
+    } else if (id == MakeOSType("dflt")) {
+        StoreAsDefault();
+    } else if (id == MakeOSType("lddf")) {
+        if (gApplication)
+            gApplication->PostCommand(new TLoadDefaultCommand(cLoadDefaultCommand, fKeyManager, this, this));
+    } else if (id == MakeOSType("okay")) {
+        ShowMenuBar();
+        PostCloseOfWindow(kCloseChromaKeyViewCommand);
+    } else if (id == MakeOSType("test")) {
+        EditDefocusSettings();
+    } else if (id == MakeOSType("wrky") || id == MakeOSType("wrk2")) {
+        SaveKey(id == MakeOSType("wrk2"));
+    } else if (id == MakeOSType("rdky")) {
+        ReadKey();
+    } else {
+        DrawJunkRectangle();
+    }
+}
+
+void TChromaKeyView::ShowOwnImages()
+{
+    for (auto [id, world] : { std::pair { kFgim, fForeground }, std::pair { kBgim, fBackground } }) {
+        TOffscreenPicture* picture = PictureView(this, id);
+        if (picture == nullptr)
+            continue;
+        picture->SetOffscreen(nullptr); // lets go of the copy it owned
+        picture->SetDoDisposeOffscreen(false);
+        picture->SetDrawForPrinting(true);
+        picture->SetOffscreen(world);
     }
 }
 

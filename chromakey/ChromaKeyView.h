@@ -7,9 +7,13 @@
 // select the backing colour, clean the background or the foreground by
 // dragging a rectangle, or fine-tune; the display mode ('rada', 'radb' in
 // 'clu2') shows the composite or the matte. Clicks become undoable reshape
-// commands (KeyReshaping.h). The sub-views are optional; a missing one is
-// skipped. The pictures are built disabled so that their clicks reach this
-// view.
+// commands (KeyReshaping.h). Its buttons load the pictures ('butf', 'butb';
+// a background is scaled to the foreground's size), store or load the
+// default key ('dflt', 'lddf'), edit the matte defocus values ('test'),
+// write and read key-parameter files ('wrky', 'wrk2', 'rdky') and draw the
+// junk-mask rectangle that keeps the photograph inside it ('rdrw'). The
+// sub-views are optional; a missing one is skipped. The pictures are built
+// disabled so that their clicks reach this view.
 //
 // The view owns its three worlds and its key manager. Main thread only.
 
@@ -23,7 +27,43 @@
 #include <vector>
 
 class TBehavior;
+class TFile;
 class TShellKeyMgr2;
+
+// The junk-mask rectangle drawn with the exclusion-rectangle command (image
+// pixels of the composite; empty: none), and the composite's size (h width,
+// v height) when it was drawn.
+extern CRect_AC gJunkMaskRect;
+extern CPoint_AC gForeGroundSize;
+
+// The view resource of the matte defocus settings dialog.
+inline constexpr short kDefocusSettingsView = 2148;
+// The prompt of the key-file dialogs.
+inline constexpr const char* kSaveKeyParameterPrompt = "Save Key Parameter";
+// The close command the view posts for its window ('okay'), and the one
+// the chroma-key windows post (OK, Cancel, after the exclusion rectangle).
+inline constexpr CommandNumber kCloseChromaKeyViewCommand = 0;
+inline constexpr CommandNumber kCloseChromaKeyWindowCommand = 20;
+
+// What a key-parameter file held, read item by item from its start: each
+// value only when the file holds it whole.
+struct KeyParameterFileContents {
+    fixcoef key {};
+    bool hasInward { false };
+    SInt16 inward { 0 };
+    bool hasDefocus { false };
+    SInt16 defocus { 0 };
+    bool hasShrink { false };
+    float shrink { 0.0f };
+    bool hasExclusion { false };
+    tJunkMaskStructure exclusion {};
+    // The file is longer than the key record alone.
+    bool hasMatteValues { false };
+};
+// The contents of `length` bytes of a key-parameter file (big-endian). False
+// when they hold no whole key record, or one whose backing colour or shell
+// radii are not finite numbers.
+bool ParseKeyParameterFile(const unsigned char* bytes, long length, KeyParameterFileContents& out);
 
 // The string list of the mode labels and balloon help: items 1-4 the
 // operation modes 0-3, items 5 and 6 the display modes 0 and 1.
@@ -83,6 +123,9 @@ public:
     void InitializeBalloonBehavior();
 
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // 'fgim' and 'bgim' show the view's own images, drawn whole and not
+    // owned by them (the zoomed editing window's work images).
+    void ShowOwnImages();
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
     TShellKeyMgr2* GetKeyManager() const { return fKeyManager; }
@@ -102,6 +145,18 @@ private:
     // The cluster's choice and radio `choice` on, its 'text' the label.
     void ShowChoice(IDType clusterID, IDType choice, const CStr255_AC& label) const;
     void Zoom();
+    // The commands of the buttons (ChromaKeyViewCommands.cpp).
+    void LoadImage(bool foreground);
+    bool CheckImages() const;
+    void StoreAsDefault();
+    void EditDefocusSettings();
+    void SaveKey(bool asText);
+    void ReadKey();
+    void DrawJunkRectangle();
+    // The junk mask into the foreground's alpha (255 inside, 0 outside) and
+    // the manager's maps.
+    void ApplyJunkMask(const CRect_AC& rect);
+    void PostCloseOfWindow(CommandNumber number);
     // Whether (h, v) is a pixel of both images.
     bool InsideImages(const CLongPoint_AC& q) const;
     // Gives `world` to the manager's maps: converted when it has the maps'

@@ -329,6 +329,8 @@ void TExclusionMaskWindow::DoEvent(EventNumber eventNumber, TEventHandler* sourc
         picture->ResetMasks();
     else if (picture && id == MakeOSType("free"))
         picture->StartFreeForm();
+    else if (id == MakeOSType("ok  ") && IsPosing())
+        Dismiss(id); // the host reads the shapes back
     else
         TWindow::DoEvent(eventNumber, source, event);
 }

@@ -335,16 +335,8 @@ TLoadDefaultCommand::TLoadDefaultCommand(long number, TShellKeyMgr2* mgr, TView*
         fBefore = *fKeyManager->GetParameters();
 }
 
-void TLoadDefaultCommand::DoIt()
+void ShowDefocusValuesInToolWindows()
 {
-    fixcoef stored {};
-    const bool found = getDefaultChromaKeySettings(&stored);
-    if (fKeyManager) {
-        if (found)
-            fKeyManager->SetParameters(stored);
-        fKeyManager->SetDefocusValues(gDefocusValue, gInwardFlag, gShrinkValue);
-    }
-
     for (OSType id : { MakeOSType("ckto"), MakeOSType("natw") }) {
         TWindow* window = FindWindowWithIdentifier(id);
         if (window == nullptr)
@@ -355,6 +347,19 @@ void TLoadDefaultCommand::DoIt()
             inward->SetState(gInwardFlag != 0, true);
         ShowControlValue(window->FindSubView(MakeOSType("defo")), gDefocusValue);
     }
+}
+
+void TLoadDefaultCommand::DoIt()
+{
+    fixcoef stored {};
+    const bool found = getDefaultChromaKeySettings(&stored);
+    if (fKeyManager) {
+        if (found)
+            fKeyManager->SetParameters(stored);
+        fKeyManager->SetDefocusValues(gDefocusValue, gInwardFlag, gShrinkValue);
+    }
+
+    ShowDefocusValuesInToolWindows();
 
     if (fKeyManager)
         fKeyManager->SetReshaped(1);

@@ -94,6 +94,10 @@ private:
     fixcoef fAfter {};
 };
 
+// Shows the process-wide shrink, inward flag and defocus in the open
+// chroma-key tool windows ('ckto', 'natw': 'shri', 'inwa', 'defo').
+void ShowDefocusValuesInToolWindows();
+
 // Loads the stored default key into the manager with the default's matte
 // values, and shows those values in the open chroma-key tool windows
 // ('ckto', 'natw'). Undo restores the key only.

@@ -8,8 +8,9 @@
 
 class TCloseWindowCommand : public TCommand {
 public:
-    explicit TCloseWindowCommand(TWindow* window)
-        : TCommand(cClose, window, false, false, nullptr)
+    // `number`: the command number the poster gives its close.
+    explicit TCloseWindowCommand(TWindow* window, CommandNumber number = cClose)
+        : TCommand(number, window, false, false, nullptr)
         , fWindow(window)
     {
     }

@@ -1,6 +1,6 @@
 // Menu rows of the application: copying the previous version's preference
-// file over the legacy preference file (1352), and the student database
-// window (1250).
+// file over the legacy preference file (1352), the student database
+// window (1250) and the chroma-key test window (1253).
 
 #include "app/Vorl2000Application.h"
 #include "imaging/CacheFiles.h"
@@ -35,6 +35,7 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr CommandNumber kCopyOldPreferenceFile = 1352;
 constexpr CommandNumber kTestImportFileWindow = 1250;
+constexpr CommandNumber kTestChromaKey = 1253;
 constexpr short kMarkerRecord = 7001;
 
 std::string OldPreferenceFilePath()
@@ -133,6 +134,17 @@ TEST_F(MenuRows, DatabaseWindowOpensFromTheMenu)
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->IsShown());
     delete window;
+}
+
+// The command has no menu item: it is dispatched, not chosen.
+TEST_F(MenuRows, ChromaKeyTestWindowOpensFromTheMenu)
+{
+    fApp->HandleMenuCommand(kTestChromaKey);
+    TWindow* window = FindWindowWithIdentifier(MakeOSType("ckts"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_NE(window->FindSubView(MakeOSType("tool")), nullptr);
+    window->Close();
 }
 
 } // namespace
