@@ -1,12 +1,14 @@
 // The application's idle work and the event hooks at the end of the target
-// chain. The flash-card write, the print queue and the slide show join the
-// idle work with their subsystems.
+// chain. The slide show joins the idle work with its subsystem.
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 #include "app/AppleEventDispatch.h"
 
+#include "foundation/RemovableVolumes.h"
 #include "foundation/WalkPattern.h"
+#include "print/FlashOutput.h"
+#include "print/TGeneralPrintHandler.h"
 #include "print/queue/PrintQueue.h"
 #include "sittings/EndOfSitting.h"
 #include "sittings/TVORLFileHandler.h"
@@ -14,11 +16,30 @@
 #include "framework/Window.h"
 #include "system/Log.h"
 
+namespace {
+
+// The answer of returnFlashCardVolume when no card is there.
+constexpr short kNoFlashCardVolume = -99;
+
+} // namespace
+
 bool TVorl2000Application::DoIdle(IdlePhase phase)
 {
     if (phase != idleContinue || fInIdle)
         return false;
     fInIdle = true;
+    if (fFlashWritePending) {
+        // A card asked for by the flash output: written once it is there.
+        unsigned char name[256] = { 0 };
+        gPCCardVRefNum = returnFlashCardVolume(kRemovableMassStorageType, name);
+        if (gPCCardVRefNum != kNoFlashCardVolume) {
+            fFlashWritePending = false;
+            if (gCurrentPrintHandler)
+                gCurrentPrintHandler->FinishWriteFlashCard2(gPCCardVRefNum);
+            else
+                writeFlashFolderToCard(gPCCardVRefNum);
+        }
+    }
     if (!fMainWindow || !fMainWindow->IsShown()) {
         if (TWindow* junk = FindWindowWithIdentifier(MakeOSType("junk"))) {
             RotateAnts();

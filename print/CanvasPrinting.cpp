@@ -42,8 +42,6 @@ constexpr short kMaxPrintQuantity = 200;
 // Why a print on `printerType` cannot be made, or null when it can.
 const char* UnsupportedOutput(short printerType, bool preview)
 {
-    if (printerType == kFloppyWritePrinterType)
-        return "flash output";
     if (const tPrintServerPrefs* server = getMyPrintServerPrefs(); server && server->writeXmlJobFiles && !preview)
         return "XML job folders";
     if (!HasCanvasTable(printerType))

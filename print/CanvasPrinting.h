@@ -4,7 +4,6 @@
 // A request, or an item of a package, that needs one of them is refused
 // before anything is prepared (no handler, no progress window, no job, no
 // count), with "Printer Currently Not Supported!":
-//   - flash or USB output (printer type 4);
 //   - the system printer (type 8) printed through the system's print path,
 //     i.e. while the system-printer preference alwaysPrintThroughProcessor is
 //     off (a preview or a save to file is rendered here and passes);

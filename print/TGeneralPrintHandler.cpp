@@ -51,14 +51,6 @@ constexpr short kAttributeRefused = -99;
 PrintRequestSpy gPrintRequestSpy = nullptr;
 SessionPrintCollector gSessionPrintCollector = nullptr;
 
-// Output that the request cannot make yet: the flash (USB) output of a
-// package or order is not built.
-void ShowNotSupported(const char* what)
-{
-    NSLog("Print: refused, the %s cannot be made yet", what);
-    DisplayNormalMessage("Printer Currently Not Supported!");
-}
-
 bool IsTnpp15(short package)
 {
     std::string name(GetMyPackageName(package).Bytes());
@@ -269,17 +261,14 @@ short TGeneralPrintHandler::Print()
         }
     }
 
-    // Outputs that are not built yet (flash and, for a canvas, the system
-    // print path, XML job folders and printers without a canvas) end the
-    // request here, before anything is asked or prepared.
+    // Outputs that are not built yet (for a canvas, XML job folders and
+    // printers without a canvas) end the request here, before anything is
+    // asked or prepared.
     if (isCanvas && !CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
         return -1;
-    const bool needsFlash = (isPackage && CheckForPrinterItemInPackage(kFlashPrinterType))
+    const bool flashOutput = (isCanvas && fPrinterType == kFlashPrinterType)
+        || (isPackage && CheckForPrinterItemInPackage(kFlashPrinterType))
         || (isOrder && CheckForPrinterItemInOrder(kFlashPrinterType));
-    if (needsFlash) {
-        ShowNotSupported("flash output");
-        return -1;
-    }
     // Orders are not checked for CD items; packages for all or marked
     // images neither prepare nor finish a CD.
     const bool cdOutput = (isCanvas && fPrinterType == kCDPrinterType)
@@ -323,6 +312,8 @@ short TGeneralPrintHandler::Print()
         }
         Prepare4WriteCD();
     }
+    if (flashOutput)
+        Prepare4WriteFloppy();
 
     if (!fPrintPreview && !fSaveToFile && !validateSpoolerFolder()) {
         DisplayNormalMessage("Could not locate SPOOLER FOLDER!!!");
@@ -341,8 +332,11 @@ short TGeneralPrintHandler::Print()
     default: break;
     }
 
-    if (cdOutput && result != -1 && result != 102 && !fPrintPreview && !fSaveToFile)
+    const bool finish = result != -1 && result != 102 && !fPrintPreview && !fSaveToFile;
+    if (cdOutput && finish)
         result = FinishWriteCD();
+    if (flashOutput && finish)
+        result = FinishWriteFloppy();
     if (result == 0 && input)
         input->SavePrintedFiles(fPrintPreview);
     SetCurrentCanvas(rememberedCanvas);

@@ -17,6 +17,7 @@
 #include "printers/canvases/CanvasRecord.h"
 
 class CLongintList_AC;
+class QString;
 class TDropView;
 struct tStudentOrderStruct;
 
@@ -107,6 +108,24 @@ public:
     // CD output around the items of a request (print/CDOutput.h).
     void Prepare4WriteCD();
     short FinishWriteCD();
+    // Flash output around the items of a request (print/FlashOutput.h):
+    // the staging folder emptied (kept in session print mode); after the
+    // items copied into the customer's dated folder or handed to the flash
+    // writer, or in session print mode only the item's USB contents folder
+    // recorded. Both 0.
+    void Prepare4WriteFloppy();
+    short FinishWriteFloppy();
+    // The checkout's hand-off of the staging folder and the USB contents
+    // folders it recorded: to the flash writer (false, nothing sent, while
+    // the flash-card writer is off) or with the movie to the video
+    // companion (0).
+    bool FinishWriteUSB();
+    short FinishWriteVideo(const QString& movieFile);
+    // The staging folder onto the top level of a card, which is then
+    // unmounted; into the customer folder's date folder and the customer's
+    // folder in it. Both 0; failures are shown to the operator.
+    short FinishWriteFlashCard2(short vRefNum);
+    short FinishWriteFlashCard3();
 
     short WhatIsBeingPrinted() const { return fPrintWhat; }
     short GetPackageToPrint() const { return fPackageNumberToPrint; }

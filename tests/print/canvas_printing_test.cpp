@@ -53,7 +53,7 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
         { "a photo printer's preview", 9, true, false, false, false, true },
         { "CD output", 22, false, false, false, false, true },
         { "a CD preview", 22, true, false, false, false, true },
-        { "flash output", 4, false, false, false, false, false },
+        { "flash output", 4, false, false, false, false, true },
         { "the system printer, system path", 8, false, false, false, false, true },
         { "the system printer through the spooler", 8, false, false, true, false, true },
         { "the system printer's preview", 8, true, false, false, false, true },

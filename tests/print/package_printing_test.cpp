@@ -160,18 +160,25 @@ TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)
     EXPECT_EQ(PackageCount(1), 0);
 }
 
-TEST_F(PackagePrint, FlashItemsAreRefusedCDItemsAreWrittenAndTheRestPrints)
+TEST_F(PackagePrint, FlashAndCDItemsAreWrittenAndTheRestPrints)
 {
     cdtest::CDScope cd;
+    const tFloppyWritePrefs savedFloppy = *getMyFloppyWritePrefs();
     getMyCDWritePrefs()->items[1].saveFileType = 1; // the image file itself
+    tSaveFilePref& flash = getMyFloppyWritePrefs()->entries[1];
+    flash.saveFileType = 1;
+    flash.nameType = 1;
+    flash.baseName = CStr31_AC("Print");
     StorePackage(1, { { 4, 1, 1, {} }, { 22, 1, 1, {} }, { 9, 1, 1, {} } });
     TGeneralPrintHandler request;
     Prepare(request, cPrint_Package, 1);
     EXPECT_EQ(request.PrintPackage(), 0);
     EXPECT_EQ(Names(jobs).size(), 1u);
     EXPECT_EQ(cdtest::VisibleNames(cd.Staging()), std::vector<std::string> { "IMG_0001_1.JPG" });
-    EXPECT_EQ(Messages(), std::vector<std::string>({ "Printer Currently Not Supported!" }));
-    EXPECT_EQ(Questions(), std::vector<short>({ 1034 }));
+    EXPECT_EQ(cdtest::VisibleNames(cd.misc + "/Flash Card Folder \xC6\x92"), std::vector<std::string> { "Print.JPG" });
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(Questions().empty()); // no item failed
+    *getMyFloppyWritePrefs() = savedFloppy;
 }
 
 TEST_F(PackagePrint, OrderPrintsItsPackagesWithoutAskingForQuantities)

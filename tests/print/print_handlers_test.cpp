@@ -9,6 +9,7 @@
 #include "print/handlers/PrintQuantities.h"
 #include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TCDPrintHandler.h"
+#include "print/handlers/TFloppyPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 
 #include "app/ViewClassRegistration.h"
@@ -102,8 +103,7 @@ TEST(PrintHandlerFactory, EachPrinterTypeGetsItsClassAndModel)
         { 28, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
         { 49, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
         { 52, &typeid(TPrintToFileHandler), false, 0, 0, 0 },
-        // The output whose handler is not built yet answers as type 35.
-        { 4, nullptr, true, 0, 0, 0 },
+        { 4, &typeid(TFloppyPrintHandler), false, 0, 0, 0 },
         { 22, &typeid(TCDPrintHandler), false, 0, 0, 0 },
     };
     for (const Case& c : cases) {

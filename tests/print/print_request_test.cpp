@@ -520,8 +520,8 @@ TEST_F(PrintRequestTest, PackageSheetTotalIsHeldAt32767)
     }
 }
 
-// Flash output and printers without a used canvas are not built: a request that needs one shows "Printer Currently
-// Not Supported!" and fails before anything is asked or written.
+// Printers without a used canvas are not built: a request that needs one shows "Printer Currently Not Supported!" and
+// fails before anything is asked or written.
 TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
 {
     getMyPrintingPrefs()->showQuantityDialog = 1;
@@ -532,10 +532,6 @@ TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
     for (short i = 0; i < kCanvasesPerTable; ++i) // as after a factory reset
         getThePrinterCanvas(kDNPDS40PrinterType)[i].useCanvas = 0;
     const tNewCanvasSizesVersion14 plain = TableCanvas(kType, 1);
-    const short withFlash = Package("With flash", { { kFloppyWritePrinterType, 1, 1, {} } });
-    tStudentOrderStruct order[kStudentOrderSlots] {};
-    order[4] = { withFlash, 1 };
-    const tNewCanvasSizesVersion14 flash = TableCanvas(kFloppyWritePrinterType, 1);
     const struct {
         const char* name;
         short kind;
@@ -544,10 +540,7 @@ TEST_F(PrintRequestTest, RequestsForOutputsNotBuiltAreNotSupported)
         short package;
         tStudentOrderStruct* order;
     } cases[] = {
-        { "a flash canvas", cPrint_CanvasDirect, &flash, kFloppyWritePrinterType, 0, nullptr },
         { "type 45 without a used canvas", cPrint_Canvas, &plain, kDNPDS40PrinterType, 0, nullptr },
-        { "a package with a flash item", cPrint_PackageDirect, nullptr, 0, withFlash, nullptr },
-        { "an order with a flash item", cPrint_Order, nullptr, 0, 0, order },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
