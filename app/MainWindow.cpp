@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/UtilitiesWindow.h"
 #include "foundation/PostedCommands.h"
 #include "app/Vorl2000Application.h"
 
@@ -37,6 +38,8 @@ constexpr char kEscape = 27;
 // Items of the utilities popup 'pop3'.
 constexpr short kNodesItem = 3;
 constexpr short kTemplatesItem = 4;
+constexpr short kDeleteSittingFolderItem = 9;
+constexpr short kInternetUploadItem = 12;
 // Items of the start-sitting popup 'pop2'.
 constexpr short kStartSittingItem = 3;
 constexpr short kCardSittingItem = 4;
@@ -203,11 +206,13 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
         text += number;
         version->SetText(text, true);
     }
-    // Of the utilities popup only the layout editor's entries (3 nodes,
-    // 4 templates) have their windows yet.
+    // Of the utilities popup the layout editor's entries (3 nodes,
+    // 4 templates), the delete-sitting-folder window (9) and the
+    // internet-upload window (12) have their windows yet.
     if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
         for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
-            utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem);
+            utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem
+                                                || item == kDeleteSittingFolderItem || item == kInternetUploadItem);
     // Of the preview popup, the entries up to the empty preview window with
     // a folder; printing all orders and the batch work come later.
     if (auto* preview = dynamic_cast<TPopup*>(subView(*this, "pop1")))
@@ -322,10 +327,20 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
             case kTemplatesItem:
                 GoToTemplateWindow();
                 return;
+            case kDeleteSittingFolderItem:
+                GoToDeleteSittingFolderWindow();
+                return;
+            case kInternetUploadItem:
+                GoToInternetUploadWindow();
+                return;
             default:
                 return;
             }
         }
+    }
+    if (id == MakeOSType("util") || id == MakeOSType("setu")) {
+        OpenUtilitiesWindow();
+        return;
     }
     if (TVorl2000Application* app = gVorlApplication()) {
         // The preview popup: shown by a held 'drdr' or 'prim', which it
@@ -346,8 +361,7 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
         }
     }
     // The other controls' actions come with the windows and sittings they
-    // open (a click on 'setu' opens the utilities window, which comes with
-    // them); until then their controls are dimmed in the view resource.
+    // open; until then their controls are dimmed in the view resource.
     TWindow::DoEvent(eventNumber, source, event);
 }
 

@@ -8,6 +8,7 @@
 #include "sittings/CurrentCameraHandler.h"
 #include "app/CustomerSetWindow.h"
 #include "app/StartUpFolders.h"
+#include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
 
 #include "capture/CameraStatusWindow.h"
@@ -345,7 +346,7 @@ void TVorl2000Application::CheckForAvailableHardDiskSpace()
     if (freeBytes >= kLowDiskSpaceBytes)
         return;
     if (MacAppAlert(kLowDiskSpaceAlert, nullptr, 2) == 1)
-        NSLog("CheckForAvailableHardDiskSpace: the delete-sitting-folder window is not available");
+        GoToDeleteSittingFolderWindow();
 }
 
 // ---- The memory card's clean-up ------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "prefs/LegacyPreferences.h"
 
+#include "prefs/BackupWindowPrefs.h"
 #include "prefs/ByteSwap.h"
 #include "prefs/FactoryDefaults.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -252,10 +253,6 @@ void ReadHandleRecord(short id)
             *record.handle = ReadHandle(*record.handle, kLegacyPrefResourceType, id);
 }
 
-// The backup window's four switches, kept as read from the legacy file and
-// written back.
-SInt16 gBackupWindowSwitches[4] = {};
-
 tGeneralSettings MakeGeneralSettings()
 {
     tGeneralSettings record;
@@ -263,8 +260,10 @@ tGeneralSettings MakeGeneralSettings()
     record.canvasNumber = getCurrentCanvasNumber();
     record.laminationType = gSonyLaminationType;
     std::memcpy(record.usePrinter, gUsePrinter, sizeof gUsePrinter);
+    // The backup window's check boxes; the last two switches are written 0.
+    const tBackupWindowPrefs* backup = getBackupWindowPrefs();
     for (int i = 0; i < 4; ++i)
-        record.backupSwitches[i] = gBackupWindowSwitches[i] ? 1 : 0;
+        record.backupSwitches[i] = backup->switches[i] == 1 ? 1 : 0;
     return record;
 }
 
@@ -277,8 +276,10 @@ void TakeGeneralSettings(const tGeneralSettings& settings)
     }
     gSonyLaminationType = settings.laminationType;
     std::memcpy(gUsePrinter, settings.usePrinter, sizeof gUsePrinter);
+    tBackupWindowPrefs* backup = getBackupWindowPrefs();
     for (int i = 0; i < 4; ++i)
-        gBackupWindowSwitches[i] = settings.backupSwitches[i] != 0 ? 1 : 0;
+        backup->switches[i] = static_cast<UInt8>(settings.backupSwitches[i]);
+    validateBackupWindowPrefs(backup);
 }
 
 void WriteGeneralSettingsRecord()

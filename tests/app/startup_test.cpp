@@ -304,7 +304,9 @@ TEST_F(StartUp, PostedCommandsRunInOrderOnceStartUpHasReturned)
             app->Quit(0);
     });
     poll.start(10);
-    QTimer::singleShot(30000, [&] {
+    // The guard goes with the test (its context is the poll timer): it must
+    // not fire into a later test's event loop.
+    QTimer::singleShot(30000, &poll, [&] {
         timedOut = true;
         app->Quit(1);
     });
