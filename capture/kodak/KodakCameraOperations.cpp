@@ -4,6 +4,7 @@
 
 #include "capture/kodak/KodakCameraEvents.h"
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "capture/kodak/KodakMessages.h"
 
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
@@ -62,18 +63,8 @@ enum : unsigned long {
     kFileDeletedEvent = 10,
 };
 
-void Show(const std::string& text)
-{
-    DisplayNormalMessage(text.c_str());
-}
-
-template <typename... Args>
-std::string Format(const char* format, Args... args)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
+using kodakmessages::Format;
+using kodakmessages::Show;
 
 // The library's notification form, handed on to the handler's callback.
 void CameraEventThunk(KPDCRef, SInt32 event, void* refCon)

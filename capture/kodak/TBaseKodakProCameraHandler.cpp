@@ -1,4 +1,5 @@
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "capture/kodak/KodakMessages.h"
 #include "capture/kodak/ClickBalanceWindows.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -82,18 +83,8 @@ constexpr CameraModel kCameraModels[] = {
 constexpr UInt16 kIlluminantBalanceIDs[4] = { kKPDCWBIlluminant0ID, kKPDCWBIlluminant1ID, kKPDCWBIlluminant2ID,
     kKPDCWBIlluminant3ID };
 
-void Show(const std::string& text)
-{
-    DisplayNormalMessage(text.c_str());
-}
-
-template <typename... Args>
-std::string Format(const char* format, Args... args)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
+using kodakmessages::Format;
+using kodakmessages::Show;
 
 // The width and height attributes of a resolution: 0 401/402, 1 403/404,
 // anything else 405/406.
@@ -471,6 +462,21 @@ OSErr TBaseKodakProCameraHandler::Write(KPDCRef image, UInt16 attribute, SInt32 
     if (!image || !IsLibraryReady())
         return -1;
     return OSErr(fProcs.KPDCSetAttributeValue(image, attribute, type, count, value));
+}
+
+// The single whole-number settings of the current image (sharpness, noise);
+// an unreadable one reads as 0.
+OSErr TBaseKodakProCameraHandler::WriteLong(UInt16 attribute, long value)
+{
+    const SInt32 v = SInt32(value);
+    return Write(fCurrentImage, attribute, kKPDCTypeSInt32, 1, &v);
+}
+
+long TBaseKodakProCameraHandler::ReadLong(UInt16 attribute)
+{
+    SInt32 value = 0;
+    Read(fCurrentImage, attribute, &value, 1);
+    return value;
 }
 
 // Sets a one-value attribute in the type its info call gives.
@@ -1120,15 +1126,12 @@ OSErr TBaseKodakProCameraHandler::GetMaxMinMidToneValues(float values[3], float&
 
 OSErr TBaseKodakProCameraHandler::SetSharpness(long value)
 {
-    const SInt32 v = SInt32(value);
-    return Write(fCurrentImage, kKPDCSharpnessID, kKPDCTypeSInt32, 1, &v);
+    return WriteLong(kKPDCSharpnessID, value);
 }
 
 long TBaseKodakProCameraHandler::GetSharpness()
 {
-    SInt32 value = 0;
-    Read(fCurrentImage, kKPDCSharpnessID, &value, 1);
-    return value;
+    return ReadLong(kKPDCSharpnessID);
 }
 
 OSErr TBaseKodakProCameraHandler::SetNewSharpness(const SInt32 values[3])
@@ -1153,41 +1156,32 @@ OSErr TBaseKodakProCameraHandler::GetDefaultSharpenSettings(UInt16 attribute, SI
 
 OSErr TBaseKodakProCameraHandler::SetNoiseReductionMode(long value)
 {
-    const SInt32 v = SInt32(value);
-    return Write(fCurrentImage, kKPDCNoiseModeID, kKPDCTypeSInt32, 1, &v);
+    return WriteLong(kKPDCNoiseModeID, value);
 }
 
 long TBaseKodakProCameraHandler::GetNoiseReductionMode()
 {
-    SInt32 value = 0;
-    Read(fCurrentImage, kKPDCNoiseModeID, &value, 1);
-    return value;
+    return ReadLong(kKPDCNoiseModeID);
 }
 
 OSErr TBaseKodakProCameraHandler::SetNoiseReductionValue(long value)
 {
-    const SInt32 v = SInt32(value);
-    return Write(fCurrentImage, kKPDCNoiseStrengthID, kKPDCTypeSInt32, 1, &v);
+    return WriteLong(kKPDCNoiseStrengthID, value);
 }
 
 long TBaseKodakProCameraHandler::GetNoiseReductionValue()
 {
-    SInt32 value = 0;
-    Read(fCurrentImage, kKPDCNoiseStrengthID, &value, 1);
-    return value;
+    return ReadLong(kKPDCNoiseStrengthID);
 }
 
 OSErr TBaseKodakProCameraHandler::SetNoiseRadius(long value)
 {
-    const SInt32 v = SInt32(value);
-    return Write(fCurrentImage, kKPDCNoiseRadiusID, kKPDCTypeSInt32, 1, &v);
+    return WriteLong(kKPDCNoiseRadiusID, value);
 }
 
 long TBaseKodakProCameraHandler::GetNoiseRadius()
 {
-    SInt32 value = 0;
-    Read(fCurrentImage, kKPDCNoiseRadiusID, &value, 1);
-    return value;
+    return ReadLong(kKPDCNoiseRadiusID);
 }
 
 OSErr TBaseKodakProCameraHandler::GetAvailableNoiseReductionModes(SInt32* ids, UInt32& count)

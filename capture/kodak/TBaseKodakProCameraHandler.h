@@ -280,6 +280,8 @@ private:
     OSErr SetOne(KPDCRef image, UInt16 attribute, long value);
     OSErr Read(KPDCRef image, UInt16 attribute, void* buffer, UInt32 count);
     OSErr Write(KPDCRef image, UInt16 attribute, SInt32 type, UInt32 count, const void* value);
+    OSErr WriteLong(UInt16 attribute, long value);
+    long ReadLong(UInt16 attribute);
     void FreeBuffer();
     GWorldPtr DevelopKeptImage();
     OSErr LoadAndInitializeLibrary(bool mode);
