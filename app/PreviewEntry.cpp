@@ -52,7 +52,6 @@ constexpr short kChooseFolderPrompt = 27;
 constexpr short kGettingFilesWindow = 9012;
 constexpr short kKeepStoppedImagesAlert = 1042;
 constexpr short kPreviewChoiceWindowID = 1422;
-constexpr short kNameWindowID = 1021;
 constexpr short kStoppedScan = -99;
 constexpr unsigned long kPostDelay = 60;
 
@@ -240,10 +239,7 @@ void TVorl2000Application::DoPreviewImagesWithBaseName()
 {
     previewOneChosenFolder(*this, [](TVORLFileHandler* handler, const FSSpec& folder) {
         CStr255_AC baseName;
-        if (!PosePanelDialog(
-                kNameWindowID,
-                [](TWindow* window) { SetPanelText(window, MakeOSType("text"), CStr255_AC("Base Name")); },
-                [&](TWindow* window) { GetPanelText(window, MakeOSType("name"), baseName); }))
+        if (!AskPanelName(CStr255_AC("Base Name"), CStr255_AC(), baseName))
             return false;
         return scanUnderProgress(handler, [&] { return getAllFilesInFolderWithBaseName(folder, baseName); }, true);
     });

@@ -446,14 +446,8 @@ void TInputPreferences::RenameInputSet()
 {
     tInputPrefs* prefs = getMyInputPrefs();
     CStr255_AC name;
-    const bool ok = PosePanelDialog(
-        kInputNameWindowID,
-        [&](TWindow* window) {
-            SetPanelText(window, MakeOSType("text"), CStr255_AC("Input Name:"));
-            SetPanelText(window, MakeOSType("name"), CStr255_AC(prefs->currentInputName));
-        },
-        [&](TWindow* window) { GetPanelText(window, MakeOSType("name"), name); });
-    if (!ok || !PanelHasControl(this, kInputSet))
+    if (!AskPanelName(CStr255_AC("Input Name:"), CStr255_AC(prefs->currentInputName), name)
+        || !PanelHasControl(this, kInputSet))
         return;
     prefs->currentInputName = CStr31_AC(name);
     if (TPopup* popup = PopupOf(this, kInputSet))

@@ -24,7 +24,6 @@
 
 inline constexpr short kInputFileTypeMenu = 1100;
 inline constexpr short kInputModeMenu = 1101;
-inline constexpr short kInputNameWindowID = 1021;
 inline constexpr short kKodakSearchOrderWindowID = 1095;
 inline constexpr short kHotFolderOptionsWindowID = 1170;
 

@@ -171,6 +171,17 @@ bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setU
     return ok;
 }
 
+bool AskPanelName(const CStr255_AC& label, const CStr255_AC& current, CStr255_AC& name)
+{
+    return PosePanelDialog(
+        kPanelNameWindowID,
+        [&](TWindow* window) {
+            SetPanelText(window, MakeOSType("text"), label);
+            SetPanelText(window, MakeOSType("name"), current);
+        },
+        [&](TWindow* window) { GetPanelText(window, MakeOSType("name"), name); });
+}
+
 bool ChosenFolderRecord(short vRefNum, long dirID, const tFolderFSSpec& current, tFolderFSSpec& folder)
 {
     constexpr SInt32 kUnsetID = -9999;

@@ -60,6 +60,11 @@ void ShowPanelControl(TView* panel, IDType id, bool show);
 bool PosePanelDialog(short resourceID, const std::function<void(TWindow*)>& setUp,
                      const std::function<void(TWindow*)>& readBack);
 
+// The name window (view 1021): `label` over a field showing `current`. True,
+// with the text typed in `name`, when the operator confirmed it.
+inline constexpr short kPanelNameWindowID = 1021;
+bool AskPanelName(const CStr255_AC& label, const CStr255_AC& current, CStr255_AC& name);
+
 // The record of folder (vRefNum, dirID) the operator chose in a panel's
 // folder dialog: `current` (its alias id, switches and label kept) with the
 // folder's volume name and item form. false when the folder cannot be read.

@@ -52,7 +52,6 @@ constexpr IDType kChooseDestination = MakeOSType("chdf");
 constexpr short kDestinationCount = 8;
 constexpr short kSubFolderCount = 5;
 constexpr long kMarkBase = 5500;
-constexpr short kFolderNameDialogID = 1021;
 constexpr short kDestinationPrompt = 13;
 constexpr short kSaveTypeWithoutCropping = 4;
 constexpr SInt32 kUnsetFolder = -9999;
@@ -423,7 +422,7 @@ void TSelectFolderWindow::RenameSubFolder(short n)
 {
     if (!fRecord)
         return;
-    TWindow* dialog = MakeSittingWindow(kFolderNameDialogID, "TSelectFolderWindow::RenameSubFolder");
+    TWindow* dialog = MakeSittingWindow(kPanelNameWindowID, "TSelectFolderWindow::RenameSubFolder");
     if (!dialog)
         return;
     ClosingWindow closing(dialog);

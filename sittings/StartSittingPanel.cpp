@@ -178,14 +178,7 @@ void TStartSittingPrefs::RenameSetup()
 {
     tStartSittingPrefStruct* live = getMyStartSittingPrefs();
     CStr255_AC name;
-    const bool ok = PosePanelDialog(
-        kStartSittingNameWindowID,
-        [&](TWindow* window) {
-            SetPanelText(window, MakeOSType("text"), CStr255_AC("Sitting Name:"));
-            SetPanelText(window, MakeOSType("name"), CStr255_AC(live->currentSittingName));
-        },
-        [&](TWindow* window) { GetPanelText(window, MakeOSType("name"), name); });
-    if (!ok)
+    if (!AskPanelName(CStr255_AC("Sitting Name:"), CStr255_AC(live->currentSittingName), name))
         return;
     live->currentSittingName = CStr31_AC(name);
     if (TPopup* setups = PopupOf(this, kSetup))

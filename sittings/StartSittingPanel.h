@@ -15,7 +15,6 @@
 #include "prefs/PreferencePanel.h"
 #include "prefs/StartSittingPrefs.h"
 
-inline constexpr short kStartSittingNameWindowID = 1021;
 // The prompt of the card-folder dialog (string list 4112) and the name shown
 // for the root of a card volume (string list 4005).
 inline constexpr short kCardFolderPrompt = 22;
