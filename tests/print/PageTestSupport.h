@@ -15,6 +15,7 @@
 #include "layout/TImageObject.h"
 #include "prefs/PreviewPrefs.h"
 #include "print/handlers/TVorlPrintHandler.h"
+#include "printers/canvases/CanvasRecord.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CBufferStream_AC.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -134,6 +136,19 @@ inline void UseGoldenPagePrefs()
 inline std::vector<Picture> FourUpPictures()
 {
     return { { 600, 400, 1 }, { 400, 600, 2 }, { 500, 500, 3 }, { 900, 300, 4 } };
+}
+
+// A colour canvas of this name printing the template "FourUp" (the golden
+// four-up page) at 300 dpi.
+inline void UseFourUpTemplate(tNewCanvasSizesVersion14& canvas, const char* name)
+{
+    CopyCanvasString(canvas.name, CStr255_AC(name));
+    canvas.isColorPrint = 1;
+    templateInfo& info = canvas.templateInfo;
+    info.templateMode1 = 3;
+    info.dpi = 300;
+    info.templateFile.name[0] = 6;
+    std::memcpy(info.templateFile.name + 1, "FourUp", 6);
 }
 
 // A templates folder of the test's own: the templates folder of the

@@ -90,13 +90,7 @@ protected:
 
         // The golden four-up page at 300 dpi; not in the CD table, so its
         // item is the current canvas number's.
-        CopyCanvasString(fCanvas.name, CStr255_AC("CD Test Page"));
-        fCanvas.isColorPrint = 1;
-        templateInfo& info = fCanvas.templateInfo;
-        info.templateMode1 = 3;
-        info.dpi = 300;
-        info.templateFile.name[0] = 6;
-        std::memcpy(info.templateFile.name + 1, "FourUp", 6);
+        UseFourUpTemplate(fCanvas, "CD Test Page");
         fSavedCanvasNumber = getCurrentCanvasNumber();
         setCurrentCanvasNumber(kCanvasNumber);
         setPrintImageInfoDoPrintQuantity(0);

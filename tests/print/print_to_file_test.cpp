@@ -123,13 +123,7 @@ protected:
         fHandler.SetCurrentFile(1);
 
         // The golden four-up page at 300 dpi, current as the print's canvas.
-        CopyCanvasString(fCanvas.name, CStr255_AC("8x10"));
-        fCanvas.isColorPrint = 1;
-        templateInfo& info = fCanvas.templateInfo;
-        info.templateMode1 = 3;
-        info.dpi = 300;
-        info.templateFile.name[0] = 6;
-        std::memcpy(info.templateFile.name + 1, "FourUp", 6);
+        UseFourUpTemplate(fCanvas, "8x10");
         fSavedCanvas = getCurrentCanvas();
         SetCurrentCanvas(&fCanvas);
         setCurrentCanvasNumber(kCanvasNumber);
