@@ -113,20 +113,26 @@ std::unique_ptr<TDropPreviewImage> LoadedNode(short resizeMode, bool junkMask)
     return node;
 }
 
-void Rebuild(benchmark::State& state, const char* name)
+// Times the node's rebuild of its drawing, round after round.
+void TimePrepare(benchmark::State& state, TDropPreviewImage& node, const char* name)
 {
-    const short resizeMode = short(state.range(0));
-    const bool junkMask = state.range(1) != 0;
-    std::unique_ptr<TDropPreviewImage> node = LoadedNode(resizeMode, junkMask);
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        node->Prepare4Drawing(false);
+        node.Prepare4Drawing(false);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
     }
     Record(state, name, total);
+}
+
+void Rebuild(benchmark::State& state, const char* name)
+{
+    const short resizeMode = short(state.range(0));
+    const bool junkMask = state.range(1) != 0;
+    std::unique_ptr<TDropPreviewImage> node = LoadedNode(resizeMode, junkMask);
+    TimePrepare(state, *node, name);
 }
 
 void BM_DropNodeRebuild(benchmark::State& state)
@@ -139,15 +145,7 @@ void BM_DropNodeDragStep(benchmark::State& state)
 {
     std::unique_ptr<TDropPreviewImage> node = LoadedNode(1, true);
     node->fDragging = true;
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        node->Prepare4Drawing(false);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    Record(state, "drag", total);
+    TimePrepare(state, *node, "drag");
 }
 
 void BM_DropNodeMemcpy(benchmark::State& state)
