@@ -51,10 +51,13 @@ inline void WriteBytes(const std::string& path, std::size_t size, unsigned char 
     vorltest::WriteFileBytes(path, bytes);
 }
 
-class HotFolderSitting : public ::testing::Test {
+// On top of another fixture (`Base`) where a test needs both.
+template <class Base = ::testing::Test>
+class HotFolderSittingOn : public Base {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
         setMyInputPrefToFactoryDefaults(getMyInputPrefs());
@@ -87,6 +90,7 @@ protected:
         setCurrentCameraHandler(nullptr);
         handler.reset();
         SetWallClock(nullptr);
+        Base::TearDown();
     }
 
     // Puts a file into the hot folder as the camera software would.
@@ -114,5 +118,7 @@ protected:
     std::string sitting;
     std::unique_ptr<TDummyCameraHandler> handler;
 };
+
+class HotFolderSitting : public HotFolderSittingOn<> {};
 
 } // namespace hotfoldertest
