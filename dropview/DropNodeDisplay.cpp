@@ -5,6 +5,7 @@
 
 #include "dropview/TDropPreviewImage.h"
 
+#include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropView.h"
 #include "dropview/TOverlayView.h"
 
@@ -41,6 +42,8 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 #include "system/Log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -288,11 +291,16 @@ void TDropPreviewImage::PreviewImage(TImageFileObject* image, bool)
     InvalidateOnPage();
     if (TDropView* page = Page())
         page->CheckFirstDrag(this);
-    // The tool window's information panel is built with the tool window.
+    if (auto* tools = dynamic_cast<TDragAndDropToolWindow*>(FindWindowWithIdentifier(kDropToolWindowID)))
+        tools->UpdateInfo();
 
-    // The selection work of the colour tool and mode 6's editing window
-    // belong to the node's mouse and chroma-key editing code.
     TDropView* page = Page();
+    // Under the colour tool the selection work runs once more.
+    if (page && fSelected && page->GetCurrentTool() == kColorAdjustTool) {
+        fSelected = false;
+        SetSelected(true);
+    }
+    // Mode 6's editing window belongs to the chroma-key editing code.
     const short mode = PreviewMode();
     if (!InModalPreview() && mode == 6)
         if (TWindow* buttons = FindWindowWithIdentifier(kPackageButtonsWindowID))
@@ -453,6 +461,9 @@ bool TDropPreviewImage::Prepare4Drawing(bool redraw)
             area = fResizeSrcRect;
         else
             target = fResizeDstRect;
+        // Steps stored elsewhere (a key record, the defaults, a kept zoom)
+        // are held to what the picture takes too.
+        fZoomSteps = std::min(fZoomSteps, MaxZoomSteps());
         if (const short zoom = short(fZoomSteps * 3); zoom != 0)
             InsetRects(area, target, source, box, zoom, fCropWhere);
         fNewTestBnds = area;

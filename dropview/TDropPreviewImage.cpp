@@ -11,6 +11,7 @@
 #include "layout/TImageObject.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/PreviewPrefs.h"
+#include "preview/TPIPackage.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "sittings/TImageFileObject.h"
@@ -119,6 +120,8 @@ TDropPreviewImage::TDropPreviewImage(const TDropPreviewImage& other)
 
 TDropPreviewImage::~TDropPreviewImage()
 {
+    delete fDragHandler;
+    fDragHandler = nullptr;
     // The school order entered for the shown image is saved as it leaves.
     if (fImage && IsSchoolPhotographyMode())
         if (TWindow* school = FindWindowWithIdentifier(kSchoolWindowID))
@@ -141,6 +144,9 @@ void TDropPreviewImage::DoPostCreate(TDocument* itsDocument)
     delete fKeyMgr;
     fKeyMgr = new TShellKeyMgr2;
     fLastExtent = CRect_AC(0, 0, 0, 0);
+    // Images of other nodes are dropped here.
+    delete fDragHandler;
+    fDragHandler = NewSimpleDragHandler(this, &TDropPreviewImage::HandleDragImage, kNodeImageFlavour);
 }
 
 void TDropPreviewImage::Activate(bool activating)
@@ -356,11 +362,4 @@ void TDropPreviewImage::DrawWithOffset(GWorldPtr destination)
     const CRect_AC source = myGetPortRect(picture);
     const CRect_AC frame = FrameRectOf(*this);
     myCopyBits(picture, destination, &source, &frame, srcCopy, nullptr);
-}
-
-short TDropPreviewImage::GetCursorID() const
-{
-    if (const TDropView* page = Page())
-        return page->GetCursorID();
-    return TView::GetCursorID();
 }

@@ -24,6 +24,8 @@
 #include "base/MacTypes.h"
 #include "graphics/QDTypes.h"
 
+class TDataPackage;
+class TSimpleDragHandler;
 class TDropView;
 class TImageFileObject;
 class TShellKeyMgr2;
@@ -58,9 +60,84 @@ public:
     // Copies the composite picture, else the view picture, whole onto the
     // node's frame in `destination`; nothing when the node has neither.
     void DrawWithOffset(GWorldPtr destination);
-    // A node that is not selected sets no cursor of its own: the page's
-    // (its pixel readout) shows.
+    // 513 with Command and Option, 512 with Command, 500 under the tools
+    // 'move' and 'zmsh', 2002 (2001 with Option) under 'zoom'; -1 (no cursor
+    // of its own: the page's pixel readout shows when it reads) when the
+    // node is not selected and under every other tool.
     short GetCursorID() const override;
+
+    // ---- Mouse, keys and menus (DropNodeInteraction.cpp) ---------------------------------------
+    // Selection, the tools' clicks, the drag of the image out of the node.
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+    // Delete and Clear empty the node (alert 1043); arrows, '+' and '-'
+    // shift and zoom a selected node.
+    void DoKeyEvent(TToolboxEvent* event) override;
+    // Releasing an arrow, '+' or '-' ends the gesture (full rebuild).
+    void DoKeyUp(TToolboxEvent* event) override;
+    // Command-Delete moves the shown image to the trash.
+    void DoCommandKeyEvent(TToolboxEvent* event) override;
+    // Commands 1150-1153 only on a selected node; 1151-1153 turn it.
+    void DoSetupMenus() override;
+    void DoMenuCommand(CommandNumber command) override;
+    // In the modal preview window the node keeps the target (99); elsewhere
+    // it is deselected and the tool windows are hidden.
+    long WillingToResignTarget() override;
+
+    // The drop handler of 'drim' packages (made in DoPostCreate): the image
+    // of another node moves here (copied with Option).
+    static void HandleDragImage(TView* target, const CLongPoint_AC& where, TDataPackage* package);
+
+    // ---- Selection and gestures ------------------------------------------------------------------
+    // Nothing when the state stays; else the page redraws the node and the
+    // tool windows follow it.
+    void SetSelected(bool select);
+    // Starting a gesture snapshots the views above the node (fast path);
+    // ending it stores the key record in the key modes and rebuilds fully.
+    void SetDragging(bool dragging) override;
+    // Modes 5 and 6; mode 3 while the shift-and-zoom window is shown;
+    // otherwise a kiosk page with one image object or that window shown.
+    bool DoNotUseDragAndDropToolWindow() const;
+
+    // ---- Zoom (steps of 3 pixels of source inset) ---------------------------------------------------
+    short GetZoomValue() const { return short(fZoomSteps * 3); }
+    void SetZoomValue(short pixels);
+    void ZoomWithValue(long steps) override;
+    void ZoomFaster(bool in, short steps);
+    void ZoomIn();
+    void ZoomOut();
+    void Zoom(bool in) override;
+    void ResetZoom();
+    // The most steps the shown picture takes: the zoomed source keeps at
+    // least one pixel each way. SHRT_MAX without a picture or placement.
+    short MaxZoomSteps() const;
+    // Large preview of the shown image (full-screen for image size 2).
+    void DoZoomImage(bool highResolution) override;
+    void DoZoomImage2(short kind);
+
+    // ---- Shift -------------------------------------------------------------------------------------------
+    // A mouse movement: taken once or twice by the crop's scale to the node.
+    void OffsetRect(CPoint_AC delta) override;
+    void Offset(CPoint_AC delta);
+    void SetOffset(CPoint_AC offset);
+    // The shift; its horizontal part negated for a mirrored node.
+    void GetOffset(CPoint_AC& out) const;
+    void ResetShift();
+    // An arrow, '+' or '-' key (first character of `key`), then the key
+    // record is stored.
+    void DoShiftZoom(const unsigned char* key);
+
+    // ---- Rotation and whole-node commands ---------------------------------------------------------
+    // Turns the image by a quarter-turn command and applies the node's looks again.
+    void Rotate(long command) override;
+    // Zoom and shift back to 0 (stored in the key modes, change 2022).
+    void Reset() override;
+    // After alert 1089 answered 5: the shift, zoom and colour become the
+    // chroma-key defaults.
+    void SetSettingsAsDefault() override;
+    // The tool windows' sliders and texts show the shift and zoom.
+    void UpdateToolWindowSettings() override;
+    void GetNodeAndImageInfo(CStr255_AC& nodeName, CStr255_AC& fileName, CPoint_AC& size,
+                             CStr255_AC& folderName) override;
 
     // ---- Loading ------------------------------------------------------------------------------
     // Shows `image` (an item of the current input handler's list) without
@@ -228,6 +305,15 @@ public:
     tJunkMaskStructure fExclusionMask {};
 
 private:
+    // The drop handler of 'drim' packages (owned).
+    TSimpleDragHandler* fDragHandler { nullptr };
+    // Steps clamped to MaxZoomSteps, then the view rebuilt.
+    void SetZoomSteps(long steps);
+    // Delete and Clear: empties a selected node showing an image after
+    // alert 1043 answered 1; true when it was emptied.
+    bool AskAndEmpty();
+    // In the key modes: stores the key record and broadcasts 2022.
+    void StoreKeyRecordAndBroadcast();
     // The page the node sits on, or null.
     TDropView* Page() const;
     // The preview window's mode; 0 without one or in the modal preview window.

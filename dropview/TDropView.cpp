@@ -1,5 +1,6 @@
 #include "dropview/TDropView.h"
 
+#include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TOverlayView.h"
 
@@ -26,6 +27,7 @@
 #include "base/CStr255_AC.h"
 #include "base/MacException_AC.h"
 #include "framework/Controls.h"
+#include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/Pictures.h"
 #include "graphics/QDOffscreen.h"
@@ -99,6 +101,21 @@ bool IsOverlayOrTextView(const TView* view)
 {
     const IDType id = view->GetIdentifier();
     return id == kOverlayViewID || id == kTextViewID;
+}
+
+bool LoadIntoSelectedNodesOfPreviewPage(TImageFileObject* image)
+{
+    TWindow* window = FindWindowWithIdentifier(MakeOSType("prev"));
+    auto* preview = dynamic_cast<PreviewWindowForPrinting*>(window);
+    auto* page = window ? dynamic_cast<TDropView*>(window->FindSubView(kDropViewID)) : nullptr;
+    if (!preview || preview->GetMode() != 3 || !page)
+        return false;
+    const std::vector<TView*> views = page->GetSubViews();
+    for (TView* view : views)
+        if (!IsOverlayOrTextView(view))
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && node->IsSelected())
+                node->LoadImage(image, false);
+    return true;
 }
 
 // ---- Life ---------------------------------------------------------------------------------------
@@ -329,6 +346,17 @@ OSType TDropView::GetCurrentTool() const
         }
     }
     return kPointerTool;
+}
+
+void TDropView::ShowToolWindow()
+{
+    if (!fToolWindow) {
+        fToolWindow = NewTemplateWindow(kDragAndDropToolWindowResource, nullptr);
+        if (auto* tools = dynamic_cast<TDragAndDropToolWindow*>(fToolWindow))
+            tools->SetDropView(this);
+    }
+    if (fToolWindow)
+        fToolWindow->Open();
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------

@@ -129,6 +129,9 @@ public:
     short GetFirstImageFile() override;
     // 'mous', 'zmsh', 'move', 'zoom', 'clad' or 'keyi' (see the .cpp).
     OSType GetCurrentTool() const override;
+    // Makes the drag-and-drop tool window (view resource 1204) on first use
+    // and attaches it to the page, then opens it in front.
+    void ShowToolWindow();
 
     // ---- Drawing ---------------------------------------------------------------------------------
     // Makes the drawing offscreen on first use, erases `area` in it, lets
@@ -182,6 +185,11 @@ private:
 
 extern const char* const ClassName_TDropView;
 TView* _DefaultConstructor_TDropView();
+
+// The fast load of a clicked thumbnail: `image` goes into every selected
+// box of the drag-and-drop page that the preview window shows in mode 3;
+// false (nothing loaded) without such a page.
+bool LoadIntoSelectedNodesOfPreviewPage(TImageFileObject* image);
 
 // True for a sub-view that no node walk visits (overlay and text views).
 bool IsOverlayOrTextView(const TView* view);

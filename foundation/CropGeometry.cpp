@@ -1,4 +1,5 @@
 #include "foundation/CropGeometry.h"
+#include "foundation/ZoomInset.h"
 
 #include "foundation/DateUtilities.h"
 #include "foundation/Messages.h"
@@ -96,7 +97,8 @@ void fitSize(const CRect_AC& container, const CRect_AC& image, short& width, sho
     }
 }
 
-// The inset point of a zoom: how far each edge of the shown part moves.
+} // namespace
+
 CPoint_AC InsetSrcBound_Compute(const CRect_AC& src, const CRect_AC& bounds, short zoom)
 {
     const CRect_AC& proportions = zoom < 0 ? bounds : src;
@@ -110,6 +112,8 @@ CPoint_AC InsetSrcBound_Compute(const CRect_AC& src, const CRect_AC& bounds, sho
         return CPoint_AC(zoom, zoom);
     }
 }
+
+namespace {
 
 void SrcBound_ComputeCenter(CRect_AC& src, const CRect_AC& bounds, const CPoint_AC& p)
 {

@@ -1,6 +1,7 @@
 #include "preview/TPreviewImage.h"
 
 #include "foundation/CurrentInputHandler.h"
+#include "chromakey/ChromaKeyPrefs.h"
 #include "chromakey/TRGBValuesView.h"
 #include "prefs/InputPrefs.h"
 #include "foundation/EventPolling.h"
@@ -688,6 +689,18 @@ void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, voi
                 mark->SetState(fImage->IsImageMarked(), true);
         break;
     case kThumbnailDropped: fLastChange = kThumbnailDropped; break;
+    case kNodeKeyRecordStored: {
+        // A drag-and-drop box stored its shift and zoom: another view showing
+        // the same image takes them; the box itself ignores its own change.
+        auto* node = static_cast<TPreviewImage*>(changeData);
+        if (!node || node == this || !fImage || node->GetImage() != fImage)
+            break;
+        if (getMyNewOneUpPrefs()->autoLoadImages)
+            FastPreviewImage(fImage, false);
+        else
+            PreviewImage(fImage, false);
+        break;
+    }
     case kImageRenamedWithAffix:
         if (fImage && GetSuperView())
             if (auto* field = dynamic_cast<TStaticText*>(GetSuperView()->FindSubView(kFileNameFieldID)))

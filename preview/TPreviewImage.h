@@ -41,6 +41,10 @@ enum : long {
     kRotateToInputOrientationCommand = 1166,
 };
 
+// Sent through the image list by a drag-and-drop box whose shift, zoom and
+// key were stored (the data is that box, a TPreviewImage).
+inline constexpr long kNodeKeyRecordStored = 2022;
+
 // The menu of menus.json that fills the popup 'pop9' (its items by number
 // below; the list commands among them stay disabled until they are built).
 inline constexpr short kImagePopupMenuID = 2011;

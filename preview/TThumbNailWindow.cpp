@@ -11,6 +11,7 @@
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"
+#include "preview/TPIPackage.h"
 #include "preview/TPreviewImage.h"
 #include "imaging/ThumbnailSize.h"
 #include "sittings/TImageFileList.h"
@@ -33,6 +34,8 @@
 #include <string>
 
 namespace {
+
+ThumbnailToDropPageHook sThumbnailToDropPage = nullptr;
 
 // The cell's raised frame while the mouse is down on its picture.
 constexpr UInt32 kPressFrameID = MakeOSType("frme");
@@ -857,14 +860,23 @@ void TThumbNailView::Draw(const CLongRect_AC&)
         strip->DrawFileName(CellOf(this), n);
 }
 
-void TThumbNailView::ClickAction(UInt32 wait, bool setClickTime)
+void TThumbNailView::ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime)
 {
-    // The drag of a thumbnail and the fast-draw load of the drag-and-drop
-    // page come with the drop view; a click shows the image.
+    TImageFileObject* image = ImageAt(fThumbNailNumber);
     Delay(wait, nullptr);
-    if (StillDown())
+    if (StillDown()) {
+        if (image && gApplication) {
+            auto* package = new TPIPackage;
+            package->IPIPackage(this, where, kThumbnailImageFlavour, GetExtent(), image);
+            gApplication->PostCommand(NewDataDragger(package));
+        }
+        if (setClickTime)
+            fLastClickTime = TickCount();
         return;
-    Broadcast(kShowThisImage, ImageAt(fThumbNailNumber));
+    }
+    if (getMyPreviewPrefs()->specialFastDrawOption && sThumbnailToDropPage && image && sThumbnailToDropPage(image))
+        return;
+    Broadcast(kShowThisImage, image);
     if (setClickTime)
         fLastClickTime = TickCount();
 }
@@ -884,10 +896,10 @@ void TThumbNailView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, 
     const short clicks = event ? event->GetClickCount() : 1;
     if (clicks <= 1) {
         if (GetExtent().Contains(where))
-            ClickAction(10, true);
+            ClickAction(where, 10, true);
     } else if (TickCount() - fLastClickTime > 29 || StillDown()) {
         if (GetExtent().Contains(where))
-            ClickAction(15, false);
+            ClickAction(where, 15, false);
     }
 
     if (cell) {
@@ -949,6 +961,11 @@ void THideNameView::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
         }
     }
     TView::DoEvent(eventNumber, source, event);
+}
+
+void setThumbnailToDropPageHook(ThumbnailToDropPageHook hook)
+{
+    sThumbnailToDropPage = hook;
 }
 
 // ---- TImageDragger -----------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <vector>
 
 class TBehavior;
+class TImageFileObject;
 class TPreviewImage;
 
 // Identifiers of the window and its views.
@@ -155,6 +156,13 @@ private:
     bool fScrolling { false };
 };
 
+// The drag-and-drop page's fast load of a clicked thumbnail: loads the image
+// into the selected boxes of the page that the preview window shows in mode
+// 3, and answers true; false (nothing done) without such a page. The drop
+// view registers it.
+using ThumbnailToDropPageHook = bool (*)(TImageFileObject* image);
+void setThumbnailToDropPageHook(ThumbnailToDropPageHook hook);
+
 class TThumbNailView : public TPicture {
 public:
     TThumbNailView();
@@ -168,8 +176,9 @@ public:
     void DoSetupMenus() override;
     void DoPostCreate(TDocument* itsDocument) override;
     void Draw(const CLongRect_AC& area) override;
-    // Press feedback, then a single click shows the image (1324). Dragging a
-    // thumbnail out of the strip comes with the drop view.
+    // Press feedback; a press held drags the image out as a 'prim' package,
+    // a single click shows the image (1324) or, with the fast drawing of the
+    // drag-and-drop page, loads it into the page's selected boxes.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     // The release of a click on this thumbnail: 1343, then 1324.
     virtual void DoMouseUp(TToolboxEvent* event);
@@ -183,9 +192,9 @@ public:
     TBehavior* GetBehavior() const { return fBehavior; }
 
 private:
-    // Step 3 of a click: after `wait` ticks, the image is shown unless the
-    // button is still down.
-    void ClickAction(UInt32 wait, bool setClickTime);
+    // Step 3 of a click: after `wait` ticks, a drag of the image starts
+    // when the button is still down; else the image is shown.
+    void ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime);
     TN_UPThumbNailView* GetStrip() const;
 
     short fThumbNailNumber { 0 };
