@@ -4,6 +4,7 @@
 #include "app/Quitting.h"
 #include "capture/CaptureAppModes.h"
 #include "capture/TCameraHandler.h"
+#include "capture/nikon/TNikonCameraHandler.h"
 #include "foundation/CurrentInputHandler.h"
 #include "net/CaptureApps.h"
 #include "net/VorlNSNotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "files/Files.h"
+#include "system/Log.h"
 
 namespace {
 
@@ -117,6 +119,12 @@ void ConnectMessaging()
     captureApps.imageListChanged = imageListChanged;
     captureApps.saveCopyInSittingFolder = saveCopyInSittingFolder;
     captureApps.addFileToList = addFileToList;
+    captureApps.setNikonCameraName = [](const CStr255_AC& name) {
+        if (TNikonCameraHandler* nikon = TNikonCameraHandler::Current())
+            nikon->SetCameraNameString(name);
+        else
+            NSLog("The Nikon capture application's camera: %s", name.ToUtf8().c_str());
+    };
 
     GroupCodeServiceHooks& groupCodeService = groupCodeServiceHooks();
     groupCodeService.barcodeAppIpAddress = barcodeAppIpAddress;

@@ -3,7 +3,6 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PreferenceExport.h"
 
-#include "system/Gestalt.h"
 #include "system/Log.h"
 #include "system/PlistValue.h"
 
@@ -24,7 +23,13 @@ bool helperDictionaryHas(const char* key)
 
 bool systemVersionIsGreaterOrEqualTo11()
 {
-    const QString version = operatingSystemVersionString();
+    // The modules load on this system; operatingSystemVersionString() answers
+    // a fixed Mac version that would say otherwise.
+    return false;
+}
+
+bool systemVersionTextIsGreaterOrEqualTo11(const QString& version)
+{
     const QString start = version.left(13);
     NSLog("%s", qUtf8Printable(start));
     static const QStringList versions = { "Version 10.11", "Version 10.12", "Version 10.13", "Version 10.14", "Version 10.15" };

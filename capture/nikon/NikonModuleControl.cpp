@@ -860,7 +860,9 @@ NKERROR DataProc(NKREF ref, void* info, void* data)
         result = WriteRawImage(delivery->buffer, delivery->total, head->ulType);
     }
     AbandonDelivery(delivery);
-    if (removeObject && (head->ulType & kNkMAIDDataObjType_Image))
+    // The module removes the picture only once its last block is accepted:
+    // a picture that was not written stays on the body and in the tree.
+    if (removeObject && (head->ulType & kNkMAIDDataObjType_Image) && result == kNkMAIDResult_NoError)
         g_bFileRemoved = 1;
     return result;
 }
