@@ -200,6 +200,34 @@ TEST(OrderSummaryPrintHandler, PrintsItsViewThenClosesThePrintingWindow)
     }
 }
 
+TEST(OrderSummaryPrintHandler, PrintsOnTheQueueAtOnce)
+{
+    vorltest::EnsureQtApplication();
+    vorltest::UseTestResources();
+    vorltest::PrivateCupsServer& cups = vorltest::IsolatePrinting();
+    if (!cups.Started())
+        GTEST_SKIP() << "no CUPS scheduler: " << cups.Why();
+    auto* printing = new TWindow(WindowKind::floating);
+    printing->SetIdentifier(kPrintingWindowIdentifier);
+    printing->SetFrame(CLongRect_AC(10, 10, 110, 60), false);
+    printing->Open();
+    auto orderView = std::make_unique<TView>();
+    orderView->SetFrame(CLongRect_AC(0, 0, 200, 100), false);
+    auto* handler = new TMyStdPrintHandler(orderView.get());
+    handler->SetDefaultPrintInfo();
+    ASSERT_EQ(handler->GetPrintInfo().printerName, cups.Queue());
+    vorltest::PrintDialogResponder responder;
+    const std::size_t before = cups.JobTitles().size();
+    EXPECT_TRUE(handler->Print(cPrintOne));
+    ASSERT_TRUE(cups.WaitForCompletedJobs(before + 1));
+    EXPECT_EQ(cups.JobTitles().size(), before + 1);
+    EXPECT_TRUE(responder.Dialogs().empty());
+    if (vorltest::HavePdfTools()) {
+        EXPECT_EQ(vorltest::PdfPageCount(cups.OutputPath()), 1);
+    }
+    EXPECT_EQ(FindWindowWithIdentifier(kPrintingWindowIdentifier), nullptr);
+}
+
 // ---- The print request's hand-over ---------------------------------------------------------------
 
 // The preview window as the print request sees it: it notes each system
