@@ -1,0 +1,200 @@
+// Filling the drag-and-drop page: a template of twelve image boxes (four by
+// three on a 16 x 9 inch page) built into a 1920 x 1080 preview area, and
+// `LoadPage(1)` filling it from a sitting of twelve 24-megapixel JPEGs, cold
+// (every node emptied and its picture read again from its file each round);
+// against `vipsthumbnail` making a thumbnail of the node's size (480 x 360) of
+// each of the same twelve files in one run, its start measured on one 16 x 16
+// JPEG and subtracted.
+
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+
+#include "app/ViewClassRegistration.h"
+#include "foundation/AppFolders.h"
+#include "foundation/CurrentInputHandler.h"
+#include "imaging/Offscreen.h"
+#include "layout/LayoutFile.h"
+#include "layout/TImageObject.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/TAllFilesHandler.h"
+#include "sittings/TImageFileList.h"
+
+#include "BenchPeers.h"
+#include "support/ImageFixtures.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/MacMemory.h"
+#include "base/FixMath.h"
+#include "files/DirectoryIDs.h"
+#include "files/Files.h"
+#include "files/TFile.h"
+#include "system/Bundle.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kImages = 12, kColumns = 4, kRows = 3;
+constexpr int kBoxWidthInches = 4, kBoxHeightInches = 3;
+constexpr int kAreaWidth = 1920, kAreaHeight = 1080;
+// The page fills the area: 120 pixels an inch.
+constexpr int kNodeWidth = kBoxWidthInches * kAreaWidth / (kColumns * kBoxWidthInches);
+constexpr int kNodeHeight = kBoxHeightInches * kAreaHeight / (kRows * kBoxHeightInches);
+const char* const kTemplateName = "Twelve";
+
+struct Files {
+    bench::PeerFolder folder { "bench_droppage" };
+    std::vector<std::string> pictures;
+    std::string tiny;
+
+    Files()
+    {
+        imagefixtures::JPEGOptions options;
+        options.quality = 90;
+        options.noise = 6;
+        const imagefixtures::Bytes photo = imagefixtures::MakeJPEG(6000, 4000, options);
+        for (int n = 1; n <= kImages; ++n) {
+            pictures.push_back(folder.path + "/IMG_" + std::to_string(1000 + n) + ".jpg");
+            imagefixtures::WriteFile(pictures.back(), photo);
+        }
+        tiny = folder.path + "/tiny.jpg";
+        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
+
+        const std::string templates = folder.path + "/Templates";
+        std::filesystem::create_directories(templates);
+        CList_AC boxes;
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column) {
+                const int left = column * kBoxWidthInches * 72, top = row * kBoxHeightInches * 72;
+                boxes.InsertLast(TImageObject::New(CLongRect_AC(X2Fix(left), X2Fix(top),
+                    X2Fix(left + kBoxWidthInches * 72), X2Fix(top + kBoxHeightInches * 72))));
+            }
+        LayoutFileHeader header;
+        header.version = 1101;
+        header.widthInches = float(kColumns * kBoxWidthInches);
+        header.heightInches = float(kRows * kBoxHeightInches);
+        header.pageWidth = SInt32(header.widthInches * 72);
+        header.pageHeight = SInt32(header.heightInches * 72);
+        header.resolution = 72;
+        CBufferStream_AC stream;
+        WriteLayoutFile(&stream, header, boxes);
+        imagefixtures::WriteFile(templates + "/" + kTemplateName,
+            imagefixtures::Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
+        for (long n = 1; n <= boxes.GetSize(); ++n)
+            delete static_cast<TLayoutObject*>(boxes.At(n));
+        // The templates folder in folder-id form: its own id.
+        SInt16 vRefNum = 0;
+        SInt32 dirID = 0;
+        DirIDOfPath(templates, &vRefNum, &dirID);
+        templatesFolder = FSSpec { vRefNum, dirID, { 0 } };
+    }
+    FSSpec templatesFolder {};
+};
+
+const Files& TheFiles()
+{
+    static Files files;
+    return files;
+}
+
+// The sitting of the twelve pictures, current while it lives, and an
+// all-images canvas of the twelve-box template.
+struct Station {
+    TAllFilesHandler handler;
+    tNewCanvasSizesVersion14 canvas {};
+    tNewCanvasSizesVersion14* savedCanvas { getCurrentCanvas() };
+    FSSpec savedTemplates { gTemplateFSSpec };
+
+    Station()
+    {
+        const Files& files = TheFiles();
+        gTemplateFSSpec = files.templatesFolder;
+        setCurrentInputHandler(&handler);
+        for (const std::string& path : files.pictures) {
+            auto* file = new TFile();
+            FSSpec fileSpec {};
+            PathToFSSpec(path, &fileSpec);
+            file->Specify(fileSpec);
+            handler.AddToList(file);
+        }
+        canvas.templateInfo.templateMode1 = 3; // every image of the sitting in turn
+        SetCurrentCanvas(&canvas);
+    }
+    ~Station()
+    {
+        handler.ClearFileList();
+        setCurrentInputHandler(nullptr);
+        SetCurrentCanvas(savedCanvas);
+        gTemplateFSSpec = savedTemplates;
+    }
+};
+
+void BM_DropPageLoad_Ours(benchmark::State& state)
+{
+    Station station;
+    if (station.handler.GetFileList()->GetSize() != kImages) {
+        state.SkipWithError("the sitting could not be filled");
+        return;
+    }
+    auto page = std::make_unique<TDropView>();
+    page->DoPostCreate(nullptr);
+    FSSpec templateFile { 0, 0, { 0 } };
+    templateFile.name[0] = UInt8(std::strlen(kTemplateName));
+    std::memcpy(templateFile.name + 1, kTemplateName, templateFile.name[0]);
+    page->DrawViews(CRect_AC(0, 0, kAreaWidth, kAreaHeight), templateFile, false);
+    if (page->GetNumberNodes() != kImages) {
+        state.SkipWithError("the template did not build twelve nodes");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->ClearTemplate();
+        state.ResumeTiming();
+        page->LoadPage(1);
+    }
+    int filled = 0;
+    for (TView* view : page->GetSubViews())
+        if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && node->GetImage())
+            ++filled;
+    if (filled != kImages)
+        state.SkipWithError("the page was not filled");
+}
+
+void BM_DropPageLoad_Vipsthumbnail(benchmark::State& state)
+{
+    const Files& files = TheFiles();
+    const std::string size = std::to_string(kNodeWidth) + "x" + std::to_string(kNodeHeight);
+    const std::string out = files.folder.path + "/%s.v";
+    std::vector<std::string> work { "vipsthumbnail", "-s", size, "-o", out };
+    work.insert(work.end(), files.pictures.begin(), files.pictures.end());
+    bench::TimePeerAgainstBaseline(state, work, { "vipsthumbnail", "-s", size, "-o", out, files.tiny });
+}
+
+} // namespace
+
+BENCHMARK(BM_DropPageLoad_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropPageLoad_Vipsthumbnail)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    KeepLargeBlocksForReuse();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
+    RegisterMacAppClasses(); // the progress window of clearing the page
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
