@@ -1,9 +1,12 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "dropview/TDropView.h"
 #include "layout/OverlayFiles.h"
 #include "preview/TPreviewImageWindow.h"
+#include "preview/TThumbNailWindow.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "print/view/NodePages.h"
 
 namespace {
 
@@ -24,11 +27,22 @@ bool loadingThroughSpecialColorPopup()
     return gLoadThroughSpecialColorPopup;
 }
 
+// The preview window's colour popup ('sepi'), 0 without the window.
+short previewColourChoice()
+{
+    const TPreviewImageWindow* window = GetPreviewImageWindow();
+    return window ? window->GetSpecialColorItem() : 0;
+}
+
 } // namespace
 
 void ConnectPrintPreview()
 {
+    NodePageServices nodeServices = PrintNodePageServices();
+    nodeServices.colourChoice = previewColourChoice;
+    setNodePageServices(nodeServices);
     setPreviewWindowForPrintingSource(previewWindowForPrinting);
     setPreviewWindowGoneHandler(forgetPreviewWindow);
     setSpecialColorPopupLoadSource(loadingThroughSpecialColorPopup);
+    setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
 }

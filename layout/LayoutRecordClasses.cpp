@@ -6,6 +6,7 @@
 #include "layout/TFileOverlayObject.h"
 #include "layout/TGroupPhotoObject.h"
 #include "layout/TImageObject.h"
+#include "layout/TNodeViewObject.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
 #include "layout/TTransparentOverlayObject.h"
@@ -22,4 +23,5 @@ void RegisterLayoutObjectRecordClasses()
     TStampObject::RegisterRecordClass();
     TDatabaseObject::RegisterRecordClass();
     TTransparentOverlayObject::RegisterRecordClass();
+    TNodeViewObject::RegisterRecordClass();
 }

@@ -4,6 +4,7 @@
 #include "print/MissingTemplate.h"
 #include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TCDPrintHandler.h"
+#include "print/handlers/TFloppyPrintHandler.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
@@ -13,6 +14,7 @@
 #include "imaging/ColorTreatments.h"
 #include "imaging/Offscreen.h"
 #include "imaging/SepiaPrefs.h"
+#include "layout/TNodeViewObject.h"
 #include "prefs/PreviewPrefs.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TPrintPreviewWindow.h"
@@ -132,6 +134,8 @@ GWorldPtr TVorlPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
         NSLog("PrepareForPrint: the handler has no canvas");
         return nullptr;
     }
+    // Each print starts with an empty printed-node cache.
+    ClearNodePictureCache();
     TVORLFileHandler* handler = getCurrentInputHandler();
     auto setPreview = [handler](bool on) {
         if (handler)
@@ -307,6 +311,8 @@ TVorlPrintHandler* newHandlerForType(short printerType)
         return new TSonyD50PrintHandler;
     case 21:
         return new TSonyDR100PrintHandler;
+    case 4:
+        return new TFloppyPrintHandler;
     case 22:
         return new TCDPrintHandler;
     case 11:
@@ -321,8 +327,7 @@ TVorlPrintHandler* newHandlerForType(short printerType)
     if ((printerType >= 29 && printerType <= 34) || (printerType >= 36 && printerType <= 41)
         || (printerType >= 43 && printerType <= 48) || (printerType >= 53 && printerType <= 58))
         return new TVorlPrintHandler;
-    // 0, 14, 35 and types outside 0..58 have no handler; so, until its
-    // handler exists, has the flash output (4).
+    // 0, 14, 35 and types outside 0..58 have no handler.
     return nullptr;
 }
 

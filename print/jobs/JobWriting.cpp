@@ -7,6 +7,7 @@
 #include "print/jobs/JobFolders.h"
 #include "print/jobs/JobWriterState.h"
 #include "print/jobs/PassPrinting.h"
+#include "print/view/NodePages.h"
 #include "print/view/TPrintView.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -19,6 +20,7 @@
 #include "layout/TTransparentOverlayObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TNodeViewObject.h"
 #include "layout/TDatabaseObject.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
@@ -300,22 +302,23 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             gProgressIndicator->Continue(1);
         showStatus("Writing Object");
         const OSType type = object->GetObjectType();
-        if (type == MakeOSType("node")) {
-            NSLog("FillInImageFSSpec4BGPrinting: nodes are not available; the job is not written");
-            return false;
-        }
-        if (type != MakeOSType("imag")) {
+        const bool isNode = type == kNodeViewObjectTag;
+        if (type != MakeOSType("imag") && !isNode) {
             PrepareObjectForJob(object);
             object->SetConstants();
             object->WriteToNew(stream);
             continue;
         }
-        auto* image = static_cast<TImageObject*>(object);
-        if (kind == WriterKind::Main && image->fDoComposite) {
+        auto* image = isNode ? nullptr : static_cast<TImageObject*>(object);
+        if (kind == WriterKind::Main && image && image->fDoComposite) {
             NSLog("FillInImageFSSpec4BGPrinting: keyed image objects are not available; the job is not written");
             return false;
         }
-        const short n = view->GetNextImageFile();
+        short n = view->GetNextImageFile();
+        if (isNode && object->GetMarkIndex() != 0 && view->fTemplateInfo && view->fTemplateInfo->templateMode1 == 2) {
+            // The node takes the marked image of its mark index on this page.
+            n = NodeMarkedImage(*view, object->GetMarkIndex());
+        }
         FSSpec placeSpec = noFileSpec(folders);
         if (n >= 1) {
             lastImage = n;
@@ -358,6 +361,15 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                 copies.emplace(n, copy);
                 placeSpec = copy;
             }
+        }
+        if (isNode) {
+            auto* node = static_cast<TNodeViewObject*>(object);
+            const bool written = kind == WriterKind::SpecialOneUp
+                ? node->FindImageInNodeAndSetFSSpecOnly(placeSpec, stream, n, false)
+                : node->FindImageInNodeAndSetFSSpec(placeSpec, stream, n, false);
+            if (!written)
+                return false;
+            continue;
         }
         const float rotation = image->fImageRotation;
         if (kind == WriterKind::SpecialOneUp) {

@@ -1,5 +1,6 @@
 #include "support/JobFileReader.h"
 
+#include <functional>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -185,7 +186,9 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
         const int32_t count = c.I32("O1");
         if (count < 0)
             throw Short("negative object count");
-        for (int32_t i = 0; i < count; ++i) {
+        // One record; a node's record is followed by the count and the
+        // records of its objects.
+        std::function<JobObjectRecord()> readRecord = [&]() {
             JobObjectRecord record;
             const auto classID = c.Take(40, "O2 class id");
             record.version = be32(classID.data());
@@ -210,9 +213,17 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
                     throw Short("image file name over 63 bytes");
                 place.fileName.assign(reinterpret_cast<const char*>(d + 169), d[168]);
                 job.imagePlaces.push_back(place);
+            } else if (record.tag == 0x6E6F6465) { // 'node'
+                record.nodeObjectCount = c.I32("node object count");
+                if (record.nodeObjectCount < 0)
+                    throw Short("negative node object count");
+                for (int32_t k = 0; k < record.nodeObjectCount; ++k)
+                    record.nodeObjects.push_back(readRecord());
             }
-            job.objects.push_back(std::move(record));
-        }
+            return record;
+        };
+        for (int32_t i = 0; i < count; ++i)
+            job.objects.push_back(readRecord());
 
         job.tailOffset = c.Pos();
         job.currentPath = cString(c.Take(1024, "T1"));

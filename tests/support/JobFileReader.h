@@ -32,6 +32,10 @@ struct JobObjectRecord {
     int32_t version { 0 };
     std::size_t offset { 0 };          // of the descriptor in the file
     std::vector<uint8_t> descriptor;
+    // A node ('node'): the count written after its record and its objects'
+    // records (their image places are also in JobFileContents::imagePlaces).
+    int32_t nodeObjectCount { -1 };
+    std::vector<JobObjectRecord> nodeObjects;
 };
 
 // An image place: its box (16.16 fixed points, top, left, bottom, right) and
