@@ -17,6 +17,7 @@
 #include "foundation/ForkCopies.h"
 #include "foundation/Messages.h"
 #include "foundation/RemovableVolumes.h"
+#include "chromakey/ChromaKeyWindows.h"
 #include "imaging/TestThreadWindow.h"
 #include "orders/PrintCountPrefs.h"
 #include "orders/SessionPrint.h"
@@ -36,6 +37,8 @@
 #include "sittings/SittingSaveCommands.h"
 #include "sittings/TVORLFileHandler.h"
 #include "capture/TCameraHandler.h"
+#include "capture/CameraStatusWindow.h"
+#include "capture/FindFlashCardWindow.h"
 #include "prefs/InputPrefs.h"
 
 #include "framework/Alerts.h"
@@ -79,6 +82,7 @@ enum : CommandNumber {
     cPrintToFile = 1178,
     cTestImportFileWindow = 1250,
     cTestDummyThread = 1251,
+    cTestChromaKey = 1253,
     cCloseWindow = 1305,
     cOperationManual = 1401,
     cReadablePreferences = 1731,
@@ -126,6 +130,23 @@ void copyOldPreferenceFile()
     const OSErr err = myNewCopyDataAndResourceFork(&oldFile, preferenceFile);
     if (err != noErr)
         NSLog("copying the old preference file failed: %d", int(err));
+}
+
+// The camera commands: the current camera's shutter, and the camera
+// window 'cams' opened (when it is not) and brought to the front.
+constexpr CommandNumber cGrabCameraImage = 1083;
+constexpr CommandNumber cShowCameraWindow = 1086;
+
+void showCameraWindow()
+{
+    TWindow* window = FindWindowWithIdentifier(kCameraWindowIdentifier);
+    if (!window) {
+        window = makeWindowOfView(kCameraStatusWindowID);
+        if (!window)
+            return;
+        window->Open();
+    }
+    window->Select();
 }
 
 void setIdleFrequencyOfBehaviours(UInt32 ticks)
@@ -188,6 +209,9 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cTestDummyThread:
         testDummyThread();
         return true;
+    case cTestChromaKey:
+        TestChromaKey();
+        return true;
     case cTestImportFileWindow:
         TestImportFileWindow();
         return true;
@@ -236,6 +260,13 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cQuitCommand:
         NSLog("TQuitCommand somehow???");
         DoQuitCommand();
+        return true;
+    case cGrabCameraImage:
+        if (TCameraHandler* camera = getCurrentCameraHandler())
+            camera->GrabImage();
+        return true;
+    case cShowCameraWindow:
+        showCameraWindow();
         return true;
     default:
         return DoSittingImageCommand(getCurrentInputHandler(), command)
@@ -331,6 +362,7 @@ void TVorl2000Application::DoSetupMyMenus()
     EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
     EnableCommand(cTestDummyThread, true);
+    EnableCommand(cTestChromaKey, true);
     EnableCommand(cTestImportFileWindow, true);
     EnableCommand(cMergeVideosAndShowPrintCount, true);
     EnableCommand(cShowPrintQueue, true);
@@ -356,6 +388,11 @@ void TVorl2000Application::DoSetupMyMenus()
         EnableCommand(cCheckoutWindow, true);
     }
     EnableCommand(cReadablePreferences, (GetCurrentKeyModifiers() & optionKey) != 0);
+    EnableCommand(cGrabCameraImage, true);
+    {
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        EnableCommand(cShowCameraWindow, handler && handler->IsStartSitting());
+    }
 }
 
 void TVorl2000Application::ShowPrintCount()

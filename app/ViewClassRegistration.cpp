@@ -3,6 +3,7 @@
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
 #include "chromakey/ChromaKeyView.h"
+#include "chromakey/ChromaKeyWindows.h"
 #include "chromakey/ColorTuning.h"
 #include "chromakey/ExclusionMaskEditor.h"
 #include "chromakey/MaskEditors.h"
@@ -10,6 +11,7 @@
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
 
 #include "capture/CameraStatusWindow.h"
+#include "capture/canon/CanonCameraControlWindow.h"
 #include "capture/kodak/ClickBalanceWindows.h"
 #include "capture/ConfirmSaveView.h"
 #include "capture/InputPanel.h"
@@ -21,6 +23,7 @@
 #include "sittings/StartSittingPanel.h"
 #include "sittings/CopyImagesWindows.h"
 #include "sittings/Backups.h"
+#include "sittings/BackupWindows.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
@@ -28,6 +31,7 @@
 #include "preview/TPrintToolbarWindow.h"
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
+#include "app/UtilitiesWindow.h"
 #include "capture/FindFlashCardWindow.h"
 #include "capture/FindPCCardWindow.h"
 #include "foundation/Adorners.h"
@@ -65,6 +69,7 @@
 #include "framework/ViewResources.h"
 #include "print/queue/PrintQueue.h"
 #include "orders/SessionPrint.h"
+#include "orders/PointOfSale.h"
 #include "orders/TLogFilePrefs.h"
 #include "prefs/TCombineSittingPrefs.h"
 #include "sittings/TCustomFileNameWindow.h"
@@ -77,6 +82,7 @@
 #include "preview/TCroppingMarkWindow.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TPreviewImageWindow.h"
+#include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/TOverlayView.h"
@@ -155,6 +161,8 @@ void RegisterMacAppClasses()
                       typeid(TFindPCCardWindow).name());
     RegisterViewClass(ClassName_TCameraStatusWindow, _DefaultConstructor_TCameraStatusWindow,
                       typeid(TCameraStatusWindow).name());
+    RegisterViewClass(ClassName_TMyCanonCameraControlWindow, _DefaultConstructor_TMyCanonCameraControlWindow,
+                      typeid(TMyCanonCameraControlWindow).name());
     RegisterViewClass(ClassName_TClickBalanceWindow, _DefaultConstructor_TClickBalanceWindow,
                       typeid(TClickBalanceWindow).name());
     RegisterViewClass(ClassName_TClickBalanceView, _DefaultConstructor_TClickBalanceView,
@@ -210,8 +218,11 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TDropPreviewImage, _DefaultConstructor_TDropPreviewImage,
                       typeid(TDropPreviewImage).name());
     RegisterViewClass(ClassName_TOverlayView, _DefaultConstructor_TOverlayView, typeid(TOverlayView).name());
+    RegisterViewClass(ClassName_TDragAndDropToolWindow, _DefaultConstructor_TDragAndDropToolWindow,
+                      typeid(TDragAndDropToolWindow).name());
     // The main control window and its logo.
     RegisterMainWindowClasses();
+    RegisterUtilitiesWindowClasses();
     // The foundation's controls, fields, adorners and windows.
     RegisterPopupControlClasses();
     RegisterTargetControlClasses();
@@ -236,6 +247,7 @@ void RegisterMacAppClasses()
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();
     RegisterCheckoutClasses();
+    RegisterPointOfSaleClasses();
     // The print queue window (1003), its grid and scroller.
     RegisterPrintQueueClasses();
     RegisterViewClass<TProgressView2>("TProgressView2");
@@ -258,6 +270,7 @@ void RegisterMacAppClasses()
     RegisterStartSittingPanelClasses();
     RegisterCopyImagesWindowClasses();
     RegisterBackupWindowClasses();
+    RegisterSittingFolderWindowClasses();
     RegisterCustomFileNameWindowClass();
     RegisterCustomFolderNameWindowClass();
     RegisterCombineSittingPanelClasses();
@@ -305,6 +318,7 @@ void RegisterMacAppClasses()
     RegisterMaskEditorClasses();
     RegisterExclusionMaskEditorClasses();
     RegisterChromaKeyViewClasses();
+    RegisterChromaKeyWindowClasses();
     RegisterColorTuningClasses();
     // Last: the number and date fields, and the globals they format with.
     InitUFields();

@@ -10,6 +10,9 @@
 #include "prefs/InputPrefs.h"
 #include "orders/PrintCountPrefs.h"
 #include "capture/TDummyCameraHandler.h"
+#include "capture/canon/TMyCanonCameraHandler.h"
+#include "capture/nikon/TNikonCameraHandler.h"
+#include "devices/nikon/NikonCameraModule.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
@@ -316,12 +319,31 @@ void TVorl2000Application::InitializeApplication()
 
 // ---- The current input handler ---------------------------------------------------------
 
+namespace {
+constexpr short kNikonInputType = 17;
+constexpr short kCanonInputType = 18;
+} // namespace
+
 void TVorl2000Application::initializeInputHandler()
 {
     tInputPrefs* prefs = getMyInputPrefs();
     destroyCurrentInputHandler(); // never two
-    // Until the tethered cameras have handlers of their own, every input
-    // type is served by the hot-folder handler.
+    if (prefs->input == kNikonInputType) {
+        // The Nikon bodies are driven through the built-in camera module.
+        RegisterNikonCameraModule();
+        auto* nikon = new TNikonCameraHandler;
+        adoptCurrentInputHandler(nikon, nikon, [nikon] { delete nikon; });
+        nikon->SetRotation(prefs->rotation);
+        return;
+    }
+    if (prefs->input == kCanonInputType) {
+        auto* canon = new TMyCanonCameraHandler;
+        adoptCurrentInputHandler(canon, canon, [canon] { delete canon; });
+        canon->SetRotation(prefs->rotation);
+        return;
+    }
+    // The other tethered cameras are served by the hot-folder handler until
+    // they have handlers of their own.
     auto* handler = new TDummyCameraHandler;
     handler->IDummyCameraHandler();
     adoptCurrentInputHandler(handler, handler, [handler] { delete handler; });

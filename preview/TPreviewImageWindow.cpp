@@ -99,6 +99,8 @@ constexpr IDType kDesignWindowID = MakeOSType("tmpd");
 constexpr IDType kVideoWindowID = MakeOSType("vdeo");
 
 constexpr CommandNumber cReturnToMainWindow = 1000;
+// Opens the camera window (the application's command).
+constexpr CommandNumber kShowCameraWindowCommand = 1086;
 
 // Menus whose items follow the mode (their items come with the windows and
 // toolbars that carry them; a menu that does not exist is left alone).
@@ -302,6 +304,10 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
             fPrintToolbar->DoEvent(mTabChanged, tabs, nullptr);
         }
     SetPrintPackageModeManual(prefs->printingMode == 2);
+
+    // In a started sitting the camera window comes up once the window is there.
+    if (handler && handler->IsStartSitting() && gApplication)
+        gApplication->PostCommand(new TPostMenuCommand(kShowCameraWindowCommand, 30));
 
     // The backdrop behind the window: it takes the clicks beside the window
     // and hands the activation to it.

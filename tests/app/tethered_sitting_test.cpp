@@ -1,0 +1,181 @@
+// A tethered sitting from start to finish in the running application: a
+// Canon (input 18) or Nikon (input 17) simulated body (VORLX_CAMERA_SIMULATOR),
+// the operator starts the sitting, clicks 'grab' in the camera window, and the
+// picture lands in the sitting folder once, byte for byte, and is listed once.
+
+#include "app/MainWindow.h"
+#include "app/Vorl2000Application.h"
+#include "capture/CameraStatusWindow.h"
+#include "capture/canon/TMyCanonCameraHandler.h"
+#include "capture/nikon/TNikonCameraHandler.h"
+#include "foundation/CurrentInputHandler.h"
+#include "prefs/ImageFileNaming.h"
+#include "prefs/InputPrefs.h"
+#include "prefs/PreferenceStore.h"
+#include "prefs/SittingDirectoryPrefs.h"
+#include "prefs/StartSittingPrefs.h"
+#include "preview/TPreviewImageWindow.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "files/TFile.h"
+#include "framework/Controls.h"
+#include "framework/Window.h"
+
+#include "support/RecordingAlertPresenter.h"
+#include "support/StartedApplication.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::string> JpegsIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".JPG")
+                names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The body of one make: its input type, its camera.json (empty: the
+// simulator's default body), the handler the station must make for it and
+// the status text once the picture is in.
+struct TetheredBody {
+    short input;
+    const char* cameraJson;
+    std::function<bool(TCameraHandler*)> isItsHandler;
+    const char* readyText;
+};
+
+void GrabInTheCameraWindowLandsThePictureOnce(const TetheredBody& make)
+{
+    vorltest::EnsureQtApplication();
+    const std::string body = vorltest::TestRoot() + "/Simulated Body";
+    fs::remove_all(body);
+    fs::create_directories(body);
+    if (*make.cameraJson)
+        std::ofstream(body + "/camera.json") << make.cameraJson;
+    std::vector<unsigned char> picture(3 * 1024 * 1024);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<unsigned char>((i * 131 + (i >> 11)) & 0xFF);
+    picture[0] = 0xFF;
+    picture[1] = 0xD8;
+    vorltest::WriteFileBytes(body + "/IMG_0001.JPG", picture);
+    ::setenv("VORLX_CAMERA_SIMULATOR", body.c_str(), 1);
+
+    ReadPreferences();
+    getMyInputPrefs()->input = make.input;
+    getMyInputPrefs()->kind = kInputKindCamera;
+    setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    getBaseNamePrefPtr()->type = 0;
+    SavePreferences();
+    vorltest::RecordingAlertPresenter alerts;
+    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    ASSERT_NE(app->fMainWindow, nullptr);
+    ASSERT_TRUE(make.isItsHandler(getCurrentCameraFace()));
+
+    SetModalResponder([](TWindow* window) {
+        if (window->GetIdentifier() == MakeOSType("ctfw"))
+            if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("ctnm"))))
+                field->SetText(CStr255_AC("Canon Family"), false);
+        return MakeOSType("ok  ");
+    });
+    auto* start = dynamic_cast<TButton*>(app->fMainWindow->FindSubView(MakeOSType("stsi")));
+    ASSERT_NE(start, nullptr);
+    auto* startWidget = qobject_cast<QAbstractButton*>(start->GetWidget());
+    ASSERT_NE(startWidget, nullptr);
+    startWidget->click();
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(handler->IsStartSitting());
+    ASSERT_TRUE(PumpUntil([] { return FindWindowWithIdentifier(kCameraWindowIdentifier) != nullptr; },
+                          std::chrono::seconds(5)));
+    TWindow* cams = FindWindowWithIdentifier(kCameraWindowIdentifier);
+    std::string sittingFolder;
+    FSSpecToPath(FSSpec { handler->GetStartSittingFSSpec().vRefNum, handler->GetStartSittingFSSpec().parID, {} },
+                 sittingFolder);
+    ASSERT_FALSE(sittingFolder.empty());
+
+    auto* grab = dynamic_cast<TButton*>(cams->FindSubView(MakeOSType("grab")));
+    ASSERT_NE(grab, nullptr);
+    auto* grabWidget = qobject_cast<QAbstractButton*>(grab->GetWidget());
+    ASSERT_NE(grabWidget, nullptr);
+    grabWidget->click();
+
+    const auto listed = [&] {
+        TImageFileList* list = handler->GetFileList();
+        return list ? list->GetSize() : 0;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return JpegsIn(sittingFolder).size() == 1 && listed() == 1; }, std::chrono::seconds(10)));
+    const std::vector<std::string> jpegs = JpegsIn(sittingFolder);
+    ASSERT_EQ(jpegs.size(), 1u);
+    EXPECT_EQ(jpegs[0], "0001.JPG");
+    EXPECT_EQ(vorltest::ReadFileBytes(sittingFolder + "/" + jpegs[0]), picture);
+    EXPECT_EQ(listed(), 1);
+    CStr255_AC text;
+    if (auto* status = dynamic_cast<TStaticText*>(cams->FindSubView(MakeOSType("stat"))))
+        status->GetText(text);
+    EXPECT_EQ(text.ToUtf8(), make.readyText);
+
+    SetModalResponder(nullptr);
+    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
+        if (TWindow* window = FindWindowWithIdentifier(id))
+            window->Close();
+    app->fPreviewWindow = nullptr;
+    handler->SetStartSitting(false);
+    handler->ClearFileList();
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        camera->ProcessFunction12();
+    vorltest::StopApplication(app);
+    ::unsetenv("VORLX_CAMERA_SIMULATOR");
+    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
+    SavePreferences();
+}
+
+TEST(TetheredSitting, AGrabInTheCanonCameraWindowLandsThePictureInTheSittingOnce)
+{
+    GrabInTheCameraWindowLandsThePictureOnce({ 18, "",
+        [](TCameraHandler* face) { return dynamic_cast<TMyCanonCameraHandler*>(face) != nullptr; },
+        " Camera Ready\u2026" });
+}
+
+TEST(TetheredSitting, AGrabInTheNikonCameraWindowLandsThePictureInTheSittingOnce)
+{
+    GrabInTheCameraWindowLandsThePictureOnce({ 17, R"({ "model": "D5300", "vendor": "Nikon" })",
+        [](TCameraHandler* face) { return dynamic_cast<TNikonCameraHandler*>(face) != nullptr; },
+        "D5300 Camera Ready\u2026" });
+}
+
+} // namespace
