@@ -1,4 +1,5 @@
 #include "print/handlers/TCDPrintHandler.h"
+#include "print/handlers/FileOutputSupport.h"
 
 #include "print/CanvasItemNumbers.h"
 #include "print/PrintImageInfo.h"
@@ -44,35 +45,15 @@ constexpr char kSaveFailedMessage[] = "An error occured while trying to save the
 
 GWorldPtr gCDOffscreen = nullptr;
 
-short printQuantity()
-{
-    short quantity = 0;
-    getPrintImageInfoDoPrintQuantity(&quantity);
-    return quantity > 0 ? quantity : 1;
-}
-
+using fileoutput::printQuantity;
 void countWritten(short written)
 {
     if (written > 0)
         countPrints(written, kFilesWrittenKind, kCDPrinterType, getCurrentCanvasNumber());
 }
 
-TImageFileObject* sittingImage(short number)
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    if (!list || number < 1 || number > list->GetSize())
-        return nullptr;
-    return list->GetImage(number);
-}
-
-short sittingImageCount()
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    const TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    return list ? short(list->GetSize()) : 0;
-}
-
+using fileoutput::sittingImage;
+using fileoutput::sittingImageCount;
 // A copy of the image's thumbnail offered as the CD picture.
 void offerThumbnail(const TImageFileObject* image)
 {

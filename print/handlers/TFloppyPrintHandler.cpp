@@ -1,4 +1,5 @@
 #include "print/handlers/TFloppyPrintHandler.h"
+#include "print/handlers/FileOutputSupport.h"
 
 #include "print/CanvasItemNumbers.h"
 #include "print/PreviewWindowForPrinting.h"
@@ -52,35 +53,15 @@ constexpr short kImageNameMethod = 3;
 constexpr short kFilesWrittenKind = 11;
 constexpr char kSaveFailedMessage[] = "An error occured while trying to save the file!";
 
-short printQuantity()
-{
-    short quantity = 0;
-    getPrintImageInfoDoPrintQuantity(&quantity);
-    return quantity > 0 ? quantity : 1;
-}
-
+using fileoutput::printQuantity;
 void countWritten(short written)
 {
     if (written > 0)
         countPrints(written, kFilesWrittenKind, kFlashPrinterType, getCurrentCanvasNumber());
 }
 
-TImageFileObject* sittingImage(short number)
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    if (!list || number < 1 || number > list->GetSize())
-        return nullptr;
-    return list->GetImage(number);
-}
-
-short sittingImageCount()
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    const TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    return list ? short(list->GetSize()) : 0;
-}
-
+using fileoutput::sittingImage;
+using fileoutput::sittingImageCount;
 std::string pathOf(const FSSpec& spec)
 {
     std::string path;

@@ -1,4 +1,5 @@
 #include "print/handlers/TPrintToFileHandler.h"
+#include "print/handlers/FileOutputSupport.h"
 
 #include "print/handlers/PageOrientation.h"
 
@@ -45,13 +46,7 @@ constexpr long kOrderSentPause = 60;
 
 const char kSaveFailedMessage[] = "An error occured while trying to save the file!";
 
-short printQuantity()
-{
-    short quantity = 0;
-    getPrintImageInfoDoPrintQuantity(&quantity);
-    return quantity > 0 ? quantity : 1;
-}
-
+using fileoutput::printQuantity;
 // The print-to-file folder found again through its alias, in folder-id form
 // (its own id, an empty name) for the unique-name search; false when the
 // alias does not resolve.
