@@ -1,4 +1,5 @@
 #include "capture/canon/TMyCanonCameraHandler.h"
+#include "capture/ImageListChanges.h"
 
 #include "capture/CaptureAppModes.h"
 #include "capture/VerifiedCopy.h"
@@ -29,9 +30,11 @@
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -136,13 +139,7 @@ TMyCanonCameraHandler::~TMyCanonCameraHandler()
 
 void TMyCanonCameraHandler::Broadcast(long change, bool withLastObject)
 {
-    TImageFileList* list = GetFileList();
-    if (!list)
-        return;
-    void* object = list;
-    if (withLastObject)
-        object = list->GetSize() > 0 ? list->At(list->GetSize()) : nullptr;
-    list->Changed(change, object);
+    BroadcastImageListChange(GetFileList(), change, withLastObject);
 }
 
 void TMyCanonCameraHandler::SetCameraDisconnected(bool disconnected)
@@ -514,10 +511,12 @@ void TMyCanonCameraHandler::downloadImage(EdsDirectoryItemRef item, bool inChunk
 
 // ---- The poll ----
 
-bool getFSSpecOfFirstFileInDirectory(FSSpec folder, FSSpec* out)
+namespace {
+
+// The first visible file of `folder` (folder-id form) that `accept` takes
+// (every one without it); false when there is none.
+bool firstVisibleFile(FSSpec folder, const std::function<bool(const FSSpec&)>& accept, FSSpec* out)
 {
-    if (!out)
-        return false;
     for (SInt32 index = 1;; ++index) {
         Str255 name {};
         CInfoPBRec pb {};
@@ -527,44 +526,37 @@ bool getFSSpecOfFirstFileInDirectory(FSSpec folder, FSSpec* out)
         pb.hFileInfo.ioFDirIndex = index;
         if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo) != noErr)
             return false;
-        if (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
+        if ((pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) || (pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible))
             continue;
-        if (pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible)
+        FSSpec candidate { folder.vRefNum, folder.parID, {} };
+        candidate.name[0] = std::min<unsigned char>(name[0], sizeof candidate.name - 1);
+        std::memcpy(candidate.name + 1, name + 1, candidate.name[0]);
+        if (accept && !accept(candidate))
             continue;
-        out->vRefNum = folder.vRefNum;
-        out->parID = folder.parID;
-        std::memcpy(out->name, name, std::min<std::size_t>(name[0], sizeof out->name - 1) + 1);
-        out->name[0] = std::min<unsigned char>(name[0], sizeof out->name - 1);
+        *out = candidate;
         return true;
     }
+}
+
+} // namespace
+
+bool getFSSpecOfFirstFileInDirectory(FSSpec folder, FSSpec* out)
+{
+    return out && firstVisibleFile(folder, nullptr, out);
 }
 
 bool TMyCanonCameraHandler::FirstWaitingScratchFile(FSSpec& file)
 {
     if (fScratchFolder.parID == 0 || fScratchFolder.parID == -9999)
         return false;
-    if (fUndeletable.empty())
-        return getFSSpecOfFirstFileInDirectory(fScratchFolder, &file);
     // Files that could not be deleted after their copy are passed over.
-    for (SInt32 index = 1;; ++index) {
-        Str255 name {};
-        CInfoPBRec pb {};
-        pb.hFileInfo.ioNamePtr = name;
-        pb.hFileInfo.ioVRefNum = fScratchFolder.vRefNum;
-        pb.hFileInfo.ioDirID = static_cast<SInt32>(fScratchFolder.parID);
-        pb.hFileInfo.ioFDirIndex = index;
-        if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo) != noErr)
-            return false;
-        if ((pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) || (pb.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible))
-            continue;
-        FSSpec candidate { fScratchFolder.vRefNum, fScratchFolder.parID, {} };
-        SetName(candidate, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
-        std::string path;
-        if (FSSpecToPath(candidate, path) == noErr && fUndeletable.count(path))
-            continue;
-        file = candidate;
-        return true;
-    }
+    return firstVisibleFile(
+        fScratchFolder,
+        [this](const FSSpec& candidate) {
+            std::string path;
+            return fUndeletable.empty() || FSSpecToPath(candidate, path) != noErr || !fUndeletable.count(path);
+        },
+        &file);
 }
 
 bool TMyCanonCameraHandler::Check4NewFiles()

@@ -1,4 +1,5 @@
 #include "capture/nikon/TNikonCameraHandler.h"
+#include "capture/ImageListChanges.h"
 
 #include "capture/CaptureAppModes.h"
 #include "capture/FindFlashCardWindow.h"
@@ -250,13 +251,7 @@ TNikonCameraHandler* TNikonCameraHandler::Current()
 
 void TNikonCameraHandler::Broadcast(long change, bool withLastObject)
 {
-    TImageFileList* list = GetFileList();
-    if (!list)
-        return;
-    void* object = list;
-    if (withLastObject)
-        object = list->GetSize() > 0 ? list->At(list->GetSize()) : nullptr;
-    list->Changed(change, object);
+    BroadcastImageListChange(GetFileList(), change, withLastObject);
 }
 
 void TNikonCameraHandler::SetCameraDisconnected(bool disconnected)
