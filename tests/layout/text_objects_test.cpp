@@ -179,22 +179,10 @@ protected:
 
     static std::unique_ptr<TLayoutObject> ReadBack(const Bytes& record)
     {
-        Bytes file = vorltest::LayoutHeader(1103, 1);
-        file.insert(file.end(), record.begin(), record.end());
-        CBufferStream_AC stream(file.data(), long(file.size()));
-        CList_AC list;
-        EXPECT_EQ(checkIfNewLayoutFileAddToList(&stream, &list), kLayoutFileRead);
-        EXPECT_EQ(list.GetSize(), 1);
-        return std::unique_ptr<TLayoutObject>(list.GetSize() == 1 ? static_cast<TLayoutObject*>(list.At(1))
-                                                                   : nullptr);
+        return std::unique_ptr<TLayoutObject>(vorltest::ReadBackRecord(record));
     }
 
-    static Bytes Written(TLayoutObject& o)
-    {
-        CBufferStream_AC stream;
-        o.WriteToNew(&stream);
-        return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
-    }
+    static Bytes Written(TLayoutObject& o) { return vorltest::WrittenRecord(o); }
 
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
 };

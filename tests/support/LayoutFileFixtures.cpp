@@ -2,11 +2,17 @@
 
 #include "layout/TAttributeObject.h"
 #include "layout/TBackColorObject.h"
+#include "layout/LayoutFile.h"
+#include "layout/TLayoutObject.h"
 
 #include "base/ByteOrder.h"
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
 #include "base/FixMath.h"
 
 #include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 namespace vorltest {
 
@@ -74,6 +80,24 @@ Bytes LayoutRecord(OSType tag, SInt32 version, UInt32 length, const Bytes& descr
 Bytes LayoutRecord(OSType tag, SInt32 version, const Bytes& descriptor)
 {
     return LayoutRecord(tag, version, UInt32(descriptor.size()), descriptor);
+}
+
+TLayoutObject* ReadBackRecord(const Bytes& record)
+{
+    Bytes file = LayoutHeader(1103, 1);
+    file.insert(file.end(), record.begin(), record.end());
+    CBufferStream_AC stream(file.data(), long(file.size()));
+    CList_AC list;
+    EXPECT_EQ(checkIfNewLayoutFileAddToList(&stream, &list), kLayoutFileRead);
+    EXPECT_EQ(list.GetSize(), 1);
+    return list.GetSize() == 1 ? static_cast<TLayoutObject*>(list.At(1)) : nullptr;
+}
+
+Bytes WrittenRecord(TLayoutObject& object)
+{
+    CBufferStream_AC stream;
+    object.WriteToNew(&stream);
+    return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
 }
 
 } // namespace vorltest

@@ -11,6 +11,7 @@
 
 class TAttributeObject;
 class TBackColorObject;
+class TLayoutObject;
 
 namespace vorltest {
 
@@ -39,5 +40,12 @@ Bytes LayoutHeader(SInt32 version, SInt32 count, bool withMM = true);
 // A record frame and `descriptor`, with the length field `length`.
 Bytes LayoutRecord(OSType tag, SInt32 version, UInt32 length, const Bytes& descriptor);
 Bytes LayoutRecord(OSType tag, SInt32 version, const Bytes& descriptor);
+
+// The one object that a layout file of `record` (after a version 1103
+// header) reads back to (the caller owns it); null, with a test failure,
+// when the file does not read to exactly one object.
+TLayoutObject* ReadBackRecord(const Bytes& record);
+// The record `object` writes into a layout file.
+Bytes WrittenRecord(TLayoutObject& object);
 
 } // namespace vorltest
