@@ -53,12 +53,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Bytes Picture(std::size_t size, unsigned seed)
 {
     std::mt19937 generator(seed);
@@ -290,7 +284,7 @@ TEST_F(CanonTethering, DownloadRequestsDependOnTheBody)
         Shoot(1);
         EXPECT_EQ(Calls("EdsDownload "), c.requests) << c.json;
         ASSERT_EQ(Visible(scratch).size(), 1u);
-        EXPECT_EQ(ReadAll(scratch + "/" + Visible(scratch)[0]), pictures[0]);
+        EXPECT_EQ(vorltest::ReadFileBytes(scratch + "/" + Visible(scratch)[0]), pictures[0]);
     }
 }
 
@@ -310,8 +304,8 @@ TEST_F(CanonTethering, TwoQuickPicturesEnterTheSittingOnSuccessivePolls)
     handler->Check4NewFiles();
     EXPECT_EQ(Visible(sitting), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
     EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0001.JPG"), pictures[0]);
-    EXPECT_EQ(ReadAll(sitting + "/0002.JPG"), pictures[1]);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), pictures[0]);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0002.JPG"), pictures[1]);
     EXPECT_TRUE(AllNames(scratch).empty());
     EXPECT_TRUE(alerts.Messages().empty());
 }
@@ -350,7 +344,7 @@ TEST_F(CanonTethering, AFailedCopyKeepsTheScratchFileForTheNextPoll)
     handler->Check4NewFiles();
     handler->Check4NewFiles();
     EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0001.JPG"), pictures[0]);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), pictures[0]);
     EXPECT_TRUE(AllNames(scratch).empty());
 }
 
@@ -400,7 +394,7 @@ TEST_F(CanonTethering, TheSpaceBarFiresTheShutterOnlyInASitting)
     EXPECT_EQ(calls, std::vector<std::string>({ "UILock", "TakePicture", "UIUnLock" }));
     ASSERT_TRUE(PumpUntil([&] { return Visible(scratch).size() == 1; }));
     handler->Check4NewFiles();
-    EXPECT_EQ(ReadAll(sitting + "/0001.JPG"), pictures[0]);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), pictures[0]);
 }
 
 TEST_F(CanonTethering, WithTheCompanionApplicationNoCameraCallIsMade)

@@ -57,12 +57,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Names(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -184,7 +178,7 @@ TEST_F(NikonTethering, OnePollSavesTheFirstWaitingPictureAndTheNextPollTheSecond
 
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG" }));
     EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0001.JPG"), first);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), first);
     struct stat info {};
     ASSERT_EQ(::stat((sitting + "/0001.JPG").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
@@ -201,7 +195,7 @@ TEST_F(NikonTethering, OnePollSavesTheFirstWaitingPictureAndTheNextPollTheSecond
 
     handler->Check4NewFiles();
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0002.JPG"), second);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0002.JPG"), second);
     EXPECT_EQ(pRefSrc->ulChildCount, 0u);
     EXPECT_TRUE(alerts.Alerts().empty()); // "Item object is opened." is logged, not shown
 }
@@ -214,7 +208,7 @@ TEST_F(NikonTethering, FillingGapsAsksForNumberOneAndTakesTheNextFreeName)
     handler->Check4NewFiles();
     handler->Check4NewFiles();
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0002.JPG"), second);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0002.JPG"), second);
 }
 
 TEST_F(NikonTethering, ARawFileNamedBeforeItsDeliveryKeepsItsOwnExtension)
@@ -227,7 +221,7 @@ TEST_F(NikonTethering, ARawFileNamedBeforeItsDeliveryKeepsItsOwnExtension)
     handler->SetExtension(TemplatePascalStr<32>(".JPG"));
     handler->Check4NewFiles();
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.NEF" }));
-    EXPECT_EQ(ReadAll(sitting + "/0001.NEF"), raw);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.NEF"), raw);
     EXPECT_EQ(std::string(handler->GetExtension().Bytes()), ".NEF");
 }
 
@@ -244,7 +238,7 @@ TEST_F(NikonTethering, APictureThatCannotBeWrittenStaysOnTheBodyForTheNextPoll)
 
     handler->Check4NewFiles();
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0001.JPG"), first);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), first);
     EXPECT_EQ(pRefSrc->ulChildCount, 0u);
 }
 
@@ -415,7 +409,7 @@ TEST_F(NikonTethering, AnExistingTempFileIsUsedWithoutAskingTheBody)
     destination.name[0] = 8;
     std::memcpy(destination.name + 1, "copy.JPG", 8);
     handler->GetImageFromCameraCopyOnly(destination);
-    EXPECT_EQ(ReadAll(copy), kept);
+    EXPECT_EQ(vorltest::ReadFileBytes(copy), kept);
     EXPECT_FALSE(fs::exists(temp + "/" + tempName));
     EXPECT_EQ(pRefSrc->ulChildCount, 1u); // the body was not asked
 
@@ -466,7 +460,7 @@ TEST_F(NikonTethering, ADirectoryBrowseCameraOpensAndAFileDroppedIntoItIsSaved)
     WaitForItems(1);
     handler->Check4NewFiles();
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG" }));
-    EXPECT_EQ(ReadAll(sitting + "/0001.JPG"), first);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), first);
     handler.reset(); // closes the session before the camera goes
     ForgetGPhotoDirectoryCamerasForTesting();
     handler = std::make_unique<TNikonCameraHandler>();
