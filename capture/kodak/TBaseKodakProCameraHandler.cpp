@@ -49,7 +49,6 @@ constexpr short kBackAndPro4BandHeight = 512;
 constexpr UInt32 kModelStringBytes = 128;
 // The imaging core's largest buffer.
 constexpr unsigned long long kLargestBufferBytes = 0x80000000ULL;
-constexpr OSType kCancelCommand = MakeOSType("canc");
 constexpr ResType kPrefResourceType = MakeOSType("Pref");
 constexpr short kKodakPrefResID = 5046;
 
