@@ -50,10 +50,12 @@ struct Overlay {
     bool visible { false };
 };
 
+// Never destroyed: its surface is a Qt window, which must not be torn down
+// by the exit handlers after the application object has gone.
 Overlay& State()
 {
-    static Overlay overlay;
-    return overlay;
+    static Overlay* overlay = new Overlay;
+    return *overlay;
 }
 
 CLongRect_AC DisplayUnion()

@@ -63,7 +63,8 @@ std::vector<std::string> JpegsIn(const std::string& folder)
     std::vector<std::string> names;
     if (fs::is_directory(folder))
         for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".JPG")
+            // The file-type sidecars ("._" names) are not pictures.
+            if (entry.path().extension() == ".JPG" && entry.path().filename().string()[0] != '.')
                 names.push_back(entry.path().filename().string());
     return names;
 }
@@ -140,7 +141,10 @@ void GrabInTheCameraWindowLandsThePictureOnce(const TetheredBody& make)
     };
     EXPECT_TRUE(PumpUntil([&] { return JpegsIn(sittingFolder).size() == 1 && listed() == 1; }, std::chrono::seconds(10)));
     const std::vector<std::string> jpegs = JpegsIn(sittingFolder);
-    ASSERT_EQ(jpegs.size(), 1u);
+    std::string names;
+    for (const std::string& name : jpegs)
+        names += name + " ";
+    ASSERT_EQ(jpegs.size(), 1u) << names;
     EXPECT_EQ(jpegs[0], "0001.JPG");
     EXPECT_EQ(vorltest::ReadFileBytes(sittingFolder + "/" + jpegs[0]), picture);
     EXPECT_EQ(listed(), 1);

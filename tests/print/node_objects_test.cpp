@@ -618,6 +618,7 @@ protected:
     void SetUp() override
     {
         jobtest::JobFixture::SetUp();
+        RegisterMacAppClasses(); // a node file's page is view resource 3000
         fNodes = std::make_unique<NodesFolderScope>();
         // "Pair": two image boxes side by side.
         fNodes->Write("Pair", 4, 3, { Box(0, 0, 2, 3), Box(2, 0, 2, 3) });

@@ -461,6 +461,7 @@ TEST_F(NikonTethering, ADirectoryBrowseCameraOpensAndAFileDroppedIntoItIsSaved)
     handler->Check4NewFiles();
     EXPECT_EQ(Names(sitting), std::vector<std::string>({ "0001.JPG" }));
     EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), first);
+    handler->ClearFileList();
     handler.reset(); // closes the session before the camera goes
     ForgetGPhotoDirectoryCamerasForTesting();
     handler = std::make_unique<TNikonCameraHandler>();
