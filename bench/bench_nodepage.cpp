@@ -93,8 +93,8 @@ void MakeFiles()
     header.heightInches = 5;
     header.resolution = kDPI;
     TFile file;
-    FSSpec spec = NSStringFilePathToFSSpec(QString::fromStdString(nodes + "/Frame"));
-    file.Specify(spec);
+    FSSpec frameFile = NSStringFilePathToFSSpec(QString::fromStdString(nodes + "/Frame"));
+    file.Specify(frameFile);
     file.CreateFile();
     if (file.OpenFile() == noErr) {
         CFileStream_AC stream(&file);

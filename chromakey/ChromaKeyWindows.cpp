@@ -206,7 +206,7 @@ void TestChromaKey2(GWorldPtr fullForeground, GWorldPtr background, TShellKeyMgr
     window->Open();
 }
 
-short PromptAndLoadImage(GWorldPtr& image, FSSpec& spec)
+short PromptAndLoadImage(GWorldPtr& image, FSSpec& imageFile)
 {
     FSSpec chosen {};
     NavReplyRecord reply;
@@ -222,7 +222,7 @@ short PromptAndLoadImage(GWorldPtr& image, FSSpec& spec)
         return 0;
     myDisposeGWorld(image, false);
     image = read;
-    spec = chosen;
+    imageFile = chosen;
     return 0;
 }
 

@@ -81,9 +81,9 @@ void TestChromaKey2(GWorldPtr fullForeground, GWorldPtr background, TShellKeyMgr
 
 // Asks for an image file and reads it whole. 0 when a file was chosen: when
 // it could be read, the old `image` is disposed of, `image` is the new world
-// and `spec` the file; when it could not, `image` and `spec` stay as they
+// and `imageFile` the file; when it could not, `image` and `imageFile` stay as they
 // were. A cancelled dialog answers its non-zero status and changes nothing.
-short PromptAndLoadImage(GWorldPtr& image, FSSpec& spec);
+short PromptAndLoadImage(GWorldPtr& image, FSSpec& imageFile);
 
 // Hides the visible floating windows but the external video monitors and
 // the slide shows ('vdeo', 'slwd', 'show'); the caller shows them again

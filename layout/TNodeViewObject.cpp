@@ -96,11 +96,6 @@ struct PrintedNodeCache {
     short resolution { 0 };
 } gPrintedNode;
 
-std::string nameOf(const FSSpec& spec)
-{
-    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
-}
-
 } // namespace
 
 void setNodePageServices(const NodePageServices& services)
@@ -134,7 +129,7 @@ bool getValidNodeFileSpec(FSSpec* fileSpec)
 {
     if (!fileSpec)
         return false;
-    const std::string name = nameOf(*fileSpec);
+    const std::string name = NodeFileName(*fileSpec);
     // The name comes from layout files of other stations: one item of the
     // nodes folder, never a path.
     if (IsOnePathComponent(name) && IsExistingNodeFile(fileSpec))
@@ -157,14 +152,14 @@ void setCurrentNodeGWorldPtr(GWorldPtr picture, const FSSpec& nodeFile, short im
 {
     myDisposeGWorld(gPrintedNode.picture, false);
     gPrintedNode.picture = picture;
-    gPrintedNode.name = nameOf(nodeFile);
+    gPrintedNode.name = NodeFileName(nodeFile);
     gPrintedNode.imageNumber = imageNumber;
     gPrintedNode.resolution = resolution;
 }
 
 GWorldPtr getCurrentNodeGWorldPtr(const FSSpec& nodeFile, short imageNumber, short resolution)
 {
-    if (gPrintedNode.picture && gPrintedNode.name == nameOf(nodeFile) && gPrintedNode.imageNumber == imageNumber
+    if (gPrintedNode.picture && gPrintedNode.name == NodeFileName(nodeFile) && gPrintedNode.imageNumber == imageNumber
         && gPrintedNode.resolution == resolution)
         return myDuplicateGWorld(gPrintedNode.picture);
     ClearNodePictureCache();
@@ -406,7 +401,7 @@ bool TNodeViewObject::FillIntoJob(FSSpec image, CStream_AC* job, short imageNumb
         writeBigEndian32(job, 0);
         return true;
     }
-    if (!IsOnePathComponent(nameOf(nodeFile)) || !gServices.readObjects) {
+    if (!IsOnePathComponent(NodeFileName(nodeFile)) || !gServices.readObjects) {
         NSLog("node file %s cannot be read for the job", CStr255_AC(nodeFile.name).ToUtf8().c_str());
         writeBigEndian32(job, 0);
         return true;

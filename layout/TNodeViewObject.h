@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 class CList_AC;
 
@@ -108,6 +109,13 @@ short nodePopupColourChoice();
 // true with the chosen file in `fileSpec`, false when cancelled. A name
 // that is not exactly one path component names no file.
 bool getValidNodeFileSpec(FSSpec* fileSpec);
+
+// The node file's name as its bytes stand (the printed-node cache and the
+// chain of nodes being drawn compare it; the nodes folder joins it).
+inline std::string NodeFileName(const FSSpec& nodeFile)
+{
+    return std::string(reinterpret_cast<const char*>(nodeFile.name + 1), nodeFile.name[0]);
+}
 
 // The cache of one printed node picture, keyed by node file name, image
 // number and resolution. The cache keeps its own picture: `set` stores

@@ -28,23 +28,18 @@ constexpr short kTransparentMode = 36;
 // inside itself.
 std::vector<std::string> gNodesBeingRendered;
 
-std::string nodeName(const FSSpec& spec)
+bool isBeingRendered(const FSSpec& nodeFile)
 {
-    return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
-}
-
-bool isBeingRendered(const FSSpec& spec)
-{
-    const std::string name = nodeName(spec);
+    const std::string name = NodeFileName(nodeFile);
     if (std::find(gNodesBeingRendered.begin(), gNodesBeingRendered.end(), name) == gNodesBeingRendered.end())
         return false;
-    NSLog("node file %s holds a node of itself; not drawn inside itself", CStr255_AC(spec.name).ToUtf8().c_str());
+    NSLog("node file %s holds a node of itself; not drawn inside itself", CStr255_AC(nodeFile.name).ToUtf8().c_str());
     return true;
 }
 
 class RenderingNode {
 public:
-    explicit RenderingNode(const FSSpec& spec) { gNodesBeingRendered.push_back(nodeName(spec)); }
+    explicit RenderingNode(const FSSpec& nodeFile) { gNodesBeingRendered.push_back(NodeFileName(nodeFile)); }
     ~RenderingNode() { gNodesBeingRendered.pop_back(); }
     RenderingNode(const RenderingNode&) = delete;
     RenderingNode& operator=(const RenderingNode&) = delete;

@@ -62,10 +62,10 @@ void countWritten(short written)
 
 using fileoutput::sittingImage;
 using fileoutput::sittingImageCount;
-std::string pathOf(const FSSpec& spec)
+std::string pathOf(const FSSpec& item)
 {
     std::string path;
-    return FSSpecToPath(spec, path) == noErr ? path : std::string();
+    return FSSpecToPath(item, path) == noErr ? path : std::string();
 }
 
 // The clip of a still's name ("Party.MP4" of "Party.MP4.JPG"), or empty
