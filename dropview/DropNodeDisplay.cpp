@@ -475,28 +475,40 @@ bool TDropPreviewImage::Prepare4Drawing(bool redraw)
         fCKDstRect = target;
 
         if (fViewOffscreen) {
+            // A keyed node's margins show its backing colour, which follows
+            // the key's backing until the operator picks one.
             static constexpr RGBColor kWhite { 65535, 65535, 65535 };
+            if (fComposite && !fBackingColorPicked && fKeyMgr) {
+                const fixcoef* key = fKeyMgr->GetParameters();
+                fBackingColor = { static_cast<unsigned short>(key->center_r),
+                                  static_cast<unsigned short>(key->center_g),
+                                  static_cast<unsigned short>(key->center_b) };
+            }
             SetGWorld(fViewOffscreen, nullptr);
-            RGBBackColor(&kWhite);
+            RGBBackColor(fComposite ? &fBackingColor : &kWhite);
             const Rect all = BoundsOf(fViewOffscreen);
             EraseRect(&all);
+            RGBBackColor(&kWhite);
         }
         area.right = std::min(area.right, source.right);
         area.bottom = std::min(area.bottom, source.bottom);
 
-        // The keyed, turned composite of a key page is drawn by the keying
-        // code; every node here takes the plain path.
         const FSSpec file = fImage && fImage->GetFile() ? FSSpec(fImage->GetFile()->GetFileSpec()) : FSSpec {};
         const bool junkMask = fImage && fImage->GetFile() && hasExternalMask(file);
-        if (fKeyMgr)
-            fKeyMgr->SetDoExternalMask(junkMask);
-        if (fViewOffscreen) {
-            if (junkMask && fDragging) {
+        if (fComposite && fAnyAngleOn != 0) {
+            // A keyed node turns its picture before keying; an empty
+            // placement has nothing to turn.
+            if (fViewOffscreen && !target.IsEmpty())
+                DrawTurnedComposite(preview, area, target, junkMask);
+        } else {
+            if (fKeyMgr)
+                fKeyMgr->SetDoExternalMask(junkMask);
+            if (fViewOffscreen && junkMask && fDragging) {
                 myCopyBits(preview, fViewOffscreen, &area, &target, srcCopy, nullptr);
-            } else if (junkMask) {
+            } else if (fViewOffscreen && junkMask) {
                 copyJunkMaskToAlphaChannelOffscreen(preview, file, 1.0f);
                 betterResizeGworldToGworld(preview, area, fViewOffscreen, target, 2, false);
-            } else {
+            } else if (fViewOffscreen) {
                 myNewCopyGWorldToGWorld(preview, fViewOffscreen, area, target);
             }
         }
@@ -506,7 +518,9 @@ bool TDropPreviewImage::Prepare4Drawing(bool redraw)
                 ForceRedraw();
             fLastExtent = target;
         }
-        if (fDragging && fOverlayOffscreen && fViewOffscreen && fAnyAngleOn == 0)
+        if (fComposite)
+            BuildComposite(box);
+        if (!fComposite && fDragging && fOverlayOffscreen && fViewOffscreen && fAnyAngleOn == 0)
             myCopyOverlayWithMask(0, fOverlayOffscreen, fViewOffscreen, BoundsOf(fOverlayOffscreen), extent);
     }
 

@@ -210,13 +210,39 @@ public:
     tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const;
     void SetExclusionMask(tJunkMaskStructure mask, CPoint_AC* points);
 
+    // ---- Keying and the template's stored key (DropNodeKeying.cpp) --------------------------------
+    // One keying pass of `foreground` against `background` into `output`;
+    // `fresh` also reshapes the key from its first sample and takes the
+    // default key.
+    void DoChromaKeying(GWorldPtr foreground, GWorldPtr background, GWorldPtr output, bool fresh);
+    // Mode 6: stores the key into the shown template's ".ck" file (the
+    // exclusion mask first); with `ask` an unchanged key writes nothing and
+    // a changed one asks with alert 1040.
+    void SaveCKPropertiesWithCKFile(bool ask);
+    // Mode 6: copies the template's key record, colour record and exclusion
+    // mask into the image file; the node itself is left as it is.
+    void LoadCKPropertiesFromTemplateFile();
+    // Mode 6: the template's colour record becomes the current colour values.
+    void LoadCKColorAdjustPropertiesFromTemplateFile();
+
+    // Test seam: each call a keying pass makes on its key manager, in order.
+    struct KeyingCall {
+        const char* name;         // "SetFGGWorldPtr", "InitializeModes", "Reshape" ...
+        GWorldPtr world;          // the world handed over, if any
+        short angle;              // SetDoExclusionMask's angle
+    };
+    using KeyingCallObserver = void (*)(const KeyingCall& call);
+    static void SetKeyingCallObserver(KeyingCallObserver observer);
+
     // ---- Settings from the template object --------------------------------------------------
     TView* GetNodeView() override { return this; }
     void SetResizeMode(short mode) override { TPreviewImage::SetResizeMode(mode); }
     void SetNodeFileName(const unsigned char* name) override;
     void SetDropImageSpecs(bool color, bool mirror, short markedImageNumber, short conversionType) override;
     void SetImageSize(short size) override { fImageSize = size; }
-    void SetDoComposite(bool composite) override { fComposite = composite; }
+    // Stores the flag; the default key, when one is stored, goes to the
+    // key manager.
+    void SetDoComposite(bool composite) override;
     void SetImageWidthAndHeight(float width, float height) override;
     void SetBorderSpecs(short flag, short width, CRGBColor_AC color) override;
     // The first call records the start angle and direction; the zoom box is
@@ -339,6 +365,13 @@ private:
     void TakeCKRecord(const tCKImageProperties& record, bool withCropMark);
     // The default key values of a node without a record.
     void TakeCKDefaults();
+    // The ".ck" file beside the shown template (its full name and ".ck");
+    // false without a template. With `create` a missing file is made.
+    bool TemplateKeyFile(FSSpec& out, bool create) const;
+    // Steps 9 and 12 of a rebuild: the picture turned by the free angle
+    // with its junk mask, and the keyed composite over the page beneath.
+    void DrawTurnedComposite(GWorldPtr preview, CRect_AC source, CRect_AC target, bool junkMask);
+    void BuildComposite(CRect_AC target);
     // The frame grown to a square of its diagonal, centred on it.
     void ComputeZoomBox();
     // The preview window's colour effect for this node: 0 none, 2 grey,

@@ -124,7 +124,7 @@ public:
     short GetNumberOfCertainObject(OSType tag) const;
     TView* GetFirstViewOfType(IDType identifier) const;
     // The first selected node, else null.
-    TView* GetSelectedView() const;
+    TView* GetSelectedView() const override;
     // The image number shown by the first node that shows one; 0 when none.
     short GetFirstImageFile() override;
     // 'mous', 'zmsh', 'move', 'zoom', 'clad' or 'keyi' (see the .cpp).

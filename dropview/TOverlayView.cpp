@@ -1,5 +1,6 @@
 #include "dropview/TOverlayView.h"
 
+#include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 
 #include "foundation/CocoaContext.h"
@@ -50,6 +51,19 @@ void TOverlayView::SetOffscreen(GWorldPtr offscreen, short mode)
         myDisposeGWorld(fOffscreen, true);
     fOffscreen = offscreen;
     fDisplayMode = mode;
+    // The keyed nodes carry the page beneath them in their pixels: each
+    // takes a new snapshot with the new graphic.
+    TView* page = GetSuperView();
+    if (!page)
+        return;
+    const std::vector<TView*> views = page->GetSubViews();
+    for (TView* view : views)
+        if (view->GetIdentifier() == kDropNodeViewID)
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && node->IsComposite()) {
+                node->fOverlayReady = false;
+                node->SetOverlayOffscreen(nullptr);
+                node->Prepare4Drawing(false);
+            }
 }
 
 void TOverlayView::SetNewOffscreen(GWorldPtr offscreen)

@@ -48,6 +48,8 @@ public:
     // after the page was rebuilt.
     virtual CLongintList_AC* GetCurrentImagesUsed() const = 0;
     virtual void SetCurrentImagesUsed(const CLongintList_AC* images) = 0;
+    // The first selected image node, else null.
+    virtual TView* GetSelectedView() const = 0;
 
 protected:
     DropPageForLayout() = default;

@@ -1,0 +1,272 @@
+// The keyed image node of a chroma-key page: the full rebuild of its picture
+// (the snapshot of the page beneath, the keying pass and the composite) of a
+// 600 x 400 node and of an 1800 x 1200 one, each showing a green screen with
+// a red disc at its own size over a page of a blue gradient, and the
+// snapshot alone (its share of the rebuild is printed).
+//
+// The peer is FFmpeg keying the same foreground over the same background
+// with `chromakey` and `overlay`, from raw yuva444p frames looped to 10
+// frames, timed minus the same command with the `null` filter (so process
+// start, reading and decoding stay out of the figure), divided by the frame
+// count, with one filter thread (the node keys on one thread), as the keying
+// benchmark measures the engine. The ratios are printed at the end.
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "dropview/TOverlayView.h"
+
+#include "chromakey/ShellKeyMgr.h"
+#include "foundation/CurrentInputHandler.h"
+#include "imaging/Offscreen.h"
+#include "keyer/KeyCoef.h"
+#include "keyer/RowKeyers.h"
+#include "keyer/ShellEdits.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "files/TFile.h"
+#include "graphics/QDOffscreen.h"
+
+#include "BenchPeers.h"
+#include "OffscreenBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPeerFrames = 10;
+
+using bench::Record;
+using bench::Seconds;
+
+// A, R, G, B bytes, rows packed.
+using Bytes = std::vector<unsigned char>;
+
+Bytes GreenScreenBytes(int width, int height)
+{
+    Bytes bytes(std::size_t(width) * std::size_t(height) * 4);
+    const int radius = height / 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &bytes[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            const int dx = x - width / 2, dy = y - height / 2;
+            const bool disc = dx * dx + dy * dy <= radius * radius;
+            p[0] = 255;
+            p[1] = disc ? 255 : 0;
+            p[2] = disc ? 0 : 255;
+            p[3] = 0;
+        }
+    return bytes;
+}
+
+Bytes GradientBytes(int width, int height)
+{
+    Bytes bytes(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &bytes[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            p[0] = 255;
+            p[1] = 0;
+            p[2] = static_cast<unsigned char>(x * 64 / width);
+            p[3] = static_cast<unsigned char>(96 + x * 159 / width);
+        }
+    return bytes;
+}
+
+GWorldPtr WorldOf(const Bytes& bytes, int width, int height)
+{
+    Rect bounds { 0, 0, short(height), short(width) };
+    GWorldPtr world = myNewGWorld(&bounds);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pm));
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bytes[std::size_t(y) * std::size_t(width) * 4], std::size_t(width) * 4, base + std::size_t(y) * rowBytes);
+    return world;
+}
+
+fixcoef GreenKey()
+{
+    gen_axtable();
+    fixcoef record {};
+    initialize_data(&record);
+    const pixeli backing { 0, uint16_t(255 << 8), 0, 0 };
+    setcentercolor(&backing, &record);
+    makesphereshape(6000, 0, &record);
+    makesphereshape(14000, 1, &record);
+    makesphereshape(26000, 2, &record);
+    record.flag = kKeyFlagFloat | kKeyFlagNoReplacement;
+    return record;
+}
+
+// Hands out copies of the green screen of the node's size.
+class GreenScreenHandler : public TVORLFileHandler {
+public:
+    GWorldPtr GetPreviewImage() override { return fPicture ? myDuplicateGWorld(fPicture) : nullptr; }
+    GWorldPtr fPicture { nullptr };
+};
+
+// A page of the node's size: the gradient as its background view, then the
+// keyed node over it.
+struct KeyedPage {
+    bench::PeerFolder folder { "bench_cknode" };
+    GreenScreenHandler handler;
+    std::unique_ptr<TDropView> page { std::make_unique<TDropView>() };
+    TDropPreviewImage* node { nullptr }; // a sub-view of the page
+
+    KeyedPage(int width, int height)
+    {
+        setCurrentInputHandler(&handler);
+        handler.fPicture = WorldOf(GreenScreenBytes(width, height), width, height);
+        page->DoPostCreate(nullptr);
+        page->SetFrame(CLongRect_AC(0, 0, width, height), false);
+        auto* background = new TOverlayView;
+        background->SetIdentifier(kTextViewID);
+        page->AddSubView(background);
+        background->SetFrame(CLongRect_AC(0, 0, width, height), false);
+        background->SetOffscreen(WorldOf(GradientBytes(256, 4), 256, 4), kOverlayStretchMode);
+        node = new TDropPreviewImage;
+        node->SetIdentifier(kDropNodeViewID);
+        page->AddSubView(node);
+        node->DoPostCreate(nullptr);
+        node->SetFrame(CLongRect_AC(0, 0, width, height), false);
+        node->SetResizeMode(1);
+        node->SetDoComposite(true);
+        node->GetChromaKeyMgr()->SetParameters(GreenKey());
+        const std::string path = folder.path + "/green.jpg";
+        std::ofstream(path, std::ios::binary).put('\0');
+        FSSpec fileSpec {};
+        PathToFSSpec(path, &fileSpec);
+        auto* file = new TFile();
+        file->Specify(fileSpec);
+        auto* image = new TImageFileObject();
+        image->SetFile(file);
+        handler.GetFileList()->Insert(image);
+        node->LoadImage(image, false);
+    }
+    ~KeyedPage()
+    {
+        // The node lets go of its image before the list frees it.
+        page.reset();
+        myDisposeGWorld(handler.fPicture, false);
+        handler.ClearFileList();
+        setCurrentInputHandler(nullptr);
+    }
+};
+
+std::string Name(const char* what, int width) { return std::string(what) + "@" + std::to_string(width); }
+
+void BM_KeyedNodeRebuild(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = width * 2 / 3;
+    KeyedPage setup(width, height);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        setup.node->fOverlayReady = false;
+        setup.node->Prepare4Drawing(false);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, Name("rebuild", width).c_str(), total);
+}
+
+void BM_KeyedNodeSnapshot(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = width * 2 / 3;
+    KeyedPage setup(width, height);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        setup.node->NewPrepareOverlayOffscreen();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, Name("snapshot", width).c_str(), total);
+}
+
+// ---- FFmpeg ------------------------------------------------------------------------------------------------
+
+bool WriteYuva(const Bytes& bytes, const std::string& size, const std::string& path)
+{
+    const std::string argb = path + ".argb";
+    std::ofstream(argb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const bool ok = bench::RunTimed({ "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s", size,
+                                      "-i", argb, "-pix_fmt", "yuva444p", "-f", "rawvideo", path })
+        >= 0;
+    std::filesystem::remove(argb);
+    return ok;
+}
+
+std::vector<std::string> FFmpegCommand(const std::string& fg, const std::string& bg, const std::string& size,
+                                       const std::string& graph)
+{
+    const std::string loops = std::to_string(kPeerFrames - 1);
+    std::vector<std::string> argv { "ffmpeg", "-v", "error", "-nostdin" };
+    for (const std::string* input : { &fg, &bg })
+        argv.insert(argv.end(), { "-f", "rawvideo", "-pix_fmt", "yuva444p", "-s", size, "-stream_loop", loops, "-i", *input });
+    argv.insert(argv.end(), { "-filter_threads", "1", "-filter_complex_threads", "1" });
+    argv.insert(argv.end(), { "-filter_complex", graph, "-map", "[out]", "-f", "null", "-" });
+    return argv;
+}
+
+void BM_KeyedNodeFFmpeg(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = width * 2 / 3;
+    bench::PeerFolder folder("bench_cknode_ffmpeg");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string fg = folder.path + "/fg.yuv", bg = folder.path + "/bg.yuv";
+    if (!WriteYuva(GreenScreenBytes(width, height), size, fg) || !WriteYuva(GradientBytes(width, height), size, bg)) {
+        state.SkipWithError("ffmpeg is not installed");
+        return;
+    }
+    const std::string key = "[0:v]chromakey=color=0x00FF00:similarity=0.12:blend=0.08[fg];[1:v][fg]overlay=format=yuv444[out]";
+    const std::string none = "[0:v]null[out];[1:v]nullsink";
+    double total = 0;
+    for (auto _ : state) {
+        const double base = bench::RunTimed(FFmpegCommand(fg, bg, size, none));
+        const double work = bench::RunTimed(FFmpegCommand(fg, bg, size, key));
+        if (base < 0 || work < 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        const double seconds = std::max(work - base, 1e-6) / kPeerFrames;
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, Name("ffmpeg", width).c_str(), total);
+}
+
+BENCHMARK(BM_KeyedNodeRebuild)->Arg(600)->Arg(1800)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedNodeSnapshot)->Arg(600)->Arg(1800)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedNodeFFmpeg)->Arg(600)->Arg(1800)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int result = RunOffscreenBenchmarks(argc, argv);
+    const auto& s = Seconds();
+    for (int width : { 600, 1800 }) {
+        const std::string rebuild = Name("rebuild", width), snapshot = Name("snapshot", width),
+                          ffmpeg = Name("ffmpeg", width);
+        if (s.count(rebuild) && s.count(ffmpeg) && s.at(ffmpeg) > 0)
+            std::printf("keyed node rebuild %d x %d / ffmpeg chromakey+overlay (1 thread): %.2f (%.2f ms against %.2f ms)\n",
+                        width, width * 2 / 3, s.at(rebuild) / s.at(ffmpeg), s.at(rebuild) * 1e3, s.at(ffmpeg) * 1e3);
+        if (s.count(rebuild) && s.count(snapshot) && s.at(rebuild) > 0)
+            std::printf("  snapshot share of the rebuild: %.2f\n", s.at(snapshot) / s.at(rebuild));
+    }
+    return result;
+}
