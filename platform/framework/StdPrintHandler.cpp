@@ -368,6 +368,11 @@ std::string TStdPrintHandler::GetDocName()
 
 bool TStdPrintHandler::RunDialog(DialogKind kind, QDialog& dialog, QPrinter& printer)
 {
+    return RunPrintDialog(kind, dialog, printer);
+}
+
+bool TStdPrintHandler::RunPrintDialog(DialogKind kind, QDialog& dialog, QPrinter& printer)
+{
     if (const DialogResponder& responder = dialogResponder())
         return responder(kind, dialog, printer);
     return dialog.exec() == QDialog::Accepted;

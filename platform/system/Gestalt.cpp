@@ -31,6 +31,15 @@ OSErr Gestalt(OSType selector, long* response)
     case gestaltSystemVersion:
         *response = 0x1050;
         return noErr;
+    case gestaltSystemVersionMajor:
+        *response = 10;
+        return noErr;
+    case gestaltSystemVersionMinor:
+        *response = 14;
+        return noErr;
+    case gestaltSystemVersionBugFix:
+        *response = 6;
+        return noErr;
     case gestaltQuickTime:
         *response = 0x07608000; // QuickTime 7.6.8
         return noErr;

@@ -15,6 +15,10 @@ enum : OSErr {
 constexpr OSType gestaltSystemVersion = MakeOSType("sysv");
 constexpr OSType gestaltQuickTime = MakeOSType("qtim");
 constexpr OSType gestaltColorMatchingVersion = MakeOSType("cmtc");
+// The parts of the system version one by one (10, 14 and 6: Mac OS X 10.14.6).
+constexpr OSType gestaltSystemVersionMajor = MakeOSType("sys1");
+constexpr OSType gestaltSystemVersionMinor = MakeOSType("sys2");
+constexpr OSType gestaltSystemVersionBugFix = MakeOSType("sys3");
 
 // Answers `selector` in `*response`: noErr, gestaltUndefSelectorErr for a
 // selector this system does not know (response untouched), paramErr without

@@ -1,13 +1,16 @@
 #include "print/system/TNamedStdPrintHandler.h"
 
 #include "print/PreviewWindowForPrinting.h"
+#include "print/system/ImagePrintRoute.h"
 #include "print/system/TChooserPrint.h"
 
+#include "foundation/AppFolders.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ColorSyncMatching.h"
+#include "imaging/ImageFileWriting.h"
 #include "imaging/Offscreen.h"
 #include "layout/TemplateHeader.h"
 #include "prefs/LegacyPreferenceDocument.h"
@@ -19,11 +22,14 @@
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/CStr255_AC.h"
 #include "base/MacException_AC.h"
+#include "files/Files.h"
 #include "files/TFile.h"
 #include "framework/Alerts.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
+#include "system/Gestalt.h"
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
@@ -38,6 +44,9 @@ constexpr short kTemplateNotFoundMessage = 3;
 constexpr short kTemplateTooLargeAlert = 1008;
 constexpr short kTemplateTooLargeCancel = 2;
 constexpr short kPrintCountKindCanvas = 1;
+constexpr short kJPEGFileType = 3;
+constexpr short kImageRouteResolution = 72;
+constexpr const char* kImageRouteFileName = "testPdf2.jpg";
 
 // Sets a flag for as long as the scope lasts.
 class FlagScope {
@@ -59,6 +68,14 @@ bool chooserTemplateExists(FSSpec& templateFile)
 {
     templateFile = getChooserCanvas()->templateInfo.templateFile;
     return IsExistingTemplateFile(&templateFile);
+}
+
+// The image route needs Mac OS X 10.6 or later.
+bool systemIsAtLeast10_6()
+{
+    long major = 0, minor = 0;
+    return Gestalt(gestaltSystemVersionMajor, &major) == noErr && Gestalt(gestaltSystemVersionMinor, &minor) == noErr
+        && major > 9 && minor > 5;
 }
 
 void stopProgress()
@@ -191,6 +208,28 @@ bool TNamedStdPrintHandler::PrintPage(GWorldPtr page, CommandNumber command)
     return printed;
 }
 
+bool TNamedStdPrintHandler::PrintPageAsImage(GWorldPtr page)
+{
+    FSSpec file {};
+    std::string path;
+    // A folder that was not made at start-up is no place to write to.
+    const FSSpec& folder = gMiscellaneousFolder;
+    OSErr error = folder.parID == kUnsetDirID || folder.parID <= fsRtDirID || folder.name[0] == 0
+        ? OSErr(dirNFErr)
+        : FSMakeFSSpec(folder.vRefNum, folder.parID, CStr255_AC(kImageRouteFileName), &file);
+    if (error == noErr || error == fnfErr)
+        error = writeGWorldToImageFile(page, &file, kJPEGFileType, kImageRouteResolution);
+    DisposeGWorld(page);
+    if (error == noErr)
+        error = FSSpecToPath(file, path);
+    if (error != noErr) {
+        NSLog("Print: the page could not be written as \"%s\" in the miscellaneous folder (%d)", kImageRouteFileName,
+              int(error));
+        return false;
+    }
+    return doPrintJpg(path);
+}
+
 bool TNamedStdPrintHandler::PrintOne(GWorldPtr image)
 {
     if (!image) {
@@ -205,8 +244,7 @@ bool TNamedStdPrintHandler::PrintOne(GWorldPtr image)
 
 bool TNamedStdPrintHandler::Print(CommandNumber command)
 {
-    if (getMyChooserPrefs()->useCocoaPrinting && command == cPrintOne)
-        NSLog("Print: the Cocoa print route is not available; printing through the framework's print job");
+    const bool imageRoute = getMyChooserPrefs()->useCocoaPrinting && command == cPrintOne && systemIsAtLeast10_6();
     GWorldPtr page = nullptr;
     if (imageWindow) {
         FlagScope rendering(isPrintingThroughSpooler);
@@ -220,7 +258,7 @@ bool TNamedStdPrintHandler::Print(CommandNumber command)
     if (getMyChooserPrefs()->mirror)
         doMirrorTheImageInGWorld(page);
 
-    const bool printed = PrintPage(page, command);
+    const bool printed = imageRoute ? PrintPageAsImage(page) : PrintPage(page, command);
     if (printed) {
         doScript_ToggleDeskTopPrinters();
         countPrints(1, kPrintCountKindCanvas, kChooserPrinterType, gChooserCanvasNumber);

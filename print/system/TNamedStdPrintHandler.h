@@ -29,9 +29,11 @@ public:
     // 177 and 178 are not handled while the chooser canvas's template file
     // does not exist.
     bool DoPrintCommand(CommandNumber command) override;
-    // Renders the preview window's page and prints it; on success runs the
-    // desktop-printer script, counts one print and lets the input handler
-    // record the printed files. False when nothing was printed.
+    // Renders the preview window's page and prints it: 177 with the image
+    // route of the system-printer preferences on goes through the image
+    // route (ImagePrintRoute.h), everything else through the print loop. On
+    // success runs the desktop-printer script, counts one print and lets the
+    // input handler record the printed files. False when nothing was printed.
     bool Print(CommandNumber command) override;
     // The settings file of the system printer stands for `file`.
     using TStdPrintHandler::SavePrintInfo;
@@ -55,6 +57,11 @@ private:
     // Hands the page to the view and runs the framework's print loop; the
     // view lets go of a page it did not draw.
     bool PrintPage(GWorldPtr page, CommandNumber command);
+    // The image route: the page (taken) written as "testPdf2.jpg" at 72 dpi
+    // in the miscellaneous folder and printed with the kept page setup,
+    // without the job dialog. False when the file could not be written or
+    // the print failed.
+    bool PrintPageAsImage(GWorldPtr page);
 
     PreviewWindowForPrinting* imageWindow { nullptr };
 };

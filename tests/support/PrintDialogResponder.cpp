@@ -43,6 +43,9 @@ PrintDialogResponder::PrintDialogResponder()
             if (size.isValid())
                 printer.setPageSize(size);
         }
+        if (answer.orientation != Orientation::keep)
+            printer.setPageOrientation(answer.orientation == Orientation::landscape ? QPageLayout::Landscape
+                                                                                    : QPageLayout::Portrait);
         if (!answer.file.empty())
             printer.setOutputFileName(QString::fromStdString(answer.file));
         return true;
@@ -54,9 +57,10 @@ PrintDialogResponder::~PrintDialogResponder()
     TStdPrintHandler::SetDialogResponder(nullptr);
 }
 
-void PrintDialogResponder::AnswerAccept(const std::string& printerName, const std::string& paperKey)
+void PrintDialogResponder::AnswerAccept(const std::string& printerName, const std::string& paperKey,
+                                        Orientation orientation)
 {
-    fAnswers.push_back(Answer { true, printerName, paperKey, {} });
+    fAnswers.push_back(Answer { true, printerName, paperKey, {}, orientation });
 }
 
 void PrintDialogResponder::AnswerFile(const std::string& path)

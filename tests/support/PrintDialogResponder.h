@@ -26,9 +26,11 @@ public:
     PrintDialogResponder(const PrintDialogResponder&) = delete;
     PrintDialogResponder& operator=(const PrintDialogResponder&) = delete;
 
-    // Accepts with this printer and paper (Qt's page-size key; empty
-    // strings keep what the dialog shows).
-    void AnswerAccept(const std::string& printerName = {}, const std::string& paperKey = {});
+    enum class Orientation { keep, portrait, landscape };
+    // Accepts with this printer, paper (Qt's page-size key; empty strings
+    // keep what the dialog shows) and orientation.
+    void AnswerAccept(const std::string& printerName = {}, const std::string& paperKey = {},
+                      Orientation orientation = Orientation::keep);
     // The print-to-file dialog: accepts with this PDF file.
     void AnswerFile(const std::string& path);
     void AnswerCancel();
@@ -41,6 +43,7 @@ private:
         std::string printerName;
         std::string paperKey;
         std::string file;
+        Orientation orientation { Orientation::keep };
     };
     std::vector<Answer> fAnswers;
     std::vector<Shown> fShown;

@@ -33,7 +33,8 @@ using UInt8 = unsigned char;
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
 
-// A 600-dpi Letter and A4 colour printer; the one filter copies the PDF
+// A 600-dpi Letter, A4 and A5 colour printer (A5 with an unprintable edge of
+// a quarter inch); the one filter copies the PDF
 // the client sends unchanged to the device (a file).
 constexpr const char* kPassThroughPPD = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -61,19 +62,23 @@ constexpr const char* kPassThroughPPD = R"PPD(*PPD-Adobe: "4.3"
 *DefaultPageSize: Letter
 *PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
 *PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
 *CloseUI: *PageSize
 *OpenUI *PageRegion: PickOne
 *OrderDependency: 10 AnySetup *PageRegion
 *DefaultPageRegion: Letter
 *PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
 *PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
 *CloseUI: *PageRegion
 *DefaultImageableArea: Letter
 *ImageableArea Letter/US Letter: "0 0 612 792"
 *ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea A5/A5: "18 18 402 577"
 *DefaultPaperDimension: Letter
 *PaperDimension Letter/US Letter: "612 792"
 *PaperDimension A4/A4: "595 842"
+*PaperDimension A5/A5: "420 595"
 *OpenUI *Resolution/Resolution: PickOne
 *OrderDependency: 10 AnySetup *Resolution
 *DefaultResolution: 600dpi

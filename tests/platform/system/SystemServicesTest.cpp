@@ -48,6 +48,9 @@ TEST(Gestalt, AnswersTheFixedMacValues)
         { MakeOSType("sysv"), noErr, 0x1050 },
         { MakeOSType("qtim"), noErr, 0x07608000 },
         { MakeOSType("cmtc"), noErr, 0x0450 },
+        { MakeOSType("sys1"), noErr, 10 },
+        { MakeOSType("sys2"), noErr, 14 },
+        { MakeOSType("sys3"), noErr, 6 },
         { MakeOSType("xxxx"), -5551, -1 }, // unknown: response untouched
     };
     StderrCapture log;
