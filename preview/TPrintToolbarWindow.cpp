@@ -9,6 +9,8 @@
 #include "preview/TPreviewImageWindow.h"
 #include "prefs/Advanced2Prefs.h"
 #include "print/queue/PrintQueue.h"
+#include "printers/canvases/CanvasEditWindow.h"
+#include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "layout/PredefinedTextWindows.h"
 #include "printers/PackageStore.h"
@@ -53,6 +55,19 @@ void PassToTabInfoWindow(EventNumber eventNumber, TEventHandler* source, TEvent*
 void NotAvailable(const char* what)
 {
     NSLog("Print toolbar: %s is not available in this version", what);
+}
+
+// The canvas editor on the current canvas. A changed print mode would reload
+// the drag-and-drop page's template; that page does not exist yet.
+void EditCurrentCanvas()
+{
+    tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    if (!canvas)
+        return;
+    const short mode = canvas->templateInfo.templateMode1;
+    EditCanvas(canvas);
+    if (canvas->templateInfo.templateMode1 != mode)
+        NSLog("Print toolbar: the print mode changed; the drag-and-drop page's template reset waits for that page");
 }
 
 } // namespace
@@ -167,7 +182,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         } else if (id == MakeOSType("addq")) {
             AddToPrintQueue(true);
         } else if (id == MakeOSType("defn")) {
-            NotAvailable("the canvas editor");
+            EditCurrentCanvas();
         } else if (id == MakeOSType("edpr")) {
             GoToSetupStringsWindowAll();
         } else if (id == MakeOSType("emai")) {
@@ -237,7 +252,7 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
             Preview(item == 4 ? 1 : 0);
     } else if (id == MakeOSType("pop6")) {
         if (item == 3)
-            NotAvailable("the canvas editor");
+            EditCurrentCanvas();
         else if (item == 4 || item == 5)
             NotAvailable("the template editor");
     } else if (id == MakeOSType("pop7")) {

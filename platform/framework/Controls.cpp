@@ -97,6 +97,37 @@ private:
     TNativeControl* fControl;
 };
 
+// Makes a control the keyboard target when the operator moves the focus to
+// its widget (a click, Tab or Backtab, a shortcut); focus that Qt hands out
+// on its own (a window activated) does not change the target.
+class FocusRouter : public QObject {
+public:
+    explicit FocusRouter(TNativeControl* control)
+        : fControl(control)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            if (!fControl->IsTarget())
+                fControl->BecomeTarget();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TNativeControl* fControl;
+};
+
 PopupMenuResponder& PopupResponder()
 {
     static PopupMenuResponder responder;
@@ -147,6 +178,11 @@ void TNativeControl::EnsureWidget()
     if (TakesMouseDowns()) {
         auto* router = new MouseDownRouter(this);
         router->setParent(widget); // goes with the widget
+        widget->installEventFilter(router);
+    }
+    if (widget->focusPolicy() != Qt::NoFocus) {
+        auto* router = new FocusRouter(this);
+        router->setParent(widget);
         widget->installEventFilter(router);
     }
     ApplyFont(widget, GetFont());

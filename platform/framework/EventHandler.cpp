@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "Behavior.h"
+#include "Control.h"
+#include "Events.h"
 
 #include "base/Ticks.h"
 
@@ -207,6 +209,18 @@ bool TEventHandler::IsTarget() const
     return gApplication && gApplication->fTarget == this;
 }
 
+namespace {
+
+// A control that gained or gave up the keyboard target tells its view chain
+// (26 or 27, the control as source); other handlers send nothing.
+void SendTargetEvent(TEventHandler* handler, EventNumber number)
+{
+    if (dynamic_cast<TControl*>(handler))
+        handler->DoEvent(number, handler, nullptr);
+}
+
+} // namespace
+
 bool TEventHandler::BecomeTarget()
 {
     if (!gApplication)
@@ -219,10 +233,12 @@ bool TEventHandler::BecomeTarget()
             return false;
         gApplication->fTarget = this;
         old->ResignedTarget();
+        SendTargetEvent(old, mResignedTarget);
     } else {
         gApplication->fTarget = this;
     }
     BecameTarget();
+    SendTargetEvent(this, mBecameTarget);
     return true;
 }
 
@@ -234,6 +250,7 @@ bool TEventHandler::ResignTarget(bool)
         return false;
     gApplication->fTarget = fNextHandler;
     ResignedTarget();
+    SendTargetEvent(this, mResignedTarget);
     return true;
 }
 

@@ -96,17 +96,6 @@ void initializeCanvasStruct(tNewCanvasSizesVersion14* canvas);
 // table.
 void initializePrinterCanvases(short type);
 
-// The stream form of one canvas (at most 176 bytes): the items in their
-// fixed order through the stream's filter, the link's name as 64 raw bytes.
-// Reading raises CMacException_AC(-50) for a string longer than 31
-// characters and turns every pageOrientation but 99 into 0. The third
-// argument is not used. The store calls them without a panel.
-class TCanvasPrefs {
-public:
-    static void WriteTo(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short unused);
-    static void ReadFrom(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short unused);
-};
-
 // Converts the 178-byte record between the legacy file's big-endian order
 // and host order, in place (both ways: applied twice it restores the
 // record). Flags, strings and pad bytes are left alone.
@@ -124,3 +113,6 @@ void CopyToCurrentCanvasStructFromVersion14(tNewCanvasSizesVersion14* to, const 
 PlistValue myConvertOutputCanvasPrefs(const tNewCanvasSizesVersion14* canvas);
 PlistValue myConvertTemplateInfo(const templateInfo* info);
 PlistValue myConvertAllOutputCanvases();
+
+// The stream form of one canvas is TCanvasPrefs::WriteTo and ReadFrom.
+#include "printers/canvases/TCanvasPrefs.h"

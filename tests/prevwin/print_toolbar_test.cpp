@@ -215,12 +215,12 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
 {
     preview->level = 3;
     Open();
-    for (const char* id : { "defn", "emai", "test" }) {
+    for (const char* id : { "emai", "test" }) {
         auto* control = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)));
         ASSERT_NE(control, nullptr) << id;
         EXPECT_TRUE(control->IsDimmed()) << id;
     }
-    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq" })
+    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn" })
         EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
     auto* print = ToolbarView<TPopup>("pop4");
     for (short item : { 17, 19 })
@@ -228,7 +228,8 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
     for (short item : { 3, 5, 6, 8, 10, 12, 14, 15 })
         EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
     auto* edit = ToolbarView<TPopup>("pop6");
-    for (short item : { 3, 4, 5 })
+    EXPECT_TRUE(edit->IsItemEnabled(3)) << "pop6 item 3, the canvas editor";
+    for (short item : { 4, 5 })
         EXPECT_FALSE(edit->IsItemEnabled(item)) << "pop6 item " << item;
     auto* texts = ToolbarView<TPopup>("pop7");
     EXPECT_TRUE(texts->IsItemEnabled(3));
@@ -271,6 +272,35 @@ TEST_F(PrintToolbarTest, PredefinedTextsOpenTheEditStringsWindow)
     EXPECT_EQ(titles.size(), 2u);
     EXPECT_EQ(getPredefinedString(2).ToUtf8(), "Spring Portraits");
     EXPECT_TRUE(gRequests.empty());
+}
+
+// 'defn' and item 3 of the edit menu open the canvas editor on the current
+// canvas; OK stores into that canvas.
+TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
+{
+    preview->level = 3;
+    Open();
+    tNewCanvasSizesVersion14* canvas = &getThePrinterCanvas(1)[2];
+    const tNewCanvasSizesVersion14 saved = *canvas;
+    const tNewCanvasSizesVersion14* savedCurrent = getCurrentCanvas();
+    SetCurrentCanvas(canvas);
+    canvas->templateInfo.dpi = 300;
+    std::vector<std::string> titles;
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        titles.push_back(CStr255_AC(posed->GetTitle()).ToUtf8());
+        if (auto* dpi = dynamic_cast<TNumberText*>(posed->FindSubView(MakeOSType("dpi "))))
+            dpi->SetValue(static_cast<long>(titles.size() * 100), false);
+        return MakeOSType("ok  ");
+    });
+    vorltest::StderrCapture log;
+    Click("defn");
+    EXPECT_EQ(canvas->templateInfo.dpi, 100);
+    ChooseItem("pop6", 3);
+    EXPECT_EQ(canvas->templateInfo.dpi, 200);
+    EXPECT_EQ(titles, (std::vector<std::string> { "Edit Canvas", "Edit Canvas" }));
+    EXPECT_EQ(log.Text().find("not available"), std::string::npos);
+    *canvas = saved;
+    SetCurrentCanvas(const_cast<tNewCanvasSizesVersion14*>(savedCurrent));
 }
 
 // ---- Buttons and menus ------------------------------------------------------------------------------

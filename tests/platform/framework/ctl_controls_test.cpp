@@ -2,7 +2,9 @@
 // widgets the operator uses send the framework's event numbers up to the
 // window, with the control as source.
 
+#include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "support/FrameworkResponders.h"
@@ -11,6 +13,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -254,4 +258,48 @@ TEST(NativeControls, TextsSetByCodeAppearOnTheirWidgets)
         EXPECT_EQ(back.ToUtf8(), "Caf\xC3\xA9") << id;
         EXPECT_EQ(shown(control->GetWidget()), QString::fromUtf8("Caf\xC3\xA9")) << id;
     }
+}
+
+// A control that takes the keyboard target sends 26; the control it took it
+// from sends 27, both with themselves as source. The operator's click into
+// a field makes it the target.
+TEST(NativeControls, TakingAndGivingUpTheTargetSendEvents26And27)
+{
+    TApplication application;
+    TestWindow t;
+    auto* edit = t.Find<TEditText>("edit");
+    auto* number = t.Find<TNumberText>("qnt2");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(number, nullptr);
+
+    ASSERT_TRUE(edit->BecomeTarget());
+    ASSERT_EQ(t.recorder.seen.size(), 1u);
+    EXPECT_EQ(t.recorder.seen[0].number, mBecameTarget);
+    EXPECT_EQ(t.recorder.seen[0].source, edit);
+
+    ASSERT_TRUE(number->BecomeTarget());
+    ASSERT_EQ(t.recorder.seen.size(), 3u);
+    EXPECT_EQ(t.recorder.seen[1].number, mResignedTarget);
+    EXPECT_EQ(t.recorder.seen[1].source, edit);
+    EXPECT_EQ(t.recorder.seen[2].number, mBecameTarget);
+    EXPECT_EQ(t.recorder.seen[2].source, number);
+
+    // Focus given by a click on the field's widget.
+    t.window->Open();
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(edit->GetWidget(), &focus);
+    EXPECT_TRUE(edit->IsTarget());
+    ASSERT_EQ(t.recorder.seen.size(), 5u);
+    EXPECT_EQ(t.recorder.seen[4].number, mBecameTarget);
+    EXPECT_EQ(t.recorder.seen[4].source, edit);
+
+    // Focus that Qt hands out by itself changes nothing.
+    QFocusEvent handedOut(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(number->GetWidget(), &handedOut);
+    EXPECT_TRUE(edit->IsTarget());
+    EXPECT_EQ(t.recorder.seen.size(), 5u);
+
+    ASSERT_TRUE(edit->ResignTarget(false));
+    EXPECT_EQ(t.recorder.seen.back().number, mResignedTarget);
+    EXPECT_EQ(t.recorder.seen.back().source, edit);
 }
