@@ -41,6 +41,7 @@ void RegisterInternetUploadPreferenceGroups(); // internet upload (kept in memor
 void RegisterChromaKeyPreferenceGroups(); // chroma-key (one-up)
 // preview/
 void RegisterPreviewPreferenceGroups(); // preview window, preview images
+void RegisterFindPreferenceGroup(); // the jump-to dialog's find record (kept in memory and the legacy file)
 // editor/
 void RegisterGraphicsFolderPreferenceGroups(); // graphics folder
 // orders/
@@ -71,6 +72,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterChromaKeyPreferenceGroups,
     RegisterImagePropertiesPreferenceGroups,
     RegisterPreviewPreferenceGroups,
+    RegisterFindPreferenceGroup,
     RegisterSittingPreferenceGroups,
     RegisterInternetUploadPreferenceGroups,
     RegisterGraphicsFolderPreferenceGroups,

@@ -18,6 +18,7 @@
 #include "preview/TCroppingMarkWindow.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
+#include "preview/TSelectImageWindow.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -272,8 +273,12 @@ void TPreviewImage::ResetView()
 void TPreviewImage::SetFileSpecs()
 {
     TVORLFileHandler* handler = Handler();
-    if (!fImage || !handler)
+    TFileInfoWindow* info = FindOpenFileInfoWindow();
+    if (!fImage || !handler) {
+        if (info)
+            info->SetFileInfo(CStr255_AC("No Image"), CPoint_AC(0, 0), 0);
         return;
+    }
     handler->SetCurrentFile(ListIndexOf(fImage));
     const CStr255_AC name = handler->GetFileName();
     CPoint_AC size;
@@ -290,6 +295,8 @@ void TPreviewImage::SetFileSpecs()
         fFileNameText->SetText(CStr255_AC::FromUtf8(text), true);
         fFileNameText->SetFile(fImage->GetFile());
     }
+    if (info)
+        info->SetFileInfo(name, size, fImage->GetRotation());
 }
 
 void TPreviewImage::SetRotation(float degrees)

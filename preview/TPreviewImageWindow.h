@@ -67,6 +67,8 @@ inline constexpr IDType kButtonBarID = MakeOSType("wbar");
 // The window's commands and change codes.
 enum : long {
     cRGBValuesWindow = 1165,
+    cFileInfoWindow = 1211,
+    cSelectImageWindow = 3333,
     kShowThisImage = 1324, // image list change: show this image (the image object)
 };
 
@@ -84,7 +86,8 @@ public:
     void DoPostCreate(TDocument* itsDocument) override;
     // The framework's handling, then the window's own controls.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
-    // 1165 opens the RGB values window; the rest goes on.
+    // 1165 opens the RGB values window, 1211 the file-info window, 3333 the
+    // select-image dialogue; the rest goes on.
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
     // Command-Delete moves the shown image to the trash; every command key

@@ -204,7 +204,6 @@ TN_UPThumbNailView* TThumbNailWindow::GetStrip() const
 
 void TThumbNailWindow::DoPostCreate(TDocument* itsDocument)
 {
-    const long resourceWidth = GetFrame().Width();
     TTopBarWindow::DoPostCreate(itsDocument);
     // The window as high as the strip's cells need, so that the views below
     // are laid out for the height the strip gives it.
@@ -239,10 +238,9 @@ void TThumbNailWindow::DoPostCreate(TDocument* itsDocument)
         sep->Locate(area.left - 2, area.top, false);
     if (TView* sep = FindSubView(MakeOSType("sep2")))
         sep->Locate(area.right - 5, area.top, false);
-    // The buttons right of the strip keep their distance from the right edge.
-    for (IDType id : { MakeOSType("next"), MakeOSType("last"), MakeOSType("adfl") })
-        if (TView* button = FindSubView(id))
-            button->Locate(button->GetFrame().left + (width - resourceWidth), button->GetFrame().top, false);
+    // The tool view lays its buttons out beside the separators' new places.
+    if (TView* tools = FindSubView(MakeOSType("tntl")))
+        tools->SetFrame(tools->GetFrame(), false);
 }
 
 bool TThumbNailWindow::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
@@ -604,6 +602,10 @@ void TN_UPThumbNailView::ResetThumbnailView(bool multiRow)
     for (IDType id : kPagingButtons)
         if (TView* button = window ? window->FindSubView(id) : nullptr)
             button->Show(!multiRow, true);
+    // Several rows scroll up and down instead.
+    for (IDType id : { kScrollUp, kScrollDown })
+        if (TView* button = window ? window->FindSubView(id) : nullptr)
+            button->Show(multiRow, true);
 }
 
 void TN_UPThumbNailView::DrawThumbNails()

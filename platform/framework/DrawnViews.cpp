@@ -619,6 +619,7 @@ void RegisterDrawnViewClasses()
     RegisterViewClass<TIcon>("TIcon");
     RegisterViewClass<TIconButton>("TIconButton");
     RegisterViewClass<TIconRadio>("TIconRadio");
+    RegisterViewClass<TIconCheckBox>("TIconCheckBox");
     RegisterViewClass<TChasingArrows>("TChasingArrows");
     RegisterViewFieldReader<TGridView>(ReadGrid);
     RegisterViewFieldReader<TTextGridView>(ReadTextGrid);

@@ -1,5 +1,7 @@
 #pragma once
-// An icon that acts as a radio button: a click turns it on (drawn inverted)
+// Icons that act as controls.
+//
+// TIconRadio: an icon that acts as a radio button: a click turns it on (drawn inverted)
 // and turns off the icon radios beside it in the same super-view, then
 // sends mRadioHit (12). A click on one that is on changes nothing but is
 // still reported.
@@ -23,4 +25,38 @@ public:
 
 private:
     bool fOn { false };
+};
+
+// TIconCheckBox: an icon that acts as a check box. Its content is an icon
+// (kind 1, the icon of `icon`) or a picture resource (kind 3: 'PICT' of the
+// current resource chain, drawn at its own size, centred in the frame). A
+// click that is released inside turns it on or off and sends mCheckBoxHit
+// (4); the box in its top-left corner shows the state. Dimmed, it draws
+// greyed and takes no clicks.
+class TIconCheckBox : public TIcon {
+public:
+    static constexpr short kIconContent = 1;
+    static constexpr short kPictureContent = 3;
+
+    TIconCheckBox() = default;
+    TIconCheckBox(const TIconCheckBox&) = default;
+    TIconCheckBox* Clone() const override { return new TIconCheckBox(*this); }
+
+    bool IsOn() const { return fOn; }
+    void SetState(bool on, bool redraw);
+    long GetValue() const { return fOn ? 1 : 0; }
+    void SetValue(long value, bool redraw) { SetState(value != 0, redraw); }
+
+    // What the control shows (see above).
+    void SetContent(short kind, short resourceID, bool redraw);
+    short GetContentKind() const { return fContentKind; }
+    short GetContentID() const { return fContentID; }
+
+    void Draw(const CLongRect_AC& area) override;
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+
+private:
+    bool fOn { false };
+    short fContentKind { kIconContent };
+    short fContentID { -1 };
 };

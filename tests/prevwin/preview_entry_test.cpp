@@ -454,8 +454,13 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
         EXPECT_FALSE(app->EnterPreviewWindowWithoutImagesWithSettingDirectory());
         EXPECT_TRUE(dialogs.Records().empty());
     }
+    posedWindows.clear();
     app->RunPostedCommands();
-    EXPECT_EQ(handler.commands, (std::vector<long> { 3333 }));
+    // 3333 is the preview window's own: it asks for images of an earlier
+    // sitting, starting with the folder name (an empty one ends it).
+    EXPECT_TRUE(handler.commands.empty());
+    ASSERT_FALSE(posedWindows.empty());
+    EXPECT_EQ(posedWindows.front().identifier, MakeOSType("fdnm"));
     EXPECT_FALSE(app->fPreviewWindow->GetBarcodeMode());
     app->DoMenuCommand(1000);
     ExpectNothingOpen();
