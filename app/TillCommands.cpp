@@ -46,7 +46,7 @@ void Perform(const std::string& command, const std::string& midwayPath)
             authorization->CancelOrder();
     } else if (command == "ReleaseOrder") {
         if (authorization)
-            NSLog("ReleaseOrder: delivering the released order is not available yet; ignored");
+            authorization->ReleaseOrder();
     }
 }
 

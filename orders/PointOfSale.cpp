@@ -445,6 +445,21 @@ void TAuthorizationWindow::CancelOrder()
         Close();
 }
 
+void TAuthorizationWindow::ReleaseOrder()
+{
+    // The order window may have been closed while the till had the order.
+    const std::vector<TWindow*> windows = GetWindowList();
+    const bool open = fOrderWindow && std::find(windows.begin(), windows.end(), fOrderWindow) != windows.end();
+    auto* order = open ? dynamic_cast<TSessionPrintWindow*>(fOrderWindow) : nullptr;
+    if (!order) {
+        // Nothing to deliver: the window stays for the operator to cancel.
+        NSLog("Authorization window: no checkout window to print the order from");
+        return;
+    }
+    order->SendAllJobsToSpooler();
+    CancelOrder();
+}
+
 void TAuthorizationWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
     auto* view = dynamic_cast<TView*>(source);
@@ -454,7 +469,7 @@ void TAuthorizationWindow::DoEvent(EventNumber eventNumber, TEventHandler* sourc
     else if (id == Id("canc"))
         CancelOrder();
     else if (id == Id("prnt"))
-        NSLog("Authorization window: printing the released order is not available yet");
+        ReleaseOrder();
     else
         TWindow::DoEvent(eventNumber, source, event);
 }

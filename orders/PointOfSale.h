@@ -65,8 +65,8 @@ bool ParsePOSReplyOrderList(std::string_view list, std::vector<TPOSReplyRecord>&
 
 // The authorization window (view 1406, 'auth'): opened over the whole screen
 // while the till has the order. 'mpos' brings the till to the front, 'canc'
-// closes the window; 'stat' shows what the till reports. 'prnt' (print the
-// order the till released) waits for the delivery and stays dimmed.
+// closes the window; 'stat' shows what the till reports; 'prnt' prints the
+// order the till released.
 class TAuthorizationWindow : public TWindow {
 public:
     TAuthorizationWindow() = default;
@@ -81,6 +81,9 @@ public:
     void SetStatus(const char* text);
     // What 'canc' does: the window closes after the current event.
     void CancelOrder();
+    // What 'prnt' and the till's "ReleaseOrder" do: the order window
+    // delivers the till's reply, then the window closes.
+    void ReleaseOrder();
 
 private:
     TWindow* fOrderWindow { nullptr };

@@ -178,15 +178,6 @@ long getImageNumberFromFileName(const CStr255_AC& name)
     return -1;
 }
 
-CStr255_AC getRandomFileBaseNameForGroup(const CStr255_AC& name)
-{
-    const std::string_view bytes = name.Bytes();
-    std::size_t end = bytes.find('_');
-    if (end == std::string_view::npos)
-        end = bytes.find('.');
-    return CStr255_AC::FromBytes(bytes.substr(0, end));
-}
-
 // ---- TPrintDataList --------------------------------------------------------------------
 
 TPrintDataList::~TPrintDataList()
@@ -720,10 +711,10 @@ void TSessionPrintWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
         gSessionPrinting = !gSessionPrinting;
         if (auto* button = dynamic_cast<TTitledControl*>(view))
             button->SetText(CStr255_AC(gSessionPrinting ? "Disable Session" : "Enable Session"), true);
-    } else if (id == Id("emai") || id == Id("prnt")) {
-        // Handing an image to the e-mail companion and checking out are the
-        // delivery's; their buttons stay dimmed until it exists.
-        NSLog("Checkout: '%s' is not available yet", id == Id("emai") ? "emai" : "prnt");
+    } else if (id == Id("emai")) {
+        jumpToEmailApp(false);
+    } else if (id == Id("prnt")) {
+        CheckOut();
     } else {
         TAlignWindow::DoEvent(eventNumber, source, event);
     }

@@ -4,6 +4,7 @@
 // variant, the package checks, and the canvas-by-canvas print of an order.
 
 #include "foundation/WindowBases.h"
+#include "print/EmailHandOff.h"
 #include "print/JobLists.h"
 #include "framework/DrawnViews.h"
 
@@ -60,9 +61,8 @@ bool SessionPrintTakePackage(long imageNumber, long packageNumber);
 // digits), which reads the number at the end of a base name.)
 long getImageNumberFromFileName(const CStr255_AC& name);
 
-// The customer ID a file name carries: the part before the first "_", else
-// the part before the first ".", else the whole name.
-CStr255_AC getRandomFileBaseNameForGroup(const CStr255_AC& name);
+// getRandomFileBaseNameForGroup, the customer ID a file name carries, is in
+// print/EmailHandOff.h.
 
 // ---- The per-canvas print list ------------------------------------------------------
 
@@ -164,6 +164,15 @@ public:
     void InterpretNewOrderFile(const std::vector<std::vector<CStr255_AC>>& records);
     void PrepareForSendJobsToSpooler();
 
+    // Checking out and delivering the order (CheckoutDelivery.cpp): the
+    // check-out command ('prnt'), the e-mail road for order line `line`
+    // (0-based), the delivery of the till's reply and the delivery without
+    // the till.
+    void CheckOut();
+    void PrepareForSendJobsToSpooler2(short line);
+    void SendAllJobsToSpooler();
+    void SimplePrintWithoutTillwo();
+
     short GetItemCount() const { return fItemCount; }
     void SetItemCount(short count) { fItemCount = count; }
     // A 'wind' window (the point-of-sale confirmation) shows the lines' own texts.
@@ -179,6 +188,9 @@ protected:
     void OpenBigWindow();
     // The alignment and the controls' initial state, without registering.
     void SetUpWindow(TDocument* itsDocument);
+    // Prints the lines one after the other from line 0 and finishes the CD,
+    // USB and video outputs they collected.
+    void DeliverLines();
     bool fRegistered { false };
 };
 

@@ -3,6 +3,7 @@
 // canvas of the print queue.
 
 #include "print/TGeneralPrintHandler.h"
+#include "print/EmailHandOff.h"
 
 #include "printers/PackageStore.h"
 
@@ -166,13 +167,12 @@ short TGeneralPrintHandler::PrintPackage()
         return -1;
 
     if (isEmailPackage(fPackageNumberToPrint)) {
-        NSLog("package %d is an e-mail package: handing image %d to the e-mail companion is not available",
-              fPackageNumberToPrint, fImageNumberToPrint);
+        jumpToEmailApplicationGeneral(fImageNumberToPrint);
         const short browser = whatBrowserToUse();
         if (browser == 1 && !ConfirmEmailPackage())
             return -1;
         if (browser == 99)
-            NSLog("package %d: starting the e-mail application is not available", fPackageNumberToPrint);
+            jumpToEmailApp(true);
     }
 
     if (const tPrintServerPrefs* server = getMyPrintServerPrefs();

@@ -8,6 +8,8 @@
 #include "layout/CurrentCategory.h"
 #include "foundation/Messages.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "print/EmailHandOff.h"
+#include "prefs/CompanionPages.h"
 #include "print/CanvasItemNumbers.h"
 #include "print/CanvasPrinting.h"
 #include "printers/PackageStore.h"
@@ -238,9 +240,14 @@ short TGeneralPrintHandler::Print()
         if (valid == kEmptyPackage) {
             // An empty package sends its images by e-mail or through the
             // browser instead of printing them.
-            if (isEmailPackage(fPackageNumberToPrint))
-                NSLog("Print: package %d is sent by e-mail or through the browser, which is not built; nothing was sent",
-                      fPackageNumberToPrint);
+            if (isEmailPackage(fPackageNumberToPrint)) {
+                if (whatBrowserToUse() == 1) {
+                    if (const auto openPage = getEmailHandOffServices().customerWebPage)
+                        openPage();
+                } else {
+                    jumpToEmailApp(true);
+                }
+            }
             return 0;
         }
         if (valid != kValidPackage)

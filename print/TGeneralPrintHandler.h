@@ -63,6 +63,7 @@ public:
     void SetCanvasQuantity(short quantity) { fCanvasQuantity = quantity; }
     void SetPackageQuantity(short quantity) { fPackageQuantity = quantity; }
     void SetSessionPrintMode(bool on) { fSessionPrintMode = on; }
+    bool GetSessionPrintMode() const { return fSessionPrintMode; }
     void SetCustomerID(const CStr255_AC& customerID);
 
     // Runs the request: validates, asks for quantities, dispatches by kind,

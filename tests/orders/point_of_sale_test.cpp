@@ -275,7 +275,7 @@ TEST_F(PointOfSale, TheHandOffWritesTheFileStartsTheOrderAndWaitsFullScreen)
     EXPECT_TRUE(authorization->IsShown());
     EXPECT_EQ(authorization->GetOrderWindow(), window.get());
     EXPECT_EQ(authorization->GetFrame(), authorization->GetScreenRect());
-    EXPECT_FALSE(authorization->FindSubView(MakeOSType("prnt"))->IsEnabled());
+    EXPECT_TRUE(authorization->FindSubView(MakeOSType("prnt"))->IsEnabled());
     EXPECT_EQ(window->GetItemCount(), 3);
     EXPECT_TRUE(alerts.Messages().empty());
     authorization->Close();

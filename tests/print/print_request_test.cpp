@@ -375,7 +375,8 @@ TEST_F(PrintRequestTest, PackagesAndOrdersThatEndBeforePrinting)
         std::vector<std::string> messages;
     } cases[] = {
         { "package 0", cPrint_Package, 0, nullptr, -1, {} },
-        { "an e-mail package", cPrint_Package, email, nullptr, 0, {} },
+        // The e-mail companion is handed the preview window's image: there is none here.
+        { "an e-mail package", cPrint_Package, email, nullptr, 0, { "No Image!" } },
         { "an empty package", cPrint_PackageDirect, empty, nullptr, 0, {} },
         { "a package that does not exist", cPrint_Package, unknown, nullptr, -1, { noSuchPackage } },
         { "an order with a package that does not exist", cPrint_Order, 0, badOrder, -1, { noSuchPackage } },

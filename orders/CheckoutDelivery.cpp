@@ -1,0 +1,316 @@
+#include "orders/CheckoutDelivery.h"
+
+#include "orders/PointOfSale.h"
+#include "orders/SessionPrint.h"
+
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "foundation/AppFolders.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/EventPolling.h"
+#include "foundation/FileDeletion.h"
+#include "foundation/Messages.h"
+#include "prefs/AppMode.h"
+#include "print/EmailHandOff.h"
+#include "print/FlashOutput.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "print/TGeneralPrintHandler.h"
+#include "print/handlers/TCDPrintHandler.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CLongintList_AC.h"
+#include "framework/Alerts.h"
+#include "framework/Window.h"
+#include "system/Log.h"
+#include "system/SysBeep.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+CheckoutTemplateLoader gTemplateLoader = nullptr;
+
+constexpr long kShowImageInPreview = 1324;
+
+IDType Id(const char (&s)[5]) { return MakeOSType(s); }
+
+// The contents folders of the USB lines live for one delivery: every way
+// out of it releases them, so that no later order finds the list set.
+struct USBContentsFoldersScope {
+    ~USBContentsFoldersScope() { Release(); }
+    static void Release()
+    {
+        delete gUSBContentsFoldersList;
+        gUSBContentsFoldersList = nullptr;
+    }
+};
+
+// The last extension of a name, lower-cased, and the name without it.
+std::string LowerExtension(const std::string& name, std::string* stem = nullptr)
+{
+    const std::size_t dot = name.rfind('.');
+    if (stem)
+        *stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (dot == std::string::npos)
+        return std::string();
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+// The movie of the sitting: the first image whose name, without its last
+// extension, itself ends in "mp4" or "mov" (a still saved as clip.mp4.jpg
+// names the movie clip.mp4); empty when none does.
+std::string FindMovieName(TVORLFileHandler* handler)
+{
+    if (!handler)
+        return std::string();
+    for (short i = 1; i <= handler->GetNumberOfFiles(); ++i) {
+        handler->SetCurrentFile(i);
+        std::string stem;
+        LowerExtension(std::string(handler->GetFileName().Bytes()), &stem);
+        const std::string ext = LowerExtension(stem);
+        if (ext == "mp4" || ext == "mov")
+            return stem;
+    }
+    return std::string();
+}
+
+// The POSIX path of the folder that holds image 1; empty without one.
+std::string FirstImageFolder(TVORLFileHandler* handler)
+{
+    if (!handler || handler->GetNumberOfFiles() < 1)
+        return std::string();
+    handler->SetCurrentFile(short(1));
+    FSSpec folder {};
+    handler->GetCurrentFile(&folder);
+    folder.name[0] = 0;
+    std::string path;
+    if (FSSpecToPath(folder, path) != noErr)
+        return std::string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The CD folder, made when missing and emptied of image files.
+void EmptyCDFolder()
+{
+    FSSpec folder {};
+    if (getCDStagingFolder(folder))
+        deleteAllValidImageFilesInFolder(folder);
+}
+
+// Loads the line's own chroma-key template into the preview window when the
+// file still exists beside the template the window shows.
+void LoadLineTemplate(const tSessionPrintStruct& line)
+{
+    if (line.templateName.IsEmpty() || !gTemplateLoader)
+        return;
+    const PreviewWindowForPrinting* preview = getPreviewWindowForPrinting();
+    if (!preview)
+        return;
+    FSSpec templateFile = preview->GetTemplateSpec();
+    const std::string_view name = line.templateName.Bytes();
+    if (name.size() >= sizeof templateFile.name)
+        return;
+    templateFile.name[0] = UInt8(name.size());
+    std::copy(name.begin(), name.end(), templateFile.name + 1);
+    std::string path;
+    std::error_code ec;
+    if (FSSpecToPath(templateFile, path) == noErr && std::filesystem::is_regular_file(path, ec))
+        gTemplateLoader(templateFile);
+}
+
+} // namespace
+
+void setCheckoutTemplateLoader(CheckoutTemplateLoader loader) { gTemplateLoader = loader; }
+
+// ---- The check-out command ------------------------------------------------------------------
+
+void TSessionPrintWindow::CheckOut()
+{
+    // A key edit in progress ends first, as its Done button would end it.
+    if (TWindow* tool = FindWindowWithIdentifier(Id("ckto")); tool && tool->IsShown())
+        if (TView* done = tool->FindSubView(Id("done"))) {
+            tool->DoEvent(3, done, nullptr);
+            myApplicationPollEvent();
+        }
+    // The prints of the check-out must not become order lines again.
+    const bool sessionPrinting = gSessionPrinting;
+    gSessionPrinting = false;
+    if (TVORLFileHandler* handler = getCurrentInputHandler())
+        handler->SetEmail(CStr255_AC());
+    const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+    short emailLine = -1;
+    if (prefs && prefs->skipTillwo) {
+        if (fItemCount > 0 && MacAppAlert(kDeliverWithoutTillAlert, nullptr) == 1)
+            SimplePrintWithoutTillwo();
+    } else if (prefs && prefs->useEmailApps && (emailLine = CheckForEmailPackage()) >= 0) {
+        PrepareForSendJobsToSpooler2(emailLine);
+    } else {
+        PrepareForSendJobsToSpooler();
+    }
+    gSessionPrinting = sessionPrinting;
+}
+
+void TSessionPrintWindow::PrepareForSendJobsToSpooler2(short line)
+{
+    TSessionPrintGridView* grid = GetGrid();
+    if (!grid || grid->GetNumberOfRows() == 0) {
+        SysBeep(2);
+        return;
+    }
+    if (CheckForPriceLevel())
+        return;
+    if (line >= 0 && line < kSessionPrintRecordCount)
+        jumpToEmailApplication(short(gSessionPrintRecords[line].imageNumber));
+}
+
+// ---- Delivering --------------------------------------------------------------------------
+
+void TSessionPrintWindow::SendAllJobsToSpooler()
+{
+    if (!ReadUpdatedPOSFile())
+        return;
+    const tBarcodeAppPrefs* prefs = getMyBarcodeAppPrefs();
+    if (prefs && prefs->useNewPOSNegativeQtyMethod) {
+        TSessionPrintGridView* grid = GetGrid();
+        const short rows = grid ? std::min<short>(short(grid->GetNumberOfRows()), kSessionPrintRecordCount) : 0;
+        for (short i = 0; i < rows; ++i)
+            if (gSessionPrintRecords[i].quantity < 0) {
+                CreatePrintDataList();
+                return;
+            }
+    }
+    DeliverLines();
+}
+
+void TSessionPrintWindow::SimplePrintWithoutTillwo() { DeliverLines(); }
+
+void TSessionPrintWindow::DeliverLines()
+{
+    const bool sessionPrinting = gSessionPrinting;
+    gSessionPrinting = false;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TSessionPrintGridView* grid = GetGrid();
+
+    EmptyCDFolder();
+    std::unique_ptr<TGeneralPrintHandler> request;
+    fHasCDItem = false;
+    short usbCount = 0;
+    bool videoOrder = false;
+    bool usbPrepared = false;
+    USBContentsFoldersScope usbScope;
+    USBContentsFoldersScope::Release();
+
+    if (handler) {
+        handler->SetGroupCode(CStr255_AC());
+        const short first = handler->FindNextMarkedFile(1);
+        if (isGroupNaming() && first >= 1 && first <= handler->GetNumberOfFiles()) {
+            handler->SetCurrentFile(first);
+            handler->SetGroupCode(getRandomFileBaseNameForGroup(handler->GetFileName()));
+        }
+    }
+
+    const short count = std::clamp<short>(fItemCount, 0, kSessionPrintRecordCount);
+    for (short i = 0; i < count; ++i) {
+        const bool usb = DoesPackageHaveUSB(gSessionPrintRecords[i].packageNumber);
+        NSLog("Checkout: line %d package %d has a USB item: %s", int(i + 1), int(gSessionPrintRecords[i].packageNumber),
+            usb ? "yes" : "no");
+        if (usb)
+            ++usbCount;
+    }
+    std::string movieName;
+    for (short i = 0; i < count && !videoOrder; ++i)
+        videoOrder = DoesPackageHaveVideo(gSessionPrintRecords[i].packageNumber);
+    if (videoOrder)
+        movieName = FindMovieName(handler);
+    NSLog("Checkout: %d lines with a USB item%s", int(usbCount), videoOrder ? ", a video order" : "");
+    const bool collect = usbCount >= 2 || videoOrder;
+
+    short result = 0;
+    while (grid && grid->GetNumberOfRows() > 0 && result == 0) {
+        const tSessionPrintStruct line = gSessionPrintRecords[0];
+        if (line.packageNumber >= 1 && line.quantity >= 1) {
+            request = std::make_unique<TGeneralPrintHandler>();
+            if (collect) {
+                if (!usbPrepared) {
+                    NSLog("Checkout: the USB items of the order collect into one contents folder");
+                    request->Prepare4WriteFloppy();
+                    gUSBContentsFoldersList = new CSortedLongintList_AC;
+                    usbPrepared = true;
+                }
+                request->SetSessionPrintMode(true);
+            }
+            request->PrintWhat(cPrint_PackageDirect, true, false);
+            request->SetPackageQuantity(line.quantity);
+            request->SetPackageNumberToPrint(line.packageNumber);
+            NSLog("Checkout: printing package %d", int(line.packageNumber));
+            if (!fHasCDItem)
+                fHasCDItem = DoesPackageHaveCD(line.packageNumber);
+            request->SetImageNumberToPrint(short(line.imageNumber));
+            if (getAppMode() > 4) {
+                LoadLineTemplate(line);
+                if (DoesPackageHaveMarkedOrAllImageItems(line.packageNumber) && handler && handler->GetFileList()
+                    && line.imageNumber >= 1 && line.imageNumber <= handler->GetNumberOfFiles())
+                    handler->GetFileList()->Changed(
+                        kShowImageInPreview, handler->GetFileList()->GetImage(line.imageNumber));
+            }
+            if (line.markedImages[0] != 0 && handler && handler->GetFileList()) {
+                handler->MarkAllImages(false, true);
+                const short marked = std::min<short>(line.markedImages[0], kMaxMarkedImagesInLine);
+                for (short k = 1; k <= marked; ++k) {
+                    const short number = line.markedImages[k];
+                    if (number >= 1 && number <= handler->GetNumberOfFiles())
+                        if (TImageFileObject* image = handler->GetFileList()->GetImage(number))
+                            image->MarkImage(true);
+                }
+            }
+            result = request->Print();
+            request->SetSessionPrintMode(false);
+            if (handler)
+                handler->MarkAllImages(false, true);
+        }
+        if (result != 0)
+            break;
+        RemoveItemFromQueue(1);
+        if (fItemCount > 0)
+            --fItemCount;
+    }
+    ComputeTotalPrice();
+
+    if (request && result == 0 && fHasCDItem)
+        request->FinishWriteCD();
+    if (request && collect) {
+        if (videoOrder) {
+            if (movieName.empty()) {
+                // Nothing names the movie: handing the companion a path made
+                // of nothing would burn no video at all.
+                NSLog("Checkout: no image of the sitting names a movie; the video is not finished");
+                DisplayNormalMessage(kNoMovieForVideoOrderMessage);
+            } else {
+                const std::string folder = FirstImageFolder(handler);
+                NSLog("Checkout: the movie's folder is %s", folder.c_str());
+                request->FinishWriteVideo(QString::fromStdString(folder + "/" + movieName));
+            }
+        } else {
+            request->FinishWriteUSB();
+        }
+        NSLog("Checkout: the USB contents folders are handed on");
+    }
+    USBContentsFoldersScope::Release();
+    request.reset();
+    if (handler) {
+        const char zeros[kEmailEntryBufferSize] {};
+        handler->SetEmailEntryBuffer(zeros, sizeof zeros);
+    }
+    gSessionPrinting = sessionPrinting;
+}

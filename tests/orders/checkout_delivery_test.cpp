@@ -1,0 +1,862 @@
+// Checking out: the check-out command and its three roads, the delivery of
+// the order's lines (prints, CD, USB, video), the hand-off of pictures to the
+// e-mail companion and the browser, and the print request's e-mail packages.
+
+#include "print/CDTestSupport.h"
+#include "print/RequestTestSupport.h"
+
+#include "orders/CheckoutDelivery.h"
+#include "orders/PointOfSale.h"
+#include "orders/SessionPrint.h"
+
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "app/LayerConnections.h"
+#include "app/TillCommands.h"
+#include "prefs/AppMode.h"
+#include "prefs/StartSittingPrefs.h"
+#include "print/EmailHandOff.h"
+#include "print/FlashOutput.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "sittings/OutputMediaPrefs.h"
+
+#include "support/CompanionAppPeers.h"
+#include "support/CompanionPeer.h"
+#include "support/DecodedImage.h"
+#include "support/FrameworkResponders.h"
+#include "support/StartedApplication.h"
+
+#include "framework/Controls.h"
+#include "framework/ViewResources.h"
+#include "system/Bundle.h"
+#include "system/PlistValue.h"
+#include "system/Workspace.h"
+
+#include <QDBusConnection>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace jobtest;
+
+namespace {
+
+constexpr short kSony = 9, kFlash = 4, kCD = 22;
+constexpr short kPrintA = 1, kPrintB = 2, kPrintC = 3, kUSB = 4, kUSB2 = 5, kCDPack = 6, kMovie = 7, kEmail = 8;
+const char* const kMarkGroupImage = "Please mark the first image of the group photo(s)";
+
+// ---- Recording the print requests -----------------------------------------------------------------
+
+struct Printed {
+    short kind { 0 }, package { 0 }, quantity { 0 }, image { 0 };
+    bool sessionMode { false };
+    bool usbList { false };
+    bool sessionPrinting { false };
+    std::vector<short> marked;
+    bool operator==(const Printed&) const = default;
+};
+
+std::vector<Printed> gPrinted;
+int gFailAt = 0; // the 1-based request that answers -1; 0: none
+
+std::vector<short> MarkedImages()
+{
+    std::vector<short> marked;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    for (short n = handler->FindNextMarkedFile(1); n >= 1; n = handler->FindNextMarkedFile(short(n + 1)))
+        marked.push_back(n);
+    return marked;
+}
+
+short RecordRequest(TGeneralPrintHandler& request)
+{
+    const bool canvas = request.WhatIsBeingPrinted() == cPrint_CanvasDirect;
+    gPrinted.push_back(
+        { request.WhatIsBeingPrinted(), canvas ? request.GetPrinterTypeToPrint() : request.GetPackageToPrint(),
+            canvas ? request.GetCanvasQuantity() : request.getMyPackageQty(), request.GetImageNumberToPrint2(),
+            request.GetSessionPrintMode(), gUSBContentsFoldersList != nullptr, gSessionPrinting, MarkedImages() });
+    return int(gPrinted.size()) == gFailAt ? -1 : 0;
+}
+
+// A line of the order: package, image, quantity, then the marked images.
+tSessionPrintStruct Line(short package, long image, short quantity = 1, std::vector<short> marked = {})
+{
+    tSessionPrintStruct line;
+    line.packageNumber = package;
+    line.imageNumber = SInt32(image);
+    line.quantity = quantity;
+    line.upcName = GetMyPackageUPC(package);
+    line.markedImages[0] = short(marked.size());
+    for (std::size_t i = 0; i < marked.size(); ++i)
+        line.markedImages[i + 1] = marked[i];
+    return line;
+}
+
+// ---- The preview window as the hand-offs see it -----------------------------------------------------
+
+class ShownImage : public PreviewWindowForPrinting {
+public:
+    short GetMode() const override { return mode; }
+    short GetImageToPrint(bool) const override { return shown; }
+    short GetCurrentImageInOperationsWindow() const override { return shown; }
+    const FSSpec& GetTemplateSpec() const override { return templateSpec; }
+    TView* GetPreviewMainView(short) const override { return nullptr; }
+    GWorldPtr GetPrintOffscreen(bool, bool, bool) override { return nullptr; }
+
+    static PreviewWindowForPrinting* Source() { return window; }
+    static bool Mode(short& mode)
+    {
+        mode = window ? window->mode : 1;
+        return window != nullptr;
+    }
+    static inline ShownImage* window = nullptr;
+    short shown { 1 };
+    short mode { 1 };
+    FSSpec templateSpec {};
+};
+
+// The drop view's page: a red frame one pixel wide round a blue left half and
+// a green right half.
+constexpr int kPageWidth = 60, kPageHeight = 40;
+GWorldPtr gPage = nullptr;
+GWorldPtr ComposedPage() { return gPage; }
+
+GWorldPtr MakePage()
+{
+    Rect r { 0, 0, kPageHeight, kPageWidth };
+    GWorldPtr world = myNewGWorld(&r);
+    UInt32 state = 0;
+    PixMapHandle pm = GetPixMapAndLockIt(world, &state);
+    auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+    const long rowBytes = GetPixRowBytes(pm);
+    for (int y = 0; y < kPageHeight; ++y)
+        for (int x = 0; x < kPageWidth; ++x) {
+            const bool frame = x == 0 || y == 0 || x == kPageWidth - 1 || y == kPageHeight - 1;
+            const UInt32 c = frame ? 0xFF0000 : x < kPageWidth / 2 ? 0x0000FF : 0x00FF00;
+            UInt8* px = base + y * rowBytes + x * 4;
+            px[0] = 0xFF;
+            px[1] = UInt8(c >> 16);
+            px[2] = UInt8(c >> 8);
+            px[3] = UInt8(c);
+        }
+    mySetPixelsState(pm, state);
+    return world;
+}
+
+int gWebPages = 0;
+void CustomerWebPage() { ++gWebPages; }
+
+std::vector<CStr255_AC> gLoadedTemplates;
+void LoadTemplate(const FSSpec& file) { gLoadedTemplates.push_back(CStr255_AC(file.name)); }
+
+std::string MiscPath(const std::string& below)
+{
+    return GetApplicationFolderPath() + "/VORL MISCELLANEOUS FOLDER \xC6\x92/" + below;
+}
+
+void WritePlist(const std::string& path, const PlistValue& dictionary)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(dictionary.WriteFile(path));
+}
+
+PlistValue Strings(std::vector<const char*> items)
+{
+    PlistValue list = PlistValue::Array();
+    for (const char* item : items)
+        list.append(PlistValue(QString::fromUtf8(item)));
+    return list;
+}
+
+// Keeps a file for a person to look at when VORL_SCREENSHOT_DIR names a folder.
+void KeepForAPerson(const std::string& path)
+{
+    if (const char* folder = std::getenv("VORL_SCREENSHOT_DIR")) {
+        std::error_code ec;
+        std::filesystem::copy_file(path, std::string(folder) + "/" + std::filesystem::path(path).filename().string(),
+            std::filesystem::copy_options::overwrite_existing, ec);
+    }
+}
+
+class Delivery : public RequestFixture {
+protected:
+    void SetUp() override
+    {
+        RequestFixture::SetUp();
+        vorltest::UseUniqueBusNames();
+        fCD = std::make_unique<cdtest::CDScope>();
+        fSavedBarcode = *getMyBarcodeAppPrefs();
+        fSavedBaseName = *getBaseNamePrefPtr();
+        fSavedFlash = *getMyFlashCardWritePrefs();
+        getBaseNamePrefPtr()->type = 1;
+        StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
+        StorePackage(kPrintB, { { kSony, 1, 2, {} } }, "Wallets", "222");
+        StorePackage(kPrintC, { { kSony, 1, 3, {} } }, "Poster", "333");
+        StorePackage(kUSB, { { kFlash, 1, 1, {} } }, "USB Stick", "444");
+        StorePackage(kUSB2, { { kSony, 1, 1, {} }, { kFlash, 1, 1, {} } }, "Print and USB", "555");
+        StorePackage(kCDPack, { { kCD, 1, 1, {} } }, "Disc", "666");
+        StorePackage(kMovie, { { kSony, 1, 1, {} } }, "Movie Pack", "777");
+        StorePackage(kEmail, {}, "Addon - Photo Email", "888");
+        gPrinted.clear();
+        gFailAt = 0;
+        gWebPages = 0;
+        gLoadedTemplates.clear();
+        SetPrintRequestSpyForTesting(&RecordRequest);
+        setPreviewWindowForPrintingSource(&ShownImage::Source);
+        setPreviewWindowModeSource(&ShownImage::Mode);
+        setCheckoutTemplateLoader(&LoadTemplate);
+        gSessionPrinting = false;
+        window.reset(dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        while (TAuthorizationWindow* authorization = FindAuthorizationWindow())
+            authorization->Close();
+        SetPrintRequestSpyForTesting(nullptr);
+        SetURLOpener(nullptr);
+        ShownImage::window = nullptr;
+        ConnectLayers();
+        if (gPage)
+            DisposeGWorld(gPage);
+        gPage = nullptr;
+        gSessionPrinting = false;
+        *getMyFlashCardWritePrefs() = fSavedFlash;
+        *getBaseNamePrefPtr() = fSavedBaseName;
+        *getMyBarcodeAppPrefs() = fSavedBarcode;
+        fCD.reset();
+        RequestFixture::TearDown();
+    }
+
+    void SetLines(const std::vector<tSessionPrintStruct>& lines)
+    {
+        window->SetNewPrintRecords(lines.data(), short(lines.size()));
+    }
+    // The lines left in the window: package and image of each.
+    std::vector<std::pair<short, long>> LinesLeft() const
+    {
+        std::vector<std::pair<short, long>> left;
+        for (short i = 0; i < window->fItemCount; ++i)
+            left.emplace_back(gSessionPrintRecords[i].packageNumber, gSessionPrintRecords[i].imageNumber);
+        return left;
+    }
+    short AddImage(const std::string& name)
+    {
+        vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+        FSSpec file {};
+        EXPECT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+        handler.AddFileToList(file);
+        return handler.GetNumberOfFiles();
+    }
+    void Mark(std::vector<short> numbers)
+    {
+        for (short n : numbers)
+            handler.GetFileList()->GetImage(n)->MarkImage(true);
+    }
+    std::string ImagePath(short number)
+    {
+        return sitting + "/" + std::string(handler.GetFileList()->GetImage(number)->GetFileName().Bytes());
+    }
+    void WriteHelper(int browser, std::vector<const char*> emailPackages = {})
+    {
+        PlistValue helper = PlistValue::Dictionary();
+        helper.insert("browserToUse", PlistValue::Integer(browser));
+        helper.insert("browserAppURL", PlistValue(QStringLiteral("http://shop.test/general?id=%@")));
+        if (!emailPackages.empty())
+            helper.insert("emailPackages", Strings(emailPackages));
+        WritePlist(MiscPath("VORL Helper Files/VORLHelper.plist"), helper);
+    }
+    void WritePos(const PlistValue& dictionary)
+    {
+        WritePlist(MiscPath("POS Helper Files/POSHelper.plist"), dictionary);
+    }
+    std::string EmailEntryBuffer() const
+    {
+        char buffer[kEmailEntryBufferSize];
+        std::memset(buffer, 'x', sizeof buffer);
+        handler.GetEmailEntryBuffer(buffer, sizeof buffer);
+        return std::string(buffer, sizeof buffer);
+    }
+    static std::vector<const vorltest::ReceivedNotification*> Heard(
+        const vorltest::CompanionPeer& peer, const char* name)
+    {
+        // Other test processes may share the bus: only this process's count.
+        const std::string self = QDBusConnection::sessionBus().baseService().toStdString();
+        std::vector<const vorltest::ReceivedNotification*> heard;
+        for (const vorltest::ReceivedNotification& n : peer.Notifications())
+            if (n.name == QString::fromLatin1(name) && n.sender == self)
+                heard.push_back(&n);
+        return heard;
+    }
+    // Pumps the event loop long enough for notifications posted to arrive.
+    static void Settle()
+    {
+        vorltest::PumpUntil([] { return false; }, 400);
+    }
+
+    std::unique_ptr<cdtest::CDScope> fCD;
+    std::unique_ptr<TSessionPrintWindow> window;
+
+private:
+    tBarcodeAppPrefs fSavedBarcode;
+    tBaseNameStruct fSavedBaseName;
+    tFlashCardWritePrefs fSavedFlash;
+};
+
+Printed Package(short package, short image, short quantity = 1, std::vector<short> marked = {}, bool session = false,
+    bool usbList = false)
+{
+    return Printed { cPrint_PackageDirect, package, quantity, image, session, usbList, false, std::move(marked) };
+}
+
+// ---- The delivery loop ----------------------------------------------------------------------------
+
+TEST_F(Delivery, PrintPackagesLeaveInLineOrderEachWithItsOwnMarkedImages)
+{
+    ShownImage preview;
+    preview.mode = 5;
+    ASSERT_EQ(PathToFSSpec(fTemplates->Path() + "/Sheet", &preview.templateSpec), noErr);
+    ShownImage::window = &preview;
+    vorltest::WriteFileBytes(fTemplates->Path() + "/Kept", { 1 });
+    Mark({ 1, 3 });
+    const char entry[] = "someone@example.test";
+    handler.SetEmailEntryBuffer(entry, sizeof entry);
+    std::vector<tSessionPrintStruct> lines { Line(kPrintA, 2), Line(kPrintB, 3, 2, { 2, 5 }), Line(kPrintC, 4, 3) };
+    lines[0].templateName = CStr255_AC("Kept");
+    lines[1].templateName = CStr255_AC("Gone");
+    SetLines(lines);
+    window->SimplePrintWithoutTillwo();
+    // The first line prints with the marks of the sitting; a line ordered
+    // with marked images prints with exactly those; after each, none.
+    EXPECT_EQ(gPrinted,
+        (std::vector<Printed> {
+            Package(kPrintA, 2, 1, { 1, 3 }), Package(kPrintB, 3, 2, { 2, 5 }), Package(kPrintC, 4, 3) }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_EQ(window->GetGrid()->GetNumberOfRows(), 0);
+    EXPECT_TRUE(MarkedImages().empty());
+    EXPECT_EQ(EmailEntryBuffer(), std::string(kEmailEntryBufferSize, '\0'));
+    // In the template modes each line is printed with the template it was
+    // ordered with, when that file is still there.
+    EXPECT_EQ(gLoadedTemplates, std::vector<CStr255_AC> { CStr255_AC("Kept") });
+    EXPECT_EQ(gUSBContentsFoldersList, nullptr);
+    EXPECT_FALSE(window->fHasCDItem);
+}
+
+TEST_F(Delivery, ThreePrintPackagesWriteThreeJobsInLineOrder)
+{
+    SetPrintRequestSpyForTesting(nullptr);
+    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    SetLines({ Line(kPrintA, 2), Line(kPrintB, 3), Line(kPrintC, 4) });
+    window->SimplePrintWithoutTillwo();
+    const std::vector<std::string> written = Names(jobs);
+    ASSERT_EQ(written.size(), 3u);
+    std::vector<std::pair<std::string, int>> printed;
+    for (const std::string& name : written) {
+        const vorltest::JobFileContents job = ReadJob(name);
+        ASSERT_TRUE(job.ok) << job.error;
+        printed.emplace_back(job.packageName, job.printQuantity);
+        KeepForAPerson(jobs + "/" + name);
+    }
+    // One item each, 1, 2 and 3 prints of it.
+    EXPECT_EQ(
+        printed, (std::vector<std::pair<std::string, int>> { { "Portrait", 1 }, { "Wallets", 2 }, { "Poster", 3 } }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Delivery, USBLinesCollectIntoOneContentsFolderOnlyWhenThereAreSeveral)
+{
+    getMyFlashCardWritePrefs()->useFlashCardWriter = 1;
+    struct Case {
+        std::vector<short> packages;
+        bool collected;
+        int failAt;
+    };
+    const Case cases[] = {
+        { { kUSB, kPrintA }, false, 0 },
+        { { kUSB, kUSB2 }, true, 0 },
+        // A failed line: what was collected goes to the stick all the same,
+        // and the next order starts without the folder list.
+        { { kUSB, kUSB2 }, true, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failAt * 10 + c.collected);
+        vorltest::CompanionPeer writer;
+        gPrinted.clear();
+        gFailAt = c.failAt;
+        SetLines({ Line(c.packages[0], 2), Line(c.packages[1], 3) });
+        window->SimplePrintWithoutTillwo();
+        std::vector<Printed> expected { Package(c.packages[0], 2, 1, {}, c.collected, c.collected),
+            Package(c.packages[1], 3, 1, {}, c.collected, c.collected) };
+        if (c.failAt)
+            expected.resize(std::size_t(c.failAt));
+        EXPECT_EQ(gPrinted, expected);
+        Settle();
+        EXPECT_EQ(Heard(writer, "VorlFlashDriveNotification").size(), c.collected ? 1u : 0u);
+        EXPECT_EQ(gUSBContentsFoldersList, nullptr);
+        EXPECT_EQ(window->fItemCount, c.failAt ? 2 : 0);
+    }
+}
+
+TEST_F(Delivery, AVideoOrderHandsTheSittingsMovieOnOnceAfterTheLastLine)
+{
+    PlistValue pos = PlistValue::Dictionary();
+    pos.insert("videoPackages", Strings({ "movie pack" }));
+    WritePos(pos);
+    struct Case {
+        const char* still; // an image of the sitting, or none
+        std::string movie; // what the video companion is given
+    };
+    const Case cases[] = { { nullptr, "" }, { "clip.mp4.jpg", sitting + "/clip.mp4" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.still ? c.still : "no movie");
+        if (c.still)
+            AddImage(c.still);
+        vorltest::CompanionPeer companion;
+        gPrinted.clear();
+        const std::size_t messages = Messages().size();
+        SetLines({ Line(kMovie, 1), Line(kPrintA, 2) });
+        window->SimplePrintWithoutTillwo();
+        EXPECT_EQ(gPrinted,
+            (std::vector<Printed> { Package(kMovie, 1, 1, {}, true, true), Package(kPrintA, 2, 1, {}, true, true) }));
+        EXPECT_EQ(window->fItemCount, 0);
+        Settle();
+        const auto videos = Heard(companion, "VorlVideoAppNotification");
+        if (c.movie.empty()) {
+            EXPECT_TRUE(videos.empty());
+            ASSERT_EQ(Messages().size(), messages + 1);
+            EXPECT_EQ(Messages().back(), kNoMovieForVideoOrderMessage);
+        } else {
+            ASSERT_EQ(videos.size(), 1u);
+            EXPECT_EQ(videos[0]->userInfo.value("movieFile").toString().toStdString(), c.movie);
+            EXPECT_EQ(Messages().size(), messages);
+        }
+    }
+}
+
+TEST_F(Delivery, TheCDIsBurntOnceAfterTheLastLineOnlyWhenEveryLineSucceeded)
+{
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-RaroRare");
+    struct Case {
+        int failAt;
+        std::vector<std::pair<short, long>> left;
+        std::size_t burnt;
+    };
+    const Case cases[] = { { 2, { { kCDPack, 3 }, { kPrintC, 4 } }, 0 }, { 0, {}, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failAt);
+        fs::create_directories(fCD->Staging());
+        vorltest::WriteFileBytes(fCD->Staging() + "/old.jpg", { 1 });
+        vorltest::WriteFileBytes(fCD->Staging() + "/notes.txt", { 2 });
+        gPrinted.clear();
+        gFailAt = c.failAt;
+        SetLines({ Line(kPrintA, 2), Line(kCDPack, 3), Line(kPrintC, 4) });
+        window->SimplePrintWithoutTillwo();
+        EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), std::vector<std::string> { "notes.txt" });
+        EXPECT_EQ(LinesLeft(), c.left);
+        EXPECT_EQ(window->fItemCount, short(c.left.size()));
+        EXPECT_EQ(window->GetGrid()->GetNumberOfRows(), short(c.left.size()));
+        EXPECT_TRUE(window->fHasCDItem);
+        if (c.burnt) {
+            ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
+            EXPECT_EQ(peers.Starts("Vorl-RaroRare"), (std::vector<std::vector<std::string>> { { fCD->Staging() } }));
+        } else {
+            EXPECT_FALSE(peers.WaitForStarts("Vorl-RaroRare", 1, 500));
+        }
+    }
+}
+
+TEST_F(Delivery, ANegativeQuantityOfTheTillPrintsCanvasByCanvasOnlyWithTheNewMethod)
+{
+    const std::string order = POSFilePath(kPOSOrderFileName);
+    const std::string reply = POSFilePath(kPOSReplyFileName);
+    ASSERT_FALSE(order.empty());
+    const std::string header = "versNum\torderNumber\torderDate\torderTime\t"
+                               "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                               "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t";
+    struct Case {
+        bool newMethod;
+        std::vector<Printed> printed;
+    };
+    const Case cases[] = {
+        // The returned portrait cancels its print; the wallets print as one canvas.
+        { true, { Printed { cPrint_CanvasDirect, kSony, 4, 3, false, false, false, {} } } },
+        // The returned line is passed over; the others print as packages.
+        { false, { Package(kPrintA, 2), Package(kPrintB, 3, 2) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newMethod);
+        getMyBarcodeAppPrefs()->useNewPOSNegativeQtyMethod = c.newMethod;
+        gPrinted.clear();
+        SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
+        const std::string list = "111,Portrait,IMG_0002.JPG,1,10.00,10.00~111,Portrait,IMG_0002.JPG,-1,10.00,-10.00~"
+                                 "222,Wallets,IMG_0003.JPG,2,5.00,10.00~";
+        vorltest::WriteFileBytes(order, { 'x' });
+        fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+        const std::string bytes = header + list + "\r";
+        vorltest::WriteFileBytes(reply, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+        window->SendAllJobsToSpooler();
+        EXPECT_EQ(gPrinted, c.printed);
+        EXPECT_EQ(window->fItemCount, 0);
+    }
+}
+
+TEST_F(Delivery, TheFirstMarkedImageNamesTheGroup)
+{
+    getBaseNamePrefPtr()->type = 8;
+    const short group = AddImage("A1B2C3_0001.jpg");
+    AddImage("A1B2C3_0002.jpg");
+    Mark({ group });
+    SetLines({ Line(kPrintA, 2) });
+    window->SimplePrintWithoutTillwo();
+    EXPECT_EQ(std::string(handler.GetGroupCode().Bytes()), "A1B2C3");
+    ASSERT_EQ(gPrinted.size(), 1u);
+
+    // No marked image: the group code is empty.
+    SetLines({ Line(kPrintA, 2) });
+    window->SimplePrintWithoutTillwo();
+    EXPECT_TRUE(handler.GetGroupCode().IsEmpty());
+}
+
+TEST_F(Delivery, TheEmailButtonNeedsAnImageAndWithGroupNamingAMarkedOne)
+{
+    vorltest::CompanionPeer companion;
+    ShownImage preview;
+    ShownImage::window = &preview;
+    TView* email = window->FindSubView(MakeOSType("emai"));
+    ASSERT_TRUE(email);
+    struct Case {
+        short shown;
+        bool groupNaming;
+        short marked; // 0: none
+        const char* message;
+        std::string sent; // the path the companion gets
+        const char* customer;
+    };
+    const Case cases[] = {
+        { 0, false, 0, kNoImageMessage, "", "" },
+        { 9, false, 0, kNoImageMessage, "", "" },
+        { 2, true, 0, kMarkGroupImage, "", "" },
+        { 2, false, 0, nullptr, sitting + "/IMG_0002.JPG", "IMG" },
+        { 2, true, 4, nullptr, sitting + "/IMG_0004.JPG", "IMG" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown * 100 + c.groupNaming * 10 + c.marked);
+        getBaseNamePrefPtr()->type = c.groupNaming ? 8 : 1;
+        handler.MarkAllImages(false, false);
+        if (c.marked)
+            Mark({ c.marked });
+        preview.shown = c.shown;
+        const std::size_t messages = Messages().size();
+        const std::size_t before = Heard(companion, "vorlEmailerNotification").size();
+        window->DoEvent(3, email, nullptr);
+        if (c.message) {
+            ASSERT_EQ(Messages().size(), messages + 1);
+            EXPECT_EQ(Messages().back(), c.message);
+            Settle();
+            EXPECT_EQ(Heard(companion, "vorlEmailerNotification").size(), before);
+        } else {
+            ASSERT_TRUE(
+                vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > before; }));
+            const vorltest::ReceivedNotification* heard = Heard(companion, "vorlEmailerNotification").back();
+            EXPECT_EQ(heard->userInfo.value("imageFilePath").toString().toStdString(), c.sent);
+            EXPECT_EQ(heard->userInfo.value("customerIDNumber").toString().toStdString(), c.customer);
+        }
+    }
+    EXPECT_TRUE(gPrinted.empty());
+}
+
+// ---- Checking out -------------------------------------------------------------------------------------
+
+// The chroma-key tool window: it records the events it is sent.
+class ToolWindow : public TWindow {
+public:
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent*) override
+    {
+        auto* view = dynamic_cast<TView*>(source);
+        events.push_back({ eventNumber, view ? view->GetIdentifier() : 0, gPrinted.size() });
+    }
+    struct Event {
+        EventNumber number;
+        IDType source;
+        std::size_t printedBefore;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> events;
+};
+
+TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForTheNextCustomer)
+{
+    auto* tool = new ToolWindow;
+    tool->SetIdentifier(MakeOSType("ckto"));
+    auto* done = new TButton;
+    done->SetIdentifier(MakeOSType("done"));
+    tool->AddSubView(done);
+    tool->Open();
+    getMyBarcodeAppPrefs()->skipTillwo = 1;
+    TView* checkOut = window->FindSubView(MakeOSType("prnt"));
+    ASSERT_TRUE(checkOut);
+    struct Case {
+        short answer;
+        std::size_t printed;
+        short left;
+    };
+    const Case cases[] = { { 2, 0, 2 }, { 1, 2, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        gPrinted.clear();
+        tool->events.clear();
+        gSessionPrinting = true;
+        handler.SetEmail(CStr255_AC("someone@example.test"));
+        SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
+        alerts.QueueAnswer(c.answer);
+        window->DoEvent(3, checkOut, nullptr);
+        ASSERT_FALSE(Questions().empty());
+        EXPECT_EQ(Questions().back(), kDeliverWithoutTillAlert);
+        EXPECT_EQ(tool->events, (std::vector<ToolWindow::Event> { { 3, MakeOSType("done"), 0 } }));
+        ASSERT_EQ(gPrinted.size(), c.printed);
+        for (const Printed& p : gPrinted)
+            EXPECT_FALSE(p.sessionPrinting);
+        EXPECT_EQ(window->fItemCount, c.left);
+        EXPECT_TRUE(gSessionPrinting);
+        EXPECT_TRUE(handler.GetEmail().IsEmpty());
+    }
+    tool->Close();
+}
+
+TEST_F(Delivery, AnEmailLineGoesToTheEmailCompanionAndOtherwiseTheOrderGoesToTheTill)
+{
+    vorltest::CompanionPeer companion;
+    WriteHelper(2);
+    getBaseNamePrefPtr()->type = 8;
+    const short group = AddImage("A1B2C3_0001.jpg");
+    Mark({ group });
+    TView* checkOut = window->FindSubView(MakeOSType("prnt"));
+    for (const bool emailApps : { true, false }) {
+        SCOPED_TRACE(emailApps);
+        getMyBarcodeAppPrefs()->useEmailApps = emailApps;
+        const std::size_t before = Heard(companion, "vorlEmailerNotification").size();
+        SetLines({ Line(kPrintA, 2), Line(kEmail, 3) });
+        window->DoEvent(3, checkOut, nullptr);
+        EXPECT_TRUE(gPrinted.empty());
+        EXPECT_EQ(window->fItemCount, 2);
+        if (emailApps) {
+            ASSERT_TRUE(
+                vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > before; }));
+            const vorltest::ReceivedNotification* heard = Heard(companion, "vorlEmailerNotification").back();
+            EXPECT_EQ(heard->userInfo.value("customerIDNumber").toString(), QStringLiteral("A1B2C3"));
+            EXPECT_EQ(heard->userInfo.value("imageFilePath").toString().toStdString(), ImagePath(group));
+            EXPECT_EQ(FindAuthorizationWindow(), nullptr);
+        } else {
+            EXPECT_TRUE(fs::exists(POSFilePath(kPOSOrderFileName)));
+            TAuthorizationWindow* authorization = FindAuthorizationWindow();
+            ASSERT_TRUE(authorization);
+            EXPECT_EQ(authorization->GetOrderWindow(), window.get());
+            Settle();
+            EXPECT_EQ(Heard(companion, "vorlEmailerNotification").size(), before);
+        }
+    }
+}
+
+// ---- E-mail pictures ---------------------------------------------------------------------------------
+
+TEST_F(Delivery, InTheTemplateModesTheCompanionGetsTheComposedPageInsetByOnePixel)
+{
+    vorltest::CompanionPeer companion;
+    gPage = MakePage();
+    setEmailHandOffServices({ &ComposedPage, &CustomerWebPage });
+    getMyBarcodeAppPrefs()->sendWhatToEmailApp = 2;
+    ShownImage preview;
+    preview.mode = 5;
+    preview.shown = 2;
+    ShownImage::window = &preview;
+    const std::string folder = MiscPath(kEmailFolderName);
+    fs::create_directories(folder);
+    vorltest::WriteFileBytes(folder + "/CK_IMG_0002.JPG", { 1, 2, 3 }); // from an earlier customer
+    vorltest::WriteFileBytes(folder + "/tmpFile.jpg", { 4 }); // in use: another name is taken
+
+    jumpToEmailApp(false);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !Heard(companion, "vorlEmailerNotification").empty(); }));
+    const std::string sent
+        = Heard(companion, "vorlEmailerNotification")[0]->userInfo.value("imageFilePath").toString().toStdString();
+    EXPECT_EQ(sent, folder + "/CK_IMG_0002.JPG");
+    const vorltest::DecodedImage picture = vorltest::DecodeJPEG(sent);
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    EXPECT_EQ(picture.width, kPageWidth - 2);
+    EXPECT_EQ(picture.height, kPageHeight - 2);
+    EXPECT_EQ(picture.xDpi, 72);
+    auto near = [](uint32_t rgb, uint32_t want) {
+        for (int shift : { 16, 8, 0 })
+            if (std::abs(int((rgb >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 40)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(picture.At(0, 0), 0x0000FF)) << std::hex << picture.At(0, 0);
+    EXPECT_TRUE(near(picture.At(picture.width - 1, picture.height - 1), 0x00FF00))
+        << std::hex << picture.At(picture.width - 1, picture.height - 1);
+    EXPECT_EQ(vorltest::ReadFileBytes(folder + "/tmpFile.jpg"), std::vector<unsigned char> { 4 });
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string()[0] != '.')
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "CK_IMG_0002.JPG", "tmpFile.jpg" }));
+    KeepForAPerson(sent);
+
+    // The e-mail road of a check-out composes the same way.
+    WriteHelper(2);
+    jumpToEmailApplication(3);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > 1; }));
+    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[1]->userInfo.value("imageFilePath").toString().toStdString(),
+        folder + "/CK_IMG_0003.JPG");
+    // Outside the template modes the image's own file goes.
+    preview.mode = 1;
+    jumpToEmailApplication(3);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > 2; }));
+    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[2]->userInfo.value("imageFilePath").toString().toStdString(),
+        sitting + "/IMG_0003.JPG");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Delivery, TheBrowserApplicationIsOpenedWithTheCustomerID)
+{
+    std::vector<std::string> opened;
+    SetURLOpener([&opened](const QString& url) {
+        opened.push_back(url.toStdString());
+        return true;
+    });
+    WriteHelper(1);
+    PlistValue pos = PlistValue::Dictionary();
+    pos.insert("browserAppURL", PlistValue(QStringLiteral("http://shop.test/pos?id=%@")));
+    WritePos(pos);
+    getBaseNamePrefPtr()->type = 8;
+    const short group = AddImage("A1B2C3 &_0001.jpg");
+    Mark({ group });
+    jumpToEmailApplication(2);
+    EXPECT_EQ(opened, std::vector<std::string> { "http://shop.test/pos?id=A1B2C3%20%26" });
+}
+
+// ---- The print request's e-mail packages -----------------------------------------------------------
+
+TEST_F(Delivery, AnEmptyEmailPackageOpensTheBrowserOrHandsTheImageToTheCompanion)
+{
+    SetPrintRequestSpyForTesting(nullptr);
+    vorltest::CompanionPeer companion;
+    setEmailHandOffServices({ &ComposedPage, &CustomerWebPage });
+    ShownImage preview;
+    preview.shown = 3;
+    ShownImage::window = &preview;
+    for (const int browser : { 1, 2 }) {
+        SCOPED_TRACE(browser);
+        WriteHelper(browser, { "888" });
+        gWebPages = 0;
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Package, true, false);
+        request.SetPackageNumberToPrint(kEmail);
+        request.SetImageNumberToPrint(3);
+        EXPECT_EQ(request.Print(), 0);
+        EXPECT_EQ(gWebPages, browser == 1 ? 1 : 0);
+        if (browser == 2) {
+            ASSERT_TRUE(vorltest::PumpUntil([&] { return !Heard(companion, "vorlEmailerNotification").empty(); }));
+            EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[0]
+                          ->userInfo.value("imageFilePath")
+                          .toString()
+                          .toStdString(),
+                sitting + "/IMG_0003.JPG");
+        }
+    }
+    EXPECT_TRUE(Names(jobs).empty());
+}
+
+TEST_F(Delivery, AnEmailPackageWithPrintsHandsItsImageOnAndPrints)
+{
+    SetPrintRequestSpyForTesting(nullptr);
+    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    vorltest::CompanionPeer companion;
+    WriteHelper(2, { "Portrait" });
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Package, true, false);
+    request.SetPackageNumberToPrint(kPrintA);
+    request.SetImageNumberToPrint(4);
+    EXPECT_EQ(request.Print(), 0);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !Heard(companion, "vorlEmailerNotification").empty(); }));
+    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[0]->userInfo.value("imageFilePath").toString().toStdString(),
+        sitting + "/IMG_0004.JPG");
+    EXPECT_EQ(Names(jobs).size(), 1u);
+}
+
+// ---- The till releases the order ----------------------------------------------------------------------
+
+TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
+{
+    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    {
+        vorltest::RecordingAlertPresenter alerts;
+        vorltest::CompanionPeer till("TillwoX");
+        ASSERT_TRUE(till.OwnsName());
+        const std::string sitting = vorltest::TestRoot() + "/Sitting";
+        fs::create_directories(sitting);
+        imagelisttest::NamedImagesHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
+            vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+            handler.AddFileToList(file);
+        }
+        StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
+        StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+        gPrinted.clear();
+        gFailAt = 0;
+        SetPrintRequestSpyForTesting(&RecordRequest);
+        std::unique_ptr<TSessionPrintWindow> window(
+            dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+        ASSERT_TRUE(window);
+        const tSessionPrintStruct line = Line(kPrintA, 1);
+        window->SetNewPrintRecords(&line, 1);
+        auto* authorization
+            = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
+        ASSERT_TRUE(authorization);
+        authorization->SetOrderWindow(window.get());
+        authorization->Open();
+
+        const std::string order = POSFilePath(kPOSOrderFileName);
+        vorltest::WriteFileBytes(order, { 'x' });
+        fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+        const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
+                                  "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                                  "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
+                                  "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
+        vorltest::WriteFileBytes(
+            POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
+        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+        PlistValue list = PlistValue::Array();
+        list.append(PlistValue(QStringLiteral("ReleaseOrder")));
+        PlistValue parameters = PlistValue::Dictionary();
+        parameters.insert("----", list);
+        ASSERT_TRUE(till.Send("FB3a", "VORL", "till", parameters).ok);
+        EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
+        EXPECT_EQ(window->fItemCount, 0);
+        EXPECT_TRUE(vorltest::PumpUntil([] {
+            gApplication->RunPostedCommands();
+            return FindAuthorizationWindow() == nullptr;
+        }));
+        while (TAuthorizationWindow* left = FindAuthorizationWindow())
+            left->Close();
+        window.reset();
+        SetPrintRequestSpyForTesting(nullptr);
+    }
+    vorltest::StopApplication(app);
+}
+
+} // namespace
