@@ -3,8 +3,12 @@
 #include "app/Vorl2000Application.h"
 #include "dropview/TDropView.h"
 #include "layout/OverlayFiles.h"
+#include "orders/CheckoutDelivery.h"
+#include "preview/CustomerWebPage.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TThumbNailWindow.h"
+#include "preview/TThumbnailToolsView.h"
+#include "print/EmailHandOff.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/view/NodePages.h"
 
@@ -34,10 +38,50 @@ short previewColourChoice()
     return window ? window->GetSpecialColorItem() : 0;
 }
 
+// The page the drop view of the preview window's current mode shows, as it
+// drew it last (the e-mail companion's composed picture).
+GWorldPtr composedPreviewPage()
+{
+    const TPreviewImageWindow* window = GetPreviewImageWindow();
+    TView* main = window ? window->GetPreviewMainView(window->GetMode()) : nullptr;
+    auto* drop = main ? dynamic_cast<TDropView*>(main->FindSubView(MakeOSType("view"))) : nullptr;
+    return drop ? drop->GetDrawOffscreen() : nullptr;
+}
+
+void loadCheckoutTemplate(const FSSpec& templateFile)
+{
+    if (TPreviewImageWindow* window = GetPreviewImageWindow())
+        window->SetNewCKTemplate(templateFile);
+}
+
+// The sitting starts the thumbnail tools repeat.
+void newPCCardSittingForTools(short choice)
+{
+    if (TVorl2000Application* application = gVorlApplication())
+        application->NewPCCardSitting(choice);
+}
+
+void restartSittingForTools()
+{
+    if (TVorl2000Application* application = gVorlApplication())
+        application->StartDirectConnectWithoutCard();
+}
+
+void cardCleanUpForTools()
+{
+    if (TVorl2000Application* application = gVorlApplication())
+        application->DeletePCCardAndUnmount();
+}
+
 } // namespace
 
 void ConnectPrintPreview()
 {
+    ThumbnailToolsServices tools;
+    tools.newPCCardSitting = newPCCardSittingForTools;
+    tools.startDirectConnectWithoutCard = restartSittingForTools;
+    tools.deletePCCardAndUnmount = cardCleanUpForTools;
+    setThumbnailToolsServices(tools);
     NodePageServices nodeServices = PrintNodePageServices();
     nodeServices.colourChoice = previewColourChoice;
     setNodePageServices(nodeServices);
@@ -45,4 +89,6 @@ void ConnectPrintPreview()
     setPreviewWindowGoneHandler(forgetPreviewWindow);
     setSpecialColorPopupLoadSource(loadingThroughSpecialColorPopup);
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
+    setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
+    setCheckoutTemplateLoader(loadCheckoutTemplate);
 }

@@ -12,9 +12,11 @@
 #include "print/PrintPreviewWindows.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/TPrintPreviewWindow.h"
+#include "printers/canvases/TCanvasPrefs.h"
 #include "sittings/Backups.h"
 #include "sittings/CanvasBeingPrinted.h"
 #include "sittings/CurrentCameraHandler.h"
+#include "sittings/OutputMediaPrefs.h"
 #include "sittings/PicturePreviews.h"
 #include "sittings/SittingImageCommands.h"
 #include "sittings/SittingCamera.h"
@@ -52,6 +54,15 @@ void cleanUpCard()
 {
     if (TVorl2000Application* application = gVorlApplication())
         application->DeletePCCardAndUnmount();
+}
+
+// The floppy and USB group's save-file setting of an output canvas.
+tSaveFilePref* floppySaveFileSetting(short canvas)
+{
+    tFloppyWritePrefs* prefs = getMyFloppyWritePrefs();
+    if (!prefs || canvas < 0 || canvas >= kSaveFilePrefCount)
+        return nullptr;
+    return &prefs->entries[canvas];
 }
 
 bool canvasBeingPrinted(CStr255_AC& name)
@@ -141,4 +152,5 @@ void ConnectSittingsCaptureLayoutEditor()
     setStampDateTimeSource(stampDateTime);
     setStudentDatabaseTexts(studentFieldLabels, setStudentTexts);
     SetKodakRawReaderMaker(MakeKodakProCameraHandler);
+    setFloppySaveFileSettingSource(floppySaveFileSetting);
 }

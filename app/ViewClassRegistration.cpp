@@ -12,6 +12,7 @@
 
 #include "capture/CameraStatusWindow.h"
 #include "capture/canon/CanonCameraControlWindow.h"
+#include "capture/nikon/NikonCameraControlWindow.h"
 #include "capture/kodak/ClickBalanceWindows.h"
 #include "capture/ConfirmSaveView.h"
 #include "capture/InputPanel.h"
@@ -27,6 +28,8 @@
 #include "preview/TPreviewImage.h"
 #include "preview/TCameraPreviewImage.h"
 #include "preview/TThumbNailWindow.h"
+#include "preview/TThumbnailToolsView.h"
+#include "preview/TSelectImageWindow.h"
 #include "print/TOldLayoutView.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "app/TAboutWindow.h"
@@ -88,6 +91,7 @@
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/TSchoolPhotographyWindow.h"
+#include "preview/CustomerStart.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/BurnedCDWindow.h"
 #include "printers/CDWriteWindows.h"
@@ -97,9 +101,11 @@
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
 #include "printers/PrintToFilePrefs.h"
+#include "printers/canvases/TCanvasPrefs.h"
 #include "printers/media/MediaSettingsWindows.h"
 #include "printers/media/PrinterPanelControls.h"
 #include "printers/settings/SmallPrinterPanels.h"
+#include "printers/ChooserPrefsPanel.h"
 #include "printers/settings/DNPPrinterPanel.h"
 #include "printers/settings/FujiPrinterPanel.h"
 #include "printers/settings/MitsubishiPrinterPanel.h"
@@ -163,6 +169,10 @@ void RegisterMacAppClasses()
                       typeid(TCameraStatusWindow).name());
     RegisterViewClass(ClassName_TMyCanonCameraControlWindow, _DefaultConstructor_TMyCanonCameraControlWindow,
                       typeid(TMyCanonCameraControlWindow).name());
+    // The Nikon camera settings (2145) and white-balance fine tuning (2146).
+    RegisterViewClass(ClassName_TNikonCameraControlWindow, _DefaultConstructor_TNikonCameraControlWindow,
+                      typeid(TNikonCameraControlWindow).name());
+    RegisterViewClass(ClassName_TFineTuneWindow, _DefaultConstructor_TFineTuneWindow, typeid(TFineTuneWindow).name());
     RegisterViewClass(ClassName_TClickBalanceWindow, _DefaultConstructor_TClickBalanceWindow,
                       typeid(TClickBalanceWindow).name());
     RegisterViewClass(ClassName_TClickBalanceView, _DefaultConstructor_TClickBalanceView,
@@ -241,8 +251,14 @@ void RegisterMacAppClasses()
     RegisterViewClass<TTestWindowBarView>("TTestWindowBarView");
     // The school order window (1242) and the package quantity dialog (1245).
     RegisterSchoolPhotographyClasses();
+    // The customer-id dialogs (1239, 1540) and the ticket-number window (1241).
+    RegisterCustomerIDDialogClasses();
     // The thumbnail window, its strip and the parts of its cells.
     RegisterThumbNailClasses();
+    // Its tools and jump-to dialog (1022), the select-image windows (1270)
+    // and the file-info window (1254).
+    RegisterThumbnailToolsClasses();
+    RegisterSelectImageClasses();
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();
@@ -307,11 +323,15 @@ void RegisterMacAppClasses()
     // printer panels, and the Shinko, Noritsu and Olmec panels.
     RegisterPrinterPanelControlClasses();
     RegisterSmallPrinterPanelClasses();
+    RegisterChooserPrefsPanelClass();
     RegisterSonyPrinterPanelClasses();
     RegisterKodakPrinterPanelClasses();
     RegisterDNPPrinterPanelClasses();
     RegisterFujiPrinterPanelClasses();
     RegisterMitsubishiPrinterPanelClasses();
+    // The Output Canvases panel, the canvas editor and the print-to-file set
+    // item window.
+    RegisterCanvasPrefsClasses();
     // The scan field of the customer-id dialogs, which clears itself for a new scan.
     RegisterViewClass<TSpecialEditText>("TSpecialEditText");
     RegisterViewClass<TChooserPrint>("TChooserPrint");

@@ -1,4 +1,5 @@
 #include "preview/TPreviewImageWindow.h"
+#include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
 
 #include "foundation/CurrentInputHandler.h"
@@ -48,6 +49,7 @@
 #include "framework/TitleStrip.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
+#include "system/ConsoleOutput.h"
 #include "system/Log.h"
 #include "system/Workspace.h"
 
@@ -958,6 +960,14 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
             gLoadThroughSpecialColorPopup = false;
         }
         break;
+    case kSaveID:
+        // The selected node of a key page stores its key into its image file.
+        if (fMode == 5 || fMode == 6)
+            if (TView* mainView = GetPreviewMainView(fMode))
+                if (auto* page = dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)))
+                    if (auto* node = dynamic_cast<TPreviewImage*>(page->GetSelectedView()))
+                        node->SaveAllSettingsToImage();
+        break;
     case kSideBySideID: ShowTwoSideBySide(getMyPreviewPrefs()->higResolutionZoom != 0); break;
     case kDemoID:
         if (eventNumber == mButtonHit)
@@ -977,10 +987,61 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
     }
 }
 
+namespace {
+
+// The camera settings command and its windows: the Canon window for input
+// type 18, the Nikon window otherwise (which disables itself without a Nikon
+// body to talk to).
+constexpr CommandNumber cCameraControlWindow = 1246;
+constexpr short kNikonCameraControlViewID = 2145;
+constexpr short kCanonCameraControlViewID = 2153;
+constexpr SInt16 kCanonInputType = 18;
+
+// Poses the camera settings window of the input, then closes and frees it. A
+// window that cannot be made is logged and nothing happens.
+void poseCameraControlWindow()
+{
+    const short viewID =
+        getMyInputPrefs()->input == kCanonInputType ? kCanonCameraControlViewID : kNikonCameraControlViewID;
+    TWindow* dialog = nullptr;
+    try {
+        dialog = NewTemplateWindow(viewID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("camera control window %d cannot be made (%s)", int(viewID), e.what());
+        return;
+    }
+    if (!dialog)
+        return;
+    if (dialog->PoseModally() == MakeOSType("ok  "))
+        LogToStandardOutput("Camera control window returned okay...");
+    dialog->Close();
+}
+
+} // namespace
+
 void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
 {
     if (command == cRGBValuesWindow) {
         OpenRGBValuesWindow();
+        return;
+    }
+    if (command == cFileInfoWindow) {
+        // The shown image's view fills the window, which then comes forward.
+        if (TFileInfoWindow* info = GetFileInfoWindow()) {
+            if (fMode == 1 || fMode == 2 || fMode == 4)
+                if (TPreviewImage* shown = ShownPreviewView())
+                    shown->SetFileSpecs();
+            info->Open();
+            info->Select();
+        }
+        return;
+    }
+    if (command == cSelectImageWindow) {
+        gotoSelectImageWindow();
+        return;
+    }
+    if (command == cCameraControlWindow) {
+        poseCameraControlWindow();
         return;
     }
     if (command == cPrintOne || command == cPrint) {
@@ -1006,6 +1067,9 @@ void TPreviewImageWindow::DoSetupMenus()
 {
     TWindow::DoSetupMenus();
     EnableCommand(cRGBValuesWindow, true);
+    EnableCommand(cFileInfoWindow, true);
+    EnableCommand(cSelectImageWindow, true);
+    EnableCommand(cCameraControlWindow, true);
     EnableCommand(cPrintOne, true);
     EnableCommand(cPrint, true);
     SetupPreviewImageCommands(*this);
