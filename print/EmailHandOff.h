@@ -41,8 +41,8 @@ bool isGroupNaming();
 // Writes the composed page of the preview window for `image` as a 72-dpi JPEG
 // "CK_" + the image's name in the e-mail folder (through "tmpFile.jpg", made
 // unique, then renamed) and answers its file. When the rename fails the
-// operator is told and the temporary file is answered; without a page, a zero
-// specification.
+// operator is told and the temporary file is answered; without a page, an empty
+// file record.
 FSSpec saveCKedVersion(FSSpec image);
 
 // Hands the preview window's current image (the first marked image when
