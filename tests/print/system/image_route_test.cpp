@@ -38,6 +38,7 @@
 #include "support/PrintedPages.h"
 #include "support/PrivateCupsServer.h"
 #include "support/TestEnvironment.h"
+#include "SystemPrintTestSupport.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -51,66 +52,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace systemprinttest;
 using Orientation = vorltest::PrintDialogResponder::Orientation;
 
 const QString kKey = QString::fromLatin1(kPersistentPrinterSettingsKey);
-
-GWorldPtr WorldOf(const QImage& picture)
-{
-    const Rect bounds { 0, 0, short(picture.height()), short(picture.width()) };
-    GWorldPtr world = nullptr;
-    EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    if (world)
-        QDDrawImageInPort(world, picture, bounds);
-    return world;
-}
-
-// The preview window as the handler sees it: it renders a copy of a picture.
-class PictureWindow : public PreviewWindowForPrinting {
-public:
-    explicit PictureWindow(QImage picture)
-        : fPicture(std::move(picture))
-    {
-    }
-    short GetMode() const override { return 1; }
-    short GetImageToPrint(bool) const override { return 1; }
-    short GetCurrentImageInOperationsWindow() const override { return 1; }
-    const FSSpec& GetTemplateSpec() const override { return fSpec; }
-    TView* GetPreviewMainView(short) const override { return nullptr; }
-    GWorldPtr GetPrintOffscreen(bool, bool, bool) override { return WorldOf(fPicture); }
-
-private:
-    QImage fPicture;
-    FSSpec fSpec {};
-};
-
-std::vector<std::vector<short>>& Counted()
-{
-    static std::vector<std::vector<short>> counted;
-    return counted;
-}
-
-short RecordCount(short quantity, short kind, short printerOrPackage, short canvas)
-{
-    Counted().push_back({ quantity, kind, printerOrPackage, canvas });
-    return 0;
-}
-
-// A layout file of `width` x `height` points without objects.
-void WriteTemplate(const std::string& path, int width, int height)
-{
-    LayoutFileHeader header;
-    header.version = kNewLayoutVersion;
-    header.pageWidth = width;
-    header.pageHeight = height;
-    header.widthInches = float(width / 72.0);
-    header.heightInches = float(height / 72.0);
-    header.resolution = 300;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, CList_AC());
-    const auto* bytes = stream.GetBuffer();
-    vorltest::WriteFileBytes(path, std::vector<unsigned char>(bytes, bytes + stream.GetSize()));
-}
 
 // The miscellaneous folder record of a folder: its own id with its name.
 FSSpec FolderRecord(const std::string& path)

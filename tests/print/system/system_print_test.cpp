@@ -40,6 +40,7 @@
 #include "support/PrivateCupsServer.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
+#include "SystemPrintTestSupport.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -56,23 +57,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace systemprinttest;
 
 constexpr ResType kPRNT = 0x50524E54;
 
 std::string Golden()
 {
     return std::string(VORL_SOURCE_DIR) + "/tests/fixtures/print/chooser_page_1800x1200.png";
-}
-
-// A world holding the picture's pixels (the caller owns it).
-GWorldPtr WorldOf(const QImage& picture)
-{
-    const Rect bounds { 0, 0, short(picture.height()), short(picture.width()) };
-    GWorldPtr world = nullptr;
-    EXPECT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
-    if (world)
-        QDDrawImageInPort(world, picture, bounds);
-    return world;
 }
 
 GWorldPtr SolidWorld(short width, short height)
@@ -84,35 +75,11 @@ GWorldPtr SolidWorld(short width, short height)
 
 std::tuple<int, int, int, int> Edges(const Rect& r) { return { r.left, r.top, r.right, r.bottom }; }
 
-// A layout file of `width` x `height` points without objects.
-void WriteTemplate(const std::string& path, int width, int height)
-{
-    LayoutFileHeader header;
-    header.version = kNewLayoutVersion;
-    header.pageWidth = width;
-    header.pageHeight = height;
-    header.widthInches = float(width / 72.0);
-    header.heightInches = float(height / 72.0);
-    header.resolution = 300;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, CList_AC());
-    const auto* bytes = stream.GetBuffer();
-    vorltest::WriteFileBytes(path, std::vector<unsigned char>(bytes, bytes + stream.GetSize()));
-}
-
 // The preview window as the handler sees it: it renders a copy of a picture
 // and notes whether the spooler flag was set meanwhile.
-class PictureWindow : public PreviewWindowForPrinting {
+class CheckedPictureWindow : public PictureWindow {
 public:
-    explicit PictureWindow(QImage picture)
-        : fPicture(std::move(picture))
-    {
-    }
-    short GetMode() const override { return 1; }
-    short GetImageToPrint(bool) const override { return 1; }
-    short GetCurrentImageInOperationsWindow() const override { return 1; }
-    const FSSpec& GetTemplateSpec() const override { return fSpec; }
-    TView* GetPreviewMainView(short) const override { return nullptr; }
+    using PictureWindow::PictureWindow;
     GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser) override
     {
         ++renders;
@@ -120,28 +87,11 @@ public:
         EXPECT_FALSE(saveToFile);
         EXPECT_FALSE(flag);
         EXPECT_TRUE(chooser);
-        return fPicture.isNull() ? nullptr : WorldOf(fPicture);
+        return Picture();
     }
     int renders { 0 };
     bool flagWhileRendering { false };
-
-private:
-    QImage fPicture;
-    FSSpec fSpec {};
 };
-
-// What was counted, through the print statistics' writer.
-std::vector<std::vector<short>>& Counted()
-{
-    static std::vector<std::vector<short>> counted;
-    return counted;
-}
-
-short RecordCount(short quantity, short kind, short printerOrPackage, short canvas)
-{
-    Counted().push_back({ quantity, kind, printerOrPackage, canvas });
-    return 0;
-}
 
 class SystemPrintTest : public ::testing::Test {
 protected:
@@ -418,7 +368,7 @@ TEST_F(SystemPrintTest, PrintedPageOnPdfOutput)
     if (!vorltest::HavePdfTools())
         GTEST_SKIP() << "pdftoppm is not installed";
     handler->SetPrintInfo(PdfLetter());
-    PictureWindow preview(golden);
+    CheckedPictureWindow preview(golden);
     handler->SetImageWindow(&preview);
     handler->SetPrintInfo(PdfLetter());
     vorltest::PrintDialogResponder responder;
@@ -434,7 +384,7 @@ TEST_F(SystemPrintTest, PrintWithTheJobDialogPrintsCountsAndRemembersTheDialog)
 {
     if (!cups->Started())
         GTEST_SKIP() << "no CUPS scheduler (" << cups->Why() << "); PrintedPageOnPdfOutput checks the page";
-    PictureWindow preview(golden);
+    CheckedPictureWindow preview(golden);
     handler->SetImageWindow(&preview);
     handler->SetDefaultPrintInfo();
     vorltest::PrintDialogResponder responder;
@@ -475,7 +425,7 @@ TEST_F(SystemPrintTest, PrintWithTheJobDialogPrintsCountsAndRemembersTheDialog)
     if (vorltest::HavePdfTools())
         ExpectPrintedPicture(cups->OutputPath(), golden);
 
-    PictureWindow empty { QImage() };
+    CheckedPictureWindow empty { QImage() };
     handler->SetImageWindow(&empty);
     EXPECT_FALSE(handler->Print(cPrintOne)) << "no page";
     EXPECT_EQ(Counted().size(), 1u);
@@ -505,7 +455,7 @@ TEST_F(SystemPrintTest, TheDesktopPrinterScriptRunsAfterEachSuccessfulPrint)
         return lines;
     };
     getMyChooserPrefs()->doToggleChooserPrinters = 1;
-    PictureWindow preview(golden);
+    CheckedPictureWindow preview(golden);
     handler->SetImageWindow(&preview);
     handler->SetDefaultPrintInfo();
     const std::size_t before = cups->JobTitles().size();
@@ -543,7 +493,7 @@ TEST_F(SystemPrintTest, SettingsComeBackFromTheSettingsFile)
     TChooserPrint other;
     auto* restored = new TNamedStdPrintHandler(&other);
     EXPECT_EQ(restored->GetPrintInfo().resolutionV, 600) << "forcedDPI before restoring";
-    PictureWindow preview(golden);
+    CheckedPictureWindow preview(golden);
     restored->SetImageWindow(&preview);
     EXPECT_EQ(restored->GetPrintInfo(), info);
 }
@@ -564,7 +514,7 @@ TEST_F(SystemPrintTest, ADamagedSettingsFileIsLoggedAndTheDefaultsStay)
     TChooserPrint other;
     auto* restored = new TNamedStdPrintHandler(&other);
     vorltest::StderrCapture log;
-    PictureWindow preview(golden);
+    CheckedPictureWindow preview(golden);
     restored->SetImageWindow(&preview);
     EXPECT_NE(log.Text().find("an error occured restoring print info"), std::string::npos);
     EXPECT_EQ(restored->GetPrintInfo().resolutionV, 360);

@@ -75,6 +75,7 @@ protected:
         PreviewWindowTest::SetUp();
         ResetLayoutRecordClasses();
         fSavedCKTemplates = gTemplateFSSpec2;
+        fSavedOneUp = *getMyNewOneUpPrefs();
         getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
         const std::string ck = filetest::Scratch("CK Templates");
         WriteKeyedTemplate(ck + "/Disc");
@@ -97,6 +98,7 @@ protected:
     void TearDown() override
     {
         PreviewWindowTest::TearDown();
+        *getMyNewOneUpPrefs() = fSavedOneUp;
         gTemplateFSSpec2 = fSavedCKTemplates;
         ResetLayoutRecordClasses();
     }
@@ -125,6 +127,7 @@ protected:
     }
 
     FSSpec fSavedCKTemplates {};
+    tNewOneUpPrefStruct fSavedOneUp {};
 };
 
 TEST_F(KeyedPageWindowTest, TheSurfaceShowsTheDiscOverTheGradientAndNoGreen)
