@@ -23,13 +23,22 @@ using vorltest::PumpUntil;
 
 class BrowserNotificationTest : public PreviewWindowTest {
 protected:
-    // The "errorMessage" of the next notification the listener hears, after
-    // checking the rest of it.
+    // The "errorMessage" of the next notification the listener hears from
+    // this process (other test processes may share the bus), after checking
+    // the rest of it.
     std::string Heard(CompanionPeer& listener, std::size_t before)
     {
-        if (!PumpUntil([&] { return listener.Notifications().size() > before; }))
+        const std::string self = QDBusConnection::sessionBus().baseService().toStdString();
+        std::size_t at = before;
+        const auto ours = [&] {
+            for (; at < listener.Notifications().size(); ++at)
+                if (listener.Notifications()[at].sender == self)
+                    return true;
+            return false;
+        };
+        if (!PumpUntil(ours))
             return "(nothing heard)";
-        const vorltest::ReceivedNotification& n = listener.Notifications().at(before);
+        const vorltest::ReceivedNotification& n = listener.Notifications().at(at);
         EXPECT_EQ(n.name, "myNotification");
         EXPECT_EQ(n.object, "test");
         EXPECT_EQ(n.userInfo.value("senderApp").toString(), "Vorl-X Quintelo");
