@@ -42,7 +42,6 @@ constexpr IDType kTopStripID = MakeOSType("tvue");
 constexpr IDType kBottomStripID = MakeOSType("bvue");
 constexpr IDType kSelectViewID = MakeOSType("slvw");
 constexpr IDType kGridID = MakeOSType("view");
-constexpr IDType kIconRadioID = MakeOSType("irad");
 constexpr IDType kFirstCellBox = MakeOSType("icn0");
 constexpr IDType kFirstCellText = MakeOSType("txt0");
 constexpr short kSearchingFilesWindow = 9015;
