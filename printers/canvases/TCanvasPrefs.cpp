@@ -51,7 +51,7 @@ constexpr IDType kLinkedFile = MakeOSType("file");
 constexpr IDType kSepia = MakeOSType("cpia");
 constexpr IDType kOldTimePhoto = MakeOSType("otph");
 // The button that opens the printer's settings window for the canvas.
-constexpr IDType kPrinterSettingsButton = MakeOSType("spec");
+constexpr IDType kPrinterSettingsButton = MakeOSType("pset");
 constexpr IDType kPriority = MakeOSType("prio");
 constexpr IDType kPriorityLabel = MakeOSType("spst");
 constexpr IDType kSpoolerFolder = MakeOSType("spfl");

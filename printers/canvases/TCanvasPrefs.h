@@ -4,7 +4,7 @@
 // of its table in 'size' (menu 1004, filled here) and edits the canvas shown
 // in place: name, use, mirror, grey, sepia, old-time photo, dpi, print mode,
 // pages, repeat, the minimum of marked images, the template link, and the
-// printer's settings window for the canvas ('spec'). 'usep' is the printer's
+// printer's settings window for the canvas ('pset'). 'usep' is the printer's
 // use flag. The controls reach the canvas when another canvas or printer is
 // chosen and when the panel goes away (not while the preview window of a
 // sitting is open: then only 'usep' is kept). Main thread only.

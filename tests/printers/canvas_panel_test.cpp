@@ -312,7 +312,7 @@ TEST_F(CanvasPanel, SettingsButtonPriorityAndModeGroupsShowWhereTheyApply)
         const bool settings = type == 4 || type == 9 || type == 11 || type == 15 || type == 16
             || (type >= 21 && type <= 33) || (type >= 36 && type <= 58);
         const bool set = (type >= 25 && type <= 28) || (type >= 49 && type <= 52);
-        EXPECT_EQ(Shown(w, "spec"), settings) << type;
+        EXPECT_EQ(Shown(w, "pset"), settings) << type;
         EXPECT_EQ(Shown(w, "prio"), set) << type;
         EXPECT_EQ(Shown(w, "spst"), set) << type;
     }
@@ -523,7 +523,7 @@ TEST_F(CanvasPanel, SettingsButtonOpensThePrintersWindowOnTheCanvasRecord)
         });
         PreferencePanelWindow w(kPrefConstantOutputCanvases);
         ASSERT_EQ(static_cast<TCanvasPrefs*>(w.Panel())->GetPrinterType(), c.type);
-        w.Click("spec");
+        w.Click("pset");
         EXPECT_EQ(titles, c.title[0] ? std::vector<std::string> { c.title } : std::vector<std::string> {}) << c.type;
         EXPECT_TRUE(c.stored()) << c.type;
         SetModalResponder(nullptr);
