@@ -77,6 +77,27 @@ inline TBackColorObject* Background(double left, double top, double width, doubl
     return background;
 }
 
+// Writes the objects (freed here) as a 72-dpi template of the page size.
+inline void WriteTemplate(const std::string& path, std::vector<TLayoutObject*> objects, float widthInches,
+                          float heightInches)
+{
+    CList_AC list;
+    for (TLayoutObject* object : objects)
+        list.InsertLast(object);
+    LayoutFileHeader header;
+    header.version = 1101;
+    header.pageWidth = SInt32(widthInches * 72);
+    header.pageHeight = SInt32(heightInches * 72);
+    header.widthInches = widthInches;
+    header.heightInches = heightInches;
+    header.resolution = 72;
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, list);
+    vorltest::WriteFileBytes(path, std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
+    for (TLayoutObject* object : objects)
+        delete object;
+}
+
 inline CRect_AC FrameOf(const TView* view)
 {
     return view->GetFrame().ToRect();
@@ -115,25 +136,10 @@ protected:
         ResetLayoutRecordClasses();
     }
 
-    // Writes the objects (freed here) as a template of the page size.
     static void WriteTemplate(const std::string& path, std::vector<TLayoutObject*> objects, float widthInches,
                               float heightInches)
     {
-        CList_AC list;
-        for (TLayoutObject* object : objects)
-            list.InsertLast(object);
-        LayoutFileHeader header;
-        header.version = 1101;
-        header.pageWidth = SInt32(widthInches * 72);
-        header.pageHeight = SInt32(heightInches * 72);
-        header.widthInches = widthInches;
-        header.heightInches = heightInches;
-        header.resolution = 72;
-        CBufferStream_AC stream;
-        WriteLayoutFile(&stream, header, list);
-        vorltest::WriteFileBytes(path, std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-        for (TLayoutObject* object : objects)
-            delete object;
+        droptest::WriteTemplate(path, std::move(objects), widthInches, heightInches);
     }
 
     // The page of the build tests: 4 x 6 inches, three images turned 0, 90

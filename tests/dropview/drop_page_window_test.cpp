@@ -3,6 +3,7 @@
 // preferences, drawn on the window's surface.
 
 #include "prevwin/PreviewWindowFixture.h"
+#include "DropPageFixture.h"
 
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -30,34 +31,16 @@ using namespace prevwintest;
 
 namespace {
 
-CLongRect_AC InchBox(double left, double top, double width, double height)
-{
-    return CLongRect_AC(X2Fix(left * 72), X2Fix(top * 72), X2Fix((left + width) * 72), X2Fix((top + height) * 72));
-}
+using droptest::InchBox;
 
 // A 4 x 6 inch template: a blue background, then images turned 0 and 90 degrees.
 void WritePageTemplate(const std::string& path)
 {
-    CList_AC list;
     TBackColorObject* background = TBackColorObject::New(InchBox(2.5, 0.5, 1, 1));
     background->fColor = CRGBColor_AC(0, 0, 65535);
-    list.InsertLast(background);
-    list.InsertLast(TImageObject::New(InchBox(0.5, 2, 1, 1)));
     TImageObject* turned = TImageObject::New(InchBox(2, 3, 1.5, 1.5));
     turned->fImageRotation = 90;
-    list.InsertLast(turned);
-    LayoutFileHeader header;
-    header.version = 1101;
-    header.pageWidth = 288;
-    header.pageHeight = 432;
-    header.widthInches = 4;
-    header.heightInches = 6;
-    header.resolution = 72;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, list);
-    vorltest::WriteFileBytes(path, std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-    for (long i = 1; i <= list.GetSize(); ++i)
-        delete static_cast<TLayoutObject*>(list.At(i));
+    droptest::WriteTemplate(path, { background, TImageObject::New(InchBox(0.5, 2, 1, 1)), turned }, 4, 6);
 }
 
 QRgb CentreOf(const QImage& surface, const TView* view)
@@ -151,20 +134,7 @@ TEST_F(DropPageWindowTest, AModeThreeCropNodeShowsItsPictureOnTheSurface)
 {
     const std::string templates = filetest::Scratch("Quadrant Templates");
     // One image object of 600 x 400 points on a 10 x 8 inch page.
-    CList_AC list;
-    list.InsertLast(TImageObject::New(InchBox(1, 1, 600.0 / 72, 400.0 / 72)));
-    LayoutFileHeader header;
-    header.version = 1101;
-    header.pageWidth = 720;
-    header.pageHeight = 576;
-    header.widthInches = 10;
-    header.heightInches = 8;
-    header.resolution = 72;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, list);
-    vorltest::WriteFileBytes(templates + "/Quadrants",
-                             std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-    delete static_cast<TLayoutObject*>(list.At(1));
+    droptest::WriteTemplate(templates + "/Quadrants", { TImageObject::New(InchBox(1, 1, 600.0 / 72, 400.0 / 72)) }, 10, 8);
     gTemplateFSSpec = filetest::FolderSpec(templates);
     fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Quadrants");
     SetCurrentCanvas(&fCanvas);
@@ -217,22 +187,10 @@ TEST_F(DropPageWindowTest, AModeThreeCropNodeShowsItsPictureOnTheSurface)
 TEST_F(DropPageWindowTest, PagesOfCapturedColoursPageCommandsAndTheImagesInUseOverAReload)
 {
     const std::string templates = filetest::Scratch("Four Templates");
-    CList_AC list;
+    std::vector<TLayoutObject*> boxes;
     for (double left : { 0.5, 2.5, 4.5, 6.5 })
-        list.InsertLast(TImageObject::New(InchBox(left, 1, 1.5, 1.5)));
-    LayoutFileHeader header;
-    header.version = 1101;
-    header.pageWidth = 576;
-    header.pageHeight = 288;
-    header.widthInches = 8;
-    header.heightInches = 4;
-    header.resolution = 72;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, list);
-    vorltest::WriteFileBytes(templates + "/Four",
-                             std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-    for (long i = 1; i <= list.GetSize(); ++i)
-        delete static_cast<TLayoutObject*>(list.At(i));
+        boxes.push_back(TImageObject::New(InchBox(left, 1, 1.5, 1.5)));
+    droptest::WriteTemplate(templates + "/Four", boxes, 8, 4);
     fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Four");
     fCanvas.templateInfo.templateMode1 = 3;
 

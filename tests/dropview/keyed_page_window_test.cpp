@@ -3,6 +3,7 @@
 // the selected node's key into its image file.
 
 #include "prevwin/PreviewWindowFixture.h"
+#include "DropPageFixture.h"
 
 #include "chromakey/KeyingTestSupport.h"
 #include "dropview/TDropPreviewImage.h"
@@ -28,34 +29,17 @@ using namespace prevwintest;
 
 namespace {
 
-CLongRect_AC InchBox(double left, double top, double width, double height)
-{
-    return CLongRect_AC(X2Fix(left * 72), X2Fix(top * 72), X2Fix((left + width) * 72), X2Fix((top + height) * 72));
-}
+using droptest::InchBox;
 
 // A 10 x 8 inch page: a background over all of it and one keyed image
 // object of 600 x 400 points.
 void WriteKeyedTemplate(const std::string& path)
 {
-    CList_AC list;
     TBackColorObject* background = TBackColorObject::New(InchBox(0, 0, 10, 8));
     background->fColor = CRGBColor_AC(0, 0, 65535);
-    list.InsertLast(background);
     TImageObject* image = TImageObject::New(InchBox(1, 1, 600.0 / 72, 400.0 / 72));
     image->fDoComposite = true;
-    list.InsertLast(image);
-    LayoutFileHeader header;
-    header.version = 1101;
-    header.pageWidth = 720;
-    header.pageHeight = 576;
-    header.widthInches = 10;
-    header.heightInches = 8;
-    header.resolution = 72;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, list);
-    vorltest::WriteFileBytes(path, std::vector<unsigned char>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-    for (long i = 1; i <= list.GetSize(); ++i)
-        delete static_cast<TLayoutObject*>(list.At(i));
+    droptest::WriteTemplate(path, { background, image }, 10, 8);
 }
 
 // Blue from dark (left) to light (right), no green.
