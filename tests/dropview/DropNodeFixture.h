@@ -131,7 +131,9 @@ protected:
     }
 
     // An image of the list with a file of its own (empty: the handler reads it).
-    TImageFileObject* NewImage(const std::string& name)
+    TImageFileObject* NewImage(const std::string& name) { return NewImageOf(fHandler, name); }
+    // The same in another handler's list.
+    TImageFileObject* NewImageOf(imagelisttest::NamedImagesHandler& handler, const std::string& name)
     {
         const std::string path = filetest::Touch(fImages + "/" + name);
         auto* file = new TFile();
@@ -140,7 +142,7 @@ protected:
         EXPECT_EQ(file->Specify(fileSpec), noErr);
         auto* image = new TImageFileObject();
         image->SetFile(file);
-        fHandler.GetFileList()->Insert(image);
+        handler.GetFileList()->Insert(image);
         return image;
     }
     TDropPreviewImage* NewNode(CRect_AC frame, short resizeMode = 1)

@@ -112,18 +112,7 @@ protected:
 
     // From here on the sitting's pictures are the green screen.
     void UseGreenScreen() { fGreenScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fGreen); }
-    TImageFileObject* NewGreenImage(const std::string& name)
-    {
-        const std::string path = filetest::Touch(fImages + "/" + name);
-        auto* file = new TFile();
-        FSSpec fileSpec {};
-        EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
-        EXPECT_EQ(file->Specify(fileSpec), noErr);
-        auto* image = new TImageFileObject();
-        image->SetFile(file);
-        fGreen.GetFileList()->Insert(image);
-        return image;
-    }
+    TImageFileObject* NewGreenImage(const std::string& name) { return NewImageOf(fGreen, name); }
 
     // A page view of one colour covering `frame` ('text' or 'ovly').
     TOverlayView* Beneath(CRect_AC frame, Rgb colour, short resource = kDropTextViewResource)
