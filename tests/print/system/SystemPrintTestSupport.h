@@ -5,18 +5,25 @@
 
 #include "layout/LayoutFile.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "printers/ChooserPrefs.h"
+#include "printers/PrintStatistics.h"
+#include "printers/SystemPrintState.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
 
+#include "print/JobTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +91,29 @@ inline short RecordCount(short quantity, short kind, short printerOrPackage, sho
 {
     Counted().push_back({ quantity, kind, printerOrPackage, canvas });
     return 0;
+}
+
+// The system printer chosen from its factory settings (orientation not
+// matched), canvas 3 linked to the 4 x 6 inch template "Four" of a templates
+// folder of the test's own (kept while the answer lives), and the counter
+// recording what is counted.
+inline std::unique_ptr<jobtest::TemplatesFolderScope> ChooseSystemPrinterOnCanvasThree()
+{
+    setMyChooserPrefToFactoryDefaults(getMyChooserPrefs());
+    getMyChooserPrefs()->doMatchOrientaion = 0;
+    gPrinterType = kChooserPrinterType;
+    gChooserCanvasNumber = 3;
+    gDidSelectedChooser = 0;
+    Counted().clear();
+    setPrintStatisticsWriters(&RecordCount, nullptr);
+    auto templates = std::make_unique<jobtest::TemplatesFolderScope>();
+    tNewCanvasSizesVersion14 canvas;
+    canvas.useCanvas = 1;
+    canvas.templateInfo.dpi = 300;
+    WriteTemplate(templates->Path() + "/Four", 288, 432);
+    jobtest::LinkTemplate(canvas, "Four");
+    setChooserCanvas(&canvas);
+    return templates;
 }
 
 } // namespace systemprinttest

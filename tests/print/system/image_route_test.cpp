@@ -123,21 +123,8 @@ protected:
         cups = &vorltest::IsolatePrinting();
         ResetSharedPrintInfo();
         fSaved = { *getMyChooserPrefs(), gPrinterType, gChooserCanvasNumber, gDidSelectedChooser, gMiscellaneousFolder };
-        setMyChooserPrefToFactoryDefaults(getMyChooserPrefs());
-        getMyChooserPrefs()->doMatchOrientaion = 0;
+        fTemplates = ChooseSystemPrinterOnCanvasThree();
         getMyChooserPrefs()->useCocoaPrinting = 1;
-        gPrinterType = kChooserPrinterType;
-        gChooserCanvasNumber = 3;
-        gDidSelectedChooser = 0;
-        Counted().clear();
-        setPrintStatisticsWriters(&RecordCount, nullptr);
-        fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
-        tNewCanvasSizesVersion14 canvas;
-        canvas.useCanvas = 1;
-        canvas.templateInfo.dpi = 300;
-        WriteTemplate(fTemplates->Path() + "/Four", 288, 432);
-        jobtest::LinkTemplate(canvas, "Four");
-        setChooserCanvas(&canvas);
 
         miscFolder = vorltest::TestRoot() + "/VORL MISCELLANEOUS FOLDER";
         fs::create_directories(miscFolder);

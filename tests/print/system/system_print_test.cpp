@@ -102,21 +102,8 @@ protected:
         RegisterMacAppClasses();
         cups = &vorltest::IsolatePrinting();
         fSaved = { *getMyChooserPrefs(), gPrinterType, gChooserCanvasNumber, gDidSelectedChooser };
-        setMyChooserPrefToFactoryDefaults(getMyChooserPrefs());
-        getMyChooserPrefs()->doMatchOrientaion = 0;
+        fTemplates = ChooseSystemPrinterOnCanvasThree();
         getMyChooserPrefs()->forcedDPI = 600;
-        gPrinterType = kChooserPrinterType;
-        gChooserCanvasNumber = 3;
-        gDidSelectedChooser = 0;
-        Counted().clear();
-        setPrintStatisticsWriters(&RecordCount, nullptr);
-        fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
-        tNewCanvasSizesVersion14 canvas;
-        canvas.useCanvas = 1;
-        canvas.templateInfo.dpi = 300;
-        WriteTemplate(fTemplates->Path() + "/Four", 288, 432);
-        jobtest::LinkTemplate(canvas, "Four");
-        setChooserCanvas(&canvas);
         golden = QImage(QString::fromStdString(Golden())).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(golden.size(), QSize(1800, 1200));
 
