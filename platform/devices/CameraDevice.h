@@ -90,6 +90,13 @@ public:
     virtual int ReadFile(const CameraDeviceFile& file, std::uint64_t offset, void* buffer, std::uint64_t& count) = 0;
     virtual int DeleteFile(const CameraDeviceFile& file) = 0;
     virtual int TriggerCapture() = 0;
+    // The base folder of the camera's first storage ("/store_00010001"); "/"
+    // when the driver tells none.
+    virtual int StorageBaseFolder(std::string& folder)
+    {
+        folder = "/";
+        return kCameraOK;
+    }
 
     virtual int GetSetting(const std::string& name, CameraDeviceSetting& setting) = 0;
     // A radio value must be one of its choices, a toggle "0" or "1", a range

@@ -30,6 +30,13 @@ public:
     }
     int DeleteFile(const CameraDeviceFile& file) override { return fCore->DeleteFile(file); }
     int TriggerCapture() override { return fCore->TriggerCapture(); }
+    int StorageBaseFolder(std::string& folder) override
+    {
+        if constexpr (requires(Core& core) { core.StorageBaseFolder(folder); })
+            return fCore->StorageBaseFolder(folder);
+        else
+            return CameraDeviceSession::StorageBaseFolder(folder);
+    }
     int GetSetting(const std::string& name, CameraDeviceSetting& setting) override
     {
         return fCore->GetSetting(name, setting);

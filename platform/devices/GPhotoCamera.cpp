@@ -182,6 +182,21 @@ public:
         return Run([&] { return GP(gp_camera_trigger_capture(fCamera, fContext)); });
     }
 
+    int StorageBaseFolder(std::string& folder)
+    {
+        folder = "/";
+        return Run([&] {
+            CameraStorageInformation* storages = nullptr;
+            int count = 0;
+            const int result = GP(gp_camera_get_storageinfo(fCamera, &storages, &count, fContext));
+            if (result >= GP_OK && count > 0 && (storages[0].fields & GP_STORAGEINFO_BASE) && storages[0].basedir[0])
+                folder = storages[0].basedir;
+            std::free(storages);
+            // A driver without storage information keeps everything under "/".
+            return result == GP_ERROR_NOT_SUPPORTED ? GP_OK : result;
+        });
+    }
+
     int GetSetting(const std::string& name, CameraDeviceSetting& setting)
     {
         return Run([&] {

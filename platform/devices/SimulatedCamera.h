@@ -14,7 +14,9 @@
 //                   { "name": "datetime", "kind": "date", "current": 1700000000 } ] }
 //
 // "vendor" is "Canon", "Nikon", "Kodak" or the USB vendor id; without it
-// every family finds the camera. Tests inject faults through the calls below.
+// every family finds the camera. A Kodak body's "family" (1, 2 or 4) is read
+// by the Kodak camera library (devices/kodak/KodakLibraries.h). Tests inject
+// faults through the calls below.
 
 #include "CameraDevice.h"
 #include "base/MacTypes.h"
