@@ -9,6 +9,10 @@
 #include "preview/TPreviewImageWindow.h"
 #include "prefs/Advanced2Prefs.h"
 #include "print/queue/PrintQueue.h"
+#include "print/handlers/TVorlPrintHandler.h"
+#include "prefs/CurrentPrinter.h"
+#include "foundation/CurrentInputHandler.h"
+#include "sittings/TVORLFileHandler.h"
 #include "printers/canvases/CanvasEditWindow.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -243,7 +247,7 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         case 14: fPreviewWindow->PrintThisPackageForAllImages(false); break;
         case 15: fPreviewWindow->PrintThisPackageForAllImages(true); break;
         case 17: NotAvailable("printing all orders"); break;
-        case 19: NotAvailable("the XML print job"); break;
+        case 19: WriteXMLPrintJob(); break;
         default: break;
         }
     } else if (id == MakeOSType("pop5")) {
@@ -261,6 +265,18 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         else if (item == 4)
             gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditPageTexts, 0));
     }
+}
+
+void TPrintToolbarWindow::WriteXMLPrintJob()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
+    if (!handler || !canvas)
+        return;
+    const short printerType = getMyPrinterType();
+    PrintHandlerScope printHandler(printerType, canvas);
+    if (TVorlPrintHandler* printer = printHandler.Get())
+        printer->CreateXMLFileForPrinting(handler->GetCurrentFile());
 }
 
 void TPrintToolbarWindow::PrintCanvas(bool preview, bool saveToFile, bool background, bool priority)

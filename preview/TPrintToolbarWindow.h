@@ -72,6 +72,9 @@ private:
     // Shows the panel of the current tab of 'tab1', hides the other.
     void ShowTabPanel();
     void PrintCanvas(bool preview, bool saveToFile, bool background, bool priority);
+    // The XML job of the input handler's current image on the current canvas,
+    // through the print handler of the current printer.
+    void WriteXMLPrintJob();
     void Preview(short highResolution);
     void BringUpSpooler();
     void ReturnToMain();

@@ -74,6 +74,12 @@ public:
     bool CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView* dropView);
     bool DoSpecialOneUpModePrintWithDownloadedImage(short imageNumber, bool jobFileFlag, bool stopProgress,
                                                     TView* view);
+    // The XML description of the canvas's page for the processor
+    // application, from image `imageNumber` on (TPrintView::WriteXMLFile);
+    // no spooler folder is needed. false when nothing was written: too few
+    // marked images, a missing template (message 3 of string list 4600) or
+    // one that cannot be read, or an error (the operator is told).
+    bool CreateXMLFileForPrinting(short imageNumber);
 
     // Save to file (print/handlers/SaveToFile.cpp), for any printer: the
     // operator names the file for the rendered page in the save dialog

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr short kBackgroundProgressWindow = 9002;
+constexpr short kTemplateMessagesID = 4600;
+constexpr short kTemplateNotFoundMessage = 3;
 
 struct ViewDeleter {
     void operator()(TView* view) const { delete view; }
@@ -162,6 +164,36 @@ bool TVorlPrintHandler::DoSpecialOneUpModePrintWithDownloadedImage(short imageNu
             progressStop();
         LaunchSpoolerApp(true);
         return ok;
+    } catch (...) {
+        reportException();
+        return false;
+    }
+}
+
+bool TVorlPrintHandler::CreateXMLFileForPrinting(short imageNumber)
+{
+    if (!fCanvas)
+        return false;
+    templateInfo info = fCanvas->templateInfo;
+    if (!MarkedEnoughImages(&info))
+        return false;
+    if (info.templateMode1 == 3)
+        imageNumber = 1;
+    FSSpec templateFile = info.templateFile;
+    if (!IsExistingTemplateFile(&templateFile)) {
+        DisplayNormalMessage(kTemplateMessagesID, kTemplateNotFoundMessage);
+        return false;
+    }
+    try {
+        PrintViewOwner owner = readTemplate(info, true, true);
+        if (!owner)
+            return false;
+        auto* view = static_cast<TPrintView*>(owner.get());
+        startProgress(view);
+        ResetRunningVariables(view);
+        // The print view stops the progress indicator itself.
+        view->WriteXMLFile(imageNumber, fCanvas, view);
+        return true;
     } catch (...) {
         reportException();
         return false;

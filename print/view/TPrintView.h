@@ -29,6 +29,7 @@ class TFile;
 class TJobFile;
 struct tNewCanvasSizesVersion14;
 struct tPrintSettings;
+struct tPrintInfoStruct;
 class TLayoutObject;
 struct templateInfo;
 
@@ -138,6 +139,20 @@ public:
     bool SaveJobFile(TJobFile* jobFile, bool backdate, short imageNumber, CStr255_AC canvasName);
     // Adds the first image's thumbnail to the job as its Finder preview.
     void CreateThumbnailForJobFile(TJobFile* jobFile);
+
+    // ---- XML page description (print/view/XmlPageExport.cpp) ----------------------------
+    // Describes the page filled from image `imageNumber` on as XML for the
+    // processor application (the page size, then a layer per image, graphic
+    // and text object), then the printer's companion files: for the system
+    // printer its archived page setup ("chooserDriver.data" in the documents
+    // folder), and "printInfo.plist". Starts the image test application and
+    // stops the progress indicator. The view argument is not used.
+    void WriteXMLFile(short imageNumber, tNewCanvasSizesVersion14* canvas, TView* view);
+    // The printer information of the current printer and `canvas`.
+    void GetMyPrintCenterVariables(tNewCanvasSizesVersion14* canvas, tPrintInfoStruct* info);
+    // Writes it whole as "printInfo.plist" of the documents folder; false
+    // (logged) when it could not be written.
+    bool WritePrintCenterDictonaryFile(tNewCanvasSizesVersion14* canvas);
 
     // ---- Fields ---------------------------------------------------------------------
     std::shared_ptr<CList_AC> fObjectList;

@@ -37,10 +37,15 @@
 #include "support/CompanionPeer.h"
 #include "support/FixedClock.h"
 #include "support/SpoolerPeer.h"
+#include "support/CompanionAppPeers.h"
 
 #include "framework/Controls.h"
 #include "framework/Events.h"
+#include "files/Folders.h"
+#include "system/PlistValue.h"
+#include "system/XmlDocument.h"
 
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 
@@ -223,9 +228,8 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
     for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn" })
         EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
     auto* print = ToolbarView<TPopup>("pop4");
-    for (short item : { 17, 19 })
-        EXPECT_FALSE(print->IsItemEnabled(item)) << "pop4 item " << item;
-    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15 })
+    EXPECT_FALSE(print->IsItemEnabled(17)) << "pop4 item 17";
+    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15, 19 })
         EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
     auto* edit = ToolbarView<TPopup>("pop6");
     EXPECT_TRUE(edit->IsItemEnabled(3)) << "pop6 item 3, the canvas editor";
@@ -1081,6 +1085,59 @@ TEST_F(PreviewPrintJobsTest, SystemPrinterPrintsTheRenderedPageThroughTheJobDial
 // The toolbar's print menu is the menu the window switches: what the mode
 // withdraws is dimmed in the popup the operator opens. Hiding the window
 // takes its menus out of the menu bar.
+// Item 19 of the print menu describes the current image on the current
+// canvas as XML for the processor application and starts its image test
+// companion.
+TEST_F(PreviewPrintJobsTest, XmlPrintJobDescribesTheCurrentImageOnTheCurrentCanvas)
+{
+    Add("IMG_0001.JPG", SolidJPEG(64, 48, { 90, 90, 90 }));
+    Add("IMG_0002.JPG", SolidJPEG(64, 48, { 20, 90, 160 }));
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(getThePrinterCanvas(9));
+    handler.SetCurrentFile(2);
+    const std::string documents = StandardFolderPath(kDocumentsFolderType);
+    // The companion is looked for in the test's application folder.
+    vorltest::UseUniqueBusNames();
+    struct AppFolderScope {
+        short vRefNum { appvRefNum };
+        long dirID { appDirID };
+        ~AppFolderScope()
+        {
+            appvRefNum = vRefNum;
+            appDirID = dirID;
+        }
+    } savedAppFolder;
+    FSSpec app {};
+    ASSERT_EQ(PathToFSSpec(vorltest::TestApplicationFolder(), &app), noErr);
+    appvRefNum = app.vRefNum;
+    appDirID = GetFolderDirID(app);
+
+    // Without the companion in the application folder the operator is told.
+    ChooseItem("pop4", 19);
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Could not launch Application because file not found\xE2\x80\xA6" });
+    QFile file(QString::fromStdString(documents + "/vorl.sample3.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto document = XmlDocument::FromData(file.readAll(), 0);
+    ASSERT_NE(document, nullptr);
+    const auto layers = document->nodesForXPath(QStringLiteral("/data/portrait/layer"));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].attributes(), (XmlAttributes { { "type", "image" }, { "zindex", "1" } }));
+    const auto path = layers[0].nodesForXPath(QStringLiteral("filepath"));
+    ASSERT_EQ(path.size(), 1u);
+    EXPECT_TRUE(path[0].stringValue().trimmed().endsWith(QStringLiteral("/IMG_0002.JPG")))
+        << path[0].stringValue().toStdString();
+    const PlistValue info = PlistValue::ReadFile(documents + "/printInfo.plist");
+    EXPECT_EQ(info.value(QStringLiteral("printer")).toInteger(), 9);
+    EXPECT_TRUE(jobtest::Names(jobs).empty()) << "no background job";
+
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Kwelta_Image_test");
+    ChooseItem("pop4", 19);
+    ASSERT_TRUE(peers.WaitForStarts("Kwelta_Image_test", 1));
+    EXPECT_EQ(peers.Starts("Kwelta_Image_test").size(), 1u);
+    EXPECT_EQ(alerts.Messages().size(), 1u);
+}
+
 TEST_F(PrintToolbarTest, ModesDimThePrintMenuItemsThePopupShowsAndTheWindowMenusFollowIt)
 {
     preview->level = 3;
