@@ -90,6 +90,9 @@
 #include "dropview/TDropView.h"
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
+#include "preview/ColorAdjustSheet.h"
+#include "preview/CIFilterColorAdjustViews.h"
+#include "layout/TWhiteBalanceWindow.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "preview/CustomerStart.h"
 #include "print/PrintPreviewWindows.h"
@@ -249,6 +252,9 @@ void RegisterMacAppClasses()
     RegisterCameraPreviewClasses();
     // The preview window's button bar (view resource 1401).
     RegisterViewClass<TTestWindowBarView>("TTestWindowBarView");
+    RegisterColorAdjustSheetClasses();
+    RegisterCIFilterColorAdjustViewClasses();
+    RegisterWhiteBalanceClasses();
     // The school order window (1242) and the package quantity dialog (1245).
     RegisterSchoolPhotographyClasses();
     // The customer-id dialogs (1239, 1540) and the ticket-number window (1241).

@@ -9,6 +9,7 @@
 #include "sittings/PopupControls.h"
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
+#include "imaging/ColorCorrectionValues.h"
 #include "imaging/ColorTreatments.h"
 #include "foundation/CropGeometry.h"
 #include "imaging/Offscreen.h"
@@ -19,6 +20,7 @@
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
+#include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -671,6 +673,27 @@ void TPreviewImage::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
     TView::DoEvent(eventNumber, source, event);
 }
 
+void TPreviewImage::WriteCurrentColorValues()
+{
+    if (!fImage || !fImage->GetFile())
+        return;
+    // The ten values lead the record; the rest of a stored record stays.
+    auto record = std::make_unique<myCocoaImageColorAdjustInfo>();
+    if (!loadColorAdjustFromFile(fImage->GetFile(), record.get()))
+        *record = myCocoaImageColorAdjustInfo {};
+    record->saturation = float(mySaturation);
+    record->brightness = float(myBrightness);
+    record->contrast = float(myContrast);
+    record->red = float(myRedness);
+    record->green = float(myGreenness);
+    record->blue = float(myBlueness);
+    record->sharpness = float(mySharpness);
+    record->gamma = float(myGamma);
+    record->exposure = float(myExposure);
+    record->hue = float(myHue);
+    saveColorAdjustToFile(fImage->GetFile(), record.get());
+}
+
 void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
                              CDependencySpace_AC* dependencySpace)
 {
@@ -708,6 +731,26 @@ void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, voi
             PreviewImage(fImage, false);
         break;
     }
+    case kCurrentColorValuesChanged:
+        // The Core Image colour values changed (the colour-adjust sheet, the
+        // slider views): they become the shown image's record, and it is
+        // shown again with them.
+        if (!fImage)
+            break;
+        WriteCurrentColorValues();
+        PreviewImage(fImage, false);
+        if (TVORLFileHandler* handler = Handler(); handler && handler->GetFileList())
+            handler->GetFileList()->Changed(kImageSettingsReplaced, fImage);
+        break;
+    case kColorViewAttached:
+        // A slider view was bound to this view: an image without a record
+        // of its own takes the current values.
+        if (fImage && fImage->GetFile()) {
+            auto stored = std::make_unique<myCocoaImageColorAdjustInfo>();
+            if (!loadColorAdjustFromFile(fImage->GetFile(), stored.get()))
+                WriteCurrentColorValues();
+        }
+        break;
     case kImageRenamedWithAffix:
         if (fImage && GetSuperView())
             if (auto* field = dynamic_cast<TStaticText*>(GetSuperView()->FindSubView(kFileNameFieldID)))

@@ -41,6 +41,10 @@ enum : long {
     kRotateToInputOrientationCommand = 1166,
 };
 
+// Sent straight to the view by a Core Image slider view when it is bound
+// to it (1359, the values changed, comes from the image list as well).
+inline constexpr long kColorViewAttached = 1362;
+
 // Sent through the image list by a drag-and-drop box whose shift, zoom and
 // key were stored (the data is that box, a TPreviewImage).
 inline constexpr long kNodeKeyRecordStored = 2022;
@@ -186,6 +190,8 @@ private:
     void ReadPreview(float rotation);
     // The view's check box 'mark', or null.
     TCheckBox* MarkCheckBox() const;
+    // The ten current Core Image values into the shown image's colour record.
+    void WriteCurrentColorValues();
 };
 
 extern const char* const ClassName_TPreviewImage;

@@ -1,6 +1,7 @@
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
+#include "preview/PreviewColorPanel.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/PostedCommands.h"
@@ -967,6 +968,10 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
                 if (auto* page = dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)))
                     if (auto* node = dynamic_cast<TPreviewImage*>(page->GetSelectedView()))
                         node->SaveAllSettingsToImage();
+        break;
+    case kColorPanelID:
+        if (eventNumber == mButtonHit)
+            OpenColorPanel(*this);
         break;
     case kSideBySideID: ShowTwoSideBySide(getMyPreviewPrefs()->higResolutionZoom != 0); break;
     case kDemoID:
