@@ -90,8 +90,11 @@ TEST_F(DropPageWindowTest, ModeThreeShowsTheCanvassTemplateOnThePage)
     WritePageTemplate(templates + "/Wallet");
     gTemplateFSSpec = filetest::FolderSpec(templates);
     fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Wallet");
-    SetCurrentCanvas(&fCanvas);
+    // Opening the window chooses the printer's first canvas where one is
+    // set up (as an earlier test in this process may have left): the test's
+    // canvas is made current after it.
     ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
 
     vorltest::StderrCapture log;
     window->DoModeChange(3, true);
