@@ -109,6 +109,8 @@
 #include "printers/media/PrinterPanelControls.h"
 #include "printers/settings/SmallPrinterPanels.h"
 #include "printers/ChooserPrefsPanel.h"
+#include "printers/PrintingPanels.h"
+#include "sittings/OutputMediaPanels.h"
 #include "printers/settings/DNPPrinterPanel.h"
 #include "printers/settings/FujiPrinterPanel.h"
 #include "printers/settings/MitsubishiPrinterPanel.h"
@@ -330,6 +332,8 @@ void RegisterMacAppClasses()
     RegisterPrinterPanelControlClasses();
     RegisterSmallPrinterPanelClasses();
     RegisterChooserPrefsPanelClass();
+    RegisterPrintingPanelClasses();
+    RegisterOutputMediaPanelClasses();
     RegisterSonyPrinterPanelClasses();
     RegisterKodakPrinterPanelClasses();
     RegisterDNPPrinterPanelClasses();
