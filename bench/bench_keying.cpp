@@ -17,7 +17,7 @@
 // the same frames (vs_ffmpeg_1thread, vs_ffmpeg) with the conversions' share;
 // print keying (doNewChromaKeying2) of an 8 x 10 inch box at 300 dpi with a
 // junk and an exclusion mask, with the peak memory of a forked child against
-// FFmpeg's (wait4); and the matte's quality against the frame's known alpha
+// FFmpeg's in a child of its own; and the matte's quality against the frame's known alpha
 // beside FFmpeg's best setting.
 //
 // What the operator waits for after releasing a drag in the chroma-key view:
@@ -27,13 +27,15 @@
 // ratio to FFmpeg keying that node in the same run; the edit's share is a
 // counter.
 //
-// The peer is FFmpeg keying the same frame with `chromakey` and `overlay` on
-// the same background, from raw yuva444p frames looped to 10 frames, timed
-// minus the same command with the `null` filter (so process start, reading
-// and decoding stay out of the figure) and divided by the frame count: once
-// with one filter thread (our engine keys on one thread) and once with
-// FFmpeg's default threads.
+// The peer is FFmpeg keying the same frames in this process through
+// libavfilter (bench/AvKeyingPeer.h): `chromakey` and `overlay` on the same
+// background, the ARGB frames converted to yuva444p and the result back to
+// ARGB on its side as our map conversions are on ours, one frame at a time
+// after one untimed frame. Once with one thread on each side, once with
+// FFmpeg's automatic thread count against our pass in bands over the worker
+// pool (arguments: conversions, one thread).
 #include "keyer/Composite.h"
+#include "keyer/KeyBands.h"
 #include "keyer/Histogram.h"
 #include "keyer/KeyCoef.h"
 #include "keyer/KeyPass.h"
@@ -46,6 +48,7 @@
 #include "chromakey/PrintKeying.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "imaging/Offscreen.h"
+#include "imaging/WorkerPool.h"
 
 #include "base/CStr255_AC.h"
 #include "base/MacMemory.h"
@@ -54,6 +57,7 @@
 #include "graphics/QDOffscreen.h"
 #include "system/KeyedArchive.h"
 
+#include "AvKeyingPeer.h"
 #include "BenchPeers.h"
 #include "OffscreenBenchMain.h"
 #include "support/GreenScreenFrame.h"
@@ -75,18 +79,14 @@
 #include <vector>
 
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
-constexpr int kPeerFrames = 10;
+constexpr int kPeerFrames = 3;
 // The backing colour of the synthetic studio (8-bit R, G, B).
 constexpr int kBackR = greenscreen::kBackR, kBackG = greenscreen::kBackG, kBackB = greenscreen::kBackB;
 
@@ -108,24 +108,54 @@ World GreenScreenFrame() { return Opaque(greenscreen::MakeFrame(kWidth, kHeight)
 World Background() { return greenscreen::MakeBackground(kWidth, kHeight); }
 
 // The world's pixels as 16-bit values (byte x 256), A as the map's a.
+// In bands of rows as the key manager converts.
 void WorldToMap(const World& w, std::vector<pixeli>& map)
 {
-    const unsigned char* p = w.data();
-    for (std::size_t i = 0; i < kPixels; ++i, p += 4)
-        map[i] = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
+    runKeyBands(long(kHeight), [&](long first, long last) {
+        const unsigned char* p = w.data() + std::size_t(first) * kWidth * 4;
+        for (std::size_t i = std::size_t(first) * kWidth; i < std::size_t(last) * kWidth; ++i, p += 4)
+            map[i] = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
+    });
 }
 
 // The map's high bytes back into the world.
 void MapToWorld(const std::vector<pixeli>& map, World& w)
 {
-    unsigned char* p = w.data();
-    for (std::size_t i = 0; i < kPixels; ++i, p += 4) {
-        p[0] = static_cast<unsigned char>(map[i].a >> 8);
-        p[1] = static_cast<unsigned char>(map[i].r >> 8);
-        p[2] = static_cast<unsigned char>(map[i].g >> 8);
-        p[3] = static_cast<unsigned char>(map[i].b >> 8);
-    }
+    runKeyBands(long(kHeight), [&](long first, long last) {
+        unsigned char* p = w.data() + std::size_t(first) * kWidth * 4;
+        for (std::size_t i = std::size_t(first) * kWidth; i < std::size_t(last) * kWidth; ++i, p += 4) {
+            p[0] = static_cast<unsigned char>(map[i].a >> 8);
+            p[1] = static_cast<unsigned char>(map[i].r >> 8);
+            p[2] = static_cast<unsigned char>(map[i].g >> 8);
+            p[3] = static_cast<unsigned char>(map[i].b >> 8);
+        }
+    });
 }
+
+// The keying pass on one thread for a scope (the worker pool's bands
+// otherwise, the pool started first).
+class KeyingThreads {
+public:
+    explicit KeyingThreads(bool oneThread)
+    {
+        MPJobs_Init();
+        if (oneThread) {
+            fPool = SetKeyBandScheduler(KeyBandScheduler {});
+            fRestore = true;
+        }
+    }
+    ~KeyingThreads()
+    {
+        if (fRestore)
+            SetKeyBandScheduler(fPool);
+    }
+    KeyingThreads(const KeyingThreads&) = delete;
+    KeyingThreads& operator=(const KeyingThreads&) = delete;
+
+private:
+    KeyBandScheduler fPool {};
+    bool fRestore { false };
+};
 
 struct Frames {
     World fg = GreenScreenFrame();
@@ -152,10 +182,13 @@ fixcoef GreenKey()
     return record;
 }
 
-// One pass; `conversions` adds the world-to-map and map-to-world steps.
+// One pass; `conversions` adds the world-to-map and map-to-world steps;
+// `oneThread` keys on the calling thread alone.
 void BM_Keying_Ours(benchmark::State& state)
 {
     const bool conversions = state.range(0) != 0;
+    const bool oneThread = state.range(1) != 0;
+    const KeyingThreads threads(oneThread);
     const Frames& frames = TheFrames();
     std::vector<pixeli> fg(kPixels), bg(kPixels), keyed(kPixels), composite(kPixels), matte(kPixels);
     World out(kPixels * 4);
@@ -209,7 +242,8 @@ void BM_Keying_Ours(benchmark::State& state)
     for (int step = 0; step < kSteps; ++step)
         if (conversions || (step != kToMap && step != kToWorld))
             state.counters[std::string(names[step]) + "_share"] = total > 0 ? seconds[step] / total : 0.0;
-    state.SetLabel(conversions ? "with map conversions" : "without map conversions");
+    state.SetLabel(std::string(conversions ? "with map conversions" : "without map conversions")
+        + (oneThread ? ", one thread" : ", worker pool"));
 }
 
 // Selecting the backing with the modifier held: fresh shells around the
@@ -260,65 +294,13 @@ std::string TempDir()
     return folder.path;
 }
 
-double Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {})
-{
-    return bench::RunTimed(argv, extraEnv);
-}
-
 std::string SizeOf(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
-
-// Both frames as raw yuva444p files (converted by FFmpeg once, untimed).
-struct PeerInput {
-    std::string fg, bg, size;
-    bool ok { false };
-};
 
 bool WriteRaw(const World& w, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(w.data()), std::streamsize(w.size()));
     return bool(out);
-}
-
-bool WriteYuva(const World& w, const std::string& size, const std::string& path)
-{
-    const std::string argb = path + ".argb";
-    const bool ok = WriteRaw(w, argb)
-        && Run({ "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s", size, "-i", argb,
-                 "-pix_fmt", "yuva444p", "-f", "rawvideo", path })
-            >= 0;
-    std::error_code ignored;
-    std::filesystem::remove(argb, ignored);
-    return ok;
-}
-
-PeerInput MakeInputs(const World& fg, const World& bg, int width, int height)
-{
-    PeerInput p;
-    p.size = SizeOf(width, height);
-    p.fg = TempDir() + "/fg-" + p.size + ".yuv";
-    p.bg = TempDir() + "/bg-" + p.size + ".yuv";
-    p.ok = WriteYuva(fg, p.size, p.fg) && WriteYuva(bg, p.size, p.bg);
-    return p;
-}
-
-const PeerInput& Inputs()
-{
-    static PeerInput in = MakeInputs(TheFrames().fg, TheFrames().bg, kWidth, kHeight);
-    return in;
-}
-
-std::vector<std::string> FFmpegCommand(const PeerInput& in, const std::string& graph, bool oneThread,
-                                       int frames = kPeerFrames)
-{
-    const std::string loops = std::to_string(frames - 1);
-    std::vector<std::string> argv { "ffmpeg", "-v", "error", "-nostdin" };
-    for (const std::string* input : { &in.fg, &in.bg })
-        argv.insert(argv.end(), { "-f", "rawvideo", "-pix_fmt", "yuva444p", "-s", in.size, "-stream_loop", loops, "-i", *input });
-    if (oneThread)
-        argv.insert(argv.end(), { "-filter_threads", "1", "-filter_complex_threads", "1" });
-    argv.insert(argv.end(), { "-filter_complex", graph, "-map", "[out]", "-f", "null", "-" });
-    return argv;
 }
 
 std::string BackingColour()
@@ -328,41 +310,49 @@ std::string BackingColour()
     return color;
 }
 
-const std::string kPeerKey = "[0:v]chromakey=color=" + BackingColour()
-    + ":similarity=0.12:blend=0.08[fg];[1:v][fg]overlay=format=yuv444[out]";
-const std::string kPeerNone = "[0:v]null[out];[1:v]nullsink";
+const std::string kPeerKey = "color=" + BackingColour() + ":similarity=0.12:blend=0.08";
 
-// Seconds per frame of FFmpeg's key and overlay less the null graph; negative
-// when FFmpeg failed.
-double FFmpegSecondsPerFrame(const PeerInput& in, bool oneThread, int frames = kPeerFrames)
+// FFmpeg's seconds for one frame (the median of `frames` after one untimed
+// frame); negative when libavfilter failed.
+double PeerSecondsPerFrame(const World& fg, const World& bg, int width, int height, bool oneThread,
+    int frames = kPeerFrames)
 {
-    const double base = Run(FFmpegCommand(in, kPeerNone, oneThread, frames));
-    const double total = Run(FFmpegCommand(in, kPeerKey, oneThread, frames));
-    if (base < 0 || total < 0)
+    bench::AvKeyingPeer peer(width, height, kPeerKey, oneThread ? 1 : 0);
+    World out(std::size_t(width) * std::size_t(height) * 4);
+    if (!peer.key(fg.data(), bg.data(), out.data()))
         return -1;
-    return std::max(total - base, 1e-6) / frames;
+    std::vector<double> seconds;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!peer.key(fg.data(), bg.data(), out.data()))
+            return -1;
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
 }
 
-void FFmpeg(benchmark::State& state, bool oneThread)
+// FFmpeg keying the frame: arguments (conversions, one thread) as ours, the
+// conversions always counted.
+void BM_Keying_FFmpeg(benchmark::State& state)
 {
-    const PeerInput& in = Inputs();
-    if (!in.ok) {
-        state.SkipWithError("ffmpeg is not installed");
+    const bool oneThread = state.range(1) != 0;
+    const Frames& frames = TheFrames();
+    bench::AvKeyingPeer peer(kWidth, kHeight, kPeerKey, oneThread ? 1 : 0);
+    World out(kPixels * 4);
+    if (!peer.key(frames.fg.data(), frames.bg.data(), out.data())) {
+        state.SkipWithError(("libavfilter: " + peer.error()).c_str());
         return;
     }
     for (auto _ : state) {
-        const double seconds = FFmpegSecondsPerFrame(in, oneThread);
-        if (seconds < 0) {
-            state.SkipWithError("ffmpeg failed");
+        if (!peer.key(frames.fg.data(), frames.bg.data(), out.data())) {
+            state.SkipWithError(("libavfilter: " + peer.error()).c_str());
             return;
         }
-        state.SetIterationTime(seconds);
+        benchmark::DoNotOptimize(out.data());
     }
-    state.SetLabel(oneThread ? "-filter_threads 1" : "default threads");
+    state.SetLabel(oneThread ? "libavfilter, one thread" : "libavfilter, automatic threads");
 }
-
-void BM_Keying_FFmpeg1Thread(benchmark::State& state) { FFmpeg(state, true); }
-void BM_Keying_FFmpeg(benchmark::State& state) { FFmpeg(state, false); }
 
 // ---- The key manager ----------------------------------------------------------
 // The same frame keyed through TShellKeyMgr2 as a drop-view node and the
@@ -391,7 +381,6 @@ struct ManagerFrames {
     int width, height;
     World fg, bg;
     GWorldPtr fgWorld { nullptr }, bgWorld { nullptr }, outWorld { nullptr };
-    PeerInput peer;
 
     ManagerFrames(int w, int h)
         : width(w)
@@ -402,12 +391,6 @@ struct ManagerFrames {
         fgWorld = WorldOf(fg, w, h);
         bgWorld = WorldOf(bg, w, h);
         outWorld = WorldOf(bg, w, h);
-    }
-    const PeerInput& Peer()
-    {
-        if (peer.size.empty())
-            peer = MakeInputs(fg, bg, width, height);
-        return peer;
     }
 };
 
@@ -421,20 +404,19 @@ ManagerFrames& FramesOfSize(int width, int height)
     return *all.back();
 }
 
-// FFmpeg's seconds per frame at this size, single-threaded and default, once.
+// FFmpeg's seconds per frame at this size, single-threaded and automatic, once.
 std::pair<double, double> PeerSeconds(ManagerFrames& frames)
 {
     static std::vector<std::pair<std::string, std::pair<double, double>>> known;
-    const PeerInput& in = frames.Peer();
+    const std::string size = SizeOf(frames.width, frames.height);
     for (const auto& k : known)
-        if (k.first == in.size)
+        if (k.first == size)
             return k.second;
-    std::pair<double, double> seconds { -1, -1 };
-    if (in.ok) {
-        const int peerFrames = frames.width * frames.height > 4000000 ? kPeerFrames : 4 * kPeerFrames;
-        seconds = { FFmpegSecondsPerFrame(in, true, peerFrames), FFmpegSecondsPerFrame(in, false, peerFrames) };
-    }
-    known.push_back({ in.size, seconds });
+    const int peerFrames = frames.width * frames.height > 4000000 ? kPeerFrames : 4 * kPeerFrames;
+    const std::pair<double, double> seconds { PeerSecondsPerFrame(frames.fg, frames.bg, frames.width, frames.height,
+                                                  true, peerFrames),
+        PeerSecondsPerFrame(frames.fg, frames.bg, frames.width, frames.height, false, peerFrames) };
+    known.push_back({ size, seconds });
     return seconds;
 }
 
@@ -460,6 +442,7 @@ void PrepareManager(TShellKeyMgr2& manager, ManagerFrames& frames)
 // Arg 0: Initialize + DisplayImage; arg 1: the re-key after a click.
 void BM_KeyManager(benchmark::State& state)
 {
+    MPJobs_Init(); // as the application starts it: the pass runs in bands on the pool
     const bool rekey = state.range(0) != 0;
     ManagerFrames& frames = FramesOfSize(int(state.range(1)), int(state.range(2)));
     if (!frames.fgWorld || !frames.bgWorld || !frames.outWorld) {
@@ -509,6 +492,7 @@ void BM_KeyManager(benchmark::State& state)
 // top of a 1500 x 1000 node, cleaning the background, then the re-key.
 void BM_ReshapeAfterDrag(benchmark::State& state)
 {
+    MPJobs_Init(); // as the application starts it: the pass runs in bands on the pool
     ManagerFrames& frames = FramesOfSize(1500, 1000);
     if (!frames.fgWorld || !frames.bgWorld || !frames.outWorld) {
         state.SkipWithError("the worlds could not be made");
@@ -545,8 +529,8 @@ void BM_ReshapeAfterDrag(benchmark::State& state)
 // photograph's alpha) and an exclusion mask (a rectangle around the subject),
 // timed in this process and measured for peak memory in a forked child:
 // the child's peak resident set less what it holds once the free heap it
-// inherited is trimmed, against
-// FFmpeg's whole peak resident set (wait4), both keying the same frame.
+// inherited is trimmed, against the same figure of FFmpeg keying the same
+// frame through libavfilter in a child of its own.
 
 constexpr int kPrintW = 2400, kPrintH = 3000;
 
@@ -616,8 +600,8 @@ long StatusKilobytes(const char* field)
     return -1;
 }
 
-// The forked child's added peak in bytes; negative on failure.
-double OurPeakBytes(const PrintFrames& frames, const FSSpec& image)
+// The added peak in bytes of `run` in a forked child; negative on failure.
+double PeakBytesInChild(const std::function<bool()>& run)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -631,7 +615,7 @@ double OurPeakBytes(const PrintFrames& frames, const FSSpec& image)
         malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = StatusKilobytes("VmRSS");
-        const bool ok = PrintKey(frames, image);
+        const bool ok = run();
         const long peak = StatusKilobytes("VmHWM");
         const double bytes = ok ? double(peak - before) * 1024.0 : -1.0;
         [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &bytes, sizeof bytes);
@@ -647,25 +631,9 @@ double OurPeakBytes(const PrintFrames& frames, const FSSpec& image)
     return bytes;
 }
 
-// FFmpeg's peak resident set in bytes for one command; negative on failure.
-double PeerPeakBytes(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return double(usage.ru_maxrss) * 1024.0;
-}
-
 void BM_PrintKeying(benchmark::State& state)
 {
+    MPJobs_Init(); // as the application starts it: the pass runs in bands on the pool
     const PrintFrames& frames = ThePrintFrames();
     FSSpec image {};
     const std::string imagePath = ExclusionImage();
@@ -679,17 +647,22 @@ void BM_PrintKeying(benchmark::State& state)
             return;
         }
     const double pixels = double(kPrintW) * kPrintH;
-    const double ours = OurPeakBytes(frames, image);
+    const double ours = PeakBytesInChild([&] { return PrintKey(frames, image); });
     if (ours > 0) {
         state.counters["peak_MB"] = ours / 1e6;
         state.counters["bytes_per_pixel"] = ours / pixels;
     }
-    static PeerInput in = MakeInputs(frames.fg, frames.bg, kPrintW, kPrintH);
-    if (in.ok) {
-        const double seconds = FFmpegSecondsPerFrame(in, false, 1);
-        if (seconds > 0)
-            state.counters["ffmpeg_ms"] = seconds * 1e3;
-        const double peer = PeerPeakBytes(FFmpegCommand(in, kPeerKey, false, 1));
+    // FFmpeg keying the same frames once with its automatic threads, its
+    // peak measured the same way in a child of its own.
+    const World& fg = frames.fg;
+    const double seconds = PeerSecondsPerFrame(fg, frames.bg, kPrintW, kPrintH, false, 1);
+    if (seconds > 0) {
+        state.counters["ffmpeg_ms"] = seconds * 1e3;
+        const double peer = PeakBytesInChild([&] {
+            bench::AvKeyingPeer av(kPrintW, kPrintH, kPeerKey, 0);
+            World out(std::size_t(kPrintW) * kPrintH * 4);
+            return av.key(fg.data(), frames.bg.data(), out.data());
+        });
         if (peer > 0 && ours > 0) {
             state.counters["ffmpeg_peak_MB"] = peer / 1e6;
             state.counters["peak_vs_ffmpeg"] = ours / peer;
@@ -743,6 +716,7 @@ std::vector<pixeli> Thinned(std::vector<pixeli> samples)
 
 void BM_KeyingQuality(benchmark::State& state)
 {
+    MPJobs_Init(); // as the application starts it: the pass runs in bands on the pool
     const greenscreen::Frame truth = greenscreen::MakeFrame(kWidth, kHeight);
     const World fg = Opaque(truth.argb);
     ManagerFrames& frames = FramesOfSize(kWidth, kHeight);
@@ -784,32 +758,21 @@ void BM_KeyingQuality(benchmark::State& state)
     state.counters["mae_edge"] = ours.edge;
 
     // FFmpeg's best setting, alpha as 8-bit grey.
-    const std::string input = TempDir() + "/quality.argb";
-    if (!WriteRaw(fg, input)) {
-        state.SkipWithError("the peer's input could not be written");
-        return;
-    }
-    const std::string output = TempDir() + "/quality.gray";
     AlphaError best { 1e9, 1e9 };
     std::string bestSetting;
+    std::vector<unsigned char> grey(kPixels);
     for (double similarity : { 0.04, 0.08, 0.12, 0.16, 0.20 })
         for (double blend : { 0.0, 0.02, 0.05, 0.1 }) {
-            char graph[200];
-            std::snprintf(graph, sizeof graph, "format=yuva444p,chromakey=color=%s:similarity=%.2f:blend=%.2f,alphaextract",
-                          BackingColour().c_str(), similarity, blend);
-            if (Run({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s",
-                      SizeOf(kWidth, kHeight), "-i", input, "-vf", graph, "-f", "rawvideo", "-pix_fmt", "gray",
-                      output })
-                < 0)
-                continue;
-            std::ifstream in(output, std::ios::binary);
-            std::vector<unsigned char> grey(kPixels);
-            if (!in.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size())))
+            char options[120];
+            std::snprintf(options, sizeof options, "color=%s:similarity=%.2f:blend=%.2f", BackingColour().c_str(),
+                similarity, blend);
+            bench::AvKeyingPeer peer(kWidth, kHeight, options, 0, bench::AvKeyingPeer::Matte);
+            if (!peer.key(fg.data(), nullptr, grey.data()))
                 continue;
             const AlphaError e = ErrorAgainst(truth, band, [&grey](std::size_t i) { return grey[i] / 255.0; });
             if (e.frame + e.edge < best.frame + best.edge) {
                 best = e;
-                bestSetting = graph;
+                bestSetting = std::string("chromakey=") + options + ",alphaextract";
             }
         }
     if (!bestSetting.empty()) {
@@ -823,9 +786,15 @@ void BM_KeyingQuality(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Keying_Ours)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keying_FFmpeg1Thread)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keying_FFmpeg)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keying_Ours)
+    ->Args({ 0, 1 })
+    ->Args({ 1, 1 })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keying_FFmpeg)->Args({ 1, 1 })->Args({ 1, 0 })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyManager)
     ->Args({ 0, kWidth, kHeight })
     ->Args({ 1, kWidth, kHeight })

@@ -1,14 +1,16 @@
 // The resampler on a 6000 x 4000 image shrunk to 1800 x 1200 and a
 // 1800 x 1200 image enlarged to 6000 x 4000, each method single-pass and in
-// two bands, against libvips (`vips resize`) and ImageMagick (`convert
-// -resize`) with the nearest matching kernel in the same run. libvips gets
-// the threads ours uses: one (VIPS_CONCURRENCY=1) against the single pass,
-// two (VIPS_CONCURRENCY=2, one per band) against the banded resize. The peers
-// read uncompressed input; each peer run is timed minus a run of the same
-// tool that only loads the input and writes one pixel, so process start and
-// loading stay out of the figure. Rates are megapixels of the large image
-// per second. Quarter, half turns, mirroring and filling are measured against
-// memcpy of the same buffer.
+// two bands, against libvips (`vips_resize`) and ImageMagick (MagickWand's
+// MagickResizeImage) in this process, with the nearest matching kernel, on
+// the same pixels, from memory to memory. libvips gets the threads ours
+// uses: one (vips_concurrency_set(1)) against the single pass, two against
+// the banded resize, its operation cache off. ImageMagick runs on one
+// thread, its other resource limits raised to the machine's memory (the
+// label reports them); its figure counts bringing the pixels in and out
+// (MagickConstituteImage, MagickExportImagePixels). Where a kernel has no
+// exact peer the label says which are compared. Rates are megapixels of the
+// large image per second. Quarter, half turns, mirroring and filling are
+// measured against memcpy of the same buffer.
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
 #include "imaging/WorkerPool.h"
@@ -16,6 +18,9 @@
 #include "graphics/QDOffscreen.h"
 
 #include "BenchPeers.h"
+
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,11 +34,7 @@
 #include <vector>
 
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -104,80 +105,59 @@ void BM_ResampleUp_Ours(benchmark::State& state) { Resample(state, false); }
 
 // ---- Peers --------------------------------------------------------------------
 
-std::string TempDir()
+// The pixels of a world, rows packed, as the peers take them: ARGB bytes.
+std::vector<unsigned char> PackedPixels(GWorldPtr world, int width, int height)
 {
-    static bench::PeerFolder folder("bench_resample");
-    return folder.path;
+    PixMapHandle pm = GetGWorldPixMap(world);
+    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
+    std::vector<unsigned char> bytes(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&bytes[std::size_t(y) * std::size_t(width) * 4], base + std::size_t(y) * rowBytes,
+                    std::size_t(width) * 4);
+    return bytes;
 }
 
-double Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {})
-{
-    return bench::RunTimed(argv, extraEnv);
-}
-
-// The raw RGBA files of both sizes, and the same as libvips' own
-// uncompressed format (made once, outside the timing).
-struct PeerInput {
-    std::string largeRaw, smallRaw, largeV, smallV;
-    bool vips { false };
+struct PeerPixels {
+    std::vector<unsigned char> large = PackedPixels(TheWorlds().large, kLargeWidth, kLargeHeight);
+    std::vector<unsigned char> small = PackedPixels(TheWorlds().small, kSmallWidth, kSmallHeight);
 };
 
-void WriteRaw(const std::string& path, int width, int height)
+const PeerPixels& ThePeerPixels()
 {
-    std::vector<unsigned char> bytes(std::size_t(width) * std::size_t(height) * 4);
-    std::uint32_t seed = 1;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        bytes[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : seed >> 24);
+    static PeerPixels pixels;
+    return pixels;
+}
+
+VipsKernel VipsKernelOf(int method)
+{
+    switch (method) {
+    case 1: return VIPS_KERNEL_NEAREST;
+    case 2: return VIPS_KERNEL_LINEAR;
+    case 3: return VIPS_KERNEL_LANCZOS2;
+    default: return VIPS_KERNEL_LANCZOS3;
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-const PeerInput& Inputs()
-{
-    static PeerInput in = [] {
-        PeerInput p;
-        const std::string dir = TempDir();
-        p.largeRaw = dir + "/large.raw";
-        p.smallRaw = dir + "/small.raw";
-        p.largeV = dir + "/large.v";
-        p.smallV = dir + "/small.v";
-        WriteRaw(p.largeRaw, kLargeWidth, kLargeHeight);
-        WriteRaw(p.smallRaw, kSmallWidth, kSmallHeight);
-        p.vips = Run({ "vips", "rawload", p.largeRaw, p.largeV, std::to_string(kLargeWidth), std::to_string(kLargeHeight), "4" }) >= 0
-            && Run({ "vips", "rawload", p.smallRaw, p.smallV, std::to_string(kSmallWidth), std::to_string(kSmallHeight), "4" }) >= 0;
-        return p;
-    }();
-    return in;
-}
-
-const char* VipsKernel(int method)
+// What each side's kernel is where they differ.
+const char* VipsKernelNote(int method, bool down)
 {
     switch (method) {
     case 1: return "nearest";
-    case 2: return "linear";
-    case 3: return "lanczos2";
-    default: return "lanczos3";
+    case 2: return "ours box / vips linear (triangle)";
+    case 3: return down ? "lanczos2" : "ours lanczos2 / vips upsizing (bicubic)";
+    default: return down ? "lanczos3" : "ours lanczos3 / vips upsizing (bicubic)";
     }
 }
 
-const char* MagickFilter(int method, bool down)
+FilterTypes MagickFilter(int method, bool down)
 {
     switch (method) {
-    case 1: return "Point";
-    case 2: return down ? "Box" : "Triangle";
-    case 3: return "Lanczos2";
-    default: return "Lanczos";
+    case 1: return PointFilter;
+    case 2: return down ? BoxFilter : TriangleFilter;
+    case 3: return Lanczos2Filter;
+    default: return LanczosFilter;
     }
-}
-
-void TimePeer(benchmark::State& state, const std::vector<std::string>& work, const std::vector<std::string>& baseline,
-              const std::vector<std::string>& env = {})
-{
-    if (!bench::TimePeerAgainstBaseline(state, work, baseline, env))
-        return;
-    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
 }
 
 // The processors the pool starts one worker for.
@@ -188,38 +168,125 @@ int ScheduledProcessors()
     return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
 }
 
+bool StartVips()
+{
+    static const bool started = [] {
+        if (VIPS_INIT("bench_resample") != 0)
+            return false;
+        vips_cache_set_max(0);
+        return true;
+    }();
+    return started;
+}
+
+// One resize from memory to memory; false on failure.
+bool VipsResize(const std::vector<unsigned char>& pixels, int width, int height, double scale, VipsKernel kernel)
+{
+    VipsImage* in = vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, 4, VIPS_FORMAT_UCHAR);
+    if (in == nullptr)
+        return false;
+    VipsImage* out = nullptr;
+    bool ok = vips_resize(in, &out, scale, "kernel", kernel, nullptr) == 0;
+    if (ok) {
+        size_t length = 0;
+        void* memory = vips_image_write_to_memory(out, &length);
+        ok = memory != nullptr;
+        g_free(memory);
+        g_object_unref(out);
+    }
+    g_object_unref(in);
+    return ok;
+}
+
 void Vips(benchmark::State& state, bool down, bool allCores = false)
 {
-    const PeerInput& in = Inputs();
-    if (!in.vips) {
-        state.SkipWithError("vips is not installed");
+    if (!StartVips()) {
+        state.SkipWithError("libvips could not be started");
         return;
     }
-    const std::string out = TempDir() + "/out.v";
-    const std::string scale = down ? std::to_string(double(kSmallWidth) / kLargeWidth)
-                                   : std::to_string(double(kLargeWidth) / kSmallWidth);
-    const std::string& input = down ? in.largeV : in.smallV;
+    const std::vector<unsigned char>& pixels = down ? ThePeerPixels().large : ThePeerPixels().small;
+    const int width = down ? kLargeWidth : kSmallWidth;
+    const int height = down ? kLargeHeight : kSmallHeight;
+    const double scale = down ? double(kSmallWidth) / kLargeWidth : double(kLargeWidth) / kSmallWidth;
+    const int method = int(state.range(0));
     const int count = allCores ? ScheduledProcessors() : state.range(1) != 0 ? kBands : 1;
-    const std::string threads = "VIPS_CONCURRENCY=" + std::to_string(count);
-    TimePeer(state, { "vips", "resize", input, out, scale, "--kernel", VipsKernel(int(state.range(0))) },
-             { "vips", "crop", input, out, "0", "0", "1", "1" },
-             { threads });
-    state.SetLabel(threads);
+    vips_concurrency_set(count);
+    for (auto _ : state)
+        if (!VipsResize(pixels, width, height, scale, VipsKernelOf(method))) {
+            state.SkipWithError("vips_resize failed");
+            return;
+        }
+    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(VipsKernelNote(method, down)) + ", " + std::to_string(count) + " thread"
+                   + (count == 1 ? "" : "s"));
+}
+
+// ImageMagick on one thread, its memory limits raised to the machine's:
+// the system's policy caps what the program may set, so a policy of the
+// benchmark's own (in its scratch folder) comes first. The label reports the
+// limits in force.
+std::string StartMagick()
+{
+    static bench::PeerFolder folder("bench_resample_magick");
+    static const std::string limits = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        const MagickSizeType memory = pages > 0 && pageSize > 0 ? MagickSizeType(pages) * MagickSizeType(pageSize)
+                                                                : MagickSizeType(8) << 30;
+        if (!folder.path.empty()) {
+            const unsigned long long mb = (unsigned long long)(memory >> 20);
+            std::ofstream policy(folder.path + "/policy.xml");
+            policy << "<policymap>\n"
+                   << "  <policy domain=\"resource\" name=\"memory\" value=\"" << mb << "MiB\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"map\" value=\"" << 2 * mb << "MiB\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"area\" value=\"" << mb << "MP\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
+                   << "</policymap>\n";
+            if (policy)
+                setenv("MAGICK_CONFIGURE_PATH", folder.path.c_str(), 1);
+        }
+        MagickWandGenesis();
+        SetMagickResourceLimit(MemoryResource, memory);
+        SetMagickResourceLimit(MapResource, 2 * memory);
+        SetMagickResourceLimit(AreaResource, memory);
+        SetMagickResourceLimit(ThreadResource, 1);
+        char text[160];
+        std::snprintf(text, sizeof text, "memory %llu MB, map %llu MB, area %llu Mpx, threads %llu",
+                      (unsigned long long)(GetMagickResourceLimit(MemoryResource) >> 20),
+                      (unsigned long long)(GetMagickResourceLimit(MapResource) >> 20),
+                      (unsigned long long)(GetMagickResourceLimit(AreaResource) / 1000000),
+                      (unsigned long long)GetMagickResourceLimit(ThreadResource));
+        return std::string(text);
+    }();
+    return limits;
 }
 
 void Magick(benchmark::State& state, bool down)
 {
-    const PeerInput& in = Inputs();
-    const std::string out = "rgba:" + TempDir() + "/out.raw";
-    const std::string size = down ? std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight)
-                                  : std::to_string(kSmallWidth) + "x" + std::to_string(kSmallHeight);
-    const std::string target = down ? std::to_string(kSmallWidth) + "x" + std::to_string(kSmallHeight) + "!"
-                                     : std::to_string(kLargeWidth) + "x" + std::to_string(kLargeHeight) + "!";
-    const std::string input = "rgba:" + (down ? in.largeRaw : in.smallRaw);
-    TimePeer(state,
-             { "convert", "-size", size, "-depth", "8", input, "-filter", MagickFilter(int(state.range(0)), down),
-               "-resize", target, out },
-             { "convert", "-size", size, "-depth", "8", input, "-crop", "1x1+0+0", out });
+    const std::string limits = StartMagick();
+    const std::vector<unsigned char>& pixels = down ? ThePeerPixels().large : ThePeerPixels().small;
+    const size_t width = down ? kLargeWidth : kSmallWidth;
+    const size_t height = down ? kLargeHeight : kSmallHeight;
+    const size_t toWidth = down ? kSmallWidth : kLargeWidth;
+    const size_t toHeight = down ? kSmallHeight : kLargeHeight;
+    std::vector<unsigned char> out(toWidth * toHeight * 4);
+    const FilterTypes filter = MagickFilter(int(state.range(0)), down);
+    for (auto _ : state) {
+        MagickWand* wand = NewMagickWand();
+        const bool ok = MagickConstituteImage(wand, width, height, "ARGB", CharPixel, pixels.data()) != MagickFalse
+            && MagickResizeImage(wand, toWidth, toHeight, filter, 1.0) != MagickFalse
+            && MagickExportImagePixels(wand, 0, 0, toWidth, toHeight, "ARGB", CharPixel, out.data()) != MagickFalse;
+        DestroyMagickWand(wand);
+        if (!ok) {
+            state.SkipWithError("MagickWand failed");
+            return;
+        }
+    }
+    state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+    state.SetLabel(limits);
 }
 
 void BM_ResampleDown_Vips(benchmark::State& state) { Vips(state, true); }
@@ -317,12 +384,12 @@ void PeerMethods(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ResampleDown_Ours)->Apply(Methods)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp_Ours)->Apply(Methods)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleDown_Vips)->Apply(Methods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleUp_Vips)->Apply(Methods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleDown_VipsAllCores)->Apply(BandedMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleUp_VipsAllCores)->Apply(BandedMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleDown_Magick)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleUp_Magick)->Apply(PeerMethods)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleDown_Vips)->Apply(Methods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleUp_Vips)->Apply(Methods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleDown_VipsAllCores)->Apply(BandedMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleUp_VipsAllCores)->Apply(BandedMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleDown_Magick)->Apply(PeerMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleUp_Magick)->Apply(PeerMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate270_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "foundation/OffscreenCopying.h"
 #include "imaging/Offscreen.h"
+#include "imaging/RowBands.h"
 #include "prefs/PreviewPrefs.h"
 
 #include "keyer/Composite.h"
@@ -453,12 +454,15 @@ short TShellKeyMgr::ConvertGWorldToPIXELMap(GWorldPtr world, pixeli* map)
     const LockedWorld locked(world);
     if (!locked.ok())
         return -1;
-    pixeli* to = map;
-    for (int v = 0; v < height; ++v) {
-        const unsigned char* p = locked.pixel(0, v);
-        for (int h = 0; h < width; ++h, p += 4, ++to)
-            *to = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
-    }
+    // In bands of rows on the worker pool, as the keying pass itself.
+    RunInRowBands(height, [&](long first, long last) {
+        for (long v = first; v < last; ++v) {
+            const unsigned char* p = locked.pixel(0, int(v));
+            pixeli* to = map + std::size_t(v) * std::size_t(width);
+            for (int h = 0; h < width; ++h, p += 4, ++to)
+                *to = pixeli { uint16_t(p[1] << 8), uint16_t(p[2] << 8), uint16_t(p[3] << 8), uint16_t(p[0] << 8) };
+        }
+    });
     return 0;
 }
 
@@ -470,16 +474,18 @@ short TShellKeyMgr::ConvertPIXELMapToGWorld(GWorldPtr world, const pixeli* map)
     const LockedWorld locked(world);
     if (!locked.ok())
         return -1;
-    const pixeli* from = map;
-    for (int v = 0; v < height; ++v) {
-        unsigned char* p = locked.pixel(0, v);
-        for (int h = 0; h < width; ++h, p += 4, ++from) {
-            p[0] = 0;
-            p[1] = static_cast<unsigned char>(from->r >> 8);
-            p[2] = static_cast<unsigned char>(from->g >> 8);
-            p[3] = static_cast<unsigned char>(from->b >> 8);
+    RunInRowBands(height, [&](long first, long last) {
+        for (long v = first; v < last; ++v) {
+            unsigned char* p = locked.pixel(0, int(v));
+            const pixeli* from = map + std::size_t(v) * std::size_t(width);
+            for (int h = 0; h < width; ++h, p += 4, ++from) {
+                p[0] = 0;
+                p[1] = static_cast<unsigned char>(from->r >> 8);
+                p[2] = static_cast<unsigned char>(from->g >> 8);
+                p[3] = static_cast<unsigned char>(from->b >> 8);
+            }
         }
-    }
+    });
     return 0;
 }
 

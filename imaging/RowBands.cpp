@@ -3,6 +3,7 @@
 #include "imaging/WorkerPool.h"
 
 #include "imageio/CoreImage.h"
+#include "keyer/KeyBands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +56,7 @@ void InstallCoreImageBands(int workers)
 {
     gWorkers = workers > 0 ? workers : 1;
     CISetBandScheduler({ BandCount, RunBands });
+    SetKeyBandScheduler({ BandCount, RunBands });
 }
 
 void RunInRowBands(long rows, const std::function<void(long first, long last)>& work)

@@ -3,8 +3,8 @@
 // the pool runs threaded (gThreaded), one band on the calling thread
 // otherwise. The bands of one call write disjoint rows and may read only
 // what nobody writes meanwhile; the call returns when every band is done.
-// Core Image renders go through the same bands (InstallCoreImageBands, called
-// by MPJobs_Init once the workers are started).
+// Core Image renders and keying passes go through the same bands
+// (InstallCoreImageBands, called by MPJobs_Init once the workers are started).
 
 #include <functional>
 

@@ -1,11 +1,12 @@
 #include "keyer/Composite.h"
 
-int doComposite(const pixeli* keyed, const pixeli* bg, pixeli* composite, pixeli* matte, int width, int height)
+#include "keyer/KeyBands.h"
+
+namespace {
+
+void compositeRun(const pixeli* keyed, const pixeli* bg, pixeli* composite, pixeli* matte, size_t first, size_t end)
 {
-    if (keyed == nullptr || bg == nullptr || composite == nullptr || matte == nullptr || width <= 0 || height <= 0)
-        return 0;
-    const size_t n = size_t(width) * size_t(height);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = first; i < end; ++i) {
         const pixeli& k = keyed[i];
         const uint16_t m = k.a;
         if (m == 0) {
@@ -23,5 +24,17 @@ int doComposite(const pixeli* keyed, const pixeli* bg, pixeli* composite, pixeli
         matte[i].g = m;
         matte[i].b = m;
     }
+}
+
+} // namespace
+
+int doComposite(const pixeli* keyed, const pixeli* bg, pixeli* composite, pixeli* matte, int width, int height)
+{
+    if (keyed == nullptr || bg == nullptr || composite == nullptr || matte == nullptr || width <= 0 || height <= 0)
+        return 0;
+    const size_t w = size_t(width);
+    runKeyBands(long(height), [&](long first, long last) {
+        compositeRun(keyed, bg, composite, matte, size_t(first) * w, size_t(last) * w);
+    });
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "keyer/KeyPass.h"
 
+#include "keyer/KeyBands.h"
 #include "keyer/RowKeyers.h"
 #include "keyer/ShellKey.h"
 
@@ -116,12 +117,16 @@ void doKeyProc(const pixeli* fg, pixeli* out, const pixeli* bg, const pixeli* ma
         return;
     const size_t n = w * h;
     const int32_t flag = record->flag;
+    // Every per-pixel step runs in bands of rows.
+    auto rows = [&](auto&& work) { runKeyBands(long(h), [&](long first, long last) { work(size_t(first), size_t(last)); }); };
 
     // The simulated render (0x80000) is not part of this engine: such a
     // record keys the foreground as captured.
     if (flag & kKeyFlagPassThrough) {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = pixeli { fg[i].r, fg[i].g, fg[i].b, 65535 };
+        rows([&](size_t y0, size_t y1) {
+            for (size_t i = y0 * w; i < y1 * w; ++i)
+                out[i] = pixeli { fg[i].r, fg[i].g, fg[i].b, 65535 };
+        });
         return;
     }
     // Mask shapes are never attached to a record (a stored list reference is
@@ -143,17 +148,17 @@ void doKeyProc(const pixeli* fg, pixeli* out, const pixeli* bg, const pixeli* ma
             return;
         if (!(flag & kKeyFlagFixedReplacement)) {
             if (bg != nullptr) {
-                std::memcpy(rep, bg, n * sizeof(pixeli));
+                rows([&](size_t y0, size_t y1) { std::memcpy(rep + y0 * w, bg + y0 * w, (y1 - y0) * w * sizeof(pixeli)); });
                 if (!tryDefocus(rep, width, height, 30)) {
                     releaseAll();
                     return;
                 }
             } else {
-                std::memset(rep, 0, n * sizeof(pixeli));
+                rows([&](size_t y0, size_t y1) { std::memset(rep + y0 * w, 0, (y1 - y0) * w * sizeof(pixeli)); });
             }
         } else {
-            for (size_t i = 0; i < n; ++i)
-                rep[i] = pixeli { record->trans.r, record->trans.g, record->trans.b, 0 };
+            const pixeli fixed { record->trans.r, record->trans.g, record->trans.b, 0 };
+            rows([&](size_t y0, size_t y1) { std::fill(rep + y0 * w, rep + y1 * w, fixed); });
         }
     }
 
@@ -164,7 +169,7 @@ void doKeyProc(const pixeli* fg, pixeli* out, const pixeli* bg, const pixeli* ma
             releaseAll();
             return;
         }
-        std::memcpy(grain, fg, n * sizeof(pixeli));
+        rows([&](size_t y0, size_t y1) { std::memcpy(grain + y0 * w, fg + y0 * w, (y1 - y0) * w * sizeof(pixeli)); });
         if (!tryRemoveGrain(grain, width, height, record, margins)) {
             releaseAll();
             return;
@@ -172,43 +177,54 @@ void doKeyProc(const pixeli* fg, pixeli* out, const pixeli* bg, const pixeli* ma
         src = grain;
     }
 
-    // Without a mask map the row keyer must not scale by one.
+    // Without a mask map the row keyer must not scale by one. The record is
+    // only read while the bands run.
     if (mask == nullptr)
         record->flag = flag & ~kKeyFlagExternalMask;
 
     const bool anyMargin = margins != nullptr
         && (margins->left != 0 || margins->right != 0 || margins->top != 0 || margins->bottom != 0);
     if (width > 1 && height > 1 && anyMargin) {
-        if (bg != nullptr)
-            std::memcpy(out, bg, n * sizeof(pixeli));
-        else
-            std::memset(out, 0, n * sizeof(pixeli));
         // Negative margins count as none; margins that leave nothing key nothing.
         const int left = std::max(margins->left, 0);
         const int right = std::max(margins->right, 0);
         const int top = std::max(margins->top, 0);
         const int bottom = std::max(margins->bottom, 0);
         const int64_t run = int64_t(width) - left - right;
-        if (run > 0) {
-            for (int64_t y = top; y <= int64_t(height) - 1 - bottom; ++y) {
+        rows([&](size_t y0, size_t y1) {
+            if (bg != nullptr)
+                std::memcpy(out + y0 * w, bg + y0 * w, (y1 - y0) * w * sizeof(pixeli));
+            else
+                std::memset(out + y0 * w, 0, (y1 - y0) * w * sizeof(pixeli));
+            if (run <= 0)
+                return;
+            const int64_t from = std::max<int64_t>(top, int64_t(y0));
+            const int64_t to = std::min<int64_t>(int64_t(height) - 1 - bottom, int64_t(y1) - 1);
+            for (int64_t y = from; y <= to; ++y) {
                 const size_t at = size_t(y) * w + size_t(left);
                 keyproc(fg + at, bg ? bg + at : nullptr, src + at, rep ? rep + at : nullptr,
                     mask ? mask + at : nullptr, out + at, int(run), record);
             }
-        }
+        });
     } else {
-        keyproc(fg, bg, src, rep, mask, out, int(n), record);
+        rows([&](size_t y0, size_t y1) {
+            const size_t at = y0 * w;
+            keyproc(fg + at, bg ? bg + at : nullptr, src + at, rep ? rep + at : nullptr, mask ? mask + at : nullptr,
+                out + at, int((y1 - y0) * w), record);
+        });
     }
 
     record->flag = flag;
     if (!noReplacement) {
-        for (size_t i = 0; i < n; ++i) {
-            if (out[i].a == 0) {
-                out[i].r = rep[i].r;
-                out[i].g = rep[i].g;
-                out[i].b = rep[i].b;
+        rows([&](size_t y0, size_t y1) {
+            for (size_t i = y0 * w; i < y1 * w; ++i) {
+                if (out[i].a == 0) {
+                    out[i].r = rep[i].r;
+                    out[i].g = rep[i].g;
+                    out[i].b = rep[i].b;
+                }
             }
-        }
+        });
     }
     releaseAll();
 }

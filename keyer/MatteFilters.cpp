@@ -1,4 +1,5 @@
 #include "keyer/MatteFilters.h"
+#include "keyer/KeyBands.h"
 #include "keyer/KeyMath.h"
 
 #include <algorithm>
@@ -218,14 +219,16 @@ constexpr size_t kColumnLanes = 32;
 // map's rows back into the map (a row is read whole before it is written)
 // and the two padding rows into `edges` (top, then bottom, w values each).
 // They go first, while the map's first and last rows are unchanged.
-void filterMatteRows(
-    pixeli* map, size_t w, size_t h, const MaskConsts& k, uint16_t* edges, uint16_t* lines, uint16_t* done, float* F)
+// Each lane is filtered on its own, so any grouping of the rows gives the
+// same values: this filters rows [qFirst, qEnd) of that numbering.
+void filterMatteRows(pixeli* map, size_t w, size_t h, const MaskConsts& k, uint16_t* edges, uint16_t* lines,
+    uint16_t* done, float* F, size_t qFirst, size_t qEnd)
 {
     const size_t r = size_t(k.radius);
     const size_t n = w + 2 * r;
-    const size_t count = h + 2; // 0 the top padding, 1 the bottom padding, then the map's rows
-    for (size_t group = 0; group < count; group += kRowLanes) {
-        const size_t lanes = std::min(kRowLanes, count - group);
+    // 0 the top padding, 1 the bottom padding, then the map's rows
+    for (size_t group = qFirst; group < qEnd; group += kRowLanes) {
+        const size_t lanes = std::min(kRowLanes, qEnd - group);
         // Sample i of lane c at lines[i * kRowLanes + c]; unused lanes repeat
         // the group's last row.
         for (size_t c = 0; c < kRowLanes; ++c) {
@@ -263,13 +266,14 @@ void filterMatteRows(
 // The vertical pass over blocks of kColumnLanes columns: each block's h + 2
 // distinct rows (top padding, the map's rows, bottom padding) are copied to
 // `block`, filtered, and the finished matte goes into the map.
+// Blocks [blockFirst, blockEnd) of kColumnLanes columns each.
 void filterMatteColumns(pixeli* map, size_t w, size_t h, const MaskConsts& k, const MatteShape& shape,
-    const uint16_t* edges, uint16_t* block, float* F)
+    const uint16_t* edges, uint16_t* block, float* F, size_t blockFirst, size_t blockEnd)
 {
     const size_t r = size_t(k.radius);
     const size_t last = h + 1;
     const bool reshape = shape.changes();
-    for (size_t x0 = 0; x0 < w; x0 += kColumnLanes) {
+    for (size_t x0 = blockFirst * kColumnLanes; x0 < std::min(w, blockEnd * kColumnLanes); x0 += kColumnLanes) {
         const size_t columns = std::min(kColumnLanes, w - x0);
         if (columns < kColumnLanes)
             std::memset(block, 0, (h + 2) * kColumnLanes * sizeof(uint16_t));
@@ -329,8 +333,10 @@ void doDefocusMask(pixeli* map, int width, int height, int radius, int inward, f
     const size_t w = size_t(width);
     const size_t h = size_t(height);
     if (r == 0) {
-        for (size_t i = 0; i < w * h; ++i)
-            map[i].a = shape(map[i].a);
+        runKeyBands(long(h), [&](long first, long last) {
+            for (size_t i = size_t(first) * w; i < size_t(last) * w; ++i)
+                map[i].a = shape(map[i].a);
+        });
         return;
     }
 
@@ -338,19 +344,53 @@ void doDefocusMask(pixeli* map, int width, int height, int radius, int inward, f
     const size_t H = h + 2 * size_t(r);
     if (W > size_t(INT32_MAX) || H > size_t(INT32_MAX))
         return;
-    // The work lines of one pass at a time, then the padding rows' results.
+    // Every band has its own work lines (those of one pass at a time); the
+    // padding rows' results are shared. All are had before the map is
+    // touched, so a map whose buffers cannot be had stays as it was.
+    const size_t blocks = (w + kColumnLanes - 1) / kColumnLanes;
+    const int bands = std::min(keyBandCount(long(h)), int(blocks));
     const size_t work = std::max((W + w) * kRowLanes, (h + 2) * kColumnLanes);
-    auto* lines = static_cast<uint16_t*>(key_allocate(2 * w + work, sizeof(uint16_t)));
-    auto* F = static_cast<float*>(
-        key_allocate(std::max((w + size_t(r)) * kRowLanes, (h + size_t(r)) * kColumnLanes), sizeof(float)));
-    if (lines != nullptr && F != nullptr) {
-        const MaskConsts k = maskConsts(r);
-        uint16_t* edges = lines + work;
-        filterMatteRows(map, w, h, k, edges, lines, lines + W * kRowLanes, F);
-        filterMatteColumns(map, w, h, k, shape, edges, lines, F);
+    const size_t floats = std::max((w + size_t(r)) * kRowLanes, (h + size_t(r)) * kColumnLanes);
+    auto* edges = static_cast<uint16_t*>(key_allocate(2 * w, sizeof(uint16_t)));
+    bool had = edges != nullptr;
+    struct Buffers {
+        uint16_t* lines { nullptr };
+        float* F { nullptr };
+    };
+    Buffers* buffers = static_cast<Buffers*>(key_allocate(size_t(bands), sizeof(Buffers)));
+    had = had && buffers != nullptr;
+    for (int b = 0; had && b < bands; ++b) {
+        buffers[b].lines = static_cast<uint16_t*>(key_allocate(work, sizeof(uint16_t)));
+        buffers[b].F = static_cast<float*>(key_allocate(floats, sizeof(float)));
+        had = buffers[b].lines != nullptr && buffers[b].F != nullptr;
+        if (!had) {
+            key_release(buffers[b].lines);
+            key_release(buffers[b].F);
+            for (int e = 0; e < b; ++e) {
+                key_release(buffers[e].lines);
+                key_release(buffers[e].F);
+            }
+        }
     }
-    key_release(lines);
-    key_release(F);
+    if (had) {
+        const MaskConsts k = maskConsts(r);
+        // The padding rows first, while the map's first and last rows are unchanged.
+        filterMatteRows(map, w, h, k, edges, buffers[0].lines, buffers[0].lines + W * kRowLanes, buffers[0].F, 0, 2);
+        runKeyBands(bands, long(h), [&](int b, long first, long last) {
+            uint16_t* lines = buffers[b].lines;
+            filterMatteRows(map, w, h, k, edges, lines, lines + W * kRowLanes, buffers[b].F, size_t(first) + 2,
+                size_t(last) + 2);
+        });
+        runKeyBands(bands, long(blocks), [&](int b, long first, long last) {
+            filterMatteColumns(map, w, h, k, shape, edges, buffers[b].lines, buffers[b].F, size_t(first), size_t(last));
+        });
+        for (int b = 0; b < bands; ++b) {
+            key_release(buffers[b].lines);
+            key_release(buffers[b].F);
+        }
+    }
+    key_release(buffers);
+    key_release(edges);
 }
 
 pixeli* doDefocus(pixeli* map, int width, int height, int radius)
@@ -370,44 +410,55 @@ bool tryDefocus(pixeli* map, int width, int height, int radius)
     const size_t H = h + 2 * r;
     if (W > size_t(INT32_MAX) || H > size_t(INT32_MAX) || W > SIZE_MAX / H)
         return false;
-    pixeli* work = static_cast<pixeli*>(key_allocate(W * H, sizeof(pixeli)));
+    // One pair of work lines per band, all had before the map is touched.
+    const int bands = keyBandCount(long(H));
     const size_t lineLength = std::max(W, H);
-    float* F = static_cast<float*>(key_allocate(lineLength, sizeof(float)));
-    float* B = static_cast<float*>(key_allocate(lineLength, sizeof(float)));
-    if (work == nullptr || F == nullptr || B == nullptr) {
+    pixeli* work = static_cast<pixeli*>(key_allocate(W * H, sizeof(pixeli)));
+    float* lines = static_cast<float*>(key_allocate(lineLength, 2 * size_t(bands) * sizeof(float)));
+    if (work == nullptr || lines == nullptr) {
         key_release(work);
-        key_release(F);
-        key_release(B);
+        key_release(lines);
         return false;
     }
     // The border repeats the edge pixels, so every sample the filter reads is
     // a pixel of the picture.
-    for (size_t y = 0; y < H; ++y) {
-        const size_t sy = y < r ? 0 : std::min(y - r, h - 1);
-        for (size_t x = 0; x < W; ++x) {
-            const size_t sx = x < r ? 0 : std::min(x - r, w - 1);
-            work[y * W + x] = map[sy * w + sx];
+    runKeyBands(bands, long(H), [&](int, long first, long last) {
+        for (size_t y = size_t(first); y < size_t(last); ++y) {
+            const size_t sy = y < r ? 0 : std::min(y - r, h - 1);
+            for (size_t x = 0; x < W; ++x) {
+                const size_t sx = x < r ? 0 : std::min(x - r, w - 1);
+                work[y * W + x] = map[sy * w + sx];
+            }
         }
-    }
+    });
     const LineConsts k = lineConsts(radius);
-    for (size_t y = 0; y < H; ++y)
-        for (int c = 0; c < 3; ++c)
-            defocusColourLine(&work[y * W].r + c, int(W), 4, radius, k, F, B);
-    for (size_t x = 0; x < W; ++x)
-        for (int c = 0; c < 3; ++c)
-            defocusColourLine(&work[x].r + c, int(H), int(4 * W), radius, k, F, B);
-    for (size_t y = 0; y < h; ++y) {
-        for (size_t x = 0; x < w; ++x) {
-            const pixeli& s = work[(y + r) * W + x + r];
-            pixeli& d = map[y * w + x];
-            d.r = s.r;
-            d.g = s.g;
-            d.b = s.b;
+    runKeyBands(bands, long(H), [&](int band, long first, long last) {
+        float* F = lines + 2 * size_t(band) * lineLength;
+        float* B = F + lineLength;
+        for (size_t y = size_t(first); y < size_t(last); ++y)
+            for (int c = 0; c < 3; ++c)
+                defocusColourLine(&work[y * W].r + c, int(W), 4, radius, k, F, B);
+    });
+    runKeyBands(bands, long(W), [&](int band, long first, long last) {
+        float* F = lines + 2 * size_t(band) * lineLength;
+        float* B = F + lineLength;
+        for (size_t x = size_t(first); x < size_t(last); ++x)
+            for (int c = 0; c < 3; ++c)
+                defocusColourLine(&work[x].r + c, int(H), int(4 * W), radius, k, F, B);
+    });
+    runKeyBands(bands, long(h), [&](int, long first, long last) {
+        for (size_t y = size_t(first); y < size_t(last); ++y) {
+            for (size_t x = 0; x < w; ++x) {
+                const pixeli& s = work[(y + r) * W + x + r];
+                pixeli& d = map[y * w + x];
+                d.r = s.r;
+                d.g = s.g;
+                d.b = s.b;
+            }
         }
-    }
+    });
     key_release(work);
-    key_release(F);
-    key_release(B);
+    key_release(lines);
     return true;
 }
 
@@ -445,16 +496,20 @@ bool boxBlur(float fraction, const uint16_t* src, uint16_t* dst, int width, int 
     auto* temp = static_cast<uint16_t*>(key_allocate(samples, sizeof(uint16_t)));
     if (temp == nullptr)
         return false;
-    for (size_t y = 0; y < h; ++y)
-        for (size_t ch = 0; ch < 3; ++ch)
-            boxLine(src + y * w * 3 + ch, temp + y * w * 3 + ch, w, 3, c);
+    runKeyBands(long(h), [&](long first, long last) {
+        for (size_t y = size_t(first); y < size_t(last); ++y)
+            for (size_t ch = 0; ch < 3; ++ch)
+                boxLine(src + y * w * 3 + ch, temp + y * w * 3 + ch, w, 3, c);
+    });
     const int e = int(float((height >> 1) - 1) * fraction);
     if (e <= 0) {
         std::memcpy(dst, temp, samples * sizeof(uint16_t));
     } else {
-        for (size_t x = 0; x < w; ++x)
-            for (size_t ch = 0; ch < 3; ++ch)
-                boxLine(temp + x * 3 + ch, dst + x * 3 + ch, h, w * 3, e);
+        runKeyBands(long(w), [&](long first, long last) {
+            for (size_t x = size_t(first); x < size_t(last); ++x)
+                for (size_t ch = 0; ch < 3; ++ch)
+                    boxLine(temp + x * 3 + ch, dst + x * 3 + ch, h, w * 3, e);
+        });
     }
     key_release(temp);
     return true;

@@ -19,6 +19,11 @@ command -v gphoto2 >/dev/null 2>&1 || peers+=(gphoto2)
 command -v sqlite3 >/dev/null 2>&1 || peers+=(sqlite3)
 [ -x /usr/bin/time ] || peers+=(time)
 command -v rsync >/dev/null 2>&1 || peers+=(rsync)
+# The peers that run in the benchmarks' process through their libraries.
+pkg-config --exists vips || peers+=(libvips-dev)
+pkg-config --exists MagickWand || peers+=(libmagickwand-dev)
+pkg-config --exists libavfilter libavutil || peers+=(libavfilter-dev libavutil-dev)
+pkg-config --exists libswscale || peers+=(libswscale-dev)
 if [ "${#peers[@]}" -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -80,3 +85,80 @@ for name, b in sorted(runs.items()):
                       f" ({b['peak_MB']:.0f} MB / {pb['peak_MB']:.0f} MB)")
 PY
 done
+
+# ---- One table of ratios, like for like ---------------------------------------
+# Each case is ours and its peer in the same process, run in turn in every
+# round; the rounds interleave the benchmarks. A case's figure is the median
+# of its per-round ratios (peer / ours: > 1 means we are faster; for the
+# turns the peer is memcpy of the same buffer) with their range.
+rounds="${BENCH_ROUNDS:-5}"
+cases=(
+  "shrink 6000x4000 -> 1800x1200 Lanczos-3, 1 thread, vs libvips|bench_resample|BM_ResampleDown_Ours/4/0|BM_ResampleDown_Vips/4/0"
+  "shrink, box vs libvips linear (triangle)|bench_resample|BM_ResampleDown_Ours/2/0|BM_ResampleDown_Vips/2/0"
+  "shrink nearest vs libvips|bench_resample|BM_ResampleDown_Ours/1/0|BM_ResampleDown_Vips/1/0"
+  "enlarge 1800x1200 -> 6000x4000, Lanczos-3 vs libvips upsizing (bicubic)|bench_resample|BM_ResampleUp_Ours/4/0|BM_ResampleUp_Vips/4/0"
+  "shrink Lanczos-3 vs MagickWand Lanczos, 1 thread|bench_resample|BM_ResampleDown_Ours/4/0|BM_ResampleDown_Magick/4"
+  "keying 24 MP vs libavfilter chromakey+overlay, 1 thread each, conversions included|bench_keying|BM_Keying_Ours/1/1|BM_Keying_FFmpeg/1/1"
+  "keying 24 MP, worker pool vs libavfilter automatic threads|bench_keying|BM_Keying_Ours/1/0|BM_Keying_FFmpeg/1/0"
+  "rotate 90, memcpy / ours|bench_resample|BM_Rotate90_Ours|BM_Rotate90_Memcpy"
+  "rotate 270, memcpy / ours|bench_resample|BM_Rotate270_Ours|BM_Rotate270_Memcpy"
+)
+table="$build/table"
+rm -rf "$table"
+mkdir -p "$table"
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+for round in $(seq 1 "$rounds"); do
+  for exe in bench_resample bench_keying; do
+    [ -x "$build/bench/$exe" ] || continue
+    names=()
+    for c in "${cases[@]}"; do
+      IFS='|' read -r _ binary ours peer <<<"$c"
+      [ "$binary" = "$exe" ] && names+=("$ours" "$peer")
+    done
+    # The names hold letters, digits, '_' and '/' only.
+    filter="^($(printf '%s\n' "${names[@]}" | sort -u | paste -sd'|'))(/|\$)"
+    "$build/bench/$exe" --benchmark_filter="$filter" --benchmark_format=json \
+      --benchmark_out="$table/$exe-$round.json" --benchmark_out_format=json >/dev/null 2>&1 || true
+  done
+done
+fresh=""
+if [ -x "$build/bench/bench_fresh_memory" ]; then
+  "$build/bench/bench_fresh_memory" --benchmark_format=json --benchmark_out="$table/fresh.json" \
+    --benchmark_out_format=json >/dev/null 2>&1 || true
+  fresh="$table/fresh.json"
+fi
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$table" "$rounds" "$load_before" "$load_after" "$fresh" "$(nproc)" "${cases[@]}" <<'PY'
+import glob, json, os, statistics, sys
+table, rounds, before, after, fresh, cpus = sys.argv[1:7]
+cases = [c.split("|") for c in sys.argv[7:]]
+def plain(name):
+    parts = name.split("/")
+    return "/".join(p for p in parts if ":" not in p and p not in ("real_time", "manual_time", "process_time"))
+def times(path):
+    try:
+        data = json.load(open(path))
+    except (OSError, ValueError):
+        return {}
+    return {plain(b["name"]): b["real_time"] for b in data.get("benchmarks", [])
+            if b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred")}
+print()
+print(f"Like for like, {rounds} interleaved rounds; load (1, 5, 15 min) {before} before, {after} after, {cpus} processors")
+print("| case | peer / ours (median) | range | rounds |")
+print("|---|---|---|---|")
+for label, binary, ours, peer in cases:
+    ratios = []
+    for r in range(1, int(rounds) + 1):
+        t = times(os.path.join(table, f"{binary}-{r}.json"))
+        if ours in t and peer in t and t[ours] > 0:
+            ratios.append(t[peer] / t[ours])
+    if ratios:
+        print(f"| {label} | {statistics.median(ratios):.2f} | {min(ratios):.2f}-{max(ratios):.2f} | {len(ratios)} |")
+    else:
+        print(f"| {label} | not measured | | 0 |")
+if fresh:
+    t = times(fresh)
+    first, again = t.get("BM_FreshMemory_FirstTouch"), t.get("BM_FreshMemory_Rewrite")
+    if first and again:
+        print(f"Fresh memory on this machine: writing 192 MB of new pages {first:.0f} ms, the same pages again {again:.0f} ms")
+PY
