@@ -5,6 +5,7 @@
 #include "chromakey/MaskEditors.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/CurrentInputHandler.h"
+#include "imaging/KioskWindows.h"
 #include "imaging/SepiaPanels.h"
 #include "jobexport/VorlXmlWriter.h"
 #include "layout/TImageObject.h"
@@ -97,6 +98,13 @@ bool settingsUnlocked()
     return application && application->fSettingsUnlocked;
 }
 
+// A click into the kiosk start window: the find-image e-mail entry.
+void kioskFindImageAndEnterEmail()
+{
+    if (TVorl2000Application* application = gVorlApplication())
+        application->FindImageAndEnterEmail();
+}
+
 } // namespace
 
 void ConnectPrefsPrintersImaging()
@@ -109,4 +117,5 @@ void ConnectPrefsPrintersImaging()
     setMaskEditorImageSource(inputHandlerCurrentImage);
     setChromaKeyBalloonMaker(chromaKeyBalloon);
     SetFujiSettingsUnlockedAccessor(settingsUnlocked);
+    setKioskClickAction(kioskFindImageAndEnterEmail);
 }

@@ -43,6 +43,7 @@
 #include "foundation/HoldButtons.h"
 #include "foundation/ImportList.h"
 #include "imaging/KioskWindows.h"
+#include "net/EnterEmailWindow.h"
 #include "imaging/OffscreenPicture.h"
 #include "sittings/PopupControls.h"
 #include "foundation/TargetControls.h"
@@ -277,6 +278,7 @@ void RegisterMacAppClasses()
     RegisterViewClass<TProgressView2>("TProgressView2");
     RegisterOffscreenPictureClasses();
     RegisterKioskWindowClasses();
+    RegisterEnterEmailClasses(); // the customer e-mail entry (1232) and its dialogs
     // The preferences window, its list of groups and the panel base.
     RegisterPreferencesWindowClasses();
     // The panels of the preferences window: general, advanced, image

@@ -177,6 +177,15 @@ public:
     // preferences say so.
     void DeletePCCardAndUnmount();
 
+    // ---- The kiosk's find-image e-mail entry ---------------------------------------
+    // The customer names the folder (window 1258, skipped when the upload
+    // preferences take the folder id from the custom folder name) and the
+    // image number (1257), confirms the image found (1259) and enters the
+    // e-mail addresses for it; with 'ok  ' the image is saved for internet
+    // upload. The input handler's list is emptied at the end; a cancel
+    // leaves it as it was.
+    void FindImageAndEnterEmail();
+
     // ---- Quitting ------------------------------------------------------------------
     // The closing step, run by the framework before the event loop ends.
     void Close() override;

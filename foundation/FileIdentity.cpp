@@ -8,6 +8,7 @@
 #include "foundation/Messages.h"
 #include "foundation/StringUtilities.h"
 
+#include "base/PathComponent.h"
 #include "base/TextUtils.h"
 #include "files/CFSSpec_AC.h"
 #include "files/FSRef.h"
@@ -564,10 +565,19 @@ bool findNumberedFileInFolder(FSSpec* fileSpec)
 bool selectedAValidFolder(FSSpec folder, CStr255_AC name, bool tell)
 {
     const long dirID = GetFolderDirID(folder);
-    if (dirID != kUnsetDirID) {
-        FSSpec inside { folder.vRefNum, static_cast<SInt32>(dirID), {} };
-        if (findFolder(inside, name) != -1)
-            return true;
+    // The name becomes a path below the main images folder: one item of it,
+    // and that item a folder.
+    const std::string_view typed = name.Bytes();
+    if (dirID != kUnsetDirID && IsOnePathComponent(typed)) {
+        const CStr255_AC wanted = upperCased(name);
+        CInfoPBRec pb;
+        for (short index = 1; index > 0; ++index) {
+            CStr255_AC itemName;
+            if (readCatalog(folder.vRefNum, static_cast<SInt32>(dirID), index, itemName.Data(), &pb) != noErr)
+                break;
+            if (upperCased(itemName) == wanted && (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) != 0)
+                return true;
+        }
     }
     if (tell)
         DisplayNormalMessage("Please Select a Folder Inside the MAIN IMAGES FOLDER!");

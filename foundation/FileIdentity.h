@@ -139,9 +139,10 @@ long FindFolderParID(FSSpec folder, ConstStr31Param name);
 // fileSpec = (volume, folder id, wanted name): the first visible file whose name
 // begins with the wanted name (case ignored) replaces the FSSpec.
 bool findFileInFolder(FSSpec* fileSpec);
-// `folder` in item form holds an item called `name` (case ignored);
-// otherwise, with `tell`, the operator is told to pick a folder inside the
-// main images folder.
+// `folder` in item form holds a folder called `name` (case ignored; one
+// path component only: "", ".", ".." and names with '/' are refused, and so
+// is a plain file of that name); otherwise, with `tell`, the operator is
+// told to pick a folder inside the main images folder.
 bool selectedAValidFolder(FSSpec folder, CStr255_AC name, bool tell);
 // Appends to menu `menuID` one item per entry of the folder (its volume and
 // parID; the name is ignored), files included: the entry's name upper-cased,

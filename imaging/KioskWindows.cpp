@@ -44,8 +44,19 @@ void TEmailStartupWindow::DoPostCreate(TDocument* itsDocument)
     }
 }
 
+namespace {
+KioskClickAction gKioskClickAction = nullptr;
+} // namespace
+
+void setKioskClickAction(KioskClickAction action)
+{
+    gKioskClickAction = action;
+}
+
 bool TEmailStartupWindow::HandleMouseDown(CLongPoint_AC, TToolboxEvent*, CPoint_AC, EMouseDownType)
 {
+    if (gKioskClickAction)
+        gKioskClickAction();
     return true;
 }
 

@@ -26,9 +26,9 @@ public:
 
     // Full screen; 'pic1' covers the window.
     void DoPostCreate(TDocument* itsDocument) override;
-    // Consumes the click. (The kiosk sequence a click starts, finding the
-    // customer's image and asking for the e-mail address, belongs to the
-    // application shell and is not built yet: a click does nothing more.)
+    // Consumes the click and starts the kiosk sequence the application
+    // registered (setKioskClickAction): finding the customer's image and
+    // asking for the e-mail address.
     bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
                          EMouseDownType type) override;
     // Only quit is handled: with the settings password the menu bar returns
@@ -90,5 +90,10 @@ public:
     // The element at `index` (1-based).
     CStr255_AC At(long index) const;
 };
+
+// What a click into the kiosk start window runs; the application shell
+// registers it (null: nothing).
+using KioskClickAction = void (*)();
+void setKioskClickAction(KioskClickAction action);
 
 void RegisterKioskWindowClasses();
