@@ -95,6 +95,7 @@
 #include "preview/CIFilterColorAdjustViews.h"
 #include "layout/TWhiteBalanceWindow.h"
 #include "preview/TSchoolPhotographyWindow.h"
+#include "preview/TOrderSummaryWindow.h"
 #include "preview/CustomerStart.h"
 #include "print/PrintPreviewWindows.h"
 #include "print/BurnedCDWindow.h"
@@ -260,6 +261,7 @@ void RegisterMacAppClasses()
     RegisterWhiteBalanceClasses();
     // The school order window (1242) and the package quantity dialog (1245).
     RegisterSchoolPhotographyClasses();
+    RegisterOrderSummaryClasses();
     // The customer-id dialogs (1239, 1540) and the ticket-number window (1241).
     RegisterCustomerIDDialogClasses();
     // The thumbnail window, its strip and the parts of its cells.
