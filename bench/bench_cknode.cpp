@@ -6,10 +6,11 @@
 //
 // The peer is FFmpeg keying the same foreground over the same background
 // with `chromakey` and `overlay`, from raw yuva444p frames looped to 10
-// frames, timed minus the same command with the `null` filter (so process
-// start, reading and decoding stay out of the figure), divided by the frame
-// count, with one filter thread (the node keys on one thread), as the keying
-// benchmark measures the engine. The ratios are printed at the end.
+// frames or more (about 60 megapixels a run), timed minus the same command
+// with the `null` filter (so process start, reading and decoding stay out of
+// the figure), divided by the frame count, with one filter thread (the node
+// keys on one thread), as the keying benchmark measures the engine. The
+// ratios (ours / FFmpeg's) are printed at the end.
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/TOverlayView.h"
@@ -44,7 +45,11 @@
 
 namespace {
 
-constexpr int kPeerFrames = 10;
+// FFmpeg keys at least 10 frames, and more of a small node, so that its work
+// stands well above the noise of its start: about 60 megapixels a run.
+constexpr long kPeerPixels = 60'000'000;
+
+int PeerFrames(int width, int height) { return int(std::max<long>(10, kPeerPixels / (long(width) * height))); }
 
 using bench::Record;
 using bench::Seconds;
@@ -134,7 +139,8 @@ struct KeyedPage {
         background->SetIdentifier(kTextViewID);
         page->AddSubView(background);
         background->SetFrame(CLongRect_AC(0, 0, width, height), false);
-        background->SetOffscreen(WorldOf(GradientBytes(256, 4), 256, 4), kOverlayStretchMode);
+        // The very frame FFmpeg gets as its background.
+        background->SetOffscreen(WorldOf(GradientBytes(width, height), width, height), kOverlayStretchMode);
         node = new TDropPreviewImage;
         node->SetIdentifier(kDropNodeViewID);
         page->AddSubView(node);
@@ -164,6 +170,22 @@ struct KeyedPage {
     }
 };
 
+// Whether the node's composite is the keyed one: the red disc in the middle,
+// the blue page beneath (no green) in a corner.
+bool Keyed(const TDropPreviewImage& node, int width, int height)
+{
+    GWorldPtr composite = node.GetCompositeOffscreen();
+    if (!composite)
+        return false;
+    PixMapHandle pm = GetGWorldPixMap(composite);
+    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
+    const auto pixel = [&](int x, int y) { return base + std::size_t(y) * rowBytes + std::size_t(x) * 4; };
+    const unsigned char* middle = pixel(width / 2, height / 2);
+    const unsigned char* corner = pixel(4, 4);
+    return middle[1] > 200 && middle[2] < 60 && middle[3] < 60 && corner[2] < 60 && corner[3] > 80;
+}
+
 std::string Name(const char* what, int width) { return std::string(what) + "@" + std::to_string(width); }
 
 void BM_KeyedNodeRebuild(benchmark::State& state)
@@ -178,6 +200,10 @@ void BM_KeyedNodeRebuild(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
+    }
+    if (!Keyed(*setup.node, width, height)) {
+        state.SkipWithError("the node was not keyed");
+        return;
     }
     Record(state, Name("rebuild", width).c_str(), total);
 }
@@ -211,9 +237,9 @@ bool WriteYuva(const Bytes& bytes, const std::string& size, const std::string& p
 }
 
 std::vector<std::string> FFmpegCommand(const std::string& fg, const std::string& bg, const std::string& size,
-                                       const std::string& graph)
+                                       const std::string& graph, int frames)
 {
-    const std::string loops = std::to_string(kPeerFrames - 1);
+    const std::string loops = std::to_string(frames - 1);
     std::vector<std::string> argv { "ffmpeg", "-v", "error", "-nostdin" };
     for (const std::string* input : { &fg, &bg })
         argv.insert(argv.end(), { "-f", "rawvideo", "-pix_fmt", "yuva444p", "-s", size, "-stream_loop", loops, "-i", *input });
@@ -234,15 +260,16 @@ void BM_KeyedNodeFFmpeg(benchmark::State& state)
     }
     const std::string key = "[0:v]chromakey=color=0x00FF00:similarity=0.12:blend=0.08[fg];[1:v][fg]overlay=format=yuv444[out]";
     const std::string none = "[0:v]null[out];[1:v]nullsink";
+    const int frames = PeerFrames(width, height);
     double total = 0;
     for (auto _ : state) {
-        const double base = bench::RunTimed(FFmpegCommand(fg, bg, size, none));
-        const double work = bench::RunTimed(FFmpegCommand(fg, bg, size, key));
+        const double base = bench::RunTimed(FFmpegCommand(fg, bg, size, none, frames));
+        const double work = bench::RunTimed(FFmpegCommand(fg, bg, size, key, frames));
         if (base < 0 || work < 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        const double seconds = std::max(work - base, 1e-6) / kPeerFrames;
+        const double seconds = std::max(work - base, 1e-6) / frames;
         state.SetIterationTime(seconds);
         total += seconds;
     }

@@ -4,10 +4,13 @@
 // for), against `find <folder> -name 'IMG_001[0-4]*'` over the same folder in
 // the same run (the find's bare start on an empty folder is the baseline).
 // Image numbers run on through the sittings, so every number is
-// in one sitting only and each search walks the whole tree.
+// in one sitting only and the search walks the whole tree. The search alone
+// (without the window's layout, drawing and thumbnails) is timed too.
 #include "app/ViewClassRegistration.h"
+#include "foundation/ProgressIndicator.h"
 #include "prefs/GeneralPrefs.h"
 #include "preview/TSelectImageWindow.h"
+#include "sittings/FindImages.h"
 
 #include "capture/TDummyCameraHandler.h"
 #include "files/DirectoryIDs.h"
@@ -20,11 +23,13 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -52,6 +57,9 @@ std::string MainImagesFolder()
             std::ofstream(sitting + name) << "x";
         }
     }
+    // Earlier sittings: nothing is being written in them any more (a walk
+    // looks for writers only among items changed a moment ago).
+    std::this_thread::sleep_for(std::chrono::seconds(6));
     made = main;
     return made;
 }
@@ -87,6 +95,34 @@ void BM_SetImageToShowSpecs(benchmark::State& state)
         state.SkipWithError("the search missed images");
 }
 
+// The search alone (the image and its eight neighbours through every
+// sub-folder), without the window's layout, drawing and thumbnails.
+void BM_SearchAllFolders(benchmark::State& state)
+{
+    const std::string main = MainImagesFolder();
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    if (DirIDOfPath(main, &vRefNum, &dirID) != noErr) {
+        state.SkipWithError("no folder id");
+        return;
+    }
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    long found = 0;
+    for (auto _ : state) {
+        TDummyCameraHandler handler;
+        handler.IDummyCameraHandler();
+        progress->Start(-1, 9015, CStr255_AC("Searching Files"), 0);
+        findFileAndNeighboursInAllFolders(FSSpec { vRefNum, dirID, {} }, 12, 4, &handler, 9);
+        progress->Stop();
+        found = handler.GetNumberOfFiles();
+        state.PauseTiming();
+        handler.ClearFileList();
+        state.ResumeTiming();
+    }
+    if (found != 9)
+        state.SkipWithError("the search missed images");
+}
+
 void BM_FindImages(benchmark::State& state)
 {
     const std::string main = MainImagesFolder();
@@ -99,6 +135,7 @@ void BM_FindImages(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SetImageToShowSpecs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFolders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindImages)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

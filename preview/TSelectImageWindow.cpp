@@ -300,11 +300,9 @@ bool TSelectImageWindow::SetImageToShowSpecs(FSSpec folder, long imageId, Templa
     if (prefs->searchInAllSubFolders) {
         TMyProgressIndicator* progress = getTMyProgressIndicator();
         progress->Start(-1, kSearchingFilesWindow, CStr255_AC::FromUtf8("Searching Files…"), 0);
-        findFileInAllFolders(folder, imageId, fHandler, cells);
-        for (long j = 1; j <= std::max<long>(span, 1) && fHandler->GetNumberOfFiles() < cells; ++j)
-            findFileInAllFolders(folder, imageId - j, fHandler, cells);
-        for (long j = 1; j <= std::max<long>(span, 1) && fHandler->GetNumberOfFiles() < cells; ++j)
-            findFileInAllFolders(folder, imageId + j, fHandler, cells);
+        // The image, then its neighbours below and above it while the grid has
+        // room, in one walk of the folders.
+        findFileAndNeighboursInAllFolders(folder, imageId, span, fHandler, cells);
         progress->Stop();
     } else {
         const CStr255_AC sitting(folderName);

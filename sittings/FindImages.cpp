@@ -11,7 +11,10 @@
 #include "files/Catalog.h"
 #include "files/TFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,103 @@ short findFileInAllFolders(FSSpec folder, long number, TVORLFileHandler* handler
             return -99;
         if (handler->GetNumberOfFiles() == maximum)
             return 0;
+    }
+    return 0;
+}
+
+namespace {
+
+// A file a neighbour's search will add: its folder and name.
+struct FoundFile {
+    SInt16 vRefNum { 0 };
+    SInt32 dirID { 0 };
+    Str63 name {};
+};
+
+struct ImageAndNeighboursWalk {
+    long number { 0 };
+    std::vector<long> neighbours;             // in the order they are searched
+    std::vector<std::vector<FoundFile>> found; // each neighbour's files in walk order
+    TVORLFileHandler* handler { nullptr };
+    short maximum { 0 };
+    TMyProgressIndicator* progress { nullptr };
+};
+
+// findFileInAllFolders for walk.number, noting on the way every file that
+// carries one of the neighbours.
+short walkForImageAndNeighbours(FSSpec folder, ImageAndNeighboursWalk& walk)
+{
+    long count = 0;
+    if (getFolderItemCount(folder.vRefNum, folder.parID, count) != noErr)
+        return 0;
+    TVORLFileHandler* handler = walk.handler;
+    for (long index = 1; index <= count; ++index) {
+        FolderItem item;
+        if (getFolderItem(folder.vRefNum, folder.parID, index, item, true) != noErr)
+            continue;
+        if (item.isFolder) {
+            // Symbolic links are listed as files, so a link is never entered.
+            walk.progress->SetText1(CStr255_AC(item.name));
+            const FSSpec sub { folder.vRefNum, static_cast<SInt32>(item.dirID), {} };
+            if (walkForImageAndNeighbours(sub, walk) == -99)
+                return -99;
+        } else if (!item.isInvisible) {
+            const CStr255_AC name(item.name);
+            if (matchImage(name, walk.number)) {
+                if (TFile* file = makeFileInFolder(folder.vRefNum, folder.parID, item.name))
+                    handler->AddFileToList(file);
+                walk.progress->SetValue1(handler->GetNumberOfFiles());
+            }
+            for (std::size_t k = 0; k < walk.neighbours.size(); ++k)
+                if (matchImage(name, walk.neighbours[k])) {
+                    FoundFile file;
+                    file.vRefNum = folder.vRefNum;
+                    file.dirID = folder.parID;
+                    std::memcpy(file.name, item.name, sizeof file.name);
+                    walk.found[k].push_back(file);
+                }
+        }
+        if (walk.progress->Continue(0))
+            return -99;
+        if (handler->GetNumberOfFiles() == walk.maximum)
+            return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+short findFileAndNeighboursInAllFolders(FSSpec folder, long number, short span, TVORLFileHandler* handler,
+                                        short maximum)
+{
+    if (!handler)
+        return 0;
+    ImageAndNeighboursWalk walk;
+    walk.number = number;
+    walk.handler = handler;
+    walk.maximum = maximum;
+    walk.progress = gProgressIndicator ? gProgressIndicator : getTMyProgressIndicator();
+    const long sides = std::max<long>(span, 1);
+    for (long j = 1; j <= sides; ++j)
+        walk.neighbours.push_back(number - j);
+    for (long j = 1; j <= sides; ++j)
+        walk.neighbours.push_back(number + j);
+    walk.found.resize(walk.neighbours.size());
+    if (walkForImageAndNeighbours(folder, walk) == -99)
+        return -99;
+    // Each neighbour's files as its own search would have added them: in walk
+    // order, that search ending once the handler holds the maximum, and no
+    // search begun once it does.
+    for (const std::vector<FoundFile>& files : walk.found) {
+        if (handler->GetNumberOfFiles() >= maximum)
+            break;
+        for (const FoundFile& found : files) {
+            if (TFile* file = makeFileInFolder(found.vRefNum, found.dirID, found.name))
+                handler->AddFileToList(file);
+            walk.progress->SetValue1(handler->GetNumberOfFiles());
+            if (handler->GetNumberOfFiles() == maximum)
+                break;
+        }
     }
     return 0;
 }

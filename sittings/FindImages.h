@@ -33,3 +33,13 @@ bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number);
 // progress indicator; stops once the handler holds `maximum` files. 0, or
 // -99 when the operator cancelled.
 short findFileInAllFolders(FSSpec folder, long number, TVORLFileHandler* handler, short maximum);
+// Image `number` and its neighbours, as the select-image window looks for
+// them, in one walk of the folder and its sub-folders: the handler ends with
+// the same files in the same order as findFileInAllFolders for `number`,
+// then, while it holds fewer than `maximum` files, for number - 1,
+// number - 2 … number - span, then number + 1 … number + span (at least one
+// of each side), one after the other. Image `number` is added as the walk
+// finds it, the neighbours after the walk. 0, or -99 when the operator
+// cancelled (the neighbours are then not added).
+short findFileAndNeighboursInAllFolders(FSSpec folder, long number, short span, TVORLFileHandler* handler,
+                                        short maximum);

@@ -27,6 +27,7 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
+#include "files/Files.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
 #include "framework/Controls.h"
@@ -203,6 +204,52 @@ TEST_F(SelectImage, TheSearchLooksForTheNeighboursByTheLayout)
         EXPECT_EQ(Found(), expected);
         EXPECT_EQ(shown, !c.found.empty());
         EXPECT_EQ(alerts.Messages().empty(), !c.found.empty());
+        window->Close();
+        window = nullptr;
+    }
+}
+
+// Through every sub-folder the grid takes the image's files in walk order
+// (folders sorted by name, depth first), then each neighbour's in turn, below
+// the image before above it, until the grid is full: a neighbour's files stop
+// where the grid fills.
+TEST_F(SelectImage, TheSearchThroughSubFoldersKeepsTheOrderOfTheNeighbours)
+{
+    fs::create_directories(main + "/Jones/Extra");
+    vorltest::WriteFileBytes(main + "/Jones/Extra/" + Name(11), imagefixtures::MakeJPEG(30, 20, {}));
+    struct Case {
+        const char* name;
+        short layout;
+        long image;
+        std::vector<std::string> found; // in the list's order
+    };
+    const std::vector<Case> cases = {
+        { "layout 5, image 12: 8 fills the grid", 5, 12,
+          { "Jones/IMG_0012.JPG", "Smith/IMG_0012.JPG", "Jones/Extra/IMG_0011.JPG", "Jones/IMG_0011.JPG",
+            "Smith/IMG_0011.JPG", "Jones/IMG_0010.JPG", "Smith/IMG_0010.JPG", "Jones/IMG_0009.JPG",
+            "Smith/IMG_0009.JPG" } },
+        { "layout 2, image 12: the first 11 fills the grid", 2, 12,
+          { "Jones/IMG_0012.JPG", "Smith/IMG_0012.JPG", "Jones/Extra/IMG_0011.JPG" } },
+        { "layout 5, image 1: nothing below, then above", 5, 1,
+          { "Jones/IMG_0001.JPG", "Smith/IMG_0001.JPG", "Jones/IMG_0002.JPG", "Smith/IMG_0002.JPG",
+            "Jones/IMG_0003.JPG", "Smith/IMG_0003.JPG", "Jones/IMG_0004.JPG", "Smith/IMG_0004.JPG",
+            "Jones/IMG_0005.JPG" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getMySelectImagePrefs()->layoutChoice = c.layout;
+        getMySelectImagePrefs()->searchInAllSubFolders = 1;
+        Make();
+        ASSERT_TRUE(window->SetImageToShowSpecs(MainById(), c.image, TemplatePascalStr<32>()));
+        std::vector<std::string> found;
+        TImageFileList* list = window->GetOwnHandler()->GetFileList();
+        for (long i = 1; i <= list->GetSize(); ++i) {
+            std::string path;
+            FSSpecToPath(list->GetImage(i)->GetFile()->GetFileSpec(), path);
+            found.push_back(fs::path(path).lexically_relative(main).string());
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(window->GetNumberOfImagesFound(), short(c.found.size()));
         window->Close();
         window = nullptr;
     }
