@@ -8,6 +8,7 @@
 // into the four 1200 x 1500 cells (less its process start, a montage of a
 // 16 x 16 JPEG). The ratios are printed at the end.
 
+#include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
@@ -30,17 +31,19 @@
 #include "BenchPeers.h"
 #include "support/ImageFixtures.h"
 
+#include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
 #include "base/FixMath.h"
 #include "base/MacMemory.h"
 #include "files/TFile.h"
-#include "files/CFileStream_AC.h"
+#include "system/Bundle.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,15 +95,10 @@ void MakeFiles()
     header.widthInches = 4;
     header.heightInches = 5;
     header.resolution = kDPI;
-    TFile file;
-    FSSpec frameFile = NSStringFilePathToFSSpec(QString::fromStdString(nodes + "/Frame"));
-    file.Specify(frameFile);
-    file.CreateFile();
-    if (file.OpenFile() == noErr) {
-        CFileStream_AC stream(&file);
-        WriteLayoutFile(&stream, header, objects);
-        file.CloseFile();
-    }
+    CBufferStream_AC stream;
+    WriteLayoutFile(&stream, header, objects);
+    std::ofstream(nodes + "/Frame", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.GetBuffer()), std::streamsize(stream.GetSize()));
     delete frame;
     delete box;
 }
@@ -214,6 +212,8 @@ int main(int argc, char** argv)
     KeepLargeBlocksForReuse();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
+    RegisterMacAppClasses(); // view resource 3000 makes the node pages' print view
     MPJobs_Init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -102,18 +102,26 @@ GWorldPtr TNodeViewObject::NodeFile2PrintOffscreen(FSSpec nodeFile, short resolu
 
 void TNodeViewObject::DrawContent(TScalableView* view)
 {
-    CLongRect_AC r = fBounds;
-    view->Real2ViewRect(r);
-    const CRect_AC box = view->ViewToQD(r);
-    view->Focus();
+    // The first drawing renders the preview, which gives the node the node
+    // page's size (turned with the node): the box is taken after it, and
+    // the view focused after the node page has been drawn.
     if (!fNodePreview) {
+        const CLongRect_AC before = fBounds;
         fNodePreview = NodeFile2PreviewOffscreen(fNodeFile);
         if (fNodePreview) {
             protectTheGworld(fNodePreview);
             if (fRotation != kNodeUpright)
                 RotateNodeView();
         }
+        // A new size may reach beyond the area being drawn: the next update
+        // draws the node whole.
+        if (fBounds != before)
+            Invalidate(view);
     }
+    CLongRect_AC r = fBounds;
+    view->Real2ViewRect(r);
+    const CRect_AC box = view->ViewToQD(r);
+    view->Focus();
     const short mode = fTransparent ? kTransparentMode : short(srcCopy);
     GWorldPtr picture = fRotation == kNodeUpright ? fNodePreview
         : fRotation == kNodeHalfTurn              ? fFlippedPreview

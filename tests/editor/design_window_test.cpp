@@ -14,7 +14,10 @@
 #include "foundation/ProgressIndicator.h"
 #include "layout/LayoutFile.h"
 #include "layout/TBackColorObject.h"
+#include "layout/TImageObject.h"
 #include "layout/TLayoutView.h"
+#include "layout/TNodeViewObject.h"
+#include "print/view/NodePages.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <fstream>
@@ -552,6 +556,96 @@ TEST_F(DesignWindowTest, ShowsTheBluePageTheInfoViewAndTheToolIcons)
                 dark += qGray(image.pixel(x, y)) < 128;
         EXPECT_GT(dark, 10) << tool;
     }
+}
+
+// Two nodes of one framed-photo node file (an image box with a red band at
+// its top and a green band at its bottom, 1 x 2 inches), the second turned
+// a quarter to the right. The template still holds them at 1 x 1 inch (the
+// node file has grown since): the first drawing renders the previews, takes
+// the node page's size and shows both whole, the turned one on its side.
+TEST_F(DesignWindowTest, ShowsNodePreviewsUprightAndTurned)
+{
+    setNodePageServices(PrintNodePageServices());
+    struct ServicesScope {
+        ~ServicesScope() { setNodePageServices(NodePageServices {}); }
+    } services;
+    auto band = [](long top, long bottom, const CRGBColor_AC& colour) {
+        TBackColorObject* object = TBackColorObject::New(Points(0, top, 72, bottom));
+        object->fColor = colour;
+        return object;
+    };
+    {
+        CList_AC objects;
+        objects.InsertLast(TImageObject::New(Points(0, 0, 72, 144)));
+        objects.InsertLast(band(0, 24, CRGBColor_AC(65535, 0, 0)));
+        objects.InsertLast(band(120, 144, CRGBColor_AC(0, 65535, 0)));
+        LayoutFileHeader header;
+        header.version = kNewLayoutVersion;
+        header.pageWidth = 72;
+        header.pageHeight = 144;
+        header.widthInches = 1;
+        header.heightInches = 2;
+        header.resolution = 300;
+        CBufferStream_AC stream;
+        WriteLayoutFile(&stream, header, objects);
+        for (long i = 1; i <= objects.GetSize(); ++i)
+            delete static_cast<TLayoutObject*>(objects.At(i));
+        WriteAll(fNodes + "/Framed",
+                 std::string(reinterpret_cast<const char*>(stream.GetBuffer()), std::size_t(stream.GetSize())));
+    }
+    {
+        TLayoutView page;
+        page.SetViewSize(CLongPoint_AC(576, 720));
+        TBackColorObject* white = TBackColorObject::New(Points(0, 0, 576, 720));
+        white->fColor = CRGBColor_AC(65535, 65535, 65535);
+        page.AddObject(white);
+        FSSpec file {};
+        file.name[0] = 6;
+        std::memcpy(file.name + 1, "Framed", 6);
+        auto* upright = new TNodeViewObject;
+        upright->INodeViewObject(Points(72, 72, 144, 144), file, nullptr);
+        upright->SetTransparent(false);
+        page.AddObject(upright);
+        auto* turned = new TNodeViewObject;
+        turned->INodeViewObject(Points(288, 72, 360, 144), file, nullptr);
+        turned->fRotation = kNodeQuarterTurnRight;
+        page.AddObject(turned);
+        CBufferStream_AC stream;
+        page.WriteTo(&stream);
+        WriteTemplate(fTemplates, "Nodes",
+                      std::string(reinterpret_cast<const char*>(stream.GetBuffer()), std::size_t(stream.GetSize())));
+    }
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(fTemplates + "/Nodes");
+        vorltest::ModalResponderScope answers(Id("opex"));
+        ChooseUtility(4);
+    }
+    ASSERT_EQ(DesignWindows().size(), 1u);
+    TDesignWindow* design = DesignWindows().front();
+    design->UpdateWindow();
+    const QImage image = design->GetSurface()->grab().toImage();
+    const std::string png = "/tmp/design-window-nodes.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(png)));
+    std::cout << "design window with nodes: " << png << std::endl;
+
+    std::vector<CLongRect_AC> nodes;
+    CList_AC* objects = design->GetLayoutView()->GetLayoutObjects();
+    for (long i = 1; i <= objects->GetSize(); ++i)
+        if (auto* node = dynamic_cast<TNodeViewObject*>(static_cast<TLayoutObject*>(objects->At(i))))
+            nodes.push_back(node->fBounds);
+    EXPECT_EQ(nodes, (std::vector<CLongRect_AC> { Points(72, 72, 144, 216), Points(288, 72, 432, 144) }));
+
+    const CLongRect_AC frame = design->GetLayoutView()->GetFrameInWindow();
+    auto at = [&](long h, long v) { return image.pixel(int(frame.left + h), int(frame.top + v)) & 0xFFFFFF; };
+    // Upright, 72 x 144 at (72, 72): red on top, green at the bottom.
+    EXPECT_EQ(at(108, 84), 0xFF0000u);
+    EXPECT_EQ(at(108, 204), 0x00FF00u);
+    // Turned, 144 x 72 at (288, 72): the top band now stands on the right.
+    EXPECT_EQ(at(420, 108), 0xFF0000u);
+    EXPECT_EQ(at(300, 108), 0x00FF00u);
+    // Below the turned node the page is white.
+    EXPECT_EQ(at(360, 180), 0xFFFFFFu);
 }
 
 } // namespace

@@ -354,6 +354,31 @@ TEST_F(NodeObjects, PrintedNodeShowsThePagesImageTurnedAndToned)
     EXPECT_NE(oldTime.At(600, 750), plain.At(600, 750));
 }
 
+// A transparent node is rendered over the page beneath and copied plainly:
+// what its node file leaves empty shows the page; a node that is not
+// transparent covers it with the node page's white.
+TEST_F(NodeObjects, TransparentNodePrintsOverThePageBeneath)
+{
+    WriteNodeFile("Half", 2, 3, { Box(0, 0, 2, 1.5) });
+    AddPictures({ { 600, 900, 1 } });
+    TBackColorObject* red = TBackColorObject::New(InchRect(0, 0, 8, 10));
+    red->fColor = CRGBColor_AC(65535, 0, 0);
+    red->SetConstants();
+    fView.AddObject(red);
+    TNodeViewObject* node = MakeNode("Half", 1, 1, 2, 3);
+    fView.AddObject(node);
+    for (bool transparent : { true, false }) {
+        node->SetTransparent(transparent);
+        ClearNodePictureCache();
+        Page page(Render(1, 1));
+        ASSERT_NE(page.world, nullptr);
+        EXPECT_NE(page.At(600, 400), 0xFF0000u) << "the image half";
+        EXPECT_NE(page.At(600, 400), kWhite);
+        EXPECT_EQ(page.At(600, 1000), transparent ? 0xFF0000u : kWhite) << transparent;
+        EXPECT_EQ(page.At(100, 100), 0xFF0000u);
+    }
+}
+
 TEST_F(NodeObjects, NodeWithMarkIndexTakesTheMarkedImageOfItsPage)
 {
     for (short mark : { 1, 2, 3 }) {
