@@ -88,6 +88,16 @@ void TCIFilterColorAdjustView::SetAllValues()
             slider->SetValue(Hundredths(*s.value), true);
 }
 
+void TCIFilterColorAdjustView::ShowValuesInEffect()
+{
+    // A slider still stands for its value when the value is the one the
+    // slider gave (as the 32-bit record holds it).
+    for (const CISlider& s : kCISliders)
+        if (TSlider* slider = SliderIn(this, s.id))
+            if (float(*s.value) != float(double(slider->GetValue()) / 100.0))
+                slider->SetValue(Hundredths(*s.value), true);
+}
+
 void TCIFilterColorAdjustView::ResetAllValues()
 {
     ResetColorCorrectionValues();
@@ -107,6 +117,7 @@ void TCIFilterColorAdjustView::DoEvent(EventNumber eventNumber, TEventHandler* s
                     // What the slider controls do after a change: the owner
                     // shows it.
                     UpdateImage();
+                    ShowValuesInEffect();
                 }
         }
     }

@@ -53,6 +53,10 @@ public:
     void UpdateImage();
     // The sliders to 100 x the current values, truncated toward zero.
     void SetAllValues();
+    // After the owner stored the values within its record's limits and read
+    // them back: each slider whose value is no longer the current one is set
+    // from the current one, as SetAllValues does.
+    void ShowValuesInEffect();
     // The ten values neutral, the sliders from them, the owner told 1359.
     void ResetAllValues();
     // 'rscs' resets; a slider sets its value to the slider's / 100.

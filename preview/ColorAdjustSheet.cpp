@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 CGImageRef mImage = nullptr;
 CGAffineTransform myCTM = CGAffineTransformIdentity;
@@ -310,6 +311,28 @@ void GenericUtilityController::handleSlider(TView* sender, double& value)
         return;
     value = moved;
     Announce(kSliderTimeout);
+    showValuesInEffect();
+}
+
+void GenericUtilityController::showValuesInEffect()
+{
+    const std::pair<TValueSlider*, double*> pairs[] = {
+        { mSaturationSlider, &mySaturation }, { mBrightnessSlider, &myBrightness }, { mContrastSlider, &myContrast },
+        { mHueSlider, &myHue },               { mRedSlider, &myRedness },           { mGreenSlider, &myGreenness },
+        { mBlueSlider, &myBlueness },         { mSharpnessSlider, &mySharpness },   { mGammaSlider, &myGamma },
+        { mExposureSlider, &myExposure },
+    };
+    for (const auto& [slider, value] : pairs) {
+        if (!slider || slider->GetDoubleValue() == *value)
+            continue;
+        slider->SetDoubleValue(*value, true);
+        // The field tells the value itself, also one the slider cannot reach.
+        if (TView* superView = slider->GetSuperView())
+            for (TView* sibling : superView->GetSubViews())
+                if (sibling->GetUserArea() == slider->GetUserArea() + kSliderFieldTagOffset)
+                    if (auto* field = dynamic_cast<TStaticText*>(sibling))
+                        field->SetText(CStr255_AC::FromUtf8(FieldText(*value)), true);
+    }
 }
 
 void GenericUtilityController::handleSlider1(TView* sender) { handleSlider(sender, mySaturation); }
@@ -395,6 +418,7 @@ void GenericUtilityController::handleDefaultButton()
     ResetColorCorrectionValues();
     setupAll();
     Announce(kSliderTimeout);
+    showValuesInEffect();
 }
 
 void GenericUtilityController::handleLoadDefaultsButton()
@@ -402,6 +426,7 @@ void GenericUtilityController::handleLoadDefaultsButton()
     SetDefaultFromPrefs();
     setupAll();
     Announce(kSliderTimeout);
+    showValuesInEffect();
 }
 
 void GenericUtilityController::handleSetAsDefaultButton() { SetNewColorDefaults(true); }

@@ -178,6 +178,10 @@ private:
     void connectOutlets();
     // Reads the slider into `value`; a changed value is stored and announced.
     void handleSlider(TView* sender, double& value);
+    // After an announcement: the preview showing an image stored the values
+    // within its record's limits and read them back. Each slider and field
+    // whose value is no longer the current one shows the current one.
+    void showValuesInEffect();
 };
 
 // The window of the sheet: it owns the controller once the sheet began.

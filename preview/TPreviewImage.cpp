@@ -691,6 +691,10 @@ void TPreviewImage::WriteCurrentColorValues()
     record->gamma = float(myGamma);
     record->exposure = float(myExposure);
     record->hue = float(myHue);
+    // A value beyond the record's limits (the sheet's sliders reach further)
+    // is kept at the nearest one the record holds, not lost to neutral when
+    // the record is validated; the read-back then shows what is in effect.
+    limitMyCocoaImageColorAdjustInfo(record.get());
     saveColorAdjustToFile(fImage->GetFile(), record.get());
 }
 

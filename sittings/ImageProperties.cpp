@@ -16,6 +16,7 @@
 #include "framework/Alerts.h"
 #include "system/Log.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -129,6 +130,23 @@ float Kept(float value, float low, float high, float neutral)
 float KeptInside(float value, float low, float high, float neutral)
 {
     return value > low && value < high ? value : neutral;
+}
+
+// The nearest value of an inclusive range (a NaN stays, for the validation
+// to make neutral).
+float Nearest(float value, float low, float high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+// The nearest value of an exclusive range: the float just inside a bound.
+float NearestInside(float value, float low, float high)
+{
+    if (value <= low)
+        return std::nextafter(low, high);
+    if (value >= high)
+        return std::nextafter(high, low);
+    return value;
 }
 
 void StoreLittleEndian32(UInt8 (&bytes)[4], UInt32 value)
@@ -273,6 +291,23 @@ void validateMyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info)
     info->gamma = Kept(info->gamma, 0.1f, 1.5f, 1.0f);
     info->exposure = KeptInside(info->exposure, -1.5f, 1.5f, 0.0f);
     info->hue = KeptInside(info->hue, -1.0f, 1.0f, 0.0f);
+}
+
+void limitMyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info)
+{
+    if (!info)
+        return;
+    // The limits of validateMyCocoaImageColorAdjustInfo.
+    info->saturation = Nearest(info->saturation, 0.5f, 1.5f);
+    info->brightness = Nearest(info->brightness, -0.5f, 0.5f);
+    info->contrast = Nearest(info->contrast, 0.5f, 2.0f);
+    info->red = Nearest(info->red, 0.5f, 1.5f);
+    info->green = Nearest(info->green, 0.5f, 1.5f);
+    info->blue = Nearest(info->blue, 0.5f, 1.5f);
+    info->sharpness = Nearest(info->sharpness, 0.0f, 2.0f);
+    info->gamma = Nearest(info->gamma, 0.1f, 1.5f);
+    info->exposure = NearestInside(info->exposure, -1.5f, 1.5f);
+    info->hue = NearestInside(info->hue, -1.0f, 1.0f);
 }
 
 void swapMyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info)

@@ -157,6 +157,11 @@ bool loadColorAdjustFromFile(TFile* file, myCocoaImageColorAdjustInfo* info);
 bool loadColorAdjustFromFile(const FSSpec& fileSpec, myCocoaImageColorAdjustInfo* info);
 // Each value outside its range back to its neutral value.
 void validateMyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info);
+// Each value outside its range to the nearest value the range holds (for
+// the exclusive ranges of exposure and hue, the float just inside); a NaN
+// stays. What a writer of the current values stores instead of losing a
+// value beyond the limits to the validation's neutral one.
+void limitMyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info);
 void swapMyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info);          // big-endian to host
 void swapFromHost_MyCocoaImageColorAdjustInfo(myCocoaImageColorAdjustInfo* info); // host to big-endian
 

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -426,6 +427,71 @@ TEST_F(ColorSheetTest, SetAsDefaultAsksAndStoresOnlyOnTheConfirmingItem)
     UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("cocoaColorDefaults"));
 }
 
+TEST_F(ColorSheetTest, ValuesBeyondTheRecordsLimitsAreStoredAtTheNearestAndShownAsInEffect)
+{
+    TImageFileObject* image = Add("A.JPG", SolidJPEG(64, 48, { 90, 90, 90 }));
+    PressColorPanel(image);
+    ASSERT_NE(Sheet(), nullptr);
+    StartRecording();
+    using Info = myCocoaImageColorAdjustInfo;
+    struct Case {
+        const char* name;
+        SInt32 tag;
+        double* global;
+        float Info::*field;
+        double moved;
+        float inEffect;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "red above", kRedSliderTag, &myRedness, &Info::red, 1.75, 1.5f, "1.5" },
+        { "green below", kGreenSliderTag, &myGreenness, &Info::green, 0.25, 0.5f, "0.5" },
+        { "blue at the slider's end", kBlueSliderTag, &myBlueness, &Info::blue, 2.0, 1.5f, "1.5" },
+        { "saturation above", kSaturationSliderTag, &mySaturation, &Info::saturation, 1.9, 1.5f, "1.5" },
+        { "saturation below", kSaturationSliderTag, &mySaturation, &Info::saturation, 0.1, 0.5f, "0.5" },
+        { "brightness above", kBrightnessSliderTag, &myBrightness, &Info::brightness, 0.8, 0.5f, "0.5" },
+        { "brightness below", kBrightnessSliderTag, &myBrightness, &Info::brightness, -1.0, -0.5f, "-0.5" },
+        { "contrast below", kContrastSliderTag, &myContrast, &Info::contrast, 0.3, 0.5f, "0.5" },
+        { "contrast above", kContrastSliderTag, &myContrast, &Info::contrast, 3.5, 2.0f, "2" },
+        { "gamma above", kGammaSliderTag, &myGamma, &Info::gamma, 2.5, 1.5f, "1.5" },
+        { "exposure on its open bound", kExposureSliderTag, &myExposure, &Info::exposure, 1.5,
+          std::nextafter(1.5f, 0.0f), "1.5" },
+        { "exposure beyond", kExposureSliderTag, &myExposure, &Info::exposure, -2.0, std::nextafter(-1.5f, 0.0f),
+          "-1.5" },
+        { "hue on its open bound", kHueSliderTag, &myHue, &Info::hue, 1.0, std::nextafter(1.0f, 0.0f), "1" },
+        { "hue on the other", kHueSliderTag, &myHue, &Info::hue, -1.0, std::nextafter(-1.0f, 0.0f), "-1" },
+        { "contrast inside", kContrastSliderTag, &myContrast, &Info::contrast, 1.25, 1.25f, "1.25" },
+    };
+    long announced = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Move(c.tag, c.moved);
+        ++announced;
+        EXPECT_EQ(recorder.Count(kCurrentColorValuesChanged), announced);
+        // The value in effect (the picture and the preview draw with it) is
+        // the one stored, and the slider and its field show it.
+        EXPECT_EQ(*c.global, double(c.inEffect));
+        auto stored = StoredRecord("A.JPG");
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ((*stored).*c.field, c.inEffect);
+        EXPECT_EQ(Slider(c.tag)->GetDoubleValue(), double(c.inEffect));
+        EXPECT_EQ(Field(c.tag), c.text);
+        // The slider left where it now stands announces nothing more.
+        Sheet()->DoEvent(mSliderHit, Slider(c.tag), nullptr);
+        EXPECT_EQ(recorder.Count(kCurrentColorValuesChanged), announced);
+    }
+    // Each value kept what it was stored with; nothing fell back to neutral.
+    auto stored = StoredRecord("A.JPG");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->red, 1.5f);
+    EXPECT_EQ(stored->green, 0.5f);
+    EXPECT_EQ(stored->saturation, 0.5f);
+    EXPECT_EQ(stored->gamma, 1.5f);
+    EXPECT_EQ(stored->exposure, std::nextafter(-1.5f, 0.0f));
+    EXPECT_EQ(myRedness, 1.5);
+    EXPECT_EQ(Cpic()->GetImage(), image);
+}
+
 // ---- The picture ------------------------------------------------------------------------------------------------
 
 TEST_F(ColorSheetTest, ThePictureIsUprightFittedCentredOverGreyAndFollowsTheValues)
@@ -546,6 +612,48 @@ TEST_F(ColorSheetTest, TheTenSliderViewEditsTheValuesInHundredthsAndResets)
     // 1359 went to the owner once more: it stored the values and told the list.
     EXPECT_EQ(recorder.Count(kImageSettingsReplaced), 2);
     EXPECT_EQ(StoredRecord("A.JPG")->saturation, 1.0f);
+    tool->Close();
+}
+
+TEST_F(ColorSheetTest, TheTenSliderViewShowsTheValueInEffectPastTheRecordsLimits)
+{
+    TImageFileObject* image = Add("A.JPG", SolidJPEG(64, 48, { 90, 90, 90 }));
+    ASSERT_NE(Open(), nullptr);
+    Cpic()->PreviewImage(image, false);
+    TWindow* tool = NewTemplateWindow(9725, nullptr);
+    ASSERT_NE(tool, nullptr);
+    auto* view = dynamic_cast<TCIFilterColorAdjustView*>(tool->FindSubView(MakeOSType("cifv")));
+    ASSERT_NE(view, nullptr);
+    view->SetOwnerView(Cpic());
+    struct Case {
+        char id[5];
+        long moved;
+        double* global;
+        float myCocoaImageColorAdjustInfo::*field;
+        float inEffect;
+        long shown;
+    };
+    // Exposure's ends lie on the record's open bounds: kept just inside,
+    // shown in truncated hundredths. A value inside keeps its slider where
+    // it was put, although the record holds it as a 32-bit float.
+    const Case cases[] = {
+        { "expo", 150, &myExposure, &myCocoaImageColorAdjustInfo::exposure, std::nextafter(1.5f, 0.0f), 149 },
+        { "expo", -150, &myExposure, &myCocoaImageColorAdjustInfo::exposure, std::nextafter(-1.5f, 0.0f), -149 },
+        { "hue ", 29, &myHue, &myCocoaImageColorAdjustInfo::hue, 0.29f, 29 },
+        { "cont", 200, &myContrast, &myCocoaImageColorAdjustInfo::contrast, 2.0f, 200 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.moved));
+        auto* slider = dynamic_cast<TSlider*>(view->FindSubView(MakeOSType(c.id)));
+        ASSERT_NE(slider, nullptr);
+        slider->SetValue(c.moved, true);
+        view->DoEvent(mSliderHit, slider, nullptr);
+        EXPECT_EQ(*c.global, double(c.inEffect));
+        auto stored = StoredRecord("A.JPG");
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ((*stored).*c.field, c.inEffect);
+        EXPECT_EQ(slider->GetValue(), c.shown);
+    }
     tool->Close();
 }
 

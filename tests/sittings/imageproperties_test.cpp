@@ -23,9 +23,11 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -298,6 +300,49 @@ TEST(ImageProperties, ColourRecordsAreStoredValidated)
     ASSERT_TRUE(loadColorAdjustFromFile(SpecOf(path), loaded.get()));
     EXPECT_EQ(loaded->exposure, 0.0f);
     EXPECT_EQ(loaded->gamma, 1.0f);
+}
+
+TEST(ImageProperties, ColourValuesBeyondTheLimitsAreKeptAtTheNearestTheRecordHolds)
+{
+    using Info = myCocoaImageColorAdjustInfo;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float Info::*field;
+        float value;
+        float kept;
+    };
+    const Case cases[] = {
+        { &Info::saturation, 1.75f, 1.5f },  { &Info::saturation, 0.0f, 0.5f },  { &Info::brightness, 0.9f, 0.5f },
+        { &Info::brightness, -0.6f, -0.5f }, { &Info::contrast, 4.0f, 2.0f },    { &Info::contrast, 0.25f, 0.5f },
+        { &Info::red, 2.0f, 1.5f },          { &Info::green, 0.1f, 0.5f },       { &Info::blue, inf, 1.5f },
+        { &Info::sharpness, -1.0f, 0.0f },   { &Info::sharpness, 2.0f, 2.0f },   { &Info::gamma, 0.05f, 0.1f },
+        { &Info::gamma, 4.0f, 1.5f },        { &Info::gamma, 1.2f, 1.2f },
+        // Exposure and hue hold only values strictly inside their bounds.
+        { &Info::exposure, 1.5f, std::nextafter(1.5f, 0.0f) },
+        { &Info::exposure, -2.0f, std::nextafter(-1.5f, 0.0f) },
+        { &Info::exposure, 1.4f, 1.4f },
+        { &Info::hue, 1.0f, std::nextafter(1.0f, 0.0f) },
+        { &Info::hue, -inf, std::nextafter(-1.0f, 0.0f) },
+    };
+    for (const Case& c : cases) {
+        Info info {};
+        SetDefaultForMyCocoaImageColorAdjust(&info);
+        info.*c.field = c.value;
+        limitMyCocoaImageColorAdjustInfo(&info);
+        EXPECT_EQ(info.*c.field, c.kept) << c.value;
+        // What is kept is what the record's validation lets stand.
+        validateMyCocoaImageColorAdjustInfo(&info);
+        EXPECT_EQ(info.*c.field, c.kept) << c.value;
+    }
+    // No value is nearest to a NaN: the validation makes it neutral.
+    Info info {};
+    SetDefaultForMyCocoaImageColorAdjust(&info);
+    info.contrast = nan;
+    limitMyCocoaImageColorAdjustInfo(&info);
+    EXPECT_TRUE(std::isnan(info.contrast));
+    validateMyCocoaImageColorAdjustInfo(&info);
+    EXPECT_EQ(info.contrast, 1.0f);
 }
 
 TEST(ImageProperties, ChromaKeyRecordIsValidatedOnLoadAndTheImageStaysPrivate)
