@@ -14,7 +14,7 @@ QString AddressForLog(const QString& address)
     for (QString& field : fields) {
         const qsizetype equals = field.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? field : field.left(equals);
-        for (const char* secret : { "t", "password", "username" }) {
+        for (const char* secret : { "t", "password", "username", "keypw", "code" }) {
             if (name.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0) {
                 field = name + QStringLiteral("=***");
                 break;

@@ -420,6 +420,7 @@ VorlUrlHandler::~VorlUrlHandler()
     for (int token : fObservers)
         NSNotificationCenter::defaultCenter().removeObserver(token);
     fObservers.clear();
+    fAlive.reset(); // a queued upload start finds the engine gone
     fGuard.reset();
     fConnection.reset(); // cancels a running transfer
     fReply.reset();
@@ -562,7 +563,9 @@ bool VorlUrlHandler::sendAndProcessUrlRequestSync(const std::optional<NSMutableU
     }
     ApplyResponse(response, false);
     ApplyFinish();
+    const std::shared_ptr<VorlUrlRequest> finished = fReply;
     finishNSUrlConnection(nullptr);
+    ReportUploadOutcome(finished);
     return true;
 }
 
@@ -669,7 +672,33 @@ void VorlUrlHandler::connectionDidFinishLoading(NSURLConnection& connection)
         return;
     fConnectionRunning = false;
     ApplyFinish();
+    const std::shared_ptr<VorlUrlRequest> finished = fReply;
     finishNSUrlConnection(&connection);
+    ReportUploadOutcome(finished);
+}
+
+void VorlUrlHandler::ReportUploadOutcome(const std::shared_ptr<VorlUrlRequest>& finished)
+{
+    if (!finished || !finished->postsUploadDone)
+        return;
+    PlistValue& reply = finished->description;
+    // The site's own verdict, when its answer is a <response> with both.
+    const PlistValue& data = reply.value(kHttpReturnData);
+    if (!reply.contains(kHttpOurCustomStatus) && data.isData() && data.toData().contains("<response")) {
+        std::unique_ptr<VorlNSXmlParser> parser = VorlNSXmlParser::initWithData(data.toData());
+        if (parser && parser->parse()) {
+            const PlistValue& result = parser->getMDictionary();
+            const PlistValue& inner = result.value(QStringLiteral("response"));
+            const PlistValue& answer = inner.isNull() ? result : inner;
+            const PlistValue& status = answer.value(QStringLiteral("status"));
+            const PlistValue& message = answer.value(QStringLiteral("message"));
+            if (status.isString() && message.isString()) {
+                reply.insert(kHttpOurCustomStatus, status);
+                reply.insert(kHttpOurCustomMessage, message);
+            }
+        }
+    }
+    PostNotification(kUploadDoneNotification, reply);
 }
 
 void VorlUrlHandler::connectionDidFailWithError(NSURLConnection& connection, const NSError& error)
@@ -808,12 +837,6 @@ void VorlUrlHandler::uploadTimerFired()
 }
 
 // --- Notifications --------------------------------------------------------------
-
-void VorlUrlHandler::handleNotification_UploadStart(const QString& object, const PlistValue&)
-{
-    NSLog("VorlUrlHandler: UploadStartNotification (object %s) is for the upload dispatcher; nothing sent",
-        qUtf8Printable(object));
-}
 
 void VorlUrlHandler::handleNotification_UploadDone(const QString& object, const PlistValue& reply)
 {

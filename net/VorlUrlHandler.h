@@ -70,6 +70,11 @@ struct VorlUrlRequest {
     VorlUrlRequestSender* sender { nullptr };
     // The sender's handler of the reply, carried through for it.
     std::function<void(const PlistValue& reply)> processSelector;
+    // An upload of the upload dispatcher: when it finishes, the reply (with
+    // the site's <response> status and message, when it gives them) is
+    // posted as "UploadDoneNotification" and so evaluated into success or
+    // failure like every failure.
+    bool postsUploadDone { false };
 };
 
 // The object named as a request's `sender`: called once when the request
@@ -227,9 +232,61 @@ public:
     static QByteArray buildCustomPostBodyDataAsXMLData(const PlistValue& dictionary, const QString& imagePath,
         const QString& key);
 
-    // "UploadStartNotification" starts an upload of the upload dispatcher,
-    // which is not part of the engine: it is logged.
+    // --- The upload dispatcher ---
+    // An upload description (dictionary) names the image `edFileName`, the
+    // account `edUser` / `edPasswd`, `edEventName`, `edClientName`, and the
+    // site: `edKelvoraInfo` (the KV5 upload when its `prefCustomFuseAction`
+    // is "upload.kv5", else the Plaxt e-mail upload) or `uploadInfo` with
+    // the site code `f` ("pelmo": the transit upload). The outcome comes as
+    // "UploadDoneNotification" and then "UploadSuccessNotification" or
+    // "UploadFailNotification". Interface thread only.
+    //
+    // Service addresses are settings of the user defaults, empty unless set:
+    // a site whose address is not set builds no request. Account names,
+    // passwords and access keys of the sites are kept in the encrypted
+    // settings store and never logged.
+
+    // "UploadStartNotification": queues doRunHttpUploaderInThread with the
+    // upload description on the interface thread's event loop, and returns.
     void handleNotification_UploadStart(const QString& object, const PlistValue& uploadInfo);
+    // Runs the upload of a description (a notification's userInfo or a
+    // dictionary); logs "Passed NO Info" for none and "Unknown Class Type
+    // Found" for a value that is no dictionary.
+    void doRunHttpUploaderInThread(const PlistValue& info);
+    // The same; nothing of the description is written anywhere.
+    void doRunHttpUploaderInThreadForReal(const PlistValue& info);
+    // Picks the site and hands its request to the engine: true when a
+    // request was handed over. An upload description with `uploadInfo` but
+    // no site code is emptied (after "UploadDoneNotification" with the error).
+    bool doRunHttpUploaderWithInfo(PlistValue& uploadInfo);
+    // The Plaxt e-mail upload: false when no request can be built.
+    bool doRunCustomAppsWithInfo(const PlistValue& uploadInfo);
+
+    // Request builders: a copy of the upload description with `keys` and
+    // `baseUrl`, or null when the site's data, account or address is missing.
+    static PlistValue addKeysForKV5Site(const PlistValue& uploadInfo);
+    static PlistValue addKeysForPlaxtEmailUpload(const PlistValue& uploadInfo);
+    static PlistValue addKeysForTransitSite(const PlistValue& uploadInfo);
+    static PlistValue addKeysForNormalKV5Site(const PlistValue& uploadInfo);  // always null
+    static PlistValue addKeysForNormalMXQ4Site(const PlistValue& uploadInfo); // always null
+    // Test requests of the maker's services, with the test account of the
+    // encrypted settings store.
+    static PlistValue addKeysForMxq4SiteTest(const PlistValue& uploadInfo);
+    static PlistValue addKeysForTransitUploadTest(const PlistValue& uploadInfo);
+    // Rewrites a KV5 request in place into its XML form for the KV5 firm's
+    // "/upload/" service. Without the site's access key (encrypted settings
+    // store) or the service address the request is emptied, so that nothing
+    // is sent, and the answer is false.
+    static bool translateKeysForXML(PlistValue& request);
+
+    // Service addresses (user defaults; null when not set).
+    static QString getPrefUploadServiceURL();     // "VorlUploadServiceURL"
+    static QString getPrefKV5ServiceURL();        // "VorlKV5ServiceURL"
+    static QString getPrefUploadTestServiceURL(); // "VorlUploadTestServiceURL"
+    // Keys of the encrypted settings store.
+    static const QString kKV5AccessKeySetting;    // "VorlKV5AccessKey"
+    static const QString kUploadTestUserSetting;  // "VorlUploadTestUser"
+    static const QString kUploadTestPasswordSetting; // "VorlUploadTestPassword"
 
 private:
     struct Guard;
@@ -239,6 +296,8 @@ private:
     // Posts a copy: an observer may replace the engine's reply meanwhile.
     void PostNotification(const QString& name, PlistValue reply);
     void ForgetConnection();
+    // Posts the finished upload of the dispatcher (postsUploadDone).
+    void ReportUploadOutcome(const std::shared_ptr<VorlUrlRequest>& finished);
 
     QString fIdentifier;
     void* fProgress { nullptr };
@@ -254,4 +313,6 @@ private:
     std::atomic<QThread*> fConnectionThread { nullptr };
     std::unique_ptr<Guard> fGuard;
     std::vector<int> fObservers;
+    // Lives as long as the engine: a queued upload start checks it.
+    std::shared_ptr<int> fAlive { std::make_shared<int>(0) };
 };
