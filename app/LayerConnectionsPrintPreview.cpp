@@ -4,6 +4,7 @@
 #include "dropview/TDropView.h"
 #include "layout/OverlayFiles.h"
 #include "orders/CheckoutDelivery.h"
+#include "preview/CKImagePropertyLoaders.h"
 #include "preview/CustomerWebPage.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TThumbNailWindow.h"
@@ -11,6 +12,7 @@
 #include "print/EmailHandOff.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/view/NodePages.h"
+#include "sittings/CKImagePropertySources.h"
 
 namespace {
 
@@ -91,4 +93,6 @@ void ConnectPrintPreview()
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
     setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
     setCheckoutTemplateLoader(loadCheckoutTemplate);
+    // New images of a chroma-key sitting take their settings from its template.
+    setCKTemplatePropertyLoaders(loadFromTemplateFileNew, loadExclusionMaskDataFromTemplateFileSaveToFS);
 }

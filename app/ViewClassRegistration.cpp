@@ -2,6 +2,7 @@
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
+#include "chromakey/ChromaKeyPrefsPanel.h"
 #include "chromakey/ChromaKeyView.h"
 #include "chromakey/ChromaKeyWindows.h"
 #include "chromakey/ColorTuning.h"
@@ -293,6 +294,8 @@ void RegisterMacAppClasses()
     // folder, output files and ColorSync groups, with their dialogs.
     RegisterInputPanelClasses();
     RegisterPreviewPanelClasses();
+    // The chroma-key group's panel.
+    RegisterChromaKeyPrefsPanelClass();
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
     RegisterStartSittingPanelClasses();

@@ -6,6 +6,7 @@
 #include "app/StartUpFolders.h"
 #include "app/TFloatWindowHandler.h"
 #include "app/ViewClassRegistration.h"
+#include "chromakey/ChromaKeyPrefsPanel.h"
 #include "foundation/VorlRunning.h"
 #include "prefs/InputPrefs.h"
 #include "orders/PrintCountPrefs.h"
@@ -397,6 +398,8 @@ void TVorl2000Application::DoStartUpCommand(CommandNumber command)
         fMainWindow = CreateMainWindow();
         fExternalVideoServer = nullptr;
         getTMyProgressIndicator();
+        // Loose chroma-key templates of an older installation go into a first folder.
+        setupNewCKFolder();
         break;
     case cStartUpInputHandler:
         initializeInputHandler();

@@ -290,14 +290,11 @@ bool IsExistingDirectoryLow(short vRefNum, long dirID)
     return IsExistingDirectory(vRefNum, dirID);
 }
 
-namespace {
-
-// The item by its exact name; else the first item of its folder whose name
-// matches ignoring case (MacRoman upper-casing, as the catalog sorts), whose
-// name then goes into the FSSpec. Template names typed on a Mac match however
-// the files are cased on disk.
-bool existsByNameIgnoringCase(FSSpec* fileSpec)
+// Template names typed on a Mac match however the files are cased on disk.
+bool IsExistingFileIgnoringCase(FSSpec* fileSpec)
 {
+    if (!fileSpec)
+        return false;
     if (IsExistingFile(fileSpec))
         return true;
     if (fileSpec->name[0] == 0)
@@ -321,15 +318,13 @@ bool existsByNameIgnoringCase(FSSpec* fileSpec)
     return false;
 }
 
-} // namespace
-
 bool IsExistingTemplateFile(FSSpec* fileSpec)
 {
     if (!fileSpec)
         return false;
     fileSpec->vRefNum = gTemplateFSSpec.vRefNum;
     fileSpec->parID = gTemplateFSSpec.parID;
-    return existsByNameIgnoringCase(fileSpec);
+    return IsExistingFileIgnoringCase(fileSpec);
 }
 
 bool IsExistingNodeFile(FSSpec* fileSpec)
@@ -348,13 +343,13 @@ bool IsExistingTemplateFile2(FSSpec* fileSpec)
     if (IsExistingFile(fileSpec))
         return true;
     const FSSpec given = *fileSpec;
-    if (fileSpec->parID != 0 && existsByNameIgnoringCase(fileSpec))
+    if (fileSpec->parID != 0 && IsExistingFileIgnoringCase(fileSpec))
         return true;
     *fileSpec = given;
     const long subFolder = findFolder(gTemplateFSSpec2, getChromaKeyTemplateSubFolderName());
     fileSpec->vRefNum = gTemplateFSSpec2.vRefNum;
     fileSpec->parID = static_cast<SInt32>(subFolder);
-    return existsByNameIgnoringCase(fileSpec);
+    return IsExistingFileIgnoringCase(fileSpec);
 }
 
 // ---- Counts -------------------------------------------------------------

@@ -84,6 +84,10 @@ bool IsExistingFileNew(FSSpec& fileSpec);
 bool IsExistingFSSpecLow(FSSpec* fileSpec);
 // The name is not empty and the item exists (no disk access for "").
 bool IsExistingFile(FSSpec* fileSpec);
+// A file by its exact name; else the first file of its folder whose name
+// matches ignoring case (MacRoman upper-casing, as the catalog sorts), whose
+// name then goes into the FSSpec. Every look-up of a template by name.
+bool IsExistingFileIgnoringCase(FSSpec* fileSpec);
 // With a name: the item exists; with an empty name: the folder-id form
 // names an existing folder.
 bool IsExistingDirectory(FSSpec* fileSpec);

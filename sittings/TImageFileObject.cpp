@@ -14,6 +14,8 @@
 #include "imaging/ImageMetadata.h"
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"
+#include "chromakey/JunkMasks.h"
+#include "sittings/CKImagePropertySources.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TVORLFileHandler.h"
@@ -30,6 +32,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -203,16 +206,18 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
                 fRotation = rotation;
             }
         }
-        tCKImageProperties ckProps;
-        if (loadCKPropertiesFromFile(fFile, &ckProps)) {
-            if (ckProps.imageProperties.rotation != fRotation) {
-                ckProps.imageProperties.rotation = fRotation;
+        const auto ckProps = std::make_unique<tCKImageProperties>();
+        if (loadCKPropertiesFromFile(fFile, ckProps.get())) {
+            if (ckProps->imageProperties.rotation != fRotation) {
+                ckProps->imageProperties.rotation = fRotation;
                 if (!oneUp->readOnlyAtStartup)
-                    saveCKPropertiesToFile(fFile, &ckProps);
+                    saveCKPropertiesToFile(fFile, ckProps.get());
             }
+        } else {
+            NSLog("image has no properties yet");
+            if (!readOldCKPropertiesFromFile(fFile, ckProps.get()))
+                TakeNewCKProperties(*ckProps, rotation);
         }
-        // A missing record is taken from the sitting's chroma-key template
-        // or the chroma-key defaults by the chroma-key tools.
     }
 
     // School photography: the customer's yearbook image and the images the
@@ -236,15 +241,16 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
         if (degreesForOrientation(orientation, degrees))
             fRotation = degrees;
         if (oneUp->autoLoadImageProperties && orientation > 0) {
-            tCKImageProperties ckProps;
-            if (loadCKPropertiesFromFile(fFile, &ckProps)) {
-                NSLog("read back properties were loadCKPropertiesFromFile ,offset.h = %d v = %d, zoom = %d",
-                      ckProps.imageProperties.offset.h, ckProps.imageProperties.offset.v,
-                      ckProps.imageProperties.zoom);
-                if (ckProps.imageProperties.rotation != fRotation) {
-                    ckProps.imageProperties.rotation = fRotation;
+            const auto ckProps = std::make_unique<tCKImageProperties>();
+            if (loadCKPropertiesFromFile(fFile, ckProps.get())) {
+                NSLog("read back properties were loadCKPropertiesFromFile ,shrink value == %f,offset.h = %d v = %d, "
+                      "zoom = %d",
+                      double(ckProps->keySettings.shrink), ckProps->imageProperties.offset.h,
+                      ckProps->imageProperties.offset.v, ckProps->imageProperties.zoom);
+                if (ckProps->imageProperties.rotation != fRotation) {
+                    ckProps->imageProperties.rotation = fRotation;
                     if (!oneUp->readOnlyAtStartup)
-                        saveCKPropertiesToFile(fFile, &ckProps);
+                        saveCKPropertiesToFile(fFile, ckProps.get());
                 }
             }
         }
@@ -256,6 +262,29 @@ void TImageFileObject::IImageFileObject(TFile* file, float rotation)
         if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
             handler->GetFileList()->Changed(kImageMarkOrTagChanged, this);
     }
+}
+
+void TImageFileObject::TakeNewCKProperties(tCKImageProperties& ckProps, float rotation)
+{
+    ckProps = tCKImageProperties();
+    const FSSpec fileSpec = fFile->GetFileSpec();
+    myCocoaImageColorAdjustInfo colour;
+    SetDefaultForMyCocoaImageColorAdjustFromPrefs(&colour);
+    if (loadCKPropertiesFromSittingTemplate(&ckProps, &colour, GetFileName())) {
+        NSLog("properties were read from template file");
+        ckProps.imageProperties.rotation = rotation;
+        saveCKPropertiesToFile(fFile, &ckProps);
+        saveColorAdjustToFile(fFile, &colour);
+        copyExclusionMaskFromSittingTemplate(fileSpec);
+        return;
+    }
+    loadFromDefault(&ckProps);
+    NSLog("loadFromDefault ,shrink value == %f,offset.h = %d v = %d, zoom = %d", double(ckProps.keySettings.shrink),
+          ckProps.imageProperties.offset.h, ckProps.imageProperties.offset.v, ckProps.imageProperties.zoom);
+    ckProps.imageProperties.rotation = rotation;
+    saveCKPropertiesToFile(fFile, &ckProps);
+    if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->IsStartSitting())
+        readFromDefaultAndSaveToImage(fileSpec);
 }
 
 void TImageFileObject::MarkAsSelectedImage(bool on)

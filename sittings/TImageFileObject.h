@@ -17,6 +17,7 @@ class TFile;
 class TView;
 struct FSSpec;
 struct tImageProperties;
+struct tCKImageProperties;
 
 class TImageFileObject {
 public:
@@ -149,6 +150,11 @@ public:
     OSErr MoveToName(const CStr255_AC& newName);
 
 private:
+    // A new chroma-key record for a file without one: from the sitting's
+    // chroma-key template (with its colour record and exclusion mask), else
+    // from the chroma-key defaults (with the default masks while a sitting
+    // runs); `rotation` is the rotation given. Written into the file.
+    void TakeNewCKProperties(tCKImageProperties& ckProps, float rotation);
 
     float fRotation { 0 };
     bool fMarked { false };

@@ -460,8 +460,8 @@ std::vector<std::string> JpegsIn(const std::string& folder)
     std::vector<std::string> names;
     if (fs::is_directory(folder))
         for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".JPG")
-                names.push_back(entry.path().filename().string());
+            if (entry.path().extension() == ".JPG" && entry.path().filename().string().rfind("._", 0) != 0)
+                names.push_back(entry.path().filename().string()); // not the sidecars of the images' records
     return names;
 }
 

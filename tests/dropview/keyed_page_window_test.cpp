@@ -60,7 +60,9 @@ protected:
         ResetLayoutRecordClasses();
         fSavedCKTemplates = gTemplateFSSpec2;
         fSavedOneUp = *getMyNewOneUpPrefs();
-        getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        // The image arrives without a chroma-key record (a new image would
+        // get one from the defaults): the node keys with the key given here.
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
         const std::string ck = filetest::Scratch("CK Templates");
         WriteKeyedTemplate(ck + "/Disc");
         gTemplateFSSpec2 = filetest::FolderSpec(ck);
