@@ -1,5 +1,6 @@
 #include "app/ViewClassRegistration.h"
 
+#include "Shared Stuff/School Photography/BarcodeImageSearch.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/SchoolPreferencePanels.h"
 #include "chromakey/ChromaKeyPrefsPanel.h"
@@ -317,6 +318,7 @@ void RegisterMacAppClasses()
     RegisterPredefinedTextClasses();
     // The student database window and its tab control.
     RegisterStudentDatabaseWindowClasses();
+    RegisterBarcodeImageSearchClasses();
     RegisterViewClass<TConfirmDbWindow>("TConfirmDbWindow");
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
