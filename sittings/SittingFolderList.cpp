@@ -260,7 +260,7 @@ long TFolderListView::InitializeFileList()
         pb.hFileInfo.ioVRefNum = vRefNum;
         pb.hFileInfo.ioDirID = static_cast<SInt32>(dirID);
         pb.hFileInfo.ioFDirIndex = static_cast<SInt32>(index);
-        if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo | kCatInfoStat) != noErr)
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo | kCatInfoItemStat) != noErr)
             break;
         const bool isFolder = (pb.dirInfo.ioFlAttrib & 0x10) != 0;
         if (!isFolder || (pb.dirInfo.ioDrUsrWds.frFlags & kInvisibleFlag) != 0)

@@ -136,6 +136,7 @@ struct Snapshot {
     long long takenNs { 0 };
     long long granularityNs { 0 };
     bool foldersRegistered { false };
+    bool madeByCount { false }; // read to count the folder's items: the walk that follows is the same look
     int fd { -1 };            // the folder: its listing and its items' stats are read through it
     bool watchable { false }; // on a volume whose changes this machine's kernel sees
     int wd { -1 };            // its watch
@@ -464,8 +465,12 @@ void ReleaseAndErase(std::list<Snapshot>::iterator it)
 Snapshot* SnapshotOf(const std::string& folder, OSErr& err, bool fresh = false)
 {
     auto it = std::find_if(gSnapshots.begin(), gSnapshots.end(), [&](const Snapshot& s) { return s.folder == folder; });
-    if (it != gSnapshots.end() && !it->gone)
-        Watch(*it); // before the stat: a change after it is reported
+    if (it != gSnapshots.end() && !it->gone) {
+        if (it->madeByCount)
+            it->madeByCount = false;
+        else
+            Watch(*it); // before the stat: a change after it is reported
+    }
     ++gCounters.folderStats;
     FolderState state;
     bool isDir = false;
@@ -531,8 +536,11 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh
         if (index != it->lastIndex + 1 && Watched(*it))
             DrainEvents(); // a read out of order: the caller may have changed something
         if (!it->stale && !it->gone) {
+            // Kept as the most recently used: a walk that goes down into its
+            // sub-folders between reads must not lose its own listing to them.
+            gSnapshots.splice(gSnapshots.begin(), gSnapshots, it);
             err = noErr;
-            return &*it;
+            return &gSnapshots.front();
         }
     }
     if (it != gSnapshots.end()) {
@@ -568,19 +576,36 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh
     return s;
 }
 
+UInt16 ValenceOfSnapshot(const Snapshot& s)
+{
+    return static_cast<UInt16>(std::min<std::size_t>(s.entries.size(), 0xFFFF));
+}
+
 // Items a folder holds: its snapshot's size when one can be trusted, else a
 // count. A snapshot the count cannot trust is read again by the next walk,
 // even one that goes on where the last walk stopped: the caller counts, then
-// reads the items the count found.
-UInt16 ValenceOf(const std::string& folder, const FolderState& state)
+// reads the items the count found. Where the folder itself is counted
+// (`forWalk`) a walk of it usually follows: its listing is read into a
+// snapshot, which the walk then uses, instead of being read twice.
+UInt16 ValenceOf(const std::string& folder, const FolderState& state, bool forWalk)
 {
     for (Snapshot& s : gSnapshots) {
         if (s.folder != folder)
             continue;
         if (Trusted(s, state))
-            return static_cast<UInt16>(std::min<std::size_t>(s.entries.size(), 0xFFFF));
+            return ValenceOfSnapshot(s);
         s.stale = true;
         break;
+    }
+    if (forWalk) {
+        const bool known = std::any_of(gSnapshots.begin(), gSnapshots.end(), [&](const Snapshot& s) { return s.folder == folder; });
+        OSErr err = noErr;
+        if (Snapshot* s = SnapshotOf(folder, err)) {
+            if (!known)
+                s->madeByCount = true;
+            return ValenceOfSnapshot(*s);
+        }
+        return 0;
     }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -819,8 +844,8 @@ OSErr FillByPath(const std::string& path, const std::string& diskName, SInt16 vR
     if (item.isDir) {
         if (OSErr err = DirIDOfPath(path, nullptr, &item.folderID))
             return err;
-        if (parts & kCatInfoStat)
-            item.valence = ValenceOf(path, FolderStateOf(st));
+        if (parts & kCatInfoValence)
+            item.valence = ValenceOf(path, FolderStateOf(st), true);
     } else if ((parts & kCatInfoFileOpen) && S_ISREG(st.mode)) {
         ++gCounters.writerProbes;
         item.beingWritten = IsFileBeingWritten(path);
@@ -882,8 +907,8 @@ OSErr FillByIndex(Snapshot& s, std::size_t at, SInt16 vRefNum, SInt32 folderID, 
     if (item.isDir) {
         if (OSErr err = DirIDOfPath(itemPath(), nullptr, &item.folderID))
             return err;
-        if (parts & kCatInfoStat)
-            item.valence = ValenceOf(itemPath(), FolderStateOf(*item.st));
+        if (parts & kCatInfoValence)
+            item.valence = ValenceOf(itemPath(), FolderStateOf(*item.st), false);
     } else if ((parts & kCatInfoFileOpen) && S_ISREG(item.st->mode)) {
         item.beingWritten = IsBeingWritten(itemPath, *item.st, f, watched);
     }
@@ -942,6 +967,8 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
     if (!paramBlock)
         return paramErr;
     std::lock_guard guard(FilesLayerMutex());
+    if (parts & kCatInfoValence)
+        parts |= kCatInfoItemStat; // the count is trusted by the folder's stat
     CInfoPBRec& pb = *paramBlock;
     SInt16 vRefNum = pb.hFileInfo.ioVRefNum;
     SInt32 dirID = pb.hFileInfo.ioDirID;

@@ -101,8 +101,12 @@ using CatInfoParts = UInt32;
 enum : CatInfoParts {
     kCatInfoNameAndKind = 0,      // name, folder bit, folders' ids, parent id; kIsInvisible of dot-files
     kCatInfoFinderInfo = 1u << 0, // Finder info (the sidecar is read only for items that have one)
-    kCatInfoStat = 1u << 1,       // file numbers, fork lengths, dates, the locked bit, folders' valence
+    kCatInfoItemStat = 1u << 1,   // file numbers, fork lengths, dates, the locked bit
     kCatInfoFileOpen = 1u << 2,   // the being-written bit of files
+    kCatInfoValence = 1u << 3,    // folders' valence (with the item stat): a sub-folder read by index
+                                  // has its listing counted, so a walk that never looks at the count
+                                  // asks for kCatInfoItemStat alone
+    kCatInfoStat = kCatInfoItemStat | kCatInfoValence,
     kCatInfoEverything = kCatInfoFinderInfo | kCatInfoStat | kCatInfoFileOpen,
 };
 OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts);

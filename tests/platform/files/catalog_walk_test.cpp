@@ -404,3 +404,94 @@ TEST(CatalogWalk, AReadAfterACountThatSawAChangeLooksAtTheFolderAgain)
         EXPECT_EQ(readAt(5), fnfErr);
     }
 }
+
+// The usual walk counts the folder first, then reads it by index: the count
+// and the walk share one read of the listing. A walk that asks for the item
+// stat without the valence never opens its sub-folders; one that asks for the
+// valence still gets each sub-folder's count.
+TEST(CatalogWalk, ACountAndItsWalkReadTheListingOnceAndTheValenceOnlyWhenAsked)
+{
+    for (bool watched : {true, false}) {
+        WatchMode mode(watched);
+        std::string folder = Scratch(mode.Name("counted"));
+        Touch(folder + "/IMG_0001.JPG", "jpeg");
+        Touch(folder + "/.hidden");
+        for (const char* sub : {"/Jones", "/Smith"}) {
+            MakeFolders(folder + sub);
+            Touch(folder + sub + "/IMG_0002.JPG");
+            Touch(folder + sub + "/IMG_0003.JPG");
+            SetFolderTime(folder + sub, SecondsAgo(60));
+        }
+        SetFolderTime(folder, SecondsAgo(60));
+        SInt32 id = FolderID(folder);
+        DropAllCatalogSnapshots();
+
+        CatalogCounters before = CatalogCountersNow();
+        CInfoPBRec count;
+        count.dirInfo.ioVRefNum = kRootVolumeRefNum;
+        count.dirInfo.ioDrDirID = id;
+        count.dirInfo.ioFDirIndex = -1;
+        ASSERT_EQ(PBGetCatInfoPartsSync(&count, kCatInfoStat), noErr);
+        EXPECT_EQ(count.dirInfo.ioDrNmFls, 4);
+        std::vector<Item> items = Walk(id, kCatInfoFinderInfo | kCatInfoItemStat);
+        CatalogCounters cost = Since(before);
+        EXPECT_EQ(cost.directoryReads, 1u) << mode.Name("");
+        ASSERT_EQ(items.size(), 4u);
+        const CInfoPBRec* jones = Find(items, "Jones");
+        ASSERT_NE(jones, nullptr);
+        EXPECT_NE(jones->dirInfo.ioFlAttrib & kioFlAttribDirMask, 0);
+        EXPECT_NE(jones->dirInfo.ioDrCrDat, 0u); // the item stat is there
+        EXPECT_EQ(jones->dirInfo.ioDrNmFls, 0);   // the valence was not asked for
+        EXPECT_EQ(Find(items, "IMG_0001.JPG")->hFileInfo.ioFlLgLen, 4);
+
+        for (CatInfoParts parts : {kCatInfoStat, kCatInfoValence, kCatInfoEverything}) {
+            std::vector<Item> counted = Walk(id, parts);
+            ASSERT_EQ(counted.size(), 4u);
+            EXPECT_EQ(Find(counted, "Jones")->dirInfo.ioDrNmFls, 2) << parts;
+            EXPECT_EQ(Find(counted, "Smith")->dirInfo.ioDrNmFls, 2) << parts;
+            EXPECT_NE(Find(counted, "Smith")->dirInfo.ioDrCrDat, 0u) << parts;
+        }
+    }
+}
+
+// A walk of a tree reads each folder's listing once, however many sub-folders
+// it goes down into between two reads of their parent.
+TEST(CatalogWalk, AWalkDownIntoManySubFoldersReadsEachListingOnce)
+{
+    std::string root = Scratch("tree");
+    const int kFolders = 80; // more than the catalog keeps listings of
+    for (int i = 0; i < kFolders; ++i) {
+        std::string sub = root + "/Sitting " + std::to_string(i);
+        MakeFolders(sub);
+        Touch(sub + "/IMG_0001.JPG");
+        SetFolderTime(sub, SecondsAgo(60));
+    }
+    SetFolderTime(root, SecondsAgo(60));
+    SInt32 id = FolderID(root);
+    DropAllCatalogSnapshots();
+
+    CatalogCounters before = CatalogCountersNow();
+    std::size_t files = 0;
+    std::size_t folders = 0;
+    Str255 name;
+    for (SInt16 i = 1;; ++i) {
+        CInfoPBRec pb;
+        pb.hFileInfo.ioNamePtr = name;
+        pb.hFileInfo.ioVRefNum = kRootVolumeRefNum;
+        pb.hFileInfo.ioDirID = id;
+        pb.hFileInfo.ioFDirIndex = i;
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoNameAndKind) != noErr)
+            break;
+        ++folders;
+        CInfoPBRec count;
+        count.dirInfo.ioVRefNum = kRootVolumeRefNum;
+        count.dirInfo.ioDrDirID = pb.dirInfo.ioDrDirID;
+        count.dirInfo.ioFDirIndex = -1;
+        ASSERT_EQ(PBGetCatInfoPartsSync(&count, kCatInfoStat), noErr);
+        ASSERT_EQ(count.dirInfo.ioDrNmFls, 1);
+        files += Walk(pb.dirInfo.ioDrDirID, kCatInfoNameAndKind).size();
+    }
+    EXPECT_EQ(folders, static_cast<std::size_t>(kFolders));
+    EXPECT_EQ(files, static_cast<std::size_t>(kFolders));
+    EXPECT_EQ(Since(before).directoryReads, static_cast<unsigned long>(kFolders + 1));
+}
