@@ -87,6 +87,28 @@ PlistValue DispatchError(const PlistValue& info, const char* message)
     return reply;
 }
 
+// The keys of a request made with the test account of the settings store:
+// its action, user name and password; a null value (nothing to send) when
+// the account or the site's address is not set. `address` receives the
+// site's address.
+PlistValue TestAccountKeys(const char* action, const QString& base, const char* site, QString& address)
+{
+    const QString user = SecretText(VorlUrlHandler::kUploadTestUserSetting);
+    const QString password = SecretText(VorlUrlHandler::kUploadTestPasswordSetting);
+    if (user.isNull() || password.isNull()) {
+        NSLog("VorlUrlHandler: no test account in the settings store; nothing sent");
+        return PlistValue();
+    }
+    address = SiteAddress(base, "/index.php", site);
+    if (address.isNull())
+        return PlistValue();
+    PlistValue keys = PlistValue::Dictionary();
+    keys.insert(QStringLiteral("fuseaction"), PlistValue(action));
+    keys.insert(QStringLiteral("username"), PlistValue(user));
+    keys.insert(QStringLiteral("password"), PlistValue(password));
+    return keys;
+}
+
 } // namespace
 
 QString VorlUrlHandler::getPrefUploadServiceURL()
@@ -335,19 +357,10 @@ PlistValue VorlUrlHandler::addKeysForNormalMXQ4Site(const PlistValue&)
 
 PlistValue VorlUrlHandler::addKeysForMxq4SiteTest(const PlistValue& uploadInfo)
 {
-    const QString user = SecretText(kUploadTestUserSetting);
-    const QString password = SecretText(kUploadTestPasswordSetting);
-    if (user.isNull() || password.isNull()) {
-        NSLog("VorlUrlHandler: no test account in the settings store; nothing sent");
+    QString address;
+    PlistValue keys = TestAccountKeys("upload.upload", getPrefUploadTestServiceURL(), "the second upload service", address);
+    if (keys.isNull())
         return PlistValue();
-    }
-    const QString address = SiteAddress(getPrefUploadTestServiceURL(), "/index.php", "the second upload service");
-    if (address.isNull())
-        return PlistValue();
-    PlistValue keys = PlistValue::Dictionary();
-    keys.insert(QStringLiteral("fuseaction"), PlistValue("upload.upload"));
-    keys.insert(QStringLiteral("username"), PlistValue(user));
-    keys.insert(QStringLiteral("password"), PlistValue(password));
     keys.insert(QStringLiteral("event"), PlistValue(kTestEventName));
     keys.insert(QStringLiteral("client"), PlistValue(kTestClientName));
     return Request(uploadInfo, keys, address);
@@ -355,19 +368,10 @@ PlistValue VorlUrlHandler::addKeysForMxq4SiteTest(const PlistValue& uploadInfo)
 
 PlistValue VorlUrlHandler::addKeysForTransitUploadTest(const PlistValue& uploadInfo)
 {
-    const QString user = SecretText(kUploadTestUserSetting);
-    const QString password = SecretText(kUploadTestPasswordSetting);
-    if (user.isNull() || password.isNull()) {
-        NSLog("VorlUrlHandler: no test account in the settings store; nothing sent");
+    QString address;
+    PlistValue keys = TestAccountKeys("transit.upload", getPrefUploadServiceURL(), "the upload service", address);
+    if (keys.isNull())
         return PlistValue();
-    }
-    const QString address = SiteAddress(getPrefUploadServiceURL(), "/index.php", "the upload service");
-    if (address.isNull())
-        return PlistValue();
-    PlistValue keys = PlistValue::Dictionary();
-    keys.insert(QStringLiteral("fuseaction"), PlistValue("transit.upload"));
-    keys.insert(QStringLiteral("username"), PlistValue(user));
-    keys.insert(QStringLiteral("password"), PlistValue(password));
     keys.insert(QStringLiteral("groupcode"), PlistValue("isb601"));
     keys.insert(QStringLiteral("ticketnumber"), PlistValue("111111"));
     return Request(uploadInfo, keys, address);
