@@ -549,14 +549,30 @@ bool TMyCanonCameraHandler::FirstWaitingScratchFile(FSSpec& file)
 {
     if (fScratchFolder.parID == 0 || fScratchFolder.parID == -9999)
         return false;
-    // Files that could not be deleted after their copy are passed over.
-    return firstVisibleFile(
+    // Files that could not be deleted after their copy are passed over. The
+    // oldest picture goes first: the files are named by the tick count, so
+    // a shorter number is an earlier one ("temp_999" before "temp_1000",
+    // which the folder lists first).
+    bool found = false;
+    FSSpec unused {};
+    firstVisibleFile(
         fScratchFolder,
-        [this](const FSSpec& candidate) {
+        [this, &found, &file](const FSSpec& candidate) {
             std::string path;
-            return fUndeletable.empty() || FSSpecToPath(candidate, path) != noErr || !fUndeletable.count(path);
+            if (!fUndeletable.empty() && FSSpecToPath(candidate, path) == noErr && fUndeletable.count(path))
+                return false;
+            const auto older = [](const FSSpec& a, const FSSpec& b) {
+                if (a.name[0] != b.name[0])
+                    return a.name[0] < b.name[0];
+                return std::memcmp(a.name + 1, b.name + 1, a.name[0]) < 0;
+            };
+            if (!found || older(candidate, file))
+                file = candidate;
+            found = true;
+            return false; // every file is looked at
         },
-        &file);
+        &unused);
+    return found;
 }
 
 bool TMyCanonCameraHandler::Check4NewFiles()

@@ -21,6 +21,7 @@
 #include "sittings/TImageFileObject.h"
 
 #include "devices/SimulatedCamera.h"
+#include "files/Catalog.h"
 #include "files/TFile.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
@@ -308,6 +309,24 @@ TEST_F(CanonTethering, TwoQuickPicturesEnterTheSittingOnSuccessivePolls)
     EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0002.JPG"), pictures[1]);
     EXPECT_TRUE(AllNames(scratch).empty());
     EXPECT_TRUE(alerts.Messages().empty());
+}
+
+// The scratch files are named by the tick count: when it gains a digit
+// between two pictures, the folder lists the later one first, and the poll
+// still takes the earlier.
+TEST_F(CanonTethering, ThePollTakesTheEarlierPictureWhenTheTickCountGainsADigit)
+{
+    Start(kPtpBody, { 5000, 7000 });
+    Connect();
+    vorltest::WriteFileBytes(scratch + "/temp_1000.JPG", pictures[1]);
+    vorltest::WriteFileBytes(scratch + "/temp_999.JPG", pictures[0]);
+    DropCatalogSnapshot(scratch);
+    handler->Check4NewFiles();
+    handler->Check4NewFiles();
+    ASSERT_EQ(Visible(sitting), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0001.JPG"), pictures[0]);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/0002.JPG"), pictures[1]);
+    EXPECT_TRUE(AllNames(scratch).empty());
 }
 
 TEST_F(CanonTethering, AFailedDownloadLeavesNothingForThePoll)
