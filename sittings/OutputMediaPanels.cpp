@@ -101,6 +101,23 @@ IDType SourceID(TEventHandler* source)
     return view ? view->GetIdentifier() : kNoIdentifier;
 }
 
+// A click on a folder's button: the operator chooses the folder, which the
+// panel keeps and shows (with its alias saved).
+template <class Panel>
+void ChangeFolderOnButton(Panel& panel, EventNumber eventNumber, TEventHandler* source)
+{
+    const IDType id = SourceID(source);
+    if (eventNumber != mButtonHit || !DigitOf(id))
+        return;
+    tFolderFSSpec current;
+    panel.GetMyDirectory(id, &current);
+    tFolderFSSpec chosen;
+    if (ChooseFolderFor(current, chosen)) {
+        panel.SetMyFSSpecPtr(id, &chosen);
+        panel.UpdateFolderString(id, &chosen, true);
+    }
+}
+
 } // namespace
 
 // ---- CD-Burn -------------------------------------------------------------------------
@@ -139,16 +156,7 @@ void TCDBurnPrefs::UpdateFolderString(IDType id, tFolderFSSpec* folder, bool sav
 
 void TCDBurnPrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    const IDType id = SourceID(source);
-    if (eventNumber == mButtonHit && DigitOf(id)) {
-        tFolderFSSpec current;
-        GetMyDirectory(id, &current);
-        tFolderFSSpec chosen;
-        if (ChooseFolderFor(current, chosen)) {
-            SetMyFSSpecPtr(id, &chosen);
-            UpdateFolderString(id, &chosen, true);
-        }
-    }
+    ChangeFolderOnButton(*this, eventNumber, source);
     TPreferencesView::DoEvent(eventNumber, source, event);
 }
 
@@ -215,16 +223,7 @@ void TFlashCardWritePrefs::UpdateFolderString(IDType id, tFolderFSSpec* folder, 
 
 void TFlashCardWritePrefs::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    const IDType id = SourceID(source);
-    if (eventNumber == mButtonHit && DigitOf(id)) {
-        tFolderFSSpec current;
-        GetMyDirectory(id, &current);
-        tFolderFSSpec chosen;
-        if (ChooseFolderFor(current, chosen)) {
-            SetMyFSSpecPtr(id, &chosen);
-            UpdateFolderString(id, &chosen, true);
-        }
-    }
+    ChangeFolderOnButton(*this, eventNumber, source);
     TPreferencesView::DoEvent(eventNumber, source, event);
 }
 

@@ -17,6 +17,7 @@
 #include "graphics/QDOffscreen.h"
 #include "system/CodeFragments.h"
 
+#include "foundation/FileTestSupport.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -123,24 +124,6 @@ void* RecordedSymbol(const std::string& name)
     };
     auto it = recorded.find(name);
     return it != recorded.end() ? it->second : KodakCameraLibrarySymbolOfFamily(kKodakPro4SLRFamily, name);
-}
-
-std::vector<unsigned char> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("._", 0) != 0) // the Finder information beside a file
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
@@ -339,8 +322,8 @@ TEST_F(KodakBodyTest, APictureTakenIsAnnouncedCountedDevelopedAndCopiedOut)
     *settings = saved;
     ASSERT_TRUE(copied);
 
-    EXPECT_EQ(Listing(sitting), (std::vector<std::string> { "DCS0001.DCR" }));
-    EXPECT_EQ(FileBytes(sitting + "/DCS0001.DCR"), FileBytes(source));
+    EXPECT_EQ(filetest::ItemsWithoutSidecars(sitting), (std::vector<std::string> { "DCS0001.DCR" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/DCS0001.DCR"), vorltest::ReadFileBytes(source));
     FInfo info {};
     ASSERT_EQ(FSpGetFInfo(&destination, &info), noErr);
     EXPECT_EQ(info.fdType, MakeOSType("RAW "));
@@ -371,7 +354,7 @@ TEST_F(KodakBodyTest, AReadFailingPartWayLeavesNoFileAndThePictureOnTheBody)
     device->FailReadAtByte(600000);
     FSSpec destination = Destination("DCS0001.DCR");
     EXPECT_FALSE(handler->CopyImageToFolder(&destination));
-    EXPECT_TRUE(Listing(sitting).empty());
+    EXPECT_TRUE(filetest::ItemsWithoutSidecars(sitting).empty());
     EXPECT_EQ(handler->CheckFor760MemoryBuffer(), 1);
     // A whole block of half a megabyte, then the rest, which fails.
     const std::uintmax_t size = fs::file_size(source);
@@ -381,7 +364,7 @@ TEST_F(KodakBodyTest, AReadFailingPartWayLeavesNoFileAndThePictureOnTheBody)
     // Once the body reads again, the same picture is copied.
     device->FailReadAtByte(std::nullopt);
     EXPECT_TRUE(handler->CopyImageToFolder(&destination));
-    EXPECT_EQ(FileBytes(sitting + "/DCS0001.DCR"), FileBytes(source));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/DCS0001.DCR"), vorltest::ReadFileBytes(source));
     EXPECT_EQ(handler->CheckFor760MemoryBuffer(), 0);
 }
 
