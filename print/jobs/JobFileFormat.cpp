@@ -120,17 +120,9 @@ void writeSwappedCopy(JobStreamWriter& out, const Record* record, Swap swap)
 
 myUpdColorAdjustInfo2* sonyRecordForType(short printerType)
 {
+    if (myUpdColorAdjustInfo2* sony = sonyColorRecordOfType(printerType))
+        return sony;
     switch (printerType) {
-    case 1: case 10: return &gCurUpd8800ColorAdjSettings;
-    case 2: return &gCurUpd5500ColorAdjSettings;
-    case 3: return &gCurUpd1500ColorAdjSettings;
-    case 9: return &gCurUpdR150ColorAdjSettings;
-    case 18: return &gCurUpd50ColorAdjSettings;
-    case 21: return &gCurUpdR100ColorAdjSettings;
-    case 37: return &gCurUPCX1ColorAdjSettings;
-    case 39: return &gCurUPCR10LColorAdjSettings;
-    case 41: return &gCurUPGR700ColorAdjSettings;
-    case 42: return &gCurUpdR200ColorAdjSettings;
     case 24: return getMyKodak6800PrinterPrefs();
     case 29: return getMyKodak8500PrinterPrefs();
     case 33: return getMyKodak9810PrinterPrefs();

@@ -28,24 +28,6 @@
 
 namespace {
 
-// The Sony models' colour records, as the job header carries them.
-const myUpdColorAdjustInfo2* sonyRecord(short printerType)
-{
-    switch (printerType) {
-    case 1: case 10: return &gCurUpd8800ColorAdjSettings;
-    case 2: return &gCurUpd5500ColorAdjSettings;
-    case 3: return &gCurUpd1500ColorAdjSettings;
-    case 9: return &gCurUpdR150ColorAdjSettings;
-    case 18: return &gCurUpd50ColorAdjSettings;
-    case 21: return &gCurUpdR100ColorAdjSettings;
-    case 37: return &gCurUPCX1ColorAdjSettings;
-    case 39: return &gCurUPCR10LColorAdjSettings;
-    case 41: return &gCurUPGR700ColorAdjSettings;
-    case 42: return &gCurUpdR200ColorAdjSettings;
-    default: return nullptr;
-    }
-}
-
 bool isMitsubishiType(short printerType)
 {
     switch (printerType) {
@@ -193,7 +175,7 @@ void TPrintView::GetMyPrintCenterVariables(tNewCanvasSizesVersion14* canvas, tPr
     info->dataSize = 0;
     info->dataType = PrintInfoDataType(type);
 
-    copyRecord(info->sonySettings, sonyRecord(type));
+    copyRecord(info->sonySettings, sonyColorRecordOfType(type));
     if (type >= 5 && type <= 7) {
         copyRecord(info->kodakSettings, getMyKodak86xxPrinterPrefs());
         copyRecord(info->kodakPrinterSettings, getMyKodakPrinterPrefs());

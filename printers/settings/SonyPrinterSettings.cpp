@@ -101,6 +101,23 @@ myUpdColorAdjustInfo2* getMyUpdColorAdjustInfoPtr(short printerType)
     }
 }
 
+myUpdColorAdjustInfo2* sonyColorRecordOfType(short printerType)
+{
+    switch (printerType) {
+    case 1: case 10: return &gCurUpd8800ColorAdjSettings;
+    case 2: return &gCurUpd5500ColorAdjSettings;
+    case 3: return &gCurUpd1500ColorAdjSettings;
+    case 9: return &gCurUpdR150ColorAdjSettings;
+    case 18: return &gCurUpd50ColorAdjSettings;
+    case 21: return &gCurUpdR100ColorAdjSettings;
+    case 37: return &gCurUPCX1ColorAdjSettings;
+    case 39: return &gCurUPCR10LColorAdjSettings;
+    case 41: return &gCurUPGR700ColorAdjSettings;
+    case 42: return &gCurUpdR200ColorAdjSettings;
+    default: return nullptr;
+    }
+}
+
 bool initializeUpd5500SettingToFactory(myUpdColorAdjustInfo2* record)
 {
     return ApplyFactoryColumn(record, k5500, false);

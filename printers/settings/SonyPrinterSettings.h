@@ -36,6 +36,10 @@ extern myUpdColorAdjustInfo2 gCurUpdR200ColorAdjSettings;
 // other type (the UP-DR150's included).
 myUpdColorAdjustInfo2* getMyUpdColorAdjustInfoPtr(short printerType);
 
+// The colour record of every Sony model: types 1 and 10, 2, 3, 9, 18, 21,
+// 37, 39, 41 and 42; nullptr for any other type.
+myUpdColorAdjustInfo2* sonyColorRecordOfType(short printerType);
+
 // Factory values of the value records, the lamination item and (D50 and
 // UP-DR100) `useThisSetting`. They do not clear the record: `version` and
 // everything from the colour factors on keep their bytes. False for null.
