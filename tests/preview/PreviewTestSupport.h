@@ -10,6 +10,7 @@
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
 
 #include "foundation/FileTestSupport.h"
 #include "support/ImageFixtures.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace previewtest {
 
@@ -62,6 +64,25 @@ inline TImageFileObject* AddToSitting(TVORLFileHandler& handler, const std::stri
     EXPECT_TRUE(handler.AddToList(file)) << name;
     TImageFileList* list = handler.GetFileList();
     return list->GetImage(list->GetSize());
+}
+
+// The order file of the image `imageSpec`: the quantities of packages 1,
+// 2, 3, ...
+inline void WriteStudentOrder(const FSSpec& imageSpec, const std::vector<short>& quantities)
+{
+    tStudentOrderStruct order[kStudentOrderSlots];
+    for (short i = 0; i < kStudentOrderSlots; ++i)
+        order[i] = { SInt16(i + 1), SInt16(i < short(quantities.size()) ? quantities[size_t(i)] : 0) };
+    writeStudentOrderFile(imageSpec, order);
+}
+
+// The same for image `image` of the handler's list.
+template <class Handler>
+void WriteStudentOrder(Handler& handler, short image, const std::vector<short>& quantities)
+{
+    FSSpec imageSpec {};
+    handler.GetFileList()->GetImage(image)->GetFile()->GetFileSpec(imageSpec);
+    WriteStudentOrder(imageSpec, quantities);
 }
 
 } // namespace previewtest

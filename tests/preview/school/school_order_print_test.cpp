@@ -79,12 +79,7 @@ protected:
     // The order file of image n: quantities of packages 1, 2, 3, ...
     void WriteOrder(short image, std::vector<short> quantities)
     {
-        tStudentOrderStruct order[kStudentOrderSlots];
-        for (short i = 0; i < kStudentOrderSlots; ++i)
-            order[i] = { SInt16(i + 1), SInt16(i < short(quantities.size()) ? quantities[size_t(i)] : 0) };
-        FSSpec imageSpec {};
-        handler.GetFileList()->GetImage(image)->GetFile()->GetFileSpec(imageSpec);
-        writeStudentOrderFile(imageSpec, order);
+        previewtest::WriteStudentOrder(handler, image, quantities);
     }
     void PrintOrderOf(short image)
     {

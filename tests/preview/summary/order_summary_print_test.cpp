@@ -95,12 +95,7 @@ protected:
 
     void WriteOrder(short image, std::vector<short> quantities)
     {
-        tStudentOrderStruct order[kStudentOrderSlots];
-        for (short i = 0; i < kStudentOrderSlots; ++i)
-            order[i] = { SInt16(i + 1), SInt16(i < short(quantities.size()) ? quantities[size_t(i)] : 0) };
-        FSSpec imageSpec {};
-        handler.GetFileList()->GetImage(image)->GetFile()->GetFileSpec(imageSpec);
-        writeStudentOrderFile(imageSpec, order);
+        previewtest::WriteStudentOrder(handler, image, quantities);
     }
     void Open()
     {

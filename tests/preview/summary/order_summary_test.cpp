@@ -136,10 +136,7 @@ protected:
     }
     void WriteOrder(const std::string& name, std::vector<short> quantities)
     {
-        tStudentOrderStruct order[kStudentOrderSlots];
-        for (short i = 0; i < kStudentOrderSlots; ++i)
-            order[i] = { SInt16(i + 1), SInt16(i < short(quantities.size()) ? quantities[size_t(i)] : 0) };
-        writeStudentOrderFile(filetest::ItemSpec(sitting, name), order);
+        previewtest::WriteStudentOrder(filetest::ItemSpec(sitting, name), quantities);
     }
     // The school order window showing `image` (none: no customer).
     TSchoolPhotographyView* OpenSchool(TImageFileObject* image)
