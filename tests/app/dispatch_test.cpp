@@ -187,8 +187,8 @@ TEST_F(Dispatch, QuitAsksAndClosesInOrder)
     EXPECT_TRUE(fs::exists(folder + "/kept/inner.tmp")); // sub-folders are kept
     EXPECT_EQ(getCurrentInputHandler(), nullptr);
     EXPECT_EQ(gVorlNotificationCenter, nullptr);
-    ASSERT_TRUE(vorltest::PumpUntil([&] { return !listener.Notifications().empty(); }));
-    const vorltest::ReceivedNotification& note = listener.Notifications().back();
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !listener.NotificationsOfThisProcess().empty(); }));
+    const vorltest::ReceivedNotification note = listener.NotificationsOfThisProcess().back();
     EXPECT_EQ(note.name, "myNotification");
     EXPECT_EQ(note.object, "test");
     EXPECT_EQ(note.userInfo.value("notificationMessage").toString(), "quit");

@@ -54,23 +54,6 @@ PlistValue Strings(std::initializer_list<const char*> strings)
     return array;
 }
 
-std::string OwnUniqueName()
-{
-    return QDBusConnection::sessionBus().baseService().toStdString();
-}
-
-// The notifications `peer` heard from this process since `from` (other test
-// processes may share the bus).
-std::vector<ReceivedNotification> FromThisProcess(const CompanionPeer& peer, std::size_t from = 0)
-{
-    std::vector<ReceivedNotification> heard;
-    const auto& all = peer.Notifications();
-    for (std::size_t i = from; i < all.size(); ++i)
-        if (all[i].sender == OwnUniqueName())
-            heard.push_back(all[i]);
-    return heard;
-}
-
 // Pumps a while, so that anything still under way arrives.
 void Settle()
 {
@@ -220,16 +203,16 @@ TEST_F(SiblingMessages, EachPostingFunctionSendsItsMessage)
         SCOPED_TRACE(c.what);
         const std::size_t before = listener.Notifications().size();
         c.send();
-        ASSERT_TRUE(PumpUntil([&] { return !FromThisProcess(listener, before).empty(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !listener.NotificationsOfThisProcess(before).empty(); }));
         Settle();
-        const std::vector<ReceivedNotification> heard = FromThisProcess(listener, before);
+        const std::vector<ReceivedNotification> heard = listener.NotificationsOfThisProcess(before);
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].name, c.name);
         EXPECT_EQ(heard[0].object, c.object);
         EXPECT_EQ(heard[0].userInfo, c.userInfo) << heard[0].userInfo.ToXml().toStdString();
         EXPECT_EQ(heard[0].userInfo.keys(), c.userInfo.keys());
     }
-    for (const ReceivedNotification& n : FromThisProcess(listener))
+    for (const ReceivedNotification& n : listener.NotificationsOfThisProcess())
         EXPECT_NE(n.name, "myNotificationWithArray");
 }
 
@@ -243,8 +226,8 @@ TEST_F(SiblingMessages, PrintJobReplyFromAWorkerArrivesWhileTheMainThreadIsBlock
     });
     // The main thread does not pump while it waits.
     ASSERT_EQ(posted.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    ASSERT_TRUE(PumpUntil([&] { return !FromThisProcess(listener).empty(); }));
-    const ReceivedNotification n = FromThisProcess(listener)[0];
+    ASSERT_TRUE(PumpUntil([&] { return !listener.NotificationsOfThisProcess().empty(); }));
+    const ReceivedNotification n = listener.NotificationsOfThisProcess()[0];
     EXPECT_EQ(n.name, "VorlWebServerNotification");
     EXPECT_EQ(n.userInfo.value("printJob").value("error").toString(), "no paper");
 }
@@ -270,7 +253,7 @@ TEST_F(SiblingMessages, CompanionsMessagesAreDispatched)
     std::size_t before = sales.Notifications().size();
     EXPECT_EQ(PostAndHandle(sales, Dict({ { "senderApp", "Vorl-SalesStation.app" }, { "action", "getPackagesWithTextEdit" } })), 1);
     EXPECT_EQ(packageLists, 1);
-    std::vector<ReceivedNotification> heard = FromThisProcess(sales, before);
+    std::vector<ReceivedNotification> heard = sales.NotificationsOfThisProcess(before);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].name, "vorlSalesStationNotification");
     EXPECT_EQ(heard[0].userInfo.value("action").toString(), "setPackagesWithEditableText");
@@ -327,7 +310,7 @@ TEST_F(SiblingMessages, VideoRecorderIsToldTheCustomerID)
         sittingFSSpec = c.inSitting ? filetest::FolderSpec(sitting) : FSSpec { 0, kUnsetDirID, {} };
         const std::size_t before = video.Notifications().size();
         PostAndHandle(video, request, sVorlXNotification);
-        const std::vector<ReceivedNotification> heard = FromThisProcess(video, before);
+        const std::vector<ReceivedNotification> heard = video.NotificationsOfThisProcess(before);
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].name, "VorlVideoAppNotification");
         EXPECT_EQ(heard[0].userInfo,
@@ -401,7 +384,7 @@ TEST_F(SiblingMessages, RefusedMessagesOnlyBeep)
         getMyBarcodeAppPrefs()->doNotAcceptNotifications = c.refuse ? 1 : 0;
         const std::size_t before = nobody.Notifications().size();
         EXPECT_EQ(PostAndHandle(*c.from, c.info), 1);
-        EXPECT_TRUE(FromThisProcess(nobody, before).empty()) << "nothing answered";
+        EXPECT_TRUE(nobody.NotificationsOfThisProcess(before).empty()) << "nothing answered";
     }
     EXPECT_EQ(packageLists, 0);
     EXPECT_TRUE(Kwelta_SecureSettings::isInternalDataStoreLoaded());

@@ -285,15 +285,13 @@ protected:
         handler.GetEmailEntryBuffer(buffer, sizeof buffer);
         return std::string(buffer, sizeof buffer);
     }
-    static std::vector<const vorltest::ReceivedNotification*> Heard(
-        const vorltest::CompanionPeer& peer, const char* name)
+    // Other test processes may share the bus: only this process's count.
+    static std::vector<vorltest::ReceivedNotification> Heard(const vorltest::CompanionPeer& peer, const char* name)
     {
-        // Other test processes may share the bus: only this process's count.
-        const std::string self = QDBusConnection::sessionBus().baseService().toStdString();
-        std::vector<const vorltest::ReceivedNotification*> heard;
-        for (const vorltest::ReceivedNotification& n : peer.Notifications())
-            if (n.name == QString::fromLatin1(name) && n.sender == self)
-                heard.push_back(&n);
+        std::vector<vorltest::ReceivedNotification> heard;
+        for (const vorltest::ReceivedNotification& n : peer.NotificationsOfThisProcess())
+            if (n.name == QString::fromLatin1(name))
+                heard.push_back(n);
         return heard;
     }
     // Pumps the event loop long enough for notifications posted to arrive.
@@ -436,7 +434,7 @@ TEST_F(Delivery, AVideoOrderHandsTheSittingsMovieOnOnceAfterTheLastLine)
             EXPECT_EQ(Messages().back(), kNoMovieForVideoOrderMessage);
         } else {
             ASSERT_EQ(videos.size(), 1u);
-            EXPECT_EQ(videos[0]->userInfo.value("movieFile").toString().toStdString(), c.movie);
+            EXPECT_EQ(videos[0].userInfo.value("movieFile").toString().toStdString(), c.movie);
             EXPECT_EQ(Messages().size(), messages);
         }
     }
@@ -568,9 +566,9 @@ TEST_F(Delivery, TheEmailButtonNeedsAnImageAndWithGroupNamingAMarkedOne)
         } else {
             ASSERT_TRUE(
                 vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > before; }));
-            const vorltest::ReceivedNotification* heard = Heard(companion, "vorlEmailerNotification").back();
-            EXPECT_EQ(heard->userInfo.value("imageFilePath").toString().toStdString(), c.sent);
-            EXPECT_EQ(heard->userInfo.value("customerIDNumber").toString().toStdString(), c.customer);
+            const vorltest::ReceivedNotification heard = Heard(companion, "vorlEmailerNotification").back();
+            EXPECT_EQ(heard.userInfo.value("imageFilePath").toString().toStdString(), c.sent);
+            EXPECT_EQ(heard.userInfo.value("customerIDNumber").toString().toStdString(), c.customer);
         }
     }
     EXPECT_TRUE(gPrinted.empty());
@@ -653,9 +651,9 @@ TEST_F(Delivery, AnEmailLineGoesToTheEmailCompanionAndOtherwiseTheOrderGoesToThe
         if (emailApps) {
             ASSERT_TRUE(
                 vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > before; }));
-            const vorltest::ReceivedNotification* heard = Heard(companion, "vorlEmailerNotification").back();
-            EXPECT_EQ(heard->userInfo.value("customerIDNumber").toString(), QStringLiteral("A1B2C3"));
-            EXPECT_EQ(heard->userInfo.value("imageFilePath").toString().toStdString(), ImagePath(group));
+            const vorltest::ReceivedNotification heard = Heard(companion, "vorlEmailerNotification").back();
+            EXPECT_EQ(heard.userInfo.value("customerIDNumber").toString(), QStringLiteral("A1B2C3"));
+            EXPECT_EQ(heard.userInfo.value("imageFilePath").toString().toStdString(), ImagePath(group));
             EXPECT_EQ(FindAuthorizationWindow(), nullptr);
         } else {
             EXPECT_TRUE(fs::exists(POSFilePath(kPOSOrderFileName)));
@@ -688,7 +686,7 @@ TEST_F(Delivery, InTheTemplateModesTheCompanionGetsTheComposedPageInsetByOnePixe
     jumpToEmailApp(false);
     ASSERT_TRUE(vorltest::PumpUntil([&] { return !Heard(companion, "vorlEmailerNotification").empty(); }));
     const std::string sent
-        = Heard(companion, "vorlEmailerNotification")[0]->userInfo.value("imageFilePath").toString().toStdString();
+        = Heard(companion, "vorlEmailerNotification")[0].userInfo.value("imageFilePath").toString().toStdString();
     EXPECT_EQ(sent, folder + "/CK_IMG_0002.JPG");
     const vorltest::DecodedImage picture = vorltest::DecodeJPEG(sent);
     ASSERT_TRUE(picture.ok()) << picture.error;
@@ -717,13 +715,13 @@ TEST_F(Delivery, InTheTemplateModesTheCompanionGetsTheComposedPageInsetByOnePixe
     WriteHelper(2);
     jumpToEmailApplication(3);
     ASSERT_TRUE(vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > 1; }));
-    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[1]->userInfo.value("imageFilePath").toString().toStdString(),
+    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[1].userInfo.value("imageFilePath").toString().toStdString(),
         folder + "/CK_IMG_0003.JPG");
     // Outside the template modes the image's own file goes.
     preview.mode = 1;
     jumpToEmailApplication(3);
     ASSERT_TRUE(vorltest::PumpUntil([&] { return Heard(companion, "vorlEmailerNotification").size() > 2; }));
-    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[2]->userInfo.value("imageFilePath").toString().toStdString(),
+    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[2].userInfo.value("imageFilePath").toString().toStdString(),
         sitting + "/IMG_0003.JPG");
     EXPECT_TRUE(Messages().empty());
 }
@@ -769,7 +767,7 @@ TEST_F(Delivery, AnEmptyEmailPackageOpensTheBrowserOrHandsTheImageToTheCompanion
         if (browser == 2) {
             ASSERT_TRUE(vorltest::PumpUntil([&] { return !Heard(companion, "vorlEmailerNotification").empty(); }));
             EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[0]
-                          ->userInfo.value("imageFilePath")
+                          .userInfo.value("imageFilePath")
                           .toString()
                           .toStdString(),
                 sitting + "/IMG_0003.JPG");
@@ -790,7 +788,7 @@ TEST_F(Delivery, AnEmailPackageWithPrintsHandsItsImageOnAndPrints)
     request.SetImageNumberToPrint(4);
     EXPECT_EQ(request.Print(), 0);
     ASSERT_TRUE(vorltest::PumpUntil([&] { return !Heard(companion, "vorlEmailerNotification").empty(); }));
-    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[0]->userInfo.value("imageFilePath").toString().toStdString(),
+    EXPECT_EQ(Heard(companion, "vorlEmailerNotification")[0].userInfo.value("imageFilePath").toString().toStdString(),
         sitting + "/IMG_0004.JPG");
     EXPECT_EQ(Names(jobs).size(), 1u);
 }

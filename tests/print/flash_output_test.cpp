@@ -402,12 +402,12 @@ TEST_F(FlashOutputTest, TheWriterGetsTheFlashFolderAndTheItemsExtraFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileSavePath);
         Item().fileSavePath = c.fileSavePath;
-        const std::size_t before = writer.Notifications().size();
+        const std::size_t before = writer.NotificationsOfThisProcess().size();
         TGeneralPrintHandler request;
         Describe(request);
         EXPECT_EQ(request.FinishWriteFloppy(), 0);
-        ASSERT_TRUE(vorltest::PumpUntil([&] { return writer.Notifications().size() > before; }));
-        const vorltest::ReceivedNotification& heard = writer.Notifications().back();
+        ASSERT_TRUE(vorltest::PumpUntil([&] { return writer.NotificationsOfThisProcess().size() > before; }));
+        const vorltest::ReceivedNotification heard = writer.NotificationsOfThisProcess().back();
         EXPECT_EQ(heard.name, "VorlFlashDriveNotification");
         EXPECT_EQ(heard.userInfo.value("destSubFolder").toString(), "/");
         EXPECT_EQ(SourceItems(heard), c.items);
@@ -439,14 +439,14 @@ TEST_F(FlashOutputTest, ACheckoutRecordsItsContentsFoldersAscendingAndHandsThemO
     getMyFlashCardWritePrefs()->useFlashCardWriter = 1;
     const Names items { Staging("a.jpg"), one, two };
     EXPECT_TRUE(request.FinishWriteUSB());
-    ASSERT_TRUE(vorltest::PumpUntil([&] { return !listener.Notifications().empty(); }));
-    EXPECT_EQ(listener.Notifications()[0].name, "VorlFlashDriveNotification");
-    EXPECT_EQ(SourceItems(listener.Notifications()[0]), items);
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return !listener.NotificationsOfThisProcess().empty(); }));
+    EXPECT_EQ(listener.NotificationsOfThisProcess()[0].name, "VorlFlashDriveNotification");
+    EXPECT_EQ(SourceItems(listener.NotificationsOfThisProcess()[0]), items);
 
     getMyFlashCardWritePrefs()->useFlashCardWriter = 0; // not asked for the video
     EXPECT_EQ(request.FinishWriteVideo("m.mov"), 0);
-    ASSERT_TRUE(vorltest::PumpUntil([&] { return listener.Notifications().size() > 1; }));
-    const vorltest::ReceivedNotification& video = listener.Notifications()[1];
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return listener.NotificationsOfThisProcess().size() > 1; }));
+    const vorltest::ReceivedNotification video = listener.NotificationsOfThisProcess()[1];
     EXPECT_EQ(video.name, "VorlVideoAppNotification");
     EXPECT_EQ(video.userInfo.value("action").toString(), "burnVideo");
     EXPECT_EQ(video.userInfo.value("movieFile").toString(), "m.mov");

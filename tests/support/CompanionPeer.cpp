@@ -142,4 +142,14 @@ const std::vector<ReceivedNotification>& CompanionPeer::Notifications() const
     return fImpl->notifications;
 }
 
+std::vector<ReceivedNotification> CompanionPeer::NotificationsOfThisProcess(std::size_t from) const
+{
+    const std::string self = QDBusConnection::sessionBus().baseService().toStdString();
+    std::vector<ReceivedNotification> own;
+    for (std::size_t i = from; i < fImpl->notifications.size(); ++i)
+        if (fImpl->notifications[i].sender == self)
+            own.push_back(fImpl->notifications[i]);
+    return own;
+}
+
 } // namespace vorltest

@@ -62,6 +62,10 @@ public:
 
     const std::vector<ReceivedAppleEvent>& Received() const;
     const std::vector<ReceivedNotification>& Notifications() const;
+    // The notifications this test process posted, from the given index of
+    // Notifications() on: other test processes may share the session bus and
+    // post the same names.
+    std::vector<ReceivedNotification> NotificationsOfThisProcess(std::size_t from = 0) const;
 
 private:
     struct Impl;
