@@ -2,9 +2,11 @@
 
 #include "app/Vorl2000Application.h"
 #include "Shared Stuff/School Photography/StudentDatabaseTexts.h"
+#include "capture/BarcodeCardImport.h"
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
+#include "editor/LayoutViewConnections.h"
 #include "editor/TDesignWindow.h"
 #include "layout/OverlayFiles.h"
 #include "layout/PredefinedStrings.h"
@@ -47,6 +49,13 @@ bool makeSittingSubFolders(FSSpec& sittingFolder)
         return false;
     application->CreateAllInFolders(sittingFolder);
     return true;
+}
+
+// The barcode-card import's last step; -1 without the application.
+short barcodeFinalStep()
+{
+    TVorl2000Application* application = gVorlApplication();
+    return application ? application->DoFinalStep() : short(-1);
 }
 
 // Nothing when there is no application (a plain framework application).
@@ -147,10 +156,12 @@ void ConnectSittingsCaptureLayoutEditor()
     setOverlaySpoolerSelectorSource(overlaySpoolerSelector);
     setPicturePreviewShowers(DoPrintPreview, DoPrintPreviewNew);
     setCardCleanUp(cleanUpCard);
+    setBarcodeImportConnections({ &gBarcodeAppDone, &gAbortOperation, barcodeFinalStep });
     setUtilitiesWindowSource(utilitiesWindow);
     setPredefinedLabelSource(predefinedLabel);
     setStampDateTimeSource(stampDateTime);
     setStudentDatabaseTexts(studentFieldLabels, setStudentTexts);
     SetKodakRawReaderMaker(MakeKodakProCameraHandler);
     setFloppySaveFileSettingSource(floppySaveFileSetting);
+    ConnectLayoutViewToEditor();
 }

@@ -15,6 +15,7 @@
 #include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/SittingStartWindows.h"
 #include "prefs/StartSittingPrefs.h"
+#include "sittings/Backups.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/MacDates.h"
@@ -286,4 +287,30 @@ void TVorl2000Application::GetStartSittingFolderCreationStrings(CStr31_AC& date,
     }
     if (mode == 1 || mode == 2)
         date = CStr31_AC(getCurrentDateString(mode));
+}
+
+// ---- The barcode import's last step --------------------------------------------------------
+
+short TVorl2000Application::DoFinalStep()
+{
+    FSSpec temp {};
+    temp.parID = -9999;
+    createNewFolder(CStr31_AC(kTempFolderName), appvRefNum, appDirID, &temp);
+    tStartSittingPrefStruct* prefs = getMyStartSittingPrefs();
+    const SInt16 order = prefs->folderCreationStringOrder;
+    prefs->folderCreationStringOrder = 3;
+    short status = noErr;
+    try {
+        status = CreateCustomFolder();
+    } catch (...) {
+        prefs->folderCreationStringOrder = order;
+        throw;
+    }
+    prefs->folderCreationStringOrder = order;
+    if (status == noErr && temp.parID != -9999) {
+        TCopyFilesCommand copy(FSSpec { temp.vRefNum, temp.parID, {} },
+                               FSSpec { sittingFSSpec.vRefNum, sittingFSSpec.parID, {} });
+        copy.DoIt();
+    }
+    return status;
 }

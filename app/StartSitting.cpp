@@ -17,6 +17,7 @@
 #include "capture/TCameraHandler.h"
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/AppFolders.h"
+#include "foundation/CompanionApps.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderCreation.h"
@@ -43,6 +44,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,6 +61,7 @@ constexpr short kStartWithCardAlert = 1012;
 constexpr short kDeleteCardImagesAlert = 1016;
 constexpr short kLowDiskSpaceAlert = 1058;
 constexpr short kDeleteOnWorkingVolumeAlert = 1061;
+constexpr short kBarcodeDeleteCardAlert = 1087;
 constexpr IDType kCombine1 = MakeOSType("com1");
 constexpr IDType kCombine2 = MakeOSType("com2");
 constexpr IDType kCancel = MakeOSType("canc");
@@ -133,6 +142,114 @@ bool chooseCombination(TVorl2000Application& application)
     if (sitting->currentStartSittingPref != set)
         sitting->currentStartSittingPref = set;
     return true;
+}
+
+
+// The sitting folder's files by size, to tell whether a card file has a
+// byte-identical copy there, whatever name the copy was given.
+class CopiesInFolder {
+public:
+    explicit CopiesInFolder(const std::string& folder)
+    {
+        std::error_code error;
+        if (folder.empty())
+            return;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::error_code statusError;
+            if (it->path().filename().string().starts_with(".") || !it->is_regular_file(statusError)
+                || it->is_symlink(statusError))
+                continue;
+            const auto size = it->file_size(statusError);
+            if (!statusError)
+                fBySize[size].push_back(it->path());
+        }
+    }
+
+    bool HasCopyOf(const fs::path& file) const
+    {
+        std::error_code error;
+        const auto size = fs::file_size(file, error);
+        if (error)
+            return false;
+        const auto found = fBySize.find(size);
+        if (found == fBySize.end())
+            return false;
+        for (const fs::path& candidate : found->second) {
+            // A file is never its own copy.
+            if (!fs::equivalent(candidate, file, error) && !error && SameBytes(candidate, file))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static bool SameBytes(const fs::path& a, const fs::path& b)
+    {
+        std::ifstream first(a, std::ios::binary);
+        std::ifstream second(b, std::ios::binary);
+        if (!first || !second)
+            return false;
+        std::vector<char> one(1 << 16);
+        std::vector<char> two(1 << 16);
+        for (;;) {
+            first.read(one.data(), std::streamsize(one.size()));
+            second.read(two.data(), std::streamsize(two.size()));
+            const std::streamsize count = first.gcount();
+            if (count != second.gcount() || !std::equal(one.begin(), one.begin() + count, two.begin()))
+                return false;
+            if (count == 0 || !first || !second)
+                return first.eof() && second.eof() && first.gcount() == second.gcount();
+        }
+    }
+
+    std::map<std::uintmax_t, std::vector<fs::path>> fBySize;
+};
+
+// Deletes the card's visible files directly in `folder` (with `subFolders`
+// those of its sub-folders at any depth instead) that have a copy in the
+// sitting; symbolic links are never followed. False when a file stayed.
+bool deleteCopiedCardFiles(const std::string& folder, bool subFolders, const CopiesInFolder& copies)
+{
+    bool allGone = true;
+    std::error_code error;
+    const auto visit = [&](const fs::directory_entry& entry) {
+        std::error_code statusError;
+        if (entry.is_symlink(statusError) || !entry.is_regular_file(statusError))
+            return;
+        if (!copies.HasCopyOf(entry.path())) {
+            NSLog("SpecialDeletePCCardAndUnmount: %s has no copy in the sitting; it stays",
+                  entry.path().filename().string().c_str());
+            allGone = false;
+            return;
+        }
+        std::error_code removeError;
+        if (!fs::remove(entry.path(), removeError)) {
+            NSLog("SpecialDeletePCCardAndUnmount: %s cannot be deleted (%s)", entry.path().string().c_str(),
+                  removeError.message().c_str());
+            allGone = false;
+        }
+    };
+    if (!subFolders) {
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (!it->path().filename().string().starts_with("."))
+                visit(*it);
+        return allGone && !error;
+    }
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with(".")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it.depth() > 0)
+            visit(*it);
+    }
+    return allGone && !error;
+}
+
+std::string folderPathOf(short vRefNum, long dirID)
+{
+    std::string path;
+    return FSSpecToPath(FSSpec { vRefNum, static_cast<SInt32>(dirID), {} }, path) == noErr ? path : std::string();
 }
 
 } // namespace
@@ -357,7 +474,7 @@ void TVorl2000Application::DeletePCCardAndUnmount()
     const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
     const bool fileKind = input->kind == kInputKindFile;
     if (fileKind && sitting->folderCreationStringOrder == 5) {
-        NSLog("DeletePCCardAndUnmount: the barcode-card import's clean-up is not available; the card stays");
+        SpecialDeletePCCardAndUnmount();
         return;
     }
     TVORLFileHandler* handler = getCurrentInputHandler();
@@ -387,6 +504,57 @@ void TVorl2000Application::DeletePCCardAndUnmount()
                 DeleteEmptyFoldersInFolder(folder);
             DeleteFolderIfEmpty(folder);
         }
+    }
+    if (sitting->copyImagePref.unMountDiskAfterCopying || input->newUnmountCameraHotFolderMode != 0)
+        unMountVolume();
+}
+
+void TVorl2000Application::SpecialDeletePCCardAndUnmount()
+{
+    const tInputPrefs* input = getMyInputPrefs();
+    const tStartSittingPrefStruct* sitting = getMyStartSittingPrefs();
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return;
+    const FSSpec card = handler->GetHotFolderFSSpec();
+    const bool deep = (sitting->search4FilesInSubFolders && input->kind == kInputKindFile)
+        || input->newUnmountCameraHotFolderMode == 1;
+    const short files = GetNumberOfFilesOnly(card.vRefNum, card.parID);
+    const bool hasImages = deep || (files > 0 ? true : GetSpecialNumberOfFiles(card.vRefNum, card.parID) > 0);
+
+    bool deleteCard = false;
+    if (hasImages) {
+        deleteCard = sitting->deleteImagesAfterCopying && MacAppAlert(kDeleteCardImagesAlert, nullptr, 2) == 1;
+        if (!deleteCard)
+            deleteCard = MacAppAlert(kBarcodeDeleteCardAlert, nullptr, 2) == 2;
+    }
+    if (!deleteCard) {
+        mySendDummyEvent(MakeOSType("quit"));
+    } else {
+        // Only the card files whose copies reached the sitting folder go: a
+        // picture the final copy missed stays on the card.
+        const CopiesInFolder copies(folderPathOf(sittingFSSpec.vRefNum, sittingFSSpec.parID));
+        const std::string cardPath = folderPathOf(card.vRefNum, card.parID);
+        bool allGone = !cardPath.empty();
+        if (allGone && deep)
+            allGone = deleteCopiedCardFiles(cardPath, true, copies);
+        bool deleteOwnFiles = true;
+        if (card.vRefNum == gTemplateFSSpec.vRefNum || card.vRefNum == getMySittingDirectoryPrefs()->mainVRefNum) {
+            ParamText(card.name, nullptr, nullptr, nullptr);
+            deleteOwnFiles = MacAppAlert(kDeleteOnWorkingVolumeAlert, nullptr) == 2;
+        }
+        if (!cardPath.empty() && deleteOwnFiles && !deleteCopiedCardFiles(cardPath, false, copies))
+            allGone = false;
+        if (sitting->deleteEmptyFolder) {
+            FSSpec folder { card.vRefNum, card.parID, {} };
+            if (deep)
+                DeleteEmptyFoldersInFolder(folder);
+            DeleteFolderIfEmpty(folder);
+        }
+        if (allGone)
+            mySendDummyEvent(MakeOSType("eras"));
+        else
+            DisplayNormalMessage(CStr255_AC::FromUtf8("Problem with deleting pc-card\u2026"));
     }
     if (sitting->copyImagePref.unMountDiskAfterCopying || input->newUnmountCameraHotFolderMode != 0)
         unMountVolume();

@@ -37,6 +37,7 @@
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "app/UtilitiesWindow.h"
+#include "capture/BarcodeCardImport.h"
 #include "capture/FindFlashCardWindow.h"
 #include "capture/FindPCCardWindow.h"
 #include "foundation/Adorners.h"
@@ -174,6 +175,8 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TCardWindow, _DefaultConstructor_TCardWindow, typeid(TCardWindow).name());
     RegisterViewClass(ClassName_TFindPCCardWindow, _DefaultConstructor_TFindPCCardWindow,
                       typeid(TFindPCCardWindow).name());
+    RegisterViewClass(ClassName_TCheck4AppleEventsWindow, _DefaultConstructor_TCheck4AppleEventsWindow,
+                      typeid(TCheck4AppleEventsWindow).name());
     RegisterViewClass(ClassName_TCameraStatusWindow, _DefaultConstructor_TCameraStatusWindow,
                       typeid(TCameraStatusWindow).name());
     RegisterViewClass(ClassName_TMyCanonCameraControlWindow, _DefaultConstructor_TMyCanonCameraControlWindow,

@@ -138,6 +138,11 @@ public:
     // cancelled; otherwise the file-system code (-120 when the main images
     // folder does not exist).
     short CreateCustomFolder();
+    // The barcode-card import's last step: the sitting folder made as with
+    // the folder naming 3 (the preference is left as it was), then the
+    // pictures the barcode list of "VORL TEMP FOLDER" names copied into it
+    // (TCopyFilesCommand). The status of the folder creation.
+    short DoFinalStep();
     // "03-07-2026" (month, day, year).
     void GetDateString(DateTimeRec* date, CStr31_AC& text);
     // "1;05;09 PM": the hour on a 12-hour clock without padding (0 stays 0).
@@ -176,6 +181,13 @@ public:
     // (every other file stays); then the card is unmounted when the
     // preferences say so.
     void DeletePCCardAndUnmount();
+    // The same for the barcode-card import: the card's files go when the
+    // operator agrees (alert 1016 with deleteImagesAfterCopying, else alert
+    // 1087), and then only those whose byte-identical copy is in the
+    // sitting folder; the barcode application is told 'eras' when every one
+    // went, "Problem with deleting pc-card…" shows otherwise, and it is told
+    // 'quit' when nothing is deleted. The card is unmounted as above.
+    void SpecialDeletePCCardAndUnmount();
 
     // ---- The kiosk's find-image e-mail entry ---------------------------------------
     // The customer names the folder (window 1258, skipped when the upload

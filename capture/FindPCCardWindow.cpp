@@ -1,5 +1,7 @@
 #include "capture/FindPCCardWindow.h"
 
+#include "capture/BarcodeCardImport.h"
+
 #include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 #include "foundation/FileDialogs.h"
@@ -211,9 +213,5 @@ short TDummyCameraHandler::FindCamera()
 
 short TDummyCameraHandler::ProcessFunction1()
 {
-    if (getMyInputPrefs()->kind == kInputKindFile && getMyStartSittingPrefs()->folderCreationStringOrder == 5) {
-        NSLog("ProcessFunction1: the barcode-card import is not available; the sitting does not start");
-        return -1;
-    }
-    return 0;
+    return isBarcodeCardImport() ? prepareBarcodeCardImport() : short(0);
 }

@@ -1,5 +1,6 @@
 #include "capture/TDummyCameraHandler.h"
 
+#include "capture/BarcodeCardImport.h"
 #include "capture/CameraStatusWindow.h"
 #include "capture/VerifiedCopy.h"
 #include "prefs/InputPrefs.h"
@@ -949,7 +950,10 @@ short TDummyCameraHandler::ProcessFunction7()
             AddFilesToList3(true, true, true);
         progress()->Stop();
     }
-    // The barcode-card import comes with the barcode application's handling.
+    if (isBarcodeCardImport()) {
+        fLoadDone = true;
+        return runBarcodeCardImport(*this);
+    }
     if (prefs.kind == kInputKindCamera && prefs.newUnmountCameraHotFolderMode)
         deleteCardAndUnmount();
     fLoadDone = true;

@@ -86,8 +86,8 @@ public:
     void ExitToMain() override { }
 
     // ---- The camera face -----------------------------------------------------------
-    // 0; -1 (logged) for the barcode-card import (`kind` 'file' with the
-    // folder naming 5), which this system does not offer yet.
+    // 0; for the barcode-card import (`kind` 'file' with the folder naming
+    // 5) its preparation (capture/BarcodeCardImport.h).
     short ProcessFunction1() override;
     // Finds the card (myNewCheckForPCCard) or lets the operator choose the
     // folder, and makes it the hot folder and the current file: 0; -1 when
@@ -95,7 +95,8 @@ public:
     short FindCamera() override;
     // Adds the images already in the sitting folder.
     short ProcessFunction6() override;
-    // Initial load of the hot folder.
+    // Initial load of the hot folder; then, for the barcode-card import,
+    // the import itself (-1: the sitting start ends there).
     short ProcessFunction7() override;
     // Prepares the hot folder at the sitting's start.
     short ProcessFunction8() override;
