@@ -16,6 +16,7 @@
 #include "capture/canon/CanonCameraControlWindow.h"
 #include "capture/nikon/NikonCameraControlWindow.h"
 #include "capture/kodak/ClickBalanceWindows.h"
+#include "capture/kodak/KodakUtilWindow.h"
 #include "capture/ConfirmSaveView.h"
 #include "capture/InputPanel.h"
 #include "imaging/ColorSyncPanel.h"
@@ -189,6 +190,11 @@ void RegisterMacAppClasses()
                       typeid(TClickBalanceWindow).name());
     RegisterViewClass(ClassName_TClickBalanceView, _DefaultConstructor_TClickBalanceView,
                       typeid(TClickBalanceView).name());
+    // The Kodak camera utilities (2163) and the clock's date and time (1096).
+    RegisterViewClass(ClassName_TKodakUtilWindow, _DefaultConstructor_TKodakUtilWindow,
+                      typeid(TKodakUtilWindow).name());
+    RegisterViewClass(ClassName_TKodakDateTimeWindow, _DefaultConstructor_TKodakDateTimeWindow,
+                      typeid(TKodakDateTimeWindow).name());
     RegisterViewClass(ClassName_TLiveSlider, _DefaultConstructor_TLiveSlider, typeid(TLiveSlider).name());
     RegisterViewClass(ClassName_TNoiseThresholdWindow, _DefaultConstructor_TNoiseThresholdWindow,
                       typeid(TNoiseThresholdWindow).name());

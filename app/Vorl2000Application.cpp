@@ -7,11 +7,17 @@
 #include "app/TFloatWindowHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "chromakey/ChromaKeyPrefsPanel.h"
+#include "dropview/ChromaKeyToolWindows.h"
+#include "preview/TPreviewImageWindow.h"
 #include "foundation/VorlRunning.h"
 #include "prefs/InputPrefs.h"
 #include "orders/PrintCountPrefs.h"
+#include "orders/MidwayOrders.h"
+#include "net/VorlNSNotificationCenter.h"
+#include "foundation/CompanionApps.h"
 #include "capture/TDummyCameraHandler.h"
 #include "capture/canon/TMyCanonCameraHandler.h"
+#include "capture/kodak/TKodakCameraHandler.h"
 #include "capture/nikon/TNikonCameraHandler.h"
 #include "devices/nikon/NikonCameraModule.h"
 #include "foundation/CocoaContext.h"
@@ -341,6 +347,14 @@ void TVorl2000Application::initializeInputHandler()
         auto* canon = new TMyCanonCameraHandler;
         adoptCurrentInputHandler(canon, canon, [canon] { delete canon; });
         canon->SetRotation(prefs->rotation);
+        return;
+    }
+    if (prefs->input == kKodakInputType) {
+        auto* kodak = new TKodakCameraHandler;
+        kodak->ICameraHandler();
+        kodak->SetCameraBrand(1);
+        adoptCurrentInputHandler(kodak, kodak, [kodak] { delete kodak; });
+        kodak->SetRotation(prefs->rotation);
         return;
     }
     // The other tethered cameras are served by the hot-folder handler until

@@ -995,19 +995,24 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
 namespace {
 
 // The camera settings command and its windows: the Canon window for input
-// type 18, the Nikon window otherwise (which disables itself without a Nikon
+// type 18, the Kodak utilities (the body's clock) for input type 7, the
+// Nikon window otherwise (which disables itself without a Nikon
 // body to talk to).
 constexpr CommandNumber cCameraControlWindow = 1246;
 constexpr short kNikonCameraControlViewID = 2145;
 constexpr short kCanonCameraControlViewID = 2153;
+constexpr short kKodakUtilViewID = 2163;
 constexpr SInt16 kCanonInputType = 18;
+constexpr SInt16 kKodakInputType = 7;
 
 // Poses the camera settings window of the input, then closes and frees it. A
 // window that cannot be made is logged and nothing happens.
 void poseCameraControlWindow()
 {
-    const short viewID =
-        getMyInputPrefs()->input == kCanonInputType ? kCanonCameraControlViewID : kNikonCameraControlViewID;
+    const SInt16 input = getMyInputPrefs()->input;
+    const short viewID = input == kCanonInputType ? kCanonCameraControlViewID
+        : input == kKodakInputType                ? kKodakUtilViewID
+                                                  : kNikonCameraControlViewID;
     TWindow* dialog = nullptr;
     try {
         dialog = NewTemplateWindow(viewID, nullptr);

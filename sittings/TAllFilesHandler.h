@@ -42,9 +42,12 @@ public:
     TGenericFileHandler* GetGenericHandler() const { return fGenericHandler.get(); }
     TNewAllFilesHandler* GetNewHandler() const { return fNewHandler.get(); }
 
-private:
-    // The Kodak readers in the order they are asked.
+protected:
+    // The Kodak readers in the order they are asked: 0 the 3-series SLR, 1
+    // the digital back, 2 the 4-series SLR.
     TKodakRawReader* KodakHandler(int n) const;
+
+private:
     // The first non-null image of the Kodak readers at `resolution`.
     GWorldPtr KodakImage(unsigned short resolution);
     bool IsKodakFile() const;
