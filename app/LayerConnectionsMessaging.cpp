@@ -9,6 +9,7 @@
 #include "net/CaptureApps.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "net/brennixXmlParser.h"
+#include "orders/MidwayOrders.h"
 #include "preview/TPreviewImageWindow.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/TImageFileList.h"
@@ -112,6 +113,7 @@ void ConnectMessaging()
     hooks.setCurrentlyRecording = setCurrentlyRecording;
     hooks.isNewNikonAppEnabled = isNewNikonAppEnabled;
     hooks.isNewCanonAppEnabled = isNewCanonAppEnabled;
+    hooks.editableTextPackages = createPLUListOfEditableTextPackages;
 
     CaptureAppHooks& captureApps = captureAppHooks();
     captureApps.notificationCenter = notificationCenter;

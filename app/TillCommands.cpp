@@ -2,6 +2,7 @@
 
 #include "foundation/CompanionApps.h"
 #include "foundation/Messages.h"
+#include "orders/MidwayOrders.h"
 #include "orders/PointOfSale.h"
 #include "preview/PreviewNotifications.h"
 
@@ -32,7 +33,7 @@ void Perform(const std::string& command, const std::string& midwayPath)
     } else if (command == "SwitchVorlToFront") {
         MyBringApplicationToFront(MakeOSType("ZARe"), MakeOSType("APPL"));
     } else if (command == "TestMidwayOrder") {
-        NSLog("TestMidwayOrder [%s]: midway orders are not available yet", midwayPath.c_str());
+        getDictionary(midwayPath.c_str());
     } else if (command == "OrderStarted") {
         if (authorization)
             authorization->SetStatus("Order File Accepted");

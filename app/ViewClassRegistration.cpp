@@ -78,6 +78,7 @@
 #include "print/queue/PrintQueue.h"
 #include "orders/SessionPrint.h"
 #include "orders/PointOfSale.h"
+#include "orders/T_NUP_POSViewWindow.h"
 #include "orders/TLogFilePrefs.h"
 #include "prefs/TCombineSittingPrefs.h"
 #include "sittings/TCustomFileNameWindow.h"
@@ -286,6 +287,7 @@ void RegisterMacAppClasses()
     RegisterWindowBaseClasses();
     RegisterCheckoutClasses();
     RegisterPointOfSaleClasses();
+    RegisterOrderEntryWindowClasses(); // the floating order-entry window
     // The print queue window (1003), its grid and scroller.
     RegisterPrintQueueClasses();
     RegisterViewClass<TProgressView2>("TProgressView2");

@@ -417,6 +417,9 @@ void TVorl2000Application::DoStartUpCommand(CommandNumber command)
         break;
     case cStartUpInputHandler:
         initializeInputHandler();
+        // The sales station learns at once which packages take texts.
+        if (isAppRunningByName(CStr255_AC("Vorl-SalesStation").Data()))
+            mySendNotificationWithArray(createPLUListOfEditableTextPackages());
         break;
     case cStartUpNothing:
         break;

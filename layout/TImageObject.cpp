@@ -2,6 +2,7 @@
 
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutView.h"
+#include "layout/SourceRectangle.h"
 
 #include "layout/TScalableView.h"
 
@@ -243,8 +244,14 @@ void TImageObject::Get(CImageDesc* desc) const
     desc->useAnyAngle = fUseAnyAngle;
     desc->angle = fAngle;
     desc->angleDirection = fAngleDirection;
-    // No ticket crop rectangle exists in this system: the flag and the
-    // rectangle stay zero.
+    // The crop chosen on the till's ticket, while one is being printed.
+    if (NSRect crop {}; isNewSourceRectangleMethod(&crop)) {
+        desc->sourceRectFlag = 1;
+        desc->sourceRect[0] = crop.origin.x;
+        desc->sourceRect[1] = crop.origin.y;
+        desc->sourceRect[2] = crop.size.width;
+        desc->sourceRect[3] = crop.size.height;
+    }
     desc->zoomBoxFactor = fZoomBoxFactor;
 }
 

@@ -305,7 +305,8 @@ short TGeneralPrintHandler::Print()
         if (input)
             input->SetTotalNumberOfSheets(fCanvasQuantity);
     } else if (isPackage) {
-        if (prompt && !IsTnpp15(fPackageNumberToPrint) && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity))
+        if (prompt && !fQuantityAsked && !IsTnpp15(fPackageNumberToPrint)
+            && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity))
             return -1;
         if (input)
             input->SetTotalNumberOfSheets(

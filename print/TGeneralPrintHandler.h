@@ -65,6 +65,11 @@ public:
     void SetSessionPrintMode(bool on) { fSessionPrintMode = on; }
     bool GetSessionPrintMode() const { return fSessionPrintMode; }
     void SetCustomerID(const CStr255_AC& customerID);
+    const CStr255_AC& GetCustomerID() const { return fCustomerID; }
+    // The quantity is already settled by the caller: no quantity dialog is
+    // shown for the request.
+    void SetQuantityAsked(bool asked) { fQuantityAsked = asked; }
+    bool IsQuantityAsked() const { return fQuantityAsked; }
 
     // Runs the request: validates, asks for quantities, dispatches by kind,
     // then restores the current canvas and graphics category.

@@ -434,6 +434,13 @@ void TVORLFileHandler::AddFileToList(const TemplatePascalStr<32>& name)
         delete file;
 }
 
+TImageFileList* TVORLFileHandler::ExchangeFileList(TImageFileList* list)
+{
+    TImageFileList* held = fImageList;
+    fImageList = list;
+    return held;
+}
+
 void TVORLFileHandler::ClearFileList()
 {
     for (long i = 1; i <= fImageList->GetSize(); ++i)

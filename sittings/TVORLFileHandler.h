@@ -87,6 +87,10 @@ public:
 
     // ---- The list ----------------------------------------------------------------
     TImageFileList* GetFileList() const { return fImageList; }
+    // Puts `list` in the handler's place and answers the list it held, so
+    // that a short job can work on images of its own and give the sitting's
+    // list back untouched with a second call. Neither list is freed.
+    TImageFileList* ExchangeFileList(TImageFileList* list);
     short GetNumberOfNonStaticFiles() const;
 
     // ---- The current file -----------------------------------------------------
