@@ -91,6 +91,7 @@
 #include "preview/TCroppingMarkWindow.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TPreviewImageWindow.h"
+#include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -249,6 +250,8 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TOverlayView, _DefaultConstructor_TOverlayView, typeid(TOverlayView).name());
     RegisterViewClass(ClassName_TDragAndDropToolWindow, _DefaultConstructor_TDragAndDropToolWindow,
                       typeid(TDragAndDropToolWindow).name());
+    // The chroma-key tool windows, their controls and the keying panel.
+    RegisterChromaKeyToolWindowClasses();
     // The main control window and its logo.
     RegisterMainWindowClasses();
     RegisterUtilitiesWindowClasses();

@@ -384,6 +384,11 @@ void TVorl2000Application::DoMenuCommand(CommandNumber command)
     case cResetFloatWindowLocations:
         if (fFloatWindowHandler)
             fFloatWindowHandler->ResetAllFloatWindowLocations();
+        if (auto* preview = dynamic_cast<TPreviewImageWindow*>(FindWindowWithIdentifier(kPreviewWindowIdentifier));
+            preview && preview->GetMode() != 6)
+            preview->SetWindowToDefaultLocation();
+        if (auto* allTools = dynamic_cast<TNewAllToolsWindow*>(FindWindowWithIdentifier(kAllToolsWindowID)))
+            allTools->SetDefaultLocation();
         return;
     default:
         break;

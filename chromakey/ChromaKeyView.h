@@ -137,6 +137,26 @@ public:
     void SetNodeView(TView* view) { fNodeView = view; }
     const std::vector<TBehavior*>& GetBalloons() const { return fBalloons; }
 
+protected:
+    // A panel that works on the worlds and manager of someone else: they
+    // are taken, and released again before the view goes, never disposed.
+    void BindWorkingEnvironment(TShellKeyMgr2* manager, GWorldPtr foreground, GWorldPtr background,
+                                GWorldPtr composite, TView* node)
+    {
+        fKeyManager = manager;
+        fForeground = foreground;
+        fBackground = background;
+        fComposite = composite;
+        fNodeView = node;
+    }
+    void ReleaseWorkingEnvironment()
+    {
+        fForeground = nullptr;
+        fBackground = nullptr;
+        fComposite = nullptr;
+        fKeyManager = nullptr;
+    }
+
 private:
     // The label of an operation or display mode.
     static CStr255_AC ModeLabel(short item);

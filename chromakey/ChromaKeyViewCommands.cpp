@@ -252,7 +252,7 @@ void TChromaKeyView::ReadKey()
             gShrinkValue = contents.shrink;
         fKeyManager->SetDefocusValues(gDefocusValue, gInwardFlag, gShrinkValue);
         gExclusionMaskRect = contents.hasExclusion ? contents.exclusion : tJunkMaskStructure {};
-        ShowDefocusValuesInToolWindows();
+        GiveDefocusValuesToToolWindows(fNodeView, true);
     }
     fKeyManager->SetReshaped(1);
     fKeyManager->SetParameters(*fKeyManager->GetParameters());

@@ -1,5 +1,7 @@
 #include "chromakey/KeyReshaping.h"
 
+#include "chromakey/ChromaKeyView.h"
+
 #include "chromakey/MaskEditors.h"
 
 #include "foundation/Fields.h"
@@ -349,6 +351,27 @@ void ShowDefocusValuesInToolWindows()
     }
 }
 
+namespace {
+KeyedNodeCalls gKeyedNodeCalls;
+} // namespace
+
+void setKeyedNodeCalls(const KeyedNodeCalls& calls) { gKeyedNodeCalls = calls; }
+const KeyedNodeCalls& getKeyedNodeCalls() { return gKeyedNodeCalls; }
+
+void GiveDefocusValuesToToolWindows(TView* node, bool exclusion)
+{
+    if (node)
+        for (OSType id : { MakeOSType("ckto"), MakeOSType("natw") }) {
+            if (!FindWindowWithIdentifier(id))
+                continue;
+            if (gKeyedNodeCalls.setDefocus)
+                gKeyedNodeCalls.setDefocus(node, gDefocusValue, gInwardFlag, gShrinkValue);
+            if (exclusion && gKeyedNodeCalls.setExclusion)
+                gKeyedNodeCalls.setExclusion(node, gExclusionMaskRect);
+        }
+    ShowDefocusValuesInToolWindows();
+}
+
 void TLoadDefaultCommand::DoIt()
 {
     fixcoef stored {};
@@ -359,7 +382,12 @@ void TLoadDefaultCommand::DoIt()
         fKeyManager->SetDefocusValues(gDefocusValue, gInwardFlag, gShrinkValue);
     }
 
-    ShowDefocusValuesInToolWindows();
+    // A panel that edits a node of the page: the node follows.
+    auto* keyView = dynamic_cast<TChromaKeyView*>(fView);
+    TView* node = keyView ? keyView->GetNodeView() : nullptr;
+    GiveDefocusValuesToToolWindows(node, false);
+    if (node && gKeyedNodeCalls.takeDefaultMasks)
+        gKeyedNodeCalls.takeDefaultMasks(node);
 
     if (fKeyManager)
         fKeyManager->SetReshaped(1);

@@ -98,6 +98,23 @@ private:
 // chroma-key tool windows ('ckto', 'natw': 'shri', 'inwa', 'defo').
 void ShowDefocusValuesInToolWindows();
 
+// What the key commands ask of the drop view's image node that a chroma-key
+// panel edits (its GetNodeView). The drop view registers them; without
+// them the node is left alone.
+struct KeyedNodeCalls {
+    void (*setDefocus)(TView* node, short defocus, short inward, float shrink) = nullptr;
+    void (*setExclusion)(TView* node, const tJunkMaskStructure& shape) = nullptr;
+    // The default masks into the node's image and the node rebuilt;
+    // nothing for a node without an image.
+    void (*takeDefaultMasks)(TView* node) = nullptr;
+};
+void setKeyedNodeCalls(const KeyedNodeCalls& calls);
+const KeyedNodeCalls& getKeyedNodeCalls();
+// The open tool windows' node (when `node` is set) takes the process-wide
+// defocus values, and with `exclusion` the process-wide exclusion shape;
+// then the windows show the values.
+void GiveDefocusValuesToToolWindows(TView* node, bool exclusion);
+
 // Loads the stored default key into the manager with the default's matte
 // values, and shows those values in the open chroma-key tool windows
 // ('ckto', 'natw'). Undo restores the key only.

@@ -248,10 +248,10 @@ bool TDropPreviewImage::TemplateKeyFile(FSSpec& out, bool create) const
     return err == noErr;
 }
 
-void TDropPreviewImage::SaveCKPropertiesWithCKFile(bool ask)
+bool TDropPreviewImage::SaveCKPropertiesWithCKFile(bool ask)
 {
     if (PreviewMode() != 6 || !fImage || !fImage->GetFile())
-        return;
+        return false;
     auto record = std::make_unique<tCKImageProperties>();
     FillCKRecord(*record, false);
     NSLog("my fExclusionMask save ck equal %d %d %d %d", fExclusionMask.rect.left, fExclusionMask.rect.top,
@@ -277,19 +277,20 @@ void TDropPreviewImage::SaveCKPropertiesWithCKFile(bool ask)
         auto stored = std::make_unique<tCKImageProperties>();
         const bool read = existed && loadCKPropertiesFromTemplateFile(keyFile, stored.get());
         if (read && std::memcmp(stored.get(), record.get(), sizeof(tCKImageProperties)) == 0)
-            return;
+            return false;
         if (myMacAppAlert(kTemplateHoldsOtherKeyAlert, nullptr, kKeepTemplateKeyItem) == kKeepTemplateKeyItem)
-            return;
+            return false;
     }
     if (!existed && !TemplateKeyFile(keyFile, true)) {
         NSLog("TDropPreviewImage::SaveCKPropertiesWithCKFile: the template's key file cannot be made");
-        return;
+        return false;
     }
     saveCKPropertiesToTemplateFile(keyFile, record.get());
     saveColorAdjustToFile(keyFile, &colours);
     // A key file made just now had no place for the mask before.
     if (!existed)
         saveCurrentExclusionMaskSettingsFromFileToFile(image, keyFile);
+    return true;
 }
 
 void TDropPreviewImage::LoadCKPropertiesFromTemplateFile()

@@ -217,8 +217,8 @@ public:
     void DoChromaKeying(GWorldPtr foreground, GWorldPtr background, GWorldPtr output, bool fresh);
     // Mode 6: stores the key into the shown template's ".ck" file (the
     // exclusion mask first); with `ask` an unchanged key writes nothing and
-    // a changed one asks with alert 1040.
-    void SaveCKPropertiesWithCKFile(bool ask);
+    // a changed one asks with alert 1040. True when the file was written.
+    bool SaveCKPropertiesWithCKFile(bool ask);
     // Mode 6: copies the template's key record, colour record and exclusion
     // mask into the image file; the node itself is left as it is.
     void LoadCKPropertiesFromTemplateFile();

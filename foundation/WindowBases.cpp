@@ -40,6 +40,17 @@ void setFloatWindowFrameStore(FloatWindowFrameGetter get, FloatWindowFrameSetter
     gFloatWindowFrameSetter = set;
 }
 
+bool GetRememberedFloatWindowFrame(unsigned long id, CLongRect_AC& frame)
+{
+    return gFloatWindowFrameGetter && gFloatWindowFrameGetter(id, frame);
+}
+
+void RememberFloatWindowFrame(unsigned long id, CLongRect_AC frame)
+{
+    if (gFloatWindowFrameSetter)
+        gFloatWindowFrameSetter(id, frame);
+}
+
 void setPreviewStripSources(PreviewStripsHeightSource height, HalfSizeThumbnailStripSource halfSize)
 {
     gPreviewStripsHeight = height;

@@ -143,6 +143,10 @@ void RegisterWindowBaseClasses();
 using FloatWindowFrameGetter = bool (*)(unsigned long id, CLongRect_AC& frame);
 using FloatWindowFrameSetter = void (*)(unsigned long id, CLongRect_AC frame);
 void setFloatWindowFrameStore(FloatWindowFrameGetter get, FloatWindowFrameSetter set);
+// The frame remembered for a window's identifier (false without one or
+// without a handler), and remembering one.
+bool GetRememberedFloatWindowFrame(unsigned long id, CLongRect_AC& frame);
+void RememberFloatWindowFrame(unsigned long id, CLongRect_AC frame);
 
 // The preview's strip windows, from the preview preferences (the application
 // gives both at start-up): the height of the thumbnail strip and

@@ -15,6 +15,7 @@
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
 #include "prefs/PreviewPrefs.h"
+#include "preview/PreviewEditTools.h"
 #include "preview/PreviewPrinting.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "print/TPrintPreviewWindow.h"
@@ -164,6 +165,8 @@ TPreviewImage::~TPreviewImage()
     // still in the list is touched.
     if (fImage && ListIndexOf(fImage) > 0)
         fImage->SetInPreview(false);
+    // An open tool window must not keep working on a view that is gone.
+    ForgetViewInEditToolWindows(this);
     DisposeOffscreens();
 }
 

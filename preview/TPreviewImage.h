@@ -118,6 +118,9 @@ public:
     virtual void Zoom(bool) { }
     virtual void ZoomWithValue(long) { }
     virtual void StopEdit() { }
+    // Opens the edit tool window 'ckto' for this view (found, or made from
+    // its view resource); without a shown image only a message.
+    virtual void StartEdit();
     virtual void SetDragging(bool) { }
     virtual void SaveAllSettingsToImage() { }
     virtual void GetColorAdjustValues(myImageColorAdjustInfo* settings);
@@ -163,6 +166,9 @@ public:
     double GetHRatio() const { return fHRatio; }
     double GetVRatio() const { return fVRatio; }
     long GetLastChange() const { return fLastChange; }
+    // The edit tool window was opened for this view.
+    bool IsEditing() const { return fEditing; }
+    void SetEditing(bool editing) { fEditing = editing; }
 
 protected:
     // Disposes both offscreens.
@@ -183,6 +189,7 @@ protected:
     long fLastChange { 0 };
     short fCropWhere { 1 };
     myImageColorAdjustInfo fColorSettings {};
+    bool fEditing { false };
 
 private:
     // Reads the shown image through the handler with `rotation` under the

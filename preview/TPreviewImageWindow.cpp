@@ -969,6 +969,12 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
                     if (auto* node = dynamic_cast<TPreviewImage*>(page->GetSelectedView()))
                         node->SaveAllSettingsToImage();
         break;
+    case kEditID:
+        // The one-image view edits itself; the key pages' node is chosen
+        // by the page.
+        if (auto* preview = dynamic_cast<TPreviewImage*>(FindSubView(kPreviewImageViewID)))
+            preview->StartEdit();
+        break;
     case kColorPanelID:
         if (eventNumber == mButtonHit)
             OpenColorPanel(*this);

@@ -1,0 +1,27 @@
+#pragma once
+// The edit tool window of a preview view: the floating palette 'ckto' (view
+// resource 2135) with zoom, shift, rotation, colour and keying tools. Its
+// class lives with the drag-and-drop page; the preview view reaches it
+// through this interface.
+
+#include "framework/View.h"
+
+class TPreviewImage;
+
+inline constexpr IDType kEditToolWindowID = MakeOSType("ckto");
+inline constexpr short kEditToolWindowResource = 2135;
+
+class PreviewEditToolWindow {
+public:
+    virtual ~PreviewEditToolWindow() = default;
+    // The page (or window) whose views are edited, and whether the edited
+    // view is a keyed node.
+    virtual void SetDropView(TView* dropView, bool isChromaKeyNode) = 0;
+    // The view the tools work on.
+    virtual void SetOwnerView(TPreviewImage* node) = 0;
+    // `view` goes: the tools let go of it (and of what they took from it).
+    virtual void ForgetView(TPreviewImage* view) = 0;
+};
+
+// Every open edit tool window ('ckto', 'natw') lets go of `view`.
+void ForgetViewInEditToolWindows(TPreviewImage* view);
