@@ -13,7 +13,9 @@
 
 class CLongintList_AC;
 class TLayoutObject;
+class TShellKeyMgr2;
 class TView;
+struct tJunkMaskStructure;
 
 // View resources of the page's sub-views.
 inline constexpr short kDropNodeViewResource = 1304;    // image node 'pict'
@@ -73,6 +75,14 @@ public:
     virtual void SetDoOtherAngle(short on, short angle, short direction, bool rebuild) = 0;
     virtual void EnableAngleView(bool on) = 0;
     virtual void SetRotationStartValue(float degrees) = 0;
+
+    // The node's key, as the keyed image object reads it: the key manager
+    // (null without one), the matte values, the exclusion shape (its points
+    // into `points` where the node keeps them) and the 25 junk-mask points.
+    virtual TShellKeyMgr2* GetChromaKeyMgr() const = 0;
+    virtual void GetDefocusValues(short* defocus, short* inward, float* shrink) const = 0;
+    virtual tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const = 0;
+    virtual void GetJunkMaskPoints(CPoint_AC* out) const = 0;
 
 protected:
     DropNodeForLayout() = default;

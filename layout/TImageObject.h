@@ -6,11 +6,16 @@
 // through the current-image cache; SetImageFSSpec prepares the object for a
 // job file (the file it stands for, placement in full-size pixels).
 //
-// Branches that need the drop view's nodes, keying or junk masks are not
-// built yet: a box that needs one fails with a log line naming what is
-// missing (Draw4Printing answers false, SetImageFSSpec answers false). A box
-// with a graphic prints it over the photo; SetImageFSSpec copies the graphic
-// into the spooler folder.
+// A keyed box (fDoComposite) replaces the screen of its photograph by what
+// the page already shows under the box (DoChromaKeying); the same object
+// draws a chroma-key template's preview with one image (Draw4CKPreview) and
+// writes its key into background jobs (WriteChromaKeySettings).
+//
+// Branches that need the drop view's nodes are not built yet: a box that
+// needs one fails with a log line naming what is missing (Draw4Printing
+// answers false, SetImageFSSpec answers false). A box with a graphic prints
+// it over the photo; SetImageFSSpec copies the graphic into the spooler
+// folder.
 
 #include "layout/TLayoutObject.h"
 
@@ -24,6 +29,7 @@
 
 #include <cstddef>
 
+class CStream_AC;
 struct LayoutRecordClass;
 class DropNodeForLayout;
 class DropPageForLayout;
@@ -164,6 +170,24 @@ public:
     // needed is not available.
     bool SetImageFSSpec(const FSSpec& file);
     void SetImageFSSpecOnly(const FSSpec& file);
+
+    // ---- Keying -----------------------------------------------------------------------
+    // Keys `source` of `foreground` over `dest` of `page`: the picture is
+    // resampled to the destination's size with `method` and keyed over what
+    // the page shows there, with the node's key, else the default key, and
+    // the image file's own key and masks when it has them. False, the page
+    // unchanged, when a world cannot be made or the resampling fails; true
+    // otherwise, also when the keyer fails (it says so, and the unkeyed
+    // picture is drawn). The current-image cache is empty afterwards.
+    // `foreground` stays the caller's.
+    bool DoChromaKeying(GWorldPtr foreground, GWorldPtr page, CRect_AC source, CRect_AC dest, short method);
+    // The object of a chroma-key template drawn on `page` at `dpi` with
+    // image `imageNumber` of the sitting: 1 drawn; 0 nothing drawn or keying
+    // failed; -97 for image -1; -98 the picture could not be read; -99 the
+    // resampling failed.
+    short Draw4CKPreview(OpaqueGrafPtr* page, short imageNumber, short dpi);
+    // The object's key as one 11,444-byte record (host order) into a job.
+    void WriteChromaKeySettings(CStream_AC* stream);
 
     short fResizeMode { 0 };
     DropNodeForLayout* fNode { nullptr };    // the drop view's node view, not owned

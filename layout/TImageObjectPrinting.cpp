@@ -11,6 +11,7 @@
 #include "prefs/AppMode.h"
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
+#include "chromakey/JunkMasks.h"
 #include "imaging/ColorTreatments.h"
 #include "foundation/CropGeometry.h"
 #include "imaging/Masks.h"
@@ -25,6 +26,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CStr255_AC.h"
+#include "files/TFile.h"
 #include "graphics/CoreGraphics.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -204,11 +206,6 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
     const float r = dpi;
     const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY), TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
 
-    // Branches of this box that are not available fail before anything is read.
-    if (fDoComposite) {
-        NSLog("TImageObject::%s: chroma keying is not available; box not drawn", caller);
-        return false;
-    }
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!handler || !page)
         return false;
@@ -261,6 +258,14 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
         if (picture) {
             setStatus("Applying Color Adjustments…");
             ApplyColorSettingsToOffscreen(picture, colour, picture);
+            // A junk mask of the image file keeps the photograph inside it
+            // when the box is keyed.
+            FSSpec imageFile {};
+            if (entry && entry->GetFile()) {
+                entry->GetFile()->GetFileSpec(imageFile);
+                if (hasExternalMask(imageFile))
+                    copyJunkMaskToAlphaChannelOffscreen(picture, imageFile, fScalingFactor);
+            }
             SetCurrentImageGWorldPtr(picture, imageNumber, rotation, fImageSize);
             fImage = picture;
             handler->PostProcessFile(imageNumber);
@@ -320,7 +325,25 @@ bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
         else
             destination = ResizeToFit(box, frame);
 
-        if (fUseAnyAngle) {
+        if (fDoComposite) {
+            // Keyed over what the page shows under the box; with a free angle
+            // a turned copy of the crop frame is keyed.
+            // The key and masks of the image printed are those of its file.
+            if (entry && entry->GetFile())
+                entry->GetFile()->GetFileSpec(fImageFile);
+            GWorldPtr keyed = work;
+            GWorldPtr turnedFrame = nullptr;
+            if (fUseAnyAngle) {
+                turnedFrame = myNewGWorld(&frameBounds);
+                if (turnedFrame)
+                    DrawImageWithAngle(work, turnedFrame, frame, frame);
+                keyed = turnedFrame;
+            }
+            drawn = keyed && DoChromaKeying(keyed, page, from, destination, method);
+            myDisposeGWorld(turnedFrame, false);
+            // Keying empties the current-image cache, which held the picture.
+            fImage = nullptr;
+        } else if (fUseAnyAngle) {
             DrawImageWithAngle(work, page, from, destination);
             drawn = true;
         } else if (method == 1) {

@@ -310,10 +310,6 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             continue;
         }
         auto* image = isNode ? nullptr : static_cast<TImageObject*>(object);
-        if (kind == WriterKind::Main && image && image->fDoComposite) {
-            NSLog("FillInImageFSSpec4BGPrinting: keyed image objects are not available; the job is not written");
-            return false;
-        }
         short n = view->GetNextImageFile();
         if (isNode && object->GetMarkIndex() != 0 && view->fTemplateInfo && view->fTemplateInfo->templateMode1 == 2) {
             // The node takes the marked image of its mark index on this page.
@@ -381,6 +377,9 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                 handler->PostProcessFile(n);
         }
         image->WriteToNew(stream);
+        // A keyed box's key follows its record; the one-up writer keys nothing.
+        if (kind == WriterKind::Main && image->fDoComposite)
+            image->WriteChromaKeySettings(stream);
         image->fImageRotation = rotation;
     }
     if (!WriteJobTail(stream, canvas, getMyPrinterType()))

@@ -360,7 +360,7 @@ TEST_F(PageRendering, BoxesThatNeedWhatIsNotAvailableAbandonThePage)
         bool page;
     };
     const Case cases[] = {
-        { "keyed", true, "", false },
+        { "keyed", true, "", true },
         { "a missing graphic draws the box alone", false, "FRAMES", true },
         { "cut-outs draw no graphic", false, "CUT-OUT FILES", true },
     };
@@ -376,6 +376,8 @@ TEST_F(PageRendering, BoxesThatNeedWhatIsNotAvailableAbandonThePage)
         EXPECT_EQ(page.world != nullptr, c.page) << c.name;
         if (!c.page) {
             EXPECT_NE(log.Text().find("not available"), std::string::npos) << c.name;
+        } else if (c.composite) {
+            EXPECT_EQ(log.Text().find("keying is not available"), std::string::npos) << c.name;
         }
     }
 }

@@ -213,6 +213,19 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
                     throw Short("image file name over 63 bytes");
                 place.fileName.assign(reinterpret_cast<const char*>(d + 169), d[168]);
                 job.imagePlaces.push_back(place);
+                if (record.descriptor.size() > 318 && d[318] != 0 && !expect.specialOneUp)
+                {
+                    record.chromaKeySettings = c.Take(11444, "O3 chroma-key settings");
+                    // Host order: defocus 0..50, inward 0 or 1, shrink 0..1.
+                    const uint8_t* k = record.chromaKeySettings.data();
+                    int16_t defocus = 0, inward = 0;
+                    float shrink = 0;
+                    std::memcpy(&defocus, k + 10876, 2);
+                    std::memcpy(&inward, k + 10878, 2);
+                    std::memcpy(&shrink, k + 10880, 4);
+                    if (defocus < 0 || defocus > 50 || (inward != 0 && inward != 1) || !(shrink >= 0.0f && shrink <= 1.0f))
+                        throw Short("O3 chroma-key settings out of range");
+                }
             } else if (record.tag == 0x6E6F6465) { // 'node'
                 record.nodeObjectCount = c.I32("node object count");
                 if (record.nodeObjectCount < 0)

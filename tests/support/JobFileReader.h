@@ -25,6 +25,9 @@ struct JobExpectation {
     // The entry of the media set the job's media record (H7, H8 or H9) must
     // be, when the test marked every entry (kMediaEntryMark); -1: not checked.
     int mediaEntry { -1 };
+    // Written by the special one-up writer: keyed image records are not
+    // followed by their key.
+    bool specialOneUp { false };
 };
 
 struct JobObjectRecord {
@@ -32,6 +35,9 @@ struct JobObjectRecord {
     int32_t version { 0 };
     std::size_t offset { 0 };          // of the descriptor in the file
     std::vector<uint8_t> descriptor;
+    // A keyed image ('imag' with its chroma-key byte, offset 318, set): the
+    // 11,444-byte key record that follows it.
+    std::vector<uint8_t> chromaKeySettings;
     // A node ('node'): the count written after its record and its objects'
     // records (their image places are also in JobFileContents::imagePlaces).
     int32_t nodeObjectCount { -1 };
