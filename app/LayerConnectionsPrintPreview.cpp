@@ -3,6 +3,7 @@
 #include "app/Vorl2000Application.h"
 #include "dropview/TDropView.h"
 #include "layout/OverlayFiles.h"
+#include "layout/TemplateThumbnails.h"
 #include "orders/CheckoutDelivery.h"
 #include "preview/CKImagePropertyLoaders.h"
 #include "preview/CustomerWebPage.h"
@@ -12,6 +13,7 @@
 #include "print/EmailHandOff.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/view/NodePages.h"
+#include "print/view/TemplatePageDrawing.h"
 #include "sittings/CKImagePropertySources.h"
 
 namespace {
@@ -95,4 +97,6 @@ void ConnectPrintPreview()
     setCheckoutTemplateLoader(loadCheckoutTemplate);
     // New images of a chroma-key sitting take their settings from its template.
     setCKTemplatePropertyLoaders(loadFromTemplateFileNew, loadExclusionMaskDataFromTemplateFileSaveToFS);
+    // Templates draw their thumbnails through the print view.
+    setTemplatePageDrawer(DrawTemplatePageForThumbnail);
 }

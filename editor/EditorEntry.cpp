@@ -3,6 +3,7 @@
 #include "editor/LayoutFileOpening.h"
 #include "editor/TDesignWindow.h"
 #include "editor/TLayoutSizeWindow.h"
+#include "editor/TemplateThumbnailPasses.h"
 #include "layout/TLayoutView.h"
 
 #include "foundation/AppFolders.h"
@@ -122,8 +123,10 @@ void GoToTemplateWindow()
         EditExistingLayout(kTemplateLayoutType);
     else if (answer == Id("crtm"))
         CreateNewLayout(kChromaKeyLayoutType);
-    // 'optm' (an existing chroma-key template) and 'crtn' (the thumbnails of
-    // every template) come with their own windows; 'canc' does nothing.
+    else if (answer == Id("crtn"))
+        createThumbNailsForAllTemplateFiles();
+    // 'optm' (an existing chroma-key template) comes with its own picker;
+    // 'canc' does nothing.
 }
 
 // ---- New layout ----------------------------------------------------------------------------

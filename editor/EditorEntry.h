@@ -27,7 +27,8 @@ inline constexpr short kLoadingProgressWindowID = 9003;
 // existing node.
 void GoToNodeWindow();
 // The template dialog: 'crnw' and 'crtm' a new template or chroma-key
-// template, 'opex' an existing template; anything else nothing.
+// template, 'opex' an existing template, 'crtn' the thumbnails of every
+// template; anything else nothing.
 void GoToTemplateWindow();
 
 // Asks for the page size (5 x 7 inches for a node, 10 x 8 otherwise) and

@@ -6,18 +6,21 @@
 
 #include "layout/TLayoutObject.h"
 #include "layout/TStampObject.h"
+#include "layout/TemplateThumbnails.h"
 
 #include "foundation/PostedCommands.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/Messages.h"
 #include "foundation/HiddenFloatingWindows.h"
+#include "foundation/ProgressIndicator.h"
 #include "prefs/PreferencePanel.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
 #include "base/MacException_AC.h"
 #include "files/FileReplacement.h"
+#include "files/TFile.h"
 #include "framework/Alerts.h"
 #include "framework/Application.h"
 #include "system/Log.h"
@@ -27,6 +30,7 @@ namespace {
 constexpr short kOfferPreferencesAlert = 1037;
 constexpr short kPreferencesGroupOfTemplates = 5;
 constexpr long cShowPreferences = 1014;
+constexpr short kLayoutProgressWindowID = 9003;
 
 // Answers of myAskSaveChanges.
 constexpr short kAnswerSave = 1;
@@ -48,6 +52,29 @@ bool HasImageOrNode(const CList_AC* objects)
             return true;
     }
     return false;
+}
+
+// The template's thumbnail (the chroma-key template's Finder preview), made
+// under the progress window.
+void StoreThumbnail(OSType layoutType, const FSSpec& file)
+{
+    TFile layoutFile(layoutType, kVorlCreator);
+    layoutFile.SetPermissions(fsRdWrPerm, fsRdWrPerm);
+    if (OSErr err = layoutFile.Specify(file))
+        Throw_AC(err, "the layout file cannot be found");
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    progress->Start(1, kLayoutProgressWindowID, CStr255_AC("Creating Thumbnail"), 0);
+    progress->SetText1(CStr255_AC(file.name));
+    try {
+        if (layoutType == kTemplateLayoutType)
+            createThumbnail4TemplateFile(&layoutFile);
+        else
+            createThumbnail4CKTemplateFile(&layoutFile);
+    } catch (...) {
+        progress->Stop();
+        throw;
+    }
+    progress->Stop();
 }
 
 } // namespace
@@ -122,8 +149,11 @@ void TLayoutView::doSave(FSSpec file)
     if (OSErr err = replacement.Commit())
         Throw_AC(err, "the layout file cannot be written");
 
-    if (fLayoutType == kTemplateLayoutType)
-        CloseObjectSettingsWindow();
+    if (fLayoutType == kTemplateLayoutType || fLayoutType == kChromaKeyLayoutType) {
+        if (fLayoutType == kTemplateLayoutType)
+            CloseObjectSettingsWindow();
+        StoreThumbnail(fLayoutType, file);
+    }
 
     if (fNewLayout && fLayoutType == kTemplateLayoutType && MacAppAlert(kOfferPreferencesAlert, nullptr, 2) == 1) {
         gLastSelectedPreference = getItemNumberFromConstant(kPreferencesGroupOfTemplates);

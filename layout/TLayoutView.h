@@ -168,8 +168,9 @@ public:
     // Writes the layout into `file` (type: the layout's kind, creator the
     // application's) through a temporary file beside it that replaces the
     // file only once everything is written: a failure raises the error and
-    // leaves an existing file as it was. A new template then offers the
-    // preferences (alert 1037); the view takes the file as its own.
+    // leaves an existing file as it was. A template then stores its
+    // thumbnail, a chroma-key template its Finder preview. A new template
+    // offers the preferences (alert 1037); the view takes the file as its own.
     void doSave(FSSpec file);
 
     // ---- Selection -----------------------------------------------------------------

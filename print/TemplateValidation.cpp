@@ -5,14 +5,14 @@
 #include "Shared Stuff/School Photography/StudentOrder.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
-#include "editor/LayoutFileOpening.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
-#include "layout/LayoutFile.h"
+#include "foundation/NumberedFiles.h"
 #include "layout/PredefinedStrings.h"
 #include "layout/PredefinedTextWindows.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TemplateThumbnails.h"
 #include "print/MissingTemplate.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "printers/PackageStore.h"
@@ -45,44 +45,27 @@ constexpr OSType kChromaKeyTemplateKind = MakeOSType("tmp2");
 constexpr short kAttributeRefused = -99;
 constexpr short kTextsCancelled = -2;
 
-// The objects of a layout file, freed when the list goes.
+// The objects of a layout file read without an editor, freed when the
+// list goes.
 class LayoutObjectList {
 public:
-    LayoutObjectList() = default;
-    ~LayoutObjectList()
+    LayoutObjectList()
+        : fList(new CList_AC)
     {
-        for (long i = 1; i <= fList.GetSize(); ++i)
-            delete static_cast<TLayoutObject*>(fList.At(i));
     }
+    ~LayoutObjectList() { DeleteLayoutObjectList(fList); }
     LayoutObjectList(const LayoutObjectList&) = delete;
     LayoutObjectList& operator=(const LayoutObjectList&) = delete;
 
-    // Reads the objects of `file` (a layout file of type `kind`); false when
-    // it cannot be opened or is no layout file. A file that ends early keeps
-    // the objects read until then and counts as unreadable.
-    bool Read(OSType kind, const FSSpec& file)
-    {
-        try {
-            LayoutFileForReading reading(kind);
-            reading.Open(file);
-            return checkIfNewLayoutFileAddToList(reading.GetStream(), &fList) == kLayoutFileRead;
-        } catch (...) {
-            return false;
-        }
-    }
-    long GetSize() const { return fList.GetSize(); }
-    TLayoutObject* At(long index) const { return static_cast<TLayoutObject*>(fList.At(index)); }
-    long Count(OSType tag) const
-    {
-        long count = 0;
-        for (long i = 1; i <= GetSize(); ++i)
-            if (At(i)->GetObjectType() == tag)
-                ++count;
-        return count;
-    }
+    // Reads the layout file of type `kind` (a template by its name in the
+    // templates folder); false when it does not exist.
+    bool Read(OSType kind, const FSSpec& file) { return ReadLayoutObjectsFromFileToList(kind, file, fList) != 0; }
+    CList_AC* List() const { return fList; }
+    long GetSize() const { return fList->GetSize(); }
+    TLayoutObject* At(long index) const { return static_cast<TLayoutObject*>(fList->At(index)); }
 
 private:
-    CList_AC fList;
+    CList_AC* fList;
 };
 
 // A canvas template as the canvas records name it: only its name counts,
@@ -144,11 +127,6 @@ short SumOverOrder(const tStudentOrderStruct* order, const std::function<short(s
     return short(std::min<long>(sum, 32767));
 }
 
-short Capped(long count)
-{
-    return short(std::min<long>(count, 32767));
-}
-
 // The check that fits what the request prints: its canvas's template, its
 // package's templates or its order's; 0 for any other kind.
 short CheckWhatIsPrinted(short what, const std::function<short()>& canvas, const std::function<short()>& package,
@@ -194,16 +172,14 @@ bool TGeneralPrintHandler::ValidateCanvas()
 
 // ---- Editable texts -------------------------------------------------------------------------
 
-short TGeneralPrintHandler::ValidateForEditableTextForTemplate(FSSpec templateFile, short* /*indexes*/)
+short TGeneralPrintHandler::ValidateForEditableTextForTemplate(FSSpec templateFile, short* indexes)
 {
-    // The indexes of the predefined texts stay as the caller gave them: the
-    // editable-text objects that carry them are not built, and nothing reads
-    // them afterwards.
+    // `indexes` counts the texts found per predefined-text number.
     short count = -1;
     if (FindTemplate(templateFile)) {
         LayoutObjectList objects;
         if (objects.Read(kTemplateKind, templateFile))
-            count = Capped(objects.Count(kEditTextObjectTag));
+            count = FindAllEditableTextOnTemplate(objects.List(), indexes);
     }
     // A canvas without texts printed in a chroma-key template mode takes the
     // texts of the chroma-key template shown in the preview window.
@@ -212,7 +188,7 @@ short TGeneralPrintHandler::ValidateForEditableTextForTemplate(FSSpec templateFi
         if (preview && (isNewOneUpMode() || getAppMode() == 6)) {
             LayoutObjectList objects;
             if (objects.Read(kChromaKeyTemplateKind, preview->GetTemplateSpec()))
-                count = Capped(objects.Count(kEditTextObjectTag));
+                count = FindAllEditableTextOnTemplate(objects.List(), indexes);
         }
     }
     return count;
@@ -316,7 +292,7 @@ short TGeneralPrintHandler::ValidateForFileOverlayForTemplate(FSSpec templateFil
     LayoutObjectList objects;
     if (!objects.Read(kTemplateKind, templateFile))
         return -1;
-    return Capped(objects.Count(kFileOverlayObjectTag));
+    return FindAllFileOverlayOnTemplate(objects.List());
 }
 
 short TGeneralPrintHandler::ValidateForFileOverlayForPackage(short package)
@@ -360,17 +336,11 @@ short TGeneralPrintHandler::ValidateForGroupPhotoForTemplate(FSSpec templateFile
     if (!FindTemplate(templateFile))
         return 0;
     if (!objects.Read(kTemplateKind, templateFile)) {
-        const std::string name(reinterpret_cast<const char*>(templateFile.name + 1), templateFile.name[0]);
-        DisplayNormalMessage(("The template file \xD2" + name + "\xD3 could not be read.").c_str());
+        DisplayNormalMessage("Unable to ReadLayoutObjectsFromFileToList");
         return 0;
     }
-    const long count = objects.Count(kGroupPhotoObjectTag);
-    // The group number lives in the group-photo object, which is not built:
-    // such objects are counted, but their files cannot be looked for.
-    if (count > 0)
-        NSLog("ValidateForGroupPhotoForTemplate: %ld group photo(s) counted; their group numbers cannot be read yet",
-              count);
-    return Capped(count);
+    short count = 0;
+    return getNumberOfOverlayGroupPhotoObjectType(objects.List(), count, groupNumbers);
 }
 
 short TGeneralPrintHandler::ValidateForGroupPhotoForPackage(short package, CLongintList_AC* groupNumbers)
@@ -410,7 +380,9 @@ short TGeneralPrintHandler::ValidateAllTemplatesForGroupPhoto()
         wanted.parID = image.parID;
         const CStr255_AC pascalName(name.c_str());
         std::memcpy(wanted.name, pascalName.Data(), pascalName.Length() + 1);
-        if (findFileInFolder(&wanted))
+        // As the group-photo object finds its file: GROUP PHOTO 1 is not
+        // the file GROUP PHOTO 12.
+        if (findNumberedFileInFolder(&wanted))
             continue;
         ParamText(pascalName, nullptr, nullptr, nullptr);
         if (MacAppAlert(kGroupPhotoMissingAlert, nullptr, 2) == kStopItem)
