@@ -51,6 +51,7 @@ constexpr OSType Tool(const char (&code)[5])
 }
 
 constexpr IDType kToolPaletteID = MakeOSType("prim");
+constexpr unsigned long kLayoutPackageType = MakeOSType("layo");
 
 // Initial guide strips (unscaled view units).
 constexpr CRect_AC kInitialHorizontalGuide(0, 18, 4000, 22);
@@ -226,6 +227,15 @@ void TLayoutView::DoPostCreate(TDocument* itsDocument)
     fVerticalGuide = kInitialVerticalGuide;
 
     PostViewCommand(cFitPageIntoWindow, kFitPageDelay);
+
+    // New objects dragged out of the tool palette land here.
+    delete fDragHandler;
+    fDragHandler = NewSimpleDragHandler(
+        this,
+        [this](TView* view, const CLongPoint_AC& where, TDataPackage* package) {
+            HandleDropLayoutObjects(view, where, package);
+        },
+        kLayoutPackageType);
 
     DoMenuCommand(cLayoutUnitInches);
     SetCurrentTool(Tool("mous"));
@@ -702,66 +712,6 @@ void TLayoutView::SetUnits(short units)
 }
 
 // ---- Commands, mouse, cursor ----------------------------------------------------------------------------
-
-void TLayoutView::DoMenuCommand(CommandNumber command)
-{
-    switch (command) {
-    case cLayoutUnitPixels:
-        SetUnits(kLayoutUnitPixels);
-        break;
-    case cLayoutUnitInches:
-        SetUnits(kLayoutUnitInches);
-        break;
-    case cLayoutUnitCentimeters:
-        SetUnits(kLayoutUnitCentimeters);
-        break;
-    case cFitPageIntoWindow:
-        FitPageIntoWindow();
-        break;
-    case cRedrawLayoutWindow:
-        // The window is drawn afresh (the framework's windows have no
-        // separate activation drawing).
-        if (TWindow* window = GetWindow())
-            window->ForceRedraw();
-        break;
-    default:
-        TScalableView::DoMenuCommand(command);
-        break;
-    }
-}
-
-void TLayoutView::DoSetupMenus()
-{
-    TScalableView::DoSetupMenus();
-    EnableCheckCommand(cLayoutUnitPixels, true, fUnits == kLayoutUnitPixels);
-    EnableCheckCommand(cLayoutUnitInches, true, fUnits == kLayoutUnitInches);
-    EnableCheckCommand(cLayoutUnitCentimeters, true, fUnits == kLayoutUnitCentimeters);
-    EnableCommand(cFitPageIntoWindow, true);
-    EnableCommand(cRedrawLayoutWindow, true);
-}
-
-void TLayoutView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
-{
-    // The mouse tool and the object tools select, move and resize objects:
-    // the layout editor's trackers do that. Every other tool (the zoom tool
-    // among them) zooms.
-    switch (GetCurrentTool()) {
-    case Tool("mous"):
-    case Tool("stmp"):
-    case Tool("text"):
-    case Tool("tran"):
-    case Tool("node"):
-    case Tool("ovly"):
-    case Tool("edtx"):
-    case Tool("fovl"):
-    case Tool("imag"):
-    case Tool("bkco"):
-        break;
-    default:
-        TScalableView::DoMouseCommand(where, event, hysteresis);
-        break;
-    }
-}
 
 short TLayoutView::GetCursorID() const
 {

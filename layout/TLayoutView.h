@@ -23,7 +23,16 @@
 class CList_AC;
 class CSortedList_AC;
 class CStream_AC;
+class TDataPackage;
+class TCommand;
+class TDatabaseObject;
 class TDragHandler;
+class TEditTextObject;
+class TImageObject;
+class TNodeViewObject;
+class TOverlayObject;
+class TStampObject;
+class TTextObject;
 class TWindow;
 
 // Change codes the layout view broadcasts (Changed(code, object)).
@@ -59,6 +68,23 @@ inline constexpr long cLayoutUnitPixels = 1109;
 inline constexpr long cLayoutUnitInches = 1110;
 inline constexpr long cLayoutUnitCentimeters = 1111;
 inline constexpr long cFitPageIntoWindow = 1334;
+inline constexpr long cSaveLayout = 30;
+inline constexpr long cReturnToMainWindow = 1000;
+inline constexpr long cCloseActiveWindow = 1305;
+inline constexpr long cSaveLayoutAs = 1056;
+inline constexpr long cShowObjectInfo = 1104;
+inline constexpr long cFitObjectToPage = 1105;
+inline constexpr long cNumericObjectSize = 1106;
+inline constexpr long cPlaceNode = 1107;
+inline constexpr long cDuplicateObject = 1112;
+inline constexpr long cDeselectAll = 1113;
+inline constexpr long cOverlayRealSize = 1114;
+inline constexpr long cShowPageInfo = 1115;
+inline constexpr long cChangePageSize = 1117;
+inline constexpr long cShowGuides = 1195;
+inline constexpr long cOpenNode = 1317;
+// View resource of the rows-and-columns window of the first image objects.
+inline constexpr short kImageRowsWindowID = 1115;
 // Deactivates and activates the window again, which redraws it.
 inline constexpr long cRedrawLayoutWindow = 7777;
 
@@ -71,6 +97,15 @@ inline constexpr short kLayoutSaved = -3;
 // How messages name a layout of a kind: "This Template", "This Node", or
 // "This Layout" for any other kind.
 void GetLayoutNameErrorString(unsigned long layoutType, CStr255_AC name, CStr255_AC& out);
+
+// The layout editor's page size dialog: asks for a new page size starting
+// from `current` (whole points, h width, v height); false when cancelled.
+using LayoutPageSizeAsker = bool (*)(const CLongPoint_AC& current, CLongPoint_AC& newSize);
+void setLayoutPageSizeAsker(LayoutPageSizeAsker asker);
+// Opens a node file in a new layout editor window that shows `returnWindow`
+// again when it closes.
+using NodeEditorOpener = void (*)(const FSSpec& nodeFile, TWindow* returnWindow);
+void setNodeEditorOpener(NodeEditorOpener opener);
 
 class TLayoutView : public TScalableView, public MStreamable_AC {
 public:
@@ -91,6 +126,8 @@ public:
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
+    // Delete clears the selection, the arrow keys move it by one view unit.
+    void DoKeyEvent(TToolboxEvent* event) override;
     // The cursor for the mouse where it is now, and for a mouse at `mouse`
     // (view coordinates).
     short GetCursorID() const override;
@@ -203,10 +240,43 @@ public:
     void GetRealObjectBounds(CLongRect_AC& rect) const;
     void ResizeObjectRelativeToNodeSize(bool shorten);
 
+    // ---- Editing -------------------------------------------------------------------
+    // Post the undoable clear (`command`) or move of the selection; nothing
+    // when no object is selected.
+    void HandleClearSelection(long command);
+    void HandleOffsetSelection(const CLongPoint_AC& delta);
+    // Copies of an object moved by `offset` (whole points), not added to the
+    // view; a copy shares no picture with its source.
+    TImageObject* DuplicateImageObject(TImageObject* object, CLongPoint_AC offset);
+    TTextObject* DuplicateTextObject(TTextObject* object, CLongPoint_AC offset);
+    TEditTextObject* DuplicateEditTextObject(TEditTextObject* object, CLongPoint_AC offset);
+    TDatabaseObject* DuplicateDatabaseObject(TDatabaseObject* object, CLongPoint_AC offset);
+    TStampObject* DuplicateStampObject(TStampObject* object, CLongPoint_AC offset);
+    TOverlayObject* DuplicateOverlayObject(TOverlayObject* object, CLongPoint_AC offset);
+    TNodeViewObject* DuplicateNodeObject(TNodeViewObject* object, CLongPoint_AC offset);
+    // A new object from the tool palette dropped at `where` (view coordinates).
+    void HandleDropLayoutObjects(TView* view, const CLongPoint_AC& where, TDataPackage* package);
+    // The first image objects of a layout: one size, then rows and columns
+    // spread evenly over the page.
+    void DropImageObject();
+    TDragHandler* GetDragHandler() const { return fDragHandler; }
+
 protected:
     // The unit commands 1109-1111.
     void SetUnits(short units);
     void FitPageIntoWindow();
+    // The mouse-down of the mouse tool (any tag) or an object tool (`tag`).
+    void HandleObjectClick(const CLongPoint_AC& realWhere, TToolboxEvent* event, unsigned long tool);
+    void DuplicateSelectedObject();
+    void FitSelectedObjectToPage();
+    void ChangePageSize();
+    // Opens `node` for editing after the save question; nothing when the
+    // question is cancelled, or not saved for a new layout.
+    void OpenNodeForEditing(TNodeViewObject* node);
+    void SaveLayoutAs();
+    TLayoutObject* SingleSelectedObject() const;
+    // Trackers and commands made by the view go to the application's queue.
+    virtual void PostEditingCommand(TCommand* command);
 
     CSortedList_AC* fSelection { nullptr };
     CLongRect_AC fSelectionBounds;
