@@ -369,28 +369,36 @@ bool TSelectImageWindow::SetImageToShowSpecs(FSSpec folder, long imageId, Templa
     if (fIconFile)
         fHandler->LoadImagesIntoResourceFile(fIconFile, size, std::min<short>(found, cells));
 
+    // The cells are filled without drawing; the grid is redrawn once when
+    // they are all set (each cell drawing itself at once would redraw and
+    // flush the window once per cell).
     select->SetNumberOfImages(found);
     for (short i = 1; i <= cells; ++i) {
         if (auto* text = dynamic_cast<TTitledControl*>(FindSubView(CellID(kFirstCellText, i))))
-            text->SetText(CStr255_AC(), true);
+            text->SetText(CStr255_AC(), false);
         if (auto* box = dynamic_cast<TIconCheckBox*>(FindSubView(CellID(kFirstCellBox, i))))
-            box->SetContent(TIconCheckBox::kPictureContent, short(kCellPictureBase + i), true);
+            box->SetContent(TIconCheckBox::kPictureContent, short(kCellPictureBase + i), false);
     }
     for (short i = 1; i <= found && i <= cells; ++i) {
         fHandler->SetCurrentFile(i);
         if (auto* text = dynamic_cast<TTitledControl*>(FindSubView(CellID(kFirstCellText, i))))
-            text->SetText(fHandler->GetFileName(), true);
+            text->SetText(fHandler->GetFileName(), false);
     }
     for (short i = short(found + 1); i <= cells; ++i) {
         if (auto* box = dynamic_cast<TIconCheckBox*>(FindSubView(CellID(kFirstCellBox, i)))) {
-            box->ViewEnable(false, true);
-            box->DimState(true, true);
+            box->ViewEnable(false, false);
+            box->DimState(true, false);
         }
     }
     if (auto* first = dynamic_cast<TIconCheckBox*>(FindSubView(CellID(kFirstCellBox, 1)))) {
-        first->SetState(true, true);
+        first->SetState(true, false);
         select->SetSelectedItem(first);
     }
+    select->ForceRedraw();
+    // A window on screen shows the filled grid at once; a hidden one is drawn
+    // whole when it is shown.
+    if (IsShown())
+        UpdateWindow();
     return true;
 }
 

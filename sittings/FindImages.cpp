@@ -18,7 +18,7 @@
 
 namespace {
 
-bool readsAs(std::string_view text, long number)
+long numberOf(std::string_view text)
 {
     Str255 pascal { 0 };
     const std::size_t length = std::min<std::size_t>(text.size(), 255);
@@ -26,7 +26,12 @@ bool readsAs(std::string_view text, long number)
     std::memcpy(pascal + 1, text.data(), length);
     long value = 0;
     StringToNum(pascal, &value);
-    return value == number;
+    return value;
+}
+
+bool readsAs(std::string_view text, long number)
+{
+    return numberOf(text) == number;
 }
 
 bool isDigit(char c)
@@ -74,24 +79,66 @@ bool matchPazuImageFile(const CStr255_AC& name, long number, short maxDigits, bo
     return readsAs(bytes.substr(start, end - start), number);
 }
 
-bool matchImage(const CStr255_AC& name, long number)
+namespace {
+
+// The numbers a name carries by the rules of matchImage: at most two (the
+// Pazu-style number and the whole run of digits), each read once, so that a
+// name can be tested against many numbers.
+struct NameNumbers {
+    long value[2] {};
+    int count { 0 };
+    void Add(long v) { value[count++] = v; }
+    bool Has(long number) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (value[i] == number)
+                return true;
+        return false;
+    }
+};
+
+NameNumbers numbersOf(const CStr255_AC& name)
 {
-    const tBaseNameStruct* names = getBaseNamePrefPtr();
-    if (names->type == 7)
-        return specialMatchImage(name, number, names->imageNumMaxDigits);
-    if (matchPazuImageFile(name, number, 5, true))
-        return true;
+    NameNumbers numbers;
     const std::string_view bytes = name.Bytes();
     const auto dot = bytes.rfind('.');
+    const tBaseNameStruct* names = getBaseNamePrefPtr();
+    if (names->type == 7) {
+        // specialMatchImage with the digit count of the preferences.
+        const long count = names->imageNumMaxDigits;
+        if (dot != std::string_view::npos && count >= 0) {
+            const std::size_t start = dot >= static_cast<std::size_t>(count) ? dot - static_cast<std::size_t>(count) : 0;
+            numbers.Add(numberOf(bytes.substr(start, dot - start)));
+        }
+        return numbers;
+    }
+    // Both readings need an extension.
     if (dot == std::string_view::npos)
-        return false;
+        return numbers;
     const auto underscore = bytes.rfind('_');
-    if (underscore != std::string_view::npos)
-        return underscore < dot && readsAs(bytes.substr(underscore + 1, dot - underscore - 1), number);
+    if (underscore != std::string_view::npos) {
+        // After the last "_" (both readings agree); a "_" inside the
+        // extension leaves the Pazu reading an empty text.
+        numbers.Add(numberOf(underscore < dot ? bytes.substr(underscore + 1, dot - underscore - 1) : std::string_view()));
+        return numbers;
+    }
+    // The Pazu reading: at most 5 digits before the extension; then the
+    // whole run of digits.
     std::size_t start = dot;
+    while (start > 0 && dot - start < 5 && isDigit(bytes[start - 1]))
+        --start;
+    numbers.Add(numberOf(bytes.substr(start, dot - start)));
     while (start > 0 && isDigit(bytes[start - 1]))
         --start;
-    return readsAs(bytes.substr(start, dot - start), number);
+    numbers.Add(numberOf(bytes.substr(start, dot - start)));
+    return numbers;
+}
+
+} // namespace
+
+bool matchImage(const CStr255_AC& name, long number)
+{
+    return numbersOf(name).Has(number);
 }
 
 bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number, TVORLFileHandler* handler)
@@ -205,14 +252,14 @@ short walkForImageAndNeighbours(FSSpec folder, ImageAndNeighboursWalk& walk)
             if (walkForImageAndNeighbours(sub, walk) == -99)
                 return -99;
         } else if (!item.isInvisible) {
-            const CStr255_AC name(item.name);
-            if (matchImage(name, walk.number)) {
+            const NameNumbers numbers = numbersOf(CStr255_AC(item.name));
+            if (numbers.Has(walk.number)) {
                 if (TFile* file = makeFileInFolder(folder.vRefNum, folder.parID, item.name))
                     handler->AddFileToList(file);
                 walk.progress->SetValue1(handler->GetNumberOfFiles());
             }
             for (std::size_t k = 0; k < walk.neighbours.size(); ++k)
-                if (matchImage(name, walk.neighbours[k])) {
+                if (numbers.Has(walk.neighbours[k])) {
                     FoundFile file;
                     file.vRefNum = folder.vRefNum;
                     file.dirID = folder.parID;

@@ -409,6 +409,54 @@ TEST_F(SelectImage, TheGridShowsTheImagesAndFramesTheFirstCellInRed)
     EXPECT_NE(frameLeftOf(2), frameLeftOf(1));
 }
 
+// The grid is filled without drawing cell by cell: a hidden window is not
+// drawn at all until it is shown, a window on screen shows the filled grid
+// as soon as the fill returns. Either way the operator sees the same grid.
+TEST_F(SelectImage, TheFilledGridIsDrawnOnceWhenTheWindowIsShown)
+{
+    const Rgb colours[] = { { 255, 0, 0 }, { 0, 200, 0 }, { 0, 0, 255 } };
+    fs::create_directories(main + "/Colours");
+    for (int i = 0; i < 3; ++i)
+        vorltest::WriteFileBytes(main + "/Colours/" + Name(11 + i), Solid(60, 40, colours[i]));
+    getMySelectImagePrefs()->layoutChoice = 2;
+    for (const bool shownFirst : { false, true }) {
+        SCOPED_TRACE(shownFirst ? "shown before the fill" : "hidden during the fill");
+        Make();
+        if (shownFirst) {
+            window->Show(true, false);
+            ASSERT_FALSE(window->HasInvalidArea());
+        }
+        ASSERT_TRUE(window->SetImageToShowSpecs(MainById(), 12, TemplatePascalStr<32>("Colours")));
+        if (!shownFirst) {
+            EXPECT_TRUE(window->GetSurfaceImage().isNull()); // nothing drawn yet
+            window->Show(true, false);
+        }
+        EXPECT_FALSE(window->HasInvalidArea());
+        const QImage surface = window->GetSurfaceImage();
+        ASSERT_FALSE(surface.isNull());
+        // The cells hold 12, 11, 13; cell 1 framed in red.
+        const int order[] = { 1, 0, 2 };
+        for (int cell = 1; cell <= 3; ++cell) {
+            SCOPED_TRACE(cell);
+            CLongRect_AC frame = Cell(cell)->GetExtent();
+            Cell(cell)->LocalToWindow(frame);
+            const QRgb pixel = surface.pixel((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+            const Rgb want = colours[order[cell - 1]];
+            EXPECT_NEAR(qRed(pixel), want.r, 40);
+            EXPECT_NEAR(qGreen(pixel), want.g, 40);
+            EXPECT_NEAR(qBlue(pixel), want.b, 40);
+        }
+        CLongRect_AC first = Cell(1)->GetExtent();
+        Cell(1)->LocalToWindow(first);
+        const QRgb frameColour = surface.pixel(first.left - 3, (first.top + first.bottom) / 2);
+        EXPECT_EQ(qRed(frameColour), 255);
+        EXPECT_EQ(qGreen(frameColour), 0);
+        EXPECT_TRUE(Cell(1)->IsOn());
+        window->Close();
+        window = nullptr;
+    }
+}
+
 // ---- The file-info window ------------------------------------------------------------------
 
 TEST_F(SelectImage, FileInfoNamesTheRotationAndKeepsItForOtherAngles)

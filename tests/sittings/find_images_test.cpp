@@ -51,6 +51,7 @@ TEST_F(FindByNumber, MatchImageByTheNumberRules)
         { "IMG_0123.jpg", 23, false },     // everything between "_" and "."
         { "IMG123456.jpg", 123456, true }, // the whole run of digits
         { "IMG123456.jpg", 23456, true },  // the five-digit rule
+        { "IMG123456.jpg", 3456, false },  // neither reading
         { "IMG_0123", 123, false },        // no extension
         { "Studio.0042.jpg", 42, true },
     };
