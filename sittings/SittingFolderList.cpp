@@ -265,15 +265,13 @@ long TFolderListView::InitializeFileList()
         const bool isFolder = (pb.dirInfo.ioFlAttrib & 0x10) != 0;
         if (!isFolder || (pb.dirInfo.ioDrUsrWds.frFlags & kInvisibleFlag) != 0)
             continue;
-        // The item was just read: its FSSpec is taken as it stands.
+        // The item was just read from the folder: its FSSpec is taken as it
+        // stands, without resolving the folder again for every row.
         FSSpec item { vRefNum, static_cast<SInt32>(dirID), {} };
         std::memcpy(item.name, name, std::min<std::size_t>(sizeof item.name, std::size_t(name[0]) + 1));
         item.name[0] = static_cast<unsigned char>(std::min<int>(name[0], sizeof item.name - 1));
         auto* file = new TFile();
-        if (file->Specify(item) != noErr) {
-            delete file;
-            continue;
-        }
+        file->SpecifyAsRead(item);
         fFolderList.InsertWithDate(file, pb.dirInfo.ioDrCrDat);
         ++added;
     }

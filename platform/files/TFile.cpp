@@ -36,6 +36,13 @@ OSErr TFile::Specify(const FSSpec& fsSpec)
     return noErr;
 }
 
+void TFile::SpecifyAsRead(const FSSpec& fsSpec)
+{
+    CloseFile();
+    fFileSpec = fsSpec;
+    fSpecified = true;
+}
+
 OSErr TFile::SpecifyWithTrio(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name)
 {
     CFSSpec_AC fsSpecified = fFileSpec;

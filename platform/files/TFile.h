@@ -29,6 +29,10 @@ public:
     // By folder and name (or path name), through FSMakeFSSpec: fnfErr when
     // only the folder exists, the object being specified all the same.
     OSErr SpecifyWithTrio(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name);
+    // An FSSpec the caller has just read from its folder (a catalog read by
+    // index), taken without looking at the disk again. An open file is
+    // closed first.
+    void SpecifyAsRead(const FSSpec& fsSpec);
     bool IsSpecified() const { return fSpecified; }
     const CFSSpec_AC& GetFileSpec() const { return fFileSpec; }
     void GetFileSpec(FSSpec& fsSpec) const { fsSpec = fFileSpec; }
