@@ -2,6 +2,7 @@
 
 #include "sittings/OutputMediaPrefs.h"
 
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/Volumes.h"
 
 #include "files/VolumeProviders.h"
@@ -9,6 +10,7 @@
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
+#include "system/Bundle.h"
 #include "system/Log.h"
 
 #include <cstring>
@@ -44,6 +46,21 @@ TWindow* makeWindowOfView(short viewID)
         NSLog("The window of view %d cannot be made: %s", int(viewID), e.what());
         return nullptr;
     }
+}
+
+TWindow* OpenCameraSearchWindow()
+{
+    TWindow* window = makeWindowOfView(kCameraSearchWindowID);
+    if (!window)
+        return nullptr;
+    Str255 text {};
+    GetIndString(text, kCameraSearchStringList, kCameraSearchStringIndex);
+    if (auto* shown = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("text"))))
+        shown->SetText(CStr255_AC(text), false);
+    window->Open();
+    window->Select();
+    myNewApplicationPollEvent();
+    return window;
 }
 
 // ---- TCardWindow ----------------------------------------------------------------------

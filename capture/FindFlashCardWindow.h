@@ -18,6 +18,14 @@ short myCheckForFlashCard(volumeType kind, unsigned char (&name)[256], short* vR
 // The window of a view resource; null (logged) when it cannot be made.
 TWindow* makeWindowOfView(short viewID);
 
+// The status window shown while a camera handler looks for a body (view
+// 1191, its 'text' showing item 11 of string list 4109), opened, brought to
+// the front and drawn; null when it cannot be made. The caller closes it.
+inline constexpr short kCameraSearchWindowID = 1191;
+inline constexpr short kCameraSearchStringList = 4109;
+inline constexpr short kCameraSearchStringIndex = 11;
+TWindow* OpenCameraSearchWindow();
+
 // The modal windows of the card searches: a button ends the window with
 // its identifier. The waiting windows among them ask for idle calls while
 // they are open; destroying one stops them first.

@@ -109,16 +109,7 @@ short TKodakCameraHandler::FindSpecificCamera(SInt16 family)
 short TKodakCameraHandler::FindCamera()
 {
     LogToStandardOutput("TKodakCameraHandler::FindCamera\n");
-    TWindow* window = makeWindowOfView(kKodakSearchWindowID);
-    if (window) {
-        Str255 text {};
-        GetIndString(text, kKodakSearchStringList, kKodakSearchStringIndex);
-        if (auto* shown = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("text"))))
-            shown->SetText(CStr255_AC(text), false);
-        window->Open();
-        window->Select();
-        myNewApplicationPollEvent();
-    }
+    TWindow* window = OpenCameraSearchWindow();
     GetFindCameraSortOrder();
     short result = kNoSubHandler;
     for (int i = 1;; ++i) {

@@ -35,11 +35,6 @@ enum eKodakCameraFamily : SInt16 {
 inline constexpr SInt16 kKodakInputType = 7;
 // The status icon of the Kodak handler.
 inline constexpr short kKodakStatusIcon = 1210;
-// The status window shown while the families are searched, and its text
-// (string list 4109, item 11).
-inline constexpr short kKodakSearchWindowID = 1191;
-inline constexpr short kKodakSearchStringList = 4109;
-inline constexpr short kKodakSearchStringIndex = 11;
 // The search order's length; entries 1-9 are asked.
 inline constexpr int kKodakSearchOrderEntries = 20;
 inline constexpr int kKodakSearchOrderAsked = 9;

@@ -277,16 +277,7 @@ short TNikonCameraHandler::FindCamera()
     if (isNewNikonAppEnabled())
         return FindCameraThroughNikonCamerApp();
 
-    TWindow* window = makeWindowOfView(kNikonSearchWindowID);
-    if (window) {
-        Str255 text {};
-        GetIndString(text, kNikonSearchStringList, kNikonSearchStringIndex);
-        if (auto* shown = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("text"))))
-            shown->SetText(CStr255_AC(text), false);
-        window->Open();
-        window->Select();
-        myNewApplicationPollEvent();
-    }
+    TWindow* window = OpenCameraSearchWindow();
     if (fModelHandler) {
         CloseModuleTree();
         LogToStandardOutput("Unable to Find Nikon Camera Again...\n");

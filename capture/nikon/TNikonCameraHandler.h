@@ -27,11 +27,6 @@
 
 // The status icon of the Nikon handler.
 inline constexpr short kNikonStatusIcon = 1210;
-// The status window shown while the model handlers look for a body, and its
-// text (string list 4109, item 11).
-inline constexpr short kNikonSearchWindowID = 1191;
-inline constexpr short kNikonSearchStringList = 4109;
-inline constexpr short kNikonSearchStringIndex = 11;
 // The question when the newest-module body was lost (item 1 searches again).
 inline constexpr short kNikonReconnectAlertID = 1080;
 // The command posted when the operator does not search again.
