@@ -30,7 +30,6 @@
 #include "system/Log.h"
 
 #include <QAbstractSlider>
-#include <QTabBar>
 
 #include <cstdlib>
 
@@ -144,7 +143,6 @@ TView* TMySmallTabbedView::InstallTab(short resourceID, TView* container, const 
     if (!panel)
         return nullptr;
     fPanels.push_back(panel);
-    fEnabled.push_back(true);
     std::vector<std::string> titles;
     for (short tab = 1; tab < CountTabs() + 1; ++tab) {
         CStr255_AC text;
@@ -181,31 +179,8 @@ void TMySmallTabbedView::HandleTabSwitch(short from, short to)
     ShowCurrentPanel();
 }
 
-void TMySmallTabbedView::SetTabEnabled(short tab, bool enabled)
-{
-    if (tab < 1 || tab > short(fEnabled.size()))
-        return;
-    fEnabled[std::size_t(tab - 1)] = enabled;
-    UpdateWidget();
-}
 
-bool TMySmallTabbedView::IsTabEnabled(short tab) const
-{
-    return tab >= 1 && tab <= short(fEnabled.size()) && fEnabled[std::size_t(tab - 1)];
-}
 
-void TMySmallTabbedView::UpdateWidget()
-{
-    TTabbedView::UpdateWidget();
-    auto* bar = qobject_cast<QTabBar*>(GetWidget());
-    if (!bar)
-        return;
-    const bool wasUpdating = IsUpdatingWidget();
-    SetUpdatingWidget(true);
-    for (int i = 0; i < bar->count() && i < int(fEnabled.size()); ++i)
-        bar->setTabEnabled(i, fEnabled[std::size_t(i)]);
-    SetUpdatingWidget(wasUpdating);
-}
 
 void TMySmallTabbedView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
 {

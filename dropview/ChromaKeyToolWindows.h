@@ -53,19 +53,13 @@ public:
     // The current tab becomes `to` and only its panel shows; `from` is the
     // tab left (its panel hidden whatever the current tab was).
     void HandleTabSwitch(short from, short to);
-    void SetTabEnabled(short tab, bool enabled);
-    bool IsTabEnabled(short tab) const;
     // The operator's tab click: the panel follows, the window redraws.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
-protected:
-    void UpdateWidget() override;
-
 private:
     void ShowCurrentPanel();
     std::vector<TView*> fPanels; // owned by their container
-    std::vector<bool> fEnabled;
 };
 
 // A scroll bar that shows its value in the static text 'valu' of its

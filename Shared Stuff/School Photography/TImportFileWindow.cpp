@@ -36,7 +36,6 @@
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
-#include <QTabBar>
 
 #include <algorithm>
 #include <cctype>
@@ -243,7 +242,6 @@ TView* TDatabaseTabbedView::InstallTab(short resourceID, TView* container)
     if (!panel)
         return nullptr;
     fPanels.push_back(panel);
-    fEnabled.push_back(true);
     std::vector<std::string> titles;
     for (TView* each : fPanels) {
         const auto* titled = dynamic_cast<TDatabasePanel*>(each);
@@ -282,31 +280,8 @@ void TDatabaseTabbedView::SwitchTo(short tab)
     ShowCurrentPanel();
 }
 
-void TDatabaseTabbedView::SetTabEnabled(short tab, bool enabled)
-{
-    if (tab < 1 || tab > static_cast<short>(fEnabled.size()) || fEnabled[static_cast<std::size_t>(tab - 1)] == enabled)
-        return;
-    fEnabled[static_cast<std::size_t>(tab - 1)] = enabled;
-    UpdateWidget();
-}
 
-bool TDatabaseTabbedView::IsTabEnabled(short tab) const
-{
-    return tab >= 1 && tab <= static_cast<short>(fEnabled.size()) && fEnabled[static_cast<std::size_t>(tab - 1)];
-}
 
-void TDatabaseTabbedView::UpdateWidget()
-{
-    TTabbedView::UpdateWidget();
-    auto* bar = qobject_cast<QTabBar*>(GetWidget());
-    if (!bar)
-        return;
-    const bool wasUpdating = IsUpdatingWidget();
-    SetUpdatingWidget(true);
-    for (int i = 0; i < bar->count() && i < static_cast<int>(fEnabled.size()); ++i)
-        bar->setTabEnabled(i, fEnabled[static_cast<std::size_t>(i)]);
-    SetUpdatingWidget(wasUpdating);
-}
 
 // ---- The window --------------------------------------------------------------
 

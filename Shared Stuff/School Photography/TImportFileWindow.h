@@ -67,15 +67,8 @@ public:
     // Shows the current tab's panel alone (after the operator chose a tab).
     void ShowCurrentPanel();
 
-    void SetTabEnabled(short tab, bool enabled);
-    bool IsTabEnabled(short tab) const;
-
-protected:
-    void UpdateWidget() override;
-
 private:
     std::vector<TView*> fPanels;
-    std::vector<bool> fEnabled;
 };
 
 class TImportFileWindow : public TWindow {

@@ -925,8 +925,10 @@ void TTabbedView::UpdateWidget()
     SetUpdatingWidget(true);
     while (bar->count() > 0)
         bar->removeTab(0);
-    for (const CStr255_AC& tab : fTabs)
-        bar->addTab(ToQString(tab));
+    for (std::size_t i = 0; i < fTabs.size(); ++i) {
+        bar->addTab(ToQString(fTabs[i]));
+        bar->setTabEnabled(int(i), fTabEnabled[i]);
+    }
     if (fCurrent >= 1 && fCurrent <= CountTabs())
         bar->setCurrentIndex(fCurrent - 1);
     SetUpdatingWidget(wasUpdating);
@@ -950,7 +952,21 @@ void TTabbedView::SetTabsUtf8(const std::vector<std::string>& tabs)
     fTabs.clear();
     for (const std::string& tab : tabs)
         fTabs.push_back(CStr255_AC::FromUtf8(tab));
+    fTabEnabled.resize(fTabs.size(), true);
     UpdateWidget();
+}
+
+void TTabbedView::SetTabEnabled(short tab, bool enabled)
+{
+    if (tab < 1 || tab > CountTabs() || fTabEnabled[std::size_t(tab - 1)] == enabled)
+        return;
+    fTabEnabled[std::size_t(tab - 1)] = enabled;
+    UpdateWidget();
+}
+
+bool TTabbedView::IsTabEnabled(short tab) const
+{
+    return tab >= 1 && tab <= CountTabs() && fTabEnabled[std::size_t(tab - 1)];
 }
 
 // ---- View resources -------------------------------------------------------------------------------

@@ -415,7 +415,12 @@ public:
     void SetCurrentTab(short tab, bool redraw); // tabs outside 1..count are ignored
     short CountTabs() const { return static_cast<short>(fTabs.size()); }
     void GetTabText(short tab, CStr255_AC& text) const;
+    // New tabs are enabled; the tabs a new list keeps keep their state.
     void SetTabsUtf8(const std::vector<std::string>& tabs);
+    // A disabled tab cannot be chosen. Tabs outside 1..count are ignored
+    // (and answer false).
+    void SetTabEnabled(short tab, bool enabled);
+    bool IsTabEnabled(short tab) const;
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;
@@ -423,6 +428,7 @@ protected:
 
 private:
     std::vector<CStr255_AC> fTabs;
+    std::vector<bool> fTabEnabled;
     short fCurrent { 1 };
 };
 
