@@ -172,13 +172,15 @@ Bytes KeyTemplate()
     return file;
 }
 
-// Two editable texts, a file overlay and a group photo (read with the
-// recording classes).
+// Two editable texts, a file overlay of the kind that is asked for (2, the
+// big-endian word at 266) and a group photo.
 Bytes TextsTemplate()
 {
+    Bytes overlay(524, 0);
+    overlay[267] = 2;
     Bytes file = vorltest::LayoutHeader(1102, 4);
     vorltest::Append(file, vorltest::LayoutRecord(kEditTextObjectTag, 1102, Bytes(692, 0)));
-    vorltest::Append(file, vorltest::LayoutRecord(kFileOverlayObjectTag, 1102, Bytes(524, 0)));
+    vorltest::Append(file, vorltest::LayoutRecord(kFileOverlayObjectTag, 1102, overlay));
     vorltest::Append(file, vorltest::LayoutRecord(kEditTextObjectTag, 1102, Bytes(692, 0)));
     vorltest::Append(file, vorltest::LayoutRecord(kGroupPhotoObjectTag, 1101, Bytes(520, 0)));
     return file;
