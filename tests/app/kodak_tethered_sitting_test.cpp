@@ -27,6 +27,7 @@
 #include "graphics/QuickDraw.h"
 
 #include "capture/kodak/KodakTestPicture.h"
+#include "support/CompanionPeer.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -36,32 +37,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::vector<std::string> PicturesIn(const std::string& folder)
 {
@@ -130,8 +116,7 @@ TEST(KodakTetheredSitting, AGrabLandsTheRawPictureInTheSittingOnceDevelopedAndTh
     ASSERT_NE(handler, nullptr);
     ASSERT_TRUE(handler->IsStartSitting());
     ASSERT_TRUE(kodak->HasAnyCamera());
-    ASSERT_TRUE(PumpUntil([] { return FindWindowWithIdentifier(kCameraWindowIdentifier) != nullptr; },
-                          std::chrono::seconds(5)));
+    ASSERT_TRUE(vorltest::PumpUntil([] { return FindWindowWithIdentifier(kCameraWindowIdentifier) != nullptr; }, 5000));
     TWindow* cams = FindWindowWithIdentifier(kCameraWindowIdentifier);
     std::string sittingFolder;
     FSSpecToPath(FSSpec { handler->GetStartSittingFSSpec().vRefNum, handler->GetStartSittingFSSpec().parID, {} },
@@ -143,8 +128,7 @@ TEST(KodakTetheredSitting, AGrabLandsTheRawPictureInTheSittingOnceDevelopedAndTh
         TImageFileList* list = handler->GetFileList();
         return list ? list->GetSize() : 0;
     };
-    EXPECT_TRUE(PumpUntil([&] { return PicturesIn(sittingFolder).size() == 1 && listed() == 1; },
-                          std::chrono::seconds(15)));
+    EXPECT_TRUE(vorltest::PumpUntil([&] { return PicturesIn(sittingFolder).size() == 1 && listed() == 1; }, 15000));
     const std::vector<std::string> pictures = PicturesIn(sittingFolder);
     // The sitting's own naming numbers it, as it does every tethered body's.
     ASSERT_EQ(pictures, (std::vector<std::string> { "0001.DCR" }));
@@ -155,14 +139,14 @@ TEST(KodakTetheredSitting, AGrabLandsTheRawPictureInTheSittingOnceDevelopedAndTh
     // The preview window shows the picture developed.
     TWindow* previewWindow = nullptr;
     TPreviewImage* preview = nullptr;
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(vorltest::PumpUntil(
         [&] {
             previewWindow = FindWindowWithIdentifier(kPreviewWindowIdentifier);
             preview = previewWindow ? dynamic_cast<TPreviewImage*>(previewWindow->FindSubView(kPreviewImageViewID))
                                     : nullptr;
             return preview && preview->GetPreviewOffscreen();
         },
-        std::chrono::seconds(10)));
+        10000));
     ASSERT_NE(preview, nullptr);
     ASSERT_NE(preview->GetPreviewOffscreen(), nullptr);
     EXPECT_GT(Colours(preview->GetPreviewOffscreen()), 1u);
