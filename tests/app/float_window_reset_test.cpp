@@ -60,4 +60,21 @@ TEST_F(FloatWindowReset, ThePreviewWindowGoesBackToItsDefaultPlace)
     EXPECT_EQ(preview->GetFrame(), home);
 }
 
+TEST_F(FloatWindowReset, APreviewWindowInTheTemplateModeStaysWhereItIs)
+{
+    auto* preview = dynamic_cast<TPreviewImageWindow*>(NewTemplateWindow(kPreviewWindowViewID, nullptr));
+    ASSERT_NE(preview, nullptr);
+    fWindows.push_back(preview);
+    preview->Open();
+    preview->DoModeChange(6, true);
+    ASSERT_EQ(preview->GetMode(), 6);
+    preview->SetWindowToDefaultLocation();
+    const CLongRect_AC home = preview->GetFrame();
+    const CLongRect_AC moved(home.left + 70, home.top + 90, home.right + 70, home.bottom + 90);
+    preview->SetFrame(moved, false);
+
+    fApp->DoMenuCommand(1182);
+    EXPECT_EQ(preview->GetFrame(), moved);
+}
+
 } // namespace

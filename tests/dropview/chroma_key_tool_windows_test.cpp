@@ -15,6 +15,7 @@
 #include "foundation/Fields.h"
 #include "foundation/HoldButtons.h"
 #include "foundation/WindowBases.h"
+#include "imaging/ColorCorrectionValues.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 
@@ -320,6 +321,99 @@ TEST_F(ToolWindowTest, ResetInModeFiveAlsoResetsAngleAndZoomBox)
     EXPECT_EQ(Text(tools, MakeOSType("zoom")), "0");
 }
 
+// ---- The windows' own buttons -----------------------------------------------------------------------------
+
+TEST_F(ToolWindowTest, ZeroPutsTheNodeAndTheShiftAndZoomControlsBackInBothWindows)
+{
+    for (short mode : { 5, 6 }) {
+        SCOPED_TRACE(mode);
+        InMode(mode);
+        TDropPreviewImage* node = Showing("zero" + std::to_string(mode) + ".jpg");
+        node->EnableAngleView(true);
+        node->SetDoOtherAngle(1, 20, 1, false);
+        node->SetZoomBoxFactor(40, false);
+        TNewCKToolWindow* tools = mode == 5 ? KeyTools() : AllTools();
+        tools->SetOwnerView(node);
+        node->fOffset = CPoint_AC(6, 9);
+        node->fZoomSteps = 2;
+        std::vector<TRangeControl*> controls;
+        for (IDType id : { MakeOSType("hshi"), MakeOSType("vshi"), MakeOSType("zmvl"), MakeOSType("fstz") })
+            if (auto* control = Control<TRangeControl>(tools, id)) {
+                control->SetValue(std::min<long>(5, control->GetMaximum()), false);
+                controls.push_back(control);
+            }
+        EXPECT_FALSE(controls.empty());
+
+        Send(tools, MakeOSType("zero"), mButtonHit);
+        EXPECT_EQ(node->fOffset, CPoint_AC(0, 0));
+        EXPECT_EQ(node->fZoomSteps, 0);
+        for (TRangeControl* control : controls)
+            EXPECT_EQ(control->GetValue(), 0) << std::hex << control->GetIdentifier();
+        // The page's window also takes the angle and the zoom box back.
+        short direction = 0;
+        EXPECT_EQ(node->GetAngle(direction), mode == 6 ? 0 : 20);
+        EXPECT_EQ(node->GetZoomBoxValue(), mode == 6 ? 0 : 40);
+    }
+}
+
+TEST_F(ToolWindowTest, DefaultsAreStoredOnlyWhenTheOperatorConfirms)
+{
+    InMode(5);
+    TDropPreviewImage* node = Showing("defaults.jpg");
+    TNewCKToolWindow* tools = KeyTools();
+    tools->SetOwnerView(node);
+    node->fOffset = CPoint_AC(11, -4);
+    node->fZoomSteps = 3;
+    const myCocoaImageColorAdjustInfo savedColours = *getMyCocoaImageColorDefaults();
+    const double savedSaturation = mySaturation;
+    mySaturation = 1.25;
+
+    // The node's place and zoom as the default ('defa', alert 1089), the
+    // colour values as the colour default ('defc', alert 1088); item 5
+    // confirms either.
+    for (short answer : { 1, 5 }) {
+        SCOPED_TRACE(answer);
+        getMyNewOneUpPrefs()->defaultOffset = Point { 0, 0 };
+        getMyNewOneUpPrefs()->defaultZoom = 0;
+        getMyCocoaImageColorDefaults()->saturation = 1.0f;
+        const std::size_t before = fAlerts.Alerts().size();
+        fAlerts.QueueAnswer(answer);
+        Send(tools, MakeOSType("defa"), mButtonHit);
+        fAlerts.QueueAnswer(answer);
+        Send(tools, MakeOSType("defc"), mButtonHit);
+        const auto alerts = fAlerts.Alerts();
+        ASSERT_EQ(alerts.size(), before + 2);
+        EXPECT_EQ(alerts[before].alertID, 1089);
+        EXPECT_EQ(alerts[before + 1].alertID, 1088);
+        const bool stored = answer == 5;
+        EXPECT_EQ(getMyNewOneUpPrefs()->defaultOffset.h, stored ? 11 : 0);
+        EXPECT_EQ(getMyNewOneUpPrefs()->defaultOffset.v, stored ? -4 : 0);
+        EXPECT_EQ(getMyNewOneUpPrefs()->defaultZoom, stored ? 3 : 0);
+        EXPECT_FLOAT_EQ(getMyCocoaImageColorDefaults()->saturation, stored ? 1.25f : 1.0f);
+    }
+    mySaturation = savedSaturation;
+    *getMyCocoaImageColorDefaults() = savedColours;
+}
+
+TEST_F(ToolWindowTest, DoneStoresTheNodesRecordAndClosesTheWindow)
+{
+    InMode(5);
+    TDropPreviewImage* node = Showing("done.jpg");
+    TNewCKToolWindow* tools = KeyTools();
+    tools->SetOwnerView(node);
+    node->fOffset = CPoint_AC(4, 2);
+    Send(tools, MakeOSType("done"), mButtonHit);
+    tCKImageProperties record;
+    ASSERT_TRUE(loadCKPropertiesFromFile(fImage->GetFile(), &record));
+    EXPECT_EQ(record.imageProperties.offset.h, 4);
+    EXPECT_EQ(record.imageProperties.offset.v, 2);
+    const IDType id = tools->GetIdentifier();
+    EXPECT_NE(FindWindowWithIdentifier(id), nullptr);
+    fApp->RunPostedCommands();
+    EXPECT_EQ(FindWindowWithIdentifier(id), nullptr);
+    fWindows.clear();
+}
+
 // ---- The value-showing scroll bar ------------------------------------------------------------------------
 
 TEST_F(ToolWindowTest, TheValueBarReportsLiveWithCommandAndOnceOnReleaseWithout)
@@ -416,6 +510,32 @@ TEST_F(ToolWindowTest, SetupModeStoresIntoTheTemplateOnlyWhenLeft)
         EXPECT_EQ(Said("Settings Saved to the CK Template!"), said + (item == 5 ? 1 : 0));
         EXPECT_EQ(std::filesystem::exists(keyFile), item == 5);
     }
+    gTemplateFSSpec2 = savedFolder;
+}
+
+TEST_F(ToolWindowTest, LoadFromTemplateGivesTheNodeTheTemplatesKey)
+{
+    InMode(6);
+    const std::string folder = filetest::Scratch("CK Templates");
+    const FSSpec savedFolder = gTemplateFSSpec2;
+    gTemplateFSSpec2 = filetest::FolderSpec(folder);
+    ASSERT_EQ(PathToFSSpec(filetest::Touch(folder + "/Studio"), &fWindow->fTemplate), noErr);
+
+    // The template's key comes from a node placed at (7, 8).
+    TDropPreviewImage* first = Showing("template.jpg");
+    first->fOffset = CPoint_AC(7, 8);
+    ASSERT_TRUE(first->SaveCKPropertiesWithCKFile(false));
+
+    TDropPreviewImage* node = Showing("fresh.jpg");
+    TNewAllToolsWindow* tools = AllTools();
+    tools->SetOwnerView(node);
+    tCKImageProperties record;
+    ASSERT_FALSE(loadCKPropertiesFromFile(fImage->GetFile(), &record) && record.imageProperties.offset.h == 7);
+    Send(tools, MakeOSType("lofr"), mButtonHit);
+    ASSERT_TRUE(loadCKPropertiesFromFile(fImage->GetFile(), &record));
+    EXPECT_EQ(record.imageProperties.offset.h, 7);
+    EXPECT_EQ(record.imageProperties.offset.v, 8);
+    EXPECT_EQ(tools->GetViewToAdjust(), static_cast<TPreviewImage*>(node));
     gTemplateFSSpec2 = savedFolder;
 }
 
@@ -540,32 +660,47 @@ TEST_F(KeyingPanelTest, TheOldExclusionEditorChangesNodeAndSharedPointsOnlyAfter
     std::memcpy(exclusionMaskPoints, saved, sizeof saved);
 }
 
-TEST_F(KeyingPanelTest, TheJunkMaskEditorWritesTheMaskAndTurnsTheExternalMaskOn)
+TEST_F(KeyingPanelTest, TheMaskEditorsWriteTheirMaskAndTheKeyToolWindowThenCloses)
 {
-    TDropPreviewImage* node = nullptr;
-    TChromaKeyTools* panel = BoundPanel(node);
-    ASSERT_NE(panel, nullptr);
-    FSSpec file {};
-    fImage->GetFile()->GetFileSpec(file);
-    setMaskEditorImageSource([file](FSSpec& out) {
-        out = file;
-        return true;
-    });
-    SetModalResponder([](TWindow* editor) {
-        if (auto* mask = dynamic_cast<TJunkMaskView*>(editor->FindSubView(MakeOSType("jmvw"))))
-            mask->AddSelectionMask(CLongRect_AC(20, 20, 120, 90), MakeOSType("rect"));
-        return MakeOSType("ok  ");
-    });
-    Press(panel, MakeOSType("rdrw"));
-    setMaskEditorImageSource(nullptr);
-    EXPECT_TRUE(hasExternalMask(file));
-    EXPECT_EQ(node->GetChromaKeyMgr()->GetDoExternalMask(), 1);
+    // The junk mask from the key tool window, which closes after the
+    // edit; the exclusion mask from the page's tool window, which stays.
+    const struct {
+        IDType button;
+        IDType window;
+        short resource;
+        bool closes;
+    } cases[] = {
+        { MakeOSType("rdrw"), MakeOSType("ckto"), kJunkMaskResourceID, true },
+        { MakeOSType("excl"), MakeOSType("ddtw"), kExclusionMaskResourceID, false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.resource);
+        TDropPreviewImage* node = nullptr;
+        TChromaKeyTools* panel = BoundPanel(node, each.window);
+        ASSERT_NE(panel, nullptr);
+        const FSSpec file = fImage->GetFile()->GetFileSpec();
+        setMaskEditorImageSource([file](FSSpec& out) {
+            out = file;
+            return true;
+        });
+        SetModalResponder([](TWindow* editor) {
+            if (auto* mask = dynamic_cast<TJunkMaskView*>(editor->FindSubView(MakeOSType("jmvw"))))
+                mask->AddSelectionMask(CLongRect_AC(20, 20, 120, 90), MakeOSType("rect"));
+            return MakeOSType("ok  ");
+        });
+        Press(panel, each.button);
+        setMaskEditorImageSource(nullptr);
+        ArchivedObject shapes;
+        EXPECT_TRUE(readMaskShapeList(file, each.resource, shapes));
+        EXPECT_TRUE(hasExternalMask(file));
+        EXPECT_EQ(node->GetChromaKeyMgr()->GetDoExternalMask(), 1);
 
-    // The panel's tool window closes after the edit.
-    EXPECT_NE(FindWindowWithIdentifier(kEditToolWindowID), nullptr);
-    fApp->RunPostedCommands();
-    EXPECT_EQ(FindWindowWithIdentifier(kEditToolWindowID), nullptr);
-    fWindows.clear();
+        EXPECT_NE(FindWindowWithIdentifier(each.window), nullptr);
+        fApp->RunPostedCommands();
+        EXPECT_EQ(FindWindowWithIdentifier(each.window) == nullptr, each.closes);
+        if (each.closes)
+            fWindows.pop_back();
+    }
 }
 
 TEST_F(KeyingPanelTest, DefaultMasksAreStoredAndLoadedEvenWhileColourTuningIsOpen)

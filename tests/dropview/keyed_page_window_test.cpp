@@ -6,11 +6,14 @@
 #include "DropPageFixture.h"
 
 #include "chromakey/KeyingTestSupport.h"
+#include "dropview/ChromaKeyToolWindows.h"
+#include "dropview/TChromaKeyTools.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/TOverlayView.h"
 #include "foundation/AppFolders.h"
 #include "imaging/WorldHelpers.h"
+#include "preview/PreviewEditTools.h"
 #include "layout/LayoutFile.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
@@ -178,6 +181,60 @@ TEST_F(KeyedPageWindowTest, TheSaveControlStoresTheSelectedNodesKey)
     ASSERT_TRUE(loadCKPropertiesFromFile(file, &record));
     EXPECT_EQ(record.imageProperties.offset.h, 5);
     EXPECT_EQ(record.imageProperties.offset.v, 6);
+}
+
+// The operator's view of keying: with the node's tool window open on the
+// keying tab, the matte display turns the node into its grey matte (the
+// disc white, the backing black), and the composite display brings the
+// disc over the page back.
+TEST_F(KeyedPageWindowTest, TheKeyingPanelShowsTheMatteAndThenTheComposite)
+{
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    node->SetSelected(true);
+    auto* tools = dynamic_cast<TNewCKToolWindow*>(NewTemplateWindow(kEditToolWindowResource, nullptr));
+    ASSERT_NE(tools, nullptr);
+    tools->SetDropView(Page(), true);
+    tools->SetOwnerView(node);
+    tools->PrepareForChromaKey();
+    tools->Open();
+    auto* panel = dynamic_cast<TChromaKeyTools*>(tools->FindSubView(MakeOSType("tool")));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetNode(), node);
+
+    const CLongRect_AC frame = node->GetFrameInWindow();
+    const int cx = int((frame.left + frame.right) / 2);
+    const int cy = int((frame.top + frame.bottom) / 2);
+    // A point of the backing, well outside the disc.
+    const int bx = int(frame.left) + 8;
+    auto show = [&](IDType display, const char* name) {
+        TView* radio = panel->FindSubView(display);
+        EXPECT_NE(radio, nullptr);
+        if (radio)
+            panel->DoEvent(mButtonHit, radio, nullptr);
+        window->UpdateWindow();
+        const QImage surface = window->GetSurfaceImage();
+        surface.save(QString::fromStdString(vorltest::TestRoot() + "/" + name + ".png"));
+        if (const char* keep = std::getenv("CKPANEL_SCREENSHOTS"))
+            surface.save(QString::fromUtf8(keep) + "/" + name + ".png");
+        return surface;
+    };
+
+    const QImage matte = show(MakeOSType("radb"), "matte");
+    const QRgb inside = matte.pixel(cx, cy), outside = matte.pixel(bx, cy);
+    EXPECT_GT(qRed(inside), 220) << std::hex << inside;
+    EXPECT_EQ(qRed(inside), qGreen(inside)) << std::hex << inside;
+    EXPECT_EQ(qGreen(inside), qBlue(inside)) << std::hex << inside;
+    EXPECT_LT(qRed(outside), 40) << std::hex << outside;
+    EXPECT_EQ(qRed(outside), qGreen(outside)) << std::hex << outside;
+
+    const QImage composite = show(MakeOSType("rada"), "composite");
+    const QRgb disc = composite.pixel(cx, cy);
+    EXPECT_GT(qRed(disc), 220) << std::hex << disc;
+    EXPECT_LT(qGreen(disc), 40) << std::hex << disc;
+    const QRgb page = composite.pixel(bx, cy);
+    EXPECT_LT(qGreen(page), 80) << "no backing over the page: " << std::hex << page;
+    tools->Close();
 }
 
 } // namespace
