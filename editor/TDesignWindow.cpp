@@ -1,6 +1,8 @@
 #include "editor/TDesignWindow.h"
 
 #include "editor/LayoutFileOpening.h"
+#include "editor/TTemplateView.h"
+#include "editor/ToolPalette.h"
 #include "layout/TLayoutObject.h"
 #include "layout/TLayoutView.h"
 
@@ -14,6 +16,7 @@
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
 #include "framework/Events.h"
+#include "framework/IconRadio.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
 #include "system/Log.h"
@@ -145,9 +148,13 @@ void TDesignWindow::DoPostCreate(TDocument* itsDocument)
     RemoveBehaviors();
     for (const ToolHelp& help : kToolHelp)
         AddABehavior(help.tool, kToolHelpList, help.item);
-    for (const ToolIcon& icon : kToolIcons)
-        if (auto* button = dynamic_cast<TIcon*>(FindSubView(icon.tool)))
-            button->SetIconID(icon.icon, false);
+    for (const ToolIcon& icon : kToolIcons) {
+        TView* button = FindSubView(icon.tool);
+        if (auto* radio = dynamic_cast<TIconRadio*>(button))
+            radio->SetContentRsrcID(TIconRadio::kColorIconContent, icon.icon);
+        else if (auto* plain = dynamic_cast<TIcon*>(button))
+            plain->SetIconID(icon.icon, false);
+    }
     fWindowToShowOnReturn = nullptr;
 
     CLongRect_AC frame = GetScreenRect();
@@ -199,7 +206,8 @@ void TDesignWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
                 view->DoMenuCommand(cShowCoordinatesWindow);
             else if (item == 4)
                 view->ShowLayoutInfo();
-            // Item 5, the object list, comes with the object list window.
+            else if (item == 5 && view->GetObjectListWindow())
+                view->GetObjectListWindow()->Open();
         } else if ((id == Id("unit") || id == Id("unip")) && item >= 1 && item <= 3) {
             view->DoMenuCommand(kUnitCommands[item - 1]);
             if (id == Id("unip"))
@@ -226,7 +234,10 @@ void TDesignWindow::Close()
     if (result == 0)
         Throw_AC(0); // cancelled: the window stays open, silently
 
-    const bool reload = result == -3 || result == -1 || autoNode;
+    // An automatic node that was never saved has nothing to place: the
+    // template is then left as it is (reading it again would drop the changes
+    // not saved yet, and every object of a template never saved).
+    const bool reload = autoNode ? fileName.Length() > 0 : (result == -3 || result == -1);
     const IDType returnIdentifier = returnWindow ? returnWindow->GetIdentifier() : kNoIdentifier;
     TWindow::Close(); // frees this window: only the values above from here on
 
@@ -257,9 +268,12 @@ void TDesignWindow::Show(bool visible, bool redraw)
     ShowCompanion(view->GetObjectListWindow(), visible, redraw);
 
     if (visible && gReloadTemplate && view->GetLayoutType() == kTemplateLayoutType) {
-        // A node placed automatically comes back with the template view's
-        // node placing; here the template reads its own file again.
-        if (fNewFileName.Length() == 0) {
+        if (fNewFileName.Length() > 0) {
+            // The automatic node just saved is placed on the template.
+            if (auto* templateView = dynamic_cast<TTemplateView*>(view))
+                templateView->PlaceAutoNode(fNewFileName);
+            fNewFileName = CStr255_AC();
+        } else {
             view->SelectAll(false);
             CList_AC* objects = view->GetLayoutObjects();
             while (objects->GetSize() > 0) {
@@ -375,4 +389,5 @@ void RegisterDesignWindowClasses()
 {
     RegisterViewClass<TDesignWindow>("TDesignWindow");
     RegisterViewClass<TInfoScroller>("TInfoScroller");
+    RegisterToolPaletteClasses();
 }

@@ -48,13 +48,15 @@ public:
     // The popups 'pocl', 'unit' and 'unip'; then the window's handling.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     // Asks to save (a cancel throws the silent failure and the window stays
-    // open), closes, shows the window to return to, removes the editor's
+    // open), hands an automatic node's file name to a design window to
+    // return to, closes, shows the window to return to, removes the editor's
     // menus unless it returns to a template window, closes a 'bak2' window
     // and shows the utilities window when there is nothing to return to.
     void Close() override;
     // The layout view's companion windows follow; a template window shown
-    // while gReloadTemplate is set reads its objects again. Objects partly
-    // off the page are pulled back in every time.
+    // while gReloadTemplate is set places the automatic node saved under the
+    // pending file name N-up, or, without one, reads its objects again.
+    // Objects partly off the page are pulled back in every time.
     void Show(bool visible, bool redraw) override;
 
     // A click on the title's path: the window manager of X11 never hands it

@@ -2,6 +2,7 @@
 
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TLayoutObjectListView.h"
 
 #include "foundation/PostedCommands.h"
 #include "foundation/WindowMenus.h"
@@ -14,7 +15,6 @@
 #include "foundation/FolderCreation.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
-#include "foundation/TargetControls.h"
 #include "foundation/CropGeometry.h"
 
 #include "base/CList_AC.h"
@@ -27,6 +27,7 @@
 #include "framework/Command.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
+#include "framework/IconRadio.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -212,6 +213,15 @@ void TLayoutView::DoPostCreate(TDocument* itsDocument)
     fInfoWindow = NewTemplateWindow(kObjectInfoWindowID, nullptr);
     fInfoWindow->Open();
     fPageInfoWindow = NewTemplateWindow(kPageInfoWindowID, nullptr);
+    // The list of the objects beside the design window follows the view.
+    fObjectListWindow = NewTemplateWindow(kObjectListWindowID, nullptr);
+    if (fObjectListWindow) {
+        fObjectListWindow->Open();
+        if (auto* list = dynamic_cast<TLayoutObjectListView*>(fObjectListWindow->FindSubView(MakeOSType("layo")))) {
+            AddDependent(list);
+            list->SetObjectList(fObjects, this);
+        }
+    }
 
     InstallNewMenu(kLayoutMenu);
     InstallNewMenu(kUnitsMenu);
@@ -340,8 +350,11 @@ void TLayoutView::SetLayoutObjects(CList_AC* objects, CSortedList_AC* selection,
     fObjects = objects ? objects : new CList_AC;
     fSelection = selection ? selection : new CSortedList_AC;
     InvalidateSelection();
-    if (fObjectListWindow)
+    if (fObjectListWindow) {
+        if (auto* list = dynamic_cast<TLayoutObjectListView*>(fObjectListWindow->FindSubView(MakeOSType("layo"))))
+            list->SetObjectList(fObjects, this);
         Changed(kLayoutObjectsReplaced, nullptr);
+    }
     if (fSelection->GetSize() > 0) {
         Changed(kLayoutNoneSelected, fSelection->At(1));
         Changed(kLayoutObjectSelected, fSelection->At(1));
@@ -548,23 +561,28 @@ void TLayoutView::SetViewSize(CLongPoint_AC pageSize)
 unsigned long TLayoutView::GetCurrentTool() const
 {
     TWindow* window = GetWindow();
-    TView* palette = window ? window->FindSubView(kToolPaletteID) : nullptr;
-    if (palette)
-        for (TView* tool : palette->GetSubViews())
-            if (auto* icon = dynamic_cast<TIconSelect*>(tool); icon && icon->IsSelected())
-                return icon->GetIdentifier();
-    return Tool("mous");
+    auto* palette = window ? dynamic_cast<TCluster*>(window->FindSubView(kToolPaletteID)) : nullptr;
+    if (!palette || palette->GetCurrentChoice() == kNoIdentifier)
+        return Tool("mous");
+    return palette->GetCurrentChoice();
 }
 
 void TLayoutView::SetCurrentTool(unsigned long tool)
 {
     TWindow* window = GetWindow();
-    TView* palette = window ? window->FindSubView(kToolPaletteID) : nullptr;
+    auto* palette = window ? dynamic_cast<TCluster*>(window->FindSubView(kToolPaletteID)) : nullptr;
     if (!palette)
         return;
     for (TView* view : palette->GetSubViews())
-        if (auto* icon = dynamic_cast<TIconSelect*>(view))
-            icon->SetState(icon->GetIdentifier() == tool, true);
+        if (auto* button = dynamic_cast<TIconRadio*>(view); button && button->GetIdentifier() == tool) {
+            button->SetState(true, true); // the others off, the cluster's choice
+            return;
+        }
+    // A tool without a button of its own.
+    for (TView* view : palette->GetSubViews())
+        if (auto* button = dynamic_cast<TIconRadio*>(view))
+            button->SetState(false, true);
+    palette->SetCurrentChoice(tool);
 }
 
 CLongRect_AC TLayoutView::GetScaledRect(CLongRect_AC r) const

@@ -223,9 +223,9 @@ public:
 
     // ---- Page and tools --------------------------------------------------------------
     void SetViewSize(CLongPoint_AC pageSize);
-    // The tool palette is the window's subview 'prim': its TIconSelect
-    // subviews carry the tool codes as identifiers, the selected one is the
-    // current tool. 'mous' when the window has no palette.
+    // The tool palette is the window's radio cluster 'prim': its icon radios
+    // carry the tool codes as identifiers, the cluster's current choice is
+    // the current tool. 'mous' when the window has no palette (or no choice).
     unsigned long GetCurrentTool() const;
     void SetCurrentTool(unsigned long tool);
     CLongRect_AC GetScaledRect(CLongRect_AC r) const;

@@ -3,6 +3,7 @@
 
 #include "base/MacRoman.h"
 #include "base/Ticks.h"
+#include "framework/IconRadio.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -368,6 +369,9 @@ IDType TCluster::GetClusterValue() const
         auto* radio = dynamic_cast<TRadio*>(sub);
         if (radio && radio->IsOn())
             return radio->GetIdentifier();
+        auto* iconRadio = dynamic_cast<TIconRadio*>(sub);
+        if (iconRadio && iconRadio->IsOn())
+            return iconRadio->GetIdentifier();
     }
     return kNoIdentifier;
 }

@@ -153,7 +153,8 @@ public:
     TCluster(const TCluster&) = default;
     TCluster* Clone() const override { return new TCluster(*this); }
 
-    // The identifier of the radio that is on, kNoIdentifier when none is.
+    // The identifier of the radio (TRadio or TIconRadio) that is on,
+    // kNoIdentifier when none is.
     IDType GetClusterValue() const;
     // The current choice: the identifier set last, else the radio that is on.
     IDType GetCurrentChoice() const { return fCurrentChoice != kNoIdentifier ? fCurrentChoice : GetClusterValue(); }

@@ -1,7 +1,9 @@
 #include "framework/IconRadio.h"
 
+#include "framework/Controls.h"
 #include "framework/Events.h"
 #include "files/Resources.h"
+#include "graphics/Icons.h"
 #include "graphics/Pictures.h"
 #include "graphics/QuickDraw.h"
 
@@ -12,6 +14,8 @@ void TIconRadio::SetState(bool on, bool redraw)
             for (TView* sibling : super->GetSubViews())
                 if (auto* radio = dynamic_cast<TIconRadio*>(sibling); radio && radio != this && radio->fOn)
                     radio->SetState(false, redraw);
+        if (auto* cluster = dynamic_cast<TCluster*>(GetSuperView()))
+            cluster->SetCurrentChoice(GetIdentifier());
     }
     if (fOn == on)
         return;
@@ -22,8 +26,21 @@ void TIconRadio::SetState(bool on, bool redraw)
     }
 }
 
+void TIconRadio::SetContentRsrcID(short kind, short resourceID)
+{
+    if (kind != kIconContent && kind != kColorIconContent)
+        return;
+    fContentKind = kind;
+    SetIconID(resourceID, false);
+}
+
 void TIconRadio::Draw(const CLongRect_AC& area)
 {
+    if (fContentKind == kColorIconContent) {
+        const Rect r = GetExtent().ToRect();
+        PlotIconID(&r, kAlignNone, fOn ? kTransformSelected : kTransformNone, GetIconID());
+        return;
+    }
     TIcon::Draw(area);
     if (fOn) {
         const Rect r = GetExtent().ToRect();

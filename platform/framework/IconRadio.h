@@ -1,10 +1,13 @@
 #pragma once
 // Icons that act as controls.
 //
-// TIconRadio: an icon that acts as a radio button: a click turns it on (drawn inverted)
-// and turns off the icon radios beside it in the same super-view, then
-// sends mRadioHit (12). A click on one that is on changes nothing but is
-// still reported.
+// TIconRadio: an icon that acts as a radio button: a click turns it on and
+// turns off the icon radios beside it in the same super-view, then sends
+// mRadioHit (12). A click on one that is on changes nothing but is still
+// reported. Inside a TCluster, the radio turned on becomes the cluster's
+// current choice (and its value). Its content is the black-and-white icon
+// of `icon` (kind 1, drawn inverted when on) or a colour icon (kind 2,
+// SetContentRsrcID(2, id): drawn with the selected transform when on).
 
 #include "framework/DrawnViews.h"
 
@@ -20,11 +23,18 @@ public:
     long GetValue() const { return fOn ? 1 : 0; }
     void SetValue(long value, bool redraw) { SetState(value != 0, redraw); }
 
+    static constexpr short kIconContent = 1;
+    static constexpr short kColorIconContent = 2;
+    // What the radio shows (see above); other kinds are ignored.
+    void SetContentRsrcID(short kind, short resourceID);
+    short GetContentKind() const { return fContentKind; }
+
     void Draw(const CLongRect_AC& area) override;
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 private:
     bool fOn { false };
+    short fContentKind { kIconContent };
 };
 
 // TIconCheckBox: an icon that acts as a check box. Its content is an icon

@@ -1,6 +1,7 @@
 // Icons plotted by resource id: scaled to fit with their proportions, placed
-// by the alignment, blended by their alpha; a missing icon or another
-// transform draws nothing.
+// by the alignment, blended by their alpha, darkened when selected; a missing
+// icon or another transform draws nothing. Hits on an icon count only on its
+// opaque pixels.
 
 #include "graphics/Icons.h"
 
@@ -80,11 +81,77 @@ TEST(QDIcons, PlacedByAlignmentAndBlendedByAlpha)
     SetGWorld(untouched.Port(), nullptr);
     const Rect rect { 0, 0, 20, 60 };
     EXPECT_EQ(PlotIconID(&rect, kAlignNone, kTransformNone, 701), resNotFound);
-    EXPECT_EQ(PlotIconID(&rect, kAlignNone, 0x4000, 700), paramErr);
+    EXPECT_EQ(PlotIconID(&rect, kAlignNone, 0x0001, 700), paramErr);
     EXPECT_EQ(PlotIconID(nullptr, kAlignNone, kTransformNone, 700), paramErr);
     EXPECT_EQ(Drawn(untouched, 60, 20).right, 0);
     SetGWorld(nullptr, nullptr);
     SetBundleResourcesPath(saved);
+}
+
+// A 10 x 10 icon: a red left half, opaque; a clear right half.
+class QDIconHalves : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        fSaved = GetBundleResourcesPath();
+        const std::string folder = vorltest::TestRoot() + "/icon-halves";
+        std::filesystem::create_directories(folder + "/icons");
+        QImage icon(10, 10, QImage::Format_ARGB32);
+        icon.fill(qRgba(0, 0, 0, 0));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 5; ++x)
+                icon.setPixel(x, y, qRgba(240, 0, 0, 255));
+        ASSERT_TRUE(icon.save(QString::fromStdString(folder + "/icons/702.png"), "PNG"));
+        SetBundleResourcesPath(folder);
+    }
+    void TearDown() override { SetBundleResourcesPath(fSaved); }
+    std::string fSaved;
+};
+
+TEST_F(QDIconHalves, SelectedTransformDarkensTheIconOnly)
+{
+    for (IconTransformType transform : { kTransformNone, kTransformSelected }) {
+        qdtest::World world(20, 20, kWhite);
+        SetGWorld(world.Port(), nullptr);
+        const Rect rect { 0, 0, 20, 20 };
+        EXPECT_EQ(PlotIconID(&rect, kAlignNone, transform, 702), noErr);
+        const std::uint32_t red = (world.Get(4, 10) >> 16) & 0xFF;
+        if (transform == kTransformSelected)
+            EXPECT_EQ(red, 120u);
+        else
+            EXPECT_EQ(red, 240u);
+        EXPECT_EQ(world.Get(4, 10) & 0xFFFF, 0u) << transform;
+        EXPECT_EQ(world.Get(15, 10) & 0xFFFFFF, 0xFFFFFFu) << transform << ": the clear half stays white";
+        SetGWorld(nullptr, nullptr);
+    }
+}
+
+TEST_F(QDIconHalves, PointInIconOnlyOnOpaquePixels)
+{
+    // Placed as PlotIconID places it: 20 x 20 centred in a 40 x 20 rectangle
+    // at (10, 0).
+    const Rect rect { 0, 0, 20, 40 };
+    struct Case {
+        short h, v;
+        bool inside;
+    };
+    const Case cases[] = {
+        { 10, 0, true },   // the icon's top-left pixel
+        { 19, 19, true },  // the last pixel of the opaque half
+        { 20, 10, false }, // the clear half
+        { 29, 19, false },
+        { 9, 10, false },  // beside the icon, inside the rectangle
+        { 30, 10, false }, // past the icon's right edge
+        { 12, 20, false }, // below
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bool(PtInIconID(Point { c.v, c.h }, &rect, kAlignNone, 702)), c.inside) << c.h << ", " << c.v;
+    EXPECT_FALSE(PtInIconID(Point { 10, 12 }, &rect, kAlignNone, 703)) << "no such icon";
+    EXPECT_FALSE(PtInIconID(Point { 10, 12 }, nullptr, kAlignNone, 702));
+    const Rect left { 0, 0, 20, 40 };
+    EXPECT_TRUE(PtInIconID(Point { 10, 2 }, &left, kAlignTopLeft, 702));
+    EXPECT_FALSE(PtInIconID(Point { 10, 12 }, &left, kAlignTopLeft, 702));
 }
 
 } // namespace

@@ -1,0 +1,397 @@
+// A template edited from start to end in the design window, the way the
+// operator does it: new objects dragged out of the tool palette onto the
+// page, an object moved, another resized, one deleted and brought back,
+// saved, opened again and saved under a new name; then the template printed
+// at 300 dpi against its golden page.
+
+#include "editor/TDesignWindow.h"
+#include "editor/ToolPalette.h"
+
+#include "app/ViewClassRegistration.h"
+#include "foundation/AppFolders.h"
+#include "foundation/Fields.h"
+#include "foundation/ProgressIndicator.h"
+#include "layout/LayoutFile.h"
+#include "layout/TBackColorObject.h"
+#include "layout/TImageObject.h"
+#include "layout/TLayoutView.h"
+#include "layout/TStampObject.h"
+#include "layout/TTextObject.h"
+#include "print/view/TPrintView.h"
+
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/FixMath.h"
+#include "base/MacDates.h"
+#include "files/Files.h"
+#include "files/FinderInfo.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/Events.h"
+#include "framework/IconRadio.h"
+#include "framework/Menus.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+
+#include "foundation/FileTestSupport.h"
+#include "print/PageTestSupport.h"
+#include "support/FileDialogResponder.h"
+#include "support/FrameworkResponders.h"
+#include "support/RecordingAlertPresenter.h"
+#include "support/ScriptedInput.h"
+#include "support/TestEnvironment.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+IDType Id(const char (&code)[5])
+{
+    return MakeOSType(code);
+}
+
+const CRGBColor_AC kCardColour(65535, 60000, 48000);
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CLongRect_AC Points(long left, long top, long right, long bottom)
+{
+    return CLongRect_AC(Long2Fix(left), Long2Fix(top), Long2Fix(right), Long2Fix(bottom));
+}
+
+// "Card": 576 x 720 points, one background object over the whole page.
+void WriteCard(const std::string& path)
+{
+    TLayoutView view;
+    view.SetViewSize(CLongPoint_AC(576, 720));
+    TBackColorObject* object = TBackColorObject::New(Points(0, 0, 576, 720));
+    object->fColor = kCardColour;
+    view.AddObject(object);
+    CBufferStream_AC stream;
+    view.WriteTo(&stream);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(stream.GetBuffer()), std::streamsize(stream.GetSize()));
+    const FSSpec file = filetest::ItemSpec(std::filesystem::path(path).parent_path().string(),
+                                           std::filesystem::path(path).filename().string());
+    FInfo info {};
+    FSpGetFInfo(&file, &info);
+    info.fdType = kTemplateLayoutType;
+    info.fdCreator = MakeOSType("ZARe");
+    FSpSetFInfo(&file, &info);
+}
+
+TToolboxEvent Press()
+{
+    TToolboxEvent event;
+    event.fEventRecord.what = mouseDown;
+    event.fClickCount = 1;
+    return event;
+}
+
+TLayoutObject* At(CList_AC* list, long i)
+{
+    return static_cast<TLayoutObject*>(list->At(i));
+}
+
+TLayoutObject* FindOfKind(CList_AC* list, OSType tag)
+{
+    for (long i = 1; i <= list->GetSize(); ++i)
+        if (At(list, i)->fObjectType == tag)
+            return At(list, i);
+    return nullptr;
+}
+
+class LayoutEditingSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vorltest::EnsureQtApplication();
+        vorltest::UseTestResources();
+        RegisterMacAppClasses();
+        ASSERT_TRUE(LoadMenus());
+        setCurrentLayoutVersion(0);
+        SetWallClock([] { return std::time_t(1765800000); });
+        fSavedTemplates = gTemplateFSSpec;
+        fSavedNodes = gNodeFSSpec;
+        const std::string root = filetest::Scratch("editing-session");
+        fTemplates = filetest::MakeFolders(root + "/TEMPLATES");
+        gTemplateFSSpec = filetest::FolderSpec(fTemplates);
+        gNodeFSSpec = filetest::FolderSpec(filetest::MakeFolders(root + "/NODES"));
+        fSavedProgress = gProgressIndicator;
+        gProgressIndicator = new TMyProgressIndicator;
+        SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024) }; });
+        if (!gApplication)
+            fApp = std::make_unique<TApplication>();
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        CloseDesignWindows();
+        delete fMainWindow;
+        fApp.reset();
+        delete gProgressIndicator;
+        gProgressIndicator = fSavedProgress;
+        SetDisplayProvider(nullptr);
+        SetWallClock(nullptr);
+        gTemplateFSSpec = fSavedTemplates;
+        gNodeFSSpec = fSavedNodes;
+        DeleteMenu(10);
+        DeleteMenu(13);
+    }
+
+    static std::vector<TDesignWindow*> DesignWindows()
+    {
+        std::vector<TDesignWindow*> found;
+        for (TWindow* window : GetWindowList())
+            if (auto* design = dynamic_cast<TDesignWindow*>(window))
+                found.push_back(design);
+        return found;
+    }
+    static void CloseDesignWindows()
+    {
+        for (TDesignWindow* design : DesignWindows()) {
+            if (TLayoutView* view = design->GetLayoutView())
+                view->SetChanged(false);
+            design->SetWindowToShowOnReturn(nullptr);
+            design->Close();
+        }
+    }
+
+    // Opens the template `name` from the main window's utilities popup (item
+    // 4, "Edit Existing").
+    TDesignWindow* OpenTemplate(const std::string& name)
+    {
+        if (!fMainWindow)
+            fMainWindow = NewTemplateWindow(1000, nullptr);
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(fTemplates + "/" + name);
+        vorltest::ModalResponderScope answers(Id("opex"));
+        auto* popup = dynamic_cast<TPopup*>(fMainWindow->FindSubView(Id("pop3")));
+        EXPECT_NE(popup, nullptr);
+        if (!popup)
+            return nullptr;
+        popup->SetIdentifier(Id("setu"));
+        popup->SetCurrentItem(4, false);
+        fMainWindow->DoEvent(mPopupHit, popup, nullptr);
+        popup->SetIdentifier(Id("pop3"));
+        const std::vector<TDesignWindow*> open = DesignWindows();
+        return open.size() == 1 ? open.front() : nullptr;
+    }
+
+    // A press in `view` at `local`, the mouse following `script`; then the
+    // posted commands run (trackers and draggers follow the rest of it).
+    void Press(TDesignWindow* window, TView* view, CLongPoint_AC local, vorltest::ScriptedInput::Script script)
+    {
+        vorltest::ScriptedInput input(std::move(script));
+        TToolboxEvent event = ::Press();
+        view->LocalToWindow(local);
+        window->HandleMouseDown(local, &event, CPoint_AC(), kSingleClick);
+        gApplication->RunPostedCommands();
+    }
+    // Pressed at `from` of `view`, held, moved to the global point `to` at
+    // tick 30, released there at tick 60.
+    void Drag(TDesignWindow* window, TView* view, CLongPoint_AC from, Point to)
+    {
+        Press(window, view, from, vorltest::ScriptedInput::HoldAt(view->LocalToGlobal(from), 60, 30, to));
+    }
+    void Click(TDesignWindow* window, TView* view, CLongPoint_AC at)
+    {
+        Press(window, view, at, vorltest::ScriptedInput::HoldAt(view->LocalToGlobal(at), 2));
+    }
+    // The tool `tool` dragged out of the palette onto page point `page`.
+    void DragTool(TDesignWindow* window, const char (&tool)[5], CLongPoint_AC page)
+    {
+        TLayoutView* view = window->GetLayoutView();
+        TView* button = window->FindSubView(Id("prim"))->FindSubView(Id(tool));
+        ASSERT_NE(button, nullptr) << tool;
+        Drag(window, button, CLongPoint_AC(17, 17), PagePoint(view, page));
+    }
+    static Point PagePoint(TLayoutView* view, CLongPoint_AC page)
+    {
+        CLongPoint_AC local(Long2Fix(page.h), Long2Fix(page.v));
+        view->Real2ViewPt(local);
+        return view->LocalToGlobal(local);
+    }
+    static CLongPoint_AC ViewPoint(TLayoutView* view, CLongPoint_AC page)
+    {
+        CLongPoint_AC local(Long2Fix(page.h), Long2Fix(page.v));
+        view->Real2ViewPt(local);
+        return local;
+    }
+
+    std::string fTemplates;
+    TWindow* fMainWindow { nullptr };
+    vorltest::RecordingAlertPresenter fAlerts;
+    std::unique_ptr<TApplication> fApp;
+
+private:
+    FSSpec fSavedTemplates {};
+    FSSpec fSavedNodes {};
+    TMyProgressIndicator* fSavedProgress { nullptr };
+};
+
+TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
+{
+    const std::string card = fTemplates + "/Card";
+    WriteCard(card);
+    TDesignWindow* design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    TLayoutView* view = design->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    design->UpdateWindow();
+    CList_AC* objects = view->GetLayoutObjects();
+    ASSERT_EQ(objects->GetSize(), 1);
+
+    // The image tool onto the page: 3 x 2 inches, one row and column.
+    SetModalResponder([](TWindow* window) -> IDType {
+        if (auto* width = dynamic_cast<TFloatText*>(window->FindSubView(Id("hsiz")))) {
+            width->SetValue(3, false);
+            dynamic_cast<TFloatText*>(window->FindSubView(Id("vsiz")))->SetValue(2, false);
+        } else {
+            dynamic_cast<TNumberText*>(window->FindSubView(Id("rows")))->SetValue(1, false);
+            dynamic_cast<TNumberText*>(window->FindSubView(Id("cols")))->SetValue(1, false);
+        }
+        return Id("ok  ");
+    });
+    DragTool(design, "imag", CLongPoint_AC(300, 300));
+    SetModalResponder(nullptr);
+    TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->fBounds, Points(180, 288, 396, 432));
+
+    DragTool(design, "text", CLongPoint_AC(72, 72));
+    TLayoutObject* text = FindOfKind(objects, kTextObjectTag);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->fBounds, Points(72, 72, 172, 172));
+    DragTool(design, "stmp", CLongPoint_AC(72, 600));
+    TLayoutObject* stamp = FindOfKind(objects, kStampObjectTag);
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_EQ(stamp->fBounds, Points(72, 600, 172, 700));
+    EXPECT_EQ(view->GetCurrentTool(), Id("mous"));
+    ASSERT_EQ(objects->GetSize(), 4);
+
+    // The text 36 pixels to the right.
+    const CLongPoint_AC onText = ViewPoint(view, CLongPoint_AC(120, 120));
+    Drag(design, view, onText, view->LocalToGlobal(CLongPoint_AC(onText.h + 36, onText.v)));
+    EXPECT_EQ(text->fBounds, Points(108, 72, 208, 172));
+
+    // The image's bottom-right handle (4) pulled 36 pixels out.
+    Click(design, view, ViewPoint(view, CLongPoint_AC(288, 360)));
+    ASSERT_TRUE(view->IsObjectSelected(image));
+    const CLongPoint_AC handle = ViewPoint(view, CLongPoint_AC(395, 431));
+    Drag(design, view, handle, view->LocalToGlobal(CLongPoint_AC(handle.h + 36, handle.v + 36)));
+    const CLongRect_AC resized = image->fBounds;
+    EXPECT_EQ(resized.left, Long2Fix(180));
+    EXPECT_EQ(resized.top, Long2Fix(288));
+    EXPECT_GT(resized.right, Long2Fix(396));
+    EXPECT_GT(resized.bottom, Long2Fix(432));
+
+    // The stamp deleted, and back with Undo.
+    Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
+    ASSERT_TRUE(view->IsObjectSelected(stamp));
+    ASSERT_EQ(view->GetSelection()->GetSize(), 1);
+    TToolboxEvent backspace;
+    backspace.fEventRecord.what = keyDown;
+    backspace.fEventRecord.message = 8;
+    view->DoKeyEvent(&backspace);
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(objects->GetSize(), 3);
+    gApplication->UndoLastCommand();
+    ASSERT_EQ(objects->GetSize(), 4);
+    EXPECT_NE(FindOfKind(objects, kStampObjectTag), nullptr);
+
+    // A quick click on a tool button makes it the layout view's tool.
+    TView* textTool = design->FindSubView(Id("prim"))->FindSubView(Id("text"));
+    Click(design, textTool, CLongPoint_AC(17, 17));
+    EXPECT_EQ(view->GetCurrentTool(), Id("text"));
+    view->SetCurrentTool(Id("mous"));
+    EXPECT_TRUE(dynamic_cast<TIconRadio*>(design->FindSubView(Id("prim"))->FindSubView(Id("mous")))->IsOn());
+
+    // What the window shows: the tool icons and the four objects.
+    design->UpdateWindow();
+    const QImage surface = design->GetSurface()->grab().toImage();
+    const std::string shot = vorltest::TestRoot() + "/card-design-window.png";
+    surface.save(QString::fromStdString(shot));
+    std::cout << "design window: " << shot << std::endl;
+    for (IDType tool : { Id("mous"), Id("zoom"), Id("text"), Id("imag"), Id("stmp"), Id("edtx"), Id("node"),
+                         Id("fovl"), Id("bkco") }) {
+        const CLongRect_AC r = design->FindSubView(tool)->GetFrameInWindow();
+        int dark = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                dark += qGray(surface.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 10) << "icon of " << tool;
+    }
+    const QRgb cardColour = surface.pixel(int(view->GetFrameInWindow().left + 20),
+                                          int(view->GetFrameInWindow().top + 300));
+    for (TLayoutObject* object : { image, text, FindOfKind(objects, kStampObjectTag) }) {
+        CLongRect_AC r = object->fBounds;
+        view->Real2ViewRect(r);
+        view->LocalToWindow(r);
+        long other = 0;
+        for (long y = r.top + 2; y < r.bottom - 2; ++y)
+            for (long x = r.left + 2; x < r.right - 2; ++x)
+                other += surface.pixel(int(x), int(y)) != cardColour;
+        EXPECT_GT(other, 50) << "object " << object->fObjectType;
+    }
+
+    // Saved (30), opened again and saved as "Card 2" (1056): the same bytes.
+    view->DoMenuCommand(cSaveLayout);
+    EXPECT_FALSE(view->IsChanged());
+    const std::string saved = ReadAll(card);
+    ASSERT_FALSE(saved.empty());
+    CloseDesignWindows();
+    design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    view = design->GetLayoutView();
+    ASSERT_EQ(view->GetLayoutObjects()->GetSize(), 4);
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerSave(0, fTemplates, "Card 2");
+        view->DoMenuCommand(cSaveLayoutAs);
+    }
+    EXPECT_EQ(ReadAll(fTemplates + "/Card 2"), saved);
+    CloseDesignWindows();
+
+    // "Card" printed at 300 dpi with one picture.
+    tInputPrefs input = *getMyInputPrefs();
+    tPreviewPrefStruct preview = *getMyPreviewPrefs();
+    tResizePrefStruct resize = *getMyResizePrefs();
+    pagetest::UseGoldenPagePrefs();
+    {
+        pagetest::PictureHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        pagetest::AddPictures(handler, vorltest::TestRoot() + "/card-sitting", { { 900, 600, 5 } });
+        TPrintView printView;
+        printView.DoPostCreate(nullptr);
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
+        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
+        pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
+        ASSERT_NE(page.world, nullptr);
+        EXPECT_EQ(page.Width(), 2400);
+        EXPECT_EQ(page.Height(), 3000);
+        pagetest::ExpectGolden(page, "card-edited-300dpi");
+        DisposeCurrentImageGWorldPtr();
+    }
+    *getMyInputPrefs() = input;
+    *getMyPreviewPrefs() = preview;
+    *getMyResizePrefs() = resize;
+}
+
+} // namespace
