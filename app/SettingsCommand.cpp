@@ -8,6 +8,8 @@
 #include "app/Quitting.h"
 #include "app/Vorl2000Application.h"
 #include "orders/SessionPrint.h"
+#include "editor/GraphicsFolderPrefs.h"
+#include "layout/CurrentCategory.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "prefs/InputPrefs.h"
@@ -19,6 +21,8 @@
 #include "framework/EventPump.h"
 #include "framework/ViewResources.h"
 #include "system/Log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -70,8 +74,14 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     progress->Start(-1, kSavingPreferencesWindowID, saving, 0);
     progress->SetText4(saving);
     SavePreferences();
-    // The external video monitors and the select-overlay folder's category
-    // follow the saved groups once those subsystems exist.
+    // The external video monitors follow the saved groups once that
+    // subsystem exists. The graphics category chosen in the panel becomes
+    // the current one.
+    {
+        const unsigned char* name = getMySelectOverlayfolderPrefs()->name;
+        setCurrentCategory(TemplatePascalStr<32>::FromBytes(
+            std::string_view(reinterpret_cast<const char*>(name + 1), std::min<std::size_t>(name[0], 31))));
+    }
     progress->Stop();
 
     const short emailMode = getMyBarcodeAppPrefs()->getEmailAppMode;

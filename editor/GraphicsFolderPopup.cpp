@@ -1,5 +1,6 @@
 #include "editor/GraphicsFolderPopup.h"
 
+#include "editor/GraphicsCategoryPickers.h"
 #include "editor/GraphicsFolderPrefs.h"
 #include "layout/CurrentCategory.h"
 
@@ -11,10 +12,19 @@
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
+#include "framework/Window.h"
 
 namespace {
 
 constexpr IDType kFolderPopupID = MakeOSType("fold");
+constexpr IDType kPickerID = MakeOSType("smpc");
+
+// The category picker of the window the view lies in, when it has one.
+TOverlayListView* WindowPicker(const TView* view)
+{
+    TWindow* window = view->GetWindow();
+    return window ? dynamic_cast<TOverlayListView*>(window->FindSubView(kPickerID)) : nullptr;
+}
 
 bool SameCategory(const CStr255_AC& a, const CStr255_AC& b)
 {
@@ -41,6 +51,8 @@ void TGraphicsFolderPopupView::DoPostCreate(TDocument* itsDocument)
     createGraphicsFolderPopup();
     const TemplatePascalStr<32> preference(getMySelectOverlayfolderPrefs()->name);
     setCurrentCategory(preference);
+    if (auto* picker = WindowPicker(this))
+        picker->SetCategory(CStr255_AC(preference));
     auto* popup = dynamic_cast<TPopup*>(FindSubView(kFolderPopupID));
     if (!popup)
         return;
@@ -63,6 +75,9 @@ void TGraphicsFolderPopupView::DoEvent(EventNumber eventNumber, TEventHandler* s
         return;
     CStr255_AC text;
     popup->GetItemText(popup->GetCurrentItem(), text);
-    if (!(text == CStr255_AC(getCurrentCategory())))
-        setCurrentCategory(TemplatePascalStr<32>::FromBytes(text.Bytes()));
+    if (text == CStr255_AC(getCurrentCategory()))
+        return;
+    if (auto* picker = WindowPicker(this))
+        picker->SetCategory(text);
+    setCurrentCategory(TemplatePascalStr<32>::FromBytes(text.Bytes()));
 }

@@ -22,11 +22,13 @@ public:
     TGraphicsFolderPopupView(const TGraphicsFolderPopupView&) = default;
     TGraphicsFolderPopupView* Clone() const override { return new TGraphicsFolderPopupView(*this); }
 
-    // Rebuilds the menu, makes the preference's category the current one and
+    // Rebuilds the menu, makes the preference's category the current one,
+    // loads it into the window's picker 'smpc' (when there is one) and
     // selects its item (categories compare without regard to case); no item
     // is selected anew when none matches.
     void DoPostCreate(TDocument* itsDocument) override;
     // Only the pop-up's choice is acted on, and no event goes further: a
-    // chosen category other than the current one becomes the current one.
+    // chosen category other than the current one is loaded into the window's
+    // picker and becomes the current one.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 };

@@ -6,6 +6,8 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/PostedCommands.h"
 #include "capture/CameraStatusWindow.h"
+#include "editor/GraphicsFolderPrefs.h"
+#include "editor/SelectOverlayFolderWindow.h"
 #include "editor/TDesignWindow.h"
 #include "prefs/InputPrefs.h"
 #include "chromakey/ChromaKeyPrefs.h"
@@ -17,6 +19,7 @@
 #include "foundation/Messages.h"
 #include "foundation/WindowBases.h"
 #include "foundation/WindowMenus.h"
+#include "foundation/WindowPathMenu.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceStore.h"
@@ -54,15 +57,10 @@
 #include "system/Log.h"
 #include "system/Workspace.h"
 
-#include <QCursor>
-#include <QMenu>
-#include <QUrl>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 
-CStr255_AC gLastCategory;
 bool gLoadThroughSpecialColorPopup = false;
 
 namespace {
@@ -157,37 +155,7 @@ CLongRect_AC Inset(const CLongRect_AC& r, long left, long top, long right, long 
     return CLongRect_AC(r.left + left, r.top + top, r.right - right, r.bottom - bottom);
 }
 
-// The folders of the path to the item `folder` names (the sitting's current
-// file), from its folder up to the root, as the title's path pop-up lists
-// them; each entry with its POSIX path.
-std::vector<std::pair<QString, QString>> PathEntries(const FSSpec& folder)
-{
-    std::vector<std::pair<QString, QString>> entries;
-    // The folder that holds the named item.
-    std::string path;
-    if (folder.vRefNum == -1 || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr)
-        return entries;
-    for (std::filesystem::path p(path); !p.empty(); p = p.parent_path()) {
-        const std::string name = p.filename().string();
-        entries.emplace_back(QString::fromStdString(name.empty() ? p.string() : name), QString::fromStdString(p.string()));
-        if (p == p.parent_path())
-            break;
-    }
-    return entries;
-}
-
-PathPopupResponder& PathResponder()
-{
-    static PathPopupResponder responder;
-    return responder;
-}
-
 } // namespace
-
-void SetPathPopupResponder(PathPopupResponder responder)
-{
-    PathResponder() = std::move(responder);
-}
 
 // ---- Construction and teardown ------------------------------------------------------------
 
@@ -311,6 +279,10 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
     // In a started sitting the camera window comes up once the window is there.
     if (handler && handler->IsStartSitting() && gApplication)
         gApplication->PostCommand(new TPostMenuCommand(kShowCameraWindowCommand, 30));
+
+    // The graphics-folder window beside this one (command 1215 shows it).
+    if (TWindow* graphicsFolder = CreateSelectOverlayFolderWindow(); graphicsFolder && getMySelectOverlayfolderPrefs()->openAtStartup)
+        graphicsFolder->Open();
 
     // The backdrop behind the window: it takes the clicks beside the window
     // and hands the activation to it.
@@ -1126,24 +1098,11 @@ void TPreviewImageWindow::ShowPathPopup()
     if (folder.vRefNum == -1)
         if (TVORLFileHandler* handler = getCurrentInputHandler())
             handler->GetCurrentFolderFSSpec(folder);
-    const std::vector<std::pair<QString, QString>> entries = PathEntries(folder);
-    if (entries.empty())
+    // The folder that holds the named item (the sitting's current file).
+    std::string path;
+    if (folder.vRefNum == -1 || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr)
         return;
-    QStringList names;
-    for (const auto& entry : entries)
-        names << entry.first;
-    int chosen = 0;
-    if (PathResponder()) {
-        chosen = PathResponder()(names);
-    } else {
-        QMenu menu;
-        for (int i = 0; i < names.size(); ++i)
-            menu.addAction(names[i])->setData(i + 1);
-        if (QAction* action = menu.exec(QCursor::pos()))
-            chosen = action->data().toInt();
-    }
-    if (chosen >= 1 && chosen <= int(entries.size()))
-        WorkspaceOpenURL(QUrl::fromLocalFile(entries[size_t(chosen - 1)].second).toString());
+    ShowWindowPathMenu(path, true);
 }
 
 // ---- Chroma-key templates ------------------------------------------------------------------------------------

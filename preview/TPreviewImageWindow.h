@@ -305,16 +305,13 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
 // set and clear it).
 extern bool gCurrentlyRecording;
 
-// The last chroma-key category chosen.
-extern CStr255_AC gLastCategory;
+// The last category chosen (of graphics or chroma-key templates) is the
+// category pickers' gLastCategory (editor/GraphicsCategoryPickers.h).
 // Set while the colour-option popup reloads the template.
 extern bool gLoadThroughSpecialColorPopup;
 
-// Test seam: when set, the title strip's path pop-up asks the responder
-// (with the entries, the sitting folder first, then each folder above it)
-// instead of showing the menu; its answer is the entry chosen (1-based, 0
-// none).
-using PathPopupResponder = std::function<int(const QStringList& entries)>;
-void SetPathPopupResponder(PathPopupResponder responder);
+// The title strip's path pop-up lists the sitting folder first, then each
+// folder above it; its test seam is SetPathPopupResponder.
+#include "foundation/WindowPathMenu.h"
 
 TView* _DefaultConstructor_TPreviewImageWindow();

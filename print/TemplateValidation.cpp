@@ -13,6 +13,7 @@
 #include "layout/TAttributeObject.h"
 #include "layout/TLayoutObject.h"
 #include "layout/TemplateThumbnails.h"
+#include "editor/SelectOverlayFolderWindow.h"
 #include "print/MissingTemplate.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "printers/PackageStore.h"
@@ -316,12 +317,12 @@ short TGeneralPrintHandler::ValidateAllTemplatesForFileOverlay()
         [&] { return ValidateForFileOverlayForOrder(fPrintOrderData); });
     if (count <= 0)
         return 0;
-    // The operator is to choose the overlays' category first; without the
-    // category picker the print stops rather than print another category.
-    NSLog("ValidateAllTemplatesForFileOverlay: %d file overlay(s) need a category, but the category picker is not "
-          "built; the print stops",
-          count);
-    return -1;
+    // The operator chooses the category the overlays print from; it is the
+    // current category from then on, until the request puts the previous
+    // one back after its dispatch.
+    if (!promptForOverlayCategoryBeforePrinting())
+        return -1;
+    return count;
 }
 
 // ---- Group photos ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
+#include "editor/GraphicsFolderPrefs.h"
+#include "layout/CurrentCategory.h"
 #include "prefs/InputPrefs.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ResizePrefs.h"
@@ -47,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -399,6 +402,39 @@ TEST_F(SettingsWindow, CancelReadsEveryGroupAgainAndOKSavesThemUnderTheProgressW
     EXPECT_EQ(ProgressText("titl"), "Saving Preferences");
     EXPECT_EQ(ProgressText("txt4"), "Saving Preferences");
     EXPECT_FALSE(gProgressIndicator->GetProgressWindow()->IsShown());
+}
+
+// OK makes the graphics preference's category the current one; Cancel
+// leaves the current category as it is.
+TEST_F(SettingsWindow, OKMakesTheGraphicsPreferencesCategoryCurrent)
+{
+    UseRows({ "Resizing" });
+    WriteView(1047, kStandInPanel);
+    const tSelectOverlayfolderPrefStruct saved = *getMySelectOverlayfolderPrefs();
+    const auto chooseFrames = [] {
+        unsigned char* name = getMySelectOverlayfolderPrefs()->name;
+        name[0] = 6;
+        std::memcpy(name + 1, "FRAMES", 6);
+    };
+    setCurrentCategory(TemplatePascalStr<32>("BEACH"));
+
+    WindowScript script;
+    script
+        .Then([&](TPreferencesWindow*) {
+            chooseFrames();
+            return kCancel;
+        })
+        .Then([&](TPreferencesWindow*) {
+            chooseFrames();
+            return kOK;
+        });
+    ChooseSettings();
+    EXPECT_EQ(std::string(getCurrentCategory().Bytes()), "BEACH");
+    ChooseSettings();
+    EXPECT_EQ(std::string(getCurrentCategory().Bytes()), "FRAMES");
+
+    *getMySelectOverlayfolderPrefs() = saved;
+    setCurrentCategory(TemplatePascalStr<32>());
 }
 
 TEST_F(SettingsWindow, AChangedInputTypeReplacesTheHandlerOnlyWithTheMainWindowShown)

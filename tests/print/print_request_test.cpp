@@ -25,6 +25,7 @@
 #include "files/DirectoryIDs.h"
 #include "foundation/FileIdentity.h"
 #include "framework/Events.h"
+#include "framework/Menus.h"
 #include "framework/Window.h"
 #include "system/Bundle.h"
 #include "system/PlistValue.h"
@@ -645,8 +646,8 @@ TEST_F(PrintRequestTest, ValidateCanvasNeedsTheTemplateAndEnoughMarkedImages)
 
 // Editable texts, file overlays and group photos are counted per template,
 // summed over a package's items and an order's packages; items whose canvas
-// cannot be found add nothing. Asked for, texts and overlays stop the print
-// while their windows are not there.
+// cannot be found add nothing. Asked for, a cancelled texts window or
+// category prompt stops the print.
 TEST_F(PrintRequestTest, TemplateObjectsAreCountedPerTemplatePackageAndOrder)
 {
     vorltest::RegisterRecordingLayoutClasses();
@@ -692,7 +693,16 @@ TEST_F(PrintRequestTest, TemplateObjectsAreCountedPerTemplatePackageAndOrder)
         vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
         EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 6);
     }
-    EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), -1);
+    {
+        // The category prompt: a cancel stops the print, a confirmed category
+        // gives the count.
+        ASSERT_TRUE(LoadMenus());
+        vorltest::ModalResponderScope cancel(MakeOSType("canc"));
+        EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), -1);
+        ASSERT_EQ(cancel.Posed().size(), 1u);
+        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+        EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), 3);
+    }
     {
         vorltest::ModalResponderScope cancel(MakeOSType("canc"));
         vorltest::RecordingAlertPresenter alerts;
