@@ -32,5 +32,6 @@ void ConnectLayers()
     ConnectSittingsCaptureLayoutEditor();
     ConnectPrintPreview();
     ConnectMessaging();
+    ConnectCompileUtilities();
     setSessionPrintCollector(&SessionPrintTakePackage);
 }

@@ -16,3 +16,7 @@ void ConnectPrefsPrintersImaging();
 void ConnectSittingsCaptureLayoutEditor();
 void ConnectPrintPreview();
 void ConnectMessaging();
+// The school photography utilities (CompileUtilities.cpp).
+void ConnectCompileUtilities();
+// The compile run over the main images folder of the preferences.
+void CompileLogOfMainImagesFolder();

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/LayerConnections.h"
 #include "app/UtilitiesWindow.h"
 #include "foundation/PostedCommands.h"
 #include "app/Vorl2000Application.h"
@@ -40,6 +41,7 @@ constexpr short kNodesItem = 3;
 constexpr short kTemplatesItem = 4;
 constexpr short kDeleteSittingFolderItem = 9;
 constexpr short kInternetUploadItem = 12;
+constexpr short kCompileLogItem = 13;
 // Items of the start-sitting popup 'pop2'.
 constexpr short kStartSittingItem = 3;
 constexpr short kCardSittingItem = 4;
@@ -208,11 +210,13 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
     }
     // Of the utilities popup the layout editor's entries (3 nodes,
     // 4 templates), the delete-sitting-folder window (9) and the
-    // internet-upload window (12) have their windows yet.
+    // internet-upload window (12) have their windows yet, and the compile
+    // run over the main images folder (13).
     if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
         for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
             utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem
-                                                || item == kDeleteSittingFolderItem || item == kInternetUploadItem);
+                                                || item == kDeleteSittingFolderItem || item == kInternetUploadItem
+                                                || item == kCompileLogItem);
     // Of the preview popup, the entries up to the empty preview window with
     // a folder; printing all orders and the batch work come later.
     if (auto* preview = dynamic_cast<TPopup*>(subView(*this, "pop1")))
@@ -332,6 +336,9 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
                 return;
             case kInternetUploadItem:
                 GoToInternetUploadWindow();
+                return;
+            case kCompileLogItem:
+                CompileLogOfMainImagesFolder();
                 return;
             default:
                 return;

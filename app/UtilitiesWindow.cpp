@@ -2,6 +2,7 @@
 
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
 #include "app/MainWindow.h"
+#include "app/LayerConnections.h"
 #include "app/Vorl2000Application.h"
 #include "capture/TCameraHandler.h"
 #include "editor/EditorEntry.h"
@@ -241,6 +242,8 @@ void TUtilitiesWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, T
         GoToTemplateWindow();
     else if (id == MakeOSType("dtbs"))
         TestImportFileWindow();
+    else if (id == MakeOSType("colo"))
+        CompileLogOfMainImagesFolder();
     else if (id == kBurnButton)
         GoToDiscBurnWindow();
     else if (id == MakeOSType("conf"))

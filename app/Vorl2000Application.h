@@ -198,6 +198,12 @@ public:
     // leaves it as it was.
     void FindImageAndEnterEmail();
 
+    // ---- Customer info files ---------------------------------------------------------
+    // The operator chooses a folder or images (prompt 42); the info files
+    // missing beside them are made and the input handler's list emptied.
+    // Without images: a beep and message 4 of list 4110.
+    void CreateCustomerInfoFiles();
+
     // ---- Quitting ------------------------------------------------------------------
     // The closing step, run by the framework before the event loop ends.
     void Close() override;

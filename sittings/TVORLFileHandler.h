@@ -288,6 +288,15 @@ public:
     virtual void SaveAs(short index);
     void DoSaveAs(short index, FSSpec* target);
 
+    // ---- Customer info files (TVORLFileHandlerCustomerFiles.cpp) ------------------------------
+    // Makes the blank customer info file ("<customer id>.info", beside the
+    // image) of every listed image that has none.
+    void CreateInfoFile4FilesInDirectory();
+    // Lets the operator choose a folder (prompt 41) and records, in each
+    // customer info file of it, the customer's last image (by name) as the
+    // yearbook photo. Nothing on cancel.
+    void MarkLastOneAsSpecial();
+
     // ---- Cropped saves (TVORLFileHandlerCroppedSaves.cpp) -------------------------------------
     // Every image, its framing applied, as a JPEG in "Cropped Files" beside it.
     void SaveAsCropped();
