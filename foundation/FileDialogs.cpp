@@ -60,6 +60,9 @@ struct tDialogSetup {
     tOfferRules rules;
     bool multiple { false };
     bool saveAsPopup { false };
+    // A button of the application's beside the dialog's own: it closes the
+    // dialog without a choice (the platform's answer without a valid reply).
+    QString extraButton;
 };
 
 struct tDialogAnswer {
@@ -324,6 +327,18 @@ tDialogAnswer RunDialog(const tDialogSetup& setup)
         }
     }
 
+    bool extraPressed = false;
+    if (!setup.extraButton.isEmpty()) {
+        auto* extra = new QPushButton(setup.extraButton, &dialog);
+        extra->setAutoDefault(false);
+        if (grid)
+            grid->addWidget(extra, grid->rowCount(), 0, 1, grid->columnCount());
+        QObject::connect(extra, &QPushButton::clicked, &dialog, [&dialog, &extraPressed] {
+            extraPressed = true;
+            dialog.reject();
+        });
+    }
+
     int code = QDialog::Rejected;
     if (gHook) {
         code = gHook(&dialog);
@@ -340,6 +355,10 @@ tDialogAnswer RunDialog(const tDialogSetup& setup)
             });
         }
         code = dialog.exec();
+    }
+    if (extraPressed) {
+        answer.result = OSErr(-1);
+        return answer;
     }
     if (code != QDialog::Accepted) {
         answer.result = userCanceledErr;
@@ -748,6 +767,7 @@ OSErr MyChooseNodeFile(FSSpec* fileSpec, unsigned long type, short index)
     setup.kind = DialogKind::chooseFile;
     setup.prompt = PromptText(index);
     setup.rules.type = static_cast<OSType>(type);
+    setup.extraButton = QStringLiteral("New Automatic Node\u2026");
     const OSErr err = ChooseOneFile(fileSpec, setup, true);
     return err == -1 ? OSErr(-5694) : err;
 }

@@ -5,6 +5,7 @@
 #include "layout/TFileOverlayObject.h"
 #include "layout/TGroupPhotoObject.h"
 #include "layout/TImageObject.h"
+#include "layout/TNodeViewSettingsWindow.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
 #include "layout/TTransparentOverlayObject.h"
@@ -336,6 +337,16 @@ void TNodeViewObject::WriteToNew(CStream_AC* stream)
         }
     }
     WriteLayoutRecord(stream, RecordClass(), &desc);
+}
+
+void TNodeViewObject::SetObjectSettings(TView* owner)
+{
+    TLayoutObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TNodeViewSettingsWindow>(TNodeViewSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetNodeViewObject(this);
+    window->Open();
 }
 
 void TNodeViewObject::RotateNodeView()

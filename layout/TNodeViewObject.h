@@ -154,6 +154,9 @@ public:
     void WriteToNew(CStream_AC* stream) override;
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
     short GetMarkIndex() const override { return fMarkIndex; }
+    // The base's, then the node settings window (1114) bound to this node,
+    // registered with the layout view `owner` and opened.
+    void SetObjectSettings(TView* owner) override;
 
     // The settings window's confirmation: the bounds follow the rotation.
     void Apply();

@@ -3,6 +3,7 @@
 #include "foundation/FileDialogs.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -147,8 +148,16 @@ int FileDialogResponder::Respond(QDialog* dialog)
         }
         result = QDialog::Accepted;
         break;
-    case Answer::Kind::cancel:
     case Answer::Kind::button:
+        // A button the application added to the dialog closes it itself.
+        for (QPushButton* button : files->findChildren<QPushButton*>()) {
+            if (button->text() == answer.name) {
+                button->click();
+                break;
+            }
+        }
+        break;
+    case Answer::Kind::cancel:
         break;
     }
     if (record.isSave && field) {

@@ -42,7 +42,8 @@ public:
     // picks `popupItem` (1-based; 0 leaves the popup alone), and accepts.
     void AnswerSave(int popupItem = 0, const std::string& folder = {}, const QString& name = {});
     void AnswerCancel();
-    // myAskSaveChanges: presses the button with this text.
+    // myAskSaveChanges, and a button the application adds to a file dialog:
+    // presses the button with this text.
     void AnswerButton(const QString& text);
 
     // Called with each dialog while it is up, before it is answered (to look
