@@ -250,6 +250,15 @@ OSStatus TNoTouchWindow::HandleWindowEvent(void* call, TWindowEvent& event)
     }
 }
 
+OSStatus TLayoutObjectListWindow::HandleWindowEvent(void* call, TWindowEvent& event)
+{
+    if (event.kind == kEventWindowClose) {
+        Show(false, false);
+        return noErr;
+    }
+    return TAlignWindow::HandleWindowEvent(call, event);
+}
+
 void RegisterWindowBaseClasses()
 {
     RegisterViewClass<TAlignWindow>("TAlignWindow");

@@ -63,6 +63,9 @@ class TLayoutObjectListWindow : public TAlignWindow {
 public:
     TLayoutObjectListWindow* Clone() const override { return new TLayoutObjectListWindow(*this); }
     CPoint_AC GetOffset() override { return CPoint_AC(0, -162); }
+    // The close box hides the list: its layout view owns and frees it, and
+    // the design window shows it again.
+    OSStatus HandleWindowEvent(void* call, TWindowEvent& event) override;
 };
 
 // The package information window: there is one (gPackageInfoWindow), and it

@@ -112,7 +112,6 @@ struct Exception {
 const Exception kExceptions[] = {
     { Kind::view, 1302, "the preview window's one-up mode: its view class (the one-up preview) is not built yet; "
                         "the window logs it and makes no main view" },
-    { Kind::view, 1120, "the layout's object list window: nothing opens it yet and its list view is not built" },
 };
 
 struct SourceFile {
