@@ -1,6 +1,7 @@
 #include "layout/TDatabaseObject.h"
 
 #include "layout/LayoutFile.h"
+#include "layout/TDatabaseSettingsWindow.h"
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/CustomerInfo.h"
@@ -187,4 +188,14 @@ void TDatabaseObject::Set(const CDatabaseDesc* desc)
     fCodeType = kPlainTextCode;
     fExtra = 0;
     DisposeTextOffscreen();
+}
+
+void TDatabaseObject::SetObjectSettings(TView* owner)
+{
+    TBaseTextObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TDatabaseSettingsWindow>(TDatabaseSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetTextObject(this);
+    window->Open();
 }

@@ -60,6 +60,8 @@ public:
     void ReadFrom(CStream_AC* stream) override;
     void WriteTo(CStream_AC* stream) const override;
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the database field settings window (1134) for this object.
+    void SetObjectSettings(TView* owner) override;
 
     void Get(CDatabaseDesc* desc) const;
     void Set(const CDatabaseDesc* desc);

@@ -1,6 +1,7 @@
 #include "layout/TStampObject.h"
 
 #include "layout/LayoutFile.h"
+#include "layout/TStampSettingsWindow.h"
 
 #include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
@@ -517,4 +518,14 @@ void TStampObject::Set(const CStampDesc* desc)
     fExtra = desc->extra;
     fCodeType = desc->codeType;
     DisposeTextOffscreen();
+}
+
+void TStampObject::SetObjectSettings(TView* owner)
+{
+    TBaseTextObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TStampSettingsWindow>(TStampSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetStampObject(this);
+    window->Open();
 }

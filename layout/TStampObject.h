@@ -112,6 +112,8 @@ public:
     void Draw4Preview(OpaqueGrafPtr* port) override;
     void WriteToNew(CStream_AC* stream) override;
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
+    // Opens the stamp settings window (1109) for this stamp in `owner`.
+    void SetObjectSettings(TView* owner) override;
 
     void Get(CStampDesc* desc) const;
     void Set(const CStampDesc* desc);

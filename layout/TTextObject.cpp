@@ -2,6 +2,8 @@
 
 #include "layout/LayoutFile.h"
 #include "layout/PredefinedStrings.h"
+#include "layout/TEditTextSettingsWindow.h"
+#include "layout/TTextSettingsWindow.h"
 #include "layout/TScalableView.h"
 
 #include "foundation/CocoaContext.h"
@@ -395,4 +397,24 @@ void TEditTextObject::Set(const CEditTextDesc* desc)
     fLoadOption = desc->loadOption;
     fNoPrintToFile = desc->noPrintToFile;
     DisposeTextOffscreen();
+}
+
+void TTextObject::SetObjectSettings(TView* owner)
+{
+    TBaseTextObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TTextSettingsWindow>(TTextSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetTextObject(this);
+    window->Open();
+}
+
+void TEditTextObject::SetObjectSettings(TView* owner)
+{
+    TBaseTextObject::SetObjectSettings(owner);
+    auto* window = TSettingsWindow::NewForOwner<TEditTextSettingsWindow>(TEditTextSettingsWindow::kViewID, owner);
+    if (!window)
+        return;
+    window->SetTextObject(this);
+    window->Open();
 }

@@ -92,6 +92,8 @@ public:
     void Draw4Preview(OpaqueGrafPtr* port) override;
     void WriteToNew(CStream_AC* stream) override;
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
+    // Opens the text settings window (1111) for this object in `owner`.
+    void SetObjectSettings(TView* owner) override;
 
     void Get(CTextDesc* desc) const;
     void Set(const CTextDesc* desc);
@@ -125,6 +127,8 @@ public:
     void WriteTo(CStream_AC* stream) const override;
     void WriteToNew(CStream_AC* stream) override;
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
+    // Opens the editable-text settings window (1119) for this object.
+    void SetObjectSettings(TView* owner) override;
 
     // The text of the job: the current predefined text as the object's own.
     void ResolveTextForJob();

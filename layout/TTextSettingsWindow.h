@@ -1,0 +1,144 @@
+#pragma once
+// The settings window of a static text (view resource 1111, identifier
+// 'text') and the small controls the text windows are built from.
+//
+// The window edits a copy of the object's text style (font, size, face,
+// colour, justification): those reach the object only with Apply ('appl'),
+// together with the text, the rotation, the not-for-print-to-file flag and
+// the print form. Revert ('rvrt') restores the object as it was when the
+// window was first bound to it (a clone kept by the window), except for the
+// rotation. The stamp, editable-text and database-field windows derive from
+// it and hand every control they do not handle to its DoEvent.
+//
+// Controls: 'txtf' text, 'rota' rotation (items 0, 90, 180, 270 degrees),
+// 'notp' not for print to file, 'prwh' print form (text, QR code, barcode),
+// 'Styl' style cluster, 'Just' justification ('jlft', 'jcen', 'jrgt'),
+// 'PUFN' font (item 1 the system font, 2 the application font, 3 a
+// separator, then the font names), 'Size' size, 'PUSZ' preset sizes, 'clor'
+// colour swatch; 'notp', 'prwh' and 'clor' are optional.
+//
+// Main thread only.
+
+#include "layout/TSettingsWindow.h"
+
+#include "foundation/tTextInfo.h"
+
+#include "framework/Controls.h"
+
+class TBaseTextObject;
+class TTextObject;
+
+// A check box that follows the other boxes of its cluster: event 31 turns
+// it on, 32 off; every other event is a check box's.
+class TRadioCheckBox : public TCheckBox {
+public:
+    static constexpr EventNumber kTurnOn = 31;
+    static constexpr EventNumber kTurnOff = 32;
+
+    TRadioCheckBox() = default;
+    TRadioCheckBox(const TRadioCheckBox&) = default;
+    TRadioCheckBox* Clone() const override { return new TRadioCheckBox(*this); }
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+};
+
+// The face boxes: 'Plai' (a TRadioCheckBox, on exactly when no other box
+// is), 'Bold' 1, 'Ital' 2, 'Ulin' 4, 'Olin' 8, 'Shad' 16, 'Cond' 32,
+// 'Xten' 64.
+class TStyleCluster : public TCluster {
+public:
+    TStyleCluster() = default;
+    TStyleCluster(const TStyleCluster&) = default;
+    TStyleCluster* Clone() const override { return new TStyleCluster(*this); }
+
+    // The face the boxes show: 0 while 'Plai' is on.
+    unsigned char GetStyle() const;
+    // Every box shows its bit of `face`; 'Plai' is on for face 0.
+    void SetStyle(unsigned char face, bool redraw);
+    // A box turned on turns 'Plai' off; the last box turned off turns it on.
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+};
+
+// A group of the style controls: Apply and Revert go straight to its window.
+class TFontStyleSettingsView : public TView {
+public:
+    TFontStyleSettingsView() = default;
+    TFontStyleSettingsView(const TFontStyleSettingsView&) = default;
+    TFontStyleSettingsView* Clone() const override { return new TFontStyleSettingsView(*this); }
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+};
+
+class TTextSettingsWindow : public TSettingsWindow {
+public:
+    static constexpr short kViewID = 1111;
+    // The menu of the font popup's first items.
+    static constexpr short kFontMenuID = 65;
+    static constexpr EventNumber kCheckBoxHit = 4;
+    static constexpr EventNumber kRadioHit = 12;
+
+    // Enables items 1 and 2 of the font menu.
+    TTextSettingsWindow();
+    // Also copies the object pointer and the style; the copy keeps a cancel
+    // copy of its own.
+    TTextSettingsWindow(const TTextSettingsWindow& other);
+    // Deletes the cancel copy.
+    ~TTextSettingsWindow() override;
+    TTextSettingsWindow* Clone() const override { return new TTextSettingsWindow(*this); }
+
+    // The placement, then the font names into 'PUFN' from item 4 on.
+    void DoPostCreate(TDocument* itsDocument) override;
+
+    // Binds the window to `object` (not owned) and shows it in every
+    // control; the first binding keeps a clone for Revert.
+    void SetTextObject(TTextObject* object);
+    // Shows the window's text style in the style controls.
+    void SetTextStyleSettings();
+    // The font number the font popup's current item stands for: 0 and 1 for
+    // items 1 and 2, -1 for the separator, the font of the name above.
+    short GetFontNum(TView* fontPopup) const;
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // The window, then the swatch 'clor' in the text colour.
+    void Draw(const CLongRect_AC& area) override;
+
+    const tTextInfo& GetTextStyle() const { return fTextStyle; }
+    TTextObject* GetTextObject() const { return fTextObject; }
+
+    // The rotation popup's item of `rotation` (1 for any value but 90, 180
+    // and 270), and the rotation of an item (false for no item 1 to 4).
+    static short RotationItem(short rotation);
+    static bool RotationOfItem(short item, short& rotation);
+
+protected:
+    // The controls shared by the text windows, found by identifier; null
+    // when the window has none.
+    TEditText* TextField(IDType id = MakeOSType("txtf")) const;
+    TPopup* Popup(IDType id) const;
+    TCheckBox* Box(IDType id) const;
+
+    // Shows `rotation` in 'rota'.
+    void ShowRotation(short rotation);
+    // Sets `object`'s rotation from 'rota' (items 1 to 4; others leave it).
+    void ApplyRotation(TBaseTextObject& object) const;
+    // The style as the object's: the size from 'Size' first.
+    void ApplyStyle(TBaseTextObject& object);
+    // Takes `style` as the window's and shows it.
+    void ShowStyle(const tTextInfo& style);
+    // After a check box or radio event the face is the style cluster's.
+    void ReadFaceAfter(EventNumber eventNumber);
+    // Shows a flag in the optional box `id`.
+    void ShowFlag(IDType id, short value);
+    // The print form popup 'prwh' (optional) shows `codeType`.
+    void ShowCodeType(short codeType);
+
+    tTextInfo fTextStyle;
+
+private:
+    void Apply();
+    void Revert();
+    void PickColor(TEventHandler* swatch);
+
+    TTextObject* fTextObject { nullptr };
+    TTextObject* fCancelCopy { nullptr };
+};
