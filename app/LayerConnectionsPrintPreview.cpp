@@ -93,6 +93,8 @@ void ConnectPrintPreview()
     setPreviewWindowGoneHandler(forgetPreviewWindow);
     setSpecialColorPopupLoadSource(loadingThroughSpecialColorPopup);
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
+    // The print request and the preview window print the drag-and-drop page.
+    ConnectDropPagePrinting();
     setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
     setCheckoutTemplateLoader(loadCheckoutTemplate);
     // New images of a chroma-key sitting take their settings from its template.

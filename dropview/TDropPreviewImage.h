@@ -99,7 +99,7 @@ public:
     bool DoNotUseDragAndDropToolWindow() const;
 
     // ---- Zoom (steps of 3 pixels of source inset) ---------------------------------------------------
-    short GetZoomValue() const { return short(fZoomSteps * 3); }
+    short GetZoomValue() const override { return short(fZoomSteps * 3); }
     void SetZoomValue(short pixels);
     void ZoomWithValue(long steps) override;
     void ZoomFaster(bool in, short steps);
@@ -120,7 +120,7 @@ public:
     void Offset(CPoint_AC delta);
     void SetOffset(CPoint_AC offset);
     // The shift; its horizontal part negated for a mirrored node.
-    void GetOffset(CPoint_AC& out) const;
+    void GetOffset(CPoint_AC& out) const override;
     void ResetShift();
     // An arrow, '+' or '-' key (first character of `key`), then the key
     // record is stored.
@@ -190,7 +190,7 @@ public:
     bool MoreThanOneImageObject() const;
 
     // ---- Colour ----------------------------------------------------------------------------------
-    void GetColorSettings(myImageColorAdjustInfo* settings) const;
+    void GetColorSettings(myImageColorAdjustInfo* settings) const override;
     void GetColorAdjustValues(myImageColorAdjustInfo* settings) override;
     void RedrawImageWithNewColorSettings(myImageColorAdjustInfo settings, bool rebuild) override;
 
@@ -204,7 +204,7 @@ public:
     void SetDefocusValues(short defocus, short inward, float shrink);
     void GetDefocusValues(short* defocus, short* inward, float* shrink) const;
     // All four junk shapes / the 25 junk points.
-    void GetJunkMaskData(tJunkMaskStructure* out) const;
+    void GetJunkMaskData(tJunkMaskStructure* out) const override;
     void GetJunkMaskPoints(CPoint_AC* out) const;
     // The points are left untouched by both.
     tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const;
@@ -253,7 +253,15 @@ public:
     // Stores the factor, also in gBoxScaleValue; recomputes the zoom box.
     void SetZoomBoxFactor(short factor, bool rebuild);
     // The angle; its direction into `direction`.
-    short GetAngle(short& direction) const;
+    short GetAngle(short& direction) const override;
+
+    // ---- What the image object prints (the shift, zoom, colour and junk
+    // shapes are the readers below and above) ---------------------------------------------------
+    short GetImageToPrint() const override { return TPreviewImage::GetImageToPrint(); }
+    float GetRotation() const override { return TPreviewImage::GetRotation(); }
+    short GetResizeMode() const override { return TPreviewImage::GetResizeMode(); }
+    bool HasPicture() const override { return fPreviewOffscreen != nullptr; }
+    float GetImageScalingFactor() const override;
 
     // ---- Readers ------------------------------------------------------------------------------
     short GetMarkedImageNumber() const { return fMarkedImageNumber; }

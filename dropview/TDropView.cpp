@@ -133,6 +133,7 @@ TDropView::TDropView(const TDropView& other)
     , fNextMarkedFile(other.fNextMarkedFile)
     , fFactor(other.fFactor)
     , fLastChange(other.fLastChange)
+    , fPrintTemplateInfo(other.fPrintTemplateInfo)
     , fPlacedObjects(other.fPlacedObjects)
 {
 }

@@ -149,6 +149,56 @@ public:
     // recorded (the picture disposed, the port restored).
     PicHandle AsPict();
 
+    // ---- Rendering the page for print (DropPagePrinting.cpp) ------------------------------------
+    // Each renderer answers a new 32-bit offscreen of the page at its
+    // resolution (round(inches x dpi) pixels each way), owned by the caller,
+    // or null: it could not be made, the operator cancelled, an object did
+    // not draw or an error occurred. Every renderer leaves the input
+    // handler's preview state off.
+    using TPrintView::Draw4Printing;
+    // At the canvas's dpi, or the preview resolution for a preview; then
+    // mirrored, grey and sepia as the current canvas says. `saveToFile` has
+    // no effect on the page.
+    GWorldPtr Draw4Printing(bool forPreview, bool saveToFile);
+    // The same, every image object drawing image `imageNumber`.
+    GWorldPtr Draw4PrintingWithFileToPrint(bool forPreview, bool saveToFile, short imageNumber);
+    // Chroma-key pages at a given dpi (the second always draws the
+    // current pictures and cannot be cancelled).
+    GWorldPtr Draw4CKPrinting(short dpi);
+    GWorldPtr Draw4CKPrintingNew(short dpi);
+    // A chroma-key template with one image, at 300 dpi (`highResolution`)
+    // or 72; with `readTemplate` the template is read into the page first.
+    GWorldPtr DrawPreviewForCKWithImage(FSSpec templateFile, short imageNumber, CStr255_AC fileName,
+                                        bool readTemplate, bool highResolution);
+    // Called on the temporary page of a nested node file: the node's page
+    // at `dpi`, over the area `nodeRect` of `page` when `copyBackground` is
+    // non-zero.
+    GWorldPtr Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CRect_AC nodeRect, short copyBackground);
+    // What the image objects read while the page prints.
+    tNewCanvasSizesVersion14* GetCanvasBeingPrinted() const override;
+    void TakePrintTemplateInfo(const templateInfo& info) override;
+    short NextKeyedImageToPrint(const templateInfo& info) override;
+
+    // ---- Background job of the page (DropPageJob.cpp) -------------------------------------------
+    // Writes the page as one background job for the spooler (its images
+    // copied once each into the images folder) and starts the spooler. A
+    // marked-images page that went out steps back by one when the printing
+    // preferences unmark printed images. false, nothing launched, when no
+    // job was handed over (the operator was told why).
+    bool CreateJobFile4BackgroundPrinting(bool jobFileFlag);
+    // Writes the job file for `canvas` and hands it over; false when there
+    // is none (the operator was told why; a temporary file is removed).
+    using TPrintView::FillInImageFSSpec4BGPrinting;
+    bool FillInImageFSSpec4BGPrinting(tNewCanvasSizesVersion14* canvas, tPrintSettings* settings, bool jobFileFlag);
+    // The object count and every object's record, each image place naming
+    // its copy in the images folder ("No File" without an image). The image
+    // of each place: from `startImage` on, as the preview mode and the
+    // canvas say; the New form gives every place `imageNumber`. The answer
+    // is the last image number. Throws (after logging) when an image could
+    // not be copied or a place refused its file: the job must not go out.
+    short WriteViewObjects(CStream_AC* stream, short startImage);
+    short WriteViewObjectsNew(CStream_AC* stream, short imageNumber);
+
     TView* GetPageView() override { return this; }
     float GetFactor() const override { return fFactor; }
     GWorldPtr GetDrawOffscreen() const { return fDrawOffscreen; }
@@ -165,6 +215,14 @@ public:
     TView* fAutoFillNode { nullptr };  // a sub-view, not owned
 
 private:
+    // The template of the print the image objects handed the page (a copy;
+    // fTemplateInfo points at it while it is set).
+    std::shared_ptr<templateInfo> fPrintTemplateInfo;
+    enum class PageImages { kNodeImages, kGivenImage, kAlwaysCurrent };
+    // The page's objects drawn into a new page at `dpi`, then finished as
+    // the current canvas says (DropPagePrinting.cpp).
+    GWorldPtr RenderPage(short dpi, PageImages images, short imageNumber, bool cancellable);
+
     // Objects of the list that the last build placed: a new template
     // replaces them (objects added since are placed with the new ones).
     long fPlacedObjects { 0 };
@@ -181,6 +239,9 @@ private:
     std::vector<TDropPreviewImage*> Nodes() const;
     // The node a captured image goes to (point-and-shoot).
     void PlaceCapturedImage(TImageFileObject* image);
+    // The writer of both WriteViewObjects forms; the copies it made go to
+    // `copies` (they go with a job that is not handed over).
+    short WriteObjectsForJob(CStream_AC* stream, short image, bool fixedImage, std::vector<FSSpec>* copies);
 };
 
 extern const char* const ClassName_TDropView;
@@ -193,3 +254,8 @@ bool LoadIntoSelectedNodesOfPreviewPage(TImageFileObject* image);
 
 // True for a sub-view that no node walk visits (overlay and text views).
 bool IsOverlayOrTextView(const TView* view);
+
+// Registers what the print request and the preview window ask of the page
+// (print/DropPageServices.h): its job, its print render, its image query,
+// its print counters and its reset after a print.
+void ConnectDropPagePrinting();

@@ -183,3 +183,16 @@ bool TBackColorObject::PlaceInDropView(const DropPlacement& placement)
     return Draw4DragAndDrop(placement.page, placement.scale, placement.offset, placement.rotation, placement.nodeSize,
                             placement.isColor, placement.isMirror);
 }
+
+void DropNodeForLayout::GetColorSettings(myImageColorAdjustInfo* settings) const
+{
+    if (settings)
+        *settings = myImageColorAdjustInfo();
+}
+
+void DropNodeForLayout::GetJunkMaskData(tJunkMaskStructure* out) const
+{
+    if (out)
+        for (int i = 0; i < 4; ++i)
+            out[i] = tJunkMaskStructure();
+}

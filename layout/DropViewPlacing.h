@@ -15,7 +15,10 @@ class CLongintList_AC;
 class TLayoutObject;
 class TShellKeyMgr2;
 class TView;
+struct myImageColorAdjustInfo;
 struct tJunkMaskStructure;
+struct tNewCanvasSizesVersion14;
+struct templateInfo;
 
 // View resources of the page's sub-views.
 inline constexpr short kDropNodeViewResource = 1304;    // image node 'pict'
@@ -53,6 +56,20 @@ public:
     // The first selected image node, else null.
     virtual TView* GetSelectedView() const = 0;
 
+    // ---- What the image objects read while the page prints ------------------------------------
+    // The canvas of the print request that is printing; null when none runs.
+    virtual tNewCanvasSizesVersion14* GetCanvasBeingPrinted() const { return nullptr; }
+    // The page takes a copy of `info` as the template of the print.
+    virtual void TakePrintTemplateInfo(const templateInfo& info) { (void)info; }
+    // The page takes a copy of `info` and hands out the next image of a
+    // keyed sequence (starting at 1 for an all-images template); below 1
+    // when there is none.
+    virtual short NextKeyedImageToPrint(const templateInfo& info)
+    {
+        (void)info;
+        return -1;
+    }
+
 protected:
     DropPageForLayout() = default;
     DropPageForLayout(const DropPageForLayout&) = default;
@@ -83,6 +100,30 @@ public:
     virtual void GetDefocusValues(short* defocus, short* inward, float* shrink) const = 0;
     virtual tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const = 0;
     virtual void GetJunkMaskPoints(CPoint_AC* out) const = 0;
+
+    // ---- What the image object prints of the node ----------------------------------------------
+    // A node that shows nothing answers the defaults below.
+    // The 1-based number of the image shown; -1 without one.
+    virtual short GetImageToPrint() const { return -1; }
+    // The shown image's rotation in degrees.
+    virtual float GetRotation() const { return 0; }
+    virtual short GetResizeMode() const { return 2; }
+    // Shift and zoom (pixels of the node's picture).
+    virtual void GetOffset(CPoint_AC& out) const { out = CPoint_AC(0, 0); }
+    virtual short GetZoomValue() const { return 0; }
+    // The free angle; its direction into `direction`.
+    virtual short GetAngle(short& direction) const
+    {
+        direction = 0;
+        return 0;
+    }
+    virtual void GetColorSettings(myImageColorAdjustInfo* settings) const;
+    // All four junk shapes.
+    virtual void GetJunkMaskData(tJunkMaskStructure* out) const;
+    // The node has read a picture.
+    virtual bool HasPicture() const { return false; }
+    // Image pixels per node pixel (the key manager's scaling).
+    virtual float GetImageScalingFactor() const { return 1; }
 
 protected:
     DropNodeForLayout() = default;

@@ -19,6 +19,7 @@
 
 #include "layout/TLayoutObject.h"
 
+#include "base/CStr255_AC.h"
 #include "base/Geometry.h"
 #include "base/MacTypes.h"
 #include "files/Files.h"
@@ -34,7 +35,12 @@ struct LayoutRecordClass;
 class DropNodeForLayout;
 class DropPageForLayout;
 class TLayoutView;
+class TVORLFileHandler;
 class TView;
+
+// Set while a quick preview renders the current images only: the image
+// objects then never step through a keyed sequence.
+extern bool gUseCurrentImageAlways;
 
 inline constexpr SInt32 kImageObjectRecordVersion = 1101;
 inline constexpr short kImageObjectPointCount = 25;
@@ -139,8 +145,29 @@ public:
     float GetImageRotation() const { return fImageRotation; }
     // Takes `image` (owned) and a copy with its mask.
     void SetImage(GWorldPtr image);
-    // The drop view's image to print; -1 without a node.
+    // The drop view's image to print: the number of the image its node
+    // shows; -1 without a node or an image.
     short GetImageToPrint() const;
+
+    // ---- Printing the drag-and-drop page (TImageObjectPrinting.cpp) ---------------------------
+    // The node's picture drawn into `page` at `dpi` with the node's crop,
+    // zoom, shift and angle, keyed over the page for a keyed box; the name
+    // of the image drawn into `fileName`. 1 drawn; 0 no node, nothing drawn
+    // or keying failed; -97 no image to print; -98 the picture could not be
+    // read; -99 the resampling failed. The first takes the node's image
+    // (the next of a keyed sequence when a marked- or all-images canvas
+    // prints outside mode 3), the second image `imageNumber`, the third
+    // always the node's own image, copying plainly unless it reduces.
+    short Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CStr255_AC& fileName);
+    short Draw4DragAndDropPrintingWithFileToPrint(GWorldPtr page, short dpi, CStr255_AC& fileName,
+                                                  short imageNumber);
+    short Draw4DragAndDropPrintingAlwaysCurrent(GWorldPtr page, short dpi, CStr255_AC& fileName);
+    // The node's zoom and shift (or, outside mode 3, those stored with the
+    // image's key) applied to `source` and `dest` of the picture in `box`,
+    // in image pixels (times fScalingFactor); the shift turned by the
+    // node's own turn on the drag-and-drop page. fOffset and fInsetSteps
+    // keep what was applied.
+    void Calculate4ZoomAndInset(CRect_AC& source, CRect_AC& dest, CRect_AC box);
 
     // ---- The drag-and-drop page ------------------------------------------------------
     // Makes the object's image node (view resource 1304) on `dropView` and
@@ -229,7 +256,13 @@ public:
     short fDPI { 0 };
 
 private:
+    enum class NodePrintKind { kNodeImage, kGivenImage, kAlwaysCurrent };
+    short DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileName, NodePrintKind kind, short imageNumber);
     bool DrawPicture(GWorldPtr page, short dpi, const char* caller);
+    // SetImageFSSpec's settings of an object on the drag-and-drop page.
+    void SetImageFSSpecFromNode(TVORLFileHandler* handler);
+    // A junk or exclusion shape with its rectangle in image pixels.
+    tJunkMaskStructure ScaledShape(tJunkMaskStructure shape) const;
     // With a free angle: the placeholder picture turned into `box`; true.
     bool DrawFreeAnglePlaceholder(GWorldPtr destination, CRect_AC box);
 };

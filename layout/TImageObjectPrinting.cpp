@@ -19,6 +19,13 @@
 #include "imaging/ResizePrefs.h"
 #include "imaging/Resampler.h"
 #include "prefs/InputPrefs.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "chromakey/PrintKeying.h"
+#include "chromakey/ShellKeyMgr.h"
+#include "layout/DropViewPlacing.h"
+#include "printers/SystemPrintState.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
 #include "prefs/PreviewPrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
@@ -36,6 +43,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+bool gUseCurrentImageAlways = false;
+
+namespace {
+// The stamp file name of a box that prints no image: a file-name stamp
+// after it prints nothing.
+constexpr char kNoImageFileName[] = "No File";
+} // namespace
 
 namespace {
 
@@ -178,7 +194,7 @@ GWorldPtr TImageObject::GetImageFromImageSize()
 
 short TImageObject::GetImageToPrint() const
 {
-    return -1;
+    return fNode ? fNode->GetImageToPrint() : short(-1);
 }
 
 bool TImageObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view)
@@ -404,8 +420,9 @@ bool TImageObject::SetImageFSSpec(const FSSpec& file)
         copyOverlayFileToSpoolerFolder(graphic, TemplatePascalStr<32>(fGraphicCategory), 1);
     }
     if (fNode) {
-        NSLog("TImageObject::SetImageFSSpec: drop-view nodes are not available");
-        return false;
+        SetImageFSSpecFromNode(handler);
+        fImageRotation = float(int(fImageRotation) % 360);
+        return true;
     }
 
     const short current = handler ? handler->GetCurrentFile() : 0;
@@ -431,4 +448,345 @@ void TImageObject::SetImageFSSpecOnly(const FSSpec& file)
     fImageFile = file;
     fInsetSteps = 0;
     fOffset = GetOffset();
+}
+
+// ---- The drag-and-drop page ------------------------------------------------------------------
+
+namespace {
+
+// The node's own turn applied to a shift measured on the unturned picture.
+CPoint_AC turnedByStartRotation(CPoint_AC offset, float startRotation)
+{
+    const int turn = int(startRotation);
+    if (turn == 270 || turn == -90)
+        return CPoint_AC(short(-offset.v), offset.h);
+    if (turn == 90)
+        return CPoint_AC(offset.v, short(-offset.h));
+    if (turn == 180)
+        return CPoint_AC(short(-offset.h), short(-offset.v));
+    return offset;
+}
+
+CRect_AC scaledRect(CRect_AC r, float factor)
+{
+    return CRect_AC(short(r.left * factor), short(r.top * factor), short(r.right * factor), short(r.bottom * factor));
+}
+
+// The canvas whose template decides how the page's images are handed
+// out: the one the print request prints, the chooser's while printing
+// through the spooler, else the current canvas.
+const tNewCanvasSizesVersion14* canvasForNodePrinting(DropPageForLayout* page)
+{
+    const tNewCanvasSizesVersion14* canvas = page ? page->GetCanvasBeingPrinted() : nullptr;
+    if (isPrintingThroughSpooler)
+        canvas = getChooserCanvas();
+    if (!canvas)
+        canvas = getCurrentCanvas();
+    return canvas;
+}
+
+} // namespace
+
+tJunkMaskStructure TImageObject::ScaledShape(tJunkMaskStructure shape) const
+{
+    shape.rect = scaledRect(shape.rect, fScalingFactor);
+    return shape;
+}
+
+void TImageObject::SetImageFSSpecFromNode(TVORLFileHandler* handler)
+{
+    // Shifts and zooms of the node are in the node's pixels.
+    fScalingFactor = fNode->GetImageScalingFactor();
+    float rotation = fNode->GetRotation() - fStartRotation;
+    if (rotation < 0)
+        rotation += 360;
+    fImageRotation = rotation;
+    fHasOwnKeySettings = false;
+
+    const short mode = getAppMode();
+    if (getMyNewOneUpPrefs()->autoLoadImageProperties && (mode == 5 || mode == 6)) {
+        const short current = handler ? handler->GetCurrentFile() : 0;
+        TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+        if (!list || current < 1 || current > list->GetSize()) {
+            NSLog("TImageObject::SetImageFSSpec => Invalid Image Index = [%i]", int(current));
+            return;
+        }
+        TImageFileObject* entry = list->GetImage(current);
+        auto props = std::make_unique<tCKImageProperties>();
+        if (entry->GetFile() && loadCKPropertiesFromFile(entry->GetFile(), props.get())) {
+            const tImageProperties& image = props->imageProperties;
+            const tCKImageKeySettings& key = props->keySettings;
+            fOffset = CPoint_AC(image.offset.h, image.offset.v);
+            fInsetSteps = short(3 * image.zoom);
+            fInsetSteps = short(fInsetSteps * fScalingFactor);
+            fOffset.h = short(fOffset.h * fScalingFactor);
+            fOffset.v = short(fOffset.v * fScalingFactor);
+            NSLog("offset.h =%d , offset.v=%d, scalingfactor = %f", int(fOffset.h), int(fOffset.v),
+                  double(fScalingFactor));
+            fZoomBoxFactor = key.zoomBoxFactor;
+            fImageRotation = image.rotation;
+            fAngle = key.angle;
+            fAngleDirection = key.angleDirection;
+            fColorAdjust = myImageColorAdjustInfo();
+            fJunkMasks[1] = ScaledShape(key.firstJunkMask);
+            fJunkMasks[2] = ScaledShape(key.secondJunkMask);
+            fExclusionMask = ScaledShape(key.exclusionMask);
+            fHasOwnKeySettings = true;
+            fDefocus = key.defocus;
+            fInward = key.inward;
+            fShrink = key.shrink;
+            fKeyCoefficients = props->coefficients;
+            for (int i = 0; i < kImageObjectPointCount; ++i) {
+                fExclusionPoints[i] = CPoint_AC(short(key.exclusionPoints[i].h * fScalingFactor),
+                                                short(key.exclusionPoints[i].v * fScalingFactor));
+                fJunkMaskPoints[i] = CPoint_AC(short(key.junkMaskPoints[i].h * fScalingFactor),
+                                               short(key.junkMaskPoints[i].v * fScalingFactor));
+            }
+        } else {
+            fImageRotation = entry->GetRotation();
+        }
+    } else {
+        if (fNode->HasPicture()) {
+            CPoint_AC offset;
+            fNode->GetOffset(offset);
+            fOffset = turnedByStartRotation(offset, fStartRotation);
+            // Only the quarter turns 270 and 90 turn the stored shift.
+            if (int(fStartRotation) == 180)
+                fOffset = offset;
+            fInsetSteps = fNode->GetZoomValue();
+        } else {
+            const tNewOneUpPrefStruct* prefs = getMyNewOneUpPrefs();
+            fOffset = CPoint_AC(prefs->defaultOffset.h, prefs->defaultOffset.v);
+            fInsetSteps = prefs->defaultZoom;
+        }
+        fInsetSteps = short(fInsetSteps * fScalingFactor);
+        fOffset.h = short(fOffset.h * fScalingFactor);
+        fOffset.v = short(fOffset.v * fScalingFactor);
+        short direction = 0;
+        fAngle = fNode->GetAngle(direction);
+        fAngleDirection = direction;
+        fColorAdjust = myImageColorAdjustInfo();
+        tJunkMaskStructure shapes[4];
+        fNode->GetJunkMaskData(shapes);
+        for (int i = 0; i < 4; ++i)
+            fJunkMasks[i] = (i == 1 || i == 2) ? ScaledShape(shapes[i]) : shapes[i];
+        fExclusionMask = ScaledShape(fNode->GetExclusionMask(nullptr));
+    }
+    fResizeMode = fNode->GetResizeMode();
+}
+
+void TImageObject::Calculate4ZoomAndInset(CRect_AC& source, CRect_AC& dest, CRect_AC box)
+{
+    CPoint_AC offset(0, 0);
+    short zoom = 0;
+    if (fNode) {
+        fNode->GetOffset(offset);
+        zoom = fNode->GetZoomValue();
+        short direction = 0;
+        fAngle = fNode->GetAngle(direction);
+        fAngleDirection = direction;
+    }
+    const short mode = getAppMode();
+    if (mode != 3) {
+        auto props = std::make_unique<tCKImageProperties>();
+        if (loadCKPropertiesFromFile(fImageFile, props.get())) {
+            offset = CPoint_AC(props->imageProperties.offset.h, props->imageProperties.offset.v);
+            zoom = short(3 * props->imageProperties.zoom);
+            fAngle = props->keySettings.angle;
+            fAngleDirection = props->keySettings.angleDirection;
+            fZoomBoxFactor = short(fDPI / 72.0f * props->keySettings.zoomBoxFactor);
+        }
+    }
+    if (offset.h == 0 && offset.v == 0 && zoom == 0)
+        return;
+    if (mode == 3)
+        offset = turnedByStartRotation(offset, fStartRotation);
+
+    const CRect_AC pictureRect = fImage ? myGetPortRect(fImage) : CRect_AC();
+    const short cropWhere = getMyPreviewPrefs()->cropWhere;
+    if (zoom != 0) {
+        zoom = short(fScalingFactor * zoom);
+        InsetRects(source, dest, pictureRect, box, zoom, cropWhere);
+    }
+    fInsetSteps = zoom;
+    if (offset.h != 0 || offset.v != 0) {
+        offset.h = short(offset.h * fScalingFactor);
+        offset.v = short(offset.v * fScalingFactor);
+        OffsetRects(source, dest, pictureRect, box, offset);
+    }
+    fOffset = offset;
+}
+
+short TImageObject::Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CStr255_AC& fileName)
+{
+    return DrawNodePicture(page, dpi, fileName, NodePrintKind::kNodeImage, 0);
+}
+
+short TImageObject::Draw4DragAndDropPrintingWithFileToPrint(GWorldPtr page, short dpi, CStr255_AC& fileName,
+                                                            short imageNumber)
+{
+    return DrawNodePicture(page, dpi, fileName, NodePrintKind::kGivenImage, imageNumber);
+}
+
+short TImageObject::Draw4DragAndDropPrintingAlwaysCurrent(GWorldPtr page, short dpi, CStr255_AC& fileName)
+{
+    return DrawNodePicture(page, dpi, fileName, NodePrintKind::kAlwaysCurrent, 0);
+}
+
+short TImageObject::DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileName, NodePrintKind kind,
+                                    short imageNumber)
+{
+    short method = kind == NodePrintKind::kAlwaysCurrent ? short(1) : short(getMyResizePrefs()->resizeType4UpSizing);
+    const float r = dpi;
+    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
+                       TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    fDPI = dpi;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    auto finish = [&](short result) {
+        SetGWorld(savedPort, savedDevice);
+        fImage = nullptr; // the current-image cache keeps the picture
+        return result;
+    };
+    setStatus("Reading Image");
+    if (!fNode || !page)
+        return finish(0);
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return finish(0);
+    fScalingFactor = fNode->GetImageScalingFactor();
+
+    short n = kind == NodePrintKind::kGivenImage ? imageNumber : fNode->GetImageToPrint();
+    const tNewCanvasSizesVersion14* canvas = canvasForNodePrinting(fOwnerView);
+    const short templateMode = canvas ? canvas->templateInfo.templateMode1 : 0;
+    const short mode = getAppMode();
+    const bool sequenceTemplate = mode != 3 && (templateMode == 2 || templateMode == 3);
+    const bool keyedSequence = sequenceTemplate
+        && (kind == NodePrintKind::kGivenImage || (kind == NodePrintKind::kNodeImage && !gUseCurrentImageAlways));
+    const short count = handler->GetNumberOfFiles();
+    auto nameOfCurrent = [&]() {
+        fileName = handler->GetFileName();
+        if (gProgressIndicator)
+            gProgressIndicator->SetFileName(fileName);
+        handler->GetCurrentFile(&fImageFile);
+    };
+
+    if (keyedSequence) {
+        if (canvas && fOwnerView) {
+            if (kind == NodePrintKind::kNodeImage)
+                n = fOwnerView->NextKeyedImageToPrint(canvas->templateInfo);
+            else
+                fOwnerView->TakePrintTemplateInfo(canvas->templateInfo);
+        }
+        // A number outside the sitting has no image to read.
+        if (n < 1 || n > count) {
+            if (n != -1)
+                NSLog("What happened file to print = %d", int(n));
+            fileName = CStr255_AC(kNoImageFileName);
+            return finish(-97);
+        }
+        handler->SetCurrentFile(n);
+        nameOfCurrent();
+        SetImageFSSpec(fImageFile);
+    } else {
+        if (n < 1 || n > count) {
+            if (n != -1)
+                NSLog("What happened file to print = %d", int(n));
+            fileName = CStr255_AC(kNoImageFileName);
+            return finish(-97);
+        }
+        handler->SetCurrentFile(n);
+        nameOfCurrent();
+        myImageColorAdjustInfo colour;
+        fNode->GetColorSettings(&colour);
+        fColorAdjust = myImageColorAdjustInfo();
+        tJunkMaskStructure shapes[4];
+        fNode->GetJunkMaskData(shapes);
+        for (int i = 0; i < 4; ++i)
+            fJunkMasks[i] = (i == 1 || i == 2) ? ScaledShape(shapes[i]) : shapes[i];
+        fExclusionMask = ScaledShape(fNode->GetExclusionMask(nullptr));
+    }
+
+    const float turn = fNode->GetRotation() - fStartRotation;
+    fImage = GetCurrentImageGWorldPtr(n, turn, fColorAdjust, fImageSize);
+    if (!fImage) {
+        const bool fromTemplate = sequenceTemplate && kind != NodePrintKind::kAlwaysCurrent;
+        handler->SetRotationFloat(fromTemplate ? fImageRotation - fStartRotation : turn);
+        GWorldPtr picture = GetImageFromImageSize();
+        if (!picture)
+            return finish(-98);
+        fScalingFactor = fNode->GetImageScalingFactor();
+        auto props = std::make_unique<tCKImageProperties>();
+        if (loadCKPropertiesFromFile(fImageFile, props.get())) {
+            fJunkMasks[1] = ScaledShape(props->keySettings.firstJunkMask);
+            fJunkMasks[2] = ScaledShape(props->keySettings.secondJunkMask);
+            for (int i = 0; i < kImageObjectPointCount; ++i)
+                fJunkMaskPoints[i] = CPoint_AC(short(props->keySettings.junkMaskPoints[i].h * fScalingFactor),
+                                               short(props->keySettings.junkMaskPoints[i].v * fScalingFactor));
+        }
+        if (hasExternalMask(fImageFile))
+            copyJunkMaskToAlphaChannelOffscreen(picture, fImageFile, fScalingFactor);
+        SetCurrentImageGWorldPtr(picture, n, turn, fColorAdjust, fImageSize);
+        fImage = picture;
+        handler->PostProcessFile(n);
+    }
+    fScalingFactor = fNode->GetImageScalingFactor();
+
+    const CRect_AC pictureRect = myGetPortRect(fImage);
+    CRect_AC source = pictureRect;
+    CRect_AC destination = box;
+    if (fNode->GetResizeMode() == 1)
+        source = CropAndResize(pictureRect, box, getMyPreviewPrefs()->cropWhere);
+    else
+        destination = ResizeToFit(box, pictureRect);
+    if (source.right - source.left >= destination.right - destination.left
+        && source.bottom - source.top >= destination.bottom - destination.top)
+        method = short(getMyResizePrefs()->resizeType4DownSizing);
+    Calculate4ZoomAndInset(source, destination, box);
+    fExclusionSourceRect = source;
+    fExclusionDestRect = destination;
+
+    setStatus("Resizing Image");
+    if (gProgressIndicator)
+        gProgressIndicator->Continue(0);
+
+    if (fDoComposite && fUseAnyAngle) {
+        // The corners outside the turned picture take the backing colour,
+        // so that keying shows the page there.
+        auto coefficients = std::make_unique<fixcoef>();
+        if (TShellKeyMgr2* manager = fNode->GetChromaKeyMgr())
+            *coefficients = *manager->GetParameters();
+        else
+            getDefaultChromaKeySettings(coefficients.get());
+        auto props = std::make_unique<tCKImageProperties>();
+        if (loadCKPropertiesFromFile(fImageFile, props.get()))
+            *coefficients = props->coefficients;
+        const CRect_AC keyRect(0, 0, short(destination.right - destination.left),
+                               short(destination.bottom - destination.top));
+        Rect keyBounds { 0, 0, keyRect.bottom, keyRect.right };
+        const CRGBColor_AC backing(UInt16(coefficients->center_r), UInt16(coefficients->center_g),
+                                   UInt16(coefficients->center_b));
+        GWorldPtr key = keyRect.right > 0 && keyRect.bottom > 0 ? myNewColoredGWorld(&keyBounds, backing) : nullptr;
+        if (!key)
+            return finish(0);
+        DrawImageWithAngle(fImage, key, source, keyRect);
+        const bool keyed = DoChromaKeying(key, page, keyRect, destination, method);
+        myDisposeGWorld(key, false);
+        if (!keyed)
+            return finish(0);
+    } else if (fDoComposite) {
+        if (!DoChromaKeying(fImage, page, source, destination, method))
+            return finish(0);
+    } else if (fUseAnyAngle) {
+        DrawImageWithAngle(fImage, page, source, destination);
+    } else if (method == 1) {
+        SetGWorld(page, nullptr);
+        myCopyBits(fImage, page, &source, &destination, srcCopy, nullptr);
+    } else if (!betterResizeGworldToGworld(fImage, source, page, destination, method, true)) {
+        return finish(-99);
+    }
+    SetGWorld(savedPort, savedDevice);
+    DrawBorder(page, destination, dpi);
+    return finish(1);
 }

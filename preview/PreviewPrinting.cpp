@@ -3,11 +3,11 @@
 // the special packages printed around the change of customer. Each request
 // builds its own TGeneralPrintHandler, runs it once and lets it go.
 //
-// The drag-and-drop page (modes 3, 5 and 6) is not part of the window yet:
-// the steps that need it (the page handed to the request, resetting or
-// clearing it after a print, reselecting its node, one print per chroma-key
-// template of the category) are left out, and the page's image queries
-// answer as if the page were empty.
+// The drag-and-drop page (modes 3, 5 and 6) goes with the window's canvas
+// prints and renders itself in mode 3; the other steps that need it
+// (reselecting its node, one print per chroma-key template of the
+// category, the packages of modes 5 and 6) are left out, and the page's
+// image queries answer as if the page were empty.
 
 #include "preview/TPreviewImageWindow.h"
 
@@ -25,7 +25,9 @@
 #include "foundation/Messages.h"
 #include "prefs/Advanced2Prefs.h"
 #include "printers/PackageStore.h"
+#include "print/DropPageServices.h"
 #include "print/TGeneralPrintHandler.h"
+#include "layout/DropViewPlacing.h"
 #include "print/queue/PrintQueue.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "print/system/TNamedStdPrintHandler.h"
@@ -105,6 +107,13 @@ bool PackageHasContent(short number)
     return name.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
+// The drag-and-drop page of the window's main view for `mode`, else null.
+TView* DropPageViewOf(const TPreviewImageWindow& window, short mode)
+{
+    TView* main = window.GetPreviewMainView(mode);
+    return main ? main->FindSubView(MakeOSType("view")) : nullptr;
+}
+
 // Runs one package request (what the special packages print).
 short PrintOnePackage(short number)
 {
@@ -154,9 +163,9 @@ GWorldPtr TPreviewImageWindow::GetPrintOffscreen(bool saveToFile, bool flag, boo
         return nullptr;
     handler.Get()->SetSaveToFile(saveToFile);
     if (fMode == 3) {
-        // The free page renders itself, and this window has none.
-        NSLog("GetPrintOffscreen: no drag-and-drop page in mode 3 to render");
-        return nullptr;
+        // The free page renders itself.
+        TDropView* page = AsDropPageForPrinting(DropPageViewOf(*this, fMode));
+        return page ? RenderDropPage(page, flag, saveToFile) : nullptr;
     }
     short image = GetImageToPrint(false);
     if (image <= 0)
@@ -179,14 +188,29 @@ void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool 
         PrintPackage(getMyPreviewPrefs()->currentPackage, background, preview, priority);
         return;
     }
-    if (mode == 3 || mode == 5 || mode == 6)
-        NSLog("Print: mode %d prints without its page, which this window does not have", mode);
-    TGeneralPrintHandler request;
-    request.PrintWhat(cPrint_Canvas, background, priority);
-    request.SetCanvasToPrint(getCurrentCanvas(), gPrinterType);
-    request.SetSaveToFile(saveToFile);
-    request.SetPrintPreview(preview);
-    request.Print();
+    TView* pageView = mode == 3 || mode == 5 || mode == 6 ? DropPageViewOf(*this, mode) : nullptr;
+    short result = -1;
+    {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, background, priority);
+        request.SetCanvasToPrint(getCurrentCanvas(), gPrinterType);
+        request.SetSaveToFile(saveToFile);
+        request.SetPrintPreview(preview);
+        // After PrintWhat, which lets go of any page.
+        request.SetDragAndDropView(AsDropPageForPrinting(pageView));
+        result = request.Print();
+    }
+    // A printed free page is emptied as the preferences ask.
+    DropPageForLayout* page = mode == 3 ? AsDropPage(pageView) : nullptr;
+    if (!page || result != 0 || preview)
+        return;
+    const bool pointerTool = page->GetCurrentTool() == MakeOSType("mous");
+    const bool autoRemove = getMyPrintingPrefs()->autoRemoveAfterPrinting != 0;
+    if (getMyPreviewPrefs()->clearTemplateAfterPrinting && !autoRemove && gPrinterType != kChooserPrinterType
+        && pointerTool)
+        page->ResetTemplate();
+    if (autoRemove)
+        ClearDropPage(AsDropPageForPrinting(pageView), pointerTool);
 }
 
 short TPreviewImageWindow::PrintPackage(short package, bool background, bool preview, bool priority)

@@ -3,6 +3,7 @@
 
 #include "print/CanvasPrinting.h"
 
+#include "print/DropPageServices.h"
 #include "print/PrintImageInfo.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
@@ -21,6 +22,7 @@
 #include "printers/PrintServerPrefs.h"
 #include "printers/SystemPrintState.h"
 #include "prefs/CurrentPrinter.h"
+#include "prefs/PreviewPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/TImageFileList.h"
@@ -164,6 +166,34 @@ private:
     tNewCanvasSizesVersion14* fSavedCanvas;
 };
 
+// Every image of the sitting marked and the canvas printing as marked
+// images while it lives; afterwards the canvas is an all-images canvas
+// again and every image unmarked. Nothing with a null canvas.
+class AllImagesAsMarked {
+public:
+    explicit AllImagesAsMarked(tNewCanvasSizesVersion14* canvas) : fCanvas(canvas)
+    {
+        if (!fCanvas)
+            return;
+        if (TVORLFileHandler* input = getCurrentInputHandler())
+            input->MarkAllImages(true, false);
+        fCanvas->templateInfo.templateMode1 = 2;
+    }
+    ~AllImagesAsMarked()
+    {
+        if (!fCanvas)
+            return;
+        fCanvas->templateInfo.templateMode1 = 3;
+        if (TVORLFileHandler* input = getCurrentInputHandler())
+            input->MarkAllImages(false, true);
+    }
+    AllImagesAsMarked(const AllImagesAsMarked&) = delete;
+    AllImagesAsMarked& operator=(const AllImagesAsMarked&) = delete;
+
+private:
+    tNewCanvasSizesVersion14* fCanvas;
+};
+
 } // namespace
 
 bool CheckPrintOutputSupported(short printerType, bool preview, bool)
@@ -180,10 +210,6 @@ short TGeneralPrintHandler::PrintCanvas()
 {
     if (!CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
         return -1;
-    if (fDragAndDropView) {
-        NSLog("PrintCanvas: printing from the drop view is not available");
-        return -1;
-    }
 
     SettlePrintQuantity(fCanvasQuantity, fPackageQuantity);
 
@@ -223,10 +249,22 @@ short TGeneralPrintHandler::PrintCanvas()
     if (!fPrintPreview && !fSaveToFile)
         fBackgroundPrint = true;
 
+    // An all-images canvas printed from the drag-and-drop page prints as
+    // marked images with every image marked; undone however the print ends.
+    AllImagesAsMarked allImages(fDragAndDropView && fCanvas.templateInfo.templateMode1 == 3 ? &fCanvas : nullptr);
+
     PrintHandlerScope handler(fPrinterType, &fCanvas);
     if (!handler.Get())
         return -1;
     CanvasProgress progress(fCanvas, fPrinterType, fPrintPreview, fSaveToFile);
+    // The page itself prints, except in the chroma-key modes, whose pages
+    // the printer's handler writes and renders.
+    short previewMode = 1;
+    if (const PreviewWindowForPrinting* window = getPreviewWindowForPrinting())
+        previewMode = window->GetMode();
+    else if (const tPreviewPrefStruct* prefs = getMyPreviewPrefs())
+        previewMode = prefs->startupMode;
+    TDropView* const page = fDragAndDropView && previewMode != 5 && previewMode != 6 ? fDragAndDropView : nullptr;
 
     short result = 0;
     bool printed = true;
@@ -239,6 +277,9 @@ short TGeneralPrintHandler::PrintCanvas()
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
             NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");
             result = -1;
+        } else if (page) {
+            if (!CreateDropPageJob(page, fJobFileFlag))
+                result = -1; // the operator was told why; nothing was handed to the spooler
         } else if (!handler.Get()->CreateJobFile4BackgroundPrinting(fImageNumberToPrint, fJobFileFlag, true,
                                                                       nullptr)) {
             // The operator was told why; nothing was handed to the spooler.
@@ -247,26 +288,28 @@ short TGeneralPrintHandler::PrintCanvas()
         printed = result == 0;
     } else if (fSaveToFile) {
         CFSSpec_AC destination = MainImagesFolder();
-        GWorldPtr page = nullptr;
+        GWorldPtr rendered = nullptr;
         if (handler.Get()->CanPrintToFile(&destination)) {
             handler.Get()->SetSaveToFile(true);
-            page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
+            rendered = page ? RenderDropPage(page, fPrintPreview, fSaveToFile)
+                            : handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
         }
         // A cancelled dialog, a page that could not be rendered and a file
         // that could not be written (the operator was told) all fail.
-        if (!page || !handler.Get()->PrintToFile(page, destination))
+        if (!rendered || !handler.Get()->PrintToFile(rendered, destination))
             result = -1;
     } else {
-        GWorldPtr page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
-        if (!page) {
+        GWorldPtr rendered = page ? RenderDropPage(page, fPrintPreview, fSaveToFile)
+                                  : handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
+        if (!rendered) {
             result = -1;
         } else if (fPrintPreview) {
             progress.Close();
-            result = DoPrintPreview(page, true, CStr255_AC(""), nullptr);
+            result = DoPrintPreview(rendered, true, CStr255_AC(""), nullptr);
         } else {
-            result = handler.Get()->DoPrint(page, false);
+            result = handler.Get()->DoPrint(rendered, false);
             if (result != 0)
-                DisposeGWorld(page); // DoPrint took it only when it answered 0
+                DisposeGWorld(rendered); // DoPrint took it only when it answered 0
             printed = result == 0;
         }
     }

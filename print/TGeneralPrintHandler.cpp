@@ -1,4 +1,5 @@
 #include "print/TGeneralPrintHandler.h"
+#include "print/DropPageServices.h"
 
 #include "Shared Stuff/School Photography/StudentOrder.h"
 #include "foundation/CompanionApps.h"
@@ -174,10 +175,8 @@ void TGeneralPrintHandler::GetImageNumberToPrint(bool forPackage)
             fImageNumberToPrint = 1;
             return;
         }
-        // The drop view's pictures cannot be looked at until the drop view
-        // exists: its one-image page prints nothing rather than a wrong image.
-        NSLog("GetImageNumberToPrint: the drop view's pictures cannot be read; no image to print");
-        fImageNumberToPrint = -1;
+        // A one-image page prints when one of its image nodes holds an image.
+        fImageNumberToPrint = DropPageShowsImage(fDragAndDropView) ? 1 : -1;
         return;
     }
     if (forPackage) {
@@ -349,6 +348,6 @@ short TGeneralPrintHandler::Print()
         input->SavePrintedFiles(fPrintPreview);
     SetCurrentCanvas(rememberedCanvas);
     setCurrentCategory(rememberedCategory);
-    // The drop view, once it exists, has its print state reset here.
+    ResetDropPagePrintState(fDragAndDropView);
     return result;
 }

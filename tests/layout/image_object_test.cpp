@@ -274,15 +274,10 @@ TEST(ImageObject, JobPreparationEmptiesCutOutsAndTakesTheInputRotationOutsideThe
         EXPECT_EQ(SInt32 { o->fImageFile.parID }, 77);
         EXPECT_EQ(o->fInsetSteps, 0);
     }
-    // A graphic is copied into the spooler folder (here none is found); a
-    // drop-view node is not available: reported.
+    // A graphic is copied into the spooler folder (here none is found).
     auto o = EveryField();
     FSSpec file { -1, 77, "\x05" "a.jpg" };
     EXPECT_TRUE(o->SetImageFSSpec(file));
-    int node = 0;
-    o->fNode = reinterpret_cast<DropNodeForLayout*>(&node); // never dereferenced
-    EXPECT_FALSE(o->SetImageFSSpec(file));
-    o->fNode = nullptr;
     setCurrentInputHandler(nullptr);
 }
 

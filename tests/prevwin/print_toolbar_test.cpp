@@ -1007,7 +1007,10 @@ TEST_F(PreviewPrintJobsTest, PrintOffscreenRendersTheShownImageOnItsCanvas)
     }
 
     window->DoModeChange(3, true);
-    EXPECT_EQ(window->GetPrintOffscreen(false, false, false), nullptr) << "mode 3 renders its own page";
+    // Mode 3 renders its own page, whose boxes show nothing yet, not the shown image.
+    const pagetest::Page ownPage(window->GetPrintOffscreen(false, false, false));
+    ASSERT_NE(ownPage.world, nullptr) << "mode 3 renders its own page";
+    EXPECT_NE(ownPage.At(187, 491), 0xC80000u);
     setChooserCanvas(nullptr);
 }
 

@@ -1,0 +1,59 @@
+#include "print/DropPageServices.h"
+
+#include "system/Log.h"
+
+namespace {
+
+DropPagePrintServices gDropPageServices;
+
+} // namespace
+
+void setDropPagePrintServices(const DropPagePrintServices& services)
+{
+    gDropPageServices = services;
+}
+
+const DropPagePrintServices& getDropPagePrintServices()
+{
+    return gDropPageServices;
+}
+
+TDropView* AsDropPageForPrinting(TView* view)
+{
+    return view && gDropPageServices.asDropPage ? gDropPageServices.asDropPage(view) : nullptr;
+}
+
+bool CreateDropPageJob(TDropView* page, bool jobFileFlag)
+{
+    if (!page || !gDropPageServices.createJobFile) {
+        NSLog("CreateDropPageJob: the drag-and-drop page cannot write jobs in this program");
+        return false;
+    }
+    return gDropPageServices.createJobFile(page, jobFileFlag);
+}
+
+GWorldPtr RenderDropPage(TDropView* page, bool preview, bool saveToFile)
+{
+    if (!page || !gDropPageServices.draw4Printing) {
+        NSLog("RenderDropPage: the drag-and-drop page cannot be rendered in this program");
+        return nullptr;
+    }
+    return gDropPageServices.draw4Printing(page, preview, saveToFile);
+}
+
+bool DropPageShowsImage(TDropView* page)
+{
+    return page && gDropPageServices.showsImage && gDropPageServices.showsImage(page);
+}
+
+void ResetDropPagePrintState(TDropView* page)
+{
+    if (page && gDropPageServices.resetPrintState)
+        gDropPageServices.resetPrintState(page);
+}
+
+void ClearDropPage(TDropView* page, bool forgetFirstFill)
+{
+    if (page && gDropPageServices.clearPage)
+        gDropPageServices.clearPage(page, forgetFirstFill);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the print request and the preview window ask of the drag-and-drop
+// page (TDropView). The page lives in a layer above the print pipeline and
+// registers these functions itself (ConnectDropPagePrinting); an entry
+// that is not registered answers as for a page that cannot print: no job,
+// no picture, no image.
+//
+// Main thread only.
+
+#include "graphics/QDTypes.h"
+
+class TDropView;
+class TView;
+
+struct DropPagePrintServices {
+    // The view as a drag-and-drop page, else null.
+    TDropView* (*asDropPage)(TView* view) { nullptr };
+    // Writes the page as a background job and starts the spooler; false
+    // when no job was handed over (the operator was told why).
+    bool (*createJobFile)(TDropView* page, bool jobFileFlag) { nullptr };
+    // The page rendered for print, at the preview resolution with
+    // `preview`: a new offscreen the caller owns; null for none.
+    GWorldPtr (*draw4Printing)(TDropView* page, bool preview, bool saveToFile) { nullptr };
+    // True when an image node of the page holds an image.
+    bool (*showsImage)(TDropView* page) { nullptr };
+    // The page's two one-up print counters back to their start (the next
+    // marked image 1, none used), as after every print.
+    void (*resetPrintState)(TDropView* page) { nullptr };
+    // After a print: every node emptied without asking, the page keeping
+    // its place; with `forgetFirstFill` the first image dropped next goes
+    // to every node again.
+    void (*clearPage)(TDropView* page, bool forgetFirstFill) { nullptr };
+};
+
+void setDropPagePrintServices(const DropPagePrintServices& services);
+const DropPagePrintServices& getDropPagePrintServices();
+
+// The calls through the registered functions (the fallbacks above when
+// none is registered).
+TDropView* AsDropPageForPrinting(TView* view);
+bool CreateDropPageJob(TDropView* page, bool jobFileFlag);
+GWorldPtr RenderDropPage(TDropView* page, bool preview, bool saveToFile);
+bool DropPageShowsImage(TDropView* page);
+void ResetDropPagePrintState(TDropView* page);
+void ClearDropPage(TDropView* page, bool forgetFirstFill);
