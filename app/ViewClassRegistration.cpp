@@ -38,6 +38,8 @@
 #include "app/TAboutWindow.h"
 #include "app/MainWindow.h"
 #include "app/UtilitiesWindow.h"
+#include "app/EndLogFileWindow.h"
+#include "Shared Stuff/School Photography/SchoolDatabases.h"
 #include "capture/BarcodeCardImport.h"
 #include "capture/FindFlashCardWindow.h"
 #include "capture/FindPCCardWindow.h"
@@ -60,20 +62,28 @@
 #include "layout/PredefinedTextWindows.h"
 #include "editor/EditorEntry.h"
 #include "editor/TDesignWindow.h"
+#include "editor/TTemplateView.h"
 #include "editor/TLayoutSizeWindow.h"
 #include "editor/GraphicsFolderPopup.h"
+#include "editor/SelectOverlayFolderWindow.h"
 #include "editor/TCopyToSpoolerWindow.h"
 #include "layout/TSettingsWindow.h"
 #include "layout/TAttributeObject.h"
 #include "layout/TAttributeSettingsWindow.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TBackColorSettingsWindow.h"
+#include "layout/TNodeViewSettingsWindow.h"
+#include "layout/TDatabaseSettingsWindow.h"
+#include "layout/TEditTextSettingsWindow.h"
+#include "layout/TStampSettingsWindow.h"
+#include "layout/TTextSettingsWindow.h"
 #include "layout/TFileOverlayObject.h"
 #include "layout/TGroupPhotoObject.h"
 #include "layout/TTransparentOverlayObject.h"
 #include "layout/TMyObject.h"
 #include "layout/TScalableView.h"
 #include "layout/TLayoutView.h"
+#include "layout/TLayoutObjectListView.h"
 #include "framework/ViewResources.h"
 #include "print/queue/PrintQueue.h"
 #include "orders/SessionPrint.h"
@@ -234,12 +244,24 @@ void RegisterMacAppClasses()
     RegisterViewClass<TSettingsWindow>("TSettingsWindow");
     RegisterViewClass<TAttributeSettingsWindow>("TAttributeSettingsWindow");
     RegisterViewClass<TBackColorSettingsWindow>("TBackColorSettingsWindow");
+    RegisterNodeViewSettingsClasses();
+    RegisterViewClass<TTextSettingsWindow>("TTextSettingsWindow");
+    RegisterViewClass<TStampSettingsWindow>("TStampSettingsWindow");
+    RegisterViewClass<TEditTextSettingsWindow>("TEditTextSettingsWindow");
+    RegisterViewClass<TDatabaseSettingsWindow>("TDatabaseSettingsWindow");
+    RegisterViewClass<TStyleCluster>("TStyleCluster");
+    RegisterViewClass<TRadioCheckBox>("TRadioCheckBox");
+    RegisterViewClass<TFontStyleSettingsView>("TFontStyleSettingsView");
     // The layout editor's design window, its scroller, the page size dialog
     // and the entry dialogs.
     RegisterDesignWindowClasses();
+    // The layout's object list (window 1120).
+    RegisterLayoutObjectListClasses();
+    RegisterTemplateViewClasses();
     RegisterViewClass<TLayoutSizeWindow>("TLayoutSizeWindow");
     // The graphics library's category pop-up view and its copy window.
     RegisterViewClass<TGraphicsFolderPopupView>("TGraphicsFolderPopupView");
+    RegisterSelectOverlayFolderClasses();
     RegisterViewClass<TCopyToSpoolerWindow>("TCopyToSpoolerWindow");
     RegisterEditorEntryClasses();
     // The drag-and-drop page of the preview window, its image nodes and its
@@ -255,6 +277,8 @@ void RegisterMacAppClasses()
     // The main control window and its logo.
     RegisterMainWindowClasses();
     RegisterUtilitiesWindowClasses();
+    RegisterEndLogFileWindowClasses();
+    RegisterSchoolDatabaseClasses();
     // The foundation's controls, fields, adorners and windows.
     RegisterPopupControlClasses();
     RegisterTargetControlClasses();
