@@ -208,6 +208,11 @@ public:
     // picture is drawn). The current-image cache is empty afterwards.
     // `foreground` stays the caller's.
     bool DoChromaKeying(GWorldPtr foreground, GWorldPtr page, CRect_AC source, CRect_AC dest, short method);
+    // The picture (fImage) drawn from `source` into `destination` of the page:
+    // keyed (turned first when the box turns freely), turned, copied or
+    // resampled with `method`. 1 drawn, 0 the key could not be made, -99 the
+    // resample failed.
+    short DrawPictureOnPage(GWorldPtr page, CRect_AC source, CRect_AC destination, short method);
     // The object of a chroma-key template drawn on `page` at `dpi` with
     // image `imageNumber` of the sitting: 1 drawn; 0 nothing drawn or keying
     // failed; -97 for image -1; -98 the picture could not be read; -99 the

@@ -301,6 +301,15 @@ short TImageObject::Draw4CKPreview(OpaqueGrafPtr* page, short imageNumber, short
     setStatus("Resizing Image");
     continueProgress();
 
+    if (const short drawn = DrawPictureOnPage(page, source, destination, method); drawn != 1)
+        return finish(drawn);
+    SetGWorld(savedPort, savedDevice);
+    DrawBorder(page, destination, 72);
+    return finish(1);
+}
+
+short TImageObject::DrawPictureOnPage(GWorldPtr page, CRect_AC source, CRect_AC destination, short method)
+{
     if (fDoComposite && fUseAnyAngle) {
         // The box's corners outside the turned picture take the backing
         // colour, so that keying shows the page there.
@@ -318,26 +327,24 @@ short TImageObject::Draw4CKPreview(OpaqueGrafPtr* page, short imageNumber, short
                                    UInt16(coefficients->center_b));
         GWorldPtr key = isEmpty(keyRect) ? nullptr : myNewColoredGWorld(&keyBounds, backing);
         if (!key)
-            return finish(0);
+            return 0;
         DrawImageWithAngle(fImage, key, source, keyRect);
         const bool keyed = DoChromaKeying(key, page, keyRect, destination, method);
         myDisposeGWorld(key, false);
         if (!keyed)
-            return finish(0);
+            return 0;
     } else if (fDoComposite) {
         if (!DoChromaKeying(fImage, page, source, destination, method))
-            return finish(0);
+            return 0;
     } else if (fUseAnyAngle) {
         DrawImageWithAngle(fImage, page, source, destination);
     } else if (method == 1) {
         SetGWorld(page, nullptr);
         myCopyBits(fImage, page, &source, &destination, srcCopy, nullptr);
     } else if (!betterResizeGworldToGworld(fImage, source, page, destination, method, true)) {
-        return finish(-99);
+        return -99;
     }
-    SetGWorld(savedPort, savedDevice);
-    DrawBorder(page, destination, 72);
-    return finish(1);
+    return 1;
 }
 
 void TImageObject::WriteChromaKeySettings(CStream_AC* stream)

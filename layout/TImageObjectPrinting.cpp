@@ -751,41 +751,8 @@ short TImageObject::DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileN
     if (gProgressIndicator)
         gProgressIndicator->Continue(0);
 
-    if (fDoComposite && fUseAnyAngle) {
-        // The corners outside the turned picture take the backing colour,
-        // so that keying shows the page there.
-        auto coefficients = std::make_unique<fixcoef>();
-        if (TShellKeyMgr2* manager = fNode->GetChromaKeyMgr())
-            *coefficients = *manager->GetParameters();
-        else
-            getDefaultChromaKeySettings(coefficients.get());
-        auto props = std::make_unique<tCKImageProperties>();
-        if (loadCKPropertiesFromFile(fImageFile, props.get()))
-            *coefficients = props->coefficients;
-        const CRect_AC keyRect(0, 0, short(destination.right - destination.left),
-                               short(destination.bottom - destination.top));
-        Rect keyBounds { 0, 0, keyRect.bottom, keyRect.right };
-        const CRGBColor_AC backing(UInt16(coefficients->center_r), UInt16(coefficients->center_g),
-                                   UInt16(coefficients->center_b));
-        GWorldPtr key = keyRect.right > 0 && keyRect.bottom > 0 ? myNewColoredGWorld(&keyBounds, backing) : nullptr;
-        if (!key)
-            return finish(0);
-        DrawImageWithAngle(fImage, key, source, keyRect);
-        const bool keyed = DoChromaKeying(key, page, keyRect, destination, method);
-        myDisposeGWorld(key, false);
-        if (!keyed)
-            return finish(0);
-    } else if (fDoComposite) {
-        if (!DoChromaKeying(fImage, page, source, destination, method))
-            return finish(0);
-    } else if (fUseAnyAngle) {
-        DrawImageWithAngle(fImage, page, source, destination);
-    } else if (method == 1) {
-        SetGWorld(page, nullptr);
-        myCopyBits(fImage, page, &source, &destination, srcCopy, nullptr);
-    } else if (!betterResizeGworldToGworld(fImage, source, page, destination, method, true)) {
-        return finish(-99);
-    }
+    if (const short drawn = DrawPictureOnPage(page, source, destination, method); drawn != 1)
+        return finish(drawn);
     SetGWorld(savedPort, savedDevice);
     DrawBorder(page, destination, dpi);
     return finish(1);
