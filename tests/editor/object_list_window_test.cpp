@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -95,9 +96,9 @@ TEST_F(ObjectListWindowTest, ShowsTheRowsOfTheDesignWindowsLayoutAndReopensFromI
     design->UpdateWindow();
     listWindow->UpdateWindow();
     const QImage image = listWindow->GetSurfaceImage();
-    const std::string png = "/tmp/object-list-window.png";
-    image.save(QString::fromStdString(png));
-    std::cout << "object list window: " << png << std::endl;
+    image.save(QString::fromStdString(vorltest::TestRoot() + "/object-list-window.png"));
+    if (const char* keep = std::getenv("OBJECT_LIST_SCREENSHOT"))
+        image.save(QString::fromUtf8(keep));
 
     ASSERT_EQ(list->GetNumberOfRows(), 3);
     EXPECT_EQ(list->GetText(GridCell { 1, 3 }).ToUtf8().substr(0, 5), "File ") << "the stamp on top";

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -608,10 +610,14 @@ TEST_F(TemplateViewTest, ShowsAnNUpPageAndTheNodeSettingsWindow)
     settings->UpdateWindow();
     const QImage page = design->GetSurface()->grab().toImage();
     const QImage window = settings->GetSurface()->grab().toImage();
-    ASSERT_TRUE(page.save("/tmp/template-view-n-up.png"));
-    ASSERT_TRUE(window.save("/tmp/template-view-node-settings.png"));
-    std::cout << "template window: /tmp/template-view-n-up.png, node settings: /tmp/template-view-node-settings.png"
-              << std::endl;
+    const std::string pagePng = vorltest::TestRoot() + "/template-view-n-up.png";
+    const std::string windowPng = vorltest::TestRoot() + "/template-view-node-settings.png";
+    ASSERT_TRUE(page.save(QString::fromStdString(pagePng)));
+    ASSERT_TRUE(window.save(QString::fromStdString(windowPng)));
+    if (const char* keep = std::getenv("TEMPLATE_VIEW_SCREENSHOTS")) {
+        page.save(QString::fromUtf8(keep) + "/template-view-n-up.png");
+        window.save(QString::fromUtf8(keep) + "/template-view-node-settings.png");
+    }
 
     // Each node shows its red band at its top and its green band at its bottom.
     const CLongRect_AC frame = view->GetFrameInWindow();

@@ -6,12 +6,14 @@
 #include "layout/TLayoutView.h"
 #include "layout/TNodeViewObject.h"
 #include "layout/TNodeViewSettingsWindow.h"
+#include "printers/media/PrinterPanelControls.h"
 
 #include "app/ViewClassRegistration.h"
 #include "base/CStr255_AC.h"
 #include "base/FixMath.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -225,16 +227,34 @@ TEST_F(NodeSettingsWindowTest, ApplyWritesTheSettingsAndRevertRestoresThem)
 
 TEST_F(NodeSettingsWindowTest, MarkIndexArrowsStepByOne)
 {
+    TApplication application;
     node->fMarkIndex = 5;
     TNodeViewSettingsWindow* window = Open();
     ASSERT_NE(window, nullptr);
     auto* markIndex = Control<TNumberText>(window, "prmi");
-    window->DoEvent(TNodeViewSettingsWindow::kMarkIndexUp, markIndex, nullptr);
+    auto* arrows = Control<TArrowsControl>(window, "arrw");
+    ASSERT_NE(arrows, nullptr);
+    // A click on the upper arrow, then two on the lower one (the button is
+    // up again at once, so nothing repeats).
+    InjectMouseState(false, Point {});
+    auto press = [&](SInt32 v) {
+        EventRecord record {};
+        record.what = mouseDown;
+        TToolboxEvent event(record);
+        event.fClickCount = 1;
+        CLongPoint_AC where(8, v);
+        arrows->DoMouseCommand(where, &event, CPoint_AC(2, 2));
+        application.RunPostedCommands();
+    };
+    press(3);
     EXPECT_EQ(markIndex->GetValue(), 6);
-    window->DoEvent(TNodeViewSettingsWindow::kMarkIndexDown, markIndex, nullptr);
-    window->DoEvent(TNodeViewSettingsWindow::kMarkIndexDown, markIndex, nullptr);
+    press(17);
+    press(17);
     EXPECT_EQ(markIndex->GetValue(), 4);
     EXPECT_EQ(node->fMarkIndex, 5); // until Apply
+    // The window's own events do the same.
+    window->DoEvent(TNodeViewSettingsWindow::kMarkIndexUp, markIndex, nullptr);
+    EXPECT_EQ(markIndex->GetValue(), 5);
 }
 
 TEST_F(NodeSettingsWindowTest, EditPostsOpenNodeToTheTemplateWindowOnly)
