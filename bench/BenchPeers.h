@@ -136,6 +136,36 @@ inline long CountLines(std::vector<std::string> first)
     return a == 0 && b == 0 ? std::atol(out.c_str()) : -1;
 }
 
+// Removes every entry of `folder` (the folder stays).
+inline void EmptyFolder(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(entry.path());
+}
+
+// The peer of a job writer: `cp` of `files` into `folder`, then `sync` of
+// the copies, both timed (manual time); the folder is emptied before each
+// round.
+inline void TimeCopyThenSync(benchmark::State& state, const std::vector<std::string>& files, const std::string& folder)
+{
+    std::vector<std::string> cp { "cp" };
+    cp.insert(cp.end(), files.begin(), files.end());
+    cp.push_back(folder + "/");
+    std::vector<std::string> sync { "sync" };
+    for (const std::string& file : files)
+        sync.push_back(folder + "/" + std::filesystem::path(file).filename().string());
+    for (auto _ : state) {
+        EmptyFolder(folder);
+        const double copied = RunTimed(cp);
+        const double synced = RunTimed(sync);
+        if (copied < 0 || synced < 0) {
+            state.SkipWithError("cp or sync failed");
+            return;
+        }
+        state.SetIterationTime(copied + synced);
+    }
+}
+
 // memcpy of `bytes` bytes between two buffers, per iteration.
 inline void TimeMemcpy(benchmark::State& state, std::size_t bytes)
 {

@@ -50,12 +50,6 @@ long DirIDOf(const std::string& path)
     return GetFolderDirID(itemSpec);
 }
 
-void EmptyFolder(const std::string& folder)
-{
-    for (const auto& entry : fs::directory_iterator(folder))
-        fs::remove(entry.path());
-}
-
 struct Setup {
     bench::PeerFolder root { "bench_print_jobs" };
     std::string sitting, images, jobs, unknown, peer;
@@ -125,8 +119,8 @@ void BM_ContactSheetJob_Ours(benchmark::State& state)
     Setup& s = TheSetup();
     for (auto _ : state) {
         state.PauseTiming();
-        EmptyFolder(s.images);
-        EmptyFolder(s.jobs);
+        bench::EmptyFolder(s.images);
+        bench::EmptyFolder(s.jobs);
         state.ResumeTiming();
         if (!s.view.FillInImageFSSpec4BGPrinting(1, &s.canvas, nullptr, false, nullptr)) {
             state.SkipWithError("the job was not written");
@@ -140,22 +134,7 @@ void BM_ContactSheetJob_Ours(benchmark::State& state)
 void BM_ContactSheetJob_CpSync(benchmark::State& state)
 {
     Setup& s = TheSetup();
-    std::vector<std::string> cp { "cp" };
-    cp.insert(cp.end(), s.files.begin(), s.files.end());
-    cp.push_back(s.peer + "/");
-    std::vector<std::string> sync { "sync" };
-    for (const std::string& file : s.files)
-        sync.push_back(s.peer + "/" + fs::path(file).filename().string());
-    for (auto _ : state) {
-        EmptyFolder(s.peer);
-        const double copied = bench::RunTimed(cp);
-        const double synced = bench::RunTimed(sync);
-        if (copied < 0 || synced < 0) {
-            state.SkipWithError("cp or sync failed");
-            return;
-        }
-        state.SetIterationTime(copied + synced);
-    }
+    bench::TimeCopyThenSync(state, s.files, s.peer);
     state.counters["MB/s"] = benchmark::Counter(double(kImages) * double(kImageBytes) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
