@@ -39,6 +39,11 @@ inline constexpr short kEmptyNodeIcon270 = 1124;
 inline constexpr short kEmptyNodeIconOther = 1101;
 inline constexpr short kTurnedNodePicture = 153;
 
+// The preview window's mask export commands.
+inline constexpr long kSaveMaskOnlyCommand = 1247;
+inline constexpr long kSaveImageWithMaskCommand = 1248;
+inline constexpr long kSaveKeyedImageWithMaskCommand = 1249;
+
 // The zoom-box factor last set on any node (the chroma-key code reads it).
 extern short gBoxScaleValue;
 
@@ -224,6 +229,18 @@ public:
     void LoadCKPropertiesFromTemplateFile();
     // Mode 6: the template's colour record becomes the current colour values.
     void LoadCKColorAdjustPropertiesFromTemplateFile();
+
+    // ---- Mask exports (DropNodeMaskExports.cpp) ----------------------------------------------------
+    // The preview window's commands 1247-1249; any other does nothing.
+    void SaveMask(long command);
+    // The matte as a 72-dpi Photoshop file ("Temp File").
+    void SaveMaskOnly();
+    // The matte ORed into the view picture's alpha, saved as a 72-dpi
+    // Photoshop file ("Temp File 2"); nothing without a view picture.
+    void SaveImageWithMask();
+    // A copy of the composite with the matte as its alpha, in the format
+    // chosen in the dialog ("Temp File 2"); nothing while the matte shows.
+    void SaveCKImageWithMask();
 
     // Test seam: each call a keying pass makes on its key manager, in order.
     struct KeyingCall {
