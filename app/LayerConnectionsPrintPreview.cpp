@@ -11,10 +11,12 @@
 #include "preview/TThumbNailWindow.h"
 #include "preview/TThumbnailToolsView.h"
 #include "print/EmailHandOff.h"
+#include "print/OrderPrintRun.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/view/NodePages.h"
 #include "print/view/TemplatePageDrawing.h"
 #include "sittings/CKImagePropertySources.h"
+#include "sittings/OrderPrintRuns.h"
 
 namespace {
 
@@ -101,4 +103,6 @@ void ConnectPrintPreview()
     setCKTemplatePropertyLoaders(loadFromTemplateFileNew, loadExclusionMaskDataFromTemplateFileSaveToFS);
     // Templates draw their thumbnails through the print view.
     setTemplatePageDrawer(DrawTemplatePageForThumbnail);
+    // The input handler's batch order runs print through a general request.
+    setOrderPrintRunMaker(MakeOrderPrintRun);
 }

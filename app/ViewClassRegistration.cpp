@@ -21,6 +21,7 @@
 #include "capture/InputPanel.h"
 #include "imaging/ColorSyncPanel.h"
 #include "preview/PreviewPanels.h"
+#include "sittings/OrderPrintRuns.h"
 #include "sittings/OutputPanel.h"
 #include "sittings/SittingFolderPanel.h"
 #include "sittings/SittingStartWindows.h"
@@ -358,6 +359,7 @@ void RegisterMacAppClasses()
     RegisterStudentDatabaseWindowClasses();
     RegisterBarcodeImageSearchClasses();
     RegisterViewClass<TConfirmDbWindow>("TConfirmDbWindow");
+    RegisterViewClass<TGroupPhotoCheckWindow>("TGroupPhotoCheckWindow");
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();

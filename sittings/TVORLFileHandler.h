@@ -297,6 +297,18 @@ public:
     // yearbook photo. Nothing on cancel.
     void MarkLastOneAsSpecial();
 
+    // ---- Batch order runs (TVORLFileHandlerOrders.cpp) ----------------------------------------
+    // Prints the order of every listed image that has one, after the
+    // database is confirmed (and, with the printing preference
+    // showGroupPhotosBeforePrintingOrders, after a look at the sitting's
+    // group photos in window 1094). A failed print asks alert 1078; its
+    // item 2 ends the run.
+    void PrintAllOrders();
+    // Makes the missing customer info files of the listed images and brings
+    // the modification date of each existing one forward to its latest
+    // image's (its creation date kept).
+    void CreateInfoFile4FilesInDirectoryNew();
+
     // ---- Cropped saves (TVORLFileHandlerCroppedSaves.cpp) -------------------------------------
     // Every image, its framing applied, as a JPEG in "Cropped Files" beside it.
     void SaveAsCropped();
