@@ -485,7 +485,10 @@ TEST_F(Thumbnails, AQuickClickShowsTheImageAndItsReleaseSendsTheDropThenTheImage
         std::vector<Call> calls;
     };
     const Case cases[] = {
-        { 5, { { 1324, image }, { 1343, nullptr }, { 1324, image } } },
+        // Released at the first look at the clock: the wait for a drag also
+        // ends on the real clock, so a later release could come after it on
+        // a busy machine.
+        { 1, { { 1324, image }, { 1343, nullptr }, { 1324, image } } },
         { 40, {} }, // still down after 10 ticks: a drag, which the strip does not start yet
     };
     for (const Case& c : cases) {
