@@ -32,7 +32,6 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -464,17 +463,24 @@ TEST_F(Checkout, OrderPrintsCanvasByCanvasWithNettedQuantities)
 }
 
 // Poses the quantity dialog of row `row` and types `value` into it.
+// The operator types the value into the quantity dialog and presses OK. The
+// dialog is answered as it is posed, never by a timer that a slow machine
+// or an earlier test's events could outrun.
 bool TypeQuantity(TSessionPrintGridView* grid, short row, long value)
 {
-    QTimer::singleShot(50, [value] {
-        TWindow* dialog = FindWindowWithIdentifier(MakeOSType("qnty"));
-        if (!dialog)
-            return;
+    int posed = 0;
+    SetModalResponder([value, &posed](TWindow* dialog) -> IDType {
+        if (dialog->GetIdentifier() != MakeOSType("qnty"))
+            return MakeOSType("canc");
+        ++posed;
         if (auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(MakeOSType("numb"))))
             field->SetValue(value, false);
-        dialog->Dismiss(MakeOSType("ok  "));
+        return MakeOSType("ok  ");
     });
-    return grid->AskQuantity(row);
+    const bool changed = grid->AskQuantity(row);
+    SetModalResponder(nullptr);
+    EXPECT_EQ(posed, 1);
+    return changed;
 }
 
 TEST_F(Checkout, QuantityDialogTakesTheRangeOfAPrint)

@@ -346,7 +346,7 @@ TEST_F(MidwayOrder, TheJobOfAMidwayOrderCarriesTheTicketsCrop)
 
 TEST_F(MidwayOrder, PackagesWithEditableTextsAreListedByTheirCodes)
 {
-    vorltest::RegisterRecordingLayoutClasses();
+    const vorltest::RecordingLayoutClassesScope recording;
     vorltest::Bytes texts = vorltest::LayoutHeader(1102, 1);
     vorltest::Append(texts, vorltest::LayoutRecord(kEditTextObjectTag, 1102, vorltest::Bytes(692, 0)));
     vorltest::WriteFileBytes(fTemplates->Path() + "/Texts", texts);

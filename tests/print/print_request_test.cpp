@@ -650,7 +650,7 @@ TEST_F(PrintRequestTest, ValidateCanvasNeedsTheTemplateAndEnoughMarkedImages)
 // category prompt stops the print.
 TEST_F(PrintRequestTest, TemplateObjectsAreCountedPerTemplatePackageAndOrder)
 {
-    vorltest::RegisterRecordingLayoutClasses();
+    const vorltest::RecordingLayoutClassesScope recording;
     const FSSpec texts = TableCanvas(kType, 3).templateInfo.templateFile;
     const short three = Package("Three", { { kType, 3, 1, {} }, { kType, 3, 1, {} }, { kType, 41, 1, {} },
                                            { 57, 1, 1, {} }, { kType, 3, 2, {} } });
@@ -713,7 +713,6 @@ TEST_F(PrintRequestTest, TemplateObjectsAreCountedPerTemplatePackageAndOrder)
     request.SetPackageNumberToPrint(plain);
     EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 0);
     EXPECT_EQ(request.ValidateAllTemplatesForFileOverlay(), 0);
-    ResetLayoutRecordClasses();
 }
 
 // The barcode application's location goes into predefined text 20 on every

@@ -97,6 +97,16 @@ void RegisterRecordingLayoutClasses()
     registerAll(std::make_index_sequence<std::size(kTable)>());
 }
 
+RecordingLayoutClassesScope::RecordingLayoutClassesScope()
+{
+    // The application's classes first, so that their first lookup does not
+    // put them back over the recording ones.
+    ResetLayoutRecordClasses();
+    RegisterRecordingLayoutClasses();
+}
+
+RecordingLayoutClassesScope::~RecordingLayoutClassesScope() { ResetLayoutRecordClasses(); }
+
 void FreeLayoutObjects(CList_AC& list)
 {
     for (long i = 1; i <= list.GetSize(); ++i)

@@ -27,6 +27,17 @@ public:
 // Replaces the registry's classes with recording ones for every tag.
 void RegisterRecordingLayoutClasses();
 
+// The recording classes for as long as it lives; the application's own
+// classes come back when it goes, also after a failed assertion, so that a
+// later test never reads a layout into recording objects.
+class RecordingLayoutClassesScope {
+public:
+    RecordingLayoutClassesScope();
+    ~RecordingLayoutClassesScope();
+    RecordingLayoutClassesScope(const RecordingLayoutClassesScope&) = delete;
+    RecordingLayoutClassesScope& operator=(const RecordingLayoutClassesScope&) = delete;
+};
+
 // Deletes the objects of a list (as TLayoutObject) and empties it.
 void FreeLayoutObjects(CList_AC& list);
 
