@@ -34,7 +34,6 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -487,17 +486,19 @@ TEST_F(PrintQueue, DoubleClickQuantityDialogStoresTheQuantity)
 {
     ASSERT_TRUE(window->AddItem(2));
     long preset = 0;
-    QTimer::singleShot(50, [&preset] {
-        TWindow* dialog = FindWindowWithIdentifier(MakeOSType("qnty"));
-        if (!dialog)
-            return;
+    // Answered as it is posed: the operator reads the preset, types 3 and presses OK.
+    SetModalResponder([&preset](TWindow* dialog) -> IDType {
+        if (dialog->GetIdentifier() != MakeOSType("qnty"))
+            return MakeOSType("canc");
         if (auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(MakeOSType("numb")))) {
             preset = field->GetValue();
             field->SetValue(3, false);
         }
-        dialog->Dismiss(MakeOSType("ok  "));
+        return MakeOSType("ok  ");
     });
-    EXPECT_TRUE(Grid()->AskQuantity(1));
+    const bool asked = Grid()->AskQuantity(1);
+    SetModalResponder(nullptr);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(preset, 1);
     EXPECT_EQ(gPrintRecords[0].quantity, 3);
     EXPECT_EQ(Cell(1, 4), "3");
