@@ -1,6 +1,7 @@
 #include "dropview/ChromaKeyToolWindows.h"
 
 #include "dropview/TChromaKeyTools.h"
+#include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 
 #include "foundation/CloseWindowCommand.h"
@@ -55,7 +56,6 @@ constexpr IDType kZoomValueID = MakeOSType("zmvl");
 constexpr IDType kHorizontalTextID = MakeOSType("shho");
 constexpr IDType kVerticalTextID = MakeOSType("shve");
 constexpr IDType kZoomTextID = MakeOSType("zoom");
-constexpr IDType kDropToolWindowID = MakeOSType("ddtw");
 constexpr IDType kModePopupID = MakeOSType("pmod");
 constexpr IDType kSetupButtonID = MakeOSType("setu");
 constexpr IDType kSaveToTemplateID = MakeOSType("sato");
@@ -499,7 +499,7 @@ void TNewCKToolWindow::LetTheViewGo()
         if (TView* modes = window->FindSubView(kModePopupID))
             modes->Show(true, true);
     if (auto* drop = dynamic_cast<TDropPreviewImage*>(node)) {
-        TWindow* pageTools = FindWindowWithIdentifier(kDropToolWindowID);
+        TWindow* pageTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
         if (!pageTools || !pageTools->IsShown())
             drop->SetSelected(false);
     }

@@ -48,7 +48,6 @@
 namespace {
 
 constexpr IDType kModalPreviewWindowID = MakeOSType("mdpv");
-constexpr IDType kDropToolWindowID = MakeOSType("ddtw");
 constexpr IDType kKeepZoomBoxID = MakeOSType("mtzo");
 constexpr IDType kKeepShiftBoxID = MakeOSType("mtsh");
 constexpr IDType kKeepColourBoxID = MakeOSType("mtco");
@@ -135,7 +134,7 @@ void TDropPreviewImage::ApplyImageSettings(GWorldPtr picture) const
 
 void TDropPreviewImage::ResetWhatTheToolWindowDoesNotKeep(const TImageFileObject* image)
 {
-    TWindow* tools = FindWindowWithIdentifier(kDropToolWindowID);
+    TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
     if (!tools || image == fImage)
         return;
     if (!IsCheckedBox(tools, kKeepZoomBoxID))
@@ -291,7 +290,7 @@ void TDropPreviewImage::PreviewImage(TImageFileObject* image, bool)
     InvalidateOnPage();
     if (TDropView* page = Page())
         page->CheckFirstDrag(this);
-    if (auto* tools = dynamic_cast<TDragAndDropToolWindow*>(FindWindowWithIdentifier(kDropToolWindowID)))
+    if (auto* tools = dynamic_cast<TDragAndDropToolWindow*>(FindWindowWithIdentifier(kDragAndDropToolWindowID)))
         tools->UpdateInfo();
 
     TDropView* page = Page();
@@ -300,11 +299,16 @@ void TDropPreviewImage::PreviewImage(TImageFileObject* image, bool)
         fSelected = false;
         SetSelected(true);
     }
-    // Mode 6's editing window belongs to the chroma-key editing code.
+    // Mode 6: the node taking an image is the one the all-tools window edits.
     const short mode = PreviewMode();
-    if (!InModalPreview() && mode == 6)
+    if (!InModalPreview() && mode == 6) {
         if (TWindow* buttons = FindWindowWithIdentifier(kPackageButtonsWindowID))
             buttons->Select();
+        fSelected = false;
+        SetSelected(true);
+        BecomeTarget();
+        StartEdit();
+    }
 
     SetFileSpecs();
     if (fImage && GetWindow())
@@ -403,7 +407,7 @@ void TDropPreviewImage::ResetView()
         fOffset = CPoint_AC(0, 0);
         fZoomSteps = 0;
         fSelected = false;
-        if (TWindow* tools = FindWindowWithIdentifier(kDropToolWindowID))
+        if (TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID))
             tools->Show(false, false);
     }
     // The image reference goes in every case: a node whose image could not

@@ -11,6 +11,8 @@
 #include "dropview/TOverlayView.h"
 
 #include "chromakey/ChromaKeyPrefs.h"
+#include "chromakey/ChromaKeyView.h"
+#include "chromakey/KeyReshaping.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
@@ -22,6 +24,8 @@
 #include "prefs/PreviewPrefs.h"
 #include "preview/TPIPackage.h"
 #include "preview/TSchoolPhotographyWindow.h"
+#include "print/PrintPreviewWindows.h"
+#include "sittings/PopupControls.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
@@ -33,6 +37,7 @@
 #include "framework/Menus.h"
 #include "framework/Window.h"
 #include "base/TextUtils.h"
+#include "files/TFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,6 +61,8 @@ constexpr IDType kZoomValueID = MakeOSType("zmvl");
 constexpr IDType kHorizontalTextID = MakeOSType("shho");
 constexpr IDType kVerticalTextID = MakeOSType("shve");
 constexpr IDType kZoomTextID = MakeOSType("zoom");
+constexpr IDType kImageMenuPopupID = MakeOSType("cpic");
+constexpr IDType kKeyToolViewID = MakeOSType("tool");
 
 constexpr short kEmptyNodeAlert = 1043;
 constexpr short kDefaultsAlert = 1089;
@@ -121,6 +128,12 @@ void SetNumberText(TWindow* window, IDType id, long value)
         NumToString(value, number);
         text->SetText(CStr255_AC(number), true);
     }
+}
+
+// The window whose keying view edits the nodes of a page of `mode`.
+IDType KeyWindowFor(short mode)
+{
+    return mode == 5 ? kChromaKeyToolWindowID : mode == 6 ? kAllToolsWindowID : kDragAndDropToolWindowID;
 }
 
 TImageFileList* ImageList()
@@ -208,6 +221,33 @@ void TDropPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* even
             }
     }
 
+    const short mode = PreviewMode();
+    const UInt16 modifierWord = event ? event->GetModifiers() : 0;
+    const bool controlClick = modifierWord == controlKey || modifierWord == (controlKey | alphaLock);
+
+    // Mode 6: a click on a node showing an image binds the all-tools window.
+    if (mode == 6 && fImage && fPreviewOffscreen) {
+        if (!VisibleWindow(kAllToolsWindowID)) {
+            fSelected = false;
+            SetSelected(true);
+            BecomeTarget();
+            StartEdit();
+            if (controlClick && gApplication)
+                gApplication->PostCommand(new TPopupCommand(this, kImageMenuPopupID));
+            return;
+        }
+        if (controlClick) {
+            if (gApplication)
+                gApplication->PostCommand(new TPopupCommand(this, kImageMenuPopupID));
+            return;
+        }
+    }
+
+    // The key tool samples the keyed node.
+    if (fComposite && tool == kKeyingTool && fKeyMgr)
+        if (TWindow* keyWindow = VisibleWindow(KeyWindowFor(mode)))
+            SampleKey(keyWindow, where, clicks);
+
     // Command on a selected node: the image is dragged out once the button
     // stays down (the dragger runs after the rest of the click).
     bool draggingOut = false;
@@ -221,7 +261,6 @@ void TDropPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* even
         }
     }
 
-    const short mode = PreviewMode();
     if (fSelected && ((tool == kPointerTool && (keys & shiftKey)) || clicks == 2)) {
         if (VisibleWindow(kColorTuningWindowID))
             return;
@@ -294,6 +333,48 @@ void TDropPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* even
     }
 }
 
+void TDropPreviewImage::SampleKey(TWindow* keyWindow, const CLongPoint_AC& where, short clicks)
+{
+    const short operationMode = fKeyMgr->GetOperationMode();
+    if (operationMode == 0 && fViewOffscreen) {
+        fBackingColorPicked = true;
+        SavedPort saved;
+        SetGWorld(fViewOffscreen, nullptr);
+        GetCPixel(short(where.h), short(where.v), &fBackingColor);
+    }
+    if (CheckForIntersection()) {
+        NewPrepareOverlayOffscreen();
+        fKeyMgr->SetBGGWorldPtr(fOverlayOffscreen);
+        const short displayMode = fKeyMgr->GetDisplayMode();
+        fKeyMgr->Initialize();
+        fKeyMgr->SetOperationMode(operationMode);
+        fKeyMgr->SetDisplayMode(displayMode);
+        const FSSpec file = fImage && fImage->GetFile() ? FSSpec(fImage->GetFile()->GetFileSpec()) : FSSpec {};
+        fKeyMgr->SetDoExclusionMask(file, fPreviewOffscreen, fCKSrcRect, fCKDstRect, fAngle, true, 1.0f);
+    }
+    if (clicks > 1 || !gApplication)
+        return;
+    TView* tools = keyWindow->FindSubView(kKeyToolViewID);
+    switch (operationMode) {
+    case 0:
+        gApplication->PostCommand(new TReshapeCommand(cReshapeCommand, fKeyMgr, tools, where, this));
+        break;
+    case 1:
+    case 2:
+        gApplication->PostCommand(new TReshapeTracker(cReshapeRectCommand, fKeyMgr, tools, where, this, 1.0f));
+        break;
+    case 3:
+        if (auto* keyView = dynamic_cast<TChromaKeyView*>(tools)) {
+            pixeli pixel {};
+            if (fKeyMgr->GetPixelValueFromGWorld(fCompositeOffscreen, short(where.h), short(where.v), &pixel) == 0)
+                keyView->GotoFineTuneMode(&pixel, where);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void TDropPreviewImage::HandleDragImage(TView* target, const CLongPoint_AC&, TDataPackage* package)
 {
     auto* node = dynamic_cast<TDropPreviewImage*>(target);
@@ -353,7 +434,10 @@ void TDropPreviewImage::DoKeyEvent(TToolboxEvent* event)
         DoShiftZoom(key);
         return;
     }
-    // Enter opens the zoomed key editing with the key editing code.
+    if (c == kEnterChar) {
+        GoToZoomChromaKeyMode();
+        return;
+    }
     TPreviewImage::DoKeyEvent(event);
 }
 
@@ -585,13 +669,25 @@ void TDropPreviewImage::DoZoomImage(bool highResolution)
 
 void TDropPreviewImage::DoZoomImage2(short kind)
 {
-    // The keyed print preview of the other kinds comes with the key editing.
-    if (kind == 0)
+    if (kind != 0) {
+        // Every node's key settings go to its image first: the page is
+        // rendered from them.
+        if (TDropView* page = Page()) {
+            const std::vector<TView*> views = page->GetSubViews();
+            for (TView* view : views)
+                if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && view->GetIdentifier() == kDropNodeViewID)
+                    node->SaveCKPropertiesToFile();
+        }
+        if (GWorldPtr keyed = CreateCKOffscreen(kind))
+            DoPrintPreviewWithSlideWindow(keyed, nullptr, 1, 1, fImage, nullptr);
+    } else {
         TPreviewImage::DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
+    }
     if (PreviewMode() == 6) {
         fSelected = false;
         SetSelected(true);
         BecomeTarget();
+        StartEdit();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "dropview/TDropPreviewImage.h"
 
+#include "dropview/TDragAndDropToolWindow.h"
 #include "chromakey/ChromaKeySettings.h"
 #include "chromakey/ChromaKeyView.h"
 #include "chromakey/JunkMasks.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr IDType kDropToolWindowID = MakeOSType("ddtw");
 constexpr IDType kChromaKeyToolViewID = MakeOSType("tool");
 constexpr short kTemplateHoldsOtherKeyAlert = 1040;
 constexpr short kKeepTemplateKeyItem = 2;
@@ -107,7 +107,7 @@ void TDropPreviewImage::DoChromaKeying(GWorldPtr foreground, GWorldPtr backgroun
     fKeyMgr->SetBGGWorldPtr(background);
     // The tool window's key view starts over with the backing selection
     // showing the composite.
-    if (TWindow* tools = FindWindowWithIdentifier(kDropToolWindowID))
+    if (TWindow* tools = FindWindowWithIdentifier(kDragAndDropToolWindowID))
         if (auto* keyView = dynamic_cast<TChromaKeyView*>(tools->FindSubView(kChromaKeyToolViewID))) {
             Tell("InitializeModes");
             keyView->InitializeModes();

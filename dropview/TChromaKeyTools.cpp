@@ -1,5 +1,6 @@
 #include "dropview/TChromaKeyTools.h"
 
+#include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 
 #include "chromakey/ChromaKeySettings.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr IDType kOkID = MakeOSType("ok  ");
 constexpr IDType kMaskViewID = MakeOSType("jmvw");
 constexpr IDType kPictureViewID = MakeOSType("view");
-constexpr IDType kDropToolWindowID = MakeOSType("ddtw");
 constexpr CommandNumber kLoadDefaultCommandNumber = 4446;
 constexpr short kMaxDefocusRadius = 50;
 
@@ -153,7 +153,7 @@ void TChromaKeyTools::StoreMasksAsDefault()
 void TChromaKeyTools::CloseUnlessPageTools()
 {
     TWindow* window = GetWindow();
-    if (window && window->GetIdentifier() != kDropToolWindowID && gApplication)
+    if (window && window->GetIdentifier() != kDragAndDropToolWindowID && gApplication)
         gApplication->PostCommand(new TCloseWindowCommand(window, kCloseChromaKeyWindowCommand));
 }
 

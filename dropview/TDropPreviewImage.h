@@ -117,7 +117,8 @@ public:
     short MaxZoomSteps() const;
     // Large preview of the shown image (full-screen for image size 2).
     void DoZoomImage(bool highResolution) override;
-    void DoZoomImage2(short kind);
+    // Kind 0: the node's image; 1 and 2: the keyed page at those levels.
+    void DoZoomImage2(short kind) override;
 
     // ---- Shift -------------------------------------------------------------------------------------------
     // A mouse movement: taken once or twice by the crop's scale to the node.
@@ -230,9 +231,25 @@ public:
     // Mode 6: the template's colour record becomes the current colour values.
     void LoadCKColorAdjustPropertiesFromTemplateFile();
 
+    // ---- Editing the key (DropNodeEditing.cpp) -------------------------------------------------------
+    // Modes 5 and 6: binds the chroma-key tool window ('ckto', mode 5) or the
+    // all-tools window ('natw', mode 6) to the node and opens it; any other
+    // mode: the preview view's own tool window. Nothing in the modal preview.
+    void StartEdit() override;
+    // The zoomed editing window on the full-size image, from the key tool of
+    // the drag-and-drop tool window (deselects the node first) ...
+    void GoToZoomChromaKeyMode();
+    // ... and from the chroma-key tool window (the node stays selected).
+    void GoToZoomChromaKeyMode2();
+    // The whole keyed page for previewing: kind 1 the shown page, 3 the
+    // preview template (else the shown page) at `dpiForCKPreview`, both owned
+    // by the caller; kind 2 prints a print preview and returns null, as do
+    // other kinds and modes other than 5 and 6.
+    GWorldPtr CreateCKOffscreen(short kind);
+
     // ---- Mask exports (DropNodeMaskExports.cpp) ----------------------------------------------------
     // The preview window's commands 1247-1249; any other does nothing.
-    void SaveMask(long command);
+    void SaveMask(long command) override;
     // The matte as a 72-dpi Photoshop file ("Temp File").
     void SaveMaskOnly();
     // The matte ORed into the view picture's alpha, saved as a 72-dpi
@@ -399,6 +416,14 @@ private:
     void BuildComposite(CRect_AC target);
     // The frame grown to a square of its diagonal, centred on it.
     void ComputeZoomBox();
+    // The key tool's click on a keyed node, with the keying view of `keyWindow`.
+    void SampleKey(TWindow* keyWindow, const CLongPoint_AC& where, short clicks);
+    // Closes 'cotu', reads the full-size image and opens the zoomed editing
+    // window in the operation mode of the keying view of `toolWindow`.
+    void OpenZoomedEditing(IDType toolWindow);
+    // The print preview of the keyed page on a canvas of `templateName`
+    // (turned to the first image's orientation when such a template exists).
+    void PrintKeyedPreview(TDropView* shown, const CStr255_AC& templateName, short dpi);
     // The preview window's colour effect for this node: 0 none, 2 grey,
     // 3 sepia, 4 old-time photo.
     short ColorEffect() const;

@@ -1,5 +1,6 @@
 #include "dropview/TDropView.h"
 
+#include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TOverlayView.h"
@@ -331,8 +332,31 @@ short TDropView::GetFirstImageFile()
     return 0;
 }
 
+bool TDropView::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis, EMouseDownType type)
+{
+    const short zooming = getMyNewOneUpPrefs()->showWhatWhenZooming;
+    auto* preview = dynamic_cast<PreviewWindowForPrinting*>(FindWindowWithIdentifier(MakeOSType("prev")));
+    const short mode = preview ? preview->GetMode() : 0;
+    if (event && event->GetClickCount() == 2 && (zooming == 1 || zooming == 2) && (mode == 5 || mode == 6)) {
+        TWindow* keyTools = FindWindowWithIdentifier(kEditToolWindowID);
+        auto* tabs = keyTools && keyTools->IsShown() ? dynamic_cast<TTabbedView*>(keyTools->FindSubView(kToolTabsViewID))
+                                                     : nullptr;
+        if (!(tabs && tabs->GetCurrentTab() == 1))
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(GetFirstViewOfType(kDropNodeViewID)))
+                node->DoZoomImage2(zooming);
+        return true;
+    }
+    return TPrintView::HandleMouseDown(point, event, hysteresis, type);
+}
+
 OSType TDropView::GetCurrentTool() const
 {
+    // The chroma-key tool windows' tools come first.
+    if (auto* keyTools = dynamic_cast<TNewCKToolWindow*>(FindWindowWithIdentifier(kEditToolWindowID));
+        keyTools && keyTools->IsShown())
+        return keyTools->GetCurrentTool();
+    if (auto* allTools = dynamic_cast<TNewAllToolsWindow*>(FindWindowWithIdentifier(kAllToolsWindowID)))
+        return allTools->GetCurrentTool();
     if (TWindow* shiftZoom = FindWindowWithIdentifier(kShiftZoomWindowID); shiftZoom && shiftZoom->IsShown())
         return kZoomShiftTool;
     if (fToolWindow && fToolWindow->IsShown()) {

@@ -129,6 +129,11 @@ public:
     short GetFirstImageFile() override;
     // 'mous', 'zmsh', 'move', 'zoom', 'clad' or 'keyi' (see the .cpp).
     OSType GetCurrentTool() const override;
+    // A double click on a key page (modes 5 and 6) with showWhatWhenZooming
+    // 1 or 2 previews the keyed page through the first node, and is taken
+    // whether or not it did; other clicks go to the sub-views.
+    bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
+                         EMouseDownType type) override;
     // Makes the drag-and-drop tool window (view resource 1204) on first use
     // and attaches it to the page, then opens it in front.
     void ShowToolWindow();

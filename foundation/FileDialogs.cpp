@@ -60,6 +60,9 @@ struct tDialogSetup {
     tOfferRules rules;
     bool multiple { false };
     bool saveAsPopup { false };
+    // With the popup: the name field starts on `defaultName` (its base and
+    // the chosen type's extension) instead of "Untitled".
+    bool proposeName { false };
     // A button of the application's beside the dialog's own: it closes the
     // dialog without a choice (the platform's answer without a valid reply).
     QString extraButton;
@@ -216,6 +219,21 @@ void HandleCommandPopup(QFileDialog& dialog, int item)
     field->setSelection(0, QString::fromStdString(CStr255_AC::FromBytes(renamed.Bytes().substr(0, baseLength)).ToUtf8()).size());
 }
 
+// Starts the name field as the base of `name` plus the extension of the
+// popup's item, with the base selected.
+void SetProposedName(QFileDialog& dialog, const QString& name)
+{
+    short baseLength = 0;
+    const CStr255_AC proposed
+        = ApplySaveAsTypeToName(gSelectedItem, CStr255_AC::FromUtf8(name.toStdString()), &baseLength);
+    const QString text = QString::fromStdString(proposed.ToUtf8());
+    dialog.selectFile(text);
+    if (QLineEdit* field = NameField(dialog)) {
+        field->setText(text);
+        field->setSelection(0, QString::fromStdString(CStr255_AC::FromBytes(proposed.Bytes().substr(0, baseLength)).ToUtf8()).size());
+    }
+}
+
 void AddSaveAsPopup(QFileDialog& dialog, QGridLayout* grid)
 {
     // The popup starts at the save-as type chosen last (or set by the caller).
@@ -321,7 +339,10 @@ tDialogAnswer RunDialog(const tDialogSetup& setup)
     if (setup.kind == DialogKind::putFile) {
         if (setup.saveAsPopup && grid) {
             AddSaveAsPopup(dialog, grid);
-            SetUntitledName(dialog);
+            if (setup.proposeName && !setup.defaultName.isEmpty())
+                SetProposedName(dialog, setup.defaultName);
+            else
+                SetUntitledName(dialog);
         } else if (!setup.defaultName.isEmpty()) {
             dialog.selectFile(setup.defaultName);
         }
@@ -856,6 +877,7 @@ OSErr PutFile(FSSpec* fileSpec, const CStr255_AC& name, const QString& title, bo
     setup.title = title;
     setup.defaultName = Utf8Of(name);
     setup.saveAsPopup = saveAsPopup;
+    setup.proposeName = saveAsPopup;
     if (fileSpec)
         setup.startFolder = StartFolderOf(*fileSpec);
     if (setup.startFolder.empty())

@@ -148,7 +148,9 @@ OSErr myChooseImportFile(FSSpec* fileSpec, unsigned long type, const CStr255_AC&
 // "Untitled" and the extension of the current save-as type.
 short MySaveFile(FSSpec* fileSpec, const CStr255_AC& name, unsigned long type, const CStr255_AC& title);
 // The dialog's result; fileSpec = the file to write. Offers the save-as popup
-// and starts with "Untitled" and the extension of the current save-as type.
+// and starts with the base of `name` (its extension dropped) and the
+// extension of the current save-as type, the base selected; with an empty
+// `name` "Untitled".
 // An existing file of that name is left in place (the caller replaces it
 // once the new one is written).
 OSErr MySaveFileAs(FSSpec* fileSpec, const CStr255_AC& name, unsigned long unused);

@@ -56,6 +56,18 @@ public:
     // The first selected image node, else null.
     virtual TView* GetSelectedView() const = 0;
 
+    // ---- What the preview window's controls ask of the page ------------------------------------
+    // The drop page's own members of these names answer them.
+    // How many of the page's objects are of the kind `tag` ('imag': image objects).
+    virtual short GetNumberOfCertainObject(OSType tag) const = 0;
+    // The page's first sub-view with `identifier` ('pict': image nodes), else null.
+    virtual TView* GetFirstViewOfType(OSType identifier) const = 0;
+    // The page as last drawn (the page keeps it), else null.
+    virtual GWorldPtr GetDrawOffscreen() const = 0;
+    // The keyed page at `dpi` with the pictures the nodes show now: a new
+    // offscreen (the caller's), or null.
+    virtual GWorldPtr Draw4CKPrintingNew(short dpi) = 0;
+
     // ---- What the image objects read while the page prints ------------------------------------
     // The canvas of the print request that is printing; null when none runs.
     virtual tNewCanvasSizesVersion14* GetCanvasBeingPrinted() const { return nullptr; }
@@ -124,6 +136,12 @@ public:
     virtual bool HasPicture() const { return false; }
     // Image pixels per node pixel (the key manager's scaling).
     virtual float GetImageScalingFactor() const { return 1; }
+
+    // ---- The node's selection, as the preview window sets it ----------------------------------
+    // The drop node's own members of these names answer them; a node
+    // without a selection is never selected.
+    virtual bool IsSelected() const { return false; }
+    virtual void SetSelected(bool select) { (void)select; }
 
 protected:
     DropNodeForLayout() = default;

@@ -14,10 +14,12 @@
 #include "foundation/CropGeometry.h"
 #include "imaging/Offscreen.h"
 #include "imaging/Resampler.h"
+#include "layout/DropViewPlacing.h"
 #include "prefs/PreviewPrefs.h"
 #include "preview/PreviewEditTools.h"
 #include "preview/PreviewPrinting.h"
 #include "preview/TCroppingMarkWindow.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
@@ -103,8 +105,9 @@ float Normalised(float degrees)
     return degrees;
 }
 
-void PostImagePopup(TView* view)
+void PostImagePopup(TPreviewImage* view)
 {
+    view->EnableChromaKeyZoomItems();
     auto* command = new TPopupCommand(view, kPreviewImageViewID);
     if (gApplication)
         gApplication->PostCommand(command);
@@ -550,6 +553,10 @@ void TPreviewImage::RedrawImageWithNewColorSettings(myImageColorAdjustInfo setti
 
 // ---- Zoom -------------------------------------------------------------------------------------
 
+void TPreviewImage::DoZoomImage2(short) { }
+
+void TPreviewImage::SaveMask(long) { }
+
 void TPreviewImage::DoZoomImage(bool highResolution)
 {
     GWorldPtr image = nullptr;
@@ -641,6 +648,18 @@ void TPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, C
         DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
 }
 
+void TPreviewImage::EnableChromaKeyZoomItems()
+{
+    auto* popup = dynamic_cast<TPopup*>(FindSubView(kImagePopupID));
+    if (!popup)
+        return;
+    auto* preview = dynamic_cast<PreviewWindowForPrinting*>(GetWindow());
+    const short mode = preview ? preview->GetMode() : 0;
+    const bool keyNode = dynamic_cast<DropNodeForLayout*>(this) && (mode == 5 || mode == 6);
+    popup->SetItemEnabled(kPopupChromaKeyZoom, keyNode);
+    popup->SetItemEnabled(kPopupChromaKeyZoom2, keyNode);
+}
+
 void TPreviewImage::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
     auto* view = dynamic_cast<TView*>(source);
@@ -653,6 +672,8 @@ void TPreviewImage::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
         case kPopupRotateToInput: Rotate(kRotateToInputOrientationCommand); break;
         case kPopupZoom: DoZoomImage(false); break;
         case kPopupZoomHighResolution: DoZoomImage(true); break;
+        case kPopupChromaKeyZoom: DoZoomImage2(1); break;
+        case kPopupChromaKeyZoom2: DoZoomImage2(2); break;
         case kPopupOneToOne:
             if (fImage)
                 fImage->ShowOne2OnePreview();

@@ -61,6 +61,8 @@ enum : short {
     kPopupRotateToInput = 10,
     kPopupZoom = 21,
     kPopupZoomHighResolution = 22,
+    kPopupChromaKeyZoom = 23,
+    kPopupChromaKeyZoom2 = 24,
     kPopupOneToOne = 25,
     kPopupCroppingMarks = 29,
 };
@@ -110,6 +112,12 @@ public:
     // Shows the image in the zoom window: the full-size image (with the
     // view's colour settings) or a copy of the preview.
     virtual void DoZoomImage(bool highResolution);
+    // The chroma-key zoom of a keyed node (1: the keyed page, 2: at twice the
+    // size); the plain preview has none, so this does nothing here.
+    virtual void DoZoomImage2(short kind);
+    // Writes the node's matte or its image with the matte (commands 1247 to
+    // 1249); the plain preview has no matte, so this does nothing here.
+    virtual void SaveMask(long command);
     // The cropping-mark dialog.
     virtual void ChangeCropping();
     virtual void OffsetRect(CPoint_AC) { }
@@ -136,6 +144,10 @@ public:
     virtual void RotateCoreImage(short) { }
 
     // ---- Non-virtual ----------------------------------------------------------------
+    // Items 23 and 24 of the image popup 'pop9' (the chroma-key zoom) are
+    // enabled only for the image node of a chroma-key page (the preview
+    // window in mode 5 or 6); run before the popup is shown.
+    void EnableChromaKeyZoomItems();
     // Normalised once: 360 off at 360 or more, then 360 on below 0.
     void SetRotation(float degrees);
     float GetRotation() const { return fRotation; }

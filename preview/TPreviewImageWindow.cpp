@@ -2,6 +2,7 @@
 #include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
 #include "preview/PreviewColorPanel.h"
+#include "preview/PreviewPageControls.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/PostedCommands.h"
@@ -941,11 +942,14 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
                     if (auto* node = dynamic_cast<TPreviewImage*>(page->GetSelectedView()))
                         node->SaveAllSettingsToImage();
         break;
-    case kEditID:
-        // The one-image view edits itself; the key pages' node is chosen
-        // by the page.
-        if (auto* preview = dynamic_cast<TPreviewImage*>(FindSubView(kPreviewImageViewID)))
-            preview->StartEdit();
+    case kEditID: EditPageImage(*this); break;
+    case kQuickPreviewID:
+        if (eventNumber == mButtonHit)
+            ShowQuickPagePreview(*this);
+        break;
+    case kKeyedPreviewID:
+        if (eventNumber == mButtonHit)
+            ShowKeyedPagePreview(*this);
         break;
     case kColorPanelID:
         if (eventNumber == mButtonHit)
@@ -1048,6 +1052,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
     }
     if (DoPreviewImageCommand(*this, command))
         return;
+    if (DoPageMaskCommand(*this, command))
+        return;
     TWindow::DoMenuCommand(command);
 }
 
@@ -1061,6 +1067,7 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cPrintOne, true);
     EnableCommand(cPrint, true);
     SetupPreviewImageCommands(*this);
+    SetupPageMaskCommands(*this);
 }
 
 void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)

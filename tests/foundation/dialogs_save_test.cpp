@@ -66,8 +66,9 @@ TEST_F(DialogsSave, ImageTypeStartsUntitledWithTheTypeExtensionAndTheBaseSelecte
         const auto& shown = responder.Records()[0];
         EXPECT_TRUE(shown.isSave);
         EXPECT_TRUE(shown.hasSaveAsPopup);
-        EXPECT_EQ(shown.startName, "Untitled.TIF");
-        EXPECT_EQ(shown.selectedText, "Untitled");
+        // MySaveFile starts on "Untitled", MySaveFileAs on the caller's name.
+        EXPECT_EQ(shown.startName, which == 0 ? "Untitled.TIF" : "Picture.TIF");
+        EXPECT_EQ(shown.selectedText, which == 0 ? "Untitled" : "Picture");
         if (which == 0) {
             EXPECT_EQ(shown.prompt, "Save the file as:"); // entry 40 of the prompts
         }

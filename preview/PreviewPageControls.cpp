@@ -1,0 +1,181 @@
+#include "preview/PreviewPageControls.h"
+
+#include "chromakey/ChromaKeyPrefs.h"
+#include "foundation/Messages.h"
+#include "foundation/ProgressIndicator.h"
+#include "imaging/Offscreen.h"
+#include "layout/DropViewPlacing.h"
+#include "layout/TImageObject.h"
+#include "layout/TLayoutObject.h"
+#include "preview/TPreviewImage.h"
+#include "preview/TPreviewImageWindow.h"
+#include "print/PrintPreviewWindows.h"
+
+#include "base/CStr255_AC.h"
+#include "framework/Menus.h"
+#include "framework/Window.h"
+
+namespace {
+
+constexpr IDType kPageViewIdentifier = MakeOSType("view");
+constexpr IDType kImageNodeID = MakeOSType("pict");
+constexpr IDType kAllToolsWindowIdentifier = MakeOSType("natw");
+constexpr short kProgressWindowViewID = 9003;
+
+bool IsKeyPageMode(short mode) { return mode == 5 || mode == 6; }
+
+TImageFileObject* ImageOf(const TPreviewImage* node) { return node ? node->GetImage() : nullptr; }
+
+// The nodes store their keys into their image files before the page is
+// drawn from those files.
+void SaveNodeSettings(DropPageForLayout& page)
+{
+    TView* pageView = page.GetPageView();
+    if (!pageView)
+        return;
+    for (TView* view : pageView->GetSubViews())
+        if (view->GetIdentifier() == kImageNodeID)
+            if (auto* node = dynamic_cast<TPreviewImage*>(view))
+                node->SaveAllSettingsToImage();
+}
+
+// Stops the progress window however the keyed drawing ends.
+class ProgressScope {
+public:
+    explicit ProgressScope(const char* text)
+    {
+        if (gProgressIndicator) {
+            gProgressIndicator->Start(-1, kProgressWindowViewID, CStr255_AC(text), 0);
+            gProgressIndicator->Continue(0);
+        }
+    }
+    ~ProgressScope()
+    {
+        if (gProgressIndicator)
+            gProgressIndicator->Stop();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+// The image objects draw the pictures the nodes show while it lives.
+class CurrentImagesScope {
+public:
+    CurrentImagesScope() { gUseCurrentImageAlways = true; }
+    ~CurrentImagesScope() { gUseCurrentImageAlways = false; }
+    CurrentImagesScope(const CurrentImagesScope&) = delete;
+    CurrentImagesScope& operator=(const CurrentImagesScope&) = delete;
+};
+
+} // namespace
+
+DropPageForLayout* CurrentDropPage(const TPreviewImageWindow& window)
+{
+    TView* mainView = window.GetPreviewMainView(window.GetMode());
+    return mainView ? AsDropPage(mainView->FindSubView(kPageViewIdentifier)) : nullptr;
+}
+
+TPreviewImage* SinglePictureNode(const DropPageForLayout& page)
+{
+    if (page.GetNumberOfCertainObject(kImageObjectTag) != 1)
+        return nullptr;
+    return dynamic_cast<TPreviewImage*>(page.GetFirstViewOfType(kImageNodeID));
+}
+
+TPreviewImage* PageNode(const TPreviewImageWindow& window)
+{
+    DropPageForLayout* page = CurrentDropPage(window);
+    if (!page)
+        return nullptr;
+    if (TPreviewImage* node = SinglePictureNode(*page))
+        return node;
+    return dynamic_cast<TPreviewImage*>(page->GetSelectedView());
+}
+
+void EditPageImage(TPreviewImageWindow& window)
+{
+    if (auto* preview = dynamic_cast<TPreviewImage*>(window.FindSubView(kPreviewImageViewID))) {
+        preview->StartEdit();
+        return;
+    }
+    const short mode = window.GetMode();
+    if (!IsKeyPageMode(mode))
+        return;
+    DropPageForLayout* page = CurrentDropPage(window);
+    if (TPreviewImage* node = page ? SinglePictureNode(*page) : nullptr) {
+        if (auto* selection = dynamic_cast<DropNodeForLayout*>(node)) {
+            // In mode 6 the selection runs anew: the node binds the
+            // all-tools window even when it was selected already.
+            if (mode == 6 && selection->IsSelected()) {
+                selection->SetSelected(false);
+                node->BecomeTarget();
+            }
+            selection->SetSelected(true);
+        }
+        node->StartEdit();
+        return;
+    }
+    if (auto* selected = page ? dynamic_cast<TPreviewImage*>(page->GetSelectedView()) : nullptr) {
+        selected->StartEdit();
+        return;
+    }
+    DisplayNormalMessage(CStr255_AC::FromUtf8("Please Select an Image to Edit…"));
+}
+
+void ShowQuickPagePreview(TPreviewImageWindow& window)
+{
+    if (!IsKeyPageMode(window.GetMode()))
+        return;
+    DropPageForLayout* page = CurrentDropPage(window);
+    if (!page)
+        return;
+    TImageFileObject* image = ImageOf(SinglePictureNode(*page));
+    window.BecomeTarget();
+    if (TView* pageView = page->GetPageView()) {
+        pageView->ForceRedraw();
+        pageView->Update();
+    }
+    GWorldPtr drawn = page->GetDrawOffscreen();
+    GWorldPtr copy = drawn ? myDuplicateGWorld(drawn) : nullptr;
+    if (!copy)
+        return;
+    DoPrintPreviewWithSlideWindow(copy, nullptr, 1, 1, image, nullptr); // the preview frees the copy
+}
+
+void ShowKeyedPagePreview(TPreviewImageWindow& window)
+{
+    if (!IsKeyPageMode(window.GetMode()))
+        return;
+    DropPageForLayout* page = CurrentDropPage(window);
+    if (!page)
+        return;
+    SaveNodeSettings(*page);
+    TImageFileObject* image = ImageOf(SinglePictureNode(*page));
+    GWorldPtr keyed = nullptr;
+    {
+        ProgressScope progress("Please Wait - Preparing CK Template For Preview");
+        CurrentImagesScope currentImages;
+        keyed = page->Draw4CKPrintingNew(getMyNewOneUpPrefs()->dpiForCKPreview);
+    }
+    if (!keyed)
+        return;
+    DoPrintPreviewWithSlideWindow(keyed, nullptr, 1, 1, image, nullptr); // the preview frees the page
+    if (TWindow* tools = FindWindowWithIdentifier(kAllToolsWindowIdentifier))
+        tools->Show(false, true);
+}
+
+bool DoPageMaskCommand(const TPreviewImageWindow& window, long command)
+{
+    if (command != cSaveMaskOnly && command != cSaveImageWithMask && command != cSaveKeyedImageWithMask)
+        return false;
+    if (TPreviewImage* node = PageNode(window))
+        node->SaveMask(command);
+    return true;
+}
+
+void SetupPageMaskCommands(const TPreviewImageWindow& window)
+{
+    const bool hasNode = PageNode(window) != nullptr;
+    for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask })
+        EnableCommand(command, hasNode);
+}

@@ -1,0 +1,541 @@
+// Editing a keyed node: the tool window bound to the node, the zoomed
+// editing window, the keyed page rendered for previewing (shown, preview
+// template, print preview), the key tool's clicks, the mode-6 click and the
+// double-click zoom of the key pages.
+
+#include "DropNodeFixture.h"
+
+#include "dropview/ChromaKeyToolWindows.h"
+#include "dropview/TChromaKeyTools.h"
+#include "dropview/TDragAndDropToolWindow.h"
+
+#include "chromakey/KeyingTestSupport.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/ProgressIndicator.h"
+#include "print/TGeneralPrintHandler.h"
+
+#include "framework/Application.h"
+#include "framework/Command.h"
+#include "framework/Events.h"
+#include "framework/ViewResources.h"
+
+#include <filesystem>
+
+using namespace droptest;
+
+namespace {
+
+constexpr IDType kKeyToolsID = MakeOSType("ckto");
+constexpr IDType kAllToolsID = MakeOSType("natw");
+constexpr IDType kZoomedEditingID = MakeOSType("ckzm");
+constexpr IDType kTuningID = MakeOSType("cotu");
+constexpr IDType kModesID = MakeOSType("pmod");
+
+TToolboxEvent Click(UInt16 modifiers = 0, short clicks = 1)
+{
+    EventRecord record;
+    record.what = mouseDown;
+    record.modifiers = modifiers;
+    TToolboxEvent event(record);
+    event.fClickCount = clicks;
+    return event;
+}
+
+// A handler that also reads the full-size image (or fails to).
+class FullSizeHandler : public QuadrantHandler {
+public:
+    GWorldPtr GetFullSizeImage() override { return fullSize ? Quadrants(800, 533) : nullptr; }
+    bool fullSize { true };
+};
+
+// The preview window of the key pages: its main view is the page itself
+// (identified 'view'), and it has a mode popup 'pmod'.
+class KeyPageWindow : public ModeWindow {
+public:
+    KeyPageWindow(short mode, TView* page)
+        : ModeWindow(mode)
+        , fPage(page)
+    {
+        auto* modes = new TView;
+        modes->SetIdentifier(kModesID);
+        AddSubView(modes);
+    }
+    TView* GetPreviewMainView(short) const override { return fPage; }
+    TView* fPage;
+};
+
+// The print requests seen by the spy.
+struct SeenRequest {
+    std::string canvasName;
+    std::string templateName;
+    short printerType { 0 };
+    short dpi { 0 };
+    short kind { -1 };
+    bool preview { false };
+    bool saveToFile { true };
+    bool hasPage { false };
+    std::string progressTitle;
+    bool progressShown { false };
+};
+std::vector<SeenRequest> gRequests;
+short RecordRequest(TGeneralPrintHandler& request)
+{
+    SeenRequest seen;
+    seen.canvasName = CStr255_AC(request.GetCanvasBeingPrinted()->name).ToUtf8();
+    seen.templateName = CStr255_AC(request.GetCanvasBeingPrinted()->templateInfo.templateFile.name).ToUtf8();
+    seen.printerType = request.GetPrinterTypeToPrint();
+    seen.dpi = request.GetCanvasBeingPrinted()->templateInfo.dpi;
+    seen.kind = request.WhatIsBeingPrinted();
+    seen.preview = request.IsPrintPreview();
+    seen.saveToFile = request.IsSaveToFile();
+    seen.hasPage = request.GetDragAndDropView() != nullptr;
+    if (gProgressIndicator && gProgressIndicator->GetProgressWindow()) {
+        seen.progressShown = gProgressIndicator->IsVisible();
+        TWindow* window = gProgressIndicator->GetProgressWindow();
+        if (auto* title = dynamic_cast<TStaticText*>(window->FindSubView(MakeOSType("titl")))) {
+            CStr255_AC text;
+            title->GetText(text);
+            seen.progressTitle = text.ToUtf8();
+        }
+    }
+    gRequests.push_back(seen);
+    return 0;
+}
+
+class KeyEditingTest : public DropNodeTest {
+protected:
+    void SetUp() override
+    {
+        DropNodeTest::SetUp();
+        fApp = std::make_unique<TApplication>();
+        fSavedLastTab = gLastTab;
+        gLastTab = 1;
+        fSavedSubFolder = getChromaKeyTemplateSubFolderName();
+        InjectModifiers(0);
+        fPage->SetIdentifier(MakeOSType("view"));
+        gRequests.clear();
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        SetPrintRequestSpyForTesting(nullptr);
+        for (IDType id : { kKeyToolsID, kAllToolsID, kZoomedEditingID, kTuningID })
+            while (TWindow* window = FindWindowWithIdentifier(id))
+                window->Close();
+        fKeyWindow.reset();
+        ClearInjectedModifiers();
+        setChromaKeyTemplateSubFolderName(fSavedSubFolder);
+        gLastTab = fSavedLastTab;
+        fFullScope.reset();
+        fApp.reset();
+        DropNodeTest::TearDown();
+    }
+
+    void InKeyMode(short mode)
+    {
+        fWindow.reset();
+        fKeyWindow = std::make_unique<KeyPageWindow>(mode, fPage);
+    }
+
+    // A keyed node of 400 x 300 showing an image of the full-size handler.
+    TDropPreviewImage* KeyedNode(const std::string& name, CRect_AC frame = CRect_AC(0, 0, 400, 300))
+    {
+        if (!fFullScope)
+            fFullScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fFull);
+        // A blue overlay beneath: the keying background.
+        auto* beneath = dynamic_cast<TOverlayView*>(CreateDropSubView(fPage, kDropOverlayViewResource));
+        EXPECT_NE(beneath, nullptr);
+        if (beneath) {
+            beneath->SetFrame(CLongRect_AC(frame), false);
+            Rect small { 0, 0, 4, 4 };
+            GWorldPtr blue = myNewGWorld(&small);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    imagingtest::SetPixel(blue, x, y, Argb(kBlue));
+            beneath->SetOffscreen(blue, kOverlayStretchMode);
+        }
+        fImage = NewImageOf(fFull, name);
+        TDropPreviewImage* node = NewNode(frame);
+        node->SetDoComposite(true);
+        node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+        node->LoadImage(fImage, false);
+        return node;
+    }
+
+    // The page of a 4 x 6 inch template with one image object, its node
+    // showing an image.
+    TDropPreviewImage* CardPage()
+    {
+        WriteTemplate(fTemplates + "/Card", { Image(1, 1, 2, 3) }, 4, 6);
+        if (!fFullScope)
+            fFullScope = std::make_unique<imagelisttest::CurrentHandlerScope>(fFull);
+        fPage->DrawViews(CRect_AC(0, 0, 288, 432), Named("Card"), false);
+        TDropPreviewImage* node = Node(fPage, 1);
+        EXPECT_NE(node, nullptr);
+        if (node) {
+            fImage = NewImageOf(fFull, "card.jpg");
+            node->LoadImage(fImage, false);
+        }
+        return node;
+    }
+
+    static std::string Text(TWindow* window, IDType id)
+    {
+        auto* text = dynamic_cast<TTitledControl*>(window->FindSubView(id));
+        if (!text)
+            return "<none>";
+        CStr255_AC shown;
+        text->GetText(shown);
+        return shown.ToUtf8();
+    }
+    static bool Enabled(TWindow* window, IDType id)
+    {
+        TView* view = window->FindSubView(id);
+        return view && view->IsViewEnabled();
+    }
+
+    std::unique_ptr<TApplication> fApp;
+    std::unique_ptr<KeyPageWindow> fKeyWindow;
+    FullSizeHandler fFull;
+    std::unique_ptr<imagelisttest::CurrentHandlerScope> fFullScope;
+    TImageFileObject* fImage { nullptr };
+    short fSavedLastTab { 1 };
+    CStr255_AC fSavedSubFolder;
+};
+
+// ---- Binding a tool window ------------------------------------------------------------------------------
+
+TEST_F(KeyEditingTest, StartEditBindsTheKeyToolWindowOfTheMode)
+{
+    // Without an image: the message, no window.
+    InKeyMode(5);
+    TDropPreviewImage* empty = NewNode(CRect_AC(500, 0, 600, 100));
+    empty->StartEdit();
+    EXPECT_EQ(fAlerts.Messages(), std::vector<std::string> { "Please select an image to edit first" });
+    EXPECT_EQ(FindWindowWithIdentifier(kKeyToolsID), nullptr);
+
+    // Mode 5: 'ckto', bound to the node, with its values.
+    TDropPreviewImage* node = KeyedNode("bound.jpg");
+    node->fZoomSteps = 4;
+    node->SetDefocusValues(7, 1, 0.256f);
+    node->SetSelected(true);
+    node->StartEdit();
+    auto* tools = dynamic_cast<TNewCKToolWindow*>(FindWindowWithIdentifier(kKeyToolsID));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->IsShown());
+    EXPECT_EQ(tools->GetViewToAdjust(), node);
+    EXPECT_EQ(tools->GetDropView(), fPage);
+    EXPECT_TRUE(tools->IsChromaKeyNode());
+    for (IDType id : { MakeOSType("apac"), MakeOSType("apmc"), MakeOSType("apsz") })
+        EXPECT_FALSE(Enabled(tools, id));
+    EXPECT_EQ(Text(tools, MakeOSType("file")), "bound.jpg");
+    EXPECT_FALSE(Enabled(tools, MakeOSType("anvw"))) << "any angle is off";
+    EXPECT_FALSE(Enabled(tools, MakeOSType("zmbx")));
+    auto* steps = dynamic_cast<TRangeControl*>(tools->FindSubView(MakeOSType("fstz")));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetValue(), 4);
+    EXPECT_EQ(Text(tools, MakeOSType("shri")), "0.26");
+    EXPECT_EQ(Text(tools, MakeOSType("defo")), "7");
+    auto* inward = dynamic_cast<TCheckBox*>(tools->FindSubView(MakeOSType("inwa")));
+    ASSERT_NE(inward, nullptr);
+    EXPECT_TRUE(inward->IsOn());
+    auto* keying = dynamic_cast<TChromaKeyTools*>(tools->FindSubView(MakeOSType("tool")));
+    ASSERT_NE(keying, nullptr);
+    EXPECT_EQ(keying->GetKeyManager(), node->GetChromaKeyMgr()) << "PrepareForChromaKey bound the keying panel";
+    EXPECT_TRUE(node->IsEditing());
+    EXPECT_FALSE(fKeyWindow->FindSubView(kModesID)->IsShown());
+
+    // Any angle on: the angle controls follow.
+    node->SetDoOtherAngle(1, 20, 2, false);
+    node->StartEdit();
+    EXPECT_TRUE(Enabled(tools, MakeOSType("anvw")));
+    EXPECT_TRUE(Enabled(tools, MakeOSType("zmbx")));
+}
+
+TEST_F(KeyEditingTest, StartEditInModeSixOpensTheAllToolsWindowAndInModeThreeThePreviewViewsOwn)
+{
+    InKeyMode(6);
+    TDropPreviewImage* node = KeyedNode("six.jpg");
+    node->StartEdit();
+    auto* all = dynamic_cast<TNewAllToolsWindow*>(FindWindowWithIdentifier(kAllToolsID));
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->IsShown());
+    EXPECT_EQ(all->GetViewToAdjust(), node);
+    EXPECT_EQ(all->GetDropView(), fPage);
+    EXPECT_EQ(Text(all, MakeOSType("file")), "six.jpg");
+    EXPECT_EQ(FindWindowWithIdentifier(kKeyToolsID), nullptr);
+    EXPECT_TRUE(fKeyWindow->FindSubView(kModesID)->IsShown()) << "'pmod' is hidden in mode 5 only";
+    all->Close();
+
+    // Mode 3: the preview view's tool window, which hides the angle panel
+    // and binds the node's window rather than the page.
+    InKeyMode(3);
+    node->StartEdit();
+    auto* tools = dynamic_cast<TNewCKToolWindow*>(FindWindowWithIdentifier(kKeyToolsID));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_NE(tools->GetDropView(), fPage);
+    EXPECT_FALSE(tools->IsChromaKeyNode());
+    EXPECT_FALSE(tools->FindSubView(MakeOSType("anvw"))->IsShown());
+}
+
+// ---- Zoomed editing -------------------------------------------------------------------------------------
+
+TEST_F(KeyEditingTest, ZoomedEditingOpensOnlyUnderTheKeyToolWithAFullSizeImage)
+{
+    InKeyMode(3);
+    TDropPreviewImage* node = KeyedNode("zoomed.jpg");
+    fPage->ShowToolWindow();
+    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+    ASSERT_NE(dropTools, nullptr);
+    auto* panels = dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID));
+    ASSERT_NE(panels, nullptr);
+    node->SetSelected(true);
+
+    // The zoom-and-shift tool: nothing at all.
+    panels->SetCurrentItem(2, false);
+    ASSERT_EQ(fPage->GetCurrentTool(), kZoomShiftTool);
+    node->GoToZoomChromaKeyMode();
+    EXPECT_TRUE(node->IsSelected());
+    EXPECT_TRUE(dropTools->IsShown());
+    EXPECT_EQ(FindWindowWithIdentifier(kZoomedEditingID), nullptr);
+
+    // The key tool while another long operation shows the progress window:
+    // nothing.
+    panels->SetCurrentItem(7, false);
+    dropTools->DoEvent(mPopupHit, panels, nullptr);
+    ASSERT_EQ(fPage->GetCurrentTool(), kKeyingTool);
+    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    progress->Start(-1, 9003, CStr255_AC("Busy"), 0);
+    ASSERT_TRUE(progress->IsVisible());
+    node->GoToZoomChromaKeyMode();
+    progress->Stop();
+    EXPECT_TRUE(node->IsSelected());
+    EXPECT_TRUE(dropTools->IsShown());
+
+    // The key tool without a full-size image: the tools go, no window opens.
+    fFull.fullSize = false;
+    node->GoToZoomChromaKeyMode();
+    EXPECT_FALSE(node->IsSelected());
+    EXPECT_FALSE(dropTools->IsShown());
+    EXPECT_EQ(FindWindowWithIdentifier(kZoomedEditingID), nullptr);
+
+    // With one: the editing window, in operation mode 0 (the drag-and-drop
+    // tool window has no keying view); 'cotu' is closed.
+    fFull.fullSize = true;
+    dropTools->Show(true, false);
+    node->SetSelected(true);
+    panels->SetCurrentItem(7, false); // selecting showed the node's panel
+    ASSERT_EQ(fPage->GetCurrentTool(), kKeyingTool);
+    node->GetChromaKeyMgr()->SetOperationMode(2);
+    TWindow* tuning = NewTemplateWindow(2123, nullptr);
+    ASSERT_NE(tuning, nullptr);
+    ASSERT_EQ(tuning->GetIdentifier(), kTuningID);
+    node->GoToZoomChromaKeyMode();
+    EXPECT_EQ(FindWindowWithIdentifier(kTuningID), nullptr);
+    TWindow* editing = FindWindowWithIdentifier(kZoomedEditingID);
+    ASSERT_NE(editing, nullptr);
+    auto* zoomed = dynamic_cast<TChromaKeyView*>(editing->FindSubView(MakeOSType("tool")));
+    ASSERT_NE(zoomed, nullptr);
+    EXPECT_EQ(zoomed->GetKeyManager()->GetOperationMode(), 0);
+    EXPECT_NE(node->GetGraphicsOffscreen(), nullptr);
+    EXPECT_EQ(fFull.GetCurrentFile(), short(fFull.GetFileList()->IndexOfImage(fImage)));
+}
+
+TEST_F(KeyEditingTest, EnterOpensTheZoomedEditing)
+{
+    InKeyMode(3);
+    TDropPreviewImage* node = KeyedNode("enter.jpg");
+    fPage->ShowToolWindow();
+    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+    ASSERT_NE(dropTools, nullptr);
+    dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID))->SetCurrentItem(7, false);
+    EventRecord record;
+    record.what = keyDown;
+    record.message = 3;
+    record.modifiers = 0;
+    TToolboxEvent enter(record);
+    node->DoKeyEvent(&enter);
+    EXPECT_EQ(fFull.GetCurrentFile(), short(fFull.GetFileList()->IndexOfImage(fImage)));
+    EXPECT_NE(node->GetGraphicsOffscreen(), nullptr);
+    EXPECT_NE(FindWindowWithIdentifier(kZoomedEditingID), nullptr);
+}
+
+// ---- The keyed page for previewing --------------------------------------------------------------------
+
+TEST_F(KeyEditingTest, TheShownPageIsRenderedAtThePreviewResolution)
+{
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    TDropPreviewImage* node = CardPage();
+    ASSERT_NE(node, nullptr);
+
+    InKeyMode(5);
+    GWorldPtr page = node->CreateCKOffscreen(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(BoundsOf(page), CRect_AC(0, 0, 288, 432));
+    myDisposeGWorld(page, false);
+    for (short kind : { 0, 4, -1 })
+        EXPECT_EQ(node->CreateCKOffscreen(kind), nullptr) << kind;
+
+    InKeyMode(3);
+    EXPECT_EQ(node->CreateCKOffscreen(1), nullptr);
+}
+
+TEST_F(KeyEditingTest, ThePreviewTemplateIsLookedUpInTheSubFolderAndElseTheShownPageServes)
+{
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    TDropPreviewImage* node = CardPage();
+    ASSERT_NE(node, nullptr);
+    const std::string keyTemplates = filetest::Scratch("KeyTemplates");
+    std::filesystem::create_directories(keyTemplates + "/Studio");
+    gTemplateFSSpec2 = filetest::FolderSpec(keyTemplates);
+    setChromaKeyTemplateSubFolderName(CStr255_AC("Studio"));
+    WriteTemplate(keyTemplates + "/Studio/Small Preview", { Image(0, 0, 2, 3) }, 2, 3);
+    getMyNewOneUpPrefs()->templateFileForPreview = "Small Preview";
+
+    InKeyMode(5);
+    const std::size_t views = node->GetSubViews().size();
+    GWorldPtr page = node->CreateCKOffscreen(3);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(BoundsOf(page), CRect_AC(0, 0, 144, 216)) << "the preview template's page";
+    myDisposeGWorld(page, false);
+    EXPECT_EQ(node->GetSubViews().size(), views) << "the page built for it is gone";
+
+    getMyNewOneUpPrefs()->templateFileForPreview = "Missing";
+    page = node->CreateCKOffscreen(3);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(BoundsOf(page), CRect_AC(0, 0, 288, 432)) << "the shown page";
+    myDisposeGWorld(page, false);
+}
+
+TEST_F(KeyEditingTest, KindTwoPrintsAPreviewCanvasTurnedToTheFirstImage)
+{
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    TDropPreviewImage* node = CardPage(); // a landscape image (1600 x 1067)
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(fImage->GetOrientation(), 1);
+    SetPrintRequestSpyForTesting(RecordRequest);
+    getTMyProgressIndicator();
+    InKeyMode(5);
+
+    struct Case {
+        const char* preview;
+        const char* existing; // a template file beside it, or null
+        const char* printed;
+    };
+    const Case cases[] = {
+        { "Card_PORTRAIT", nullptr, "Card_PORTRAIT" },
+        { "Card_PORTRAIT", "Card_LANDSCAPE", "Card_LANDSCAPE" },
+        { "Desk_PORTRAIT", "Desk_Landscape", "Desk_Landscape" },
+        { "Card_LANDSCAPE", nullptr, "Card_LANDSCAPE" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preview);
+        if (c.existing)
+            WriteTemplate(fTemplates + "/" + c.existing, {}, 4, 6);
+        getMyNewOneUpPrefs()->templateFileForPreview = c.preview;
+        gRequests.clear();
+        EXPECT_EQ(node->CreateCKOffscreen(2), nullptr);
+        ASSERT_EQ(gRequests.size(), 1u);
+        const SeenRequest& seen = gRequests[0];
+        EXPECT_EQ(seen.canvasName, " Chromakey Preview" + std::string(13, ' '));
+        EXPECT_EQ(seen.printerType, 17);
+        EXPECT_EQ(seen.dpi, 72);
+        EXPECT_EQ(seen.kind, cPrint_Canvas);
+        EXPECT_TRUE(seen.preview);
+        EXPECT_FALSE(seen.saveToFile);
+        EXPECT_TRUE(seen.hasPage);
+        EXPECT_EQ(seen.templateName, c.printed);
+        EXPECT_TRUE(seen.progressShown);
+        EXPECT_EQ(seen.progressTitle, "Please Wait - Preparing CK Template For Preview");
+        EXPECT_FALSE(gProgressIndicator->IsVisible()) << "closed afterwards";
+    }
+    // Closed also when nothing is made.
+    InKeyMode(3);
+    EXPECT_EQ(node->CreateCKOffscreen(2), nullptr);
+    EXPECT_FALSE(gProgressIndicator->IsVisible());
+}
+
+// ---- Clicks ---------------------------------------------------------------------------------------------
+
+TEST_F(KeyEditingTest, TheKeyToolPicksTheBackingColourAndPostsTheSampleCommand)
+{
+    InKeyMode(5);
+    TDropPreviewImage* node = KeyedNode("key.jpg");
+    node->SetSelected(true);
+    node->StartEdit();
+    TWindow* tools = FindWindowWithIdentifier(kKeyToolsID);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(fPage->GetCurrentTool(), kKeyingTool);
+    TShellKeyMgr2* manager = node->GetChromaKeyMgr();
+
+    // Operation mode 0: the view pixel is the backing colour; command 4444.
+    manager->SetOperationMode(0);
+    TToolboxEvent click = Click();
+    CLongPoint_AC where(10, 10); // the red quadrant of the fitted picture
+    node->DoMouseCommand(where, &click, CPoint_AC(0, 0));
+    EXPECT_TRUE(node->fBackingColorPicked);
+    const Rgb picked { node->fBackingColor.red >> 8, node->fBackingColor.green >> 8, node->fBackingColor.blue >> 8 };
+    EXPECT_EQ(picked, PixelRgb(node->GetViewOffscreen(), 10, 10));
+    fApp->RunPostedCommands();
+    ASSERT_NE(fApp->GetLastCommand(), nullptr);
+    EXPECT_EQ(fApp->GetLastCommand()->GetCommandNumber(), 4444);
+
+    // Operation mode 3: fine tuning opens at the keyed pixel.
+    manager->SetOperationMode(3);
+    node->DoMouseCommand(where, &click, CPoint_AC(0, 0));
+    EXPECT_NE(FindWindowWithIdentifier(kTuningID), nullptr);
+}
+
+TEST_F(KeyEditingTest, AClickInModeSixSelectsTheNodeAndBindsTheAllToolsWindow)
+{
+    InKeyMode(6);
+    TDropPreviewImage* node = KeyedNode("six.jpg");
+    TDropPreviewImage* other = KeyedNode("other.jpg", CRect_AC(500, 0, 700, 200));
+    TToolboxEvent click = Click();
+    CLongPoint_AC where(10, 10);
+    node->DoMouseCommand(where, &click, CPoint_AC(0, 0));
+    EXPECT_TRUE(node->IsSelected());
+    EXPECT_EQ(fApp->GetTarget(), node);
+    auto* all = dynamic_cast<TNewAllToolsWindow*>(FindWindowWithIdentifier(kAllToolsID));
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->IsShown());
+    EXPECT_EQ(all->GetViewToAdjust(), node);
+
+    // With the window shown, a click on another node goes on to the
+    // selection, which deselects the first.
+    other->DoMouseCommand(where, &click, CPoint_AC(0, 0));
+    EXPECT_TRUE(other->IsSelected());
+    EXPECT_FALSE(node->IsSelected());
+}
+
+TEST_F(KeyEditingTest, ADoubleClickOnAKeyPageShowsTheKeyedPage)
+{
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    getMyNewOneUpPrefs()->showWhatWhenZooming = 1;
+    TDropPreviewImage* node = CardPage();
+    ASSERT_NE(node, nullptr);
+    InKeyMode(5);
+    std::vector<IDType> shown;
+    SetModalResponder([&shown](TWindow* window) {
+        shown.push_back(window->GetIdentifier());
+        return IDType(MakeOSType("ok  "));
+    });
+    TToolboxEvent doubleClick = Click(0, 2);
+    EXPECT_TRUE(fPage->HandleMouseDown(CLongPoint_AC(5, 5), &doubleClick, CPoint_AC(0, 0), kDoubleClick));
+    EXPECT_EQ(shown.size(), 1u) << "the print preview of the keyed page";
+
+    // 'ckto' on its first tab: taken, nothing shown.
+    node->SetDoComposite(true);
+    node->SetSelected(true);
+    node->StartEdit();
+    TWindow* tools = FindWindowWithIdentifier(kKeyToolsID);
+    ASSERT_NE(tools, nullptr);
+    auto* tabs = dynamic_cast<TTabbedView*>(tools->FindSubView(kToolTabsViewID));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetCurrentTab(), 1);
+    shown.clear();
+    EXPECT_TRUE(fPage->HandleMouseDown(CLongPoint_AC(5, 5), &doubleClick, CPoint_AC(0, 0), kDoubleClick));
+    EXPECT_TRUE(shown.empty());
+}
+
+} // namespace

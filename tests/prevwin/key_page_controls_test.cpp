@@ -1,0 +1,409 @@
+// The preview window's controls on a chroma-key page: 'edit' binds the page's
+// node to its tool window, 'quic' and 'qck2' show the page full screen, the
+// mask commands 1247-1249 reach the page's node, and the image popup offers
+// the chroma-key zoom only to a node of a chroma-key page.
+
+#include "prevwin/PreviewWindowFixture.h"
+#include "dropview/DropPageFixture.h"
+
+#include "chromakey/KeyingTestSupport.h"
+#include "chromakey/ShellKeyMgr.h"
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "foundation/AppFolders.h"
+#include "layout/TBackColorObject.h"
+#include "layout/TImageObject.h"
+#include "preview/PreviewPageControls.h"
+#include "preview/TPreviewImage.h"
+#include "prefs/OutputPrefs.h"
+#include "imaging/OffscreenPicture.h"
+#include "support/FileDialogResponder.h"
+
+#include "framework/Controls.h"
+#include "framework/Menus.h"
+#include "framework/Window.h"
+#include "graphics/QDOffscreen.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <QPainter>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace prevwintest;
+
+namespace {
+
+using droptest::InchBox;
+
+constexpr IDType kChromaKeyTools = MakeOSType("ckto");
+constexpr IDType kAllTools = MakeOSType("natw");
+constexpr IDType kEditControl = MakeOSType("edit");
+
+// A 4 x 6 inch page: a background over all of it and `images` keyed image
+// objects of 2 x 1.5 inches.
+void WriteKeyTemplate(const std::string& path, int images)
+{
+    std::vector<TLayoutObject*> objects;
+    TBackColorObject* background = TBackColorObject::New(InchBox(0, 0, 4, 6));
+    background->fColor = CRGBColor_AC(0, 0, 65535);
+    objects.push_back(background);
+    for (int i = 0; i < images; ++i) {
+        TImageObject* image = TImageObject::New(InchBox(1, 1 + 2.5 * i, 2, 1.5));
+        image->fDoComposite = true;
+        objects.push_back(image);
+    }
+    droptest::WriteTemplate(path, objects, 4, 6);
+}
+
+struct ShownPicture {
+    int width { 0 };
+    int height { 0 };
+    std::string title;
+};
+
+class KeyPageControlsTest : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        ResetLayoutRecordClasses();
+        fSavedCKTemplates = gTemplateFSSpec2;
+        fSavedOneUp = *getMyNewOneUpPrefs();
+        fSavedSaveAsType = getCurrentSaveAsType();
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
+        const std::string ck = filetest::Scratch("CK Templates");
+        WriteKeyTemplate(ck + "/One", 1);
+        WriteKeyTemplate(ck + "/Two", 2);
+        gTemplateFSSpec2 = filetest::FolderSpec(ck);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("One");
+
+        // A green screen with a red square in the middle.
+        const std::string images = filetest::Scratch("Images");
+        imagefixtures::JPEGOptions options;
+        options.pixel = [](int x, int y, unsigned char rgb[3]) {
+            const bool square = x >= 100 && x < 200 && y >= 75 && y < 150;
+            rgb[0] = square ? 255 : 0;
+            rgb[1] = square ? 0 : 255;
+            rgb[2] = 0;
+        };
+        imagefixtures::WriteFile(images + "/square.jpg", imagefixtures::MakeJPEG(300, 225, options));
+        handler.AddFileToList(filetest::ItemSpec(images, "square.jpg"));
+    }
+    void TearDown() override
+    {
+        const std::vector<IDType> tools { kChromaKeyTools, kAllTools, MakeOSType("cktw"), MakeOSType("shzo") };
+        for (TWindow* open : GetWindowList())
+            if (std::find(tools.begin(), tools.end(), open->GetIdentifier()) != tools.end() && IsOpen(open))
+                open->Close();
+        PreviewWindowTest::TearDown();
+        setCurrentSaveAsType(fSavedSaveAsType);
+        *getMyNewOneUpPrefs() = fSavedOneUp;
+        gTemplateFSSpec2 = fSavedCKTemplates;
+        ResetLayoutRecordClasses();
+    }
+
+    TDropView* Page() const
+    {
+        TView* main = window->GetPreviewMainView(window->GetMode());
+        return main ? dynamic_cast<TDropView*>(main->FindSubView(kDropViewID)) : nullptr;
+    }
+
+    TDropPreviewImage* Node(int n) const
+    {
+        TDropView* page = Page();
+        int seen = 0;
+        for (TView* view : page ? page->GetSubViews() : std::vector<TView*> {})
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && ++seen == n)
+                return node;
+        return nullptr;
+    }
+
+    // The window in `mode` on the template `name`, its first node keyed and
+    // showing the green screen.
+    TDropPreviewImage* KeyedNode(short mode, const char* name = "One")
+    {
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>(name);
+        if (!Open())
+            return nullptr;
+        window->DoModeChange(mode, true);
+        TDropPreviewImage* node = Node(1);
+        if (!node || !node->GetChromaKeyMgr())
+            return nullptr;
+        node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+        node->SetResizeMode(1);
+        node->LoadImage(handler.GetFileList()->GetImage(1), false);
+        window->UpdateWindow();
+        return node;
+    }
+
+    void Click(IDType control)
+    {
+        TView* view = window->FindSubView(control);
+        ASSERT_NE(view, nullptr);
+        window->DoEvent(mButtonHit, view, nullptr);
+    }
+
+    // Answers the full-screen previews with 'kill' and records what they showed.
+    void RecordPreviews()
+    {
+        SetModalResponder([this](TWindow* posed) -> IDType {
+            ShownPicture shown;
+            shown.title = posed->GetTitle().ToUtf8();
+            if (auto* view = dynamic_cast<TOffscreenPicture*>(posed->FindSubView(MakeOSType("view"))))
+                if (GWorldPtr picture = view->GetOffscreen()) {
+                    Rect bounds {};
+                    GetPortBounds(picture, &bounds);
+                    shown.width = bounds.right - bounds.left;
+                    shown.height = bounds.bottom - bounds.top;
+                }
+            fShown.push_back(shown);
+            return MakeOSType("kill");
+        });
+    }
+
+    std::vector<ShownPicture> fShown;
+    // 'edit' on the one-image page in `mode`: the node is selected and binds
+    // the tool window `tools`.
+    void CheckEdit(short mode, bool selectedBefore, IDType tools)
+    {
+        TDropPreviewImage* node = KeyedNode(mode);
+        ASSERT_NE(node, nullptr);
+        if (selectedBefore)
+            node->SetSelected(true);
+        Click(kEditControl);
+        EXPECT_TRUE(node->IsSelected());
+        TWindow* toolWindow = FindWindowWithIdentifier(tools);
+        ASSERT_NE(toolWindow, nullptr);
+        EXPECT_TRUE(toolWindow->IsShown());
+    }
+
+    FSSpec fSavedCKTemplates {};
+    tNewOneUpPrefStruct fSavedOneUp {};
+    short fSavedSaveAsType { 1 };
+};
+
+// ---- Editing ------------------------------------------------------------------------------------------------
+
+TEST_F(KeyPageControlsTest, EditInModeFiveBindsTheSingleNodeToTheChromaKeyTools)
+{
+    CheckEdit(5, false, kChromaKeyTools);
+}
+
+TEST_F(KeyPageControlsTest, EditInModeSixBindsTheSingleNodeToTheAllToolsWindow)
+{
+    CheckEdit(6, false, kAllTools);
+}
+
+TEST_F(KeyPageControlsTest, EditInModeSixSelectsASelectedNodeAnew)
+{
+    CheckEdit(6, true, kAllTools);
+}
+
+TEST_F(KeyPageControlsTest, EditInModeSixRunsTheSelectionOfASelectedNodeAgain)
+{
+    TDropPreviewImage* node = KeyedNode(6);
+    ASSERT_NE(node, nullptr);
+    node->SetSelected(true);
+    // A selection fills the shift-and-zoom window: its zoom slider shows
+    // whether the selection ran again.
+    TWindow* shiftZoom = Floating("shzo");
+    auto* zoom = new TSlider;
+    zoom->SetIdentifier(MakeOSType("zmvl"));
+    zoom->SetMinimum(-1000, false);
+    zoom->SetMaximum(1000, false);
+    zoom->SetValue(-999, false);
+    shiftZoom->AddSubView(zoom);
+    Click(kEditControl);
+    EXPECT_TRUE(node->IsSelected());
+    EXPECT_NE(zoom->GetValue(), -999);
+}
+
+TEST_F(KeyPageControlsTest, EditOnAPageOfTwoImagesTakesTheSelectedNode)
+{
+    TDropPreviewImage* first = KeyedNode(5, "Two");
+    ASSERT_NE(first, nullptr);
+    TDropPreviewImage* second = Node(2);
+    ASSERT_NE(second, nullptr);
+
+    // Neither node selected: only the message.
+    Click(kEditControl);
+    ASSERT_FALSE(filetest::Messages(alerts).empty());
+    EXPECT_EQ(filetest::Messages(alerts).back(), "Please Select an Image to Edit\u2026");
+    EXPECT_EQ(FindWindowWithIdentifier(kChromaKeyTools), nullptr);
+    EXPECT_FALSE(first->IsSelected());
+
+    first->SetSelected(true);
+    Click(kEditControl);
+    EXPECT_NE(FindWindowWithIdentifier(kChromaKeyTools), nullptr);
+    EXPECT_FALSE(second->IsSelected()) << "the page's other node stays as it was";
+}
+
+TEST_F(KeyPageControlsTest, OnScreenEditShowsTheToolWindowWithTheNodesFileName)
+{
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    Click(kEditControl);
+    TWindow* tools = FindWindowWithIdentifier(kChromaKeyTools);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsShown());
+    auto* name = dynamic_cast<TStaticText*>(tools->FindSubView(MakeOSType("file")));
+    ASSERT_NE(name, nullptr);
+    CStr255_AC text;
+    name->GetText(text);
+    EXPECT_EQ(Utf8(text), "square.jpg");
+
+    // The tool window lies on the screen, above the page's window.
+    const CLongRect_AC toolFrame = tools->GetFrame();
+    EXPECT_GE(toolFrame.top, 0);
+    EXPECT_LE(toolFrame.bottom, 900);
+    EXPECT_LT(toolFrame.left, toolFrame.right);
+    const std::vector<TWindow*> order = GetWindowList(); // front to back
+    EXPECT_LT(std::find(order.begin(), order.end(), tools), std::find(order.begin(), order.end(), window));
+
+    // The screen as the operator sees it: every shown window at its place.
+    for (TWindow* drawn : { static_cast<TWindow*>(window), tools }) {
+        drawn->ForceRedraw();
+        drawn->UpdateWindow();
+        drawn->Flush();
+    }
+    QImage screen(1440, 900, QImage::Format_RGB32);
+    screen.fill(QColor(90, 90, 90));
+    QPainter painter(&screen);
+    // Back to front; the backdrop ('back') stands behind every window.
+    std::vector<TWindow*> list = GetWindowList();
+    std::reverse(list.begin(), list.end());
+    std::stable_partition(list.begin(), list.end(), [](TWindow* w) { return w->GetIdentifier() == MakeOSType("back"); });
+    for (TWindow* shown : list)
+        if (shown->IsShown()) {
+            // The surface with its control widgets, as it shows on screen.
+            const QImage surface = shown->GetSurface()->grab().toImage();
+            if (!surface.isNull())
+                painter.drawImage(QPoint(int(shown->GetFrame().left), int(shown->GetFrame().top)), surface);
+        }
+    painter.end();
+    const std::string path = vorltest::TestRoot() + "/mode5-edit.png";
+    EXPECT_TRUE(screen.save(QString::fromStdString(path)));
+    if (const char* keep = std::getenv("PREVWIN_SCREENSHOT"))
+        screen.save(QString::fromUtf8(keep));
+}
+
+// ---- Full-screen previews -----------------------------------------------------------------------------------
+
+TEST_F(KeyPageControlsTest, QuickPreviewShowsACopyOfThePageAsDrawn)
+{
+    ASSERT_NE(KeyedNode(5), nullptr);
+    RecordPreviews();
+    Click(MakeOSType("quic"));
+    ASSERT_EQ(fShown.size(), 1u);
+    GWorldPtr drawn = Page()->GetDrawOffscreen();
+    ASSERT_NE(drawn, nullptr) << "the page keeps its own offscreen";
+    Rect bounds {};
+    GetPortBounds(drawn, &bounds);
+    EXPECT_EQ(fShown[0].width, bounds.right - bounds.left);
+    EXPECT_EQ(fShown[0].height, bounds.bottom - bounds.top);
+    EXPECT_EQ(fShown[0].title, "Preview of square.jpg");
+}
+
+TEST_F(KeyPageControlsTest, KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution)
+{
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    RecordPreviews();
+    Click(MakeOSType("qck2"));
+    ASSERT_EQ(fShown.size(), 1u);
+    EXPECT_EQ(fShown[0].width, 288); // 4 x 6 inches at 72 dpi
+    EXPECT_EQ(fShown[0].height, 432);
+    EXPECT_EQ(fShown[0].title, "Preview of square.jpg");
+    EXPECT_FALSE(gUseCurrentImageAlways) << "only while the page is drawn";
+}
+
+TEST_F(KeyPageControlsTest, PagePreviewsOnlyInTheKeyModes)
+{
+    Add("A.JPG", SolidJPEG(300, 200, { 200, 0, 0 }));
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(1, true);
+    RecordPreviews();
+    for (IDType control : { MakeOSType("quic"), MakeOSType("qck2") })
+        if (TView* view = window->FindSubView(control))
+            window->DoEvent(mButtonHit, view, nullptr);
+    EXPECT_TRUE(fShown.empty());
+}
+
+// ---- Mask exports -------------------------------------------------------------------------------------------
+
+TEST_F(KeyPageControlsTest, MaskCommandsReachThePagesNode)
+{
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    window->DoSetupMenus();
+    for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask })
+        EXPECT_TRUE(IsCommandEnabled(command)) << command;
+
+    const std::string out = filetest::Scratch("Masks");
+    setCurrentSaveAsType(8);
+    vorltest::FileDialogResponder files;
+    files.AnswerSave(0, out);
+    window->DoMenuCommand(cSaveMaskOnly);
+    ASSERT_EQ(files.Records().size(), 1u);
+    EXPECT_EQ(files.Records()[0].startName.toStdString(), "Temp File.PSD");
+    EXPECT_TRUE(std::filesystem::exists(out + "/Temp File.PSD"));
+    EXPECT_EQ(node->GetChromaKeyMgr()->GetDisplayMode(), 0);
+
+    // Any other number is not a mask command.
+    EXPECT_FALSE(DoPageMaskCommand(*window, 1250));
+}
+
+TEST_F(KeyPageControlsTest, MaskCommandsWithoutAPageNodeAskNothing)
+{
+    Add("A.JPG", SolidJPEG(300, 200, { 200, 0, 0 }));
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(1, true);
+    window->DoSetupMenus();
+    EXPECT_FALSE(IsCommandEnabled(cSaveMaskOnly));
+    vorltest::FileDialogResponder files;
+    files.AnswerCancel();
+    EXPECT_TRUE(DoPageMaskCommand(*window, cSaveMaskOnly));
+    EXPECT_TRUE(files.Records().empty());
+}
+
+// ---- The image popup ----------------------------------------------------------------------------------------
+
+TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
+{
+    auto popupOf = [](TView* view) {
+        auto* popup = new TPopup;
+        popup->SetIdentifier(kImagePopupID);
+        popup->SetMenuID(kImagePopupMenuID);
+        view->AddSubView(popup);
+        return popup;
+    };
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    TPopup* nodePopup = popupOf(node);
+    node->EnableChromaKeyZoomItems();
+    EXPECT_TRUE(nodePopup->IsItemEnabled(kPopupChromaKeyZoom));
+    EXPECT_TRUE(nodePopup->IsItemEnabled(kPopupChromaKeyZoom2));
+
+    // Mode 1: the plain preview view keeps them off.
+    window->DoModeChange(1, true);
+    auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(preview, nullptr);
+    auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
+    ASSERT_NE(popup, nullptr);
+    popup->SetItemEnabled(kPopupChromaKeyZoom, true);
+    preview->EnableChromaKeyZoomItems();
+    EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom));
+    EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
+
+    // Chosen anyway, the plain view's chroma-key zoom shows nothing.
+    RecordPreviews();
+    popup->SetCurrentItem(kPopupChromaKeyZoom, false);
+    preview->DoEvent(mPopupHit, popup, nullptr);
+    EXPECT_TRUE(fShown.empty());
+}
+
+} // namespace
