@@ -105,4 +105,7 @@ void ConnectPrintPreview()
     setTemplatePageDrawer(DrawTemplatePageForThumbnail);
     // The input handler's batch order runs print through a general request.
     setOrderPrintRunMaker(MakeOrderPrintRun);
+    // ... and its canvas run for a folder's customers, telling the camera each customer.
+    setCanvasPrintRunMaker(MakeCanvasPrintRun);
+    setCurrentStudentSetter(SetCameraFaceStudent);
 }

@@ -55,6 +55,9 @@ constexpr short kPreviewFolderItem = 4;
 constexpr short kPreviewBaseNameItem = 5;
 constexpr short kPreviewEmptyItem = 6;
 constexpr short kPreviewEmptyWithFolderItem = 7;
+constexpr short kPrintAllOrdersItem = 8;
+constexpr short kCustomerInfoFilesItem = 9;
+constexpr short kPrintCanvasForFolderItem = 11;
 constexpr CommandNumber cPostedPreviewImages = 1205;
 
 constexpr short kKioskStartWindowID = 1256;
@@ -101,8 +104,7 @@ void previewAsChosen(TVorl2000Application& app)
         app.EnterPreviewWindowWithoutImagesWithSettingDirectory();
         return;
     case 6:
-        // Printing all orders comes with the batch printing of orders.
-        NSLog("previewImagesChoice 6: printing all orders is not available");
+        app.PrintAllOrders();
         return;
     default:
         app.PostCommand(new TPostMenuCommand(cPostedPreviewImages, 0));
@@ -110,7 +112,7 @@ void previewAsChosen(TVorl2000Application& app)
     }
 }
 
-// The items of the preview popup that have their entry points.
+// The items of the preview popup: the previews and the batch runs.
 void previewFromPopup(TVorl2000Application& app, short item)
 {
     switch (item) {
@@ -128,6 +130,15 @@ void previewFromPopup(TVorl2000Application& app, short item)
         return;
     case kPreviewEmptyWithFolderItem:
         app.EnterPreviewWindowWithoutImagesWithSettingDirectory();
+        return;
+    case kPrintAllOrdersItem:
+        app.PrintAllOrders();
+        return;
+    case kCustomerInfoFilesItem:
+        app.CreateCustomerInfoFiles();
+        return;
+    case kPrintCanvasForFolderItem:
+        app.PrintCanvasForAllFilesInFolder();
         return;
     default:
         return;
@@ -217,11 +228,14 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
             utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem
                                                 || item == kDeleteSittingFolderItem || item == kInternetUploadItem
                                                 || item == kCompileLogItem);
-    // Of the preview popup, the entries up to the empty preview window with
-    // a folder; printing all orders and the batch work come later.
+    // Of the preview popup, the previews (3-7) and the batch runs: printing
+    // all orders (8), the customer info files (9) and the canvas for a
+    // folder's customers (11).
     if (auto* preview = dynamic_cast<TPopup*>(subView(*this, "pop1")))
         for (short item = 1; item <= preview->GetNumberOfItems(); ++item)
-            preview->SetItemEnabled(item, item >= kPreviewFilesItem && item <= kPreviewEmptyWithFolderItem);
+            preview->SetItemEnabled(item, (item >= kPreviewFilesItem && item <= kPreviewEmptyWithFolderItem)
+                                              || item == kPrintAllOrdersItem || item == kCustomerInfoFilesItem
+                                              || item == kPrintCanvasForFolderItem);
     // The start-sitting variants: the sitting start and the memory-card start.
     if (auto* sittings = dynamic_cast<TPopup*>(subView(*this, "pop2")))
         for (short item = 1; item <= sittings->GetNumberOfItems(); ++item)

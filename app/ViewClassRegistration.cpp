@@ -360,6 +360,7 @@ void RegisterMacAppClasses()
     RegisterBarcodeImageSearchClasses();
     RegisterViewClass<TConfirmDbWindow>("TConfirmDbWindow");
     RegisterViewClass<TGroupPhotoCheckWindow>("TGroupPhotoCheckWindow");
+    RegisterViewClass<TCustomerCanvasDialog>("TCustomerCanvasDialog");
     // The print preview windows and the cropping-mark dialog.
     RegisterPrintPreviewClasses();
     RegisterPrintPreviewWindowClasses();

@@ -203,6 +203,13 @@ public:
     // missing beside them are made and the input handler's list emptied.
     // Without images: a beep and message 4 of list 4110.
     void CreateCustomerInfoFiles();
+    // The operator chooses a folder or images (prompt 12); the input handler
+    // prints the order of each and its list is emptied. Without images: a
+    // beep and message 4 of list 4110.
+    void PrintAllOrders();
+    // The operator chooses a folder (prompt 43); the input handler prints
+    // the current canvas for its customers and its list is emptied.
+    void PrintCanvasForAllFilesInFolder();
 
     // ---- Quitting ------------------------------------------------------------------
     // The closing step, run by the framework before the event loop ends.

@@ -2,6 +2,8 @@
 
 #include "print/TGeneralPrintHandler.h"
 #include "sittings/OrderPrintRuns.h"
+#include "capture/TCameraHandler.h"
+#include "sittings/CurrentCameraHandler.h"
 
 namespace {
 
@@ -23,7 +25,36 @@ private:
     TGeneralPrintHandler fRequest;
 };
 
+class TGeneralCanvasPrintRun final : public TCanvasPrintRun {
+public:
+    TGeneralCanvasPrintRun(const tNewCanvasSizesVersion14& canvas, short printerType)
+    {
+        fRequest.PrintWhat(cPrint_Canvas, true, false);
+        fRequest.SetCanvasToPrint(&canvas, printerType);
+    }
+
+    short PrintImage(short imageNumber) override
+    {
+        fRequest.SetImageNumberToPrint(imageNumber);
+        return fRequest.Print();
+    }
+
+private:
+    TGeneralPrintHandler fRequest;
+};
+
 } // namespace
+
+TCanvasPrintRun* MakeCanvasPrintRun(const tNewCanvasSizesVersion14& canvas, short printerType)
+{
+    return new TGeneralCanvasPrintRun(canvas, printerType);
+}
+
+void SetCameraFaceStudent(const CStr255_AC& student)
+{
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        camera->SetCurrentStudent(student);
+}
 
 TOrderPrintRun* MakeOrderPrintRun()
 {

@@ -30,3 +30,43 @@ public:
 
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 };
+
+// ---- The canvas run for a folder's customers -------------------------------------
+
+#include "base/CStr255_AC.h"
+#include "printers/canvases/CanvasRecord.h"
+
+// The print side of the per-customer canvas run: one request set to print
+// the canvas, made by the print layer, freed by the run at its end.
+class TCanvasPrintRun {
+public:
+    virtual ~TCanvasPrintRun() = default;
+    // Prints the canvas for image `imageNumber` of the current input
+    // handler's list; the print error (0 when printed).
+    virtual short PrintImage(short imageNumber) = 0;
+};
+
+// Makes a request set to print `canvas` on `printerType`; null when
+// printing is not available.
+using CanvasPrintRunMaker = TCanvasPrintRun* (*)(const tNewCanvasSizesVersion14& canvas, short printerType);
+void setCanvasPrintRunMaker(CanvasPrintRunMaker maker);
+CanvasPrintRunMaker getCanvasPrintRunMaker();
+
+// Makes `student` the current camera face's student (the capture layer's
+// camera handler; registered by the application). Without a setter the run
+// goes on without telling the camera.
+using CurrentStudentSetter = void (*)(const CStr255_AC& student);
+void setCurrentStudentSetter(CurrentStudentSetter setter);
+CurrentStudentSetter getCurrentStudentSetter();
+
+// The options of the per-customer canvas run (view 1189): the date 'date'
+// and the time 'time' of the cut-off, 'rad1' (customers by name) and 'grou'
+// (customer by customer). 'ok  ' and 'canc' end it with their identifiers.
+class TCustomerCanvasDialog : public TWindow {
+public:
+    TCustomerCanvasDialog();
+    TCustomerCanvasDialog(const TCustomerCanvasDialog&) = default;
+    TCustomerCanvasDialog* Clone() const override { return new TCustomerCanvasDialog(*this); }
+
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+};

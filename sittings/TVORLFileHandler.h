@@ -309,6 +309,14 @@ public:
     // image's (its creation date kept).
     void CreateInfoFile4FilesInDirectoryNew();
 
+    // ---- The canvas for every customer of a folder (TVORLFileHandlerCustomerCanvas.cpp) -------
+    // Asks for the options (dialog 1189) and prints the current canvas for
+    // the images of the folder that fCurrentFileSpec names: all in one run,
+    // or customer by customer (by name, or those whose info file changed
+    // after the chosen date and time). Every image prints once. The list is
+    // left filled; true when printing ran.
+    bool PrintCanvasForCustomer();
+
     // ---- Cropped saves (TVORLFileHandlerCroppedSaves.cpp) -------------------------------------
     // Every image, its framing applied, as a JPEG in "Cropped Files" beside it.
     void SaveAsCropped();

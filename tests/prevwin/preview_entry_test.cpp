@@ -640,12 +640,12 @@ TEST_F(PreviewEntryTest, UnprocessedChoiceComesFirstWhenAdvancingToUnprocessed)
 TEST_F(PreviewEntryTest, MainWindowControlsReachTheirEntryPoints)
 {
     // Every dialog is cancelled: the prompt (and title) it showed tells
-    // which entry point ran. 'pop1' items 8 and later wait for the batch
-    // work and stay disabled.
+    // which entry point ran. Of 'pop1' the previews (3-7) and the batch runs
+    // (8, 9, 11) are enabled.
     auto* popup = dynamic_cast<TPopup*>(app->fMainWindow->FindSubView(MakeOSType("pop1")));
     ASSERT_NE(popup, nullptr);
     for (short item = 1; item <= popup->GetNumberOfItems(); ++item)
-        EXPECT_EQ(popup->IsItemEnabled(item), item >= 3 && item <= 7) << item;
+        EXPECT_EQ(popup->IsItemEnabled(item), (item >= 3 && item <= 9) || item == 11) << item;
 
     const QString files = QStringLiteral("Please choose a folder or files.");
     const QString folder = QStringLiteral("Please choose a folder of images.");
@@ -670,6 +670,10 @@ TEST_F(PreviewEntryTest, MainWindowControlsReachTheirEntryPoints)
         { "pop1", 5, folder, {}, false, false },
         { "pop1", 6, {}, {}, true, false },
         { "pop1", 7, files, {}, false, false },
+        { "drdr", 6, files, title, false, false },
+        { "pop1", 8, files, title, false, false },
+        { "pop1", 9, QStringLiteral("Please choose a folder or files for the customer files."), title, false, false },
+        { "pop1", 11, QStringLiteral("Please choose a folder of images to print."), {}, false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.value));
