@@ -292,3 +292,45 @@ TEST(KeyerClasses, WrappersKeyWithTheSingletons)
 }
 
 } // namespace
+
+TEST(DirectKeyers, LongRunsKeyAsPixelByPixel)
+{
+    // Runs of pixels are keyed four at a time where they are backing; every
+    // pixel must come out as when it is keyed alone. Pixels near the backing
+    // (the centre itself, single axes off it, the shells' edges) and far off,
+    // with the source apart from the foreground or the same.
+    fixcoef record = greenKey();
+    record.flag = kKeyFlagFloat;
+    keycoef_begin(&record);
+    std::srand(23);
+    const int spreads[] = { 0, 1, 3, 5200, 16000, 65536 };
+    std::vector<pixeli> fg, src, rep;
+    for (int spread : spreads) {
+        for (int n = 0; n < 401; ++n) {
+            auto near = [&](int centre) {
+                const int v = spread == 0 ? centre : centre + std::rand() % (2 * spread + 1) - spread;
+                return uint16_t(std::clamp(v, 0, 65535));
+            };
+            pixeli p { near(10000), near(50000), near(10000), uint16_t(std::rand() & 0xFFFF) };
+            if (n % 7 == 0)
+                p.g = 50000; // on an axis plane of the backing
+            fg.push_back(p);
+            src.push_back(n % 5 == 0 ? pixeli { near(10000), near(50000), near(10000), 0 } : p);
+            rep.push_back(pixeli { uint16_t(n * 13), uint16_t(n * 7), uint16_t(n * 3), 0 });
+        }
+    }
+    const int count = int(fg.size());
+    for (const DirectKeyer& keyer : kDirect) {
+        for (bool apart : { false, true }) {
+            const pixeli* from = apart ? src.data() : fg.data();
+            std::vector<pixeli> whole(fg.size()), single(fg.size());
+            keyer.fn(fg.data(), from, rep.data(), nullptr, whole.data(), count, &record);
+            for (int i = 0; i < count; ++i)
+                keyer.fn(fg.data() + i, from + i, rep.data() + i, nullptr, single.data() + i, 1, &record);
+            int wrong = 0;
+            for (int i = 0; i < count; ++i)
+                wrong += std::memcmp(&whole[size_t(i)], &single[size_t(i)], sizeof(pixeli)) != 0;
+            EXPECT_EQ(wrong, 0) << keyer.name << (apart ? ", source apart" : "");
+        }
+    }
+}
