@@ -116,6 +116,7 @@ struct SnapEntry {
     std::string sortKey;   // upper-cased MacRoman form of the whole name
     bool isDir { false };
     bool hasSidecar { false }; // the listing held its "._" file
+    SInt32 dirID { 0 };        // a sub-folder's id, as the registry gave it when the listing was read
 };
 
 // A folder as a stat sees it: the same folder, unchanged, or not.
@@ -136,6 +137,8 @@ struct Snapshot {
     long long takenNs { 0 };
     long long granularityNs { 0 };
     bool foldersRegistered { false };
+    bool hasFolderIds { false };
+    unsigned long idsGeneration { 0 }; // the registry's generation the sub-folders' ids hold for
     bool madeByCount { false }; // read to count the folder's items: the walk that follows is the same look
     int fd { -1 };            // the folder: its listing and its items' stats are read through it
     bool watchable { false }; // on a volume whose changes this machine's kernel sees
@@ -349,8 +352,12 @@ void DrainEvents()
 bool StatFolder(int dirfd, const char* path, int flags, FolderState& out, bool* isDir = nullptr)
 {
     struct statx sx {};
-    if (::statx(dirfd, path, flags, STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME, &sx) != 0)
+    if (dirfd == AT_FDCWD && flags == 0) {
+        if (StatPathInThisCall(path, true, sx) != 0)
+            return false;
+    } else if (::statx(dirfd, path, flags, STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME, &sx) != 0) {
         return false;
+    }
     out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     out.ino = static_cast<ino_t>(sx.stx_ino);
     out.btimeNs = (sx.stx_mask & STATX_BTIME) ? Nanos(sx.stx_btime) : 0;
@@ -524,6 +531,14 @@ Snapshot* SnapshotOf(const std::string& folder, OSErr& err, bool fresh = false)
     return &gSnapshots.front();
 }
 
+// A walk's first read: the sub-folders' ids learnt with the listing are
+// learnt again when the registry changed since (here, or in its file).
+void CheckFolderIds(Snapshot& s)
+{
+    if (s.foldersRegistered && s.hasFolderIds && s.idsGeneration != IdentityRegistryGeneration(true))
+        s.foldersRegistered = false;
+}
+
 // The snapshot a read by index uses. Later reads of a walk use it as the
 // walk's first read left it; the first read checks the folder where it was
 // (one stat), and finds it by its id only when it is not there.
@@ -546,7 +561,9 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh
     if (it != gSnapshots.end()) {
         FolderState state;
         bool isDir = false;
-        if (!it->gone)
+        if (it->madeByCount)
+            it->madeByCount = false; // the count and this read are one look
+        else if (!it->gone)
             Watch(*it); // before the stat: a change after it is reported
         ++gCounters.folderStats;
         if (!it->gone && StatFolder(AT_FDCWD, it->folder.c_str(), 0, state, &isDir) && isDir
@@ -555,6 +572,7 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh
             if (!it->gone) {
                 if (!(fresh || !Trusted(*it, state)) || ReadListing(*it, state)) {
                     it->checked = now;
+                    CheckFolderIds(*it);
                     gSnapshots.splice(gSnapshots.begin(), gSnapshots, it);
                     err = noErr;
                     return &gSnapshots.front();
@@ -573,6 +591,7 @@ Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh
     s->vRefNum = vRefNum;
     s->dirID = folderID;
     s->checked = now;
+    CheckFolderIds(*s);
     return s;
 }
 
@@ -586,8 +605,11 @@ UInt16 ValenceOfSnapshot(const Snapshot& s)
 // even one that goes on where the last walk stopped: the caller counts, then
 // reads the items the count found. Where the folder itself is counted
 // (`forWalk`) a walk of it usually follows: its listing is read into a
-// snapshot, which the walk then uses, instead of being read twice.
-UInt16 ValenceOf(const std::string& folder, const FolderState& state, bool forWalk)
+// snapshot, which the walk then uses, instead of being read twice; the
+// snapshot is known by the folder's id (`vRefNum`, `dirID`), so that the
+// walk's first read finds it without looking the id up again.
+UInt16 ValenceOf(const std::string& folder, const FolderState& state, bool forWalk, SInt16 vRefNum = 0,
+                 SInt32 dirID = 0)
 {
     for (Snapshot& s : gSnapshots) {
         if (s.folder != folder)
@@ -603,6 +625,10 @@ UInt16 ValenceOf(const std::string& folder, const FolderState& state, bool forWa
         if (Snapshot* s = SnapshotOf(folder, err)) {
             if (!known)
                 s->madeByCount = true;
+            if (s->dirID == 0 && dirID != 0) {
+                s->vRefNum = vRefNum;
+                s->dirID = dirID;
+            }
             return ValenceOfSnapshot(*s);
         }
         return 0;
@@ -633,13 +659,8 @@ unsigned int StatMaskFor(CatInfoParts parts)
     return mask;
 }
 
-// 0 or an errno.
-int StatItem(int dirfd, const char* name, unsigned int mask, ItemStat& out)
+void FillItemStat(const struct statx& sx, unsigned int mask, ItemStat& out)
 {
-    ++gCounters.itemStats;
-    struct statx sx {};
-    if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
-        return errno;
     out.asked = mask;
     out.mode = sx.stx_mode;
     out.nlink = sx.stx_nlink;
@@ -652,6 +673,27 @@ int StatItem(int dirfd, const char* name, unsigned int mask, ItemStat& out)
     out.btimeNs = (sx.stx_mask & STATX_BTIME) ? Nanos(sx.stx_btime) : 0;
     out.mtimeSec = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
     out.createdSec = (sx.stx_mask & STATX_BTIME) ? static_cast<std::time_t>(sx.stx_btime.tv_sec) : out.mtimeSec;
+}
+
+// 0 or an errno.
+int StatItem(int dirfd, const char* name, unsigned int mask, ItemStat& out)
+{
+    ++gCounters.itemStats;
+    struct statx sx {};
+    if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
+        return errno;
+    FillItemStat(sx, mask, out);
+    return 0;
+}
+
+// The same for an item by its path, as the call saw it first.
+int StatItemAt(const std::string& path, unsigned int mask, ItemStat& out)
+{
+    ++gCounters.itemStats;
+    struct statx sx {};
+    if (int error = StatPathInThisCall(path, false, sx))
+        return error;
+    FillItemStat(sx, mask, out);
     return 0;
 }
 
@@ -662,7 +704,8 @@ void ReadSidecarFacts(const std::string& path, SidecarFacts& out)
     ++gCounters.sidecarReads;
     out = SidecarFacts();
     AppleDouble sidecar;
-    if (ReadSidecarOf(path, sidecar) == noErr) {
+    const OSErr err = ReadSidecarOf(path, sidecar);
+    if (err == noErr) {
         sidecar.GetFinderInfo(out.finder);
         if (const std::vector<unsigned char>* fork = sidecar.GetEntry(AppleDouble::kResourceForkID))
             out.resourceLength = static_cast<SInt32>(std::min<std::size_t>(fork->size(), 0x7FFFFFFF));
@@ -673,6 +716,10 @@ void ReadSidecarFacts(const std::string& path, SidecarFacts& out)
         }
         return;
     }
+    // Without a sidecar the item has nothing more to tell: its dates are the
+    // file system's.
+    if (err == fnfErr)
+        return;
     // Not parsed whole (too large, malformed, gone): what the entry reads give.
     ReadFinderInfoBytes(path, out.finder);
     out.hasCreated = GetItemCreationDate(path, &out.created) == noErr;
@@ -830,7 +877,7 @@ OSErr FillByPath(const std::string& path, const std::string& diskName, SInt16 vR
                  const std::string& macName, bool writeName, CatInfoParts parts, CInfoPBRec& pb)
 {
     ItemStat st;
-    if (int error = StatItem(AT_FDCWD, path.c_str(), StatMaskFor(parts | kCatInfoStat), st))
+    if (int error = StatItemAt(path, StatMaskFor(parts | kCatInfoStat), st))
         return ErrnoToOSErr(error); // ENOENT gives fnfErr
     ItemView item;
     item.isDir = S_ISDIR(st.mode);
@@ -845,7 +892,7 @@ OSErr FillByPath(const std::string& path, const std::string& diskName, SInt16 vR
         if (OSErr err = DirIDOfPath(path, nullptr, &item.folderID))
             return err;
         if (parts & kCatInfoValence)
-            item.valence = ValenceOf(path, FolderStateOf(st), true);
+            item.valence = ValenceOf(path, FolderStateOf(st), true, vRefNum, item.folderID);
     } else if ((parts & kCatInfoFileOpen) && S_ISREG(st.mode)) {
         ++gCounters.writerProbes;
         item.beingWritten = IsFileBeingWritten(path);
@@ -905,7 +952,9 @@ OSErr FillByIndex(Snapshot& s, std::size_t at, SInt16 vRefNum, SInt32 folderID, 
         }
     }
     if (item.isDir) {
-        if (OSErr err = DirIDOfPath(itemPath(), nullptr, &item.folderID))
+        if (e.dirID != 0 && e.isDir && s.idsGeneration == IdentityRegistryGeneration(false))
+            item.folderID = e.dirID;
+        else if (OSErr err = DirIDOfPath(itemPath(), nullptr, &item.folderID))
             return err;
         if (parts & kCatInfoValence)
             item.valence = ValenceOf(itemPath(), FolderStateOf(*item.st), false);
@@ -928,7 +977,7 @@ OSErr FindChildDiskName(const std::string& folderPath, std::string_view macName,
 {
     if (macName.empty())
         return bdNamErr;
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     std::string candidate = MacNameToDiskName(macName);
     if (IsSidecarName(candidate))
         return fnfErr;
@@ -966,7 +1015,7 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
 {
     if (!paramBlock)
         return paramErr;
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     if (parts & kCatInfoValence)
         parts |= kCatInfoItemStat; // the count is trusted by the folder's stat
     CInfoPBRec& pb = *paramBlock;
@@ -988,13 +1037,21 @@ OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts)
                 break;
             }
             if (!snap->foldersRegistered) {
-                // Ids for every sub-folder of the listing in one registry write.
+                // Ids for every sub-folder of the listing in one registry
+                // write, kept with the listing while the registry holds them.
                 std::vector<std::string> folders;
                 for (const SnapEntry& e : snap->entries)
                     if (e.isDir)
                         folders.push_back(JoinPath(snap->folder, e.diskName));
+                std::vector<SInt32> ids;
                 if (!folders.empty())
-                    RegisterFolders(folders);
+                    RegisterFolders(folders, ids);
+                std::size_t next = 0;
+                for (SnapEntry& e : snap->entries)
+                    if (e.isDir)
+                        e.dirID = next < ids.size() ? ids[next++] : 0;
+                snap->hasFolderIds = !folders.empty();
+                snap->idsGeneration = IdentityRegistryGeneration(false);
                 snap->foldersRegistered = true;
             }
             err = FillByIndex(*snap, static_cast<std::size_t>(index - 1), vRefNum, folderID, parts, pb);
@@ -1070,7 +1127,9 @@ unsigned long CatalogDirectoryReadCount()
 CatalogCounters CatalogCountersNow()
 {
     std::lock_guard guard(FilesLayerMutex());
-    return gCounters;
+    CatalogCounters now = gCounters;
+    now.pathStats = PathStatCount();
+    return now;
 }
 
 void SetCatalogWatchingForTesting(bool watch)

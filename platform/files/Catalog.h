@@ -133,6 +133,8 @@ struct CatalogCounters {
     unsigned long itemStats { 0 };      // stats of items
     unsigned long writerProbes { 0 };   // looks for a writer holding a file open
     unsigned long sidecarReads { 0 };   // sidecars read for an item's Finder info, dates and fork length
+    unsigned long pathStats { 0 };      // stats of folders and items by path (the layer's, not only the catalog's):
+                                        // one call asks once per path
 };
 CatalogCounters CatalogCountersNow();
 

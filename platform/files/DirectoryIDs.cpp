@@ -68,7 +68,7 @@ Identity IdentityOfStatx(const struct statx& sx)
 bool IdentityAt(const std::string& path, Identity& identity)
 {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
+    if (StatPathInThisCall(path, false, sx) != 0)
         return false;
     identity = IdentityOfStatx(sx);
     return true;
@@ -80,8 +80,7 @@ namespace {
 bool FolderAt(const std::string& path, Identity& identity, dev_t* device = nullptr)
 {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0
-        || !S_ISDIR(sx.stx_mode))
+    if (StatPathInThisCall(path, false, sx) != 0 || !S_ISDIR(sx.stx_mode))
         return false;
     identity = IdentityOfStatx(sx);
     if (device)
@@ -120,6 +119,7 @@ struct Registry {
 };
 
 Registry gRegistry;
+unsigned long gGeneration = 1;
 int gLockDepth = 0;
 int gLockFd = -1;
 
@@ -321,6 +321,7 @@ void ReadFileLocked(Registry& r)
     std::stringstream text;
     if (in)
         text << in.rdbuf();
+    ++gGeneration;
     ParseInto(r, text.str());
     KeepUnsaved(r);
     r.stamp = StampOf(r.file);
@@ -364,7 +365,9 @@ void PrepareRegistry()
 void Refresh()
 {
     PrepareRegistry();
-    if (gRegistry.loaded && StampOf(gRegistry.file) == gRegistry.stamp)
+    // Within one read call the file is looked at once: what another process
+    // writes meanwhile is seen by the next call.
+    if (gRegistry.loaded && (!CheckNowInThisCall(ScopedCheck::IdentityRegistry) || StampOf(gRegistry.file) == gRegistry.stamp))
         return;
     RegistryLock lock(false);
     ReadFileLocked(gRegistry);
@@ -375,6 +378,7 @@ void Refresh()
 // the file with the next write that succeeds; the failure is logged once.
 bool Commit()
 {
+    ++gGeneration;
     std::string text = Serialize(gRegistry);
     int error = 0;
     if (!WriteFileAtomically(gRegistry.file, text.data(), text.size(), 0600, &error)) {
@@ -565,11 +569,12 @@ void ForgetLoadedIdentityRegistryForTesting()
 {
     std::lock_guard guard(FilesLayerMutex());
     gRegistry = Registry();
+    ++gGeneration;
 }
 
 OSErr PathOfDirID(SInt16 vRefNum, SInt32 dirID, std::string& folderPath)
 {
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     MountedVolume volume;
     if (!VolumeByRefNum(vRefNum, volume))
         return nsvErr;
@@ -673,8 +678,10 @@ OSErr IdsOfFolders(const std::vector<std::string>& paths, std::vector<SInt16>* v
                 continue;
             }
         }
-        if (gRegistry.nextDirID >= kFirstFileNumber)
+        if (gRegistry.nextDirID >= kFirstFileNumber) {
+            ++gGeneration; // ids given out above stay unwritten
             return dirFulErr;
+        }
         SInt32 id = gRegistry.nextDirID++;
         gRegistry.dirs[id] = DirRecord { w.volume.vRefNum, w.identity, w.rel };
         gRegistry.byPath[{w.volume.vRefNum, w.rel}] = id;
@@ -696,7 +703,7 @@ OSErr IdsOfFolders(const std::vector<std::string>& paths, std::vector<SInt16>* v
 
 OSErr DirIDOfPath(const std::string& folderPath, SInt16* vRefNum, SInt32* dirID)
 {
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     std::vector<SInt16> vs;
     std::vector<SInt32> ids;
     OSErr err = IdsOfFolders({folderPath}, &vs, &ids);
@@ -711,8 +718,22 @@ OSErr DirIDOfPath(const std::string& folderPath, SInt16* vRefNum, SInt32* dirID)
 
 void RegisterFolders(const std::vector<std::string>& folderPaths)
 {
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     IdsOfFolders(folderPaths, nullptr, nullptr);
+}
+
+void RegisterFolders(const std::vector<std::string>& folderPaths, std::vector<SInt32>& dirIDs)
+{
+    FilesReadScope scope;
+    IdsOfFolders(folderPaths, nullptr, &dirIDs);
+}
+
+unsigned long IdentityRegistryGeneration(bool lookAtFile)
+{
+    FilesReadScope scope;
+    if (lookAtFile)
+        Refresh();
+    return gGeneration;
 }
 
 void NoteFolderMoved(const std::string& oldFolderPath, const std::string& newFolderPath)

@@ -29,6 +29,14 @@ OSErr DirIDOfPath(const std::string& folderPath, SInt16* vRefNum, SInt32* dirID)
 // Registers every folder of the list that has no id yet, in one write of
 // the registry (the catalog calls it for the sub-folders of a listing).
 void RegisterFolders(const std::vector<std::string>& folderPaths);
+// The same, giving each folder's id (0 for a path where no folder is).
+void RegisterFolders(const std::vector<std::string>& folderPaths, std::vector<SInt32>& dirIDs);
+
+// Changes whenever what the registry says of a folder may have changed:
+// changes made by this process, and the file read again after another
+// process wrote it. `lookAtFile` first brings the registry up to date with
+// the file. Ids learnt under one generation hold while it lasts.
+unsigned long IdentityRegistryGeneration(bool lookAtFile);
 
 // Called by the layer after it renamed or moved a folder, and after it
 // deleted one: the registry follows (descendants included).

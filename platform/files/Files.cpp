@@ -170,7 +170,7 @@ OSErr MoveItem(const ResolvedItem& item, const std::string& toFolder, const std:
 
 OSErr ResolveMacPathName(SInt16 vRefNum, SInt32 dirID, std::string_view macPathName, ResolvedItem& out)
 {
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     out = ResolvedItem();
     MountedVolume volume;
     std::string folder;
@@ -251,7 +251,7 @@ OSErr ResolveMacPathName(SInt16 vRefNum, SInt32 dirID, std::string_view macPathN
 
 OSErr ResolveSpec(SInt16 vRefNum, SInt32 parID, std::string_view macName, ResolvedItem& out)
 {
-    std::lock_guard guard(FilesLayerMutex());
+    FilesReadScope scope;
     out = ResolvedItem();
     if (macName.find(':') != std::string_view::npos)
         return bdNamErr;

@@ -1,11 +1,98 @@
 #include "FilesInternal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
+#include <string>
+#include <unordered_map>
 
 std::recursive_mutex& FilesLayerMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
+}
+
+namespace {
+
+// The read scope of this thread: only its own thread touches it, and only
+// while it holds the layer's lock.
+struct ReadScopeState {
+    int depth { 0 };
+    bool mountTableChecked { false };
+    bool registryChecked { false };
+    std::unordered_map<std::string, struct statx> stats[2]; // [follow]
+};
+thread_local ReadScopeState tScope;
+
+std::atomic<unsigned long> gPathStats { 0 };
+
+int StatNow(const std::string& path, int flags, struct statx& out)
+{
+    gPathStats.fetch_add(1, std::memory_order_relaxed);
+    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &out) != 0)
+        return errno;
+    return 0;
+}
+
+} // namespace
+
+FilesReadScope::FilesReadScope()
+    : fGuard(FilesLayerMutex())
+{
+    ++tScope.depth;
+}
+
+FilesReadScope::~FilesReadScope()
+{
+    if (--tScope.depth == 0) {
+        tScope.mountTableChecked = false;
+        tScope.registryChecked = false;
+        tScope.stats[0].clear();
+        tScope.stats[1].clear();
+    }
+}
+
+bool CheckNowInThisCall(ScopedCheck check)
+{
+    if (tScope.depth == 0)
+        return true;
+    bool& checked = check == ScopedCheck::MountTable ? tScope.mountTableChecked : tScope.registryChecked;
+    if (checked)
+        return false;
+    checked = true;
+    return true;
+}
+
+int StatPathInThisCall(const std::string& path, bool follow, struct statx& out)
+{
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (tScope.depth == 0)
+        return StatNow(path, flags, out);
+    auto& known = tScope.stats[follow ? 1 : 0];
+    if (auto it = known.find(path); it != known.end()) {
+        out = it->second;
+        return 0;
+    }
+    // What the item itself is answers both questions unless it is a link.
+    if (follow) {
+        auto own = tScope.stats[0].find(path);
+        if (own != tScope.stats[0].end() && !S_ISLNK(own->second.stx_mode)) {
+            out = own->second;
+            known.emplace(path, out);
+            return 0;
+        }
+    }
+    if (int error = StatNow(path, flags, out))
+        return error;
+    known.emplace(path, out);
+    return 0;
+}
+
+unsigned long PathStatCount()
+{
+    return gPathStats.load(std::memory_order_relaxed);
 }
 
 std::string ParentOfPath(const std::string& path)

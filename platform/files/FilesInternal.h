@@ -10,11 +10,41 @@
 #include <string_view>
 
 struct FSSpec;
+struct statx;
 
 // One lock for the layer's in-memory state (volume table, identity
 // registry, catalog snapshots), so that their calls into one another never
 // take locks in different orders.
 std::recursive_mutex& FilesLayerMutex();
+
+// One call of the layer that reads (a catalog read, a name or id resolved):
+// it holds the layer's lock, and what it would ask of the file system more
+// than once is asked once: the mount table's change poll, the identity
+// registry's stat, and the stat of a path (as the first look in the call
+// saw it). Calls nest; what was learnt is forgotten when the outermost one
+// returns. Only calls that change nothing on the disk take one.
+class FilesReadScope {
+public:
+    FilesReadScope();
+    ~FilesReadScope();
+    FilesReadScope(const FilesReadScope&) = delete;
+    FilesReadScope& operator=(const FilesReadScope&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> fGuard;
+};
+
+// What a read scope asks once: true when it is to be asked now (outside a
+// scope always; in one, the first time only).
+enum class ScopedCheck { MountTable, IdentityRegistry };
+bool CheckNowInThisCall(ScopedCheck check);
+
+// statx of a path (every basic field and the birth time), `follow` as
+// without AT_SYMLINK_NOFOLLOW; 0 or an errno. In a read scope a path's
+// answer is given again for the rest of the call.
+int StatPathInThisCall(const std::string& path, bool follow, struct statx& out);
+// How many of those stats were asked of the file system since the process started.
+unsigned long PathStatCount();
 
 // What tells one file system item from another that later took its inode:
 // the inode with the birth time (ns since 1970; 0 where the file system

@@ -292,7 +292,7 @@ const Table& CurrentTable()
     if (gTestEntries) {
         if (!gTableValid)
             BuildTable();
-    } else if (SystemTableChanged() || !gTableValid) {
+    } else if ((CheckNowInThisCall(ScopedCheck::MountTable) && SystemTableChanged()) || !gTableValid) {
         BuildTable();
     }
     return gTable;

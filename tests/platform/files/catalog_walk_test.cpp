@@ -90,7 +90,7 @@ CatalogCounters Since(const CatalogCounters& before)
     CatalogCounters now = CatalogCountersNow();
     return CatalogCounters { now.directoryReads - before.directoryReads, now.folderStats - before.folderStats,
                              now.itemStats - before.itemStats, now.writerProbes - before.writerProbes,
-                             now.sidecarReads - before.sidecarReads };
+                             now.sidecarReads - before.sidecarReads, now.pathStats - before.pathStats };
 }
 
 // Runs a test body with folders watched and with folders not watched.
@@ -494,4 +494,90 @@ TEST(CatalogWalk, AWalkDownIntoManySubFoldersReadsEachListingOnce)
     EXPECT_EQ(folders, static_cast<std::size_t>(kFolders));
     EXPECT_EQ(files, static_cast<std::size_t>(kFolders));
     EXPECT_EQ(Since(before).directoryReads, static_cast<unsigned long>(kFolders + 1));
+}
+
+// The select-image search's walk: each sub-folder counted and walked inside
+// its parent's walk. The layer asks about each folder's path once per call,
+// and a listing's sub-folders are given the ids they were registered with.
+TEST(CatalogWalk, ATreeWalkLooksAtEachFolderFewTimes)
+{
+    std::string root = Scratch("looks");
+    const int kFolders = 40;
+    for (int i = 0; i < kFolders; ++i) {
+        std::string sub = root + "/Sitting " + std::to_string(i);
+        MakeFolders(sub);
+        Touch(sub + "/IMG_0001.JPG");
+        SetFolderTime(sub, SecondsAgo(60));
+    }
+    SetFolderTime(root, SecondsAgo(60));
+    SInt32 id = FolderID(root);
+    DropAllCatalogSnapshots();
+
+    CatalogCounters before = CatalogCountersNow();
+    std::vector<std::pair<std::string, SInt32>> found;
+    Str255 name;
+    for (SInt16 i = 1;; ++i) {
+        CInfoPBRec pb;
+        pb.hFileInfo.ioNamePtr = name;
+        pb.hFileInfo.ioVRefNum = kRootVolumeRefNum;
+        pb.hFileInfo.ioDirID = id;
+        pb.hFileInfo.ioFDirIndex = i;
+        if (PBGetCatInfoPartsSync(&pb, kCatInfoFinderInfo) != noErr)
+            break;
+        const SInt32 sub = pb.dirInfo.ioDrDirID;
+        found.emplace_back(root + "/" + std::string(reinterpret_cast<char*>(name + 1), name[0]), sub);
+        CInfoPBRec count;
+        count.dirInfo.ioVRefNum = kRootVolumeRefNum;
+        count.dirInfo.ioDrDirID = sub;
+        count.dirInfo.ioFDirIndex = -1;
+        ASSERT_EQ(PBGetCatInfoPartsSync(&count, kCatInfoStat), noErr);
+        EXPECT_EQ(count.dirInfo.ioDrNmFls, 1);
+        EXPECT_EQ(count.dirInfo.ioDrParID, id);
+        EXPECT_EQ(Walk(sub, kCatInfoFinderInfo).size(), 1u);
+    }
+    const CatalogCounters cost = Since(before);
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(kFolders));
+    EXPECT_EQ(cost.directoryReads, static_cast<unsigned long>(kFolders + 1));
+    // Each sub-folder: registered with its parent's listing, its own count
+    // (the folder and its parent) and its walk's first read.
+    EXPECT_LE(cost.pathStats, static_cast<unsigned long>(4 * kFolders + 8));
+    for (const auto& [path, sub] : found)
+        EXPECT_EQ(sub, FolderID(path)) << path;
+}
+
+// A listing's sub-folders keep the ids they were registered with only while
+// the registry says nothing new: another process that gave a folder a new id
+// is followed by the next walk, though the listing itself has not changed.
+TEST(CatalogWalk, ASubFoldersIdFollowsTheRegistryOfAnotherProcess)
+{
+    std::string root = Scratch("regchange");
+    const std::string sub = MakeFolders(root + "/Jones");
+    SetFolderTime(sub, SecondsAgo(60));
+    SetFolderTime(root, SecondsAgo(60));
+    SInt32 id = FolderID(root);
+    std::vector<Item> items = Walk(id);
+    ASSERT_EQ(items.size(), 1u);
+    const SInt32 first = items[0].pb.dirInfo.ioDrDirID;
+    EXPECT_EQ(first, FolderID(sub));
+
+    // Another process forgets the folder's id and gives it a new one.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        NoteFolderDeleted(sub);
+        SInt32 renewed = 0;
+        ::_exit(DirIDOfPath(sub, nullptr, &renewed) == noErr && renewed != first ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    items = Walk(id);
+    ASSERT_EQ(items.size(), 1u);
+    const SInt32 renewed = items[0].pb.dirInfo.ioDrDirID;
+    EXPECT_NE(renewed, first);
+    EXPECT_EQ(renewed, FolderID(sub));
+    std::string path;
+    EXPECT_EQ(PathOfDirID(kRootVolumeRefNum, renewed, path), noErr);
+    EXPECT_EQ(path, sub);
 }
