@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,28 @@ struct PeerFolder {
     }
 };
 
+// Starts `argv` (no shell, its output to /dev/null) with the environment
+// `env` and waits for it; its resource use into `usage`. True when it ran
+// and exited with 0.
+inline bool RunQuietly(const std::vector<std::string>& argv, char** env, struct rusage* usage)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0); // O_WRONLY
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    wait4(pid, &status, 0, usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs a command (no shell, its output to /dev/null) with `extraEnv` before
 // the inherited environment, and answers its wall time in seconds; negative
 // when it could not run or failed.
@@ -55,23 +78,11 @@ inline double RunTimed(const std::vector<std::string>& argv, const std::vector<s
     for (char** e = environ; *e; ++e)
         env.push_back(*e);
     env.push_back(nullptr);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0); // O_WRONLY
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    const bool ran = RunQuietly(argv, env.data(), &usage);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    return ran ? seconds : -1;
 }
 
 // Each iteration runs the baseline and the work and counts the difference
@@ -90,6 +101,67 @@ inline bool TimePeerAgainstBaseline(benchmark::State& state, const std::vector<s
         state.SetIterationTime(std::max(total - base, 1e-6));
     }
     return true;
+}
+
+// Runs the commands one after the other (no shell, their output to
+// /dev/null); answers the wall seconds (negative when one could not run or
+// failed) and puts the largest peak resident set of them, in megabytes,
+// into `peakMB`.
+inline double RunAllMeasured(const std::vector<std::vector<std::string>>& commands, double* peakMB)
+{
+    const auto start = std::chrono::steady_clock::now();
+    long peakKB = 0;
+    for (const auto& argv : commands) {
+        struct rusage usage {};
+        if (!RunQuietly(argv, environ, &usage))
+            return -1;
+        peakKB = std::max(peakKB, usage.ru_maxrss);
+    }
+    if (peakMB)
+        *peakMB = peakKB / 1024.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// As TimePeerAgainstBaseline, for a peer that runs several commands; answers
+// the work's peak resident set in megabytes, negative (and the benchmark
+// skipped) when a command failed.
+inline double TimePeerCommandsAgainstBaseline(benchmark::State& state,
+                                              const std::vector<std::vector<std::string>>& work,
+                                              const std::vector<std::vector<std::string>>& baseline)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const double base = RunAllMeasured(baseline, nullptr);
+        const double total = RunAllMeasured(work, &peak);
+        if (base < 0 || total < 0) {
+            state.SkipWithError("the peer tool failed or is not installed");
+            return -1;
+        }
+        state.SetIterationTime(std::max(total - base, 1e-6));
+    }
+    return peak;
+}
+
+// ImageMagick `convert` drawing a white page of `width` x `height` pixels;
+// boxes are added with AppendConvertBox, then the output.
+inline std::vector<std::string> ConvertPage(int width, int height)
+{
+    return { "convert", "-respect-parentheses", "-size", std::to_string(width) + "x" + std::to_string(height),
+             "xc:white" };
+}
+
+// `photo` decoded at full size, fill-cropped to `width` x `height` about its
+// centre and composited at (`left`, `top`) of the page.
+inline void AppendConvertBox(std::vector<std::string>& argv, const std::string& photo, int left, int top, int width,
+                             int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string at(1, '+');
+    at += std::to_string(left);
+    at += '+';
+    at += std::to_string(top);
+    argv.insert(argv.end(), { "(", photo, "-resize", size + "^", "-gravity", "center", "-extent", size, ")",
+                              "-geometry", at, "-composite" });
 }
 
 // `first | wc -l`, both started with argument vectors; the count printed.

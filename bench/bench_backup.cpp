@@ -21,6 +21,7 @@
 #include "system/Bundle.h"
 
 #include "BenchPeers.h"
+#include "PhotoFolders.h"
 
 #include "support/ImageFixtures.h"
 
@@ -47,29 +48,20 @@ FSSpec FolderSpec(const std::string& path)
 
 // 100 photographs of about 8 MB (one grainy 4000 x 3000 JPEG under 100
 // names) in a sitting folder, listed by an input handler.
-struct BackupSitting {
-    bench::PeerFolder root { "bench_backup" };
-    std::string sitting;
-    std::string backup;
-    std::vector<std::string> names;
+struct BackupSitting : bench::PhotoFolders {
+    const std::string& sitting { photos };
+    const std::string& backup { copies };
     TNewAllFilesHandler handler;
 
     BackupSitting()
+        : PhotoFolders("bench_backup", "sitting", "backup")
     {
-        sitting = root.path + "/sitting";
-        backup = root.path + "/backup";
-        fs::create_directories(sitting);
-        fs::create_directories(backup);
-        imagefixtures::JPEGOptions options;
-        options.quality = 97;
-        options.noise = 12;
-        const imagefixtures::Bytes photo = imagefixtures::MakeJPEG(4000, 3000, options);
+        const imagefixtures::Bytes photo = bench::GrainyJPEG(4000, 3000, 97, 12);
         const FSSpec folder = FolderSpec(sitting);
         char name[32];
         for (int i = 1; i <= kJPEGs; ++i) {
             std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
-            names.emplace_back(name);
-            imagefixtures::WriteFile(sitting + "/" + name, photo);
+            AddPhoto(name, photo);
             auto* file = new TFile();
             file->SpecifyWithTrio(folder.vRefNum, folder.parID, CStr255_AC(name).Data());
             handler.AddToList(file);
@@ -97,8 +89,7 @@ struct BackupSitting {
     }
     void EmptyBackup()
     {
-        for (const auto& entry : fs::directory_iterator(backup))
-            fs::remove_all(entry.path());
+        bench::EmptyFolder(backup);
     }
 };
 

@@ -23,6 +23,7 @@
 #include "system/Bundle.h"
 
 #include "BenchPeers.h"
+#include "PhotoFolders.h"
 
 #include "support/ImageFixtures.h"
 
@@ -49,23 +50,16 @@ FSSpec ItemSpec(const std::string& path)
     return fileSpec;
 }
 
-struct CompileDay {
-    bench::PeerFolder root { "bench_compile_log" };
-    std::string day;
-    std::string copies;
-    std::vector<std::string> names;
+struct CompileDay : bench::PhotoFolders {
+    // The day's folder of sittings.
+    const std::string& day { photos };
     TNewAllFilesHandler handler;
 
     CompileDay()
+        : PhotoFolders("bench_compile_log", "Day1", "copies")
     {
-        day = root.path + "/Day1";
-        copies = root.path + "/copies";
-        fs::create_directories(day);
-        fs::create_directories(copies);
-        imagefixtures::JPEGOptions options;
-        options.quality = 92;
-        options.noise = 8; // a photograph's grain: about 2-3 MB
-        const imagefixtures::Bytes photo = imagefixtures::MakeJPEG(3000, 2000, options); // 6 megapixels
+        // 6 megapixels with a photograph's grain: about 2-3 MB.
+        const imagefixtures::Bytes photo = bench::GrainyJPEG(3000, 2000, 92, 8);
         char name[32];
         tStudentOrderStruct order[kStudentOrderSlots];
         for (short i = 0; i < kStudentOrderSlots; ++i)
@@ -74,8 +68,7 @@ struct CompileDay {
         for (int i = 0; i < kImages; ++i) {
             const int customer = 1000 + i / kImagesPerCustomer;
             std::snprintf(name, sizeof name, "%d_%02d.jpg", customer, i % kImagesPerCustomer + 1);
-            names.emplace_back(name);
-            imagefixtures::WriteFile(day + "/" + name, photo);
+            AddPhoto(name, photo);
             writeStudentOrderFile(ItemSpec(day + "/" + name), order);
             if (i % kImagesPerCustomer == 0) {
                 FSSpec folder = ItemSpec(day + "/" + name);

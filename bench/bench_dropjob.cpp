@@ -26,6 +26,8 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "BenchPeers.h"
+#include "BoxTemplates.h"
+#include "JobBenchSetup.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
@@ -69,81 +71,27 @@ public:
     }
 };
 
-long DirIDOf(const std::string& path)
-{
-    FSSpec itemSpec {};
-    PathToFSSpec(path, &itemSpec);
-    return GetFolderDirID(itemSpec);
-}
-
-struct Setup {
+struct Setup : bench::SpoolerSitting {
     bench::PeerFolder root { "bench_dropjob" };
-    std::string sitting, images, jobs, unknown, peer, templates;
-    std::vector<std::string> files;
+    std::string templates;
     Sitting handler;
     tNewCanvasSizesVersion14 canvas {};
     std::unique_ptr<TDropView> page;
 
     Setup()
     {
-        sitting = root.path + "/Sitting";
-        images = root.path + "/Spooler/IMAGES FOLDER \xC6\x92";
-        jobs = root.path + "/Spooler/PRINT JOBS FOLDER \xC6\x92";
-        unknown = root.path + "/Spooler/UNKNOWN JOBS FOLDER \xC6\x92";
-        peer = root.path + "/Peer";
-        templates = root.path + "/Templates";
-        for (const std::string& folder : { sitting, images, jobs, unknown, peer, templates })
-            fs::create_directories(folder);
-        // JPEG-framed incompressible data: the copies move every byte.
-        std::minstd_rand noise(17);
-        std::vector<char> bytes(kImageBytes);
-        setCurrentInputHandler(&handler);
-        for (int k = 1; k <= kImages; ++k) {
-            for (char& b : bytes)
-                b = char(noise());
-            bytes[0] = char(0xFF), bytes[1] = char(0xD8);
-            const std::string path = sitting + "/IMG_" + std::to_string(1000 + k) + ".JPG";
-            std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-            files.push_back(path);
-            FSSpec file {};
-            PathToFSSpec(path, &file);
-            handler.AddFileToList(file);
-        }
-        FSSpec spooler {};
-        PathToFSSpec(root.path + "/Spooler", &spooler);
-        tPrintServerPrefs* prefs = getMyPrintServerPrefs();
-        prefs->spoolerVRefNum = prefs->imagesVRefNum = prefs->jobsVRefNum = prefs->unknownJobsVRefNum = spooler.vRefNum;
-        prefs->spoolerDirID = DirIDOf(root.path + "/Spooler");
-        prefs->imagesDirID = DirIDOf(images);
-        prefs->jobsDirID = DirIDOf(jobs);
-        prefs->unknownJobsDirID = DirIDOf(unknown);
-        prefs->autoLaunchSpoolerApp = 0;
-        setMyPrinterType(9);
+        Make(root.path, handler, kImages, kImageBytes, 17);
+        getMyPrintServerPrefs()->autoLaunchSpoolerApp = 0;
         getMyPreviewPrefs()->startupMode = 3; // the free drag-and-drop page
 
         // An 8 x 10 inch page of four boxes.
-        CList_AC boxes;
+        std::vector<CLongRect_AC> boxes;
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 2; ++column)
-                boxes.InsertLast(TImageObject::New(CLongRect_AC(X2Fix(288 * column), X2Fix(360 * row),
-                                                                X2Fix(288 * column + 280), X2Fix(360 * row + 350))));
-        LayoutFileHeader header;
-        header.version = 1101;
-        header.widthInches = 8;
-        header.heightInches = 10;
-        header.pageWidth = 576;
-        header.pageHeight = 720;
-        header.resolution = 72;
-        CBufferStream_AC stream;
-        WriteLayoutFile(&stream, header, boxes);
-        std::ofstream(templates + "/" + kTemplateName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(stream.GetBuffer()), std::streamsize(stream.GetSize()));
-        for (long n = 1; n <= boxes.GetSize(); ++n)
-            delete static_cast<TLayoutObject*>(boxes.At(n));
-        SInt16 vRefNum = 0;
-        SInt32 dirID = 0;
-        DirIDOfPath(templates, &vRefNum, &dirID);
-        gTemplateFSSpec = FSSpec { vRefNum, dirID, { 0 } };
+                boxes.push_back(CLongRect_AC(X2Fix(288 * column), X2Fix(360 * row), X2Fix(288 * column + 280),
+                                             X2Fix(360 * row + 350)));
+        templates = root.path + "/Templates";
+        gTemplateFSSpec = bench::WriteBoxTemplate(templates, kTemplateName, boxes, 8, 10);
 
         CopyCanvasString(canvas.name, CStr255_AC("8x10"));
         canvas.templateInfo.templateMode1 = 1;
@@ -152,10 +100,7 @@ struct Setup {
 
         page = std::make_unique<TDropView>();
         page->DoPostCreate(nullptr);
-        FSSpec templateFile { 0, 0, { 0 } };
-        templateFile.name[0] = UInt8(std::strlen(kTemplateName));
-        std::memcpy(templateFile.name + 1, kTemplateName, templateFile.name[0]);
-        page->DrawViews(CRect_AC(0, 0, 576, 720), templateFile, false);
+        page->DrawViews(CRect_AC(0, 0, 576, 720), bench::TemplateNamed(kTemplateName), false);
         int n = 0;
         for (TView* view : page->GetSubViews())
             if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && n < kImages)

@@ -21,6 +21,7 @@
 #include "sittings/TImageFileList.h"
 
 #include "BenchPeers.h"
+#include "BoxTemplates.h"
 #include "support/ImageFixtures.h"
 
 #include "base/CBufferStream_AC.h"
@@ -70,33 +71,15 @@ struct Files {
         tiny = folder.path + "/tiny.jpg";
         imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
 
-        const std::string templates = folder.path + "/Templates";
-        std::filesystem::create_directories(templates);
-        CList_AC boxes;
+        std::vector<CLongRect_AC> boxes;
         for (int row = 0; row < kRows; ++row)
             for (int column = 0; column < kColumns; ++column) {
                 const int left = column * kBoxWidthInches * 72, top = row * kBoxHeightInches * 72;
-                boxes.InsertLast(TImageObject::New(CLongRect_AC(X2Fix(left), X2Fix(top),
-                    X2Fix(left + kBoxWidthInches * 72), X2Fix(top + kBoxHeightInches * 72))));
+                boxes.push_back(CLongRect_AC(X2Fix(left), X2Fix(top), X2Fix(left + kBoxWidthInches * 72),
+                                             X2Fix(top + kBoxHeightInches * 72)));
             }
-        LayoutFileHeader header;
-        header.version = 1101;
-        header.widthInches = float(kColumns * kBoxWidthInches);
-        header.heightInches = float(kRows * kBoxHeightInches);
-        header.pageWidth = SInt32(header.widthInches * 72);
-        header.pageHeight = SInt32(header.heightInches * 72);
-        header.resolution = 72;
-        CBufferStream_AC stream;
-        WriteLayoutFile(&stream, header, boxes);
-        imagefixtures::WriteFile(templates + "/" + kTemplateName,
-            imagefixtures::Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-        for (long n = 1; n <= boxes.GetSize(); ++n)
-            delete static_cast<TLayoutObject*>(boxes.At(n));
-        // The templates folder in folder-id form: its own id.
-        SInt16 vRefNum = 0;
-        SInt32 dirID = 0;
-        DirIDOfPath(templates, &vRefNum, &dirID);
-        templatesFolder = FSSpec { vRefNum, dirID, { 0 } };
+        templatesFolder = bench::WriteBoxTemplate(folder.path + "/Templates", kTemplateName, boxes,
+                                                  float(kColumns * kBoxWidthInches), float(kRows * kBoxHeightInches));
     }
     FSSpec templatesFolder {};
 };
@@ -148,10 +131,7 @@ void BM_DropPageLoad_Ours(benchmark::State& state)
     }
     auto page = std::make_unique<TDropView>();
     page->DoPostCreate(nullptr);
-    FSSpec templateFile { 0, 0, { 0 } };
-    templateFile.name[0] = UInt8(std::strlen(kTemplateName));
-    std::memcpy(templateFile.name + 1, kTemplateName, templateFile.name[0]);
-    page->DrawViews(CRect_AC(0, 0, kAreaWidth, kAreaHeight), templateFile, false);
+    page->DrawViews(CRect_AC(0, 0, kAreaWidth, kAreaHeight), bench::TemplateNamed(kTemplateName), false);
     if (page->GetNumberNodes() != kImages) {
         state.SkipWithError("the template did not build twelve nodes");
         return;

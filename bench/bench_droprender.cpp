@@ -30,6 +30,8 @@
 #include "sittings/TImageFileList.h"
 
 #include "BenchPeers.h"
+#include "BoxTemplates.h"
+#include "PhotoFolders.h"
 #include "support/ImageFixtures.h"
 
 #include "base/CBufferStream_AC.h"
@@ -44,12 +46,10 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -83,50 +83,14 @@ void MakeFiles()
     for (int k = 1; k <= kImages; ++k)
         gFiles.photos.push_back(gFiles.folder + "/IMG_" + std::to_string(2000 + k) + ".JPG");
     gFiles.tiny = gFiles.folder + "/tiny.jpg";
-    // Made in a child, so that this process does not keep the encoder's memory.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (int k = 1; k <= kImages; ++k) {
-            imagefixtures::JPEGOptions options;
-            options.quality = 90;
-            options.noise = 6;
-            options.pixel = [k](int x, int y, unsigned char rgb[3]) {
-                imagefixtures::PatternRGB(x, y, 6000, 4000, rgb);
-                rgb[2] = (unsigned char)(rgb[2] + 40 * k);
-            };
-            imagefixtures::WriteFile(gFiles.photos[std::size_t(k - 1)], imagefixtures::MakeJPEG(6000, 4000, options));
-        }
-        imagefixtures::WriteFile(gFiles.tiny, imagefixtures::MakeJPEG(16, 16));
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::WritePatternPhotosInChild(gFiles.photos, 6000, 4000, 40, gFiles.tiny);
 
-    const std::string templates = gFiles.folder + "/Templates";
-    std::filesystem::create_directories(templates);
-    CList_AC boxes;
+    std::vector<CLongRect_AC> boxes;
     for (int i = 0; i < kImages; ++i) {
         const int left = (i % 2) * 4 * 72, top = (i / 2) * 5 * 72;
-        boxes.InsertLast(TImageObject::New(
-            CLongRect_AC(X2Fix(left), X2Fix(top), X2Fix(left + 4 * 72), X2Fix(top + 5 * 72))));
+        boxes.push_back(CLongRect_AC(X2Fix(left), X2Fix(top), X2Fix(left + 4 * 72), X2Fix(top + 5 * 72)));
     }
-    LayoutFileHeader header;
-    header.version = 1101;
-    header.widthInches = 8;
-    header.heightInches = 10;
-    header.pageWidth = 8 * 72;
-    header.pageHeight = 10 * 72;
-    header.resolution = 72;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, boxes);
-    imagefixtures::WriteFile(templates + "/" + kTemplateName,
-                             imagefixtures::Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()));
-    for (long n = 1; n <= boxes.GetSize(); ++n)
-        delete static_cast<TLayoutObject*>(boxes.At(n));
-    SInt16 vRefNum = 0;
-    SInt32 dirID = 0;
-    DirIDOfPath(templates, &vRefNum, &dirID);
-    gFiles.templatesFolder = FSSpec { vRefNum, dirID, { 0 } };
+    gFiles.templatesFolder = bench::WriteBoxTemplate(gFiles.folder + "/Templates", kTemplateName, boxes, 8, 10);
 }
 
 class Handler : public TAllFilesHandler, public TCameraHandler {
@@ -167,10 +131,7 @@ struct Station {
         SetCurrentCanvas(&canvas);
         page = std::make_unique<TDropView>();
         page->DoPostCreate(nullptr);
-        FSSpec templateFile { 0, 0, { 0 } };
-        templateFile.name[0] = UInt8(std::strlen(kTemplateName));
-        std::memcpy(templateFile.name + 1, kTemplateName, templateFile.name[0]);
-        page->DrawViews(CRect_AC(0, 0, 576, 720), templateFile, false);
+        page->DrawViews(CRect_AC(0, 0, 576, 720), bench::TemplateNamed(kTemplateName), false);
         page->LoadPage(1);
     }
     ~Station()
@@ -202,44 +163,12 @@ struct Station {
 
 std::vector<std::string> ConvertCommand()
 {
-    std::vector<std::string> argv { "convert", "-respect-parentheses", "-size",
-                                    std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight), "xc:white" };
-    for (int i = 0; i < kImages; ++i) {
-        const std::string size = std::to_string(kBoxWidth) + "x" + std::to_string(kBoxHeight);
-        argv.insert(argv.end(), { "(", gFiles.photos[std::size_t(i)], "-resize", size + "^", "-gravity", "center",
-                                  "-extent", size, ")", "-gravity", "northwest", "-geometry",
-                                  "+" + std::to_string((i % 2) * kBoxWidth) + "+" + std::to_string((i / 2) * kBoxHeight),
-                                  "-composite" });
-    }
+    std::vector<std::string> argv = bench::ConvertPage(kPageWidth, kPageHeight);
+    for (int i = 0; i < kImages; ++i)
+        bench::AppendConvertBox(argv, gFiles.photos[std::size_t(i)], (i % 2) * kBoxWidth, (i / 2) * kBoxHeight,
+                                kBoxWidth, kBoxHeight);
     argv.insert(argv.end(), { "-flop", "-colorspace", "Gray", "-sepia-tone", "80%", "null:" });
     return argv;
-}
-
-// Wall seconds of the command (negative when it failed) and its peak
-// resident set in megabytes.
-double RunOnce(const std::vector<std::string>& argv, double* peakMB)
-{
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    if (peakMB)
-        *peakMB = usage.ru_maxrss / 1024.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_DropRender_Ours(benchmark::State& state)
@@ -265,16 +194,10 @@ void BM_DropRender_Ours(benchmark::State& state)
 
 void BM_DropRender_Convert(benchmark::State& state)
 {
-    double peak = 0;
-    for (auto _ : state) {
-        const double base = RunOnce({ "convert", gFiles.tiny, "null:" }, nullptr);
-        const double total = RunOnce(ConvertCommand(), &peak);
-        if (base < 0 || total < 0) {
-            state.SkipWithError("convert failed or is not installed");
-            return;
-        }
-        state.SetIterationTime(std::max(total - base, 1e-6));
-    }
+    const double peak
+        = bench::TimePeerCommandsAgainstBaseline(state, { ConvertCommand() }, { { "convert", gFiles.tiny, "null:" } });
+    if (peak < 0)
+        return;
     state.counters["peak_MB"] = peak;
 }
 

@@ -28,6 +28,7 @@
 #include "sittings/TImageFileList.h"
 
 #include "BenchPeers.h"
+#include "PhotoFolders.h"
 #include "support/ImageFixtures.h"
 
 #include "base/FixMath.h"
@@ -87,25 +88,7 @@ void MakeFiles()
     for (int k = 1; k <= kMaxImages; ++k)
         gFiles.photos.push_back(gFiles.folder + "/IMG_" + std::to_string(1000 + k) + ".JPG");
     gFiles.tiny = gFiles.folder + "/tiny.jpg";
-    // Made in a child, so that this process does not keep the encoder's memory.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (int k = 1; k <= kMaxImages; ++k) {
-            imagefixtures::JPEGOptions options;
-            options.quality = 90;
-            options.noise = 6;
-            options.pixel = [k](int x, int y, unsigned char rgb[3]) {
-                imagefixtures::PatternRGB(x, y, kWidth, kHeight, rgb);
-                rgb[2] = (unsigned char)(rgb[2] + 12 * k);
-            };
-            imagefixtures::WriteFile(gFiles.photos[std::size_t(k - 1)],
-                                     imagefixtures::MakeJPEG(kWidth, kHeight, options));
-        }
-        imagefixtures::WriteFile(gFiles.tiny, imagefixtures::MakeJPEG(16, 16));
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bench::WritePatternPhotosInChild(gFiles.photos, kWidth, kHeight, 12, gFiles.tiny);
 }
 
 class Handler : public TAllFilesHandler, public TCameraHandler {
@@ -192,15 +175,10 @@ std::vector<Box> PixelBoxes(int n)
 
 std::vector<std::string> ConvertCommand(int n)
 {
-    std::vector<std::string> argv { "convert", "-respect-parentheses", "-size",
-                                    std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight), "xc:white" };
+    std::vector<std::string> argv = bench::ConvertPage(kPageWidth, kPageHeight);
     int i = 0;
-    for (const Box& b : PixelBoxes(n)) {
-        const std::string size = std::to_string(b.w) + "x" + std::to_string(b.h);
-        argv.insert(argv.end(), { "(", gFiles.photos[std::size_t(i++)], "-resize", size + "^",
-                                  "-gravity", "center", "-extent", size, ")", "-geometry",
-                                  "+" + std::to_string(b.x) + "+" + std::to_string(b.y), "-composite" });
-    }
+    for (const Box& b : PixelBoxes(n))
+        bench::AppendConvertBox(argv, gFiles.photos[std::size_t(i++)], b.x, b.y, b.w, b.h);
     argv.push_back("null:");
     return argv;
 }
@@ -230,50 +208,12 @@ std::vector<std::vector<std::string>> VipsCommands(int n)
     return commands;
 }
 
-// Runs the commands one after the other; wall seconds (negative when one
-// failed) and the largest peak resident set of them in megabytes.
-double RunAll(const std::vector<std::vector<std::string>>& commands, double* peakMB)
-{
-    const auto start = std::chrono::steady_clock::now();
-    long peakKB = 0;
-    for (const auto& argv : commands) {
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return -1;
-        peakKB = std::max(peakKB, usage.ru_maxrss);
-    }
-    if (peakMB)
-        *peakMB = peakKB / 1024.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void TimePeer(benchmark::State& state, const std::vector<std::vector<std::string>>& work,
               const std::vector<std::vector<std::string>>& baseline, const std::string& key)
 {
-    double peak = 0;
-    for (auto _ : state) {
-        const double base = RunAll(baseline, nullptr);
-        const double total = RunAll(work, &peak);
-        if (base < 0 || total < 0) {
-            state.SkipWithError("the peer tool failed or is not installed");
-            return;
-        }
-        state.SetIterationTime(std::max(total - base, 1e-6));
-    }
+    const double peak = bench::TimePeerCommandsAgainstBaseline(state, work, baseline);
+    if (peak < 0)
+        return;
     gPeakMB[key] = peak;
     state.counters["peak_MB"] = peak;
 }

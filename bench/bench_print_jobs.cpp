@@ -21,6 +21,7 @@
 #include "foundation/FileIdentity.h"
 
 #include "BenchPeers.h"
+#include "JobBenchSetup.h"
 #include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -43,54 +44,15 @@ public:
     bool IsValidFile(TFile*) override { return true; }
 };
 
-long DirIDOf(const std::string& path)
-{
-    FSSpec itemSpec {};
-    PathToFSSpec(path, &itemSpec);
-    return GetFolderDirID(itemSpec);
-}
-
-struct Setup {
+struct Setup : bench::SpoolerSitting {
     bench::PeerFolder root { "bench_print_jobs" };
-    std::string sitting, images, jobs, unknown, peer;
-    std::vector<std::string> files;
     Sitting handler;
     TPrintView view;
     tNewCanvasSizesVersion14 canvas;
 
     Setup()
     {
-        sitting = root.path + "/Sitting";
-        images = root.path + "/Spooler/IMAGES FOLDER \xC6\x92";
-        jobs = root.path + "/Spooler/PRINT JOBS FOLDER \xC6\x92";
-        unknown = root.path + "/Spooler/UNKNOWN JOBS FOLDER \xC6\x92";
-        peer = root.path + "/Peer";
-        for (const std::string& folder : { sitting, images, jobs, unknown, peer })
-            fs::create_directories(folder);
-        // JPEG-framed incompressible data: the copies move every byte.
-        std::minstd_rand noise(11);
-        std::vector<char> bytes(kImageBytes);
-        setCurrentInputHandler(&handler);
-        for (int k = 1; k <= kImages; ++k) {
-            for (char& b : bytes)
-                b = char(noise());
-            bytes[0] = char(0xFF), bytes[1] = char(0xD8);
-            const std::string path = sitting + "/IMG_" + std::to_string(1000 + k) + ".JPG";
-            std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-            files.push_back(path);
-            FSSpec file {};
-            PathToFSSpec(path, &file);
-            handler.AddFileToList(file);
-        }
-        FSSpec spooler {};
-        PathToFSSpec(root.path + "/Spooler", &spooler);
-        tPrintServerPrefs* prefs = getMyPrintServerPrefs();
-        prefs->spoolerVRefNum = prefs->imagesVRefNum = prefs->jobsVRefNum = prefs->unknownJobsVRefNum = spooler.vRefNum;
-        prefs->spoolerDirID = DirIDOf(root.path + "/Spooler");
-        prefs->imagesDirID = DirIDOf(images);
-        prefs->jobsDirID = DirIDOf(jobs);
-        prefs->unknownJobsDirID = DirIDOf(unknown);
-        setMyPrinterType(9);
+        Make(root.path, handler, kImages, kImageBytes, 11);
 
         // 8 x 10 inches, 4 x 5 places.
         view.DoPostCreate(nullptr);

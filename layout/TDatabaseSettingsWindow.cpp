@@ -11,28 +11,16 @@ const IDType kNotForPrintBox = MakeOSType("notp");
 
 } // namespace
 
-TDatabaseSettingsWindow::TDatabaseSettingsWindow(const TDatabaseSettingsWindow& other)
-    : TTextSettingsWindow(other)
-    , fDbObject(other.fDbObject)
-    , fRevertCopy(other.fRevertCopy ? other.fRevertCopy->Clone() : nullptr)
-    , fFieldChoice(other.fFieldChoice)
-{
-}
+TDatabaseSettingsWindow::TDatabaseSettingsWindow(const TDatabaseSettingsWindow& other) = default;
 
-TDatabaseSettingsWindow::~TDatabaseSettingsWindow()
-{
-    delete fRevertCopy;
-}
+TDatabaseSettingsWindow::~TDatabaseSettingsWindow() = default;
 
 void TDatabaseSettingsWindow::SetTextObject(TDatabaseObject* object)
 {
     fDbObject = object;
     if (!object)
         return;
-    if (!fRevertCopy) {
-        fRevertCopy = object->Clone();
-        fRevertCopy->DisposeTextOffscreen();
-    }
+    fRevertCopy.KeepFirst(*object);
     ShowStyle(object->fTextInfo);
     if (TEditText* field = TextField(kTextField))
         field->SetText(object->fText, true);
@@ -78,18 +66,4 @@ void TDatabaseSettingsWindow::Revert()
     ShowFlag(kNotForPrintBox, object->fFieldNoPrintToFile);
     object->DisposeTextOffscreen();
     object->Changed(kLayoutObjectChanged, object);
-}
-
-void TDatabaseSettingsWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
-{
-    const IDType id = SourceIdentifier(source);
-    if (id == kApplyButton) {
-        Apply();
-    } else if (id == kRevertButton) {
-        Revert();
-    } else {
-        TTextSettingsWindow::DoEvent(eventNumber, source, event);
-        return; // the base read the face
-    }
-    ReadFaceAfter(eventNumber);
 }

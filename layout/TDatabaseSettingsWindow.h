@@ -24,15 +24,14 @@ public:
     // Binds the window to `object` (not owned) and shows it in every
     // control; the first binding keeps a clone for Revert.
     void SetTextObject(TDatabaseObject* object);
-    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
     TDatabaseObject* GetDatabaseObject() const { return fDbObject; }
 
 private:
-    void Apply();
-    void Revert();
+    void Apply() override;
+    void Revert() override;
 
     TDatabaseObject* fDbObject { nullptr };
-    TDatabaseObject* fRevertCopy { nullptr };
+    TRevertCopy<TDatabaseObject> fRevertCopy;
     short fFieldChoice { 1 };
 };

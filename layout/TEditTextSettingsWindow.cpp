@@ -17,18 +17,9 @@ const IDType kEditButton = MakeOSType("edit");
 
 } // namespace
 
-TEditTextSettingsWindow::TEditTextSettingsWindow(const TEditTextSettingsWindow& other)
-    : TTextSettingsWindow(other)
-    , fEditTextObject(other.fEditTextObject)
-    , fCancelCopy(other.fCancelCopy ? other.fCancelCopy->Clone() : nullptr)
-    , fCurrentIndex(other.fCurrentIndex)
-{
-}
+TEditTextSettingsWindow::TEditTextSettingsWindow(const TEditTextSettingsWindow& other) = default;
 
-TEditTextSettingsWindow::~TEditTextSettingsWindow()
-{
-    delete fCancelCopy;
-}
+TEditTextSettingsWindow::~TEditTextSettingsWindow() = default;
 
 void TEditTextSettingsWindow::DoPostCreate(TDocument* itsDocument)
 {
@@ -51,10 +42,7 @@ void TEditTextSettingsWindow::SetTextObject(TEditTextObject* text)
     fEditTextObject = text;
     if (!text)
         return;
-    if (!fCancelCopy) {
-        fCancelCopy = text->Clone();
-        fCancelCopy->DisposeTextOffscreen();
-    }
+    fCancelCopy.KeepFirst(*text);
     ShowStyle(text->fTextInfo);
     if (TEditText* field = TextField(kTextField))
         field->SetText(text->fText, true);
@@ -137,10 +125,6 @@ void TEditTextSettingsWindow::DoEvent(EventNumber eventNumber, TEventHandler* so
     } else if (id == kPredefinedPopup) {
         if (auto* popup = dynamic_cast<TPopup*>(source))
             ChoosePredefinedText(popup->GetCurrentItem());
-    } else if (id == kApplyButton) {
-        Apply();
-    } else if (id == kRevertButton) {
-        Revert();
     } else {
         TTextSettingsWindow::DoEvent(eventNumber, source, event);
         return; // the base read the face

@@ -37,12 +37,12 @@ public:
     TEditTextObject* GetEditTextObject() const { return fEditTextObject; }
 
 private:
-    void Apply();
-    void Revert();
+    void Apply() override;
+    void Revert() override;
     void ChoosePredefinedText(short index);
     void EditPredefinedTexts();
 
     TEditTextObject* fEditTextObject { nullptr };
-    TEditTextObject* fCancelCopy { nullptr };
+    TRevertCopy<TEditTextObject> fCancelCopy;
     short fCurrentIndex { 1 };
 };

@@ -27,17 +27,9 @@ const IDType kFileNameAndCodeGroup = MakeOSType("vw03");
 
 } // namespace
 
-TStampSettingsWindow::TStampSettingsWindow(const TStampSettingsWindow& other)
-    : TTextSettingsWindow(other)
-    , fStampObject(other.fStampObject)
-    , fCancelCopy(other.fCancelCopy ? other.fCancelCopy->Clone() : nullptr)
-{
-}
+TStampSettingsWindow::TStampSettingsWindow(const TStampSettingsWindow& other) = default;
 
-TStampSettingsWindow::~TStampSettingsWindow()
-{
-    delete fCancelCopy;
-}
+TStampSettingsWindow::~TStampSettingsWindow() = default;
 
 void TStampSettingsWindow::ShowGroupsFor(short type)
 {
@@ -64,14 +56,10 @@ void TStampSettingsWindow::SetStampObject(TStampObject* stamp)
     fStampObject = stamp;
     if (!stamp)
         return;
-    if (!fCancelCopy) {
-        fCancelCopy = stamp->Clone();
-        fCancelCopy->DisposeTextOffscreen();
-    }
-    fTextStyle = stamp->fTextInfo;
+    fCancelCopy.KeepFirst(*stamp);
+    ShowStyle(stamp->fTextInfo);
     if (TPopup* popup = Popup(kTypePopup))
         popup->SetCurrentItem(stamp->fNumber, true);
-    SetTextStyleSettings();
     ShowRotation(stamp->fRotation);
     ShowFlag(kHideExtensionBox, stamp->fHideExtension);
     ShowFlag(kHideImageNumberBox, stamp->fHideImageNumber);
@@ -137,7 +125,6 @@ void TStampSettingsWindow::Revert()
         popup->SetCurrentItem(stamp->fNumber, true);
     ShowGroupsFor(stamp->fNumber);
     stamp->fTextInfo = fCancelCopy->fTextInfo;
-    fTextStyle = stamp->fTextInfo;
     stamp->fHideExtension = fCancelCopy->fHideExtension;
     ShowFlag(kHideExtensionBox, stamp->fHideExtension);
     stamp->fHideImageNumber = fCancelCopy->fHideImageNumber;
@@ -156,18 +143,14 @@ void TStampSettingsWindow::Revert()
         popup->SetCurrentItem(stamp->fSeparator, true);
     ShowCodeType(stamp->fCodeType);
     stamp->DisposeTextOffscreen();
-    SetTextStyleSettings();
+    ShowStyle(stamp->fTextInfo);
     stamp->Changed(kLayoutObjectChanged, stamp);
 }
 
 void TStampSettingsWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
     const IDType id = SourceIdentifier(source);
-    if (id == kApplyButton) {
-        Apply();
-    } else if (id == kRevertButton) {
-        Revert();
-    } else if (id == kTypePopup) {
+    if (id == kTypePopup) {
         if (auto* popup = dynamic_cast<TPopup*>(source))
             ShowGroupsFor(popup->GetCurrentItem());
     } else if (id == kDateFormatPopup) {

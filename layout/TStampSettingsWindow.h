@@ -32,13 +32,13 @@ public:
     TStampObject* GetStampObject() const { return fStampObject; }
 
 private:
-    void Apply();
-    void Revert();
+    void Apply() override;
+    void Revert() override;
     // Shows the option groups of stamp type `type`.
     void ShowGroupsFor(short type);
     // 'dtst' shows today's date in `format`.
     void ShowDateSample(short format);
 
     TStampObject* fStampObject { nullptr };
-    TStampObject* fCancelCopy { nullptr };
+    TRevertCopy<TStampObject> fCancelCopy;
 };

@@ -143,18 +143,9 @@ TTextSettingsWindow::TTextSettingsWindow()
     }
 }
 
-TTextSettingsWindow::TTextSettingsWindow(const TTextSettingsWindow& other)
-    : TSettingsWindow(other)
-    , fTextStyle(other.fTextStyle)
-    , fTextObject(other.fTextObject)
-    , fCancelCopy(other.fCancelCopy ? other.fCancelCopy->Clone() : nullptr)
-{
-}
+TTextSettingsWindow::TTextSettingsWindow(const TTextSettingsWindow& other) = default;
 
-TTextSettingsWindow::~TTextSettingsWindow()
-{
-    delete fCancelCopy;
-}
+TTextSettingsWindow::~TTextSettingsWindow() = default;
 
 void TTextSettingsWindow::DoPostCreate(TDocument* itsDocument)
 {
@@ -274,10 +265,7 @@ void TTextSettingsWindow::SetTextObject(TTextObject* object)
     fTextObject = object;
     if (!object)
         return;
-    if (!fCancelCopy) {
-        fCancelCopy = object->Clone();
-        fCancelCopy->DisposeTextOffscreen();
-    }
+    fCancelCopy.KeepFirst(*object);
     ShowStyle(object->fTextInfo);
     if (TEditText* field = TextField(kTextField))
         field->SetText(object->fText, true);
@@ -388,7 +376,6 @@ void TTextSettingsWindow::Revert()
     if (TEditText* field = TextField(kTextField))
         field->SetText(object->fText, true);
     object->fTextInfo = fCancelCopy->fTextInfo;
-    fTextStyle = object->fTextInfo;
     object->fNoPrintToFile = fCancelCopy->fNoPrintToFile;
     object->fExtra = fCancelCopy->fExtra;
     object->fCodeType = fCancelCopy->fCodeType;
@@ -397,7 +384,7 @@ void TTextSettingsWindow::Revert()
     // The boxes show what the object now holds, so that Apply keeps it.
     ShowFlag(kNotForPrintBox, object->fNoPrintToFile);
     ShowCodeType(object->fCodeType);
-    SetTextStyleSettings();
+    ShowStyle(object->fTextInfo);
     object->Changed(kLayoutObjectChanged, object);
 }
 

@@ -28,6 +28,47 @@
 class TBaseTextObject;
 class TTextObject;
 
+// The object a text settings window was first bound to, kept as it was
+// for Revert: a clone without its cached drawing. A copied window keeps a
+// clone of its own. The clone is copied and freed through functions taken
+// where it is first kept, so that a window whose object type is only
+// declared can still be built, copied and destroyed.
+template <class Object>
+class TRevertCopy {
+public:
+    TRevertCopy() = default;
+    TRevertCopy(const TRevertCopy& other)
+        : fCopy(other.fCopy ? other.fClone(*other.fCopy) : nullptr)
+        , fClone(other.fClone)
+        , fFree(other.fFree)
+    {
+    }
+    TRevertCopy& operator=(const TRevertCopy&) = delete;
+    ~TRevertCopy()
+    {
+        if (fCopy)
+            fFree(fCopy);
+    }
+
+    // Keeps a clone of `object` unless one is kept already.
+    void KeepFirst(const Object& object)
+    {
+        if (fCopy)
+            return;
+        fClone = [](const Object& kept) -> Object* { return kept.Clone(); };
+        fFree = [](Object* kept) { delete kept; };
+        fCopy = object.Clone();
+        fCopy->DisposeTextOffscreen();
+    }
+    explicit operator bool() const { return fCopy != nullptr; }
+    const Object* operator->() const { return fCopy; }
+
+private:
+    Object* fCopy { nullptr };
+    Object* (*fClone)(const Object&) { nullptr };
+    void (*fFree)(Object*) { nullptr };
+};
+
 // A check box that follows the other boxes of its cluster: event 31 turns
 // it on, 32 off; every other event is a check box's.
 class TRadioCheckBox : public TCheckBox {
@@ -135,10 +176,12 @@ protected:
     tTextInfo fTextStyle;
 
 private:
-    void Apply();
-    void Revert();
+    // Apply ('appl') and Revert ('rvrt') of the window's object; the face
+    // is read from the style cluster after either.
+    virtual void Apply();
+    virtual void Revert();
     void PickColor(TEventHandler* swatch);
 
     TTextObject* fTextObject { nullptr };
-    TTextObject* fCancelCopy { nullptr };
+    TRevertCopy<TTextObject> fCancelCopy;
 };

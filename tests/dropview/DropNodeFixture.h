@@ -101,6 +101,22 @@ public:
     FSSpec fTemplate {};
 };
 
+// An image of `handler`'s list with a file of its own in `folder` (empty:
+// the handler reads it).
+inline TImageFileObject* NewImageFile(imagelisttest::NamedImagesHandler& handler, const std::string& folder,
+                                      const std::string& name)
+{
+    const std::string path = filetest::Touch(folder + "/" + name);
+    auto* file = new TFile();
+    FSSpec fileSpec {};
+    EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+    EXPECT_EQ(file->Specify(fileSpec), noErr);
+    auto* image = new TImageFileObject();
+    image->SetFile(file);
+    handler.GetFileList()->Insert(image);
+    return image;
+}
+
 class DropNodeTest : public DropPageTest {
 protected:
     void SetUp() override
@@ -135,15 +151,7 @@ protected:
     // The same in another handler's list.
     TImageFileObject* NewImageOf(imagelisttest::NamedImagesHandler& handler, const std::string& name)
     {
-        const std::string path = filetest::Touch(fImages + "/" + name);
-        auto* file = new TFile();
-        FSSpec fileSpec {};
-        EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
-        EXPECT_EQ(file->Specify(fileSpec), noErr);
-        auto* image = new TImageFileObject();
-        image->SetFile(file);
-        handler.GetFileList()->Insert(image);
-        return image;
+        return NewImageFile(handler, fImages, name);
     }
     TDropPreviewImage* NewNode(CRect_AC frame, short resizeMode = 1)
     {

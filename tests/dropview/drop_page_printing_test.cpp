@@ -10,6 +10,8 @@
 #include "layout/TStampObject.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "layout/QuietDropNode.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -149,15 +151,8 @@ protected:
 
     TImageFileObject* NewImage(const std::string& name)
     {
-        const std::string path = filetest::Touch(fImages + "/" + name);
-        auto* file = new TFile();
-        FSSpec fileSpec {};
-        EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
-        EXPECT_EQ(file->Specify(fileSpec), noErr);
-        auto* image = new TImageFileObject();
-        image->SetFile(file);
+        TImageFileObject* image = NewImageFile(fHandler, fImages, name);
         image->SetFileSize(CPoint_AC(fHandler.fullWidth, fHandler.fullHeight));
-        fHandler.GetFileList()->Insert(image);
         return image;
     }
 
@@ -447,23 +442,8 @@ TEST_F(DropPagePrintingTest, ThePrintedPictureKeepsTheNodesCropZoomAndShift)
 // ---- Zoom and inset -----------------------------------------------------------------------------
 
 // A node that answers fixed placement values.
-class FixedNode : public DropNodeForLayout {
+class FixedNode : public layouttest::QuietDropNode {
 public:
-    TView* GetNodeView() override { return nullptr; }
-    void SetResizeMode(short) override { }
-    void SetNodeFileName(const unsigned char*) override { }
-    void SetDropImageSpecs(bool, bool, short, short) override { }
-    void SetImageSize(short) override { }
-    void SetDoComposite(bool) override { }
-    void SetImageWidthAndHeight(float, float) override { }
-    void SetBorderSpecs(short, short, CRGBColor_AC) override { }
-    void SetDoOtherAngle(short, short, short, bool) override { }
-    void EnableAngleView(bool) override { }
-    void SetRotationStartValue(float) override { }
-    TShellKeyMgr2* GetChromaKeyMgr() const override { return nullptr; }
-    void GetDefocusValues(short*, short*, float*) const override { }
-    tJunkMaskStructure GetExclusionMask(CPoint_AC*) const override { return {}; }
-    void GetJunkMaskPoints(CPoint_AC*) const override { }
     void GetOffset(CPoint_AC& out) const override { out = offset; }
     short GetZoomValue() const override { return zoom; }
     float GetRotation() const override { return rotation; }

@@ -36,6 +36,8 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
+#include "DesignWindowFixture.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -55,21 +57,15 @@
 
 namespace {
 
+using editortest::DesignFoldersTest;
+using editortest::DesignWindows;
+using editortest::SetEditorFileType;
 using filetest::FolderSpec;
 using filetest::ItemSpec;
 
 IDType Id(const char (&code)[5])
 {
     return MakeOSType(code);
-}
-
-std::vector<TDesignWindow*> DesignWindows()
-{
-    std::vector<TDesignWindow*> found;
-    for (TWindow* window : GetWindowList())
-        if (auto* design = dynamic_cast<TDesignWindow*>(window))
-            found.push_back(design);
-    return found;
 }
 
 std::string Title(TWindow* window)
@@ -92,12 +88,7 @@ void WriteAll(const std::string& path, const std::string& bytes)
 void WriteTemplate(const std::string& folder, const std::string& name, const std::string& bytes)
 {
     WriteAll(folder + "/" + name, bytes);
-    const FSSpec file = filetest::ItemSpec(folder, name);
-    FInfo info {};
-    FSpGetFInfo(&file, &info);
-    info.fdType = kTemplateLayoutType;
-    info.fdCreator = MakeOSType("ZARe");
-    FSpSetFInfo(&file, &info);
+    SetEditorFileType(folder, name, kTemplateLayoutType);
 }
 
 bool HoldsOpen(const std::string& path)
@@ -133,43 +124,27 @@ std::string LayoutBytes(long width, long height, const std::vector<CLongRect_AC>
     return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), std::size_t(stream.GetSize()));
 }
 
-class DesignWindowTest : public ::testing::Test {
+class DesignWindowTest : public DesignFoldersTest {
 protected:
+    DesignWindowTest()
+        : DesignFoldersTest("design")
+    {
+    }
+
     void SetUp() override
     {
-        vorltest::EnsureQtApplication();
-        vorltest::UseTestResources();
-        RegisterMacAppClasses();
-        ASSERT_TRUE(LoadMenus());
+        DesignFoldersTest::SetUp();
+        if (HasFatalFailure())
+            return;
         setCurrentLayoutVersion(0);
-        fSavedTemplates = gTemplateFSSpec;
-        fSavedNodes = gNodeFSSpec;
-        const std::string root = filetest::Scratch("design-" + std::to_string(++fCount));
-        fTemplates = filetest::MakeFolders(root + "/TEMPLATES");
-        fNodes = filetest::MakeFolders(root + "/NODES");
-        fOther = filetest::MakeFolders(root + "/ELSEWHERE");
-        gTemplateFSSpec = FolderSpec(fTemplates);
-        gNodeFSSpec = FolderSpec(fNodes);
-        fSavedProgress = gProgressIndicator;
-        gProgressIndicator = new TMyProgressIndicator;
-        SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024) }; });
+        fOther = filetest::MakeFolders(fRoot + "/ELSEWHERE");
     }
     void TearDown() override
     {
-        for (TDesignWindow* design : DesignWindows()) {
-            if (TLayoutView* view = design->GetLayoutView())
-                view->SetChanged(false);
-            design->SetWindowToShowOnReturn(nullptr);
-            design->Close();
-        }
+        // The design windows go before the main window they may return to.
+        CloseDesignWindows();
         delete fMainWindow;
-        delete gProgressIndicator;
-        gProgressIndicator = fSavedProgress;
-        SetDisplayProvider(nullptr);
-        gTemplateFSSpec = fSavedTemplates;
-        gNodeFSSpec = fSavedNodes;
-        DeleteMenu(10);
-        DeleteMenu(13);
+        DesignFoldersTest::TearDown();
     }
 
     // The main window's utilities popup, item `item` chosen while 'setu' is
@@ -195,17 +170,9 @@ protected:
         return open.size() == 1 ? open.front() : nullptr;
     }
 
-    std::string fTemplates;
-    std::string fNodes;
     std::string fOther;
     TWindow* fMainWindow { nullptr };
     vorltest::RecordingAlertPresenter fAlerts;
-
-private:
-    FSSpec fSavedTemplates {};
-    FSSpec fSavedNodes {};
-    TMyProgressIndicator* fSavedProgress { nullptr };
-    static inline int fCount = 0;
 };
 
 // ---- Page size dialog ------------------------------------------------------------------------

@@ -37,6 +37,8 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
+#include "DesignWindowFixture.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -52,6 +54,10 @@
 #include <vector>
 
 namespace {
+
+using editortest::DesignFoldersTest;
+using editortest::DesignWindows;
+using editortest::SetEditorFileType;
 
 IDType Id(const char (&code)[5])
 {
@@ -99,15 +105,6 @@ std::vector<CLongRect_AC> Bounds(const std::vector<TNodeViewObject*>& nodes)
     return bounds;
 }
 
-std::vector<TDesignWindow*> DesignWindows()
-{
-    std::vector<TDesignWindow*> found;
-    for (TWindow* window : GetWindowList())
-        if (auto* design = dynamic_cast<TDesignWindow*>(window))
-            found.push_back(design);
-    return found;
-}
-
 // Answers each modal window by filling its fields and pressing `answer`;
 // records the identifiers of the windows posed.
 class FillingResponder {
@@ -148,42 +145,24 @@ struct OptionKeyScope {
     ~OptionKeyScope() { ClearInjectedModifiers(); }
 };
 
-class TemplateViewTest : public ::testing::Test {
+class TemplateViewTest : public DesignFoldersTest {
 protected:
+    TemplateViewTest()
+        : DesignFoldersTest("template-view")
+    {
+    }
+
     void SetUp() override
     {
-        vorltest::EnsureQtApplication();
-        vorltest::UseTestResources();
-        RegisterMacAppClasses();
-        ASSERT_TRUE(LoadMenus());
+        DesignFoldersTest::SetUp();
+        if (HasFatalFailure())
+            return;
         setNodePageServices(PrintNodePageServices());
-        fSavedTemplates = gTemplateFSSpec;
-        fSavedNodes = gNodeFSSpec;
-        const std::string root = filetest::Scratch("template-view-" + std::to_string(++fCount));
-        fTemplates = filetest::MakeFolders(root + "/TEMPLATES");
-        fNodes = filetest::MakeFolders(root + "/NODES");
-        gTemplateFSSpec = filetest::FolderSpec(fTemplates);
-        gNodeFSSpec = filetest::FolderSpec(fNodes);
-        fSavedProgress = gProgressIndicator;
-        gProgressIndicator = new TMyProgressIndicator;
-        SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024) }; });
     }
     void TearDown() override
     {
-        for (TDesignWindow* design : DesignWindows()) {
-            if (TLayoutView* view = design->GetLayoutView())
-                view->SetChanged(false);
-            design->SetWindowToShowOnReturn(nullptr);
-            design->Close();
-        }
-        delete gProgressIndicator;
-        gProgressIndicator = fSavedProgress;
-        SetDisplayProvider(nullptr);
+        DesignFoldersTest::TearDown();
         setNodePageServices(NodePageServices {});
-        gTemplateFSSpec = fSavedTemplates;
-        gNodeFSSpec = fSavedNodes;
-        DeleteMenu(10);
-        DeleteMenu(13);
     }
 
     // A framed photo node of `width` x `height` points: an image box over the
@@ -212,12 +191,7 @@ protected:
             delete static_cast<TLayoutObject*>(objects.At(i));
         std::ofstream(fNodes + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(stream.GetBuffer()), std::streamsize(stream.GetSize()));
-        const FSSpec file = filetest::ItemSpec(fNodes, name);
-        FInfo info {};
-        FSpGetFInfo(&file, &info);
-        info.fdType = kNodeLayoutType;
-        info.fdCreator = MakeOSType("ZARe");
-        FSpSetFInfo(&file, &info);
+        SetEditorFileType(fNodes, name, kNodeLayoutType);
     }
 
     // A new template design window of 576 x 720 points.
@@ -247,15 +221,7 @@ protected:
         return nullptr;
     }
 
-    std::string fTemplates;
-    std::string fNodes;
     vorltest::RecordingAlertPresenter fAlerts;
-
-private:
-    FSSpec fSavedTemplates {};
-    FSSpec fSavedNodes {};
-    TMyProgressIndicator* fSavedProgress { nullptr };
-    static inline int fCount = 0;
 };
 
 // ---- N-up pages ------------------------------------------------------------------------------

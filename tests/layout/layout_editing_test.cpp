@@ -10,30 +10,24 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TLayoutView.h"
 
-#include "app/ViewClassRegistration.h"
-#include "foundation/WalkPattern.h"
-
 #include "base/CList_AC.h"
 #include "base/CSortedList_AC.h"
 #include "base/FixMath.h"
-#include "base/Ticks.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
-#include "framework/EventPump.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/QuickDraw.h"
 
 #include "support/FrameworkResponders.h"
-#include "support/RecordingAlertPresenter.h"
 #include "support/RecordingLayoutClasses.h"
-#include "support/TestEnvironment.h"
+
+#include "LayoutWindowFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,12 +35,11 @@
 
 namespace {
 
-constexpr short kLayoutWindowID = 9943;
-
-CLongRect_AC Points(long left, long top, long right, long bottom)
-{
-    return CLongRect_AC(Long2Fix(left), Long2Fix(top), Long2Fix(right), Long2Fix(bottom));
-}
+using layouttest::PortPixels;
+using layouttest::Points;
+using layouttest::ReadPort;
+using layouttest::ScriptedMouse;
+using layouttest::gWatch;
 
 int gFreed = 0;
 
@@ -66,110 +59,20 @@ std::string FieldText(TWindow* window, const char (&id)[5])
     return text.ToUtf8();
 }
 
-std::vector<UInt32> ReadPort(TWindow* window, long* width = nullptr)
-{
-    PixMapHandle pm = GetPortPixMap(window->GetMacWindow());
-    const long w = (*pm)->bounds.right - (*pm)->bounds.left;
-    const long height = (*pm)->bounds.bottom - (*pm)->bounds.top;
-    std::vector<UInt32> pixels;
-    for (long v = 0; v < height; ++v) {
-        const auto* row = reinterpret_cast<const UInt32*>((*pm)->baseAddr + v * (*pm)->rowBytes);
-        pixels.insert(pixels.end(), row, row + w);
-    }
-    if (width)
-        *width = w;
-    return pixels;
-}
-
-// ---- The scripted mouse ----------------------------------------------------------------------
-// Every pump of the event manager is one tick; the mouse follows a path of
-// view points, each held for a number of pumps, then the button goes up.
-
-struct Step {
-    CLongPoint_AC where; // view coordinates
-    UInt32 pumps;
-};
-
-UInt32 gPumps = 0;
-std::vector<std::pair<UInt32, Point>> gPath; // until pump (exclusive), global point
-std::function<void(UInt32)> gWatch;
-
-void Apply()
-{
-    for (const auto& [until, where] : gPath)
-        if (gPumps < until) {
-            InjectMouseState(true, where);
-            return;
-        }
-    InjectMouseState(false, gPath.empty() ? Point {} : gPath.back().second);
-}
-
-void OnPump()
-{
-    ++gPumps;
-    Apply();
-    if (gWatch)
-        gWatch(gPumps);
-}
-
-class ScriptedDrag {
-public:
-    ScriptedDrag(TView* view, const std::vector<Step>& steps)
-    {
-        gPumps = 0;
-        gPath.clear();
-        UInt32 until = 0;
-        for (const Step& step : steps) {
-            until += step.pumps;
-            gPath.emplace_back(until, view->LocalToGlobal(step.where));
-        }
-        Apply();
-        SetTickClock([] { return gPumps; });
-        SetPumpObserver(OnPump);
-    }
-    ~ScriptedDrag()
-    {
-        SetPumpObserver(nullptr);
-        SetTickClock(nullptr);
-        InjectMouseState(false, Point {});
-        gWatch = nullptr;
-        gPath.clear();
-    }
-};
-
-class LayoutEditingTest : public ::testing::Test {
+class LayoutEditingTest : public layouttest::LayoutWindowTest {
 protected:
     void SetUp() override
     {
-        vorltest::EnsureQtApplication();
-        vorltest::UseTestResources();
-        RegisterMacAppClasses();
-        ASSERT_TRUE(LoadMenus());
+        LayoutWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ResetLayoutRecordClasses();
-        InitUWalkPattern();
-        fApp = std::make_unique<TApplication>();
         gFreed = 0;
     }
     void TearDown() override
     {
-        fWindow.reset();
-        fApp.reset();
-        DeleteMenu(10);
-        DeleteMenu(13);
+        LayoutWindowTest::TearDown();
         ResetLayoutRecordClasses();
-    }
-
-    // A scroller (400 x 300) with the layout view of a 576 x 720 point page.
-    TLayoutView* OpenLayoutWindow()
-    {
-        fWindow.reset(NewTemplateWindow(kLayoutWindowID, nullptr));
-        auto* view = dynamic_cast<TLayoutView*>(fWindow->FindSubView(MakeOSType("layv")));
-        EXPECT_NE(view, nullptr);
-        view->SetViewSize(CLongPoint_AC(576, 720));
-        fWindow->Show(true, true);
-        fWindow->UpdateWindow();
-        // The posted fit-into-window command stays queued: the tests keep 100%.
-        return view;
     }
 
     static void ZoomTo200(TLayoutView* view)
@@ -189,9 +92,6 @@ protected:
         return IsCommandEnabled(cUndo);
     }
 
-    vorltest::RecordingAlertPresenter fAlerts;
-    std::unique_ptr<TApplication> fApp;
-    std::unique_ptr<TWindow> fWindow;
 };
 
 std::string Names(const CList_AC* list, const std::map<void*, char>& names)
@@ -389,7 +289,7 @@ TEST_F(LayoutEditingTest, RubberBandTogglesTheObjectsItEnclosesOnly)
     ASSERT_NE(last, nullptr);
 
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(40, 40), 6 }, { CLongPoint_AC(300, 150), 10 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(40, 40), 6 }, { CLongPoint_AC(300, 150), 10 } });
         Perform(MakeObjectSelector(cObjectSelector, view, CLongPoint_AC(40, 40)));
     }
     EXPECT_FALSE(view->IsObjectSelected(p));
@@ -412,7 +312,7 @@ TEST_F(LayoutEditingTest, MoveHoldsTheGrabbedObjectInThePageAndUndoesWhatItMoved
     view->SelectObject(b, true, false);
     {
         // -30 would carry A out of the page: refused; +50 from there is taken.
-        ScriptedDrag drag(view, { { CLongPoint_AC(50, 50), 6 }, { CLongPoint_AC(20, 50), 10 },
+        ScriptedMouse drag(view, { { CLongPoint_AC(50, 50), 6 }, { CLongPoint_AC(20, 50), 10 },
                                   { CLongPoint_AC(70, 50), 10 } });
         Perform(MakeObjectDragger(cObjectDragger, view, a, CLongPoint_AC(50, 50)));
     }
@@ -430,7 +330,7 @@ TEST_F(LayoutEditingTest, MoveHoldsTheGrabbedObjectInThePageAndUndoesWhatItMoved
     // A release without movement moves nothing.
     view->SelectObject(a, true, false);
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(60, 60), 12 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(60, 60), 12 } });
         Perform(MakeObjectDragger(cObjectDragger, view, a, CLongPoint_AC(60, 60)));
     }
     EXPECT_EQ(a->fBounds, Points(50, 0, 150, 100));
@@ -445,7 +345,7 @@ TEST_F(LayoutEditingTest, MoveAtTwiceTheSizeMovesHalfAsManyPoints)
     view->AddObject(a);
     view->SelectObject(a, true, false);
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(80, 80), 6 }, { CLongPoint_AC(90, 80), 10 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(80, 80), 6 }, { CLongPoint_AC(90, 80), 10 } });
         Perform(MakeObjectDragger(cObjectDragger, view, a, CLongPoint_AC(80, 80)));
     }
     EXPECT_EQ(a->fBounds, Points(25, 20, 65, 60));
@@ -478,7 +378,7 @@ TEST_F(LayoutEditingTest, ResizeByHandleFreeAndProportional)
         view->AddObject(object);
         const CLongPoint_AC press(150, 150);
         {
-            ScriptedDrag drag(view, { { press, 6 }, { CLongPoint_AC(press.h + row.dx, press.v + row.dy), 10 } });
+            ScriptedMouse drag(view, { { press, 6 }, { CLongPoint_AC(press.h + row.dx, press.v + row.dy), 10 } });
             Perform(new TLayoutObjectResizeTracker(cObjectResize, view, press, object, row.proportional,
                                                    row.handle));
         }
@@ -497,7 +397,7 @@ TEST_F(LayoutEditingTest, ResizeByHandleFreeAndProportional)
     auto* object = TBackColorObject::New(start);
     view->AddObject(object);
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(150, 150), 6 }, { CLongPoint_AC(170, 170), 10 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(150, 150), 6 }, { CLongPoint_AC(170, 170), 10 } });
         Perform(new TLayoutObjectResizeTracker(cObjectResize, view, CLongPoint_AC(150, 150), object, false, 4));
     }
     EXPECT_NE(object->fBounds, start);
@@ -514,7 +414,7 @@ TEST_F(LayoutEditingTest, GuideMoveAtTwiceTheSizeWithUndoAndRedo)
     ZoomTo200(view);
     const CRect_AC before = view->GetHorizontalGuide();
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(100, 100), 6 }, { CLongPoint_AC(100, 140), 10 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(100, 100), 6 }, { CLongPoint_AC(100, 140), 10 } });
         Perform(MakeLineDragger(cLineDragger, view, true, CLongPoint_AC(100, 100)));
     }
     EXPECT_EQ(view->GetHorizontalGuide().top, before.top + 20);
@@ -535,7 +435,7 @@ TEST_F(LayoutEditingTest, GuideDraggedBelowTheScrollerScrollsTheView)
     {
         // Held 30 pixels below the shown part: each step scrolls toward it,
         // never past the view's end (720 - 300).
-        ScriptedDrag drag(view, { { CLongPoint_AC(100, 100), 6 }, { CLongPoint_AC(100, 330), 60 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(100, 100), 6 }, { CLongPoint_AC(100, 330), 60 } });
         Perform(MakeLineDragger(cLineDragger, view, true, CLongPoint_AC(100, 100)));
     }
     const SInt32 scrolled = scroller->GetScrollTranslation().v;
@@ -558,11 +458,11 @@ TEST_F(LayoutEditingTest, MoveFeedbackMarchesAndLeavesNoOutlineBehind)
     view->SelectObject(a, true, false);
     view->SelectObject(b, true, false);
     fWindow->UpdateWindow();
-    long width = 0;
-    const std::vector<UInt32> before = ReadPort(fWindow.get(), &width);
+    const PortPixels before = ReadPort(fWindow.get());
+    const long width = before.width;
 
-    std::vector<UInt32> firstMove;
-    std::vector<UInt32> heldStill;
+    PortPixels firstMove;
+    PortPixels heldStill;
     std::string infoLeft;
     std::string infoDelta;
     gWatch = [&](UInt32 pump) {
@@ -575,20 +475,20 @@ TEST_F(LayoutEditingTest, MoveFeedbackMarchesAndLeavesNoOutlineBehind)
         }
     };
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(60, 60), 6 }, { CLongPoint_AC(80, 70), 30 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(60, 60), 6 }, { CLongPoint_AC(80, 70), 30 } });
         Perform(MakeObjectDragger(cObjectDragger, view, a, CLongPoint_AC(60, 60)));
     }
-    ASSERT_FALSE(firstMove.empty());
-    ASSERT_FALSE(heldStill.empty());
-    EXPECT_NE(firstMove, before) << "an outline is shown";
-    EXPECT_NE(heldStill, firstMove) << "the ants of a still outline march";
+    ASSERT_FALSE(firstMove.pixels.empty());
+    ASSERT_FALSE(heldStill.pixels.empty());
+    EXPECT_NE(firstMove.pixels, before.pixels) << "an outline is shown";
+    EXPECT_NE(heldStill.pixels, firstMove.pixels) << "the ants of a still outline march";
     EXPECT_EQ(infoLeft, "60") << "the selection rectangle moved by the offset";
     EXPECT_EQ(infoDelta, "20");
 
     // After the release only the objects' old and new places (with their
     // handles) may differ until the window redraws.
-    const std::vector<UInt32> after = ReadPort(fWindow.get());
-    ASSERT_EQ(after.size(), before.size());
+    const PortPixels after = ReadPort(fWindow.get());
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
     std::vector<CLongRect_AC> exempt;
     for (const CLongRect_AC& r : { CLongRect_AC(40, 40, 100, 100), CLongRect_AC(150, 60, 200, 120),
                                    CLongRect_AC(60, 50, 120, 110), CLongRect_AC(170, 70, 220, 130) }) {
@@ -598,8 +498,8 @@ TEST_F(LayoutEditingTest, MoveFeedbackMarchesAndLeavesNoOutlineBehind)
         exempt.push_back(w);
     }
     long differing = 0;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (before[i] == after[i])
+    for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+        if (before.pixels[i] == after.pixels[i])
             continue;
         const CLongPoint_AC at(SInt32(long(i) % width), SInt32(long(i) / width));
         bool inside = false;
@@ -619,7 +519,7 @@ TEST_F(LayoutEditingTest, ClosingTheWindowDropsItsCommandFromTheUndoHistory)
     view->AddObject(a);
     view->SelectObject(a, true, false);
     {
-        ScriptedDrag drag(view, { { CLongPoint_AC(50, 50), 6 }, { CLongPoint_AC(60, 50), 10 } });
+        ScriptedMouse drag(view, { { CLongPoint_AC(50, 50), 6 }, { CLongPoint_AC(60, 50), 10 } });
         Perform(MakeObjectDragger(cObjectDragger, view, a, CLongPoint_AC(50, 50)));
     }
     ASSERT_NE(fApp->GetLastCommand(), nullptr);

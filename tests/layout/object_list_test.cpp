@@ -15,19 +15,14 @@
 #include "layout/TTextObject.h"
 #include "layout/TTransparentOverlayObject.h"
 
-#include "app/ViewClassRegistration.h"
-#include "foundation/WalkPattern.h"
-
 #include "base/CList_AC.h"
 #include "base/CSortedList_AC.h"
 #include "base/FixMath.h"
 #include "base/MacMemory.h"
-#include "base/Ticks.h"
 #include "files/Resources.h"
 #include "framework/Application.h"
 #include "framework/Cursors.h"
 #include "framework/DrawnViews.h"
-#include "framework/EventPump.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -36,8 +31,9 @@
 #include "system/Bundle.h"
 
 #include "support/FrameworkResponders.h"
-#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
+
+#include "LayoutWindowFixture.h"
 
 #include <QFile>
 #include <QImage>
@@ -58,16 +54,16 @@
 
 namespace {
 
-constexpr short kLayoutWindowID = 9943;
+using layouttest::PortPixels;
+using layouttest::Points;
+using layouttest::ReadPort;
+using layouttest::ScriptedMouse;
+using layouttest::Step;
+using layouttest::gWatch;
 
 IDType Id(const char (&code)[5])
 {
     return MakeOSType(code);
-}
-
-CLongRect_AC Points(long left, long top, long right, long bottom)
-{
-    return CLongRect_AC(Long2Fix(left), Long2Fix(top), Long2Fix(right), Long2Fix(bottom));
 }
 
 std::string IndText(short list, short item)
@@ -96,27 +92,6 @@ struct UnknownObject : TBackColorObject {
         fObjectType = MakeOSType("zzzz");
     }
 };
-
-struct PortPixels {
-    std::vector<UInt32> pixels;
-    long width { 0 };
-    long height { 0 };
-    UInt32 At(long h, long v) const { return pixels[std::size_t(v * width + h)]; }
-    bool operator==(const PortPixels& other) const { return pixels == other.pixels && width == other.width; }
-};
-
-PortPixels ReadPort(TWindow* window)
-{
-    PixMapHandle pm = GetPortPixMap(window->GetMacWindow());
-    PortPixels p;
-    p.width = (*pm)->bounds.right - (*pm)->bounds.left;
-    p.height = (*pm)->bounds.bottom - (*pm)->bounds.top;
-    for (long v = 0; v < p.height; ++v) {
-        const auto* row = reinterpret_cast<const UInt32*>((*pm)->baseAddr + v * (*pm)->rowBytes);
-        p.pixels.insert(p.pixels.end(), row, row + p.width);
-    }
-    return p;
-}
 
 // A pixel of a backing port: the bytes alpha, red, green, blue in memory.
 struct Rgb {
@@ -196,62 +171,6 @@ private:
     bool fExisted { false };
 };
 
-// ---- The scripted mouse ----------------------------------------------------------------------
-// Every pump of the event manager is one tick; the mouse follows a path of
-// points of the list, each held for a number of pumps, then the button goes up.
-
-struct Step {
-    CLongPoint_AC where; // list coordinates
-    UInt32 pumps;
-};
-
-UInt32 gPumps = 0;
-std::vector<std::pair<UInt32, Point>> gPath; // until pump (exclusive), global point
-std::function<void(UInt32)> gWatch;
-
-void Apply()
-{
-    for (const auto& [until, where] : gPath)
-        if (gPumps < until) {
-            InjectMouseState(true, where);
-            return;
-        }
-    InjectMouseState(false, gPath.empty() ? Point {} : gPath.back().second);
-}
-
-void OnPump()
-{
-    ++gPumps;
-    Apply();
-    if (gWatch)
-        gWatch(gPumps);
-}
-
-class ScriptedMouse {
-public:
-    ScriptedMouse(TView* view, const std::vector<Step>& steps)
-    {
-        gPumps = 0;
-        gPath.clear();
-        UInt32 until = 0;
-        for (const Step& step : steps) {
-            until += step.pumps;
-            gPath.emplace_back(until, view->LocalToGlobal(step.where));
-        }
-        Apply();
-        SetTickClock([] { return gPumps; });
-        SetPumpObserver(OnPump);
-    }
-    ~ScriptedMouse()
-    {
-        SetPumpObserver(nullptr);
-        SetTickClock(nullptr);
-        InjectMouseState(false, Point {});
-        gWatch = nullptr;
-        gPath.clear();
-    }
-};
-
 TToolboxEvent Mouse(UInt16 modifiers = 0)
 {
     TToolboxEvent event;
@@ -261,36 +180,23 @@ TToolboxEvent Mouse(UInt16 modifiers = 0)
     return event;
 }
 
-class ObjectListTest : public ::testing::Test {
+class ObjectListTest : public layouttest::LayoutWindowTest {
 protected:
     void SetUp() override
     {
-        vorltest::EnsureQtApplication();
-        vorltest::UseTestResources();
-        RegisterMacAppClasses();
-        ASSERT_TRUE(LoadMenus());
-        InitUWalkPattern();
-        fApp = std::make_unique<TApplication>();
+        LayoutWindowTest::SetUp();
         gSettingsOpened.clear();
     }
     void TearDown() override
     {
-        fWindow.reset();
-        fApp.reset();
-        DeleteMenu(10);
-        DeleteMenu(13);
+        LayoutWindowTest::TearDown();
         gSettingsOpened.clear();
     }
 
     TLayoutView* OpenLayoutWindow()
     {
-        fWindow.reset(NewTemplateWindow(kLayoutWindowID, nullptr));
-        fView = dynamic_cast<TLayoutView*>(fWindow->FindSubView(Id("layv")));
-        EXPECT_NE(fView, nullptr);
-        fView->SetViewSize(CLongPoint_AC(576, 720));
-        fWindow->Show(true, true);
-        fWindow->UpdateWindow();
-        TWindow* listWindow = fView->GetObjectListWindow();
+        fView = LayoutWindowTest::OpenLayoutWindow();
+        TWindow* listWindow = fView ? fView->GetObjectListWindow() : nullptr;
         EXPECT_NE(listWindow, nullptr);
         fList = listWindow ? dynamic_cast<TLayoutObjectListView*>(listWindow->FindSubView(Id("layo"))) : nullptr;
         EXPECT_NE(fList, nullptr);
@@ -367,9 +273,6 @@ protected:
         fApp->RunPostedCommands();
     }
 
-    vorltest::RecordingAlertPresenter fAlerts;
-    std::unique_ptr<TApplication> fApp;
-    std::unique_ptr<TWindow> fWindow;
     TLayoutView* fView { nullptr };
     TLayoutObjectListView* fList { nullptr };
     TLayoutObject* fP { nullptr };

@@ -26,6 +26,7 @@
 #include "system/UserDefaults.h"
 
 #include "chromakey/KeyingTestSupport.h"
+#include "layout/QuietDropNode.h"
 #include "print/PageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,19 +68,8 @@ public:
 };
 
 // A node with a key of its own, as the drop view's image node gives it.
-class KeyNode : public DropNodeForLayout {
+class KeyNode : public layouttest::QuietDropNode {
 public:
-    TView* GetNodeView() override { return nullptr; }
-    void SetResizeMode(short) override { }
-    void SetNodeFileName(const unsigned char*) override { }
-    void SetDropImageSpecs(bool, bool, short, short) override { }
-    void SetImageSize(short) override { }
-    void SetDoComposite(bool) override { }
-    void SetImageWidthAndHeight(float, float) override { }
-    void SetBorderSpecs(short, short, CRGBColor_AC) override { }
-    void SetDoOtherAngle(short, short, short, bool) override { }
-    void EnableAngleView(bool) override { }
-    void SetRotationStartValue(float) override { }
     TShellKeyMgr2* GetChromaKeyMgr() const override { return manager; }
     void GetDefocusValues(short* d, short* i, float* s) const override
     {
