@@ -2,6 +2,7 @@
 // customer info files for chosen images, refreshing the utilities window
 // after a run, and the compile run's connections.
 
+#include "app/BatchStartFolder.h"
 #include "app/EndLogFileWindow.h"
 #include "app/LayerConnections.h"
 #include "app/UtilitiesWindow.h"
@@ -29,25 +30,6 @@ constexpr short kCustomerFilesPrompt = 42;
 constexpr short kNoImagesList = 4110;
 constexpr short kNoImagesItem = 4;
 
-// Where the batch runs' dialogs start: the sitting folder when it is set
-// and exists, else the main images folder (found again through its alias
-// first). Folder-id form.
-FSSpec BatchStartFolder()
-{
-    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
-    FSSpec resolved = ItemFormOf(prefs->mainImagesFolder);
-    if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
-        const long dirID = GetFolderDirID(resolved);
-        if (dirID != kUnsetDirID) {
-            prefs->mainVRefNum = resolved.vRefNum;
-            prefs->mainDirID = static_cast<SInt32>(dirID);
-        }
-    }
-    if (sittingFSSpec.parID != kUnsetDirID && IsExistingDirectory(sittingFSSpec.vRefNum, sittingFSSpec.parID))
-        return FSSpec { sittingFSSpec.vRefNum, sittingFSSpec.parID, { 0 } };
-    return FSSpec { prefs->mainVRefNum, prefs->mainDirID, { 0 } };
-}
-
 void RefreshUtilities()
 {
     if (!gUtilitiesWindow)
@@ -64,6 +46,22 @@ void CreateInfoFilesFromApplication()
 }
 
 } // namespace
+
+FSSpec BatchStartFolder()
+{
+    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
+    FSSpec resolved = ItemFormOf(prefs->mainImagesFolder);
+    if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
+        const long dirID = GetFolderDirID(resolved);
+        if (dirID != kUnsetDirID) {
+            prefs->mainVRefNum = resolved.vRefNum;
+            prefs->mainDirID = static_cast<SInt32>(dirID);
+        }
+    }
+    if (sittingFSSpec.parID != kUnsetDirID && IsExistingDirectory(sittingFSSpec.vRefNum, sittingFSSpec.parID))
+        return FSSpec { sittingFSSpec.vRefNum, sittingFSSpec.parID, { 0 } };
+    return FSSpec { prefs->mainVRefNum, prefs->mainDirID, { 0 } };
+}
 
 void TVorl2000Application::CreateCustomerInfoFiles()
 {

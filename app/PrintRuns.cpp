@@ -2,6 +2,7 @@
 // image's school order, and the current canvas for every customer of a
 // folder. Each borrows the input handler's list and empties it afterwards.
 
+#include "app/BatchStartFolder.h"
 #include "app/Vorl2000Application.h"
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
@@ -18,35 +19,10 @@
 
 namespace {
 
-constexpr short kMainImagesAliasID = 4505;
 constexpr short kPrintOrdersPrompt = 12;
 constexpr short kPrintCanvasPrompt = 43;
 constexpr short kNoImagesList = 4110;
 constexpr short kNoImagesItem = 4;
-
-bool SittingFolderExists()
-{
-    return sittingFSSpec.parID != kUnsetDirID && IsExistingDirectory(sittingFSSpec.vRefNum, sittingFSSpec.parID);
-}
-
-// Where the runs' dialogs start: the sitting folder when it is set and
-// exists, else the main images folder (found again through its alias
-// first). Folder-id form.
-FSSpec RunStartFolder()
-{
-    tSittingDirectoryStruct* prefs = getMySittingDirectoryPrefs();
-    FSSpec resolved = ItemFormOf(prefs->mainImagesFolder);
-    if (validateIfAliasHandle(&resolved, kMainImagesAliasID)) {
-        const long dirID = GetFolderDirID(resolved);
-        if (dirID != kUnsetDirID) {
-            prefs->mainVRefNum = resolved.vRefNum;
-            prefs->mainDirID = static_cast<SInt32>(dirID);
-        }
-    }
-    if (SittingFolderExists())
-        return FSSpec { sittingFSSpec.vRefNum, sittingFSSpec.parID, { 0 } };
-    return FSSpec { prefs->mainVRefNum, prefs->mainDirID, { 0 } };
-}
 
 // The database's own mode is off while the operator looks through folders.
 class OutsideSpecialDbMode {
@@ -64,7 +40,7 @@ void TVorl2000Application::PrintAllOrders()
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!handler)
         return;
-    FSSpec start = RunStartFolder();
+    FSSpec start = BatchStartFolder();
     setDefaultFolder(&start);
 
     CVorlNavClass nav;
@@ -96,7 +72,7 @@ void TVorl2000Application::PrintCanvasForAllFilesInFolder()
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!handler)
         return;
-    FSSpec start = RunStartFolder();
+    FSSpec start = BatchStartFolder();
     setDefaultFolder(&start);
 
     FSSpec folder {};
