@@ -41,6 +41,11 @@ CocoaContext::CocoaContext()
         NSLog("CocoaContext: first scope of the process created");
 }
 
+void ForgetFirstCocoaContextForTesting()
+{
+    gFirstContext.store(true);
+}
+
 CRect_AC NSRectToCRect(NSRect rect, NSPoint /*point*/)
 {
     CRect_AC r;

@@ -31,6 +31,9 @@ private:
     AutoreleasePool fPool;
 };
 
+// Test seam: the next scope is taken as the first of the process again.
+void ForgetFirstCocoaContextForTesting();
+
 // top = y, left = x, bottom = y + height, right = x + width, each sum formed
 // in float and truncated toward zero (held to the 16-bit range). The y axis
 // is not flipped; `point` takes no part in the result.

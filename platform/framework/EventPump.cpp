@@ -54,7 +54,11 @@ bool isFirstKeyReceiver(QObject* receiver)
     // Qt's own dialogs (alerts, file and colour dialogs) handle their keys.
     if (widget->window()->inherits("QDialog"))
         return false;
+    // Focus left in a hidden window (a progress window shown and hidden
+    // before the window system activated it) counts as no focus.
     QWidget* focus = QApplication::focusWidget();
+    if (focus && !focus->window()->isVisible())
+        focus = nullptr;
     return focus ? widget == focus : widget->isWindow();
 }
 

@@ -40,6 +40,8 @@ protected:
         window->show();
         ResetSysBeepCount();
     }
+    // A key a failed check left queued belongs to no other test.
+    void TearDown() override { FlushEvents(everyEvent, 0); }
 
     void postKey(int key, Qt::KeyboardModifiers modifiers, const QString& text)
     {

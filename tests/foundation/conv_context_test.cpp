@@ -23,6 +23,7 @@ std::size_t Count(const std::string& text, const std::string& what)
 
 TEST(CocoaContext, FirstScopeLogsOnce)
 {
+    ForgetFirstCocoaContextForTesting(); // whatever ran before in this process
     vorltest::StderrCapture err;
     {
         CocoaContext outer;

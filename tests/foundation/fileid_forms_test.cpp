@@ -24,7 +24,23 @@ protected:
         base = Scratch("forms");
         MakeFolders(base + "/Outer/Inner");
         Touch(base + "/Outer/Inner/photo.jpg");
+        fSavedTemplates = gTemplateFSSpec;
+        fSavedCK = gTemplateFSSpec2;
+        fSavedNodes = gNodeFSSpec;
+        fSavedCKSubFolder = getChromaKeyTemplateSubFolderName();
     }
+    // The application folders are process-wide: later tests delete and look
+    // up files against them.
+    void TearDown() override
+    {
+        gTemplateFSSpec = fSavedTemplates;
+        gTemplateFSSpec2 = fSavedCK;
+        gNodeFSSpec = fSavedNodes;
+        setChromaKeyTemplateSubFolderName(fSavedCKSubFolder);
+    }
+
+    FSSpec fSavedTemplates {}, fSavedCK {}, fSavedNodes {};
+    CStr255_AC fSavedCKSubFolder;
 
     std::string base;
     vorltest::RecordingAlertPresenter presenter;

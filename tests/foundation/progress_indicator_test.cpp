@@ -36,6 +36,9 @@ struct ProgressFixture : ::testing::Test {
     {
         delete gProgressIndicator;
         gProgressIndicator = nullptr;
+        // The stop button posts an Escape for the cancel checks: a test that
+        // never reads it leaves it for the next one.
+        FlushEvents(everyEvent, 0);
     }
     TProgressIndicator* Bar() { return gProgressIndicator->GetProgressWindow()->GetProgressBar(); }
     std::string Text(const char (&id)[5])

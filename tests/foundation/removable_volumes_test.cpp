@@ -39,6 +39,16 @@ protected:
         sim->AddVolume({ disc, "/dev/sr0", "/b/sr0", true, true, "ata", { "optical_cd" } });
         SetVolumeProvider(std::move(provider));
     }
+    // The mount table, provider, card and main-images volume are process-wide.
+    void TearDown() override
+    {
+        SetVolumeProvider(nullptr);
+        UseSystemMountTable();
+        initializePCCardVariables();
+        setMainImagesVRefNum(kUnsetDirID);
+        for (short which = 0; which < 4; ++which)
+            setUnmountSparedVolumeName(which, CStr255_AC()); // empty until the preferences are read
+    }
 
     short RefNum(const std::string& mountPoint)
     {

@@ -32,10 +32,12 @@ GWorldPtr PatternWorld(int width, int height)
 
 std::vector<UInt32> Resize(GWorldPtr src, int sw, int sh, int dw, int dh, short method, bool banded)
 {
+    const bool threaded = gThreaded; // process-wide: put back after the resize
     gThreaded = banded;
     GWorldPtr dst = MakeWorld(dw, dh);
     const Rect from = { 0, 0, SInt16(sh), SInt16(sw) }, to = { 0, 0, SInt16(dh), SInt16(dw) };
     EXPECT_TRUE(betterResizeGworldToGworld(src, from, dst, to, method, false));
+    gThreaded = threaded;
     std::vector<UInt32> pixels = Pixels(dst, dw, dh);
     DisposeGWorld(dst);
     return pixels;

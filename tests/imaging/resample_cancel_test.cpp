@@ -38,6 +38,8 @@ struct CancelFixture : ::testing::Test {
     void SetUp() override
     {
         vorltest::EnsureQtApplication();
+        FlushEvents(everyEvent, 0);
+        fThreaded = gThreaded;
         gThreaded = false; // the single pass, even on several processors
         src = MakeWorld(kWidth / 2, kHeight / 3);
         for (int y = 0; y < kHeight / 3; ++y)
@@ -45,7 +47,15 @@ struct CancelFixture : ::testing::Test {
                 SetPixel(src, x, y, UInt32(x * 8) << 16 | UInt32(y) << 8 | 0xFF000000u);
         reference = Resized(false, true);
     }
-    void TearDown() override { DisposeGWorld(src); }
+    // Keys a resize left unread, the progress window and the threading are
+    // process-wide.
+    void TearDown() override
+    {
+        DisposeGWorld(src);
+        FlushEvents(everyEvent, 0);
+        gProgressIndicator = nullptr;
+        gThreaded = fThreaded;
+    }
 
     // The destination after a resize (pre-filled with kUntouched).
     std::vector<UInt32> Resized(bool showProgress, bool expected)
@@ -63,6 +73,7 @@ struct CancelFixture : ::testing::Test {
 
     GWorldPtr src { nullptr };
     std::vector<UInt32> reference;
+    bool fThreaded { false };
 };
 
 TEST_F(CancelFixture, EscapeAtRow120AnsweredStopKeepsRows0To119)

@@ -32,7 +32,16 @@ void Store(const std::string& hex)
                           QStringLiteral("resizePrefs"), false);
 }
 
-TEST(ResizePrefs, FreshRecordAndFactoryValuesUseMethodTwoBothWays)
+// The record is process-wide: each test puts back what it found.
+class ResizePrefs : public ::testing::Test {
+protected:
+    void SetUp() override { fSaved = *getMyResizePrefs(); }
+    void TearDown() override { *getMyResizePrefs() = fSaved; }
+
+    tResizePrefStruct fSaved {};
+};
+
+TEST_F(ResizePrefs, FreshRecordAndFactoryValuesUseMethodTwoBothWays)
 {
     EXPECT_EQ(getMyResizePrefs()->resizeType4DownSizing, 2);
     EXPECT_EQ(getMyResizePrefs()->resizeType4UpSizing, 2);
@@ -43,7 +52,7 @@ TEST(ResizePrefs, FreshRecordAndFactoryValuesUseMethodTwoBothWays)
     EXPECT_FALSE(setMyResizePrefToFactoryDefaults(nullptr));
 }
 
-TEST(ResizePrefs, FactoryStreamIsExactlyItsFixture)
+TEST_F(ResizePrefs, FactoryStreamIsExactlyItsFixture)
 {
     RegisterAllPreferenceGroups();
     *getMyResizePrefs() = { 4, 3 };
@@ -57,7 +66,7 @@ TEST(ResizePrefs, FactoryStreamIsExactlyItsFixture)
     EXPECT_EQ(vorltest::ToHex(reinterpret_cast<const unsigned char*>(block.constData()), block.size()), "02 00 02 00");
 }
 
-TEST(ResizePrefs, StreamReadsDownsizingThenUpsizing)
+TEST_F(ResizePrefs, StreamReadsDownsizingThenUpsizing)
 {
     RegisterAllPreferenceGroups();
     Store("04 00 01 00");
@@ -70,7 +79,7 @@ TEST(ResizePrefs, StreamReadsDownsizingThenUpsizing)
     EXPECT_THROW(myReadResizePref(), CMacException_AC);
 }
 
-TEST(ResizePrefs, SwapsBothFieldsToTheBigEndianFormAndBack)
+TEST_F(ResizePrefs, SwapsBothFieldsToTheBigEndianFormAndBack)
 {
     tResizePrefStruct prefs = { 0x0102, 0x0304 };
     swapFromHost_MyResizePrefStruct(prefs, true);
@@ -88,7 +97,7 @@ TEST(ResizePrefs, SwapsBothFieldsToTheBigEndianFormAndBack)
     EXPECT_NE(group->swapToHost, nullptr);
 }
 
-TEST(ResizePrefs, DumpNamesBothMethods)
+TEST_F(ResizePrefs, DumpNamesBothMethods)
 {
     *getMyResizePrefs() = { 3, 4 };
     const PlistValue dump = myConvertResizeImagesPrefs(getMyResizePrefs());

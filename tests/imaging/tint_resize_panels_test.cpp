@@ -24,12 +24,26 @@ struct TintPanelsTest : ::testing::Test {
     {
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
+        fResize = *getMyResizePrefs();
+        fSepia = *getMySepiatonePrefs();
+        fOldTime = *getMyOldTimePhotoPrefs();
         setMyResizePrefToFactoryDefaults(getMyResizePrefs());
         setMySepiatonePrefToFactoryDefaults(getMySepiatonePrefs());
         setMyOldTimePhotoPrefToFactoryDefaults(getMyOldTimePhotoPrefs());
         for (short row = 0; row < 30; ++row)
             SetPreferenceRowLocked(row, false);
     }
+    // The records are process-wide: put back what the panels changed.
+    void TearDown() override
+    {
+        *getMyResizePrefs() = fResize;
+        *getMySepiatonePrefs() = fSepia;
+        *getMyOldTimePhotoPrefs() = fOldTime;
+    }
+
+    tResizePrefStruct fResize {};
+    tSepiatonePrefs fSepia {};
+    tOldTimePhotoPrefs fOldTime {};
 };
 
 std::string ValueBeside(const PreferencePanelWindow& w, const char (&slider)[5])
