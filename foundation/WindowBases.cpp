@@ -250,7 +250,7 @@ OSStatus TNoTouchWindow::HandleWindowEvent(void* call, TWindowEvent& event)
     }
 }
 
-OSStatus TLayoutObjectListWindow::HandleWindowEvent(void* call, TWindowEvent& event)
+OSStatus TOwnedInfoWindow::HandleWindowEvent(void* call, TWindowEvent& event)
 {
     if (event.kind == kEventWindowClose) {
         Show(false, false);

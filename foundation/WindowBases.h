@@ -41,12 +41,20 @@ protected:
     void RestoreSavedFrameWhole();
 };
 
-class TCoordinatesWindow : public TAlignWindow {
+// An information window that its layout view owns and frees: the close box
+// hides it, and the view shows it again.
+class TOwnedInfoWindow : public TAlignWindow {
+public:
+    TOwnedInfoWindow* Clone() const override { return new TOwnedInfoWindow(*this); }
+    OSStatus HandleWindowEvent(void* call, TWindowEvent& event) override;
+};
+
+class TCoordinatesWindow : public TOwnedInfoWindow {
 public:
     TCoordinatesWindow* Clone() const override { return new TCoordinatesWindow(*this); }
 };
 
-class TLayoutSizeInfoWindow : public TAlignWindow {
+class TLayoutSizeInfoWindow : public TOwnedInfoWindow {
 public:
     TLayoutSizeInfoWindow* Clone() const override { return new TLayoutSizeInfoWindow(*this); }
     CPoint_AC GetOffset() override { return CPoint_AC(0, -99); }
@@ -59,13 +67,11 @@ public:
     CPoint_AC GetOffset() override;
 };
 
-class TLayoutObjectListWindow : public TAlignWindow {
+// The design window shows the list again.
+class TLayoutObjectListWindow : public TOwnedInfoWindow {
 public:
     TLayoutObjectListWindow* Clone() const override { return new TLayoutObjectListWindow(*this); }
     CPoint_AC GetOffset() override { return CPoint_AC(0, -162); }
-    // The close box hides the list: its layout view owns and frees it, and
-    // the design window shows it again.
-    OSStatus HandleWindowEvent(void* call, TWindowEvent& event) override;
 };
 
 // The package information window: there is one (gPackageInfoWindow), and it

@@ -254,6 +254,33 @@ TEST_F(LayoutViewTest, SettingsWindowClosesWithItsObjectOrWhenAnObjectIsAdded)
 
 // ---- Info windows and title ------------------------------------------------------------------
 
+// The info windows belong to the view: their close box hides them, the view's
+// commands show them again, and the view frees them when it goes.
+TEST_F(LayoutViewTest, InfoWindowsCloseBoxHidesThemAndTheCommandsShowThemAgain)
+{
+    TLayoutView* view = OpenLayoutWindow();
+    view->SetLayoutInfo(true, FSSpec { }, kNodeLayoutType, 300);
+    struct {
+        TWindow* window;
+        long command;
+    } infos[] = { { view->GetInfoWindow(), cShowObjectInfo }, { view->GetPageInfoWindow(), cShowPageInfo } };
+    for (const auto& info : infos) {
+        SCOPED_TRACE(info.command);
+        ASSERT_NE(info.window, nullptr);
+        info.window->Open();
+        TWindowEvent close;
+        close.kind = kEventWindowClose;
+        EXPECT_EQ(info.window->HandleWindowEvent(nullptr, close), noErr);
+        EXPECT_FALSE(info.window->IsShown());
+        const std::vector<TWindow*> windows = GetWindowList();
+        EXPECT_NE(std::find(windows.begin(), windows.end(), info.window), windows.end()) << "not freed";
+        view->DoMenuCommand(info.command);
+        EXPECT_TRUE(info.window->IsShown());
+    }
+    EXPECT_EQ(view->GetInfoWindow(), infos[0].window);
+    EXPECT_EQ(view->GetPageInfoWindow(), infos[1].window);
+}
+
 TEST_F(LayoutViewTest, InfoWindowsFollowUnitsAndResolutionAndTheTitleTheScale)
 {
     TLayoutView* view = OpenLayoutWindow();
