@@ -185,8 +185,8 @@ bool TVORLFileHandler::PrintCanvasForCustomer()
     if (!choice.confirmed)
         return false;
 
-    // The folder: the specification itself when it has no name, else the
-    // folder of that name in it.
+    // The folder: the current file's folder itself when the file reference has
+    // no name, else the folder of that name in it.
     const long folderID = folderSpec.name[0] == 0 ? folderSpec.parID : FindFolderParID(folderSpec, folderSpec.name);
     if (folderID <= 0) {
         NSLog("PrintCanvasForCustomer: the folder cannot be found");
