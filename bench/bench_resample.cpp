@@ -306,8 +306,17 @@ void Rate(benchmark::State& state)
                                                  benchmark::Counter::kIsRate);
 }
 
+// Argument: 1 in bands on the worker pool, 0 on one thread.
 void QuarterTurn(benchmark::State& state, short direction)
 {
+    MPJobs_Init();
+    const bool banded = state.range(0) != 0;
+    if (banded && !gThreaded) {
+        state.SkipWithError("one scheduled processor: no bands");
+        return;
+    }
+    const bool threaded = gThreaded;
+    gThreaded = banded;
     GWorldPtr src = TheWorlds().large;
     Rect turned = { 0, 0, kLargeWidth, kLargeHeight };
     GWorldPtr dst = nullptr;
@@ -317,6 +326,7 @@ void QuarterTurn(benchmark::State& state, short direction)
     rotateImage90Degrees(direction, src, dst);
     for (auto _ : state)
         benchmark::DoNotOptimize(rotateImage90Degrees(direction, src, dst));
+    gThreaded = threaded;
     DisposeGWorld(dst);
     Rate(state);
 }
@@ -390,9 +400,9 @@ BENCHMARK(BM_ResampleDown_VipsAllCores)->Apply(BandedMethods)->Iterations(3)->Us
 BENCHMARK(BM_ResampleUp_VipsAllCores)->Apply(BandedMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleDown_Magick)->Apply(PeerMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp_Magick)->Apply(PeerMethods)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotate90_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90_Ours)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotate270_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate270_Ours)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate270_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate180_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate180_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "imaging/Masks.h"
 #include "imaging/PixelWords.h"
 #include "imaging/Resampler.h"
+#include "keyer/KeyBands.h"
 
 #include "base/MacErrors.h"
 #include "graphics/Pictures.h"
@@ -22,6 +23,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 const CRGBColor_AC gRGBGrayColor(55000, 55000, 55000);
@@ -435,6 +439,11 @@ void turnPixels(const theGworldInfoStruct& from, const theGworldInfoStruct& to, 
     }
 }
 
+// The tiles of a quarter turn: source rows (the pixels of a destination row
+// segment) by source columns (the destination rows of a tile).
+constexpr int kTurnTileRows = 1024;
+constexpr int kTurnTileColumns = 64;
+
 #if defined(__SSE2__)
 // One block of 4 x 4 pixels from p (rows `stride` words apart) into the four
 // destination rows `out`, at column r (counter-clockwise) or ending before
@@ -463,30 +472,87 @@ inline void turnBlock(const UInt32* p, std::ptrdiff_t stride, UInt32* const out[
 }
 #endif
 
-// Walked in square tiles, so that the source and destination rows a tile
-// touches stay in the cache, and inside a tile in blocks of 4 x 4 pixels
-// turned in registers: each destination row of a tile is written in whole
-// cache lines.
-void quarterTurn(const theGworldInfoStruct& from, const theGworldInfoStruct& to, bool clockwise)
+#if defined(__x86_64__) || defined(__i386__)
+// One block of 8 x 8 pixels, as turnBlock (out points at column h - 8
+// clockwise).
+__attribute__((target("avx2"), always_inline)) inline void turnBlock8(const UInt32* p, std::ptrdiff_t stride,
+                                                       UInt32* const out[8], int r, bool clockwise, bool stream)
+{
+    __m256i row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * stride));
+    // Pairs of rows interleaved, then pairs of pairs: each 128-bit half holds
+    // four rows of one column; the halves are then put together.
+    __m256i pair[8], quad[8];
+    for (int i = 0; i < 4; ++i) {
+        pair[2 * i] = _mm256_unpacklo_epi32(row[2 * i], row[2 * i + 1]);
+        pair[2 * i + 1] = _mm256_unpackhi_epi32(row[2 * i], row[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        quad[4 * i] = _mm256_unpacklo_epi64(pair[4 * i], pair[4 * i + 2]);
+        quad[4 * i + 1] = _mm256_unpackhi_epi64(pair[4 * i], pair[4 * i + 2]);
+        quad[4 * i + 2] = _mm256_unpacklo_epi64(pair[4 * i + 1], pair[4 * i + 3]);
+        quad[4 * i + 3] = _mm256_unpackhi_epi64(pair[4 * i + 1], pair[4 * i + 3]);
+    }
+    const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    for (int j = 0; j < 8; ++j) {
+        const __m256i column = j < 4 ? _mm256_permute2x128_si256(quad[j % 4], quad[4 + j % 4], 0x20)
+                                     : _mm256_permute2x128_si256(quad[j % 4], quad[4 + j % 4], 0x31);
+        auto* target = reinterpret_cast<__m256i*>(clockwise ? out[j] - r : out[j] + r);
+        const __m256i v = clockwise ? _mm256_permutevar8x32_epi32(column, reversed) : column;
+        if (stream) { // in halves: rows need only be 16-byte aligned
+            _mm_stream_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(target) + 1, _mm256_extracti128_si256(v, 1));
+        } else {
+            _mm256_storeu_si256(target, v);
+        }
+    }
+}
+
+// The source columns first ... last - 1 (multiples of 8) of rows 0 ... h8 - 1
+// in tiles of blocks of 8 x 8.
+__attribute__((target("avx2"))) void turnColumns8(const theGworldInfoStruct& from, const theGworldInfoStruct& to,
+                                                  bool clockwise, int h8, int first, int last, bool stream)
 {
     const int w = from.width;
     const int h = from.height;
-#if defined(__SSE2__)
-    const int w4 = w & ~3;
-    const int h4 = h & ~3;
     const std::ptrdiff_t stride = from.pixelsPerRow;
-    constexpr int kTileR = 1024; // source rows, the pixels of a destination row segment
-    constexpr int kTileC = 64;   // source columns, the destination rows of a tile
-    // A large destination is written past the cache (it would only push the
-    // source out); that needs 16-byte aligned blocks.
-    const std::size_t dstBytes = std::size_t(to.height) * std::size_t(to.pixelsPerRow) * 4;
-    const bool stream = dstBytes >= (std::size_t(8) << 20)
-        && reinterpret_cast<std::uintptr_t>(pixelRow(to, 0)) % 16 == 0 && to.pixelsPerRow % 4 == 0
-        && (!clockwise || h % 4 == 0);
-    for (int r0 = 0; r0 < h4; r0 += kTileR) {
-        const int r1 = std::min(h4, r0 + kTileR);
-        for (int c0 = 0; c0 < w4; c0 += kTileC) {
-            const int c1 = std::min(w4, c0 + kTileC);
+    for (int r0 = 0; r0 < h8; r0 += kTurnTileRows) {
+        const int r1 = std::min(h8, r0 + kTurnTileRows);
+        for (int c0 = first; c0 < last; c0 += kTurnTileColumns) {
+            const int c1 = std::min(last, c0 + kTurnTileColumns);
+            for (int c = c0; c < c1; c += 8) {
+                UInt32* out[8];
+                for (int j = 0; j < 8; ++j)
+                    out[j] = clockwise ? pixelRow(to, c + j) + (h - 8) : pixelRow(to, w - 1 - (c + j));
+                for (int r = r0; r < r1; r += 8)
+                    turnBlock8(pixelRow(from, r) + c, stride, out, r, clockwise, stream);
+            }
+        }
+    }
+    if (stream)
+        _mm_sfence();
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+#if defined(__SSE2__)
+// The same in blocks of 4 x 4.
+void turnColumns4(const theGworldInfoStruct& from, const theGworldInfoStruct& to, bool clockwise, int h4, int first,
+                  int last, bool stream)
+{
+    const int w = from.width;
+    const int h = from.height;
+    const std::ptrdiff_t stride = from.pixelsPerRow;
+    for (int r0 = 0; r0 < h4; r0 += kTurnTileRows) {
+        const int r1 = std::min(h4, r0 + kTurnTileRows);
+        for (int c0 = first; c0 < last; c0 += kTurnTileColumns) {
+            const int c1 = std::min(last, c0 + kTurnTileColumns);
             for (int c = c0; c < c1; c += 4) {
                 UInt32* out[4];
                 for (int j = 0; j < 4; ++j)
@@ -498,8 +564,48 @@ void quarterTurn(const theGworldInfoStruct& from, const theGworldInfoStruct& to,
     }
     if (stream)
         _mm_sfence();
-    turnPixels(from, to, clockwise, 0, h4, w4, w); // the columns right of the blocks
-    turnPixels(from, to, clockwise, h4, h, 0, w);  // the rows below them
+}
+#endif
+
+// Walked in tiles, so that the source rows a tile touches stay in the cache,
+// and inside a tile in blocks of 8 x 8 (4 x 4 without AVX2) pixels turned in
+// registers: each destination row of a tile is written in whole cache lines.
+void quarterTurn(const theGworldInfoStruct& from, const theGworldInfoStruct& to, bool clockwise)
+{
+    const int w = from.width;
+    const int h = from.height;
+#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+    const int block = hasAvx2() ? 8 : 4;
+#else
+    const int block = 4;
+#endif
+    const int wb = w & ~(block - 1);
+    const int hb = h & ~(block - 1);
+    // A large destination is written past the cache (it would only push the
+    // source out); that needs 16-byte aligned blocks.
+    const std::size_t dstBytes = std::size_t(to.height) * std::size_t(to.pixelsPerRow) * 4;
+    const bool stream = dstBytes >= (std::size_t(8) << 20)
+        && reinterpret_cast<std::uintptr_t>(pixelRow(to, 0)) % 16 == 0 && to.pixelsPerRow % 4 == 0
+        && (!clockwise || h % 4 == 0);
+    // One thread reading down the columns waits on memory most of the time:
+    // a large image goes in bands of source columns (whole destination rows
+    // each) that run at once on the worker pool.
+    const long groups = wb / block;
+    const int bands = dstBytes >= (std::size_t(4) << 20) ? keyBandCount(groups) : 1;
+    runKeyBands(bands, groups, [&](int, long firstGroup, long lastGroup) {
+        const int first = int(firstGroup) * block;
+        const int last = int(lastGroup) * block;
+#if defined(__x86_64__) || defined(__i386__)
+        if (block == 8) {
+            turnColumns8(from, to, clockwise, hb, first, last, stream);
+            return;
+        }
+#endif
+        turnColumns4(from, to, clockwise, hb, first, last, stream);
+    });
+    turnPixels(from, to, clockwise, 0, hb, wb, w); // the columns right of the blocks
+    turnPixels(from, to, clockwise, hb, h, 0, w);  // the rows below them
 #else
     turnPixels(from, to, clockwise, 0, h, 0, w);
 #endif

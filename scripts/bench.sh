@@ -100,8 +100,10 @@ cases=(
   "shrink Lanczos-3 vs MagickWand Lanczos, 1 thread|bench_resample|BM_ResampleDown_Ours/4/0|BM_ResampleDown_Magick/4"
   "keying 24 MP vs libavfilter chromakey+overlay, 1 thread each, conversions included|bench_keying|BM_Keying_Ours/1/1|BM_Keying_FFmpeg/1/1"
   "keying 24 MP, worker pool vs libavfilter automatic threads|bench_keying|BM_Keying_Ours/1/0|BM_Keying_FFmpeg/1/0"
-  "rotate 90, memcpy / ours|bench_resample|BM_Rotate90_Ours|BM_Rotate90_Memcpy"
-  "rotate 270, memcpy / ours|bench_resample|BM_Rotate270_Ours|BM_Rotate270_Memcpy"
+  "rotate 90, memcpy / ours on the worker pool|bench_resample|BM_Rotate90_Ours/1|BM_Rotate90_Memcpy"
+  "rotate 270, memcpy / ours on the worker pool|bench_resample|BM_Rotate270_Ours/1|BM_Rotate270_Memcpy"
+  "rotate 90, memcpy / ours on one thread|bench_resample|BM_Rotate90_Ours/0|BM_Rotate90_Memcpy"
+  "rotate 270, memcpy / ours on one thread|bench_resample|BM_Rotate270_Ours/0|BM_Rotate270_Memcpy"
 )
 table="$build/table"
 rm -rf "$table"

@@ -33,7 +33,8 @@ struct QDOpenPolygon {
 
 struct OpaqueGrafPtr {
     QDPortKind kind { QDPortKind::offscreen };
-    UInt8* buffer { nullptr };   // calloc'd, rowBytes * height bytes
+    UInt8* buffer { nullptr };   // rowBytes * height bytes, the first on a cache line
+    void* allocation { nullptr }; // the calloc'd block that holds buffer
     PixMap pixMap;               // bounds = the port rectangle (moved by SetOrigin)
     PixMap* pixMapMaster { &pixMap };
     UInt32 pixState { 0 };
@@ -65,7 +66,7 @@ struct OpaqueGrafPtr {
     OpaqueGrafPtr& operator=(const OpaqueGrafPtr&) = delete;
     ~OpaqueGrafPtr()
     {
-        std::free(buffer);
+        std::free(allocation);
         delete openRegion;
         delete openPoly;
     }

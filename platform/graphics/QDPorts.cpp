@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -51,8 +52,13 @@ SInt32 RowBytesFor(int width)
 }
 
 // A buffer for bounds, zero-filled, or left as it comes when the caller
-// writes every byte; null when too large or out of memory.
-UInt8* AllocateBuffer(const Rect& bounds, SInt32& rowBytes, bool zeroed = true)
+// writes every byte; null when too large or out of memory. It starts on a
+// cache line (a large block from malloc starts 16 bytes into a page, and
+// the pixel loops then read lines they use only in part); `allocation` is
+// the block to free.
+constexpr std::size_t kBufferAlignment = 64;
+
+UInt8* AllocateBuffer(const Rect& bounds, SInt32& rowBytes, void*& allocation, bool zeroed = true)
 {
     const int width = bounds.right - bounds.left;
     const int height = bounds.bottom - bounds.top;
@@ -60,12 +66,18 @@ UInt8* AllocateBuffer(const Rect& bounds, SInt32& rowBytes, bool zeroed = true)
     const std::size_t bytes = std::size_t(rowBytes) * std::size_t(height);
     if (bytes == 0 || bytes > kMaxBufferBytes)
         return nullptr;
-    return static_cast<UInt8*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
+    const std::size_t total = bytes + kBufferAlignment - 1;
+    allocation = zeroed ? std::calloc(total, 1) : std::malloc(total);
+    if (!allocation)
+        return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(allocation);
+    return static_cast<UInt8*>(allocation) + (kBufferAlignment - address % kBufferAlignment) % kBufferAlignment;
 }
 
-void AttachBuffer(Port& port, UInt8* buffer, SInt32 rowBytes, const Rect& bounds)
+void AttachBuffer(Port& port, UInt8* buffer, void* allocation, SInt32 rowBytes, const Rect& bounds)
 {
-    std::free(port.buffer);
+    std::free(port.allocation);
+    port.allocation = allocation;
     port.buffer = buffer;
     port.pixMap.baseAddr = reinterpret_cast<Ptr>(buffer);
     port.pixMap.rowBytes = rowBytes;
@@ -86,14 +98,15 @@ Port* MakePort(QDPortKind kind, const Rect& bounds, OSErr& err, bool zeroed = tr
         return nullptr;
     }
     SInt32 rowBytes = 0;
-    UInt8* buffer = AllocateBuffer(bounds, rowBytes, zeroed);
+    void* allocation = nullptr;
+    UInt8* buffer = AllocateBuffer(bounds, rowBytes, allocation, zeroed);
     if (!buffer) {
         err = memFullErr;
         return nullptr;
     }
     auto* port = new Port;
     port->kind = kind;
-    AttachBuffer(*port, buffer, rowBytes, bounds);
+    AttachBuffer(*port, buffer, allocation, rowBytes, bounds);
     port->clip = qd::WideOpen();
     State& s = S();
     s.ports.insert(port);
@@ -755,7 +768,8 @@ GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rec
         return flags & (clipPix | stretchPix);
     }
     SInt32 rowBytes = 0;
-    UInt8* buffer = AllocateBuffer(nb, rowBytes);
+    void* allocation = nullptr;
+    UInt8* buffer = AllocateBuffer(nb, rowBytes, allocation);
     if (!buffer)
         return gwFlagErr;
     const int oldW = p->Width();
@@ -777,7 +791,7 @@ GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, short pixelDepth, const Rec
         for (int y = 0; y < h; ++y)
             std::memcpy(buffer + std::size_t(y) * std::size_t(rowBytes), old + std::size_t(y) * oldRow, std::size_t(w) * 4);
     }
-    AttachBuffer(*p, buffer, rowBytes, nb);
+    AttachBuffer(*p, buffer, allocation, rowBytes, nb);
     return reallocPix | (flags & (clipPix | stretchPix));
 }
 

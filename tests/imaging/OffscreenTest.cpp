@@ -1,4 +1,5 @@
 #include "imaging/Offscreen.h"
+#include "imaging/WorkerPool.h"
 
 #include "imaging/WorldHelpers.h"
 #include "support/RecordingAlertPresenter.h"
@@ -235,9 +236,18 @@ TEST_F(OffscreenTest, QuarterTurnsOfAThreeByTwoWorld)
 TEST_F(OffscreenTest, QuarterTurnsOfLargerWorldsMoveEveryPixel)
 {
     // Sizes around the 4 x 4 blocks and tiles: blocks with columns and rows
-    // left over, and a destination large enough to be written past the cache.
-    const std::pair<int, int> sizes[] = { { 37, 22 }, { 8, 12 }, { 5, 3 }, { 1501, 1400 } };
+    // left over, and destinations large enough to be turned in bands on the
+    // worker pool (one also written past the cache, one not: its height is
+    // no multiple of 4), each turned on one thread and in bands.
+    ASSERT_EQ(MPJobs_Init(), 0);
+    struct KeepThreaded {
+        bool was = gThreaded;
+        ~KeepThreaded() { gThreaded = was; }
+    } keepThreaded;
+    const std::pair<int, int> sizes[] = { { 37, 22 }, { 8, 12 }, { 5, 3 }, { 1501, 1400 }, { 1203, 1001 } };
+    for (const bool threaded : { false, true })
     for (const auto& [w, h] : sizes) {
+        gThreaded = threaded;
         std::vector<UInt32> pixels(std::size_t(w) * std::size_t(h));
         for (std::size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = UInt32(i * 2654435761u);
@@ -264,7 +274,7 @@ TEST_F(OffscreenTest, QuarterTurnsOfLargerWorldsMoveEveryPixel)
                     wrong += BigToHost(row[std::size_t(x)]) != pixels[std::size_t(r) * std::size_t(w) + std::size_t(c)];
                 }
             }
-            EXPECT_EQ(wrong, 0) << w << " x " << h << ", direction " << direction;
+            EXPECT_EQ(wrong, 0) << w << " x " << h << ", direction " << direction << ", threaded " << threaded;
             EXPECT_TRUE(PaddingIntact(dst, h, w)) << w << " x " << h << ", direction " << direction;
         }
     }
