@@ -13,6 +13,7 @@
 #include "sittings/FindImages.h"
 
 #include "capture/TDummyCameraHandler.h"
+#include "base/MacMemory.h"
 #include "files/DirectoryIDs.h"
 #include "framework/ViewResources.h"
 #include "sittings/TImageFileList.h"
@@ -140,6 +141,7 @@ BENCHMARK(BM_FindImages)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksForReuse(); // as the program's entry point does: windows reuse freed pixel memory
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The thumbnail file goes into the preferences folder: the benchmark's own.
     const std::string home = Root().path + "/home";

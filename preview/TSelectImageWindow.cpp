@@ -16,6 +16,7 @@
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/MacMemory.h"
 #include "files/Folders.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
@@ -53,6 +54,7 @@ constexpr long kThumbnailDroppedChange = 1343;
 constexpr OSType kResourceFileType = MakeOSType("rsrc");
 constexpr OSType kApplicationCreator = MakeOSType("ZARe");
 constexpr const char* kIconFileName = "Icon Resource File";
+constexpr ResType kThumbnailType = MakeOSType("PICT");
 
 struct tLayout {
     short span;
@@ -208,12 +210,27 @@ TFile* OpenIconResourceFile()
     auto* file = new TFile(kResourceFileType, kApplicationCreator);
     const CStr255_AC name(kIconFileName);
     file->SpecifyWithTrio(vRefNum, dirID, name.Data());
-    // The thumbnails of the last dialogue go: the file is made anew.
-    if (file->FileExists())
-        file->DeleteCFile();
     file->SetUsesDataFork(false);
     file->SetUsesRsrcFork(true);
     file->SetPermissions(fsRdWrPerm, fsRdWrPerm);
+    // The thumbnails of the last dialogue go (a thumbnail is added under its
+    // cell's id, which an old one would keep). The file itself is kept; one
+    // that cannot be opened is made anew.
+    if (file->FileExists()) {
+        if (file->OpenRsrcFork(fsRdWrPerm) == noErr && file->UseResource() == noErr) {
+            short mostCells = 0;
+            for (short choice = 1; choice <= 5; ++choice)
+                mostCells = std::max(mostCells, LayoutFor(choice).cells);
+            for (short cell = 1; cell <= mostCells; ++cell)
+                if (Handle old = Get1Resource(kThumbnailType, short(kCellPictureBase + cell))) {
+                    RemoveResource(old);
+                    DisposeHandle(old);
+                }
+            return file;
+        }
+        file->CloseRsrcFork();
+        file->DeleteCFile();
+    }
     OSErr err = file->CreateRsrcFork();
     if (err == noErr)
         err = file->OpenRsrcFork(fsRdWrPerm);

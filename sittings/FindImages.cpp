@@ -188,6 +188,7 @@ bool findImage(FSSpec folder, const CStr255_AC& subFolder, long number)
 
 short findFileInAllFolders(FSSpec folder, long number, TVORLFileHandler* handler, short maximum)
 {
+    CatalogWalkScope reading;
     long count = 0;
     if (!handler || getFolderItemCount(folder.vRefNum, folder.parID, count) != noErr)
         return 0;
@@ -293,6 +294,7 @@ short findFileAndNeighboursInAllFolders(FSSpec folder, long number, short span, 
     for (long j = 1; j <= sides; ++j)
         walk.neighbours.push_back(number + j);
     walk.found.resize(walk.neighbours.size());
+    CatalogWalkScope reading;
     if (walkForImageAndNeighbours(folder, walk) == -99)
         return -99;
     // Each neighbour's files as its own search would have added them: in walk

@@ -111,6 +111,20 @@ enum : CatInfoParts {
 };
 OSErr PBGetCatInfoPartsSync(CInfoPBPtr paramBlock, CatInfoParts parts);
 
+// A walk through a tree of folders that only reads (a search): while one is
+// open on a thread, the calls it makes poll the mount table and look at the
+// identity registry's file once, not once each, so that a walk of many
+// folders costs little more than reading their listings. What another
+// process mounts or registers meanwhile is seen once it ends; what a call
+// learns of paths is still forgotten when the call returns. Walks nest.
+class CatalogWalkScope {
+public:
+    CatalogWalkScope();
+    ~CatalogWalkScope();
+    CatalogWalkScope(const CatalogWalkScope&) = delete;
+    CatalogWalkScope& operator=(const CatalogWalkScope&) = delete;
+};
+
 // True for names the Finder hides: dot-files, and items whose Finder info
 // carries kIsInvisible.
 bool IsInvisibleItemAtPath(const std::string& path);

@@ -1,4 +1,5 @@
 #include "FilesInternal.h"
+#include "Catalog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@ namespace {
 // while it holds the layer's lock.
 struct ReadScopeState {
     int depth { 0 };
+    int walks { 0 }; // open CatalogWalkScopes: the checks stay done between calls
     bool mountTableChecked { false };
     bool registryChecked { false };
     std::unordered_map<std::string, struct statx> stats[2]; // [follow]
@@ -44,14 +46,35 @@ FilesReadScope::FilesReadScope()
     ++tScope.depth;
 }
 
+namespace {
+
+void ForgetChecks()
+{
+    tScope.mountTableChecked = false;
+    tScope.registryChecked = false;
+}
+
+} // namespace
+
 FilesReadScope::~FilesReadScope()
 {
     if (--tScope.depth == 0) {
-        tScope.mountTableChecked = false;
-        tScope.registryChecked = false;
+        if (tScope.walks == 0)
+            ForgetChecks();
         tScope.stats[0].clear();
         tScope.stats[1].clear();
     }
+}
+
+CatalogWalkScope::CatalogWalkScope()
+{
+    ++tScope.walks;
+}
+
+CatalogWalkScope::~CatalogWalkScope()
+{
+    if (--tScope.walks == 0 && tScope.depth == 0)
+        ForgetChecks();
 }
 
 bool CheckNowInThisCall(ScopedCheck check)

@@ -28,6 +28,7 @@
 #include "support/TestEnvironment.h"
 
 #include "files/Files.h"
+#include "files/Folders.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
 #include "framework/Controls.h"
@@ -287,6 +288,50 @@ TEST_F(SelectImage, CellsBeyondTheImagesFoundAreDimmedAndTheFirstIsChecked)
     EXPECT_EQ(bounds.right - bounds.left, 200);
     EXPECT_LE(bounds.bottom - bounds.top, 135);
     EXPECT_EQ(GetPicture(kCellPictureBase + 3), nullptr);
+}
+
+// The thumbnail file is kept from one dialogue to the next, without the last
+// one's thumbnails; one that cannot be read is made anew.
+TEST_F(SelectImage, EachDialogueShowsOnlyItsOwnThumbnails)
+{
+    fs::create_directories(main + "/Brown");
+    fs::create_directories(main + "/Green");
+    for (int i = 5; i <= 9; ++i)
+        vorltest::WriteFileBytes(main + "/Brown/" + Name(i), imagefixtures::MakeJPEG(30, 20, {}));
+    for (int i : { 1, 2 })
+        vorltest::WriteFileBytes(main + "/Green/" + Name(i), imagefixtures::MakeJPEG(60, 20, {}));
+    getMySelectImagePrefs()->layoutChoice = 3;
+    const std::string sidecar = StandardFolderPath(kPreferencesFolderType) + "/._Icon Resource File";
+    const auto heightOf = [](short id) {
+        PicHandle picture = GetPicture(id);
+        Rect bounds {};
+        if (picture)
+            QDGetPictureBounds(picture, &bounds);
+        return picture ? bounds.bottom - bounds.top : 0;
+    };
+    struct Round {
+        const char* name;
+        bool damaged;          // the file's resources unreadable before the dialogue
+        const char* sitting;
+        long image;
+        std::vector<int> heights; // of the thumbnails 8001 ... 8005 (0: none)
+    };
+    const Round rounds[] = {
+        { "five of the first sitting", false, "Brown", 7, { 133, 133, 133, 133, 133 } },
+        { "two of the second", false, "Green", 1, { 67, 67, 0, 0, 0 } },
+        { "a damaged file", true, "Brown", 7, { 133, 133, 133, 133, 133 } },
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.name);
+        if (round.damaged)
+            vorltest::WriteFileBytes(sidecar, { 'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'r', 'k' });
+        Make();
+        ASSERT_TRUE(window->SetImageToShowSpecs(MainById(), round.image, TemplatePascalStr<32>(round.sitting)));
+        for (int cell = 1; cell <= 5; ++cell)
+            EXPECT_NEAR(heightOf(short(kCellPictureBase + cell)), round.heights[std::size_t(cell - 1)], 1) << cell;
+        window->Close();
+        window = nullptr;
+    }
 }
 
 TEST_F(SelectImage, TheDialogueRefusesCustomerOrderModeAndNamesWhatItCannotFind)

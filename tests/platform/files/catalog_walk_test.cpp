@@ -436,6 +436,8 @@ TEST(CatalogWalk, ACountAndItsWalkReadTheListingOnceAndTheValenceOnlyWhenAsked)
         std::vector<Item> items = Walk(id, kCatInfoFinderInfo | kCatInfoItemStat);
         CatalogCounters cost = Since(before);
         EXPECT_EQ(cost.directoryReads, 1u) << mode.Name("");
+        // The count's look at the folder is the walk's first look too.
+        EXPECT_EQ(cost.folderStats, 1u) << mode.Name("");
         ASSERT_EQ(items.size(), 4u);
         const CInfoPBRec* jones = Find(items, "Jones");
         ASSERT_NE(jones, nullptr);
@@ -580,4 +582,42 @@ TEST(CatalogWalk, ASubFoldersIdFollowsTheRegistryOfAnotherProcess)
     std::string path;
     EXPECT_EQ(PathOfDirID(kRootVolumeRefNum, renewed, path), noErr);
     EXPECT_EQ(path, sub);
+}
+
+// Inside a walk scope the registry's file is looked at once: what another
+// process registers meanwhile shows once the walk has ended, not before.
+TEST(CatalogWalk, AWalkScopeLooksAtTheRegistryOnceAndForgetsWhenItEnds)
+{
+    std::string root = Scratch("walkscope");
+    const std::string sub = MakeFolders(root + "/Jones");
+    SetFolderTime(sub, SecondsAgo(60));
+    SetFolderTime(root, SecondsAgo(60));
+    SInt32 id = FolderID(root);
+    SInt32 first = 0;
+    {
+        CatalogWalkScope walk;
+        std::vector<Item> items = Walk(id);
+        ASSERT_EQ(items.size(), 1u);
+        first = items[0].pb.dirInfo.ioDrDirID;
+        EXPECT_EQ(first, FolderID(sub));
+
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            NoteFolderDeleted(sub);
+            SInt32 renewed = 0;
+            ::_exit(DirIDOfPath(sub, nullptr, &renewed) == noErr && renewed != first ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        items = Walk(id);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].pb.dirInfo.ioDrDirID, first);
+    }
+    std::vector<Item> items = Walk(id);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(items[0].pb.dirInfo.ioDrDirID, first);
+    EXPECT_EQ(items[0].pb.dirInfo.ioDrDirID, FolderID(sub));
 }
