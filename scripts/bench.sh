@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them. Each benchmark measures our
 # code and its peer in the same run; the figures are printed as ratios.
+# `scripts/bench.sh --table` prints only the closing table of like-for-like ratios.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -34,9 +35,17 @@ fi
 build="$root/build/bench"
 export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# --table: only the table of like-for-like ratios at the end.
+table_only=0
+[ "${1:-}" = "--table" ] && table_only=1
+if [ "$table_only" = 1 ]; then
+  cmake --build "$build" -j "$(nproc)" --target bench_resample bench_keying bench_fresh_memory
+else
+  cmake --build "$build" -j "$(nproc)"
+fi
 
 for exe in "$build"/bench/bench_*; do
+  [ "$table_only" = 0 ] || break
   [ -x "$exe" ] || continue
   name="$(basename "$exe")"
   json="$build/$name.json"
