@@ -541,15 +541,13 @@ void CheckFolderIds(Snapshot& s)
 
 // The snapshot a read by index uses. Later reads of a walk use it as the
 // walk's first read left it; the first read checks the folder where it was
-// (one stat), and finds it by its id only when it is not there. A listing
-// the count has just read for the walk is that first look.
+// (one stat), and finds it by its id only when it is not there.
 Snapshot* WalkSnapshot(SInt16 vRefNum, SInt32 folderID, SInt32 index, bool fresh, OSErr& err)
 {
     const auto now = std::chrono::steady_clock::now();
     auto it = std::find_if(gSnapshots.begin(), gSnapshots.end(),
                            [&](const Snapshot& s) { return s.vRefNum == vRefNum && s.dirID == folderID; });
-    if (it != gSnapshots.end() && !fresh && (index != 1 || it->madeByCount) && now - it->checked < kWalkTime) {
-        it->madeByCount = false;
+    if (it != gSnapshots.end() && !fresh && index != 1 && now - it->checked < kWalkTime) {
         if (index != it->lastIndex + 1 && Watched(*it))
             DrainEvents(); // a read out of order: the caller may have changed something
         if (!it->stale && !it->gone) {
@@ -625,10 +623,8 @@ UInt16 ValenceOf(const std::string& folder, const FolderState& state, bool forWa
         const bool known = std::any_of(gSnapshots.begin(), gSnapshots.end(), [&](const Snapshot& s) { return s.folder == folder; });
         OSErr err = noErr;
         if (Snapshot* s = SnapshotOf(folder, err)) {
-            if (!known) {
+            if (!known)
                 s->madeByCount = true;
-                s->checked = std::chrono::steady_clock::now();
-            }
             if (s->dirID == 0 && dirID != 0) {
                 s->vRefNum = vRefNum;
                 s->dirID = dirID;

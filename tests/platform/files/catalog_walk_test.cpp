@@ -436,8 +436,6 @@ TEST(CatalogWalk, ACountAndItsWalkReadTheListingOnceAndTheValenceOnlyWhenAsked)
         std::vector<Item> items = Walk(id, kCatInfoFinderInfo | kCatInfoItemStat);
         CatalogCounters cost = Since(before);
         EXPECT_EQ(cost.directoryReads, 1u) << mode.Name("");
-        // The count's look at the folder is the walk's first look too.
-        EXPECT_EQ(cost.folderStats, 1u) << mode.Name("");
         ASSERT_EQ(items.size(), 4u);
         const CInfoPBRec* jones = Find(items, "Jones");
         ASSERT_NE(jones, nullptr);
