@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sched.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +143,16 @@ BENCHMARK(BM_FindImages)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     KeepLargeBlocksForReuse(); // as the program's entry point does: windows reuse freed pixel memory
+    // Ours and find on one processor: where processors run at different
+    // speeds (a virtual machine's), find's process would otherwise often be
+    // timed on another one than ours.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    const int cpu = sched_getcpu();
+    if (cpu >= 0) {
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The thumbnail file goes into the preferences folder: the benchmark's own.
     const std::string home = Root().path + "/home";

@@ -4,6 +4,7 @@
 #include "Volumes.h"
 #include "base/MacRoman.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -108,8 +109,13 @@ bool NeedsShortName(std::string_view diskName)
 
 std::string ShortMacNameOf(std::string_view diskName)
 {
+    // Most names (every name a camera gives) are short and plain ASCII,
+    // which MacRoman spells alike: only ':' and '/' trade places.
+    if (diskName.size() <= kMaxShortNameBytes
+        && std::all_of(diskName.begin(), diskName.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return SwapChar(std::string(diskName), ':', '/');
     std::string mac = DiskNameToMacName(diskName);
-    if (!NeedsShortName(diskName))
+    if (mac.size() <= kMaxShortNameBytes && IsRepresentableInMacRoman(diskName))
         return mac;
     // Keep a short extension ("jpg", "tiff"): it tells what the file is.
     std::string ext;

@@ -68,6 +68,8 @@ TEST(MacNames, ShortNamesForLongOrForeignNames)
     EXPECT_EQ(ShortMacNameOf(exactly31), exactly31);
     EXPECT_FALSE(NeedsShortName(exactly31));
     EXPECT_TRUE(NeedsShortName(exactly31 + "y"));
+    EXPECT_TRUE(IsShortNameForm(ShortMacNameOf(exactly31 + "y")));
+    EXPECT_EQ(ShortMacNameOf(std::string(30, 'x') + ":"), std::string(30, 'x') + "/");
     // Characters MacRoman lacks.
     std::string cjk = "\xE5\x86\x99\xE7\x9C\x9F.tif";
     EXPECT_TRUE(NeedsShortName(cjk));
