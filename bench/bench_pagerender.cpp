@@ -10,8 +10,15 @@
 //   - vips: `thumbnail --crop centre` to each box, then `arrayjoin` and
 //     `embed` on a white page.
 // Times are the peers' less their process starts (as many runs of the tool
-// on a 16 x 16 JPEG). Peak resident memory: ours in a forked child that renders one cold
+// on a 16 x 16 JPEG). In this process, through their libraries, on one
+// thread each (ours then without the worker pool): MagickWand, full-size
+// decode, centre crop to the box's shape, Box resize, composite on a white
+// page; libvips, thumbnail (shrink-on-load) cropped to each box, inserted
+// into a white page written to memory. Peak resident memory: ours in a forked child that renders one cold
 // page, the peers through wait4; counters "peak_MB".
+
+// Before Qt: GLib's headers use a word that Qt takes as a keyword.
+#include "LibraryPeers.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
@@ -42,6 +49,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -224,6 +232,12 @@ void BM_Page_Ours(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const bool warm = state.range(1) != 0;
+    const bool threaded = gThreaded;
+    gThreaded = threaded && state.range(2) != 0;
+    struct Restore {
+        bool was;
+        ~Restore() { gThreaded = was; }
+    } restore { threaded };
     Station station(n);
     // One page first: the process's one-time start-up (worker pool, colour
     // tables) stays out of the figure, as it does in the running application.
@@ -242,7 +256,7 @@ void BM_Page_Ours(benchmark::State& state)
             return;
         }
     }
-    state.SetLabel(warm ? "warm" : "cold");
+    state.SetLabel(std::string(warm ? "warm" : "cold") + (gThreaded ? ", worker pool" : ", one thread"));
     state.counters["peak_MB"] = gPeakMB["ours/" + std::to_string(n)];
 }
 
@@ -261,6 +275,93 @@ void BM_Page_Vips(benchmark::State& state)
     const std::vector<std::vector<std::string>> starts(
         work.size(), { "vips", "copy", gFiles.tiny, gFiles.folder + "/tiny.v" });
     TimePeer(state, work, starts, "vips/" + std::to_string(n));
+}
+
+// MagickWand, one thread: each photograph decoded whole, cropped about its
+// centre to the box's shape, resized with the box filter and composited on
+// a white page.
+void BM_Page_Magick(benchmark::State& state)
+{
+    const std::string limits = bench::StartMagick();
+    const int n = int(state.range(0));
+    const std::vector<Box> boxes = PixelBoxes(n);
+    for (auto _ : state) {
+        MagickWand* page = NewMagickWand();
+        PixelWand* white = NewPixelWand();
+        PixelSetColor(white, "white");
+        bool ok = MagickNewImage(page, kPageWidth, kPageHeight, white) != MagickFalse;
+        for (int i = 0; ok && i < n; ++i) {
+            const Box& b = boxes[std::size_t(i)];
+            MagickWand* photo = NewMagickWand();
+            ok = MagickReadImage(photo, gFiles.photos[std::size_t(i)].c_str()) != MagickFalse;
+            if (ok) {
+                const double w = double(MagickGetImageWidth(photo)), h = double(MagickGetImageHeight(photo));
+                const double scale = std::max(b.w / w, b.h / h);
+                const size_t cw = size_t(b.w / scale), ch = size_t(b.h / scale);
+                ok = MagickCropImage(photo, cw, ch, ssize_t((w - double(cw)) / 2), ssize_t((h - double(ch)) / 2))
+                        != MagickFalse
+                    && MagickResizeImage(photo, size_t(b.w), size_t(b.h), BoxFilter, 1.0) != MagickFalse
+                    && MagickCompositeImage(page, photo, OverCompositeOp, b.x, b.y) != MagickFalse;
+            }
+            DestroyMagickWand(photo);
+        }
+        DestroyPixelWand(white);
+        DestroyMagickWand(page);
+        if (!ok) {
+            state.SkipWithError("MagickWand failed");
+            return;
+        }
+    }
+    state.SetLabel(limits);
+}
+
+// libvips, one thread: each photograph's thumbnail (decoded shrunk where
+// the JPEG allows) cropped about its centre to the box, inserted into a
+// white page, the page written to memory.
+void BM_Page_VipsLibrary(benchmark::State& state)
+{
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
+    const int n = int(state.range(0));
+    const std::vector<Box> boxes = PixelBoxes(n);
+    for (auto _ : state) {
+        VipsImage* black = nullptr;
+        VipsImage* page = nullptr;
+        bool ok = vips_black(&black, kPageWidth, kPageHeight, "bands", 3, nullptr) == 0
+            && vips_linear1(black, &page, 1.0, 255.0, "uchar", TRUE, nullptr) == 0;
+        if (black)
+            g_object_unref(black);
+        for (int i = 0; ok && i < n; ++i) {
+            const Box& b = boxes[std::size_t(i)];
+            VipsImage* thumb = nullptr;
+            VipsImage* next = nullptr;
+            ok = vips_thumbnail(gFiles.photos[std::size_t(i)].c_str(), &thumb, b.w, "height", b.h, "crop",
+                                VIPS_INTERESTING_CENTRE, nullptr) == 0
+                && vips_insert(page, thumb, &next, b.x, b.y, nullptr) == 0;
+            if (thumb)
+                g_object_unref(thumb);
+            if (next) {
+                g_object_unref(page);
+                page = next;
+            }
+        }
+        if (ok) {
+            size_t length = 0;
+            void* memory = vips_image_write_to_memory(page, &length);
+            ok = memory != nullptr;
+            g_free(memory);
+        }
+        if (page)
+            g_object_unref(page);
+        if (!ok) {
+            state.SkipWithError("libvips failed");
+            return;
+        }
+    }
+    state.SetLabel("1 thread");
 }
 
 // Our peak: a child renders one cold page of n boxes and exits.
@@ -291,12 +392,15 @@ void MeasureOurPeaks(int argc, char** argv)
 } // namespace
 
 BENCHMARK(BM_Page_Ours)
-    ->ArgsProduct({ { 1, 4, 20 }, { 0, 1 } })
+    ->ArgsProduct({ { 1, 4, 20 }, { 0, 1 }, { 1 } })
+    ->Args({ 4, 0, 0 })
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Page_Convert)->Arg(1)->Arg(4)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Page_Vips)->Arg(1)->Arg(4)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_Magick)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_VipsLibrary)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

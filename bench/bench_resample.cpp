@@ -18,6 +18,7 @@
 #include "graphics/QDOffscreen.h"
 
 #include "BenchPeers.h"
+#include "LibraryPeers.h"
 
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -168,17 +169,6 @@ int ScheduledProcessors()
     return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
 }
 
-bool StartVips()
-{
-    static const bool started = [] {
-        if (VIPS_INIT("bench_resample") != 0)
-            return false;
-        vips_cache_set_max(0);
-        return true;
-    }();
-    return started;
-}
-
 // One resize from memory to memory; false on failure.
 bool VipsResize(const std::vector<unsigned char>& pixels, int width, int height, double scale, VipsKernel kernel)
 {
@@ -200,7 +190,7 @@ bool VipsResize(const std::vector<unsigned char>& pixels, int width, int height,
 
 void Vips(benchmark::State& state, bool down, bool allCores = false)
 {
-    if (!StartVips()) {
+    if (!bench::StartVips()) {
         state.SkipWithError("libvips could not be started");
         return;
     }
@@ -222,50 +212,9 @@ void Vips(benchmark::State& state, bool down, bool allCores = false)
                    + (count == 1 ? "" : "s"));
 }
 
-// ImageMagick on one thread, its memory limits raised to the machine's:
-// the system's policy caps what the program may set, so a policy of the
-// benchmark's own (in its scratch folder) comes first. The label reports the
-// limits in force.
-std::string StartMagick()
-{
-    static bench::PeerFolder folder("bench_resample_magick");
-    static const std::string limits = [] {
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        const MagickSizeType memory = pages > 0 && pageSize > 0 ? MagickSizeType(pages) * MagickSizeType(pageSize)
-                                                                : MagickSizeType(8) << 30;
-        if (!folder.path.empty()) {
-            const unsigned long long mb = (unsigned long long)(memory >> 20);
-            std::ofstream policy(folder.path + "/policy.xml");
-            policy << "<policymap>\n"
-                   << "  <policy domain=\"resource\" name=\"memory\" value=\"" << mb << "MiB\"/>\n"
-                   << "  <policy domain=\"resource\" name=\"map\" value=\"" << 2 * mb << "MiB\"/>\n"
-                   << "  <policy domain=\"resource\" name=\"area\" value=\"" << mb << "MP\"/>\n"
-                   << "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
-                   << "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
-                   << "</policymap>\n";
-            if (policy)
-                setenv("MAGICK_CONFIGURE_PATH", folder.path.c_str(), 1);
-        }
-        MagickWandGenesis();
-        SetMagickResourceLimit(MemoryResource, memory);
-        SetMagickResourceLimit(MapResource, 2 * memory);
-        SetMagickResourceLimit(AreaResource, memory);
-        SetMagickResourceLimit(ThreadResource, 1);
-        char text[160];
-        std::snprintf(text, sizeof text, "memory %llu MB, map %llu MB, area %llu Mpx, threads %llu",
-                      (unsigned long long)(GetMagickResourceLimit(MemoryResource) >> 20),
-                      (unsigned long long)(GetMagickResourceLimit(MapResource) >> 20),
-                      (unsigned long long)(GetMagickResourceLimit(AreaResource) / 1000000),
-                      (unsigned long long)GetMagickResourceLimit(ThreadResource));
-        return std::string(text);
-    }();
-    return limits;
-}
-
 void Magick(benchmark::State& state, bool down)
 {
-    const std::string limits = StartMagick();
+    const std::string limits = bench::StartMagick();
     const std::vector<unsigned char>& pixels = down ? ThePeerPixels().large : ThePeerPixels().small;
     const size_t width = down ? kLargeWidth : kSmallWidth;
     const size_t height = down ? kLargeHeight : kSmallHeight;

@@ -39,7 +39,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TE
 table_only=0
 [ "${1:-}" = "--table" ] && table_only=1
 if [ "$table_only" = 1 ]; then
-  cmake --build "$build" -j "$(nproc)" --target bench_resample bench_keying bench_fresh_memory
+  cmake --build "$build" -j "$(nproc)" --target bench_resample bench_keying bench_pagerender bench_imageread bench_fresh_memory
 else
   cmake --build "$build" -j "$(nproc)"
 fi
@@ -109,6 +109,9 @@ cases=(
   "shrink Lanczos-3 vs MagickWand Lanczos, 1 thread|bench_resample|BM_ResampleDown_Ours/4/0|BM_ResampleDown_Magick/4"
   "keying 24 MP vs libavfilter chromakey+overlay, 1 thread each, conversions included|bench_keying|BM_Keying_Ours/1/1|BM_Keying_FFmpeg/1/1"
   "keying 24 MP, worker pool vs libavfilter automatic threads|bench_keying|BM_Keying_Ours/1/0|BM_Keying_FFmpeg/1/0"
+  "page of 4 boxes at 300 dpi from four 24 MP JPEGs, 1 thread each, vs MagickWand Box|bench_pagerender|BM_Page_Ours/4/0/0|BM_Page_Magick/4"
+  "same page vs libvips thumbnail (shrink-on-load) + insert, 1 thread each|bench_pagerender|BM_Page_Ours/4/0/0|BM_Page_VipsLibrary/4"
+  "preview of a 6000x4000 JPEG vs libjpeg-turbo 1/2 decode from memory|bench_imageread|BM_Preview_Ours_CImageFile|BM_Preview_Floor"
   "rotate 90, memcpy / ours on the worker pool|bench_resample|BM_Rotate90_Ours/1|BM_Rotate90_Memcpy"
   "rotate 270, memcpy / ours on the worker pool|bench_resample|BM_Rotate270_Ours/1|BM_Rotate270_Memcpy"
   "rotate 90, memcpy / ours on one thread|bench_resample|BM_Rotate90_Ours/0|BM_Rotate90_Memcpy"
@@ -119,7 +122,7 @@ rm -rf "$table"
 mkdir -p "$table"
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq 1 "$rounds"); do
-  for exe in bench_resample bench_keying; do
+  for exe in bench_resample bench_keying bench_pagerender bench_imageread; do
     [ -x "$build/bench/$exe" ] || continue
     names=()
     for c in "${cases[@]}"; do

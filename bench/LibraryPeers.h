@@ -1,0 +1,72 @@
+#pragma once
+// The peers that run in the benchmark's process through their libraries:
+// libvips (its operation cache off) and ImageMagick through MagickWand (on
+// one thread, its memory limits raised to the machine's).
+
+#include "BenchPeers.h"
+
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace bench {
+
+// libvips started once; false when it cannot be.
+inline bool StartVips()
+{
+    static const bool started = [] {
+        if (VIPS_INIT("vorl-bench") != 0)
+            return false;
+        vips_cache_set_max(0);
+        return true;
+    }();
+    return started;
+}
+
+// The system's policy caps what the program may set, so a policy of the
+// benchmark's own (in its scratch folder) comes first. Returns the limits in
+// force, for the benchmark's label.
+inline std::string StartMagick()
+{
+    static PeerFolder folder("bench_magick");
+    static const std::string limits = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        const MagickSizeType memory = pages > 0 && pageSize > 0 ? MagickSizeType(pages) * MagickSizeType(pageSize)
+                                                                : MagickSizeType(8) << 30;
+        if (!folder.path.empty()) {
+            const unsigned long long mb = (unsigned long long)(memory >> 20);
+            std::ofstream policy(folder.path + "/policy.xml");
+            policy << "<policymap>\n"
+                   << "  <policy domain=\"resource\" name=\"memory\" value=\"" << mb << "MiB\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"map\" value=\"" << 2 * mb << "MiB\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"area\" value=\"" << mb << "MP\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
+                   << "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
+                   << "</policymap>\n";
+            if (policy)
+                setenv("MAGICK_CONFIGURE_PATH", folder.path.c_str(), 1);
+        }
+        MagickWandGenesis();
+        SetMagickResourceLimit(MemoryResource, memory);
+        SetMagickResourceLimit(MapResource, 2 * memory);
+        SetMagickResourceLimit(AreaResource, memory);
+        SetMagickResourceLimit(ThreadResource, 1);
+        char text[160];
+        std::snprintf(text, sizeof text, "memory %llu MB, map %llu MB, area %llu Mpx, threads %llu",
+                      (unsigned long long)(GetMagickResourceLimit(MemoryResource) >> 20),
+                      (unsigned long long)(GetMagickResourceLimit(MapResource) >> 20),
+                      (unsigned long long)(GetMagickResourceLimit(AreaResource) / 1000000),
+                      (unsigned long long)GetMagickResourceLimit(ThreadResource));
+        return std::string(text);
+    }();
+    return limits;
+}
+
+} // namespace bench
