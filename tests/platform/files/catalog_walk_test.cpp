@@ -105,6 +105,22 @@ struct WatchMode {
     std::string Name(const std::string& base) const { return base + (watched ? "-watched" : "-unwatched"); }
 };
 
+// Another process forgets the folder's id and gives it a new one; false
+// when it could not.
+bool RenewIdInAnotherProcess(const std::string& folder, SInt32 id)
+{
+    pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        NoteFolderDeleted(folder);
+        SInt32 renewed = 0;
+        ::_exit(DirIDOfPath(folder, nullptr, &renewed) == noErr && renewed != id ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 TEST(CatalogWalk, ANamesWalkListsWhatTheFullWalkListsAndAsksNothingPerItem)
@@ -561,16 +577,7 @@ TEST(CatalogWalk, ASubFoldersIdFollowsTheRegistryOfAnotherProcess)
     EXPECT_EQ(first, FolderID(sub));
 
     // Another process forgets the folder's id and gives it a new one.
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        NoteFolderDeleted(sub);
-        SInt32 renewed = 0;
-        ::_exit(DirIDOfPath(sub, nullptr, &renewed) == noErr && renewed != first ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(RenewIdInAnotherProcess(sub, first));
 
     items = Walk(id);
     ASSERT_EQ(items.size(), 1u);
@@ -599,16 +606,7 @@ TEST(CatalogWalk, AWalkScopeLooksAtTheRegistryOnceAndForgetsWhenItEnds)
         first = items[0].pb.dirInfo.ioDrDirID;
         EXPECT_EQ(first, FolderID(sub));
 
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            NoteFolderDeleted(sub);
-            SInt32 renewed = 0;
-            ::_exit(DirIDOfPath(sub, nullptr, &renewed) == noErr && renewed != first ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(RenewIdInAnotherProcess(sub, first));
 
         items = Walk(id);
         ASSERT_EQ(items.size(), 1u);
