@@ -105,6 +105,17 @@ struct WatchMode {
     std::string Name(const std::string& base) const { return base + (watched ? "-watched" : "-unwatched"); }
 };
 
+// A folder holding the one sub-folder "Jones", both left alone a minute ago:
+// the sub-folder's path and the folder's id.
+std::pair<std::string, SInt32> FolderWithOneSubFolder(const std::string& name)
+{
+    const std::string root = Scratch(name);
+    const std::string sub = MakeFolders(root + "/Jones");
+    SetFolderTime(sub, SecondsAgo(60));
+    SetFolderTime(root, SecondsAgo(60));
+    return { sub, FolderID(root) };
+}
+
 // Another process forgets the folder's id and gives it a new one; false
 // when it could not.
 bool RenewIdInAnotherProcess(const std::string& folder, SInt32 id)
@@ -566,11 +577,7 @@ TEST(CatalogWalk, ATreeWalkLooksAtEachFolderFewTimes)
 // is followed by the next walk, though the listing itself has not changed.
 TEST(CatalogWalk, ASubFoldersIdFollowsTheRegistryOfAnotherProcess)
 {
-    std::string root = Scratch("regchange");
-    const std::string sub = MakeFolders(root + "/Jones");
-    SetFolderTime(sub, SecondsAgo(60));
-    SetFolderTime(root, SecondsAgo(60));
-    SInt32 id = FolderID(root);
+    const auto [sub, id] = FolderWithOneSubFolder("regchange");
     std::vector<Item> items = Walk(id);
     ASSERT_EQ(items.size(), 1u);
     const SInt32 first = items[0].pb.dirInfo.ioDrDirID;
@@ -593,11 +600,7 @@ TEST(CatalogWalk, ASubFoldersIdFollowsTheRegistryOfAnotherProcess)
 // process registers meanwhile shows once the walk has ended, not before.
 TEST(CatalogWalk, AWalkScopeLooksAtTheRegistryOnceAndForgetsWhenItEnds)
 {
-    std::string root = Scratch("walkscope");
-    const std::string sub = MakeFolders(root + "/Jones");
-    SetFolderTime(sub, SecondsAgo(60));
-    SetFolderTime(root, SecondsAgo(60));
-    SInt32 id = FolderID(root);
+    const auto [sub, id] = FolderWithOneSubFolder("walkscope");
     SInt32 first = 0;
     {
         CatalogWalkScope walk;
