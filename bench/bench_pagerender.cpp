@@ -18,7 +18,8 @@
 // page, the peers through wait4; counters "peak_MB".
 
 // Before Qt: GLib's headers use a word that Qt takes as a keyword.
-#include "LibraryPeers.h"
+#include "MagickPeer.h"
+#include "VipsPeer.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"

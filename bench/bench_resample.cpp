@@ -18,7 +18,8 @@
 #include "graphics/QDOffscreen.h"
 
 #include "BenchPeers.h"
-#include "LibraryPeers.h"
+#include "MagickPeer.h"
+#include "VipsPeer.h"
 
 #include <vips/vips.h>
 #include <wand/MagickWand.h>

@@ -1,11 +1,9 @@
 #pragma once
-// The peers that run in the benchmark's process through their libraries:
-// libvips (its operation cache off) and ImageMagick through MagickWand (on
-// one thread, its memory limits raised to the machine's).
+// ImageMagick in the benchmark's process through MagickWand, on one thread,
+// its memory limits raised to the machine's.
 
 #include "BenchPeers.h"
 
-#include <vips/vips.h>
 #include <wand/MagickWand.h>
 
 #include <cstdio>
@@ -16,18 +14,6 @@
 #include <unistd.h>
 
 namespace bench {
-
-// libvips started once; false when it cannot be.
-inline bool StartVips()
-{
-    static const bool started = [] {
-        if (VIPS_INIT("vorl-bench") != 0)
-            return false;
-        vips_cache_set_max(0);
-        return true;
-    }();
-    return started;
-}
 
 // The system's policy caps what the program may set, so a policy of the
 // benchmark's own (in its scratch folder) comes first. Returns the limits in
