@@ -59,4 +59,11 @@ cd "$build"
 status=0
 dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error || status=$?
 phase_done tests
+# A failing test's own lines come last, where a shortened log still shows
+# them: gtest's failures and the sanitizers' reports, with their context.
+if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+  echo "test.sh: what the failing tests said:"
+  grep -a -n -E -B3 -A8 '^\[  FAILED  \]|: Failure$|ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Test timeout|Exception:' \
+    Testing/Temporary/LastTest.log | cut -c1-300 | head -n 150 || true
+fi
 exit "$status"

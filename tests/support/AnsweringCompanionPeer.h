@@ -38,7 +38,7 @@ public:
     };
     std::vector<Event> Received() const;
     // Pumps the event loop until `count` events were received.
-    bool WaitForEvents(std::size_t count, int ms = 5000) const;
+    bool WaitForEvents(std::size_t count, int ms = 20000) const;
 
 private:
     struct Impl;

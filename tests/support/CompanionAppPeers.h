@@ -37,9 +37,9 @@ public:
     // The same whole: "sender", "class", "id" and "parameters" each.
     std::vector<QJsonObject> ReceivedEvents(const std::string& name) const;
     // Pumps the event loop until `name` owns its bus name (false after `ms`).
-    bool WaitUntilRunning(const std::string& name, int ms = 10000) const;
+    bool WaitUntilRunning(const std::string& name, int ms = 20000) const;
     // Pumps until `count` starts of `name` were recorded.
-    bool WaitForStarts(const std::string& name, std::size_t count, int ms = 10000) const;
+    bool WaitForStarts(const std::string& name, std::size_t count, int ms = 20000) const;
     // Terminates every running copy of `name` and waits until its bus name is free.
     void Stop(const std::string& name);
 

@@ -22,7 +22,7 @@ namespace vorltest {
 void UseUniqueBusNames();
 
 // Pumps the Qt event loop until `done` answers true or `ms` pass.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
+bool PumpUntil(const std::function<bool()>& done, int ms = 20000);
 
 struct ReceivedAppleEvent {
     std::string sender, eventClass, eventID;

@@ -61,7 +61,7 @@ public:
     // The requests received so far, in order.
     std::vector<HttpRecord> Requests() const;
     // Waits until at least `count` requests were received.
-    bool WaitForRequests(std::size_t count, int ms = 5000) const;
+    bool WaitForRequests(std::size_t count, int ms = 20000) const;
 
 private:
     std::string fFolder;

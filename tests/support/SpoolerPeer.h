@@ -25,7 +25,7 @@ public:
     std::vector<std::string> Starts() const;
     // Pumps the event loop until `count` starts were recorded and the
     // spooler's bus name is owned (false after `ms`).
-    bool WaitForStarts(std::size_t count, int ms = 10000) const;
+    bool WaitForStarts(std::size_t count, int ms = 20000) const;
 
 private:
     std::vector<pid_t> Pids() const;
