@@ -142,28 +142,6 @@ inline double TimePeerCommandsAgainstBaseline(benchmark::State& state,
     return peak;
 }
 
-// ImageMagick `convert` drawing a white page of `width` x `height` pixels;
-// boxes are added with AppendConvertBox, then the output.
-inline std::vector<std::string> ConvertPage(int width, int height)
-{
-    return { "convert", "-respect-parentheses", "-size", std::to_string(width) + "x" + std::to_string(height),
-             "xc:white" };
-}
-
-// `photo` decoded at full size, fill-cropped to `width` x `height` about its
-// centre and composited at (`left`, `top`) of the page.
-inline void AppendConvertBox(std::vector<std::string>& argv, const std::string& photo, int left, int top, int width,
-                             int height)
-{
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::string at(1, '+');
-    at += std::to_string(left);
-    at += '+';
-    at += std::to_string(top);
-    argv.insert(argv.end(), { "(", photo, "-resize", size + "^", "-gravity", "center", "-extent", size, ")",
-                              "-geometry", at, "-composite" });
-}
-
 // `first | wc -l`, both started with argument vectors; the count printed.
 inline long CountLines(std::vector<std::string> first)
 {

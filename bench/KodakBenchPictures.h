@@ -1,21 +1,21 @@
 #pragma once
 // The pictures of the Kodak benchmarks: the first DCR of
 // ../shared/fixtures/dcr when there is one, otherwise a 24 MP Kodak DNG made
-// by the tests' fixtures, and a 64 x 48 one whose development times the
-// peer's start; and LibRaw's `dcraw_emu` timed on them with the start taken
-// off.
+// by the tests' fixtures, and a 64 x 48 one whose copy times the start of
+// `cp`; and LibRaw, the peer of our development, run in this process on the
+// picture with the options dcraw_emu takes.
 
 #include "BenchPeers.h"
 #include "support/ImageFixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <libraw/libraw.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace bench {
 
@@ -46,17 +46,59 @@ struct KodakPictures {
     }
 };
 
-// `dcraw_emu` with these options on the picture, less the same on the tiny one.
-inline void TimeDcrawEmu(benchmark::State& state, const KodakPictures& pictures,
-    std::initializer_list<const char*> options)
+// The dcraw_emu options of a LibRaw development. The result stays in memory
+// (dcraw_make_mem_image) as ours does, so dcraw_emu's -T (write a TIFF) has
+// no counterpart.
+struct LibRawOptions {
+    bool half = false;    // -h
+    int bits = 8;         // -6: 16
+    int outputColor = 1;  // -o
+};
+
+// Sets the options on `raw`.
+inline void ApplyLibRawOptions(LibRaw& raw, const LibRawOptions& options)
 {
-    auto command = [&options](const std::string& file) {
-        std::vector<std::string> argv { "dcraw_emu" };
-        argv.insert(argv.end(), options.begin(), options.end());
-        argv.push_back(file);
-        return argv;
-    };
-    TimePeerAgainstBaseline(state, command(pictures.picture), command(pictures.tiny));
+    raw.imgdata.params.half_size = options.half ? 1 : 0;
+    raw.imgdata.params.output_bps = options.bits;
+    raw.imgdata.params.output_color = options.outputColor;
+}
+
+// Develops the unpacked picture of `raw` into an image in memory and
+// releases it; false when LibRaw failed.
+inline bool DevelopUnpacked(LibRaw& raw)
+{
+    if (raw.dcraw_process() != LIBRAW_SUCCESS)
+        return false;
+    int status = 0;
+    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&status);
+    if (!image || status != LIBRAW_SUCCESS) {
+        if (image)
+            LibRaw::dcraw_clear_mem(image);
+        return false;
+    }
+    benchmark::DoNotOptimize(image->data);
+    LibRaw::dcraw_clear_mem(image);
+    return true;
+}
+
+// `file` opened, unpacked and developed with the options by a new LibRaw, as
+// dcraw_emu does with them; false when LibRaw failed.
+inline bool DevelopWithLibRaw(const std::string& file, const LibRawOptions& options)
+{
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    ApplyLibRawOptions(*raw, options);
+    return raw->open_file(file.c_str()) == LIBRAW_SUCCESS && raw->unpack() == LIBRAW_SUCCESS
+        && DevelopUnpacked(*raw);
+}
+
+// Each iteration develops the picture with LibRaw and these options.
+inline void TimeLibRaw(benchmark::State& state, const KodakPictures& pictures, const LibRawOptions& options)
+{
+    for (auto _ : state)
+        if (!DevelopWithLibRaw(pictures.picture, options)) {
+            state.SkipWithError("LibRaw did not develop the picture");
+            break;
+        }
 }
 
 } // namespace bench

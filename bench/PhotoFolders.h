@@ -23,10 +23,9 @@ inline imagefixtures::Bytes GrainyJPEG(int width, int height, int quality, int n
 
 // The page peers' photographs: one JPEG of `width` x `height` (quality 90,
 // grain 6) at each of `paths`, the fixtures' pattern with the k-th (from 1)
-// bluer by k x `blueStep`, and a 16 x 16 JPEG at `tiny` (the peers' start).
+// bluer by k x `blueStep`.
 // Made in a child, so that this process does not keep the encoder's memory.
-inline void WritePatternPhotosInChild(const std::vector<std::string>& paths, int width, int height, int blueStep,
-                                      const std::string& tiny)
+inline void WritePatternPhotosInChild(const std::vector<std::string>& paths, int width, int height, int blueStep)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -41,7 +40,6 @@ inline void WritePatternPhotosInChild(const std::vector<std::string>& paths, int
             };
             imagefixtures::WriteFile(paths[i], imagefixtures::MakeJPEG(width, height, options));
         }
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
         _exit(0);
     }
     int status = 0;

@@ -1,11 +1,16 @@
-// A sitting's backup, measured against the command-line tools that do the
-// same work in the same run:
+// A sitting's backup, measured against peers doing the same work in the
+// same run:
 //  - 100 JPEGs of 8 MB copied as they are (saveFileType 1: every copy
 //    flushed, read back from the disk and compared by SHA-256 before it is
 //    renamed into place), against `rsync -a` into an empty folder followed by
-//    `sync` (target: at most 2x);
-//  - the same files rendered at 768 x 512 as JPEG (type 3), against
-//    `vipsthumbnail --size 768x512`.
+//    `sync`, run as processes (target: at most 2x);
+//  - the same files rendered at 768 x 512 as JPEG (type 3), against libvips
+//    in this process on one thread, as ours runs: vips_thumbnail of each
+//    file filling 768 x 512 about its centre, as ours crops it, written as
+//    JPEG into the backup folder, its operation cache off.
+// libvips before Qt: Qt's `signals` keyword breaks the GLib headers.
+#include "VipsPeer.h"
+
 #include "app/ViewClassRegistration.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/ProgressIndicator.h"
@@ -135,21 +140,38 @@ void BM_Backup100JPEGs_RsyncSync(benchmark::State& state)
 
 void BM_Render100JPEGs_Ours(benchmark::State& state) { RunBackup(state, 3); }
 
-void BM_Render100JPEGs_Vipsthumbnail(benchmark::State& state)
+// libvips: `path` thumbnailed to fill 768 x 512, cropped about its centre
+// (shrunk on load where the JPEG allows), and written as JPEG to `out`.
+bool VipsRender(const std::string& path, const std::string& out)
 {
+    VipsImage* thumb = nullptr;
+    const bool ok = vips_thumbnail(path.c_str(), &thumb, 768, "height", 512, "crop", VIPS_INTERESTING_CENTRE, nullptr) == 0
+        && vips_jpegsave(thumb, out.c_str(), nullptr) == 0;
+    if (thumb)
+        g_object_unref(thumb);
+    return ok;
+}
+
+void BM_Render100JPEGs_Vips(benchmark::State& state)
+{
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
     BackupSitting sitting;
-    std::vector<std::string> vips { "vipsthumbnail", "--size", "768x512", "-o", sitting.backup + "/%s.jpg" };
-    for (const std::string& name : sitting.names)
-        vips.push_back(sitting.sitting + "/" + name);
     for (auto _ : state) {
         state.PauseTiming();
         sitting.EmptyBackup();
         state.ResumeTiming();
-        if (bench::RunTimed(vips) < 0) {
-            state.SkipWithError("vipsthumbnail failed (is libvips-tools installed?)");
-            break;
-        }
+        for (const std::string& name : sitting.names)
+            if (!VipsRender(sitting.sitting + "/" + name,
+                            sitting.backup + "/" + fs::path(name).stem().string() + ".jpg")) {
+                state.SkipWithError("libvips could not render a file");
+                return;
+            }
     }
+    state.SetLabel("1 thread");
 }
 
 } // namespace
@@ -157,7 +179,7 @@ void BM_Render100JPEGs_Vipsthumbnail(benchmark::State& state)
 BENCHMARK(BM_Backup100JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Backup100JPEGs_RsyncSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render100JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Render100JPEGs_Vipsthumbnail)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Render100JPEGs_Vips)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

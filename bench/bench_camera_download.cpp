@@ -1,11 +1,15 @@
 // Downloading from a tethered camera: 20 files of 8 MB from libgphoto2's
 // "Directory Browse" camera through the camera interface, in parts of 512 KB
-// written into files, against the gphoto2 command line fetching every file
-// of the same camera in the same run (target: at most 1.3x its time).
+// written into files, against libgphoto2 in this process doing what
+// `gphoto2 --get-all-files` does with the same camera: the camera opened,
+// its files listed, each got whole into a file of the target folder, the
+// camera closed (target: at most 1.3x its time). Both sides load the
+// drivers' list once per run and have one untimed round first.
 #include "devices/CameraDevice.h"
 #include "devices/GPhotoCamera.h"
 
 #include "BenchPeers.h"
+#include "GPhotoPeer.h"
 
 #include <QCoreApplication>
 
@@ -115,18 +119,24 @@ void BM_Download20Files_Ours(benchmark::State& state)
     ForgetGPhotoDirectoryCamerasForTesting();
 }
 
-void BM_Download20Files_Gphoto2(benchmark::State& state)
+void BM_Download20Files_GPhoto2(benchmark::State& state)
 {
     CameraFolder folders;
-    const std::vector<std::string> command { "gphoto2", "--camera", "Directory Browse", "--port",
-                                             "disk:" + folders.camera.path, "--get-all-files", "--force-overwrite",
-                                             "--filename", folders.target.path + "/%f.%C" };
+    const bench::GPhotoDrivers drivers;
+    auto downloadAll = [&] {
+        bench::DirectoryBrowseCamera camera(drivers, folders.camera.path);
+        return camera.DownloadAll(folders.target.path);
+    };
+    if (!drivers.Loaded() || downloadAll() != kFiles * kFileSize) {
+        state.SkipWithError("libgphoto2 did not download every file");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         folders.EmptyTarget();
         state.ResumeTiming();
-        if (bench::RunTimed(command) < 0) {
-            state.SkipWithError("gphoto2 failed or is not installed");
+        if (downloadAll() != kFiles * kFileSize) {
+            state.SkipWithError("libgphoto2 did not download every file");
             break;
         }
     }
@@ -135,7 +145,7 @@ void BM_Download20Files_Gphoto2(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Download20Files_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Download20Files_Gphoto2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Download20Files_GPhoto2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

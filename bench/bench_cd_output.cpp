@@ -1,14 +1,16 @@
 // The CD output writing a rendered 2400 x 3000 page three times as JPEG
 // (file type 3) into the CD folder (TCDPrintHandler::DoPrint), against the
-// peer doing the same job with tools: `cjpeg` of the same page once (as a
-// PPM, at the output preferences' quality) and two `cp` of its output, the
-// copies being identical files. Both in the same run; the ratio (ours over
-// the peer's) is printed at the end.
+// peer doing the same job: libjpeg-turbo in this process compressing the
+// same page's pixels once into a file (at the output preferences' quality,
+// cjpeg's settings otherwise), then two `cp` of that file, the copies being
+// identical files. Both in the same run; the ratio (ours over the peer's)
+// is printed at the end.
 
 #include "print/PrintImageInfo.h"
 #include "print/handlers/TCDPrintHandler.h"
 
 #include "BenchPeers.h"
+#include "JpegCompressPeer.h"
 
 #include "base/MacMemory.h"
 #include "foundation/AppFolders.h"
@@ -28,10 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -62,33 +62,15 @@ GWorldPtr MakePage()
     return world;
 }
 
-void WritePPM(const std::string& path, GWorldPtr world)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-    PixMapHandle pm = GetGWorldPixMap(world);
-    const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
-    std::vector<char> row(std::size_t(kWidth) * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        const UInt8* src = base + std::size_t(y) * std::size_t(GetPixRowBytes(pm));
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[std::size_t(x) * 3 + c] = char(src[x * 4 + 1 + c]);
-        out.write(row.data(), std::streamsize(row.size()));
-    }
-}
-
 struct Setup {
     bench::PeerFolder folder { "bench_cd_output" };
     GWorldPtr page { nullptr };
-    std::string ppm, staging;
+    std::string staging;
     tNewCanvasSizesVersion14 canvas;
 
     Setup()
     {
         page = MakePage();
-        ppm = folder.path + "/page.ppm";
-        WritePPM(ppm, page);
         // The miscellaneous folder of this run holds the CD folder.
         const std::string misc = folder.path + "/misc";
         std::filesystem::create_directories(misc);
@@ -134,17 +116,25 @@ void BM_CDPages_Ours(benchmark::State& state)
     gOursSeconds = total / double(state.iterations());
 }
 
-void BM_CDPages_CjpegAndCp(benchmark::State& state)
+// libjpeg-turbo compresses the page's own bytes (A, R, G, B; the first is
+// skipped) into Print_1.jpg; `cp` makes the other two copies.
+void BM_CDPages_LibJpegAndCp(benchmark::State& state)
 {
     Setup& s = TheSetup();
     const std::string first = s.folder.path + "/Print_1.jpg";
+    PixMapHandle pm = GetGWorldPixMap(s.page);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
     double total = 0;
     for (auto _ : state) {
-        const double encode = bench::RunTimed({ "cjpeg", "-quality", std::to_string(kQuality), "-outfile", first, s.ppm });
+        const auto start = std::chrono::steady_clock::now();
+        const bool encoded
+            = bench::CompressJpegToFile(first.c_str(), bytes, kWidth, kHeight, rowBytes, JCS_EXT_XRGB, 4, kQuality);
+        const double encode = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double copy2 = bench::RunTimed({ "cp", first, s.folder.path + "/Print_2.jpg" });
         const double copy3 = bench::RunTimed({ "cp", first, s.folder.path + "/Print_3.jpg" });
-        if (encode < 0 || copy2 < 0 || copy3 < 0) {
-            state.SkipWithError("cjpeg or cp failed or is not installed");
+        if (!encoded || copy2 < 0 || copy3 < 0) {
+            state.SkipWithError("libjpeg or cp failed");
             return;
         }
         const double seconds = encode + copy2 + copy3;
@@ -157,7 +147,7 @@ void BM_CDPages_CjpegAndCp(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CDPages_Ours)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CDPages_CjpegAndCp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CDPages_LibJpegAndCp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -169,7 +159,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gOursSeconds > 0 && gPeerSeconds > 0)
-        std::printf("CD pages: ours %.1f ms, cjpeg + 2 cp %.1f ms, ratio %.2f\n", gOursSeconds * 1000,
+        std::printf("CD pages: ours %.1f ms, libjpeg + 2 cp %.1f ms, ratio %.2f\n", gOursSeconds * 1000,
                     gPeerSeconds * 1000, gOursSeconds / gPeerSeconds);
     return 0;
 }

@@ -4,12 +4,12 @@
 // a red disc at its own size over a page of a blue gradient, and the
 // snapshot alone (its share of the rebuild is printed).
 //
-// The peer is FFmpeg keying the same foreground over the same background
-// with `chromakey` and `overlay`, from raw yuva444p frames looped to 10
-// frames or more (about 60 megapixels a run), timed minus the same command
-// with the `null` filter (so process start, reading and decoding stay out of
-// the figure), divided by the frame count, with one filter thread (the node
-// keys on one thread), as the keying benchmark measures the engine. The
+// The peer is FFmpeg keying the same foreground over the same background in
+// this process through libavfilter (bench/AvKeyingPeer.h): `chromakey` and
+// `overlay` on one filter thread (the node keys on one thread), the two
+// ARGB frames converted to yuva444p and the composite back to ARGB on its
+// side as the node converts to its maps and back on ours. Both are timed
+// frame by frame, in the same process with large blocks kept for reuse. The
 // ratios (ours / FFmpeg's) are printed at the end.
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -28,6 +28,7 @@
 #include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 
+#include "AvKeyingPeer.h"
 #include "BenchPeers.h"
 #include "OffscreenBenchMain.h"
 
@@ -36,20 +37,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// FFmpeg keys at least 10 frames, and more of a small node, so that its work
-// stands well above the noise of its start: about 60 megapixels a run.
-constexpr long kPeerPixels = 60'000'000;
-
-int PeerFrames(int width, int height) { return int(std::max<long>(10, kPeerPixels / (long(width) * height))); }
 
 using bench::Record;
 using bench::Seconds;
@@ -170,25 +163,29 @@ struct KeyedPage {
     }
 };
 
-// Whether the node's composite is the keyed one: the red disc in the middle,
-// the blue page beneath (no green) in a corner.
-bool Keyed(const TDropPreviewImage& node, int width, int height)
+// Whether a composite (ARGB, rows `rowBytes` apart) is the keyed one: the
+// red disc in the middle, the blue page beneath (no green) in a corner.
+bool Keyed(const unsigned char* base, std::size_t rowBytes, int width, int height)
 {
-    GWorldPtr composite = node.GetCompositeOffscreen();
-    if (!composite)
-        return false;
-    PixMapHandle pm = GetGWorldPixMap(composite);
-    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
-    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
     const auto pixel = [&](int x, int y) { return base + std::size_t(y) * rowBytes + std::size_t(x) * 4; };
     const unsigned char* middle = pixel(width / 2, height / 2);
     const unsigned char* corner = pixel(4, 4);
     return middle[1] > 200 && middle[2] < 60 && middle[3] < 60 && corner[2] < 60 && corner[3] > 80;
 }
 
+bool Keyed(const TDropPreviewImage& node, int width, int height)
+{
+    GWorldPtr composite = node.GetCompositeOffscreen();
+    if (!composite)
+        return false;
+    PixMapHandle pm = GetGWorldPixMap(composite);
+    return Keyed(reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm)), std::size_t(GetPixRowBytes(pm)), width,
+        height);
+}
+
 std::string Name(const char* what, int width) { return std::string(what) + "@" + std::to_string(width); }
 
-void BM_KeyedNodeRebuild(benchmark::State& state)
+void BM_KeyedNode_Ours(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = width * 2 / 3;
     KeyedPage setup(width, height);
@@ -225,60 +222,42 @@ void BM_KeyedNodeSnapshot(benchmark::State& state)
 
 // ---- FFmpeg ------------------------------------------------------------------------------------------------
 
-bool WriteYuva(const Bytes& bytes, const std::string& size, const std::string& path)
-{
-    const std::string argb = path + ".argb";
-    std::ofstream(argb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const bool ok = bench::RunTimed({ "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "argb", "-s", size,
-                                      "-i", argb, "-pix_fmt", "yuva444p", "-f", "rawvideo", path })
-        >= 0;
-    std::filesystem::remove(argb);
-    return ok;
-}
+// The node's key as FFmpeg's chromakey options: the pure green backing.
+const char* const kPeerKey = "color=0x00FF00:similarity=0.12:blend=0.08";
 
-std::vector<std::string> FFmpegCommand(const std::string& fg, const std::string& bg, const std::string& size,
-                                       const std::string& graph, int frames)
-{
-    const std::string loops = std::to_string(frames - 1);
-    std::vector<std::string> argv { "ffmpeg", "-v", "error", "-nostdin" };
-    for (const std::string* input : { &fg, &bg })
-        argv.insert(argv.end(), { "-f", "rawvideo", "-pix_fmt", "yuva444p", "-s", size, "-stream_loop", loops, "-i", *input });
-    argv.insert(argv.end(), { "-filter_threads", "1", "-filter_complex_threads", "1" });
-    argv.insert(argv.end(), { "-filter_complex", graph, "-map", "[out]", "-f", "null", "-" });
-    return argv;
-}
-
-void BM_KeyedNodeFFmpeg(benchmark::State& state)
+void BM_KeyedNode_FFmpeg(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = width * 2 / 3;
-    bench::PeerFolder folder("bench_cknode_ffmpeg");
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string fg = folder.path + "/fg.yuv", bg = folder.path + "/bg.yuv";
-    if (!WriteYuva(GreenScreenBytes(width, height), size, fg) || !WriteYuva(GradientBytes(width, height), size, bg)) {
-        state.SkipWithError("ffmpeg is not installed");
+    const Bytes fg = GreenScreenBytes(width, height), bg = GradientBytes(width, height);
+    Bytes out(fg.size());
+    bench::AvKeyingPeer peer(width, height, kPeerKey, 1);
+    if (!peer.ok()) {
+        state.SkipWithError(("libavfilter: " + peer.error()).c_str());
         return;
     }
-    const std::string key = "[0:v]chromakey=color=0x00FF00:similarity=0.12:blend=0.08[fg];[1:v][fg]overlay=format=yuv444[out]";
-    const std::string none = "[0:v]null[out];[1:v]nullsink";
-    const int frames = PeerFrames(width, height);
     double total = 0;
     for (auto _ : state) {
-        const double base = bench::RunTimed(FFmpegCommand(fg, bg, size, none, frames));
-        const double work = bench::RunTimed(FFmpegCommand(fg, bg, size, key, frames));
-        if (base < 0 || work < 0) {
-            state.SkipWithError("ffmpeg failed");
+        const auto start = std::chrono::steady_clock::now();
+        const bool keyed = peer.key(fg.data(), bg.data(), out.data());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!keyed) {
+            state.SkipWithError(("libavfilter: " + peer.error()).c_str());
             return;
         }
-        const double seconds = std::max(work - base, 1e-6) / frames;
         state.SetIterationTime(seconds);
         total += seconds;
     }
+    if (!Keyed(out.data(), std::size_t(width) * 4, width, height)) {
+        state.SkipWithError("FFmpeg did not key the node");
+        return;
+    }
+    state.SetLabel("libavfilter, one thread");
     Record(state, Name("ffmpeg", width).c_str(), total);
 }
 
-BENCHMARK(BM_KeyedNodeRebuild)->Arg(600)->Arg(1800)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedNode_Ours)->Arg(600)->Arg(1800)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyedNodeSnapshot)->Arg(600)->Arg(1800)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyedNodeFFmpeg)->Arg(600)->Arg(1800)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedNode_FFmpeg)->Arg(600)->Arg(1800)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -290,7 +269,7 @@ int main(int argc, char** argv)
         const std::string rebuild = Name("rebuild", width), snapshot = Name("snapshot", width),
                           ffmpeg = Name("ffmpeg", width);
         if (s.count(rebuild) && s.count(ffmpeg) && s.at(ffmpeg) > 0)
-            std::printf("keyed node rebuild %d x %d / ffmpeg chromakey+overlay (1 thread): %.2f (%.2f ms against %.2f ms)\n",
+            std::printf("keyed node rebuild %d x %d / libavfilter chromakey+overlay (1 thread): %.2f (%.2f ms against %.2f ms)\n",
                         width, width * 2 / 3, s.at(rebuild) / s.at(ffmpeg), s.at(rebuild) * 1e3, s.at(ffmpeg) * 1e3);
         if (s.count(rebuild) && s.count(snapshot) && s.at(rebuild) > 0)
             std::printf("  snapshot share of the rebuild: %.2f\n", s.at(snapshot) / s.at(rebuild));

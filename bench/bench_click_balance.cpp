@@ -3,8 +3,9 @@
 // ../shared/fixtures/dcr when there is one) open, and each round changes the
 // white balance (the illuminant) and develops it again at resolution 2
 // (GetMyImage: development, the look's colour transform, the offscreen
-// world); against LibRaw's own `dcraw_emu -h -T -o 1` on the same file (its
-// start measured on a 64 x 48 picture and subtracted).
+// world); against LibRaw in this process, which keeps the same file open and
+// unpacked and each round develops it again with another white balance and
+// dcraw_emu's -h -o 1 into memory.
 
 #include "OffscreenBenchMain.h"
 
@@ -17,10 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
+#include <libraw/libraw.h>
+
+#include <memory>
 
 namespace {
 
@@ -61,15 +61,40 @@ void BM_ClickBalance_Ours(benchmark::State& state)
     handler.Cleanup();
 }
 
-void BM_ClickBalance_DcrawEmu(benchmark::State& state)
+void BM_ClickBalance_LibRaw(benchmark::State& state)
 {
-    bench::TimeDcrawEmu(state, TheFiles(), { "-h", "-T", "-o", "1" });
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    bench::ApplyLibRawOptions(*raw, { .half = true, .bits = 8, .outputColor = 1 });
+    if (raw->open_file(TheFiles().picture.c_str()) != LIBRAW_SUCCESS || raw->unpack() != LIBRAW_SUCCESS
+        || !bench::DevelopUnpacked(*raw)) {
+        state.SkipWithError("LibRaw did not develop the picture");
+        return;
+    }
+    // Four balances about the shot's, as ours cycles four illuminants: red
+    // and blue weighed against each other.
+    float asShot[4];
+    for (int c = 0; c < 4; ++c)
+        asShot[c] = raw->imgdata.color.cam_mul[c] > 0 ? raw->imgdata.color.cam_mul[c] : 1.0f;
+    const float tints[4] = { 1.0f, 1.15f, 0.85f, 1.3f };
+    int round = 0;
+    for (auto _ : state) {
+        round = (round + 1) % 4;
+        float* mul = raw->imgdata.params.user_mul;
+        mul[0] = asShot[0] * tints[round];
+        mul[1] = asShot[1];
+        mul[2] = asShot[2] / tints[round];
+        mul[3] = asShot[1];
+        if (!bench::DevelopUnpacked(*raw)) {
+            state.SkipWithError("LibRaw did not develop the picture again");
+            break;
+        }
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_ClickBalance_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClickBalance_DcrawEmu)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickBalance_LibRaw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

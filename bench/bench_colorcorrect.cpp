@@ -1,11 +1,11 @@
 // The Core Image colour correction of a 6000 x 4000 R, G, B, A buffer through
 // ColorAdjustmentManager, with all ten values off neutral and with red alone,
 // on one thread and in bands on the worker pool, and at the 3000 x 2000
-// preview size; against ImageMagick (`convert`) applying the matching chain
-// to the same pixels read from its own memory-mapped format (.mpc), less a
-// plain copy run of the same tool, with one thread against our single pass and
-// all its threads against our bands. Grey, the six-value table and sepia on a
-// 24 MP world are measured against memcpy of the world's pixels.
+// preview size; against MagickWand in the same process applying the matching
+// chain to the same pixels taken from memory, its result kept in memory as
+// ours is, with one thread against our single pass and as many threads as the
+// pool has workers against our bands. Grey, the six-value table and sepia on
+// a 24 MP world are measured against memcpy of the world's pixels.
 #include "imaging/ColorAdjustmentManager.h"
 #include "imaging/ColorCorrectionValues.h"
 #include "imaging/ColorTreatments.h"
@@ -17,11 +17,13 @@
 #include "system/PlistValue.h"
 
 #include "BenchPeers.h"
+#include "MagickPeer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,62 +96,67 @@ void BM_ColorCorrect_Ours(benchmark::State& state)
     Rate(state, kSizes[sizeIndex]);
 }
 
-// ImageMagick's chain for the same values: -modulate (saturation, hue),
-// -brightness-contrast, the red gain, -gamma, the exposure as a gain, -unsharp.
-std::vector<std::string> MagickChain(int chain)
+// ImageMagick's chain for the same values, as `convert` runs
+// `-modulate 100,130,104 -brightness-contrast 5x10 -channel R -evaluate
+// multiply 1.1 +channel -gamma 0.9 -evaluate multiply 1.1487 -unsharp 0x1+0.6`
+// (saturation and hue, brightness and contrast, the red gain, gamma, the
+// exposure as a gain, sharpness), or `-channel R -evaluate multiply 1.2` for
+// red alone. The options without -channel work on convert's default channels.
+bool MagickChain(MagickWand* wand, int chain)
 {
     if (chain == 1)
-        return { "-channel", "R", "-evaluate", "multiply", "1.2", "+channel" };
-    return { "-modulate", "100,130,104", "-brightness-contrast", "5x10", "-channel", "R", "-evaluate", "multiply",
-             "1.1", "+channel", "-gamma", "0.9", "-evaluate", "multiply", "1.1487", "-unsharp", "0x1+0.6" };
+        return MagickEvaluateImageChannel(wand, RedChannel, MultiplyEvaluateOperator, 1.2) != MagickFalse;
+    return MagickModulateImage(wand, 100, 130, 104) != MagickFalse
+        && MagickBrightnessContrastImageChannel(wand, DefaultChannels, 5, 10) != MagickFalse
+        && MagickEvaluateImageChannel(wand, RedChannel, MultiplyEvaluateOperator, 1.1) != MagickFalse
+        && MagickGammaImageChannel(wand, DefaultChannels, 0.9) != MagickFalse
+        && MagickEvaluateImageChannel(wand, DefaultChannels, MultiplyEvaluateOperator, 1.1487) != MagickFalse
+        && MagickUnsharpMaskImageChannel(wand, DefaultChannels, 0, 1, 0.6, 0.05) != MagickFalse;
 }
 
-std::string PeerFolderPath()
+// The worker pool's size: one worker per scheduled processor.
+int ScheduledProcessors()
 {
-    static bench::PeerFolder folder("bench_colorcorrect");
-    return folder.path;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return 1;
 }
 
-// The .mpc input of each size, made once outside the timing; empty when
-// ImageMagick cannot make it.
-const std::string& MagickInput(int sizeIndex)
-{
-    static std::string inputs[2];
-    static bool made[2] = { false, false };
-    if (!made[sizeIndex]) {
-        made[sizeIndex] = true;
-        const Size& size = kSizes[sizeIndex];
-        const std::string raw = PeerFolderPath() + "/in" + std::to_string(sizeIndex) + ".raw";
-        const std::string mpc = PeerFolderPath() + "/in" + std::to_string(sizeIndex) + ".mpc";
-        const std::vector<unsigned char>& bytes = Buffer(sizeIndex);
-        std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (bench::RunTimed({ "convert", "-size", std::to_string(size.width) + "x" + std::to_string(size.height), "-depth",
-                              "8", "rgba:" + raw, mpc }) >= 0)
-            inputs[sizeIndex] = mpc;
-    }
-    return inputs[sizeIndex];
-}
-
-// Args: size index, chain, all threads (1) or one (0).
+// Args: size index, chain, one thread (0) or as many as the pool's workers
+// (1). Each run takes the pixels from the same buffer as ours into a new
+// image and corrects it; the image stays in memory.
 void BM_ColorCorrect_Magick(benchmark::State& state)
 {
+    const std::string limits = bench::StartMagick();
     const int sizeIndex = int(state.range(0)), chain = int(state.range(1));
-    const std::string& input = MagickInput(sizeIndex);
-    if (input.empty()) {
-        state.SkipWithError("ImageMagick's convert is not installed");
+    const int threads = state.range(2) == 0 ? 1 : ScheduledProcessors();
+    if (state.range(2) != 0 && threads < 2) {
+        state.SkipWithError("one scheduled processor: no bands");
         return;
     }
-    const std::string out = PeerFolderPath() + "/out.mpc";
-    std::vector<std::string> work = { "convert", input };
-    for (const std::string& step : MagickChain(chain))
-        work.push_back(step);
-    work.push_back(out);
-    std::vector<std::string> env;
-    if (state.range(2) == 0)
-        env.push_back("MAGICK_THREAD_LIMIT=1");
-    if (bench::TimePeerAgainstBaseline(state, work, { "convert", input, out }, env))
-        Rate(state, kSizes[sizeIndex]);
-    state.SetLabel(state.range(2) == 0 ? "one thread" : "all threads");
+    const Size& size = kSizes[sizeIndex];
+    const std::vector<unsigned char>& bytes = Buffer(sizeIndex);
+    SetMagickResourceLimit(ThreadResource, MagickSizeType(threads));
+    const MagickSizeType threadsInForce = GetMagickResourceLimit(ThreadResource);
+    for (auto _ : state) {
+        MagickWand* wand = NewMagickWand();
+        const bool ok = MagickConstituteImage(wand, size_t(size.width), size_t(size.height), "RGBA", CharPixel,
+                                              bytes.data())
+                != MagickFalse
+            && MagickChain(wand, chain);
+        DestroyMagickWand(wand);
+        if (!ok) {
+            state.SkipWithError("MagickWand failed");
+            break;
+        }
+    }
+    SetMagickResourceLimit(ThreadResource, 1);
+    Rate(state, size);
+    state.SetLabel(threads == 1 ? limits
+                                : limits + "; in this run " + std::to_string((unsigned long long)threadsInForce)
+                                    + " threads, as the pool's workers");
 }
 
 void Variants(benchmark::internal::Benchmark* b)
@@ -237,7 +244,7 @@ void BM_Sepia_Memcpy(benchmark::State& state) { WorldMemcpy(state); }
 } // namespace
 
 BENCHMARK(BM_ColorCorrect_Ours)->Apply(Variants)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ColorCorrect_Magick)->Apply(Variants)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorCorrect_Magick)->Apply(Variants)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grey_Ours)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grey_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixValueLUT_Ours)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,10 +1,11 @@
 // Matching a printed page: a 2400 x 3000 page (8 x 10 in at 300 dpi) with
 // matchInputAndOutput, from sRGB to a printer profile the benchmark makes
 // (an RGB output profile with 17-point tables in both directions, as printer
-// profiles are built). The peer is Little CMS's own tificc converting the
-// same page as an uncompressed TIFF with the same profiles, intent and
-// precalculation; its start-up (a run on a 1 x 1 page) and the reading and
-// writing of the page's bytes are subtracted. Rates are megapixels per second.
+// profiles are built). The peer is Little CMS in this process doing the same
+// work on the same pixels: both profile files opened, a transform of the
+// 32-bit ARGB page with the same intent and precalculation (alpha copied)
+// made, and the page matched in place, each round. Neither side reads or
+// writes an image file. Rates are megapixels per second.
 
 #include "imaging/ColorSyncMatching.h"
 #include "prefs/ColorSyncPrefs.h"
@@ -18,10 +19,10 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
-#include <chrono>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,53 +108,7 @@ std::vector<unsigned char> PrinterProfile()
 struct Setup {
     std::string sRGBPath;
     std::string printerPath;
-    std::string pagePath;
-    std::string tinyPath;
-    std::size_t pageBytes { 0 };
 };
-
-// An uncompressed little-endian TIFF: RGB, 8 bits, one strip.
-std::vector<unsigned char> Tiff(int width, int height)
-{
-    std::vector<unsigned char> pixels(std::size_t(width) * height * 3);
-    std::uint32_t seed = 1;
-    for (unsigned char& p : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        p = UInt8(seed >> 24);
-    }
-    struct Entry {
-        UInt16 tag, type;
-        UInt32 count, value;
-    };
-    const UInt32 ifd = 8;
-    const UInt16 entries = 11;
-    const UInt32 bitsAt = ifd + 2 + entries * 12 + 4;
-    const UInt32 dataAt = bitsAt + 6;
-    const Entry list[entries] = {
-        { 256, 4, 1, UInt32(width) }, { 257, 4, 1, UInt32(height) }, { 258, 3, 3, bitsAt }, { 259, 3, 1, 1 },
-        { 262, 3, 1, 2 }, { 273, 4, 1, dataAt }, { 277, 3, 1, 3 }, { 278, 4, 1, UInt32(height) },
-        { 279, 4, 1, UInt32(pixels.size()) }, { 284, 3, 1, 1 }, { 296, 3, 1, 1 },
-    };
-    std::vector<unsigned char> out;
-    auto put16 = [&](UInt16 v) { out.insert(out.end(), { UInt8(v), UInt8(v >> 8) }); };
-    auto put32 = [&](UInt32 v) { out.insert(out.end(), { UInt8(v), UInt8(v >> 8), UInt8(v >> 16), UInt8(v >> 24) }); };
-    out.insert(out.end(), { 'I', 'I', 42, 0 });
-    put32(ifd);
-    put16(entries);
-    for (const Entry& e : list) {
-        put16(e.tag);
-        put16(e.type);
-        put32(e.count);
-        if (e.type == 3 && e.count == 1)
-            put16(UInt16(e.value)), put16(0);
-        else
-            put32(e.value);
-    }
-    put32(0);
-    put16(8), put16(8), put16(8);
-    out.insert(out.end(), pixels.begin(), pixels.end());
-    return out;
-}
 
 const Setup& TheSetup()
 {
@@ -166,15 +121,28 @@ const Setup& TheSetup()
         cmsCloseProfile(sRGB);
         s.printerPath = folder + "/printer.icc";
         WriteBytes(s.printerPath, PrinterProfile());
-        s.pagePath = folder + "/page.tif";
-        const std::vector<unsigned char> page = Tiff(kWidth, kHeight);
-        s.pageBytes = page.size();
-        WriteBytes(s.pagePath, page);
-        s.tinyPath = folder + "/tiny.tif";
-        WriteBytes(s.tinyPath, Tiff(1, 1));
         return s;
     }();
     return setup;
+}
+
+// The page: a 32-bit world of noise, every byte of its rows (alpha too)
+// from the same generator, so that both sides start from the same pixels.
+GWorldPtr NewPage()
+{
+    Rect bounds = { 0, 0, kHeight, kWidth };
+    GWorldPtr world = nullptr;
+    NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0);
+    if (!world)
+        return nullptr;
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pm));
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < std::size_t(GetPixRowBytes(pm)) * kHeight; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        base[i] = UInt8(seed >> 24);
+    }
+    return world;
 }
 
 void BM_ColorMatchPage_Ours(benchmark::State& state)
@@ -191,15 +159,10 @@ void BM_ColorMatchPage_Ours(benchmark::State& state)
     }
     gPrinterType = kPrinterType;
 
-    Rect bounds = { 0, 0, kHeight, kWidth };
-    GWorldPtr world = nullptr;
-    NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0);
-    PixMapHandle pm = GetGWorldPixMap(world);
-    auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pm));
-    std::uint32_t seed = 1;
-    for (std::size_t i = 0; i < std::size_t(GetPixRowBytes(pm)) * kHeight; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        base[i] = UInt8(seed >> 24);
+    GWorldPtr world = NewPage();
+    if (!world) {
+        state.SkipWithError("no page");
+        return;
     }
     for (auto _ : state) {
         if (!matchInputAndOutput(world)) {
@@ -211,39 +174,45 @@ void BM_ColorMatchPage_Ours(benchmark::State& state)
     state.counters["Mpx/s"] = benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Reading the page and writing as many bytes: the file work tificc does
-// besides converting.
-double FileWorkSeconds(const Setup& s)
-{
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<char> bytes(s.pageBytes);
-    std::ifstream(s.pagePath, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
-    std::ofstream(Folder() + "/copy.tif", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_ColorMatchPage_Tificc(benchmark::State& state)
+// Little CMS on the same page, each round as matchInputAndOutput: both
+// profiles read from their files, a transform made with the intent of their
+// headers (perceptual), normal precalculation, no black point compensation
+// and alpha copied, and the page matched in place.
+void BM_ColorMatchPage_Lcms(benchmark::State& state)
 {
     const Setup& s = TheSetup();
-    auto command = [&](const std::string& input) {
-        return std::vector<std::string> { "tificc", "-i" + s.sRGBPath, "-o" + s.printerPath, "-t0", "-c1", input,
-            Folder() + "/out.tif" };
-    };
-    for (auto _ : state) {
-        const double startUp = bench::RunTimed(command(s.tinyPath));
-        const double total = bench::RunTimed(command(s.pagePath));
-        if (startUp < 0 || total < 0) {
-            state.SkipWithError("tificc failed or is not installed");
-            return;
-        }
-        state.SetIterationTime(std::max(total - startUp - FileWorkSeconds(s), 1e-6));
+    GWorldPtr world = NewPage();
+    if (!world) {
+        state.SkipWithError("no page");
+        return;
     }
+    PixMapHandle pm = GetGWorldPixMap(world);
+    void* base = GetPixBaseAddr(pm);
+    const auto rowBytes = cmsUInt32Number(GetPixRowBytes(pm));
+    for (auto _ : state) {
+        cmsHPROFILE from = cmsOpenProfileFromFile(s.sRGBPath.c_str(), "r");
+        cmsHPROFILE to = cmsOpenProfileFromFile(s.printerPath.c_str(), "r");
+        cmsHTRANSFORM transform = from && to
+            ? cmsCreateTransform(from, TYPE_ARGB_8, to, TYPE_ARGB_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA)
+            : nullptr;
+        if (from)
+            cmsCloseProfile(from);
+        if (to)
+            cmsCloseProfile(to);
+        if (!transform) {
+            state.SkipWithError("Little CMS made no transform");
+            break;
+        }
+        cmsDoTransformLineStride(transform, base, base, kWidth, kHeight, rowBytes, rowBytes, 0, 0);
+        cmsDeleteTransform(transform);
+    }
+    DisposeGWorld(world);
     state.counters["Mpx/s"] = benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
 BENCHMARK(BM_ColorMatchPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ColorMatchPage_Tificc)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ColorMatchPage_Lcms)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -1,9 +1,13 @@
 // The drop page's image node: a full rebuild of its picture (a 1600 x 1067
 // preview into a 600 x 400 node, cropped to fill and fitted, with and
-// without a junk mask) against libvips resizing the same crop (`vips
-// resize`, its start-up measured on a 16 x 16 image and subtracted), and a
-// drag step (the plain copy of the fast path) against memcpy of the node's
-// bytes. The ratios are printed at the end.
+// without a junk mask) against libvips in this process resizing the same
+// crop of the same picture in memory (`vips_resize`, its default kernel, on
+// one thread as ours), and a drag step (the plain copy of the fast path)
+// against memcpy of the node's bytes. The ratios are printed at the end.
+
+// Before Qt: GLib's headers use a word that Qt takes as a keyword.
+#include "VipsPeer.h"
+
 #include "dropview/TDropPreviewImage.h"
 
 #include "chromakey/JunkMasks.h"
@@ -21,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -165,35 +168,54 @@ void BM_DropNodeMemcpy(benchmark::State& state)
 }
 
 // libvips resizing the crop a crop node shows (the whole width, the node's
-// proportions) to the node's size, less its start-up on a 16 x 16 image.
+// proportions, about the middle) of the same picture to the node's size,
+// from memory to memory. The benchmark does not start the worker pool, so
+// ours runs on the calling thread: libvips gets one thread too.
 void BM_DropNodeVips(benchmark::State& state)
 {
-    Setup& setup = TheSetup();
-    const std::string dir = setup.folder.path;
-    const std::string raw = dir + "/crop.raw", tinyRaw = dir + "/tiny.raw";
-    const int cropHeight = kWidth * kNodeHeight / kNodeWidth;
-    std::ofstream(raw, std::ios::binary)
-        .write(std::string(std::size_t(kWidth) * std::size_t(cropHeight) * 4, '\x7f').data(),
-               std::streamsize(std::size_t(kWidth) * std::size_t(cropHeight) * 4));
-    std::ofstream(tinyRaw, std::ios::binary).write(std::string(16 * 16 * 4, '\x7f').data(), 16 * 16 * 4);
-    if (bench::RunTimed({ "vips", "rawload", raw, dir + "/crop.v", std::to_string(kWidth), std::to_string(cropHeight), "4" }) < 0
-        || bench::RunTimed({ "vips", "rawload", tinyRaw, dir + "/tiny.v", "16", "16", "4" }) < 0) {
-        state.SkipWithError("vips is not installed");
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
         return;
     }
-    const std::string scale = std::to_string(double(kNodeWidth) / kWidth);
+    vips_concurrency_set(1);
+    PixMapHandle pm = GetGWorldPixMap(TheSetup().handler.fPicture);
+    const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
+    if (rowBytes != std::size_t(kWidth) * 4) {
+        state.SkipWithError("the picture's rows are padded");
+        return;
+    }
+    VipsImage* picture = vips_image_new_from_memory(GetPixBaseAddr(pm), rowBytes * std::size_t(kHeight), kWidth,
+                                                    kHeight, 4, VIPS_FORMAT_UCHAR);
+    if (!picture) {
+        state.SkipWithError("libvips failed");
+        return;
+    }
+    const int cropHeight = kWidth * kNodeHeight / kNodeWidth;
+    const double scale = double(kNodeWidth) / kWidth;
     double total = 0;
     for (auto _ : state) {
-        const double base = bench::RunTimed({ "vips", "resize", dir + "/tiny.v", dir + "/out.v", scale });
-        const double work = bench::RunTimed({ "vips", "resize", dir + "/crop.v", dir + "/out.v", scale });
-        if (base < 0 || work < 0) {
-            state.SkipWithError("vips failed");
+        const auto start = std::chrono::steady_clock::now();
+        VipsImage *crop = nullptr, *resized = nullptr;
+        void* pixels = nullptr;
+        std::size_t length = 0;
+        if (vips_crop(picture, &crop, 0, (kHeight - cropHeight) / 2, kWidth, cropHeight, nullptr) == 0
+            && vips_resize(crop, &resized, scale, nullptr) == 0)
+            pixels = vips_image_write_to_memory(resized, &length);
+        const bool resizedOk = pixels != nullptr;
+        g_free(pixels);
+        for (VipsImage* image : { crop, resized })
+            if (image)
+                g_object_unref(image);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!resizedOk) {
+            state.SkipWithError("libvips failed");
+            g_object_unref(picture);
             return;
         }
-        const double seconds = std::max(work - base, 1e-6);
         state.SetIterationTime(seconds);
         total += seconds;
     }
+    g_object_unref(picture);
     Record(state, "vips", total);
 }
 

@@ -2,9 +2,13 @@
 // three on a 16 x 9 inch page) built into a 1920 x 1080 preview area, and
 // `LoadPage(1)` filling it from a sitting of twelve 24-megapixel JPEGs, cold
 // (every node emptied and its picture read again from its file each round);
-// against `vipsthumbnail` making a thumbnail of the node's size (480 x 360) of
-// each of the same twelve files in one run, its start measured on one 16 x 16
-// JPEG and subtracted.
+// against libvips in this process on one thread, as ours runs: vips_thumbnail
+// of each of the same twelve files fitted into the node's size (480 x 360)
+// and its pixels made in memory, where they stay until the round ends as the
+// nodes' pictures do. libvips's operation cache is off.
+
+// libvips before Qt: Qt's `signals` keyword breaks the GLib headers.
+#include "VipsPeer.h"
 
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -56,7 +60,6 @@ const char* const kTemplateName = "Twelve";
 struct Files {
     bench::PeerFolder folder { "bench_droppage" };
     std::vector<std::string> pictures;
-    std::string tiny;
 
     Files()
     {
@@ -68,8 +71,6 @@ struct Files {
             pictures.push_back(folder.path + "/IMG_" + std::to_string(1000 + n) + ".jpg");
             imagefixtures::WriteFile(pictures.back(), photo);
         }
-        tiny = folder.path + "/tiny.jpg";
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
 
         std::vector<CLongRect_AC> boxes;
         for (int row = 0; row < kRows; ++row)
@@ -150,20 +151,47 @@ void BM_DropPageLoad_Ours(benchmark::State& state)
         state.SkipWithError("the page was not filled");
 }
 
-void BM_DropPageLoad_Vipsthumbnail(benchmark::State& state)
+void BM_DropPageLoad_Vips(benchmark::State& state)
 {
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
     const Files& files = TheFiles();
-    const std::string size = std::to_string(kNodeWidth) + "x" + std::to_string(kNodeHeight);
-    const std::string out = files.folder.path + "/%s.v";
-    std::vector<std::string> work { "vipsthumbnail", "-s", size, "-o", out };
-    work.insert(work.end(), files.pictures.begin(), files.pictures.end());
-    bench::TimePeerAgainstBaseline(state, work, { "vipsthumbnail", "-s", size, "-o", out, files.tiny });
+    std::vector<VipsImage*> thumbs;
+    const auto release = [&thumbs] {
+        for (VipsImage* image : thumbs)
+            g_object_unref(image);
+        thumbs.clear();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        release();
+        state.ResumeTiming();
+        for (const std::string& path : files.pictures) {
+            VipsImage* thumb = nullptr;
+            VipsImage* pixels = nullptr;
+            if (vips_thumbnail(path.c_str(), &thumb, kNodeWidth, "height", kNodeHeight, nullptr) == 0)
+                pixels = vips_image_copy_memory(thumb);
+            if (thumb)
+                g_object_unref(thumb);
+            if (!pixels) {
+                state.SkipWithError("libvips could not make a thumbnail");
+                release();
+                return;
+            }
+            thumbs.push_back(pixels);
+        }
+    }
+    release();
+    state.SetLabel("1 thread");
 }
 
 } // namespace
 
 BENCHMARK(BM_DropPageLoad_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DropPageLoad_Vipsthumbnail)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropPageLoad_Vips)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

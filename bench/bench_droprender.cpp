@@ -2,13 +2,14 @@
 // (2400 x 3000) of four 4 x 5 inch nodes, each showing its own 24-megapixel
 // JPEG (6000 x 4000, quality 90, made here), the canvas mirroring, greying
 // and sepia-toning the page. Ours: `TDropView::Draw4Printing`, cold (the
-// current-image cache empty before every page). The peer in the same run:
-// ImageMagick `convert` decoding the four files at full size, fill-cropping
-// and resizing each to its box, compositing them on a white page, then
-// `-flop`, `-colorspace Gray` and `-sepia-tone 80%`, output to null:, its
-// process start (the same tool on a 16 x 16 JPEG) subtracted. Peak resident
-// memory: ours in a forked child that renders one cold page, the peer
-// through wait4; counters "peak_MB".
+// current-image cache empty before every page), on one thread (argument 0)
+// or with the worker pool (1). The peer in this process: MagickWand on one
+// thread, decoding the four files at full size, resizing each to cover its
+// box and cutting it to the box about its centre, compositing them on a
+// white page, then mirroring the page, making it grey and sepia-toning it
+// at 80%, the page left in memory. Both render one page untimed first.
+// Peak resident memory of ours: a forked child that renders one cold page;
+// counter "peak_MB".
 
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -29,8 +30,8 @@
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"
 
-#include "BenchPeers.h"
 #include "BoxTemplates.h"
+#include "MagickPeer.h"
 #include "PhotoFolders.h"
 #include "support/ImageFixtures.h"
 
@@ -50,6 +51,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -68,7 +70,6 @@ const char* const kTemplateName = "FourNodes";
 struct Files {
     std::string folder;
     std::vector<std::string> photos;
-    std::string tiny;
     FSSpec templatesFolder {};
 };
 
@@ -82,8 +83,7 @@ void MakeFiles()
     gFiles.folder = gFolder->path;
     for (int k = 1; k <= kImages; ++k)
         gFiles.photos.push_back(gFiles.folder + "/IMG_" + std::to_string(2000 + k) + ".JPG");
-    gFiles.tiny = gFiles.folder + "/tiny.jpg";
-    bench::WritePatternPhotosInChild(gFiles.photos, 6000, 4000, 40, gFiles.tiny);
+    bench::WritePatternPhotosInChild(gFiles.photos, 6000, 4000, 40);
 
     std::vector<CLongRect_AC> boxes;
     for (int i = 0; i < kImages; ++i) {
@@ -161,18 +161,14 @@ struct Station {
     }
 };
 
-std::vector<std::string> ConvertCommand()
-{
-    std::vector<std::string> argv = bench::ConvertPage(kPageWidth, kPageHeight);
-    for (int i = 0; i < kImages; ++i)
-        bench::AppendConvertBox(argv, gFiles.photos[std::size_t(i)], (i % 2) * kBoxWidth, (i / 2) * kBoxHeight,
-                                kBoxWidth, kBoxHeight);
-    argv.insert(argv.end(), { "-flop", "-colorspace", "Gray", "-sepia-tone", "80%", "null:" });
-    return argv;
-}
-
 void BM_DropRender_Ours(benchmark::State& state)
 {
+    const bool threaded = gThreaded;
+    gThreaded = threaded && state.range(0) != 0;
+    struct Restore {
+        bool was;
+        ~Restore() { gThreaded = was; }
+    } restore { threaded };
     Station station;
     if (!station.Filled()) {
         state.SkipWithError("the page was not filled");
@@ -188,17 +184,59 @@ void BM_DropRender_Ours(benchmark::State& state)
             state.SkipWithError("no page");
             return;
         }
-    state.SetLabel("cold");
+    state.SetLabel(gThreaded ? "cold, worker pool" : "cold, one thread");
     state.counters["peak_MB"] = gPeakMB["ours"];
 }
 
-void BM_DropRender_Convert(benchmark::State& state)
+// The page through MagickWand, as `convert` draws it: each photograph
+// resized to cover its box with the default filter, cut to the box about its
+// centre (-resize WxH^ -gravity center -extent WxH), composited on a white
+// page; then -flop, -colorspace Gray and -sepia-tone 80%. False when a step
+// failed.
+bool MagickPage()
 {
-    const double peak
-        = bench::TimePeerCommandsAgainstBaseline(state, { ConvertCommand() }, { { "convert", gFiles.tiny, "null:" } });
-    if (peak < 0)
+    MagickWand* page = NewMagickWand();
+    PixelWand* white = NewPixelWand();
+    PixelSetColor(white, "white");
+    bool ok = MagickNewImage(page, kPageWidth, kPageHeight, white) != MagickFalse;
+    for (int i = 0; ok && i < kImages; ++i) {
+        MagickWand* photo = NewMagickWand();
+        ok = MagickReadImage(photo, gFiles.photos[std::size_t(i)].c_str()) != MagickFalse;
+        if (ok) {
+            const double w = double(MagickGetImageWidth(photo)), h = double(MagickGetImageHeight(photo));
+            const double scale = std::max(kBoxWidth / w, kBoxHeight / h);
+            const size_t coverWidth = size_t(w * scale + 0.5), coverHeight = size_t(h * scale + 0.5);
+            ok = MagickResizeImage(photo, coverWidth, coverHeight, UndefinedFilter, 1.0) != MagickFalse
+                && MagickExtentImage(photo, kBoxWidth, kBoxHeight, (ssize_t(coverWidth) - kBoxWidth) / 2,
+                                     (ssize_t(coverHeight) - kBoxHeight) / 2)
+                    != MagickFalse
+                && MagickCompositeImage(page, photo, OverCompositeOp, (i % 2) * kBoxWidth, (i / 2) * kBoxHeight)
+                    != MagickFalse;
+        }
+        DestroyMagickWand(photo);
+    }
+    ok = ok && MagickFlopImage(page) != MagickFalse
+        && MagickTransformImageColorspace(page, GRAYColorspace) != MagickFalse
+        && MagickSepiaToneImage(page, 0.8 * (double(QuantumRange) + 1.0)) != MagickFalse;
+    DestroyPixelWand(white);
+    DestroyMagickWand(page);
+    return ok;
+}
+
+void BM_DropRender_Magick(benchmark::State& state)
+{
+    const std::string limits = bench::StartMagick();
+    // One page first, as for ours: loading the JPEG coder stays out of the figure.
+    if (!MagickPage()) {
+        state.SkipWithError("MagickWand failed");
         return;
-    state.counters["peak_MB"] = peak;
+    }
+    for (auto _ : state)
+        if (!MagickPage()) {
+            state.SkipWithError("MagickWand failed");
+            return;
+        }
+    state.SetLabel(limits);
 }
 
 // Our peak: a child renders one cold page and exits.
@@ -226,8 +264,9 @@ void MeasureOurPeak(char** argv)
 
 } // namespace
 
-BENCHMARK(BM_DropRender_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DropRender_Convert)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropRender_Ours)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Argument 0: one thread, as ours on one thread.
+BENCHMARK(BM_DropRender_Magick)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

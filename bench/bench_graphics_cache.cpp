@@ -1,8 +1,13 @@
 // A graphic of the library loaded for a display: a cache miss (decode the
 // 6000 x 4000 RGBA PNG, fit it into 80% of a 1920 x 1080 screen with its
-// alpha, write the cache) and a cache hit (read the cache), against
-// vipsthumbnail making a 1536 x 864 thumbnail of the same PNG. The ratios
+// alpha, write the cache) and a cache hit (read the cache), against libvips
+// in this process on one thread, as ours runs: vips_thumbnail of the same PNG
+// fitted into 1536 x 864 and written as PNG (what `vipsthumbnail --size
+// 1536x864 -o thumb.png` does), its operation cache off. The ratios
 // miss/peer and hit/peer are printed at the end.
+
+// libvips before Qt: Qt's `signals` keyword breaks the GLib headers.
+#include "VipsPeer.h"
 
 #include "BenchPeers.h"
 #include "OffscreenBenchMain.h"
@@ -17,6 +22,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -100,29 +106,37 @@ void BM_GraphicsCache_Hit(benchmark::State& state)
     Record(state, "hit", total);
 }
 
-void BM_GraphicsCache_Vipsthumbnail(benchmark::State& state)
+void BM_GraphicsCache_Vips(benchmark::State& state)
 {
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
     const std::string out = TheLibrary().folder.path + "/thumb.png";
-    const std::string tiny = TheLibrary().folder.path + "/tiny.png";
-    QImage(8, 8, QImage::Format_ARGB32).save(QString::fromStdString(tiny), "PNG");
     double total = 0;
     for (auto _ : state) {
-        const double base = bench::RunTimed({ "vipsthumbnail", tiny, "--size", "1536x864", "-o", out });
-        const double work = bench::RunTimed({ "vipsthumbnail", TheLibrary().png, "--size", "1536x864", "-o", out });
-        if (base < 0 || work < 0) {
-            state.SkipWithError("vipsthumbnail failed or is not installed");
+        const auto start = std::chrono::steady_clock::now();
+        VipsImage* thumb = nullptr;
+        const bool ok = vips_thumbnail(TheLibrary().png.c_str(), &thumb, 1536, "height", 864, nullptr) == 0
+            && vips_pngsave(thumb, out.c_str(), nullptr) == 0;
+        if (thumb)
+            g_object_unref(thumb);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok) {
+            state.SkipWithError("libvips could not make the thumbnail");
             return;
         }
-        const double seconds = std::max(work - base, 1e-6);
         total += seconds;
         state.SetIterationTime(seconds);
     }
     Record(state, "peer", total);
+    state.SetLabel("1 thread");
 }
 
 BENCHMARK(BM_GraphicsCache_Miss)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphicsCache_Hit)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GraphicsCache_Vipsthumbnail)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphicsCache_Vips)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -141,7 +155,7 @@ int main(int argc, char** argv)
     if (!(s.count("peer") && s.count("miss") && s.count("hit") && s.at("peer") > 0))
         std::printf("graphics cache: no ratios (a benchmark did not run)\n");
     else
-        std::printf("graphics cache: miss/peer %.2f, hit/peer %.3f (miss %.1f ms, hit %.1f ms, vipsthumbnail %.1f ms)\n",
+        std::printf("graphics cache: miss/peer %.2f, hit/peer %.3f (miss %.1f ms, hit %.1f ms, libvips %.1f ms)\n",
                     s.at("miss") / s.at("peer"), s.at("hit") / s.at("peer"), s.at("miss") * 1e3, s.at("hit") * 1e3,
                     s.at("peer") * 1e3);
     return 0;

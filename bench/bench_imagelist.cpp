@@ -1,11 +1,13 @@
 // Filling a sitting's image list from a folder of camera JPEGs (about 1 MB,
-// with an EXIF orientation) with the factory preferences, against
-// `exiv2 -g Exif.Image.Orientation` over the same files in one process (the
-// orientation is what setting each image up reads of its file):
+// with an EXIF orientation) with the factory preferences, against Exiv2 in
+// this process listing the same folder and reading each file's metadata for
+// Exif.Image.Orientation (setting each image up reads of its file the
+// orientation and Photo Mechanic's tag, which lives in the XMP packet that
+// Exiv2 reads with the Exif):
 //  - BM_ReadFolder: PutFilesInList of 100 and 1,000 files into an empty list;
 //  - BM_AddToList: 100 more files added to a list already holding 100 or
 //    1,000 images (a duplicate test that walks the list shows here), against
-//    exiv2 over the 100 files;
+//    Exiv2 over the folder of the 100 files;
 //  - BM_UnchangedPoll: the poll of an unchanged, listed folder; its counters
 //    tell what one poll asks of the file system.
 #include "foundation/CurrentInputHandler.h"
@@ -26,6 +28,12 @@
 
 #include <benchmark/benchmark.h>
 
+// Exiv2 0.27 declares its pointers as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -34,7 +42,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -71,14 +78,6 @@ std::string FolderOf(const std::string& name, long count, long first)
     ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
     made[name] = folder;
     return folder;
-}
-
-std::vector<std::string> FilesOf(const std::string& folder)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files.push_back(entry.path().string());
-    return files;
 }
 
 void FactoryPreferences()
@@ -118,20 +117,41 @@ void BM_ReadFolder_Ours(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void ExifOrientationOf(benchmark::State& state, const std::string& folder)
+// Each round: the folder listed and every file's Exif.Image.Orientation read
+// through Exiv2 (the file opened, its Exif, IPTC and XMP read, the key looked
+// up). All `count` files are to give orientation 6.
+void ExifOrientationOf(benchmark::State& state, const std::string& folder, long count)
 {
-    std::vector<std::string> work { "exiv2", "-q", "-g", "Exif.Image.Orientation" };
-    for (const std::string& file : FilesOf(folder))
-        work.push_back(file);
-    const std::vector<std::string> baseline { "exiv2", "--version" };
-    bench::TimePeerAgainstBaseline(state, work, baseline);
-    state.SetLabel("exiv2 -g Exif.Image.Orientation");
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize();
+    const Exiv2::ExifKey key("Exif.Image.Orientation");
+    for (auto _ : state) {
+        long turned = 0;
+        try {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const auto image = Exiv2::ImageFactory::open(entry.path().string());
+                image->readMetadata();
+                const Exiv2::ExifData& exif = image->exifData();
+                const auto orientation = exif.findKey(key);
+                if (orientation != exif.end() && orientation->toLong() == 6)
+                    ++turned;
+            }
+        } catch (const Exiv2::AnyError& error) {
+            state.SkipWithError((std::string("Exiv2: ") + error.what()).c_str());
+            return;
+        }
+        if (turned != count) {
+            state.SkipWithError("Exiv2 did not read every orientation");
+            return;
+        }
+    }
+    state.SetLabel("Exiv2 API, Exif.Image.Orientation");
 }
 
 void BM_ReadFolder_Exiv2(benchmark::State& state)
 {
     const long count = state.range(0);
-    ExifOrientationOf(state, FolderOf("read" + std::to_string(count), count, 100000));
+    ExifOrientationOf(state, FolderOf("read" + std::to_string(count), count, 100000), count);
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -169,7 +189,7 @@ void BM_AddToList_Ours(benchmark::State& state)
 
 void BM_AddToList_Exiv2(benchmark::State& state)
 {
-    ExifOrientationOf(state, FolderOf("added", 100, 900000));
+    ExifOrientationOf(state, FolderOf("added", 100, 900000), 100);
     state.SetItemsProcessed(state.iterations() * 100);
 }
 
@@ -202,9 +222,9 @@ void BM_UnchangedPoll_Ours(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadFolder_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadFolder_Exiv2)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadFolder_Exiv2)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddToList_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AddToList_Exiv2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_AddToList_Exiv2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UnchangedPoll_Ours)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -6,19 +6,29 @@
 //     (through a picture) and on (through the importer);
 // and the thumbnail form of CImageFile.
 //
-// Peers in the same run:
-//   - the floor: a bare in-process libjpeg-turbo decode of the same file at
-//     scale_num / scale_denom 1/2 into a buffer;
-//   - `djpeg -scale 1/2 -outfile /dev/null`, its start measured on a 16 x 16
-//     JPEG and subtracted;
-//   - `vipsthumbnail --size 3000` to a .v file (and `--size 160` for the
-//     thumbnail), start-up subtracted the same way.
+// Peers in the same process, on one thread as ours:
+//   - the floor: a bare libjpeg-turbo decode of the same JPEG, held in
+//     memory, at scale_num / scale_denom 1/2 into a buffer;
+//   - libvips: for the preview, the same file loaded with the JPEG's 1/2
+//     shrink-on-load (vips_jpegload "shrink" 2, what ours does);
+//     vips_thumbnail would decode at full size and resize, as vips keeps a
+//     factor of 2 of its own resize beyond the shrink-on-load. For the
+//     thumbnail, vips_thumbnail of the file to 160 pixels, its EXIF
+//     orientation left alone as ours leaves it. The pixels are computed
+//     into memory.
+// Each benchmark times its passes after one untimed pass, so that none pays
+// for the fresh memory of the others.
+
+// Before Qt: GLib's headers use a word that Qt takes as a keyword.
+#include "VipsPeer.h"
 
 #include "prefs/ColorSyncPrefs.h"
 #include "imaging/ImageFile.h"
 #include "imaging/QuickTimeReading.h"
 
 #include "BenchPeers.h"
+#include "LibJpegPeer.h"
+#include "WarmPasses.h"
 #include "support/ImageFixtures.h"
 
 #include "OffscreenBenchMain.h"
@@ -32,13 +42,7 @@
 #include <benchmark/benchmark.h>
 
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -47,7 +51,6 @@ constexpr int kWidth = 6000, kHeight = 4000;
 struct Files {
     bench::PeerFolder folder { "bench_imageread" };
     std::string photo;
-    std::string tiny;
     imagefixtures::Bytes bytes;
     FSSpec fileSpec {};
     FSRef ref {};
@@ -62,9 +65,7 @@ struct Files {
         exif.thumbnail = imagefixtures::MakeJPEG(160, 107);
         bytes = imagefixtures::WithExif(imagefixtures::MakeJPEG(kWidth, kHeight, options), exif);
         photo = folder.path + "/photo.jpg";
-        tiny = folder.path + "/tiny.jpg";
         imagefixtures::WriteFile(photo, bytes);
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
         fileSpec = NSStringFilePathToFSSpec(QString::fromStdString(photo));
         FSPathMakeRef(reinterpret_cast<const UInt8*>(photo.c_str()), &ref, nullptr);
     }
@@ -79,27 +80,30 @@ const Files& TheFiles()
 // ---- Ours ------------------------------------------------------------------------
 
 // The half-size image drawn into a new world of its size.
+bool ReadHalfSizeIntoWorld(FSRef* ref)
+{
+    CocoaContext context;
+    CImageFile file(ref, 1, 1);
+    CGImageRef image = file.GetCurrentCGImage();
+    const CGRect rect = file.GetImageRect();
+    Rect bounds { 0, 0, static_cast<short>(rect.size.height), static_cast<short>(rect.size.width) };
+    GWorldPtr world = image ? myNewGWorld(&bounds) : nullptr;
+    CGContextRef cg = nullptr;
+    const bool drawn = world && QDBeginCGContext(world, &cg) == noErr;
+    if (drawn) {
+        CGContextDrawImage(cg, rect, image);
+        QDEndCGContext(world, &cg);
+        benchmark::DoNotOptimize(world);
+    }
+    CGImageRelease(image);
+    myDisposeGWorld(world, false);
+    return drawn;
+}
+
 void BM_Preview_Ours_CImageFile(benchmark::State& state)
 {
     Files& files = const_cast<Files&>(TheFiles());
-    for (auto _ : state) {
-        CocoaContext context;
-        CImageFile file(&files.ref, 1, 1);
-        CGImageRef image = file.GetCurrentCGImage();
-        const CGRect rect = file.GetImageRect();
-        Rect bounds { 0, 0, static_cast<short>(rect.size.height), static_cast<short>(rect.size.width) };
-        GWorldPtr world = myNewGWorld(&bounds);
-        CGContextRef cg = nullptr;
-        if (!image || !world || QDBeginCGContext(world, &cg) != noErr) {
-            state.SkipWithError("the preview could not be read");
-            return;
-        }
-        CGContextDrawImage(cg, rect, image);
-        QDEndCGContext(world, &cg);
-        CGImageRelease(image);
-        benchmark::DoNotOptimize(world);
-        myDisposeGWorld(world, false);
-    }
+    bench::TimeWarmPasses(state, [&] { return ReadHalfSizeIntoWorld(&files.ref); }, "the preview could not be read");
 }
 
 void ReadPreviewWorld(benchmark::State& state, bool applyEmbeddedProfile)
@@ -107,15 +111,13 @@ void ReadPreviewWorld(benchmark::State& state, bool applyEmbeddedProfile)
     const Files& files = TheFiles();
     const SInt16 saved = getMyColorSyncPrefs()->applyEmbeddedProfile;
     getMyColorSyncPrefs()->applyEmbeddedProfile = applyEmbeddedProfile ? 1 : 0;
-    for (auto _ : state) {
+    bench::TimeWarmPasses(state, [&] {
         CPoint_AC size;
         GWorldPtr world = getGWorldFromFileSpec(files.fileSpec, 2, size);
-        if (!world) {
-            state.SkipWithError("the preview could not be read");
-            break;
-        }
+        const bool read = world != nullptr;
         myDisposeGWorld(world, false);
-    }
+        return read;
+    }, "the preview could not be read");
     getMyColorSyncPrefs()->applyEmbeddedProfile = saved;
 }
 
@@ -132,93 +134,84 @@ void BM_Preview_Ours_GWorldProfileOn(benchmark::State& state)
 void BM_Thumbnail_Ours(benchmark::State& state)
 {
     Files& files = const_cast<Files&>(TheFiles());
-    for (auto _ : state) {
+    bench::TimeWarmPasses(state, [&] {
         CocoaContext context;
         CImageFile file(1, &files.ref);
-        if (file.GetImageRect().size.width <= 0) {
-            state.SkipWithError("no thumbnail");
-            return;
-        }
-    }
+        return file.GetImageRect().size.width > 0;
+    }, "no thumbnail");
 }
 
 // ---- The floor: libjpeg-turbo at 1/2 --------------------------------------------
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
 
 // Each decode into memory of its own, as a decoder hands out a new image.
 void BM_Preview_Floor(benchmark::State& state)
 {
     const Files& files = TheFiles();
-    for (auto _ : state) {
-        std::unique_ptr<unsigned char[]> pixels;
-        jpeg_decompress_struct cinfo;
-        ErrorManager err;
-        cinfo.err = jpeg_std_error(&err.pub);
-        err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); };
-        if (setjmp(err.jump)) {
-            jpeg_destroy_decompress(&cinfo);
-            state.SkipWithError("libjpeg failed");
-            return;
-        }
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, files.bytes.data(), static_cast<unsigned long>(files.bytes.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = 2;
-        cinfo.out_color_space = JCS_EXT_XRGB;
-        jpeg_start_decompress(&cinfo);
-        pixels.reset(new unsigned char[std::size_t(cinfo.output_width) * cinfo.output_height * 4]);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels.get() + std::size_t(cinfo.output_scanline) * cinfo.output_width * 4;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(pixels.get());
-    }
+    bench::TimeWarmPasses(state, [&] { return bench::LibJpegDecodeHalf(files.bytes.data(), files.bytes.size()); },
+        "libjpeg failed");
 }
 
-// ---- Command-line peers, start-up subtracted ----------------------------------------
+// ---- libvips ------------------------------------------------------------------------
 
-void TimedPeer(benchmark::State& state, const std::vector<std::string>& work, const std::vector<std::string>& start,
-    const char* tool)
+// vips_thumbnail of the file, its longer side `size` (shrunk on load where
+// the JPEG allows), the pixels written into memory of their own.
+bool VipsThumbnail(const std::string& path, int size)
 {
-    for (auto _ : state) {
-        const double base = bench::RunTimed(start);
-        const double total = bench::RunTimed(work);
-        if (base < 0 || total < 0) {
-            state.SkipWithError((std::string(tool) + " is not installed or failed").c_str());
-            return;
-        }
-        state.SetIterationTime(std::max(total - base, 1e-6));
+    VipsImage* image = nullptr;
+    bool ok = vips_thumbnail(path.c_str(), &image, size, "no_rotate", TRUE, nullptr) == 0;
+    if (ok) {
+        size_t length = 0;
+        void* pixels = vips_image_write_to_memory(image, &length);
+        ok = pixels != nullptr;
+        g_free(pixels);
     }
+    if (image)
+        g_object_unref(image);
+    return ok;
 }
 
-void BM_Preview_Djpeg(benchmark::State& state)
+// The file decoded at 1/2 by libjpeg's own scaling, the pixels written into
+// memory of their own.
+bool VipsHalfLoad(const std::string& path)
 {
-    const Files& files = TheFiles();
-    TimedPeer(state, { "djpeg", "-scale", "1/2", "-outfile", "/dev/null", files.photo },
-        { "djpeg", "-scale", "1/2", "-outfile", "/dev/null", files.tiny }, "djpeg");
+    VipsImage* image = nullptr;
+    bool ok = vips_jpegload(path.c_str(), &image, "shrink", 2, nullptr) == 0;
+    if (ok) {
+        size_t length = 0;
+        void* pixels = vips_image_write_to_memory(image, &length);
+        ok = pixels != nullptr && image->Xsize == kWidth / 2;
+        g_free(pixels);
+    }
+    if (image)
+        g_object_unref(image);
+    return ok;
+}
+
+bool StartVipsOnOneThread(benchmark::State& state)
+{
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return false;
+    }
+    vips_concurrency_set(1);
+    return true;
 }
 
 void BM_Preview_Vips(benchmark::State& state)
 {
+    if (!StartVipsOnOneThread(state))
+        return;
     const Files& files = TheFiles();
-    const std::string out = files.folder.path + "/out.v";
-    TimedPeer(state, { "vipsthumbnail", "--size", "3000", "-o", out, files.photo },
-        { "vipsthumbnail", "--size", "3000", "-o", out, files.tiny }, "vipsthumbnail");
+    bench::TimeWarmPasses(state, [&] { return VipsHalfLoad(files.photo); }, "vips_jpegload failed");
+    state.SetLabel("jpegload shrink 2");
 }
 
 void BM_Thumbnail_Vips(benchmark::State& state)
 {
+    if (!StartVipsOnOneThread(state))
+        return;
     const Files& files = TheFiles();
-    const std::string out = files.folder.path + "/thumb.v";
-    TimedPeer(state, { "vipsthumbnail", "--size", "160", "-o", out, files.photo },
-        { "vipsthumbnail", "--size", "160", "-o", out, files.tiny }, "vipsthumbnail");
+    bench::TimeWarmPasses(state, [&] { return VipsThumbnail(files.photo, 160); }, "vips_thumbnail failed");
 }
 
 } // namespace
@@ -227,10 +220,9 @@ BENCHMARK(BM_Preview_Ours_CImageFile)->Iterations(10)->UseRealTime()->Unit(bench
 BENCHMARK(BM_Preview_Ours_GWorldProfileOff)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview_Ours_GWorldProfileOn)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview_Floor)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Preview_Djpeg)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Preview_Vips)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview_Vips)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_Ours)->Iterations(50)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Thumbnail_Vips)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_Vips)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

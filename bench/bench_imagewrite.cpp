@@ -2,21 +2,28 @@
 // writeGWorldToImageFile, and reading a 2400 x 3000 graphic back from its
 // cache file.
 //
-// Peers in the same run, each on the same pixels:
+// Peers in the same run and process, on one thread as ours; the writers'
+// peers take the world's own pixels in memory and write a file:
 //   - type 3 (JPEG, the output preferences' quality 75) against
-//     `cjpeg -quality 75` of the pixels as a PPM;
-//   - type 9 (PNG) against `vips pngsave` and type 2 (TIFF) against
-//     `vips tiffsave` of the same PPM;
-//     each tool's start measured on a 16 x 16 PPM and subtracted;
+//     libjpeg-turbo at quality 75 (cjpeg's settings);
+//   - type 9 (PNG, the world's alpha kept) against libvips `vips_pngsave` of
+//     the same R, G, B, A at zlib's default level with adaptive row filters,
+//     as libpng writes ours;
+//   - type 2 (TIFF, uncompressed R, G, B) against `vips_tiffsave` of the
+//     same R, G, B, uncompressed;
 //   - the cache read (readOffscreenFromCacheFileNew) against libpng decoding
 //     the same graphic as a PNG in memory.
+
+// Before Qt: GLib's headers use a word that Qt takes as a keyword.
+#include "VipsPeer.h"
 
 #include "imaging/CacheFiles.h"
 #include "imaging/ImageFileWriting.h"
 
 #include "BenchPeers.h"
-
+#include "JpegCompressPeer.h"
 #include "OffscreenBenchMain.h"
+
 #include "base/MacMemory.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/FileIdentity.h"
@@ -26,10 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
-
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <png.h>
 #include <random>
 #include <string>
@@ -61,22 +65,6 @@ GWorldPtr MakeWorld(int width, int height)
     return world;
 }
 
-void WritePPM(const std::string& path, GWorldPtr world, int width, int height)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    PixMapHandle pm = GetGWorldPixMap(world);
-    const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
-    std::vector<char> row(std::size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        const UInt8* src = base + std::size_t(y) * std::size_t(GetPixRowBytes(pm));
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[std::size_t(x) * 3 + c] = char(src[x * 4 + 1 + c]);
-        out.write(row.data(), std::streamsize(row.size()));
-    }
-}
-
 FSSpec FileSpecIn(const std::string& folder, const char* name)
 {
     const FSSpec item = NSStringFilePathToFSSpec(QString::fromStdString(folder));
@@ -88,20 +76,12 @@ FSSpec FileSpecIn(const std::string& folder, const char* name)
 struct Files {
     bench::PeerFolder folder { "bench_imagewrite" };
     GWorldPtr photo { nullptr };
-    std::string ppm, tinyPpm;
     FSSpec cache {};
     std::vector<unsigned char> png; // the cached graphic as a PNG
 
     Files()
     {
         photo = MakeWorld(kWidth, kHeight);
-        ppm = folder.path + "/photo.ppm";
-        tinyPpm = folder.path + "/tiny.ppm";
-        WritePPM(ppm, photo, kWidth, kHeight);
-        GWorldPtr tiny = MakeWorld(16, 16);
-        WritePPM(tinyPpm, tiny, 16, 16);
-        myDisposeGWorld(tiny, false);
-
         GWorldPtr graphic = MakeWorld(kCacheWidth, kCacheHeight);
         cache = FileSpecIn(folder.path, "graphic.cache");
         SaveOffscreen2CacheFileNew(graphic, cache, 1, 2, CPoint_AC(kCacheWidth, kCacheHeight));
@@ -181,27 +161,82 @@ void BM_CacheRead_Ours(benchmark::State& state)
 
 // ---- Peers -----------------------------------------------------------------------
 
-void BM_WriteJPEG_Cjpeg(benchmark::State& state)
+// The photograph's bytes: A, R, G, B, rows `rowBytes` apart.
+const UInt8* PhotoBytes(std::size_t& rowBytes)
 {
-    Files& files = TheFiles();
-    const std::string out = files.folder.path + "/peer.jpg";
-    bench::TimePeerAgainstBaseline(state, { "cjpeg", "-quality", "75", "-outfile", out, files.ppm },
-        { "cjpeg", "-quality", "75", "-outfile", out, files.tinyPpm });
+    PixMapHandle pm = GetGWorldPixMap(TheFiles().photo);
+    rowBytes = std::size_t(GetPixRowBytes(pm));
+    return reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+}
+
+void BM_WriteJPEG_LibJpeg(benchmark::State& state)
+{
+    const std::string out = TheFiles().folder.path + "/peer.jpg";
+    std::size_t rowBytes = 0;
+    const UInt8* bytes = PhotoBytes(rowBytes);
+    for (auto _ : state)
+        if (!bench::CompressJpegToFile(out.c_str(), bytes, kWidth, kHeight, rowBytes, JCS_EXT_XRGB, 4, 75)) {
+            state.SkipWithError("libjpeg failed");
+            return;
+        }
+}
+
+// The photograph as a libvips image over its own bytes (A, R, G, B), or
+// null when libvips cannot be started.
+VipsImage* PhotoForVips(benchmark::State& state)
+{
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return nullptr;
+    }
+    vips_concurrency_set(1);
+    std::size_t rowBytes = 0;
+    const UInt8* bytes = PhotoBytes(rowBytes);
+    if (rowBytes != std::size_t(kWidth) * 4) {
+        state.SkipWithError("the world's rows are padded");
+        return nullptr;
+    }
+    return vips_image_new_from_memory(bytes, rowBytes * kHeight, kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+}
+
+// Each round the world's R, G, B (and A, when `withAlpha`) taken out of
+// its bytes and saved to `name` by `save`.
+template <typename Save>
+void VipsSave(benchmark::State& state, bool withAlpha, const char* name, Save save)
+{
+    VipsImage* argb = PhotoForVips(state);
+    if (!argb)
+        return;
+    const std::string out = TheFiles().folder.path + "/" + name;
+    for (auto _ : state) {
+        VipsImage *rgb = nullptr, *alpha = nullptr, *rgba = nullptr;
+        bool ok = vips_extract_band(argb, &rgb, 1, "n", 3, nullptr) == 0;
+        if (ok && withAlpha)
+            ok = vips_extract_band(argb, &alpha, 0, nullptr) == 0 && vips_bandjoin2(rgb, alpha, &rgba, nullptr) == 0;
+        ok = ok && save(withAlpha ? rgba : rgb, out.c_str()) == 0;
+        for (VipsImage* image : { rgb, alpha, rgba })
+            if (image)
+                g_object_unref(image);
+        if (!ok) {
+            state.SkipWithError("libvips failed");
+            break;
+        }
+    }
+    g_object_unref(argb);
 }
 
 void BM_WritePNG_Vips(benchmark::State& state)
 {
-    Files& files = TheFiles();
-    const std::string out = files.folder.path + "/peer.png";
-    bench::TimePeerAgainstBaseline(state, { "vips", "pngsave", files.ppm, out }, { "vips", "pngsave", files.tinyPpm, out });
+    VipsSave(state, true, "peer.png", [](VipsImage* image, const char* out) {
+        return vips_pngsave(image, out, "compression", 6, "filter", VIPS_FOREIGN_PNG_FILTER_ALL, nullptr);
+    });
 }
 
 void BM_WriteTIFF_Vips(benchmark::State& state)
 {
-    Files& files = TheFiles();
-    const std::string out = files.folder.path + "/peer.tif";
-    bench::TimePeerAgainstBaseline(state, { "vips", "tiffsave", files.ppm, out },
-        { "vips", "tiffsave", files.tinyPpm, out });
+    VipsSave(state, false, "peer.tif", [](VipsImage* image, const char* out) {
+        return vips_tiffsave(image, out, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_NONE, nullptr);
+    });
 }
 
 // libpng's decode of the same graphic, into memory of its own each time.
@@ -228,11 +263,11 @@ void BM_CacheRead_Libpng(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WriteJPEG_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteJPEG_Cjpeg)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJPEG_LibJpeg)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePNG_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WritePNG_Vips)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePNG_Vips)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTIFF_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteTIFF_Vips)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTIFF_Vips)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheRead_Ours)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheRead_Libpng)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -2,12 +2,13 @@
 // name, as the capture code opens it): a 24 MP Kodak DNG made by the tests'
 // fixtures (or the first DCR of ../shared/fixtures/dcr when there is one),
 // full size and half size, each time opened, developed whole into a 48-bit
-// buffer and released, against LibRaw's own `dcraw_emu -6 -T -o 1` and
-// `dcraw_emu -h -6 -T -o 1` on the same file (their start measured on a
-// 64 x 48 picture and subtracted).
+// buffer and released, against LibRaw in this process opening, unpacking and
+// developing the same file into memory with dcraw_emu's -6 -o 1 and
+// -h -6 -o 1.
 
 #include "capture/kodak/KPDCLoader.h"
 
+#include "base/MacMemory.h"
 #include "devices/kodak/KodakLibraries.h"
 #include "files/FileForks.h"
 
@@ -15,9 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
@@ -74,23 +72,30 @@ void DevelopThroughLibrary(benchmark::State& state, int resolution)
     KPDCLoader_Unload(&procs);
 }
 
-void DevelopWithDcrawEmu(benchmark::State& state, bool half)
-{
-    if (half)
-        bench::TimeDcrawEmu(state, TheFiles(), { "-h", "-6", "-T", "-o", "1" });
-    else
-        bench::TimeDcrawEmu(state, TheFiles(), { "-6", "-T", "-o", "1" });
-}
-
 void BM_KodakFull_Ours(benchmark::State& state) { DevelopThroughLibrary(state, 0); }
-void BM_KodakFull_DcrawEmu(benchmark::State& state) { DevelopWithDcrawEmu(state, false); }
+void BM_KodakFull_LibRaw(benchmark::State& state)
+{
+    bench::TimeLibRaw(state, TheFiles(), { .half = false, .bits = 16, .outputColor = 1 });
+}
 void BM_KodakHalf_Ours(benchmark::State& state) { DevelopThroughLibrary(state, 1); }
-void BM_KodakHalf_DcrawEmu(benchmark::State& state) { DevelopWithDcrawEmu(state, true); }
+void BM_KodakHalf_LibRaw(benchmark::State& state)
+{
+    bench::TimeLibRaw(state, TheFiles(), { .half = true, .bits = 16, .outputColor = 1 });
+}
 
 } // namespace
 
 BENCHMARK(BM_KodakFull_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KodakFull_DcrawEmu)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KodakFull_LibRaw)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KodakHalf_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KodakHalf_DcrawEmu)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_KodakHalf_LibRaw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The program keeps large blocks for reuse; the process does here too, for
+// both sides.
+int main(int argc, char** argv)
+{
+    KeepLargeBlocksForReuse();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

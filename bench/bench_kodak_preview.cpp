@@ -2,8 +2,9 @@
 // 24 MP Kodak DNG made by the tests' fixtures (or the first DCR of
 // ../shared/fixtures/dcr when there is one), develops it at half size,
 // matches it from its look's profile to the output profile and makes the
-// offscreen world, each time; against LibRaw's own `dcraw_emu -h -T -o 1`
-// on the same file (its start measured on a 64 x 48 picture and subtracted).
+// offscreen world, each time; against LibRaw in this process opening,
+// unpacking and developing the same file into memory with dcraw_emu's
+// -h -o 1.
 
 #include "OffscreenBenchMain.h"
 
@@ -15,11 +16,6 @@
 #include "KodakBenchPictures.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -51,15 +47,15 @@ void BM_KodakPreview_Ours(benchmark::State& state)
     }
 }
 
-void BM_KodakPreview_DcrawEmu(benchmark::State& state)
+void BM_KodakPreview_LibRaw(benchmark::State& state)
 {
-    bench::TimeDcrawEmu(state, TheFiles(), { "-h", "-T", "-o", "1" });
+    bench::TimeLibRaw(state, TheFiles(), { .half = true, .bits = 8, .outputColor = 1 });
 }
 
 } // namespace
 
 BENCHMARK(BM_KodakPreview_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KodakPreview_DcrawEmu)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KodakPreview_LibRaw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -2,9 +2,10 @@
 // handler's poll copies the picture out of the simulated body's memory into
 // the sitting folder with the stored defaults written in, lists it, and the
 // sitting's preview develops it at half size; against `cp` of the same file
-// followed by LibRaw's own `dcraw_emu -h -T -o 1` on the copy (each tool's
-// start measured on a 64 x 48 picture and subtracted). The shutter and the
-// body's announcement are not timed.
+// (its start measured on a 64 x 48 picture and subtracted) followed by LibRaw
+// in this process opening, unpacking and developing the copy into memory
+// with dcraw_emu's -h -o 1. The shutter and the body's announcement are not
+// timed.
 
 #include "OffscreenBenchMain.h"
 
@@ -124,9 +125,8 @@ void BM_KodakTakeIn_Ours(benchmark::State& state)
     SetCameraDeviceForTesting(nullptr);
 }
 
-// `cp` of the picture, then `dcraw_emu` on the copy; each less its run on
-// the tiny picture.
-void BM_KodakTakeIn_CpDcrawEmu(benchmark::State& state)
+// `cp` of the picture less `cp` of the tiny one, then LibRaw on the copy.
+void BM_KodakTakeIn_CpLibRaw(benchmark::State& state)
 {
     const Files& files = TheFiles();
     const std::string copy = files.folder.path + "/copy.dcr";
@@ -134,20 +134,25 @@ void BM_KodakTakeIn_CpDcrawEmu(benchmark::State& state)
     for (auto _ : state) {
         const double cp = bench::RunTimed({ "cp", files.picture, copy });
         const double cpTiny = bench::RunTimed({ "cp", files.tiny, tinyCopy });
-        const double develop = bench::RunTimed({ "dcraw_emu", "-h", "-T", "-o", "1", copy });
-        const double developTiny = bench::RunTimed({ "dcraw_emu", "-h", "-T", "-o", "1", tinyCopy });
-        if (cp < 0 || cpTiny < 0 || develop < 0 || developTiny < 0) {
-            state.SkipWithError("cp or dcraw_emu failed");
+        if (cp < 0 || cpTiny < 0) {
+            state.SkipWithError("cp failed");
             break;
         }
-        state.SetIterationTime(std::max(0.0, (cp - cpTiny) + (develop - developTiny)));
+        const auto start = std::chrono::steady_clock::now();
+        const bool developed = bench::DevelopWithLibRaw(copy, { .half = true, .bits = 8, .outputColor = 1 });
+        const double develop = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!developed) {
+            state.SkipWithError("LibRaw did not develop the copy");
+            break;
+        }
+        state.SetIterationTime(std::max(0.0, cp - cpTiny) + develop);
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_KodakTakeIn_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KodakTakeIn_CpDcrawEmu)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KodakTakeIn_CpLibRaw)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

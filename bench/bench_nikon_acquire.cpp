@@ -1,9 +1,11 @@
 // Tethered Nikon shooting: 20 files of 8 MB saved into the sitting from
 // libgphoto2's "Directory Browse" camera through the built-in camera module
 // (the Nikon input handler's polls: acquisition in blocks, IssueAcquire and
-// writeImageDataToFile), against the gphoto2 command line fetching every
-// file of the same camera in the same run (target: at most 1.5x its time).
-// The files are put on the "body" and seen as waiting pictures outside the
+// writeImageDataToFile), against libgphoto2 in this process doing what
+// `gphoto2 --get-all-files` does with a camera on the same files: every file
+// listed and got whole into a file of the target folder (target: at most
+// 1.5x its time). Both sides open their camera once, before the timing. The
+// files are put on ours' "body" and seen as waiting pictures outside the
 // timing.
 #include "capture/nikon/NikonModuleControl.h"
 #include "capture/nikon/TNikonCameraHandler.h"
@@ -19,6 +21,7 @@
 #include "system/Bundle.h"
 
 #include "BenchPeers.h"
+#include "GPhotoPeer.h"
 #include "OffscreenBenchMain.h"
 
 #include <chrono>
@@ -90,7 +93,7 @@ bool WaitForPictures(TNikonCameraHandler& handler, UInt32 count)
     return false;
 }
 
-void BM_Acquire20Files_Nikon(benchmark::State& state)
+void BM_Acquire20Files_Ours(benchmark::State& state)
 {
     bench::PeerFolder body { "nikon-body" };
     bench::PeerFolder sitting { "nikon-sitting" };
@@ -143,20 +146,23 @@ void BM_Acquire20Files_Nikon(benchmark::State& state)
     ForgetGPhotoDirectoryCamerasForTesting();
 }
 
-void BM_Acquire20Files_Gphoto2(benchmark::State& state)
+void BM_Acquire20Files_GPhoto2(benchmark::State& state)
 {
     bench::PeerFolder body { "nikon-body-gphoto2" };
     bench::PeerFolder target { "nikon-target" };
     PutPictures(body.path);
-    const std::vector<std::string> command { "gphoto2", "--camera", "Directory Browse", "--port",
-                                             "disk:" + body.path, "--get-all-files", "--force-overwrite",
-                                             "--filename", target.path + "/%f.%C" };
+    const bench::GPhotoDrivers drivers;
+    bench::DirectoryBrowseCamera camera(drivers, body.path);
+    if (!camera.IsOpen()) {
+        state.SkipWithError("libgphoto2 did not open the Directory Browse camera");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         Empty(target.path);
         state.ResumeTiming();
-        if (bench::RunTimed(command) < 0) {
-            state.SkipWithError("gphoto2 failed or is not installed");
+        if (camera.DownloadAll(target.path) != kFiles * kFileSize) {
+            state.SkipWithError("libgphoto2 did not download every file");
             break;
         }
     }
@@ -164,8 +170,8 @@ void BM_Acquire20Files_Gphoto2(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Acquire20Files_Nikon)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Acquire20Files_Gphoto2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Acquire20Files_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Acquire20Files_GPhoto2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

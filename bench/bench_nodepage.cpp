@@ -1,12 +1,14 @@
 // A print page of nodes: an 8 x 10 inch page at 300 dpi (2400 x 3000) holding
 // a 2 x 2 grid of one 4 x 5 inch node file (a grey frame and an image box
 // inset in it), filled from 24-megapixel JPEGs (6000 x 4000, quality 90, made
-// here). Ours: the print view's page renderer in fill mode 1 (the same image
-// in every node: the node is rendered once and the printed-node cache gives
-// the other three) and fill mode 2 (four marked images: four renders). The
-// peer in the same run: ImageMagick `montage` placing the JPEG, resized,
-// into the four 1200 x 1500 cells (less its process start, a montage of a
-// 16 x 16 JPEG). The ratios are printed at the end.
+// here). Ours: the print view's page renderer on one thread (first argument
+// 0) or with the worker pool (1), in fill mode 1 (second argument; the same
+// image in every node: the node is rendered once and the printed-node cache
+// gives the other three) and fill mode 2 (four marked images: four renders).
+// The peer in this process: MagickWand's montage on one thread, reading the
+// JPEG four times and placing it, resized, into the four 1200 x 1500 cells,
+// the page left in memory. Both make one page untimed first. The ratios of
+// the one-thread runs are printed at the end.
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
@@ -28,7 +30,7 @@
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"
 
-#include "BenchPeers.h"
+#include "MagickPeer.h"
 #include "support/ImageFixtures.h"
 
 #include "base/CBufferStream_AC.h"
@@ -41,6 +43,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +57,6 @@ constexpr short kDPI = 300;
 
 bench::PeerFolder* gFolder = nullptr;
 std::vector<std::string> gPhotos; // four copies of the one JPEG
-std::string gTiny;
 
 CLongRect_AC InchRect(double x, double y, double w, double h)
 {
@@ -74,8 +76,6 @@ void MakeFiles()
         gPhotos.push_back(folder + "/IMG_" + std::to_string(1000 + k) + ".JPG");
         imagefixtures::WriteFile(gPhotos.back(), jpeg);
     }
-    gTiny = folder + "/tiny.jpg";
-    imagefixtures::WriteFile(gTiny, imagefixtures::MakeJPEG(16, 16));
 
     // The node file "Frame" in a nodes folder of the benchmark's own.
     const std::string nodes = folder + "/nodes";
@@ -160,7 +160,13 @@ struct Station {
 
 void BM_NodePage_Ours(benchmark::State& state)
 {
-    const short mode = short(state.range(0));
+    const bool threaded = gThreaded;
+    gThreaded = threaded && state.range(0) != 0;
+    struct Restore {
+        bool was;
+        ~Restore() { gThreaded = was; }
+    } restore { threaded };
+    const short mode = short(state.range(1));
     Station station(mode);
     if (!station.Page()) {
         state.SkipWithError("no page");
@@ -175,35 +181,61 @@ void BM_NodePage_Ours(benchmark::State& state)
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.SetLabel(mode == 1 ? "fill mode 1 (cached)" : "fill mode 2 (four renders)");
-    bench::Record(state, mode == 1 ? "mode1" : "mode2", total);
+    state.SetLabel(std::string(mode == 1 ? "fill mode 1 (cached)" : "fill mode 2 (four renders)")
+                   + (gThreaded ? ", worker pool" : ", one thread"));
+    if (!gThreaded)
+        bench::Record(state, mode == 1 ? "mode1" : "mode2", total);
 }
 
-void BM_NodePage_Montage(benchmark::State& state)
+// The page `montage IMG IMG IMG IMG -tile 2x2 -geometry 1200x1500+0+0` makes,
+// through MagickWand. False when a step failed.
+bool MontagePage()
 {
-    std::vector<std::string> work { "montage" };
-    for (int i = 0; i < 4; ++i)
-        work.push_back(gPhotos[0]);
-    work.insert(work.end(), { "-tile", "2x2", "-geometry", "1200x1500+0+0", "null:" });
+    MagickWand* photos = NewMagickWand();
+    bool ok = true;
+    for (int i = 0; ok && i < 4; ++i)
+        ok = MagickReadImage(photos, gPhotos[0].c_str()) != MagickFalse;
+    // The montage draws no labels; the drawing wand only carries their font.
+    DrawingWand* text = NewDrawingWand();
+    MagickWand* page = ok ? MagickMontageImage(photos, text, "2x2", "1200x1500+0+0", UndefinedMode, nullptr) : nullptr;
+    ok = page != nullptr;
+    if (page)
+        DestroyMagickWand(page);
+    DestroyDrawingWand(text);
+    DestroyMagickWand(photos);
+    return ok;
+}
+
+void BM_NodePage_Magick(benchmark::State& state)
+{
+    const std::string limits = bench::StartMagick();
+    // One page first, as for ours: loading the JPEG coder stays out of the figure.
+    if (!MontagePage()) {
+        state.SkipWithError("MagickWand's montage failed");
+        return;
+    }
     double total = 0;
     for (auto _ : state) {
-        const double base = bench::RunTimed({ "montage", gTiny, "-tile", "1x1", "-geometry", "16x16+0+0", "null:" });
-        const double all = bench::RunTimed(work);
-        if (base < 0 || all < 0) {
-            state.SkipWithError("montage failed or is not installed");
+        const auto start = std::chrono::steady_clock::now();
+        if (!MontagePage()) {
+            state.SkipWithError("MagickWand's montage failed");
             return;
         }
-        const double seconds = std::max(all - base, 1e-6);
-        state.SetIterationTime(seconds);
-        total += seconds;
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    bench::Record(state, "montage", total);
+    state.SetLabel(limits);
+    bench::Record(state, "magick", total);
 }
 
 } // namespace
 
-BENCHMARK(BM_NodePage_Ours)->Arg(1)->Arg(2)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodePage_Montage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodePage_Ours)
+    ->ArgsProduct({ { 0, 1 }, { 1, 2 } })
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// Argument 0: one thread, as ours on one thread (both fill modes).
+BENCHMARK(BM_NodePage_Magick)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -219,10 +251,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto& s = bench::Seconds();
-    if (s.count("mode1") && s.count("mode2") && s.count("montage")) {
-        std::printf("fill mode 1 / montage: %.2f\n", s.at("mode1") / s.at("montage"));
-        std::printf("fill mode 2 / montage: %.2f\n", s.at("mode2") / s.at("montage"));
-        std::printf("fill mode 2 / fill mode 1: %.2f\n", s.at("mode2") / s.at("mode1"));
+    if (s.count("mode1") && s.count("mode2") && s.count("magick")) {
+        std::printf("one thread, fill mode 1 / MagickWand montage: %.2f\n", s.at("mode1") / s.at("magick"));
+        std::printf("one thread, fill mode 2 / MagickWand montage: %.2f\n", s.at("mode2") / s.at("magick"));
+        std::printf("one thread, fill mode 2 / fill mode 1: %.2f\n", s.at("mode2") / s.at("mode1"));
     }
     delete gFolder;
     return 0;

@@ -3,19 +3,13 @@
 // images), from N different 24-megapixel JPEGs (6000 x 4000, quality 90,
 // made here). Ours: the print view's page renderer, cold (the current-image
 // cache empty before every page) and warm (the cache holding the page's
-// first picture). Peers in the same run:
-//   - ImageMagick `convert`: full-size decode (no jpeg:size hint, as the
-//     renderer reads full-size pictures), fill-crop and resize to each box,
-//     composite on a white page, output to null:;
-//   - vips: `thumbnail --crop centre` to each box, then `arrayjoin` and
-//     `embed` on a white page.
-// Times are the peers' less their process starts (as many runs of the tool
-// on a 16 x 16 JPEG). In this process, through their libraries, on one
-// thread each (ours then without the worker pool): MagickWand, full-size
-// decode, centre crop to the box's shape, Box resize, composite on a white
-// page; libvips, thumbnail (shrink-on-load) cropped to each box, inserted
-// into a white page written to memory. Peak resident memory: ours in a forked child that renders one cold
-// page, the peers through wait4; counters "peak_MB".
+// first picture), with the worker pool, and cold on one thread for 4 boxes.
+// Peers in this process, through their libraries, on one thread each, for
+// 4 boxes: MagickWand, full-size decode, centre crop to the box's shape, Box
+// resize, composite on a white page; libvips, thumbnail (shrink-on-load)
+// cropped to each box, inserted into a white page written to memory. Peak
+// resident memory of ours: a forked child that renders one cold page;
+// counter "peak_MB".
 
 // Before Qt: GLib's headers use a word that Qt takes as a keyword.
 #include "MagickPeer.h"
@@ -51,9 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +57,7 @@ constexpr int kPageWidth = 2400, kPageHeight = 3000;
 
 // The boxes of a template of n boxes, in inches: one 6 x 8 box inside a
 // 1-inch margin; 2 x 2 boxes of 4 x 5 filling the page; 4 x 5 boxes of
-// 1.75 inches from (0.5, 0.5). Contiguous, so that vips can join them.
+// 1.75 inches from (0.5, 0.5).
 struct Layout {
     double x0, y0, w, h;
     int across, down;
@@ -83,12 +75,11 @@ Layout LayoutFor(int n)
 struct Files {
     std::string folder;
     std::vector<std::string> photos;
-    std::string tiny;
 };
 
 Files gFiles;
 bench::PeerFolder* gFolder = nullptr;
-std::map<std::string, double> gPeakMB; // "ours/4", "convert/4", "vips/4"
+std::map<std::string, double> gPeakMB; // "ours/1", "ours/4", "ours/20"
 
 void MakeFiles()
 {
@@ -96,8 +87,7 @@ void MakeFiles()
     gFiles.folder = gFolder->path;
     for (int k = 1; k <= kMaxImages; ++k)
         gFiles.photos.push_back(gFiles.folder + "/IMG_" + std::to_string(1000 + k) + ".JPG");
-    gFiles.tiny = gFiles.folder + "/tiny.jpg";
-    bench::WritePatternPhotosInChild(gFiles.photos, kWidth, kHeight, 12, gFiles.tiny);
+    bench::WritePatternPhotosInChild(gFiles.photos, kWidth, kHeight, 12);
 }
 
 class Handler : public TAllFilesHandler, public TCameraHandler {
@@ -164,7 +154,7 @@ struct Station {
     }
 };
 
-// ---- The peers' commands --------------------------------------------------------------
+// ---- The peers' boxes -----------------------------------------------------------------
 
 struct Box {
     int x, y, w, h;
@@ -180,51 +170,6 @@ std::vector<Box> PixelBoxes(int n)
         boxes.push_back({ left, top, int(kDPI * (x + l.w)) - left, int(kDPI * (y + l.h)) - top });
     }
     return boxes;
-}
-
-std::vector<std::string> ConvertCommand(int n)
-{
-    std::vector<std::string> argv = bench::ConvertPage(kPageWidth, kPageHeight);
-    int i = 0;
-    for (const Box& b : PixelBoxes(n))
-        bench::AppendConvertBox(argv, gFiles.photos[std::size_t(i++)], b.x, b.y, b.w, b.h);
-    argv.push_back("null:");
-    return argv;
-}
-
-std::vector<std::vector<std::string>> VipsCommands(int n)
-{
-    std::vector<std::vector<std::string>> commands;
-    const std::vector<Box> boxes = PixelBoxes(n);
-    std::string joined;
-    for (int i = 0; i < n; ++i) {
-        const std::string out = gFiles.folder + "/box" + std::to_string(i) + ".v";
-        const Box& b = boxes[std::size_t(i)];
-        commands.push_back({ "vips", "thumbnail", gFiles.photos[std::size_t(i)], out,
-                             std::to_string(b.w), "--height", std::to_string(b.h), "--crop", "centre" });
-        joined += (i ? " " : "") + out;
-    }
-    const Layout l = LayoutFor(n);
-    std::string grid = gFiles.folder + "/grid.v";
-    const std::string page = gFiles.folder + "/page.v";
-    // vips 8.14 arrayjoin fails on a single image: one box is embedded as it is.
-    if (n > 1)
-        commands.push_back({ "vips", "arrayjoin", joined, grid, "--across", std::to_string(l.across) });
-    else
-        grid = joined;
-    commands.push_back({ "vips", "embed", grid, page, std::to_string(boxes[0].x), std::to_string(boxes[0].y),
-                         std::to_string(kPageWidth), std::to_string(kPageHeight), "--extend", "white" });
-    return commands;
-}
-
-void TimePeer(benchmark::State& state, const std::vector<std::vector<std::string>>& work,
-              const std::vector<std::vector<std::string>>& baseline, const std::string& key)
-{
-    const double peak = bench::TimePeerCommandsAgainstBaseline(state, work, baseline);
-    if (peak < 0)
-        return;
-    gPeakMB[key] = peak;
-    state.counters["peak_MB"] = peak;
 }
 
 // ---- Benchmarks ------------------------------------------------------------------------
@@ -259,23 +204,6 @@ void BM_Page_Ours(benchmark::State& state)
     }
     state.SetLabel(std::string(warm ? "warm" : "cold") + (gThreaded ? ", worker pool" : ", one thread"));
     state.counters["peak_MB"] = gPeakMB["ours/" + std::to_string(n)];
-}
-
-void BM_Page_Convert(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    // Its start: one process reading the 16 x 16 JPEG.
-    TimePeer(state, { ConvertCommand(n) }, { { "convert", gFiles.tiny, "null:" } }, "convert/" + std::to_string(n));
-}
-
-void BM_Page_Vips(benchmark::State& state)
-{
-    const int n = int(state.range(0));
-    // Its starts: as many processes, each copying the 16 x 16 JPEG.
-    const auto work = VipsCommands(n);
-    const std::vector<std::vector<std::string>> starts(
-        work.size(), { "vips", "copy", gFiles.tiny, gFiles.folder + "/tiny.v" });
-    TimePeer(state, work, starts, "vips/" + std::to_string(n));
 }
 
 // MagickWand, one thread: each photograph decoded whole, cropped about its
@@ -398,8 +326,6 @@ BENCHMARK(BM_Page_Ours)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Page_Convert)->Arg(1)->Arg(4)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Page_Vips)->Arg(1)->Arg(4)->Arg(20)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Page_Magick)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Page_VipsLibrary)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

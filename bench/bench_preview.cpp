@@ -1,14 +1,18 @@
 // The capture-to-preview path of a sitting: the image-file handler reading a
 // 6000 x 4000 JPEG (quality 90, orientation 1, colour settings and blur off)
-//   - as the preview (half size), against `djpeg -scale 1/2 -outfile
-//     /dev/null` on the same file, its start measured on a 16 x 16 JPEG and
-//     subtracted;
+//   - as the preview (half size), against libjpeg-turbo in the same process
+//     decoding the same file at scale 1/2 into a buffer;
 //   - as the thumbnail, with and without a thumbnail stored in its EXIF
-//     block, against `vipsthumbnail -s 160` on the same file (start
-//     subtracted the same way);
-// and 200 images drawn into 100 x 100 thumbnail cells, the first paint
-// (every thumbnail read from its file and fitted) and a repaint (the kept
-// thumbnails copied).
+//     block, against libvips in the same process on one thread, as ours
+//     reads: vips_thumbnail of the same file to 160 pixels, the pixels
+//     computed into memory;
+// each timed after one untimed pass, so that none pays for the fresh memory
+// of the others; and 200 images drawn into 100 x 100 thumbnail cells, the
+// first paint (every thumbnail read from its file and fitted) and a repaint
+// (the kept thumbnails copied).
+
+// Before Qt: GLib's headers use a word that Qt takes as a keyword.
+#include "VipsPeer.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
@@ -21,7 +25,9 @@
 #include "sittings/TImageFileObject.h"
 
 #include "BenchPeers.h"
+#include "LibJpegPeer.h"
 #include "OffscreenBenchMain.h"
+#include "WarmPasses.h"
 #include "support/ImageFixtures.h"
 
 #include "files/TFile.h"
@@ -42,7 +48,7 @@ constexpr int kCells = 200, kColumns = 10, kCellSide = 100;
 
 struct Files {
     bench::PeerFolder folder { "bench_preview" };
-    std::string withThumbnail, withoutThumbnail, tiny;
+    std::string withThumbnail, withoutThumbnail;
 
     Files()
     {
@@ -57,8 +63,6 @@ struct Files {
         exif.thumbnail = imagefixtures::MakeJPEG(160, 107);
         withThumbnail = folder.path + "/IMG_0002.jpg";
         imagefixtures::WriteFile(withThumbnail, imagefixtures::WithExif(photo, exif));
-        tiny = folder.path + "/tiny.jpg";
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
     }
 };
 
@@ -92,21 +96,21 @@ void BM_Preview_Ours(benchmark::State& state)
 {
     Station station;
     station.handler.SetCurrentFile(NSStringFilePathToFSSpec(QString::fromStdString(TheFiles().withThumbnail)));
-    for (auto _ : state) {
+    bench::TimeWarmPasses(state, [&] {
         GWorldPtr preview = station.handler.GetPreviewImage();
-        if (!preview) {
-            state.SkipWithError("the preview could not be read");
-            return;
-        }
+        const bool read = preview != nullptr;
         myDisposeGWorld(preview, false);
-    }
+        return read;
+    }, "the preview could not be read");
 }
 
-void BM_Preview_Djpeg(benchmark::State& state)
+// The file read and decoded at 1/2 into memory of its own, as ours hands
+// out a new world each time.
+void BM_Preview_LibJpeg(benchmark::State& state)
 {
     const Files& files = TheFiles();
-    bench::TimePeerAgainstBaseline(state, { "djpeg", "-scale", "1/2", "-outfile", "/dev/null", files.withThumbnail },
-        { "djpeg", "-scale", "1/2", "-outfile", "/dev/null", files.tiny });
+    bench::TimeWarmPasses(state, [&] { return bench::LibJpegDecodeHalf(files.withThumbnail.c_str()); },
+        "libjpeg could not read the photograph");
 }
 
 // ---- Thumbnail -------------------------------------------------------------------------
@@ -117,23 +121,38 @@ void BM_Thumbnail_Ours(benchmark::State& state, bool storedThumbnail)
     Station station;
     const std::string& path = storedThumbnail ? files.withThumbnail : files.withoutThumbnail;
     station.handler.SetCurrentFile(NSStringFilePathToFSSpec(QString::fromStdString(path)));
-    for (auto _ : state) {
+    bench::TimeWarmPasses(state, [&] {
         GWorldPtr thumbnail = station.handler.GetThumbnailImage();
-        if (!thumbnail) {
-            state.SkipWithError("the thumbnail could not be read");
-            return;
-        }
+        const bool read = thumbnail != nullptr;
         myDisposeGWorld(thumbnail, false);
-    }
+        return read;
+    }, "the thumbnail could not be read");
 }
 
+// libvips does not take the stored thumbnail: it decodes the photograph
+// shrunk on load and resizes it to 160 pixels.
 void BM_Thumbnail_Vips(benchmark::State& state, bool storedThumbnail)
 {
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
     const Files& files = TheFiles();
     const std::string& path = storedThumbnail ? files.withThumbnail : files.withoutThumbnail;
-    const std::string out = files.folder.path + "/thumb.v";
-    bench::TimePeerAgainstBaseline(state, { "vipsthumbnail", "-s", "160", "-o", out, path },
-        { "vipsthumbnail", "-s", "160", "-o", out, files.tiny });
+    bench::TimeWarmPasses(state, [&] {
+        VipsImage* image = nullptr;
+        bool ok = vips_thumbnail(path.c_str(), &image, 160, nullptr) == 0;
+        if (ok) {
+            size_t length = 0;
+            void* pixels = vips_image_write_to_memory(image, &length);
+            ok = pixels != nullptr;
+            g_free(pixels);
+        }
+        if (image)
+            g_object_unref(image);
+        return ok;
+    }, "vips_thumbnail failed");
 }
 
 // ---- Thumbnail cells -------------------------------------------------------------------
@@ -223,11 +242,11 @@ void BM_Cells_Repaint(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Preview_Ours)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Preview_Djpeg)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview_LibJpeg)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Thumbnail_Ours, exif, true)->Iterations(50)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Thumbnail_Vips, exif, true)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Thumbnail_Vips, exif, true)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Thumbnail_Ours, none, false)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Thumbnail_Vips, none, false)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Thumbnail_Vips, none, false)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cells_FirstPaint)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cells_Repaint)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,14 @@
 // What the operator waits for after a capture: the preview view showing a
 // 6000 x 4000 JPEG (quality 90) in views of 1440 x 900 and 2560 x 1440 -
 // the preview read through the image-file handler, the quality-2 resample
-// into the screen copy and the first draw into the window - against
-// `vipsthumbnail --size WxH` on the same file, its start measured on a
-// 16 x 16 JPEG and subtracted; and a redraw that only blits the screen copy,
-// against memcpy of the view's pixels.
+// into the screen copy and the first draw into the window - against libvips
+// in this process on one thread, as ours runs: vips_thumbnail of the same
+// file fitted into W x H and its pixels made in memory, its operation cache
+// off; and a redraw that only blits the screen copy, against memcpy of the
+// view's pixels.
+
+// libvips before Qt: Qt's `signals` keyword breaks the GLib headers.
+#include "VipsPeer.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
@@ -35,7 +39,7 @@ constexpr int kWidth = 6000, kHeight = 4000;
 
 struct Files {
     bench::PeerFolder folder { "bench_previewview" };
-    std::string photo, tiny;
+    std::string photo;
 
     Files()
     {
@@ -44,8 +48,6 @@ struct Files {
         options.noise = 6;
         photo = folder.path + "/IMG_0001.JPG";
         imagefixtures::WriteFile(photo, imagefixtures::MakeJPEG(kWidth, kHeight, options));
-        tiny = folder.path + "/tiny.jpg";
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
     }
 };
 
@@ -119,12 +121,27 @@ void BM_PreviewImage_Ours(benchmark::State& state)
 
 void BM_PreviewImage_Vips(benchmark::State& state)
 {
-    const Files& files = TheFiles();
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
     const int width = int(state.range(0));
-    const std::string size = std::to_string(width) + "x" + std::to_string(ViewHeight(width));
-    const std::string out = files.folder.path + "/preview.v";
-    bench::TimePeerAgainstBaseline(state, { "vipsthumbnail", "--size", size, "-o", out, files.photo },
-        { "vipsthumbnail", "--size", size, "-o", out, files.tiny });
+    const std::string& photo = TheFiles().photo;
+    for (auto _ : state) {
+        VipsImage* thumb = nullptr;
+        VipsImage* pixels = nullptr;
+        if (vips_thumbnail(photo.c_str(), &thumb, width, "height", ViewHeight(width), nullptr) == 0)
+            pixels = vips_image_copy_memory(thumb);
+        if (thumb)
+            g_object_unref(thumb);
+        if (!pixels) {
+            state.SkipWithError("libvips could not make the thumbnail");
+            return;
+        }
+        g_object_unref(pixels);
+    }
+    state.SetLabel("1 thread");
 }
 
 void BM_Redraw_Ours(benchmark::State& state)
@@ -150,7 +167,7 @@ void BM_Redraw_Memcpy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PreviewImage_Ours)->Arg(1440)->Arg(2560)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewImage_Vips)->Arg(1440)->Arg(2560)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewImage_Vips)->Arg(1440)->Arg(2560)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw_Ours)->Arg(1440)->Arg(2560)->Iterations(50)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw_Memcpy)->Arg(1440)->Arg(2560)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
 

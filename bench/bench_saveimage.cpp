@@ -3,18 +3,24 @@
 // at quality 85, LZW TIFF and PNG; and reading the properties of 1,000 JPEG
 // files with getImageProperty.
 //
-// Peers in the same run, on the same pixels as an uncompressed PPM (so no
-// decoding is timed), each tool's start measured on a 16 x 16 PPM and
-// subtracted:
-//   - JPEG: `cjpeg -quality 85` and `vips jpegsave --Q 85`;
-//   - TIFF: `vips tiffsave --compression lzw`;
-//   - PNG:  `vips pngsave --compression 6` (zlib's default level, as ours);
-//   - properties: one `exiv2 -q pr` run over the same 1,000 files, its start
-//     measured on one file and subtracted.
+// Peers in the same run and process, each from the image's own pixels in
+// memory (R, G, B after a skipped first byte) into a file, on one thread as
+// ours:
+//   - JPEG: libjpeg-turbo at quality 85 (cjpeg's settings) and libvips
+//     `vips_jpegsave` at Q 85;
+//   - TIFF: `vips_tiffsave`, LZW without a predictor, as ours;
+//   - PNG:  `vips_pngsave` at zlib's default level with adaptive row
+//     filters, as libpng writes ours;
+//   - properties: Exiv2 opening each of the same 1,000 files and reading its
+//     metadata, then the pixel size and orientation.
+
+// Before Qt: GLib's headers use a word that Qt takes as a keyword.
+#include "VipsPeer.h"
 
 #include "foundation/CocoaUtilities.h"
 
 #include "BenchPeers.h"
+#include "JpegCompressPeer.h"
 #include "OffscreenBenchMain.h"
 #include "support/ImageFixtures.h"
 
@@ -24,8 +30,9 @@
 
 #include <QString>
 
+#include <exiv2/exiv2.hpp>
+
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,7 +43,6 @@ struct Picture {
     int width;
     int height;
     CGImageRef image { nullptr };
-    std::string ppm;
 };
 
 // Smooth colour with grain, as a photograph has: alpha first, opaque.
@@ -64,41 +70,17 @@ CGImageRef MakeImage(int width, int height)
     return image;
 }
 
-void WritePPM(const std::string& path, CGImageRef image)
-{
-    const int width = int(CGImageGetWidth(image)), height = int(CGImageGetHeight(image));
-    const auto* base = static_cast<const UInt8*>(CGDataProviderGetBytePtr(CGImageGetDataProvider(image)));
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    std::vector<char> row(std::size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        const UInt8* src = base + std::size_t(y) * CGImageGetBytesPerRow(image);
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[std::size_t(x) * 3 + c] = char(src[x * 4 + 1 + c]);
-        out.write(row.data(), std::streamsize(row.size()));
-    }
-}
-
 constexpr int kPropertyFiles = 1000;
 
 struct Files {
     bench::PeerFolder folder { "bench_saveimage" };
     Picture pictures[2] { { 6000, 4000 }, { 2400, 3000 } };
-    std::string tinyPpm;
     std::vector<std::string> jpegs;
 
     Files()
     {
-        for (Picture& picture : pictures) {
+        for (Picture& picture : pictures)
             picture.image = MakeImage(picture.width, picture.height);
-            picture.ppm = folder.path + "/picture" + std::to_string(picture.width) + ".ppm";
-            WritePPM(picture.ppm, picture.image);
-        }
-        CGImageRef tiny = MakeImage(16, 16);
-        tinyPpm = folder.path + "/tiny.ppm";
-        WritePPM(tinyPpm, tiny);
-        CGImageRelease(tiny);
         // A camera-sized JPEG with EXIF orientation 6, written 1,000 times.
         const imagefixtures::Bytes jpeg = imagefixtures::WithExif(
             imagefixtures::MakeJPEG(1600, 1200, { .quality = 80 }), { .orientation = 6 });
@@ -157,57 +139,122 @@ void BM_ImageProperties_Ours(benchmark::State& state)
 
 // ---- Peers -----------------------------------------------------------------------
 
-void Peer(benchmark::State& state, std::vector<std::string> tool, const std::string& extension,
-    const std::vector<std::string>& options, bool outputFlag)
+// The picture's bytes: a skipped byte, then R, G, B; rows width * 4 apart.
+const UInt8* PictureBytes(const Picture& picture)
+{
+    return static_cast<const UInt8*>(CGDataProviderGetBytePtr(CGImageGetDataProvider(picture.image)));
+}
+
+void BM_SaveJPEG_LibJpeg(benchmark::State& state)
 {
     Files& files = TheFiles();
     const Picture& picture = files.pictures[state.range(0)];
+    const std::string out = files.folder.path + "/peer.jpg";
+    for (auto _ : state)
+        if (!bench::CompressJpegToFile(out.c_str(), PictureBytes(picture), picture.width, picture.height,
+                                       CGImageGetBytesPerRow(picture.image), JCS_EXT_XRGB, 4, 85)) {
+            state.SkipWithError("libjpeg failed");
+            return;
+        }
+    CountPixels(state, picture);
+}
+
+// Each round the picture's R, G, B taken out of its bytes and saved to
+// peer.<extension> by `save`, with libvips on one thread.
+template <typename Save>
+void VipsSave(benchmark::State& state, const char* extension, Save save)
+{
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
+    Files& files = TheFiles();
+    const Picture& picture = files.pictures[state.range(0)];
     const std::string out = files.folder.path + "/peer." + extension;
-    std::vector<std::string> work = tool, baseline = tool;
-    for (std::vector<std::string>* command : { &work, &baseline }) {
-        const std::string& in = command == &work ? picture.ppm : files.tinyPpm;
-        if (outputFlag) { // cjpeg OPTIONS -outfile OUT IN
-            command->insert(command->end(), options.begin(), options.end());
-            command->insert(command->end(), { "-outfile", out, in });
-        } else { // vips SAVER IN OUT OPTIONS
-            command->insert(command->end(), { in, out });
-            command->insert(command->end(), options.begin(), options.end());
+    const std::size_t size = std::size_t(picture.width) * std::size_t(picture.height) * 4;
+    VipsImage* xrgb = vips_image_new_from_memory(PictureBytes(picture), size, picture.width, picture.height, 4,
+                                                 VIPS_FORMAT_UCHAR);
+    if (!xrgb) {
+        state.SkipWithError("libvips failed");
+        return;
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        VipsImage* rgb = nullptr;
+        ok = vips_extract_band(xrgb, &rgb, 1, "n", 3, nullptr) == 0 && save(rgb, out.c_str()) == 0;
+        if (rgb)
+            g_object_unref(rgb);
+        if (!ok) {
+            state.SkipWithError("libvips failed");
+            break;
         }
     }
-    if (bench::TimePeerAgainstBaseline(state, work, baseline))
+    g_object_unref(xrgb);
+    if (ok)
         CountPixels(state, picture);
 }
 
-void BM_SaveJPEG_Cjpeg(benchmark::State& state) { Peer(state, { "cjpeg" }, "jpg", { "-quality", "85" }, true); }
-void BM_SaveJPEG_Vips(benchmark::State& state) { Peer(state, { "vips", "jpegsave" }, "jpg", { "--Q", "85" }, false); }
-void BM_SaveTIFF_Vips(benchmark::State& state)
+void BM_SaveJPEG_Vips(benchmark::State& state)
 {
-    Peer(state, { "vips", "tiffsave" }, "tif", { "--compression", "lzw" }, false);
-}
-void BM_SavePNG_Vips(benchmark::State& state)
-{
-    Peer(state, { "vips", "pngsave" }, "png", { "--compression", "6" }, false);
+    VipsSave(state, "jpg",
+             [](VipsImage* image, const char* out) { return vips_jpegsave(image, out, "Q", 85, nullptr); });
 }
 
+void BM_SaveTIFF_Vips(benchmark::State& state)
+{
+    VipsSave(state, "tif", [](VipsImage* image, const char* out) {
+        return vips_tiffsave(image, out, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW, "predictor",
+                             VIPS_FOREIGN_TIFF_PREDICTOR_NONE, nullptr);
+    });
+}
+
+void BM_SavePNG_Vips(benchmark::State& state)
+{
+    VipsSave(state, "png", [](VipsImage* image, const char* out) {
+        return vips_pngsave(image, out, "compression", 6, "filter", VIPS_FOREIGN_PNG_FILTER_ALL, nullptr);
+    });
+}
+
+// Exiv2 reading each file's metadata, then its pixel size and orientation
+// (what getImageProperty answers), quiet as `exiv2 -q`.
 void BM_ImageProperties_Exiv2(benchmark::State& state)
 {
     Files& files = TheFiles();
-    std::vector<std::string> work { "exiv2", "-q", "pr" };
-    work.insert(work.end(), files.jpegs.begin(), files.jpegs.end());
-    bench::TimePeerAgainstBaseline(state, work, { "exiv2", "-q", "pr", files.jpegs.front() });
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    const Exiv2::ExifKey orientationKey("Exif.Image.Orientation");
+    for (auto _ : state) {
+        for (const std::string& path : files.jpegs) {
+            long displayWidth = 0;
+            try {
+                Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+                image->readMetadata();
+                const Exiv2::ExifData& exif = image->exifData();
+                const auto orientation = exif.findKey(orientationKey);
+                const long turn = orientation != exif.end() ? orientation->toLong() : 1;
+                const bool turned = turn == 6 || turn == 8;
+                displayWidth = turned ? image->pixelHeight() : image->pixelWidth();
+            } catch (const Exiv2::AnyError&) {
+            }
+            if (displayWidth != 1200) {
+                state.SkipWithError("Exiv2 did not read the properties");
+                return;
+            }
+        }
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_SaveJPEG_Ours)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveJPEG_Cjpeg)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveJPEG_Vips)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJPEG_LibJpeg)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJPEG_Vips)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTIFF_Ours)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveTIFF_Vips)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTIFF_Vips)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePNG_Ours)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SavePNG_Vips)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePNG_Vips)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageProperties_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageProperties_Exiv2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageProperties_Exiv2)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

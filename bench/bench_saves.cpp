@@ -1,11 +1,15 @@
-// Saving a sitting's photographs for the customers, measured against
-// vipsthumbnail doing the same work in the same run (its process start,
-// timed on a 16 x 16 JPEG, is taken off):
+// Saving a sitting's photographs for the customers, measured against libvips
+// doing the same work in this process on one thread, as ours runs, its
+// operation cache off: vips_thumbnail of each file written as JPEG into a
+// folder of its own (what `vipsthumbnail -o <folder>/%s.jpg` does):
 //  - 50 JPEGs of 6000 x 4000 saved into the internet-upload folder resized
-//    to 640 x 480, against `vipsthumbnail --size 640x480`;
+//    to 640 x 480, against the thumbnail fitted into 640 x 480;
 //  - the same files saved with an 8 x 10 crop into "Cropped Files", against
-//    `vipsthumbnail --size <the same size> --smartcrop centre`.
+//    the thumbnail of the same size cropped about the centre.
 // The ratios (ours / peer) are printed at the end.
+// libvips before Qt: Qt's `signals` keyword breaks the GLib headers.
+#include "VipsPeer.h"
+
 #include "app/ViewClassRegistration.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
@@ -65,7 +69,7 @@ CRect_AC CroppedSize()
 
 struct SavesSitting {
     bench::PeerFolder root { "bench_saves" };
-    std::string sitting, upload, peerOut, tiny;
+    std::string sitting, upload, peerOut;
     std::vector<std::string> names;
     ReadingHandler handler;
 
@@ -74,14 +78,12 @@ struct SavesSitting {
         sitting = root.path + "/sitting";
         upload = root.path + "/upload";
         peerOut = root.path + "/peer";
-        tiny = root.path + "/tiny.jpg";
         for (const std::string& folder : { sitting, upload, peerOut })
             fs::create_directories(folder);
         imagefixtures::JPEGOptions options;
         options.quality = 95;
         options.noise = 8;
         const imagefixtures::Bytes photo = imagefixtures::MakeJPEG(6000, 4000, options);
-        imagefixtures::WriteFile(tiny, imagefixtures::MakeJPEG(16, 16));
         getMyInputPrefs()->autoLoadImageProperties = 1;
         tImageProperties framing {};
         framing.croppingMode = 2;
@@ -123,8 +125,10 @@ struct SavesSitting {
     }
 };
 
+// Times `work` (answering false when it failed), the output folder emptied
+// before each round outside the time.
 template <typename Work>
-void TimeOurs(benchmark::State& state, const char* key, SavesSitting& sitting, const std::string& output, Work work)
+void TimeSaves(benchmark::State& state, const char* key, const std::string& output, Work work)
 {
     double total = 0;
     int runs = 0;
@@ -133,76 +137,82 @@ void TimeOurs(benchmark::State& state, const char* key, SavesSitting& sitting, c
         SavesSitting::Empty(output);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        work();
+        const bool done = work();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
+        if (!done) {
+            state.SkipWithError("the files could not be saved");
+            return;
+        }
     }
-    (void)sitting;
     gSeconds[key] = runs ? total / runs : 0;
 }
 
-void TimePeer(benchmark::State& state, const char* key, SavesSitting& sitting, const std::vector<std::string>& sizeArgs)
+// libvips on one thread: each photograph thumbnailed to `width` x `height`
+// (shrunk on load where the JPEG allows; cropped about the centre when
+// `crop`) and written as JPEG into the peer's folder.
+void TimePeer(benchmark::State& state, const char* key, SavesSitting& sitting, int width, int height, bool crop)
 {
-    std::vector<std::string> work { "vipsthumbnail" };
-    work.insert(work.end(), sizeArgs.begin(), sizeArgs.end());
-    work.push_back("-o");
-    work.push_back(sitting.peerOut + "/%s.jpg");
-    for (const std::string& name : sitting.names)
-        work.push_back(sitting.sitting + "/" + name);
-    std::vector<std::string> baseline { "vipsthumbnail" };
-    baseline.insert(baseline.end(), sizeArgs.begin(), sizeArgs.end());
-    baseline.push_back("-o");
-    baseline.push_back(sitting.peerOut + "/tiny_%s.jpg");
-    baseline.push_back(sitting.tiny);
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        SavesSitting::Empty(sitting.peerOut);
-        const double base = bench::RunTimed(baseline);
-        const double all = bench::RunTimed(work);
-        if (base < 0 || all < 0) {
-            state.SkipWithError("vipsthumbnail failed (is libvips-tools installed?)");
-            return;
-        }
-        state.SetIterationTime(std::max(all - base, 1e-6));
-        total += std::max(all - base, 1e-6);
-        ++runs;
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
     }
-    gSeconds[key] = runs ? total / runs : 0;
+    vips_concurrency_set(1);
+    TimeSaves(state, key, sitting.peerOut, [&] {
+        for (const std::string& name : sitting.names) {
+            const std::string in = sitting.sitting + "/" + name;
+            const std::string out = sitting.peerOut + "/" + fs::path(name).stem().string() + ".jpg";
+            VipsImage* thumb = nullptr;
+            const bool ok = vips_thumbnail(in.c_str(), &thumb, width, "height", height, "crop",
+                                           crop ? VIPS_INTERESTING_CENTRE : VIPS_INTERESTING_NONE, nullptr) == 0
+                && vips_jpegsave(thumb, out.c_str(), nullptr) == 0;
+            if (thumb)
+                g_object_unref(thumb);
+            if (!ok)
+                return false;
+        }
+        return true;
+    });
+    state.SetLabel("1 thread");
 }
 
 void BM_Upload50_Ours(benchmark::State& state)
 {
     SavesSitting sitting;
-    TimeOurs(state, "upload ours", sitting, sitting.upload, [&] { sitting.handler.SaveAllToInternetUploadFolder(); });
+    TimeSaves(state, "upload ours", sitting.upload, [&] {
+        sitting.handler.SaveAllToInternetUploadFolder();
+        return true;
+    });
 }
 
-void BM_Upload50_Vipsthumbnail(benchmark::State& state)
+void BM_Upload50_Vips(benchmark::State& state)
 {
     SavesSitting sitting;
-    TimePeer(state, "upload peer", sitting, { "--size", "640x480" });
+    TimePeer(state, "upload peer", sitting, 640, 480, false);
 }
 
 void BM_Cropped50_Ours(benchmark::State& state)
 {
     SavesSitting sitting;
-    TimeOurs(state, "cropped ours", sitting, sitting.sitting + "/Cropped Files", [&] { sitting.handler.SaveAsCropped(); });
+    TimeSaves(state, "cropped ours", sitting.sitting + "/Cropped Files", [&] {
+        sitting.handler.SaveAsCropped();
+        return true;
+    });
 }
 
-void BM_Cropped50_Vipsthumbnail(benchmark::State& state)
+void BM_Cropped50_Vips(benchmark::State& state)
 {
     SavesSitting sitting;
     const CRect_AC size = CroppedSize();
-    const std::string box = std::to_string(size.right - size.left) + "x" + std::to_string(size.bottom - size.top);
-    TimePeer(state, "cropped peer", sitting, { "--size", box, "--smartcrop", "centre" });
+    TimePeer(state, "cropped peer", sitting, size.right - size.left, size.bottom - size.top, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_Upload50_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Upload50_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Upload50_Vips)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Cropped50_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Cropped50_Vipsthumbnail)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Cropped50_Vips)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -223,7 +233,7 @@ int main(int argc, char** argv)
         const double ours = gSeconds[std::string(task) + " ours"];
         const double peer = gSeconds[std::string(task) + " peer"];
         if (ours > 0 && peer > 0)
-            std::printf("%s: ours %.3f s, vipsthumbnail %.3f s, ratio %.2f\n", task, ours, peer, ours / peer);
+            std::printf("%s: ours %.3f s, libvips %.3f s, ratio %.2f\n", task, ours, peer, ours / peer);
     }
     return 0;
 }

@@ -2,11 +2,12 @@
 // generated students (20 filled fields, a "Unique ID List" header line, LF
 // line ends, the students in no particular order) read into an empty record
 // list and sorted by field 3 (ties by ID). The peer in the same run is
-// sqlite3 on the same file: `.import` into an in-memory table and
-// `SELECT ID ... ORDER BY` field 3 and the ID, its start-up (a process
-// answering `SELECT 1`) taken off. Peak memory ("peak_MB"): what the import
-// and the sort add to a process, ours measured in a forked child, sqlite3's
-// (reported by GNU time) less its start-up's.
+// SQLite in this process on the same file: the file imported into a table
+// of a new in-memory database as the sqlite3 shell's `.import` does it (a
+// TEXT column per header name, one prepared INSERT in one transaction), then
+// the IDs read out of `SELECT ... ORDER BY` field 3 and the ID. Peak memory
+// ("peak_MB", ours only): what the import and the sort add to a process,
+// measured in a forked child.
 
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
@@ -19,6 +20,7 @@
 #include "system/Bundle.h"
 
 #include "BenchPeers.h"
+#include "SqlitePeer.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -134,21 +136,6 @@ double OurPeakMB(const std::string& path)
     return added / 1024.0;
 }
 
-// Wall time of the command and its peak resident memory (kB). The command
-// runs under GNU time, which reports it: a process started by this one
-// would count this process's own memory as its peak.
-double RunMeasured(const std::vector<std::string>& command, long& peakKB)
-{
-    const std::string report = gFolder->path + "/maxrss";
-    std::vector<std::string> argv { "/usr/bin/time", "-f", "%M", "-o", report };
-    argv.insert(argv.end(), command.begin(), command.end());
-    const double seconds = bench::RunTimed(argv);
-    std::ifstream in(report);
-    peakKB = 0;
-    in >> peakKB;
-    return seconds;
-}
-
 void BM_StudentImport_Ours(benchmark::State& state)
 {
     const std::string path = StudentFile(state.range(0));
@@ -162,27 +149,31 @@ void BM_StudentImport_Ours(benchmark::State& state)
         state.counters["peak_MB"] = gPeakMB[std::to_string(state.range(0))];
 }
 
-void BM_StudentImport_Sqlite3(benchmark::State& state)
+void BM_StudentImport_Sqlite(benchmark::State& state)
 {
-    const std::string path = StudentFile(state.range(0));
-    const std::vector<std::string> work { "sqlite3", ":memory:", "-cmd", ".mode tabs", ".import " + path + " t",
-                                          "SELECT \"Unique ID List\" FROM t ORDER BY F3, \"Unique ID List\"" };
-    const std::vector<std::string> start { "sqlite3", ":memory:", "SELECT 1" };
-    long peakKB = 0, startKB = 0;
+    const long students = state.range(0);
+    const std::string path = StudentFile(students);
     for (auto _ : state) {
-        const double base = RunMeasured(start, startKB);
-        const double total = RunMeasured(work, peakKB);
-        if (base < 0 || total < 0) {
-            state.SkipWithError("sqlite3 failed or is not installed");
+        bench::SqliteDatabase db;
+        if (bench::ImportTabFile(db, path, "t", '\n', true) != students) {
+            state.SkipWithError("SQLite did not import every student");
             return;
         }
-        state.SetIterationTime(std::max(total - base, 1e-6));
+        bench::SqliteStatement sorted(db, "SELECT \"Unique ID List\" FROM t ORDER BY F3, \"Unique ID List\"");
+        long listed = 0;
+        while (sorted && sqlite3_step(sorted.Handle()) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(sorted.Handle(), 0));
+            ++listed;
+        }
+        if (listed != students) {
+            state.SkipWithError("SQLite did not list every student");
+            return;
+        }
     }
-    state.counters["peak_MB"] = std::max(0L, peakKB - startKB) / 1024.0;
 }
 
 BENCHMARK(BM_StudentImport_Ours)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StudentImport_Sqlite3)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StudentImport_Sqlite)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,21 +1,22 @@
 // Looking students up by ID, as the database texts of a rendered page do:
 // 10,000 IDs (half of them present, in no particular order, some in lower
-// case) in a list of 50,000 students held in a non-ID order. The peer in the
-// same run is sqlite3 on an indexed table of the same students answering the
-// same 10,000 look-ups from a script, its start-up (a process answering
-// `SELECT 1` on the same database) taken off.
+// case) in a list of 50,000 students held in a non-ID order. Ours rebuilds
+// its ID index at the first look-up after a change of the list. The peer in
+// the same run is SQLite in this process on a table of the same students in
+// an in-memory database: each round makes the table's case-blind ID index
+// and answers the same 10,000 look-ups with one prepared SELECT, the index
+// dropped between rounds (not timed).
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "Shared Stuff/School Photography/StudentRecords.h"
 #include "Shared Stuff/School Photography/TDataList.h"
 
-#include "BenchPeers.h"
+#include "SqlitePeer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr long kStudents = 50000;
 constexpr long kLookups = 10000;
-
-bench::PeerFolder* gFolder = nullptr;
 
 std::string StudentID(long i) { return "S" + std::to_string(100000 + i); }
 
@@ -90,37 +89,62 @@ void BM_StudentLookup_Ours(benchmark::State& state)
     state.counters["found"] = double(found);
 }
 
-void BM_StudentLookup_Sqlite3(benchmark::State& state)
+void BM_StudentLookup_Sqlite(benchmark::State& state)
 {
-    const std::string database = gFolder->path + "/students.db";
-    const std::string create = gFolder->path + "/create.sql";
-    const std::string lookups = gFolder->path + "/lookups.sql";
+    const Students& data = Data();
+    bench::SqliteDatabase db;
+    // The students of Data(), with the same three fields.
+    bool filled = db.Exec("CREATE TABLE t (id TEXT, f2 TEXT, f3 TEXT)") && db.Exec("BEGIN");
     {
-        std::ofstream out(create);
-        out << "BEGIN;\nCREATE TABLE t (id TEXT, f2 TEXT, f3 TEXT);\n";
-        for (long i = 0; i < kStudents; ++i)
-            out << "INSERT INTO t VALUES ('" << StudentID(i) << "','First" << i % 97 << "','Last" << i % 1009 << "');\n";
-        out << "CREATE INDEX t_id ON t (id COLLATE NOCASE);\nCOMMIT;\n";
-        std::ofstream script(lookups);
-        for (const std::string& key : Data().keys)
-            script << "SELECT f2 FROM t WHERE id = '" << key << "' COLLATE NOCASE;\n";
+        bench::SqliteStatement row(db, "INSERT INTO t VALUES (?1, ?2, ?3)");
+        filled = filled && row;
+        for (long i = 0; filled && i < kStudents; ++i) {
+            const std::string fields[] = { StudentID(i), "First" + std::to_string(i % 97),
+                                           "Last" + std::to_string(i % 1009) };
+            for (int f = 0; f < 3; ++f)
+                sqlite3_bind_text(row.Handle(), f + 1, fields[f].data(), int(fields[f].size()), SQLITE_STATIC);
+            filled = sqlite3_step(row.Handle()) == SQLITE_DONE;
+            sqlite3_reset(row.Handle());
+        }
     }
-    if (bench::RunTimed({ "sqlite3", database, ".read " + create }) < 0) {
-        state.SkipWithError("sqlite3 failed or is not installed");
+    if (!filled || !db.Exec("COMMIT")) {
+        state.SkipWithError("SQLite did not take the students");
         return;
     }
-    bench::TimePeerAgainstBaseline(state, { "sqlite3", database, ".read " + lookups }, { "sqlite3", database, "SELECT 1" });
+    long found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool dropped = db.Exec("DROP INDEX IF EXISTS t_id");
+        state.ResumeTiming();
+        if (!dropped || !db.Exec("CREATE INDEX t_id ON t (id COLLATE NOCASE)")) {
+            state.SkipWithError("SQLite did not index the students");
+            return;
+        }
+        bench::SqliteStatement lookup(db, "SELECT f2 FROM t WHERE id = ?1 COLLATE NOCASE");
+        if (!lookup) {
+            state.SkipWithError("SQLite did not prepare the look-up");
+            return;
+        }
+        found = 0;
+        for (const std::string& key : data.keys) {
+            sqlite3_bind_text(lookup.Handle(), 1, key.data(), int(key.size()), SQLITE_STATIC);
+            if (sqlite3_step(lookup.Handle()) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_text(lookup.Handle(), 0));
+                ++found;
+            }
+            sqlite3_reset(lookup.Handle());
+        }
+    }
+    state.counters["found"] = double(found);
 }
 
 BENCHMARK(BM_StudentLookup_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StudentLookup_Sqlite3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StudentLookup_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bench::PeerFolder folder("vorl-bench-lookups");
-    gFolder = &folder;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,11 +2,12 @@
 // database of 10,000 generated students (20 filled fields, tab, CR lines)
 // takes an import file of 10,000 more, half of whose IDs it already holds;
 // every duplicate is kept ("keep all", answer 4 at the first), and the list
-// is saved to the school's file. The peer in the same run is sqlite3 on the
-// same files: a table with a unique ID index holding the database, the import
-// file read into a second table and moved over with INSERT OR IGNORE, and
-// the table written out as tab text; the same run without the import and the
-// move (start-up, the database's own load) is taken off.
+// is saved to the school's file. The peer in the same run is SQLite in this
+// process on the same files: an in-memory table with a unique ID index
+// holding the database (loaded before the timing, as ours loads the school
+// before its merge), the import file read into a second table as the sqlite3
+// shell's `.import` does it and moved over with INSERT OR IGNORE, and the
+// table written out as tab text with CR line ends.
 
 #include "Shared Stuff/School Photography/TDataList.h"
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
@@ -22,11 +23,13 @@
 #include "system/Bundle.h"
 
 #include "BenchPeers.h"
+#include "SqlitePeer.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,39 +91,68 @@ void BM_StudentMerge_Ours(benchmark::State& state)
     }
 }
 
-void BM_StudentMerge_Sqlite3(benchmark::State& state)
+// Writes every row of `table` to `path` as tab text with CR line ends;
+// answers the rows written, -1 when the file or the query failed.
+long WriteTable(const bench::SqliteDatabase& db, const std::string& table, const std::string& path)
+{
+    bench::SqliteStatement all(db, "SELECT * FROM " + bench::SqlName(table));
+    std::FILE* out = all ? std::fopen(path.c_str(), "wb") : nullptr;
+    if (!out)
+        return -1;
+    sqlite3_stmt* row = all.Handle();
+    const int columns = sqlite3_column_count(row);
+    long rows = 0;
+    int stepped;
+    while ((stepped = sqlite3_step(row)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            if (i)
+                std::fputc('\t', out);
+            const unsigned char* text = sqlite3_column_text(row, i);
+            std::fwrite(text, 1, std::size_t(sqlite3_column_bytes(row, i)), out);
+        }
+        std::fputc('\r', out);
+        ++rows;
+    }
+    const bool closed = std::fclose(out) == 0;
+    return stepped == SQLITE_DONE && closed ? rows : -1;
+}
+
+void BM_StudentMerge_Sqlite(benchmark::State& state)
 {
     std::string columns = "ID TEXT";
     for (int f = 2; f <= 20; ++f)
         columns += ", F" + std::to_string(f) + " TEXT";
     const std::string create = "CREATE TABLE t(" + columns + "); CREATE UNIQUE INDEX t_id ON t(ID); CREATE TABLE s(" + columns + ");";
+    // A copy of the school's file of its own: ours saves over the school's.
+    const std::string database = gFolder->path + "/sqlite-database.txt";
     const std::string out = gFolder->path + "/sqlite-out.txt";
-    // sqlite3 reads CR as part of a line's last field; the files end their
-    // lines in CR only, so they are handed over with LF line ends.
-    std::string db = Students(100000, kStudents, 'a');
-    std::replace(db.begin(), db.end(), '\r', '\n');
-    std::string import = Students(100000 + kStudents / 2, kStudents, 'b');
-    std::replace(import.begin(), import.end(), '\r', '\n');
-    WriteFile(gFolder->path + "/db-lf.txt", db);
-    WriteFile(gFolder->path + "/import-lf.txt", import);
-    const std::vector<std::string> start { "sqlite3", ":memory:", "-cmd", ".mode tabs", create,
-                                           ".import " + gFolder->path + "/db-lf.txt t" };
-    std::vector<std::string> work = start;
-    work.insert(work.end(), { ".import " + gFolder->path + "/import-lf.txt s", "INSERT OR IGNORE INTO t SELECT * FROM s;",
-                              ".output " + out, "SELECT * FROM t;" });
+    WriteFile(database, Students(100000, kStudents, 'a'));
+    WriteFile(ImportPath(), Students(100000 + kStudents / 2, kStudents, 'b'));
     for (auto _ : state) {
-        const double base = bench::RunTimed(start);
-        const double total = bench::RunTimed(work);
-        if (base < 0 || total < 0) {
-            state.SkipWithError("sqlite3 failed or is not installed");
+        state.PauseTiming();
+        bench::SqliteDatabase db;
+        const bool loaded = db.Exec(create) && bench::ImportTabFile(db, database, "t", '\r', false) == kStudents;
+        state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError("SQLite did not load the database");
             return;
         }
-        state.SetIterationTime(std::max(total - base, 1e-6));
+        if (bench::ImportTabFile(db, ImportPath(), "s", '\r', false) != kStudents
+            || !db.Exec("INSERT OR IGNORE INTO t SELECT * FROM s")) {
+            state.SkipWithError("SQLite did not merge the import file");
+            return;
+        }
+        if (WriteTable(db, "t", out) != kStudents * 3 / 2) {
+            state.SkipWithError("SQLite did not write the merged list");
+            return;
+        }
+        // The database is closed at the end of the round, inside the
+        // timing, as ours drops its window's list there.
     }
 }
 
 BENCHMARK(BM_StudentMerge_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StudentMerge_Sqlite3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StudentMerge_Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,11 +1,13 @@
 // The system print path: a 300-dpi 8 x 10 inch page (2400 x 3000) printed
 // by the preview window's print handler through its print view into a
 // 600-dpi PDF file (QPrinter's PDF output: the same path as a print up to
-// the spool), from the call until the file is closed; against ImageMagick
-// scaling the same page to 4800 x 6000 and writing it as a PDF.
+// the spool), from the call until the file is closed; against MagickWand in
+// the same process, on one thread, taking the same page's pixels from memory,
+// scaling them to 4800 x 6000 and writing them as a 600-dpi PDF file.
 
 #include "OffscreenBenchMain.h"
 #include "BenchPeers.h"
+#include "MagickPeer.h"
 
 #include "print/system/TChooserPrint.h"
 #include "print/system/TNamedStdPrintHandler.h"
@@ -18,8 +20,9 @@
 #include <QPrinter>
 
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,31 +92,49 @@ void BM_SystemPrint_Ours(benchmark::State& state)
     setChooserCanvas(nullptr);
 }
 
+// The page's pixels packed row after row (x, red, green, blue, as the world
+// holds them), made once before the clock: ours too starts from the page in
+// memory.
+std::vector<unsigned char> PagePixels()
+{
+    std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4);
+    GWorldPtr page = PageWorld();
+    PixMapHandle pm = GetGWorldPixMap(page);
+    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(pixels.data() + std::size_t(y) * kWidth * 4, base + y * GetPixRowBytes(pm), std::size_t(kWidth) * 4);
+    DisposeGWorld(page);
+    return pixels;
+}
+
 void BM_SystemPrint_Magick(benchmark::State& state)
 {
-    const std::string input = Folder() + "/page.ppm";
-    {
-        GWorldPtr page = PageWorld();
-        PixMapHandle pm = GetGWorldPixMap(page);
-        const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
-        std::ofstream out(input, std::ios::binary);
-        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                out.write(reinterpret_cast<const char*>(base + y * GetPixRowBytes(pm) + x * 4 + 1), 3);
-        DisposeGWorld(page);
-    }
-    const std::string pdf = Folder() + "/magick.pdf";
+    const std::string limits = bench::StartMagick();
+    const std::vector<unsigned char> pixels = PagePixels();
     // ImageMagick's PDF writer under its "EPDF" name: the system's policy may
     // refuse the plain "PDF" one.
-    bench::TimePeerAgainstBaseline(state, { "convert", input, "-scale", "4800x6000", "-density", "600", "EPDF:" + pdf },
-                                   { "convert", input, "null:" });
+    const std::string pdf = "EPDF:" + Folder() + "/magick.pdf";
+    for (auto _ : state) {
+        MagickWand* wand = NewMagickWand();
+        const bool ok
+            = MagickConstituteImage(wand, kWidth, kHeight, "PRGB", CharPixel, pixels.data()) != MagickFalse
+            && MagickScaleImage(wand, 2 * kWidth, 2 * kHeight) != MagickFalse
+            && MagickSetResolution(wand, 600, 600) != MagickFalse
+            && MagickSetImageResolution(wand, 600, 600) != MagickFalse
+            && MagickWriteImage(wand, pdf.c_str()) != MagickFalse;
+        DestroyMagickWand(wand);
+        if (!ok) {
+            state.SkipWithError("MagickWand could not write the PDF file");
+            break;
+        }
+    }
+    state.SetLabel(limits);
 }
 
 } // namespace
 
 BENCHMARK(BM_SystemPrint_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SystemPrint_Magick)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SystemPrint_Magick)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

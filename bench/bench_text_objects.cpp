@@ -1,33 +1,35 @@
-// Text objects on a print page: an 8 x 10 inch page at 300 dpi (2400 x 3000)
-// with a two-line text, the same text turned 90 degrees and a QR code of 40
-// characters, drawn by the objects' print path. Peers in the same run:
-//   - ImageMagick `convert`: the same texts at the same point size in DejaVu
-//     Sans (`-annotate`, one turned 90) on a white canvas of the page's size;
-//   - the `zint` tool: the QR code as a PNG of the code's printed size.
-// Peer times are less their process start (the tool on a trivial input).
-// Each figure is the median of the runs; the ratios peer / ours are printed.
+// Text objects on a print page: an 8 x 10 inch page at 300 dpi (2400 x 3000),
+// white, with a two-line text and the same text turned 90 degrees (argument
+// 0) or with a QR code of 40 characters (argument 1), drawn by the objects'
+// print path. Peers in the same process, on one thread as ours:
+//   - MagickWand (argument 0): the same texts at the same point size in
+//     DejaVu Sans (MagickAnnotateImage, one turned 90 degrees) on a white
+//     image of the page's size;
+//   - libzint (argument 1), the encoder our QR code is made with too: the
+//     same code with a border of one module, encoded and rasterised in memory
+//     at its printed size.
+// Only the drawing is timed: each page is made before the clock, and each
+// side draws once before the runs, so that the fonts are loaded.
 
 #include "layout/TTextObject.h"
 
-#include "BenchPeers.h"
+#include "MagickPeer.h"
+#include "OffscreenBenchMain.h"
 
 #include "base/FixMath.h"
 #include "graphics/QDOffscreen.h"
 
-#include <QApplication>
+#include <zint.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr int kRuns = 7;
 constexpr short kDPI = 300;
+constexpr int kWidth = 2400, kHeight = 3000;
 const char* const kTwoLines = "Spring Pictures 2027\rLincoln Elementary";
 const char* const kQRText = "https://studio.example/order/ISB601-0042"; // 40 characters
 constexpr double kQRInches = 1.5;
@@ -42,94 +44,132 @@ std::unique_ptr<TTextObject> Text(const char* text, double x, double y, double w
     return o;
 }
 
-double Median(std::vector<double> v)
+double SecondsSince(std::chrono::steady_clock::time_point start)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double OurPage()
+// Args: 0 the two texts, 1 the QR code.
+void BM_TextObjects_Ours(benchmark::State& state)
 {
+    const bool code = state.range(0) == 1;
     auto lines = Text(kTwoLines, 0.5, 0.5, 6, 1);
     auto turned = Text(kTwoLines, 6.5, 2, 1, 6);
     turned->fRotation = 90;
-    auto code = Text(kQRText, 0.5, 2, kQRInches, kQRInches);
-    code->fCodeType = kQRCodeCode;
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const Rect bounds { 0, 0, 3000, 2400 };
+    auto qr = Text(kQRText, 0.5, 2, kQRInches, kQRInches);
+    qr->fCodeType = kQRCodeCode;
+    // The drawing of one page; its seconds.
+    auto drawPage = [&] {
+        const Rect bounds { 0, 0, kHeight, kWidth };
         GWorldPtr page = nullptr;
         NewGWorldErased(&page, 32, &bounds, RGBColor { 0xFFFF, 0xFFFF, 0xFFFF });
-        lines->Draw4Printing(page, kDPI, nullptr);
-        turned->Draw4Printing(page, kDPI, nullptr);
-        code->Draw4Printing(page, kDPI, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        if (code) {
+            qr->Draw4Printing(page, kDPI, nullptr);
+        } else {
+            lines->Draw4Printing(page, kDPI, nullptr);
+            turned->Draw4Printing(page, kDPI, nullptr);
+        }
+        const double seconds = SecondsSince(start);
         DisposeGWorld(page);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return Median(times);
+        return seconds;
+    };
+    drawPage();
+    for (auto _ : state)
+        state.SetIterationTime(drawPage());
 }
 
-// The peer's time less its start, or negative when it cannot run.
-double PeerTime(const std::vector<std::string>& work, const std::vector<std::string>& baseline)
+// Arg 0: convert's `-size 2400x3000 xc:white -font DejaVu-Sans -pointsize 100
+// -fill black -annotate +150+250 <text> -annotate 90x90+1950+600 <text>`.
+void BM_TextObjects_Magick(benchmark::State& state)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const double base = bench::RunTimed(baseline);
-        const double total = bench::RunTimed(work);
-        if (base < 0 || total < 0)
-            return -1;
-        times.push_back(std::max(total - base, 1e-6));
+    const std::string limits = bench::StartMagick();
+    const char* const text = "Spring Pictures 2027\nLincoln Elementary";
+    PixelWand* white = NewPixelWand();
+    PixelWand* black = NewPixelWand();
+    PixelSetColor(white, "white");
+    PixelSetColor(black, "black");
+    DrawingWand* drawing = NewDrawingWand();
+    DrawSetFont(drawing, "DejaVu-Sans");
+    DrawSetFontSize(drawing, 24.0 * kDPI / 72); // 100 pixels, as ours draws it
+    DrawSetFillColor(drawing, black);
+    // The drawing of one page; its seconds, negative when it failed.
+    auto drawPage = [&] {
+        MagickWand* page = NewMagickWand();
+        double seconds = -1;
+        if (MagickNewImage(page, kWidth, kHeight, white) != MagickFalse) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool drawn = MagickAnnotateImage(page, drawing, 150, 250, 0, text) != MagickFalse
+                && MagickAnnotateImage(page, drawing, 1950, 600, 90, text) != MagickFalse;
+            if (drawn)
+                seconds = SecondsSince(start);
+        }
+        DestroyMagickWand(page);
+        return seconds;
+    };
+    if (drawPage() < 0) {
+        state.SkipWithError("MagickWand could not draw the texts");
+    } else {
+        for (auto _ : state) {
+            const double seconds = drawPage();
+            if (seconds < 0) {
+                state.SkipWithError("MagickWand could not draw the texts");
+                break;
+            }
+            state.SetIterationTime(seconds);
+        }
     }
-    return Median(times);
+    DestroyDrawingWand(drawing);
+    DestroyPixelWand(black);
+    DestroyPixelWand(white);
+    state.SetLabel(limits);
 }
 
-// ImageMagick's own convert (a stand-in of another name may come first in
-// the path).
-std::string ConvertTool()
+// Arg 1: QR code, level M, one module of border (31 modules across),
+// scaled to the code's printed width (zint's scale 0.5 is one pixel a module).
+void BM_TextObjects_Zint(benchmark::State& state)
 {
-    for (const char* candidate : { "/usr/bin/convert-im6.q16", "/usr/bin/convert" })
-        if (std::filesystem::exists(candidate))
-            return candidate;
-    return "convert";
+    const float scale = float(kQRInches * kDPI / 31.0 / 2.0);
+    // The encoding of one code; its seconds, negative when it failed.
+    auto encode = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        zint_symbol* symbol = ZBarcode_Create();
+        if (!symbol)
+            return -1.0;
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->input_mode = DATA_MODE;
+        symbol->option_1 = 2;
+        symbol->whitespace_width = 1;
+        symbol->whitespace_height = 1;
+        symbol->scale = scale;
+        const bool made = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(kQRText),
+                                                     int(std::strlen(kQRText)), 0)
+                < ZINT_ERROR
+            && symbol->bitmap;
+        ZBarcode_Delete(symbol);
+        return made ? SecondsSince(start) : -1.0;
+    };
+    if (encode() < 0) {
+        state.SkipWithError("libzint could not make the QR code");
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = encode();
+        if (seconds < 0) {
+            state.SkipWithError("libzint could not make the QR code");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
 }
 
 } // namespace
 
+BENCHMARK(BM_TextObjects_Ours)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextObjects_Magick)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextObjects_Zint)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    (void)argc;
-    const std::string folder = std::filesystem::temp_directory_path() / "bench_text_objects";
-    std::filesystem::create_directories(folder);
-
-    const double ours = OurPage();
-    const std::string pointSize = std::to_string(24 * kDPI / 72); // 100 pixels, as ours draws it
-    const std::string font = "DejaVu-Sans";
-    const std::string convert = ConvertTool();
-    const double magick = PeerTime(
-        { convert, "-size", "2400x3000", "xc:white", "-font", font, "-pointsize", pointSize, "-fill", "black",
-          "-annotate", "+150+250", "Spring Pictures 2027\nLincoln Elementary", "-annotate", "90x90+1950+600",
-          "Spring Pictures 2027\nLincoln Elementary", folder + "/page.png" },
-        { convert, "-size", "16x16", "xc:white", folder + "/base.png" });
-    // 29 modules (version 3, level M) and a border, as wide as the printed code.
-    const std::string scale = std::to_string(kQRInches * kDPI / 31.0 / 2.0);
-    const double zint = PeerTime({ "zint", "-b", "58", "--secure=2", "--scale=" + scale, "-o", folder + "/qr.png",
-                                   "-d", kQRText },
-                                 { "zint", "-b", "58", "-o", folder + "/base_qr.png", "-d", "1" });
-
-    std::printf("ours (page with two-line text, turned text, QR code): %.1f ms\n", ours * 1000);
-    if (magick > 0)
-        std::printf("convert -annotate (two texts on the page): %.1f ms, ratio convert / ours %.2f\n", magick * 1000,
-                    magick / ours);
-    else
-        std::printf("convert: not available\n");
-    if (zint > 0)
-        std::printf("zint (QR code PNG): %.1f ms, ratio zint / ours %.2f\n", zint * 1000, zint / ours);
-    else
-        std::printf("zint: not available\n");
-    std::filesystem::remove_all(folder);
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

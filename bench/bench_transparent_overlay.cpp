@@ -1,11 +1,16 @@
 // A transparent overlay printed: a full-page 2400 x 3000 RGBA PNG frame
-// composited over an 8 x 10 inch page at 300 dpi by Draw4Printing, cold (a
-// new object: decode and draw) and warm (the same object: draw only),
-// against `vips composite2` and ImageMagick's `composite` laying the same PNG
-// over the same page (read both, composite, write a raw image). The ratios
-// to the peers are printed at the end.
+// composited over an 8 x 10 inch page at 300 dpi by Draw4Printing, cold
+// (argument 0: a new object, decode and draw) and warm (argument 1: the same
+// object, draw only), against libvips and MagickWand in the same process, on
+// one thread as ours, reading the same PNG file and laying it over a page of
+// the same colour in memory, the result in memory. Every side's page is made
+// before the clock. The ratios to the peers are printed at the end.
+
+// libvips before Qt: Qt's `signals` keyword breaks the GLib headers.
+#include "VipsPeer.h"
 
 #include "BenchPeers.h"
+#include "MagickPeer.h"
 #include "OffscreenBenchMain.h"
 
 #include "foundation/AppFolders.h"
@@ -23,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,7 +39,7 @@ constexpr int kHeight = 3000;
 
 struct Files {
     bench::PeerFolder folder { "vorl-tran-bench" };
-    std::string frame, page, tinyFrame, tinyPage;
+    std::string frame;
     Files()
     {
         const std::string graphics = folder.path + "/" + kGraphicsFolder;
@@ -51,14 +55,6 @@ struct Files {
             }
         }
         image.save(QString::fromStdString(frame), "PNG");
-        page = folder.path + "/page.png";
-        QImage background(kWidth, kHeight, QImage::Format_RGB32);
-        background.fill(qRgb(216, 160, 120));
-        background.save(QString::fromStdString(page), "PNG");
-        tinyFrame = folder.path + "/tiny-frame.png";
-        tinyPage = folder.path + "/tiny-page.png";
-        QImage(8, 8, QImage::Format_ARGB32).save(QString::fromStdString(tinyFrame), "PNG");
-        QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(tinyPage), "PNG");
         SInt16 vRefNum = 0;
         SInt32 dirID = 0;
         DirIDOfPath(graphics, &vRefNum, &dirID);
@@ -114,75 +110,123 @@ double TimedDraw(TTransparentOverlayObject& frame, benchmark::State& state)
     return seconds;
 }
 
-void BM_TransparentOverlay_Cold(benchmark::State& state)
+// Args: 0 cold, 1 warm.
+void BM_TransparentOverlay_Ours(benchmark::State& state)
 {
     TheFiles();
+    const bool warm = state.range(0) == 1;
+    std::unique_ptr<TTransparentOverlayObject> frame;
+    if (warm) {
+        frame = NewFrame();
+        GWorldPtr first = NewPage();
+        frame->Draw4Printing(first, 300, nullptr);
+        myDisposeGWorld(first, false);
+    }
     double total = 0;
     for (auto _ : state) {
-        auto frame = NewFrame();
+        if (!warm)
+            frame = NewFrame();
         const double seconds = TimedDraw(*frame, state);
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    Record(state, "cold", total);
+    Record(state, warm ? "warm" : "cold", total);
+    state.SetLabel(warm ? "warm: draw only" : "cold: decode and draw");
 }
 
-void BM_TransparentOverlay_Warm(benchmark::State& state)
-{
-    TheFiles();
-    auto frame = NewFrame();
-    GWorldPtr first = NewPage();
-    frame->Draw4Printing(first, 300, nullptr);
-    myDisposeGWorld(first, false);
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = TimedDraw(*frame, state);
-        total += seconds;
-        state.SetIterationTime(seconds);
-    }
-    Record(state, "warm", total);
-}
-
-// A peer: the work less the same command on 8 x 8 images.
-void TimePeer(benchmark::State& state, const char* name,
-              const std::function<std::vector<std::string>(const std::string&, const std::string&, const std::string&)>&
-                  command)
-{
-    Files& files = TheFiles();
-    const std::string out = files.folder.path + "/out";
-    double total = 0;
-    for (auto _ : state) {
-        const double base = bench::RunTimed(command(files.tinyPage, files.tinyFrame, out));
-        const double work = bench::RunTimed(command(files.page, files.frame, out));
-        if (base < 0 || work < 0) {
-            state.SkipWithError("the peer failed or is not installed");
-            return;
-        }
-        const double seconds = std::max(work - base, 1e-6);
-        total += seconds;
-        state.SetIterationTime(seconds);
-    }
-    Record(state, name, total);
-}
-
+// libvips: the PNG read and laid over the page with composite2 "over", the
+// result written into a new image in memory. The page (the same colour, sRGB
+// with three bands as a page read from a PNG file is) is in memory before the
+// clock; libvips does not change it, so one serves every run. As with ours,
+// the images are released after the clock.
 void BM_TransparentOverlay_Vips(benchmark::State& state)
 {
-    TimePeer(state, "vips", [](const std::string& page, const std::string& frame, const std::string& out) {
-        return std::vector<std::string> { "vips", "composite2", page, frame, out + ".v", "over" };
-    });
+    Files& files = TheFiles();
+    if (!bench::StartVips()) {
+        state.SkipWithError("libvips could not be started");
+        return;
+    }
+    vips_concurrency_set(1);
+    VipsImage* page = vips_image_new_memory();
+    {
+        VipsImage* black = nullptr;
+        VipsImage* colour = nullptr;
+        VipsImage* rgb = nullptr;
+        const double ones[3] = { 1, 1, 1 };
+        const double pageColour[3] = { 216, 160, 120 };
+        const bool made = vips_black(&black, kWidth, kHeight, "bands", 3, nullptr) == 0
+            && vips_linear(black, &colour, ones, pageColour, 3, "uchar", TRUE, nullptr) == 0
+            && vips_copy(colour, &rgb, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0
+            && vips_image_write(rgb, page) == 0;
+        for (VipsImage* image : { rgb, colour, black })
+            if (image)
+                g_object_unref(image);
+        if (!made) {
+            g_object_unref(page);
+            state.SkipWithError("libvips could not make the page");
+            return;
+        }
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        VipsImage* frame = vips_image_new_from_file(files.frame.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        VipsImage* laid = nullptr;
+        VipsImage* result = nullptr;
+        const bool done = frame && vips_composite2(page, frame, &laid, VIPS_BLEND_MODE_OVER, nullptr) == 0
+            && (result = vips_image_new_memory()) && vips_image_write(laid, result) == 0;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (VipsImage* image : { result, laid, frame })
+            if (image)
+                g_object_unref(image);
+        if (!done) {
+            state.SkipWithError("libvips could not lay the frame over the page");
+            break;
+        }
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    g_object_unref(page);
+    Record(state, "vips", total);
 }
 
-void BM_TransparentOverlay_ImageMagick(benchmark::State& state)
+// MagickWand, as `composite Frame.png page out`: the PNG read and laid over
+// the page with the "over" operator. The page (the same colour) is made
+// before the clock, a new one for every run as the composite changes it; the
+// images are released after the clock.
+void BM_TransparentOverlay_Magick(benchmark::State& state)
 {
-    TimePeer(state, "magick", [](const std::string& page, const std::string& frame, const std::string& out) {
-        return std::vector<std::string> { "composite", frame, page, out + ".miff" };
-    });
+    Files& files = TheFiles();
+    const std::string limits = bench::StartMagick();
+    PixelWand* colour = NewPixelWand();
+    PixelSetColor(colour, "rgb(216,160,120)");
+    double total = 0;
+    for (auto _ : state) {
+        MagickWand* page = NewMagickWand();
+        MagickWand* frame = NewMagickWand();
+        bool done = MagickNewImage(page, kWidth, kHeight, colour) != MagickFalse;
+        const auto start = std::chrono::steady_clock::now();
+        done = done && MagickReadImage(frame, files.frame.c_str()) != MagickFalse
+            && MagickCompositeImage(page, frame, OverCompositeOp, 0, 0) != MagickFalse;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        DestroyMagickWand(frame);
+        DestroyMagickWand(page);
+        if (!done) {
+            state.SkipWithError("MagickWand could not lay the frame over the page");
+            break;
+        }
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    DestroyPixelWand(colour);
+    Record(state, "magick", total);
+    state.SetLabel(limits);
 }
 
-BENCHMARK(BM_TransparentOverlay_Cold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransparentOverlay_Warm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransparentOverlay_Ours)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransparentOverlay_Ours)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransparentOverlay_Vips)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransparentOverlay_ImageMagick)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransparentOverlay_Magick)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,18 +7,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/deps.sh
 
-# The peer tools of the benchmarks (not needed by the build or the tests).
+# The peers of the benchmarks (not needed by the build or the tests). A tool
+# runs as a process only where it has no library (cp, sync, find, rsync).
 peers=()
-command -v vips >/dev/null 2>&1 || peers+=(libvips-tools)
-convert -version 2>/dev/null | grep -q '^Version: ImageMagick' || peers+=(imagemagick)
-command -v ffmpeg >/dev/null 2>&1 || peers+=(ffmpeg)
-command -v tificc >/dev/null 2>&1 || peers+=(liblcms2-utils)
-{ command -v djpeg && command -v cjpeg; } >/dev/null 2>&1 || peers+=(libjpeg-turbo-progs)
-command -v exiv2 >/dev/null 2>&1 || peers+=(exiv2)
-command -v dcraw_emu >/dev/null 2>&1 || peers+=(libraw-bin)
-command -v gphoto2 >/dev/null 2>&1 || peers+=(gphoto2)
-command -v sqlite3 >/dev/null 2>&1 || peers+=(sqlite3)
-[ -x /usr/bin/time ] || peers+=(time)
 command -v rsync >/dev/null 2>&1 || peers+=(rsync)
 # The peers that run in the benchmarks' process through their libraries.
 pkg-config --exists vips || peers+=(libvips-dev)
