@@ -1,8 +1,9 @@
 #pragma once
-// What the benchmarks need to time a peer tool in the same run: a scratch
-// folder for its files, a timed run of one command, the peer's time less a
-// baseline run of the same tool, and memcpy of a buffer as the yardstick of
-// single passes over an image.
+// What the benchmarks share: a scratch folder for the peers' files; for the
+// tools that have no library (cp, sync, find, rsync) and so run as
+// processes, a timed run of one command and the peer's time less a baseline
+// run of the same tool; and memcpy of a buffer as the yardstick of single
+// passes over an image.
 
 #include <benchmark/benchmark.h>
 
@@ -101,45 +102,6 @@ inline bool TimePeerAgainstBaseline(benchmark::State& state, const std::vector<s
         state.SetIterationTime(std::max(total - base, 1e-6));
     }
     return true;
-}
-
-// Runs the commands one after the other (no shell, their output to
-// /dev/null); answers the wall seconds (negative when one could not run or
-// failed) and puts the largest peak resident set of them, in megabytes,
-// into `peakMB`.
-inline double RunAllMeasured(const std::vector<std::vector<std::string>>& commands, double* peakMB)
-{
-    const auto start = std::chrono::steady_clock::now();
-    long peakKB = 0;
-    for (const auto& argv : commands) {
-        struct rusage usage {};
-        if (!RunQuietly(argv, environ, &usage))
-            return -1;
-        peakKB = std::max(peakKB, usage.ru_maxrss);
-    }
-    if (peakMB)
-        *peakMB = peakKB / 1024.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// As TimePeerAgainstBaseline, for a peer that runs several commands; answers
-// the work's peak resident set in megabytes, negative (and the benchmark
-// skipped) when a command failed.
-inline double TimePeerCommandsAgainstBaseline(benchmark::State& state,
-                                              const std::vector<std::vector<std::string>>& work,
-                                              const std::vector<std::vector<std::string>>& baseline)
-{
-    double peak = 0;
-    for (auto _ : state) {
-        const double base = RunAllMeasured(baseline, nullptr);
-        const double total = RunAllMeasured(work, &peak);
-        if (base < 0 || total < 0) {
-            state.SkipWithError("the peer tool failed or is not installed");
-            return -1;
-        }
-        state.SetIterationTime(std::max(total - base, 1e-6));
-    }
-    return peak;
 }
 
 // `first | wc -l`, both started with argument vectors; the count printed.
