@@ -158,16 +158,7 @@ void BM_Preview_Floor(benchmark::State& state)
 bool VipsThumbnail(const std::string& path, int size)
 {
     VipsImage* image = nullptr;
-    bool ok = vips_thumbnail(path.c_str(), &image, size, "no_rotate", TRUE, nullptr) == 0;
-    if (ok) {
-        size_t length = 0;
-        void* pixels = vips_image_write_to_memory(image, &length);
-        ok = pixels != nullptr;
-        g_free(pixels);
-    }
-    if (image)
-        g_object_unref(image);
-    return ok;
+    return bench::ComputeIntoMemory(vips_thumbnail(path.c_str(), &image, size, "no_rotate", TRUE, nullptr) == 0, image);
 }
 
 // The file decoded at 1/2 by libjpeg's own scaling, the pixels written into
@@ -175,16 +166,8 @@ bool VipsThumbnail(const std::string& path, int size)
 bool VipsHalfLoad(const std::string& path)
 {
     VipsImage* image = nullptr;
-    bool ok = vips_jpegload(path.c_str(), &image, "shrink", 2, nullptr) == 0;
-    if (ok) {
-        size_t length = 0;
-        void* pixels = vips_image_write_to_memory(image, &length);
-        ok = pixels != nullptr && image->Xsize == kWidth / 2;
-        g_free(pixels);
-    }
-    if (image)
-        g_object_unref(image);
-    return ok;
+    const bool loaded = vips_jpegload(path.c_str(), &image, "shrink", 2, nullptr) == 0;
+    return bench::ComputeIntoMemory(loaded && image->Xsize == kWidth / 2, image);
 }
 
 bool StartVipsOnOneThread(benchmark::State& state)

@@ -277,15 +277,7 @@ void BM_Page_VipsLibrary(benchmark::State& state)
                 page = next;
             }
         }
-        if (ok) {
-            size_t length = 0;
-            void* memory = vips_image_write_to_memory(page, &length);
-            ok = memory != nullptr;
-            g_free(memory);
-        }
-        if (page)
-            g_object_unref(page);
-        if (!ok) {
+        if (!bench::ComputeIntoMemory(ok, page)) {
             state.SkipWithError("libvips failed");
             return;
         }

@@ -142,16 +142,7 @@ void BM_Thumbnail_Vips(benchmark::State& state, bool storedThumbnail)
     const std::string& path = storedThumbnail ? files.withThumbnail : files.withoutThumbnail;
     bench::TimeWarmPasses(state, [&] {
         VipsImage* image = nullptr;
-        bool ok = vips_thumbnail(path.c_str(), &image, 160, nullptr) == 0;
-        if (ok) {
-            size_t length = 0;
-            void* pixels = vips_image_write_to_memory(image, &length);
-            ok = pixels != nullptr;
-            g_free(pixels);
-        }
-        if (image)
-            g_object_unref(image);
-        return ok;
+        return bench::ComputeIntoMemory(vips_thumbnail(path.c_str(), &image, 160, nullptr) == 0, image);
     }, "vips_thumbnail failed");
 }
 

@@ -177,14 +177,7 @@ bool VipsResize(const std::vector<unsigned char>& pixels, int width, int height,
     if (in == nullptr)
         return false;
     VipsImage* out = nullptr;
-    bool ok = vips_resize(in, &out, scale, "kernel", kernel, nullptr) == 0;
-    if (ok) {
-        size_t length = 0;
-        void* memory = vips_image_write_to_memory(out, &length);
-        ok = memory != nullptr;
-        g_free(memory);
-        g_object_unref(out);
-    }
+    const bool ok = bench::ComputeIntoMemory(vips_resize(in, &out, scale, "kernel", kernel, nullptr) == 0, out);
     g_object_unref(in);
     return ok;
 }
