@@ -8,7 +8,6 @@
 
 #include "capture/kodak/KPDCLoader.h"
 
-#include "base/MacMemory.h"
 #include "devices/kodak/KodakLibraries.h"
 #include "files/FileForks.h"
 
@@ -89,13 +88,4 @@ BENCHMARK(BM_KodakFull_Ours)->Iterations(3)->UseRealTime()->Unit(benchmark::kMil
 BENCHMARK(BM_KodakFull_LibRaw)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KodakHalf_Ours)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KodakHalf_LibRaw)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-// The program keeps large blocks for reuse; the process does here too, for
-// both sides.
-int main(int argc, char** argv)
-{
-    KeepLargeBlocksForReuse();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
