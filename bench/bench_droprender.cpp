@@ -33,6 +33,8 @@
 #include "BoxTemplates.h"
 #include "MagickPeer.h"
 #include "PhotoFolders.h"
+#include "WarmPasses.h"
+#include "WorkerPoolScope.h"
 #include "support/ImageFixtures.h"
 
 #include "base/CBufferStream_AC.h"
@@ -163,12 +165,7 @@ struct Station {
 
 void BM_DropRender_Ours(benchmark::State& state)
 {
-    const bool threaded = gThreaded;
-    gThreaded = threaded && state.range(0) != 0;
-    struct Restore {
-        bool was;
-        ~Restore() { gThreaded = was; }
-    } restore { threaded };
+    const bench::WorkerPoolScope pool(state.range(0) != 0);
     Station station;
     if (!station.Filled()) {
         state.SkipWithError("the page was not filled");
@@ -227,15 +224,7 @@ void BM_DropRender_Magick(benchmark::State& state)
 {
     const std::string limits = bench::StartMagick();
     // One page first, as for ours: loading the JPEG coder stays out of the figure.
-    if (!MagickPage()) {
-        state.SkipWithError("MagickWand failed");
-        return;
-    }
-    for (auto _ : state)
-        if (!MagickPage()) {
-            state.SkipWithError("MagickWand failed");
-            return;
-        }
+    bench::TimeWarmPasses(state, MagickPage, "MagickWand failed");
     state.SetLabel(limits);
 }
 

@@ -31,6 +31,8 @@
 #include "sittings/TImageFileList.h"
 
 #include "MagickPeer.h"
+#include "WarmPasses.h"
+#include "WorkerPoolScope.h"
 #include "support/ImageFixtures.h"
 
 #include "base/CBufferStream_AC.h"
@@ -160,12 +162,7 @@ struct Station {
 
 void BM_NodePage_Ours(benchmark::State& state)
 {
-    const bool threaded = gThreaded;
-    gThreaded = threaded && state.range(0) != 0;
-    struct Restore {
-        bool was;
-        ~Restore() { gThreaded = was; }
-    } restore { threaded };
+    const bench::WorkerPoolScope pool(state.range(0) != 0);
     const short mode = short(state.range(1));
     Station station(mode);
     if (!station.Page()) {
@@ -210,19 +207,18 @@ void BM_NodePage_Magick(benchmark::State& state)
 {
     const std::string limits = bench::StartMagick();
     // One page first, as for ours: loading the JPEG coder stays out of the figure.
-    if (!MontagePage()) {
-        state.SkipWithError("MagickWand's montage failed");
-        return;
-    }
     double total = 0;
-    for (auto _ : state) {
+    bool timed = false; // the first pass is not counted
+    bench::TimeWarmPasses(state, [&] {
         const auto start = std::chrono::steady_clock::now();
-        if (!MontagePage()) {
-            state.SkipWithError("MagickWand's montage failed");
-            return;
-        }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+        const bool ok = MontagePage();
+        if (timed)
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed = true;
+        return ok;
+    }, "MagickWand's montage failed");
+    if (state.error_occurred())
+        return;
     state.SetLabel(limits);
     bench::Record(state, "magick", total);
 }

@@ -30,6 +30,7 @@
 #include "sittings/TImageFileList.h"
 
 #include "BenchPeers.h"
+#include "WorkerPoolScope.h"
 #include "PhotoFolders.h"
 #include "support/ImageFixtures.h"
 
@@ -178,12 +179,7 @@ void BM_Page_Ours(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const bool warm = state.range(1) != 0;
-    const bool threaded = gThreaded;
-    gThreaded = threaded && state.range(2) != 0;
-    struct Restore {
-        bool was;
-        ~Restore() { gThreaded = was; }
-    } restore { threaded };
+    const bench::WorkerPoolScope pool(state.range(2) != 0);
     Station station(n);
     // One page first: the process's one-time start-up (worker pool, colour
     // tables) stays out of the figure, as it does in the running application.
