@@ -60,8 +60,20 @@ status=0
 dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error || status=$?
 phase_done tests
 # A failing test's own lines come last, where a shortened log still shows
-# them: gtest's failures and the sanitizers' reports, with their context.
+# them: the last lines each failing test printed (at most three tests), then
+# gtest's failures and the sanitizers' reports, with their context.
 if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+  grep -a -o -E '^\[  FAILED  \] [A-Za-z0-9_/.]+ \(' Testing/Temporary/LastTest.log | sed -E 's/^\[  FAILED  \] //; s/ \($//' \
+    | sort -u | head -n 3 | while read -r name; do
+      echo "test.sh: the last lines of $name:"
+      awk -v name="$name" '
+        $0 == "[ RUN      ] " name { keep = 1; n = 0 }
+        keep { lines[n++ % 40] = $0 }
+        keep && index($0, "[  FAILED  ] " name " (") == 1 {
+          for (i = (n > 40 ? n - 40 : 0); i < n; i++) print substr(lines[i % 40], 1, 300)
+          keep = 0
+        }' Testing/Temporary/LastTest.log
+    done || true
   echo "test.sh: what the failing tests said:"
   grep -a -n -E -B3 -A8 '^\[  FAILED  \]|: Failure$|ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Test timeout|Exception:' \
     Testing/Temporary/LastTest.log | cut -c1-300 | head -n 150 || true

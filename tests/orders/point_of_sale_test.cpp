@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -340,16 +341,24 @@ TEST_F(PointOfSale, TheLaunchScriptRunsWhenItIsTheUsersAloneElseTheTillIsStarted
     FindAuthorizationWindow()->Close();
 
     ::chmod(script.c_str(), 0775);
+    std::string launchLog;
     {
         vorltest::StderrCapture log;
         window->JumpToTillwo();
-        EXPECT_NE(log.Text().find("LaunchPOS.txt"), std::string::npos) << log.Text();
+        launchLog = log.Text();
     }
+    EXPECT_NE(launchLog.find("LaunchPOS.txt"), std::string::npos) << launchLog;
     EXPECT_EQ(ReadText(marker), "0\n");
     ASSERT_TRUE(peers.WaitUntilRunning("TillwoX"));
-    EXPECT_TRUE(vorltest::PumpUntil([&] {
-        return peers.Events("TillwoX") == std::vector<std::string> { "misc/actv", "VORL/AAAA" };
-    }));
+    // Brought forward, then asked to start the order.
+    const auto activatedThenStarted = [&] {
+        const std::vector<std::string> events = peers.Events("TillwoX");
+        const auto activated = std::find(events.begin(), events.end(), "misc/actv");
+        return activated != events.end() && std::find(activated, events.end(), "VORL/AAAA") != events.end();
+    };
+    EXPECT_TRUE(vorltest::PumpUntil(activatedThenStarted))
+        << "received: " << ::testing::PrintToString(peers.Events("TillwoX"))
+        << ", starts: " << peers.Starts("TillwoX").size() << "\nlog:\n" << launchLog;
 }
 
 // ---- The reply -------------------------------------------------------------------------

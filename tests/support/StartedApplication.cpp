@@ -7,17 +7,25 @@
 #include "framework/Menus.h"
 
 #include <atomic>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace vorltest {
 
 namespace {
 std::atomic<UInt32> sTicks { 0 };
+// The standard error stream from before the start: the application points
+// it at its log file, and the tests that follow log to the test's output.
+int sSavedStandardError = -1;
 }
 
 std::unique_ptr<TVorl2000Application> StartApplication(UInt32 firstTick)
 {
     EnsureQtApplication();
     UseUniqueBusNames();
+    if (sSavedStandardError < 0)
+        sSavedStandardError = ::dup(STDERR_FILENO);
     sTicks = firstTick;
     SetTickClock([] { return sTicks += 1; });
     LoadMenus();
@@ -32,6 +40,12 @@ void StopApplication(std::unique_ptr<TVorl2000Application>& app)
 {
     app.reset();
     SetTickClock(nullptr);
+    if (sSavedStandardError >= 0) {
+        std::fflush(stderr);
+        ::dup2(sSavedStandardError, STDERR_FILENO);
+        ::close(sSavedStandardError);
+        sSavedStandardError = -1;
+    }
 }
 
 } // namespace vorltest

@@ -234,6 +234,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Line by line, so that a test's log (standard error) and gtest's lines
+    // stand in the order they were written when both go to one file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     ConnectLayers();
     ::testing::AddGlobalTestEnvironment(new vorltest::TempHomeEnvironment);
