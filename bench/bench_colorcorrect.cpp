@@ -18,6 +18,7 @@
 
 #include "BenchPeers.h"
 #include "MagickPeer.h"
+#include "WorkerPoolScope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,15 +85,13 @@ void BM_ColorCorrect_Ours(benchmark::State& state)
     }
     const std::vector<unsigned char>& bytes = Buffer(sizeIndex);
     const PlistValue settings = Settings(kSizes[sizeIndex], chain);
-    const bool threaded = gThreaded;
-    gThreaded = banded;
+    const bench::WorkerPoolScope pool(banded);
     ColorAdjustmentManager manager;
     for (auto _ : state) {
         CGImageRef image = manager.applyColorCorrection2(bytes.data(), settings);
         benchmark::DoNotOptimize(image);
         CGImageRelease(image);
     }
-    gThreaded = threaded;
     Rate(state, kSizes[sizeIndex]);
 }
 
@@ -199,15 +198,13 @@ void Treatment(benchmark::State& state, Treat treat)
         return;
     }
     GWorldPtr world = PatternWorld();
-    const bool threaded = gThreaded;
-    gThreaded = banded;
+    const bench::WorkerPoolScope pool(banded);
     const bool vectorised = ColourTablesVectorised();
     if (state.range(0) == 2)
         SetColourTablesVectorised(false);
     for (auto _ : state)
         treat(world);
     SetColourTablesVectorised(vectorised);
-    gThreaded = threaded;
     Rate(state, kSizes[0]);
     state.SetLabel(state.range(0) == 2 ? "plain table loops" : vectorised ? "AVX-512 table loops" : "plain table loops");
 }

@@ -196,16 +196,11 @@ void BM_DropNodeVips(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         VipsImage *crop = nullptr, *resized = nullptr;
-        void* pixels = nullptr;
-        std::size_t length = 0;
-        if (vips_crop(picture, &crop, 0, (kHeight - cropHeight) / 2, kWidth, cropHeight, nullptr) == 0
-            && vips_resize(crop, &resized, scale, nullptr) == 0)
-            pixels = vips_image_write_to_memory(resized, &length);
-        const bool resizedOk = pixels != nullptr;
-        g_free(pixels);
-        for (VipsImage* image : { crop, resized })
-            if (image)
-                g_object_unref(image);
+        const bool made = vips_crop(picture, &crop, 0, (kHeight - cropHeight) / 2, kWidth, cropHeight, nullptr) == 0
+            && vips_resize(crop, &resized, scale, nullptr) == 0;
+        const bool resizedOk = bench::ComputeIntoMemory(made, resized);
+        if (crop)
+            g_object_unref(crop);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!resizedOk) {
             state.SkipWithError("libvips failed");

@@ -20,6 +20,7 @@
 #include "BenchPeers.h"
 #include "MagickPeer.h"
 #include "VipsPeer.h"
+#include "WorkerPoolScope.h"
 
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -92,12 +93,10 @@ void Resample(benchmark::State& state, bool down)
     GWorldPtr src = down ? w.large : w.small;
     GWorldPtr dst = down ? w.smallOut : w.largeOut;
     const Rect large = { 0, 0, kLargeHeight, kLargeWidth }, small = { 0, 0, kSmallHeight, kSmallWidth };
-    const bool threaded = gThreaded;
-    gThreaded = banded;
+    const bench::WorkerPoolScope pool(banded);
     for (auto _ : state)
         benchmark::DoNotOptimize(betterResizeGworldToGworld(src, down ? large : small, dst, down ? small : large,
                                                             method, false));
-    gThreaded = threaded;
     state.counters["Mpx/s"] = benchmark::Counter(kLargeMegapixels * double(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
@@ -258,8 +257,7 @@ void QuarterTurn(benchmark::State& state, short direction)
         state.SkipWithError("one scheduled processor: no bands");
         return;
     }
-    const bool threaded = gThreaded;
-    gThreaded = banded;
+    const bench::WorkerPoolScope pool(banded);
     GWorldPtr src = TheWorlds().large;
     Rect turned = { 0, 0, kLargeWidth, kLargeHeight };
     GWorldPtr dst = nullptr;
@@ -269,7 +267,6 @@ void QuarterTurn(benchmark::State& state, short direction)
     rotateImage90Degrees(direction, src, dst);
     for (auto _ : state)
         benchmark::DoNotOptimize(rotateImage90Degrees(direction, src, dst));
-    gThreaded = threaded;
     DisposeGWorld(dst);
     Rate(state);
 }
