@@ -22,7 +22,6 @@
 namespace {
 
 constexpr CommandNumber cForceQuit = 8888;
-constexpr CommandNumber cReturnToMain = 1000;
 
 bool isOpen(const char (&id)[5])
 {

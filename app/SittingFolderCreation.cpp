@@ -41,7 +41,6 @@ constexpr short kUseExistingFolderAnswer = 1; // alert 1005: put the sitting int
 constexpr short kOtherNameAnswer = 2;         // alert 1005: ask for another name
 constexpr short kChooseSittingFolderPrompt = 25;
 constexpr short kChooseExistingFolderPrompt = 12;
-constexpr OSType kOK = MakeOSType("ok  ");
 constexpr OSType kCancel = MakeOSType("canc");
 constexpr OSType kUseExisting = MakeOSType("rsme");
 const char kTempFolderName[] = "VORL TEMP FOLDER";

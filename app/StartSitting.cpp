@@ -64,7 +64,6 @@ constexpr short kDeleteOnWorkingVolumeAlert = 1061;
 constexpr short kBarcodeDeleteCardAlert = 1087;
 constexpr IDType kCombine1 = MakeOSType("com1");
 constexpr IDType kCombine2 = MakeOSType("com2");
-constexpr IDType kCancel = MakeOSType("canc");
 // The camera-source type of a camera's memory card.
 constexpr short kMemoryCardCameraSource = 8;
 // The input type of the hot folder.

@@ -104,8 +104,6 @@ void SetStaticText(TView* root, IDType id, const CStr255_AC& text)
         field->SetText(text, true);
 }
 
-bool Present(TView* root, IDType id) { return root && root->FindSubView(id) != nullptr; }
-
 bool PresentAndEnabled(TView* root, IDType id)
 {
     TView* view = root ? root->FindSubView(id) : nullptr;

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr IDType kModalPreviewWindowID = MakeOSType("mdpv");
 constexpr IDType kShiftZoomWindowID = MakeOSType("shzo");
 constexpr IDType kChromaKeyToolWindowID = MakeOSType("ckto");
 constexpr IDType kAllToolsWindowID = MakeOSType("natw");

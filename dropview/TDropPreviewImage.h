@@ -95,7 +95,7 @@ public:
     // ---- Selection and gestures ------------------------------------------------------------------
     // Nothing when the state stays; else the page redraws the node and the
     // tool windows follow it.
-    void SetSelected(bool select);
+    void SetSelected(bool select) override;
     // Starting a gesture snapshots the views above the node (fast path);
     // ending it stores the key record in the key modes and rebuilds fully.
     void SetDragging(bool dragging) override;
@@ -208,12 +208,12 @@ public:
     void SaveCKPropertiesToFile();
     void SaveAllSettingsToImage() override { SaveCKPropertiesToFile(); }
     void SetDefocusValues(short defocus, short inward, float shrink);
-    void GetDefocusValues(short* defocus, short* inward, float* shrink) const;
+    void GetDefocusValues(short* defocus, short* inward, float* shrink) const override;
     // All four junk shapes / the 25 junk points.
     void GetJunkMaskData(tJunkMaskStructure* out) const override;
-    void GetJunkMaskPoints(CPoint_AC* out) const;
+    void GetJunkMaskPoints(CPoint_AC* out) const override;
     // The points are left untouched by both.
-    tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const;
+    tJunkMaskStructure GetExclusionMask(CPoint_AC* points) const override;
     void SetExclusionMask(tJunkMaskStructure mask, CPoint_AC* points);
 
     // ---- Keying and the template's stored key (DropNodeKeying.cpp) --------------------------------
@@ -302,14 +302,14 @@ public:
     bool IsColor() const { return fColor; }
     bool IsMirror() const { return fMirror; }
     short GetConversionType() const { return fConversionType; }
-    TShellKeyMgr2* GetChromaKeyMgr() const { return fKeyMgr; }
+    TShellKeyMgr2* GetChromaKeyMgr() const override { return fKeyMgr; }
     GWorldPtr GetGraphicsOffscreen() const { return fOverlayOffscreen; }
     GWorldPtr GetViewOffscreen() const { return fViewOffscreen; }
     GWorldPtr GetCompositeOffscreen() const { return fCompositeOffscreen; }
     short UseAnyAngle() const { return fAnyAngleOn; }
     short GetZoomBoxValue() const { return fZoomBoxFactor; }
     bool IsComposite() const { return fComposite; }
-    bool IsSelected() const { return fSelected; }
+    bool IsSelected() const override { return fSelected; }
     GWorldPtr GetThumbNailImage() const;
     float GetRotationStartValue() const { return fRotationStartValue; }
     bool IsAngleViewEnabled() const { return fAngleViewEnabled; }

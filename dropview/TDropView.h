@@ -121,8 +121,8 @@ public:
     // Sub-views that are neither overlay nor text views.
     short GetNumberNodes() const;
     bool HasCertainObject(OSType tag) const;
-    short GetNumberOfCertainObject(OSType tag) const;
-    TView* GetFirstViewOfType(IDType identifier) const;
+    short GetNumberOfCertainObject(OSType tag) const override;
+    TView* GetFirstViewOfType(IDType identifier) const override;
     // The first selected node, else null.
     TView* GetSelectedView() const override;
     // The image number shown by the first node that shows one; 0 when none.
@@ -170,7 +170,7 @@ public:
     // Chroma-key pages at a given dpi (the second always draws the
     // current pictures and cannot be cancelled).
     GWorldPtr Draw4CKPrinting(short dpi);
-    GWorldPtr Draw4CKPrintingNew(short dpi);
+    GWorldPtr Draw4CKPrintingNew(short dpi) override;
     // A chroma-key template with one image, at 300 dpi (`highResolution`)
     // or 72; with `readTemplate` the template is read into the page first.
     GWorldPtr DrawPreviewForCKWithImage(FSSpec templateFile, short imageNumber, CStr255_AC fileName,
@@ -206,7 +206,7 @@ public:
 
     TView* GetPageView() override { return this; }
     float GetFactor() const override { return fFactor; }
-    GWorldPtr GetDrawOffscreen() const { return fDrawOffscreen; }
+    GWorldPtr GetDrawOffscreen() const override { return fDrawOffscreen; }
     long GetLastChange() const { return fLastChange; }
 
     // ---- Fields ----------------------------------------------------------------------------------

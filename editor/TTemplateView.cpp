@@ -29,7 +29,6 @@ IDType Id(const char (&code)[5])
     return MakeOSType(code);
 }
 
-constexpr short kPromptList = 4112;
 constexpr short kNodePrompt = 6;
 constexpr OSErr kAutoNodeRequested = -5694;
 

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr OSType kPrefFileType = MakeOSType("pref");
-constexpr OSType kApplicationCreator = MakeOSType("ZARe");
 constexpr short kVersionResID = 999;
 constexpr short kPasswordResID = 5026;
 constexpr short kGeneralSettingsResID = 5020;

@@ -66,7 +66,7 @@ public:
     void DoMenuCommand(CommandNumber command) override;
     // Entering: the window takes the focus and is erased so that it is drawn
     // anew (after other windows covered it, such as the password windows).
-    void Activate(bool entering);
+    void Activate(bool entering) override;
 
     TPreferencesListView* GetList() const;
 };

@@ -51,7 +51,6 @@ TView* _DefaultConstructor_TPreviewImage() { return new TPreviewImage; }
 namespace {
 
 constexpr short kProgressWindowID = 9003;
-constexpr CommandNumber cImagePopupCommand = 1100;
 // The mouse may wander this far from the click while the button is held.
 constexpr short kHoldSlop = 3;
 constexpr UInt32 kHoldStepTicks = 10;

@@ -92,7 +92,6 @@ constexpr RGBColor kSelectedFrameColor { 21000, 32768, 65535 };
 // The part code of a window's drag region.
 constexpr short kInDrag = 4;
 
-constexpr IDType kMarkBoxID = MakeOSType("mark");
 constexpr IDType kNumberTextID = MakeOSType("imag");
 constexpr IDType kFileTextID = MakeOSType("file");
 constexpr IDType kScrollerID = MakeOSType("scrl");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz and runs one target, or every
+# UndefinedBehaviorSanitizer) in the test build, build/test, and runs one target, or every
 # target one after the other, for a number of seconds each (default 60) on
 # its seed corpus.
 #
@@ -8,7 +8,7 @@
 #
 # Targets are fuzz/fuzz_<TARGET>.cpp. Seeds: fuzz/corpus/<TARGET>/ (and, for
 # pict, the shared PICT fixtures when present). New inputs go to
-# build/fuzz/corpus/<TARGET>/, crashes and hangs to build/fuzz/artifacts/.
+# build/test/corpus/<TARGET>/, crashes and hangs to build/test/artifacts/.
 # A crash, leak, sanitizer report or an input running over 10 s fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,21 +39,19 @@ else
   targets=("$which")
 fi
 
-build="${VORL_FUZZ_BUILD_DIR:-$root/build/fuzz}"
+# The fuzz targets are linked in the test build (scripts/test-config.sh),
+# whose libraries are already instrumented for libFuzzer: after
+# scripts/test.sh only the targets themselves are built here.
+build="${VORL_FUZZ_BUILD_DIR:-$root/build/test}"
 jobs="${VORL_FUZZ_JOBS:-$(nproc)}"
-export CCACHE_BASEDIR="$root"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_COMPILERCHECK=content
+source "$root/scripts/test-config.sh"
 
 phase_start=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_FUZZ=ON >/dev/null
+vorl_configure_test_build "$build"
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
-echo "fuzz.sh: configure and build took $((SECONDS - phase_start)) s"
+echo "fuzz.sh: the fuzz build (configure and the targets) took $((SECONDS - phase_start)) s"
 phase_start=$SECONDS
 
 # The targets run in a home of their own: nothing reaches the user's files.

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (Debug -O1 with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# Installs what is missing, builds the test configuration (scripts/test-config.sh:
+# clang, Debug -O1 with AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs every test once: ctest runs each binary's shards side by side, a shard
+# its share of the binary's tests in one process. When a shard fails, its
+# failing tests run again one by one, to tell a test that fails alone from one
+# that fails only beside the others of its shard.
 # VORL_JOBS sets the parallelism of the build and the run (all processors).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/deps.sh
+bash scripts/deps.sh --fuzz
 
 jobs="${VORL_JOBS:-$(nproc)}"
 
-# --tsan: every test binary, run whole once, under ThreadSanitizer in a build
-# directory of its own, instead of the sanitizer run below.
+# --tsan: every test, once in its binary's shards, under ThreadSanitizer (GCC)
+# in a build directory of its own, instead of the sanitizer run below.
 if [ "${1:-}" = "--tsan" ]; then
   build="${VORL_TSAN_BUILD_DIR:-$root/build/tsan}"
   export CCACHE_BASEDIR="$root" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_COMPILERCHECK=content
@@ -26,14 +30,12 @@ if [ "${1:-}" = "--tsan" ]; then
   # thread of the parent (die_after_fork).
   export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$root/tests/tsan.supp}"
   cd "$build"
-  dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error -R '[.]whole$'
+  dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error
   exit
 fi
 
 build="${VORL_TEST_BUILD_DIR:-$root/build/test}"
-export CCACHE_BASEDIR="$root"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_COMPILERCHECK=content
+source "$root/scripts/test-config.sh"
 
 # Each phase says how long it took.
 phase_start=$SECONDS
@@ -42,11 +44,10 @@ phase_done() {
   phase_start=$SECONDS
 }
 
-cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DVORL_SANITIZE=ON -DVORL_BUILD_TESTS=ON >/dev/null
+vorl_configure_test_build "$build"
 phase_done configure
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" | tee "$build/build-output.log"
+echo "test.sh: the build compiled $(grep -c -E '^\[[0-9]+/[0-9]+\] Building (C|CXX) object' "$build/build-output.log" || true) objects"
 phase_done build
 
 export QT_QPA_PLATFORM=offscreen
@@ -54,28 +55,27 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Qt and fontconfig keep caches alive until exit on purpose.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
+# gtest's own output, line by line beside what the tests log.
+export GTEST_COLOR=no
 
 cd "$build"
 status=0
-dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error || status=$?
+dbus-run-session -- ctest -j "$jobs" --output-on-failure --no-tests=error "$@" | tee ctest-output.log || status=$?
+if [ "${PIPESTATUS[0]:-0}" -ne 0 ]; then status=1; fi
+grep -q -E '^100% tests passed' ctest-output.log || status=1
 phase_done tests
-# A failing test's own lines come last, where a shortened log still shows
-# them: the last lines each failing test printed (at most three tests), then
-# gtest's failures and the sanitizers' reports, with their context.
-if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
-  grep -a -o -E '^\[  FAILED  \] [A-Za-z0-9_/.]+ \(' Testing/Temporary/LastTest.log | sed -E 's/^\[  FAILED  \] //; s/ \($//' \
-    | sort -u | head -n 3 | while read -r name; do
-      echo "test.sh: the last lines of $name:"
-      awk -v name="$name" '
-        $0 == "[ RUN      ] " name { keep = 1; n = 0 }
-        keep { lines[n++ % 40] = $0 }
-        keep && index($0, "[  FAILED  ] " name " (") == 1 {
-          for (i = (n > 40 ? n - 40 : 0); i < n; i++) print substr(lines[i % 40], 1, 300)
-          keep = 0
-        }' Testing/Temporary/LastTest.log
-    done || true
-  echo "test.sh: what the failing tests said:"
-  grep -a -n -E -B3 -A8 '^\[  FAILED  \]|: Failure$|ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Test timeout|Exception:' \
-    Testing/Temporary/LastTest.log | cut -c1-300 | head -n 150 || true
+
+# The slowest shards, which set the floor of the run's time.
+echo "test.sh: the slowest shards:"
+grep -a -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' ctest-output.log \
+  | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' | sort -rn | head -n 10 | sed 's/^/  /' || true
+echo "test.sh: processor time of all shards: $(grep -a -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' ctest-output.log \
+  | sed -E 's/^.* ([0-9.]+) sec$/\1/' | awk '{ s += $1 } END { printf "%d s", s }')"
+# Every test ran once: gtest's count of the tests it ran, over all shards.
+echo "test.sh: tests run: $(grep -a -h -E '^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran' Testing/Temporary/LastTest.log \
+  | awk '{ s += $2 } END { print s + 0 }')"
+
+if [ "$status" -ne 0 ]; then
+  bash "$root/scripts/rerun-failed.sh" "$build" || true
 fi
 exit "$status"

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr IDType kOK = MakeOSType("ok  ");
-constexpr IDType kCancel = MakeOSType("canc");
 constexpr IDType kDescription = MakeOSType("txtb");
 constexpr IDType kBaseNameOptions = MakeOSType("stbn");
 constexpr IDType kSubFolders = MakeOSType("chfn");

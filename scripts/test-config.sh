@@ -1,0 +1,20 @@
+# Sourced by scripts/test.sh and scripts/fuzz.sh: the one test build that
+# serves the tests and the fuzz targets. clang, Debug -O1, AddressSanitizer
+# and UndefinedBehaviorSanitizer everywhere, every library instrumented for
+# libFuzzer (fuzzer-no-link); only the fuzz targets link libFuzzer's main.
+#
+#   vorl_configure_test_build BUILD_DIR
+
+# The compiler cache: keys relative to the checkout and not to the build
+# folder, so a fresh clone elsewhere reuses what an earlier build cached.
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_COMPILERCHECK=content
+export CCACHE_NOHASHDIR=1
+
+vorl_configure_test_build() {
+  cmake -S "$root" -B "$1" -G Ninja \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DVORL_SANITIZE=ON -DVORL_BUILD_FUZZ=ON -DVORL_BUILD_TESTS=ON >/dev/null
+}
