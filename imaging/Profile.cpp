@@ -229,7 +229,8 @@ ProfilePtr Profile::profileWithPath(const QString& path)
     if (fileSystemForm.size() > 255)
         return nullptr;
     profile->mLocation.locType = cmPathBasedProfile;
-    std::memcpy(profile->mLocation.u.pathLoc.path, fileSystemForm.constData(), std::size_t(fileSystemForm.size()));
+    // With its terminating NUL: the union's other bytes are not zeroed.
+    std::memcpy(profile->mLocation.u.pathLoc.path, fileSystemForm.constData(), std::size_t(fileSystemForm.size()) + 1);
     if (!profile->OpenAndReadHeader())
         return nullptr;
     return profile;

@@ -89,18 +89,18 @@ public:
         TPreferencesView::DoPostCreate(itsDocument);
         ++built;
         fCopy = *getMyAdvancedPrefs();
-        Show(fCopy);
+        ShowRecord(fCopy);
     }
     void SetFactorySettings() override
     {
         ++factoryCalls;
         setMyAdvancedPrefToFactoryDefaults(getMyAdvancedPrefs());
-        Show(*getMyAdvancedPrefs());
+        ShowRecord(*getMyAdvancedPrefs());
     }
     void Revert() override
     {
         ++revertCalls;
-        Show(fCopy);
+        ShowRecord(fCopy);
     }
     bool IsChanged() override { return Field() && Field()->GetValue() != fCopy.xOffset; }
     void ViewsEnable(bool enable) override
@@ -113,7 +113,7 @@ public:
     TNumberText* Field() const { return dynamic_cast<TNumberText*>(FindSubView(MakeOSType("xoff"))); }
 
 private:
-    void Show(const tAdvancedPrefs& record)
+    void ShowRecord(const tAdvancedPrefs& record)
     {
         if (TNumberText* field = Field())
             field->SetValue(record.xOffset, true);

@@ -588,6 +588,9 @@ TEST(SecondCopy, IsRefusedAndEndsAfterItsLogHeaderBeforeAnyFolder)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kParentRootVariable, QString::fromStdString(vorltest::TestRoot()));
+    // The child runs this one test, whichever shard of the binary this is.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),

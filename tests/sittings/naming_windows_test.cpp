@@ -85,6 +85,13 @@ protected:
         getMyInputPrefs()->enableCustomerOrderMode = 0;
         getMyInternetUploadPrefs()->locationID = 42;
     }
+    // The records are the process's own: the next test of the binary starts
+    // from the factory naming and without school mode.
+    void TearDown() override
+    {
+        getMyInputPrefs()->enableCustomerOrderMode = 0;
+        setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    }
     template <class W>
     std::unique_ptr<W> Open(short id)
     {

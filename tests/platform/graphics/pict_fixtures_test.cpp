@@ -179,7 +179,8 @@ TEST(PictFixtures, ReadFromFile)
     const std::pair<std::string, OSErr> cases[] = {
         { folder, fnfErr }, { pipe, fnfErr }, { "/dev/zero", fnfErr }, { huge, memFullErr },
     };
-    for (const auto& [path, expected] : cases) {
+    for (const auto& [name, expected] : cases) {
+        const std::string& path = name;
         OSErr err = noErr;
         EXPECT_TRUE(vorltest::ReturnsWithin(std::chrono::seconds(1), [&] { err = ReadPictureFile(path, &pic); }, { pipe }))
             << path;
