@@ -130,6 +130,16 @@ protected:
         return beeps;
     }
 
+    // The sales station's request for the package list is answered with one
+    // package, each answer counted.
+    static void CountPackageLists(int& count)
+    {
+        siblingMessageHooks().editableTextPackages = [&count] {
+            ++count;
+            return Strings({ "P1" });
+        };
+    }
+
     vorltest::StderrCapture fLog;
     std::unique_ptr<VorlNSNotificationCenter> center;
 
@@ -360,10 +370,7 @@ TEST_F(SiblingMessages, RefusedMessagesAreNotDispatched)
 {
     StartCenter();
     int packageLists = 0;
-    siblingMessageHooks().editableTextPackages = [&] {
-        ++packageLists;
-        return Strings({ "P1" });
-    };
+    CountPackageLists(packageLists);
     CompanionPeer sales("Vorl-SalesStation");
     CompanionPeer nobody;
     CompanionPeer processor("Vorl-Processor");
@@ -424,10 +431,7 @@ TEST_F(SiblingMessages, FloodFromTheBusFillsNeitherLogNorSpeaker)
 {
     StartCenter();
     int packageLists = 0;
-    siblingMessageHooks().editableTextPackages = [&] {
-        ++packageLists;
-        return Strings({ "P1" });
-    };
+    CountPackageLists(packageLists);
     CompanionPeer nobody;
     CompanionPeer sales("Vorl-SalesStation");
     ASSERT_TRUE(sales.OwnsName());
@@ -454,10 +458,7 @@ TEST_F(SiblingMessages, AnotherProcessHoldingACompanionsNameIsRefused)
 {
     StartCenter();
     int packageLists = 0;
-    siblingMessageHooks().editableTextPackages = [&] {
-        ++packageLists;
-        return Strings({ "P1" });
-    };
+    CountPackageLists(packageLists);
     vorltest::CompanionAppPeers peers;
     const std::string name = "Vorl-SalesStation";
     const std::string elsewhere = vorltest::TestRoot() + "/elsewhere-sales";
