@@ -1,9 +1,12 @@
 // The pictures the Nikon and Canon capture applications hand over: each
 // message names a picture in the application's hand-over folder, which is
 // copied into the sitting and then removed from that folder; the folder is
-// swept when a sitting starts. A file is taken only when it lies inside the
-// application's hand-over folder (symbolic links resolved): a message cannot
-// make the station delete a file anywhere else.
+// swept when a sitting starts. The hand-over folder a message names is taken
+// only inside the station's own hand-over root (the setting
+// kCaptureHandOverRootSetting, by default the home folder's Pictures), and a
+// file only when it lies inside the hand-over folder (symbolic links
+// resolved): a message cannot make the station move or delete files anywhere
+// else.
 
 #include "net/CaptureApps.h"
 #include "net/VorlNSNotificationCenter.h"
@@ -14,6 +17,7 @@
 #include "files/Sidecar.h"
 #include "framework/Window.h"
 #include "system/Log.h"
+#include "system/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +48,38 @@ std::string resolvedPath(const std::string& path)
 {
     char real[PATH_MAX];
     return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// Whether `path` is `root` or lies inside it (both resolved).
+bool isInside(const std::string& path, const std::string& root)
+{
+    if (path.empty() || root.empty())
+        return false;
+    if (path == root)
+        return true;
+    const std::string prefix = root == "/" ? root : root + "/";
+    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The station's own root for the capture applications' hand-over folders.
+std::string handOverRoot()
+{
+    const PlistValue setting = UserDefaults::standardUserDefaults().objectForKey(QString::fromLatin1(kCaptureHandOverRootSetting));
+    const QString root = setting.isString() && !setting.toString().isEmpty() ? setting.toString()
+                                                                             : QDir::homePath() + QStringLiteral("/Pictures");
+    return resolvedPath(root.toStdString());
+}
+
+// Whether a capture application's message may make `folder` its hand-over
+// folder; logged when not.
+bool acceptableHandOverFolder(const char* maker, const QString& folder)
+{
+    const std::string root = handOverRoot();
+    if (isInside(resolvedPath(folder.toStdString()), root))
+        return true;
+    NSLog("The %s capture application named %s as its hand-over folder, which is not inside %s: refused", maker,
+          qUtf8Printable(folder), root.empty() ? "the hand-over root (missing)" : root.c_str());
+    return false;
 }
 
 // The file `filePath` resolves to, when that is a regular file inside
@@ -158,7 +194,9 @@ void VorlNSNotificationCenter::doCaptureAppNotifications(const CaptureApp& app, 
             imageListChanged(kCaptureAppCameraDisconnected, false);
         else if (status == 1)
             imageListChanged(kCaptureAppCameraStatusChanged, false);
-        handOverFolder = userInfo.value(QString::fromLatin1(app.folderKey)).toString();
+        const QString named = userInfo.value(QString::fromLatin1(app.folderKey)).toString();
+        if (acceptableHandOverFolder(app.maker, named))
+            handOverFolder = named;
         return;
     }
 
@@ -174,8 +212,14 @@ void VorlNSNotificationCenter::doCaptureAppNotifications(const CaptureApp& app, 
     if (filePath.isEmpty())
         return;
     imageListChanged(kCaptureAppAcquiringImage, false);
-    if (handOverFolder.isEmpty())
-        handOverFolder = QFileInfo(filePath).absolutePath();
+    if (handOverFolder.isEmpty()) {
+        const QString named = QFileInfo(filePath).absolutePath();
+        if (!acceptableHandOverFolder(app.maker, named))
+            return;
+        handOverFolder = named;
+    }
+    if (!acceptableHandOverFolder(app.maker, handOverFolder))
+        return;
     const std::string file = fileInsideFolder(handOverFolder, filePath);
     if (file.empty()) {
         NSLog("The %s capture application named %s, which is not a file of its hand-over folder %s: it is left alone", app.maker,
@@ -204,6 +248,8 @@ void VorlNSNotificationCenter::doCaptureAppNotificationWithFolderPath(const Capt
     const SiblingMessageHooks& hooks = siblingMessageHooks();
     const QString& handOverFolder = this->*app.folder;
     if (!hookAnswers(hooks.*app.enabled) || !hookAnswers(hooks.isStartSitting) || !isPreviewWindowOpen() || handOverFolder.isEmpty())
+        return;
+    if (!acceptableHandOverFolder(app.maker, handOverFolder))
         return;
     const QStringList names = QDir(handOverFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {

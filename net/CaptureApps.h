@@ -20,6 +20,10 @@ inline constexpr long kCaptureAppFilesArrived = 1342;
 inline constexpr long kCaptureAppCameraDisconnected = 1356;
 inline constexpr long kCaptureAppFileNamed = 1375;
 
+// The station's setting (a folder path) under which the capture applications'
+// hand-over folders must lie; without it the home folder's "Pictures".
+inline constexpr const char* kCaptureHandOverRootSetting = "captureAppHandOverRoot";
+
 struct CaptureAppHooks {
     // The application's notification centre; with `create`, made (without
     // its set-up) when there is none. Null without the hook.

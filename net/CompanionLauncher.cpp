@@ -281,6 +281,7 @@ bool VorlNSNotificationCenter::launchChildProcess(const PlistValue& childRecord)
         return false;
     }
     const qint64 pid = process->processId();
+    RememberStartedProcess(static_cast<long>(pid), executable);
 
     PlistValue record = childRecord;
     record.insert(kSerialLowKey, PlistValue::Integer(pid));

@@ -1,25 +1,26 @@
 #include "net/LoggedAddress.h"
 
-#include <QStringList>
-
 QString AddressForLog(const QString& address)
 {
-    const qsizetype query = address.indexOf(QLatin1Char('?'));
-    if (query < 0)
-        return address;
-    qsizetype end = address.indexOf(QLatin1Char('#'), query);
-    if (end < 0)
-        end = address.size();
-    QStringList fields = address.mid(query + 1, end - query - 1).split(QLatin1Char('&'));
-    for (QString& field : fields) {
-        const qsizetype equals = field.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? field : field.left(equals);
-        for (const char* secret : { "t", "password", "username", "keypw", "code" }) {
-            if (name.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0) {
-                field = name + QStringLiteral("=***");
-                break;
-            }
-        }
+    // Scheme, host and path only: a query (or a second one the service
+    // address brought along) and a fragment may carry a token or password,
+    // and so may the user part of the host.
+    qsizetype end = address.size();
+    for (const QChar stop : { QLatin1Char('?'), QLatin1Char('#') }) {
+        const qsizetype at = address.indexOf(stop);
+        if (at >= 0 && at < end)
+            end = at;
     }
-    return address.left(query + 1) + fields.join(QLatin1Char('&')) + address.mid(end);
+    QString logged = address.left(end);
+    const qsizetype scheme = logged.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const qsizetype hostStart = scheme + 3;
+        qsizetype hostEnd = logged.indexOf(QLatin1Char('/'), hostStart);
+        if (hostEnd < 0)
+            hostEnd = logged.size();
+        const qsizetype at = logged.lastIndexOf(QLatin1Char('@'), hostEnd - 1);
+        if (at >= hostStart)
+            logged.remove(hostStart, at + 1 - hostStart);
+    }
+    return logged;
 }

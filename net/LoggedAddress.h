@@ -1,7 +1,7 @@
 #pragma once
-// Web addresses as they may appear in a log line or a message: the values of
-// the query fields that carry a login or an access token (`t`, `password`,
-// `username`, `keypw`, `code`, compared without regard to case) are replaced by "***".
+// Web addresses as they may appear in a log line or a message: scheme, host
+// and path only. The query and fragment (where logins and access tokens go,
+// also after a second "?") and a user part before the host are left out.
 
 #include <QString>
 

@@ -495,7 +495,13 @@ bool MulloxController::processGetAuthToken(PlistValue& reply)
         NSLog("MulloxController: the login reply holds %zu tokens; none stored", tokens.size());
         return false;
     }
-    return StoreSecret(kPrefThisToken, tokens.front().stringValue());
+    // An empty token is no login: the token held so far stays.
+    const QString token = tokens.front().stringValue().trimmed();
+    if (token.isEmpty()) {
+        NSLog("MulloxController: the login reply holds an empty token; none stored");
+        return false;
+    }
+    return StoreSecret(kPrefThisToken, token);
 }
 
 bool MulloxController::processListPrintLocations(PlistValue& reply)

@@ -42,11 +42,20 @@ VorlPartResult RefuseDelimiter(const QString& name)
     return VorlPartResult::HoldsDelimiter;
 }
 
+// A name or file name inside its quotes, as browsers send it (RFC 7578):
+// a quote, CR and LF percent-encoded, so that none ends the value or the line.
+QByteArray QuotedValue(const QString& value)
+{
+    QByteArray bytes = value.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
 QByteArray DispositionLine(const QString& name, const QString& fileName)
 {
-    QByteArray line = "Content-Disposition: form-data; name=\"" + name.toUtf8() + '"';
+    QByteArray line = "Content-Disposition: form-data; name=" + QuotedValue(name);
     if (!fileName.isNull())
-        line += "; filename=\"" + fileName.toUtf8() + '"';
+        line += "; filename=" + QuotedValue(fileName);
     return line + "\r\n";
 }
 
@@ -118,8 +127,11 @@ VorlPartResult AppendFilePart(QByteArray& data, const QString& path, const QStri
         typeLine = "Content-Type: video/quicktime\r\n\r\n";
 
     QByteArray bytes;
-    if (const int error = ReadWholeFile(path.toStdString(), kMaxAttachedFileBytes, bytes))
+    if (const int error = ReadWholeFile(path.toStdString(), kMaxAttachedFileBytes, bytes)) {
+        // An empty part would be taken for the picture: the body fails instead.
         NSLog("Could not read %s: %s", qUtf8Printable(path), WholeFileErrorText(error).c_str());
+        return VorlPartResult::Unreadable;
+    }
     if (HoldsDelimiter(bytes) || HoldsDelimiter(key.toUtf8()) || HoldsDelimiter(fileName.toUtf8()))
         return RefuseDelimiter(key);
     data += DispositionLine(key, fileName);

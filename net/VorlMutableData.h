@@ -42,11 +42,13 @@ bool appendData(QByteArray& data, const PlistValue& value, const QString& name, 
 // One file part for the file at `path`: "png" gives image/png, "mov"
 // video/quicktime, any other extension or none image/jpeg (compared without
 // regard to case). NO when an argument is null, no file exists at the path,
-// or the file holds the delimiter. A file that cannot be read is sent empty.
+// the file cannot be read (a folder, a read error) or holds the delimiter.
+// Names and file names go inside their quotes with a quote, CR and LF
+// percent-encoded (%22, %0D, %0A).
 bool appendImageData2(QByteArray& data, const QString& path, const QString& key);
 
 // --- What the body builders need to tell apart ---
-enum class VorlPartResult { Appended, MissingArgument, Unsupported, HoldsDelimiter, NoFile };
+enum class VorlPartResult { Appended, MissingArgument, Unsupported, HoldsDelimiter, NoFile, Unreadable };
 VorlPartResult AppendFieldPart(QByteArray& data, const PlistValue& value, const QString& name);
 VorlPartResult AppendXmlFilePart(QByteArray& data, const PlistValue& value, const QString& name,
     const QString& dataType);

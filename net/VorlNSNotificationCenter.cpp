@@ -16,6 +16,7 @@
 
 #include <QStringDecoder>
 
+#include <chrono>
 #include <string_view>
 
 namespace {
@@ -151,6 +152,26 @@ SiblingMessageHooks& siblingMessageHooks()
 
 // ---- The centre ---------------------------------------------------------------
 
+bool MessageLogRate::Admit()
+{
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::lock_guard<std::mutex> guard(fLock);
+    if (fInWindow == 0 || now - fWindowStart >= kWindowMs) {
+        if (fSuppressed > 0)
+            NSLog("%ld further messages from the bus were not logged", fSuppressed);
+        fWindowStart = now;
+        fInWindow = 0;
+        fSuppressed = 0;
+    }
+    if (fInWindow < kBurst) {
+        ++fInWindow;
+        return true;
+    }
+    ++fSuppressed;
+    return false;
+}
+
 VorlNSNotificationCenter::VorlNSNotificationCenter() = default;
 
 VorlNSNotificationCenter::~VorlNSNotificationCenter()
@@ -181,26 +202,34 @@ void VorlNSNotificationCenter::setup()
 void VorlNSNotificationCenter::handleDistributedNotificationA(const std::string& busSender, const QString& object,
                                                               const PlistValue& userInfo)
 {
-    NSLog("handleDistributedNotificationA object: %s", qUtf8Printable(object));
-    NSLog("handleDistributedNotificationA userInfo: %s", qUtf8Printable(describe(userInfo)));
-    SysBeep(1);
-
-    if (!userInfo.isDictionary() || userInfo.count() == 0)
-        return;
-    const PlistValue& senderValue = userInfo.value("senderApp");
+    // Anything on the bus can post under these names: who sent it is checked
+    // before anything else is done, the log holds only what came and its
+    // size, and a flood of messages fills neither the log nor the speaker.
+    const bool noted = fMessageLog.Admit();
+    const QString shownObject = object.left(64);
+    const std::size_t bytes = userInfo.isNull() ? 0 : static_cast<std::size_t>(userInfo.ToXml().size());
+    const PlistValue& senderValue = userInfo.isDictionary() ? userInfo.value("senderApp") : PlistValue();
     if (!senderValue.isString()) {
-        NSLog("%s", kNoSenderAppMessage);
+        if (noted)
+            NSLog("Notification %s (%zu bytes) dropped: %s", qUtf8Printable(shownObject), bytes, kNoSenderAppMessage);
         return;
     }
+    const QString senderApp = senderValue.toString();
+    if (!senderIsThatCompanion(busSender, senderApp)) {
+        if (noted)
+            NSLog("Notification %s (%zu bytes) dropped: the sender %s is not %s", qUtf8Printable(shownObject), bytes,
+                  busSender.c_str(), qUtf8Printable(senderApp.left(64)));
+        return;
+    }
+    if (noted) {
+        NSLog("handleDistributedNotificationA object: %s, %zu bytes from %s", qUtf8Printable(shownObject), bytes,
+              qUtf8Printable(senderApp.left(64)));
+        SysBeep(1);
+    }
+
     SiblingMessageHooks& hooks = siblingMessageHooks();
     if (hookAnswers(hooks.notificationsRefused))
         return;
-
-    const QString senderApp = senderValue.toString();
-    if (!senderIsThatCompanion(busSender, senderApp)) {
-        NSLog("Notification from %s dropped: the sender %s is not that application", qUtf8Printable(senderApp), busSender.c_str());
-        return;
-    }
 
     // Each test is made on its own.
     auto route = [&](const std::function<void(const PlistValue&)>& handler, const char* what) {

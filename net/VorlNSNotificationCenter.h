@@ -19,8 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +84,23 @@ struct SiblingMessageHooks {
 SiblingMessageHooks& siblingMessageHooks();
 
 // ---- The centre ---------------------------------------------------------------
+
+// How many inbound messages are logged: at most kBurst in each window of
+// kWindowMs; those beyond are counted and their number logged when the next
+// window opens.
+class MessageLogRate {
+public:
+    static constexpr int kBurst = 50;
+    static constexpr std::int64_t kWindowMs = 10000;
+    // Whether this message is logged.
+    bool Admit();
+
+private:
+    std::mutex fLock;
+    std::int64_t fWindowStart { 0 };
+    int fInWindow { 0 };
+    long fSuppressed { 0 };
+};
 
 class VorlNSNotificationCenter {
 public:
@@ -175,6 +194,7 @@ private:
     std::shared_ptr<ChildLauncher> fChildren;
     QString fFilePathToNikonImages;
     QString fFilePathToCanonImages;
+    MessageLogRate fMessageLog;
 };
 
 // Launch flags of a child record (Launch Services' values).

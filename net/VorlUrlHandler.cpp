@@ -125,7 +125,8 @@ QByteArray XmlBody(const PlistValue& conversion, const PlistValue& lookup)
 }
 
 // The body with the file part at its end; a missing file is left out and the
-// body goes without it; a file holding the delimiter refuses the body.
+// body goes without it; a file that cannot be read or holds the delimiter
+// refuses the body.
 QByteArray WithFilePart(QByteArray body, const QString& imagePath, const QString& key)
 {
     if (body.isNull() || imagePath.isNull() || key.isNull())
@@ -134,6 +135,7 @@ QByteArray WithFilePart(QByteArray body, const QString& imagePath, const QString
     case VorlPartResult::Appended:
         return body;
     case VorlPartResult::HoldsDelimiter:
+    case VorlPartResult::Unreadable:
         return QByteArray();
     default:
         NSLog("Problem with Adding Image Data: %s", qUtf8Printable(imagePath));
@@ -329,6 +331,51 @@ std::atomic<double> gUploadTimeOutForTesting { 0 };
 std::atomic<double> gRequestTimeoutForTesting { 0 };
 std::atomic<long> gEngineNumber { 0 };
 
+// The services answer with short XML documents or pages: more is no answer
+// of theirs, and only the start of a text is shown to the operator.
+constexpr std::size_t kServiceReplyBytes = 1024 * 1024;
+constexpr qsizetype kShownMessageCharacters = 2000;
+
+PlistValue ShownMessage(const PlistValue& message)
+{
+    if (!message.isString() || message.toString().size() <= kShownMessageCharacters)
+        return message;
+    return PlistValue(message.toString().left(kShownMessageCharacters) + QStringLiteral("\u2026"));
+}
+
+// What a failure code means, in the operator's words: an HTTP status or a
+// transfer error of the URL domain.
+QString FailureInWords(long code)
+{
+    switch (code) {
+    case NSURLErrorTimedOut:
+        return QStringLiteral("the connection timed out");
+    case NSURLErrorCannotConnectToHost:
+        return QStringLiteral("the server refused the connection");
+    case NSURLErrorCannotFindHost:
+        return QStringLiteral("the server's name is not known");
+    case NSURLErrorServerCertificateUntrusted:
+        return QStringLiteral("the server's certificate is not trusted");
+    case NSURLErrorSecureConnectionFailed:
+        return QStringLiteral("no secure connection could be made");
+    case NSURLErrorNetworkConnectionLost:
+        return QStringLiteral("the connection was lost");
+    case NSURLErrorDataLengthExceedsMaximum:
+        return QStringLiteral("the server's reply is too large");
+    case NSURLErrorHTTPTooManyRedirects:
+        return QStringLiteral("the server redirected too often");
+    case NSURLErrorUnsupportedURL:
+        return QStringLiteral("the address or its redirect is not allowed");
+    case NSURLErrorBadURL:
+        return QStringLiteral("the address is not valid");
+    case NSURLErrorBadServerResponse:
+        return QStringLiteral("the server's reply could not be read");
+    default:
+        return code > 0 ? QStringLiteral("the server answered with status %1").arg(code)
+                        : QStringLiteral("the transfer failed");
+    }
+}
+
 // A header field of a reply's header dictionary, its name compared without
 // regard to case; null when absent or not a text.
 QString HeaderText(const PlistValue& headers, const QString& name)
@@ -484,6 +531,7 @@ bool VorlUrlHandler::doRunCustomAppsWithInfoNew(const VorlUrlRequest& request)
     if (fAsync) {
         sendAndProcessUrlRequestAsync(built, info);
     } else {
+        fGuardBodyBytes = built ? static_cast<std::size_t>(built->HTTPBody().size()) : 0;
         setupUploadTimeOutTimer(info.description);
         sendAndProcessUrlRequestSync(built, info);
         destroyUploadTimeOutTimer();
@@ -497,6 +545,7 @@ bool VorlUrlHandler::doRunFuseActionOnly(VorlUrlRequest& request)
     if (fAsync) {
         sendAndProcessUrlRequestAsync(built, request);
     } else {
+        fGuardBodyBytes = built ? static_cast<std::size_t>(built->HTTPBody().size()) : 0;
         setupUploadTimeOutTimer(PlistValue());
         sendUrlRequestOnly(built, request);
         destroyUploadTimeOutTimer();
@@ -529,10 +578,11 @@ bool VorlUrlHandler::sendAndProcessUrlRequestAsync(const std::optional<NSMutable
     // lies beyond it, so that it is the guard that answers.
     NSMutableURLRequest transfer = *request;
     transfer.setTimeoutInterval(2 * (getUploadTimeOut() + getURLRequestTimeout()) + 5);
-    fConnection = std::make_unique<NSURLConnection>(transfer, this);
+    fConnection = std::make_unique<NSURLConnection>(transfer, this, kServiceReplyBytes);
     fConnectionRunning = true;
     fLoopThread = QThread::currentThread();
     fConnectionThread.store(fLoopThread);
+    fGuardBodyBytes = static_cast<std::size_t>(transfer.HTTPBody().size());
     setupUploadTimeOutTimer(info.description);
     if (fVerbose)
         NSLog("VorlUrlHandler: %s %s (asynchronous)", qUtf8Printable(transfer.HTTPMethod()),
@@ -556,7 +606,7 @@ bool VorlUrlHandler::sendAndProcessUrlRequestSync(const std::optional<NSMutableU
             qUtf8Printable(request->URL().section(QLatin1Char('?'), 0, 0)));
     NSHTTPURLResponse response;
     NSError error;
-    fReceived = NSURLConnection::sendSynchronousRequest(*request, &response, &error);
+    fReceived = NSURLConnection::sendSynchronousRequest(*request, &response, &error, kServiceReplyBytes);
     if (!error.isNull()) {
         ApplyFailure(error);
         return true;
@@ -577,7 +627,7 @@ bool VorlUrlHandler::sendUrlRequestOnly(const std::optional<NSMutableURLRequest>
         return true;
     }
     NSError error;
-    const QByteArray bytes = NSURLConnection::sendSynchronousRequest(*request, nullptr, &error);
+    const QByteArray bytes = NSURLConnection::sendSynchronousRequest(*request, nullptr, &error, kServiceReplyBytes);
     if (!error.isNull()) {
         NSLog("VorlUrlHandler: send only failed (%ld)", error.code);
         description.description.insert(QStringLiteral("NSError"), NSErrorToPlist(error));
@@ -613,7 +663,7 @@ bool VorlUrlHandler::sendAndProcessUrlRequest(const std::optional<NSMutableURLRe
     PlistValue& reply = fReply->description;
     NSHTTPURLResponse response;
     NSError error;
-    const QByteArray bytes = NSURLConnection::sendSynchronousRequest(*request, &response, &error);
+    const QByteArray bytes = NSURLConnection::sendSynchronousRequest(*request, &response, &error, kServiceReplyBytes);
     if (response.statusCode != 0) {
         reply.insert(kHttpResponse, NSHTTPURLResponseToPlist(response));
         reply.insert(kHttpStatusCode, PlistValue::Integer(response.statusCode));
@@ -640,7 +690,7 @@ bool VorlUrlHandler::sendAndProcessUrlRequest(const std::optional<NSMutableURLRe
                     PlistValue("Not enough data returned for message/status response pair...A"));
             } else {
                 reply.insert(kHttpOurCustomStatus, status);
-                reply.insert(kHttpOurCustomMessage, message);
+                reply.insert(kHttpOurCustomMessage, ShownMessage(message));
             }
         }
     }
@@ -694,7 +744,7 @@ void VorlUrlHandler::ReportUploadOutcome(const std::shared_ptr<VorlUrlRequest>& 
             const PlistValue& message = answer.value(QStringLiteral("message"));
             if (status.isString() && message.isString()) {
                 reply.insert(kHttpOurCustomStatus, status);
-                reply.insert(kHttpOurCustomMessage, message);
+                reply.insert(kHttpOurCustomMessage, ShownMessage(message));
             }
         }
     }
@@ -739,7 +789,7 @@ void VorlUrlHandler::ApplyFinish()
     const QString text = decoder.decode(data);
     if (decoder.hasError() || text.contains(QLatin1String("<response"), Qt::CaseInsensitive))
         return;
-    reply.insert(kHttpOurCustomMessage, PlistValue(text));
+    reply.insert(kHttpOurCustomMessage, ShownMessage(PlistValue(text)));
     reply.insert(kHttpOurCustomStatus, PlistValue(kFail));
 }
 
@@ -787,7 +837,8 @@ void VorlUrlHandler::PostNotification(const QString& name, PlistValue reply)
 void VorlUrlHandler::setupUploadTimeOutTimer(const PlistValue& userInfo)
 {
     destroyUploadTimeOutTimer();
-    const double seconds = getUploadTimeOut() + getURLRequestTimeout();
+    // A large upload on a slow line gets the time its body needs.
+    const double seconds = TransferTimeLimit(getUploadTimeOut() + getURLRequestTimeout(), fGuardBodyBytes);
     auto guard = std::make_unique<Guard>();
     guard->userInfo = userInfo;
     if (IsGuiThread()) {
@@ -828,6 +879,9 @@ void VorlUrlHandler::uploadTimerFired()
         userInfo.insert(NSLocalizedDescriptionKey, PlistValue(message));
         fReply->description.insert(kHttpError,
             NSErrorToPlist(NSError::errorWithDomain(kVorlErrorDomain, kVorlErrorCode, userInfo)));
+        // The operator is told, as for any other failed transfer.
+        if (!fReply->description.contains(kHttpStatusCode))
+            fReply->description.insert(kHttpStatusCode, PlistValue::Integer(NSURLErrorTimedOut));
         const PlistValue reply = fReply->description;
         destroyUploadTimeOutTimer();
         PostNotification(kUploadDoneNotification, reply);
@@ -857,8 +911,11 @@ void VorlUrlHandler::handleNotification_UploadDone(const QString& object, const 
     const PlistValue& code = reply.value(kHttpStatusCode);
     if (code.isNumber() && code.toInteger() != 200) {
         const PlistValue& base = reply.value(kBaseUrl);
-        const QString message = (base.isString() ? AddressForLog(base.toString()) : QString())
-            + QStringLiteral(" Failed with statusCode [%1]").arg(code.toInteger());
+        const long number = static_cast<long>(code.toInteger());
+        const QString address = base.isString() ? AddressForLog(base.toString()) : QString();
+        const QString message = number >= 100
+            ? address + QStringLiteral(" Failed with statusCode [%1]").arg(number)
+            : address + QStringLiteral(" Failed: %1 [%2]").arg(FailureInWords(number)).arg(number);
         NSLog("VorlUrlHandler: %s", qUtf8Printable(message));
         // The panel runs on the interface thread; this waits for the operator.
         if (AlertPresenter* presenter = GetAlertPresenter())

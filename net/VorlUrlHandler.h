@@ -312,6 +312,7 @@ private:
     // The thread of the connection held; only that thread forgets it.
     std::atomic<QThread*> fConnectionThread { nullptr };
     std::unique_ptr<Guard> fGuard;
+    std::size_t fGuardBodyBytes { 0 }; // the body of the request the guard watches
     std::vector<int> fObservers;
     // Lives as long as the engine: a queued upload start checks it.
     std::shared_ptr<int> fAlive { std::make_shared<int>(0) };

@@ -9,11 +9,13 @@
 
 #include "base/ByteOrder.h"
 #include "base/MacDates.h"
+#include "base/MacRoman.h"
 #include "files/TFile.h"
 #include "system/Log.h"
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -132,6 +134,34 @@ bool mayWriteBack(OSErr readErr)
     return readErr == noErr || readErr == eofErr;
 }
 
+// The file `name` beside the item `inFolder` names, its name compared
+// without regard to case as the Mac file system did (an order file is named
+// by the upper-cased ID, the ID may be typed in lower case): exact first.
+OSErr findInfoFileIgnoringCase(const FSSpec& inFolder, const CStr255_AC& name, FSSpec& found)
+{
+    const OSErr exact = findFileByLongName(inFolder, name, found);
+    if (exact != fnfErr)
+        return exact;
+    FSSpec folder { inFolder.vRefNum, inFolder.parID, {} };
+    std::string path;
+    if (FSSpecToPath(folder, path) != noErr)
+        return exact;
+    const auto upper = [](std::string_view bytes) {
+        std::string out(bytes);
+        for (char& c : out)
+            c = static_cast<char>(MacRomanUpper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string wanted = upper(name.Bytes());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        const std::string entryName = Utf8ToMacRoman(entry.path().filename().string());
+        if (entryName.size() == wanted.size() && upper(entryName) == wanted && entry.is_regular_file(error))
+            return findFileByLongName(inFolder, CStr255_AC::FromBytes(entryName), found);
+    }
+    return exact;
+}
+
 // The info file of `customerID` beside the item `inFolder` names: noErr
 // when it exists, fnfErr when it does not (the FSSpec names it), bdNamErr
 // when its name cannot be a file name an FSSpec holds.
@@ -140,7 +170,7 @@ OSErr infoFileSpec(const FSSpec& inFolder, const CStr255_AC& customerID, FSSpec&
     if (customerID.Length() + 5 > 255)
         return bdNamErr;
     const CStr255_AC name = customerID + ".info";
-    OSErr err = findFileByLongName(inFolder, name, fileSpec);
+    OSErr err = findInfoFileIgnoringCase(inFolder, name, fileSpec);
     if (err != fnfErr)
         return err;
     if (name.Length() > 63 || name.Bytes().find(':') != std::string_view::npos)
@@ -222,7 +252,7 @@ OSErr GetValidCustomerInfoFileFSSpec(const CStr255_AC& customerID, FSSpec& fileS
     if (!sittingFolder(inFolder))
         return dirNFErr;
     FSSpec found {};
-    const OSErr err = customerID.Length() + 5 > 255 ? OSErr(bdNamErr) : findFileByLongName(inFolder, customerID + ".info", found);
+    const OSErr err = customerID.Length() + 5 > 255 ? OSErr(bdNamErr) : findInfoFileIgnoringCase(inFolder, customerID + ".info", found);
     if (err == noErr)
         fileSpec = found;
     return err;

@@ -11,9 +11,14 @@
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "base/MacRoman.h"
 #include "graphics/QuickDraw.h"
+#include "system/Log.h"
 #include "system/SysBeep.h"
 
+#include <QPlainTextEdit>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,6 +30,7 @@ constexpr long kMarkColumnWidth = 18;
 constexpr long kLabelColumnWidth = 155;
 constexpr IDType kLabelListID = MakeOSType("labl");
 constexpr IDType kImportFileNameText = MakeOSType("imfl");
+constexpr short kImportCheckWindow = 1718;
 // "√" in the platform character set.
 const char kCheckMark[] = "\xC3";
 
@@ -130,6 +136,20 @@ bool TImportListView::SetImporter(TImporter* importer, bool back)
         SetPanelText(window, kImportFileNameText, importer->GetImportFile()->GetName());
     ForceRedraw();
     return true;
+}
+
+void TImportListView::ReadAgain(TImporter* importer)
+{
+    const short shown = fIndex;
+    if (shown == 0)
+        return;
+    FreePreview();
+    fIndex = 0;
+    fPreview = importer ? importer->GetFirstTenRecords(fFieldCount) : nullptr;
+    if (!fPreview)
+        return;
+    fIndex = static_cast<short>(std::min<long>(shown, fPreview->GetSize()) - 1);
+    SetImporter(importer, false);
 }
 
 void TImportListView::CloseImportFile()
@@ -238,8 +258,82 @@ void TLabelListView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent*, CPoint
     }
 }
 
+// ---- The import check ----------------------------------------------------------------
+
+void TImportChangesView::SetLines(std::vector<std::string> lines)
+{
+    fLines = std::move(lines);
+    UpdateWidget();
+}
+
+QWidget* TImportChangesView::MakeWidget(QWidget* surface)
+{
+    auto* text = new QPlainTextEdit(surface);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return text;
+}
+
+void TImportChangesView::UpdateWidget()
+{
+    auto* text = qobject_cast<QPlainTextEdit*>(GetWidget());
+    if (!text)
+        return;
+    QString all;
+    for (const std::string& line : fLines)
+        all += QString::fromStdString(line) + QLatin1Char('\n');
+    text->setPlainText(all);
+}
+
+void TImportCheckDialog::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    if (eventNumber == mButtonHit && IsPosing()) {
+        if (auto* button = dynamic_cast<TButton*>(source)) {
+            Dismiss(button->GetIdentifier());
+            return;
+        }
+    }
+    TWindow::DoEvent(eventNumber, source, event);
+}
+
+bool ConfirmImportChanges(const TImporter& importer)
+{
+    const std::vector<ImportAlteredName>& altered = importer.AlteredNames();
+    const std::vector<ImportFieldCountWarning>& counts = importer.FieldCountWarnings();
+    if (altered.empty() && counts.empty())
+        return true;
+    std::vector<std::string> lines;
+    lines.reserve(altered.size() + counts.size() + 2);
+    if (!altered.empty())
+        lines.push_back(std::to_string(altered.size())
+            + " names hold characters the Mac character set lacks and are stored as shown (line, field: in the file \u2192 stored):");
+    for (const ImportAlteredName& name : altered)
+        lines.push_back("line " + std::to_string(name.line) + ", field " + std::to_string(name.field) + ": " + name.original
+            + " \u2192 " + MacRomanToUtf8(name.stored));
+    if (!counts.empty())
+        lines.push_back(std::to_string(counts.size()) + " lines have another number of fields than the "
+            + std::to_string(importer.UsualFieldCount()) + " of the others; their fields may stand under the wrong labels:");
+    for (const ImportFieldCountWarning& warning : counts)
+        lines.push_back("line " + std::to_string(warning.line) + ": " + std::to_string(warning.fields) + " fields");
+
+    TWindow* window = NewTemplateWindow(kImportCheckWindow, nullptr);
+    auto* view = window ? dynamic_cast<TImportChangesView*>(window->FindSubView(MakeOSType("chng"))) : nullptr;
+    if (!view) {
+        NSLog("The import check window is missing: the import is not kept");
+        if (window)
+            window->Close();
+        return false;
+    }
+    view->SetLines(std::move(lines));
+    const IDType answer = window->PoseModally();
+    window->Close();
+    return answer == MakeOSType("ok  ");
+}
+
 void RegisterImportPreviewListClasses()
 {
+    RegisterViewClass<TImportChangesView>("TImportChangesView");
+    RegisterViewClass<TImportCheckDialog>("TImportCheckDialog");
     RegisterViewClass<TImportListView>("TImportListView");
     RegisterViewClass<TLabelListView>("TLabelListView");
 }

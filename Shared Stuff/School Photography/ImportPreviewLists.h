@@ -6,7 +6,11 @@
 
 #include "base/CLongintList_AC.h"
 #include "base/CStr255_AC.h"
+#include "framework/Controls.h"
 #include "framework/DrawnViews.h"
+#include "framework/Window.h"
+
+#include <string>
 
 #include <vector>
 
@@ -32,6 +36,9 @@ public:
     // records of the importer's file; the first call reads them. Beeps at
     // either end and keeps what is shown. False without a file.
     bool SetImporter(TImporter* importer, bool back);
+    // Reads the first ten records again (after the operator chose another
+    // character set) and shows the same one as before.
+    void ReadAgain(TImporter* importer);
     // Removes the rows and the preview (the next SetImporter reads again);
     // the label list goes back to 20 fields and 'imfl' is emptied.
     void CloseImportFile();
@@ -82,5 +89,40 @@ private:
     CLongintList_AC fMarks;
 };
 
-// Registers the two lists for the view resources.
+// The text of the import check ('chng'): one line a row, in any script
+// (UTF-8), read-only, scrolled by its own widget.
+class TImportChangesView : public TNativeControl {
+public:
+    TImportChangesView() = default;
+    TImportChangesView(const TImportChangesView&) = default;
+    TImportChangesView* Clone() const override { return new TImportChangesView(*this); }
+
+    void SetLines(std::vector<std::string> lines);
+    const std::vector<std::string>& GetLines() const { return fLines; }
+
+protected:
+    QWidget* MakeWidget(QWidget* surface) override;
+    void UpdateWidget() override;
+
+private:
+    std::vector<std::string> fLines;
+};
+
+// The check shown before an import is kept (window 1718): what the import
+// changed or found doubtful, and the buttons "Import" ('ok  ') and "Cancel"
+// ('canc'), which end the modal window.
+class TImportCheckDialog : public TWindow {
+public:
+    TImportCheckDialog() = default;
+    TImportCheckDialog(const TImportCheckDialog&) = default;
+    TImportCheckDialog* Clone() const override { return new TImportCheckDialog(*this); }
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+};
+
+class TImporter;
+// Shows the names the import altered and the lines with another field count
+// (when there are any) and answers whether the operator chose to import.
+bool ConfirmImportChanges(const TImporter& importer);
+
+// Registers the two lists and the import check for the view resources.
 void RegisterImportPreviewListClasses();

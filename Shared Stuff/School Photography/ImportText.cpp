@@ -3,6 +3,9 @@
 #include "base/MacRoman.h"
 #include "files/TFile.h"
 
+#include <QList>
+#include <QString>
+
 #include <algorithm>
 
 namespace {
@@ -76,38 +79,194 @@ bool IsAscii(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Letters that no decomposition leads to a MacRoman letter.
+const char* LatinLetterWithoutDecomposition(char32_t u)
+{
+    switch (u) {
+    case U'\u0141': return "L"; // Ł
+    case U'\u0142': return "l";
+    case U'\u0110': return "D"; // Đ
+    case U'\u0111': return "d";
+    case U'\u00D0': return "D"; // Ð
+    case U'\u00F0': return "d";
+    case U'\u0126': return "H"; // Ħ
+    case U'\u0127': return "h";
+    case U'\u0131': return "i"; // dotless i
+    case U'\u0166': return "T"; // Ŧ
+    case U'\u0167': return "t";
+    case U'\u00DE': return "Th"; // Þ
+    case U'\u00FE': return "th";
+    case U'\u014A': return "N"; // Ŋ
+    case U'\u014B': return "n";
+    case U'\u0138': return "k"; // ĸ
+    case U'\u0189': return "D"; // Ɖ
+    case U'\u0256': return "d";
+    case U'\u0197': return "I"; // Ɨ
+    case U'\u0268': return "i";
+    case U'\u0180': return "b";
+    case U'\u01B5': return "Z"; // Ƶ
+    case U'\u01B6': return "z";
+    case U'\u0218': return "S"; // Ș (decomposes, kept for clarity)
+    case U'\u201A': return ",";
+    case U'\u201E': return "\"";
+    case U'\u2039': return "<";
+    case U'\u203A': return ">";
+    case U'\u02C6': return "^";
+    case U'\u02DC': return "~";
+    default: return nullptr;
+    }
+}
+
+bool IsMark(char32_t u)
+{
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+}
+
+// The nearest MacRoman form of one character MacRoman lacks; empty for a
+// lone combining mark, "?" when there is none.
+std::string NearestForm(char32_t u)
+{
+    if (IsMark(u))
+        return {};
+    if (const char* letter = LatinLetterWithoutDecomposition(u))
+        return letter;
+    const QString decomposed = QString::fromUcs4(&u, 1).normalized(QString::NormalizationForm_KD);
+    std::string form;
+    for (const char32_t part : decomposed.toUcs4()) {
+        unsigned char byte = 0;
+        if (IsMark(part))
+            continue;
+        if (part != u && UnicodeToMacRoman(part, byte))
+            form.push_back(static_cast<char>(byte));
+        else if (const char* letter = LatinLetterWithoutDecomposition(part))
+            form += letter;
+        else
+            return "?";
+    }
+    return form.empty() ? "?" : form;
+}
+
 } // namespace
 
-ImportEncoding DetectImportEncoding(TFile& file)
+std::string NearestMacRoman(std::string_view utf8, bool& altered)
+{
+    altered = false;
+    std::string out;
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
+                             .normalized(QString::NormalizationForm_C);
+    for (const char32_t u : text.toUcs4()) {
+        unsigned char byte = 0;
+        if (UnicodeToMacRoman(u, byte)) {
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        altered = true;
+        out += NearestForm(u);
+    }
+    return out;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    // 0x80-0x9F; the rest is Latin-1. The five unassigned bytes stay C1 controls.
+    static constexpr char16_t kHigh[32] = { u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
+        u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F', u'\u0090',
+        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161',
+        u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178' };
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        text.append(c >= 0x80 && c <= 0x9F ? QChar(kHigh[c - 0x80]) : QChar(c));
+    }
+    return text.toStdString();
+}
+
+ImportEncoding DetectImportEncoding(TFile& file, ImportCharset legacy)
 {
     ImportEncoding encoding;
+    encoding.legacy = legacy;
     if (file.SetDataMark(0) != noErr)
         return encoding;
-    std::vector<char> block(kReadBlockBytes);
-    Utf8Checker checker;
-    bool first = true;
-    for (;;) {
-        long count = static_cast<long>(block.size());
-        file.ReadData(block.data(), count);
-        if (count <= 0)
-            break;
-        std::string_view bytes(block.data(), static_cast<std::size_t>(count));
-        if (first) {
-            first = false;
-            encoding.byteOrderMark = bytes.starts_with(kByteOrderMark);
-        }
-        checker.Feed(bytes);
-        if (static_cast<std::size_t>(count) < block.size())
-            break;
+    char head[3] = {};
+    long count = sizeof head;
+    file.ReadData(head, count);
+    file.SetDataMark(0);
+    const std::string_view bytes(head, static_cast<std::size_t>(std::max(0L, count)));
+    if (bytes.starts_with(kByteOrderMark)) {
+        encoding.byteOrderMark = true;
+        encoding.utf8 = true;
+    } else if (bytes.starts_with("\xFF\xFE")) {
+        encoding.byteOrderMark = true;
+        encoding.utf16 = ImportUtf16::littleEndian;
+        encoding.utf8 = true;
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        encoding.byteOrderMark = true;
+        encoding.utf16 = ImportUtf16::bigEndian;
+        encoding.utf8 = true;
     }
-    encoding.utf8 = encoding.byteOrderMark || (checker.Valid() && checker.NonAscii());
     return encoding;
 }
 
+ImportCharset LineCharset(std::string_view line, const ImportEncoding& encoding)
+{
+    if (encoding.utf8)
+        return ImportCharset::utf8;
+    if (IsAscii(line))
+        return encoding.legacy;
+    Utf8Checker checker;
+    checker.Feed(line);
+    return checker.Valid() ? ImportCharset::utf8 : encoding.legacy;
+}
+
 ImportLineReader::ImportLineReader(TFile& file, const ImportEncoding& encoding)
-    : fFile(file), fBuffer(kReadBlockBytes), fSkipMark(encoding.byteOrderMark)
+    : fFile(file), fBuffer(kReadBlockBytes), fSkipMark(encoding.byteOrderMark && encoding.utf16 == ImportUtf16::none)
 {
     fFile.SetDataMark(0);
+    if (encoding.utf16 == ImportUtf16::none)
+        return;
+    // UTF-16 is decoded whole: a school list is a few megabytes at most.
+    fUtf16 = true;
+    std::string bytes;
+    while (Fill())
+        bytes.append(fBuffer.data(), fEnd);
+    fStart = fEnd = 0;
+    const bool little = encoding.utf16 == ImportUtf16::littleEndian;
+    fText.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        fText.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
+    }
+    fAt = 0;
+    if (!fText.empty() && fText.front() == u'\xFEFF')
+        fAt = 1;
+}
+
+bool ImportLineReader::NextUtf16(std::string_view& line, bool& tooLong, long& consumed)
+{
+    consumed = fAt == 1 ? 2 : 0; // the byte-order mark goes with the first line
+    if (fAt >= fText.size()) {
+        line = std::string_view();
+        tooLong = false;
+        return false;
+    }
+    std::size_t stop = fAt;
+    while (stop < fText.size() && fText[stop] != u'\r' && fText[stop] != u'\n')
+        ++stop;
+    const std::u16string_view units(fText.data() + fAt, stop - fAt);
+    std::size_t lineEnd = 0;
+    if (stop < fText.size())
+        lineEnd = fText[stop] == u'\r' && stop + 1 < fText.size() && fText[stop + 1] == u'\n' ? 2 : 1;
+    consumed += static_cast<long>((units.size() + lineEnd) * 2);
+    const QByteArray utf8 = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toUtf8();
+    tooLong = utf8.size() + 1 > kMaxImportLineBytes;
+    fLine.assign(utf8.constData(), std::min<std::size_t>(static_cast<std::size_t>(utf8.size()), kMaxImportLineBytes));
+    line = fLine;
+    fAt = stop + lineEnd;
+    // The file's last bytes (an odd byte) count with the last line.
+    return true;
 }
 
 bool ImportLineReader::Fill()
@@ -129,6 +288,8 @@ bool ImportLineReader::Fill()
 
 bool ImportLineReader::Next(std::string_view& line, bool& tooLong, long& consumed)
 {
+    if (fUtf16)
+        return NextUtf16(line, tooLong, consumed);
     fLine.clear();
     tooLong = false;
     consumed = 0;
@@ -182,7 +343,7 @@ bool ImportLineReader::Next(std::string_view& line, bool& tooLong, long& consume
     }
 }
 
-ImportLine SplitImportLine(std::string_view line, char delimiter, bool utf8)
+ImportLine SplitImportLine(std::string_view line, char delimiter, ImportCharset charset)
 {
     ImportLine result;
     auto note = [&result](ImportLineProblem problem, int field = 0) {
@@ -237,10 +398,12 @@ ImportLine SplitImportLine(std::string_view line, char delimiter, bool utf8)
     for (std::size_t k = 0; k < result.fields.size(); ++k) {
         std::string& field = result.fields[k];
         const int number = static_cast<int>(k + 1);
-        if (utf8 && !IsAscii(field)) {
-            if (!IsRepresentableInMacRoman(field))
-                note(ImportLineProblem::notMacCharacter);
-            field = Utf8ToMacRoman(field, '^');
+        if (charset != ImportCharset::macRoman && !IsAscii(field)) {
+            std::string original = charset == ImportCharset::utf8 ? field : Windows1252ToUtf8(field);
+            bool altered = false;
+            field = NearestMacRoman(original, altered);
+            if (altered)
+                result.altered.push_back({ number, std::move(original) });
         }
         if (number > kMaxImportFields && !field.empty())
             note(ImportLineProblem::tooManyFields);
@@ -265,8 +428,6 @@ std::string DescribeImportLineProblem(const ImportLine& line)
         return "more than 40 fields";
     case ImportLineProblem::unclosedQuote:
         return "unclosed quote";
-    case ImportLineProblem::notMacCharacter:
-        return "character not in the Mac character set";
     }
     return {};
 }

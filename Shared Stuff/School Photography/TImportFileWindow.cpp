@@ -106,6 +106,7 @@ constexpr IDType cmdSynchronize = MakeOSType("sync");
 constexpr IDType cmdMerge = MakeOSType("merg");
 constexpr IDType cmdChoose = MakeOSType("chse");
 constexpr IDType cmdLoadLabels = MakeOSType("ldlb");
+constexpr IDType cmdCharacterSet = MakeOSType("chrs");
 constexpr IDType cmdSaveLabels = MakeOSType("svlb");
 constexpr IDType kPreviewList = MakeOSType("impt");
 constexpr IDType kLabelList = MakeOSType("labl");
@@ -666,14 +667,22 @@ bool TImportFileWindow::HandleEventTab4(IDType command)
             ShowPreview(command == cmdStepBack);
         SysBeep(1);
     } else if (command == cmdLoad) {
-        if (RecordCount() > 0)
-            MergeData();
-        else
-            LoadData();
-        ShowPanelControl(this, kLoadInfoText, false);
-        ShowPanelControl(this, cmdLoad, false);
+        // A load the operator cancelled (or that failed) leaves the button,
+        // so that the file can be loaded after all.
+        const bool loaded = RecordCount() > 0 ? MergeData(true) : LoadData(true);
+        if (loaded) {
+            ShowPanelControl(this, kLoadInfoText, false);
+            ShowPanelControl(this, cmdLoad, false);
+        }
     } else if (command == cmdMerge) {
-        MergeData();
+        MergeData(true);
+    } else if (command == cmdCharacterSet) {
+        // How lines that are not UTF-8 are read: the operator sees the
+        // preview change and chooses.
+        auto* popup = dynamic_cast<TPopup*>(GetCurrentPanel() ? GetCurrentPanel()->FindSubView(cmdCharacterSet) : nullptr);
+        fImporter->SetLegacyCharset(popup && popup->GetCurrentItem() == 2 ? ImportCharset::windows1252 : ImportCharset::macRoman);
+        if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
+            preview->ReadAgain(fImporter);
     } else if (command == cmdLoadLabels) {
         loadLabelsFromTemplate(this, true);
     } else if (command == cmdSaveLabels) {
@@ -1041,20 +1050,25 @@ void TImportFileWindow::DropDataList()
     fLastStored = nullptr;
 }
 
-bool TImportFileWindow::LoadData()
+bool TImportFileWindow::LoadData(bool checkFirst)
 {
     // The list is made by the merge once the file was read: a file that
     // cannot be read leaves no empty database to be saved over the school's.
-    return MergeData();
+    return MergeData(checkFirst);
 }
 
-bool TImportFileWindow::MergeData()
+bool TImportFileWindow::MergeData(bool checkFirst)
 {
     TMyProgressIndicator* progress = getTMyProgressIndicator();
     auto* labels = dynamic_cast<TLabelListView*>(FindSubView(kLabelList));
     std::unique_ptr<TDataList> imported(fImporter->ReadImportFile(labels ? labels->GetImportOrder() : nullptr));
     if (!imported) {
         progress->Stop();
+        return false;
+    }
+    if (checkFirst && !ConfirmImportChanges(*fImporter)) {
+        progress->Stop();
+        FreeRecords(imported.release());
         return false;
     }
     if (!fDataList)

@@ -119,8 +119,12 @@ public:
     // none); the duplicates of IDs already there are asked about (alert
     // 1066). Ends with the list saved. False when nothing could be read:
     // then nothing is merged and nothing saved.
-    bool LoadData();
-    bool MergeData();
+    bool LoadData(bool checkFirst = false);
+    // Reads the attached file and merges it into the list; with `checkFirst`
+    // (an import file the operator opened) the names it altered and the
+    // lines with another field count are shown first, and the operator may
+    // cancel.
+    bool MergeData(bool checkFirst = false);
     // Loads the school database `name` of the school database folder.
     bool MyNewSpecify(CStr255_AC name);
     // Writes the list to the school's file (without a prompt) and records

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -189,7 +190,8 @@ bool TImporter::OpenDbFileInFolder(FSSpec fileSpec)
 
 ImportLine TImporter::SplitRecordBytes(const char* bytes, long length) const
 {
-    return SplitImportLine(WithoutLineEnd(bytes, length), ImportDelimiter(), fEncoding.utf8);
+    const std::string_view text = WithoutLineEnd(bytes, length);
+    return SplitImportLine(text, ImportDelimiter(), LineCharset(text, fEncoding));
 }
 
 TRecordObject* TImporter::MakeRecord(const ImportLine& line, bool dropHeader) const
@@ -247,7 +249,11 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         SysBeep(1);
         return nullptr;
     }
-    fEncoding = DetectImportEncoding(*fImportFile);
+    fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
+    fAltered.clear();
+    fFieldCountWarnings.clear();
+    fUsualFieldCount = 0;
+    std::vector<std::pair<long, std::size_t>> fieldCounts; // line, fields
 
     TMyProgressIndicator* progress = getTMyProgressIndicator();
     progress->Start(length, kReadingProgressWindow, CStr255_AC(kReadingText), 0);
@@ -274,7 +280,7 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         if (tooLong)
             line.problem = ImportLineProblem::tooLong;
         else
-            line = SplitImportLine(text, delimiter, fEncoding.utf8);
+            line = SplitImportLine(text, delimiter, LineCharset(text, fEncoding));
         if (line.problem != ImportLineProblem::none) {
             if (++badCount <= static_cast<long>(kBadLinesShown))
                 badLines.push_back("line " + std::to_string(lineNumber) + ": " + DescribeImportLineProblem(line));
@@ -284,7 +290,13 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         if (badCount == 0) {
             if (TRecordObject* record = MakeRecord(line, true))
                 records.emplace_back(record);
+            for (AlteredField& altered : line.altered)
+                fAltered.push_back({ lineNumber, altered.field, std::move(altered.original),
+                    line.fields[static_cast<std::size_t>(altered.field - 1)] });
         }
+        // Blank lines hold no record and count for nothing.
+        if (!(line.fields.size() == 1 && line.fields.front().empty()))
+            fieldCounts.emplace_back(lineNumber, line.fields.size());
         if (++recordCount % kRecordsPerProgressStep == 0) {
             progress->Continue(sinceProgress);
             sinceProgress = 0;
@@ -295,6 +307,21 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         ReportBadLines(badCount, badLines);
         return nullptr;
     }
+    // A line with another field count than most lines has lost or gained a
+    // column: its fields may stand under the wrong labels.
+    std::map<std::size_t, long> lines;
+    for (const auto& [number, count] : fieldCounts)
+        ++lines[count];
+    long most = 0;
+    for (const auto& [count, howMany] : lines) {
+        if (howMany > most) {
+            most = howMany;
+            fUsualFieldCount = count;
+        }
+    }
+    for (const auto& [number, count] : fieldCounts)
+        if (count != fUsualFieldCount)
+            fFieldCountWarnings.push_back({ number, count });
     if (total >= length)
         SysBeep(1); // the end of the file
 
@@ -313,7 +340,7 @@ TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
     fieldCount = 0;
     if (!fImportFile)
         return nullptr;
-    fEncoding = DetectImportEncoding(*fImportFile);
+    fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
     auto list = std::make_unique<TDataList>();
     const char delimiter = ImportDelimiter();
     ImportLineReader reader(*fImportFile, fEncoding);
@@ -321,7 +348,7 @@ TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
     bool tooLong = false;
     long consumed = 0;
     for (int i = 0; i < 10 && reader.Next(text, tooLong, consumed); ++i) {
-        const ImportLine line = SplitImportLine(text, delimiter, fEncoding.utf8);
+        const ImportLine line = SplitImportLine(text, delimiter, LineCharset(text, fEncoding));
         if (TRecordObject* record = MakeRecord(line, false))
             list->Insert(record);
         fieldCount = PreviewFieldCount(line);

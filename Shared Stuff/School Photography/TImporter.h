@@ -10,6 +10,7 @@
 #include "base/CStr255_AC.h"
 #include "files/Files.h"
 
+#include <string>
 #include <vector>
 
 class CList_AC;
@@ -18,6 +19,21 @@ class CSortedList_AC;
 class TDataList;
 class TFile;
 class TRecordObject;
+
+// A name stored in another form than the file had (its characters are not
+// all in the Mac character set).
+struct ImportAlteredName {
+    long line { 0 };
+    int field { 0 };
+    std::string original; // UTF-8
+    std::string stored;   // MacRoman
+};
+
+// A line whose field count differs from the count most lines have.
+struct ImportFieldCountWarning {
+    long line { 0 };
+    std::size_t fields { 0 };
+};
 
 class TImporter {
 public:
@@ -46,8 +62,20 @@ public:
     // The whole attached file as a new list sorted by field 1 (the caller
     // owns the list and its records). When any line cannot be imported
     // nothing is read: one message names the bad lines and the answer is
-    // null. `importOrder` is not consulted: field k goes to field k.
+    // null. `importOrder` is not consulted: field k goes to field k. Names
+    // the Mac character set cannot hold are imported in their nearest form
+    // and listed (AlteredNames), and so are lines with another field count
+    // than most (FieldCountWarnings), for the caller to show before it keeps
+    // the records.
     TDataList* ReadImportFile(CLongintList_AC* importOrder);
+    const std::vector<ImportAlteredName>& AlteredNames() const { return fAltered; }
+    const std::vector<ImportFieldCountWarning>& FieldCountWarnings() const { return fFieldCountWarnings; }
+    std::size_t UsualFieldCount() const { return fUsualFieldCount; }
+
+    // The character set of lines that are not UTF-8 (the operator's choice in
+    // the import preview): MacRoman or Windows-1252.
+    void SetLegacyCharset(ImportCharset charset) { fLegacy = charset; }
+    ImportCharset GetLegacyCharset() const { return fLegacy; }
     // The first ten lines, for the import preview, as a new list sorted by
     // field 1 (header lines kept); `fieldCount` the fields of the last line
     // read (at most 40).
@@ -85,4 +113,8 @@ private:
     TFile* fImportFile { nullptr };
     bool fOwnsFile { false };
     ImportEncoding fEncoding;
+    ImportCharset fLegacy { ImportCharset::macRoman };
+    std::vector<ImportAlteredName> fAltered;
+    std::vector<ImportFieldCountWarning> fFieldCountWarnings;
+    std::size_t fUsualFieldCount { 0 };
 };

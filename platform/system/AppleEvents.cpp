@@ -384,15 +384,20 @@ void StopAppleEventService()
 
 namespace {
 
-bool ownsName(const std::string& uniqueSender, const std::string& busName)
+// Whether `uniqueSender` owns the companion's bus name and is that
+// companion's process: a free name can be taken by anyone.
+bool isCompanion(const std::string& uniqueSender, const CompanionApp& app)
 {
     if (uniqueSender.empty())
         return false;
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (!bus)
         return false;
-    const QDBusReply<QString> owner = bus->serviceOwner(QString::fromStdString(busName));
-    return owner.isValid() && owner.value().toStdString() == uniqueSender;
+    const QDBusReply<QString> owner = bus->serviceOwner(QString::fromStdString(CompanionBusName(app)));
+    if (!owner.isValid() || owner.value().toStdString() != uniqueSender)
+        return false;
+    const QDBusReply<uint> pid = bus->servicePid(QString::fromStdString(uniqueSender));
+    return pid.isValid() && IsCompanionProcess(static_cast<long>(pid.value()), app);
 }
 
 } // namespace
@@ -400,7 +405,7 @@ bool ownsName(const std::string& uniqueSender, const std::string& busName)
 bool BusSenderOwnsSignature(const std::string& uniqueSender, OSType signature)
 {
     for (const CompanionApp* app : FindCompanionsBySignature(signature)) {
-        if (ownsName(uniqueSender, CompanionBusName(*app)))
+        if (isCompanion(uniqueSender, *app))
             return true;
     }
     return false;
@@ -409,7 +414,7 @@ bool BusSenderOwnsSignature(const std::string& uniqueSender, OSType signature)
 bool BusSenderOwnsCompanionName(const std::string& uniqueSender, const std::string& name)
 {
     const CompanionApp* app = FindCompanionByName(name);
-    return app && ownsName(uniqueSender, CompanionBusName(*app));
+    return app && isCompanion(uniqueSender, *app);
 }
 
 std::vector<std::string> RunningCompanionBusNames(OSType signature)

@@ -12,8 +12,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <climits>
+#include <map>
 #include <mutex>
+#include <set>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,8 +181,10 @@ OSErr startDetached(const std::string& executable, const std::vector<std::string
         list.push_back(QString::fromStdString(argument));
     process.setArguments(list);
     qint64 pid = 0;
-    if (process.startDetached(&pid))
+    if (process.startDetached(&pid)) {
+        RememberStartedProcess(static_cast<long>(pid), executable);
         return noErr;
+    }
     NSLog("%s could not be started: %s", executable.c_str(), qUtf8Printable(process.errorString()));
     // A failed fork means the system has no room for another process.
     if (process.errorString().contains(QStringLiteral("fork failure"), Qt::CaseInsensitive))
@@ -229,6 +235,63 @@ OSErr StartApplicationExecutable(const std::string& executable, const std::vecto
         return resNotFound;
     }
     return startDetached(executable, arguments);
+}
+
+namespace {
+
+std::mutex gProcessesMutex;
+std::map<long, std::string> gStartedProcesses; // process id -> its executable, links resolved
+std::set<long> gRefusedProcesses;              // logged once each
+
+std::string resolvedPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The program a process runs; empty when it cannot be read (or was deleted).
+std::string processExecutable(long pid)
+{
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return std::string();
+    return std::string(target, static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+void RememberStartedProcess(long pid, const std::string& executable)
+{
+    if (pid <= 0)
+        return;
+    const std::string resolved = resolvedPath(executable);
+    std::lock_guard<std::mutex> guard(gProcessesMutex);
+    gStartedProcesses[pid] = resolved;
+    gRefusedProcesses.erase(pid);
+}
+
+bool IsCompanionProcess(long pid, const CompanionApp& app)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == static_cast<long>(::getpid()))
+        return true;
+    const std::string running = processExecutable(pid);
+    if (!running.empty()) {
+        const std::string installed = resolvedPath(CompanionExecutablePath(app));
+        if (!installed.empty() && running == installed)
+            return true;
+    }
+    std::lock_guard<std::mutex> guard(gProcessesMutex);
+    const auto started = gStartedProcesses.find(pid);
+    if (started != gStartedProcesses.end() && !running.empty() && started->second == running)
+        return true;
+    if (gRefusedProcesses.insert(pid).second)
+        NSLog("Messages of process %ld (%s) for the companion %s are refused: it is not that companion", pid,
+              running.empty() ? "program unknown" : running.c_str(), app.name.c_str());
+    return false;
 }
 
 void SetApplicationStarter(ApplicationStarter starter)

@@ -41,6 +41,16 @@ const CompanionApp* FindCompanionByName(const std::string& name);
 // "<application folder>/<name>.app/<name>".
 std::string CompanionExecutablePath(const CompanionApp& app);
 
+// Whether the process `pid` may speak for the companion `app`: this
+// application's own process, a process running the installed companion's
+// executable (CompanionExecutablePath, links resolved), or a process this
+// application started (RememberStartedProcess) that still runs the program it
+// was started with. Anything else is refused; each refused process is logged
+// once.
+bool IsCompanionProcess(long pid, const CompanionApp& app);
+// Records a process this application started from `executable`.
+void RememberStartedProcess(long pid, const std::string& executable);
+
 // The bus names actually used: the registry's (or this application's own,
 // from CFBundleIdentifier) followed by the suffix tests set, so that tests
 // running side by side on one session bus do not meet.

@@ -10,7 +10,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,6 +77,11 @@ QString NSHTTPURLResponse::valueForHTTPHeaderField(const QString& field) const
         if (allHeaderFields.keyAt(i).compare(field, Qt::CaseInsensitive) == 0)
             return allHeaderFields.valueAt(i).toString();
     return QString();
+}
+
+double TransferTimeLimit(double seconds, std::size_t bodyBytes)
+{
+    return seconds + static_cast<double>(bodyBytes) / static_cast<double>(kSlowestLineBytesPerSecond);
 }
 
 QString PercentEncodeQueryValue(const QString& value)
@@ -365,7 +372,10 @@ struct NSURLConnection::State {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // What went out over TLS (a password, a form) never follows a redirect
+        // to plain http.
+        const bool secure = QUrl(request.URL()).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -380,7 +390,13 @@ struct NSURLConnection::State {
                                                              : NSMutableURLRequest::kDefaultTimeoutInterval;
         const long milliseconds = static_cast<long>(seconds * 1000.0);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
+        // A slow line that still moves bytes is no failure: the whole transfer
+        // may take as long as its body needs, and only a transfer that stands
+        // still for the interval is ended.
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+            static_cast<long>(TransferTimeLimit(seconds, static_cast<std::size_t>(request.HTTPBody().size())) * 1000.0));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(seconds)));
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumReplyBytes));
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &State::HeaderCallback);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);

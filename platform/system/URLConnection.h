@@ -115,6 +115,13 @@ struct NSHTTPURLResponse {
 // (NSURLErrorDataLengthExceedsMaximum) and its bytes are dropped.
 inline constexpr std::size_t kDefaultMaximumReplyBytes = 256u * 1024 * 1024;
 
+// The slowest line an upload is expected on (about 128 kbit/s), and the time
+// a transfer of `seconds` (its time-out interval) with a body of `bodyBytes`
+// may take in all: the interval plus the body's time on that line. A transfer
+// that moves no byte for the interval fails sooner (NSURLErrorTimedOut).
+inline constexpr std::size_t kSlowestLineBytesPerSecond = 16 * 1024;
+double TransferTimeLimit(double seconds, std::size_t bodyBytes);
+
 class NSURLConnection;
 
 // The steps of an asynchronous connection, called on the thread that started

@@ -15,6 +15,7 @@
 
 #include "framework/Window.h"
 #include "framework/Controls.h"
+#include "system/UserDefaults.h"
 
 #include <QProcess>
 
@@ -66,6 +67,7 @@ protected:
         siblingMessageHooks().isNewNikonAppEnabled = [this] { return nikonMode; };
         siblingMessageHooks().isNewCanonAppEnabled = [this] { return canonMode; };
         handOver = filetest::Scratch("Nikon Pictures");
+        UserDefaults::standardUserDefaults().setObject(PlistValue(QString::fromStdString(handOver)), kCaptureHandOverRootSetting);
         preview = new TWindow(WindowKind::document);
         preview->SetIdentifier(MakeOSType("prev"));
         center = std::make_unique<VorlNSNotificationCenter>();
@@ -83,6 +85,7 @@ protected:
         testController = nullptr;
         input->enableCustomerOrderMode = 0;
         siblingMessageHooks() = fSavedSibling;
+        UserDefaults::standardUserDefaults().removeObjectForKey(kCaptureHandOverRootSetting);
         HotFolderSitting::TearDown();
     }
 
@@ -195,11 +198,12 @@ TEST_F(CaptureHandOver, StatusMessages)
         std::string folder;
     };
     const std::vector<Case> cases = {
-        { 1, { 1330 }, "/tmp/one" },
-        { 0, { 1356 }, "/tmp/zero" },
-        { 2, {}, "/tmp/two" },
+        { 1, { 1330 }, handOver + "/one" },
+        { 0, { 1356 }, handOver + "/zero" },
+        { 2, {}, handOver + "/two" },
     };
     for (const Case& c : cases) {
+        fs::create_directories(c.folder);
         SCOPED_TRACE(c.status);
         list.seen.clear();
         Status(c.status, c.folder);
@@ -213,11 +217,40 @@ TEST_F(CaptureHandOver, StatusMessages)
 
     cameraNames.clear();
     center->doCanonAppNotifications(Dict({ { "cameraStatus", PlistValue::Integer(1) }, { "cameraName", "EOS R5" },
-                                           { "prefSaveFolderPath", "/tmp/not-canon" }, { "prefSaveFolderToPath", "/tmp/canon" } }));
+                                           { "prefSaveFolderPath", "/tmp/not-canon" }, { "prefSaveFolderToPath", Text(handOver) } }));
     EXPECT_TRUE(cameraNames.empty());
-    EXPECT_EQ(center->filePathToCanonImages().toStdString(), "/tmp/canon");
-    EXPECT_EQ(center->filePathToNikonImages().toStdString(), "/tmp/two");
+    EXPECT_EQ(center->filePathToCanonImages().toStdString(), handOver);
+    EXPECT_EQ(center->filePathToNikonImages().toStdString(), handOver + "/two");
     captureAppHooks().setNikonCameraName = nullptr;
+}
+
+// A message cannot make another folder the hand-over folder: a status
+// message naming an earlier customer's folder, or a first picture message
+// naming a file there, is refused; its pictures stay, and the sweep takes
+// nothing from it.
+TEST_F(CaptureHandOver, FoldersOutsideTheHandOverRootAreRefused)
+{
+    const std::string earlier = filetest::Scratch("Earlier Customer");
+    hotfoldertest::WriteBytes(earlier + "/IMG_0001.JPG", 4000, 5);
+    hotfoldertest::WriteBytes(earlier + "/IMG_0002.JPG", 4000, 6);
+    fs::create_symlink(earlier, handOver + "/link");
+
+    Handed(earlier + "/IMG_0001.JPG");
+    EXPECT_TRUE(center->filePathToNikonImages().isEmpty());
+    for (const std::string& folder : { earlier, handOver + "/link", handOver + "/../Earlier Customer" }) {
+        SCOPED_TRACE(folder);
+        Status(2, folder);
+        EXPECT_TRUE(center->filePathToNikonImages().isEmpty());
+    }
+    Handed(earlier + "/IMG_0001.JPG");
+    doNewNikonFolderCheck();
+
+    Status(2, handOver);
+    EXPECT_EQ(center->filePathToNikonImages().toStdString(), handOver);
+    Handed(earlier + "/IMG_0002.JPG");
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(Names(sitting).empty());
+    EXPECT_EQ(Names(earlier), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
 }
 
 // The message reaches the hand-over through the bus from the connection

@@ -155,16 +155,18 @@ TEST_F(PrintStationClientTest, LoginRepliesAndMissingCredentials)
     } cases[] = {
         { "two tokens", "<r><token>T1</token><token>T2</token></r>", false, false },
         { "no token", "<r><other>x</other></r>", false, false },
+        { "empty token", "<r><token></token></r>", false, false },
+        { "blank token", "<r><token> \n </token></r>", false, false },
         { "invalid credentials", "Invalid Credentials", false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Kwelta_SecureSettings::removePersistentObjectForKey(kPrefThisToken);
+        StoreToken("GOOD");
         server.Answer("/auth/gettoken/", Reply(c.body, 200, "text/plain"));
         const std::size_t shown = alerts.Alerts().size();
         EXPECT_EQ(client.doGetAuthToken(Dict({ { "username", PlistValue("ann") }, { "password", PlistValue("pw") } })),
             c.answer);
-        EXPECT_TRUE(Secret(kPrefThisToken).isEmpty());
+        EXPECT_EQ(Secret(kPrefThisToken), "GOOD") << "the token held so far stays";
         ASSERT_EQ(alerts.Alerts().size(), shown + (c.alert ? 1 : 0));
         if (c.alert) {
             EXPECT_EQ(alerts.Alerts().back().text, "Please Enter Valid Login Credentials... ");
@@ -391,7 +393,9 @@ TEST_F(PrintStationClientTest, AFailedRequestNeverShowsOrLogsTheToken)
     const std::string logged = log.Stop();
     ASSERT_EQ(presenter.Panels().size(), 1u);
     EXPECT_EQ(presenter.Panels()[0].message.find("T1"), std::string::npos) << presenter.Panels()[0].message;
-    EXPECT_NE(presenter.Panels()[0].message.find("getjob?t=***"), std::string::npos) << presenter.Panels()[0].message;
+    EXPECT_NE(presenter.Panels()[0].message.find("/prints/getjob Failed: the server refused the connection [-1004]"),
+        std::string::npos)
+        << presenter.Panels()[0].message;
     EXPECT_EQ(logged.find("T1"), std::string::npos) << logged;
 }
 
@@ -406,9 +410,13 @@ TEST(PrintStationClientText, StringBetweenAndMaskedAddresses)
         const char* address;
         const char* logged;
     } cases[] = {
-        { "http://h/prints/getjob?t=T1", "http://h/prints/getjob?t=***" },
-        { "http://h/auth/gettoken/?username=ann&password=pw&x=1", "http://h/auth/gettoken/?username=***&password=***&x=1" },
-        { "http://h/a?T=1&tt=2#f", "http://h/a?T=***&tt=2#f" },
+        { "http://h/prints/getjob?t=T1", "http://h/prints/getjob" },
+        { "http://h/auth/gettoken/?username=ann&password=pw&x=1", "http://h/auth/gettoken/" },
+        { "http://h/a#t=1", "http://h/a" },
+        // A service address with its own query, the token in the second one.
+        { "https://h:8443/svc?key=K1/prints/setupstation?t=T1", "https://h:8443/svc" },
+        { "http://ann:pw@h/x", "http://h/x" },
+        { "Connection Timed Out at: http://h/getjob?t=T1", "Connection Timed Out at: http://h/getjob" },
         { "http://h/plain", "http://h/plain" },
     };
     for (const Case& c : cases)

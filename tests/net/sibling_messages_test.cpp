@@ -11,6 +11,7 @@
 #include "preview/TPreviewImageWindow.h"
 
 #include "foundation/FileTestSupport.h"
+#include "support/CompanionAppPeers.h"
 #include "support/CompanionPeer.h"
 #include "support/TestEnvironment.h"
 
@@ -22,10 +23,12 @@
 #include "system/SysBeep.h"
 
 #include <QDBusConnection>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -98,7 +101,7 @@ protected:
     {
         // Unique on the bus: other test processes may post at the same time.
         const QString object = QStringLiteral("msg-%1-%2").arg(::getpid()).arg(++fMessages);
-        const std::string marker = "handleDistributedNotificationA object: " + object.toStdString() + "\n";
+        const std::string marker = "handleDistributedNotificationA object: " + object.toStdString() + ", ";
         EXPECT_TRUE(peer.Post(name, object, info));
         EXPECT_TRUE(PumpUntil([&] { return fLog.Text().find(marker) != std::string::npos; }));
         Settle();
@@ -117,7 +120,7 @@ protected:
         bool inside = false;
         while (std::getline(lines, line)) {
             if (line.find("handleDistributedNotificationA object: ") != std::string::npos) {
-                inside = (line + "\n").find(marker) != std::string::npos;
+                inside = line.find(marker) != std::string::npos;
                 messages += inside ? 1 : 0;
             } else if (inside && line.size() >= 7 && line.compare(line.size() - 7, 7, "SysBeep") == 0) {
                 ++beeps;
@@ -125,6 +128,16 @@ protected:
         }
         EXPECT_EQ(messages, 1) << "the centre takes each message in once";
         return beeps;
+    }
+
+    // The sales station's request for the package list is answered with one
+    // package, each answer counted.
+    static void CountPackageLists(int& count)
+    {
+        siblingMessageHooks().editableTextPackages = [&count] {
+            ++count;
+            return Strings({ "P1" });
+        };
     }
 
     vorltest::StderrCapture fLog;
@@ -349,17 +362,15 @@ TEST_F(SiblingMessages, ProcessorMessageReloadsTheSettingsStore)
 }
 
 // Nothing is dispatched from a connection that is not the companion it names,
-// without a sender, from a name that only looks like the processor's, from
-// this application itself, or while notifications are refused; each message
-// still gets its one beep.
-TEST_F(SiblingMessages, RefusedMessagesOnlyBeep)
+// without a sender, from a name that only looks like the processor's, or from
+// this application itself: such a message is logged by its object and size,
+// before anything else, and makes no beep. While notifications are refused, a
+// companion's message gets its one beep and nothing more.
+TEST_F(SiblingMessages, RefusedMessagesAreNotDispatched)
 {
     StartCenter();
     int packageLists = 0;
-    siblingMessageHooks().editableTextPackages = [&] {
-        ++packageLists;
-        return Strings({ "P1" });
-    };
+    CountPackageLists(packageLists);
     CompanionPeer sales("Vorl-SalesStation");
     CompanionPeer nobody;
     CompanionPeer processor("Vorl-Processor");
@@ -371,36 +382,103 @@ TEST_F(SiblingMessages, RefusedMessagesOnlyBeep)
         const char* what;
         CompanionPeer* from;
         PlistValue info;
-        bool refuse;
+        const char* logged;
     };
     const std::vector<Case> cases = {
-        { "not the owner of the name", &nobody, ask, false },
-        { "no sender", &sales, Dict({ { "action", "getPackagesWithTextEdit" } }), false },
-        { "short processor name", &processor, Dict({ { "senderApp", "Vorl-Process" } }), false },
-        { "notifications refused", &sales, ask, true },
+        { "not the owner of the name", &nobody, ask, "is not Vorl-SalesStation.app" },
+        { "no sender", &sales, Dict({ { "action", "getPackagesWithTextEdit" } }), "=======NO SENDER APP================" },
+        { "short processor name", &processor, Dict({ { "senderApp", "Vorl-Process" } }), "is not Vorl-Process" },
     };
+    int refused = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        getMyBarcodeAppPrefs()->doNotAcceptNotifications = c.refuse ? 1 : 0;
+        const QString object = QStringLiteral("refused-%1-%2").arg(::getpid()).arg(++refused);
         const std::size_t before = nobody.Notifications().size();
-        EXPECT_EQ(PostAndHandle(*c.from, c.info), 1);
+        ResetSysBeepCount();
+        ASSERT_TRUE(c.from->Post(sVorlSalesStationNotification, object, c.info));
+        const std::string marker = "Notification " + object.toStdString() + " (";
+        ASSERT_TRUE(PumpUntil([&] { return fLog.Text().find(marker) != std::string::npos; }));
+        Settle();
+        const std::string log = fLog.Text();
+        const std::string line = log.substr(log.find(marker), log.find('\n', log.find(marker)) - log.find(marker));
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+        EXPECT_EQ(line.find("getPackagesWithTextEdit"), std::string::npos) << "the message itself is not logged";
+        EXPECT_EQ(SysBeepCount(), 0);
         EXPECT_TRUE(nobody.NotificationsOfThisProcess(before).empty()) << "nothing answered";
     }
+    getMyBarcodeAppPrefs()->doNotAcceptNotifications = 1;
+    EXPECT_EQ(PostAndHandle(sales, ask), 1);
     EXPECT_EQ(packageLists, 0);
     EXPECT_TRUE(Kwelta_SecureSettings::isInternalDataStoreLoaded());
-    EXPECT_NE(fLog.Text().find("=======NO SENDER APP================"), std::string::npos);
 
-    // This application's own message comes back to it.
+    // This application's own message comes back to it: it is no companion's.
     getMyBarcodeAppPrefs()->doNotAcceptNotifications = 0;
     PlistValue own = ask;
     own.insert("senderApp", PlistValue(getApplicationName()));
     const QString ownObject = QStringLiteral("own-%1").arg(::getpid());
-    const std::string marker = "handleDistributedNotificationA object: " + ownObject.toStdString() + "\n";
+    const std::string marker = "Notification " + ownObject.toStdString() + " (";
+    ResetSysBeepCount();
     ASSERT_TRUE(PostDistributedNotification(sVorlSalesStationNotification, ownObject, own));
     ASSERT_TRUE(PumpUntil([&] { return fLog.Text().find(marker) != std::string::npos; }));
     Settle();
-    EXPECT_EQ(BeepsFor(marker), 1);
+    EXPECT_EQ(SysBeepCount(), 0);
     EXPECT_EQ(packageLists, 0);
+}
+
+// A flood of large messages from a connection that owns no name: the log
+// grows by a few lines, not by the messages, and the speaker stays quiet.
+TEST_F(SiblingMessages, FloodFromTheBusFillsNeitherLogNorSpeaker)
+{
+    StartCenter();
+    int packageLists = 0;
+    CountPackageLists(packageLists);
+    CompanionPeer nobody;
+    CompanionPeer sales("Vorl-SalesStation");
+    ASSERT_TRUE(sales.OwnsName());
+    const PlistValue big = Dict({ { "senderApp", "Vorl-SalesStation.app" }, { "blob", PlistValue(QString(20000, QLatin1Char('x'))) } });
+    ResetSysBeepCount();
+    const std::size_t before = fLog.Text().size();
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(nobody.Post(sVorlSalesStationNotification, QStringLiteral("flood-%1").arg(i), big));
+    // The sales station's own message after the flood: once it is dispatched
+    // the flood was taken in.
+    ASSERT_TRUE(sales.Post(sVorlSalesStationNotification, "after-flood",
+                           Dict({ { "senderApp", "Vorl-SalesStation.app" }, { "action", "getPackagesWithTextEdit" } })));
+    ASSERT_TRUE(PumpUntil([&] { return packageLists == 1; }, 60000));
+    const std::size_t grown = fLog.Text().size() - before;
+    EXPECT_LT(grown, 64u * 1024) << "the log grew by " << grown << " bytes";
+    EXPECT_EQ(fLog.Text().find(std::string(100, 'x')), std::string::npos);
+    EXPECT_LE(SysBeepCount(), 1);
+}
+
+// A program on the bus that takes the sales station's free name is not it:
+// its message is dropped; the same program started by this application is
+// heard.
+TEST_F(SiblingMessages, AnotherProcessHoldingACompanionsNameIsRefused)
+{
+    StartCenter();
+    int packageLists = 0;
+    CountPackageLists(packageLists);
+    vorltest::CompanionAppPeers peers;
+    const std::string name = "Vorl-SalesStation";
+    const std::string elsewhere = vorltest::TestRoot() + "/elsewhere-sales";
+    peers.Install(name, elsewhere);
+    const std::string object = "impostor-" + std::to_string(::getpid());
+    {
+        std::ofstream send(peers.Folder() + "/" + name + ".send");
+        send << R"({"notification": {"name": ")" << sVorlSalesStationNotification << R"(", "object": ")" << object
+             << R"(", "userInfo": {"senderApp": "Vorl-SalesStation.app", "action": "getPackagesWithTextEdit"}}})";
+    }
+    const std::string executable = elsewhere + "/" + name + ".app/" + name;
+    ASSERT_TRUE(QProcess::startDetached(QString::fromStdString(executable), {}));
+    ASSERT_TRUE(PumpUntil([&] { return fLog.Text().find("Notification " + object + " (") != std::string::npos; }));
+    Settle();
+    EXPECT_EQ(packageLists, 0);
+    peers.Stop(name);
+
+    ASSERT_EQ(LaunchApplicationBundle(elsewhere + "/" + name + ".app", true), noErr);
+    ASSERT_TRUE(PumpUntil([&] { return packageLists == 1; }));
+    peers.Stop(name);
 }
 
 // Only the two observed names are taken in; other names pass unheard.

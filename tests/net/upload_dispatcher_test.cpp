@@ -454,7 +454,7 @@ TEST_F(UploadDispatcherTest, SecretsStayOutOfLogsAndFiles)
     EXPECT_EQ(text.find("pw"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists("/testFileInfo.plist"));
     EXPECT_EQ(AddressForLog("http://h/l?photographer=s&password=pw&keypw=k&code=c&emails=e"),
-        "http://h/l?photographer=s&password=***&keypw=***&code=***&emails=e");
+        "http://h/l");
 
     // The test requests take their account from the settings store only.
     EXPECT_TRUE(VorlUrlHandler::addKeysForTransitUploadTest(PlistValue::Dictionary()).isNull());

@@ -203,6 +203,9 @@ TEST_F(UrlRequestEncodingTest, RequestsThatAreNotBuilt)
     fileWithDelimiter.insert("edFileName", WriteFile("evil.jpg", "JPEG--0xKhTmLbOuNdArY\r\nmore"));
     PlistValue badBase = Post(dict({ { "a", "1" } }));
     badBase.insert("baseUrl", "http://exa mple.com/");
+    PlistValue unreadableFile = Post(dict({ { "a", "1" } }), false);
+    std::filesystem::create_directories(TestRoot() + "/IMG_9.jpg");
+    unreadableFile.insert("edFileName", QString::fromStdString(TestRoot() + "/IMG_9.jpg"));
 
     struct Case {
         const char* what;
@@ -212,7 +215,7 @@ TEST_F(UrlRequestEncodingTest, RequestsThatAreNotBuilt)
              { "no file and no doNotUploadImage", Post(dict({ { "a", "1" } }), false) },
              { "XML without keys", xmlWithoutKeys }, { "value with delimiter", withDelimiter },
              { "XML value with delimiter", xmlWithDelimiter }, { "file with delimiter", fileWithDelimiter },
-             { "not a URL", badBase } })
+             { "file that cannot be read", unreadableFile }, { "not a URL", badBase } })
         EXPECT_FALSE(VorlUrlHandler::buildURLRequestPostForm(c.description)) << c.what;
 
     EXPECT_TRUE(VorlUrlHandler::buildCustomURLString(dict({ { "keys", dict({ { "a", "1" } }) } })).isNull());
@@ -260,6 +263,9 @@ TEST_F(UrlRequestEncodingTest, DataAdditionsAppendOnlyWhatTheyCan)
     EXPECT_FALSE(appendData(data, PlistValue("--0xKhTmLbOuNdArY"), "a"));
     EXPECT_FALSE(appendImageData2(data, QString::fromStdString(TestRoot() + "/none.jpg"), "imgfile"));
     EXPECT_FALSE(appendImageData2(data, QString(), "imgfile"));
+    // A file that exists but cannot be read is no empty picture.
+    std::filesystem::create_directories(TestRoot() + "/folder.jpg");
+    EXPECT_EQ(AppendFilePart(data, QString::fromStdString(TestRoot() + "/folder.jpg"), "imgfile"), VorlPartResult::Unreadable);
     EXPECT_TRUE(data.isEmpty());
 
     EXPECT_TRUE(appendData(data, PlistValue(QByteArray("\x00\x01", 2)), "bin"));
@@ -270,4 +276,21 @@ TEST_F(UrlRequestEncodingTest, DataAdditionsAppendOnlyWhatTheyCan)
     data.clear();
     EXPECT_TRUE(appendData(data, PlistValue("<x/>"), "data", "anything"));
     EXPECT_TRUE(data.contains("\r\nContent-Type: text/xml\r\n\r\n<x/>"));
+
+    // A quote, CR or LF in a name ends neither the value nor the header line.
+    struct Case {
+        const char* fileName;
+        const char* sent;
+    } cases[] = {
+        { "quote\".jpg", "filename=\"quote%22.jpg\"\r\n" },
+        { "a\r\nX-Injected: 1.jpg", "filename=\"a%0D%0AX-Injected: 1.jpg\"\r\n" },
+        { "Łukasz é.jpg", "filename=\"\xC5\x81ukasz \xC3\xA9.jpg\"\r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        data.clear();
+        EXPECT_TRUE(appendImageData2(data, WriteFile(c.fileName, "JPG"), "img\"file"));
+        EXPECT_TRUE(data.startsWith(QByteArray("Content-Disposition: form-data; name=\"img%22file\"; ") + c.sent)) << data.toStdString();
+        EXPECT_EQ(data.count("\r\n"), 4) << "no header line of its own";
+    }
 }

@@ -194,6 +194,34 @@ TEST_F(UrlRequestEngineTest, FinishMarksTextRepliesThatAreNoAnswer)
     }
 }
 
+// A service answers with short documents: a reply above a megabyte fails
+// the request and nothing of it is kept, and of a long web page only its
+// start becomes the message shown.
+TEST_F(UrlRequestEngineTest, LargeRepliesAreCapped)
+{
+    server.Answer("/huge", { 200, { { "Content-Type", "text/xml" } }, QByteArray(3 * 1024 * 1024, 'x'), 0, false });
+    server.Answer("/page", { 200, { { "Content-Type", "text/html" } }, QByteArray(100 * 1000, 'p'), 0, false });
+    for (const bool async : { true, false }) {
+        SCOPED_TRACE(async ? "async" : "sync");
+        engine.setFDoAsync(async);
+        sender.calls.clear();
+        Send(Request("/huge"));
+        ASSERT_EQ(sender.calls.size(), 1u);
+        PlistValue reply = sender.calls[0].reply;
+        EXPECT_EQ(NSErrorFromPlist(reply.value("httpError")).code, NSURLErrorDataLengthExceedsMaximum);
+        EXPECT_LE(reply.value("httpReturnData").toData().size(), 1024 * 1024);
+
+        sender.calls.clear();
+        Send(Request("/page"));
+        ASSERT_EQ(sender.calls.size(), 1u);
+        reply = sender.calls[0].reply;
+        EXPECT_EQ(reply.value("httpOurCustomStatus").toString(), "FAIL");
+        const QString message = reply.value("httpOurCustomMessage").toString();
+        EXPECT_TRUE(message.startsWith(QString(100, QLatin1Char('p'))));
+        EXPECT_LE(message.size(), 2001);
+    }
+}
+
 TEST_F(UrlRequestEngineTest, RefusedConnectionIsReportedAndEvaluated)
 {
     const QString base = "http://127.0.0.1:" + QString::number(ClosedPort()) + "/up";
@@ -227,7 +255,7 @@ TEST_F(UrlRequestEngineTest, RefusedConnectionIsReportedAndEvaluated)
 
         const std::vector<RecordingAlertPresenter::PanelCall> panels = alerts.Panels();
         ASSERT_EQ(panels.size(), panelsBefore + 1);
-        EXPECT_EQ(panels.back().message, (base + " Failed with statusCode [-1004]").toStdString());
+        EXPECT_EQ(panels.back().message, (base + " Failed: the server refused the connection [-1004]").toStdString());
         EXPECT_EQ(panels.back().button, "OK");
         EXPECT_EQ(panels.back().thread, std::this_thread::get_id());
     }
@@ -281,7 +309,9 @@ TEST_F(UrlRequestEngineTest, SilentServerIsEndedByTheUploadTimeOut)
     PumpUntil([] { return false; }, 1500);
     EXPECT_TRUE(sender.calls.empty());
     EXPECT_EQ(observer.All().size(), 2u);
-    EXPECT_TRUE(alerts.Panels().empty()) << "no status arrived";
+    // The operator is told in words.
+    ASSERT_EQ(alerts.Panels().size(), 1u);
+    EXPECT_EQ(alerts.Panels()[0].message, (server.BaseURL() + "/silent Failed: the connection timed out [-1001]").toStdString());
 
     // A reply that lost its address is named as such.
     engine.doRunCustomAppsWithInfoNew(Request("/silent"));
@@ -334,6 +364,10 @@ TEST_F(UrlRequestEngineTest, UploadDoneEvaluation)
             "UploadFailNotification", (failing + " Failed with statusCode [404]").toStdString() },
         { "404 without address", dict({ { "httpStatusCode", PlistValue::Integer(404) } }), 0,
             "UploadFailNotification", " Failed with statusCode [404]" },
+        { "untrusted certificate", dict({ { "baseUrl", PlistValue(failing) }, { "httpStatusCode", PlistValue::Integer(-1202) } }),
+            0, "UploadFailNotification", (failing + " Failed: the server's certificate is not trusted [-1202]").toStdString() },
+        { "no secure connection", dict({ { "httpStatusCode", PlistValue::Integer(-1200) } }), 0, "UploadFailNotification",
+            " Failed: no secure connection could be made [-1200]" },
         { "custom error", dict({ { "httpOurCustomError", PlistValue("x") } }), 0, "UploadFailNotification", "" },
         { "no object", dict({ { "httpOurCustomStatus", PlistValue("FAIL") } }), 1, "UploadFailNotification", "" },
         { "another engine's", dict({ { "httpOurCustomStatus", PlistValue("FAIL") } }), 2, nullptr, "" },

@@ -10,6 +10,11 @@
 // (sender, class, id and parameters; bytes as {"bytes": base64}), and the
 // file "<name>.ready.<pid>" tells that the bus name is owned. When
 // "<name>.quits" is there, an 'aevt'/'quit' event (recorded first) ends it.
+// When "<name>.send" is there (JSON), the peer, once it owns its name, sends
+// what it holds: "event" {"to": bus name, "sender", "class", "id", "params":
+// {keyword: text}} as an Apple event, its answer written as "<name>.answer"
+// ({"ok": bool, "error": name}); "notification" {"name", "object",
+// "userInfo": {key: text}, "repeat": n} posted n times.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -21,7 +26,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDBusVariant>
+#include <QVariantMap>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -125,6 +133,52 @@ private:
     QString fQuitsPath;
 };
 
+QVariantMap textDictionary(const QJsonObject& object)
+{
+    QVariantMap map;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), QVariant::fromValue(QDBusVariant(it.value().toString())));
+    return map;
+}
+
+// Sends what "<name>.send" asks for, from the peer's own connection.
+void sendAsked(const QDBusConnection& bus, const QString& base)
+{
+    QFile file(base + ".send");
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject asked = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject notification = asked.value(QStringLiteral("notification")).toObject();
+    if (!notification.isEmpty()) {
+        const int repeat = std::max(1, notification.value(QStringLiteral("repeat")).toInt(1));
+        for (int i = 0; i < repeat; ++i) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/vorl/Notifications"),
+                QStringLiteral("com.vorl.Notifications"), QStringLiteral("Notification"));
+            signal << notification.value(QStringLiteral("name")).toString()
+                   << notification.value(QStringLiteral("object")).toString()
+                   << textDictionary(notification.value(QStringLiteral("userInfo")).toObject());
+            bus.send(signal);
+        }
+    }
+    const QJsonObject event = asked.value(QStringLiteral("event")).toObject();
+    if (!event.isEmpty()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(event.value(QStringLiteral("to")).toString(),
+            QStringLiteral("/com/vorl/AppleEvents"), QStringLiteral("com.vorl.AppleEvents"), QStringLiteral("AppleEvent"));
+        call << event.value(QStringLiteral("sender")).toString() << event.value(QStringLiteral("class")).toString()
+             << event.value(QStringLiteral("id")).toString() << textDictionary(event.value(QStringLiteral("params")).toObject())
+             << 0;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 20000);
+        const QJsonObject answer { { QStringLiteral("ok"), reply.type() == QDBusMessage::ReplyMessage },
+                                   { QStringLiteral("error"), reply.errorName() } };
+        QFile out(base + ".answer.writing");
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+            out.close();
+            QFile::rename(base + ".answer.writing", base + ".answer");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +222,7 @@ int main(int argc, char** argv)
     QFile ready(base + ".ready." + pid);
     if (ready.open(QIODevice::WriteOnly))
         ready.close();
+    sendAsked(bus, base);
     std::signal(SIGTERM, [](int) { _exit(0); });
     return app.exec();
 }

@@ -197,7 +197,7 @@ void LocalHttpServer::Answer(const std::string& path, const HttpAnswer& answer)
         routes.insert(QString::fromStdString(known),
             QJsonObject { { "status", canned.status }, { "headers", headers },
                 { "body", QString::fromLatin1(canned.body.toBase64()) }, { "delay_ms", canned.delayMs },
-                { "no_answer", canned.noAnswer } });
+                { "no_answer", canned.noAnswer }, { "read_rate", canned.readBytesPerSecond } });
     }
     // Written whole and renamed into place: the server reads it at any time.
     const std::string temporary = fFolder + "/.routes.json";

@@ -22,6 +22,7 @@ struct HttpAnswer {
     QByteArray body;
     int delayMs { 0 };
     bool noAnswer { false }; // the request is read and never answered
+    int readBytesPerSecond { 0 }; // the body is read at that rate (0: at once)
 };
 
 struct HttpRecord {

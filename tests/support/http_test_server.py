@@ -10,7 +10,8 @@ its method, target, path, raw query, header fields and raw body (base64),
 before it is answered. Answers come from <folder>/routes.json, read for each
 request: {"<path>": answer, "*": answer for any other path}, where an answer is
 {"status": 200, "headers": [["Name", "value"], ...], "body": "<base64>",
- "delay_ms": 0, "no_answer": false}. Without a route: 404 and an empty body.
+ "delay_ms": 0, "no_answer": false, "read_rate": 0}; a read_rate (bytes a
+second) reads the request's body that slowly. Without a route: 404 and an empty body.
 
 With --cert and --key the server speaks TLS. With --greeting TEXT it is no web
 server at all: every connection gets TEXT at once and is closed, unread.
@@ -54,8 +55,19 @@ class Handler(BaseHTTPRequestHandler):
 
     def _handle(self):
         length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length > 0 else b""
         path, _, query = self.path.partition("?")
+        rate = (self._route(path) or {}).get("read_rate", 0)
+        if rate and length > 0:
+            # A slow line: the body is read a slice every tenth of a second.
+            body = b""
+            while len(body) < length:
+                piece = self.rfile.read(min(max(rate // 10, 1), length - len(body)))
+                if not piece:
+                    break
+                body += piece
+                stop.wait(0.1)
+        else:
+            body = self.rfile.read(length) if length > 0 else b""
         record = {
             "method": self.command,
             "target": self.path,

@@ -125,6 +125,30 @@ TEST_F(SchoolFolder, ProcessedFlagAndOrderDateNeedAnInfoFile)
     EXPECT_FALSE(wasCustomerProcessed(CStr255_AC("500")));
 }
 
+// The order file of an ID with lower-case letters is named by the upper-cased
+// ID: its order date and processed flag are stamped into that file whatever
+// the case the ID is given in, and no second file is made.
+TEST_F(SchoolFolder, InfoFilesAreFoundWhateverTheCaseOfTheID)
+{
+    FSSpec fileSpec = Spec("AB12X.info");
+    tCustOrder record;
+    ASSERT_EQ(readCustomerInfo(fileSpec, &record), noErr);
+    ASSERT_TRUE(filetest::Exists(PathOf("AB12X.info")));
+    vorltest::FixedClock later(2026, 12, 13, 10, 0, 0);
+    for (const char* id : { "ab12x", "Ab12X" }) {
+        SCOPED_TRACE(id);
+        FSSpec found {};
+        EXPECT_EQ(GetValidCustomerInfoFileFSSpec(CStr255_AC(id), found), noErr);
+        EXPECT_EQ(updateDateOrdered(CStr255_AC(id)), noErr);
+        EXPECT_EQ(markAsProcessed(CStr255_AC(id), 1), noErr);
+    }
+    const std::vector<unsigned char> bytes = Bytes("AB12X.info");
+    EXPECT_EQ(ReadBE32(&bytes[5480]), MacNow());
+    EXPECT_EQ(ReadBE16(&bytes[5488]), 1);
+    EXPECT_FALSE(filetest::Exists(PathOf("ab12x.info")));
+    EXPECT_FALSE(filetest::Exists(PathOf("Ab12X.info")));
+}
+
 TEST_F(SchoolFolder, AFailedOpeningNeverLeadsToAWrite)
 {
     const std::vector<unsigned char> stored = FilledRecordBytes();

@@ -19,6 +19,10 @@
 #include "files/FinderInfo.h"
 #include "files/TFile.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -293,6 +297,78 @@ TEST_F(SchoolDatabases, PreviewOfAnImportFile)
     for (IDType id : { Id("load"), Id("recb"), Id("recf") })
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_EQ(window->GetImporter()->GetImportFile(), nullptr);
+}
+
+// The operator opens a list with a name the Mac character set lacks, a line
+// in Windows-1252 and a line missing a column. The preview reads the 8-bit
+// line in the character set chosen in its popup; loading first shows every
+// altered name and the short line: Cancel keeps nothing (the file stays to
+// be loaded), Import keeps every line.
+TEST_F(SchoolDatabases, ImportIsCheckedBeforeItIsKept)
+{
+    Open();
+    ToFileTab();
+    WriteSchool("list.txt", Line({ "5001", "\u0141ukasz", "Nowak", "Miles" }) + Line({ "5002", "Anne", "M\xE9zi\xE8res", "Moss" })
+                                + Line({ "5003", "Ivan", "Lee" }));
+    const auto click = [&](const char (&id)[5]) {
+        auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(Id(id)));
+        ASSERT_NE(control, nullptr) << id;
+        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        button->click();
+    };
+    const auto chooseCharacters = [&](int item) {
+        auto* popup = dynamic_cast<TPopup*>(window->FindSubView(Id("chrs")));
+        ASSERT_NE(popup, nullptr);
+        auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 2);
+        combo->setCurrentIndex(item - 1);
+        emit combo->activated(item - 1);
+    };
+    vorltest::FileDialogResponder files;
+    files.AnswerPath(DbPath("list.txt"));
+    click("open");
+    TImportListView* list = PreviewList();
+    ASSERT_NE(list, nullptr);
+    click("recf");
+    EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "5002");
+    EXPECT_EQ(list->GetCellText({ 3, 1 }).Bytes(), "M\xE9zi\xE8res"); // read as MacRoman
+    chooseCharacters(2);
+    EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "5002");
+    EXPECT_EQ(list->GetCellText({ 3, 1 }).Bytes(), "M\x8Ezi\x8Fres"); // Mézières
+
+    std::vector<std::string> checked;
+    IDType answer = Id("canc");
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        auto* changes = dynamic_cast<TImportChangesView*>(posed->FindSubView(Id("chng")));
+        if (changes)
+            checked = changes->GetLines();
+        auto* control = dynamic_cast<TNativeControl*>(posed->FindSubView(answer));
+        if (auto* button = control ? qobject_cast<QAbstractButton*>(control->GetWidget()) : nullptr)
+            button->click();
+        return kNoIdentifier;
+    });
+    click("load");
+    EXPECT_EQ(window->GetDataList()->GetSize(), 10);
+    const auto holds = [&](const std::string& text) {
+        return std::find(checked.begin(), checked.end(), text) != checked.end();
+    };
+    EXPECT_TRUE(holds("line 1, field 2: \u0141ukasz \u2192 Lukasz")) << ::testing::PrintToString(checked);
+    EXPECT_TRUE(holds("line 3: 3 fields")) << ::testing::PrintToString(checked);
+
+    checked.clear();
+    answer = Id("ok  ");
+    click("load");
+    SetModalResponder(nullptr);
+    EXPECT_FALSE(checked.empty());
+    EXPECT_EQ(window->GetDataList()->GetSize(), 13);
+    ASSERT_NE(Record("5001"), nullptr);
+    EXPECT_EQ(Record("5001")->FieldBytes(2), "Lukasz");
+    ASSERT_NE(Record("5002"), nullptr);
+    EXPECT_EQ(Record("5002")->FieldBytes(3), "M\x8Ezi\x8Fres");
+    ASSERT_NE(Record("5003"), nullptr);
 }
 
 TEST_F(SchoolDatabases, LabelTemplates)

@@ -24,8 +24,11 @@
 #include "files/TFile.h"
 #include "system/SysBeep.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,14 +168,157 @@ TEST_F(StudentImport, FileWithBadLinesIsRefusedWhole)
     EXPECT_FALSE(read.list);
     ASSERT_EQ(alerts.Panels().size(), 1u);
     EXPECT_EQ(alerts.Panels()[0].message,
-              "The import file has 5 bad lines; nothing was imported:\n"
+              "The import file has 4 bad lines; nothing was imported:\n"
               "line 4: field 2 over 255 bytes\n"
               "line 7: unclosed quote\n"
               "line 9: more than 40 fields\n"
-              "line 11: character not in the Mac character set\n"
               "line 13: too long");
     EXPECT_TRUE(alerts.Alerts().empty());
     EXPECT_FALSE(gProgressIndicator && gProgressIndicator->IsVisible());
+}
+
+// A name MacRoman cannot hold: its nearest form, and whether it was altered.
+struct NameForm {
+    const char* utf8;
+    const char* stored; // MacRoman
+    bool altered;
+};
+const NameForm kNames[] = {
+    { "Anna", "Anna", false },
+    { "Zo\u00EB", "Zo\x91", false },
+    { "S\u00F8ren", "S\xBFren", false },
+    { "\u0141ukasz", "Lukasz", true },
+    { "Ku\u010Dera", "Kucera", true },
+    { "\u015Eeyma", "Seyma", true },
+    { "Nguy\u1EC5n", "Nguyen", true },
+    { "\u0110or\u0111e", "Dorde", true },
+    { "\u0162epe\u015F", "Tepes", true },
+    { "\u0418\u0432\u0430\u043D", "????", true },
+    { "\u0395\u03BB\u03AD\u03BD\u03B7", "?????", true },
+    { "\u674E\u660E", "??", true },
+    { "\u0645\u062D\u0645\u062F", "????", true },
+};
+
+// A list in many scripts as a student information system exports it (UTF-8
+// with its mark, CRLF, a header line): every one of its 50,000 students is
+// imported, each name in its nearest MacRoman form, and every altered name is
+// listed with its line, field and original.
+TEST_F(StudentImport, ManyScriptsListImportsEveryStudentWithTheAlteredNamesListed)
+{
+    constexpr long kStudents = 50000;
+    constexpr std::size_t kForms = std::size(kNames);
+    std::string text = "\xEF\xBB\xBFUnique ID List,First,Last\r\n";
+    for (long i = 0; i < kStudents; ++i) {
+        const NameForm& first = kNames[static_cast<std::size_t>(i) % kForms];
+        const NameForm& last = kNames[static_cast<std::size_t>(i / 7) % kForms];
+        text += std::to_string(100000 + i) + "," + first.utf8 + "," + last.utf8 + "\r\n";
+    }
+    ASSERT_TRUE(Attach("many.csv", text));
+    ReadList read = Read();
+    ASSERT_TRUE(read.list);
+    ASSERT_EQ(read.list->GetSize(), kStudents);
+    EXPECT_TRUE(alerts.Panels().empty());
+
+    long expectedAltered = 0;
+    for (long i = 0; i < kStudents; ++i) {
+        expectedAltered += kNames[static_cast<std::size_t>(i) % kForms].altered;
+        expectedAltered += kNames[static_cast<std::size_t>(i / 7) % kForms].altered;
+    }
+    const std::vector<ImportAlteredName>& altered = importer.AlteredNames();
+    EXPECT_EQ(static_cast<long>(altered.size()), expectedAltered);
+    for (const ImportAlteredName& name : altered) {
+        const long i = name.line - 2; // line 1 is the header
+        const NameForm& form = kNames[static_cast<std::size_t>(name.field == 2 ? i % kForms : (i / 7) % kForms)];
+        ASSERT_EQ(name.original, form.utf8) << name.line << ":" << name.field;
+        ASSERT_EQ(name.stored, form.stored) << name.line << ":" << name.field;
+    }
+    for (std::size_t k = 0; k < kForms; ++k) {
+        SCOPED_TRACE(kNames[k].utf8);
+        EXPECT_EQ(read.Field(static_cast<long>(k) + 1, 2), kNames[k].stored);
+    }
+    EXPECT_TRUE(importer.FieldCountWarnings().empty());
+}
+
+// UTF-16 read by its byte-order mark ("Unicode Text", either byte order),
+// UTF-8 line by line, and the 8-bit lines of a file in the character set the
+// operator chose: no name misread, no record split.
+TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
+{
+    const auto utf16 = [](const std::string& utf8, bool little) {
+        std::vector<unsigned char> bytes = little ? std::vector<unsigned char> { 0xFF, 0xFE } : std::vector<unsigned char> { 0xFE, 0xFF };
+        for (const char16_t unit : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String()) {
+            const auto low = static_cast<unsigned char>(unit & 0xFF);
+            const auto high = static_cast<unsigned char>(unit >> 8);
+            bytes.push_back(little ? low : high);
+            bytes.push_back(little ? high : low);
+        }
+        return bytes;
+    };
+    const std::string unicodeText = "ID,First,Last\r\n7,Petr,Ku\u010Dera\r\n8,Zo\u00EB,\u010Cech\r\n";
+    const std::string mixed = "1,\u0141ukasz,Nowak\n2,Anne,M\xE9zi\xE8res\n3,\x8Aime,Caf\xE9\n";
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        ImportCharset legacy;
+        std::vector<std::string> ids, firsts, lasts;
+    };
+    const std::vector<Case> cases = {
+        { "UTF-16 little-endian", utf16(unicodeText, true), ImportCharset::macRoman, { "7", "8", "ID" },
+          { "Petr", "Zo\x91", "First" }, { "Kucera", "Cech", "Last" } },
+        { "UTF-16 big-endian", utf16(unicodeText, false), ImportCharset::macRoman, { "7", "8", "ID" },
+          { "Petr", "Zo\x91", "First" }, { "Kucera", "Cech", "Last" } },
+        { "UTF-8 and Windows-1252 lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharset::windows1252,
+          { "1", "2", "3" }, { "Lukasz", "Anne", "Sime" }, { "Nowak", "M\x8Ezi\x8Fres", "Caf\x8E" } },
+        { "UTF-8 and MacRoman lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharset::macRoman,
+          { "1", "2", "3" }, { "Lukasz", "Anne", "\x8Aime" }, { "Nowak", "M\xE9zi\xE8res", "Caf\xE9" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        importer.SetLegacyCharset(c.legacy);
+        ASSERT_TRUE(Attach("list.txt", c.bytes));
+        ReadList read = Read();
+        ASSERT_TRUE(read.list);
+        EXPECT_EQ(read.Column(1), c.ids);
+        EXPECT_EQ(read.Column(2), c.firsts);
+        EXPECT_EQ(read.Column(3), c.lasts);
+        EXPECT_TRUE(importer.FieldCountWarnings().empty());
+
+        // The preview reads the same way.
+        short fieldCount = 0;
+        ReadList preview;
+        preview.list.reset(importer.GetFirstTenRecords(fieldCount));
+        ASSERT_TRUE(preview.list);
+        EXPECT_EQ(fieldCount, 3);
+        EXPECT_EQ(preview.Column(3), c.lasts);
+    }
+    importer.SetLegacyCharset(ImportCharset::macRoman);
+}
+
+// A line that lost or gained a column is imported and named, with its line
+// number, as having another field count than the others.
+TEST_F(StudentImport, LinesWithAnotherFieldCountAreNamed)
+{
+    std::string text = "Unique ID List,First,Last,Teacher\n";
+    for (int i = 1; i <= 20; ++i) {
+        if (i == 5)
+            text += "1005,Ann,Miles\n"; // the last name is missing
+        else if (i == 12)
+            text += "1012,Bo,Kim,Lee,Extra\n";
+        else
+            text += std::to_string(1000 + i) + ",F" + std::to_string(i) + ",L" + std::to_string(i) + ",T\n";
+    }
+    text += "\n"; // a blank line counts for nothing
+    ASSERT_TRUE(Attach("columns.csv", text));
+    ReadList read = Read();
+    ASSERT_TRUE(read.list);
+    EXPECT_EQ(read.list->GetSize(), 20);
+    EXPECT_EQ(importer.UsualFieldCount(), 4u);
+    const std::vector<ImportFieldCountWarning>& warnings = importer.FieldCountWarnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].line, 6);
+    EXPECT_EQ(warnings[0].fields, 3u);
+    EXPECT_EQ(warnings[1].line, 13);
+    EXPECT_EQ(warnings[1].fields, 5u);
 }
 
 TEST_F(StudentImport, LineChecksOneByOne)
@@ -197,7 +343,7 @@ TEST_F(StudentImport, LineChecksOneByOne)
         { "2," + std::string(200, 'x') + std::string(10037, ','), "" },
         { "2," + std::string(200, 'x') + std::string(10038, ','), "too long" },
         { "2,Zo\xC3\xAB", "" },
-        { "2,\xC5\x81ukasz", "character not in the Mac character set" },
+        { "2,\xC5\x81ukasz", "" }, // imported as "Lukasz"
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Attach("one.csv", fine + c.line + "\n3,Cy,Cole\n")) << c.line.substr(0, 40);

@@ -11,10 +11,15 @@
 #include "base/CList_AC.h"
 #include "files/TFile.h"
 
+#include "support/CompanionAppPeers.h"
 #include "support/CompanionPeer.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -101,6 +106,56 @@ TEST_F(AppleEventsTest, OnlyTheOwnerOfTheClaimedCompanionsNameIsHeard)
             EXPECT_EQ(answer.reply.value("resp").toString(), "done");
         }
     }
+}
+
+// Owning a companion's bus name is not enough: another program on the bus
+// that takes the barcode application's free name is refused, the same
+// program started by this application is heard, and so is the installed
+// companion whoever started it.
+TEST_F(AppleEventsTest, OnlyTheCompanionsOwnProcessIsHeard)
+{
+    vorltest::CompanionAppPeers peers;
+    const std::string name = "Vorl-Barcode";
+    const std::string elsewhere = vorltest::TestRoot() + "/elsewhere";
+    peers.Install(name, elsewhere);
+    const QString base = QString::fromStdString(peers.Folder() + "/" + name);
+    {
+        QFile send(base + ".send");
+        ASSERT_TRUE(send.open(QIODevice::WriteOnly));
+        send.write(QJsonDocument(QJsonObject { { "event",
+                       QJsonObject { { "to", QString::fromStdString(OwnBusName()) }, { "sender", "barc" },
+                           { "class", "barc" }, { "id", "err0" }, { "params", QJsonObject() } } } })
+                       .toJson());
+    }
+    // Starts the copy at `executable` (or has `start` start it) and answers what it was told.
+    auto answerOf = [&](const std::function<void()>& start) {
+        QFile::remove(base + ".answer");
+        dispatched.clear();
+        start();
+        EXPECT_TRUE(vorltest::PumpUntil([&] { return QFile::exists(base + ".answer"); }));
+        QFile file(base + ".answer");
+        file.open(QIODevice::ReadOnly);
+        const QJsonObject answer = QJsonDocument::fromJson(file.readAll()).object();
+        peers.Stop(name);
+        return answer;
+    };
+
+    const QString impostor = QString::fromStdString(elsewhere + "/" + name + ".app/" + name);
+    QJsonObject answer = answerOf([&] { ASSERT_TRUE(QProcess::startDetached(impostor, {})); });
+    EXPECT_FALSE(answer.value("ok").toBool());
+    EXPECT_EQ(answer.value("error").toString().toStdString(), kAppleEventNotAllowedError);
+    EXPECT_TRUE(dispatched.empty());
+
+    answer = answerOf([&] { EXPECT_EQ(LaunchApplicationBundle(elsewhere + "/" + name + ".app", true), noErr); });
+    EXPECT_TRUE(answer.value("ok").toBool()) << answer.value("error").toString().toStdString();
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0].command, 1804);
+
+    peers.Install(name);
+    const QString installed = QString::fromStdString(vorltest::TestApplicationFolder() + "/" + name + ".app/" + name);
+    answer = answerOf([&] { ASSERT_TRUE(QProcess::startDetached(installed, {})); });
+    EXPECT_TRUE(answer.value("ok").toBool()) << answer.value("error").toString().toStdString();
+    EXPECT_EQ(dispatched.size(), 1u);
 }
 
 TEST_F(AppleEventsTest, ParametersAreCheckedBeforeUse)

@@ -212,6 +212,69 @@ TEST_F(URLConnectionTest, HttpsVerifiesTheServerCertificate)
     EXPECT_TRUE(wrongName.Requests().empty());
 }
 
+// What went out over TLS is never sent again in clear: an https POST whose
+// answer redirects to http (307 keeps the method and body) fails and the http
+// server hears nothing; a redirect to https is still followed.
+TEST_F(URLConnectionTest, HttpsFollowsOnlyHttpsRedirects)
+{
+    const TestCertificates certificates = MakeTestCertificates(TestRoot() + "/tls-redirect");
+    SetURLTestCertificateAuthority(QString::fromStdString(certificates.authority));
+    LocalHttpServer secure(&certificates);
+    LocalHttpServer plain;
+    plain.Answer("*", { 200, {}, "<ok/>", 0, false });
+    secure.Answer("/final", { 200, {}, "secure", 0, false });
+    for (const int status : { 307, 308, 302 }) {
+        SCOPED_TRACE(status);
+        secure.Answer("/login", { status, { { "Location", (plain.BaseURL() + "/steal").toStdString() } }, "", 0, false });
+        NSMutableURLRequest request = NSMutableURLRequest::requestWithURL(secure.BaseURL() + "/login");
+        request.setHTTPMethod("POST");
+        request.setHTTPBody("username=ann&password=secret");
+        NSError error;
+        EXPECT_TRUE(NSURLConnection::sendSynchronousRequest(request, nullptr, &error).isNull());
+        EXPECT_FALSE(error.isNull());
+    }
+    EXPECT_TRUE(plain.Requests().empty());
+
+    secure.Answer("/login", { 307, { { "Location", (secure.BaseURL() + "/final").toStdString() } }, "", 0, false });
+    NSMutableURLRequest request = NSMutableURLRequest::requestWithURL(secure.BaseURL() + "/login");
+    request.setHTTPMethod("POST");
+    request.setHTTPBody("username=ann&password=secret");
+    NSError error;
+    EXPECT_EQ(NSURLConnection::sendSynchronousRequest(request, nullptr, &error), QByteArray("secure"));
+    EXPECT_TRUE(error.isNull());
+}
+
+// An upload on a slow line takes longer than its time-out interval while its
+// bytes still flow: it succeeds. A server that takes the body and then stands
+// still ends it after the interval.
+TEST_F(URLConnectionTest, SlowUploadRunsWhileBytesFlow)
+{
+    LocalHttpServer server;
+    HttpAnswer slow { 200, {}, "stored", 0, false };
+    slow.readBytesPerSecond = 1024 * 1024;
+    server.Answer("/upload", slow);
+    server.Answer("/stuck", { 200, {}, "", 0, true });
+    NSMutableURLRequest request = NSMutableURLRequest::requestWithURL(server.BaseURL() + "/upload",
+        NSURLRequestReloadIgnoringLocalCacheData, 1.0);
+    request.setHTTPMethod("POST");
+    request.setHTTPBody(QByteArray(3 * 1024 * 1024, 'x'));
+    QElapsedTimer timer;
+    timer.start();
+    NSError error;
+    EXPECT_EQ(NSURLConnection::sendSynchronousRequest(request, nullptr, &error), QByteArray("stored"));
+    EXPECT_TRUE(error.isNull()) << error.code;
+    EXPECT_GT(timer.elapsed(), 1500);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().front().body.size(), 3 * 1024 * 1024);
+
+    request.setURL(server.BaseURL() + "/stuck");
+    request.setHTTPBody(QByteArray(64 * 1024, 'y'));
+    timer.restart();
+    EXPECT_TRUE(NSURLConnection::sendSynchronousRequest(request, nullptr, &error).isNull());
+    EXPECT_EQ(error.code, NSURLErrorTimedOut);
+    EXPECT_LT(timer.elapsed(), 7000);
+}
+
 TEST_F(URLConnectionTest, DownloadKeepsNothingAboveItsLimit)
 {
     LocalHttpServer server;
