@@ -1,6 +1,7 @@
 #include "keyer/ShellKey.h"
 
 #include "keyer/Hexagon.h"
+#include "keyer/KeyMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,24 +55,6 @@ bool isBlack(const fixcoef* record)
     return record->center_r == 0.0f && record->center_g == 0.0f && record->center_b == 0.0f;
 }
 
-uint16_t clamp16(float v)
-{
-    if (v < 0.0f)
-        return 0;
-    if (v > 65535.0f)
-        return 65535;
-    return uint16_t(v);
-}
-
-uint16_t clamp16(double v)
-{
-    if (v < 0.0)
-        return 0;
-    if (v > 65535.0)
-        return 65535;
-    return uint16_t(v);
-}
-
 template<typename Pixel>
 bool withinTolerance(const Pixel& p, const fixcoef* record, float t)
 {
@@ -110,7 +93,7 @@ void ShellKeyBase::float_to_fix(float& out, float x, bool fixed)
     const float s = x < 0.0f ? -1.0f : 1.0f;
     const float magnitude = std::fabs(x);
     const float value = magnitude > 4096.0f ? 268435456.0f : magnitude * 65536.0f;
-    out = float(int64_t(s * value));
+    out = float(trunc64(s * value));
 }
 
 // ---- ShellKeyRT
@@ -213,9 +196,9 @@ namespace {
 // The float forms limit the colours, never the matte, to 0..65535.
 void limitColours(pixelf& pixel)
 {
-    pixel.r = std::clamp(pixel.r, 0.0f, 65535.0f);
-    pixel.g = std::clamp(pixel.g, 0.0f, 65535.0f);
-    pixel.b = std::clamp(pixel.b, 0.0f, 65535.0f);
+    pixel.r = clampChannel(pixel.r);
+    pixel.g = clampChannel(pixel.g);
+    pixel.b = clampChannel(pixel.b);
 }
 
 } // namespace
