@@ -123,7 +123,7 @@ OSErr OpenPath(const std::string& path, SInt8 permission, SInt16* refNum, const 
         if (permission == fsRdWrShPerm)
             conflict = writer == fsRdWrPerm;
         else
-            conflict = writer != 0 || IsFileBeingWritten(path);
+            conflict = writer != 0 || IsFileOpenForWritingElsewhere(path);
         if (permission == fsCurPerm) {
             grant = conflict || locked ? fsRdPerm : fsRdWrPerm;
         } else if (conflict) {
