@@ -299,7 +299,9 @@ OSErr FSWrite(SInt16 refNum, long* count, const void* buffPtr)
             break;
         }
         if (n == 0) {
-            err = dskFulErr;
+            // Nothing written and no error: a device that fails its writes
+            // (a full disk is ENOSPC, named as such above).
+            err = ioErr;
             break;
         }
         done += n;
