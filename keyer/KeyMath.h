@@ -41,8 +41,9 @@ inline uint16_t clamp16(double v)
     return uint16_t(v);
 }
 
-// A float colour limited to 0..65535; NaN gives 0.
-inline float clampChannel(float v)
+// A channel value limited to 0..65535 in its own type; NaN gives 0.
+template<typename Real>
+inline Real clampChannel(Real v)
 {
-    return v > 0.0f ? std::min(v, 65535.0f) : 0.0f;
+    return v > Real(0) ? std::min(v, Real(65535)) : Real(0);
 }

@@ -230,11 +230,7 @@ bool ShellKeyRT::keyPixel(const Pixel& f, const Pixel& w, bool separateWork, con
     float H = 0;
     auto evaluate = [&](const Pixel& p, float t) {
         G = m_pixAway[0] * float(p.r) + m_pixAway[1] * float(p.g) + m_pixAway[2] * float(p.b) + m_pixD;
-        H = m_keySlope * G + m_keyOffset;
-        if (H < 0.0f)
-            H = 0.0f;
-        else if (H > 65535.0f)
-            H = 65535.0f;
+        H = clampChannel(m_keySlope * G + m_keyOffset);
         return !(withinTolerance(p, record, t) || H == 0.0f);
     };
     bool keyed = evaluate(w, record->tol16);
@@ -529,8 +525,8 @@ bool ShellKeyRTPlus::keyPixel(const Pixel& f, const Pixel& w, bool separateWork,
         matte = (c[4] * Q + c[5] * U + c[6] * S + c[7]) * (c[0] * U + c[1] * S + c[2] * double(O) + c[3]) / 65535.0;
         spill = (c[12] * Q + c[13] * U + c[14] * S + c[15]) * (c[8] * U + c[9] * S + c[10] * double(O) + c[11])
             / 65535.0;
-        matte = matte < 0.0 ? 0.0 : (matte > 65535.0 ? 65535.0 : matte);
-        spill = spill < 0.0 ? 0.0 : (spill > 65535.0 ? 65535.0 : spill);
+        matte = clampChannel(matte);
+        spill = clampChannel(spill);
         return !(withinTolerance(p, record, t) || matte == 0.0);
     };
     bool keyed = evaluate(w, record->tol16);

@@ -430,7 +430,7 @@ TEST(ChromaKeySettings, AStoredKeyOutOfRangeIsNoDefault)
     UserDefaults::standardUserDefaults().removeObjectForKey(kNewKey);
     Bytes old(11276, 0);
     old[1] = 0x3F; // center_r a small number
-    old[14] = 0x08;
+    old[12] = 0x08; // flag 0x800 (its first two bytes, big-endian)
     Store(kOldKey, old);
     EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
     EXPECT_FALSE(convertFromOldChromaKeySettings());

@@ -4,6 +4,7 @@
 #include "keyer/KeyCoef.h"
 #include "keyer/KeyMath.h"
 #include "keyer/KeyPass.h"
+#include "keyer/RowKeyers.h"
 #include "keyer/ShellKey.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(KeyBadValues, KeyingPassesOverBadRecordsStayDefined)
         [](fixcoef& r) { r.l_mid[3] = kNaN; },
         [](fixcoef& r) { r.rtplus_shape[2].key = kNaN; },
     };
-    for (int32_t flag : { kKeyFlagRT, kKeyFlagRT | kKeyFlagRTPlus, 0, kKeyFlagFloat }) {
+    for (int32_t flag : { int32_t(kKeyFlagRT), int32_t(kKeyFlagRT | kKeyFlagRTPlus), int32_t(0), int32_t(kKeyFlagFloat) }) {
         for (std::size_t i = 0; i < spoil.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "flag " << flag << ", case " << i);
             fixcoef record = greenKey(flag);
