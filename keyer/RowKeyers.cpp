@@ -188,8 +188,10 @@ void directKeyer(const pixeli* fg, const pixeli* src, const pixeli* rep, const p
     const fixcoef* rec)
 {
     const float K[3] = { rec->center_r, rec->center_g, rec->center_b };
-    // The integer keyers work against the backing colour truncated once.
-    const int Ki[3] = { int(trunc64(K[0])), int(trunc64(K[1])), int(trunc64(K[2])) };
+    // The integer keyers work against the backing colour truncated once
+    // (kept far from the limits of int, so that no difference overflows).
+    const auto truncated = [](float v) { return int(std::clamp<int64_t>(trunc64(v), -(int64_t(1) << 24), int64_t(1) << 24)); };
+    const int Ki[3] = { truncated(K[0]), truncated(K[1]), truncated(K[2]) };
     const float tol = rec->tol16;
     const int tolInt = rec->tol16_int;
     const bool separate = src != fg;
