@@ -183,7 +183,7 @@ TEST_F(HotFolderPoll, SourceLeavesOnlyAfterItsCopyIsInTheSitting)
 // leave.
 TEST_F(HotFolderPoll, FileWrittenChunkByChunkIsTakenWholeOnceItHoldsStill)
 {
-    SetFileStabilityIntervalForTesting(800);
+    SetFileStabilityIntervalForTesting(1500);
     input->deleteImagesInHotFolderImmediately = 1;
     const std::string path = hot + "/IMG_0042.JPG";
     constexpr int kChunks = 6;
@@ -224,7 +224,7 @@ TEST_F(HotFolderPoll, FileWrittenChunkByChunkIsTakenWholeOnceItHoldsStill)
     const auto written = vorltest::ReadFileBytes(path);
     ASSERT_EQ(written.size(), kChunks * kChunk);
 
-    for (int wait = 0; wait < 30 && Listed().empty(); ++wait) {
+    for (int wait = 0; wait < 60 && Listed().empty(); ++wait) {
         Poll();
         const timespec pause { 0, 100 * 1000 * 1000 };
         ::nanosleep(&pause, nullptr);

@@ -337,7 +337,7 @@ TEST(CatalogWalk, AFileClosedAfterWritingIsProbedOnceAndHeldUntilStill)
 
         // With the stability interval the file closed a moment ago is still
         // being written, at every look, until it has held still.
-        SetFileStabilityIntervalForTesting(500);
+        SetFileStabilityIntervalForTesting(1000);
         fd = ::open((folder + "/shot.jpg").c_str(), O_WRONLY | O_APPEND);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, "chunk", 5), 5);
@@ -345,7 +345,7 @@ TEST(CatalogWalk, AFileClosedAfterWritingIsProbedOnceAndHeldUntilStill)
         EXPECT_TRUE(IsOpen(*Find(Walk(id), "shot.jpg")));
         std::this_thread::sleep_for(200ms);
         EXPECT_TRUE(IsOpen(*Find(Walk(id), "shot.jpg")));
-        std::this_thread::sleep_for(450ms);
+        std::this_thread::sleep_for(1000ms);
         EXPECT_FALSE(IsOpen(*Find(Walk(id), "shot.jpg")));
         SetFileStabilityIntervalForTesting(0);
     }

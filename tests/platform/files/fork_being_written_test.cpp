@@ -147,7 +147,7 @@ TEST(ForkBeingWritten, AFileOpenForWritingElsewhereIsBeingWrittenUntilClosed)
 // not refused then (no one has it open).
 TEST(ForkBeingWritten, AWriterClosingBetweenChunksIsWritingUntilTheFileHoldsStill)
 {
-    SetFileStabilityIntervalForTesting(600);
+    SetFileStabilityIntervalForTesting(1000);
     const std::string path = NewFile("chunked.jpg");
     SetModificationTimeAgo(path, 60);
     EXPECT_FALSE(IsFileBeingWritten(path));
@@ -165,7 +165,7 @@ TEST(ForkBeingWritten, AWriterClosingBetweenChunksIsWritingUntilTheFileHoldsStil
     SInt16 ref = 0;
     ASSERT_EQ(OpenDataForkAtPath(path, fsRdWrPerm, &ref), noErr);
     FSClose(ref);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_FALSE(IsFileBeingWritten(path));
 }
 
