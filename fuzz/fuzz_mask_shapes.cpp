@@ -6,6 +6,7 @@
 
 #include "chromakey/JunkMasks.h"
 
+#include "base/CStr255_AC.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
 #include "files/Resources.h"
