@@ -201,6 +201,8 @@ TEST_F(HotFolderPoll, FileWrittenChunkByChunkIsTakenWholeOnceItHoldsStill)
             if (fd < 0 || ::write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size()))
                 ::_exit(1);
             ::close(fd);
+            if (i == 0)
+                (void)::write(done[1], "o", 1); // the first chunk is there
             const timespec pause { 0, 300 * 1000 * 1000 };
             ::nanosleep(&pause, nullptr);
         }
@@ -208,6 +210,9 @@ TEST_F(HotFolderPoll, FileWrittenChunkByChunkIsTakenWholeOnceItHoldsStill)
         ::_exit(0);
     }
     ::close(done[1]);
+    char first = 0;
+    ASSERT_EQ(::read(done[0], &first, 1), 1);
+    ASSERT_EQ(first, 'o');
     int polls = 0;
     for (pollfd finished { done[0], POLLIN, 0 }; ::poll(&finished, 1, 0) == 0; ++polls) {
         Poll();
