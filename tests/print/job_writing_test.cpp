@@ -18,6 +18,7 @@
 #include "files/FinderInfo.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
+#include "foundation/FileIdentity.h"
 #include "print/jobs/JobFile.h"
 
 #include "support/FailingSync.h"
@@ -398,7 +399,13 @@ TEST_F(JobWriting, AJobFileThatCannotBeMadeNamesTheCause)
     // The spooler's jobs folder on a disk that is full.
     vorltest::RecordingAlertPresenter alerts;
     AddBox(36, 36, 324, 468);
-    VORL_SMALL_DISK_OR_SKIP(disk, jobs, 64 * 1024, 3);
+    const std::string full = vorltest::TestRoot() + "/Full Spooler";
+    VORL_SMALL_DISK_OR_SKIP(disk, full, 64 * 1024, 3);
+    ASSERT_TRUE(fs::create_directory(full + "/PRINT JOBS"));
+    FSSpec fullJobs {};
+    ASSERT_EQ(PathToFSSpec(full + "/PRINT JOBS", &fullJobs), noErr);
+    getMyPrintServerPrefs()->jobsVRefNum = fullJobs.vRefNum;
+    getMyPrintServerPrefs()->jobsDirID = SInt32(GetFolderDirID(fullJobs));
     disk.Fill();
     EXPECT_FALSE(Write(1, 1));
     EXPECT_EQ(Message(alerts), "Unable to Create Job File - The Print Spooler Disk is Full!");
