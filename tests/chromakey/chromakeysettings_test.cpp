@@ -132,6 +132,19 @@ std::unique_ptr<tChromaKeySettings> SampleRecord()
     return rec;
 }
 
+// A read of the default key that hands out nothing: the caller's key and
+// the process-wide values stay as they were.
+void ExpectNoDefaultHandedOut(SInt16 seed)
+{
+    const Globals before = SomeGlobals(seed);
+    before.MakeCurrent();
+    auto out = SampleKey();
+    const Bytes outBefore = BytesOf(out.get());
+    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
+    EXPECT_EQ(BytesOf(out.get()), outBefore);
+    EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+}
+
 // The FSSpec of a file that need not exist yet (its folder must).
 FSSpec NewItemSpec(const std::string& path)
 {
@@ -211,14 +224,7 @@ TEST(ChromaKeySettings, ConstructedRecordsAreZeroAndTheImageRecordNamesItsBlock)
 // and the coefficient record show what each read handed out.
 TEST(ChromaKeySettings, NothingStoredIsNoDefaultAndChangesNothing)
 {
-    const Globals before = SomeGlobals(3);
-    before.MakeCurrent();
-    auto out = SampleKey();
-    const Bytes outBefore = BytesOf(out.get());
-
-    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-    EXPECT_EQ(BytesOf(out.get()), outBefore);
-    EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+    ExpectNoDefaultHandedOut(3);
     EXPECT_TRUE(ReadFromMyUserDefaults(kNewKey).isNull());
     EXPECT_FALSE(convertFromOldChromaKeySettings());
     tChromaKeySettings whole;
@@ -407,13 +413,7 @@ TEST(ChromaKeySettings, AStoredKeyOutOfRangeIsNoDefault)
         auto rec = SampleRecord();
         c.spoil(*rec, nan);
         Store(kNewKey, BytesOf(rec.get()));
-        const Globals before = SomeGlobals(9);
-        before.MakeCurrent();
-        auto out = SampleKey();
-        const Bytes outBefore = BytesOf(out.get());
-        EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-        EXPECT_EQ(BytesOf(out.get()), outBefore);
-        EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+        ExpectNoDefaultHandedOut(9);
         auto whole = std::make_unique<tChromaKeySettings>();
         whole->defocus = 44;
         EXPECT_FALSE(readDefaultChromaKeySettings(whole.get()));

@@ -7,6 +7,8 @@
 #include "keyer/RowKeyers.h"
 #include "keyer/ShellKey.h"
 
+#include "GreenKey.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,16 +23,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 fixcoef greenKey(int32_t flag)
 {
-    gen_axtable();
-    fixcoef record {};
-    initialize_data(&record);
-    const pixeli backing { 10000, 50000, 10000, 0 };
-    setcentercolor(&backing, &record);
-    makesphereshape(5000, 0, &record);
-    makesphereshape(15000, 1, &record);
-    makesphereshape(30000, 2, &record);
-    record.flag = flag;
-    return record;
+    return greenKeyRecord(flag);
 }
 
 std::vector<pixeli> keyed(fixcoef record)
