@@ -293,13 +293,7 @@ TEST(ChromaKeySettings, TheOldBigEndianDefaultIsConvertedOnce)
 TEST(ChromaKeySettings, AnOldDefaultCutShortIsNoDefault)
 {
     Store(kOldKey, Bytes(11275, 1));
-    const Globals before = SomeGlobals(5);
-    before.MakeCurrent();
-    auto out = SampleKey();
-    const Bytes outBefore = BytesOf(out.get());
-    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-    EXPECT_EQ(BytesOf(out.get()), outBefore);
-    EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+    ExpectNoDefaultHandedOut(5);
     EXPECT_TRUE(ReadFromMyUserDefaults(kNewKey).isNull());
     try {
         convertFromOldChromaKeySettings();
@@ -361,13 +355,7 @@ TEST(ChromaKeySettings, AStoredDefaultTooShortIsNoDefault)
     for (std::size_t length : { std::size_t(10883), std::size_t(5000), std::size_t(5000) }) {
         SCOPED_TRACE(length);
         Store(kNewKey, Bytes(full.begin(), full.begin() + long(length)));
-        const Globals before = SomeGlobals(8);
-        before.MakeCurrent();
-        auto out = SampleKey();
-        const Bytes outBefore = BytesOf(out.get());
-        EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-        EXPECT_EQ(BytesOf(out.get()), outBefore);
-        EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+        ExpectNoDefaultHandedOut(8);
     }
     // The value that is not a key is not converted over.
     EXPECT_EQ(Stored(kNewKey).size(), 5000u);
