@@ -13,6 +13,7 @@
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "prefs/InputPrefs.h"
+#include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "prefs/PreferenceStore.h"
 #include "prefs/PreferencesWindow.h"
@@ -23,6 +24,7 @@
 #include "system/Log.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -73,7 +75,8 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     const CStr255_AC saving("Saving Preferences");
     progress->Start(-1, kSavingPreferencesWindowID, saving, 0);
     progress->SetText4(saving);
-    SavePreferences();
+    std::string saveError;
+    const bool saved = SavePreferences(&saveError);
     // The external video monitors follow the saved groups once that
     // subsystem exists. The graphics category chosen in the panel becomes
     // the current one.
@@ -83,6 +86,13 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
             std::string_view(reinterpret_cast<const char*>(name + 1), std::min<std::size_t>(name[0], 31))));
     }
     progress->Stop();
+    if (!saved) {
+        // The groups keep the window's values; the next save (at the latest
+        // when quitting) writes them.
+        const std::string text = "The preferences could not be saved (" + saveError
+            + "). The changes stay in effect and are saved again when the program quits.";
+        DisplayNormalMessage(text.c_str());
+    }
 
     const short emailMode = getMyBarcodeAppPrefs()->getEmailAppMode;
     if (emailMode >= 2 && emailMode <= 4)

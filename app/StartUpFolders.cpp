@@ -15,16 +15,20 @@
 #include "printers/SpoolerFolders.h"
 #include "sittings/BackupFolderValidation.h"
 #include "prefs/SittingDirectoryPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
+#include "base/AtomicFile.h"
 #include "base/CStr255_AC.h"
 #include "base/MacMemory.h"
 #include "files/Files.h"
 #include "files/Folders.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
+#include "system/UserDefaults.h"
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -289,6 +293,48 @@ void MakeWorkingFolders(TView* statusView)
         createGroupPhotoFile(n);
 }
 
+namespace {
+
+std::string pathOfFolder(short vRefNum, long dirID)
+{
+    std::string path;
+    if (dirID == 0 || FSSpecToPath(FSSpec { vRefNum, SInt32(dirID), {} }, path) != noErr)
+        path.clear();
+    return path;
+}
+
+// What writers killed in the middle of a save left behind: the hidden
+// temporary files of the preference file, of the spooler's jobs and images,
+// and of the backups (in a destination folder and in its sitting folders).
+void removeLeftoverTemporaryFiles()
+{
+    const std::string defaults = UserDefaults::standardUserDefaults().path();
+    if (const auto slash = defaults.rfind('/'); slash != std::string::npos && slash > 0)
+        RemoveStaleAtomicTemporaries(defaults.substr(0, slash), defaults.substr(slash + 1));
+
+    removeStaleTemporaryJobsOfSpoolers();
+    const tPrintServerPrefs* spooler = getMyPrintServerPrefs();
+    for (const std::string& folder : { pathOfFolder(spooler->jobsVRefNum, spooler->jobsDirID),
+             pathOfFolder(spooler->imagesVRefNum, spooler->imagesDirID) })
+        if (!folder.empty())
+            RemoveStaleAtomicTemporaries(folder);
+
+    for (short n = 1; n <= 8; ++n) {
+        const tBackupFilesStruct* record = getMyBackUpPrefs(n);
+        const std::string folder = record ? pathOfFolder(record->destinationFolder.vRefNum, record->destinationFolder.parID)
+                                          : std::string();
+        if (folder.empty())
+            continue;
+        RemoveStaleAtomicTemporaries(folder);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (std::error_code kind; entry.is_directory(kind) && !entry.is_symlink(kind))
+                RemoveStaleAtomicTemporaries(entry.path().string());
+    }
+}
+
+} // namespace
+
 void ValidateStartUpFolders(TView* statusView)
 {
     status(statusView, "Validating Folders…");
@@ -300,4 +346,5 @@ void ValidateStartUpFolders(TView* statusView)
     validateUploadFolder();
     validatePrintToFileFolder(statusView);
     validateLogFileFolder();
+    removeLeftoverTemporaryFiles();
 }

@@ -32,5 +32,8 @@ bool mainImagesFolderIsElsewhere();
 // destinations, the main images folder (alias 4505), the special images
 // folder (alias 4509), the internet-upload folder (its own alias), the
 // print-to-file folder and the print log's folder (alias 4515, else the
-// shared user-data folder).
+// shared user-data folder). Then the hidden temporary files that writers
+// killed in the middle of a save left there (untouched for a minute) are
+// removed: the preference file's, the spooler's jobs and images, the
+// backups' (a destination folder and its sitting folders).
 void ValidateStartUpFolders(TView* status);

@@ -293,6 +293,7 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
     if (const OSErr claimed = claimFreeName(destination); claimed != noErr) {
         DisposeGWorld(world);
         checkFileError(claimed);
+        fLastCopyFailed = true;
         return false;
     }
     // The writer goes through a temporary file that replaces the claimed one
@@ -302,6 +303,7 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
     if (written != noErr) {
         FSpDelete(&destination);
         checkFileError(written);
+        fLastCopyFailed = true;
         return false;
     }
     tImageProperties properties {};
@@ -314,6 +316,7 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
 bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
 {
     fLastCopyRetry = false;
+    fLastCopyFailed = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!file || !handler)
         return false;
@@ -408,6 +411,7 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
     FSSpec folder { destination.vRefNum, destination.parID, {} };
     if (FSSpecToPath(*file, sourcePath) != noErr || FSSpecToPath(folder, folderPath) != noErr) {
         checkFileError(fnfErr);
+        fLastCopyFailed = true;
         return false;
     }
     std::string diskName = diskNameOf(CStr255_AC(destination.name));
@@ -432,6 +436,7 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         return false;
     case VerifiedCopyResult::failed:
         checkFileError(ErrnoToOSErr(error));
+        fLastCopyFailed = true;
         return false;
     }
     FSSpec copy {};

@@ -127,6 +127,10 @@ public:
     // The last false of SaveCopyInSittingFolder came from a source that
     // changed while it was copied: the file should be offered again.
     bool LastCopyMayBeRetried() const { return fLastCopyRetry; }
+    // The last false of SaveCopyInSittingFolder came from a copy that failed
+    // (a full disk, a folder not writable, a volume gone; the operator was
+    // told): the file should be offered again once that is mended.
+    bool LastCopyFailed() const { return fLastCopyFailed; }
     // After a true of SaveCopyInSittingFolder: the source file as it was when
     // its bytes were copied (a later file under its name differs from it).
     const FileState& LastCopiedSource() const { return fLastCopiedSource; }
@@ -142,6 +146,7 @@ protected:
     long fCustomerStartValue { 1 };
     FSSpec fTempFileSpec {};
     bool fLastCopyRetry { false };
+    bool fLastCopyFailed { false };
     FileState fLastCopiedSource {};
 
 private:

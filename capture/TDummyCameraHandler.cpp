@@ -6,7 +6,6 @@
 #include "prefs/InputPrefs.h"
 
 #include "foundation/CurrentInputHandler.h"
-#include "foundation/FileDeletion.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
@@ -36,6 +35,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -305,7 +305,7 @@ struct TDummyCameraHandler::CopiedFiles {
 
     // The hot-folder file may leave: it is the file that was copied, and the
     // copy is still in the sitting folder (under its name, or under the name
-    // a later rename gave it) and as large as the source was.
+    // a later rename gave it) and matches it whole, byte for byte.
     static bool StillThere(const Copy& copy)
     {
         if (!SourceUnchanged(copy))
@@ -315,19 +315,48 @@ struct TDummyCameraHandler::CopiedFiles {
             return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == copy.device
                 && st.st_ino == copy.inode && st.st_size == copy.source.size;
         };
-        if (matches(copy.folder + "/" + copy.name))
-            return true;
-        bool found = false;
-        if (DIR* dir = ::opendir(copy.folder.c_str())) {
+        std::string found;
+        if (matches(copy.folder + "/" + copy.name)) {
+            found = copy.folder + "/" + copy.name;
+        } else if (DIR* dir = ::opendir(copy.folder.c_str())) {
             while (dirent* entry = ::readdir(dir)) {
                 if (entry->d_ino == copy.inode && matches(copy.folder + "/" + entry->d_name)) {
-                    found = true;
+                    found = copy.folder + "/" + entry->d_name;
                     break;
                 }
             }
             ::closedir(dir);
         }
-        return found;
+        return !found.empty() && SameContents(copy.sourcePath, found) && SourceUnchanged(copy);
+    }
+
+    static bool SameContents(const std::string& a, const std::string& b)
+    {
+        off_t sizeA = 0, sizeB = 0;
+        FileDigest digestA {}, digestB {};
+        return digestOfFile(a, sizeA, digestA) && digestOfFile(b, sizeB, digestB) && sizeA == sizeB
+            && digestA == digestB;
+    }
+
+    // The sources of the folder `folderPath` whose verified copies are still
+    // there, whole.
+    std::vector<std::string> VerifiedSourcesIn(const std::string& folderPath) const
+    {
+        std::vector<std::string> sources;
+        for (const auto& [key, copy] : copies) {
+            const auto slash = copy.sourcePath.rfind('/');
+            if (slash != std::string::npos && copy.sourcePath.compare(0, slash, folderPath) == 0
+                && slash == folderPath.size() && StillThere(copy))
+                sources.push_back(copy.sourcePath);
+        }
+        return sources;
+    }
+
+    // Forgets the records whose sources are gone or were replaced.
+    void ForgetLeftSources()
+    {
+        for (auto it = copies.begin(); it != copies.end();)
+            it = SourceUnchanged(it->second) ? std::next(it) : copies.erase(it);
     }
 };
 
@@ -366,7 +395,9 @@ void TDummyCameraHandler::ClearDummyFileList()
     for (long i = 1; i <= fDummyFileList->GetSize(); ++i)
         delete fDummyFileList->GetFile(i);
     fDummyFileList->DeleteAll();
-    fCopiedFiles->copies.clear();
+    // The copy records stay: the next sitting's start may delete the hot-folder
+    // files whose verified copies are in this sitting, and only those.
+    fCopiedFiles->ForgetLeftSources();
 }
 
 bool TDummyCameraHandler::IsValidImageFile(TFile* file)
@@ -563,8 +594,10 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
             if (showProgress)
                 progress()->SetText1(CStr255_AC(copy.name));
             fSavedFileList->Insert(image->Clone());
-        } else if (LastCopyMayBeRetried()) {
-            // Changed while it was copied: forgotten, so the next poll tries again.
+        } else if (LastCopyMayBeRetried() || LastCopyFailed()) {
+            // Changed while it was copied, or the copy failed (a full disk, a
+            // folder not writable, a volume gone): forgotten, so the next
+            // poll tries again.
             if (const long position = fDummyFileList->GetSize();
                 position > 0 && fDummyFileList->GetFile(position) == seen) {
                 fDummyFileList->AtDelete(position);
@@ -976,11 +1009,18 @@ short TDummyCameraHandler::ProcessFunction8()
     }
     const bool holdsFiles = entryCountOf(hotFolder) > 0;
     if (holdsFiles && sittingCopyOn() && isCameraKind() && getBaseNamePrefPtr()->type != 6) {
-        if (prefs.deleteHotFolderAtStartup || operatorAgreesToDelete(kDeleteHotFolderAlert)) {
-            FSSpec folder { hotFolder.vRefNum, hotFolder.parID, {} };
-            std::memcpy(folder.name, hotFolder.name, hotFolder.name[0] + 1u);
-            deleteAllFinishedFilesInFolder(folder);
+        // Only the pictures whose verified copies are in a sitting may go: a
+        // picture whose copy failed stays for the next poll to copy.
+        const std::vector<std::string> sources
+            = fCopiedFiles->VerifiedSourcesIn(pathOf(FSSpec { hotFolder.vRefNum, hotFolder.parID, {} }));
+        if (!sources.empty() && (prefs.deleteHotFolderAtStartup || operatorAgreesToDelete(kDeleteHotFolderAlert))) {
+            for (const std::string& source : sources) {
+                FSSpec file {};
+                if (PathToFSSpec(source, &file) == noErr)
+                    FSpDelete(&file);
+            }
         }
+        fCopiedFiles->ForgetLeftSources();
     }
     if (IsSchoolPhotographyMode() && entryCountOf(hotFolder) > 0
         && GetFolderModificationDate(modDate, &hotFolder) == noErr)

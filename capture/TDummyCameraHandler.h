@@ -98,7 +98,10 @@ public:
     // Initial load of the hot folder; then, for the barcode-card import,
     // the import itself (-1: the sitting start ends there).
     short ProcessFunction7() override;
-    // Prepares the hot folder at the sitting's start.
+    // Prepares the hot folder at the sitting's start: asks (alert 1056, unless
+    // deleteHotFolderAtStartup) before the pictures whose verified copies are
+    // in a sitting are deleted; any other file stays (a failed copy is made
+    // by the next poll).
     short ProcessFunction8() override;
     // End of the sitting: optionally deletes the hot-folder files whose
     // copies are in the sitting, then forgets every entry.
@@ -109,7 +112,8 @@ public:
     void DeleteAllandRestartSitting() override;
 
     // ---- Scans -----------------------------------------------------------------------
-    // Frees and removes every remembered entry.
+    // Frees and removes every remembered entry. The records of verified
+    // copies whose sources are still there stay, for the next start.
     void ClearDummyFileList();
     // The scan of the hot folder; the number of images added. It takes the
     // entries whose names are not remembered, and those remembered whose

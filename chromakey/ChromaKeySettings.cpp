@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,21 @@ void LogShortDefault(long length)
     lastLogged = length;
     myFPrintf(stderr, "chromaKeySettings 5.0 holds %ld bytes, fewer than the %ld of a key: no default key\n", length,
               kMinimumStoredKeySize);
+}
+
+// A stored key whose values cannot be keyed with (a value that is not a
+// number or infinite, an RT key without a span) is no key: refused and
+// logged once for each kind of record in a row.
+bool UsableStoredKey(const tChromaKeySettings& rec, const char* which)
+{
+    if (keycoef_usable(&rec.coefficients) && std::isfinite(rec.shrink))
+        return true;
+    static std::string lastLogged;
+    if (lastLogged != which) {
+        lastLogged = which;
+        myFPrintf(stderr, "%s holds a key that cannot be used (a value out of range): no default key\n", which);
+    }
+    return false;
 }
 
 // Formats one line in a 512-byte buffer and appends it; a longer line is
@@ -303,6 +319,8 @@ bool convertFromOldChromaKeySettings()
     std::memcpy(to + offsetof(tChromaKeySettings, inward), from + offsetof(tOldChromaKeySettings, inward), 2);
     std::memcpy(to + offsetof(tChromaKeySettings, shrink), from + offsetof(tOldChromaKeySettings, shrink), 4);
     swapChromaKeySettings(rec.get());
+    if (!UsableStoredKey(*rec, "chromaKeySettings"))
+        return false;
     writeDefaultChromaKeySettings(rec.get());
     return true;
 }
@@ -336,6 +354,8 @@ bool readDefaultChromaKeySettingsNew(fixcoef* out)
         CBufferStream_AC stream(bytes.constData(), long(bytes.size()));
         stream.ReadBytes(rec.get(), length);
     }
+    if (!UsableStoredKey(*rec, "chromaKeySettings 5.0"))
+        return false;
     std::memcpy(static_cast<void*>(out), &rec->coefficients, sizeof *out);
     gExclusionMaskRect = rec->exclusionMask;
     gDefocusValue = rec->defocus;
@@ -363,6 +383,8 @@ bool readDefaultChromaKeySettingsNew(tChromaKeySettings* out)
         CBufferStream_AC stream(bytes.constData(), long(bytes.size()));
         stream.ReadBytes(rec.get(), long(sizeof *rec)); // paramErr when short
     }
+    if (!UsableStoredKey(*rec, "chromaKeySettings 5.0"))
+        return false;
     *out = *rec;
     return true;
 }

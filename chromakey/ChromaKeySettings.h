@@ -118,14 +118,16 @@ extern CPoint_AC exclusionMaskPoints[kKeyMaskPointCount];
 // The default key into `out` and the process-wide values. Converts the old
 // default first when there is no new one. False, with `out` and the
 // process-wide values unchanged, when there is no default, when the stored
-// value is shorter than kMinimumStoredKeySize (logged), or when an old
-// default cannot be converted. Never raises.
+// value is shorter than kMinimumStoredKeySize (logged), when it holds a key
+// that cannot be used (keycoef_usable, or a shrink that is not finite;
+// logged), or when an old default cannot be converted. Never raises.
 bool readDefaultChromaKeySettingsNew(fixcoef* out);
 bool getDefaultChromaKeySettings(fixcoef* out);
 
 // The whole stored default record into `out`, nothing else; no conversion
-// of the old default. False when there is none; a stored value shorter than
-// the record raises paramErr (-50) with `out` unchanged.
+// of the old default. False when there is none or when its key cannot be
+// used (as above); a stored value shorter than the record raises paramErr
+// (-50) with `out` unchanged.
 bool readDefaultChromaKeySettingsNew(tChromaKeySettings* out);
 bool readDefaultChromaKeySettings(tChromaKeySettings* out);
 
@@ -139,8 +141,10 @@ void writeDefaultChromaKeySettings(const tChromaKeySettings* rec);
 bool setDefaultChromaKeySettings(const fixcoef* coef, bool noConfirm);
 
 // Converts the old default into a new one (the old key stays). False when
-// there is no old default; an old value shorter than its record raises
-// paramErr (-50) and stores nothing.
+// there is no old default or when the converted key cannot be used (an RT
+// key of the old form has no span: its RT values are not in the old record),
+// storing nothing; an old value shorter than its record raises paramErr
+// (-50) and stores nothing.
 bool convertFromOldChromaKeySettings();
 
 // Byte order: a big-endian settings record to host order, in place.

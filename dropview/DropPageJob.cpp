@@ -74,7 +74,6 @@ constexpr char kCopyingImage[] = "Copying Image";
 constexpr char kNoFile[] = "No File";
 constexpr char kErrorMessage[] = "Could not complete printing because an error occurred\xC9";
 constexpr char kNoJobFolderMessage[] = "Unable to Create Job File - Please Check Print Spooler Folder!";
-constexpr char kJobLockedMessage[] = "Unable to Create Job File - Destination is Locked or Invalid!";
 
 // An image place whose file could not be put into the images folder: the
 // job must not go to the spooler.
@@ -355,8 +354,7 @@ bool TDropView::FillInImageFSSpec4BGPrinting(tNewCanvasSizesVersion14* canvas, t
     OSErr error = noErr;
     std::unique_ptr<TJobFile> job = TJobFile::Create(folders.jobsVRefNum, folders.jobsDirID, error);
     if (!job) {
-        DisplayNormalMessage(error == dupFNErr || error == dirNFErr || error == nsvErr ? kNoJobFolderMessage
-                                                                                       : kJobLockedMessage);
+        DisplayNormalMessage(JobFileCreationMessage(error));
         return false;
     }
     JobCopies copies(job);

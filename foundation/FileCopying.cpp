@@ -295,9 +295,10 @@ short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace)
     if (!destinationOf(*dst, folder, diskName)) {
         myNewFileError(dirNFErr);
     } else if ((temporary = makeTemporary(folder, diskName)).empty()) {
+        const int error = errno;
         NSLog("An error occured when attempting to open de destination file:%s, error=%d", (folder + "/" + diskName).c_str(),
-              errno);
-        myNewFileError(errno == ENOSPC ? dskFulErr : ioErr);
+              error);
+        myNewFileError(ErrnoToOSErr(error));
     } else if (OSErr err = OpenDataForkAtPath(temporary, fsRdWrPerm, &dstRef); err != noErr) {
         NSLog("An error occured when attempting to open de destination file, retry, %d", err);
         myNewFileError(err);

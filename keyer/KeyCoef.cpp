@@ -3,6 +3,7 @@
 #include "keyer/ShellKey.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -157,6 +158,39 @@ void gen_axtable()
         axtable[i][1] = y / len;
         axtable[i][2] = z / len;
     }
+}
+
+namespace {
+
+// The floats of the record from byte `from` up to byte `to`, all finite.
+bool finiteFloats(const fixcoef* record, size_t from, size_t to)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(record);
+    for (size_t at = from; at + sizeof(float) <= to; at += sizeof(float)) {
+        float value;
+        std::memcpy(&value, bytes + at, sizeof value);
+        if (!std::isfinite(value))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool keycoef_usable(const fixcoef* record)
+{
+    if (record == nullptr)
+        return false;
+    const bool finite = finiteFloats(record, offsetof(fixcoef, center_r), offsetof(fixcoef, flag))
+        && finiteFloats(record, offsetof(fixcoef, l_in), offsetof(fixcoef, a_in))
+        && finiteFloats(record, offsetof(fixcoef, huefg), offsetof(fixcoef, g1xs))
+        && finiteFloats(record, offsetof(fixcoef, rt_base), offsetof(fixcoef, grain_level))
+        && finiteFloats(record, offsetof(fixcoef, grain_tolerance), offsetof(fixcoef, mask_shapes));
+    if (!finite)
+        return false;
+    if ((record->flag & kKeyFlagRT) && (record->rt_key == record->rt_base || record->rt_col == record->rt_base))
+        return false;
+    return true;
 }
 
 void init_KEYp(fixcoef* record)

@@ -193,6 +193,13 @@ void key_release(void* block);
 extern float axtable[66][3];
 extern int32_t surax[128][3];
 
+// Whether a record read from outside can be keyed with: every value a pass
+// starts from is finite (the backing colour, the shell radii, the colour
+// corrections, the RT values and the grain tolerance; what a pass computes
+// itself is not looked at), and an RT key's key and colour values differ
+// from its base. A record that fails is no key.
+bool keycoef_usable(const fixcoef* record);
+
 // Binds the allocator pair when it is still empty and builds the geometry.
 void gen_axtable();
 // Engine defaults for a whole record (key, keyer radii, windows, corrections).

@@ -541,7 +541,7 @@ bool tryRemoveGrain(pixeli* map, int width, int height, const fixcoef* record, c
         return false;
 
     if (margins != nullptr) {
-        auto channel = [](float v) { return uint16_t(std::clamp(v, 0.0f, 65535.0f)); };
+        auto channel = [](float v) { return clamp16(v); };
         const pixeli backing { channel(record->center_r), channel(record->center_g), channel(record->center_b), 0 };
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {

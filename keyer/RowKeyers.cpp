@@ -75,15 +75,6 @@ inline __attribute__((always_inline)) Ratios ratiosFor(const fixcoef* rec, int f
     return r;
 }
 
-uint16_t clampf16(float v)
-{
-    if (v < 0.0f)
-        return 0;
-    if (v > 65535.0f)
-        return 65535;
-    return uint16_t(v);
-}
-
 #if defined(__SSE2__)
 // The ratio of each lane's point against the plane of its face in one shell,
 // 1 where the point lies on the shell; lanes whose denominator is zero are
@@ -197,8 +188,10 @@ void directKeyer(const pixeli* fg, const pixeli* src, const pixeli* rep, const p
     const fixcoef* rec)
 {
     const float K[3] = { rec->center_r, rec->center_g, rec->center_b };
-    // The integer keyers work against the backing colour truncated once.
-    const int Ki[3] = { int(trunc64(K[0])), int(trunc64(K[1])), int(trunc64(K[2])) };
+    // The integer keyers work against the backing colour truncated once
+    // (kept far from the limits of int, so that no difference overflows).
+    const auto truncated = [](float v) { return int(std::clamp<int64_t>(trunc64(v), -(int64_t(1) << 24), int64_t(1) << 24)); };
+    const int Ki[3] = { truncated(K[0]), truncated(K[1]), truncated(K[2]) };
     const float tol = rec->tol16;
     const int tolInt = rec->tol16_int;
     const bool separate = src != fg;
@@ -262,20 +255,20 @@ void directKeyer(const pixeli* fg, const pixeli* src, const pixeli* rep, const p
                 uint16_t col[3];
                 if constexpr (NoRepl) {
                     for (int c = 0; c < 3; ++c)
-                        col[c] = Float ? clampf16(S[c]) : limit16(trunc64(S[c]));
+                        col[c] = Float ? clamp16(S[c]) : limit16(trunc64(S[c]));
                 } else {
                     const float R[3] = { rep ? float(rep[i].r) : 0.0f, rep ? float(rep[i].g) : 0.0f,
                         rep ? float(rep[i].b) : 0.0f };
                     const float mix = (1.0f - t.in) / (t.out - t.in);
                     for (int c = 0; c < 3; ++c) {
                         const float v = (std::max(0.0f, S[c]) - R[c]) * mix + R[c];
-                        col[c] = Float ? clampf16(v) : limit16(trunc64(v));
+                        col[c] = Float ? clamp16(v) : limit16(trunc64(v));
                     }
                 }
                 uint16_t matte = 65535;
                 if (t.midMark && t.mid > 1.0f) {
                     const float v = (1.0f - t.in) / (t.mid - t.in) * 65535.0f;
-                    matte = Float ? clampf16(v) : limit16(trunc64(v));
+                    matte = Float ? clamp16(v) : limit16(trunc64(v));
                 }
                 o = pixeli { col[0], col[1], col[2], matte };
             }

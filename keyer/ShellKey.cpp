@@ -1,6 +1,7 @@
 #include "keyer/ShellKey.h"
 
 #include "keyer/Hexagon.h"
+#include "keyer/KeyMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,24 +55,6 @@ bool isBlack(const fixcoef* record)
     return record->center_r == 0.0f && record->center_g == 0.0f && record->center_b == 0.0f;
 }
 
-uint16_t clamp16(float v)
-{
-    if (v < 0.0f)
-        return 0;
-    if (v > 65535.0f)
-        return 65535;
-    return uint16_t(v);
-}
-
-uint16_t clamp16(double v)
-{
-    if (v < 0.0)
-        return 0;
-    if (v > 65535.0)
-        return 65535;
-    return uint16_t(v);
-}
-
 template<typename Pixel>
 bool withinTolerance(const Pixel& p, const fixcoef* record, float t)
 {
@@ -110,7 +93,7 @@ void ShellKeyBase::float_to_fix(float& out, float x, bool fixed)
     const float s = x < 0.0f ? -1.0f : 1.0f;
     const float magnitude = std::fabs(x);
     const float value = magnitude > 4096.0f ? 268435456.0f : magnitude * 65536.0f;
-    out = float(int64_t(s * value));
+    out = float(trunc64(s * value));
 }
 
 // ---- ShellKeyRT
@@ -213,9 +196,9 @@ namespace {
 // The float forms limit the colours, never the matte, to 0..65535.
 void limitColours(pixelf& pixel)
 {
-    pixel.r = std::clamp(pixel.r, 0.0f, 65535.0f);
-    pixel.g = std::clamp(pixel.g, 0.0f, 65535.0f);
-    pixel.b = std::clamp(pixel.b, 0.0f, 65535.0f);
+    pixel.r = clampChannel(pixel.r);
+    pixel.g = clampChannel(pixel.g);
+    pixel.b = clampChannel(pixel.b);
 }
 
 } // namespace
@@ -247,11 +230,7 @@ bool ShellKeyRT::keyPixel(const Pixel& f, const Pixel& w, bool separateWork, con
     float H = 0;
     auto evaluate = [&](const Pixel& p, float t) {
         G = m_pixAway[0] * float(p.r) + m_pixAway[1] * float(p.g) + m_pixAway[2] * float(p.b) + m_pixD;
-        H = m_keySlope * G + m_keyOffset;
-        if (H < 0.0f)
-            H = 0.0f;
-        else if (H > 65535.0f)
-            H = 65535.0f;
+        H = clampChannel(m_keySlope * G + m_keyOffset);
         return !(withinTolerance(p, record, t) || H == 0.0f);
     };
     bool keyed = evaluate(w, record->tol16);
@@ -546,8 +525,8 @@ bool ShellKeyRTPlus::keyPixel(const Pixel& f, const Pixel& w, bool separateWork,
         matte = (c[4] * Q + c[5] * U + c[6] * S + c[7]) * (c[0] * U + c[1] * S + c[2] * double(O) + c[3]) / 65535.0;
         spill = (c[12] * Q + c[13] * U + c[14] * S + c[15]) * (c[8] * U + c[9] * S + c[10] * double(O) + c[11])
             / 65535.0;
-        matte = matte < 0.0 ? 0.0 : (matte > 65535.0 ? 65535.0 : matte);
-        spill = spill < 0.0 ? 0.0 : (spill > 65535.0 ? 65535.0 : spill);
+        matte = clampChannel(matte);
+        spill = clampChannel(spill);
         return !(withinTolerance(p, record, t) || matte == 0.0);
     };
     bool keyed = evaluate(w, record->tol16);

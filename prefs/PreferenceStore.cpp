@@ -116,12 +116,12 @@ void ReadPreferences()
     myNewReadPrefs();
 }
 
-void SavePreferences()
+bool SavePreferences(std::string* error)
 {
-    myNewWritePrefs();
+    return myNewWritePrefs(error);
 }
 
-void myNewWritePrefs()
+bool myNewWritePrefs(std::string* error)
 {
     RegisterAllPreferenceGroups();
     myWriteOutputCanvases(false);
@@ -147,7 +147,12 @@ void myNewWritePrefs()
     // owners when they change.
 
     CocoaContext context;
-    UserDefaults::standardUserDefaults().synchronize();
+    QString why;
+    if (UserDefaults::standardUserDefaults().synchronize(&why))
+        return true;
+    if (error)
+        *error = why.toStdString();
+    return false;
 }
 
 void myNewReadPrefs()

@@ -8,18 +8,22 @@
 // Each group is read on its own: a stored block that its group rejects
 // (too short for a strict group) is logged, the group keeps the factory
 // values it had before the read, and the reading goes on with the next
-// group; every validation and fix-up runs. Neither entry point reports
-// anything to its caller.
+// group; every validation and fix-up runs. Reading reports nothing to its
+// caller; saving answers whether the store reached the disk.
+
+#include <string>
 
 // At start-up, after the preferences window's Cancel, when the preview
 // window closes.
 void ReadPreferences();
 // At start-up, after the preferences window's OK, when quitting, and when an
-// owner changes a group by program.
-void SavePreferences();
+// owner changes a group by program. False when the store could not be
+// written to disk (`error`, when given, says why): the groups in memory keep
+// their values and the next save writes them.
+bool SavePreferences(std::string* error = nullptr);
 
 void myNewReadPrefs();
-void myNewWritePrefs();
+bool myNewWritePrefs(std::string* error = nullptr);
 
 // Restores one printer type's canvas table and media settings from the
 // factory property list and reads them into memory: true when done. False,

@@ -100,6 +100,8 @@ constexpr const char kTemporaryJobName[] = ".TempFile";
 constexpr int kLastTemporaryJobNumber = 98;
 constexpr std::time_t kStaleTemporaryJobSeconds = 60;
 
+} // namespace
+
 void removeStaleTemporaryJobsOfSpoolers()
 {
     const tPrintServerPrefs* p = getMyPrintServerPrefs();
@@ -111,8 +113,6 @@ void removeStaleTemporaryJobsOfSpoolers()
             RemoveStaleTemporaryJobs(p->spooler2VRefNum, jobs);
     }
 }
-
-} // namespace
 
 bool IsTemporaryJobName(const std::string& diskName)
 {

@@ -44,6 +44,9 @@ int HoldTemporaryJob(const std::string& path);
 // Removes, with their sidecars, the temporary jobs of the folder that no
 // writer holds and that have not changed for a minute; answers how many.
 int RemoveStaleTemporaryJobs(short vRefNum, long dirID);
+// RemoveStaleTemporaryJobs for the print-jobs folders of both spooler folders
+// (before a print and at start-up).
+void removeStaleTemporaryJobsOfSpoolers();
 
 // Starts the spooler unless it runs, or `onlyIfAutoLaunch` is set while
 // `autoLaunchSpoolerApp` is off. Only the registry's executable in the

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <vector>
 #include <fcntl.h>
 #include <limits.h>
 #include <mutex>
@@ -34,6 +37,14 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
         folder = slash == 0 ? "/" : path.substr(0, slash);
         name = path.substr(slash + 1);
     }
+}
+
+// The part of a file's name its temporary ".<stem>.XXXXXX" takes, kept
+// within the length a file name may have.
+std::string TemporaryStem(const std::string& name)
+{
+    constexpr std::size_t kSuffix = 8; // "." + ".XXXXXX"
+    return name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - kSuffix));
 }
 
 bool WriteAll(int fd, const unsigned char* p, std::size_t size)
@@ -78,10 +89,7 @@ AtomicFileReplacement::AtomicFileReplacement(const std::string& path)
         fError = EINVAL;
         return;
     }
-    // ".<name>.XXXXXX", kept within the length a file name may have.
-    constexpr std::size_t kSuffix = 8; // "." + ".XXXXXX"
-    std::string stem = name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - kSuffix));
-    fTemporary = (fFolder == "/" ? std::string("/") : fFolder + "/") + "." + stem + ".XXXXXX";
+    fTemporary = (fFolder == "/" ? std::string("/") : fFolder + "/") + "." + TemporaryStem(name) + ".XXXXXX";
     fFd = ::mkostemp(fTemporary.data(), O_CLOEXEC); // 0600: nobody reads a half-written file
     if (fFd < 0) {
         fError = errno;
@@ -162,4 +170,47 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     if (!done && errorOut)
         *errorOut = replacement.error();
     return done;
+}
+
+bool IsAtomicTemporaryName(const std::string& name)
+{
+    constexpr std::size_t kSuffix = 6;
+    if (name.size() < 1 + 1 + 1 + kSuffix || name[0] != '.' || name.compare(0, 2, "._") == 0)
+        return false;
+    const std::size_t dot = name.size() - kSuffix - 1;
+    if (name[dot] != '.')
+        return false;
+    for (std::size_t i = dot + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int RemoveStaleAtomicTemporaries(const std::string& folder, const std::string& onlyOf, long minAgeSeconds)
+{
+    const std::string prefix = onlyOf.empty() ? std::string() : "." + TemporaryStem(onlyOf) + ".";
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (IsAtomicTemporaryName(name) && (prefix.empty() || (name.size() == prefix.size() + 6 && name.starts_with(prefix))))
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < minAgeSeconds)
+            continue;
+        if (::unlink(path.c_str()) == 0) {
+            NSLog("the left-over temporary file %s was removed", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
 }

@@ -18,6 +18,17 @@
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, mode_t mode,
                          int* errorOut = nullptr);
 
+// Whether `name` is the temporary name an atomic write gives its file
+// (".<name>.XXXXXX", six letters or digits); sidecars ("._…") never are.
+bool IsAtomicTemporaryName(const std::string& name);
+
+// Removes the temporary files of atomic writes in `folder` (not in its
+// sub-folders) that have not changed for `minAgeSeconds`: what a writer that
+// was killed left behind (a live writer keeps its file changing). With
+// `onlyOf`, only the temporaries of the file of that name (a folder shared
+// with other programs). The number removed; each is logged.
+int RemoveStaleAtomicTemporaries(const std::string& folder, const std::string& onlyOf = {}, long minAgeSeconds = 60);
+
 // The same steps for writers that fill the temporary file themselves (through
 // `fd()`, or through its path after `CloseDescriptor`): the temporary
 // ".<name>.XXXXXX" (mode 0600) is made on construction, `Commit` flushes it,

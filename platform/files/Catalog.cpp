@@ -68,7 +68,7 @@ long long WallNanos()
 enum class Writer : unsigned char {
     Unknown, // to be decided at the next look
     Holds,   // a lease was refused: true until the file is closed after writing
-    Recent,  // the stability rule (no leases) said so: decided again at each look
+    Recent,  // the stability rule said so (changed a moment ago): decided again at each look
     None,    // no writer: in a watched folder, true until the file is written to
 };
 
@@ -322,8 +322,10 @@ void Dispatch(const inotify_event& ev)
         }
         if (ev.mask & IN_MODIFY)
             *writer = Writer::Unknown;
+        // Closed after writing: the writer may open it again for its next
+        // chunk, so the next look decides (the stability rule).
         if (ev.mask & IN_CLOSE_WRITE)
-            *writer = Writer::None;
+            *writer = Writer::Unknown;
     }
 }
 

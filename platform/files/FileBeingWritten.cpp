@@ -1,9 +1,10 @@
 // Whether a file is still being written by someone. A read lease is refused
 // (EAGAIN) while any process has the file open for writing; taking it and
-// giving it back at once tells us without waiting. Where leases are not
-// available (another owner without CAP_LEASE, file systems without leases),
-// a file counts as being written until its size and modification time have
-// been stable for 2 seconds.
+// giving it back at once tells us without waiting. A writer may close the
+// file between its chunks, so a granted lease is not the end of it: a file
+// also counts as being written until its size and modification time have
+// been stable for 2 seconds (the only rule where leases are not available:
+// another owner without CAP_LEASE, file systems without leases).
 
 #include "Sidecar.h"
 
@@ -57,7 +58,13 @@ struct Observation {
     std::chrono::steady_clock::time_point stableSince;
 };
 
-constexpr std::chrono::seconds kStableTime { 2 };
+constexpr std::chrono::milliseconds kStableTime { 2000 };
+std::atomic<long long> gStableTimeMs { kStableTime.count() };
+
+std::chrono::steady_clock::duration StableTime()
+{
+    return std::chrono::milliseconds(gStableTimeMs.load());
+}
 constexpr std::size_t kMaxObservations = 4096;
 
 std::mutex gObservationsMutex;
@@ -100,29 +107,36 @@ bool IsUnstable(const std::string& path)
         it->second.stableSince = now - std::min(age, sinceLastLook);
     }
     it->second.seen = now;
-    return now - it->second.stableSince < kStableTime;
+    return now - it->second.stableSince < StableTime();
 }
 
 } // namespace
 
 FileWriterAnswer AskFileWriter(const std::string& path)
 {
-    if (gLeasesAvailable.load()) {
-        switch (AskByLease(path)) {
-        case LeaseAnswer::NotWritten:
-            return FileWriterAnswer::NotWritten;
-        case LeaseAnswer::Written:
-            return FileWriterAnswer::WriterHoldsIt;
-        case LeaseAnswer::Unavailable:
-            break;
-        }
-    }
+    if (gLeasesAvailable.load() && AskByLease(path) == LeaseAnswer::Written)
+        return FileWriterAnswer::WriterHoldsIt;
     return IsUnstable(path) ? FileWriterAnswer::ChangedRecently : FileWriterAnswer::NotWritten;
 }
 
 bool IsFileBeingWritten(const std::string& path)
 {
     return AskFileWriter(path) != FileWriterAnswer::NotWritten;
+}
+
+bool IsFileOpenForWritingElsewhere(const std::string& path)
+{
+    if (gLeasesAvailable.load()) {
+        switch (AskByLease(path)) {
+        case LeaseAnswer::NotWritten:
+            return false;
+        case LeaseAnswer::Written:
+            return true;
+        case LeaseAnswer::Unavailable:
+            break;
+        }
+    }
+    return IsUnstable(path);
 }
 
 void NoteFileWrittenByThisProcess(const std::string& path)
@@ -134,7 +148,12 @@ void NoteFileWrittenByThisProcess(const std::string& path)
     std::lock_guard<std::mutex> lock(gObservationsMutex);
     if (gObservations.size() >= kMaxObservations)
         gObservations.clear();
-    gObservations[path] = Observation { st.st_size, st.st_mtim, now, now - kStableTime };
+    gObservations[path] = Observation { st.st_size, st.st_mtim, now, now - StableTime() };
 }
 
 void SetFileLeasesAvailableForTesting(bool available) { gLeasesAvailable.store(available); }
+
+void SetFileStabilityIntervalForTesting(long long milliseconds)
+{
+    gStableTimeMs.store(milliseconds < 0 ? kStableTime.count() : milliseconds);
+}

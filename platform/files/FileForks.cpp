@@ -123,7 +123,7 @@ OSErr OpenPath(const std::string& path, SInt8 permission, SInt16* refNum, const 
         if (permission == fsRdWrShPerm)
             conflict = writer == fsRdWrPerm;
         else
-            conflict = writer != 0 || IsFileBeingWritten(path);
+            conflict = writer != 0 || IsFileOpenForWritingElsewhere(path);
         if (permission == fsCurPerm) {
             grant = conflict || locked ? fsRdPerm : fsRdWrPerm;
         } else if (conflict) {
@@ -299,7 +299,9 @@ OSErr FSWrite(SInt16 refNum, long* count, const void* buffPtr)
             break;
         }
         if (n == 0) {
-            err = dskFulErr;
+            // Nothing written and no error: a device that fails its writes
+            // (a full disk is ENOSPC, named as such above).
+            err = ioErr;
             break;
         }
         done += n;

@@ -10,7 +10,7 @@
 //   fsWrPerm,
 //   fsRdWrPerm    exclusive writing: opWrErr while another access path of
 //                 this process writes the file or another process has it
-//                 open for writing (IsFileBeingWritten); permErr for a
+//                 open for writing (IsFileOpenForWritingElsewhere); permErr for a
 //                 locked file (owner write bit clear) or a refused open,
 //                 wPrErr on a read-only volume.
 //   fsRdWrShPerm  shared writing: refused only while an exclusive writer

@@ -45,8 +45,8 @@ OSErr ReadFinderInfoBytes(const std::string& itemPath, unsigned char out[32]);
 OSErr WriteFinderInfoBytes(const std::string& itemPath, const unsigned char in[32]);
 
 // True while another process has the file open for writing (a read lease is
-// refused), or, where leases are not available, until its size and
-// modification time have been stable for 2 seconds.
+// refused), and until its size and modification time have been stable for
+// 2 seconds (a writer may close the file between its chunks).
 bool IsFileBeingWritten(const std::string& path);
 // The same answer, telling how it was found: a refused lease holds until the
 // writer closes the file; the stability rule's answer only for a moment.
@@ -57,6 +57,13 @@ FileWriterAnswer AskFileWriter(const std::string& path);
 // our own writes do not make it count as being written.
 void NoteFileWrittenByThisProcess(const std::string& path);
 
+// Whether another process has the file open for writing now, as an open for
+// writing must know it: by the lease alone, or, where leases are not
+// available, by the stability rule.
+bool IsFileOpenForWritingElsewhere(const std::string& path);
+
 // For tests: behave as on a file system without leases (the 2-second
 // stability rule decides).
 void SetFileLeasesAvailableForTesting(bool available);
+// For tests: the stability rule's interval (negative: the 2 seconds again).
+void SetFileStabilityIntervalForTesting(long long milliseconds);

@@ -3,6 +3,7 @@
 #include "imageio/ImageEncoding.h"
 
 #include "base/MacErrors.h"
+#include "files/Files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -70,9 +71,9 @@ bool EncoderOutput::Flush()
 
 OSErr EncoderOutput::Error() const
 {
-    if (fErrno == ENOSPC || fErrno == EDQUOT)
-        return dskFulErr;
-    return fErrno == 0 ? OSErr(noErr) : OSErr(ioErr);
+    // The error that happened: a full disk, a write-protected volume, no
+    // permission, a device failing its writes.
+    return ErrnoToOSErr(fErrno);
 }
 
 OSErr EncodeImage(const EncodeSource& source, const EncodeRequest& request, int fd)

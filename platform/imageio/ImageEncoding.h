@@ -32,7 +32,9 @@ struct EncodeRequest {
 };
 
 // Buffered writes into a descriptor. The first failing write (or seek) is
-// kept: `Error()` gives dskFulErr for a full disk, else ioErr.
+// kept: `Error()` names it (dskFulErr for a full disk, wPrErr for a
+// write-protected volume, afpAccessDenied without permission, ioErr for a
+// device failing its writes).
 class EncoderOutput {
 public:
     explicit EncoderOutput(int fd);

@@ -221,7 +221,7 @@ PlistValue UserDefaults::persistentDomain() const
     return fStored;
 }
 
-bool UserDefaults::synchronize()
+bool UserDefaults::synchronize(QString* why)
 {
     // Without this, a second caller could take a newer snapshot and write it
     // while the first is still writing an older one, which then lands last.
@@ -233,6 +233,8 @@ bool UserDefaults::synchronize()
             return true;
         if (fUnreadable) {
             NSLog("user defaults %s not written: the file on disk could not be read", fPath.c_str());
+            if (why)
+                *why = QStringLiteral("the settings file could not be read, so it is not replaced");
             return false;
         }
         toWrite = fStored;
@@ -245,6 +247,8 @@ bool UserDefaults::synchronize()
     if (toWrite.WriteFile(fPath, 0600, &error))
         return true;
     NSLog("user defaults not written: %s", error.toUtf8().constData());
+    if (why) // the cause, without the path the log line holds
+        *why = error.mid(error.lastIndexOf(QStringLiteral(": ")) + 1).trimmed();
     std::lock_guard<std::mutex> lock(fMutex);
     fDirty = true;
     return false;

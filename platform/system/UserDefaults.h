@@ -44,8 +44,11 @@ public:
 
     // Writes the stored values when they changed. False when the file could
     // not be written, or when the file on disk could not be read at start
-    // (it is never replaced by values that did not come from it).
-    bool synchronize();
+    // (it is never replaced by values that did not come from it); `error`,
+    // when given, then says why (the system's words for the cause, e.g. "No
+    // space left on device"). Values not written stay to be written by the
+    // next call.
+    bool synchronize(QString* error = nullptr);
 
     const std::string& path() const { return fPath; }
 

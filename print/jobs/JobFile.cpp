@@ -66,6 +66,25 @@ OSErr writeInResourceFork(TFile& file, Write write)
 
 } // namespace
 
+const char* JobFileCreationMessage(OSErr error)
+{
+    switch (error) {
+    case dupFNErr:
+    case dirNFErr:
+    case nsvErr:
+    case fnfErr:
+        return "Unable to Create Job File - Please Check Print Spooler Folder!";
+    case dskFulErr:
+        return "Unable to Create Job File - The Print Spooler Disk is Full!";
+    case ioErr:
+        return "Unable to Create Job File - A Disk Read or Write Error Occurred!";
+    case tmfoErr:
+        return "Unable to Create Job File - Too Many Files are Open!";
+    default:
+        return "Unable to Create Job File - Destination is Locked or Invalid!";
+    }
+}
+
 std::unique_ptr<TJobFile> TJobFile::Create(short vRefNum, long dirID, OSErr& error)
 {
     std::unique_ptr<TJobFile> job(new TJobFile);

@@ -26,6 +26,11 @@ class CFileStream_AC;
 class CStream_AC;
 class TFile;
 
+// What the operator is told when TJobFile::Create fails with `error`: the
+// spooler folder is missing, its disk is full, it cannot be written (locked,
+// write-protected, no permission), or a disk error happened.
+const char* JobFileCreationMessage(OSErr error);
+
 class TJobFile {
 public:
     // Creates the temporary file (type 'qvij', creator 'QVIb') in the folder

@@ -251,9 +251,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
     OSErr error = noErr;
     std::unique_ptr<TJobFile> job = TJobFile::Create(folders.jobsVRefNum, folders.jobsDirID, error);
     if (!job) {
-        DisplayNormalMessage(error == dupFNErr || error == dirNFErr || error == nsvErr
-                                 ? "Unable to Create Job File - Please Check Print Spooler Folder!"
-                                 : "Unable to Create Job File - Destination is Locked or Invalid!");
+        DisplayNormalMessage(JobFileCreationMessage(error));
         return false;
     }
     NSDebugLog("job file created: %s", job->GetTemporaryPath().c_str());

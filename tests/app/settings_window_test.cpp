@@ -13,6 +13,7 @@
 #include "imaging/ResizePrefs.h"
 #include "prefs/GeneralPrefs.h"
 #include "prefs/PreferenceKeys.h"
+#include "prefs/PreferenceStore.h"
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
 #include "sittings/TVORLFileHandler.h"
@@ -30,6 +31,7 @@
 #include "system/UserDefaults.h"
 
 #include "support/CompanionPeer.h"
+#include "support/FailingSync.h"
 #include "support/FrameworkResponders.h"
 #include "support/PasswordTyper.h"
 #include "support/RecordingAlertPresenter.h"
@@ -402,6 +404,39 @@ TEST_F(SettingsWindow, CancelReadsEveryGroupAgainAndOKSavesThemUnderTheProgressW
     EXPECT_EQ(ProgressText("titl"), "Saving Preferences");
     EXPECT_EQ(ProgressText("txt4"), "Saving Preferences");
     EXPECT_FALSE(gProgressIndicator->GetProgressWindow()->IsShown());
+}
+
+// OK whose save cannot reach the disk: the operator is told why, the groups
+// keep the window's values, and the next save writes them.
+TEST_F(SettingsWindow, AFailedSaveTellsTheOperatorAndKeepsTheWindowsValues)
+{
+    UseRows({ "Resizing" });
+    WriteView(1047, kStandInPanel);
+    getMyResizePrefs()->resizeType4DownSizing = 2;
+    const QByteArray before = StoredResize();
+    const QByteArray downSizing4("\x04\x00\x02\x00", 4);
+    ASSERT_NE(before, downSizing4);
+
+    vorltest::RecordingAlertPresenter alerts;
+    WindowScript script;
+    script.Then([](TPreferencesWindow*) {
+        getMyResizePrefs()->resizeType4DownSizing = 4;
+        return kOK;
+    });
+    {
+        vorltest::FailingDataSync failing;
+        ChooseSettings();
+    }
+    ASSERT_EQ(script.Run(), 1u);
+    ASSERT_EQ(alerts.Alerts().size(), 1u);
+    const std::string text = alerts.Alerts()[0].params[0];
+    EXPECT_NE(text.find("The preferences could not be saved (Input/output error)"), std::string::npos) << text;
+    EXPECT_EQ(getMyResizePrefs()->resizeType4DownSizing, 4);
+    EXPECT_EQ(StoredResize(), before);
+
+    // Nothing changed since, yet the next save writes what was not saved.
+    EXPECT_TRUE(SavePreferences());
+    EXPECT_EQ(StoredResize(), downSizing4);
 }
 
 // OK makes the graphics preference's category the current one; Cancel

@@ -6,8 +6,10 @@
 
 #include "sittings/ImageListTestSupport.h"
 #include "support/FailingSync.h"
+#include "support/SmallDisk.h"
 
 #include "base/Ticks.h"
+#include "files/Sidecar.h"
 
 #include <algorithm>
 #include <csignal>
@@ -166,12 +168,131 @@ TEST_F(HotFolderPoll, SourceLeavesOnlyAfterItsCopyIsInTheSitting)
     EXPECT_TRUE(Names(sitting).empty());
     EXPECT_TRUE(Listed().empty());
 
+    // The next poll copies it again, with the new one; only the sources whose
+    // copies compared equal go.
     Drop("IMG_0003.JPG");
     Poll();
-    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0003.JPG" });
-    EXPECT_EQ(Names(sitting), std::vector<std::string> { "IMG_0003.JPG" });
-    // Only the source whose copy compared equal went.
-    EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPEG", "IMG_0002.JPG" }));
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "IMG_0002.JPG", "IMG_0003.JPG" }));
+    EXPECT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0002.JPG", "IMG_0003.JPG" }));
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0001.JPEG" });
+}
+
+// A camera program that appends each chunk with its own open and close: no
+// one holds the file between chunks, yet it is taken only once it has held
+// still for the stability interval, whole, and only then does its source
+// leave.
+TEST_F(HotFolderPoll, FileWrittenChunkByChunkIsTakenWholeOnceItHoldsStill)
+{
+    SetFileStabilityIntervalForTesting(1500);
+    input->deleteImagesInHotFolderImmediately = 1;
+    const std::string path = hot + "/IMG_0042.JPG";
+    constexpr int kChunks = 6;
+    constexpr std::size_t kChunk = 64 * 1024;
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<unsigned char> chunk(kChunk);
+        for (int i = 0; i < kChunks; ++i) {
+            for (std::size_t b = 0; b < kChunk; ++b)
+                chunk[b] = static_cast<unsigned char>(i * 31 + b);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd < 0 || ::write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size()))
+                ::_exit(1);
+            ::close(fd);
+            if (i == 0)
+                (void)::write(done[1], "o", 1); // the first chunk is there
+            const timespec pause { 0, 300 * 1000 * 1000 };
+            ::nanosleep(&pause, nullptr);
+        }
+        (void)::write(done[1], "d", 1);
+        ::_exit(0);
+    }
+    ::close(done[1]);
+    char first = 0;
+    ASSERT_EQ(::read(done[0], &first, 1), 1);
+    ASSERT_EQ(first, 'o');
+    int polls = 0;
+    for (pollfd finished { done[0], POLLIN, 0 }; ::poll(&finished, 1, 0) == 0; ++polls) {
+        Poll();
+        EXPECT_TRUE(Listed().empty()) << "taken while being written, poll " << polls;
+        EXPECT_TRUE(filetest::Exists(path)) << "poll " << polls;
+        const timespec pause { 0, 100 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    EXPECT_GE(polls, 10);
+    ::close(done[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto written = vorltest::ReadFileBytes(path);
+    ASSERT_EQ(written.size(), kChunks * kChunk);
+
+    for (int wait = 0; wait < 60 && Listed().empty(); ++wait) {
+        Poll();
+        const timespec pause { 0, 100 * 1000 * 1000 };
+        ::nanosleep(&pause, nullptr);
+    }
+    ASSERT_EQ(Listed(), std::vector<std::string> { "IMG_0042.JPG" });
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0042.JPG"), written);
+    EXPECT_FALSE(filetest::Exists(path));
+}
+
+// A copy changed in place after it was made (same file, same size): the
+// source is no longer matched whole and stays.
+TEST_F(HotFolderPoll, SourceStaysWhenItsCopyNoLongerMatchesIt)
+{
+    input->deleteHotFolderOnReturnToMain = 1;
+    Drop("IMG_0001.JPG", 4096, 1);
+    Drop("IMG_0002.JPG", 4096, 2);
+    Poll();
+    ASSERT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    const int fd = ::open((sitting + "/IMG_0001.JPG").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "XXXX", 4, 100), 4);
+    ::close(fd);
+    handler->ProcessFunction11();
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0001.JPG" });
+}
+
+// A sitting folder on a disk that fills: the copy fails and the operator is
+// told; once room is made the next poll copies the picture; the next
+// sitting's start never deletes a picture without its copy.
+TEST_F(HotFolderPoll, CopyFailedOnAFullDiskIsMadeOnceThereIsRoom)
+{
+    VORL_SMALL_DISK_OR_SKIP(disk, filetest::Scratch("Small"), 2 * 1024 * 1024, 200);
+    handler->SetStartSittingFSSpec(filetest::FolderSpec(disk.Path()));
+    Drop("IMG_0001.JPG", 100000, 1);
+    Poll();
+    ASSERT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+
+    disk.Fill();
+    Drop("IMG_0002.JPG", 300000, 2);
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+    ASSERT_FALSE(alerts.Alerts().empty());
+    EXPECT_EQ(alerts.Alerts().back().params[0], "The disk is full.");
+    Poll(); // still full: tried again, told again, nothing lost
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+    EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+
+    // The sitting ends and the next one starts before there is room: the
+    // start deletes only the picture whose copy is in the sitting.
+    alerts.QueueAnswer(1);
+    handler->ProcessFunction11();
+    const std::size_t shown = alerts.Alerts().size();
+    alerts.QueueAnswer(2);
+    handler->ProcessFunction8();
+    ASSERT_EQ(alerts.Alerts().size(), shown + 1);
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1056);
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
+
+    disk.Free();
+    handler->ClearFileList();
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0002.JPG" });
+    EXPECT_EQ(vorltest::ReadFileBytes(disk.Path() + "/IMG_0002.JPG"), vorltest::ReadFileBytes(hot + "/IMG_0002.JPG"));
 }
 
 // A remembered file leaves the hot folder while new ones arrive between two
@@ -319,19 +440,37 @@ TEST_F(HotFolderPoll, EndOfSittingDeletesOnlyOnTheDeleteAnswer)
     EXPECT_EQ(alerts.Alerts()[1].alertID, 1056);
 }
 
-TEST_F(HotFolderPoll, AlertAnsweredWithKeepDeletesNothingAtTheStart)
+// The start asks (alert 1056) about the pictures whose verified copies are
+// in the sitting: Keep deletes nothing, the delete answer deletes those only;
+// pictures never copied are not asked about.
+TEST_F(HotFolderPoll, StartDeletesOnlyPicturesWithVerifiedCopies)
 {
     Drop("IMG_0001.JPG");
+    Poll();
+    ASSERT_EQ(Listed(), std::vector<std::string> { "IMG_0001.JPG" });
+    Drop("IMG_0002.JPG", 5000, 2);
+    {
+        vorltest::FailingDataSync failing;
+        Poll();
+    }
+    alerts.QueueAnswer(1);
+    handler->ProcessFunction11();
+    const std::size_t before = alerts.Alerts().size();
+
     alerts.QueueAnswer(1);
     handler->ProcessFunction8();
-    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0001.JPG" });
-    ASSERT_EQ(alerts.Alerts().size(), 1u);
-    EXPECT_EQ(alerts.Alerts()[0].alertID, 1056);
+    EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    ASSERT_EQ(alerts.Alerts().size(), before + 1);
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1056);
 
-    // The delete answer empties the hot folder.
     alerts.QueueAnswer(2);
     handler->ProcessFunction8();
-    EXPECT_TRUE(Hot().empty());
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
+
+    // Only a picture without a copy is left: nothing to ask.
+    handler->ProcessFunction8();
+    EXPECT_EQ(alerts.Alerts().size(), before + 2);
+    EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
 }
 
 TEST_F(HotFolderPoll, OnlyDSStoreIsDeletedAndNothingAdded)

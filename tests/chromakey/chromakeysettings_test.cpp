@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -131,6 +132,19 @@ std::unique_ptr<tChromaKeySettings> SampleRecord()
     return rec;
 }
 
+// A read of the default key that hands out nothing: the caller's key and
+// the process-wide values stay as they were.
+void ExpectNoDefaultHandedOut(SInt16 seed)
+{
+    const Globals before = SomeGlobals(seed);
+    before.MakeCurrent();
+    auto out = SampleKey();
+    const Bytes outBefore = BytesOf(out.get());
+    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
+    EXPECT_EQ(BytesOf(out.get()), outBefore);
+    EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+}
+
 // The FSSpec of a file that need not exist yet (its folder must).
 FSSpec NewItemSpec(const std::string& path)
 {
@@ -210,14 +224,7 @@ TEST(ChromaKeySettings, ConstructedRecordsAreZeroAndTheImageRecordNamesItsBlock)
 // and the coefficient record show what each read handed out.
 TEST(ChromaKeySettings, NothingStoredIsNoDefaultAndChangesNothing)
 {
-    const Globals before = SomeGlobals(3);
-    before.MakeCurrent();
-    auto out = SampleKey();
-    const Bytes outBefore = BytesOf(out.get());
-
-    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-    EXPECT_EQ(BytesOf(out.get()), outBefore);
-    EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+    ExpectNoDefaultHandedOut(3);
     EXPECT_TRUE(ReadFromMyUserDefaults(kNewKey).isNull());
     EXPECT_FALSE(convertFromOldChromaKeySettings());
     tChromaKeySettings whole;
@@ -286,13 +293,7 @@ TEST(ChromaKeySettings, TheOldBigEndianDefaultIsConvertedOnce)
 TEST(ChromaKeySettings, AnOldDefaultCutShortIsNoDefault)
 {
     Store(kOldKey, Bytes(11275, 1));
-    const Globals before = SomeGlobals(5);
-    before.MakeCurrent();
-    auto out = SampleKey();
-    const Bytes outBefore = BytesOf(out.get());
-    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-    EXPECT_EQ(BytesOf(out.get()), outBefore);
-    EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+    ExpectNoDefaultHandedOut(5);
     EXPECT_TRUE(ReadFromMyUserDefaults(kNewKey).isNull());
     try {
         convertFromOldChromaKeySettings();
@@ -354,13 +355,7 @@ TEST(ChromaKeySettings, AStoredDefaultTooShortIsNoDefault)
     for (std::size_t length : { std::size_t(10883), std::size_t(5000), std::size_t(5000) }) {
         SCOPED_TRACE(length);
         Store(kNewKey, Bytes(full.begin(), full.begin() + long(length)));
-        const Globals before = SomeGlobals(8);
-        before.MakeCurrent();
-        auto out = SampleKey();
-        const Bytes outBefore = BytesOf(out.get());
-        EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
-        EXPECT_EQ(BytesOf(out.get()), outBefore);
-        EXPECT_EQ(Globals::Current().AsBytes(), before.AsBytes());
+        ExpectNoDefaultHandedOut(8);
     }
     // The value that is not a key is not converted over.
     EXPECT_EQ(Stored(kNewKey).size(), 5000u);
@@ -377,6 +372,57 @@ TEST(ChromaKeySettings, AStoredDefaultTooShortIsNoDefault)
     const Globals fromShortest = Globals::Current();
     EXPECT_EQ(fromShortest.shrink, 0.125f);
     EXPECT_EQ(BytesOf(&fromShortest.points), Bytes(100, 0)); // not stored: cleared
+}
+
+// A stored key holding a value a keying pass cannot use is no default: the
+// caller's key and the process-wide values stay, and an old default that
+// converts to such a key (an RT key: the old record has no RT values) is not
+// converted.
+TEST(ChromaKeySettings, AStoredKeyOutOfRangeIsNoDefault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        void (*spoil)(tChromaKeySettings&, float);
+    };
+    const Case cases[] = {
+        { "NaN backing", [](tChromaKeySettings& r, float nan) { r.coefficients.center_r = nan; } },
+        { "infinite radius", [](tChromaKeySettings& r, float) { r.coefficients.l_in[7] = std::numeric_limits<float>::infinity(); } },
+        { "NaN RT value", [](tChromaKeySettings& r, float nan) { r.coefficients.rt_col = nan; } },
+        { "RT without a span", [](tChromaKeySettings& r, float) {
+              r.coefficients.flag |= kKeyFlagRT;
+              r.coefficients.rt_base = r.coefficients.rt_key = r.coefficients.rt_col = 0;
+          } },
+        { "NaN shrink", [](tChromaKeySettings& r, float nan) { r.shrink = nan; } },
+    };
+    vorltest::StderrCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rec = SampleRecord();
+        c.spoil(*rec, nan);
+        Store(kNewKey, BytesOf(rec.get()));
+        ExpectNoDefaultHandedOut(9);
+        auto whole = std::make_unique<tChromaKeySettings>();
+        whole->defocus = 44;
+        EXPECT_FALSE(readDefaultChromaKeySettings(whole.get()));
+        EXPECT_EQ(whole->defocus, 44);
+    }
+    EXPECT_NE(log.Text().find("chromaKeySettings 5.0 holds a key that cannot be used"), std::string::npos) << log.Text();
+
+    // The good record is a default again.
+    Store(kNewKey, BytesOf(SampleRecord().get()));
+    auto out = std::make_unique<fixcoef>();
+    EXPECT_TRUE(getDefaultChromaKeySettings(out.get()));
+
+    // An old RT key (flag bit 0x800, big-endian).
+    UserDefaults::standardUserDefaults().removeObjectForKey(kNewKey);
+    Bytes old(11276, 0);
+    old[1] = 0x3F; // center_r a small number
+    old[12] = 0x08; // flag 0x800 (its first two bytes, big-endian)
+    Store(kOldKey, old);
+    EXPECT_FALSE(getDefaultChromaKeySettings(out.get()));
+    EXPECT_FALSE(convertFromOldChromaKeySettings());
+    EXPECT_TRUE(ReadFromMyUserDefaults(kNewKey).isNull());
 }
 
 TEST(ChromaKeySettings, StoringADefaultAsksFirstAndStoresTheKeyWithTheProcessWideValues)

@@ -2,6 +2,8 @@
 #include "keyer/KeyPass.h"
 #include "keyer/RowKeyers.h"
 
+#include "GreenKey.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,16 +15,7 @@ namespace {
 
 fixcoef greenKey(int32_t flag)
 {
-    gen_axtable();
-    fixcoef record {};
-    initialize_data(&record);
-    const pixeli backing { 10000, 50000, 10000, 0 };
-    setcentercolor(&backing, &record);
-    makesphereshape(5000, 0, &record);
-    makesphereshape(15000, 1, &record);
-    makesphereshape(30000, 2, &record);
-    record.flag = flag;
-    return record;
+    return greenKeyRecord(flag);
 }
 
 // A frame of backing, spill and foreground pixels.

@@ -3,6 +3,8 @@
 #include "keyer/RowKeyers.h"
 #include "keyer/ShellKey.h"
 
+#include "GreenKey.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +18,7 @@ namespace {
 // A green backing with spherical shells of radius 5000, 15000 and 30000.
 fixcoef greenKey()
 {
-    gen_axtable();
-    fixcoef record {};
-    initialize_data(&record);
-    const pixeli backing { 10000, 50000, 10000, 0 };
-    setcentercolor(&backing, &record);
-    makesphereshape(5000, 0, &record);
-    makesphereshape(15000, 1, &record);
-    makesphereshape(30000, 2, &record);
-    return record;
+    return greenKeyRecord();
 }
 
 // A pixel at `distance` from the backing along +red.

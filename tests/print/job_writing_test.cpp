@@ -18,10 +18,13 @@
 #include "files/FinderInfo.h"
 #include "files/Resources.h"
 #include "files/TFile.h"
+#include "foundation/FileIdentity.h"
+#include "print/jobs/JobFile.h"
 
 #include "support/FailingSync.h"
 #include "support/FixedClock.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/SmallDisk.h"
 
 #include <csignal>
 #include <functional>
@@ -373,6 +376,39 @@ TEST_F(JobWriting, MissingFoldersWriteNothing)
     getMyPrintServerPrefs()->jobsVRefNum = -9999;
     EXPECT_FALSE(Write(1, 1));
     EXPECT_EQ(Message(alerts), "Unable to Create Job File - Please Check Print Spooler Folder!");
+    EXPECT_TRUE(Names(images).empty());
+}
+
+// A job file that cannot be made names the cause: a spooler disk without
+// room is not a locked destination.
+TEST_F(JobWriting, AJobFileThatCannotBeMadeNamesTheCause)
+{
+    const struct {
+        OSErr error;
+        const char* message;
+    } cases[] = {
+        { dskFulErr, "Unable to Create Job File - The Print Spooler Disk is Full!" },
+        { ioErr, "Unable to Create Job File - A Disk Read or Write Error Occurred!" },
+        { afpAccessDenied, "Unable to Create Job File - Destination is Locked or Invalid!" },
+        { wPrErr, "Unable to Create Job File - Destination is Locked or Invalid!" },
+        { dirNFErr, "Unable to Create Job File - Please Check Print Spooler Folder!" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(JobFileCreationMessage(c.error), c.message) << c.error;
+
+    // The spooler's jobs folder on a disk that is full.
+    vorltest::RecordingAlertPresenter alerts;
+    AddBox(36, 36, 324, 468);
+    const std::string full = vorltest::TestRoot() + "/Full Spooler";
+    VORL_SMALL_DISK_OR_SKIP(disk, full, 64 * 1024, 3);
+    ASSERT_TRUE(fs::create_directory(full + "/PRINT JOBS"));
+    FSSpec fullJobs {};
+    ASSERT_EQ(PathToFSSpec(full + "/PRINT JOBS", &fullJobs), noErr);
+    getMyPrintServerPrefs()->jobsVRefNum = fullJobs.vRefNum;
+    getMyPrintServerPrefs()->jobsDirID = SInt32(GetFolderDirID(fullJobs));
+    disk.Fill();
+    EXPECT_FALSE(Write(1, 1));
+    EXPECT_EQ(Message(alerts), "Unable to Create Job File - The Print Spooler Disk is Full!");
     EXPECT_TRUE(Names(images).empty());
 }
 

@@ -3,6 +3,7 @@
 #include "app/LayerConnections.h"
 #include "files/Catalog.h"
 #include "files/DirectoryIDs.h"
+#include "files/Sidecar.h"
 #include "graphics/Fonts.h"
 #include "prefs/PreferenceGroups.h"
 #include "system/Bundle.h"
@@ -204,6 +205,9 @@ void MakeFreshRoot()
     DropAllCatalogSnapshots(); // folder ids start again with the registry
     QDResetFontRegistryForTesting();
     ForgetPreferenceRegistrationsForTesting();
+    // A file a test has just written counts as finished at once; the tests of
+    // the stability rule set its interval themselves.
+    SetFileStabilityIntervalForTesting(0);
 }
 
 mode_t gStartUmask = 022;

@@ -305,10 +305,12 @@ TEST(CatalogWalk, AFileBeingWrittenReadsOpenUntilItsWriterClosesIt)
     }
 }
 
-TEST(CatalogWalk, AFileClosedAfterItsLastWriteIsNotProbed)
+TEST(CatalogWalk, AFileClosedAfterWritingIsProbedOnceAndHeldUntilStill)
 {
     {
-        // Watched: the close after writing tells.
+        // Watched: a close after writing is no end (the writer may come back
+        // for its next chunk): one probe decides, and its answer holds until
+        // the next write.
         WatchMode mode(true);
         std::string folder = Scratch("closed-watched");
         SInt32 id = FolderID(folder);
@@ -318,7 +320,7 @@ TEST(CatalogWalk, AFileClosedAfterItsLastWriteIsNotProbed)
         CatalogCounters before = CatalogCountersNow();
         EXPECT_FALSE(IsOpen(*Find(Walk(id), "shot.jpg")));
         EXPECT_FALSE(IsOpen(*Find(Walk(id), "shot.jpg")));
-        EXPECT_EQ(Since(before).writerProbes, 0u);
+        EXPECT_EQ(Since(before).writerProbes, 1u);
 
         int fd = ::open((folder + "/shot.jpg").c_str(), O_WRONLY | O_APPEND);
         ASSERT_GE(fd, 0);
@@ -330,7 +332,22 @@ TEST(CatalogWalk, AFileClosedAfterItsLastWriteIsNotProbed)
         ::close(fd);
         before = CatalogCountersNow();
         EXPECT_FALSE(IsOpen(*Find(Walk(id), "shot.jpg")));
-        EXPECT_EQ(Since(before).writerProbes, 0u);
+        EXPECT_FALSE(IsOpen(*Find(Walk(id), "shot.jpg")));
+        EXPECT_EQ(Since(before).writerProbes, 1u);
+
+        // With the stability interval the file closed a moment ago is still
+        // being written, at every look, until it has held still.
+        SetFileStabilityIntervalForTesting(1000);
+        fd = ::open((folder + "/shot.jpg").c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "chunk", 5), 5);
+        ::close(fd);
+        EXPECT_TRUE(IsOpen(*Find(Walk(id), "shot.jpg")));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(IsOpen(*Find(Walk(id), "shot.jpg")));
+        std::this_thread::sleep_for(1000ms);
+        EXPECT_FALSE(IsOpen(*Find(Walk(id), "shot.jpg")));
+        SetFileStabilityIntervalForTesting(0);
     }
     {
         // Not watched: files changed a moment ago, or since the last look, or

@@ -1,5 +1,6 @@
-// Files that another process is still writing: told by a read lease, or,
-// where leases are not available, by 2 seconds of stable size and time.
+// Files that another process is still writing: told by a read lease, and by
+// 2 seconds of stable size and time (a writer may close the file between its
+// chunks; without leases the stability rule alone decides).
 
 #include "files/FileForks.h"
 #include "files/Sidecar.h"
@@ -140,8 +141,37 @@ TEST(ForkBeingWritten, AFileOpenForWritingElsewhereIsBeingWrittenUntilClosed)
     EXPECT_FALSE(IsFileBeingWritten(TestRoot() + "/written"));
 }
 
+// A camera program that appends each chunk with an open, a write and a
+// close: between chunks no one holds the file, yet it is not finished until
+// it has held still for the stability interval. Opening it for writing is
+// not refused then (no one has it open).
+TEST(ForkBeingWritten, AWriterClosingBetweenChunksIsWritingUntilTheFileHoldsStill)
+{
+    SetFileStabilityIntervalForTesting(1000);
+    const std::string path = NewFile("chunked.jpg");
+    SetModificationTimeAgo(path, 60);
+    EXPECT_FALSE(IsFileBeingWritten(path));
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        {
+            Writer writer(path);
+            ASSERT_TRUE(writer.IsReady());
+            EXPECT_TRUE(IsFileBeingWritten(path));
+        }
+        // Closed between two chunks.
+        EXPECT_TRUE(IsFileBeingWritten(path)) << "chunk " << chunk;
+        EXPECT_EQ(AskFileWriter(path), FileWriterAnswer::ChangedRecently);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    SInt16 ref = 0;
+    ASSERT_EQ(OpenDataForkAtPath(path, fsRdWrPerm, &ref), noErr);
+    FSClose(ref);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_FALSE(IsFileBeingWritten(path));
+}
+
 TEST(ForkBeingWritten, WithoutLeasesAFileMustStayStableForTwoSeconds)
 {
+    SetFileStabilityIntervalForTesting(-1);
     SetFileLeasesAvailableForTesting(false);
     // Just written: being written. Unchanged for a minute: not.
     EXPECT_TRUE(IsFileBeingWritten(NewFile("fresh.jpg")));
