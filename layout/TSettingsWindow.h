@@ -63,6 +63,19 @@ public:
         return window;
     }
 
+    // The whole opening: the window of `viewID` for `owner`, bound to
+    // `object` with `bind`, opened. Null when no window was made.
+    template <class W, class Object>
+    static W* OpenFor(short viewID, TView* owner, Object* object, void (W::*bind)(Object*))
+    {
+        W* window = NewForOwner<W>(viewID, owner);
+        if (window) {
+            (window->*bind)(object);
+            window->Open();
+        }
+        return window;
+    }
+
 protected:
     // The identifier of the view that sent an event (kNoIdentifier for a
     // source that is no view).
