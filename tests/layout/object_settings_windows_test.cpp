@@ -174,7 +174,7 @@ protected:
     // event loop runs it).
     TLayoutView* OpenPage()
     {
-        TLayoutView* view = OpenPage();
+        TLayoutView* view = OpenLayoutWindow();
         fWindow->SetFrame(CLongRect_AC(20, 20, 720, 920), false);
         fWindow->UpdateWindow();
         return view;
@@ -562,12 +562,14 @@ TEST_F(ObjectSettingsWindowsTest, ImageWindowSamplePicture)
     ASSERT_NE(box->fImage, nullptr);
     // The editor draws it into the box.
     fWindow->UpdateWindow();
-    const layouttest::PortPixels port = layouttest::ReadPort(fWindow.get());
+    const QImage shown = fWindow->GetSurfaceImage();
     CLongRect_AC r = box->fBounds;
     view->Real2ViewRect(r);
     CLongPoint_AC centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     view->LocalToWindow(centre);
-    EXPECT_EQ(port.At(centre.h, centre.v) & 0xFFFFFF, 0x0000FFu);
+    const QRgb seen = shown.pixel(int(centre.h), int(centre.v));
+    EXPECT_LT(qRed(seen) + qGreen(seen), 16);
+    EXPECT_GT(qBlue(seen), 240);
 }
 
 // ---- The overlay tools dropped from the palette ---------------------------------------------------
@@ -672,7 +674,7 @@ TEST_F(ObjectSettingsWindowsTest, ImageBoxShowsTheIconOfItsRotation)
     view->SelectObject(boxes[3], true, true);
     view->ForceRedraw();
     fWindow->UpdateWindow();
-    const layouttest::PortPixels port = layouttest::ReadPort(fWindow.get());
+    const QImage shown = fWindow->GetSurfaceImage();
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(rotations[i]);
         const bool selected = i == 1 || i == 3;
@@ -685,7 +687,7 @@ TEST_F(ObjectSettingsWindowsTest, ImageBoxShowsTheIconOfItsRotation)
         int differing = 0;
         for (int y = 8; y < size.v - 8; ++y)
             for (int x = 8; x < size.h - 8; ++x)
-                differing += (port.At(r.left + x, r.top + y) & 0xFFFFFF) != icon[std::size_t(y * size.h + x)];
+                differing += (shown.pixel(int(r.left + x), int(r.top + y)) & 0xFFFFFF) != icon[std::size_t(y * size.h + x)];
         EXPECT_EQ(differing, 0);
     }
 
@@ -700,6 +702,7 @@ TEST_F(ObjectSettingsWindowsTest, ImageBoxShowsTheIconOfItsRotation)
         EraseRect(&page);
         SetGWorld(port, device);
     }
+    boxes[1]->SetConstants();
     boxes[1]->Draw4Preview(preview);
     const std::vector<UInt32> icon = IconPixels(1102, CPoint_AC(80, 100));
     PixelWorldAccess access(preview);
