@@ -9,12 +9,14 @@
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
+#include "foundation/DataDragger.h"
 #include "foundation/Fields.h"
 #include "foundation/ProgressIndicator.h"
 #include "layout/LayoutFile.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutView.h"
+#include "layout/TTransparentOverlayObject.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
 #include "print/view/TPrintView.h"
@@ -41,6 +43,8 @@
 #include "support/ScriptedInput.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QImage>
 #include <QWidget>
 
@@ -392,6 +396,215 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     *getMyInputPrefs() = input;
     *getMyPreviewPrefs() = preview;
     *getMyResizePrefs() = resize;
+}
+
+
+// ---- The controls of a settings window, as the operator uses them ---------------------------------
+
+void ClickControl(TWindow* window, IDType id)
+{
+    auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(id));
+    ASSERT_NE(control, nullptr) << id;
+    auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+void ChooseItem(TWindow* window, IDType id, const std::string& text)
+{
+    auto* popup = dynamic_cast<TPopup*>(window->FindSubView(id));
+    ASSERT_NE(popup, nullptr) << id;
+    auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
+    ASSERT_NE(combo, nullptr) << id;
+    const int index = combo->findText(QString::fromStdString(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// A frame 576 x 720 pixels: opaque dark green edges 36 pixels wide around a
+// transparent centre.
+void WriteCardFrame(const std::string& path)
+{
+    QImage image(576, 720, QImage::Format_ARGB32);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 576; ++x) {
+            const bool edge = x < 36 || y < 36 || x >= 540 || y >= 684;
+            image.setPixel(x, y, edge ? qRgba(20, 90, 40, 255) : qRgba(0, 0, 0, 0));
+        }
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
+TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted)
+{
+    const FSSpec savedGraphics = gOverlayFilesFSSpec;
+    const std::string graphics = filetest::MakeFolders(filetest::Scratch("card-graphics") + "/VORL GRAPHICS FOLDER \xC6\x92");
+    const std::string frames = filetest::MakeFolders(graphics + "/FRAMES");
+    WriteCardFrame(frames + "/Frame.png");
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+
+    const std::string card = fTemplates + "/Card";
+    WriteCard(card);
+    TDesignWindow* design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    TLayoutView* view = design->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    design->UpdateWindow();
+    CList_AC* objects = view->GetLayoutObjects();
+
+    // The image tool: 3 x 2 inches (1116), one row and column (1115).
+    SetModalResponder([](TWindow* window) -> IDType {
+        if (auto* width = dynamic_cast<TFloatText*>(window->FindSubView(Id("hsiz")))) {
+            width->SetValue(3, false);
+            dynamic_cast<TFloatText*>(window->FindSubView(Id("vsiz")))->SetValue(2, false);
+        } else {
+            dynamic_cast<TNumberText*>(window->FindSubView(Id("rows")))->SetValue(1, false);
+            dynamic_cast<TNumberText*>(window->FindSubView(Id("cols")))->SetValue(1, false);
+        }
+        return Id("ok  ");
+    });
+    DragTool(design, "imag", CLongPoint_AC(300, 300));
+    SetModalResponder(nullptr);
+    TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
+    ASSERT_NE(image, nullptr);
+
+    // The text tool at (72, 72); its window (1111): "Summer 2025", bold, 36.
+    DragTool(design, "text", CLongPoint_AC(72, 72));
+    auto* text = dynamic_cast<TTextObject*>(FindOfKind(objects, kTextObjectTag));
+    ASSERT_NE(text, nullptr);
+    TWindow* textWindow = view->GetObjectSettingsWindow();
+    ASSERT_NE(textWindow, nullptr);
+    ASSERT_EQ(textWindow->GetIdentifier(), Id("text"));
+    dynamic_cast<TEditText*>(textWindow->FindSubView(Id("txtf")))->SetText(CStr255_AC("Summer 2025"), true);
+    ClickControl(textWindow, Id("Bold"));
+    ChooseItem(textWindow, Id("PUSZ"), "36");
+    ClickControl(textWindow, Id("appl"));
+    EXPECT_EQ(text->fText.ToUtf8(), "Summer 2025");
+    EXPECT_EQ(text->fTextInfo.face & 1, 1);
+    EXPECT_EQ(text->fTextInfo.size, 36);
+
+    // The stamp tool at (72, 600); its window (1109): the file name, without
+    // its extension.
+    DragTool(design, "stmp", CLongPoint_AC(72, 600));
+    auto* stamp = dynamic_cast<TStampObject*>(FindOfKind(objects, kStampObjectTag));
+    ASSERT_NE(stamp, nullptr);
+    TWindow* stampWindow = view->GetObjectSettingsWindow();
+    ASSERT_NE(stampWindow, nullptr);
+    ASSERT_EQ(stampWindow->GetIdentifier(), Id("stmp"));
+    ChooseItem(stampWindow, Id("pstm"), "File Name");
+    ClickControl(stampWindow, Id("hiex"));
+    ClickControl(stampWindow, Id("appl"));
+    EXPECT_EQ(stamp->fNumber, 3);
+
+    // The text 36 pixels to the right; the image's handle 4 pulled out by 36.
+    const CLongPoint_AC onText = ViewPoint(view, CLongPoint_AC(120, 120));
+    Drag(design, view, onText, view->LocalToGlobal(CLongPoint_AC(onText.h + 36, onText.v)));
+    EXPECT_EQ(text->fBounds.left, Long2Fix(108));
+    Click(design, view, ViewPoint(view, CLongPoint_AC(288, 360)));
+    ASSERT_TRUE(view->IsObjectSelected(image));
+    const CLongRect_AC before = image->fBounds;
+    const CLongPoint_AC handle = ViewPoint(view, CLongPoint_AC(Fix2Long(before.right) - 1, Fix2Long(before.bottom) - 1));
+    Drag(design, view, handle, view->LocalToGlobal(CLongPoint_AC(handle.h + 36, handle.v + 36)));
+    EXPECT_GT(image->fBounds.right, before.right);
+
+    // The stamp deleted, and back with Undo, on top. (Once the frame covers
+    // the page, a click there picks the frame.)
+    Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
+    ASSERT_TRUE(view->IsObjectSelected(stamp));
+    TToolboxEvent backspace;
+    backspace.fEventRecord.what = keyDown;
+    backspace.fEventRecord.message = 8;
+    view->DoKeyEvent(&backspace);
+    gApplication->RunPostedCommands();
+    ASSERT_EQ(FindOfKind(objects, kStampObjectTag), nullptr);
+    gApplication->UndoLastCommand();
+    ASSERT_EQ(objects->GetSize(), 4);
+    EXPECT_EQ(At(objects, 4), stamp);
+
+    // The transparent overlay onto the page: the graphic is asked for at once.
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(frames + "/Frame.png");
+        auto* package = new TLayoutObjectPackage;
+        const CLongPoint_AC where = ViewPoint(view, CLongPoint_AC(200, 200));
+        package->ILayoutObjectPackage(view, where, Id("layo"), CLongRect_AC(where.h, where.v, where.h + 100, where.v + 100),
+                                      Id("tran"), 0);
+        const Point global = view->LocalToGlobal(where);
+        view->GetDragHandler()->HandleDrop(CLongPoint_AC(global.h, global.v), package);
+        delete package;
+        ASSERT_EQ(files.Records().size(), 1u);
+    }
+    auto* frame = dynamic_cast<TTransparentOverlayObject*>(FindOfKind(objects, kTransparentOverlayObjectTag));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(filetest::Name(frame->fGraphicFile.name), "Frame.png");
+    ASSERT_TRUE(view->IsObjectSelected(frame));
+    SetupTheMenus();
+    ASSERT_TRUE(ChooseMenuItem(10, 12)); // Layout > Fit to Page
+    EXPECT_EQ(frame->fBounds, Points(0, 0, 576, 720));
+
+    ASSERT_EQ(objects->GetSize(), 5);
+    const OSType order[] = { kBackColorObjectTag, kImageObjectTag, kTextObjectTag, kStampObjectTag,
+                             kTransparentOverlayObjectTag };
+    for (long i = 1; i <= 5; ++i)
+        EXPECT_EQ(At(objects, i)->fObjectType, order[i - 1]) << i;
+
+    // Saved, reopened with the same objects, saved as "Card 2": the same bytes.
+    SetupTheMenus();
+    ASSERT_TRUE(ChooseMenuItem(10, 1)); // Layout > Save
+    EXPECT_FALSE(view->IsChanged());
+    const std::string saved = ReadAll(card);
+    ASSERT_FALSE(saved.empty());
+    CloseDesignWindows();
+    design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    view = design->GetLayoutView();
+    objects = view->GetLayoutObjects();
+    ASSERT_EQ(objects->GetSize(), 5);
+    for (long i = 1; i <= 5; ++i)
+        EXPECT_EQ(At(objects, i)->fObjectType, order[i - 1]) << i;
+    EXPECT_EQ(static_cast<TTextObject*>(At(objects, 3))->fText.ToUtf8(), "Summer 2025");
+    EXPECT_EQ(filetest::Name(static_cast<TTransparentOverlayObject*>(At(objects, 5))->fGraphicFile.name), "Frame.png");
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerSave(0, fTemplates, "Card 2");
+        SetupTheMenus();
+        ASSERT_TRUE(ChooseMenuItem(10, 2)); // Layout > Save As…
+    }
+    EXPECT_EQ(ReadAll(fTemplates + "/Card 2"), saved);
+    CloseDesignWindows();
+
+    // "Card" printed at 300 dpi for a sitting of one picture, IMG_0001.tif.
+    tInputPrefs input = *getMyInputPrefs();
+    tPreviewPrefStruct preview = *getMyPreviewPrefs();
+    tResizePrefStruct resize = *getMyResizePrefs();
+    pagetest::UseGoldenPagePrefs();
+    {
+        pagetest::PictureHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        const std::string sitting = vorltest::TestRoot() + "/card-frame-sitting";
+        std::filesystem::create_directories(sitting);
+        vorltest::WriteFileBytes(sitting + "/IMG_0001.tif", { 0x49, 0x49, 0x2A, 0x00 });
+        FSSpec picture {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/IMG_0001.tif", &picture), noErr);
+        handler.AddFileToList(picture);
+        handler.pictures.push_back({ 900, 600, 5 });
+        handler.SetCurrentFile(1);
+        TPrintView printView;
+        printView.DoPostCreate(nullptr);
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
+        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
+        pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
+        ASSERT_NE(page.world, nullptr);
+        EXPECT_EQ(page.Width(), 2400);
+        EXPECT_EQ(page.Height(), 3000);
+        pagetest::ExpectGolden(page, "card-frame-text-stamp-300dpi");
+        DisposeCurrentImageGWorldPtr();
+    }
+    *getMyInputPrefs() = input;
+    *getMyPreviewPrefs() = preview;
+    *getMyResizePrefs() = resize;
+    gOverlayFilesFSSpec = savedGraphics;
 }
 
 } // namespace
