@@ -10,7 +10,6 @@
 
 #include "base/CStr255_AC.h"
 #include "files/TFile.h"
-#include "framework/ColorPicker.h"
 #include "framework/Controls.h"
 #include "graphics/QuickDraw.h"
 
@@ -40,9 +39,6 @@ constexpr short kTurnDoesNotFit = 6;
 constexpr short kFileMessages = 4001;
 constexpr short kNotAnImage = 12;
 constexpr short kChooseFilePrompt = 1;
-
-constexpr Point kPickerPlace { 100, 100 };
-const char* const kPickerPrompt = "Pick color";
 
 // The angle a 'rota' item stands for (the other angle: 0).
 float AngleOfItem(short item)
@@ -233,12 +229,7 @@ void TImageSettingsWindow::DoEvent(EventNumber eventNumber, TEventHandler* sourc
     } else if (id == kApplyButton) {
         Apply();
     } else if (id == kSwatch) {
-        RGBColor picked = fBorderColor;
-        if (GetColor(kPickerPlace, CStr255_AC(kPickerPrompt).Data(), &fBorderColor, &picked)) {
-            fBorderColor = picked;
-            if (auto* swatch = dynamic_cast<TView*>(source))
-                swatch->ForceRedraw();
-        }
+        PickSwatchColour(fBorderColor, source);
     } else if (id == kRevertButton) {
         Revert();
     } else if (id == kSampleButton) {
@@ -251,13 +242,7 @@ void TImageSettingsWindow::DoEvent(EventNumber eventNumber, TEventHandler* sourc
 void TImageSettingsWindow::Draw(const CLongRect_AC& area)
 {
     TSettingsWindow::Draw(area);
-    TView* swatch = FindSubView(kSwatch);
-    if (!swatch)
-        return;
-    const Rect r = swatch->GetFrameInWindow().ToRect();
-    RGBForeColor(&fBorderColor);
-    PaintRect(&r);
-    ForeColor(blackColor);
+    PaintSwatch(kSwatch, fBorderColor);
 }
 
 void TImageSettingsWindow::CloseByUser(long)

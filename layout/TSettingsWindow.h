@@ -77,6 +77,14 @@ public:
     }
 
 protected:
+    // Paints the extent of the colour swatch `swatch` (when the window has
+    // it) in `colour`, then restores black; for the window's Draw.
+    void PaintSwatch(IDType swatch, const RGBColor& colour);
+    // The platform's colour picker at (100, 100) with the prompt "Pick
+    // color", starting from `colour`. A confirmed choice goes into `colour`
+    // and the swatch (`source`, the view clicked) is redrawn: true.
+    static bool PickSwatchColour(RGBColor& colour, TEventHandler* source);
+
     // The identifier of the view that sent an event (kNoIdentifier for a
     // source that is no view).
     static IDType SourceIdentifier(TEventHandler* source);

@@ -225,6 +225,32 @@ protected:
         ASSERT_NE(button, nullptr) << tool;
         Drag(window, button, CLongPoint_AC(17, 17), PagePoint(view, page));
     }
+    // The image tool onto page point `page`: 3 x 2 inches (window 1116), one
+    // row and column (1115).
+    void DragImageTool(TDesignWindow* window, CLongPoint_AC page)
+    {
+        SetModalResponder([](TWindow* asked) -> IDType {
+            if (auto* width = dynamic_cast<TFloatText*>(asked->FindSubView(Id("hsiz")))) {
+                width->SetValue(3, false);
+                dynamic_cast<TFloatText*>(asked->FindSubView(Id("vsiz")))->SetValue(2, false);
+            } else {
+                dynamic_cast<TNumberText*>(asked->FindSubView(Id("rows")))->SetValue(1, false);
+                dynamic_cast<TNumberText*>(asked->FindSubView(Id("cols")))->SetValue(1, false);
+            }
+            return Id("ok  ");
+        });
+        DragTool(window, "imag", page);
+        SetModalResponder(nullptr);
+    }
+    // The delete key on the selection, and the command it posts run.
+    static void PressBackspace(TLayoutView* view)
+    {
+        TToolboxEvent backspace;
+        backspace.fEventRecord.what = keyDown;
+        backspace.fEventRecord.message = 8;
+        view->DoKeyEvent(&backspace);
+        gApplication->RunPostedCommands();
+    }
     static Point PagePoint(TLayoutView* view, CLongPoint_AC page)
     {
         CLongPoint_AC local(Long2Fix(page.h), Long2Fix(page.v));
@@ -262,18 +288,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     ASSERT_EQ(objects->GetSize(), 1);
 
     // The image tool onto the page: 3 x 2 inches, one row and column.
-    SetModalResponder([](TWindow* window) -> IDType {
-        if (auto* width = dynamic_cast<TFloatText*>(window->FindSubView(Id("hsiz")))) {
-            width->SetValue(3, false);
-            dynamic_cast<TFloatText*>(window->FindSubView(Id("vsiz")))->SetValue(2, false);
-        } else {
-            dynamic_cast<TNumberText*>(window->FindSubView(Id("rows")))->SetValue(1, false);
-            dynamic_cast<TNumberText*>(window->FindSubView(Id("cols")))->SetValue(1, false);
-        }
-        return Id("ok  ");
-    });
-    DragTool(design, "imag", CLongPoint_AC(300, 300));
-    SetModalResponder(nullptr);
+    DragImageTool(design, CLongPoint_AC(300, 300));
     TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->fBounds, Points(180, 288, 396, 432));
@@ -309,11 +324,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
     ASSERT_TRUE(view->IsObjectSelected(stamp));
     ASSERT_EQ(view->GetSelection()->GetSize(), 1);
-    TToolboxEvent backspace;
-    backspace.fEventRecord.what = keyDown;
-    backspace.fEventRecord.message = 8;
-    view->DoKeyEvent(&backspace);
-    gApplication->RunPostedCommands();
+    PressBackspace(view);
     EXPECT_EQ(objects->GetSize(), 3);
     gApplication->UndoLastCommand();
     ASSERT_EQ(objects->GetSize(), 4);
@@ -453,18 +464,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     CList_AC* objects = view->GetLayoutObjects();
 
     // The image tool: 3 x 2 inches (1116), one row and column (1115).
-    SetModalResponder([](TWindow* window) -> IDType {
-        if (auto* width = dynamic_cast<TFloatText*>(window->FindSubView(Id("hsiz")))) {
-            width->SetValue(3, false);
-            dynamic_cast<TFloatText*>(window->FindSubView(Id("vsiz")))->SetValue(2, false);
-        } else {
-            dynamic_cast<TNumberText*>(window->FindSubView(Id("rows")))->SetValue(1, false);
-            dynamic_cast<TNumberText*>(window->FindSubView(Id("cols")))->SetValue(1, false);
-        }
-        return Id("ok  ");
-    });
-    DragTool(design, "imag", CLongPoint_AC(300, 300));
-    SetModalResponder(nullptr);
+    DragImageTool(design, CLongPoint_AC(300, 300));
     TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
     ASSERT_NE(image, nullptr);
 
@@ -511,11 +511,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     // the page, a click there picks the frame.)
     Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
     ASSERT_TRUE(view->IsObjectSelected(stamp));
-    TToolboxEvent backspace;
-    backspace.fEventRecord.what = keyDown;
-    backspace.fEventRecord.message = 8;
-    view->DoKeyEvent(&backspace);
-    gApplication->RunPostedCommands();
+    PressBackspace(view);
     ASSERT_EQ(FindOfKind(objects, kStampObjectTag), nullptr);
     gApplication->UndoLastCommand();
     ASSERT_EQ(objects->GetSize(), 4);
