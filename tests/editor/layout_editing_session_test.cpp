@@ -16,6 +16,7 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutView.h"
+#include "layout/OverlayFiles.h"
 #include "layout/TTransparentOverlayObject.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
@@ -36,6 +37,7 @@
 #include "framework/Window.h"
 
 #include "foundation/FileTestSupport.h"
+#include "print/JobTestSupport.h"
 #include "print/PageTestSupport.h"
 #include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
@@ -600,6 +602,57 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     *getMyInputPrefs() = input;
     *getMyPreviewPrefs() = preview;
     *getMyResizePrefs() = resize;
+
+    // "Card" written as a background job for the same sitting.
+    {
+        jobtest::SpoolerFoldersScope spoolerFolders;
+        jobtest::SittingHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        const std::string sitting = vorltest::TestRoot() + "/card-job-sitting";
+        std::filesystem::create_directories(sitting);
+        vorltest::WriteFileBytes(sitting + "/IMG_0001.tif", std::vector<unsigned char>(3000, 7));
+        FSSpec picture {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/IMG_0001.tif", &picture), noErr);
+        handler.AddFileToList(picture);
+        const short savedType = getMyPrinterType();
+        setMyPrinterType(9);
+        TPrintView printView;
+        printView.DoPostCreate(nullptr);
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
+        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
+        tNewCanvasSizesVersion14 canvas;
+        CopyCanvasString(canvas.name, CStr255_AC("Card"));
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateMode1 = 1;
+        canvas.isColorPrint = 1;
+        EXPECT_TRUE(printView.FillInImageFSSpec4BGPrinting(1, &canvas, nullptr, false, nullptr));
+        setMyPrinterType(savedType);
+
+        const std::vector<std::string> names = jobtest::Names(spoolerFolders.jobs);
+        ASSERT_EQ(names.size(), 1u);
+        const vorltest::JobFileContents job = vorltest::ReadJobFile(spoolerFolders.jobs + "/" + names[0],
+                                                                    vorltest::JobExpectation { 9, false, false });
+        ASSERT_TRUE(job.ok) << job.error;
+        ASSERT_EQ(job.objects.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(job.objects[i].tag, order[i]) << i;
+        const std::vector<unsigned char>& stampRecord = job.objects[3].descriptor;
+        ASSERT_GT(stampRecord.size(), 170u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stampRecord[161]), stampRecord[160]), "IMG_0001");
+
+        // The frame's graphic goes with the job, with its dates.
+        const std::string copied = spoolerFolders.spooler + "/VORL GRAPHICS FOLDER \xC6\x92/FRAMES/Frame.png";
+        ASSERT_TRUE(std::filesystem::exists(copied));
+        EXPECT_EQ(ReadAll(copied), ReadAll(frames + "/Frame.png"));
+        unsigned long created = 0, modified = 0, copyCreated = 0, copyModified = 0;
+        long length = 0;
+        getCreationAndModDate(filetest::ItemSpec(frames, "Frame.png"), created, modified, length);
+        getCreationAndModDate(filetest::ItemSpec(spoolerFolders.spooler + "/VORL GRAPHICS FOLDER \xC6\x92/FRAMES", "Frame.png"),
+                              copyCreated, copyModified, length);
+        EXPECT_EQ(copyCreated, created);
+        EXPECT_EQ(copyModified, modified);
+    }
     gOverlayFilesFSSpec = savedGraphics;
 }
 
