@@ -9,7 +9,6 @@
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
-#include "foundation/DataDragger.h"
 #include "foundation/Fields.h"
 #include "foundation/ProgressIndicator.h"
 #include "layout/LayoutFile.h"
@@ -346,7 +345,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     surface.save(QString::fromStdString(shot));
     std::cout << "design window: " << shot << std::endl;
     for (IDType tool : { Id("mous"), Id("zoom"), Id("text"), Id("imag"), Id("stmp"), Id("edtx"), Id("node"),
-                         Id("fovl"), Id("bkco") }) {
+                         Id("fovl"), Id("bkco"), Id("tran") }) {
         const CLongRect_AC r = design->FindSubView(tool)->GetFrameInWindow();
         int dark = 0;
         for (int y = r.top; y < r.bottom; ++y)
@@ -519,17 +518,11 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     ASSERT_EQ(objects->GetSize(), 4);
     EXPECT_EQ(At(objects, 4), stamp);
 
-    // The transparent overlay onto the page: the graphic is asked for at once.
+    // The transparent overlay tool onto the page: the graphic is asked for at once.
     {
         vorltest::FileDialogResponder files;
         files.AnswerPath(frames + "/Frame.png");
-        auto* package = new TLayoutObjectPackage;
-        const CLongPoint_AC where = ViewPoint(view, CLongPoint_AC(200, 200));
-        package->ILayoutObjectPackage(view, where, Id("layo"), CLongRect_AC(where.h, where.v, where.h + 100, where.v + 100),
-                                      Id("tran"), 0);
-        const Point global = view->LocalToGlobal(where);
-        view->GetDragHandler()->HandleDrop(CLongPoint_AC(global.h, global.v), package);
-        delete package;
+        DragTool(design, "tran", CLongPoint_AC(200, 200));
         ASSERT_EQ(files.Records().size(), 1u);
     }
     auto* frame = dynamic_cast<TTransparentOverlayObject*>(FindOfKind(objects, kTransparentOverlayObjectTag));
