@@ -19,10 +19,12 @@
 #include "layout/TTransparentOverlayObject.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
+#include "print/handlers/TVorlPrintHandler.h"
 #include "print/view/TPrintView.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
+#include "files/CFSSpec_AC.h"
 #include "base/FixMath.h"
 #include "base/MacDates.h"
 #include "files/Files.h"
@@ -38,8 +40,10 @@
 #include "foundation/FileTestSupport.h"
 #include "print/JobTestSupport.h"
 #include "print/PageTestSupport.h"
+#include "support/DecodedImage.h"
 #include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
+#include "support/PrintServerFolderScope.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScriptedInput.h"
 #include "support/TestEnvironment.h"
@@ -51,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -591,6 +596,45 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
         EXPECT_EQ(page.Height(), 3000);
         pagetest::ExpectGolden(page, "card-frame-text-stamp-300dpi");
         DisposeCurrentImageGWorldPtr();
+
+        // The same page through a canvas of "Card" and Save to File (PNG).
+        vorltest::PrintServerFolderScope counts;
+        tNewCanvasSizesVersion14 canvas;
+        CopyCanvasString(canvas.name, CStr255_AC("Card"));
+        canvas.isColorPrint = 1;
+        canvas.templateInfo.templateMode1 = 3;
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateFile.name[0] = 4;
+        std::memcpy(canvas.templateInfo.templateFile.name + 1, "Card", 4);
+        tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
+        SetCurrentCanvas(&canvas);
+        const std::string out = vorltest::TestRoot() + "/card-saved";
+        std::filesystem::create_directories(out);
+        {
+            pagetest::HandlerPtr printer = pagetest::Create(11, &canvas);
+            ASSERT_TRUE(printer);
+            vorltest::FileDialogResponder dialogs;
+            dialogs.AnswerSave(9, out, QStringLiteral("Card")); // PNG
+            CFSSpec_AC saveTo;
+            ASSERT_TRUE(printer->CanPrintToFile(&saveTo));
+            printer->SetSaveToFile(true);
+            EXPECT_TRUE(printer->PrintToFile(printer->PrepareForPrint(1, false), saveTo));
+        }
+        SetCurrentCanvas(savedCanvas);
+        DisposeCurrentImageGWorldPtr();
+        const vorltest::DecodedImage written = vorltest::DecodePNG(out + "/Card.PNG");
+        ASSERT_TRUE(written.ok()) << written.error;
+        EXPECT_NEAR(written.xDpi, 300, 0.5);
+        const QImage golden = QImage(QString::fromStdString(std::string(VORL_SOURCE_DIR)
+                                                            + "/tests/fixtures/pages/card-frame-text-stamp-300dpi.png"))
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(written.width, golden.width());
+        ASSERT_EQ(written.height, golden.height());
+        long differing = 0;
+        for (int y = 0; y < written.height; ++y)
+            for (int x = 0; x < written.width; ++x)
+                differing += written.At(x, y) != (UInt32(golden.pixel(x, y)) & 0xFFFFFF);
+        EXPECT_EQ(differing, 0);
     }
     *getMyInputPrefs() = input;
     *getMyPreviewPrefs() = preview;
