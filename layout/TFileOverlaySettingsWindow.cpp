@@ -17,6 +17,9 @@
 #include "files/CFSSpec_AC.h"
 #include "framework/Controls.h"
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 const IDType kFileText = MakeOSType("file");

@@ -55,6 +55,14 @@ float AngleOfItem(short item)
     }
 }
 
+// The 'rsze' item of a resize mode: its own number; a mode the popup has
+// no item for fits the picture like every mode but 1, and shows the last
+// item (fit).
+short ResizeItem(const TPopup& popup, short mode)
+{
+    return mode >= 1 && mode <= popup.GetNumberOfItems() ? mode : popup.GetNumberOfItems();
+}
+
 } // namespace
 
 TImageSettingsWindow::TImageSettingsWindow(const TImageSettingsWindow& other)
@@ -87,7 +95,7 @@ void TImageSettingsWindow::SetImageObject(TImageObject* object)
     auto popup = [this](IDType id) { return dynamic_cast<TPopup*>(FindSubView(id)); };
     auto box = [this](IDType id) { return dynamic_cast<TCheckBox*>(FindSubView(id)); };
     if (TPopup* resize = popup(kResizePopup))
-        resize->SetCurrentItem(object->fResizeMode, false);
+        resize->SetCurrentItem(ResizeItem(*resize, object->fResizeMode), false);
 
     TPopup* rotation = popup(kRotationPopup);
     const int degrees = int(object->GetImageRotation());
@@ -194,7 +202,7 @@ void TImageSettingsWindow::Revert()
         return;
     fImageObject->fResizeMode = fSavedResizeMode;
     if (auto* resize = dynamic_cast<TPopup*>(FindSubView(kResizePopup)))
-        resize->SetCurrentItem(fSavedResizeMode, true);
+        resize->SetCurrentItem(ResizeItem(*resize, fSavedResizeMode), true);
     fImageObject->Changed(kLayoutObjectChanged, fImageObject);
 }
 

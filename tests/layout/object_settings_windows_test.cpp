@@ -398,12 +398,14 @@ TEST_F(ObjectSettingsWindowsTest, ImageWindowShowsTheBoxSettings)
         short sizeItem;
         short foroItem;
         CLongPoint_AC group;
+        short resizeMode;
+        short rszeItem;
     };
     const Case cases[] = {
-        { "turned 90", 90, 0, 0, 2, 2, 1, 1, CLongPoint_AC(300, 300) },
-        { "turned 270, size 1", 270, 0, 1, 1, 4, 2, 2, CLongPoint_AC(300, 300) },
-        { "another angle, size 7", 0, 1, 7, 0, 5, 1, 2, CLongPoint_AC(0, 67) },
-        { "upright, size 2", 0, 0, 2, 2, 1, 3, 1, CLongPoint_AC(300, 300) },
+        { "turned 90", 90, 0, 0, 2, 2, 1, 1, CLongPoint_AC(300, 300), 1, 1 },
+        { "turned 270, size 1", 270, 0, 1, 1, 4, 2, 2, CLongPoint_AC(300, 300), 2, 2 },
+        { "another angle, size 7", 0, 1, 7, 0, 5, 1, 2, CLongPoint_AC(0, 67), 0, 2 },
+        { "upright, size 2", 0, 0, 2, 2, 1, 3, 1, CLongPoint_AC(300, 300), 9, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,9 +417,11 @@ TEST_F(ObjectSettingsWindowsTest, ImageWindowShowsTheBoxSettings)
         box->fOrientation = c.orientation;
         box->fAngleDirection = 2;
         box->fAngle = 33;
+        box->fResizeMode = c.resizeMode;
         box->SetObjectSettings(view);
         auto* window = SettingsOf<TImageSettingsWindow>(view);
         ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Item(window, Id("rsze")), c.rszeItem); // a mode without an item fits: "Fit"
         EXPECT_EQ(Item(window, Id("rota")), c.rotaItem);
         EXPECT_EQ(Item(window, Id("size")), c.sizeItem);
         EXPECT_EQ(Item(window, Id("foro")), c.foroItem);
