@@ -105,6 +105,53 @@ void WriteCard(const std::string& path)
     FSpSetFInfo(&file, &info);
 }
 
+// The golden pages' preferences while the scope lives.
+class GoldenPrefsScope {
+public:
+    GoldenPrefsScope()
+        : fInput(*getMyInputPrefs())
+        , fPreview(*getMyPreviewPrefs())
+        , fResize(*getMyResizePrefs())
+    {
+        pagetest::UseGoldenPagePrefs();
+    }
+    ~GoldenPrefsScope()
+    {
+        *getMyInputPrefs() = fInput;
+        *getMyPreviewPrefs() = fPreview;
+        *getMyResizePrefs() = fResize;
+    }
+    GoldenPrefsScope(const GoldenPrefsScope&) = delete;
+    GoldenPrefsScope& operator=(const GoldenPrefsScope&) = delete;
+
+private:
+    tInputPrefs fInput;
+    tPreviewPrefStruct fPreview;
+    tResizePrefStruct fResize;
+};
+
+void ReadTemplate(TPrintView& printView, const std::string& path)
+{
+    FSSpec file {};
+    ASSERT_EQ(PathToFSSpec(path, &file), noErr);
+    ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
+}
+
+// The template at `path` printed at 300 dpi for the current sitting (an
+// 8 x 10 inch page) equals the golden page `golden`.
+void ExpectPrintedAt300(const std::string& path, const std::string& golden)
+{
+    TPrintView printView;
+    printView.DoPostCreate(nullptr);
+    ReadTemplate(printView, path);
+    pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
+    ASSERT_NE(page.world, nullptr);
+    EXPECT_EQ(page.Width(), 2400);
+    EXPECT_EQ(page.Height(), 3000);
+    pagetest::ExpectGolden(page, golden);
+    DisposeCurrentImageGWorldPtr();
+}
+
 TToolboxEvent Press()
 {
     TToolboxEvent event;
@@ -390,29 +437,13 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     CloseDesignWindows();
 
     // "Card" printed at 300 dpi with one picture.
-    tInputPrefs input = *getMyInputPrefs();
-    tPreviewPrefStruct preview = *getMyPreviewPrefs();
-    tResizePrefStruct resize = *getMyResizePrefs();
-    pagetest::UseGoldenPagePrefs();
+    GoldenPrefsScope goldenPrefs;
     {
         pagetest::PictureHandler handler;
         imagelisttest::CurrentHandlerScope scope(handler);
         pagetest::AddPictures(handler, vorltest::TestRoot() + "/card-sitting", { { 900, 600, 5 } });
-        TPrintView printView;
-        printView.DoPostCreate(nullptr);
-        FSSpec file {};
-        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
-        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
-        pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
-        ASSERT_NE(page.world, nullptr);
-        EXPECT_EQ(page.Width(), 2400);
-        EXPECT_EQ(page.Height(), 3000);
-        pagetest::ExpectGolden(page, "card-edited-300dpi");
-        DisposeCurrentImageGWorldPtr();
+        ExpectPrintedAt300(card, "card-edited-300dpi");
     }
-    *getMyInputPrefs() = input;
-    *getMyPreviewPrefs() = preview;
-    *getMyResizePrefs() = resize;
 }
 
 
@@ -570,10 +601,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     CloseDesignWindows();
 
     // "Card" printed at 300 dpi for a sitting of one picture, IMG_0001.tif.
-    tInputPrefs input = *getMyInputPrefs();
-    tPreviewPrefStruct preview = *getMyPreviewPrefs();
-    tResizePrefStruct resize = *getMyResizePrefs();
-    pagetest::UseGoldenPagePrefs();
+    GoldenPrefsScope goldenPrefs;
     {
         pagetest::PictureHandler handler;
         imagelisttest::CurrentHandlerScope scope(handler);
@@ -585,17 +613,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
         handler.AddFileToList(picture);
         handler.pictures.push_back({ 900, 600, 5 });
         handler.SetCurrentFile(1);
-        TPrintView printView;
-        printView.DoPostCreate(nullptr);
-        FSSpec file {};
-        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
-        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
-        pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
-        ASSERT_NE(page.world, nullptr);
-        EXPECT_EQ(page.Width(), 2400);
-        EXPECT_EQ(page.Height(), 3000);
-        pagetest::ExpectGolden(page, "card-frame-text-stamp-300dpi");
-        DisposeCurrentImageGWorldPtr();
+        ExpectPrintedAt300(card, "card-frame-text-stamp-300dpi");
 
         // The same page through a canvas of "Card" and Save to File (PNG).
         vorltest::PrintServerFolderScope counts;
@@ -636,9 +654,6 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
                 differing += written.At(x, y) != (UInt32(golden.pixel(x, y)) & 0xFFFFFF);
         EXPECT_EQ(differing, 0);
     }
-    *getMyInputPrefs() = input;
-    *getMyPreviewPrefs() = preview;
-    *getMyResizePrefs() = resize;
 
     // "Card" written as a background job for the same sitting.
     {
@@ -655,9 +670,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
         setMyPrinterType(9);
         TPrintView printView;
         printView.DoPostCreate(nullptr);
-        FSSpec file {};
-        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
-        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
+        ReadTemplate(printView, card);
         tNewCanvasSizesVersion14 canvas;
         CopyCanvasString(canvas.name, CStr255_AC("Card"));
         canvas.templateInfo.dpi = 300;
