@@ -73,6 +73,9 @@
 #include "layout/TAttributeSettingsWindow.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TBackColorSettingsWindow.h"
+#include "layout/TFileOverlaySettingsWindow.h"
+#include "layout/TImageSettingsWindow.h"
+#include "layout/TTransparentOverlaySettingsWindow.h"
 #include "layout/TNodeViewSettingsWindow.h"
 #include "layout/TDatabaseSettingsWindow.h"
 #include "layout/TEditTextSettingsWindow.h"
@@ -245,6 +248,10 @@ void RegisterMacAppClasses()
     RegisterViewClass<TSettingsWindow>("TSettingsWindow");
     RegisterViewClass<TAttributeSettingsWindow>("TAttributeSettingsWindow");
     RegisterViewClass<TBackColorSettingsWindow>("TBackColorSettingsWindow");
+    RegisterViewClass<TFileOverlaySettingsWindow>("TFileOverlaySettingsWindow");
+    RegisterViewClass<TGroupPhotoSettingsWindow>("TGroupPhotoSettingsWindow");
+    RegisterViewClass<TTransparentOverlaySettingsWindow>("TTransparentOverlaySettingsWindow");
+    RegisterViewClass<TImageSettingsWindow>("TImageSettingsWindow");
     RegisterNodeViewSettingsClasses();
     RegisterViewClass<TTextSettingsWindow>("TTextSettingsWindow");
     RegisterViewClass<TStampSettingsWindow>("TStampSettingsWindow");

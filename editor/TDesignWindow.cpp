@@ -68,7 +68,7 @@ struct ToolIcon {
 };
 const ToolIcon kToolIcons[] = {
     { Id("mous"), 1000 }, { Id("zoom"), 1001 }, { Id("stmp"), 1002 }, { Id("imag"), 1003 }, { Id("text"), 1004 },
-    { Id("fovl"), 1005 }, { Id("node"), 1006 }, { Id("edtx"), 1007 }, { Id("bkco"), 1008 },
+    { Id("fovl"), 1005 }, { Id("node"), 1006 }, { Id("edtx"), 1007 }, { Id("bkco"), 1008 }, { Id("tran"), 1009 },
 };
 
 // The layout view's menu commands the popups send.

@@ -12,6 +12,7 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TDatabaseObject.h"
 #include "layout/TFileOverlayObject.h"
+#include "layout/TFileOverlaySettingsWindow.h"
 #include "layout/TGroupPhotoObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
@@ -20,6 +21,7 @@
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
 #include "layout/TTransparentOverlayObject.h"
+#include "layout/TTransparentOverlaySettingsWindow.h"
 
 #include "foundation/CropGeometry.h"
 #include "foundation/DataDragger.h"
@@ -678,6 +680,27 @@ void TLayoutView::HandleDropLayoutObjects(TView*, const CLongPoint_AC& where, TD
         ResizeObject(object, rect);
     }
     object->SetObjectSettings(this);
+    if (object->fObjectType == kFileOverlayObjectTag || object->fObjectType == kTransparentOverlayObjectTag)
+        AskForOverlayGraphic(object);
+}
+
+void TLayoutView::AskForOverlayGraphic(TLayoutObject* object)
+{
+    bool chosen = true;
+    if (auto* window = dynamic_cast<TFileOverlaySettingsWindow*>(fSettingsWindow)) {
+        window->UpdateWindow();
+        chosen = window->SelectOverlayFile();
+    } else if (auto* window = dynamic_cast<TTransparentOverlaySettingsWindow*>(fSettingsWindow)) {
+        window->UpdateWindow();
+        chosen = window->SelectOverlayFile();
+    }
+    if (chosen)
+        return;
+    // A new overlay without its graphic is taken away again: out of the
+    // layout, its settings window closed, the object freed.
+    DelObject(object);
+    CloseObjectSettingsWindow();
+    delete object;
 }
 
 void TLayoutView::DropImageObject()

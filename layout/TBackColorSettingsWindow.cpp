@@ -4,7 +4,6 @@
 #include "layout/TLayoutView.h"
 
 #include "base/CStr255_AC.h"
-#include "framework/ColorPicker.h"
 #include "framework/Controls.h"
 #include "graphics/QuickDraw.h"
 
@@ -12,10 +11,6 @@ namespace {
 
 const IDType kSwatch = MakeOSType("clor");
 const IDType kNotForPrintBox = MakeOSType("notp");
-
-// Where the colour picker opens (global coordinates) and what it asks.
-constexpr Point kPickerPlace { 100, 100 };
-const char* const kPickerPrompt = "Pick color";
 
 } // namespace
 
@@ -45,25 +40,14 @@ void TBackColorSettingsWindow::Apply()
 void TBackColorSettingsWindow::Draw(const CLongRect_AC& area)
 {
     TSettingsWindow::Draw(area);
-    TView* swatch = FindSubView(kSwatch);
-    if (!swatch)
-        return;
-    const Rect r = swatch->GetFrameInWindow().ToRect();
-    RGBForeColor(&fColor);
-    PaintRect(&r);
-    ForeColor(blackColor);
+    PaintSwatch(kSwatch, fColor);
 }
 
 void TBackColorSettingsWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
     const IDType id = SourceIdentifier(source);
     if (id == kSwatch) {
-        RGBColor picked = fColor;
-        if (GetColor(kPickerPlace, CStr255_AC(kPickerPrompt).Data(), &fColor, &picked)) {
-            fColor = picked;
-            if (auto* swatch = dynamic_cast<TView*>(source))
-                swatch->ForceRedraw();
-        }
+        PickSwatchColour(fColor, source);
     } else if (id == kApplyButton) {
         Apply();
     } else if (id != kRevertButton) {

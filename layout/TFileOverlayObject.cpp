@@ -4,6 +4,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/OverlayObjectParts.h"
 #include "layout/OverlayFiles.h"
+#include "layout/TFileOverlaySettingsWindow.h"
 
 #include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
@@ -323,4 +324,10 @@ PlistValue OverlayObjectDictionary(const TLayoutObject& object, FSSpec graphic, 
     dictionary.insert(QStringLiteral("filepath"), filePath);
     dictionary.insert(QStringLiteral("gravity"), QStringLiteral("resize"));
     return dictionary;
+}
+
+void TFileOverlayObject::SetObjectSettings(TView* layoutView)
+{
+    TLayoutObject::SetObjectSettings(layoutView);
+    TSettingsWindow::OpenFor(TFileOverlaySettingsWindow::kViewID, layoutView, this, &TFileOverlaySettingsWindow::SetFileOverlayObject);
 }

@@ -76,6 +76,8 @@ public:
     void Draw4Preview(OpaqueGrafPtr* page) override;
     void Draw4Thumbnail(OpaqueGrafPtr* page);
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the settings window (view resource 1122) for the object.
+    void SetObjectSettings(TView* layoutView) override;
     // "startx", "starty", "width", "height", "filepath", "gravity".
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
     // The reduced graphic from its cache file (written first when missing or

@@ -3,6 +3,7 @@
 #include "layout/LayoutFile.h"
 #include "layout/OverlayFiles.h"
 #include "layout/OverlayObjectParts.h"
+#include "layout/TFileOverlaySettingsWindow.h"
 #include "layout/TScalableView.h"
 
 #include "foundation/CropGeometry.h"
@@ -274,4 +275,10 @@ void TGroupPhotoObject::SetCurrentCategory()
     FSSpec file = fGraphicFile;
     if (IsExistingGroupPhotoFile(&file, fCategory))
         copyGroupPhotoFileToSpoolerFolder(file, fCategory);
+}
+
+void TGroupPhotoObject::SetObjectSettings(TView* layoutView)
+{
+    TLayoutObject::SetObjectSettings(layoutView);
+    TSettingsWindow::OpenFor(TGroupPhotoSettingsWindow::kViewID, layoutView, this, &TGroupPhotoSettingsWindow::SetGroupPhotoObject);
 }

@@ -94,6 +94,8 @@ public:
     // The record, holding the sitting's photo when found (else the file the
     // object names).
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the settings window (view resource 1133) for the object.
+    void SetObjectSettings(TView* layoutView) override;
     // The group photo, else the placeholder picture; kept in fOffscreen.
     GWorldPtr GetOverlayOffscreenFromRecordNumber() override;
     // The group photo at full size, kept in fOffscreen; null without one.

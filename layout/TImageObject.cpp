@@ -1,4 +1,5 @@
 #include "layout/TImageObject.h"
+#include "layout/TImageSettingsWindow.h"
 
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutView.h"
@@ -16,6 +17,7 @@
 #include "base/ByteOrder.h"
 #include "files/Resources.h"
 #include "framework/Window.h"
+#include "graphics/Icons.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 #include "system/Log.h"
@@ -314,6 +316,10 @@ short TImageObject::GetEffectiveAngle() const
 namespace {
 
 constexpr short kFreeAnglePictureID = 153;
+// The icons of a box turned 0, 90, 180 and 270 degrees, and the offset of
+// their selected looks (1111-1114).
+constexpr short kUprightIconID = 1101;
+constexpr short kSelectedIconOffset = 10;
 constexpr unsigned long kTemplateDesignWindowID = MakeOSType("tmpd");
 constexpr RGBColor kBlackColour { 0, 0, 0 };
 
@@ -324,6 +330,30 @@ CRect_AC boxAt72(const TLayoutObject& o)
 }
 
 } // namespace
+
+void TImageObject::PlotRotationIcon(const CRect_AC& box, bool selected) const
+{
+    short icon = 0;
+    switch (int(fImageRotation)) {
+    case 0:
+        icon = kUprightIconID;
+        break;
+    case 90:
+        icon = kUprightIconID + 1;
+        break;
+    case 180:
+        icon = kUprightIconID + 2;
+        break;
+    case 270:
+        icon = kUprightIconID + 3;
+        break;
+    default:
+        return; // a box turned by another angle shows no icon
+    }
+    if (selected)
+        icon = short(icon + kSelectedIconOffset);
+    PlotIconID(&box, kAlignNone, kTransformNone, icon);
+}
 
 bool TImageObject::DrawFreeAnglePlaceholder(GWorldPtr destination, CRect_AC box)
 {
@@ -367,6 +397,9 @@ void TImageObject::DrawContent(TScalableView* view)
         if (GWorldPtr shown = copyGWorldToScreen(fImage, source, destination, false))
             fImage = shown;
         SetGWorld(port, device);
+    } else {
+        auto* layoutView = dynamic_cast<TLayoutView*>(view);
+        PlotRotationIcon(box, layoutView && layoutView->IsObjectSelected(this));
     }
     TWindow* window = view->GetWindow();
     auto* layoutView = dynamic_cast<TLayoutView*>(view);
@@ -397,7 +430,15 @@ void TImageObject::Draw4Preview(OpaqueGrafPtr* port)
     GDHandle savedDevice = nullptr;
     GetGWorld(&savedPort, &savedDevice);
     SetGWorld(port, nullptr);
-    if (!DrawFreeAnglePlaceholder(port, box))
+    if (!DrawFreeAnglePlaceholder(port, box)) {
+        PlotRotationIcon(box, false);
         DrawBorder(port, box, 72);
+    }
     SetGWorld(savedPort, savedDevice);
+}
+
+void TImageObject::SetObjectSettings(TView* layoutView)
+{
+    TLayoutObject::SetObjectSettings(layoutView);
+    TSettingsWindow::OpenFor(TImageSettingsWindow::kViewID, layoutView, this, &TImageSettingsWindow::SetImageObject);
 }

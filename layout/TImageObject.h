@@ -120,16 +120,20 @@ public:
     void IImageObject(const CLongRect_AC& bounds);
 
     TImageObject* Clone() const override;
-    // The box in the layout editor: the sample picture (fill or fit), the
-    // object's letter in the template design window, the frame.
+    // The box in the layout editor: the sample picture (fill or fit), else
+    // the icon of its rotation; the object's letter in the template design
+    // window, the frame.
     void DrawContent(TScalableView* view) override;
-    // The box in the template preview at 72 dpi: its frame.
+    // The box in the template preview at 72 dpi: the icon of its rotation
+    // (never the selected look) and its frame.
     void Draw4Preview(OpaqueGrafPtr* port) override;
     // The page offscreen at `dpi` (each corner of the box truncated): true
     // when the picture was drawn.
     bool Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view) override;
     bool SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view);
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the settings window (view resource 1105) for the box.
+    void SetObjectSettings(TView* layoutView) override;
     // The box for the job export: its place at the current canvas's dpi
     // (300 without one), turned as printed, the image file and the angle.
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
@@ -268,6 +272,10 @@ private:
     void SetImageFSSpecFromNode(TVORLFileHandler* handler);
     // A junk or exclusion shape with its rectangle in image pixels.
     tJunkMaskStructure ScaledShape(tJunkMaskStructure shape) const;
+    // The icon of the box's rotation (1101-1104; 1111-1114 when
+    // `selected`) scaled into `box` of the current port; none for another
+    // angle.
+    void PlotRotationIcon(const CRect_AC& box, bool selected) const;
     // With a free angle: the placeholder picture turned into `box`; true.
     bool DrawFreeAnglePlaceholder(GWorldPtr destination, CRect_AC box);
 };

@@ -259,6 +259,9 @@ public:
     // The first image objects of a layout: one size, then rows and columns
     // spread evenly over the page.
     void DropImageObject();
+    // A file or transparent overlay just dropped asks for its graphic in its
+    // settings window; without one it is removed and freed.
+    void AskForOverlayGraphic(TLayoutObject* object);
     TDragHandler* GetDragHandler() const { return fDragHandler; }
 
 protected:

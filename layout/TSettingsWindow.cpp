@@ -2,6 +2,10 @@
 
 #include "layout/TLayoutView.h"
 
+#include "base/CStr255_AC.h"
+#include "framework/ColorPicker.h"
+#include "graphics/QuickDraw.h"
+
 TSettingsWindow::~TSettingsWindow()
 {
     // Only when the view still holds this window: a newer settings window it
@@ -26,6 +30,29 @@ void TSettingsWindow::AttachToOwner(TView* owner)
     if (auto* layoutView = dynamic_cast<TLayoutView*>(owner))
         layoutView->SetCurrentObjectSettingsWindow(this);
     SetOwnerView(owner);
+}
+
+void TSettingsWindow::PaintSwatch(IDType swatch, const RGBColor& colour)
+{
+    TView* view = FindSubView(swatch);
+    if (!view)
+        return;
+    const Rect r = view->GetFrameInWindow().ToRect();
+    RGBForeColor(&colour);
+    PaintRect(&r);
+    ForeColor(blackColor);
+}
+
+bool TSettingsWindow::PickSwatchColour(RGBColor& colour, TEventHandler* source)
+{
+    constexpr Point kPickerPlace { 100, 100 };
+    RGBColor picked = colour;
+    if (!GetColor(kPickerPlace, CStr255_AC("Pick color").Data(), &colour, &picked))
+        return false;
+    colour = picked;
+    if (auto* swatch = dynamic_cast<TView*>(source))
+        swatch->ForceRedraw();
+    return true;
 }
 
 IDType TSettingsWindow::SourceIdentifier(TEventHandler* source)

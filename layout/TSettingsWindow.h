@@ -63,7 +63,28 @@ public:
         return window;
     }
 
+    // The whole opening: the window of `viewID` for `owner`, bound to
+    // `object` with `bind`, opened. Null when no window was made.
+    template <class W, class Object>
+    static W* OpenFor(short viewID, TView* owner, Object* object, void (W::*bind)(Object*))
+    {
+        W* window = NewForOwner<W>(viewID, owner);
+        if (window) {
+            (window->*bind)(object);
+            window->Open();
+        }
+        return window;
+    }
+
 protected:
+    // Paints the extent of the colour swatch `swatch` (when the window has
+    // it) in `colour`, then restores black; for the window's Draw.
+    void PaintSwatch(IDType swatch, const RGBColor& colour);
+    // The platform's colour picker at (100, 100) with the prompt "Pick
+    // color", starting from `colour`. A confirmed choice goes into `colour`
+    // and the swatch (`source`, the view clicked) is redrawn: true.
+    static bool PickSwatchColour(RGBColor& colour, TEventHandler* source);
+
     // The identifier of the view that sent an event (kNoIdentifier for a
     // source that is no view).
     static IDType SourceIdentifier(TEventHandler* source);

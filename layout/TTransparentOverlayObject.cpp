@@ -4,6 +4,7 @@
 #include "layout/OverlayFiles.h"
 #include "layout/OverlayImageDrawing.h"
 #include "layout/OverlayObjectParts.h"
+#include "layout/TTransparentOverlaySettingsWindow.h"
 #include "layout/TScalableView.h"
 
 #include "foundation/CocoaContext.h"
@@ -197,4 +198,10 @@ void TTransparentOverlayObject::CopyOverlayFileToSpoolerFolder()
     if (fCategory == kCutOutFilesCategory)
         return;
     copyOverlayFileToSpoolerFolder(fGraphicFile, fCategory, fOverlayKind);
+}
+
+void TTransparentOverlayObject::SetObjectSettings(TView* layoutView)
+{
+    TLayoutObject::SetObjectSettings(layoutView);
+    TSettingsWindow::OpenFor(TTransparentOverlaySettingsWindow::kViewID, layoutView, this, &TTransparentOverlaySettingsWindow::SetFileOverlayObject);
 }

@@ -47,6 +47,8 @@ public:
     // The same for the simple page rendering, without locking the pixels.
     bool SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* printView);
     void WriteToNew(CStream_AC* stream) override;
+    // Opens the settings window (view resource 1136) for the object.
+    void SetObjectSettings(TView* layoutView) override;
     PlistValue CreateObjectDictionary(CRect_AC pageRect) override;
 
     // The graphic, read on first use (null when it is not found or cannot be

@@ -271,8 +271,8 @@ TEST_F(DesignWindowTest, FillsItsScreenAndBringsTheEditorMenusWhileOpen)
     ASSERT_NE(design, nullptr);
     EXPECT_EQ(design->GetFrame(), CLongRect_AC(1, 20, 1040, 1024));
     // Every tool of the window has its hover help (thirteen in the list;
-    // the window has nine of them).
-    EXPECT_EQ(design->GetBehaviors().size(), 9u);
+    // the window has ten of them).
+    EXPECT_EQ(design->GetBehaviors().size(), 10u);
     auto inBar = [](short id) {
         const std::vector<short> bar = GetMenuBarIDs();
         return std::find(bar.begin(), bar.end(), id) != bar.end();

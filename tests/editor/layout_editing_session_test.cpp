@@ -15,12 +15,16 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutView.h"
+#include "layout/OverlayFiles.h"
+#include "layout/TTransparentOverlayObject.h"
 #include "layout/TStampObject.h"
 #include "layout/TTextObject.h"
+#include "print/handlers/TVorlPrintHandler.h"
 #include "print/view/TPrintView.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
+#include "files/CFSSpec_AC.h"
 #include "base/FixMath.h"
 #include "base/MacDates.h"
 #include "files/Files.h"
@@ -34,18 +38,24 @@
 #include "framework/Window.h"
 
 #include "foundation/FileTestSupport.h"
+#include "print/JobTestSupport.h"
 #include "print/PageTestSupport.h"
+#include "support/DecodedImage.h"
 #include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
+#include "support/PrintServerFolderScope.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScriptedInput.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -93,6 +103,53 @@ void WriteCard(const std::string& path)
     info.fdType = kTemplateLayoutType;
     info.fdCreator = MakeOSType("ZARe");
     FSpSetFInfo(&file, &info);
+}
+
+// The golden pages' preferences while the scope lives.
+class GoldenPrefsScope {
+public:
+    GoldenPrefsScope()
+        : fInput(*getMyInputPrefs())
+        , fPreview(*getMyPreviewPrefs())
+        , fResize(*getMyResizePrefs())
+    {
+        pagetest::UseGoldenPagePrefs();
+    }
+    ~GoldenPrefsScope()
+    {
+        *getMyInputPrefs() = fInput;
+        *getMyPreviewPrefs() = fPreview;
+        *getMyResizePrefs() = fResize;
+    }
+    GoldenPrefsScope(const GoldenPrefsScope&) = delete;
+    GoldenPrefsScope& operator=(const GoldenPrefsScope&) = delete;
+
+private:
+    tInputPrefs fInput;
+    tPreviewPrefStruct fPreview;
+    tResizePrefStruct fResize;
+};
+
+void ReadTemplate(TPrintView& printView, const std::string& path)
+{
+    FSSpec file {};
+    ASSERT_EQ(PathToFSSpec(path, &file), noErr);
+    ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
+}
+
+// The template at `path` printed at 300 dpi for the current sitting (an
+// 8 x 10 inch page) equals the golden page `golden`.
+void ExpectPrintedAt300(const std::string& path, const std::string& golden)
+{
+    TPrintView printView;
+    printView.DoPostCreate(nullptr);
+    ReadTemplate(printView, path);
+    pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
+    ASSERT_NE(page.world, nullptr);
+    EXPECT_EQ(page.Width(), 2400);
+    EXPECT_EQ(page.Height(), 3000);
+    pagetest::ExpectGolden(page, golden);
+    DisposeCurrentImageGWorldPtr();
 }
 
 TToolboxEvent Press()
@@ -221,6 +278,32 @@ protected:
         ASSERT_NE(button, nullptr) << tool;
         Drag(window, button, CLongPoint_AC(17, 17), PagePoint(view, page));
     }
+    // The image tool onto page point `page`: 3 x 2 inches (window 1116), one
+    // row and column (1115).
+    void DragImageTool(TDesignWindow* window, CLongPoint_AC page)
+    {
+        SetModalResponder([](TWindow* asked) -> IDType {
+            if (auto* width = dynamic_cast<TFloatText*>(asked->FindSubView(Id("hsiz")))) {
+                width->SetValue(3, false);
+                dynamic_cast<TFloatText*>(asked->FindSubView(Id("vsiz")))->SetValue(2, false);
+            } else {
+                dynamic_cast<TNumberText*>(asked->FindSubView(Id("rows")))->SetValue(1, false);
+                dynamic_cast<TNumberText*>(asked->FindSubView(Id("cols")))->SetValue(1, false);
+            }
+            return Id("ok  ");
+        });
+        DragTool(window, "imag", page);
+        SetModalResponder(nullptr);
+    }
+    // The delete key on the selection, and the command it posts run.
+    static void PressBackspace(TLayoutView* view)
+    {
+        TToolboxEvent backspace;
+        backspace.fEventRecord.what = keyDown;
+        backspace.fEventRecord.message = 8;
+        view->DoKeyEvent(&backspace);
+        gApplication->RunPostedCommands();
+    }
     static Point PagePoint(TLayoutView* view, CLongPoint_AC page)
     {
         CLongPoint_AC local(Long2Fix(page.h), Long2Fix(page.v));
@@ -258,18 +341,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     ASSERT_EQ(objects->GetSize(), 1);
 
     // The image tool onto the page: 3 x 2 inches, one row and column.
-    SetModalResponder([](TWindow* window) -> IDType {
-        if (auto* width = dynamic_cast<TFloatText*>(window->FindSubView(Id("hsiz")))) {
-            width->SetValue(3, false);
-            dynamic_cast<TFloatText*>(window->FindSubView(Id("vsiz")))->SetValue(2, false);
-        } else {
-            dynamic_cast<TNumberText*>(window->FindSubView(Id("rows")))->SetValue(1, false);
-            dynamic_cast<TNumberText*>(window->FindSubView(Id("cols")))->SetValue(1, false);
-        }
-        return Id("ok  ");
-    });
-    DragTool(design, "imag", CLongPoint_AC(300, 300));
-    SetModalResponder(nullptr);
+    DragImageTool(design, CLongPoint_AC(300, 300));
     TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->fBounds, Points(180, 288, 396, 432));
@@ -305,11 +377,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
     ASSERT_TRUE(view->IsObjectSelected(stamp));
     ASSERT_EQ(view->GetSelection()->GetSize(), 1);
-    TToolboxEvent backspace;
-    backspace.fEventRecord.what = keyDown;
-    backspace.fEventRecord.message = 8;
-    view->DoKeyEvent(&backspace);
-    gApplication->RunPostedCommands();
+    PressBackspace(view);
     EXPECT_EQ(objects->GetSize(), 3);
     gApplication->UndoLastCommand();
     ASSERT_EQ(objects->GetSize(), 4);
@@ -329,7 +397,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     surface.save(QString::fromStdString(shot));
     std::cout << "design window: " << shot << std::endl;
     for (IDType tool : { Id("mous"), Id("zoom"), Id("text"), Id("imag"), Id("stmp"), Id("edtx"), Id("node"),
-                         Id("fovl"), Id("bkco") }) {
+                         Id("fovl"), Id("bkco"), Id("tran") }) {
         const CLongRect_AC r = design->FindSubView(tool)->GetFrameInWindow();
         int dark = 0;
         for (int y = r.top; y < r.bottom; ++y)
@@ -369,29 +437,273 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     CloseDesignWindows();
 
     // "Card" printed at 300 dpi with one picture.
-    tInputPrefs input = *getMyInputPrefs();
-    tPreviewPrefStruct preview = *getMyPreviewPrefs();
-    tResizePrefStruct resize = *getMyResizePrefs();
-    pagetest::UseGoldenPagePrefs();
+    GoldenPrefsScope goldenPrefs;
     {
         pagetest::PictureHandler handler;
         imagelisttest::CurrentHandlerScope scope(handler);
         pagetest::AddPictures(handler, vorltest::TestRoot() + "/card-sitting", { { 900, 600, 5 } });
+        ExpectPrintedAt300(card, "card-edited-300dpi");
+    }
+}
+
+
+// ---- The controls of a settings window, as the operator uses them ---------------------------------
+
+void ClickControl(TWindow* window, IDType id)
+{
+    auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(id));
+    ASSERT_NE(control, nullptr) << id;
+    auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+void ChooseItem(TWindow* window, IDType id, const std::string& text)
+{
+    auto* popup = dynamic_cast<TPopup*>(window->FindSubView(id));
+    ASSERT_NE(popup, nullptr) << id;
+    auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
+    ASSERT_NE(combo, nullptr) << id;
+    const int index = combo->findText(QString::fromStdString(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// A frame 576 x 720 pixels: opaque dark green edges 36 pixels wide around a
+// transparent centre.
+void WriteCardFrame(const std::string& path)
+{
+    QImage image(576, 720, QImage::Format_ARGB32);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 576; ++x) {
+            const bool edge = x < 36 || y < 36 || x >= 540 || y >= 684;
+            image.setPixel(x, y, edge ? qRgba(20, 90, 40, 255) : qRgba(0, 0, 0, 0));
+        }
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+}
+
+TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted)
+{
+    const FSSpec savedGraphics = gOverlayFilesFSSpec;
+    const std::string graphics = filetest::MakeFolders(filetest::Scratch("card-graphics") + "/VORL GRAPHICS FOLDER \xC6\x92");
+    const std::string frames = filetest::MakeFolders(graphics + "/FRAMES");
+    WriteCardFrame(frames + "/Frame.png");
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+
+    const std::string card = fTemplates + "/Card";
+    WriteCard(card);
+    TDesignWindow* design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    TLayoutView* view = design->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    design->UpdateWindow();
+    CList_AC* objects = view->GetLayoutObjects();
+
+    // The image tool: 3 x 2 inches (1116), one row and column (1115).
+    DragImageTool(design, CLongPoint_AC(300, 300));
+    TLayoutObject* image = FindOfKind(objects, kImageObjectTag);
+    ASSERT_NE(image, nullptr);
+
+    // The text tool at (72, 72); its window (1111): "Summer 2025", bold, 36.
+    DragTool(design, "text", CLongPoint_AC(72, 72));
+    auto* text = dynamic_cast<TTextObject*>(FindOfKind(objects, kTextObjectTag));
+    ASSERT_NE(text, nullptr);
+    TWindow* textWindow = view->GetObjectSettingsWindow();
+    ASSERT_NE(textWindow, nullptr);
+    ASSERT_EQ(textWindow->GetIdentifier(), Id("text"));
+    dynamic_cast<TEditText*>(textWindow->FindSubView(Id("txtf")))->SetText(CStr255_AC("Summer 2025"), true);
+    ClickControl(textWindow, Id("Bold"));
+    ChooseItem(textWindow, Id("PUSZ"), "36");
+    ClickControl(textWindow, Id("appl"));
+    EXPECT_EQ(text->fText.ToUtf8(), "Summer 2025");
+    EXPECT_EQ(text->fTextInfo.face & 1, 1);
+    EXPECT_EQ(text->fTextInfo.size, 36);
+
+    // The stamp tool at (72, 600); its window (1109): the file name, without
+    // its extension.
+    DragTool(design, "stmp", CLongPoint_AC(72, 600));
+    auto* stamp = dynamic_cast<TStampObject*>(FindOfKind(objects, kStampObjectTag));
+    ASSERT_NE(stamp, nullptr);
+    TWindow* stampWindow = view->GetObjectSettingsWindow();
+    ASSERT_NE(stampWindow, nullptr);
+    ASSERT_EQ(stampWindow->GetIdentifier(), Id("stmp"));
+    ChooseItem(stampWindow, Id("pstm"), "File Name");
+    ClickControl(stampWindow, Id("hiex"));
+    ClickControl(stampWindow, Id("appl"));
+    EXPECT_EQ(stamp->fNumber, 3);
+
+    // The text 36 pixels to the right; the image's handle 4 pulled out by 36.
+    const CLongPoint_AC onText = ViewPoint(view, CLongPoint_AC(120, 120));
+    Drag(design, view, onText, view->LocalToGlobal(CLongPoint_AC(onText.h + 36, onText.v)));
+    EXPECT_EQ(text->fBounds.left, Long2Fix(108));
+    Click(design, view, ViewPoint(view, CLongPoint_AC(288, 360)));
+    ASSERT_TRUE(view->IsObjectSelected(image));
+    const CLongRect_AC before = image->fBounds;
+    const CLongPoint_AC handle = ViewPoint(view, CLongPoint_AC(Fix2Long(before.right) - 1, Fix2Long(before.bottom) - 1));
+    Drag(design, view, handle, view->LocalToGlobal(CLongPoint_AC(handle.h + 36, handle.v + 36)));
+    EXPECT_GT(image->fBounds.right, before.right);
+
+    // The stamp deleted, and back with Undo, on top. (Once the frame covers
+    // the page, a click there picks the frame.)
+    Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
+    ASSERT_TRUE(view->IsObjectSelected(stamp));
+    PressBackspace(view);
+    ASSERT_EQ(FindOfKind(objects, kStampObjectTag), nullptr);
+    gApplication->UndoLastCommand();
+    ASSERT_EQ(objects->GetSize(), 4);
+    EXPECT_EQ(At(objects, 4), stamp);
+
+    // The transparent overlay tool onto the page: the graphic is asked for at once.
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(frames + "/Frame.png");
+        DragTool(design, "tran", CLongPoint_AC(200, 200));
+        ASSERT_EQ(files.Records().size(), 1u);
+    }
+    auto* frame = dynamic_cast<TTransparentOverlayObject*>(FindOfKind(objects, kTransparentOverlayObjectTag));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(filetest::Name(frame->fGraphicFile.name), "Frame.png");
+    ASSERT_TRUE(view->IsObjectSelected(frame));
+    SetupTheMenus();
+    ASSERT_TRUE(ChooseMenuItem(10, 12)); // Layout > Fit to Page
+    EXPECT_EQ(frame->fBounds, Points(0, 0, 576, 720));
+
+    ASSERT_EQ(objects->GetSize(), 5);
+    const OSType order[] = { kBackColorObjectTag, kImageObjectTag, kTextObjectTag, kStampObjectTag,
+                             kTransparentOverlayObjectTag };
+    for (long i = 1; i <= 5; ++i)
+        EXPECT_EQ(At(objects, i)->fObjectType, order[i - 1]) << i;
+
+    // Saved, reopened with the same objects, saved as "Card 2": the same bytes.
+    SetupTheMenus();
+    ASSERT_TRUE(ChooseMenuItem(10, 1)); // Layout > Save
+    EXPECT_FALSE(view->IsChanged());
+    const std::string saved = ReadAll(card);
+    ASSERT_FALSE(saved.empty());
+    CloseDesignWindows();
+    design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    view = design->GetLayoutView();
+    objects = view->GetLayoutObjects();
+    ASSERT_EQ(objects->GetSize(), 5);
+    for (long i = 1; i <= 5; ++i)
+        EXPECT_EQ(At(objects, i)->fObjectType, order[i - 1]) << i;
+    EXPECT_EQ(static_cast<TTextObject*>(At(objects, 3))->fText.ToUtf8(), "Summer 2025");
+    EXPECT_EQ(filetest::Name(static_cast<TTransparentOverlayObject*>(At(objects, 5))->fGraphicFile.name), "Frame.png");
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerSave(0, fTemplates, "Card 2");
+        SetupTheMenus();
+        ASSERT_TRUE(ChooseMenuItem(10, 2)); // Layout > Save As…
+    }
+    EXPECT_EQ(ReadAll(fTemplates + "/Card 2"), saved);
+    CloseDesignWindows();
+
+    // "Card" printed at 300 dpi for a sitting of one picture, IMG_0001.tif.
+    GoldenPrefsScope goldenPrefs;
+    {
+        pagetest::PictureHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        const std::string sitting = vorltest::TestRoot() + "/card-frame-sitting";
+        std::filesystem::create_directories(sitting);
+        vorltest::WriteFileBytes(sitting + "/IMG_0001.tif", { 0x49, 0x49, 0x2A, 0x00 });
+        FSSpec picture {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/IMG_0001.tif", &picture), noErr);
+        handler.AddFileToList(picture);
+        handler.pictures.push_back({ 900, 600, 5 });
+        handler.SetCurrentFile(1);
+        ExpectPrintedAt300(card, "card-frame-text-stamp-300dpi");
+
+        // The same page through a canvas of "Card" and Save to File (PNG).
+        vorltest::PrintServerFolderScope counts;
+        tNewCanvasSizesVersion14 canvas;
+        CopyCanvasString(canvas.name, CStr255_AC("Card"));
+        canvas.isColorPrint = 1;
+        canvas.templateInfo.templateMode1 = 3;
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateFile.name[0] = 4;
+        std::memcpy(canvas.templateInfo.templateFile.name + 1, "Card", 4);
+        tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
+        SetCurrentCanvas(&canvas);
+        const std::string out = vorltest::TestRoot() + "/card-saved";
+        std::filesystem::create_directories(out);
+        {
+            pagetest::HandlerPtr printer = pagetest::Create(11, &canvas);
+            ASSERT_TRUE(printer);
+            vorltest::FileDialogResponder dialogs;
+            dialogs.AnswerSave(9, out, QStringLiteral("Card")); // PNG
+            CFSSpec_AC saveTo;
+            ASSERT_TRUE(printer->CanPrintToFile(&saveTo));
+            printer->SetSaveToFile(true);
+            EXPECT_TRUE(printer->PrintToFile(printer->PrepareForPrint(1, false), saveTo));
+        }
+        SetCurrentCanvas(savedCanvas);
+        DisposeCurrentImageGWorldPtr();
+        const vorltest::DecodedImage written = vorltest::DecodePNG(out + "/Card.PNG");
+        ASSERT_TRUE(written.ok()) << written.error;
+        EXPECT_NEAR(written.xDpi, 300, 0.5);
+        const QImage golden = QImage(QString::fromStdString(std::string(VORL_SOURCE_DIR)
+                                                            + "/tests/fixtures/pages/card-frame-text-stamp-300dpi.png"))
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(written.width, golden.width());
+        ASSERT_EQ(written.height, golden.height());
+        long differing = 0;
+        for (int y = 0; y < written.height; ++y)
+            for (int x = 0; x < written.width; ++x)
+                differing += written.At(x, y) != (UInt32(golden.pixel(x, y)) & 0xFFFFFF);
+        EXPECT_EQ(differing, 0);
+    }
+
+    // "Card" written as a background job for the same sitting.
+    {
+        jobtest::SpoolerFoldersScope spoolerFolders;
+        jobtest::SittingHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        const std::string sitting = vorltest::TestRoot() + "/card-job-sitting";
+        std::filesystem::create_directories(sitting);
+        vorltest::WriteFileBytes(sitting + "/IMG_0001.tif", std::vector<unsigned char>(3000, 7));
+        FSSpec picture {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/IMG_0001.tif", &picture), noErr);
+        handler.AddFileToList(picture);
+        const short savedType = getMyPrinterType();
+        setMyPrinterType(9);
         TPrintView printView;
         printView.DoPostCreate(nullptr);
-        FSSpec file {};
-        ASSERT_EQ(PathToFSSpec(card, &file), noErr);
-        ASSERT_EQ(printView.ReadObjects(file, true), kPrintViewTemplateRead);
-        pagetest::Page page(printView.Draw4Printing(300, 1, nullptr, nullptr, CRect_AC(), false));
-        ASSERT_NE(page.world, nullptr);
-        EXPECT_EQ(page.Width(), 2400);
-        EXPECT_EQ(page.Height(), 3000);
-        pagetest::ExpectGolden(page, "card-edited-300dpi");
-        DisposeCurrentImageGWorldPtr();
+        ReadTemplate(printView, card);
+        tNewCanvasSizesVersion14 canvas;
+        CopyCanvasString(canvas.name, CStr255_AC("Card"));
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateMode1 = 1;
+        canvas.isColorPrint = 1;
+        EXPECT_TRUE(printView.FillInImageFSSpec4BGPrinting(1, &canvas, nullptr, false, nullptr));
+        setMyPrinterType(savedType);
+
+        const std::vector<std::string> names = jobtest::Names(spoolerFolders.jobs);
+        ASSERT_EQ(names.size(), 1u);
+        const vorltest::JobFileContents job = vorltest::ReadJobFile(spoolerFolders.jobs + "/" + names[0],
+                                                                    vorltest::JobExpectation { 9, false, false });
+        ASSERT_TRUE(job.ok) << job.error;
+        ASSERT_EQ(job.objects.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(job.objects[i].tag, order[i]) << i;
+        const std::vector<unsigned char>& stampRecord = job.objects[3].descriptor;
+        ASSERT_GT(stampRecord.size(), 170u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stampRecord[161]), stampRecord[160]), "IMG_0001");
+
+        // The frame's graphic goes with the job, with its dates.
+        const std::string copied = spoolerFolders.spooler + "/VORL GRAPHICS FOLDER \xC6\x92/FRAMES/Frame.png";
+        ASSERT_TRUE(std::filesystem::exists(copied));
+        EXPECT_EQ(ReadAll(copied), ReadAll(frames + "/Frame.png"));
+        unsigned long created = 0, modified = 0, copyCreated = 0, copyModified = 0;
+        long length = 0;
+        getCreationAndModDate(filetest::ItemSpec(frames, "Frame.png"), created, modified, length);
+        getCreationAndModDate(filetest::ItemSpec(spoolerFolders.spooler + "/VORL GRAPHICS FOLDER \xC6\x92/FRAMES", "Frame.png"),
+                              copyCreated, copyModified, length);
+        EXPECT_EQ(copyCreated, created);
+        EXPECT_EQ(copyModified, modified);
     }
-    *getMyInputPrefs() = input;
-    *getMyPreviewPrefs() = preview;
-    *getMyResizePrefs() = resize;
+    gOverlayFilesFSSpec = savedGraphics;
 }
 
 } // namespace
