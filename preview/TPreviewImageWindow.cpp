@@ -97,7 +97,6 @@ constexpr IDType kBoxID = MakeOSType("box ");
 constexpr IDType kFolderTextID = MakeOSType("fold");
 constexpr IDType kTemplateWindowID = MakeOSType("cktw");
 constexpr IDType kAllToolsWindowID = MakeOSType("natw");
-constexpr IDType kDesignWindowID = MakeOSType("tmpd");
 constexpr IDType kVideoWindowID = MakeOSType("vdeo");
 
 constexpr CommandNumber cReturnToMainWindow = 1000;
@@ -891,7 +890,9 @@ void TPreviewImageWindow::Show(bool state, bool redraw)
     ShowFloatWindows(state, false);
     TWindow::Show(state, redraw);
     InstallWindowMenus(state);
-    if (!state || !gReloadTemplate || !FindWindowWithIdentifier(kDesignWindowID))
+    // Shown again by a design window that closed after its template was
+    // saved (the design window is gone by then): the template is read again.
+    if (!state || !gReloadTemplate)
         return;
     if (fMode == 3) {
         // The images the page shows come back on the reloaded template.
