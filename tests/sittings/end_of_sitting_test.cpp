@@ -126,6 +126,29 @@ TEST_F(EndOfSitting, TheDeletionWindowShowsTheFirstImagesPath)
     window->Close();
 }
 
+// The operator reads the station's own paths, not Mac colon paths.
+TEST_F(EndOfSitting, TheWindowsShowTheStationsOwnPaths)
+{
+    AddImages(2);
+    TWindow* window = OpenDeleteWindow(fHandler);
+    ASSERT_NE(window, nullptr);
+    CStr255_AC shown;
+    ASSERT_TRUE(GetPanelText(window, MakeOSType("fldr"), shown));
+    window->Close();
+    EXPECT_EQ(shown.ToUtf8(), fSittingPath + "/IMG_0001.jpg");
+
+    std::vector<std::string> folders;
+    SetModalResponder([&folders](TWindow* confirmation) {
+        CStr255_AC folder;
+        GetPanelText(confirmation, MakeOSType("fold"), folder);
+        folders.push_back(folder.ToUtf8());
+        return MakeOSType("main");
+    });
+    EXPECT_EQ(DoubleCheckBeforeDeletingPreviewFolder(fHandler), MakeOSType("main"));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0], "\u201C" + fSittingPath + "\u201D");
+}
+
 TEST_F(EndOfSitting, NothingIsAskedWhileThePreferencesWindowIsOpen)
 {
     AddImages(2);
