@@ -21,6 +21,7 @@
 #include "sittings/Backups.h"
 #include "sittings/EndOfSitting.h"
 #include "sittings/ImageListTestSupport.h"
+#include "sittings/SittingCamera.h"
 #include "sittings/TStartSittingHandler.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
@@ -487,6 +488,22 @@ TEST_F(CanonTethering, TheEndOfATetheredSittingDeletesOnlyWhatTheBackupHolds)
     }
     // Every picture had its copy: the sitting's files are gone.
     EXPECT_TRUE(Visible(sitting).empty());
+}
+
+// A sitting started by the start-sitting handler names every picture by one
+// rule: the handler's first name is taken, and each next picture counts on
+// in the same form.
+TEST_F(CanonTethering, EveryPictureOfASittingIsNamedByOneRule)
+{
+    Start(kPtpBody, { 3000, 4000, 5000 });
+    Connect();
+    setSittingCameraSource([]() -> TSittingCamera* { return getCurrentCameraHandler(); });
+    ASSERT_TRUE(handler->SetStartSittingHandler(new ReadySittingHandler()));
+    Shoot(3);
+    for (int i = 0; i < 3; ++i)
+        handler->Check4NewFiles();
+    setSittingCameraSource(nullptr);
+    EXPECT_EQ(Visible(sitting), std::vector<std::string>({ "0001.JPG", "0002.JPG", "0003.JPG" }));
 }
 
 TEST_F(CanonTethering, TheSpaceBarFiresTheShutterOnlyInASitting)
