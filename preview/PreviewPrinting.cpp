@@ -47,6 +47,7 @@
 
 #include "base/MacException_AC.h"
 #include "files/CFSSpec_AC.h"
+#include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 #include "framework/Alerts.h"
 #include "framework/Controls.h"

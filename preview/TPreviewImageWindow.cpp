@@ -513,6 +513,12 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
     ShowControl(this, kDemoID, true);
 }
 
+DropPageForLayout* TPreviewImageWindow::GetDropPage(short mode) const
+{
+    TView* mainView = GetPreviewMainView(mode);
+    return mainView ? dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)) : nullptr;
+}
+
 void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
 {
     TView* content = mainView->FindSubView(kContentID);
@@ -861,8 +867,7 @@ constexpr OSType kPointerToolCode = MakeOSType("mous");
 // The drag-and-drop page of the mode-3 main view, when it is made.
 DropPageForLayout* ModeThreeDropPage(const TPreviewImageWindow& window)
 {
-    TView* mainView = window.GetPreviewMainView(3);
-    return mainView ? dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)) : nullptr;
+    return window.GetDropPage(3);
 }
 
 // The button bar's page commands: 3 reset, 4 default images, 5 previous and

@@ -303,6 +303,25 @@ TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
     EXPECT_EQ(canvas->templateInfo.dpi, 200);
     EXPECT_EQ(titles, (std::vector<std::string> { "Edit Canvas", "Edit Canvas" }));
     EXPECT_EQ(log.Text().find("not available"), std::string::npos);
+
+    // A changed print mode resets the drag-and-drop page's template (which
+    // asks with alert 1003); an unchanged one leaves the page alone.
+    window->DoModeChange(3, true);
+    ASSERT_NE(window->GetDropPage(3), nullptr);
+    const auto resets = [this] {
+        long count = 0;
+        for (const auto& alert : alerts.Alerts())
+            count += alert.alertID == 1003;
+        return count;
+    };
+    Click("defn");
+    EXPECT_EQ(resets(), 0);
+    SetModalResponder([&](TWindow*) -> IDType {
+        canvas->templateInfo.templateMode1 = canvas->templateInfo.templateMode1 == 3 ? 1 : 3;
+        return MakeOSType("ok  ");
+    });
+    Click("defn");
+    EXPECT_EQ(resets(), 1);
     *canvas = saved;
     SetCurrentCanvas(const_cast<tNewCanvasSizesVersion14*>(savedCurrent));
 }

@@ -16,6 +16,7 @@
 #include "sittings/ImageListTestSupport.h"
 #include "support/FailingSync.h"
 #include "support/FrameworkResponders.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,7 @@ TEST(PrintBookkeeping, SavePrintedFilesUnmarksThePrintedImagesAndEmptiesTheLists
 // folder was made and read back equal; a failed copy keeps it.
 TEST(PrintBookkeeping, APrintedCardFileIsDeletedOnlyAfterItsSittingCopy)
 {
+    vorltest::UseTestResources();
     const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
     const tInputPrefs savedInput = *getMyInputPrefs();
     const struct {
@@ -193,7 +195,7 @@ TEST(PrintBookkeeping, APrintedCardFileIsDeletedOnlyAfterItsSittingCopy)
         handler.SetStartSitting(true);
         handler.PostProcessFile(1);
 
-        vorltest::AlertResponder alerts;
+        vorltest::RecordingAlertPresenter alerts;
         alerts.QueueAnswer(2); // the operator confirms the delete
         {
             std::unique_ptr<vorltest::FailingDataSync> failing;

@@ -21,6 +21,7 @@
 #include "sittings/Backups.h"
 #include "sittings/EndOfSitting.h"
 #include "sittings/ImageListTestSupport.h"
+#include "sittings/CurrentCameraHandler.h"
 #include "sittings/SittingCamera.h"
 #include "sittings/TStartSittingHandler.h"
 #include "sittings/TImageFileList.h"
