@@ -314,14 +314,22 @@ TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
             count += alert.alertID == 1003;
         return count;
     };
+    tNewCanvasSizesVersion14* edited = getCurrentCanvas();
+    ASSERT_NE(edited, nullptr);
+    const tNewCanvasSizesVersion14 savedEdited = *edited;
     Click("defn");
     EXPECT_EQ(resets(), 0);
-    SetModalResponder([&](TWindow*) -> IDType {
-        canvas->templateInfo.templateMode1 = canvas->templateInfo.templateMode1 == 3 ? 1 : 3;
+    // The operator chooses another print mode in the editor's popup.
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        auto* mode = dynamic_cast<TPopup*>(posed->FindSubView(MakeOSType("prnt")));
+        EXPECT_NE(mode, nullptr);
+        if (mode)
+            mode->SetCurrentItem(edited->templateInfo.templateMode1 == 3 ? 1 : 3, false);
         return MakeOSType("ok  ");
     });
     Click("defn");
     EXPECT_EQ(resets(), 1);
+    *edited = savedEdited;
     *canvas = saved;
     SetCurrentCanvas(const_cast<tNewCanvasSizesVersion14*>(savedCurrent));
 }
