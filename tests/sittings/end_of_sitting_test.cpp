@@ -109,7 +109,8 @@ TEST_F(EndOfSitting, TheDeletionWindowAndItsConfirmations)
     }
 }
 
-// The deletion window as the operator sees it: the first image's path.
+// The deletion window as the operator sees it: the first image's path, the
+// station's own, not a Mac colon path.
 TEST_F(EndOfSitting, TheDeletionWindowShowsTheFirstImagesPath)
 {
     AddImages(2);
@@ -117,7 +118,7 @@ TEST_F(EndOfSitting, TheDeletionWindowShowsTheFirstImagesPath)
     ASSERT_NE(window, nullptr);
     CStr255_AC shown;
     ASSERT_TRUE(GetPanelText(window, MakeOSType("fldr"), shown));
-    EXPECT_NE(shown.ToUtf8().find("IMG_0001.jpg"), std::string::npos);
+    EXPECT_EQ(shown.ToUtf8(), fSittingPath + "/IMG_0001.jpg");
     window->Open();
     window->UpdateWindow();
     const QImage image = window->GetSurface()->grab().toImage();
@@ -126,17 +127,10 @@ TEST_F(EndOfSitting, TheDeletionWindowShowsTheFirstImagesPath)
     window->Close();
 }
 
-// The operator reads the station's own paths, not Mac colon paths.
-TEST_F(EndOfSitting, TheWindowsShowTheStationsOwnPaths)
+// The confirmation names the sitting's folder by the station's own path.
+TEST_F(EndOfSitting, TheConfirmationShowsTheFoldersOwnPath)
 {
     AddImages(2);
-    TWindow* window = OpenDeleteWindow(fHandler);
-    ASSERT_NE(window, nullptr);
-    CStr255_AC shown;
-    ASSERT_TRUE(GetPanelText(window, MakeOSType("fldr"), shown));
-    window->Close();
-    EXPECT_EQ(shown.ToUtf8(), fSittingPath + "/IMG_0001.jpg");
-
     std::vector<std::string> folders;
     SetModalResponder([&folders](TWindow* confirmation) {
         CStr255_AC folder;
