@@ -4,6 +4,7 @@
 #include "prefs/PanelControls.h"
 
 #include "base/MacException_AC.h"
+#include "files/Files.h"
 #include "files/TFile.h"
 #include "framework/Events.h"
 #include "framework/TitleStrip.h"
@@ -85,9 +86,10 @@ void ShowEndLogFileWindow(const FSSpec& logFile)
         return;
     }
     endLog->SetLogFile(&file);
-    CStr255_AC path;
-    file.GetPathName(path);
-    SetPanelText(endLog, MakeOSType("path"), path);
+    // The station's own path of the log, as the operator knows it.
+    std::string path;
+    FSSpecToPath(logFile, path);
+    SetPanelText(endLog, MakeOSType("path"), CStr255_AC::FromUtf8(path));
     endLog->PoseModally();
     endLog->Close();
 }

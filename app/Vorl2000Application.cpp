@@ -1,4 +1,5 @@
 #include "app/Vorl2000Application.h"
+#include "layout/StarterTemplates.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/MainWindow.h"
@@ -419,6 +420,8 @@ void TVorl2000Application::DoStartUpCommand(CommandNumber command)
         getTMyProgressIndicator();
         // Loose chroma-key templates of an older installation go into a first folder.
         setupNewCKFolder();
+        // A new station gets the template its chroma-key preferences name.
+        InstallStarterChromaKeyTemplate();
         break;
     case cStartUpInputHandler:
         initializeInputHandler();

@@ -7,6 +7,9 @@
 // the map conversions count on ours. `threads` 1 keys on one thread (graph
 // and scalers), 0 with FFmpeg's automatic thread count. As `Matte`, the
 // graph is `chromakey` then `alphaextract` and the result its 8-bit matte.
+// The conversions are full range both ways: `chromakey` turns its key colour
+// into U and V with full-range coefficients, so a limited-range frame would
+// put the backing beside the key and key nothing.
 
 #ifndef __STDC_CONSTANT_MACROS
 #define __STDC_CONSTANT_MACROS
@@ -38,6 +41,7 @@ public:
         , fHeight(height)
         , fThreads(threads)
     {
+        fKeyOptions = keyOptions;
         fOk = build(keyOptions, threads);
     }
     ~AvKeyingPeer()
@@ -91,6 +95,21 @@ public:
         return converted || fail("the conversion to ARGB failed");
     }
 
+    // Whether the peer keys something of the ARGB foreground: its matte
+    // (with the same options) is transparent somewhere. A peer that keys
+    // nothing compares nothing.
+    bool KeysSomething(const unsigned char* fgArgb) const
+    {
+        AvKeyingPeer matte(fWidth, fHeight, fKeyOptions, 1, Matte);
+        std::string grey(std::size_t(fWidth) * std::size_t(fHeight), '\xFF');
+        if (!matte.key(fgArgb, nullptr, reinterpret_cast<unsigned char*>(grey.data())))
+            return false;
+        for (const char value : grey)
+            if (static_cast<unsigned char>(value) < 128)
+                return true;
+        return false;
+    }
+
 private:
     bool fail(const char* what)
     {
@@ -111,6 +130,9 @@ private:
         av_opt_set_int(s, "dst_format", to, 0);
         av_opt_set_int(s, "sws_flags", SWS_POINT, 0);
         av_opt_set_int(s, "threads", threads, 0);
+        // Full range on the YUV side, both ways.
+        av_opt_set_int(s, "src_range", 1, 0);
+        av_opt_set_int(s, "dst_range", 1, 0);
         if (sws_init_context(s, nullptr, nullptr) < 0) {
             sws_freeContext(s);
             return nullptr;
@@ -126,6 +148,7 @@ private:
         f->format = format;
         f->width = fWidth;
         f->height = fHeight;
+        f->color_range = AVCOL_RANGE_JPEG;
         if (av_frame_get_buffer(f, 0) < 0)
             av_frame_free(&f);
         return f;
@@ -199,6 +222,7 @@ private:
     int fWidth;
     int fHeight;
     int fThreads;
+    std::string fKeyOptions;
     bool fOk { false };
     std::string fError;
     int64_t fPts { 0 };

@@ -313,13 +313,13 @@ std::string BackingColour()
 const std::string kPeerKey = "color=" + BackingColour() + ":similarity=0.12:blend=0.08";
 
 // FFmpeg's seconds for one frame (the median of `frames` after one untimed
-// frame); negative when libavfilter failed.
+// frame); negative when libavfilter failed or keyed nothing of the frame.
 double PeerSecondsPerFrame(const World& fg, const World& bg, int width, int height, bool oneThread,
     int frames = kPeerFrames)
 {
     bench::AvKeyingPeer peer(width, height, kPeerKey, oneThread ? 1 : 0);
     World out(std::size_t(width) * std::size_t(height) * 4);
-    if (!peer.key(fg.data(), bg.data(), out.data()))
+    if (!peer.key(fg.data(), bg.data(), out.data()) || !peer.KeysSomething(fg.data()))
         return -1;
     std::vector<double> seconds;
     for (int i = 0; i < frames; ++i) {
@@ -342,6 +342,10 @@ void BM_Keying_FFmpeg(benchmark::State& state)
     World out(kPixels * 4);
     if (!peer.key(frames.fg.data(), frames.bg.data(), out.data())) {
         state.SkipWithError(("libavfilter: " + peer.error()).c_str());
+        return;
+    }
+    if (!peer.KeysSomething(frames.fg.data())) {
+        state.SkipWithError("libavfilter keyed nothing of the frame: its matte is empty");
         return;
     }
     for (auto _ : state) {

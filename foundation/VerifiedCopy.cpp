@@ -135,6 +135,16 @@ bool digestOfFile(const std::string& path, off_t& size, FileDigest& digest, bool
     return ok;
 }
 
+bool sameFileContents(const std::string& a, const std::string& b, bool fromDisk)
+{
+    off_t sizeA = -1;
+    off_t sizeB = -1;
+    FileDigest digestA {};
+    FileDigest digestB {};
+    return digestOfFile(a, sizeA, digestA) && digestOfFile(b, sizeB, digestB, fromDisk) && sizeA == sizeB
+        && digestA == digestB;
+}
+
 bool readFileState(const std::string& path, FileState& state)
 {
     struct stat st {};

@@ -60,3 +60,8 @@ using FileDigest = std::array<unsigned char, 32>;
 // pages are dropped first, so that a file just flushed is read from the disk.
 bool digestOfFile(const std::string& path, off_t& size, FileDigest& digest, bool fromDisk = false,
                   int* error = nullptr);
+
+// The two files hold the same bytes (size and SHA-256); with `fromDisk` the
+// second is read from the disk, not the page cache. False when either
+// cannot be read.
+bool sameFileContents(const std::string& a, const std::string& b, bool fromDisk = false);

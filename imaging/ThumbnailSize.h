@@ -8,7 +8,7 @@
 //   gThumbNailWidth + 2 apart. 56 at start; the preview window sets it from
 //   the thumbnail size of the preview preferences (56, 105 or 194).
 // - gThumbNailWindowHeight: only recorded; getThumbNailWindowHeight
-//   (preview/PreviewWindowHeights.h) computes the height from the
+//   (prefs/PreviewWindowHeights.h) computes the height from the
 //   preferences.
 // - gThumbnailIsBusy: 1 while the strip loads a page.
 

@@ -1,11 +1,14 @@
 #include "layout/StarterTemplates.h"
 
+#include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/AppFolders.h"
+#include "foundation/FolderCreation.h"
 #include "foundation/FileDialogs.h"
 #include "layout/LayoutFile.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutView.h"
 #include "printers/canvases/FactoryCanvases.h"
+#include "sittings/ImageRenaming.h"
 
 #include "base/AtomicFile.h"
 #include "base/CBufferStream_AC.h"
@@ -236,6 +239,47 @@ int WriteStarterTemplates(const std::string& folder)
     return int(written.size());
 }
 
+namespace {
+
+// Copies the shipped file `source` into the folder (vRefNum, dirID) at
+// `folderPath` as `fileName` with the Finder type `type`, only when no item
+// of that name is there: an operator's file is never replaced. True when it
+// was installed.
+bool installShippedFile(const fs::path& source, short vRefNum, long dirID, const std::string& folderPath,
+                        const std::string& fileName, OSType type, const char* caller)
+{
+    FSSpec target {};
+    const OSErr looked
+        = FSMakeFSSpec(vRefNum, SInt32(dirID), CStr255_AC(Utf8ToMacRoman(fileName).c_str()), &target);
+    if (looked != fnfErr)
+        return false; // there, or not to be made
+    std::string path;
+    if (FSSpecToPath(target, path) != noErr && path.empty())
+        return false;
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Written beside the folder's files and given its name only if that is
+    // still free.
+    AtomicFileReplacement file(path);
+    if (!file.ok() || !file.Write(bytes.data(), bytes.size())
+        || !file.Commit(0644, [](const std::string& from, const std::string& to) {
+               return RenameNoReplace(from, to);
+           })) {
+        if (file.error() != EEXIST)
+            NSLog("%s: %s not installed (errno %d)", caller, fileName.c_str(), file.error());
+        return false;
+    }
+    DropCatalogSnapshot(folderPath);
+    FInfo info {};
+    info.fdType = type;
+    info.fdCreator = kVorlCreator;
+    if (const OSErr typed = FSpSetFInfo(&target, &info); typed != noErr)
+        NSLog("%s: %s has no layout type (%d)", caller, fileName.c_str(), int(typed));
+    return true;
+}
+
+} // namespace
+
 int InstallStarterTemplates()
 {
     const std::string shipped = GetBundleResourcesPath() + "/" + kStarterTemplatesFolderName;
@@ -251,36 +295,78 @@ int InstallStarterTemplates()
         const std::string fileName = entry.path().filename().string();
         if (fileName.empty() || fileName[0] == '.' || !entry.is_regular_file(error))
             continue;
-        FSSpec target {};
-        const OSErr looked = FSMakeFSSpec(gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID,
-                                          CStr255_AC(Utf8ToMacRoman(fileName).c_str()), &target);
-        if (looked != fnfErr)
-            continue; // there, or not to be made
-        std::string path;
-        if (FSSpecToPath(target, path) != noErr && path.empty())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // Written beside the folder's files and given its name only if that
-        // is still free: an operator's file is never replaced.
-        AtomicFileReplacement file(path);
-        if (!file.ok() || !file.Write(bytes.data(), bytes.size())
-            || !file.Commit(0644, [](const std::string& from, const std::string& to) {
-                   return RenameNoReplace(from, to);
-               })) {
-            if (file.error() != EEXIST)
-                NSLog("InstallStarterTemplates: %s not installed (errno %d)", fileName.c_str(), file.error());
-            continue;
-        }
-        DropCatalogSnapshot(templates);
-        FInfo info {};
-        info.fdType = kTemplateLayoutType;
-        info.fdCreator = kVorlCreator;
-        if (const OSErr typed = FSpSetFInfo(&target, &info); typed != noErr)
-            NSLog("InstallStarterTemplates: %s has no template type (%d)", fileName.c_str(), int(typed));
-        ++installed;
+        if (installShippedFile(entry.path(), gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, templates, fileName,
+                               kTemplateLayoutType, "InstallStarterTemplates"))
+            ++installed;
     }
     if (installed > 0)
         NSLog("InstallStarterTemplates: %d starter template(s) installed into %s", installed, templates.c_str());
+    return installed;
+}
+
+std::string StarterChromaKeyTemplateName()
+{
+    tNewOneUpPrefStruct factory {};
+    setMyNewOneUpPrefToFactoryDefaults(&factory);
+    return std::string(CStr255_AC(factory.templateFile).Bytes());
+}
+
+bool WriteStarterChromaKeyTemplates(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string name = StarterChromaKeyTemplateName();
+    const std::string fileName = MacRomanToUtf8(name);
+    const std::vector<unsigned char> bytes = WriteStarterTemplate(name, kStarterChromaKeyTemplateDPI);
+    int failure = 0;
+    if (!WriteFileAtomically(folder + "/" + fileName, bytes.data(), bytes.size(), 0644, &failure)) {
+        NSLog("starter chroma-key template %s not written (errno %d)", fileName.c_str(), failure);
+        return false;
+    }
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string() != fileName)
+            stale.push_back(entry.path());
+    for (const fs::path& path : stale)
+        fs::remove_all(path, error);
+    return true;
+}
+
+bool InstallStarterChromaKeyTemplate()
+{
+    const std::string fileName = MacRomanToUtf8(StarterChromaKeyTemplateName());
+    const fs::path shipped
+        = fs::path(GetBundleResourcesPath()) / kStarterChromaKeyTemplatesFolderName / fileName;
+    std::error_code error;
+    if (!fs::is_regular_file(shipped, error)) {
+        NSLog("InstallStarterChromaKeyTemplate: %s does not ship", fileName.c_str());
+        return false;
+    }
+    const FSSpec root { gTemplateFSSpec2.vRefNum, gTemplateFSSpec2.parID, { 0 } };
+    std::string rootPath;
+    if (FSSpecToPath(root, rootPath) != noErr || !fs::is_directory(rootPath, error)) {
+        NSLog("InstallStarterChromaKeyTemplate: the chroma-key templates folder is not there");
+        return false;
+    }
+    // A template of that name loose in the templates folder is the
+    // operator's: nothing is installed beside it.
+    FSSpec loose {};
+    if (FSMakeFSSpec(root.vRefNum, root.parID, CStr255_AC(Utf8ToMacRoman(fileName).c_str()), &loose) != fnfErr)
+        return false;
+    const CStr255_AC folderName(getMyNewOneUpPrefs()->defaultFolder);
+    if (!IsUsableItemName(folderName)) {
+        NSLog("InstallStarterChromaKeyTemplate: the default chroma-key folder has no usable name");
+        return false;
+    }
+    FSSpec folder {};
+    createNewFolder(CStr31_AC(folderName), root.vRefNum, root.parID, &folder);
+    std::string folderPath;
+    if (folder.parID == kUnsetDirID
+        || FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, { 0 } }, folderPath) != noErr)
+        return false; // createNewFolder told the operator why
+    const bool installed = installShippedFile(shipped, folder.vRefNum, folder.parID, folderPath, fileName,
+                                              kChromaKeyLayoutType, "InstallStarterChromaKeyTemplate");
+    if (installed)
+        NSLog("InstallStarterChromaKeyTemplate: %s installed into %s", fileName.c_str(), folderPath.c_str());
     return installed;
 }

@@ -28,7 +28,9 @@
 #include <vector>
 
 inline constexpr const char* kStarterTemplatesFolderName = "Starter Templates";
+inline constexpr const char* kStarterChromaKeyTemplatesFolderName = "Starter ChromaKey Templates";
 inline constexpr long kStarterTemplateMargin = 18; // points
+inline constexpr short kStarterChromaKeyTemplateDPI = 300;
 
 struct StarterTemplateLayout {
     float widthInches { 0 };
@@ -54,3 +56,20 @@ int WriteStarterTemplates(const std::string& folder);
 // is there, whatever it holds, is left as it is. Answers how many were
 // installed.
 int InstallStarterTemplates();
+
+// The name of the starter chroma-key template (MacRoman): the template the
+// factory chroma-key preferences name.
+std::string StarterChromaKeyTemplateName();
+
+// Writes the starter chroma-key template into `folder` (as WriteStarter-
+// Templates does) and removes the folder's other files; false when it could
+// not be written.
+bool WriteStarterChromaKeyTemplates(const std::string& folder);
+
+// Copies the starter chroma-key template of the resources into the chroma-
+// key template folder named by the chroma-key preferences' defaultFolder
+// (inside gTemplateFSSpec2, made when missing), as a chroma-key template
+// ('tmp2'), unless a file of its name is in that folder or loose in
+// gTemplateFSSpec2; a file that is there is never replaced. True when it was
+// installed.
+bool InstallStarterChromaKeyTemplate();

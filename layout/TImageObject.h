@@ -42,6 +42,10 @@ class TView;
 // objects then never step through a keyed sequence.
 extern bool gUseCurrentImageAlways;
 
+// The n-up order window's identifier; the image objects and the print view
+// ask whether it is open.
+inline constexpr OSType kNUpOrderWindowID = MakeOSType("nupc");
+
 inline constexpr SInt32 kImageObjectRecordVersion = 1101;
 inline constexpr short kImageObjectPointCount = 25;
 

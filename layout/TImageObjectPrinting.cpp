@@ -56,7 +56,6 @@ constexpr char kNoImageFileName[] = "No File";
 namespace {
 
 constexpr unsigned long kPreviewWindowID = MakeOSType("prev");
-constexpr unsigned long kNUpOrderWindowID = MakeOSType("nupc");
 constexpr RGBColor kBlack { 0, 0, 0 };
 
 bool equalsPString(const UInt8* p, const char* text)

@@ -338,10 +338,29 @@ CStr255_AC getUniqueNameFromExisting(FSSpec* fileSpec)
             numberStart = 0;
         }
         if (numberStart != std::string::npos) {
+            const std::string numberText = base.substr(numberStart);
             long value = 0;
-            StringToNum(Str(base.substr(numberStart)), &value);
+            StringToNum(Str(numberText), &value);
             number = value < 1 || value > kLargestImageNumber ? 1 : value;
             base.resize(baseEnd);
+            // A zero-padded number wider than the preferences' digits (the
+            // camera handlers' four) is counted on at its own width: the
+            // sitting's names keep one form.
+            const tBaseNameStruct* prefs = getBaseNamePrefPtr();
+            const bool padded = numberText.size() > 1 && numberText[0] == '0'
+                && numberText.find_first_not_of("0123456789") == std::string::npos;
+            if (padded && prefs->type != 6 && short(numberText.size()) > prefs->imageNumMaxDigits) {
+                if (!base.empty() && base.back() == '_')
+                    base.pop_back();
+                CStr255_AC candidate;
+                for (long tries = 1; tries <= kMaxFileNameLoop; ++tries, ++number) {
+                    candidate = FormFileName(Str(base), number, Str(ext), true, short(numberText.size()));
+                    if (TryName(fileSpec, candidate.Bytes()))
+                        return candidate;
+                }
+                DisplayNormalMessage("getUniqueName: counter > kMaxFileNameLoop value");
+                return candidate;
+            }
         }
     }
     return getUniqueName(Str(base), number, Str(ext), getBaseNamePrefPtr()->imageNumPadWithZeros != 0, fileSpec);

@@ -17,6 +17,7 @@
 #include "preview/TPreviewImage.h"
 #include "preview/TPrintToolbarWindow.h"
 
+#include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/AppMode.h"
@@ -39,12 +40,14 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
+#include "sittings/ProcessedPhotoMarkers.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 
 #include "base/MacException_AC.h"
 #include "files/CFSSpec_AC.h"
+#include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 #include "framework/Alerts.h"
 #include "framework/Controls.h"
@@ -147,7 +150,12 @@ short TPreviewImageWindow::GetCurrentImage() const
 
 short TPreviewImageWindow::GetCurrentImageToPrint() const
 {
-    return -1;
+    DropPageForLayout* page = AsDropPage(DropPageViewOf(*this, fMode));
+    if (!page || page->GetNumberOfCertainObject(MakeOSType("imag")) != 1)
+        return -1;
+    auto* node = dynamic_cast<DropNodeForLayout*>(page->GetFirstViewOfType(MakeOSType("pict")));
+    const short image = node ? node->GetImageToPrint() : short(-1);
+    return image > 0 ? image : short(-1);
 }
 
 GWorldPtr TPreviewImageWindow::GetPrintOffscreen(bool saveToFile, bool flag, bool chooser)
@@ -222,6 +230,16 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
     CloseToolWindows();
     IDType printCode = background ? kSpoolerButtonID : kPrintButtonID;
 
+    // The picture of a page that shows exactly one is marked processed.
+    tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    if (!advanced->doNewStuff && !advanced->wexoStuff) {
+        const short image = GetCurrentImageToPrint();
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+        if (image > 0 && list && image <= list->GetSize() && list->GetImage(image)->GetFile())
+            updateProcessFile(1, FSSpecToNSStringPath(list->GetImage(image)->GetFile()->GetFileSpec()));
+    }
+
     if (package == 0) {
         TWindow* dialog = nullptr;
         try {
@@ -249,7 +267,6 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
             return -1;
     }
 
-    tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
     short result = 0;
     if (getMyPrintServerPrefs()->writeXmlJobFiles && !preview) {
         TGeneralPrintHandler request;

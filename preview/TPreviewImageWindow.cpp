@@ -97,7 +97,6 @@ constexpr IDType kBoxID = MakeOSType("box ");
 constexpr IDType kFolderTextID = MakeOSType("fold");
 constexpr IDType kTemplateWindowID = MakeOSType("cktw");
 constexpr IDType kAllToolsWindowID = MakeOSType("natw");
-constexpr IDType kDesignWindowID = MakeOSType("tmpd");
 constexpr IDType kVideoWindowID = MakeOSType("vdeo");
 
 constexpr CommandNumber cReturnToMainWindow = 1000;
@@ -514,6 +513,12 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
     ShowControl(this, kDemoID, true);
 }
 
+DropPageForLayout* TPreviewImageWindow::GetDropPage(short mode) const
+{
+    TView* mainView = GetPreviewMainView(mode);
+    return mainView ? dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)) : nullptr;
+}
+
 void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
 {
     TView* content = mainView->FindSubView(kContentID);
@@ -862,8 +867,7 @@ constexpr OSType kPointerToolCode = MakeOSType("mous");
 // The drag-and-drop page of the mode-3 main view, when it is made.
 DropPageForLayout* ModeThreeDropPage(const TPreviewImageWindow& window)
 {
-    TView* mainView = window.GetPreviewMainView(3);
-    return mainView ? dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID)) : nullptr;
+    return window.GetDropPage(3);
 }
 
 // The button bar's page commands: 3 reset, 4 default images, 5 previous and
@@ -891,7 +895,9 @@ void TPreviewImageWindow::Show(bool state, bool redraw)
     ShowFloatWindows(state, false);
     TWindow::Show(state, redraw);
     InstallWindowMenus(state);
-    if (!state || !gReloadTemplate || !FindWindowWithIdentifier(kDesignWindowID))
+    // Shown again by a design window that closed after its template was
+    // saved (the design window is gone by then): the template is read again.
+    if (!state || !gReloadTemplate)
         return;
     if (fMode == 3) {
         // The images the page shows come back on the reloaded template.

@@ -72,6 +72,8 @@ enum : long {
     kShowThisImage = 1324, // image list change: show this image (the image object)
 };
 
+class DropPageForLayout;
+
 class TPreviewImageWindow : public TWindow, public PreviewWindowForPrinting {
 public:
     TPreviewImageWindow();
@@ -107,6 +109,9 @@ public:
     void DoModeChange(short newMode, bool force);
     // The main view of a mode (modes 1-6), or null.
     TView* GetPreviewMainView(short mode) const override;
+    // The drag-and-drop page of a mode's main view (modes 3, 5, 6), when it
+    // is made; else null.
+    DropPageForLayout* GetDropPage(short mode) const;
     // Frees the mode's main view and builds it again at (0, 0); null for a
     // mode outside 1-6 or when its view resource cannot be made.
     TView* CreatePreviewMainView(short mode);

@@ -16,6 +16,7 @@
 #include "printers/canvases/CanvasEditWindow.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "layout/DropViewPlacing.h"
 #include "layout/PredefinedTextWindows.h"
 #include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
@@ -61,17 +62,19 @@ void NotAvailable(const char* what)
     NSLog("Print toolbar: %s is not available in this version", what);
 }
 
-// The canvas editor on the current canvas. A changed print mode would reload
-// the drag-and-drop page's template; that page does not exist yet.
-void EditCurrentCanvas()
+// The canvas editor on the current canvas. A changed print mode resets the
+// template of the drag-and-drop page, when the page is made.
+void EditCurrentCanvas(TPreviewImageWindow* preview)
 {
     tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
     if (!canvas)
         return;
     const short mode = canvas->templateInfo.templateMode1;
     EditCanvas(canvas);
-    if (canvas->templateInfo.templateMode1 != mode)
-        NSLog("Print toolbar: the print mode changed; the drag-and-drop page's template reset waits for that page");
+    if (canvas->templateInfo.templateMode1 == mode || !preview)
+        return;
+    if (DropPageForLayout* page = preview->GetDropPage(3))
+        page->ResetTemplate();
 }
 
 } // namespace
@@ -186,7 +189,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         } else if (id == MakeOSType("addq")) {
             AddToPrintQueue(true);
         } else if (id == MakeOSType("defn")) {
-            EditCurrentCanvas();
+            EditCurrentCanvas(fPreviewWindow);
         } else if (id == MakeOSType("edpr")) {
             GoToSetupStringsWindowAll();
         } else if (id == MakeOSType("emai")) {
@@ -256,7 +259,7 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
             Preview(item == 4 ? 1 : 0);
     } else if (id == MakeOSType("pop6")) {
         if (item == 3)
-            EditCurrentCanvas();
+            EditCurrentCanvas(fPreviewWindow);
         else if (item == 4 || item == 5)
             NotAvailable("the template editor");
     } else if (id == MakeOSType("pop7")) {

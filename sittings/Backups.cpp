@@ -46,6 +46,7 @@
 #include "graphics/QuickDraw.h"
 #include "system/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -97,18 +98,6 @@ bool FolderSpecOfPath(const std::string& path, FSSpec& folder)
 std::string DiskNameOf(const std::string& path)
 {
     return fs::path(path).filename().string();
-}
-
-// The file a plain copy finds under its name in the destination holds the
-// same bytes as the source: the image has its backup already.
-bool SameContents(const std::string& a, const std::string& b)
-{
-    off_t sizeA = -1;
-    off_t sizeB = -1;
-    FileDigest digestA {};
-    FileDigest digestB {};
-    return digestOfFile(a, sizeA, digestA) && digestOfFile(b, sizeB, digestB) && sizeA == sizeB
-        && digestA == digestB;
 }
 
 // The image's name with the save-as type's extension in place of its own
@@ -204,19 +193,42 @@ void TBackupFilesCommand::DoIt()
             handler->DoColorBalance();
     }
 
-    // The files: the images of the list, or what the camera saved.
+    // The files: the images of the list, or what was saved into the sitting
+    // folder: the files the camera face lists (the hot folder's copies) and
+    // every image of the list that lies in the sitting folder (what a
+    // tethered camera or a card import saved there), each once.
     std::vector<FSSpec> sources;
     if (fRecord->copyWhat == 0) {
-        CList_AC* saved = gSavedFileListSource ? gSavedFileListSource() : nullptr;
-        if (!saved) {
-            NSLog("backup %d: the input handler has no list of saved files", int(fNumber));
-            fFailedFiles.push_back("(no list of saved files)");
+        std::vector<std::string> paths;
+        const auto addOnce = [&](const FSSpec& spec) {
+            const std::string path = PathOf(spec);
+            if (!path.empty() && std::find(paths.begin(), paths.end(), path) != paths.end())
+                return;
+            paths.push_back(path);
+            sources.push_back(spec);
+        };
+        if (CList_AC* saved = gSavedFileListSource ? gSavedFileListSource() : nullptr) {
+            for (long j = 1; j <= saved->GetSize(); ++j) {
+                if (auto* file = static_cast<TFile*>(saved->At(j)))
+                    addOnce(file->GetFileSpec());
+            }
+        }
+        std::string sittingPath = PathOf(FSSpec { sittingFSSpec.vRefNum, sittingFSSpec.parID, {} });
+        while (sittingPath.size() > 1 && sittingPath.back() == '/')
+            sittingPath.pop_back();
+        for (long j = 1; j <= fFiles->GetSize(); ++j) {
+            auto* image = static_cast<TImageFileObject*>(fFiles->At(j));
+            if (!image || !image->GetFile())
+                continue;
+            const FSSpec spec = image->GetFile()->GetFileSpec();
+            if (!sittingPath.empty() && fs::path(PathOf(spec)).parent_path().string() == sittingPath)
+                addOnce(spec);
+        }
+        if (sources.empty()) {
+            NSLog("backup %d: no file saved into the sitting was found", int(fNumber));
+            fFailedFiles.push_back("(no file saved into the sitting)");
             DisplayNormalMessage("The backup could not find the files saved into the sitting.");
             return;
-        }
-        for (long j = 1; j <= saved->GetSize(); ++j) {
-            if (auto* file = static_cast<TFile*>(saved->At(j)))
-                sources.push_back(file->GetFileSpec());
         }
     } else {
         for (long j = 1; j <= fFiles->GetSize(); ++j) {
@@ -285,7 +297,7 @@ bool TBackupFilesCommand::CopyOne(const FSSpec& source, const std::string& desti
     case VerifiedCopyResult::nameTaken:
         // The old file stays; it is this image's backup only when it holds
         // the same bytes.
-        if (SameContents(sourcePath, destinationFolder + "/" + name))
+        if (sameFileContents(sourcePath, destinationFolder + "/" + name))
             return true;
         NSLog("backup %d: %s: a different file of that name is in the destination", int(fNumber), name.c_str());
         return false;
@@ -444,7 +456,8 @@ bool TBackupFilesCommand::SaveAsCustomType(FSSpec file, short type)
         break;
     }
     }
-    GWorldPtr image = handler->RotateImage(handler->GetFullSizeImage());
+    // The handler hands out the full-size image turned by its rotation.
+    GWorldPtr image = handler->GetFullSizeImage();
     Progress()->SetEnableContinue(true);
     Progress()->Continue(1);
     Progress()->SetEnableContinue(false);

@@ -52,6 +52,18 @@ OSType PoseConfirmation(short resourceID, const CStr255_AC& volume, const CStr25
     return answer;
 }
 
+// The station's own (POSIX) path of the sitting's first image, as the
+// operator is shown it; empty without one.
+std::string FirstImagePath(TVORLFileHandler& handler)
+{
+    TImageFileList* list = handler.GetFileList();
+    TImageFileObject* first = list && list->GetSize() > 0 ? list->GetImage(1) : nullptr;
+    std::string path;
+    if (!first || !first->GetFile() || FSSpecToPath(first->GetFile()->GetFileSpec(), path) != noErr)
+        return {};
+    return path;
+}
+
 } // namespace
 
 bool CheckIfDeleteAllImages(TVORLFileHandler& handler)
@@ -93,11 +105,7 @@ TWindow* OpenDeleteWindow(TVORLFileHandler& handler)
     TWindow* window = MakeSittingWindow(kDeleteWindowID, "end of sitting");
     if (!window)
         return nullptr;
-    CStr255_AC path;
-    if (TImageFileList* list = handler.GetFileList(); list && list->GetSize() > 0) {
-        if (TImageFileObject* first = list->GetImage(1); first && first->GetFile())
-            first->GetFile()->GetPathName(path);
-    }
+    const CStr255_AC path = CStr255_AC::FromUtf8(FirstImagePath(handler));
     Str255 shown {};
     std::memcpy(shown, path.Data(), std::size_t(path.Length()) + 1);
     TruncString(kPathWidth, shown, truncEnd);
@@ -115,7 +123,12 @@ OSType DoubleCheckBeforeDeletingPreviewFolder(TVORLFileHandler& handler)
         handler.GetFolderInfo(folderText, volumeName);
     // "“" and "”" are MacRoman 0xD2 and 0xD3.
     const CStr255_AC volume = CStr255_AC("\xD2") + CStr255_AC(volumeName) + CStr255_AC("\xD3");
-    const CStr255_AC folder = CStr255_AC("\xD2::") + folderText + CStr255_AC("\xD3");
+    // The folder as the station names it: the folder of the images.
+    const std::string imagePath = FirstImagePath(handler);
+    const std::size_t slash = imagePath.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        folderText = CStr255_AC::FromUtf8(imagePath.substr(0, slash));
+    const CStr255_AC folder = CStr255_AC("\xD2") + folderText + CStr255_AC("\xD3");
     const long count = handler.GetNumberOfFiles();
     if (PoseConfirmation(kFirstConfirmationID, volume, folder, count) == kMain)
         return kMain;

@@ -18,6 +18,7 @@
 
 #include "base/TextUtils.h"
 #include "files/Catalog.h"
+#include "files/Files.h"
 #include "files/FinderInfo.h"
 #include "files/MacNames.h"
 #include "files/TFile.h"
@@ -277,9 +278,10 @@ long TFolderListView::InitializeFileList()
     }
     if (TWindow* window = GetWindow())
         if (auto* path = dynamic_cast<TTitledControl*>(window->FindSubView(kPathID))) {
-            std::string macPath;
-            GetFullMacPathName(fListedFolder, macPath);
-            path->SetText(CStr255_AC::FromBytes(macPath), true);
+            // The station's own path of the folder, as the operator knows it.
+            std::string folderPath;
+            FSSpecToPath(fListedFolder, folderPath);
+            path->SetText(CStr255_AC::FromUtf8(folderPath), true);
         }
     return added;
 }

@@ -11,6 +11,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "foundation/VerifiedCopy.h"
 #include "foundation/Volumes.h"
 #include "imaging/ColorCorrectionValues.h"
 #include "imaging/Offscreen.h"
@@ -38,6 +39,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 const TemplatePascalStr<32> kCroppedFolderString { "Cropped Files" };
@@ -770,10 +773,38 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
     auto placeOf = [this](TImageFileObject* image) { return image ? short(fImageList->IndexOfImage(image)) : short(0); };
     auto listed = [this](short index) { return index >= 1 && index <= fImageList->GetSize(); };
 
+    // The printed images whose copy in the sitting folder was made and
+    // read back equal to the image file.
+    std::set<TImageFileObject*> copiedToSitting;
     if (fInSitting && input && input->kind == MakeOSType("file") && !isPreview) {
-        for (long i = 1; i <= fSaveList->GetSize(); ++i)
-            SaveToFolder(fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, fSaveList->At(i), false);
+        for (long i = 1; i <= fSaveList->GetSize(); ++i) {
+            const long index = fSaveList->At(i);
+            FSSpec written {};
+            if (!SaveToFolder(fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, index, false, &written)) {
+                NSLog("SavePrintedFiles: image %ld was not copied into the sitting folder; it is kept", index);
+                continue;
+            }
+            TImageFileObject* image = listed(short(index)) ? fImageList->GetImage(index) : nullptr;
+            std::string sourcePath;
+            std::string copyPath;
+            if (image && image->GetFile() && FSSpecToPath(image->GetFile()->GetFileSpec(), sourcePath) == noErr
+                && FSSpecToPath(written, copyPath) == noErr && sameFileContents(sourcePath, copyPath, true))
+                copiedToSitting.insert(image);
+        }
     }
+    // A copy of the image with its bytes is in the sitting folder: made
+    // just now, or under the image's own name before.
+    auto hasSittingCopy = [&](TImageFileObject* image) {
+        if (copiedToSitting.count(image))
+            return true;
+        std::string sourcePath;
+        std::string folderPath;
+        if (!image || !image->GetFile() || FSSpecToPath(image->GetFile()->GetFileSpec(), sourcePath) != noErr
+            || FSSpecToPath(FSSpec { fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, {} }, folderPath) != noErr)
+            return false;
+        const std::string copyPath = folderPath + "/" + image->GetFileName().ToUtf8();
+        return copyPath != sourcePath && sameFileContents(sourcePath, copyPath, true);
+    };
 
     bool deleted = printing->autoDeleteAfterPrinting != 0;
     if (!isPreview && deleted) {
@@ -785,7 +816,14 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
         if (deleteNow) {
             for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
                 const short index = placeOf(*it);
-                if (listed(index) && DeleteImage(index, true))
+                if (!listed(index))
+                    continue;
+                if (fInSitting && !hasSittingCopy(*it)) {
+                    NSLog("SavePrintedFiles: %s has no copy in the sitting folder and is not deleted",
+                          (*it)->GetFileName().ToUtf8().c_str());
+                    continue;
+                }
+                if (DeleteImage(index, true))
                     *it = nullptr; // freed with its image
             }
         } else {

@@ -255,7 +255,8 @@ public:
     // the printed images of a 'file' sitting into the sitting folder,
     // deletes them (asking each), unmarks them, or takes them off the list;
     // then empties both lists. Images that left the list meanwhile are
-    // passed over.
+    // passed over. During a sitting an image is deleted only when the
+    // sitting folder holds a copy of it with the same bytes.
     void SavePrintedFiles(bool isPreview);
 
     // ---- Saving images elsewhere (TVORLFileHandlerSaving.cpp) ---------------------------------
@@ -265,8 +266,9 @@ public:
     // Copies the image file (data and resources) into the folder under its
     // full name: a taken name is replaced with the printing preference
     // overwriteExistingFiles, else the copy takes the " copy" name. With
-    // `showProgress` under "Saving File…" in window 9003.
-    virtual void SaveToFolder(short vRefNum, long dirID, long index, bool showProgress);
+    // `showProgress` under "Saving File…" in window 9003. True when the copy
+    // was made; `written` (when given) then names it.
+    virtual bool SaveToFolder(short vRefNum, long dirID, long index, bool showProgress, FSSpec* written = nullptr);
     // Copies the data fork only, under `newName` (".TIF" appended for a
     // Kodak raw file whose new name does not end in it).
     void SaveToFolderWithNewName(short vRefNum, long dirID, long index, bool showProgress, CStr255_AC newName);

@@ -1,6 +1,7 @@
 // The input handler's cropped saves: an image's framing (crop ratio and
 // position, zoom, shift, rotation) applied to its pixels and written as a
-// new JPEG, which keeps the crop but no shift, zoom or rotation any more.
+// new JPEG, which keeps the crop but no shift, zoom or rotation any more (an
+// image without a framing is copied and keeps its rotation).
 
 #include "sittings/TVORLFileHandler.h"
 
@@ -124,7 +125,10 @@ bool TVORLFileHandler::SaveCropped(long index, const FSSpec& destination, bool p
 
     bool saved = false;
     FSSpec written = destination;
-    if (framing.cropType == 1 && framing.zoom == 0 && framing.shift.h == 0 && framing.shift.v == 0) {
+    // Without a framing the file is copied as it is: the copy keeps the
+    // picture's rotation, or it would show sideways.
+    const bool copiedAsIs = framing.cropType == 1 && framing.zoom == 0 && framing.shift.h == 0 && framing.shift.v == 0;
+    if (copiedAsIs) {
         showText(progress, name, ": Copying…");
         saved = doCopyTheFile(&source, &written, true) == 0;
     } else {
@@ -144,7 +148,7 @@ bool TVORLFileHandler::SaveCropped(long index, const FSSpec& destination, bool p
 
     properties.offset = Point { 0, 0 };
     properties.zoom = 0;
-    properties.rotation = 0;
+    properties.rotation = copiedAsIs ? rotation : 0;
     properties.croppingMode = framing.cropType;
     properties.hRatio = framing.hRatio;
     properties.vRatio = framing.vRatio;

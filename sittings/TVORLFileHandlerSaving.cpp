@@ -138,8 +138,9 @@ GWorldPtr TVORLFileHandler::ReadFullSizeForSaving(long index, float rotation)
 
 // ---- Copies -------------------------------------------------------------------------------------
 
-void TVORLFileHandler::SaveToFolder(short vRefNum, long dirID, long index, bool showProgress)
+bool TVORLFileHandler::SaveToFolder(short vRefNum, long dirID, long index, bool showProgress, FSSpec* writtenSpec)
 {
+    bool copied = false;
     startProgress(showProgress, -1, "Saving File…");
     if (index >= 1 && index <= fImageList->GetSize() && fImageList->GetImage(index)->GetFile()) {
         TImageFileObject* image = fImageList->GetImage(index);
@@ -153,10 +154,15 @@ void TVORLFileHandler::SaveToFolder(short vRefNum, long dirID, long index, bool 
         }
         myApplicationPollEvent();
         FSSpec written {};
-        if (copyDataFork(source, vRefNum, dirID, fullName, overwriteExisting(), written))
+        copied = copyDataFork(source, vRefNum, dirID, fullName, overwriteExisting(), written);
+        if (copied) {
             myNewCopyResourceFork(source, written);
+            if (writtenSpec)
+                *writtenSpec = written;
+        }
     }
     stopProgress(showProgress);
+    return copied;
 }
 
 void TVORLFileHandler::SaveToFolderWithNewName(short vRefNum, long dirID, long index, bool showProgress,

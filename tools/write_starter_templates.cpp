@@ -1,4 +1,5 @@
-// Writes the starter templates that ship in resources/ ("Starter Templates")
+// Writes the starter templates that ship in resources/ ("Starter Templates",
+// and the chroma-key one in "Starter ChromaKey Templates")
 // from the factory canvases' template links. Run it (scripts/update-starter-
 // templates.sh) after a factory canvas list or the layout file format
 // changes, and commit the result; the print tests only compare the shipped
@@ -24,5 +25,11 @@ int main(int argc, char** argv)
         return 1;
     }
     NSLog("written: %d starter templates into %s", written, folder.c_str());
+    const std::string chromaKey = std::string(argv[1]) + "/" + kStarterChromaKeyTemplatesFolderName;
+    if (!WriteStarterChromaKeyTemplates(chromaKey)) {
+        NSLog("%s not written", chromaKey.c_str());
+        return 1;
+    }
+    NSLog("written: the starter chroma-key template into %s", chromaKey.c_str());
     return 0;
 }

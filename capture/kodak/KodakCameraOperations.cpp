@@ -187,8 +187,9 @@ short TBaseKodakProCameraHandler::FindCamera()
             step = DCS760InstallCameraEventFilter(true);
         if (step == noErr)
             step = DCS760SetProperty("saveEnable", &off);
-        if (step == noErr)
-            step = DCS760DeleteImages();
+        // Pictures already in the memory (a copy that failed, pictures taken
+        // before the sitting) stay there: the polls copy them into the
+        // sitting, and each leaves the memory only once its copy is made.
         if (step == noErr)
             step = DCS760SetProperty("memoryFullDelete", &on);
         if (step == noErr)
@@ -196,9 +197,12 @@ short TBaseKodakProCameraHandler::FindCamera()
         if (step != noErr)
             NSLog("FindCamera: preparing the camera's memory failed [%i]", int(step));
         fHasCamera = true;
-        gFolderContentChanged = false;
         fTransferring = false;
         resetKPDCCheckFolderContent();
+        const short waiting = CheckFor760MemoryBuffer();
+        if (waiting > 0)
+            NSLog("FindCamera: %i picture(s) in the camera's memory are copied into the sitting", int(waiting));
+        gFolderContentChanged = waiting > 0;
     } else {
         DCS760UnloadAndFreeLibrary();
     }

@@ -593,7 +593,13 @@ void TNikonCameraHandler::GetImageFromCameraCopyOnly(FSSpec destination)
     FSSpec temp {};
     if (!FetchTempFile(temp))
         return;
-    doCopyTheFile(&temp, &destination, true);
+    // The fetched picture goes only once its copy is in place; a failed
+    // copy keeps it for the next try.
+    if (doCopyTheFile(&temp, &destination, true) != 0) {
+        NSLog("GetImageFromCameraCopyOnly: the picture was not copied to %s; it stays in the temporary file",
+              CStr255_AC(destination.name).ToUtf8().c_str());
+        return;
+    }
     DeleteFile(temp);
 }
 

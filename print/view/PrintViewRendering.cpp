@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr unsigned long kNUpOrderWindowID = MakeOSType("nupc");
 constexpr short kTemplateMessagesID = 4600;
 constexpr short kTemplateNotFoundMessage = 3;
 

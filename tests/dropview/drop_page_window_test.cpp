@@ -21,7 +21,14 @@
 #include "framework/Window.h"
 #include "framework/Controls.h"
 #include "base/CLongintList_AC.h"
+#include "editor/EditorEntry.h"
+#include "print/JobTestSupport.h"
+#include "print/TGeneralPrintHandler.h"
+#include "prefs/Advanced2Prefs.h"
+#include "sittings/ProcessedPhotoMarkers.h"
+#include "foundation/CocoaContext.h"
 #include "editor/TDesignWindow.h"
+#include "layout/TLayoutView.h"
 #include "base/CList_AC.h"
 #include "base/FixMath.h"
 
@@ -115,6 +122,81 @@ TEST_F(DropPageWindowTest, ModeThreeShowsTheCanvassTemplateOnThePage)
     surface.save(QString::fromStdString(vorltest::TestRoot() + "/mode3.png"));
     if (const char* keep = std::getenv("DROPVIEW_SCREENSHOT"))
         surface.save(QString::fromUtf8(keep));
+}
+
+// The template edited from the page is saved and its design window closed:
+// the page shows the saved template.
+TEST_F(DropPageWindowTest, ClosingTheDesignWindowAfterASaveReloadsThePage)
+{
+    const std::string templates = filetest::Scratch("Edited Templates");
+    WritePageTemplate(templates + "/Wallet");
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    const FSSpec savedNodes = gNodeFSSpec;
+    gNodeFSSpec = gTemplateFSSpec;
+    fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, "Wallet");
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    window->DoModeChange(3, true);
+    ASSERT_NE(Page(), nullptr);
+    ASSERT_EQ(Page()->GetNumberNodes(), 2);
+
+    gotoTemplateEditor(kTemplateLayoutType, filetest::ItemSpec(templates, "Wallet"), window);
+    TDesignWindow* design = nullptr;
+    for (TWindow* open : GetWindowList())
+        if (auto* found = dynamic_cast<TDesignWindow*>(open))
+            design = found;
+    ASSERT_NE(design, nullptr);
+    TLayoutView* view = design->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    view->AddObject(TImageObject::New(InchBox(0.5, 4, 1, 1)));
+    EXPECT_EQ(view->SaveChanges(false, false), kLayoutSaved);
+    design->Close();
+    gNodeFSSpec = savedNodes;
+
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetNumberNodes(), 3);
+}
+
+// A package printed from a page that shows one picture marks that picture
+// processed; a page of two pictures marks none.
+TEST_F(DropPageWindowTest, APackagePrintedFromAPageOfOnePictureMarksItProcessed)
+{
+    const std::string templates = filetest::Scratch("Package Templates");
+    droptest::WriteTemplate(templates + "/One", { TImageObject::New(InchBox(1, 1, 2, 2)) }, 4, 6);
+    droptest::WriteTemplate(templates + "/Two",
+                            { TImageObject::New(InchBox(0.5, 1, 1, 1)), TImageObject::New(InchBox(2, 1, 1, 1)) }, 4,
+                            6);
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    const std::string images = filetest::Scratch("Package Images");
+    imagefixtures::WriteFile(images + "/one.jpg", imagefixtures::MakeJPEG(120, 80));
+    handler.AddFileToList(filetest::ItemSpec(images, "one.jpg"));
+    jobtest::StorePackage(1, {}, "Package 1");
+    tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    const tAdvanced2Prefs savedAdvanced = *advanced;
+    advanced->doNewStuff = 0;
+    advanced->wexoStuff = 0;
+    advanced->advanceToNextUnprocessed = 0;
+    SetPrintRequestSpyForTesting([](TGeneralPrintHandler&) -> short { return 0; });
+    const QString path = FSSpecToNSStringPath(handler.GetFileList()->GetImage(1)->GetFile()->GetFileSpec());
+
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    gTemplateFSSpec = filetest::FolderSpec(templates);
+    for (const char* name : { "Two", "One" }) {
+        SCOPED_TRACE(name);
+        fCanvas.templateInfo.templateFile = filetest::ItemSpec(templates, name);
+        window->DoModeChange(3, true);
+        TDropView* page = Page();
+        ASSERT_NE(page, nullptr);
+        auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(handler.GetFileList()->GetImage(1), false);
+        EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+        EXPECT_EQ(processedPhotoFileOnly(1, path), std::string(name) == "One");
+    }
+    SetPrintRequestSpyForTesting(nullptr);
+    *advanced = savedAdvanced;
 }
 
 TEST_F(DropPageWindowTest, ModeFiveShowsThePreferencesTemplateByName)
@@ -256,7 +338,7 @@ TEST_F(DropPageWindowTest, PagesOfCapturedColoursPageCommandsAndTheImagesInUseOv
         EXPECT_EQ(used->At(n), 4 + n);
     EXPECT_EQ(commands->GetCurrentItem(), 1);
 
-    // The template reloads after the design window saved: the images stay.
+    // The template reloads after the design window saved (a stand-in for it here): the images stay.
     auto* design = new TWindow;
     design->SetIdentifier(MakeOSType("tmpd"));
     design->Open();

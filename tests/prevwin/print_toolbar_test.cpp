@@ -303,6 +303,33 @@ TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
     EXPECT_EQ(canvas->templateInfo.dpi, 200);
     EXPECT_EQ(titles, (std::vector<std::string> { "Edit Canvas", "Edit Canvas" }));
     EXPECT_EQ(log.Text().find("not available"), std::string::npos);
+
+    // A changed print mode resets the drag-and-drop page's template (which
+    // asks with alert 1003); an unchanged one leaves the page alone.
+    window->DoModeChange(3, true);
+    ASSERT_NE(window->GetDropPage(3), nullptr);
+    const auto resets = [this] {
+        long count = 0;
+        for (const auto& alert : alerts.Alerts())
+            count += alert.alertID == 1003;
+        return count;
+    };
+    tNewCanvasSizesVersion14* edited = getCurrentCanvas();
+    ASSERT_NE(edited, nullptr);
+    const tNewCanvasSizesVersion14 savedEdited = *edited;
+    Click("defn");
+    EXPECT_EQ(resets(), 0);
+    // The operator chooses another print mode in the editor's popup.
+    SetModalResponder([&](TWindow* posed) -> IDType {
+        auto* mode = dynamic_cast<TPopup*>(posed->FindSubView(MakeOSType("prnt")));
+        EXPECT_NE(mode, nullptr);
+        if (mode)
+            mode->SetCurrentItem(edited->templateInfo.templateMode1 == 3 ? 1 : 3, false);
+        return MakeOSType("ok  ");
+    });
+    Click("defn");
+    EXPECT_EQ(resets(), 1);
+    *edited = savedEdited;
     *canvas = saved;
     SetCurrentCanvas(const_cast<tNewCanvasSizesVersion14*>(savedCurrent));
 }

@@ -7,6 +7,8 @@
 #include "JobTestSupport.h"
 
 #include "layout/LayoutFile.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "foundation/FileIdentity.h"
 #include "layout/StarterTemplates.h"
 #include "printers/canvases/FactoryCanvases.h"
 
@@ -156,4 +158,54 @@ TEST(StarterTemplates, TheMissingOnesAreInstalledAndNoFileThereIsTouched)
     fs::remove(templates.Path() + "/Blank");
     EXPECT_EQ(InstallStarterTemplates(), 1);
     EXPECT_TRUE(fs::exists(templates.Path() + "/Blank"));
+}
+
+// The template the factory chroma-key preferences name ships as the writer
+// writes it and is installed into the default chroma-key folder of a new
+// station; a template of that name the operator has, there or loose, is
+// never replaced.
+TEST(StarterTemplates, TheChromaKeyTemplateOfTheFactoryPreferencesIsInstalledWhenMissing)
+{
+    const std::string name = StarterChromaKeyTemplateName();
+    EXPECT_EQ(name, "Default ChromaKey Template");
+    const std::string shippedFolder = vorltest::SourceResourcesPath() + "/" + kStarterChromaKeyTemplatesFolderName;
+    ASSERT_TRUE(fs::exists(shippedFolder + "/" + name)) << "run scripts/update-starter-templates.sh";
+    EXPECT_EQ(vorltest::ReadFileBytes(shippedFolder + "/" + name),
+              WriteStarterTemplate(name, kStarterChromaKeyTemplateDPI));
+    const ReadBack read = ReadHeader(vorltest::ReadFileBytes(shippedFolder + "/" + name));
+    EXPECT_EQ(read.result, kLayoutFileRead);
+    EXPECT_EQ(read.count, 1);
+
+    const FSSpec savedFolder = gTemplateFSSpec2;
+    tNewOneUpPrefStruct* prefs = getMyNewOneUpPrefs();
+    const tNewOneUpPrefStruct savedPrefs = *prefs;
+    setMyNewOneUpPrefToFactoryDefaults(prefs);
+    const std::string root = vorltest::TestRoot() + "/CK Templates";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    FSSpec folder {};
+    ASSERT_EQ(PathToFSSpec(root, &folder), noErr);
+    gTemplateFSSpec2 = FSSpec { folder.vRefNum, SInt32(GetFolderDirID(folder)), { 0 } };
+
+    const std::string installed = root + "/Default ChromaKey Folder/" + name;
+    EXPECT_TRUE(InstallStarterChromaKeyTemplate());
+    EXPECT_EQ(vorltest::ReadFileBytes(installed), vorltest::ReadFileBytes(shippedFolder + "/" + name));
+    FSSpec file {};
+    ASSERT_EQ(PathToFSSpec(installed, &file), noErr);
+    FInfo info {};
+    ASSERT_EQ(FSpGetFInfo(&file, &info), noErr);
+    EXPECT_EQ(info.fdType, MakeOSType("tmp2"));
+
+    // The operator's own template of that name stays as it is.
+    vorltest::WriteFileBytes(installed, { 7, 7 });
+    EXPECT_FALSE(InstallStarterChromaKeyTemplate());
+    EXPECT_EQ(vorltest::ReadFileBytes(installed), std::vector<unsigned char>({ 7, 7 }));
+    fs::remove(installed);
+    vorltest::WriteFileBytes(root + "/" + name, { 8 });
+    EXPECT_FALSE(InstallStarterChromaKeyTemplate());
+    EXPECT_FALSE(fs::exists(installed));
+    EXPECT_EQ(vorltest::ReadFileBytes(root + "/" + name), std::vector<unsigned char>({ 8 }));
+
+    *prefs = savedPrefs;
+    gTemplateFSSpec2 = savedFolder;
 }

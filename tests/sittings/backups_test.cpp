@@ -15,7 +15,7 @@
 #include "sittings/BackupFolderValidation.h"
 #include "sittings/Backups.h"
 #include "sittings/EndOfSitting.h"
-#include "sittings/TNewAllFilesHandler.h"
+#include "sittings/TAllFilesHandler.h"
 #include "sittings/TStartSittingHandler.h"
 
 #include "base/CList_AC.h"
@@ -305,7 +305,7 @@ protected:
         return backup.Completed();
     }
 
-    TNewAllFilesHandler fRenderer;
+    TAllFilesHandler fRenderer; // the image-file face of the station's handlers
     std::string fTo;
 };
 
@@ -370,20 +370,39 @@ TEST_F(RenderedBackups, CroppingMatchesTheImagesOrientationAndTurningFollowsTheR
     EXPECT_LT((other >> 8) & 0xFF, 60u);
 }
 
-TEST_F(RenderedBackups, StartOrientationOneWritesTheImageUnturned)
+// The rendered copy is turned once: by the image's own rotation with
+// startOrientation 0, not at all with 1. The fixture's red grows to the
+// right and its green downwards; the top-left corner shows which corner of
+// the picture came there.
+TEST_F(RenderedBackups, TheRenderedCopyIsTurnedOnceByItsRotation)
 {
     AddImages(fRenderer, { { "land.jpg", imagefixtures::MakeJPEG(300, 200) } });
-    fRenderer.GetFileList()->GetImage(1)->SetRotation(90);
     tBackupFilesStruct* record = getMyBackUpPrefs(3);
     record->overwriteExistingFiles = 1;
-    record->startOrientation = 1;
-    ASSERT_TRUE(Run());
-    const vorltest::DecodedImage unturned = vorltest::DecodeJPEG(fTo + "/land.JPG");
-    EXPECT_EQ(std::make_pair(unturned.width, unturned.height), std::make_pair(300, 200));
-    record->startOrientation = 0; // the image's own rotation
-    ASSERT_TRUE(Run());
-    const vorltest::DecodedImage own = vorltest::DecodeJPEG(fTo + "/land.JPG");
-    EXPECT_EQ(std::make_pair(own.width, own.height), std::make_pair(200, 300));
+    const struct {
+        short startOrientation;
+        float rotation;
+        int width, height;
+        bool red, green; // the top-left corner's
+    } cases[] = {
+        { 1, 90, 300, 200, false, false },
+        { 0, 0, 300, 200, false, false },
+        { 0, 90, 200, 300, false, true },  // the bottom-left corner
+        { 0, 270, 200, 300, true, false }, // the top-right corner
+        { 0, 180, 300, 200, true, true },  // the bottom-right corner
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("startOrientation " + std::to_string(c.startOrientation) + ", rotation "
+                     + std::to_string(int(c.rotation)));
+        fRenderer.GetFileList()->GetImage(1)->SetRotation(c.rotation);
+        record->startOrientation = c.startOrientation;
+        ASSERT_TRUE(Run());
+        const vorltest::DecodedImage copy = vorltest::DecodeJPEG(fTo + "/land.JPG");
+        EXPECT_EQ(std::make_pair(copy.width, copy.height), std::make_pair(c.width, c.height));
+        const uint32_t topLeft = copy.At(2, 2);
+        EXPECT_EQ(((topLeft >> 16) & 0xFF) > 128, c.red);
+        EXPECT_EQ(((topLeft >> 8) & 0xFF) > 128, c.green);
+    }
 }
 
 // copyWhat 0 copies what the camera saved; the rendered copy of saved file 3

@@ -109,7 +109,8 @@ TEST_F(EndOfSitting, TheDeletionWindowAndItsConfirmations)
     }
 }
 
-// The deletion window as the operator sees it: the first image's path.
+// The deletion window as the operator sees it: the first image's path, the
+// station's own, not a Mac colon path.
 TEST_F(EndOfSitting, TheDeletionWindowShowsTheFirstImagesPath)
 {
     AddImages(2);
@@ -117,13 +118,29 @@ TEST_F(EndOfSitting, TheDeletionWindowShowsTheFirstImagesPath)
     ASSERT_NE(window, nullptr);
     CStr255_AC shown;
     ASSERT_TRUE(GetPanelText(window, MakeOSType("fldr"), shown));
-    EXPECT_NE(shown.ToUtf8().find("IMG_0001.jpg"), std::string::npos);
+    EXPECT_EQ(shown.ToUtf8(), fSittingPath + "/IMG_0001.jpg");
     window->Open();
     window->UpdateWindow();
     const QImage image = window->GetSurface()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QString::fromStdString(vorltest::TestRoot() + "/deletion-window.png")));
     window->Close();
+}
+
+// The confirmation names the sitting's folder by the station's own path.
+TEST_F(EndOfSitting, TheConfirmationShowsTheFoldersOwnPath)
+{
+    AddImages(2);
+    std::vector<std::string> folders;
+    SetModalResponder([&folders](TWindow* confirmation) {
+        CStr255_AC folder;
+        GetPanelText(confirmation, MakeOSType("fold"), folder);
+        folders.push_back(folder.ToUtf8());
+        return MakeOSType("main");
+    });
+    EXPECT_EQ(DoubleCheckBeforeDeletingPreviewFolder(fHandler), MakeOSType("main"));
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0], "\u201C" + fSittingPath + "\u201D");
 }
 
 TEST_F(EndOfSitting, NothingIsAskedWhileThePreferencesWindowIsOpen)

@@ -419,7 +419,7 @@ TEST_F(ImageSaves, CroppedSavesApplyTheFramingAndKeepOnlyTheCrop)
 {
     const Bytes plainBytes = MakeJPEG(60, 40);
     Add(sitting, "plain.jpg", plainBytes);
-    WriteRecord(sitting + "/plain.jpg", Record(1, 0, 0));
+    WriteRecord(sitting + "/plain.jpg", Record(1, 0, 90)); // turned, without a framing
     Add(sitting, "land.jpg", MakeJPEG(3000, 2000));
     tImageProperties land = Record(2, 0, 0);
     land.colorAdjust.red = 4;
@@ -440,6 +440,7 @@ TEST_F(ImageSaves, CroppedSavesApplyTheFramingAndKeepOnlyTheCrop)
     tImageProperties props;
     ASSERT_TRUE(ReadRecord(cropped + "/plain.jpg", props));
     EXPECT_EQ(props.croppingMode, 1);
+    EXPECT_EQ(props.rotation, 90.0f); // the copy is shown turned as the picture is
 
     const CRect_AC bounds(0, 0, 3000, 2000);
     const CRect_AC expected = CalculateMaximumRect(bounds, getCropRect(bounds, 2, 8, 10, 300), false);

@@ -6,17 +6,23 @@
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreviewPrefs.h"
 #include "printers/PrintingPrefs.h"
+#include "foundation/FileIdentity.h"
+#include "prefs/InputPrefs.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 
 #include "base/CLongintList_AC.h"
 #include "foundation/CocoaContext.h"
 
 #include "sittings/ImageListTestSupport.h"
+#include "support/FailingSync.h"
+#include "support/FrameworkResponders.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +145,72 @@ TEST(PrintBookkeeping, SavePrintedFilesUnmarksThePrintedImagesAndEmptiesTheLists
     *getMyPrintingPrefs() = savedPrinting;
     getMyAdvanced2Prefs()->advanceToNextUnprocessed = savedAdvance;
     getMyPreviewPrefs()->startupMode = savedMode;
+}
+
+// A card sitting prints the card's own files, saves them into the sitting and
+// deletes them: a card file is deleted only after its copy in the sitting
+// folder was made and read back equal; a failed copy keeps it.
+TEST(PrintBookkeeping, APrintedCardFileIsDeletedOnlyAfterItsSittingCopy)
+{
+    vorltest::UseTestResources();
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    const tInputPrefs savedInput = *getMyInputPrefs();
+    const struct {
+        const char* name;
+        bool failFlush;
+        bool cardFileKept;
+    } cases[] = {
+        { "the copy's flush fails", true, true },
+        { "the copy is made", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string card = vorltest::TestRoot() + "/Card/DCIM";
+        const std::string sitting = vorltest::TestRoot() + "/Main Images/Berg";
+        std::filesystem::remove_all(vorltest::TestRoot() + "/Card");
+        std::filesystem::remove_all(sitting);
+        std::filesystem::create_directories(card);
+        std::filesystem::create_directories(sitting);
+        const std::vector<unsigned char> bytes = { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9 };
+        vorltest::WriteFileBytes(card + "/IMG_0001.jpg", bytes);
+
+        tPrintingPrefs* printing = getMyPrintingPrefs();
+        printing->autoSaveAfterPrinting = 1;
+        printing->autoDeleteAfterPrinting = 1;
+        printing->autoRemoveAfterPrinting = 0;
+        printing->unmarkAfterPrinting = 0;
+        getMyInputPrefs()->kind = MakeOSType("file");
+
+        BookkeepingHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(card + "/IMG_0001.jpg", &file), noErr);
+        handler.AddFileToList(file);
+        FSSpec cardFolder {};
+        FSSpec sittingFolder {};
+        ASSERT_EQ(PathToFSSpec(card, &cardFolder), noErr);
+        ASSERT_EQ(PathToFSSpec(sitting, &sittingFolder), noErr);
+        handler.SetHotFolderFSSpec(FSSpec { cardFolder.vRefNum, SInt32(GetFolderDirID(cardFolder)), {} });
+        handler.SetStartSittingFSSpec(FSSpec { sittingFolder.vRefNum, SInt32(GetFolderDirID(sittingFolder)), {} });
+        handler.SetStartSitting(true);
+        handler.PostProcessFile(1);
+
+        vorltest::RecordingAlertPresenter alerts;
+        alerts.QueueAnswer(2); // the operator confirms the delete
+        {
+            std::unique_ptr<vorltest::FailingDataSync> failing;
+            if (c.failFlush)
+                failing = std::make_unique<vorltest::FailingDataSync>();
+            handler.SavePrintedFiles(false);
+        }
+        EXPECT_EQ(std::filesystem::exists(card + "/IMG_0001.jpg"), c.cardFileKept);
+        EXPECT_EQ(handler.GetNumberOfFiles(), c.cardFileKept ? 1 : 0);
+        if (!c.cardFileKept)
+            EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.jpg"), bytes);
+        handler.SetStartSitting(false);
+    }
+    *getMyPrintingPrefs() = savedPrinting;
+    *getMyInputPrefs() = savedInput;
 }
 
 } // namespace

@@ -152,14 +152,6 @@ protected:
         fWindow->DoEvent(mButtonHit, fWindow->FindSubView(Id(id)), nullptr);
     }
 
-    static std::string MacPathOf(const std::string& path)
-    {
-        FSSpec item {};
-        PathToFSSpec(path, &item);
-        std::string mac;
-        GetFullMacPathName(item, mac);
-        return mac;
-    }
 
     std::string fMain;
     std::string fInternet;
@@ -192,7 +184,7 @@ TEST_F(SittingFolderList, ListsVisibleFoldersNewestFirstAndReadsAFolderOnce)
 
     TFolderListView& list = OpenList();
     EXPECT_EQ(Rows(list), (std::vector<std::string> { "Newest", "Middle", "Oldest" }));
-    EXPECT_EQ(PathText(), MacPathOf(fMain));
+    EXPECT_EQ(PathText(), fMain);
     EXPECT_EQ(list.GetItemText(0).Length(), 0);
     EXPECT_EQ(list.GetItemText(4).Length(), 0);
 
@@ -203,7 +195,7 @@ TEST_F(SittingFolderList, ListsVisibleFoldersNewestFirstAndReadsAFolderOnce)
 
     Hit("intr");
     EXPECT_EQ(Rows(list), (std::vector<std::string> { "Internet Sitting" }));
-    EXPECT_EQ(PathText(), MacPathOf(fInternet));
+    EXPECT_EQ(PathText(), fInternet);
     Hit("main");
     EXPECT_EQ(Rows(list), (std::vector<std::string> { "Later", "Newest", "Middle", "Oldest" }));
 
@@ -211,7 +203,7 @@ TEST_F(SittingFolderList, ListsVisibleFoldersNewestFirstAndReadsAFolderOnce)
     fs::remove_all(fInternet);
     list.SwitchFolder(kInternetListCode);
     EXPECT_TRUE(Rows(list).empty());
-    EXPECT_EQ(PathText(), MacPathOf(fMain));
+    EXPECT_EQ(PathText(), fMain);
 }
 
 TEST_F(SittingFolderList, ValidNameChecksTheShapeOrTheCommentAndAsksOtherwise)

@@ -15,8 +15,15 @@
 #include "foundation/FileTestSupport.h"
 #include "prefs/ImageFileNaming.h"
 #include "prefs/InputPrefs.h"
+#include "prefs/PreviewPrefs.h"
 #include "prefs/StartSittingPrefs.h"
+#include "foundation/Volumes.h"
+#include "sittings/Backups.h"
+#include "sittings/EndOfSitting.h"
 #include "sittings/ImageListTestSupport.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "sittings/SittingCamera.h"
+#include "sittings/TStartSittingHandler.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 
@@ -31,7 +38,9 @@
 #include "system/SysBeep.h"
 #include "system/UserDefaults.h"
 
+#include "support/DecodedImage.h"
 #include "support/FailingSync.h"
+#include "support/ImageFixtures.h"
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -147,9 +156,17 @@ protected:
     // a started sitting.
     void Start(const char* json, std::vector<std::size_t> sizes = { 4000 })
     {
+        std::vector<Bytes> bytes;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            bytes.push_back(Picture(sizes[i], unsigned(i + 1)));
+        StartWith(json, bytes);
+    }
+    // The same over the given pictures.
+    void StartWith(const char* json, const std::vector<Bytes>& bytes)
+    {
         std::ofstream(body + "/camera.json") << json;
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            pictures.push_back(Picture(sizes[i], unsigned(i + 1)));
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            pictures.push_back(bytes[i]);
             vorltest::WriteFileBytes(body + "/" + char('a' + i) + ".JPG", pictures.back());
         }
         camera = std::make_shared<SimulatedCameraDevice>(body);
@@ -393,6 +410,101 @@ TEST_F(CanonTethering, ALostBodyIsReportedOnceAndFoundAgainByThePoll)
     Shoot(1);
     handler->Check4NewFiles();
     EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG" }));
+}
+
+// A start-sitting handler whose sitting folder is already there.
+class ReadySittingHandler : public TCustomServerCopyHandler {
+public:
+    bool ProcessFunction1() override { return true; }
+};
+
+// Ten pictures of a tethered sitting, two of them turned, are backed up with
+// the factory backup (rendered as JPEG by each picture's own rotation) of
+// what was saved into the sitting, then the end of the sitting deletes
+// them: the backup holds all ten, each the right way up.
+TEST_F(CanonTethering, TheEndOfATetheredSittingDeletesOnlyWhatTheBackupHolds)
+{
+    // Red grows to the right, green downwards.
+    std::vector<Bytes> shots(10, imagefixtures::MakeJPEG(300, 200));
+    StartWith(kPtpBody, shots);
+    Connect();
+    Shoot(10);
+    for (int i = 0; i < 10; ++i)
+        handler->Check4NewFiles();
+    ASSERT_EQ(Listed().size(), 10u);
+    handler->GetFileList()->GetImage(3)->SetRotation(90);
+    handler->GetFileList()->GetImage(7)->SetRotation(270);
+
+    const std::string backup = filetest::Scratch("Backup 1");
+    tBackupFilesStruct* record = getMyBackUpPrefs(1);
+    setBackupStructToFactoryDefaults(record);
+    const FSSpec folder = filetest::FolderSpec(backup);
+    record->destinationFolder.vRefNum = folder.vRefNum;
+    record->destinationFolder.parID = folder.parID;
+    Str255 volume = { 0 };
+    GetVolumeNameFromVRefNum(volume, folder.vRefNum);
+    record->destinationFolder.volName = CStr31_AC(volume);
+    record->showDstFolderDialog = 0;
+    record->copyWhat = 0; // what was saved into the sitting
+    getMyStartSittingPrefs()->backupImagesPrefIDs[1] = 5501;
+    const FSSpec savedSitting = sittingFSSpec;
+    sittingFSSpec = filetest::EmptyName(filetest::FolderSpec(sitting));
+    const SInt16 savedWarning = getMyPreviewPrefs()->deleteWithoutWarning;
+    getMyPreviewPrefs()->deleteWithoutWarning = 1;
+
+    ASSERT_TRUE(handler->SetStartSittingHandler(new ReadySittingHandler()));
+    {
+        vorltest::ModalResponderScope deleteAll(MakeOSType("dele"));
+        EXPECT_TRUE(CheckIfDeleteAllImages(*handler));
+    }
+    sittingFSSpec = savedSitting;
+    getMyPreviewPrefs()->deleteWithoutWarning = savedWarning;
+    getMyStartSittingPrefs()->backupImagesPrefIDs[1] = 0;
+    setBackupStructToFactoryDefaults(record);
+
+    const std::vector<std::string> backedUp = Visible(backup);
+    ASSERT_EQ(backedUp.size(), 10u);
+    for (int n = 1; n <= 10; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.JPG", n);
+        SCOPED_TRACE(name);
+        const vorltest::DecodedImage copy = vorltest::DecodeJPEG(backup + "/" + name);
+        ASSERT_TRUE(copy.ok()) << copy.error;
+        // The red and green of the points a quarter in from each side.
+        const auto red = [&](int x, int y) { return int((copy.At(x, y) >> 16) & 0xFF); };
+        const auto green = [&](int x, int y) { return int((copy.At(x, y) >> 8) & 0xFF); };
+        const int w = copy.width;
+        const int h = copy.height;
+        const int left = w / 4, right = 3 * w / 4, top = h / 4, bottom = 3 * h / 4;
+        if (n == 3) { // turned a quarter clockwise: red grows downwards, green to the left
+            EXPECT_LT(red(w / 2, top) + 30, red(w / 2, bottom));
+            EXPECT_GT(green(left, h / 2), green(right, h / 2) + 30);
+        } else if (n == 7) { // a quarter anticlockwise: red grows upwards, green to the right
+            EXPECT_GT(red(w / 2, top), red(w / 2, bottom) + 30);
+            EXPECT_LT(green(left, h / 2) + 30, green(right, h / 2));
+        } else {
+            EXPECT_LT(red(left, h / 2) + 30, red(right, h / 2));
+            EXPECT_LT(green(w / 2, top) + 30, green(w / 2, bottom));
+        }
+    }
+    // Every picture had its copy: the sitting's files are gone.
+    EXPECT_TRUE(Visible(sitting).empty());
+}
+
+// A sitting started by the start-sitting handler names every picture by one
+// rule: the handler's first name is taken, and each next picture counts on
+// in the same form.
+TEST_F(CanonTethering, EveryPictureOfASittingIsNamedByOneRule)
+{
+    Start(kPtpBody, { 3000, 4000, 5000 });
+    Connect();
+    setSittingCameraSource([]() -> TSittingCamera* { return getCurrentCameraHandler(); });
+    ASSERT_TRUE(handler->SetStartSittingHandler(new ReadySittingHandler()));
+    Shoot(3);
+    for (int i = 0; i < 3; ++i)
+        handler->Check4NewFiles();
+    setSittingCameraSource(nullptr);
+    EXPECT_EQ(Visible(sitting), std::vector<std::string>({ "0001.JPG", "0002.JPG", "0003.JPG" }));
 }
 
 TEST_F(CanonTethering, TheSpaceBarFiresTheShutterOnlyInASitting)

@@ -438,14 +438,19 @@ TEST(KodakCameraEvents, APictureIsAnnouncedByNineThenFour)
 
 TEST_F(KodakCamera, FindingTheBodyPreparesItsMemory)
 {
+    // Pictures in the memory are kept for the polls, which copy them.
     gBody.memory = { { "OLD1.DCR", Bytes(10) }, { "OLD2.DCR", Bytes(10) } };
-    gFolderContentChanged = true;
+    gFolderContentChanged = false;
     ASSERT_EQ(handler->FindCamera(), 0);
     EXPECT_TRUE(handler->HasCamera());
-    EXPECT_FALSE(gFolderContentChanged.load());
-    EXPECT_EQ(gBody.log, (std::vector<std::string> { "initialize 1", "events on", "saveEnable 0", "disableCapture 1",
-                             "delete OLD1.DCR", "delete OLD2.DCR", "disableCapture 0", "memoryFullDelete 1",
+    EXPECT_TRUE(gFolderContentChanged.load());
+    EXPECT_EQ(gBody.memory.size(), 2u);
+    EXPECT_EQ(gBody.log, (std::vector<std::string> { "initialize 1", "events on", "saveEnable 0", "memoryFullDelete 1",
                              "maxMemoryImages 20" }));
+    gBody.memory.clear();
+    gBody.log.clear();
+    ASSERT_EQ(handler->FindCamera(), 0);
+    EXPECT_FALSE(gFolderContentChanged.load());
     EXPECT_TRUE(presenter.Messages().empty());
 
     // A second search starts again from a fresh library in camera mode.

@@ -251,10 +251,13 @@ TEST_F(KodakBodyTest, EachLibraryFindsTheBodiesOfItsFamily)
     EXPECT_TRUE(presenter.Messages().empty());
 }
 
-TEST_F(KodakBodyTest, FindingTheSimulatedBodyEmptiesItsMemoryAndPreparesIt)
+// A picture left in the body's memory (a copy that failed, a picture taken
+// before the sitting) is kept: the next poll copies it into the sitting, and
+// it leaves the memory only then.
+TEST_F(KodakBodyTest, FindingTheSimulatedBodyKeepsItsPicturesForThePoll)
 {
     auto device = SimulatedBody();
-    TestPicture("a");
+    const std::string source = TestPicture("a");
     {
         // A picture already in the body's memory.
         int error = 0;
@@ -270,10 +273,15 @@ TEST_F(KodakBodyTest, FindingTheSimulatedBodyEmptiesItsMemoryAndPreparesIt)
     ASSERT_EQ(handler->FindCamera(), 0);
     EXPECT_TRUE(handler->HasCamera());
     EXPECT_EQ(Log(), (std::vector<std::string> { "initialize 0", "terminate", "initialize 1", "saveEnable 0",
-                         "disableCapture 1", "delete IMG_0001.dcr", "disableCapture 0", "memoryFullDelete 1",
-                         "maxMemoryImages 20" }));
-    EXPECT_EQ(handler->CheckFor760MemoryBuffer(), 0);
+                         "memoryFullDelete 1", "maxMemoryImages 20" }));
+    EXPECT_EQ(handler->CheckFor760MemoryBuffer(), 1);
+    EXPECT_TRUE(gFolderContentChanged.load()); // the next poll takes it
     EXPECT_TRUE(presenter.Messages().empty());
+    FSSpec destination = Destination("DCS0001.DCR");
+    ASSERT_TRUE(handler->CopyImageToFolder(&destination));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/DCS0001.DCR"), vorltest::ReadFileBytes(source));
+    EXPECT_EQ(handler->CheckFor760MemoryBuffer(), 0);
+    gFolderContentChanged = false;
 
     // Without a body the library is unloaded again.
     const int before = OpenCodeFragmentConnectionCount();

@@ -408,6 +408,13 @@ TEST_F(NikonTethering, AnExistingTempFileIsUsedWithoutAskingTheBody)
     FSSpec destination = filetest::FolderSpec(sitting);
     destination.name[0] = 8;
     std::memcpy(destination.name + 1, "copy.JPG", 8);
+    {
+        // A copy that fails keeps the fetched picture.
+        vorltest::FailingDataSync failing;
+        handler->GetImageFromCameraCopyOnly(destination);
+    }
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(vorltest::ReadFileBytes(temp + "/" + tempName), kept);
     handler->GetImageFromCameraCopyOnly(destination);
     EXPECT_EQ(vorltest::ReadFileBytes(copy), kept);
     EXPECT_FALSE(fs::exists(temp + "/" + tempName));
