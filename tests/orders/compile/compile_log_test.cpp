@@ -443,7 +443,7 @@ TEST_F(CompileTest, CompilesOneFolderIntoTheDatedLogAndMarksTheCustomer)
 
     // The end-of-log window named the log file, and its path menu listed
     // it first, then its folders; the log folder chosen opened.
-    EXPECT_EQ(shownPath, CStr255_AC(MacPath(logFolder + "/Package Orders").c_str()).ToUtf8());
+    EXPECT_EQ(shownPath, logFolder + "/Package Orders"); // the station's own path
     ASSERT_GE(pathMenu.size(), 3);
     EXPECT_EQ(pathMenu[0], "Package Orders");
     EXPECT_EQ(pathMenu[1], QString::fromStdString(std::string("Log Day1 ") + kDate));
