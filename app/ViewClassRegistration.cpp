@@ -106,6 +106,7 @@
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "dropview/TExternalVideoPrefs.h"
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/ColorAdjustSheet.h"
@@ -253,6 +254,7 @@ void RegisterMacAppClasses()
     RegisterViewClass<TStyleCluster>("TStyleCluster");
     RegisterViewClass<TRadioCheckBox>("TRadioCheckBox");
     RegisterViewClass<TFontStyleSettingsView>("TFontStyleSettingsView");
+    RegisterNewFontStyleSettingsViewClasses();
     // The layout editor's design window, its scroller, the page size dialog
     // and the entry dialogs.
     RegisterDesignWindowClasses();
@@ -336,6 +338,7 @@ void RegisterMacAppClasses()
     RegisterPreviewPanelClasses();
     // The chroma-key group's panel.
     RegisterChromaKeyPrefsPanelClass();
+    RegisterExternalVideoPrefsClasses();
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
     RegisterStartSittingPanelClasses();
