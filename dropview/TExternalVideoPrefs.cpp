@@ -4,7 +4,6 @@
 #include "prefs/PanelControls.h"
 
 #include "base/CStr255_AC.h"
-#include "framework/ColorPicker.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "graphics/QuickDraw.h"
@@ -33,10 +32,6 @@ constexpr IDType kHideExtension = MakeOSType("hiex");
 constexpr IDType kAlignToTop = MakeOSType("top ");
 constexpr IDType kUseStamp = MakeOSType("use ");
 constexpr IDType kStyleView = MakeOSType("frmt");
-
-// Where the colour picker opens (global coordinates) and what it asks.
-constexpr Point kPickerPlace { 100, 100 };
-const char* const kPickerPrompt = "Pick color";
 
 // 'rota' of the panel: item 1 clockwise (2), item 2 anticlockwise (1),
 // item 3 never (3).
@@ -183,11 +178,8 @@ void TExternalVideoPrefs::Draw(const CLongRect_AC& area)
 
 void TExternalVideoPrefs::PickBackColor()
 {
-    const RGBColor start = fBackColor;
-    RGBColor picked = start;
-    if (!GetColor(kPickerPlace, CStr255_AC(kPickerPrompt).Data(), &start, &picked))
+    if (!PickSwatchColor(fBackColor))
         return;
-    fBackColor = picked;
     if (TView* swatch = FindSubView(kSwatch))
         swatch->ForceRedraw();
     ForceRedraw();

@@ -231,9 +231,8 @@ bool DoTextStyleControlEvent(TView* root, tTextInfo& style, TEventHandler* sourc
 {
     const IDType id = IdentifierOf(source);
     if (id == kSwatch) {
-        const RGBColor start { style.red, style.green, style.blue };
-        RGBColor picked = start;
-        if (GetColor(kPickerPlace, CStr255_AC(kPickerPrompt).Data(), &start, &picked)) {
+        RGBColor picked { style.red, style.green, style.blue };
+        if (PickSwatchColor(picked)) {
             style.red = picked.red;
             style.green = picked.green;
             style.blue = picked.blue;
@@ -261,6 +260,12 @@ bool DoTextStyleControlEvent(TView* root, tTextInfo& style, TEventHandler* sourc
         return false;
     }
     return true;
+}
+
+bool PickSwatchColor(RGBColor& color)
+{
+    const RGBColor start = color;
+    return GetColor(kPickerPlace, CStr255_AC(kPickerPrompt).Data(), &start, &color);
 }
 
 void ReadTextStyleFace(const TView* root, tTextInfo& style, EventNumber eventNumber)

@@ -75,6 +75,9 @@ short GetFontNumOfPopup(TView* fontPopup);
 bool DoTextStyleControlEvent(TView* root, tTextInfo& style, TEventHandler* source);
 // After event 4 or 12 the face is the style cluster's.
 void ReadTextStyleFace(const TView* root, tTextInfo& style, EventNumber eventNumber);
+// The colour picker at (100, 100) asking "Pick color", starting from
+// `color`; true, with the chosen colour in `color`, when it was confirmed.
+bool PickSwatchColor(RGBColor& color);
 // Paints the swatch 'clor' under `root` in the style's colour; `root`
 // focused again afterwards.
 void PaintTextStyleSwatch(TView* root, const tTextInfo& style);

@@ -388,6 +388,61 @@ TEST_F(ExternalVideoPanelTest, CancelledStampEditorKeepsTheStampButTakesThePanel
     EXPECT_EQ(TextOf(w.Panel(), "use2"), "Stamp Folder Name");
 }
 
+TEST_F(ExternalVideoPanelTest, OnScreenTheStampBoxesAndTheEditorsSampleShow)
+{
+    Prefs().stamps[1].type = kStampDate;
+    Prefs().stamps[4].type = kStampPackageName;
+    PreferencePanelWindow w(kExternalVideoConstant);
+    w.Window()->Show(true, true);
+    w.Window()->UpdateWindow();
+    const QImage panel = w.Window()->GetSurface()->grab().toImage();
+    EXPECT_TRUE(panel.save(QString::fromStdString(vorltest::TestRoot() + "/external-video-panel.png")));
+    const struct {
+        const char* id;
+        const char* title;
+    } boxes[] = { { "use1", "Stamp Date" },
+                  { "use2", "Stamp Folder Name" },
+                  { "use3", "Stamp File Name" },
+                  { "use4", "Stamp Package Name" } };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.id);
+        auto* control = dynamic_cast<TNativeControl*>(Control(w, b.id));
+        ASSERT_NE(control, nullptr);
+        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text().toStdString(), b.title);
+        const QRect geometry = button->geometry();
+        bool drawn = false;
+        for (int y = geometry.top(); y <= geometry.bottom() && !drawn; ++y)
+            for (int x = geometry.left(); x <= geometry.right() && !drawn; ++x)
+                drawn = panel.valid(x, y) && (panel.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_TRUE(drawn);
+    }
+
+    int redInSample = 0;
+    ModalScript modal([&](TWindow* window) {
+        {
+            vorltest::ColorPickerResponder pick(RGBColor { 65535, 0, 0 });
+            ClickAtMiddle(window, window->FindSubView(MakeOSType("clor")));
+        }
+        window->Show(true, true);
+        window->UpdateWindow();
+        const QImage editor = window->GetSurface()->grab().toImage();
+        editor.save(QString::fromStdString(vorltest::TestRoot() + "/video-monitor-stamp.png"));
+        const CLongRect_AC r = window->FindSubView(MakeOSType("smpl"))->GetFrameInWindow();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const QRgb p = editor.pixel(x, y);
+                redInSample += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+        return kOK;
+    });
+    w.Click("stp1");
+    EXPECT_GT(redInSample, 20);
+    EXPECT_EQ(Prefs().stamps[1].textStyle.red, 65535);
+}
+
 // ---- The font style view ------------------------------------------------------------------
 
 class FontStyleViewTest : public ExternalVideoPanelTest {
