@@ -114,8 +114,10 @@ bool TExternalVideoPrefs::SetSettings(tExternalVideoPrefStruct* p)
     }
     p->doShiftImageDirection = ShiftDirection(p->doShiftImageDirection);
     SetPanelPopupItem(this, kShiftPopup, p->doShiftImageDirection);
+    // The names shown are p's, so that Revert after the factory settings
+    // brings back the names the panel opened with.
     for (int k = 1; k <= 5; ++k)
-        SetPanelText(this, kLabels[k - 1], Label(global.labels[k]));
+        SetPanelText(this, kLabels[k - 1], Label(p->labels[k]));
     EnableMonitorControls(p->useExternalVideoMonitors != 0);
     return true;
 }

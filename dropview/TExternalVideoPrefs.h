@@ -38,8 +38,8 @@ public:
     void ViewsEnable(bool enable) override;
 
     // Shows `p` (repairing a stamp type below 1 and a shift direction
-    // outside 1-3 in it); the stamps' use flags and the names come from the
-    // process-wide record. False for a null record.
+    // outside 1-3 in it); the stamps' use flags come from the process-wide
+    // record, which stamp edits change at once. False for a null record.
     bool SetSettings(tExternalVideoPrefStruct* p);
     // The stamp editor on stamp `stamp` (1-4) of the process-wide record.
     void GotoVideoMonitorStampWindow(short stamp);

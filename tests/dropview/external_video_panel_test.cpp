@@ -265,6 +265,12 @@ TEST_F(ExternalVideoPanelTest, RevertAndFactorySettings)
     EXPECT_EQ(TextOf(w.Panel(), "lab2"), "Set MonitorB");
     EXPECT_EQ(TextOf(w.Panel(), "lab5"), "Set MonitorE");
     EXPECT_EQ(ItemOf(w, "mode"), 1);
+
+    // Revert after the factory settings: the opening values again.
+    w.Click("rvrt");
+    EXPECT_EQ(TextOf(w.Panel(), "lab1"), "Left");
+    EXPECT_EQ(ItemOf(w, "mode"), 3);
+    w.Click("fact");
     w.Close();
     EXPECT_EQ(Prefs().doShiftImageDirection, 1);
     EXPECT_EQ(CStr255_AC(Prefs().labels[1]).ToUtf8(), "Set MonitorA");
