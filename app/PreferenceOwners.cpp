@@ -48,6 +48,8 @@ void RegisterGraphicsFolderPreferenceGroups(); // graphics folder
 void RegisterOrdersPreferenceGroups(); // print log, print counts
 // layout/
 void RegisterPredefinedTextPreferenceGroups(); // predefined texts (the readable dump only)
+// dropview/
+void RegisterExternalVideoPreferenceGroups(); // external video monitors
 
 namespace {
 
@@ -78,6 +80,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterGraphicsFolderPreferenceGroups,
     RegisterOrdersPreferenceGroups,
     RegisterPredefinedTextPreferenceGroups,
+    RegisterExternalVideoPreferenceGroups,
 };
 
 } // namespace

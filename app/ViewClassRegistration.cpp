@@ -109,6 +109,7 @@
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "dropview/TExternalVideoPrefs.h"
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/ColorAdjustSheet.h"
@@ -260,6 +261,7 @@ void RegisterMacAppClasses()
     RegisterViewClass<TStyleCluster>("TStyleCluster");
     RegisterViewClass<TRadioCheckBox>("TRadioCheckBox");
     RegisterViewClass<TFontStyleSettingsView>("TFontStyleSettingsView");
+    RegisterNewFontStyleSettingsViewClasses();
     // The layout editor's design window, its scroller, the page size dialog
     // and the entry dialogs.
     RegisterDesignWindowClasses();
@@ -343,6 +345,7 @@ void RegisterMacAppClasses()
     RegisterPreviewPanelClasses();
     // The chroma-key group's panel.
     RegisterChromaKeyPrefsPanelClass();
+    RegisterExternalVideoPrefsClasses();
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
     RegisterStartSittingPanelClasses();

@@ -19,6 +19,7 @@
 //
 // Main thread only.
 
+#include "layout/TNewFontStyleSettingsView.h"
 #include "layout/TSettingsWindow.h"
 
 #include "foundation/tTextInfo.h"
@@ -69,37 +70,6 @@ private:
     void (*fFree)(Object*) { nullptr };
 };
 
-// A check box that follows the other boxes of its cluster: event 31 turns
-// it on, 32 off; every other event is a check box's.
-class TRadioCheckBox : public TCheckBox {
-public:
-    static constexpr EventNumber kTurnOn = 31;
-    static constexpr EventNumber kTurnOff = 32;
-
-    TRadioCheckBox() = default;
-    TRadioCheckBox(const TRadioCheckBox&) = default;
-    TRadioCheckBox* Clone() const override { return new TRadioCheckBox(*this); }
-
-    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
-};
-
-// The face boxes: 'Plai' (a TRadioCheckBox, on exactly when no other box
-// is), 'Bold' 1, 'Ital' 2, 'Ulin' 4, 'Olin' 8, 'Shad' 16, 'Cond' 32,
-// 'Xten' 64.
-class TStyleCluster : public TCluster {
-public:
-    TStyleCluster() = default;
-    TStyleCluster(const TStyleCluster&) = default;
-    TStyleCluster* Clone() const override { return new TStyleCluster(*this); }
-
-    // The face the boxes show: 0 while 'Plai' is on.
-    unsigned char GetStyle() const;
-    // Every box shows its bit of `face`; 'Plai' is on for face 0.
-    void SetStyle(unsigned char face, bool redraw);
-    // A box turned on turns 'Plai' off; the last box turned off turns it on.
-    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
-};
-
 // A group of the style controls: Apply and Revert go straight to its window.
 class TFontStyleSettingsView : public TView {
 public:
@@ -114,9 +84,9 @@ class TTextSettingsWindow : public TSettingsWindow {
 public:
     static constexpr short kViewID = 1111;
     // The menu of the font popup's first items.
-    static constexpr short kFontMenuID = 65;
-    static constexpr EventNumber kCheckBoxHit = 4;
-    static constexpr EventNumber kRadioHit = 12;
+    static constexpr short kFontMenuID = kFontPopupMenuID;
+    static constexpr EventNumber kCheckBoxHit = kStyleCheckBoxHit;
+    static constexpr EventNumber kRadioHit = kStyleRadioHit;
 
     // Enables items 1 and 2 of the font menu.
     TTextSettingsWindow();
@@ -167,7 +137,7 @@ protected:
     // Takes `style` as the window's and shows it.
     void ShowStyle(const tTextInfo& style);
     // After a check box or radio event the face is the style cluster's.
-    void ReadFaceAfter(EventNumber eventNumber);
+    void ReadFaceAfter(EventNumber eventNumber) { ReadTextStyleFace(this, fTextStyle, eventNumber); }
     // Shows a flag in the optional box `id`.
     void ShowFlag(IDType id, short value);
     // The print form popup 'prwh' (optional) shows `codeType`.
@@ -180,7 +150,6 @@ private:
     // is read from the style cluster after either.
     virtual void Apply();
     virtual void Revert();
-    void PickColor(TEventHandler* swatch);
 
     TTextObject* fTextObject { nullptr };
     TRevertCopy<TTextObject> fCancelCopy;
