@@ -9,7 +9,6 @@
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/AppFolders.h"
 #include "foundation/CloseWindowCommand.h"
-#include "foundation/CropGeometry.h"
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
@@ -315,16 +314,10 @@ Rect TChromakeyFolderContentsView::NameBox(const CLongRect_AC& cellRect, const C
 
 void TChromakeyFolderContentsView::DrawCell(GridCell cell, const CLongRect_AC& cellRect)
 {
+    // The thumbnail fitted into its cell and centred, as every import list
+    // draws it.
     if (cell.column == 1) {
-        PicHandle picture = GetPictureHandle(cell);
-        if (!picture)
-            return;
-        Rect frame {};
-        QDGetPictureBounds(picture, &frame);
-        const Rect drawn = ResizeToFit(CRect_AC(cellRect.ToRect()), CRect_AC(frame));
-        if (drawn.right > drawn.left && drawn.bottom > drawn.top)
-            DrawPicture(picture, &drawn);
-        KillPicture(picture);
+        TBaseImportList::DrawCell(cell, cellRect);
         return;
     }
     if (cell.column != 2)

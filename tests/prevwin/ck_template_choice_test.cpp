@@ -12,6 +12,7 @@
 #include "editor/CKTemplateWindows.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
+#include "layout/CKTemplateCategories.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
 #include "prefs/PreferenceStore.h"
@@ -147,6 +148,7 @@ TEST_F(CKTemplateChoiceTest, AChosenTemplateFillsThePageAndMayBecomeTheDefault)
 {
     ASSERT_NE(Open(), nullptr);
     AnswerChooser(1);
+    alerts.QueueAnswer(1); // the message of the empty selection
     alerts.QueueAnswer(1); // alert 1083: make it the default
     window->DoModeChange(5, true);
     EXPECT_EQ(posed, 2);
