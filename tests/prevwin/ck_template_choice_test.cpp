@@ -98,6 +98,11 @@ protected:
         prefs->templateFile = TemplatePascalStr<32>("Missing");
         setCKDefaultFolder(CStr255_AC("WEDDING"));
         prefs->autoLoadImageProperties = 0;
+        // A chooser nobody expects is cancelled at once.
+        SetModalResponder([this](TWindow*) {
+            ++posed;
+            return Id("canc");
+        });
     }
     void TearDown() override
     {
