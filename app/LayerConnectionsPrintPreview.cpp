@@ -2,6 +2,7 @@
 
 #include "app/Vorl2000Application.h"
 #include "dropview/TDropView.h"
+#include "editor/CKTemplateGrids.h"
 #include "layout/OverlayFiles.h"
 #include "layout/TemplateThumbnails.h"
 #include "orders/CheckoutDelivery.h"
@@ -79,6 +80,13 @@ void cardCleanUpForTools()
         application->DeletePCCardAndUnmount();
 }
 
+// A template double-clicked in a template grid goes onto the preview page.
+void switchPreviewToCKTemplate(const FSSpec& templateFile)
+{
+    if (TPreviewImageWindow* window = GetPreviewImageWindow())
+        window->SetNewCKTemplate(templateFile);
+}
+
 } // namespace
 
 void ConnectPrintPreview()
@@ -108,4 +116,5 @@ void ConnectPrintPreview()
     // ... and its canvas run for a folder's customers, telling the camera each customer.
     setCanvasPrintRunMaker(MakeCanvasPrintRun);
     setCurrentStudentSetter(SetCameraFaceStudent);
+    setCKTemplateSwitcher(switchPreviewToCKTemplate);
 }

@@ -67,6 +67,7 @@
 #include "editor/TLayoutSizeWindow.h"
 #include "editor/GraphicsFolderPopup.h"
 #include "editor/SelectOverlayFolderWindow.h"
+#include "editor/CKTemplateWindows.h"
 #include "editor/TCopyToSpoolerWindow.h"
 #include "layout/TSettingsWindow.h"
 #include "layout/TAttributeObject.h"
@@ -272,6 +273,8 @@ void RegisterMacAppClasses()
     // The graphics library's category pop-up view and its copy window.
     RegisterViewClass<TGraphicsFolderPopupView>("TGraphicsFolderPopupView");
     RegisterSelectOverlayFolderClasses();
+    // The chroma-key template grids and their windows.
+    RegisterCKTemplateWindowClasses();
     RegisterViewClass<TCopyToSpoolerWindow>("TCopyToSpoolerWindow");
     RegisterEditorEntryClasses();
     // The drag-and-drop page of the preview window, its image nodes and its

@@ -2,6 +2,7 @@
 
 #include "prefs/ColorAdjustInfoDictionary.h"
 #include "prefs/PreferenceGroups.h"
+#include "foundation/FileIdentity.h"
 
 #include "base/CStream_AC.h"
 #include "base/MacException_AC.h"
@@ -24,11 +25,23 @@ PlistValue Text(const TemplatePascalStr<N>& text)
     return PlistValue(QString::fromStdString(text.ToUtf8()));
 }
 
+// A template named without its folder is looked for in the default folder.
+void FollowDefaultFolder(const tNewOneUpPrefStruct& prefs)
+{
+    setChromaKeyTemplateSubFolderName(CStr255_AC(prefs.defaultFolder));
+}
+
 } // namespace
 
 tNewOneUpPrefStruct* getMyNewOneUpPrefs()
 {
     return &gNewOneUpSettings;
+}
+
+void setCKDefaultFolder(const CStr255_AC& folder)
+{
+    gNewOneUpSettings.defaultFolder = TemplatePascalStr<64>::FromBytes(folder.Bytes().substr(0, 63));
+    FollowDefaultFolder(gNewOneUpSettings);
 }
 
 bool setMyNewOneUpPrefToFactoryDefaults(tNewOneUpPrefStruct* prefs)
@@ -43,6 +56,8 @@ bool setMyNewOneUpPrefToFactoryDefaults(tNewOneUpPrefStruct* prefs)
     prefs->autoLoadImageProperties = 1;
     prefs->dpiForCKPreview = 72;
     prefs->autoRotateCKTemplate = 1;
+    if (prefs == &gNewOneUpSettings)
+        FollowDefaultFolder(*prefs);
     return true;
 }
 
@@ -57,6 +72,8 @@ void validatetMyNewOneUpPrefs(tNewOneUpPrefStruct* prefs)
     if (prefs->readOnlyAtStartup != 0 && prefs->readOnlyAtStartup != 1)
         prefs->readOnlyAtStartup = 0;
     prefs->enableNewColorAdjust = 1;
+    if (prefs == &gNewOneUpSettings)
+        FollowDefaultFolder(*prefs);
 }
 
 PlistValue myConvertChromaKeyPrefs(const tNewOneUpPrefStruct* prefs)
@@ -133,6 +150,7 @@ void TChromaKeyModePrefs::ReadFrom(CStream_AC* stream)
     } catch (const CMacException_AC&) {
         // The fields not reached stay zero.
     }
+    FollowDefaultFolder(p);
 }
 
 MStreamable_AC* TChromaKeyModePrefs::Clone() const

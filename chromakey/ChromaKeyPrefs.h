@@ -54,6 +54,10 @@ static_assert(offsetof(tNewOneUpPrefStruct, defaultFolder) == 38
 
 // The process-wide record.
 tNewOneUpPrefStruct* getMyNewOneUpPrefs();
+// Makes `folder` the default chroma-key folder (defaultFolder, cut to 63
+// characters): the category whose templates the preview shows first and in
+// which a template named without a folder is looked for.
+void setCKDefaultFolder(const CStr255_AC& folder);
 
 // Clears the record and sets the factory values; false for a null record.
 bool setMyNewOneUpPrefToFactoryDefaults(tNewOneUpPrefStruct* prefs);

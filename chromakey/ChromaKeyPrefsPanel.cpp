@@ -101,7 +101,7 @@ TNewOneUpPrefs::~TNewOneUpPrefs()
         if (item >= 1 && item <= folders->GetNumberOfItems()) {
             CStr255_AC text;
             folders->GetItemText(item, text);
-            prefs->defaultFolder = TemplatePascalStr<64>::FromBytes(text.Bytes());
+            setCKDefaultFolder(text);
         }
     }
     // A stored choice without a radio stays until a radio is chosen.
@@ -263,7 +263,7 @@ void setupNewCKFolder()
     if (created.parID == -9999 || !IsExistingDirectory(created.vRefNum, created.parID))
         return;
     moveAllFilesInFoldertoDestFolder(FolderOnly(vRefNum, dirID), FolderOnly(created.vRefNum, created.parID));
-    getMyNewOneUpPrefs()->defaultFolder = TemplatePascalStr<64>(kDefaultCKFolderName);
+    setCKDefaultFolder(CStr255_AC(kDefaultCKFolderName));
     SavePreferences();
 }
 

@@ -16,6 +16,7 @@
 #include "files/TFile.h"
 #include "framework/Application.h"
 #include "framework/Command.h"
+#include "framework/CooperativeThreads.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
@@ -85,38 +86,6 @@ void AppendColumn(TGridView& grid, long width)
         grid.SelectCell(cell, true, false, true);
 }
 
-// The posted form of a click that selects the whole column of a cell:
-// alone, added to the selection with Shift, toggled with Command.
-class TColumnSelectCommand : public TCommand {
-public:
-    TColumnSelectCommand(TGridView* grid, const CLongPoint_AC& where, bool shiftKey, bool commandKey)
-        : TCommand(cNoCommand, grid, false, false, nullptr)
-        , fGrid(grid)
-        , fWhere(where)
-        , fShift(shiftKey)
-        , fCommand(commandKey)
-    {
-    }
-
-    void DoIt() override
-    {
-        GridCell cell;
-        if (!fGrid || fGrid->IdentifyPoint(fWhere, cell) != inCell)
-            return;
-        const bool select = fCommand ? !fGrid->IsCellSelected(cell) : true;
-        const bool extend = fShift || fCommand;
-        for (short row = 1; row <= fGrid->GetNumberOfRows(); ++row)
-            fGrid->SelectCell(GridCell { row, cell.column }, extend || row > 1, true, select);
-        fGrid->Update();
-    }
-
-private:
-    TGridView* fGrid;
-    CLongPoint_AC fWhere;
-    bool fShift;
-    bool fCommand;
-};
-
 TFile* FileAt(const TSortedCKFolderList* list, long index)
 {
     return list ? static_cast<TFile*>(list->At(index)) : nullptr;
@@ -149,6 +118,29 @@ void RemoveApplicationBalloons(std::vector<TBehavior*>& balloons)
         delete balloon;
     }
     balloons.clear();
+}
+
+// ---- TColumnSelectCommand ---------------------------------------------------------------
+
+TColumnSelectCommand::TColumnSelectCommand(TGridView* grid, const CLongPoint_AC& where, bool shiftKey, bool commandKey)
+    : TCommand(cNoCommand, grid, false, false, nullptr)
+    , fGrid(grid)
+    , fWhere(where)
+    , fShift(shiftKey)
+    , fCommand(commandKey)
+{
+}
+
+void TColumnSelectCommand::DoIt()
+{
+    GridCell cell;
+    if (!fGrid || fGrid->IdentifyPoint(fWhere, cell) != inCell)
+        return;
+    const bool select = fCommand ? !fGrid->IsCellSelected(cell) : true;
+    const bool extend = fShift || fCommand;
+    for (short row = 1; row <= fGrid->GetNumberOfRows(); ++row)
+        fGrid->SelectCell(GridCell { row, cell.column }, extend || row > 1, true, select);
+    fGrid->Update();
 }
 
 // ---- TSortedCKFolderList ----------------------------------------------------------------
@@ -226,6 +218,8 @@ TFolderOverlayList::TFolderOverlayList(const TFolderOverlayList& other)
 
 TFolderOverlayList::~TFolderOverlayList()
 {
+    // The thread works on this grid: it ends first.
+    StopThread();
     RemoveBalloons();
     FreeFiles();
     delete fFileList;
@@ -235,7 +229,7 @@ void TFolderOverlayList::DoPostCreate(TDocument* itsDocument)
 {
     TBaseImportList::DoPostCreate(itsDocument);
     SetDimensions(0, 0);
-    fThreadRunner = nullptr;
+    StopThread();
     fOverlayView = nullptr;
     FreeFiles();
     delete fFileList;
@@ -250,6 +244,12 @@ void TFolderOverlayList::FreeFiles()
     for (long index = 1; index <= fFileList->GetSize(); ++index)
         delete FileAt(fFileList, index);
     fFileList->DeleteAll();
+}
+
+void TFolderOverlayList::StopThread()
+{
+    delete fThreadRunner;
+    fThreadRunner = nullptr;
 }
 
 void TFolderOverlayList::RemoveBalloons()
@@ -348,7 +348,7 @@ void TFolderOverlayList::SetCategory(CStr255_AC category)
     }
 
     // A running column thread of a subclass belongs to the category before.
-    fThreadRunner = nullptr;
+    StopThread();
 
     if (auto* popup = dynamic_cast<TPopup*>(FindInWindow(kFolderPopup))) {
         CStr255_AC shown;

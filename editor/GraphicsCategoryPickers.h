@@ -24,6 +24,7 @@
 
 #include "base/CSortedList_AC.h"
 #include "base/CStr255_AC.h"
+#include "framework/Command.h"
 
 #include <vector>
 
@@ -56,6 +57,20 @@ public:
 class TSortedCKFolderList : public CSortedList_AC {
 public:
     short Compare(const void* item1, const void* item2) const override;
+};
+
+// The posted form of a click that selects the whole column of a cell:
+// alone, added to the selection with Shift, toggled with Command.
+class TColumnSelectCommand : public TCommand {
+public:
+    TColumnSelectCommand(TGridView* grid, const CLongPoint_AC& where, bool shiftKey, bool commandKey);
+    void DoIt() override;
+
+private:
+    TGridView* fGrid;
+    CLongPoint_AC fWhere;
+    bool fShift;
+    bool fCommand;
 };
 
 class TOverlayListView : public TBaseImportList {
@@ -135,18 +150,22 @@ public:
     FSSpec GetFileSpec(short column) const;
     // The column of the last selected cell (0 when none is selected).
     short GetLastSelectedColumn() const;
+    // Whether the picker edits the object of an overlay view.
+    bool HasOverlayView() const { return fOverlayView != nullptr; }
 
 protected:
     TOverlayView* fOverlayView { nullptr };
     TSortedCKFolderList* fFileList { nullptr };
     std::vector<TBehavior*> fBalloonList;
-    // The cooperative thread that fills the columns of a subclass; none here.
+    // The cooperative thread that fills the columns of a subclass (owned);
+    // none here.
     CThreadRunner_AC* fThreadRunner { nullptr };
 
-private:
     void RemoveBalloons();
     void AddBalloon(short column);
     void FreeFiles();
+    // Stops and frees the running thread, if any.
+    void StopThread();
 };
 
 class TOneUpOverlayList : public TFolderOverlayList {

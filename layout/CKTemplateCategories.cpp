@@ -10,6 +10,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+TemplatePascalStr<32> myCKCategory;
+
+namespace {
+constexpr std::string_view kKeyFileSuffix = ".ck";
+} // namespace
+
+bool FindCKKeyFile(const FSSpec& templateFile, FSSpec& keyFile)
+{
+    const std::string_view name(reinterpret_cast<const char*>(templateFile.name + 1), templateFile.name[0]);
+    if (!IsOnePathComponent(name) || name.size() + kKeyFileSuffix.size() > 63)
+        return false;
+    keyFile = templateFile;
+    std::memcpy(keyFile.name + 1 + name.size(), kKeyFileSuffix.data(), kKeyFileSuffix.size());
+    keyFile.name[0] = static_cast<UInt8>(name.size() + kKeyFileSuffix.size());
+    return IsExistingFileIgnoringCase(&keyFile);
+}
 
 CKTemplateList::~CKTemplateList()
 {

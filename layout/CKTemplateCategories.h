@@ -7,10 +7,20 @@
 
 #include "base/CList_AC.h"
 #include "base/CStr255_AC.h"
+#include "files/Files.h"
 
 #include <memory>
 
 class TFile;
+
+// The current chroma-key category (first 31 characters): the category the
+// template select list shows, whose templates a package prints once each.
+extern TemplatePascalStr<32> myCKCategory;
+
+// The ".ck" file beside a template, which holds the template's key and
+// exclusion mask: "<template name>.ck" in the template's folder, by its
+// exact name first, then ignoring case. False when there is none.
+bool FindCKKeyFile(const FSSpec& templateFile, FSSpec& keyFile);
 
 // The file objects of a category's templates; they are freed with the list.
 class CKTemplateList : public CList_AC {

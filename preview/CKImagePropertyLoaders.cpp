@@ -2,37 +2,21 @@
 
 #include "chromakey/JunkMasks.h"
 #include "prefs/Advanced2Prefs.h"
+#include "layout/CKTemplateCategories.h"
 #include "preview/CKTemplatesFromFileNames.h"
 #include "preview/TPreviewImageWindow.h"
 #include "sittings/ImageProperties.h"
 
 #include "foundation/FileIdentity.h"
 
-#include "base/PathComponent.h"
-
-#include <cstring>
-
 namespace {
 
 constexpr short kChromaKeyTemplateMode = 6;
-constexpr std::string_view kKeyFileSuffix = ".ck";
-
-// The ".ck" file beside `templateFile`, when there is one.
-bool FindKeyFile(const FSSpec& templateFile, FSSpec& keyFile)
-{
-    const std::string_view name(reinterpret_cast<const char*>(templateFile.name + 1), templateFile.name[0]);
-    if (!IsOnePathComponent(name) || name.size() + kKeyFileSuffix.size() > 63)
-        return false;
-    keyFile = templateFile;
-    std::memcpy(keyFile.name + 1 + name.size(), kKeyFileSuffix.data(), kKeyFileSuffix.size());
-    keyFile.name[0] = static_cast<UInt8>(name.size() + kKeyFileSuffix.size());
-    return IsExistingFileIgnoringCase(&keyFile);
-}
 
 bool ReadKeyFile(const FSSpec& templateFile, tCKImageProperties* props, myCocoaImageColorAdjustInfo* colour)
 {
     FSSpec keyFile {};
-    if (!FindKeyFile(templateFile, keyFile) || !loadCKPropertiesFromTemplateFile(keyFile, props))
+    if (!FindCKKeyFile(templateFile, keyFile) || !loadCKPropertiesFromTemplateFile(keyFile, props))
         return false;
     loadColorAdjustFromFile(keyFile, colour);
     return true;
@@ -67,7 +51,7 @@ bool loadExclusionMaskDataFromTemplateFileSaveToFS(FSSpec image)
 {
     FSSpec templateFile {};
     FSSpec keyFile {};
-    if (ShownTemplate(templateFile) && FindKeyFile(templateFile, keyFile))
+    if (ShownTemplate(templateFile) && FindCKKeyFile(templateFile, keyFile))
         saveCurrentExclusionMaskSettingsFromFileToFile(keyFile, image);
     return false;
 }

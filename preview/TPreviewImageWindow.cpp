@@ -5,8 +5,11 @@
 #include "preview/PreviewPageControls.h"
 
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/EventPolling.h"
 #include "foundation/PostedCommands.h"
 #include "capture/CameraStatusWindow.h"
+#include "editor/CKTemplateGrids.h"
+#include "editor/CKTemplateWindows.h"
 #include "editor/GraphicsFolderPrefs.h"
 #include "editor/SelectOverlayFolderWindow.h"
 #include "editor/TDesignWindow.h"
@@ -46,6 +49,7 @@
 #include "system/SysBeep.h"
 #include "base/MacException_AC.h"
 #include "base/PathComponent.h"
+#include "framework/Alerts.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
@@ -75,6 +79,7 @@ constexpr short kMainViewTopInset = 29; // the button bar and the title strip st
 constexpr short kMainViewInset = 5;
 constexpr short kReservedWidth = 282;
 constexpr short kMode6Left = 246;
+constexpr short kMakeTemplateDefaultAlert = 1083;
 
 // Controls of the window.
 constexpr IDType kModePopupID = MakeOSType("pmod");
@@ -524,6 +529,7 @@ void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
     TView* content = mainView->FindSubView(kContentID);
     const CRect_AC area = (content ? content->GetExtent() : GetExtent()).ToRect();
     auto* page = dynamic_cast<DropPageForLayout*>(mainView->FindSubView(kDropPageID));
+    IDType chooserAnswer = MakeOSType("canc");
     if (page) {
         if (mode == 3) {
             if (tNewCanvasSizesVersion14* canvas = getCurrentCanvas())
@@ -532,15 +538,10 @@ void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
             FSSpec candidate { gTemplateFSSpec2.vRefNum, gTemplateFSSpec2.parID, {} };
             const unsigned char* name = getMyNewOneUpPrefs()->templateFile;
             std::memcpy(candidate.name, CStr31_AC(name).Data(), sizeof(Str31));
-            if (!IsExistingTemplateFile2(&candidate) || fTemplateSpec.vRefNum == -99) {
-                // Without the template chooser the page stays empty, as after
-                // a cancelled choice.
-                NSLog("The chroma-key template \"%s\" is not there; no template is chosen",
-                      CStr255_AC(name).ToUtf8().c_str());
-                fTemplateSpec.name[0] = 0;
-            } else {
+            if (!IsExistingTemplateFile2(&candidate) || fTemplateSpec.vRefNum == -99)
+                chooserAnswer = ChooseTemplateOfPage();
+            else
                 fTemplateSpec = candidate;
-            }
             SetTitle(CStr255_AC(kWindowTitle) + " - " + CStr255_AC(fTemplateSpec.name));
         }
         page->DrawViews(area, fTemplateSpec, mode == 5 || mode == 6);
@@ -548,6 +549,101 @@ void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
             content->Show(true, false);
     }
     mainView->ForceRedraw();
+    // A template chosen may become the one every chroma-key mode starts with.
+    if (chooserAnswer == MakeOSType("ok  ") && MacAppAlert(kMakeTemplateDefaultAlert, nullptr, 2) == 1) {
+        tNewOneUpPrefStruct* prefs = getMyNewOneUpPrefs();
+        prefs->templateFile = TemplatePascalStr<32>::FromBytes(
+            std::string_view(reinterpret_cast<const char*>(fTemplateSpec.name + 1), std::min<int>(fTemplateSpec.name[0], 31)));
+        setCKDefaultFolder(CStr255_AC(gLastCategory));
+        SavePreferences();
+    }
+}
+
+IDType TPreviewImageWindow::ChooseTemplateOfPage()
+{
+    const IDType ok = MakeOSType("ok  ");
+    const IDType cancel = MakeOSType("canc");
+    if (fThumbnailWindow)
+        fThumbnailWindow->Show(false, true);
+    IDType answer = cancel;
+    FSSpec chosen {};
+    TWindow* dialog = nullptr;
+    try {
+        dialog = NewTemplateWindow(kCKTemplatePickerViewID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The chroma-key template chooser (view %d) cannot be built: %s", kCKTemplatePickerViewID, e.what());
+    }
+    while (dialog) {
+        answer = dialog->PoseModally();
+        // A dialog closed while posed has freed itself.
+        if (answer == kNoIdentifier) {
+            dialog = nullptr;
+            break;
+        }
+        CStr255_AC category;
+        if (auto* folders = dynamic_cast<TPopup*>(dialog->FindSubView(kFolderTextID)))
+            folders->GetItemText(folders->GetCurrentItem(), category);
+        if (answer == ok) {
+            auto* list = dynamic_cast<TChromakeyFolderContentsView2*>(dialog->FindSubView(MakeOSType("layo")));
+            const CStr255_AC name = list ? list->GetFileNameOfSelectedCell() : CStr255_AC();
+            if (name.Length() == 0) {
+                DisplayNormalMessage("Please select a CK template to open!");
+                continue;
+            }
+            // The list names templates in upper case; the file keeps its own.
+            const long folder = IsOnePathComponent(category.Bytes()) ? findFolder(gTemplateFSSpec2, category) : -1;
+            chosen = FSSpec { gTemplateFSSpec2.vRefNum, SInt32(folder), {} };
+            std::memcpy(chosen.name, name.Data(), std::min<std::size_t>(name.Length(), 63) + 1);
+            chosen.name[0] = UInt8(std::min<std::size_t>(name.Length(), 63));
+            if (folder != -1 && IsExistingFileIgnoringCase(&chosen))
+                break;
+            continue;
+        }
+        fTemplateSpec.name[0] = 0;
+        if (answer == cancel)
+            break;
+    }
+    if (dialog)
+        dialog->Close();
+    if (answer == ok)
+        fTemplateSpec = chosen;
+    if (fThumbnailWindow)
+        fThumbnailWindow->Show(true, true);
+    return answer;
+}
+
+void TPreviewImageWindow::OpenTemplateWindow()
+{
+    if (fMode != 5 && fMode != 6)
+        return;
+    CloseWindowWithIdentifier(MakeOSType("ckto"));
+    if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID)) {
+        templates->Select();
+        return;
+    }
+    for (IDType id : { MakeOSType("ouol"), MakeOSType("horo"), MakeOSType("shzo") })
+        if (TWindow* tool = FindWindowWithIdentifier(id); tool && tool->IsShown()) {
+            SysBeep(1);
+            DisplayNormalMessage("Please Click 'DONE' First.");
+            return;
+        }
+    if (DropPageForLayout* page = CurrentDropPage(*this))
+        fImagesInUse.reset(page->GetCurrentImagesUsed());
+    else
+        fImagesInUse.reset();
+    TWindow* window = nullptr;
+    try {
+        window = NewTemplateWindow(fMode == 6 ? kCKTemplateSelectViewID : kCKFolderWindowViewID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The chroma-key template window cannot be built: %s", e.what());
+        return;
+    }
+    if (!window)
+        return;
+    if (fMode == 5)
+        if (auto* strip = dynamic_cast<TOverlayListView*>(window->FindSubView(MakeOSType("smpc"))))
+            strip->SetCategory(CStr255_AC(getMyNewOneUpPrefs()->defaultFolder));
+    window->Open();
 }
 
 // The controls after a mode change. The controls whose actions come with the
@@ -559,6 +655,7 @@ void TPreviewImageWindow::SetControls(short mode)
     ShowControl(this, kSaveID, false);
     ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
+    EnableControl(FindSubView(kChooseTemplateID), mode == 5 || mode == 6);
 }
 
 void TPreviewImageWindow::SetModeMenus(short mode)
@@ -949,6 +1046,10 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
                         node->SaveAllSettingsToImage();
         break;
     case kEditID: EditPageImage(*this); break;
+    case kChooseTemplateID:
+        if (eventNumber == mButtonHit)
+            OpenTemplateWindow();
+        break;
     case kQuickPreviewID:
         if (eventNumber == mButtonHit)
             ShowQuickPagePreview(*this);

@@ -240,6 +240,12 @@ private:
     void SetControls(short mode);
     // Fills the drag-and-drop page of modes 3, 5 and 6 from the mode's template.
     void FillDropPage(short mode, TView* mainView);
+    // The template chooser of modes 5 and 6 (dialog 2142): its answer; on
+    // 'ok  ' the chosen template becomes the window's template file.
+    IDType ChooseTemplateOfPage();
+    // 'chtm': the template window of the mode ('cktw'), opened or brought
+    // to the front.
+    void OpenTemplateWindow();
     void SetModeMenus(short mode);
     void ShowPathPopup();
     void OpenRGBValuesWindow();

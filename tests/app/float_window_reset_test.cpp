@@ -66,7 +66,10 @@ TEST_F(FloatWindowReset, APreviewWindowInTheTemplateModeStaysWhereItIs)
     ASSERT_NE(preview, nullptr);
     fWindows.push_back(preview);
     preview->Open();
+    // Without its template the mode asks for one: the chooser is cancelled.
+    SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
     preview->DoModeChange(6, true);
+    SetModalResponder(nullptr);
     ASSERT_EQ(preview->GetMode(), 6);
     preview->SetWindowToDefaultLocation();
     const CLongRect_AC home = preview->GetFrame();

@@ -96,6 +96,9 @@ protected:
         setCurrentInputHandler(&handler);
         setCurrentCameraHandler(&handler);
         sitting = filetest::Scratch("Sitting");
+        // A chroma-key mode without its template asks for one: unless a test
+        // answers it, the chooser is cancelled.
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
     }
 
     void TearDown() override
