@@ -126,6 +126,13 @@ std::string attributeValue(const std::string& bytes, const std::string& name)
 
 } // namespace
 
+std::string PrivateCupsFolder()
+{
+    // Not under the test's own temporary folder: that one goes with each
+    // test, and a socket's path must stay short.
+    return "/tmp/vorltest-cups-" + std::to_string(::getpid());
+}
+
 PrivateCupsServer& IsolatePrinting()
 {
     static PrivateCupsServer server;
@@ -134,9 +141,7 @@ PrivateCupsServer& IsolatePrinting()
 
 PrivateCupsServer::PrivateCupsServer()
 {
-    // Not under the test's own temporary folder: that one goes with each
-    // test, and a socket's path must stay short.
-    fFolder = "/tmp/vorltest-cups-" + std::to_string(::getpid());
+    fFolder = PrivateCupsFolder();
     std::error_code error;
     fs::remove_all(fFolder, error);
     fs::create_directories(fFolder, error);

@@ -49,4 +49,10 @@ private:
 // Starts the process's server when it is not running yet, and answers it.
 PrivateCupsServer& IsolatePrinting();
 
+// The folder of the process's server, and so the socket that CUPS_SERVER
+// names. The tests' main names it before any test runs: the print system
+// reads CUPS_SERVER once, at its first use, and a test that reached it
+// before IsolatePrinting would otherwise leave it on the machine's server.
+std::string PrivateCupsFolder();
+
 } // namespace vorltest

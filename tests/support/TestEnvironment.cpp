@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/PrivateCupsServer.h"
 
 #include "app/LayerConnections.h"
 #include "files/Catalog.h"
@@ -241,6 +242,9 @@ int main(int argc, char** argv)
     // Line by line, so that a test's log (standard error) and gtest's lines
     // stand in the order they were written when both go to one file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // No test reaches the machine's printers; those that print start the
+    // private server at this socket (IsolatePrinting).
+    ::setenv("CUPS_SERVER", (vorltest::PrivateCupsFolder() + "/cups.sock").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     ConnectLayers();
     ::testing::AddGlobalTestEnvironment(new vorltest::TempHomeEnvironment);
