@@ -272,6 +272,12 @@ short TGeneralPrintHandler::PrintCanvas()
         // These outputs copy the files themselves; the page is not used.
         if (GWorldPtr page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview))
             DisposeGWorld(page);
+        // A file that could not be copied: the operator was told, and the
+        // print is not made.
+        if (handler.Get()->OutputFailed()) {
+            result = -1;
+            printed = false;
+        }
     } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType) {
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {

@@ -31,6 +31,7 @@
 #include "system/PlistValue.h"
 #include "system/Workspace.h"
 
+#include <QAbstractButton>
 #include <QDBusConnection>
 
 #include <gtest/gtest.h>
@@ -849,6 +850,120 @@ TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWi
             gApplication->RunPostedCommands();
             return FindAuthorizationWindow() == nullptr;
         }));
+        while (TAuthorizationWindow* left = FindAuthorizationWindow())
+            left->Close();
+        window.reset();
+        SetPrintRequestSpyForTesting(nullptr);
+    }
+    vorltest::StopApplication(app);
+}
+
+
+// The operator's 'prnt' and the till's release may both come: the sale goes
+// out once, whichever is first, also when the till's release arrives while
+// the operator looks at the till's lines.
+TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
+{
+    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    {
+        vorltest::RecordingAlertPresenter alerts;
+        vorltest::CompanionPeer till("TillwoX");
+        ASSERT_TRUE(till.OwnsName());
+        const std::string sitting = vorltest::TestRoot() + "/Sitting";
+        fs::create_directories(sitting);
+        imagelisttest::NamedImagesHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
+            vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+            handler.AddFileToList(file);
+        }
+        StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
+        StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+        SetPrintRequestSpyForTesting(&RecordRequest);
+        std::unique_ptr<TSessionPrintWindow> window(
+            dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+        ASSERT_TRUE(window);
+
+        auto release = [&] {
+            PlistValue list = PlistValue::Array();
+            list.append(PlistValue(QStringLiteral("ReleaseOrder")));
+            PlistValue parameters = PlistValue::Dictionary();
+            parameters.insert("----", list);
+            return till.Send("FB3a", "VORL", "till", parameters).ok;
+        };
+        auto click = [](const char (&id)[5]) {
+            TAuthorizationWindow* authorization = FindAuthorizationWindow();
+            ASSERT_TRUE(authorization);
+            auto* control = dynamic_cast<TNativeControl*>(authorization->FindSubView(MakeOSType(id)));
+            ASSERT_TRUE(control);
+            auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+            ASSERT_TRUE(button);
+            button->click();
+        };
+        enum class Second { operatorAfterTill, tillAfterOperator, tillDuringConfirmation, tillAfterCancel };
+        for (Second second : { Second::operatorAfterTill, Second::tillAfterOperator, Second::tillDuringConfirmation,
+                 Second::tillAfterCancel }) {
+            SCOPED_TRACE(int(second));
+            gPrinted.clear();
+            gFailAt = 0;
+            const tSessionPrintStruct line = Line(kPrintA, 1);
+            window->SetNewPrintRecords(&line, 1);
+            auto* authorization
+                = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
+            ASSERT_TRUE(authorization);
+            authorization->SetOrderWindow(window.get());
+            authorization->Open();
+            const std::string order = POSFilePath(kPOSOrderFileName);
+            vorltest::WriteFileBytes(order, { 'x' });
+            fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+            const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
+                                      "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                                      "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
+                                      "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
+            vorltest::WriteFileBytes(
+                POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
+
+            int posed = 0;
+            SetModalResponder([&](TWindow*) {
+                // The modal loop dispatches the till's commands and runs the
+                // commands they post.
+                if (++posed == 1 && second == Second::tillDuringConfirmation) {
+                    EXPECT_TRUE(release());
+                    gApplication->RunPostedCommands();
+                }
+                return MakeOSType("ok  ");
+            });
+            switch (second) {
+            case Second::operatorAfterTill:
+                ASSERT_TRUE(release());
+                click("prnt");
+                break;
+            case Second::tillAfterOperator:
+                click("prnt");
+                ASSERT_TRUE(release());
+                break;
+            case Second::tillDuringConfirmation:
+                ASSERT_TRUE(release());
+                break;
+            case Second::tillAfterCancel:
+                click("canc");
+                ASSERT_TRUE(release());
+                break;
+            }
+            SetModalResponder(nullptr);
+            const std::vector<Printed> once { Package(kPrintB, 2, 3) };
+            EXPECT_EQ(gPrinted, second == Second::tillAfterCancel ? std::vector<Printed> {} : once);
+            EXPECT_EQ(posed, second == Second::tillAfterCancel ? 0 : 1);
+            EXPECT_TRUE(vorltest::PumpUntil([] {
+                gApplication->RunPostedCommands();
+                return FindAuthorizationWindow() == nullptr;
+            }));
+            // A release after the window closed finds no order to deliver.
+            ASSERT_TRUE(release());
+            EXPECT_EQ(gPrinted.size(), second == Second::tillAfterCancel ? 0u : 1u);
+        }
         while (TAuthorizationWindow* left = FindAuthorizationWindow())
             left->Close();
         window.reset();
