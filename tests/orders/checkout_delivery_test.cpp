@@ -371,6 +371,62 @@ TEST_F(Delivery, ThreePrintPackagesWriteThreeJobsInLineOrder)
     EXPECT_TRUE(Messages().empty());
 }
 
+// Through the print handler into the spooler folder: each line prints its
+// own picture also when printing takes the pictures out of the sitting, a
+// picture that left the sitting keeps its line, the till's netted quantity
+// is the number printed, and the CD of several lines goes to the burner once.
+TEST_F(Delivery, ThroughThePrintHandlerTheLinesPrintTheirOwnPicturesQuantitiesAndOneCD)
+{
+    SetPrintRequestSpyForTesting(nullptr);
+    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    auto printed = [&] {
+        std::vector<std::pair<std::string, int>> read;
+        for (const std::string& name : Names(jobs)) {
+            const vorltest::JobFileContents job = ReadJob(name);
+            EXPECT_TRUE(job.ok) << job.error;
+            read.emplace_back(job.imagePlaces.empty() ? std::string() : job.imagePlaces[0].fileName, job.printQuantity);
+            fs::remove(jobs + "/" + name);
+        }
+        return read;
+    };
+
+    // Pictures 2 and 3, each leaving the sitting once printed.
+    SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
+    window->SimplePrintWithoutTillwo();
+    EXPECT_EQ(printed(), (std::vector<std::pair<std::string, int>> { { "IMG_0002.JPG", 1 }, { "IMG_0003.JPG", 2 } }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_TRUE(Messages().empty());
+
+    // The line of a picture that has left the sitting says so and stays.
+    SetLines({ Line(kPrintA, 4), Line(kPrintB, 5) });
+    handler.RemoveImageFromList(4);
+    window->SimplePrintWithoutTillwo();
+    EXPECT_TRUE(printed().empty());
+    EXPECT_EQ(window->fItemCount, 2);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("no longer in the sitting"), std::string::npos) << Messages()[0];
+
+    // Netted by the till: 2 + 2 of the same canvas and picture print 4.
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 0;
+    SetLines({ Line(kPrintB, 2, 2), Line(kPrintB, 2, 1), Line(kPrintA, 2, 2) });
+    gSessionPrintRecords[1].quantity = -1;
+    window->CreatePrintDataList();
+    const std::string first = std::string(handler.GetFileList()->GetImage(2)->GetFileName().Bytes());
+    EXPECT_EQ(printed(), (std::vector<std::pair<std::string, int>> { { first, 4 } }));
+
+    // Two disc lines: one hand-over of the folder holding both discs' files.
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-RaroRare");
+    SetLines({ Line(kCDPack, 1), Line(kCDPack, 2) });
+    window->SimplePrintWithoutTillwo();
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()).size(), 2u);
+    ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
+    EXPECT_FALSE(peers.WaitForStarts("Vorl-RaroRare", 2, 500));
+    EXPECT_EQ(Messages().size(), 1u);
+}
+
 TEST_F(Delivery, USBLinesCollectIntoOneContentsFolderOnlyWhenThereAreSeveral)
 {
     getMyFlashCardWritePrefs()->useFlashCardWriter = 1;

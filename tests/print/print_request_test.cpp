@@ -401,13 +401,13 @@ TEST_F(PrintRequestTest, PackagesAndOrdersThatEndBeforePrinting)
     fs::remove(helperFolder + "/VORLHelper.plist");
 
     // An order whose slots have no quantity is valid and goes on: with the
-    // spooler gone it ends at the spooler check.
+    // spooler gone it ends at the spooler check, which fails the print.
     LoseTheSpooler();
     vorltest::RecordingAlertPresenter alerts;
     TGeneralPrintHandler request;
     request.PrintWhat(cPrint_Order, true, false);
     request.SetPrintOrderData(emptyOrder);
-    EXPECT_EQ(request.Print(), 0);
+    EXPECT_EQ(request.Print(), -1);
     EXPECT_EQ(Messages(alerts), std::vector<std::string> { "Could not locate SPOOLER FOLDER!!!" });
 }
 
@@ -581,8 +581,8 @@ TEST_F(PrintRequestTest, SaveCKTemplateAsIsStopsThePrintOutsideTheKeyModes)
     } cases[] = {
         { 1, -1, refused },
         { 4, -1, refused },
-        { 5, 0, "Could not locate SPOOLER FOLDER!!!" },
-        { 6, 0, "Could not locate SPOOLER FOLDER!!!" },
+        { 5, -1, "Could not locate SPOOLER FOLDER!!!" },
+        { 6, -1, "Could not locate SPOOLER FOLDER!!!" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
