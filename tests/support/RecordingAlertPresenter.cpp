@@ -73,6 +73,19 @@ void RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const s
     fPanels.push_back({ message, button, std::this_thread::get_id() });
 }
 
+bool RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                                             const std::string& otherButton)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fPanels.push_back({ message, defaultButton, std::this_thread::get_id(), otherButton });
+    short answer = 1;
+    if (!fAnswers.empty()) {
+        answer = fAnswers.front();
+        fAnswers.pop_front();
+    }
+    return answer == 1;
+}
+
 void UseTestResourcesWithoutAlert(short alertID)
 {
     const std::string path = UseTestResources() + "/alerts.json";
