@@ -278,7 +278,10 @@ short TGeneralPrintHandler::PrintCanvas()
             result = -1;
             printed = false;
         }
-    } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType) {
+    } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType
+               && fPrinterType != kPrint2FilePrinterType) {
+        // The print-to-file printer saves its pages as image files into its
+        // folder here; the other printers hand a job to the spooler.
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
             NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");

@@ -324,7 +324,10 @@ short TGeneralPrintHandler::Print()
     if (flashOutput)
         Prepare4WriteFloppy();
 
-    if (!fPrintPreview && !fSaveToFile && !validateSpoolerFolder()) {
+    // The print-to-file printer writes its files itself; every other print
+    // goes through the spooler folder.
+    const bool printsToFileHere = isCanvas && fPrinterType == kPrintToFilePrinterType;
+    if (!fPrintPreview && !fSaveToFile && !printsToFileHere && !validateSpoolerFolder()) {
         DisplayNormalMessage("Could not locate SPOOLER FOLDER!!!");
         return -1;
     }
