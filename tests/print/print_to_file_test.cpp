@@ -353,6 +353,9 @@ TEST_F(PrintToFileTest, APrintRequestOnThePrintToFilePrinterWritesTheImageFile)
     const vorltest::DecodedImage image = vorltest::DecodePNG(Out("Page_1.png"));
     ASSERT_TRUE(image.ok()) << image.error;
     EXPECT_EQ(image.width, Golden("four-up-fill-300dpi").width());
+    // The statistics count them as prints to file.
+    EXPECT_EQ(Counts().printToFileCount, 2);
+    EXPECT_EQ(Counts().printerCanvasCounts[17][kCanvasNumber], 2);
     const std::string logged = log.Text();
     for (const char* name : { "Page_1.png", "Page_2.png" })
         EXPECT_NE(logged.find("written to " + Out(name)), std::string::npos) << name << "\n" << logged;
