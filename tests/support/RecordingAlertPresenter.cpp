@@ -70,7 +70,7 @@ short RecordingAlertPresenter::ShowAlert(short alertID, const std::string (&para
 void RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& button)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    fPanels.push_back({ message, button, std::this_thread::get_id() });
+    fPanels.push_back({ message, button, std::this_thread::get_id(), std::string() });
 }
 
 bool RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& defaultButton,
