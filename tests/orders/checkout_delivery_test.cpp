@@ -398,8 +398,11 @@ TEST_F(Delivery, ThroughThePrintHandlerTheLinesPrintTheirOwnPicturesQuantitiesAn
     EXPECT_EQ(window->fItemCount, 0);
     EXPECT_TRUE(Messages().empty());
 
-    // The line of a picture that has left the sitting says so and stays.
-    SetLines({ Line(kPrintA, 4), Line(kPrintB, 5) });
+    // The line of a picture that has left the sitting since it was ordered
+    // says so and stays.
+    SetLines({});
+    ASSERT_TRUE(window->AddItem(4, kPrintA));
+    ASSERT_TRUE(window->AddItem(5, kPrintB));
     handler.RemoveImageFromList(4);
     window->SimplePrintWithoutTillwo();
     EXPECT_TRUE(printed().empty());
@@ -958,10 +961,14 @@ TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
             ASSERT_TRUE(button);
             button->click();
         };
-        enum class Second { operatorAfterTill, tillAfterOperator, tillDuringConfirmation, tillAfterCancel };
-        for (Second second : { Second::operatorAfterTill, Second::tillAfterOperator, Second::tillDuringConfirmation,
-                 Second::tillAfterCancel }) {
-            SCOPED_TRACE(int(second));
+        // The second release arrives while the first one's confirmation of
+        // the till's lines is up (the modal loop dispatches the till's
+        // commands and the operator's clicks, and runs what they post), or
+        // after a cancel.
+        enum class Arrival { operatorThenTill, tillThenOperator, tillThenTill, tillAfterCancel };
+        for (Arrival arrival : { Arrival::operatorThenTill, Arrival::tillThenOperator, Arrival::tillThenTill,
+                 Arrival::tillAfterCancel }) {
+            SCOPED_TRACE(int(arrival));
             gPrinted.clear();
             gFailAt = 0;
             const tSessionPrintStruct line = Line(kPrintA, 1);
@@ -983,42 +990,40 @@ TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
 
             int posed = 0;
             SetModalResponder([&](TWindow*) {
-                // The modal loop dispatches the till's commands and runs the
-                // commands they post.
-                if (++posed == 1 && second == Second::tillDuringConfirmation) {
-                    EXPECT_TRUE(release());
+                if (++posed == 1 && arrival != Arrival::tillAfterCancel) {
+                    if (arrival == Arrival::tillThenOperator)
+                        click("prnt");
+                    else
+                        EXPECT_TRUE(release());
                     gApplication->RunPostedCommands();
                 }
                 return MakeOSType("ok  ");
             });
-            switch (second) {
-            case Second::operatorAfterTill:
-                ASSERT_TRUE(release());
+            switch (arrival) {
+            case Arrival::operatorThenTill:
                 click("prnt");
                 break;
-            case Second::tillAfterOperator:
-                click("prnt");
+            case Arrival::tillThenOperator:
+            case Arrival::tillThenTill:
                 ASSERT_TRUE(release());
                 break;
-            case Second::tillDuringConfirmation:
-                ASSERT_TRUE(release());
-                break;
-            case Second::tillAfterCancel:
+            case Arrival::tillAfterCancel:
                 click("canc");
                 ASSERT_TRUE(release());
                 break;
             }
             SetModalResponder(nullptr);
             const std::vector<Printed> once { Package(kPrintB, 2, 3) };
-            EXPECT_EQ(gPrinted, second == Second::tillAfterCancel ? std::vector<Printed> {} : once);
-            EXPECT_EQ(posed, second == Second::tillAfterCancel ? 0 : 1);
+            const bool cancelled = arrival == Arrival::tillAfterCancel;
+            EXPECT_EQ(gPrinted, cancelled ? std::vector<Printed> {} : once);
+            EXPECT_EQ(posed, cancelled ? 0 : 1);
             EXPECT_TRUE(vorltest::PumpUntil([] {
                 gApplication->RunPostedCommands();
                 return FindAuthorizationWindow() == nullptr;
             }));
             // A release after the window closed finds no order to deliver.
             ASSERT_TRUE(release());
-            EXPECT_EQ(gPrinted.size(), second == Second::tillAfterCancel ? 0u : 1u);
+            EXPECT_EQ(gPrinted.size(), cancelled ? 0u : 1u);
         }
         while (TAuthorizationWindow* left = FindAuthorizationWindow())
             left->Close();

@@ -557,9 +557,10 @@ TEST_F(SpoolerLaunch, AMissingSpoolerIsToldOnceNamingItAndItsSetting)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("\"Vorl-Processor Quintelo HX\" is not installed"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("\"Start the spooler after a job is written\""), std::string::npos) << shown[0];
+    const std::string logText = log.Text();
+    const std::string attempt = "LaunchSpoolerApp: the spooler application";
     std::size_t logged = 0;
-    for (std::size_t at = log.Text().find("could not be started"); at != std::string::npos;
-         at = log.Text().find("could not be started", at + 1))
+    for (std::size_t at = logText.find(attempt); at != std::string::npos; at = logText.find(attempt, at + 1))
         ++logged;
     EXPECT_EQ(logged, 3u);
 
@@ -598,14 +599,13 @@ TEST_F(SpoolerLaunch, MemoryFailuresShowTheWarningWindowUntilItsBoxIsTicked)
                                                             "Not enough Memory Available to Start Application\xE2\x80\xA6" }));
 }
 
-TEST_F(SpoolerLaunch, OtherLaunchFailuresShowTheirNumber)
+TEST_F(SpoolerLaunch, OtherLaunchFailuresShowTheirNumberOnce)
 {
     vorltest::SpoolerPeer peer;
     SetApplicationStarter([](const std::string&, bool) { return OSErr(ioErr); });
     RecordingAlertPresenter alerts;
     LaunchSpoolerApp(false);
-    EXPECT_EQ(Messages(alerts), (std::vector<std::string> { "Could not launch Application because an Error occurred   -36",
-                                                            "Could not Start Spooler App because an Error occurred   -36" }));
+    EXPECT_EQ(Messages(alerts), (std::vector<std::string> { "Could not Start Spooler App because an Error occurred   -36" }));
 }
 
 } // namespace

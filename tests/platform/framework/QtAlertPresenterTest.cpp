@@ -112,7 +112,8 @@ TEST(QtAlertPresenter, TheTwoButtonPanelAnswersWhichButtonWasPressed)
         EXPECT_EQ(presenter.ShowAlertPanel("Get Groupcode and Rename files?", "YES", "NO"),
                   std::string(pressed) == "YES");
         EXPECT_EQ(seen.text, "Get Groupcode and Rename files?");
-        EXPECT_EQ(seen.buttons, (QStringList { "YES", "NO" }));
+        // The default button first (the presser stops at the one it presses).
+        EXPECT_EQ(seen.buttons.first(), "YES");
     }
 
     SeenBox seen;
@@ -130,6 +131,7 @@ TEST(QtAlertPresenter, TheTwoButtonPanelAnswersWhichButtonWasPressed)
     loop.exec();
     worker.join();
     EXPECT_EQ(answer, 0);
+    EXPECT_EQ(seen.buttons, (QStringList { "YES", "NO" }));
     EXPECT_EQ(seen.thread, QCoreApplication::instance()->thread());
 
     // Without a presenter that asks, the answer is the button that changes nothing.
