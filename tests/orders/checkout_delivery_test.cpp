@@ -418,7 +418,10 @@ TEST_F(Delivery, ThroughThePrintHandlerTheLinesPrintTheirOwnPicturesQuantitiesAn
     const std::string first = std::string(handler.GetFileList()->GetImage(2)->GetFileName().Bytes());
     EXPECT_EQ(printed(), (std::vector<std::pair<std::string, int>> { { first, 4 } }));
 
-    // Two disc lines: one hand-over of the folder holding both discs' files.
+    // Two disc lines, whose pictures go on the disc as they are: one
+    // hand-over of the folder holding both lines' files.
+    getMyCDWritePrefs()->items[1].saveFileType = 1;
+    getMyCDWritePrefs()->items[1].nameType = 3;
     vorltest::CompanionAppPeers peers;
     peers.Install("Vorl-RaroRare");
     SetLines({ Line(kCDPack, 1), Line(kCDPack, 2) });
