@@ -20,6 +20,7 @@
 #include "print/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
+#include "printers/SpecialPrintToFile.h"
 #include "printers/SystemPrintState.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/PreviewPrefs.h"
@@ -279,9 +280,10 @@ short TGeneralPrintHandler::PrintCanvas()
             printed = false;
         }
     } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType
-               && fPrinterType != kPrint2FilePrinterType) {
+               && (fPrinterType != kPrint2FilePrinterType || IsYearbookRunPrinting())) {
         // The print-to-file printer saves its pages as image files into its
-        // folder here; the other printers hand a job to the spooler.
+        // folder here, except in a yearbook run, whose naming the spooler
+        // applies from the job; the other printers hand a job to the spooler.
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
             NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");

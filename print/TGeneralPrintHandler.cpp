@@ -19,6 +19,7 @@
 #include "printers/CDWritePrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/PrintingPrefs.h"
+#include "printers/SpecialPrintToFile.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/OutputMediaPrefs.h"
 #include "sittings/TVORLFileHandler.h"
@@ -326,7 +327,7 @@ short TGeneralPrintHandler::Print()
 
     // The print-to-file printer writes its files itself; every other print
     // goes through the spooler folder.
-    const bool printsToFileHere = isCanvas && fPrinterType == kPrintToFilePrinterType;
+    const bool printsToFileHere = isCanvas && fPrinterType == kPrintToFilePrinterType && !IsYearbookRunPrinting();
     if (!fPrintPreview && !fSaveToFile && !printsToFileHere && !validateSpoolerFolder()) {
         DisplayNormalMessage("Could not locate SPOOLER FOLDER!!!");
         return -1;
