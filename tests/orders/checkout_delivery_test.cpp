@@ -17,6 +17,7 @@
 #include "print/EmailHandOff.h"
 #include "print/FlashOutput.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "printers/settings/SonyPrinterSettings.h"
 #include "sittings/OutputMediaPrefs.h"
 
 #include "support/CompanionAppPeers.h"
@@ -371,16 +372,19 @@ TEST_F(Delivery, ThreePrintPackagesWriteThreeJobsInLineOrder)
     EXPECT_TRUE(Messages().empty());
 }
 
-// Through the print handler into the spooler folder: each line prints its
-// own picture also when printing takes the pictures out of the sitting, a
-// picture that left the sitting keeps its line, the till's netted quantity
-// is the number printed, and the CD of several lines goes to the burner once.
-TEST_F(Delivery, ThroughThePrintHandlerTheLinesPrintTheirOwnPicturesQuantitiesAndOneCD)
-{
-    SetPrintRequestSpyForTesting(nullptr);
-    getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
-    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
-    auto printed = [&] {
+// ---- Through the print handler into the spooler folder ---------------------------------------------
+
+class ThroughTheHandler : public Delivery {
+protected:
+    void SetUp() override
+    {
+        Delivery::SetUp();
+        SetPrintRequestSpyForTesting(nullptr);
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    }
+    // The jobs written so far (picture, copies each), read back and removed.
+    std::vector<std::pair<std::string, int>> TakeJobs()
+    {
         std::vector<std::pair<std::string, int>> read;
         for (const std::string& name : Names(jobs)) {
             const vorltest::JobFileContents job = ReadJob(name);
@@ -389,37 +393,52 @@ TEST_F(Delivery, ThroughThePrintHandlerTheLinesPrintTheirOwnPicturesQuantitiesAn
             fs::remove(jobs + "/" + name);
         }
         return read;
-    };
+    }
+};
 
-    // Pictures 2 and 3, each leaving the sitting once printed.
+using Jobs = std::vector<std::pair<std::string, int>>;
+
+// Each line prints its own picture also when printing takes the pictures
+// out of the sitting; a line whose picture left the sitting since it was
+// ordered says so and stays.
+TEST_F(ThroughTheHandler, EachLinePrintsItsOwnPictureWhenPrintedPicturesLeaveTheSitting)
+{
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
     SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
     window->SimplePrintWithoutTillwo();
-    EXPECT_EQ(printed(), (std::vector<std::pair<std::string, int>> { { "IMG_0002.JPG", 1 }, { "IMG_0003.JPG", 2 } }));
+    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 1 }, { "IMG_0003.JPG", 2 } }));
     EXPECT_EQ(window->fItemCount, 0);
     EXPECT_TRUE(Messages().empty());
 
-    // The line of a picture that has left the sitting since it was ordered
-    // says so and stays.
     SetLines({});
-    ASSERT_TRUE(window->AddItem(4, kPrintA));
-    ASSERT_TRUE(window->AddItem(5, kPrintB));
+    ASSERT_TRUE(window->AddItem(4, kPrintA)); // IMG_0006
+    ASSERT_TRUE(window->AddItem(5, kPrintB)); // IMG_0007
     handler.RemoveImageFromList(4);
     window->SimplePrintWithoutTillwo();
-    EXPECT_TRUE(printed().empty());
+    EXPECT_TRUE(TakeJobs().empty());
     EXPECT_EQ(window->fItemCount, 2);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("no longer in the sitting"), std::string::npos) << Messages()[0];
+}
 
-    // Netted by the till: 2 + 2 of the same canvas and picture print 4.
-    getMyPrintingPrefs()->autoRemoveAfterPrinting = 0;
-    SetLines({ Line(kPrintB, 2, 2), Line(kPrintB, 2, 1), Line(kPrintA, 2, 2) });
-    gSessionPrintRecords[1].quantity = -1;
+// The till's netted quantity is the number printed, whatever the printer's
+// default copies: 2 + 2 - 1 of one canvas and picture print 3.
+TEST_F(ThroughTheHandler, TheNettedQuantityIsTheNumberPrinted)
+{
+    const myUpdColorAdjustInfo2 savedCopies = gCurUpdR150ColorAdjSettings;
+    gCurUpdR150ColorAdjSettings.printQty.curVal = 1;
+    SetLines({ Line(kPrintA, 2, 2), Line(kPrintA, 2, 2), Line(kPrintA, 2, 1) });
+    gSessionPrintRecords[2].quantity = -1;
     window->CreatePrintDataList();
-    const std::string first = std::string(handler.GetFileList()->GetImage(2)->GetFileName().Bytes());
-    EXPECT_EQ(printed(), (std::vector<std::pair<std::string, int>> { { first, 4 } }));
+    gCurUpdR150ColorAdjSettings = savedCopies;
+    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 3 } }));
+    EXPECT_EQ(window->fItemCount, 0);
+}
 
-    // Two disc lines, whose pictures go on the disc as they are: one
-    // hand-over of the folder holding both lines' files.
+// Two disc lines, whose pictures go on the disc as they are: the folder
+// holds both lines' files and goes to the burner once.
+TEST_F(ThroughTheHandler, TheDiscOfSeveralLinesIsBurntOnce)
+{
     getMyCDWritePrefs()->items[1].saveFileType = 1;
     getMyCDWritePrefs()->items[1].nameType = 3;
     vorltest::CompanionAppPeers peers;
@@ -427,10 +446,10 @@ TEST_F(Delivery, ThroughThePrintHandlerTheLinesPrintTheirOwnPicturesQuantitiesAn
     SetLines({ Line(kCDPack, 1), Line(kCDPack, 2) });
     window->SimplePrintWithoutTillwo();
     EXPECT_EQ(window->fItemCount, 0);
-    EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()).size(), 2u);
+    EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), (std::vector<std::string> { "IMG_0001_1.JPG", "IMG_0002_1.JPG" }));
     ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
     EXPECT_FALSE(peers.WaitForStarts("Vorl-RaroRare", 2, 500));
-    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(Delivery, USBLinesCollectIntoOneContentsFolderOnlyWhenThereAreSeveral)
