@@ -877,6 +877,53 @@ TEST_F(Delivery, AnEmailPackageWithPrintsHandsItsImageOnAndPrints)
 
 // ---- The till releases the order ----------------------------------------------------------------------
 
+// The till's sitting: two pictures, and the packages its reply names.
+void TillSitting(imagelisttest::NamedImagesHandler& handler)
+{
+    const std::string sitting = vorltest::TestRoot() + "/Sitting";
+    fs::create_directories(sitting);
+    for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
+        vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+        handler.AddFileToList(file);
+    }
+    StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
+    StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+}
+
+// The order of one Portrait handed to the till, the authorization window
+// open for it, and the till's reply (Wallets x 3 on picture 2) written.
+TAuthorizationWindow* HandOver(TSessionPrintWindow& window)
+{
+    const tSessionPrintStruct line = Line(kPrintA, 1);
+    window.SetNewPrintRecords(&line, 1);
+    auto* authorization = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
+    if (!authorization)
+        return nullptr;
+    authorization->SetOrderWindow(&window);
+    authorization->Open();
+    const std::string order = POSFilePath(kPOSOrderFileName);
+    vorltest::WriteFileBytes(order, { 'x' });
+    fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+    const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
+                              "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                              "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
+                              "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
+    vorltest::WriteFileBytes(POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
+    return authorization;
+}
+
+// The till's "ReleaseOrder" command.
+bool SendRelease(vorltest::CompanionPeer& till)
+{
+    PlistValue list = PlistValue::Array();
+    list.append(PlistValue(QStringLiteral("ReleaseOrder")));
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert("----", list);
+    return till.Send("FB3a", "VORL", "till", parameters).ok;
+}
+
 TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
 {
     std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
@@ -884,47 +931,18 @@ TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWi
         vorltest::RecordingAlertPresenter alerts;
         vorltest::CompanionPeer till("TillwoX");
         ASSERT_TRUE(till.OwnsName());
-        const std::string sitting = vorltest::TestRoot() + "/Sitting";
-        fs::create_directories(sitting);
         imagelisttest::NamedImagesHandler handler;
         imagelisttest::CurrentHandlerScope scope(handler);
-        for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
-            vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
-            FSSpec file {};
-            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
-            handler.AddFileToList(file);
-        }
-        StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
-        StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+        TillSitting(handler);
         gPrinted.clear();
         gFailAt = 0;
         SetPrintRequestSpyForTesting(&RecordRequest);
         std::unique_ptr<TSessionPrintWindow> window(
             dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
         ASSERT_TRUE(window);
-        const tSessionPrintStruct line = Line(kPrintA, 1);
-        window->SetNewPrintRecords(&line, 1);
-        auto* authorization
-            = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
-        ASSERT_TRUE(authorization);
-        authorization->SetOrderWindow(window.get());
-        authorization->Open();
-
-        const std::string order = POSFilePath(kPOSOrderFileName);
-        vorltest::WriteFileBytes(order, { 'x' });
-        fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
-        const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
-                                  "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
-                                  "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
-                                  "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
-        vorltest::WriteFileBytes(
-            POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
+        ASSERT_TRUE(HandOver(*window));
         vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
-        PlistValue list = PlistValue::Array();
-        list.append(PlistValue(QStringLiteral("ReleaseOrder")));
-        PlistValue parameters = PlistValue::Dictionary();
-        parameters.insert("----", list);
-        ASSERT_TRUE(till.Send("FB3a", "VORL", "till", parameters).ok);
+        ASSERT_TRUE(SendRelease(till));
         EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
         EXPECT_EQ(window->fItemCount, 0);
         EXPECT_TRUE(vorltest::PumpUntil([] {
@@ -939,10 +957,9 @@ TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWi
     vorltest::StopApplication(app);
 }
 
-
 // The operator's 'prnt' and the till's release may both come: the sale goes
-// out once, whichever is first, also when the till's release arrives while
-// the operator looks at the till's lines.
+// out once, whichever is first, also when the second arrives while the
+// operator looks at the till's lines.
 TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
 {
     std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
@@ -950,30 +967,15 @@ TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
         vorltest::RecordingAlertPresenter alerts;
         vorltest::CompanionPeer till("TillwoX");
         ASSERT_TRUE(till.OwnsName());
-        const std::string sitting = vorltest::TestRoot() + "/Sitting";
-        fs::create_directories(sitting);
         imagelisttest::NamedImagesHandler handler;
         imagelisttest::CurrentHandlerScope scope(handler);
-        for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
-            vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
-            FSSpec file {};
-            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
-            handler.AddFileToList(file);
-        }
-        StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
-        StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+        TillSitting(handler);
         SetPrintRequestSpyForTesting(&RecordRequest);
         std::unique_ptr<TSessionPrintWindow> window(
             dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
         ASSERT_TRUE(window);
 
-        auto release = [&] {
-            PlistValue list = PlistValue::Array();
-            list.append(PlistValue(QStringLiteral("ReleaseOrder")));
-            PlistValue parameters = PlistValue::Dictionary();
-            parameters.insert("----", list);
-            return till.Send("FB3a", "VORL", "till", parameters).ok;
-        };
+        auto release = [&] { return SendRelease(till); };
         auto click = [](const char (&id)[5]) {
             TAuthorizationWindow* authorization = FindAuthorizationWindow();
             ASSERT_TRUE(authorization);
@@ -993,22 +995,7 @@ TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
             SCOPED_TRACE(int(arrival));
             gPrinted.clear();
             gFailAt = 0;
-            const tSessionPrintStruct line = Line(kPrintA, 1);
-            window->SetNewPrintRecords(&line, 1);
-            auto* authorization
-                = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
-            ASSERT_TRUE(authorization);
-            authorization->SetOrderWindow(window.get());
-            authorization->Open();
-            const std::string order = POSFilePath(kPOSOrderFileName);
-            vorltest::WriteFileBytes(order, { 'x' });
-            fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
-            const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
-                                      "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
-                                      "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
-                                      "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
-            vorltest::WriteFileBytes(
-                POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
+            ASSERT_TRUE(HandOver(*window));
 
             int posed = 0;
             SetModalResponder([&](TWindow*) {

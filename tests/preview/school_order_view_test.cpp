@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -328,25 +329,28 @@ TEST_F(SchoolOrderView, TheOrderIsTakenFromTheFieldsAsTheyStand)
         return quantities;
     };
 
-    // Typed quantities are printed and written.
-    view->BeginPreview(image);
-    SetQuantity(2, 4);
-    press("prpa");
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(std::vector<short>(gRequests[0].quantities.begin(), gRequests[0].quantities.begin() + 3),
-              (std::vector<short> { 2, 4, 1 }));
-    view->EndPreview(image);
-    EXPECT_EQ(written(), (std::vector<short> { 2, 4, 1 }));
-
-    // Clear empties the order that is written and printed.
-    view->BeginPreview(image);
-    press("clea");
-    press("prpa");
-    ASSERT_EQ(gRequests.size(), 2u);
-    EXPECT_EQ(std::vector<short>(gRequests[1].quantities.begin(), gRequests[1].quantities.begin() + 3),
-              (std::vector<short> { 0, 0, 0 }));
-    view->EndPreview(image);
-    EXPECT_EQ(written(), (std::vector<short> { 0, 0, 0 }));
+    // Typed quantities are printed and written; Clear empties the order
+    // that is printed and written.
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<short> order;
+    };
+    const Case cases[] = {
+        { "typed", [&] { SetQuantity(2, 4); }, { 2, 4, 1 } },
+        { "cleared", [&] { press("clea"); }, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gRequests.clear();
+        view->BeginPreview(image);
+        c.edit();
+        press("prpa");
+        ASSERT_EQ(gRequests.size(), 1u);
+        EXPECT_EQ(std::vector<short>(gRequests[0].quantities.begin(), gRequests[0].quantities.begin() + 3), c.order);
+        view->EndPreview(image);
+        EXPECT_EQ(written(), c.order);
+    }
 }
 
 TEST_F(SchoolOrderView, TheCustomerLineAndTheFileNameShortenedToFit)
