@@ -924,122 +924,120 @@ bool SendRelease(vorltest::CompanionPeer& till)
     return till.Send("FB3a", "VORL", "till", parameters).ok;
 }
 
-TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
-{
-    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+// The application running, the till on the bus, its sitting and a
+// checkout window whose prints are recorded.
+class CheckoutRelease : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        vorltest::RecordingAlertPresenter alerts;
-        vorltest::CompanionPeer till("TillwoX");
-        ASSERT_TRUE(till.OwnsName());
-        imagelisttest::NamedImagesHandler handler;
-        imagelisttest::CurrentHandlerScope scope(handler);
-        TillSitting(handler);
+        app = vorltest::StartApplication(1000);
+        alerts = std::make_unique<vorltest::RecordingAlertPresenter>();
+        till = std::make_unique<vorltest::CompanionPeer>("TillwoX");
+        ASSERT_TRUE(till->OwnsName());
+        handler = std::make_unique<imagelisttest::NamedImagesHandler>();
+        scope = std::make_unique<imagelisttest::CurrentHandlerScope>(*handler);
+        TillSitting(*handler);
         gPrinted.clear();
         gFailAt = 0;
         SetPrintRequestSpyForTesting(&RecordRequest);
-        std::unique_ptr<TSessionPrintWindow> window(
-            dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+        window.reset(dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
         ASSERT_TRUE(window);
-        ASSERT_TRUE(HandOver(*window));
-        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
-        ASSERT_TRUE(SendRelease(till));
-        EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
-        EXPECT_EQ(window->fItemCount, 0);
-        EXPECT_TRUE(vorltest::PumpUntil([] {
-            gApplication->RunPostedCommands();
-            return FindAuthorizationWindow() == nullptr;
-        }));
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
         while (TAuthorizationWindow* left = FindAuthorizationWindow())
             left->Close();
         window.reset();
         SetPrintRequestSpyForTesting(nullptr);
+        scope.reset();
+        handler.reset();
+        till.reset();
+        alerts.reset();
+        vorltest::StopApplication(app);
     }
-    vorltest::StopApplication(app);
+    bool Release() { return SendRelease(*till); }
+
+    std::unique_ptr<TVorl2000Application> app;
+    std::unique_ptr<vorltest::RecordingAlertPresenter> alerts;
+    std::unique_ptr<vorltest::CompanionPeer> till;
+    std::unique_ptr<imagelisttest::NamedImagesHandler> handler;
+    std::unique_ptr<imagelisttest::CurrentHandlerScope> scope;
+    std::unique_ptr<TSessionPrintWindow> window;
+};
+
+TEST_F(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
+{
+    ASSERT_TRUE(HandOver(*window));
+    vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+    ASSERT_TRUE(Release());
+    EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_TRUE(vorltest::PumpUntil([] {
+        gApplication->RunPostedCommands();
+        return FindAuthorizationWindow() == nullptr;
+    }));
 }
 
 // The operator's 'prnt' and the till's release may both come: the sale goes
 // out once, whichever is first, also when the second arrives while the
 // operator looks at the till's lines.
-TEST(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
+TEST_F(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
 {
-    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
-    {
-        vorltest::RecordingAlertPresenter alerts;
-        vorltest::CompanionPeer till("TillwoX");
-        ASSERT_TRUE(till.OwnsName());
-        imagelisttest::NamedImagesHandler handler;
-        imagelisttest::CurrentHandlerScope scope(handler);
-        TillSitting(handler);
-        SetPrintRequestSpyForTesting(&RecordRequest);
-        std::unique_ptr<TSessionPrintWindow> window(
-            dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
-        ASSERT_TRUE(window);
-
-        auto release = [&] { return SendRelease(till); };
-        auto click = [](const char (&id)[5]) {
-            TAuthorizationWindow* authorization = FindAuthorizationWindow();
-            ASSERT_TRUE(authorization);
-            auto* control = dynamic_cast<TNativeControl*>(authorization->FindSubView(MakeOSType(id)));
-            ASSERT_TRUE(control);
-            auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
-            ASSERT_TRUE(button);
-            button->click();
-        };
-        // The second release arrives while the first one's confirmation of
-        // the till's lines is up (the modal loop dispatches the till's
-        // commands and the operator's clicks, and runs what they post), or
-        // after a cancel.
-        enum class Arrival { operatorThenTill, tillThenOperator, tillThenTill, tillAfterCancel };
-        for (Arrival arrival : { Arrival::operatorThenTill, Arrival::tillThenOperator, Arrival::tillThenTill,
-                 Arrival::tillAfterCancel }) {
-            SCOPED_TRACE(int(arrival));
-            gPrinted.clear();
-            gFailAt = 0;
-            ASSERT_TRUE(HandOver(*window));
-
-            int posed = 0;
-            SetModalResponder([&](TWindow*) {
-                if (++posed == 1 && arrival != Arrival::tillAfterCancel) {
-                    if (arrival == Arrival::tillThenOperator)
-                        click("prnt");
-                    else
-                        EXPECT_TRUE(release());
-                    gApplication->RunPostedCommands();
-                }
-                return MakeOSType("ok  ");
-            });
-            switch (arrival) {
-            case Arrival::operatorThenTill:
-                click("prnt");
-                break;
-            case Arrival::tillThenOperator:
-            case Arrival::tillThenTill:
-                ASSERT_TRUE(release());
-                break;
-            case Arrival::tillAfterCancel:
-                click("canc");
-                ASSERT_TRUE(release());
-                break;
-            }
-            SetModalResponder(nullptr);
-            const std::vector<Printed> once { Package(kPrintB, 2, 3) };
-            const bool cancelled = arrival == Arrival::tillAfterCancel;
-            EXPECT_EQ(gPrinted, cancelled ? std::vector<Printed> {} : once);
-            EXPECT_EQ(posed, cancelled ? 0 : 1);
-            EXPECT_TRUE(vorltest::PumpUntil([] {
+    auto click = [](const char (&id)[5]) {
+        TAuthorizationWindow* authorization = FindAuthorizationWindow();
+        ASSERT_TRUE(authorization);
+        auto* control = dynamic_cast<TNativeControl*>(authorization->FindSubView(MakeOSType(id)));
+        ASSERT_TRUE(control);
+        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+        ASSERT_TRUE(button);
+        button->click();
+    };
+    // The second release arrives while the first one's confirmation of the
+    // till's lines is up (the modal loop dispatches the till's commands and
+    // the operator's clicks, and runs what they post), or after a cancel.
+    enum class Arrival { operatorThenTill, tillThenOperator, tillThenTill, tillAfterCancel };
+    for (Arrival arrival :
+         { Arrival::operatorThenTill, Arrival::tillThenOperator, Arrival::tillThenTill, Arrival::tillAfterCancel }) {
+        SCOPED_TRACE(int(arrival));
+        gPrinted.clear();
+        ASSERT_TRUE(HandOver(*window));
+        int posed = 0;
+        SetModalResponder([&](TWindow*) {
+            if (++posed == 1 && arrival != Arrival::tillAfterCancel) {
+                if (arrival == Arrival::tillThenOperator)
+                    click("prnt");
+                else
+                    EXPECT_TRUE(Release());
                 gApplication->RunPostedCommands();
-                return FindAuthorizationWindow() == nullptr;
-            }));
-            // A release after the window closed finds no order to deliver.
-            ASSERT_TRUE(release());
-            EXPECT_EQ(gPrinted.size(), cancelled ? 0u : 1u);
+            }
+            return MakeOSType("ok  ");
+        });
+        switch (arrival) {
+        case Arrival::operatorThenTill:
+            click("prnt");
+            break;
+        case Arrival::tillThenOperator:
+        case Arrival::tillThenTill:
+            ASSERT_TRUE(Release());
+            break;
+        case Arrival::tillAfterCancel:
+            click("canc");
+            ASSERT_TRUE(Release());
+            break;
         }
-        while (TAuthorizationWindow* left = FindAuthorizationWindow())
-            left->Close();
-        window.reset();
-        SetPrintRequestSpyForTesting(nullptr);
+        SetModalResponder(nullptr);
+        const bool cancelled = arrival == Arrival::tillAfterCancel;
+        EXPECT_EQ(gPrinted, cancelled ? std::vector<Printed> {} : std::vector<Printed> { Package(kPrintB, 2, 3) });
+        EXPECT_EQ(posed, cancelled ? 0 : 1);
+        EXPECT_TRUE(vorltest::PumpUntil([] {
+            gApplication->RunPostedCommands();
+            return FindAuthorizationWindow() == nullptr;
+        }));
+        // A release after the window closed finds no order to deliver.
+        ASSERT_TRUE(Release());
+        EXPECT_EQ(gPrinted.size(), cancelled ? 0u : 1u);
     }
-    vorltest::StopApplication(app);
 }
 
 } // namespace
