@@ -46,6 +46,7 @@ bench::PeerFolder* gFolder = nullptr;
 class KeepAllPresenter : public AlertPresenter {
 public:
     short ShowAlert(short, const std::string (&)[4], short) override { return 4; }
+    using AlertPresenter::ShowAlertPanel;
     void ShowAlertPanel(const std::string&, const std::string&) override { }
 };
 

@@ -80,20 +80,42 @@ bool isPrintToFilePrinter(short printerType)
 
 } // namespace
 
+namespace {
+
+// Characters an XML 1.0 document cannot hold: the control characters other
+// than tab, line feed and carriage return (a barcode scanner's GS among
+// them), U+FFFE, U+FFFF and halves of surrogate pairs that stand alone.
+bool ForbiddenInXml(const QString& text, qsizetype at)
+{
+    const char16_t c = text.at(at).unicode();
+    if (c < 0x20)
+        return c != 0x09 && c != 0x0A && c != 0x0D;
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return at + 1 >= text.size() || !text.at(at + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return at == 0 || !text.at(at - 1).isHighSurrogate();
+    return false;
+}
+
+} // namespace
+
 QString EscapeXmlText(const QString& text)
 {
-    if (!text.contains(QLatin1Char('&')) && !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>')))
-        return text;
     QString out;
     out.reserve(text.size() + 16);
-    for (const QChar c : text) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
         if (c == QLatin1Char('&'))
             out += QLatin1String("&amp;");
         else if (c == QLatin1Char('<'))
             out += QLatin1String("&lt;");
         else if (c == QLatin1Char('>'))
             out += QLatin1String("&gt;");
-        else
+        else if (c == QLatin1Char('"'))
+            out += QLatin1String("&quot;");
+        else if (!ForbiddenInXml(text, at))
             out += c;
     }
     return out;
@@ -139,8 +161,7 @@ QString VorlXmlWriter::takeAttributes(PlistValue& dictionary, bool changeable)
         const PlistValue& value = dictionary.value(key);
         if (value.isNull())
             continue;
-        QString valueString = valueText(value);
-        valueString.remove(QLatin1Char('"'));
+        const QString valueString = valueText(value);
         if (!text.isEmpty())
             text += QLatin1Char(' ');
         text += key.mid(1) + QStringLiteral("=\"") + EscapeXmlText(valueString) + QLatin1Char('"');

@@ -518,9 +518,18 @@ bool brennixXmlParser::sendURLCommandSync(BrennixCommand* command)
     const NSMutableURLRequest request
         = NSMutableURLRequest::requestWithURL(address, NSURLRequestReloadIgnoringLocalCacheData, fRequestTimeOut);
     NSError error;
-    const QByteArray data = NSURLConnection::sendSynchronousRequest(request, nullptr, &error);
+    NSHTTPURLResponse response;
+    const QByteArray data = NSURLConnection::sendSynchronousRequest(request, &response, &error);
     if (data.isNull()) {
         command->urlError = error;
+        return false;
+    }
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        // A server error is no reply, whatever its body holds: the callers
+        // tell the operator as for a failed transfer.
+        NSLog("sendURLCommandSync: the service answered with HTTP status %ld", response.statusCode);
+        command->urlError = documentError(NSURLErrorBadServerResponse, NSURLErrorDomain,
+            QStringLiteral("The service answered with HTTP status %1.").arg(response.statusCode));
         return false;
     }
     command->dictionary.insert(ZORADIV_XMLRETURNDATA_KEY, data);

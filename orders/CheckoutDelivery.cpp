@@ -12,6 +12,7 @@
 #include "prefs/AppMode.h"
 #include "print/EmailHandOff.h"
 #include "print/FlashOutput.h"
+#include "print/ImageIdentity.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TCDPrintHandler.h"
@@ -32,12 +33,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 CheckoutTemplateLoader gTemplateLoader = nullptr;
 
 constexpr long kShowImageInPreview = 1324;
+const char* const kLineImageGoneMessage
+    = "The picture of an order line is no longer in the sitting. The line was not delivered.";
 
 IDType Id(const char (&s)[5]) { return MakeOSType(s); }
 
@@ -236,9 +240,34 @@ void TSessionPrintWindow::DeliverLines()
     NSLog("Checkout: %d lines with a USB item%s", int(usbCount), videoOrder ? ", a video order" : "");
     const bool collect = usbCount >= 2 || videoOrder;
 
+    // Each line prints its own images: printing may take images out of the
+    // sitting and move the later ones up.
+    for (short i = 0; i < count; ++i) {
+        tSessionPrintStruct& line = gSessionPrintRecords[i];
+        if (!NamesAnImage(line.imageFile))
+            line.imageFile = ImageFileOf(line.imageNumber);
+        if (line.markedFiles.empty() && line.markedImages[0] > 0) {
+            std::vector<long> numbers;
+            for (short k = 1; k <= std::min<short>(line.markedImages[0], kMaxMarkedImagesInLine); ++k)
+                numbers.push_back(line.markedImages[k]);
+            line.markedFiles = ImageFilesOf(numbers);
+        }
+    }
+
     short result = 0;
     while (grid && grid->GetNumberOfRows() > 0 && result == 0) {
-        const tSessionPrintStruct line = gSessionPrintRecords[0];
+        tSessionPrintStruct line = gSessionPrintRecords[0];
+        if (NamesAnImage(line.imageFile)) {
+            line.imageNumber = SInt32(ImageNumberOf(line.imageFile));
+            if (line.imageNumber == 0 && line.packageNumber >= 1 && line.quantity >= 1) {
+                NSLog("Checkout: the picture of line 1 (%s) is no longer in the sitting; the line is not delivered",
+                      std::string(CStr255_AC(line.imageFile.name).Bytes()).c_str());
+                DisplayNormalMessage(kLineImageGoneMessage);
+                result = -1;
+                break;
+            }
+            gSessionPrintRecords[0].imageNumber = line.imageNumber;
+        }
         if (line.packageNumber >= 1 && line.quantity >= 1) {
             request = std::make_unique<TGeneralPrintHandler>();
             if (collect) {
@@ -250,6 +279,9 @@ void TSessionPrintWindow::DeliverLines()
                 }
                 request->SetSessionPrintMode(true);
             }
+            // The CD items of every line gather in the CD folder, emptied
+            // once above and handed to the burner once, after the last line.
+            request->SetCheckoutCD(true);
             request->PrintWhat(cPrint_PackageDirect, true, false);
             request->SetPackageQuantity(line.quantity);
             request->SetPackageNumberToPrint(line.packageNumber);
@@ -266,13 +298,9 @@ void TSessionPrintWindow::DeliverLines()
             }
             if (line.markedImages[0] != 0 && handler && handler->GetFileList()) {
                 handler->MarkAllImages(false, true);
-                const short marked = std::min<short>(line.markedImages[0], kMaxMarkedImagesInLine);
-                for (short k = 1; k <= marked; ++k) {
-                    const short number = line.markedImages[k];
-                    if (number >= 1 && number <= handler->GetNumberOfFiles())
-                        if (TImageFileObject* image = handler->GetFileList()->GetImage(number))
-                            image->MarkImage(true);
-                }
+                for (long number : ImageNumbersOf(line.markedFiles))
+                    if (TImageFileObject* image = handler->GetFileList()->GetImage(number))
+                        image->MarkImage(true);
             }
             result = request->Print();
             request->SetSessionPrintMode(false);

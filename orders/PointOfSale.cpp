@@ -10,6 +10,7 @@
 #include "foundation/Fields.h"
 #include "foundation/Messages.h"
 #include "net/brennixXmlParser.h"
+#include "print/ImageIdentity.h"
 #include "prefs/PackageEntries.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/TVORLFileHandler.h"
@@ -391,6 +392,7 @@ void TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CS
         if (line.packageNumber > 0 && image < 1)
             image = firstImage;
         line.imageNumber = SInt32(image);
+        line.imageFile = ImageFileOf(image);
         const CStr255_AC quantity = field(3);
         line.quantity = SInt16(std::strtol(std::string(quantity.Bytes()).c_str(), nullptr, 10));
         line.upcName = plu;
@@ -405,6 +407,7 @@ void TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CS
                 continue;
             std::copy(std::begin(gSessionPrintRecords[j].markedImages), std::end(gSessionPrintRecords[j].markedImages),
                       line.markedImages);
+            line.markedFiles = gSessionPrintRecords[j].markedFiles;
             line.templateName = gSessionPrintRecords[j].templateName;
             used[std::size_t(j)] = true;
             break;
@@ -437,16 +440,41 @@ void TAuthorizationWindow::SetStatus(const char* text)
     }
 }
 
-void TAuthorizationWindow::CancelOrder()
+TAuthorizationWindow::~TAuthorizationWindow()
 {
+    if (fAlive)
+        *fAlive = false;
+}
+
+void TAuthorizationWindow::CloseLater()
+{
+    fState = State::ended;
     if (gApplication)
         gApplication->PostCommand(new TCloseWindowCommand(this));
     else
         Close();
 }
 
+void TAuthorizationWindow::CancelOrder()
+{
+    if (fState == State::delivering) {
+        // The sale is already going out; the window closes when it is done.
+        NSLog("Authorization window: a cancel while the order is delivered is not taken");
+        return;
+    }
+    if (fState == State::ended)
+        return;
+    CloseLater();
+}
+
 void TAuthorizationWindow::ReleaseOrder()
 {
+    if (fState != State::waiting) {
+        // The operator's button and the till's release may both arrive: the
+        // sale goes out once, whichever came first.
+        NSLog("Authorization window: the order was already released or cancelled; nothing is delivered");
+        return;
+    }
     // The order window may have been closed while the till had the order.
     const std::vector<TWindow*> windows = GetWindowList();
     const bool open = fOrderWindow && std::find(windows.begin(), windows.end(), fOrderWindow) != windows.end();
@@ -456,8 +484,16 @@ void TAuthorizationWindow::ReleaseOrder()
         NSLog("Authorization window: no checkout window to print the order from");
         return;
     }
+    fState = State::delivering;
+    // The confirmation of the till's lines is posed modally: commands that
+    // arrive meanwhile may close this window.
+    bool alive = true;
+    fAlive = &alive;
     order->SendAllJobsToSpooler();
-    CancelOrder();
+    if (!alive)
+        return;
+    fAlive = nullptr;
+    CloseLater();
 }
 
 void TAuthorizationWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)

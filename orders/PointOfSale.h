@@ -70,7 +70,8 @@ bool ParsePOSReplyOrderList(std::string_view list, std::vector<TPOSReplyRecord>&
 class TAuthorizationWindow : public TWindow {
 public:
     TAuthorizationWindow() = default;
-    TAuthorizationWindow(const TAuthorizationWindow&) = default;
+    TAuthorizationWindow(const TAuthorizationWindow& other) : TWindow(other), fOrderWindow(other.fOrderWindow) { }
+    ~TAuthorizationWindow() override;
     TAuthorizationWindow* Clone() const override { return new TAuthorizationWindow(*this); }
 
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
@@ -79,14 +80,22 @@ public:
     TWindow* GetOrderWindow() const { return fOrderWindow; }
     // Shows `text` in 'stat' and draws it at once.
     void SetStatus(const char* text);
-    // What 'canc' does: the window closes after the current event.
+    // What 'canc' does: the window closes after the current event. Nothing
+    // while the order is being delivered or once it was released.
     void CancelOrder();
     // What 'prnt' and the till's "ReleaseOrder" do: the order window
-    // delivers the till's reply, then the window closes.
+    // delivers the till's reply, then the window closes. The order is
+    // delivered once: a release after the first, or after a cancel, does
+    // nothing.
     void ReleaseOrder();
 
 private:
+    enum class State { waiting, delivering, ended };
+    void CloseLater();
+
     TWindow* fOrderWindow { nullptr };
+    State fState { State::waiting };
+    bool* fAlive { nullptr }; // set false when the window is freed during a delivery
 };
 
 // The confirmation of the till's lines (view 1407, a checkout layout with

@@ -1,5 +1,7 @@
 #include "orders/SessionPrint.h"
 
+#include "print/ImageIdentity.h"
+
 #include "print/JobLists.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
@@ -356,6 +358,7 @@ bool TSessionPrintWindow::AddItem(long imageNumber, long packageNumber)
     line.quantity = 1;
     line.packageNumber = package;
     line.imageNumber = SInt32(imageNumber);
+    line.imageFile = ImageFileOf(imageNumber);
     line.upcName = GetMyPackageUPC(package);
     line.displayName = GetMyPackageName(package);
     line.unitPriceText = floatToString(GetPackagePrice(package));
@@ -387,8 +390,10 @@ bool TSessionPrintWindow::ValidatePackage(long imageNumber, long packageNumber)
         return false;
     }
     tSessionPrintStruct* line = fItemCount < kSessionPrintRecordCount ? &gSessionPrintRecords[fItemCount] : nullptr;
-    if (line)
+    if (line) {
         std::fill(std::begin(line->markedImages), std::end(line->markedImages), SInt16(0));
+        line->markedFiles.clear();
+    }
     const short items = std::min<short>(package.numOfItems, 10);
     for (short i = 0; i < items; ++i) {
         const tPrintPackageItem item = package.items[i];
@@ -422,6 +427,7 @@ bool TSessionPrintWindow::ValidatePackage(long imageNumber, long packageNumber)
                 if (found < 1)
                     break;
                 line->markedImages[n] = found;
+                line->markedFiles.push_back(ImageFileOf(found));
                 from = short(found + 1);
             }
         }

@@ -7,6 +7,7 @@
 #include "print/EmailHandOff.h"
 #include "print/JobLists.h"
 #include "framework/DrawnViews.h"
+#include "files/Files.h"
 
 #include "base/CList_AC.h"
 #include "base/CStr255_AC.h"
@@ -30,6 +31,11 @@ struct tSessionPrintStruct {
     CStr255_AC extPriceText;    // the point-of-sale reply's extended price
     SInt16 markedImages[kMaxMarkedImagesInLine + 1] {}; // count, then the image numbers
     CStr255_AC templateName;    // the preview window's template when the line was added
+    // The files of the line's image and marked images: printing may take
+    // images out of the sitting and move the others up, so the line prints
+    // the images it names, wherever they stand (empty: known by number only).
+    FSSpec imageFile {};
+    std::vector<FSSpec> markedFiles;
 };
 
 extern tSessionPrintStruct gSessionPrintRecords[kSessionPrintRecordCount];

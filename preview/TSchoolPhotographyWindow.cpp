@@ -293,8 +293,11 @@ void TSchoolPhotographyView::EndPreview(TImageFileObject* image)
         return;
     fCurrentImage = image;
     image->GetFile()->GetFileSpec(fCurrentImageSpec);
+    // The order as the quantity fields stand: what the operator typed or
+    // cleared since the image was shown.
     tStudentOrderStruct order[kStudentOrderSlots];
-    std::memcpy(order, fStoredOrder, sizeof order);
+    GetPackageQuantities(order);
+    std::memcpy(fStoredOrder, order, sizeof order);
     const bool ordered = std::any_of(order, order + kStudentOrderSlots,
                                      [](const tStudentOrderStruct& entry) { return entry.quantity > 0; });
     writeStudentOrderFile(fCurrentImageSpec, order);
@@ -307,9 +310,11 @@ void TSchoolPhotographyView::EndPreview(TImageFileObject* image)
 
 void TSchoolPhotographyView::PrintOrder()
 {
-    // The request keeps the order's address until Print returns.
+    // The order as the quantity fields stand; the request keeps its
+    // address until Print returns.
     tStudentOrderStruct order[kStudentOrderSlots];
-    std::memcpy(order, fStoredOrder, sizeof order);
+    GetPackageQuantities(order);
+    std::memcpy(fStoredOrder, order, sizeof order);
     auto* request = new TGeneralPrintHandler();
     request->PrintWhat(cPrint_Order, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false);
     request->SetPrintOrderData(order);

@@ -20,6 +20,7 @@
 #include "print/TPrintPreviewWindow.h"
 #include "printers/ChooserPrefs.h"
 #include "printers/PrintServerPrefs.h"
+#include "printers/SpecialPrintToFile.h"
 #include "printers/SystemPrintState.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/PreviewPrefs.h"
@@ -272,7 +273,17 @@ short TGeneralPrintHandler::PrintCanvas()
         // These outputs copy the files themselves; the page is not used.
         if (GWorldPtr page = handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview))
             DisposeGWorld(page);
-    } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType) {
+        // A file that could not be copied: the operator was told, and the
+        // print is not made.
+        if (handler.Get()->OutputFailed()) {
+            result = -1;
+            printed = false;
+        }
+    } else if (fBackgroundPrint && fPrinterType != kCDWritePrinterType && fPrinterType != kFloppyWritePrinterType
+               && (fPrinterType != kPrint2FilePrinterType || IsYearbookRunPrinting())) {
+        // The print-to-file printer saves its pages as image files into its
+        // folder here, except in a yearbook run, whose naming the spooler
+        // applies from the job; the other printers hand a job to the spooler.
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
             NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");

@@ -82,9 +82,9 @@ bool ConfirmEmailPackage()
 
 // The package's items, printed one by one with `printItem` (PrintCanvas or
 // PrintCanvasSpecial), the current printer type and canvas number following
-// the items and restored afterwards. The result is that of the last item
-// printed (102 for a failed one); a package whose last item succeeded is
-// counted.
+// the items and restored afterwards. An item of quantity 0 prints nothing.
+// The result is 102 when any item failed, else that of the last item
+// printed; only a package whose every item printed is counted.
 short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& package,
                         short (TGeneralPrintHandler::*printItem)())
 {
@@ -95,9 +95,14 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
 
     const short items = std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
     short result = 0;
+    bool anyFailed = false;
     for (short i = 0; i < items; ++i) {
         const tPrintPackageItem& item = package.items[i];
         const bool last = i == items - 1;
+        if (item.quantity < 1) {
+            NSLog("package %d, item %d: quantity %d; the item is not printed", number, i + 1, int(item.quantity));
+            continue;
+        }
         short itemResult = kItemFailed;
         bool threw = false;
         if (!HasCanvasTable(item.printerType) || item.canvasNumber < 1 || item.canvasNumber > kCanvasesPerTable) {
@@ -127,13 +132,17 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
         }
         if (threw) {
             result = kItemFailed; // the next item follows
+            anyFailed = true;
             continue;
         }
         result = Failed(itemResult) ? kItemFailed : itemResult;
+        anyFailed = anyFailed || Failed(itemResult);
         if (Failed(itemResult) && !last && myMacAppAlert(kItemFailedAlert, nullptr, 2) == kStopAnswer)
             break;
     }
 
+    if (anyFailed)
+        result = kItemFailed;
     if (result == 0)
         countPrints(request.getMyPackageQty(), kPackageKind, number, 0);
     if (TVORLFileHandler* input = getCurrentInputHandler())

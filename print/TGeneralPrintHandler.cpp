@@ -19,6 +19,7 @@
 #include "printers/CDWritePrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/PrintingPrefs.h"
+#include "printers/SpecialPrintToFile.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/OutputMediaPrefs.h"
 #include "sittings/TVORLFileHandler.h"
@@ -296,9 +297,10 @@ short TGeneralPrintHandler::Print()
             || ((held & optionKey) && (held & cmdKey)));
     TVORLFileHandler* input = getCurrentInputHandler();
     if (isCanvas) {
-        if (!prompt)
+        // A quantity the caller set stands as it is.
+        if (!fCanvasQuantitySet && !prompt)
             GetPrintQuantityFromPrefs(fPrinterType, fCanvasQuantity);
-        else if (!fQuantityAsked && !DoPromptForPrintQuantity(fPrinterType, fCanvasQuantity))
+        else if (!fCanvasQuantitySet && !fQuantityAsked && !DoPromptForPrintQuantity(fPrinterType, fCanvasQuantity))
             return -1;
         fQuantityAsked = true;
         if (input)
@@ -317,14 +319,18 @@ short TGeneralPrintHandler::Print()
             DisplayNormalMessage("A CD is Currently Being Burned!\rPlease Wait for Existing CD to be done...");
             return -1;
         }
-        Prepare4WriteCD();
+        if (!fCheckoutCD)
+            Prepare4WriteCD();
     }
     if (flashOutput)
         Prepare4WriteFloppy();
 
-    if (!fPrintPreview && !fSaveToFile && !validateSpoolerFolder()) {
+    // The print-to-file printer writes its files itself; every other print
+    // goes through the spooler folder.
+    const bool printsToFileHere = isCanvas && fPrinterType == kPrintToFilePrinterType && !IsYearbookRunPrinting();
+    if (!fPrintPreview && !fSaveToFile && !printsToFileHere && !validateSpoolerFolder()) {
         DisplayNormalMessage("Could not locate SPOOLER FOLDER!!!");
-        return 0;
+        return -1;
     }
 
     short result = -1;
@@ -340,7 +346,7 @@ short TGeneralPrintHandler::Print()
     }
 
     const bool finish = result != -1 && result != 102 && !fPrintPreview && !fSaveToFile;
-    if (cdOutput && finish)
+    if (cdOutput && finish && !fCheckoutCD)
         result = FinishWriteCD();
     if (flashOutput && finish)
         result = FinishWriteFloppy();

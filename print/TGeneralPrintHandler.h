@@ -60,10 +60,20 @@ public:
     void SetImageNumberToPrint(short number) { fImageNumberToPrint = number; }
     void SetPrintOrderData(tStudentOrderStruct* order) { fPrintOrderData = order; }
     const tStudentOrderStruct* GetPrintOrderData() const { return fPrintOrderData; }
-    void SetCanvasQuantity(short quantity) { fCanvasQuantity = quantity; }
+    // A canvas quantity set here is the number of copies printed: neither
+    // the printer's default copies nor the quantity dialog replace it.
+    void SetCanvasQuantity(short quantity)
+    {
+        fCanvasQuantity = quantity;
+        fCanvasQuantitySet = true;
+    }
     void SetPackageQuantity(short quantity) { fPackageQuantity = quantity; }
     void SetSessionPrintMode(bool on) { fSessionPrintMode = on; }
     bool GetSessionPrintMode() const { return fSessionPrintMode; }
+    // A checkout collects the CD items of all its lines in the CD folder and
+    // hands the folder to the burner once, after its last line: the request
+    // neither empties the folder nor starts the burner.
+    void SetCheckoutCD(bool on) { fCheckoutCD = on; }
     void SetCustomerID(const CStr255_AC& customerID);
     const CStr255_AC& GetCustomerID() const { return fCustomerID; }
     // The quantity is already settled by the caller: no quantity dialog is
@@ -151,6 +161,8 @@ private:
     CStr255_AC fCustomerID;
     bool fQuantityAsked { false };
     bool fSessionPrintMode { false };
+    bool fCheckoutCD { false };
+    bool fCanvasQuantitySet { false };
     bool fCustomerIDSet { false };
     short fPrintWhat { 0 };
     bool fBackgroundPrint { false };

@@ -82,6 +82,11 @@ void setMySpecialPrintToFileMethod(short method)
     mySpecialPrintToFileMethod = method;
 }
 
+bool IsYearbookRunPrinting()
+{
+    return mySpecialPrintToFileMethod == 2 || mySpecialPrintToFileMethod == 3;
+}
+
 void setMySpecialPrintToFilePref(tSpecialPrintToFilePref* pref)
 {
     if (pref)

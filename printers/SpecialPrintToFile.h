@@ -75,6 +75,9 @@ static_assert(offsetof(tSpecialPrintToFilePref, reserved) == 958);
 // The yearbook run's method: 3 for its first image, 2 for the following
 // ones, 1 (the start value) outside a run.
 void setMySpecialPrintToFileMethod(short method);
+// True while a yearbook run prints: its pages go to the spooler as jobs
+// whose print-to-file record carries the run's naming.
+bool IsYearbookRunPrinting();
 // The yearbook run's special settings (copied).
 void setMySpecialPrintToFilePref(tSpecialPrintToFilePref* pref);
 

@@ -242,6 +242,14 @@ bool validateSpoolerFolder()
     return true;
 }
 
+namespace {
+
+// A spooler that is not installed is reported once per run for the starts
+// after each job; every attempt is logged.
+bool gToldSpoolerMissing = false;
+
+} // namespace
+
 void LaunchSpoolerApp(bool onlyIfAutoLaunch)
 {
     if (onlyIfAutoLaunch && getMyPrintServerPrefs()->autoLaunchSpoolerApp == 0)
@@ -255,15 +263,37 @@ void LaunchSpoolerApp(bool onlyIfAutoLaunch)
     const std::string bundle = registered.empty() ? std::string(kSpoolerBundleName) : registered.front()->name + ".app";
     FSSpec app {};
     FSMakeFSSpec(appvRefNum, static_cast<SInt32>(appDirID), CStr255_AC::FromUtf8(bundle).Data(), &app);
-    const OSErr err = LaunchApplicationByFSSpec(app, true, false);
+    const OSErr err = LaunchApplicationByFSSpec(app, false, false);
     if (err == noErr)
         return;
+    NSLog("LaunchSpoolerApp: the spooler application %s could not be started (error %d); the jobs stay in the "
+          "spooler folder", bundle.c_str(), int(err));
     if (err == memFullErr) {
+        DisplayNormalMessage(CStr255_AC::FromUtf8("Not enough Memory Available to Start Application\u2026").Data());
         ShowSpoolerMemoryWarning();
+        return;
+    }
+    if (err == fnfErr || err == resNotFound) {
+        if (onlyIfAutoLaunch && gToldSpoolerMissing)
+            return;
+        gToldSpoolerMissing = true;
+        std::string name = bundle;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
+            name.resize(name.size() - 4);
+        const std::string text = "The spooler application \"" + name
+            + "\" is not installed, so it could not be started. The print jobs stay in the spooler folder until "
+              "it runs. If another program processes them, switch off \"Start the spooler after a job is written\" "
+              "in the preferences \"Printing through the spooler\".";
+        DisplayNormalMessage(CStr255_AC::FromUtf8(text).Data());
         return;
     }
     CStr255_AC number;
     NumToString(err, number);
     CStr255_AC text = CStr255_AC::FromUtf8("Could not Start Spooler App because an Error occurred   ");
     DisplayNormalMessage(text.Data(), number.Data());
+}
+
+void ResetSpoolerMissingReportForTesting()
+{
+    gToldSpoolerMissing = false;
 }

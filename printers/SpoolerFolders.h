@@ -51,11 +51,15 @@ void removeStaleTemporaryJobsOfSpoolers();
 // Starts the spooler unless it runs, or `onlyIfAutoLaunch` is set while
 // `autoLaunchSpoolerApp` is off. Only the registry's executable in the
 // application folder is started, hidden and without taking the front. A
-// missing executable shows the launcher's file-not-found message and then
-// "Could not Start Spooler App because an Error occurred   -43"; a memory
-// failure shows the warning window 1209 unless its 'warn' box was ticked
-// earlier in this run.
+// spooler that is not installed is told in one message naming it and the
+// setting that starts it (once per run for the starts after a job, each
+// time the operator asks); the jobs stay in the spooler folder and every
+// attempt is logged. Another error shows "Could not Start Spooler App
+// because an Error occurred   " with its number; a memory failure shows the
+// warning window 1209 unless its 'warn' box was ticked earlier in this run.
 void LaunchSpoolerApp(bool onlyIfAutoLaunch);
+// The next missing spooler is told again (tests).
+void ResetSpoolerMissingReportForTesting();
 
 // The operator asked not to see the spooler memory warning again in this run.
 extern bool gDontWarnAgain;

@@ -26,6 +26,15 @@ std::string FromPascal(ConstStr255Param p)
 }
 } // namespace
 
+bool AlertPresenter::ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                                    const std::string& otherButton)
+{
+    NSLog("alert panel not shown (this presenter asks no questions), answered \"%s\": %s", otherButton.c_str(),
+          message.c_str());
+    (void)defaultButton;
+    return false;
+}
+
 AlertPresenter* GetAlertPresenter() { return gPresenter.load(); }
 void SetAlertPresenter(AlertPresenter* presenter) { gPresenter.store(presenter); }
 

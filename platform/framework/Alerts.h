@@ -23,6 +23,13 @@ public:
     // button `button`; may be called from any thread and blocks until the
     // operator answers (the panel itself runs on the main thread).
     virtual void ShowAlertPanel(const std::string& message, const std::string& button) = 0;
+    // The panel with two buttons: the default `defaultButton` (item 1) and
+    // `otherButton` (item 2, also what Escape answers), "YES" and "NO" for a
+    // question. True when the operator chose the default button. Any thread;
+    // blocks until answered. A presenter that cannot ask answers the other
+    // button, which changes nothing.
+    virtual bool ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                                const std::string& otherButton);
 };
 
 // The presenter in force (nullptr when none is bound: alerts then answer

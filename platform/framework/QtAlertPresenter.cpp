@@ -85,3 +85,28 @@ void QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::str
     else
         QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
 }
+
+bool QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                                      const std::string& otherButton)
+{
+    bool chosen = false;
+    auto run = [&message, &defaultButton, &otherButton, &chosen] {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), AlertText(message));
+        QPushButton* first = box.addButton(QString::fromStdString(defaultButton), QMessageBox::AcceptRole);
+        first->setProperty(kAlertItemProperty, 1);
+        QPushButton* other = box.addButton(QString::fromStdString(otherButton), QMessageBox::RejectRole);
+        other->setProperty(kAlertItemProperty, 2);
+        box.setDefaultButton(first);
+        box.setEscapeButton(other);
+        box.exec();
+        chosen = box.clickedButton() == first;
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (QThread::currentThread() == app->thread())
+        run();
+    else
+        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+    return chosen;
+}

@@ -16,4 +16,6 @@ public:
     // error panel naming its number; the answer is then `cancelItem`.
     short ShowAlert(short alertID, const std::string (&params)[4], short cancelItem) override;
     void ShowAlertPanel(const std::string& message, const std::string& button) override;
+    bool ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                        const std::string& otherButton) override;
 };

@@ -188,6 +188,7 @@ GWorldPtr TCDPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
     FSSpec folder {};
     if (!getCDStagingFolder(folder)) {
         DisplayNormalMessage(kSaveFailedMessage);
+        fOutputFailed = true;
         return nullptr;
     }
     progressStatus("Saving File(s)");
@@ -200,6 +201,7 @@ GWorldPtr TCDPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
         const short count = sittingImageCount();
         if (count == 0) {
             DisplayNormalMessage("There is NO image in the Thumbnail Window?????");
+            fOutputFailed = true;
             return nullptr;
         }
         offerThumbnail(sittingImage(1));
@@ -220,6 +222,8 @@ GWorldPtr TCDPrintHandler::PrepareForPrint(short imageNumber, bool isPreview)
     } else {
         NSLog("CD: template mode %d without multiple pages copies no file", int(info.templateMode1));
     }
+    if (copier.Failed())
+        fOutputFailed = true;
     return nullptr;
 }
 

@@ -292,6 +292,7 @@ GWorldPtr TFloppyPrintHandler::PrepareForPrint(short imageNumber, bool isPreview
     const short quantity = printQuantity();
     if (!getFlashStagingFolder(folder)) {
         DisplayNormalMessage(kSaveFailedMessage);
+        fOutputFailed = true;
         return nullptr;
     }
     progressStatus("Saving File(s)");
@@ -302,6 +303,7 @@ GWorldPtr TFloppyPrintHandler::PrepareForPrint(short imageNumber, bool isPreview
         const short count = sittingImageCount();
         if (count == 0) {
             DisplayNormalMessage("There is NO image in the Thumbnail Window?????");
+            fOutputFailed = true;
             return nullptr;
         }
         // Each image once; the print counts the quantity for each.
@@ -322,6 +324,8 @@ GWorldPtr TFloppyPrintHandler::PrepareForPrint(short imageNumber, bool isPreview
     } else {
         NSLog("flash: template mode %d without multiple pages copies no file", int(info.templateMode1));
     }
+    if (copier.Failed())
+        fOutputFailed = true;
     return nullptr;
 }
 

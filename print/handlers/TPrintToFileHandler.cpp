@@ -25,6 +25,7 @@
 
 #include "base/CStr255_AC.h"
 #include "files/CFSSpec_AC.h"
+#include "files/Files.h"
 #include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -166,6 +167,10 @@ short TPrintToFileHandler::DoPrint(GWorldPtr page, bool isPreview)
             DisplayNormalMessage(kSaveFailedMessage);
             break;
         }
+        std::string path;
+        if (FSSpecToPath(target, path) != noErr)
+            path = std::string(CStr255_AC(target.name).Bytes());
+        NSLog("PrintToFile: copy %d written to %s", int(copy + 1), path.c_str());
         ++written;
     }
     if (output != page)

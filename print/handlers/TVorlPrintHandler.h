@@ -107,12 +107,19 @@ public:
     // modes, those of the preview window's drop view).
     void ResetRunningVariables(TView* printView);
 
+    // True once an output that copies the sitting's files itself (the CD's
+    // and the flash drive's "save as original") failed to write one.
+    bool OutputFailed() const { return fOutputFailed; }
+
     short fPrinterModel { 0 };  // 8: the system printer
     short fResolution { 0 };    // dots per inch of the printer; pages use the template's
     short fPrinterFamily { 0 }; // 1 Sony, 2 Fuji, 3 Kodak, 0 other
     tNewCanvasSizesVersion14* fCanvas { nullptr }; // not owned; outlives the handler
     bool fSaveToFile { false }; // render the first page only
     short fPrinterType { 0 };
+
+protected:
+    bool fOutputFailed { false };
 };
 
 // A new handler of the class for `printerType`, given the canvas, its

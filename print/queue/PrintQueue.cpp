@@ -1,5 +1,7 @@
 #include "print/queue/PrintQueue.h"
 
+#include "print/ImageIdentity.h"
+
 #include "foundation/CompanionApps.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
@@ -36,6 +38,8 @@ namespace {
 constexpr IDType Id(const char (&s)[5]) { return MakeOSType(s); }
 
 constexpr short kMessageList = 4001;
+const char* const kJobImageGoneMessage
+    = "The picture of this print job is no longer in the sitting. The job was not printed.";
 constexpr short kQueueFullMessage = 11;
 constexpr short kQueueNotForPrinterMessage = 17;
 constexpr short kStatusList = 4005;
@@ -62,6 +66,12 @@ TImageFileObject* Image(long number)
     if (number < 1 || number > ImageCount())
         return nullptr;
     return Sitting()->GetFileList()->GetImage(number);
+}
+
+// Where the job's image stands now; 0 when it has left the sitting.
+long JobImage(const tPrintQueueStruct& job)
+{
+    return NamesAnImage(job.imageFile) ? ImageNumberOf(job.imageFile) : 0;
 }
 
 CStr255_AC Number(long value)
@@ -126,7 +136,7 @@ CStr255_AC TPrintQueueGridView::GetText(GridCell cell) const
         default:
             // The name is read from the job's image itself: drawing a row
             // never changes which image is current.
-            if (TImageFileObject* image = Image(job.imageNumber))
+            if (TImageFileObject* image = Image(JobImage(job)))
                 return image->GetFileName();
             return CStr255_AC();
         }
@@ -149,7 +159,7 @@ void TPrintQueueGridView::DrawCell(GridCell cell, const CLongRect_AC& cellRect)
         const tPrintQueueStruct& job = gPrintRecords[cell.row - 1];
         if (job.canvas.templateInfo.templateMode1 != 1)
             return;
-        TImageFileObject* image = Image(job.imageNumber);
+        TImageFileObject* image = Image(JobImage(job));
         DrawThumbnail(image ? image->GetOffscreen() : nullptr, cellRect);
         return;
     }
@@ -279,6 +289,10 @@ bool TPrintQueueWindow::AddItem(long imageNumber)
     job.imageNumber = SInt32(imageNumber);
     job.canvas = canvas;
     job.quantity = 1;
+    job.imageFile = ImageFileOf(imageNumber);
+    job.markedFiles.clear();
+    if (marked)
+        job.markedFiles = ImageFilesOf(std::vector<long>(marked->begin(), marked->end()));
     job.markedImages = std::move(marked);
     ++fJobCount;
     if (TPrintQueueGridView* grid = GetGrid())
@@ -335,22 +349,28 @@ void TPrintQueueWindow::RemarkImages(const tPrintQueueStruct& job)
     for (long n = 1; n <= count; ++n)
         if (TImageFileObject* image = Image(n))
             image->MarkImage(false);
-    if (job.markedImages)
-        for (SInt32 n : *job.markedImages)
-            if (TImageFileObject* image = Image(n))
-                image->MarkImage(true);
+    for (long n : ImageNumbersOf(job.markedFiles))
+        if (TImageFileObject* image = Image(n))
+            image->MarkImage(true);
 }
 
 short TPrintQueueWindow::PrintFirstJob(bool toSpooler)
 {
     if (fJobCount < 1)
         return -1;
-    const tPrintQueueStruct& job = gPrintRecords[0];
-    if (job.canvas.templateInfo.templateMode1 == 1 && !Image(job.imageNumber)) {
-        // The job's own image has left the sitting: printing the image on
-        // screen instead would print the wrong customer's picture.
-        NSLog("Print queue: image %ld of the job is no longer in the sitting", long(job.imageNumber));
-        return -1;
+    tPrintQueueStruct& job = gPrintRecords[0];
+    if (job.canvas.templateInfo.templateMode1 == 1) {
+        // The job's own image, wherever it stands now. When it has left the
+        // sitting, printing the image on its old place (or the one on
+        // screen) would print another customer's picture.
+        const long now = ImageNumberOf(job.imageFile);
+        if (now == 0) {
+            NSLog("Print queue: the image of the job (%s) is no longer in the sitting; nothing printed",
+                  CStr255_AC(job.imageFile.name).Bytes().data());
+            DisplayNormalMessage(kJobImageGoneMessage);
+            return -1;
+        }
+        job.imageNumber = SInt32(now);
     }
     if (job.canvas.templateInfo.templateMode1 == 2)
         RemarkImages(job);

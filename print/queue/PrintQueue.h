@@ -26,6 +26,10 @@ struct tPrintQueueStruct {
     // Marked-images jobs: the images marked when queued, sorted; owned by the
     // job, null otherwise.
     std::unique_ptr<std::vector<SInt32>> markedImages;
+    // The files of those images: printing may take images out of the
+    // sitting and move the others, so the job prints the images it names.
+    FSSpec imageFile {};
+    std::vector<FSSpec> markedFiles;
 };
 
 inline constexpr short kPrintQueueSize = 20;

@@ -65,6 +65,7 @@ public:
     }
     ~CallbackAlertPresenter() override { SetAlertPresenter(fPrevious); }
     short ShowAlert(short alertID, const std::string (&)[4], short) override { return fAnswer(alertID); }
+    using AlertPresenter::ShowAlertPanel;
     void ShowAlertPanel(const std::string&, const std::string&) override { }
 
 private:

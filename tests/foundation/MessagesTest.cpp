@@ -212,6 +212,7 @@ public:
         GetGWorld(&portDuringAlert, &deviceDuringAlert);
         return 1;
     }
+    using AlertPresenter::ShowAlertPanel;
     void ShowAlertPanel(const std::string&, const std::string&) override { }
     CGrafPtr portDuringAlert { nullptr };
     GDHandle deviceDuringAlert { nullptr };

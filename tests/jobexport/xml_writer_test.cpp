@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(VorlXmlWriter, GenericConversionTable)
     const Row rows[] = {
         { dict({ { "v", "1" } }), "image type=\"photo\"", nullptr, "<image type=\"photo\">\r\n\t<v>1</v>\r\n</image>\r\n" },
         { dict({ { "@a", "say \"hi\"" }, { "b", "1" }, { "c", "2" } }), "x", nullptr,
-            "<x a=\"say hi\">\r\n\t<b>1</b>\r\n\t<c>2</c>\r\n</x>\r\n" },
+            "<x a=\"say &quot;hi&quot;\">\r\n\t<b>1</b>\r\n\t<c>2</c>\r\n</x>\r\n" },
         { dict({ { "v", "a&b<c>" } }), "x", nullptr, "<x>\r\n\t<v>a&amp;b&lt;c&gt;</v>\r\n</x>\r\n" },
         { dict({ { "@a", "1&2" }, { "t", "<b>" } }), "x", nullptr, "<x a=\"1&amp;2\">\r\n\t&lt;b&gt;\r\n</x>\r\n" },
         { [] {
@@ -434,6 +435,94 @@ TEST(VorlXmlWriter, HostileValuesStayTextForAnXmlReader)
     const auto bytes = vorltest::ReadFileBytes(written);
     EXPECT_TRUE(XmlDocument::FromData(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), 0));
     EXPECT_TRUE(fs::exists(ExchangeFolderPath() + "/testDictionary2.plist"));
+}
+
+// Names with quotes, markup characters and the characters XML 1.0 forbids
+// (NUL, a barcode scanner's GS, other control characters): every file the
+// writer makes reads back whole through libxml2, each text as it was typed
+// less the forbidden characters.
+TEST(VorlXmlWriter, EveryWrittenFileReadsBackWithItsTexts)
+{
+    QString hostile = QStringLiteral("Tom \"T\" & <Co> ");
+    hostile += QChar(0x1D);
+    hostile += QChar(0x0000);
+    hostile += QChar(0x01);
+    hostile += QChar(0x0B);
+    hostile += QStringLiteral("12");
+    const QString typed = QStringLiteral("Tom \"T\" & <Co> 12");
+
+    const QString root = QString::fromStdString(vorltest::TestRoot() + "/Written");
+    struct Written {
+        QString path;
+        // The element's XPath, the attribute ("" for its text) and the value.
+        std::vector<std::tuple<const char*, const char*, QString>> expected;
+    };
+    std::vector<Written> files;
+
+    VorlXmlWriter package;
+    package.doWriteHeaderForPackage(hostile, hostile);
+    package.writeTemplateLineItemWithPathString(hostile, 2);
+    package.writeTemplateLineItem(dict({ { "templatePath", PlistValue(hostile) } }), 3);
+    package.writeProducts(dict({ { "plucode", PlistValue(hostile) } }));
+    ASSERT_TRUE(package.doEndXMLForPackage2(root + "/package.xml"));
+    files.push_back({ root + "/package.xml",
+        { { "/data", "name", typed }, { "/data", "plucode", typed },
+            { "//template[@id='layout2']/filepath", "", typed }, { "//template[@id='layout3']/filepath", "", typed },
+            { "//products/plucode", "", typed } } });
+
+    VorlXmlWriter job;
+    job.doWriteVorlHeader();
+    job.doWritePrintID(hostile);
+    job.doWriteCanvasInfo(hostile, hostile, hostile, hostile, QString());
+    job.doWriteAllImages({ hostile });
+    job.doWriteEndPackage();
+    job.doWritePackageInfo(dict({ { "packname", PlistValue(hostile) }, { "packupc", PlistValue(hostile) },
+        { "imagePath", PlistValue(hostile) }, { "CKpath", PlistValue(hostile) } }));
+    job.doWritePackageInfo(hostile, QStringLiteral("Gold"), hostile, QString(), QString(), QString());
+    ASSERT_TRUE(job.doEndXMLForSpoolerPackage(root + "/job.xml"));
+    files.push_back({ root + "/job.xml",
+        { { "/data/printid", "", QStringLiteral("PRNT") + typed }, { "/data/package[1]", "id", typed },
+            { "/data/package[1]/template/filepath", "", typed }, { "/data/package[1]/allimages/filepath", "", typed },
+            { "/data/image1/template", "", typed }, { "/data/package[2]", "name", typed },
+            { "/data/package[2]", "plucode", typed }, { "/data/package[2]/image1/template", "", typed },
+            { "/data/package[3]", "id", typed } } });
+
+    VorlXmlWriter layout;
+    layout.doWriteHeader();
+    layout.newTemplateHeader(dict({ { "width", PlistValue(hostile) } }), true);
+    layout.newTextLayer(dict({ { "fontsize", "9" }, { "fonttype", PlistValue(hostile) } }), "textbox", 2);
+    layout.newLayer(dict({ { "filepath", PlistValue(hostile) } }), "image", 1);
+    layout.endTemplateHeader(true);
+    ASSERT_TRUE(layout.doEndXMLForTemplateFile2("/Templates/T.xml", root));
+    files.push_back({ root + "/Templates/T.xml",
+        { { "//landscape/width", "", typed }, { "//layer[@type='textbox']/font", "", typed },
+            { "//layer[@type='image']/filepath", "", typed } } });
+
+    VorlXmlWriter generic;
+    ASSERT_TRUE(generic.doStartConversion(
+        dict({ { "@name", PlistValue(hostile) }, { "note", PlistValue(hostile) }, { "other", "1" } })));
+    files.push_back({ QString::fromStdString(ExchangeFolderPath()) + "/xmlFile.xml",
+        { { "/data", "name", typed }, { "/data/note", "", typed } } });
+
+    for (const Written& file : files) {
+        SCOPED_TRACE(file.path.toStdString());
+        const std::string text = fileText(file.path);
+        XmlError error;
+        const auto document = XmlDocument::FromData(QByteArray::fromStdString(text), 0, &error);
+        ASSERT_TRUE(document) << text;
+        for (const auto& [xpath, attribute, value] : file.expected) {
+            const auto nodes = document->nodesForXPath(QString::fromLatin1(xpath));
+            ASSERT_EQ(nodes.size(), 1u) << xpath << "\n" << text;
+            QString read = nodes[0].stringValue().trimmed();
+            if (*attribute) {
+                read = QStringLiteral("(none)");
+                for (const auto& [name, attributeValue] : nodes[0].attributes())
+                    if (name == QLatin1String(attribute))
+                        read = attributeValue;
+            }
+            EXPECT_EQ(read.toStdString(), value.toStdString()) << xpath << " " << attribute;
+        }
+    }
 }
 
 } // namespace

@@ -317,13 +317,8 @@ TEST_F(GroupCodeClient, RepliesAreReadThroughTheirRootElement)
 
 TEST_F(GroupCodeClient, ARepliedPageThatIsNoXmlIsADocumentError)
 {
-    const std::vector<HttpAnswer> answers = {
-        Reply("<!DOCTYPE html><html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>",
-            500),
-        Reply("Internal Server Error", 500),
-        Reply("", 200),
-    };
-    for (const HttpAnswer& answer : answers) {
+    const HttpAnswer answer = Reply("<!DOCTYPE html><html><head><title>Hello</title></head><body>Hi</body></html>", 200);
+    for (const HttpAnswer& answer : { answer, Reply("", 200) }) {
         SCOPED_TRACE(answer.body.toStdString());
         server.Answer("/", answer);
         server.Answer("/main/search", answer);
@@ -338,6 +333,41 @@ TEST_F(GroupCodeClient, ARepliedPageThatIsNoXmlIsADocumentError)
         // The lookups still read the bytes, and find nothing in them.
         const PlistValue found = client.findIDsIfExist("5,6");
         EXPECT_EQ(found, PlistValue::Dictionary()) << Shown(found);
+    }
+}
+
+// A status outside 200-299 is a failed request whatever its body holds, an
+// XML reply included: the error names the status, and nothing of the body
+// is read as the service's answer.
+TEST_F(GroupCodeClient, AnHttpErrorIsAFailureEvenWithAnXmlBody)
+{
+    RecordingAlertPresenter alerts;
+    getMyBarcodeAppPrefs()->showErrorsForNewCheckForEmailMethod = 1;
+    const HttpAnswer answers[] = {
+        Reply("<response><message>Group Code(s) Found</message><groupcodes><code>G1</code></groupcodes></response>",
+            500),
+        Reply("<data><email>a@b.com</email></data>", 404),
+        Reply("<!DOCTYPE html><html><body><h1>Internal Server Error</h1></body></html>", 503),
+        Reply("", 302),
+    };
+    for (const HttpAnswer& answer : answers) {
+        SCOPED_TRACE(answer.status);
+        server.Answer("*", answer);
+        const BrennixCommand command = client.getNextCustomerCommand();
+        ASSERT_TRUE(command.hasURLError());
+        EXPECT_EQ(command.urlError.domain, NSURLErrorDomain);
+        EXPECT_EQ(command.urlError.code, NSURLErrorBadServerResponse);
+        EXPECT_NE(command.urlError.localizedDescription().toStdString().find(std::to_string(answer.status)),
+            std::string::npos)
+            << command.urlError.localizedDescription().toStdString();
+        EXPECT_TRUE(command.objectForKey(ZORADIV_XMLRETURNDATA_KEY).isNull());
+        EXPECT_TRUE(command.objectForKey(ZORADIV_RETURNDATA_KEY).isNull());
+        EXPECT_TRUE(client.findIDsIfExist("5").isNull());
+        EXPECT_FALSE(client.doesIDsExist(Ids({ 5 })));
+        const std::size_t shown = alerts.Panels().size();
+        EXPECT_TRUE(client.checkForMatchingEmail("C1").isNull());
+        ASSERT_EQ(alerts.Panels().size(), shown + 1);
+        EXPECT_NE(alerts.Panels().back().message.find(std::to_string(answer.status)), std::string::npos);
     }
 }
 

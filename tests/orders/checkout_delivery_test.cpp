@@ -17,6 +17,7 @@
 #include "print/EmailHandOff.h"
 #include "print/FlashOutput.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "printers/settings/SonyPrinterSettings.h"
 #include "sittings/OutputMediaPrefs.h"
 
 #include "support/CompanionAppPeers.h"
@@ -31,6 +32,7 @@
 #include "system/PlistValue.h"
 #include "system/Workspace.h"
 
+#include <QAbstractButton>
 #include <QDBusConnection>
 
 #include <gtest/gtest.h>
@@ -367,6 +369,86 @@ TEST_F(Delivery, ThreePrintPackagesWriteThreeJobsInLineOrder)
     EXPECT_EQ(
         printed, (std::vector<std::pair<std::string, int>> { { "Portrait", 1 }, { "Wallets", 2 }, { "Poster", 3 } }));
     EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// ---- Through the print handler into the spooler folder ---------------------------------------------
+
+class ThroughTheHandler : public Delivery {
+protected:
+    void SetUp() override
+    {
+        Delivery::SetUp();
+        SetPrintRequestSpyForTesting(nullptr);
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+    }
+    // The jobs written so far (picture, copies each), read back and removed.
+    std::vector<std::pair<std::string, int>> TakeJobs()
+    {
+        std::vector<std::pair<std::string, int>> read;
+        for (const std::string& name : Names(jobs)) {
+            const vorltest::JobFileContents job = ReadJob(name);
+            EXPECT_TRUE(job.ok) << job.error;
+            read.emplace_back(job.imagePlaces.empty() ? std::string() : job.imagePlaces[0].fileName, job.printQuantity);
+            fs::remove(jobs + "/" + name);
+        }
+        return read;
+    }
+};
+
+using Jobs = std::vector<std::pair<std::string, int>>;
+
+// Each line prints its own picture also when printing takes the pictures
+// out of the sitting; a line whose picture left the sitting since it was
+// ordered says so and stays.
+TEST_F(ThroughTheHandler, EachLinePrintsItsOwnPictureWhenPrintedPicturesLeaveTheSitting)
+{
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
+    window->SimplePrintWithoutTillwo();
+    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 1 }, { "IMG_0003.JPG", 2 } }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_TRUE(Messages().empty());
+
+    SetLines({});
+    ASSERT_TRUE(window->AddItem(4, kPrintA)); // IMG_0006
+    ASSERT_TRUE(window->AddItem(5, kPrintB)); // IMG_0007
+    handler.RemoveImageFromList(4);
+    window->SimplePrintWithoutTillwo();
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_EQ(window->fItemCount, 2);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("no longer in the sitting"), std::string::npos) << Messages()[0];
+}
+
+// The till's netted quantity is the number printed, whatever the printer's
+// default copies: 2 + 2 - 1 of one canvas and picture print 3.
+TEST_F(ThroughTheHandler, TheNettedQuantityIsTheNumberPrinted)
+{
+    const myUpdColorAdjustInfo2 savedCopies = gCurUpdR150ColorAdjSettings;
+    gCurUpdR150ColorAdjSettings.printQty.curVal = 1;
+    SetLines({ Line(kPrintA, 2, 2), Line(kPrintA, 2, 2), Line(kPrintA, 2, 1) });
+    gSessionPrintRecords[2].quantity = -1;
+    window->CreatePrintDataList();
+    gCurUpdR150ColorAdjSettings = savedCopies;
+    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 3 } }));
+    EXPECT_EQ(window->fItemCount, 0);
+}
+
+// Two disc lines, whose pictures go on the disc as they are: the folder
+// holds both lines' files and goes to the burner once.
+TEST_F(ThroughTheHandler, TheDiscOfSeveralLinesIsBurntOnce)
+{
+    getMyCDWritePrefs()->items[1].saveFileType = 1;
+    getMyCDWritePrefs()->items[1].nameType = 3;
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-RaroRare");
+    SetLines({ Line(kCDPack, 1), Line(kCDPack, 2) });
+    window->SimplePrintWithoutTillwo();
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), (std::vector<std::string> { "IMG_0001_1.JPG", "IMG_0002_1.JPG" }));
+    ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
+    EXPECT_FALSE(peers.WaitForStarts("Vorl-RaroRare", 2, 500));
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -795,66 +877,167 @@ TEST_F(Delivery, AnEmailPackageWithPrintsHandsItsImageOnAndPrints)
 
 // ---- The till releases the order ----------------------------------------------------------------------
 
-TEST(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
+// The till's sitting: two pictures, and the packages its reply names.
+void TillSitting(imagelisttest::NamedImagesHandler& handler)
 {
-    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    const std::string sitting = vorltest::TestRoot() + "/Sitting";
+    fs::create_directories(sitting);
+    for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
+        vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
+        handler.AddFileToList(file);
+    }
+    StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
+    StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+}
+
+// The order of one Portrait handed to the till, the authorization window
+// open for it, and the till's reply (Wallets x 3 on picture 2) written.
+TAuthorizationWindow* HandOver(TSessionPrintWindow& window)
+{
+    const tSessionPrintStruct line = Line(kPrintA, 1);
+    window.SetNewPrintRecords(&line, 1);
+    auto* authorization = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
+    if (!authorization)
+        return nullptr;
+    authorization->SetOrderWindow(&window);
+    authorization->Open();
+    const std::string order = POSFilePath(kPOSOrderFileName);
+    vorltest::WriteFileBytes(order, { 'x' });
+    fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+    const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
+                              "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                              "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
+                              "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
+    vorltest::WriteFileBytes(POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
+    return authorization;
+}
+
+// The till's "ReleaseOrder" command.
+bool SendRelease(vorltest::CompanionPeer& till)
+{
+    PlistValue list = PlistValue::Array();
+    list.append(PlistValue(QStringLiteral("ReleaseOrder")));
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert("----", list);
+    return till.Send("FB3a", "VORL", "till", parameters).ok;
+}
+
+// The application running, the till on the bus, its sitting and a
+// checkout window whose prints are recorded.
+class CheckoutRelease : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        vorltest::RecordingAlertPresenter alerts;
-        vorltest::CompanionPeer till("TillwoX");
-        ASSERT_TRUE(till.OwnsName());
-        const std::string sitting = vorltest::TestRoot() + "/Sitting";
-        fs::create_directories(sitting);
-        imagelisttest::NamedImagesHandler handler;
-        imagelisttest::CurrentHandlerScope scope(handler);
-        for (const char* name : { "1234_0001.jpg", "1234_0002.jpg" }) {
-            vorltest::WriteFileBytes(sitting + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
-            FSSpec file {};
-            ASSERT_EQ(PathToFSSpec(sitting + "/" + name, &file), noErr);
-            handler.AddFileToList(file);
-        }
-        StorePackage(kPrintA, { { kSony, 1, 1, {} } }, "Portrait", "111");
-        StorePackage(kPrintB, { { kSony, 1, 1, {} } }, "Wallets", "222");
+        app = vorltest::StartApplication(1000);
+        alerts = std::make_unique<vorltest::RecordingAlertPresenter>();
+        till = std::make_unique<vorltest::CompanionPeer>("TillwoX");
+        ASSERT_TRUE(till->OwnsName());
+        handler = std::make_unique<imagelisttest::NamedImagesHandler>();
+        scope = std::make_unique<imagelisttest::CurrentHandlerScope>(*handler);
+        TillSitting(*handler);
         gPrinted.clear();
         gFailAt = 0;
         SetPrintRequestSpyForTesting(&RecordRequest);
-        std::unique_ptr<TSessionPrintWindow> window(
-            dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+        window.reset(dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
         ASSERT_TRUE(window);
-        const tSessionPrintStruct line = Line(kPrintA, 1);
-        window->SetNewPrintRecords(&line, 1);
-        auto* authorization
-            = dynamic_cast<TAuthorizationWindow*>(NewTemplateWindow(kAuthorizationWindowViewID, nullptr));
-        ASSERT_TRUE(authorization);
-        authorization->SetOrderWindow(window.get());
-        authorization->Open();
-
-        const std::string order = POSFilePath(kPOSOrderFileName);
-        vorltest::WriteFileBytes(order, { 'x' });
-        fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
-        const std::string reply = "versNum\torderNumber\torderDate\torderTime\t"
-                                  "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
-                                  "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t"
-                                  "222,Wallets,1234_0002.jpg,3,5.00,15.00~\r";
-        vorltest::WriteFileBytes(
-            POSFilePath(kPOSReplyFileName), std::vector<unsigned char>(reply.begin(), reply.end()));
-        vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
-        PlistValue list = PlistValue::Array();
-        list.append(PlistValue(QStringLiteral("ReleaseOrder")));
-        PlistValue parameters = PlistValue::Dictionary();
-        parameters.insert("----", list);
-        ASSERT_TRUE(till.Send("FB3a", "VORL", "till", parameters).ok);
-        EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
-        EXPECT_EQ(window->fItemCount, 0);
-        EXPECT_TRUE(vorltest::PumpUntil([] {
-            gApplication->RunPostedCommands();
-            return FindAuthorizationWindow() == nullptr;
-        }));
+    }
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
         while (TAuthorizationWindow* left = FindAuthorizationWindow())
             left->Close();
         window.reset();
         SetPrintRequestSpyForTesting(nullptr);
+        scope.reset();
+        handler.reset();
+        till.reset();
+        alerts.reset();
+        vorltest::StopApplication(app);
     }
-    vorltest::StopApplication(app);
+    bool Release() { return SendRelease(*till); }
+
+    std::unique_ptr<TVorl2000Application> app;
+    std::unique_ptr<vorltest::RecordingAlertPresenter> alerts;
+    std::unique_ptr<vorltest::CompanionPeer> till;
+    std::unique_ptr<imagelisttest::NamedImagesHandler> handler;
+    std::unique_ptr<imagelisttest::CurrentHandlerScope> scope;
+    std::unique_ptr<TSessionPrintWindow> window;
+};
+
+TEST_F(CheckoutRelease, TheTillsReleaseDeliversItsReplyAndClosesTheAuthorizationWindow)
+{
+    ASSERT_TRUE(HandOver(*window));
+    vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+    ASSERT_TRUE(Release());
+    EXPECT_EQ(gPrinted, (std::vector<Printed> { Package(kPrintB, 2, 3) }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_TRUE(vorltest::PumpUntil([] {
+        gApplication->RunPostedCommands();
+        return FindAuthorizationWindow() == nullptr;
+    }));
+}
+
+// The operator's 'prnt' and the till's release may both come: the sale goes
+// out once, whichever is first, also when the second arrives while the
+// operator looks at the till's lines.
+TEST_F(CheckoutRelease, ASaleIsDeliveredOnceWhicheverReleaseComesFirst)
+{
+    auto click = [](const char (&id)[5]) {
+        TAuthorizationWindow* authorization = FindAuthorizationWindow();
+        ASSERT_TRUE(authorization);
+        auto* control = dynamic_cast<TNativeControl*>(authorization->FindSubView(MakeOSType(id)));
+        ASSERT_TRUE(control);
+        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+        ASSERT_TRUE(button);
+        button->click();
+    };
+    // The second release arrives while the first one's confirmation of the
+    // till's lines is up (the modal loop dispatches the till's commands and
+    // the operator's clicks, and runs what they post), or after a cancel.
+    enum class Arrival { operatorThenTill, tillThenOperator, tillThenTill, tillAfterCancel };
+    for (Arrival arrival :
+         { Arrival::operatorThenTill, Arrival::tillThenOperator, Arrival::tillThenTill, Arrival::tillAfterCancel }) {
+        SCOPED_TRACE(int(arrival));
+        gPrinted.clear();
+        ASSERT_TRUE(HandOver(*window));
+        int posed = 0;
+        SetModalResponder([&](TWindow*) {
+            if (++posed == 1 && arrival != Arrival::tillAfterCancel) {
+                if (arrival == Arrival::tillThenOperator)
+                    click("prnt");
+                else
+                    EXPECT_TRUE(Release());
+                gApplication->RunPostedCommands();
+            }
+            return MakeOSType("ok  ");
+        });
+        switch (arrival) {
+        case Arrival::operatorThenTill:
+            click("prnt");
+            break;
+        case Arrival::tillThenOperator:
+        case Arrival::tillThenTill:
+            ASSERT_TRUE(Release());
+            break;
+        case Arrival::tillAfterCancel:
+            click("canc");
+            ASSERT_TRUE(Release());
+            break;
+        }
+        SetModalResponder(nullptr);
+        const bool cancelled = arrival == Arrival::tillAfterCancel;
+        EXPECT_EQ(gPrinted, cancelled ? std::vector<Printed> {} : std::vector<Printed> { Package(kPrintB, 2, 3) });
+        EXPECT_EQ(posed, cancelled ? 0 : 1);
+        EXPECT_TRUE(vorltest::PumpUntil([] {
+            gApplication->RunPostedCommands();
+            return FindAuthorizationWindow() == nullptr;
+        }));
+        // A release after the window closed finds no order to deliver.
+        ASSERT_TRUE(Release());
+        EXPECT_EQ(gPrinted.size(), cancelled ? 0u : 1u);
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "system/Bundle.h"
 #include "system/SysBeep.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -301,6 +303,54 @@ TEST_F(SchoolOrderView, EndPreviewWritesTheOrderAndMarksOrderedImages)
     TImageFileObject* fourth = Add("1234_0004.JPG");
     view->EndPreview(fourth);
     EXPECT_FALSE(filetest::Exists(sitting + "/1234_0004.JPG.i"));
+}
+
+// What the operator typed or cleared since the image was shown is the
+// order: written when the image is left and printed by Print Order.
+TEST_F(SchoolOrderView, TheOrderIsTakenFromTheFieldsAsTheyStand)
+{
+    TImageFileObject* image = Add("1234_0001.JPG");
+    Add("1234_0002.JPG");
+    WriteOrder("1234_0001.JPG", { 2, 0, 1 });
+    Open();
+    SetPrintRequestSpyForTesting(&Spy);
+    auto press = [&](const char (&id)[5]) {
+        auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(MakeOSType(id)));
+        ASSERT_NE(control, nullptr) << id;
+        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    };
+    auto written = [&] {
+        const std::vector<unsigned char> bytes = FileBytes(sitting + "/1234_0001.JPG.i");
+        std::vector<short> quantities;
+        for (std::size_t at = 0; at + 3 < bytes.size() && quantities.size() < 3; at += 4)
+            quantities.push_back(short((bytes[at + 2] << 8) | bytes[at + 3]));
+        return quantities;
+    };
+
+    // Typed quantities are printed and written; Clear empties the order
+    // that is printed and written.
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<short> order;
+    };
+    const Case cases[] = {
+        { "typed", [&] { SetQuantity(2, 4); }, { 2, 4, 1 } },
+        { "cleared", [&] { press("clea"); }, { 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gRequests.clear();
+        view->BeginPreview(image);
+        c.edit();
+        press("prpa");
+        ASSERT_EQ(gRequests.size(), 1u);
+        EXPECT_EQ(std::vector<short>(gRequests[0].quantities.begin(), gRequests[0].quantities.begin() + 3), c.order);
+        view->EndPreview(image);
+        EXPECT_EQ(written(), c.order);
+    }
 }
 
 TEST_F(SchoolOrderView, TheCustomerLineAndTheFileNameShortenedToFit)

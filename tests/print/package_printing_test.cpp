@@ -115,7 +115,7 @@ TEST_F(PackagePrint, AFailedItemAsksWhetherToGoOn)
     };
     const Case cases[] = {
         { 2, 1, 102, 0 }, // stopped after the failed second item: not counted
-        { 1, 2, 0, 1 },   // went on, and the last item printed
+        { 1, 2, 102, 0 }, // went on, and the last item printed: still not counted
     };
     StorePackage(1, { { 9, 1, 1, {} }, { 9, 2, 1, {} }, { 9, 1, 1, {} } });
     long countedBefore = 0;
@@ -137,6 +137,43 @@ TEST_F(PackagePrint, AFailedItemAsksWhetherToGoOn)
         EXPECT_EQ(PackageCount(1) - countedBefore, c.counted);
         countedBefore = PackageCount(1);
     }
+}
+
+// An item of quantity 0 prints nothing; the others print as set.
+TEST_F(PackagePrint, AnItemOfQuantityZeroPrintsNothing)
+{
+    StorePackage(1, { { 9, 1, 0, {} }, { 9, 1, 2, {} }, { 9, 1, 0, {} } });
+    TGeneralPrintHandler request;
+    Prepare(request, cPrint_Package, 1);
+    EXPECT_EQ(request.PrintPackage(), 0);
+    ASSERT_EQ(Names(jobs).size(), 1u);
+    EXPECT_EQ(ReadJob(Names(jobs)[0], 9).printQuantity, 2);
+    EXPECT_EQ(PackageCount(1), 1);
+    EXPECT_TRUE(Questions().empty());
+}
+
+// A picture the CD or the flash drive copies as it is, that cannot be
+// copied, fails its item: the package is not counted as printed.
+TEST_F(PackagePrint, AnOriginalThatCannotBeCopiedFailsThePackage)
+{
+    cdtest::CDScope cd;
+    const tFloppyWritePrefs savedFloppy = *getMyFloppyWritePrefs();
+    getMyCDWritePrefs()->items[1].saveFileType = 1;
+    tSaveFilePref& flash = getMyFloppyWritePrefs()->entries[1];
+    flash.saveFileType = 1;
+    flash.nameType = 1;
+    flash.baseName = CStr31_AC("Print");
+    fs::remove(sitting + "/IMG_0001.JPG"); // the picture's file is gone
+    for (short printer : { 22, 4 }) {
+        SCOPED_TRACE(printer);
+        StorePackage(1, { { printer, 1, 1, {} } });
+        vorltest::RecordingAlertPresenter answers;
+        TGeneralPrintHandler request;
+        Prepare(request, cPrint_Package, 1);
+        EXPECT_EQ(request.PrintPackage(), 102);
+        EXPECT_FALSE(answers.Messages().empty());
+    }
+    *getMyFloppyWritePrefs() = savedFloppy;
 }
 
 TEST_F(PackagePrint, AnItemOutsideTheCanvasTablesFailsWithoutPrinting)

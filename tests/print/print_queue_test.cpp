@@ -391,14 +391,50 @@ TEST_F(PrintQueue, AFailedJobFollowsTheAnswerToAlert1010)
 TEST_F(PrintQueue, AJobWhoseImageLeftTheSittingFailsAndPrintsNothing)
 {
     ASSERT_TRUE(window->AddItem(5));
-    gPrintRecords[0].imageNumber = 9; // the sitting lost images since
+    handler.RemoveImageFromList(5); // the sitting lost the image since
     window->StartQueue();
     alerts.QueueAnswer(3);
     IdlePrintQueue();
     EXPECT_TRUE(gSpied.empty());
-    ASSERT_FALSE(alerts.Alerts().empty());
+    ASSERT_GE(alerts.Alerts().size(), 2u);
+    EXPECT_NE(alerts.Messages().back().find("no longer in the sitting"), std::string::npos);
     EXPECT_EQ(alerts.Alerts().back().alertID, 1010);
     EXPECT_EQ(window->GetJobCount(), 1);
+}
+
+// Printing takes each printed image out of the sitting (remove after
+// printing): the later images move up, and every job still prints its own.
+std::vector<std::string> gPrintedNames;
+short RemovingSpy(TGeneralPrintHandler& request)
+{
+    TVORLFileHandler* sitting = getCurrentInputHandler();
+    const short image = request.GetImageNumberToPrint2();
+    if (image >= 1 && image <= sitting->GetNumberOfFiles()) {
+        gPrintedNames.emplace_back(sitting->GetFileList()->GetImage(image)->GetFileName().Bytes());
+        sitting->RemoveImageFromList(image);
+    }
+    return 0;
+}
+
+TEST_F(PrintQueue, JobsPrintTheirOwnImagesWhenPrintedImagesLeaveTheSitting)
+{
+    for (long image : { 2, 3, 4 })
+        ASSERT_TRUE(window->AddItem(image));
+    Mark({ 3, 4, 5 });
+    UseCanvas(kMarked);
+    ASSERT_TRUE(window->AddItem(1));
+    Mark({});
+    SetPrintRequestSpyForTesting(&RemovingSpy);
+    gPrintedNames.clear();
+    window->SendAllJobsToSpooler();
+    SetPrintRequestSpyForTesting(Spy);
+    EXPECT_EQ(gPrintedNames, (std::vector<std::string> { "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg" }));
+    // The marked-images job marks the images it was queued with: only 5 is
+    // left of them, now the sitting's second image.
+    ASSERT_EQ(handler.GetNumberOfFiles(), 2);
+    EXPECT_EQ(window->GetJobCount(), 0);
+    EXPECT_TRUE(handler.GetFileList()->GetImage(2)->IsImageMarked());
+    EXPECT_FALSE(handler.GetFileList()->GetImage(1)->IsImageMarked());
 }
 
 TEST_F(PrintQueue, SendAllJobsHandsThemToTheSpoolerInOrder)

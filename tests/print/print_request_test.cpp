@@ -401,13 +401,13 @@ TEST_F(PrintRequestTest, PackagesAndOrdersThatEndBeforePrinting)
     fs::remove(helperFolder + "/VORLHelper.plist");
 
     // An order whose slots have no quantity is valid and goes on: with the
-    // spooler gone it ends at the spooler check.
+    // spooler gone it ends at the spooler check, which fails the print.
     LoseTheSpooler();
     vorltest::RecordingAlertPresenter alerts;
     TGeneralPrintHandler request;
     request.PrintWhat(cPrint_Order, true, false);
     request.SetPrintOrderData(emptyOrder);
-    EXPECT_EQ(request.Print(), 0);
+    EXPECT_EQ(request.Print(), -1);
     EXPECT_EQ(Messages(alerts), std::vector<std::string> { "Could not locate SPOOLER FOLDER!!!" });
 }
 
@@ -460,7 +460,8 @@ TEST_F(PrintRequestTest, QuantityIsAskedAsThePreferenceAndTheKeysSay)
         EXPECT_EQ(responder.Posed().size(), c.asked);
     }
 
-    // A second Print of one canvas request does not ask again.
+    // A second Print of one canvas request does not ask again (each ends at
+    // the lost spooler, a failure).
     getMyPrintingPrefs()->showQuantityDialog = 1;
     ClearInjectedModifiers();
     vorltest::RecordingAlertPresenter alerts;
@@ -468,8 +469,8 @@ TEST_F(PrintRequestTest, QuantityIsAskedAsThePreferenceAndTheKeysSay)
     TGeneralPrintHandler request;
     request.PrintWhat(cPrint_Canvas, true, false);
     request.SetCanvasToPrint(&canvas, kType);
-    EXPECT_EQ(request.Print(), 0);
-    EXPECT_EQ(request.Print(), 0);
+    EXPECT_EQ(request.Print(), -1);
+    EXPECT_EQ(request.Print(), -1);
     EXPECT_EQ(responder.Posed().size(), 1u);
 
     // Cancelling the window cancels the print.
@@ -519,7 +520,7 @@ TEST_F(PrintRequestTest, PackageSheetTotalIsHeldAt32767)
         request.PrintWhat(cPrint_Package, true, false);
         request.SetPackageNumberToPrint(package);
         request.SetPackageQuantity(c.quantity);
-        EXPECT_EQ(request.Print(), 0);
+        EXPECT_EQ(request.Print(), -1); // the lost spooler fails it after the sheets are set
         EXPECT_EQ(handler.GetTotalNumberOfSheets(), c.sheets);
     }
 }
@@ -581,8 +582,8 @@ TEST_F(PrintRequestTest, SaveCKTemplateAsIsStopsThePrintOutsideTheKeyModes)
     } cases[] = {
         { 1, -1, refused },
         { 4, -1, refused },
-        { 5, 0, "Could not locate SPOOLER FOLDER!!!" },
-        { 6, 0, "Could not locate SPOOLER FOLDER!!!" },
+        { 5, -1, "Could not locate SPOOLER FOLDER!!!" },
+        { 6, -1, "Could not locate SPOOLER FOLDER!!!" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -7,6 +7,7 @@
 
 #include "print/PageTestSupport.h"
 #include "print/PrintImageInfo.h"
+#include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TPrintToFileHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 
@@ -327,6 +328,37 @@ TEST_F(PrintToFileTest, EachCopyIsTheGoldenPageUnderTheNextFreeName)
     }
     EXPECT_EQ(Counts().printToFileCount, 3);
     EXPECT_EQ(Counts().printerCanvasCounts[17][kCanvasNumber], 3);
+}
+
+// The "Print To File" printer of the toolbar: a print request saves the
+// page as an image file into the print-to-file folder (no job for the
+// spooler, which it does not need), and the log names the file written.
+TEST_F(PrintToFileTest, APrintRequestOnThePrintToFilePrinterWritesTheImageFile)
+{
+    tNewCanvasSizesVersion14* table = getThePrinterCanvas(17);
+    const tNewCanvasSizesVersion14 saved = table[kCanvasNumber - 1];
+    table[kCanvasNumber - 1] = fCanvas;
+    table[kCanvasNumber - 1].useCanvas = 1;
+    vorltest::RecordingAlertPresenter alerts;
+    vorltest::StderrCapture log;
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&table[kCanvasNumber - 1], 17);
+    request.SetCanvasQuantity(2);
+    const short result = request.Print();
+    table[kCanvasNumber - 1] = saved;
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(alerts.Messages().empty());
+    EXPECT_EQ(Names(fOut), (std::vector<std::string> { "Page_1.png", "Page_2.png" }));
+    const vorltest::DecodedImage image = vorltest::DecodePNG(Out("Page_1.png"));
+    ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_EQ(image.width, Golden("four-up-fill-300dpi").width());
+    // The statistics count them as prints to file.
+    EXPECT_EQ(Counts().printToFileCount, 2);
+    EXPECT_EQ(Counts().printerCanvasCounts[17][kCanvasNumber], 2);
+    const std::string logged = log.Text();
+    for (const char* name : { "Page_1.png", "Page_2.png" })
+        EXPECT_NE(logged.find("written to " + Out(name)), std::string::npos) << name << "\n" << logged;
 }
 
 TEST_F(PrintToFileTest, AForcedOrientationTurnsThePagesThatDoNotHaveIt)

@@ -534,7 +534,10 @@ TEST_F(SpoolerLaunch, StartsThePeerOnceHiddenAndNotAgainWhileItRuns)
     EXPECT_TRUE(Messages(alerts).empty());
 }
 
-TEST_F(SpoolerLaunch, AMissingSpoolerIsNotSearchedForElsewhereAndShowsTheNotFoundMessages)
+// A spooler that is not installed: one message naming it and the setting
+// that starts it, once per run for the starts after each job (each time the
+// operator asks); every attempt is logged, and nothing elsewhere is run.
+TEST_F(SpoolerLaunch, AMissingSpoolerIsToldOnceNamingItAndItsSetting)
 {
     vorltest::SpoolerPeer peer(false);
     // A program of the spooler's name elsewhere (a card, a stick) is never run.
@@ -542,13 +545,29 @@ TEST_F(SpoolerLaunch, AMissingSpoolerIsNotSearchedForElsewhereAndShowsTheNotFoun
     fs::create_directories(stick);
     fs::create_symlink(std::string(VORL_BINARY_DIR) + "/spooler_test_app", stick + "/Vorl-Processor Quintelo HX");
     RecordingAlertPresenter alerts;
+    ResetSpoolerMissingReportForTesting();
+    getMyPrintServerPrefs()->autoLaunchSpoolerApp = 1;
 
-    LaunchSpoolerApp(false);
-
+    vorltest::StderrCapture log;
+    for (int job = 0; job < 3; ++job)
+        LaunchSpoolerApp(true);
     vorltest::PumpUntil([] { return false; }, 300);
     EXPECT_TRUE(peer.Starts().empty());
-    EXPECT_EQ(Messages(alerts), (std::vector<std::string> { "Could not launch Application because file not found\xE2\x80\xA6",
-                                                            "Could not Start Spooler App because an Error occurred   -43" }));
+    const std::vector<std::string> shown = Messages(alerts);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("\"Vorl-Processor Quintelo HX\" is not installed"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("\"Start the spooler after a job is written\""), std::string::npos) << shown[0];
+    const std::string logText = log.Text();
+    const std::string attempt = "LaunchSpoolerApp: the spooler application";
+    std::size_t logged = 0;
+    for (std::size_t at = logText.find(attempt); at != std::string::npos; at = logText.find(attempt, at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 3u);
+
+    // The operator's own request is answered each time.
+    LaunchSpoolerApp(false);
+    EXPECT_EQ(Messages(alerts).size(), 2u);
+    ResetSpoolerMissingReportForTesting();
 }
 
 TEST_F(SpoolerLaunch, MemoryFailuresShowTheWarningWindowUntilItsBoxIsTicked)
@@ -580,14 +599,13 @@ TEST_F(SpoolerLaunch, MemoryFailuresShowTheWarningWindowUntilItsBoxIsTicked)
                                                             "Not enough Memory Available to Start Application\xE2\x80\xA6" }));
 }
 
-TEST_F(SpoolerLaunch, OtherLaunchFailuresShowTheirNumber)
+TEST_F(SpoolerLaunch, OtherLaunchFailuresShowTheirNumberOnce)
 {
     vorltest::SpoolerPeer peer;
     SetApplicationStarter([](const std::string&, bool) { return OSErr(ioErr); });
     RecordingAlertPresenter alerts;
     LaunchSpoolerApp(false);
-    EXPECT_EQ(Messages(alerts), (std::vector<std::string> { "Could not launch Application because an Error occurred   -36",
-                                                            "Could not Start Spooler App because an Error occurred   -36" }));
+    EXPECT_EQ(Messages(alerts), (std::vector<std::string> { "Could not Start Spooler App because an Error occurred   -36" }));
 }
 
 } // namespace

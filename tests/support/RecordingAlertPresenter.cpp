@@ -70,7 +70,20 @@ short RecordingAlertPresenter::ShowAlert(short alertID, const std::string (&para
 void RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& button)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    fPanels.push_back({ message, button, std::this_thread::get_id() });
+    fPanels.push_back({ message, button, std::this_thread::get_id(), std::string() });
+}
+
+bool RecordingAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                                             const std::string& otherButton)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fPanels.push_back({ message, defaultButton, std::this_thread::get_id(), otherButton });
+    short answer = 1;
+    if (!fAnswers.empty()) {
+        answer = fAnswers.front();
+        fAnswers.pop_front();
+    }
+    return answer == 1;
 }
 
 void UseTestResourcesWithoutAlert(short alertID)

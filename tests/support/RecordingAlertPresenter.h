@@ -28,6 +28,7 @@ public:
         std::string message;
         std::string button;
         std::thread::id thread;
+        std::string otherButton; // the two-button panel's second button, else empty
     };
 
     RecordingAlertPresenter();
@@ -45,6 +46,10 @@ public:
 
     short ShowAlert(short alertID, const std::string (&params)[4], short cancelItem) override;
     void ShowAlertPanel(const std::string& message, const std::string& button) override;
+    // Answers the two-button panel from the same queue: 1 the default
+    // button, 2 the other; with the queue empty, the default button.
+    bool ShowAlertPanel(const std::string& message, const std::string& defaultButton,
+                        const std::string& otherButton) override;
 
 private:
     AlertPresenter* fPrevious { nullptr };

@@ -99,6 +99,50 @@ TEST(QtAlertPresenter, APanelAskedForFromAnotherThreadRunsOnTheMainThreadAndBloc
     EXPECT_EQ(seen.buttons, QStringList { "OK" });
 }
 
+// The two-button panel: "YES" answers true, "NO" false, asked on the main
+// thread or from a worker.
+TEST(QtAlertPresenter, TheTwoButtonPanelAnswersWhichButtonWasPressed)
+{
+    vorltest::EnsureQtApplication();
+    QtAlertPresenter presenter;
+    for (const char* pressed : { "YES", "NO" }) {
+        SCOPED_TRACE(pressed);
+        SeenBox seen;
+        PressWhenShown presser(QString::fromLatin1(pressed), seen);
+        EXPECT_EQ(presenter.ShowAlertPanel("Get Groupcode and Rename files?", "YES", "NO"),
+                  std::string(pressed) == "YES");
+        EXPECT_EQ(seen.text, "Get Groupcode and Rename files?");
+        // The default button first (the presser stops at the one it presses).
+        EXPECT_EQ(seen.buttons.first(), "YES");
+    }
+
+    SeenBox seen;
+    PressWhenShown presser("NO", seen);
+    std::atomic<int> answer { -1 };
+    std::thread worker([&] { answer = presenter.ShowAlertPanel("Search other days?", "YES", "NO") ? 1 : 0; });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (answer != -1)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(seen.buttons, (QStringList { "YES", "NO" }));
+    EXPECT_EQ(seen.thread, QCoreApplication::instance()->thread());
+
+    // Without a presenter that asks, the answer is the button that changes nothing.
+    struct Silent : AlertPresenter {
+        short ShowAlert(short, const std::string (&)[4], short cancelItem) override { return cancelItem; }
+        void ShowAlertPanel(const std::string&, const std::string&) override { }
+        using AlertPresenter::ShowAlertPanel;
+    } silent;
+    EXPECT_FALSE(silent.ShowAlertPanel("Delete?", "YES", "NO"));
+}
+
 TEST(QtAlertPresenter, AMessageFromTheDownloadThreadShowsAPanelOnTheMainThreadAndBlocksTheWorker)
 {
     vorltest::EnsureQtApplication();
