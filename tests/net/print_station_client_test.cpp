@@ -123,7 +123,7 @@ protected:
 
 TEST_F(PrintStationClientTest, LoginSendsTrimmedCredentialsAndKeepsTheTokenOnlyInTheEncryptedStore)
 {
-    server.Answer("/auth/gettoken/", Reply("<r><token>T1</token></r>"));
+    server.Answer("/auth/gettoken/", Reply("<r><token>tok-Q7xZ</token></r>"));
     LogCapture log;
     EXPECT_TRUE(client.doGetAuthToken(Dict({ { "username", PlistValue("  ann \n") }, { "password", PlistValue("pw") } })));
     const std::string logged = log.Stop();
@@ -132,12 +132,12 @@ TEST_F(PrintStationClientTest, LoginSendsTrimmedCredentialsAndKeepsTheTokenOnlyI
     EXPECT_EQ(Last().method, "GET");
     EXPECT_EQ(Last().path, "/auth/gettoken/");
     EXPECT_EQ(Last().query, "username=ann&password=pw");
-    EXPECT_EQ(Secret(kPrefThisToken), "T1");
+    EXPECT_EQ(Secret(kPrefThisToken), "tok-Q7xZ");
     Defaults().synchronize();
     const std::string defaultsFile = FileText(Defaults().path());
-    EXPECT_EQ(defaultsFile.find("T1"), std::string::npos);
+    EXPECT_EQ(defaultsFile.find("tok-Q7xZ"), std::string::npos);
     EXPECT_EQ(defaultsFile.find("pw"), std::string::npos);
-    EXPECT_EQ(logged.find("T1"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("tok-Q7xZ"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("=pw"), std::string::npos) << logged;
     EXPECT_TRUE(Defaults().objectForKey(kPrefThisToken).isNull());
     // The reply with the handler's result is kept; the engine's own is empty.

@@ -459,7 +459,7 @@ TEST_F(PrintCountWindowTest, ExpertAndWindowButtonsRunTheReports)
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerPath(out);
     {
-        vorltest::ModalResponderScope answers({ Id("calc") });
+        vorltest::ModalResponderScope answers(Id("calc"));
         Click(w, "expt");
         EXPECT_EQ(answers.Posed().size(), 1u);
     }

@@ -60,7 +60,6 @@ namespace {
 using imagelisttest::RecordingDependent;
 
 constexpr short kPreviewWindowID = 9740; // 'file', and 'cpic' (400 x 300) with 'pop9' and 'mark'
-constexpr short kBareWindowID = 9741;    // 'cpic' alone
 constexpr int kViewTop = 30;             // 'cpic' lies 30 pixels down the window
 
 // An input handler of the station: the image-file face with a camera face,

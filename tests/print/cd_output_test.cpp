@@ -262,7 +262,8 @@ TEST_F(CDFilesTest, EachCopyIsTheGoldenPageAsAJpegUnderTheNextFreeName)
 {
     setPrintImageInfoDoPrintQuantity(3);
     HandlerPtr handler = Create(22, &fCanvas);
-    ASSERT_EQ(typeid(*handler), typeid(TCDPrintHandler));
+    const auto& made = *handler;
+    ASSERT_EQ(typeid(made), typeid(TCDPrintHandler));
     handler->SetSaveToFile(true); // the first page only
     GWorldPtr page = handler->PrepareForPrint(1, false);
     ASSERT_NE(page, nullptr);

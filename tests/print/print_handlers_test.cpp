@@ -121,7 +121,8 @@ TEST(PrintHandlerFactory, EachPrinterTypeGetsItsClassAndModel)
             continue;
         }
         ASSERT_NE(handler, nullptr) << c.type;
-        EXPECT_EQ(typeid(*handler), *c.made) << c.type;
+        const auto& made = *handler;
+        EXPECT_EQ(typeid(made), *c.made) << c.type;
         EXPECT_EQ(handler->fPrinterType, c.type);
         EXPECT_EQ(handler->fCanvas, &canvas);
         EXPECT_EQ(handler->fPrinterModel, c.model) << c.type;

@@ -311,7 +311,8 @@ TEST_F(PrintToFileTest, EachCopyIsTheGoldenPageUnderTheNextFreeName)
     vorltest::WriteFileBytes(Out("Page_2.png"), { 7 }); // taken: skipped, kept
     setPrintImageInfoDoPrintQuantity(3);
     HandlerPtr handler = Create(17, &fCanvas);
-    ASSERT_EQ(typeid(*handler), typeid(TPrintToFileHandler));
+    const auto& made = *handler;
+    ASSERT_EQ(typeid(made), typeid(TPrintToFileHandler));
     GWorldPtr page = Render(*handler);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(handler->DoPrint(page, false), 0);

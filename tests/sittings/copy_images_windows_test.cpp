@@ -42,7 +42,6 @@ using namespace paneltest;
 
 constexpr IDType kCopyWindow = MakeOSType("cpyw");
 constexpr IDType kSubFolderWindow = MakeOSType("sfow");
-constexpr IDType kNameDialog = MakeOSType("inam");
 constexpr IDType kBackupWindow = MakeOSType("bkpw");
 constexpr IDType kServerWindow = MakeOSType("srvw");
 

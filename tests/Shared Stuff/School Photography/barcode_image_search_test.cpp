@@ -338,7 +338,7 @@ TEST_F(BarcodeSearch, ConfirmingTakesTheTickedFilesInRowAndCellOrder)
     Touch({ "42_11_11.jpg", "42_22_22.jpg", "11_42_11.jpg", "99_99_42.jpg", "88_88_42.jpg", "old.jpg" });
     handler.AddFileToList(filetest::ItemSpec(folder, "old.jpg"));
     ASSERT_EQ(ListNames(), (std::vector<std::string> { "old.jpg" }));
-    SetModalResponder([this](TWindow* posed) -> IDType {
+    SetModalResponder([](TWindow* posed) -> IDType {
         auto* search = dynamic_cast<TMyThumbnailListWindow*>(posed);
         if (!search)
             return Id("done");

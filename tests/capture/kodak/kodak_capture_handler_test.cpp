@@ -617,7 +617,7 @@ TEST_F(KodakClockWindow, ConfirmingSetsTheClockOfTheBodyOnTheBack)
     ASSERT_EQ(handler->FindCamera(), 0);
     const std::string before = BodyClock();
     const std::time_t now = 1700000000;
-    SetWallClock([now] { return now; });
+    SetWallClock([] { return now; });
 
     // Cancelled: nothing set.
     const std::vector<std::string> shown = SetClock(MakeOSType("canc"));

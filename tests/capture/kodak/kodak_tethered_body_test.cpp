@@ -382,7 +382,7 @@ TEST_F(KodakBodyTest, TheBodysClockIsSetToThisComputersTime)
 {
     auto device = SimulatedBody();
     const std::time_t now = 1700000000;
-    SetWallClock([now] { return now; });
+    SetWallClock([] { return now; });
     ASSERT_EQ(handler->FindCamera(), 0);
     const OSErr err = handler->SetCameraTimeToThisMacTime();
     SetWallClock(nullptr);
