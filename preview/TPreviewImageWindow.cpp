@@ -145,6 +145,16 @@ void ShowControl(TView* window, IDType identifier, bool show)
         control->Show(show, true);
 }
 
+// A control the mode shows is also one the operator can click.
+void ShowAndEnableControl(TView* window, IDType identifier, bool show)
+{
+    if (TView* control = window->FindSubView(identifier)) {
+        if (show)
+            control->ViewEnable(true, false);
+        control->Show(show, true);
+    }
+}
+
 TImageFileList* ImageList()
 {
     TVORLFileHandler* handler = getCurrentInputHandler();
@@ -509,8 +519,8 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         colorOption->SetCurrentItem(1, true);
         colorOption->Show(fMode == 6 && prefs->promptForColorOptions, true);
     }
-    ShowControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
-    ShowControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
+    ShowAndEnableControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
+    ShowAndEnableControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
     ShowControl(this, kDemoID, true);
 }
 
@@ -550,7 +560,7 @@ void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
 // window follows the mode.
 void TPreviewImageWindow::SetControls(short mode)
 {
-    ShowControl(this, kEditID, mode >= 4 && mode <= 6);
+    ShowAndEnableControl(this, kEditID, mode >= 4 && mode <= 6);
     ShowControl(this, kSaveID, false);
     ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
@@ -577,7 +587,9 @@ void TPreviewImageWindow::SetModeMenus(short mode)
     SetMenuItemState(kImageMenu, 29, single || mode == 2);
     SetMenuItemState(kImageMenu, 23, pages);
     SetMenuItemState(kImageMenu, 24, pages);
-    SetMenuItemState(kTemplateMenu, 5, pages);
+    // Editing the chroma-key template opens nothing from here yet: the item
+    // stays disabled in every mode until the template editor takes it.
+    SetMenuItemState(kTemplateMenu, 5, false);
 }
 
 // ---- Frame -------------------------------------------------------------------------------------------

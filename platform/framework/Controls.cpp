@@ -473,7 +473,7 @@ bool TPopup::IsItemEnabled(short item) const
 {
     if (item < 1 || item > GetNumberOfItems() || fItems[item - 1].separator)
         return false;
-    if (MenuRef menu = SharedMenu(fMenuID, fItems.size()))
+    if (MenuRef menu = fSharesMenu ? SharedMenu(fMenuID, fItems.size()) : nullptr)
         return IsMenuItemEnabled(menu, item);
     return fItems[item - 1].enabled;
 }
@@ -483,7 +483,7 @@ void TPopup::SetItemEnabled(short item, bool enabled)
     if (item < 1 || item > GetNumberOfItems())
         return;
     fItems[item - 1].enabled = enabled;
-    if (MenuRef menu = SharedMenu(fMenuID, fItems.size())) {
+    if (MenuRef menu = fSharesMenu ? SharedMenu(fMenuID, fItems.size()) : nullptr) {
         if (enabled)
             EnableMenuItem(menu, item);
         else
@@ -530,6 +530,15 @@ bool TPopup::SetMenuID(short menuID)
     }
     UpdateWidget();
     return true;
+}
+
+void TPopup::KeepOwnItemStates()
+{
+    if (!fSharesMenu)
+        return;
+    for (short item = 1; item <= GetNumberOfItems(); ++item)
+        fItems[item - 1].enabled = IsItemEnabled(item);
+    fSharesMenu = false;
 }
 
 TextStyle TPopup::GetTextStyle() const
@@ -681,6 +690,29 @@ QWidget* TEditText::MakeWidget(QWidget* surface)
         SendControlEvent(mEditTextHit);
     });
     return edit;
+}
+
+void TEditText::DoSetupMenus()
+{
+    TNativeControl::DoSetupMenus();
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
+        EnableCommand(cCopy, edit->hasSelectedText());
+        EnableCommand(cPaste, IsViewEnabled() && !edit->isReadOnly());
+    }
+}
+
+void TEditText::DoMenuCommand(CommandNumber command)
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (edit && command == cCopy) {
+        edit->copy();
+        return;
+    }
+    if (edit && command == cPaste) {
+        edit->paste(); // the operator's edit: the field sends its event
+        return;
+    }
+    TNativeControl::DoMenuCommand(command);
 }
 
 void TEditText::UpdateWidget()

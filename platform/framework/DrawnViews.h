@@ -161,6 +161,11 @@ public:
     // The view it scrolls (its first subview), or null.
     TView* GetScrolledView() const;
 
+    // A scroller only frames its contents: a click that none of them takes
+    // (a dimmed picture) goes on to the view around it.
+    bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
+                         EMouseDownType type) override;
+
 private:
     CLongPoint_AC fScroll;
     CLongPoint_AC fLimit { 0x7FFF, 0x7FFF };
