@@ -1,4 +1,5 @@
 #include "preview/TPreviewImageWindow.h"
+#include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
 #include "preview/PreviewColorPanel.h"

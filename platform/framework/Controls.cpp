@@ -256,6 +256,10 @@ void TNativeControl::SendControlEvent(EventNumber number)
 QWidget* TButton::MakeWidget(QWidget* surface)
 {
     auto* button = new QPushButton(surface);
+    // As on the Mac, a click presses the button and leaves the keyboard
+    // target where it was (so the first click on a window acts, whatever the
+    // window does when a control becomes its target).
+    button->setFocusPolicy(Qt::TabFocus);
     QObject::connect(button, &QPushButton::clicked, [this] { SendControlEvent(mButtonHit); });
     return button;
 }
@@ -292,6 +296,7 @@ void TButton::SetDefault(bool state, bool)
 QWidget* TCheckBox::MakeWidget(QWidget* surface)
 {
     auto* box = new QCheckBox(surface);
+    box->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     QObject::connect(box, &QCheckBox::clicked, [this](bool checked) {
         fOn = checked;
         SendControlEvent(mCheckBoxHit);
@@ -318,6 +323,7 @@ void TCheckBox::SetState(bool state, bool)
 QWidget* TRadio::MakeWidget(QWidget* surface)
 {
     auto* radio = new QRadioButton(surface);
+    radio->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     // Every widget of a window shares the surface: the cluster, not Qt,
     // keeps its radios exclusive.
     radio->setAutoExclusive(false);
@@ -397,6 +403,7 @@ void TCluster::UpdateWidget()
 QWidget* TPopup::MakeWidget(QWidget* surface)
 {
     auto* combo = new QComboBox(surface);
+    combo->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     QObject::connect(combo, &QComboBox::activated, [this](int index) {
         if (IsUpdatingWidget())
             return;

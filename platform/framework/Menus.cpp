@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -442,6 +444,31 @@ QMenuBar* CreateMenuBarFor(QWidget* window)
     std::erase_if(s.bars, [](const QPointer<QMenuBar>& b) { return b.isNull(); });
     s.bars.emplace_back(bar);
     return bar;
+}
+
+QMenuBar* ShowApplicationMenuBar()
+{
+    static QPointer<QMenuBar> applicationBar;
+    if (!applicationBar) {
+        if (!QCoreApplication::instance())
+            return nullptr;
+        applicationBar = CreateMenuBarFor(nullptr);
+        // A strip along the top of the main screen that never takes the
+        // activation or the typing from the window in front.
+        applicationBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                       | Qt::WindowDoesNotAcceptFocus);
+        applicationBar->setAttribute(Qt::WA_ShowWithoutActivating);
+        applicationBar->setWindowTitle(QStringLiteral("Menu Bar"));
+    }
+    QRect top(0, 0, 1024, kApplicationMenuBarHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        top = QRect(screen->geometry().left(), screen->geometry().top(), screen->geometry().width(),
+                    kApplicationMenuBarHeight);
+    applicationBar->setGeometry(top);
+    applicationBar->setVisible(!state().barHidden);
+    if (applicationBar->isVisible())
+        applicationBar->raise();
+    return applicationBar;
 }
 
 namespace {
