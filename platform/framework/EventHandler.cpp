@@ -90,8 +90,19 @@ TEventHandler& TEventHandler::operator=(const TEventHandler& other)
     return *this;
 }
 
+namespace {
+TargetHook gTargetHook = nullptr;
+}
+
+void SetTargetHook(TargetHook hook)
+{
+    gTargetHook = hook;
+}
+
 TEventHandler::~TEventHandler()
 {
+    if (gTargetHook)
+        gTargetHook(this, true);
     unregisterHandler(this);
     if (gApplication && gApplication != this && gApplication->fTarget == this)
         gApplication->fTarget = fNextHandler;
@@ -238,6 +249,8 @@ bool TEventHandler::BecomeTarget()
         gApplication->fTarget = this;
     }
     BecameTarget();
+    if (gTargetHook)
+        gTargetHook(this, false);
     SendTargetEvent(this, mBecameTarget);
     return true;
 }

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -255,6 +256,8 @@ struct TWindow::Surface : QWidget {
             activation.where = CLongPoint_AC(-1, -1);
             ++fDispatching;
             fOwner->HandleWindowEvent(nullptr, activation);
+            if (fOwner)
+                fOwner->TakeTarget();
             --fDispatching;
         }
         if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) && fOwner)
@@ -312,6 +315,7 @@ TWindow::TWindow(WindowKind kind)
     , fInvalid(std::make_unique<InvalidArea>())
     , fFlush(std::make_unique<FlushState>())
 {
+    SetTargetHook(NoteTarget);
     TView::Show(false, false);
     Windows().push_back(this);
 }
@@ -331,6 +335,38 @@ TWindow::TWindow(const TWindow& other)
     Windows().push_back(this);
 }
 
+namespace {
+
+// The handler that was the target last inside each window.
+std::map<const TWindow*, TEventHandler*>& WindowTargets()
+{
+    static std::map<const TWindow*, TEventHandler*> targets;
+    return targets;
+}
+
+void NoteTarget(TEventHandler* handler, bool destroyed)
+{
+    auto& targets = WindowTargets();
+    if (destroyed) {
+        targets.erase(static_cast<const TWindow*>(static_cast<const void*>(handler)));
+        std::erase_if(targets, [handler](const auto& entry) { return entry.second == handler; });
+        return;
+    }
+    if (auto* view = dynamic_cast<TView*>(handler))
+        if (TWindow* window = view->GetWindow())
+            targets[window] = handler;
+}
+
+bool TargetIsIn(const TWindow* window)
+{
+    if (!gApplication)
+        return false;
+    auto* view = dynamic_cast<TView*>(gApplication->GetTarget());
+    return view && view->GetWindow() == window;
+}
+
+} // namespace
+
 TWindow::~TWindow()
 {
     // Commands of the window and of its views go first, while every view is
@@ -344,8 +380,17 @@ TWindow::~TWindow()
             gApplication->DropCommandsOfContext(view);
     }
     StripWindows().erase(this);
+    const bool heldTarget = TargetIsIn(this);
+    WindowTargets().erase(this);
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The target goes back to the window now in front.
+    if (heldTarget)
+        for (TWindow* window : GetWindowList())
+            if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
+                window->TakeTarget();
+                break;
+            }
     if (fModalLoop)
         static_cast<QEventLoop*>(fModalLoop)->quit();
     // The subviews go while the surface still exists: native controls take
@@ -702,6 +747,7 @@ void TWindow::Select()
         if (w != this && w->IsShown() && w->GetLevel() > GetLevel() && w->fSurface && w->fSurface->isVisible())
             w->fSurface->raise();
     }
+    TakeTarget();
 }
 
 void TWindow::SendToBack()
@@ -711,6 +757,33 @@ void TWindow::SendToBack()
     list.push_back(this);
     if (fSurface && fSurface->isVisible())
         fSurface->lower();
+}
+
+void TWindow::TakeTarget()
+{
+    if (!gApplication || IsFloating() || !CanBecomeKeyWindow() || !IsShown() || TargetIsIn(this))
+        return;
+    auto found = WindowTargets().find(this);
+    TEventHandler* target = found != WindowTargets().end() && found->second ? found->second : this;
+    target->BecomeTarget();
+}
+
+void TWindow::DoMenuCommand(CommandNumber command)
+{
+    if (!GetNextHandler() && gApplication && gApplication != static_cast<TEventHandler*>(this)) {
+        gApplication->HandleMenuCommand(command);
+        return;
+    }
+    TView::DoMenuCommand(command);
+}
+
+void TWindow::DoSetupMenus()
+{
+    if (!GetNextHandler() && gApplication && gApplication != static_cast<TEventHandler*>(this)) {
+        gApplication->HandleSetupMenus();
+        return;
+    }
+    TView::DoSetupMenus();
 }
 
 void TWindow::Activate(bool)
