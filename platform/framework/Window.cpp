@@ -310,31 +310,6 @@ struct TWindow::InvalidArea {
 
 // ---- Construction ------------------------------------------------------------------
 
-TWindow::TWindow(WindowKind kind)
-    : fKind(kind)
-    , fInvalid(std::make_unique<InvalidArea>())
-    , fFlush(std::make_unique<FlushState>())
-{
-    SetTargetHook(NoteTarget);
-    TView::Show(false, false);
-    Windows().push_back(this);
-}
-
-TWindow::TWindow(const TWindow& other)
-    : TView(other)
-    , fKind(other.fKind)
-    , fInvalid(std::make_unique<InvalidArea>())
-    , fFlush(std::make_unique<FlushState>())
-    , fTitle(other.fTitle)
-    , fAlpha(other.fAlpha)
-    , fLevel(other.fLevel)
-{
-    if (HasTitleStrip(&other))
-        StripWindows().insert(this);
-    TView::Show(false, false);
-    Windows().push_back(this);
-}
-
 namespace {
 
 // The handler that was the target last inside each window.
@@ -366,6 +341,31 @@ bool TargetIsIn(const TWindow* window)
 }
 
 } // namespace
+
+TWindow::TWindow(WindowKind kind)
+    : fKind(kind)
+    , fInvalid(std::make_unique<InvalidArea>())
+    , fFlush(std::make_unique<FlushState>())
+{
+    SetTargetHook(NoteTarget);
+    TView::Show(false, false);
+    Windows().push_back(this);
+}
+
+TWindow::TWindow(const TWindow& other)
+    : TView(other)
+    , fKind(other.fKind)
+    , fInvalid(std::make_unique<InvalidArea>())
+    , fFlush(std::make_unique<FlushState>())
+    , fTitle(other.fTitle)
+    , fAlpha(other.fAlpha)
+    , fLevel(other.fLevel)
+{
+    if (HasTitleStrip(&other))
+        StripWindows().insert(this);
+    TView::Show(false, false);
+    Windows().push_back(this);
+}
 
 TWindow::~TWindow()
 {
