@@ -167,8 +167,17 @@ const Row kRows[] = {
     { "menu 1714 item 4", "stays dimmed until [07d]" },
 };
 
-// Menu-bar commands that no state of the application enables yet.
-const Row kDimmedCommands[] = {
+// Menu-bar commands enabled only in states that the menu-bar test below does
+// not build (answered as the rows above).
+const Row kCommandsOfOtherStates[] = {
+    { "command 101", "by its window: a command that can be undone was done (the layout editor's)" },
+    { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
+    { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
+    { "command 106", "by its window: the layout view of a design window is the target" },
+    { "command 110", "by its window: the layout view of a design window is the target" },
+    { "command 1247", "by its window: a chroma-key page in modes 5 and 6" },
+    { "command 1248", "by its window: a chroma-key page in modes 5 and 6" },
+    { "command 1249", "by its window: a chroma-key page in modes 5 and 6" },
     { "command 1254", "by its window: the database preference on" },
 };
 
@@ -366,6 +375,7 @@ protected:
         fApp->fPreviewWindow = window;
         fApp->fMainWindow->Show(false, false);
         window->Open();
+        window->SetNumberOfFiles(fHandler.GetNumberOfFiles()); // the thumbnail strip, as the entry makes it
         window->Select();
         return window;
     }
@@ -552,13 +562,16 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     ClearInjectedModifiers();
     fHandler.SetStartSitting(false);
 
-    std::set<std::string> dimmed;
-    for (const Row& row : kDimmedCommands)
-        dimmed.insert(row.where);
+    const std::set<std::string> tests = TestsInSources();
+    std::set<std::string> otherStates;
+    for (const Row& row : kCommandsOfOtherStates) {
+        otherStates.insert(row.where);
+        CheckAnswer(row, tests);
+    }
     for (const auto& [command, item] : seen) {
         const std::string where = "command " + std::to_string(command);
-        if (dimmed.count(where))
-            EXPECT_FALSE(enabled.count(command)) << where << " is enabled now: its row goes";
+        if (otherStates.count(where))
+            EXPECT_FALSE(enabled.count(command)) << where << " is enabled here: its row goes";
         else
             EXPECT_TRUE(enabled.count(command)) << item << " (" << command << ") is never enabled";
     }
