@@ -531,7 +531,9 @@ bool TPopup::SetMenuID(short menuID)
         Str255 text = { 0 };
         GetMenuItemText(menu, static_cast<short>(i), text);
         CStr255_AC itemText(text);
-        const bool separator = itemText.Length() == 1 && itemText.Bytes()[0] == '-';
+        // A separator line: "-" as the Toolbox writes it, or the empty item
+        // of a menu read from the resources.
+        const bool separator = itemText.Length() == 0 || (itemText.Length() == 1 && itemText.Bytes()[0] == '-');
         fItems.push_back(Item { separator ? CStr255_AC() : itemText, separator,
                                 IsMenuItemEnabled(menu, static_cast<short>(i)) });
     }

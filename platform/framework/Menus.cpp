@@ -1,4 +1,5 @@
 #include "Menus.h"
+#include "MenusInternal.h"
 
 #include "Application.h"
 
@@ -446,9 +447,30 @@ QMenuBar* CreateMenuBarFor(QWidget* window)
     return bar;
 }
 
+namespace {
+
+QPointer<QMenuBar>& ApplicationBar()
+{
+    static QPointer<QMenuBar> bar;
+    return bar;
+}
+
+} // namespace
+
+void DestroyApplicationMenuBar()
+{
+    delete ApplicationBar().data();
+}
+
+void RaiseApplicationMenuBar()
+{
+    if (QMenuBar* bar = ApplicationBar().data(); bar && bar->isVisible())
+        bar->raise();
+}
+
 QMenuBar* ShowApplicationMenuBar()
 {
-    static QPointer<QMenuBar> applicationBar;
+    QPointer<QMenuBar>& applicationBar = ApplicationBar();
     if (!applicationBar) {
         if (!QCoreApplication::instance())
             return nullptr;
@@ -459,6 +481,8 @@ QMenuBar* ShowApplicationMenuBar()
                                        | Qt::WindowDoesNotAcceptFocus);
         applicationBar->setAttribute(Qt::WA_ShowWithoutActivating);
         applicationBar->setWindowTitle(QStringLiteral("Menu Bar"));
+        // Gone before the Qt application: the menus it shows outlive it.
+        qAddPostRoutine(DestroyApplicationMenuBar);
     }
     QRect top(0, 0, 1024, kApplicationMenuBarHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen())

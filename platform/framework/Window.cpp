@@ -1,5 +1,6 @@
 #include "framework/Window.h"
 #include "framework/Application.h"
+#include "framework/MenusInternal.h"
 #include "framework/Cursors.h"
 
 #include "base/Ticks.h"
@@ -718,6 +719,7 @@ void TWindow::Show(bool state, bool redraw)
             ApplyGeometryToSurface();
             surface->repaint();
         }
+        RaiseApplicationMenuBar(); // the menu bar stays above every window
     } else if (fSurface) {
         fSurface->hide();
     }
@@ -747,6 +749,7 @@ void TWindow::Select()
         if (w != this && w->IsShown() && w->GetLevel() > GetLevel() && w->fSurface && w->fSurface->isVisible())
             w->fSurface->raise();
     }
+    RaiseApplicationMenuBar();
     TakeTarget();
 }
 

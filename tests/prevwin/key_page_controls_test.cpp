@@ -20,6 +20,7 @@
 #include "support/FileDialogResponder.h"
 #include "support/OperatorClicks.h"
 
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
@@ -415,6 +416,7 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     // The operator's Control-click pops the view's menu up: both items are
     // greyed there, and nothing is shown.
     RecordPreviews();
+    TApplication application; // runs the popup the click posts
     const CLongRect_AC frame = preview->GetFrameInWindow();
     const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
     for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 })
