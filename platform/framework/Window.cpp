@@ -720,6 +720,13 @@ void TWindow::Show(bool state, bool redraw)
             surface->repaint();
         }
         RaiseApplicationMenuBar(); // the menu bar stays above every window
+        // A window shown in front of the others of its kind serves the menus.
+        for (TWindow* window : GetWindowList())
+            if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
+                if (window == this)
+                    TakeTarget();
+                break;
+            }
     } else if (fSurface) {
         fSurface->hide();
     }
@@ -769,24 +776,6 @@ void TWindow::TakeTarget()
     auto found = WindowTargets().find(this);
     TEventHandler* target = found != WindowTargets().end() && found->second ? found->second : this;
     target->BecomeTarget();
-}
-
-void TWindow::DoMenuCommand(CommandNumber command)
-{
-    if (!GetNextHandler() && gApplication && gApplication != static_cast<TEventHandler*>(this)) {
-        gApplication->HandleMenuCommand(command);
-        return;
-    }
-    TView::DoMenuCommand(command);
-}
-
-void TWindow::DoSetupMenus()
-{
-    if (!GetNextHandler() && gApplication && gApplication != static_cast<TEventHandler*>(this)) {
-        gApplication->HandleSetupMenus();
-        return;
-    }
-    TView::DoSetupMenus();
 }
 
 void TWindow::Activate(bool)

@@ -136,11 +136,6 @@ public:
     // last, else the window itself (Select and the window system's
     // activation call it; floating windows leave the target alone).
     void TakeTarget();
-    // Menu commands and the menu setup that reach a window without a next
-    // handler go on to the application, so that the menu bar serves the
-    // window in front.
-    void DoMenuCommand(CommandNumber command) override;
-    void DoSetupMenus() override;
     // Closes and frees the window (MacApp's Close): hidden, out of the window
     // list, deleted. Inside PoseModally the modal loop ends (answering 0) and
     // the window is freed when it returns.
