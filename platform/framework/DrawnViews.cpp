@@ -382,6 +382,7 @@ void TTextListView::SetItems(const std::vector<CStr255_AC>& items)
 
 bool TScroller::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis, EMouseDownType type)
 {
+    bool onDimmedContents = false;
     const std::vector<TView*>& subViews = GetSubViews();
     for (auto it = subViews.rbegin(); it != subViews.rend(); ++it) { // the frontmost first
         TView* sub = *it;
@@ -391,8 +392,12 @@ bool TScroller::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoin
         sub->SuperToLocal(local);
         if (sub->HandleMouseDown(local, event, hysteresis, type))
             return true;
+        onDimmedContents = onDimmedContents || !sub->IsEnabledInWindow();
     }
-    return false;
+    if (onDimmedContents || !IsEnabledInWindow())
+        return false;
+    DoMouseCommand(point, event, hysteresis);
+    return true;
 }
 
 void TScroller::ScrollTo(long h, long v, bool redraw)

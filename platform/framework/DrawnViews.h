@@ -161,8 +161,9 @@ public:
     // The view it scrolls (its first subview), or null.
     TView* GetScrolledView() const;
 
-    // A scroller only frames its contents: a click that none of them takes
-    // (a dimmed picture) goes on to the view around it.
+    // A scroller only frames its contents: a click on contents that do not
+    // take it (a dimmed picture) goes on to the view around it; a click on
+    // the scroller's own area beside them is its own.
     bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
                          EMouseDownType type) override;
 
