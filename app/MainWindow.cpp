@@ -460,7 +460,9 @@ TWindow* CreateMainWindow()
         return nullptr;
     if (gApplication)
         window->SetNextHandler(gApplication);
-    CreateMenuBarFor(window->GetSurface());
+    // The application's menu bar serves this window and every window that
+    // comes in front of it.
+    ShowApplicationMenuBar();
     window->Open();
     // Keys and menu commands start at the main window (Escape quits).
     window->BecomeTarget();

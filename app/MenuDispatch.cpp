@@ -68,6 +68,8 @@ enum : CommandNumber {
     cResumeIdlePolling = 1218,
     cMemoryCardSitting = 1202,
     cStartSitting = 1203,
+    cShowFloatingWindows = 1214,
+    cRefreshFloatingWindows = 1235,
     cMergeVideosAndShowPrintCount = 1351,
     cCopyOldPreferenceFile = 1352,
     cCheckoutWindow = 1372,
@@ -147,6 +149,18 @@ void showCameraWindow()
         window->Open();
     }
     window->Select();
+}
+
+// Every shown floating window loses its activation and gets it back, which
+// redraws its active state.
+void refreshFloatingWindows()
+{
+    for (TWindow* window : GetWindowList()) {
+        if (window->IsFloating() && window->IsShown()) {
+            window->Activate(false);
+            window->Activate(true);
+        }
+    }
 }
 
 void setIdleFrequencyOfBehaviours(UInt32 ticks)
@@ -235,6 +249,13 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cCheckoutWindow:
         OpenCheckoutWindow();
+        return true;
+    case cShowFloatingWindows:
+        if (fPreviewWindow)
+            fPreviewWindow->ShowFloatWindows(fPreviewWindow->HasHiddenFloatWindows(), false);
+        return true;
+    case cRefreshFloatingWindows:
+        refreshFloatingWindows();
         return true;
     case cMergeVideosAndShowPrintCount:
         MergeVideosNew(QStringLiteral("1"), QStringLiteral("2"));
@@ -357,7 +378,10 @@ void TVorl2000Application::DoReturnToMainWindow()
 
 void TVorl2000Application::DoSetupMyMenus()
 {
-    for (CommandNumber command : std::initializer_list<CommandNumber> { cAbout, cCopy, cPaste, cStopIdlePolling, cResumeIdlePolling, cOperationManual })
+    // Copy and Paste belong to the target that can do them (an edit field);
+    // they stay dimmed where none can.
+    for (CommandNumber command : std::initializer_list<CommandNumber> { cAbout, cStopIdlePolling, cResumeIdlePolling, cOperationManual,
+                                                                        cShowFloatingWindows, cRefreshFloatingWindows })
         EnableCommand(command, true);
     EnableCommand(cSettings, true);
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);

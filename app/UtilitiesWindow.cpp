@@ -360,10 +360,15 @@ void GoToDiscBurnWindow()
 
 void ConfigureHotFolderApp()
 {
+    bool launched = false;
     if (getMyInputPrefs()->hotFolderAppMode != 0 && !isAppRunningByName(CStr255_AC(kHotFolderAppName).Data()))
-        LaunchHotFolderApp(true);
+        launched = LaunchHotFolderApp(true) == noErr;
     mySendNotification(CStr255_AC("Configure"));
-    makeFrontProcess(CStr255_AC(kHotFolderAppName).Data());
+    // The configuration is the hot-folder application's own window: without
+    // that application the operator is told, not left with a button that
+    // does nothing (one just started comes to the front by itself).
+    if (!makeFrontProcess(CStr255_AC(kHotFolderAppName).Data()) && !launched)
+        DisplayNormalMessage((std::string("The hot-folder application \"") + kHotFolderAppName + "\" is not running.").c_str());
 }
 
 void RegisterUtilitiesWindowClasses()

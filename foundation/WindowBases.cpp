@@ -98,6 +98,22 @@ void TAlignWindow::AlignForChoice()
     frame.right += offset.h;
     frame.top += offset.v;
     frame.bottom += offset.v;
+    // An offset that would put part of the window off its screen (the page
+    // information window's rises above the top) stops at the screen's edge.
+    const long dh = frame.right > s.right ? s.right - frame.right : 0;
+    const long dv = frame.bottom > s.bottom ? s.bottom - frame.bottom : 0;
+    frame.left += dh;
+    frame.right += dh;
+    frame.top += dv;
+    frame.bottom += dv;
+    if (frame.left < s.left) {
+        frame.right += s.left - frame.left;
+        frame.left = s.left;
+    }
+    if (frame.top < s.top) {
+        frame.bottom += s.top - frame.top;
+        frame.top = s.top;
+    }
     SetFrame(frame, true);
 }
 

@@ -19,6 +19,7 @@
 #include "preview/PreviewEditTools.h"
 #include "preview/PreviewPrinting.h"
 #include "preview/TCroppingMarkWindow.h"
+#include "preview/TPreviewImageWindow.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
@@ -678,6 +679,11 @@ void TPreviewImage::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
                 fImage->ShowOne2OnePreview();
             break;
         case kPopupCroppingMarks: ChangeCropping(); break;
+        case kPopupSideBySide:
+        case kPopupSideBySideHighResolution:
+            if (auto* window = dynamic_cast<TPreviewImageWindow*>(GetWindow()))
+                window->ShowTwoSideBySide(true);
+            break;
         default: break;
         }
         if (item != 1)

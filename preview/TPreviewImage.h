@@ -64,6 +64,8 @@ enum : short {
     kPopupChromaKeyZoom = 23,
     kPopupChromaKeyZoom2 = 24,
     kPopupOneToOne = 25,
+    kPopupSideBySide = 26,
+    kPopupSideBySideHighResolution = 27,
     kPopupCroppingMarks = 29,
 };
 

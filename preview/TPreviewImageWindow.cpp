@@ -1,4 +1,5 @@
 #include "preview/TPreviewImageWindow.h"
+#include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
 #include "preview/PreviewColorPanel.h"
@@ -147,6 +148,16 @@ void ShowControl(TView* window, IDType identifier, bool show)
 {
     if (TView* control = window->FindSubView(identifier))
         control->Show(show, true);
+}
+
+// A control the mode shows is also one the operator can click.
+void ShowAndEnableControl(TView* window, IDType identifier, bool show)
+{
+    if (TView* control = window->FindSubView(identifier)) {
+        if (show)
+            control->ViewEnable(true, false);
+        control->Show(show, true);
+    }
 }
 
 TImageFileList* ImageList()
@@ -513,8 +524,8 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         colorOption->SetCurrentItem(1, true);
         colorOption->Show(fMode == 6 && prefs->promptForColorOptions, true);
     }
-    ShowControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
-    ShowControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
+    ShowAndEnableControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
+    ShowAndEnableControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
     ShowControl(this, kDemoID, true);
 }
 
@@ -651,7 +662,7 @@ void TPreviewImageWindow::OpenTemplateWindow()
 // window follows the mode.
 void TPreviewImageWindow::SetControls(short mode)
 {
-    ShowControl(this, kEditID, mode >= 4 && mode <= 6);
+    ShowAndEnableControl(this, kEditID, mode >= 4 && mode <= 6);
     ShowControl(this, kSaveID, false);
     ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
@@ -679,7 +690,9 @@ void TPreviewImageWindow::SetModeMenus(short mode)
     SetMenuItemState(kImageMenu, 29, single || mode == 2);
     SetMenuItemState(kImageMenu, 23, pages);
     SetMenuItemState(kImageMenu, 24, pages);
-    SetMenuItemState(kTemplateMenu, 5, pages);
+    // Editing the chroma-key template opens nothing from here yet: the item
+    // stays disabled in every mode until the template editor takes it.
+    SetMenuItemState(kTemplateMenu, 5, false);
 }
 
 // ---- Frame -------------------------------------------------------------------------------------------

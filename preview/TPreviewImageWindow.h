@@ -59,7 +59,6 @@ inline constexpr short kMode2ViewResource = 1303;
 inline constexpr short kPageViewResource = 1308;
 
 // Windows the preview window opens, closes or finds.
-inline constexpr IDType kRGBValuesWindowIdentifier = MakeOSType("rgbw");
 inline constexpr short kRGBValuesWindowViewID = 1208;
 inline constexpr short kBackdropWindowViewID = 1006;
 inline constexpr IDType kButtonBarID = MakeOSType("wbar");

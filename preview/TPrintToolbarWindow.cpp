@@ -47,6 +47,7 @@ constexpr IDType kTabInfoWindowID = MakeOSType("tivw");
 constexpr CommandNumber cReturnToMainWindow = 1000;
 constexpr CommandNumber cChooserChangedInPage = 6101;
 constexpr CommandNumber cEditPageTexts = 1234;
+constexpr CommandNumber cRefreshFloatingWindows = 1235;
 constexpr EventNumber mChooserChanged = 103;
 
 constexpr OSType kSpoolerSignature = 0x51564962; // 'QVIb'
@@ -60,6 +61,16 @@ void PassToTabInfoWindow(EventNumber eventNumber, TEventHandler* source, TEvent*
 void NotAvailable(const char* what)
 {
     NSLog("Print toolbar: %s is not available in this version", what);
+}
+
+// The input handler's current image file, opened in the image editor.
+void OpenCurrentImageInEditor()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    FSSpec image {};
+    if (!handler || handler->GetCurrentFile(&image) != 0 || image.name[0] == 0)
+        return;
+    myJumpToImageEditorWithFile(image);
 }
 
 // The canvas editor on the current canvas. A changed print mode resets the
@@ -195,7 +206,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         } else if (id == MakeOSType("emai")) {
             NotAvailable("the customer e-mail entry");
         } else if (id == MakeOSType("test")) {
-            NotAvailable("the image editor");
+            OpenCurrentImageInEditor();
         } else if (id == kReturnID) {
             ReturnToMain();
         } else if (id == MakeOSType("splr")) {
@@ -249,7 +260,12 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         case 12: PrintCanvas(false, true, false, false); break;
         case 14: fPreviewWindow->PrintThisPackageForAllImages(false); break;
         case 15: fPreviewWindow->PrintThisPackageForAllImages(true); break;
-        case 17: NotAvailable("printing all orders"); break;
+        case 17:
+            if (TVORLFileHandler* handler = getCurrentInputHandler())
+                handler->PrintAllOrders();
+            if (gApplication)
+                gApplication->DispatchMenuCommand(cRefreshFloatingWindows);
+            break;
         case 19: WriteXMLPrintJob(); break;
         default: break;
         }

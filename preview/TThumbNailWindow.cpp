@@ -413,10 +413,14 @@ void TN_UPThumbNailView::CreateThumbNailViews(short first, short, bool show)
             setThumbnailSize(CPoint_AC(short(size.h), short(size.v)));
             picture->Show(show, false);
         }
-        if (auto* popup = dynamic_cast<TPopup*>(cell->FindSubView(kThumbNailPopupID)))
+        if (auto* popup = dynamic_cast<TPopup*>(cell->FindSubView(kThumbNailPopupID))) {
+            // The cell offers its own few items; the preview view's popup
+            // shows the same menu with the items its mode enables.
+            popup->KeepOwnItemStates();
             for (short item = 1; item <= popup->GetNumberOfItems(); ++item)
                 popup->SetItemEnabled(item, std::find(kEnabledPopupItems.begin(), kEnabledPopupItems.end(), item)
                                           != kEnabledPopupItems.end());
+        }
         RenumberCell(cell, i);
         InstallBehavior(picture, i);
         cell->ForceRedraw();

@@ -6,6 +6,7 @@
 #include "EventPump.h"
 #include "EventPumpInternal.h"
 #include "Menus.h"
+#include "MenusInternal.h"
 
 #include "base/CList_AC.h"
 #include "base/MacException_AC.h"
@@ -117,6 +118,7 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
+    DestroyApplicationMenuBar();
     SetKeyDispatcher(nullptr);
     SetSysBeepHandler(nullptr);
     if (fStarted) {

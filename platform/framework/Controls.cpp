@@ -256,6 +256,10 @@ void TNativeControl::SendControlEvent(EventNumber number)
 QWidget* TButton::MakeWidget(QWidget* surface)
 {
     auto* button = new QPushButton(surface);
+    // As on the Mac, a click presses the button and leaves the keyboard
+    // target where it was (so the first click on a window acts, whatever the
+    // window does when a control becomes its target).
+    button->setFocusPolicy(Qt::TabFocus);
     QObject::connect(button, &QPushButton::clicked, [this] { SendControlEvent(mButtonHit); });
     return button;
 }
@@ -292,6 +296,7 @@ void TButton::SetDefault(bool state, bool)
 QWidget* TCheckBox::MakeWidget(QWidget* surface)
 {
     auto* box = new QCheckBox(surface);
+    box->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     QObject::connect(box, &QCheckBox::clicked, [this](bool checked) {
         fOn = checked;
         SendControlEvent(mCheckBoxHit);
@@ -318,6 +323,7 @@ void TCheckBox::SetState(bool state, bool)
 QWidget* TRadio::MakeWidget(QWidget* surface)
 {
     auto* radio = new QRadioButton(surface);
+    radio->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     // Every widget of a window shares the surface: the cluster, not Qt,
     // keeps its radios exclusive.
     radio->setAutoExclusive(false);
@@ -397,6 +403,7 @@ void TCluster::UpdateWidget()
 QWidget* TPopup::MakeWidget(QWidget* surface)
 {
     auto* combo = new QComboBox(surface);
+    combo->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     QObject::connect(combo, &QComboBox::activated, [this](int index) {
         if (IsUpdatingWidget())
             return;
@@ -473,7 +480,7 @@ bool TPopup::IsItemEnabled(short item) const
 {
     if (item < 1 || item > GetNumberOfItems() || fItems[item - 1].separator)
         return false;
-    if (MenuRef menu = SharedMenu(fMenuID, fItems.size()))
+    if (MenuRef menu = fSharesMenu ? SharedMenu(fMenuID, fItems.size()) : nullptr)
         return IsMenuItemEnabled(menu, item);
     return fItems[item - 1].enabled;
 }
@@ -483,7 +490,7 @@ void TPopup::SetItemEnabled(short item, bool enabled)
     if (item < 1 || item > GetNumberOfItems())
         return;
     fItems[item - 1].enabled = enabled;
-    if (MenuRef menu = SharedMenu(fMenuID, fItems.size())) {
+    if (MenuRef menu = fSharesMenu ? SharedMenu(fMenuID, fItems.size()) : nullptr) {
         if (enabled)
             EnableMenuItem(menu, item);
         else
@@ -524,12 +531,23 @@ bool TPopup::SetMenuID(short menuID)
         Str255 text = { 0 };
         GetMenuItemText(menu, static_cast<short>(i), text);
         CStr255_AC itemText(text);
-        const bool separator = itemText.Length() == 1 && itemText.Bytes()[0] == '-';
+        // A separator line: "-" as the Toolbox writes it, or the empty item
+        // of a menu read from the resources.
+        const bool separator = itemText.Length() == 0 || (itemText.Length() == 1 && itemText.Bytes()[0] == '-');
         fItems.push_back(Item { separator ? CStr255_AC() : itemText, separator,
                                 IsMenuItemEnabled(menu, static_cast<short>(i)) });
     }
     UpdateWidget();
     return true;
+}
+
+void TPopup::KeepOwnItemStates()
+{
+    if (!fSharesMenu)
+        return;
+    for (short item = 1; item <= GetNumberOfItems(); ++item)
+        fItems[item - 1].enabled = IsItemEnabled(item);
+    fSharesMenu = false;
 }
 
 TextStyle TPopup::GetTextStyle() const
@@ -681,6 +699,29 @@ QWidget* TEditText::MakeWidget(QWidget* surface)
         SendControlEvent(mEditTextHit);
     });
     return edit;
+}
+
+void TEditText::DoSetupMenus()
+{
+    TNativeControl::DoSetupMenus();
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
+        EnableCommand(cCopy, edit->hasSelectedText());
+        EnableCommand(cPaste, IsViewEnabled() && !edit->isReadOnly());
+    }
+}
+
+void TEditText::DoMenuCommand(CommandNumber command)
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (edit && command == cCopy) {
+        edit->copy();
+        return;
+    }
+    if (edit && command == cPaste) {
+        edit->paste(); // the operator's edit: the field sends its event
+        return;
+    }
+    TNativeControl::DoMenuCommand(command);
 }
 
 void TEditText::UpdateWidget()

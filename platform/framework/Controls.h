@@ -202,6 +202,10 @@ public:
     // in the menu stay disabled); false when
     // there is no such menu.
     bool SetMenuID(short menuID);
+    // From now on the items keep states of their own: enabling or disabling
+    // them leaves the menu alone (a popup that offers fewer of a menu's items
+    // than the other popups showing that menu).
+    void KeepOwnItemStates();
 
     // Used by the view resources.
     void SetItemsUtf8(const std::vector<std::string>& items);
@@ -234,6 +238,7 @@ private:
     CStr255_AC fLabel;
     short fCurrentItem { 1 };
     short fMenuID { 0 };
+    bool fSharesMenu { true };
 };
 
 // Static text.
@@ -279,6 +284,11 @@ public:
 
     void SetTextUtf8(const std::string& text);
     std::string GetTextUtf8() const;
+
+    // As the keyboard target the field copies its selected text and pastes
+    // the clipboard's (Edit > Copy, Edit > Paste).
+    void DoSetupMenus() override;
+    void DoMenuCommand(CommandNumber command) override;
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;

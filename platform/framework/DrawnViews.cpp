@@ -380,6 +380,26 @@ void TTextListView::SetItems(const std::vector<CStr255_AC>& items)
 
 // ---- TScroller ------------------------------------------------------------------------------
 
+bool TScroller::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis, EMouseDownType type)
+{
+    bool onDimmedContents = false;
+    const std::vector<TView*>& subViews = GetSubViews();
+    for (auto it = subViews.rbegin(); it != subViews.rend(); ++it) { // the frontmost first
+        TView* sub = *it;
+        if (!sub->IsShown() || !sub->GetFrame().Contains(point + GetScrollTranslation()))
+            continue;
+        CLongPoint_AC local = point;
+        sub->SuperToLocal(local);
+        if (sub->HandleMouseDown(local, event, hysteresis, type))
+            return true;
+        onDimmedContents = onDimmedContents || !sub->IsEnabledInWindow();
+    }
+    if (onDimmedContents || !IsEnabledInWindow())
+        return false;
+    DoMouseCommand(point, event, hysteresis);
+    return true;
+}
+
 void TScroller::ScrollTo(long h, long v, bool redraw)
 {
     const CLongPoint_AC to(SInt32(std::clamp(h, 0L, long(fLimit.h))), SInt32(std::clamp(v, 0L, long(fLimit.v))));

@@ -161,6 +161,12 @@ public:
     // The view it scrolls (its first subview), or null.
     TView* GetScrolledView() const;
 
+    // A scroller only frames its contents: a click on contents that do not
+    // take it (a dimmed picture) goes on to the view around it; a click on
+    // the scroller's own area beside them is its own.
+    bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
+                         EMouseDownType type) override;
+
 private:
     CLongPoint_AC fScroll;
     CLongPoint_AC fLimit { 0x7FFF, 0x7FFF };

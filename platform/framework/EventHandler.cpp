@@ -90,8 +90,19 @@ TEventHandler& TEventHandler::operator=(const TEventHandler& other)
     return *this;
 }
 
+namespace {
+TargetHook gTargetHook = nullptr;
+}
+
+void SetTargetHook(TargetHook hook)
+{
+    gTargetHook = hook;
+}
+
 TEventHandler::~TEventHandler()
 {
+    if (gTargetHook)
+        gTargetHook(this, true);
     unregisterHandler(this);
     if (gApplication && gApplication != this && gApplication->fTarget == this)
         gApplication->fTarget = fNextHandler;
@@ -153,16 +164,23 @@ void TEventHandler::HandleKeyUp(TToolboxEvent* event)
     DoKeyUp(event);
 }
 
+// A chain of handlers ends at the application, as MacApp's does: a window or
+// a controller without a next handler hands on to it what it did not handle,
+// so that the menus serve whichever handler is the target.
 void TEventHandler::DoMenuCommand(CommandNumber command)
 {
     if (fNextHandler)
         fNextHandler->HandleMenuCommand(command);
+    else if (gApplication && gApplication != this)
+        gApplication->HandleMenuCommand(command);
 }
 
 void TEventHandler::DoSetupMenus()
 {
     if (fNextHandler)
         fNextHandler->HandleSetupMenus();
+    else if (gApplication && gApplication != this)
+        gApplication->HandleSetupMenus();
 }
 
 void TEventHandler::DoKeyEvent(TToolboxEvent* event)
@@ -238,6 +256,8 @@ bool TEventHandler::BecomeTarget()
         gApplication->fTarget = this;
     }
     BecameTarget();
+    if (gTargetHook)
+        gTargetHook(this, false);
     SendTargetEvent(this, mBecameTarget);
     return true;
 }

@@ -40,6 +40,13 @@ enum : CommandNumber {
     cSaveAs = 33,
 };
 
+class TEventHandler;
+// Told when a handler became the target (destroyed false) and when a
+// handler goes away (destroyed true); the windows use it to give each window
+// its own target back when it comes in front.
+using TargetHook = void (*)(TEventHandler* handler, bool destroyed);
+void SetTargetHook(TargetHook hook);
+
 class TEventHandler : public TObject {
 public:
     explicit TEventHandler(TEventHandler* nextHandler = nullptr);

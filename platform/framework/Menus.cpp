@@ -1,4 +1,5 @@
 #include "Menus.h"
+#include "MenusInternal.h"
 
 #include "Application.h"
 
@@ -9,6 +10,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -442,6 +445,54 @@ QMenuBar* CreateMenuBarFor(QWidget* window)
     std::erase_if(s.bars, [](const QPointer<QMenuBar>& b) { return b.isNull(); });
     s.bars.emplace_back(bar);
     return bar;
+}
+
+namespace {
+
+QPointer<QMenuBar>& ApplicationBar()
+{
+    static QPointer<QMenuBar> bar;
+    return bar;
+}
+
+} // namespace
+
+void DestroyApplicationMenuBar()
+{
+    delete ApplicationBar().data();
+}
+
+void RaiseApplicationMenuBar()
+{
+    if (QMenuBar* bar = ApplicationBar().data(); bar && bar->isVisible())
+        bar->raise();
+}
+
+QMenuBar* ShowApplicationMenuBar()
+{
+    QPointer<QMenuBar>& applicationBar = ApplicationBar();
+    if (!applicationBar) {
+        if (!QCoreApplication::instance())
+            return nullptr;
+        applicationBar = CreateMenuBarFor(nullptr);
+        // A strip along the top of the main screen that never takes the
+        // activation or the typing from the window in front.
+        applicationBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                       | Qt::WindowDoesNotAcceptFocus);
+        applicationBar->setAttribute(Qt::WA_ShowWithoutActivating);
+        applicationBar->setWindowTitle(QStringLiteral("Menu Bar"));
+        // Gone before the Qt application: the menus it shows outlive it.
+        qAddPostRoutine(DestroyApplicationMenuBar);
+    }
+    QRect top(0, 0, 1024, kApplicationMenuBarHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        top = QRect(screen->geometry().left(), screen->geometry().top(), screen->geometry().width(),
+                    kApplicationMenuBarHeight);
+    applicationBar->setGeometry(top);
+    applicationBar->setVisible(!state().barHidden);
+    if (applicationBar->isVisible())
+        applicationBar->raise();
+    return applicationBar;
 }
 
 namespace {

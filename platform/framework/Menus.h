@@ -68,6 +68,13 @@ bool ChooseMenuItem(short menuID, short item);
 // The menu bar ("menuBar" of menus.json) of a window: the front window shows
 // it. All bars share the same menus.
 QMenuBar* CreateMenuBarFor(QWidget* window);
+// The application's menu bar, as the Mac's: one strip along the top of the
+// main screen (kApplicationMenuBarHeight high, the windows placed below it)
+// that serves whichever window is in front, since its commands start at the
+// target chain of the front window. Made on the first call, shown (unless
+// the bars are hidden) and raised at every call.
+inline constexpr int kApplicationMenuBarHeight = 22;
+QMenuBar* ShowApplicationMenuBar();
 // Whole menus in the bar (every window's bar follows). InsertMenu puts `menu`
 // in front of the menu `beforeID`, or at the end when `beforeID` is 0 or not
 // in the bar; a menu already in the bar is left where it is. DeleteMenu of a

@@ -1,5 +1,6 @@
 #include "framework/Window.h"
 #include "framework/Application.h"
+#include "framework/MenusInternal.h"
 #include "framework/Cursors.h"
 
 #include "base/Ticks.h"
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -255,6 +257,8 @@ struct TWindow::Surface : QWidget {
             activation.where = CLongPoint_AC(-1, -1);
             ++fDispatching;
             fOwner->HandleWindowEvent(nullptr, activation);
+            if (fOwner)
+                fOwner->TakeTarget();
             --fDispatching;
         }
         if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) && fOwner)
@@ -307,11 +311,44 @@ struct TWindow::InvalidArea {
 
 // ---- Construction ------------------------------------------------------------------
 
+namespace {
+
+// The handler that was the target last inside each window.
+std::map<const TWindow*, TEventHandler*>& WindowTargets()
+{
+    static std::map<const TWindow*, TEventHandler*> targets;
+    return targets;
+}
+
+void NoteTarget(TEventHandler* handler, bool destroyed)
+{
+    auto& targets = WindowTargets();
+    if (destroyed) {
+        targets.erase(static_cast<const TWindow*>(static_cast<const void*>(handler)));
+        std::erase_if(targets, [handler](const auto& entry) { return entry.second == handler; });
+        return;
+    }
+    if (auto* view = dynamic_cast<TView*>(handler))
+        if (TWindow* window = view->GetWindow())
+            targets[window] = handler;
+}
+
+bool TargetIsIn(const TWindow* window)
+{
+    if (!gApplication)
+        return false;
+    auto* view = dynamic_cast<TView*>(gApplication->GetTarget());
+    return view && view->GetWindow() == window;
+}
+
+} // namespace
+
 TWindow::TWindow(WindowKind kind)
     : fKind(kind)
     , fInvalid(std::make_unique<InvalidArea>())
     , fFlush(std::make_unique<FlushState>())
 {
+    SetTargetHook(NoteTarget);
     TView::Show(false, false);
     Windows().push_back(this);
 }
@@ -344,8 +381,17 @@ TWindow::~TWindow()
             gApplication->DropCommandsOfContext(view);
     }
     StripWindows().erase(this);
+    const bool heldTarget = TargetIsIn(this);
+    WindowTargets().erase(this);
     auto& list = Windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The target goes back to the window now in front.
+    if (heldTarget)
+        for (TWindow* window : GetWindowList())
+            if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
+                window->TakeTarget();
+                break;
+            }
     if (fModalLoop)
         static_cast<QEventLoop*>(fModalLoop)->quit();
     // The subviews go while the surface still exists: native controls take
@@ -673,6 +719,14 @@ void TWindow::Show(bool state, bool redraw)
             ApplyGeometryToSurface();
             surface->repaint();
         }
+        RaiseApplicationMenuBar(); // the menu bar stays above every window
+        // A window shown in front of the others of its kind serves the menus.
+        for (TWindow* window : GetWindowList())
+            if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
+                if (window == this)
+                    TakeTarget();
+                break;
+            }
     } else if (fSurface) {
         fSurface->hide();
     }
@@ -702,6 +756,8 @@ void TWindow::Select()
         if (w != this && w->IsShown() && w->GetLevel() > GetLevel() && w->fSurface && w->fSurface->isVisible())
             w->fSurface->raise();
     }
+    RaiseApplicationMenuBar();
+    TakeTarget();
 }
 
 void TWindow::SendToBack()
@@ -711,6 +767,15 @@ void TWindow::SendToBack()
     list.push_back(this);
     if (fSurface && fSurface->isVisible())
         fSurface->lower();
+}
+
+void TWindow::TakeTarget()
+{
+    if (!gApplication || IsFloating() || !CanBecomeKeyWindow() || !IsShown() || TargetIsIn(this))
+        return;
+    auto found = WindowTargets().find(this);
+    TEventHandler* target = found != WindowTargets().end() && found->second ? found->second : this;
+    target->BecomeTarget();
 }
 
 void TWindow::Activate(bool)

@@ -131,6 +131,11 @@ public:
     // took the activation away. Nothing here; windows that redraw or reset
     // something on activation override it.
     virtual void Activate(bool entering);
+    // A document or plain window in front takes the keyboard target, as the
+    // Mac's front window does: the handler inside it that was the target
+    // last, else the window itself (Select and the window system's
+    // activation call it; floating windows leave the target alone).
+    void TakeTarget();
     // Closes and frees the window (MacApp's Close): hidden, out of the window
     // list, deleted. Inside PoseModally the modal loop ends (answering 0) and
     // the window is freed when it returns.

@@ -14,6 +14,7 @@
 
 #include "support/FrameworkResponders.h"
 #include "support/LegacyResourceFile.h"
+#include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
@@ -83,6 +84,8 @@ protected:
     std::unique_ptr<TVorl2000Application> fApp;
 };
 
+// Command 1352 has no menu item (nothing enables one): it is dispatched, not
+// chosen.
 TEST_F(MenuRows, OldPreferenceFileReplacesBothForksOfTheLegacyFile)
 {
     TVorl1000PrefBehavior behavior; // the legacy preference document
@@ -125,7 +128,8 @@ TEST_F(MenuRows, DatabaseWindowOpensFromTheMenu)
     getMyDatabasePrefs()->useDatabase = 1;
     {
         vorltest::ModalResponderScope modal(MakeOSType("ok  "));
-        fApp->HandleMenuCommand(kTestImportFileWindow);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(kTestImportFileWindow, &why)) << why;
         ASSERT_EQ(modal.Posed().size(), 1u);
         EXPECT_EQ(modal.Posed()[0]->GetIdentifier(), MakeOSType("ipwd"));
     }

@@ -22,6 +22,7 @@
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 
+#include "support/OperatorClicks.h"
 #include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
 #include "support/GreenScreenFrame.h"
@@ -518,14 +519,14 @@ protected:
         ASSERT_TRUE(fView);
     }
 
-    // A backing click on 'comp' in its own coordinates.
+    // The operator's backing click on 'comp', at a point of its own
+    // coordinates: through the window's surface, past the scroller around it.
     void ClickComp(int h, int v)
     {
         TView* comp = fView->FindSubView(MakeOSType("comp"));
         CLongPoint_AC where(h, v);
         comp->LocalToWindow(where);
-        fView->WindowToLocal(where);
-        fView->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+        vorltest::ClickInWindow(fWindow, where);
         fApp->RunPostedCommands();
     }
 

@@ -155,6 +155,13 @@ protected:
         return view && view->IsShown();
     }
 
+    // Shown and enabled: a control the operator can click.
+    bool Active(IDType id) const
+    {
+        TView* view = window->FindSubView(id);
+        return view && view->IsShownInWindow() && view->IsEnabledInWindow();
+    }
+
     struct {
         tInputPrefs input;
         tPreviewPrefStruct preview;

@@ -18,7 +18,9 @@
 #include "prefs/OutputPrefs.h"
 #include "imaging/OffscreenPicture.h"
 #include "support/FileDialogResponder.h"
+#include "support/OperatorClicks.h"
 
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
@@ -139,9 +141,21 @@ protected:
         return node;
     }
 
+    // The operator's click on the window's control.
     void Click(IDType control)
     {
         TView* view = window->FindSubView(control);
+        ASSERT_NE(view, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(view, &why)) << why;
+    }
+
+    // In mode 6 the window hides 'edit' once the mode is set up (the node's
+    // own tools take over there); these tests send the button's event as the
+    // window's own code would.
+    void SendEditEvent()
+    {
+        TView* view = window->FindSubView(kEditControl);
         ASSERT_NE(view, nullptr);
         window->DoEvent(mButtonHit, view, nullptr);
     }
@@ -173,7 +187,10 @@ protected:
         ASSERT_NE(node, nullptr);
         if (selectedBefore)
             node->SetSelected(true);
-        Click(kEditControl);
+        if (mode == 6)
+            SendEditEvent();
+        else
+            Click(kEditControl);
         EXPECT_TRUE(node->IsSelected());
         TWindow* toolWindow = FindWindowWithIdentifier(tools);
         ASSERT_NE(toolWindow, nullptr);
@@ -216,7 +233,7 @@ TEST_F(KeyPageControlsTest, EditInModeSixRunsTheSelectionOfASelectedNodeAgain)
     zoom->SetMaximum(1000, false);
     zoom->SetValue(-999, false);
     shiftZoom->AddSubView(zoom);
-    Click(kEditControl);
+    SendEditEvent();
     EXPECT_TRUE(node->IsSelected());
     EXPECT_NE(zoom->GetValue(), -999);
 }
@@ -327,9 +344,11 @@ TEST_F(KeyPageControlsTest, PagePreviewsOnlyInTheKeyModes)
     ASSERT_NE(Open(), nullptr);
     window->DoModeChange(1, true);
     RecordPreviews();
-    for (IDType control : { MakeOSType("quic"), MakeOSType("qck2") })
-        if (TView* view = window->FindSubView(control))
-            window->DoEvent(mButtonHit, view, nullptr);
+    for (IDType control : { MakeOSType("quic"), MakeOSType("qck2") }) {
+        TView* view = window->FindSubView(control);
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(vorltest::ClickControl(view)) << "out of reach in mode 1";
+    }
     EXPECT_TRUE(fShown.empty());
 }
 
@@ -394,15 +413,17 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     ASSERT_NE(preview, nullptr);
     auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
     ASSERT_NE(popup, nullptr);
-    popup->SetItemEnabled(kPopupChromaKeyZoom, true);
-    preview->EnableChromaKeyZoomItems();
+    // The operator's Control-click pops the view's menu up: both items are
+    // greyed there, and nothing is shown.
+    RecordPreviews();
+    TApplication application; // runs the popup the click posts
+    const CLongRect_AC frame = preview->GetFrameInWindow();
+    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 })
+        EXPECT_EQ(vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(window, centre, Qt::MetaModifier); }), 0)
+            << item;
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom));
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
-
-    // Chosen anyway, the plain view's chroma-key zoom shows nothing.
-    RecordPreviews();
-    popup->SetCurrentItem(kPopupChromaKeyZoom, false);
-    preview->DoEvent(mPopupHit, popup, nullptr);
     EXPECT_TRUE(fShown.empty());
 }
 

@@ -114,12 +114,14 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         bool print8, image26, image29, image23, template5;
         bool hasMainView;
     } rows[] = {
+        // 2021/5 (edit the chroma-key template) stays disabled while the
+        // template editor cannot be reached from the preview window.
         { 1, false, false, false, false, false, true, false, true, false, false, true },
         { 2, false, false, false, false, false, true, true, true, false, false, true },
         { 3, false, false, false, false, false, false, false, false, false, false, true },
         { 4, true, true, false, false, false, true, false, true, false, false, false },
-        { 5, true, true, true, false, true, false, false, false, true, true, true },
-        { 6, false, true, false, true, true, false, false, false, true, true, true },
+        { 5, true, true, true, false, true, false, false, false, true, false, true },
+        { 6, false, true, false, true, true, false, false, false, true, false, true },
     };
     MenuRef print = GetMenuHandle(2003), image = GetMenuHandle(2011), printingMode = GetMenuHandle(2020),
             templates = GetMenuHandle(2021);
@@ -131,13 +133,17 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         window->DoModeChange(row.mode, true);
         SCOPED_TRACE(row.mode);
         EXPECT_EQ(window->GetMode(), row.mode);
+        // What the mode shows the operator can click.
         EXPECT_EQ(Shown(edit), row.edit);
+        EXPECT_EQ(Active(edit), row.edit);
         EXPECT_FALSE(Shown(save));
         EXPECT_EQ(Shown(addg), row.addg);
         EXPECT_EQ(Shown(chtm), row.chtm);
         EXPECT_EQ(Shown(sepi), row.sepi);
         EXPECT_EQ(Shown(quic), row.quick);
         EXPECT_EQ(Shown(qck2), row.quick);
+        EXPECT_EQ(Active(quic), row.quick);
+        EXPECT_EQ(Active(qck2), row.quick);
         EXPECT_TRUE(Shown(demo));
         auto* modePopup = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("pmod")));
         ASSERT_NE(modePopup, nullptr) << "the button bar's mode popup";

@@ -4,6 +4,7 @@
 // what kind each one is and which flags and numbers it carries.
 
 #include "PreviewWindowFixture.h"
+#include "support/OperatorClicks.h"
 
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPrintToolbarWindow.h"
@@ -149,19 +150,22 @@ protected:
         return dynamic_cast<T*>(Toolbar()->FindSubView(MakeOSType(id)));
     }
 
+    // The operator's click on a button of the toolbar.
     void Click(const char (&id)[5])
     {
         TView* button = ToolbarView(id);
         ASSERT_NE(button, nullptr) << id;
-        Toolbar()->DoEvent(mButtonHit, button, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(button, &why)) << id << ": " << why;
     }
 
-    void ChooseItem(const char (&id)[5], short item)
+    // The operator's choice of an item of a toolbar popup; false when the
+    // item cannot be chosen (greyed).
+    bool ChooseItem(const char (&id)[5], short item, std::string* why = nullptr)
     {
         auto* popup = ToolbarView<TPopup>(id);
-        ASSERT_NE(popup, nullptr) << id;
-        popup->SetCurrentItem(item, false);
-        Toolbar()->DoEvent(mPopupHit, popup, nullptr);
+        EXPECT_NE(popup, nullptr) << id;
+        return popup && vorltest::ChoosePopupItem(popup, item, why);
     }
 
     static Request Canvas(bool background = false, bool priority = false, bool preview = false, bool file = false,
@@ -220,16 +224,13 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
 {
     preview->level = 3;
     Open();
-    for (const char* id : { "emai", "test" }) {
-        auto* control = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)));
-        ASSERT_NE(control, nullptr) << id;
-        EXPECT_TRUE(control->IsDimmed()) << id;
-    }
-    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn" })
+    auto* email = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id("emai")));
+    ASSERT_NE(email, nullptr);
+    EXPECT_TRUE(email->IsDimmed());
+    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn", "test" })
         EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
     auto* print = ToolbarView<TPopup>("pop4");
-    EXPECT_FALSE(print->IsItemEnabled(17)) << "pop4 item 17";
-    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15, 19 })
+    for (short item : { 3, 5, 6, 8, 10, 12, 14, 15, 17, 19 })
         EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
     auto* edit = ToolbarView<TPopup>("pop6");
     EXPECT_TRUE(edit->IsItemEnabled(3)) << "pop6 item 3, the canvas editor";
@@ -272,7 +273,7 @@ TEST_F(PrintToolbarTest, PredefinedTextsOpenTheEditStringsWindow)
             dark += qGray(shown.pixel(h, v)) < 128;
     EXPECT_GT(dark, 500);
 
-    ChooseItem("pop7", 3);
+    EXPECT_TRUE(ChooseItem("pop7", 3));
     EXPECT_EQ(titles.size(), 2u);
     EXPECT_EQ(getPredefinedString(2).ToUtf8(), "Spring Portraits");
     EXPECT_TRUE(gRequests.empty());
@@ -299,7 +300,7 @@ TEST_F(PrintToolbarTest, EditCanvasOpensTheEditorOnTheCurrentCanvas)
     vorltest::StderrCapture log;
     Click("defn");
     EXPECT_EQ(canvas->templateInfo.dpi, 100);
-    ChooseItem("pop6", 3);
+    EXPECT_TRUE(ChooseItem("pop6", 3));
     EXPECT_EQ(canvas->templateInfo.dpi, 200);
     EXPECT_EQ(titles, (std::vector<std::string> { "Edit Canvas", "Edit Canvas" }));
     EXPECT_EQ(log.Text().find("not available"), std::string::npos);
@@ -345,15 +346,19 @@ TEST_F(PrintToolbarTest, ButtonsAndMenusPrintTheCanvasWithTheirFlags)
     preview->highResolutionPreview = 0;
     Click("prnt");
     Click("prvw");
-    ChooseItem("pop4", 3);
-    ChooseItem("pop4", 5);
-    ChooseItem("pop4", 6);
-    ChooseItem("pop4", 12);
-    for (short nothing : { 4, 7, 8, 9, 11, 13, 16, 17, 18, 19 })
-        ChooseItem("pop4", nothing);
-    ChooseItem("pop5", 4);
-    ChooseItem("pop5", 3);
-    ChooseItem("pop5", 1);
+    EXPECT_TRUE(ChooseItem("pop4", 3));
+    EXPECT_TRUE(ChooseItem("pop4", 5));
+    EXPECT_TRUE(ChooseItem("pop4", 6));
+    EXPECT_TRUE(ChooseItem("pop4", 12));
+    // The separators cannot be chosen; adding to the queue and the XML job
+    // print no canvas.
+    for (short separator : { 4, 7, 9, 11, 13, 16, 18 })
+        EXPECT_FALSE(ChooseItem("pop4", separator)) << separator;
+    for (short nothing : { 8, 19 })
+        EXPECT_TRUE(ChooseItem("pop4", nothing)) << nothing;
+    EXPECT_TRUE(ChooseItem("pop5", 4));
+    EXPECT_TRUE(ChooseItem("pop5", 3));
+    EXPECT_TRUE(ChooseItem("pop5", 1));
     const std::vector<Request> expected = {
         Canvas(true),                             // 'prnt' with background printing on
         Canvas(false, false, true),               // 'prvw'
@@ -436,7 +441,7 @@ TEST_F(PrintToolbarTest, TabsAndPopupSwitchPackageMode)
     EXPECT_FALSE(ToolbarView("prnt")->IsShownInWindow());
 
     // A plain print in package mode prints the current package; 'pack' chose it.
-    ChooseItem("pack", 3);
+    EXPECT_TRUE(ChooseItem("pack", 3));
     EXPECT_EQ(preview->currentPackage, 3);
     Click("prnp");
     ASSERT_EQ(gRequests.size(), 1u);
@@ -1143,7 +1148,7 @@ TEST_F(PreviewPrintJobsTest, XmlPrintJobDescribesTheCurrentImageOnTheCurrentCanv
     appDirID = GetFolderDirID(app);
 
     // Without the companion in the application folder the operator is told.
-    ChooseItem("pop4", 19);
+    EXPECT_TRUE(ChooseItem("pop4", 19));
     EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Could not launch Application because file not found\xE2\x80\xA6" });
     QFile file(QString::fromStdString(documents + "/vorl.sample3.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -1162,7 +1167,7 @@ TEST_F(PreviewPrintJobsTest, XmlPrintJobDescribesTheCurrentImageOnTheCurrentCanv
 
     vorltest::CompanionAppPeers peers;
     peers.Install("Kwelta_Image_test");
-    ChooseItem("pop4", 19);
+    EXPECT_TRUE(ChooseItem("pop4", 19));
     ASSERT_TRUE(peers.WaitForStarts("Kwelta_Image_test", 1));
     EXPECT_EQ(peers.Starts("Kwelta_Image_test").size(), 1u);
     EXPECT_EQ(alerts.Messages().size(), 1u);

@@ -1,0 +1,635 @@
+// Every control and menu item within the operator's reach: a table of the
+// controls and items that start disabled (view resources and menus.json),
+// each with the test that clicks it in the state where its window enables it,
+// or the reason it stays dimmed; the menu bar's commands each enabled in some
+// state of the running application; and the clicks themselves, made through
+// the widgets, the window surfaces and the menus as the operator makes them.
+
+#include "prevwin/PreviewWindowFixture.h"
+
+#include "app/UtilitiesWindow.h"
+#include "app/Vorl2000Application.h"
+#include "preview/TPrintToolbarWindow.h"
+#include "preview/TPreviewImage.h"
+#include "prefs/InputPrefs.h"
+
+#include "framework/Controls.h"
+#include "framework/Events.h"
+#include "framework/Menus.h"
+#include "framework/Window.h"
+
+#include "support/FileDialogResponder.h"
+#include "support/OperatorClicks.h"
+#include "support/StartedApplication.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace prevwintest;
+
+namespace {
+
+// ---- The table ------------------------------------------------------------------------------------
+
+// A control or item that starts disabled, and what answers for it:
+// - "clicked by Suite.Test": that test clicks it in the state where it acts;
+// - "stays dimmed until [key]": its feature comes with that issue;
+// - "display": a read-out or picture the operator reads and never operates
+//   (a click on it goes to the view around it); "title": a popup's title;
+//   "hidden: ...": never shown, as its window says;
+// - "by its window: ...": enabled by its window in the state named, where the
+//   operator reaches it; no test clicks it through this table yet.
+struct Row {
+    const char* where; // "view 1202 'edit'", "menu 2011 item 7"
+    const char* answer;
+};
+
+const Row kRows[] = {
+    // The utilities window.
+    { "view 1001 'imov'", "stays dimmed until [09g]" },
+    { "view 1001 'pckw'", "stays dimmed until [13m]" },
+    { "view 1001 'chtp'", "stays dimmed until [13m]" },
+    // Read-outs and pictures.
+    { "view 1048 'qual'", "display" },
+    { "view 1123 'pi01'", "display" },
+    { "view 1123 'pi02'", "display" },
+    { "view 1123 'pi03'", "display" },
+    { "view 1123 'pi04'", "display" },
+    { "view 1214 'num1'", "display" },
+    { "view 1214 'num2'", "display" },
+    { "view 1214 'num3'", "display" },
+    { "view 1222 'imag'", "display" },
+    { "view 2120 'comp'", "display" },
+    { "view 2120 'fgim'", "display" },
+    { "view 2120 'bgim'", "display" },
+    { "view 2122 'comp'", "clicked by ZoomedWindowTest.OKHandsTheEditedKeyToTheNodeCancelLeavesItAlone" },
+    { "view 2122 'fgim'", "display" },
+    { "view 2122 'bgim'", "display" },
+    { "view 2125 'red '", "display" },
+    { "view 2125 'gree'", "display" },
+    { "view 2125 'blue'", "display" },
+    { "view 2125 'horz'", "display" },
+    { "view 2125 'vert'", "display" },
+    { "view 2125 'colx'", "display" },
+    { "view 2125 'coly'", "display" },
+    { "view 2125 'kval'", "display" },
+    { "view 2125 'kmin'", "display" },
+    { "view 2125 'kmax'", "display" },
+    { "view 2125 'sha1'", "display" },
+    { "view 2125 'sha2'", "display" },
+    { "view 2125 'sha3'", "display" },
+    { "view 2125 'thnu'", "display" },
+    { "view 2125 'ranu'", "display" },
+    { "view 2125 'red0'", "display" },
+    { "view 2125 'gre0'", "display" },
+    { "view 2125 'blu0'", "display" },
+    { "view 2129 'str1'", "display" },
+    { "view 2129 'str2'", "display" },
+    { "view 2129 'str3'", "display" },
+    { "view 2146 'rsl1'", "display" },
+    { "view 2146 'rsl2'", "display" },
+    { "view 2146 'rsl3'", "display" },
+    { "view 2146 'rsl4'", "display" },
+    { "view 2146 'rsl5'", "display" },
+    { "view 2146 'rsl6'", "display" },
+    // The preview window's buttons.
+    { "view 1202 'edit'", "clicked by KeyPageControlsTest.OnScreenEditShowsTheToolWindowWithTheNodesFileName" },
+    { "view 1202 'quic'", "clicked by KeyPageControlsTest.QuickPreviewShowsACopyOfThePageAsDrawn" },
+    { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
+    { "view 1202 'save'", "hidden: in every mode" },
+    { "view 1202 'colr'", "hidden: from the window's set-up on" },
+    { "view 1202 'demo'", "stays dimmed until [14l]" },
+    { "view 1202 'addg'", "stays dimmed until [14e]" },
+    { "view 1202 'chtm'", "stays dimmed until [13j]" },
+    // The drop page's tool window.
+    { "view 1204 'zmzm'", "stays dimmed until [14f]" },
+    { "view 1204 'acsm'", "stays dimmed until [14f]" },
+    { "view 1204 'rsco'", "stays dimmed until [14f]" },
+    { "view 1204 'save'", "stays dimmed until [14f]" },
+    { "view 1204 'load'", "stays dimmed until [14f]" },
+    { "view 1204 'stdf'", "stays dimmed until [14f]" },
+    // The print toolbars.
+    { "view 1206 'emai'", "stays dimmed until [07c]" },
+    { "view 1210 'emai'", "stays dimmed until [07c]" },
+    { "view 1233 'emai'", "stays dimmed until [07c]" },
+    // Enabled by their windows.
+    { "view 1241 'rmve'", "by its window: a line of the session's print list selected" },
+    { "view 1241 'ok  '", "by its window: the session holds a print" },
+    { "view 1717 'recb'", "by its window: a record before the shown one" },
+    { "view 1717 'recf'", "by its window: a record after the shown one" },
+    { "view 1717 'load'", "by its window: a database file chosen" },
+    { "view 2135 'apsz'", "stays dimmed until [05c]" },
+    { "view 2135 'apac'", "stays dimmed until [05c]" },
+    { "view 2135 'apmc'", "stays dimmed until [05c]" },
+    { "view 2137 'inwa'", "by its window: a shrinking step chosen" },
+    { "view 2162 'inwa'", "by its window: a shrinking step chosen" },
+    // Menus whose items start disabled.
+    { "menu 2032 item 1", "title" },
+    { "menu 2011 item 1", "title" },
+    { "menu 2011 item 3", "stays dimmed until [07a]" },
+    { "menu 2011 item 5", "stays dimmed until [07a]" },
+    { "menu 2011 item 12", "stays dimmed until [07a]" },
+    { "menu 2011 item 13", "stays dimmed until [07a]" },
+    { "menu 2011 item 15", "stays dimmed until [07a]" },
+    { "menu 2011 item 17", "stays dimmed until [07a]" },
+    { "menu 2011 item 18", "stays dimmed until [07a]" },
+    { "menu 2011 item 19", "stays dimmed until [07a]" },
+    { "menu 2011 item 23", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
+    { "menu 2011 item 24", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
+    { "menu 2011 item 26", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
+    { "menu 2011 item 27", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
+    { "menu 2011 item 31", "stays dimmed until [07a]" },
+    { "menu 2011 item 33", "stays dimmed until [07a]" },
+    { "menu 2011 item 35", "stays dimmed until [07a]" },
+    { "menu 2011 item 37", "stays dimmed until [07a]" },
+    { "menu 2011 item 39", "stays dimmed until [07a]" },
+    { "menu 2011 item 40", "stays dimmed until [07a]" },
+    { "menu 2021 item 4", "stays dimmed until [13m]" },
+    { "menu 2021 item 5", "stays dimmed until [13m]" },
+    { "menu 1714 item 4", "stays dimmed until [07d]" },
+};
+
+// Menu-bar commands enabled only in states that the menu-bar test below does
+// not build (answered as the rows above).
+const Row kCommandsOfOtherStates[] = {
+    { "command 101", "by its window: a command that can be undone was done (the layout editor's)" },
+    { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
+    { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
+    { "command 106", "by its window: the layout view of a design window is the target" },
+    { "command 110", "by its window: the layout view of a design window is the target" },
+    { "command 1247", "by its window: a chroma-key page in modes 5 and 6" },
+    { "command 1248", "by its window: a chroma-key page in modes 5 and 6" },
+    { "command 1249", "by its window: a chroma-key page in modes 5 and 6" },
+    { "command 1254", "by its window: the database preference on" },
+};
+
+std::string SourcePath(const std::string& relative)
+{
+    return std::string(VORL_SOURCE_DIR) + "/" + relative;
+}
+
+QJsonObject ReadJson(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void CollectDisabledViews(const QJsonObject& view, const std::string& resource, std::set<std::string>& out)
+{
+    if (view.value("enabled").toBool(true) == false || view.value("dimmed").toBool(false))
+        out.insert("view " + resource + " '" + view.value("id").toString("????").toStdString() + "'");
+    for (const QJsonValue& sub : view.value("subviews").toArray())
+        CollectDisabledViews(sub.toObject(), resource, out);
+}
+
+// Every "Suite.Test" named by TEST_F or TEST in the test sources.
+std::set<std::string> TestsInSources()
+{
+    std::set<std::string> names;
+    const std::regex test(R"(TEST(?:_F|_P)?\(\s*(\w+)\s*,\s*(\w+)\s*\))");
+    for (const auto& entry : fs::recursive_directory_iterator(SourcePath("tests"))) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), test); it != std::sregex_iterator(); ++it)
+            names.insert((*it)[1].str() + "." + (*it)[2].str());
+    }
+    return names;
+}
+
+// An answer that stands: a test that exists, an issue key, or a reason.
+void CheckAnswer(const Row& row, const std::set<std::string>& tests)
+{
+    const std::string answer = row.answer;
+    const std::string clicked = "clicked by ";
+    if (answer.rfind(clicked, 0) == 0) {
+        EXPECT_TRUE(tests.count(answer.substr(clicked.size()))) << row.where << ": no test " << answer;
+        return;
+    }
+    static const std::regex until(R"(stays dimmed until \[\w+\])");
+    if (answer.rfind("stays dimmed", 0) == 0) {
+        EXPECT_TRUE(std::regex_match(answer, until)) << row.where << ": " << answer;
+        return;
+    }
+    EXPECT_TRUE(answer == "display" || answer == "title" || answer.rfind("hidden: ", 0) == 0
+                || answer.rfind("by its window: ", 0) == 0)
+        << row.where << ": " << answer;
+}
+
+TEST(OperatorReach, EveryControlAndItemThatStartsDisabledHasARow)
+{
+    std::set<std::string> disabled;
+    for (const auto& entry : fs::directory_iterator(SourcePath("resources/views"))) {
+        if (entry.path().extension() != ".json")
+            continue;
+        CollectDisabledViews(ReadJson(entry.path().string()), entry.path().stem().string(), disabled);
+    }
+    const QJsonObject menus = ReadJson(SourcePath("resources/menus.json")).value("menus").toObject();
+    ASSERT_FALSE(menus.isEmpty());
+    for (auto menu = menus.begin(); menu != menus.end(); ++menu) {
+        const QJsonArray items = menu.value().toObject().value("items").toArray();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].toObject().value("enabled").toBool(true) == false)
+                disabled.insert("menu " + menu.key().toStdString() + " item " + std::to_string(i + 1));
+    }
+    ASSERT_FALSE(disabled.empty());
+
+    const std::set<std::string> tests = TestsInSources();
+    std::set<std::string> rowed;
+    for (const Row& row : kRows) {
+        EXPECT_TRUE(rowed.insert(row.where).second) << "two rows for " << row.where;
+        EXPECT_TRUE(disabled.count(row.where)) << row.where << " does not start disabled: its row goes";
+        CheckAnswer(row, tests);
+    }
+    for (const std::string& where : disabled)
+        EXPECT_TRUE(rowed.count(where)) << where << " starts disabled and has no row";
+}
+
+// ---- The log ----------------------------------------------------------------------------------------
+
+// Everything the day's log files hold.
+std::string LogText()
+{
+    std::string text;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (!state)
+        return text;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(state) / "Vorl", ec)) {
+        std::ifstream in(entry.path());
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
+
+// The log lines written since the scope began say nothing is unavailable.
+class NothingUnavailable {
+public:
+    NothingUnavailable()
+        : fBefore(LogText().size())
+    {
+    }
+    ~NothingUnavailable()
+    {
+        const std::string text = LogText();
+        const std::string since = text.size() > fBefore ? text.substr(fBefore) : std::string();
+        EXPECT_EQ(since.find("not available"), std::string::npos) << since;
+    }
+
+private:
+    std::size_t fBefore;
+};
+
+// A floating window that counts its activations.
+class CountingFloat : public TFloatWindow {
+public:
+    void Activate(bool entering) override
+    {
+        if (entering)
+            ++activations;
+    }
+    int activations { 0 };
+};
+
+// ---- The preview window in the running application ----------------------------------------------------
+
+class OperatorReachPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fApp = vorltest::StartApplication(1000);
+        ASSERT_NE(fApp->fMainWindow, nullptr);
+        SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
+        fSaved = { *getMyInputPrefs(), *getMyPreviewPrefs(), *getMyAdvanced2Prefs(), *getMyNewOneUpPrefs() };
+        setMyPreviewPrefToFactoryDefaults(getMyPreviewPrefs());
+        getMyPreviewPrefs()->thumbnailSize = 2;
+        getMyPreviewPrefs()->startupMode = 1;
+        getMyPreviewPrefs()->scrollToEnd = 0;
+        getMyPreviewPrefs()->doNotloadImageAtStartup = 0;
+        getMyPreviewPrefs()->level = 3;
+        getMyInputPrefs()->useThumbNails = 0;
+        getMyAdvanced2Prefs()->enableBlur = 0;
+        getMyAdvanced2Prefs()->wexoStuff = 0;
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
+        fAppInput = getCurrentInputHandler();
+        fAppCamera = getCurrentCameraHandler();
+        setCurrentInputHandler(&fHandler);
+        setCurrentCameraHandler(&fHandler);
+        fSitting = filetest::Scratch("reach-sitting");
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+    }
+
+    void TearDown() override
+    {
+        SetModalResponder(nullptr);
+        ClearInjectedModifiers();
+        for (TWindow* extra : fExtras)
+            if (IsOpen(extra))
+                extra->Close();
+        if (fApp->fPreviewWindow)
+            fApp->fPreviewWindow->Close();
+        fHandler.ClearFileList();
+        setCurrentInputHandler(fAppInput);
+        setCurrentCameraHandler(fAppCamera);
+        *getMyInputPrefs() = fSaved.input;
+        *getMyPreviewPrefs() = fSaved.preview;
+        *getMyAdvanced2Prefs() = fSaved.advanced2;
+        *getMyNewOneUpPrefs() = fSaved.oneUp;
+        SetDisplayProvider(nullptr);
+        vorltest::StopApplication(fApp);
+    }
+
+    TImageFileObject* Add(const std::string& name, Rgb colour)
+    {
+        return previewtest::AddToSitting(fHandler, fSitting, name, SolidJPEG(300, 200, colour));
+    }
+
+    // The preview window opened in front, in place of the main window.
+    TPreviewImageWindow* OpenPreview()
+    {
+        auto* window = dynamic_cast<TPreviewImageWindow*>(NewTemplateWindow(kPreviewWindowViewID, nullptr));
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return nullptr;
+        fApp->fPreviewWindow = window;
+        fApp->fMainWindow->Show(false, false);
+        window->Open();
+        window->SetNumberOfFiles(fHandler.GetNumberOfFiles()); // the thumbnail strip, as the entry makes it
+        window->Select();
+        return window;
+    }
+
+    CountingFloat* Floating()
+    {
+        auto* floating = new CountingFloat;
+        floating->SetIdentifier(MakeOSType("cnts"));
+        floating->SetFrame(CLongRect_AC(10, 10, 110, 60), false);
+        floating->Open();
+        fExtras.push_back(floating);
+        return floating;
+    }
+
+    std::vector<std::string> Messages() const { return filetest::Messages(fAlerts); }
+
+    // A Control-click in the middle of `view`, which pops its image menu up,
+    // answered with `item`.
+    short ChooseImageItem(TView* view, short item)
+    {
+        const CLongRect_AC frame = view->GetFrameInWindow();
+        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        return vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(view->GetWindow(), centre, Qt::MetaModifier); });
+    }
+
+    TPrintToolbarWindow* Toolbar() const
+    {
+        return fApp->fPreviewWindow ? dynamic_cast<TPrintToolbarWindow*>(fApp->fPreviewWindow->GetPrintToolbar())
+                                    : nullptr;
+    }
+
+    std::unique_ptr<TVorl2000Application> fApp;
+    StationHandler fHandler;
+    TVORLFileHandler* fAppInput { nullptr };
+    TCameraHandler* fAppCamera { nullptr };
+    std::string fSitting;
+    std::vector<TWindow*> fExtras;
+    vorltest::RecordingAlertPresenter fAlerts;
+    struct {
+        tInputPrefs input;
+        tPreviewPrefStruct preview;
+        tAdvanced2Prefs advanced2;
+        tNewOneUpPrefStruct oneUp;
+    } fSaved;
+};
+
+// The thumbnail cells offer fewer items of the image menu than the preview
+// view: filling the strip leaves the view's items as its mode set them, and
+// the rotation the operator chooses turns the image.
+TEST_F(OperatorReachPreview, ImageMenuKeepsItsItemsOnceTheStripIsFilled)
+{
+    TImageFileObject* first = Add("A.JPG", { 200, 0, 0 });
+    Add("B.JPG", { 0, 200, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetThumbnailWindow(), nullptr);
+    auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(preview, nullptr);
+    auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
+    ASSERT_NE(popup, nullptr);
+    for (short item : { 7, 8, 9, 10, 21, 22, 25, 29 })
+        EXPECT_TRUE(popup->IsItemEnabled(item)) << "item " << item;
+
+    preview->PreviewImage(first, false);
+    NothingUnavailable log;
+    EXPECT_EQ(ChooseImageItem(preview, kPopupRotate90), kPopupRotate90);
+    EXPECT_EQ(first->GetRotation(), 90.0f);
+}
+
+// Side by side from the image menu of either half in mode 2: without two
+// images shown the operator is told so.
+TEST_F(OperatorReachPreview, SideBySideItemsActInModeTwo)
+{
+    Add("A.JPG", { 200, 0, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    window->DoModeChange(2, false);
+    TView* main = window->GetPreviewMainView(2);
+    ASSERT_NE(main, nullptr);
+    TView* left = main->FindSubView(kLeftContainerID)->FindSubView(kSideViewID);
+    ASSERT_NE(left, nullptr);
+    for (short item : { 26, 27 }) {
+        const std::size_t before = Messages().size();
+        EXPECT_EQ(ChooseImageItem(left, item), item);
+        ASSERT_EQ(Messages().size(), before + 1) << item;
+        EXPECT_EQ(Messages().back(), "Need Two Images!!!");
+    }
+    // Outside mode 2 the items are greyed.
+    window->DoModeChange(1, false);
+    auto* preview = window->FindSubView(kPreviewImageViewID);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(ChooseImageItem(preview, 26), 0);
+}
+
+// The toolbar's image-editor button hands the current image to the image
+// editor: without a remembered editor the operator is asked for one.
+TEST_F(OperatorReachPreview, ToolbarEditorButtonHandsTheImageToTheEditor)
+{
+    Add("A.JPG", { 200, 0, 0 });
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "A.JPG"));
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_NE(Toolbar(), nullptr);
+    TView* button = Toolbar()->FindSubView(MakeOSType("test"));
+    ASSERT_NE(button, nullptr);
+    vorltest::FileDialogResponder files;
+    files.AnswerCancel();
+    NothingUnavailable log;
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(button, &why)) << why;
+    EXPECT_EQ(files.Records().size(), 1u) << "the image editor is asked for";
+}
+
+// Print All Orders in the toolbar's print menu: the orders print (none
+// without images) and the floating windows are drawn active again.
+TEST_F(OperatorReachPreview, PrintAllOrdersPrintsAndRefreshesTheFloatingWindows)
+{
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_NE(Toolbar(), nullptr);
+    auto* print = dynamic_cast<TPopup*>(Toolbar()->FindSubView(MakeOSType("pop4")));
+    ASSERT_NE(print, nullptr);
+    CountingFloat* floating = Floating();
+    floating->activations = 0;
+    NothingUnavailable log;
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(print, 17, &why)) << why;
+    EXPECT_GE(floating->activations, 1);
+}
+
+// Show Floating Windows hides the preview window's floating windows and
+// shows them again; Refresh Floating Windows redraws their active state.
+TEST_F(OperatorReachPreview, FloatingWindowCommandsAct)
+{
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    CountingFloat* floating = Floating();
+    window->Select();
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(1214, &why)) << why;
+    EXPECT_TRUE(window->HasHiddenFloatWindows());
+    EXPECT_FALSE(floating->IsShown());
+    ASSERT_TRUE(vorltest::ChooseCommand(1214, &why)) << why;
+    EXPECT_FALSE(window->HasHiddenFloatWindows());
+    EXPECT_TRUE(floating->IsShown());
+
+    floating->activations = 0;
+    ASSERT_TRUE(vorltest::ChooseCommand(1235, &why)) << why;
+    EXPECT_EQ(floating->activations, 1);
+}
+
+// Every command of the menu bar is enabled in some state the operator can
+// reach: the main window alone, a started sitting in the preview window with
+// marked images, and the same with the Option key held.
+TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
+{
+    std::map<CommandNumber, std::string> seen; // command -> its item's text
+    std::set<CommandNumber> enabled;
+    auto look = [&] {
+        SetupTheMenus();
+        for (short id : GetMenuBarIDs()) {
+            MenuRef menu = GetMenuHandle(id);
+            for (short i = 1; menu && i <= short(CountMenuItems(menu)); ++i) {
+                const CommandNumber command = GetMenuItemCommand(menu, i);
+                if (command == cNoCommand)
+                    continue;
+                Str255 text = { 0 };
+                GetMenuItemText(menu, i, text);
+                seen[command] = "menu " + std::to_string(id) + " \"" + CStr255_AC(text).ToUtf8() + "\"";
+                if (IsMenuItemEnabled(menu, i))
+                    enabled.insert(command);
+            }
+        }
+    };
+    look(); // the main window alone
+
+    TImageFileObject* first = Add("A.JPG", { 200, 0, 0 });
+    Add("B.JPG", { 0, 200, 0 });
+    Add("C.JPG", { 0, 0, 200 });
+    first->MarkImage(true);
+    fHandler.SetStartSitting(true);
+    ASSERT_NE(OpenPreview(), nullptr);
+    look();
+    InjectModifiers(optionKey);
+    look();
+    ClearInjectedModifiers();
+    fHandler.SetStartSitting(false);
+
+    const std::set<std::string> tests = TestsInSources();
+    std::set<std::string> otherStates;
+    for (const Row& row : kCommandsOfOtherStates) {
+        otherStates.insert(row.where);
+        CheckAnswer(row, tests);
+    }
+    for (const auto& [command, item] : seen) {
+        const std::string where = "command " + std::to_string(command);
+        if (otherStates.count(where))
+            EXPECT_FALSE(enabled.count(command)) << where << " is enabled here: its row goes";
+        else
+            EXPECT_TRUE(enabled.count(command)) << item << " (" << command << ") is never enabled";
+    }
+}
+
+// ---- Edit > Copy and Paste ------------------------------------------------------------------------------
+
+TEST(OperatorReachEdit, CopyAndPasteBelongToTheEditFieldInFront)
+{
+    auto app = vorltest::StartApplication(1000);
+    ASSERT_NE(app->fMainWindow, nullptr);
+    // No field to copy from or paste into: both dimmed.
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cCopy));
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cPaste));
+
+    auto* window = new TWindow;
+    window->SetFrame(CLongRect_AC(100, 100, 400, 200), false);
+    window->SetNextHandler(gApplication);
+    auto* field = new TEditText;
+    field->SetFrame(CLongRect_AC(10, 10, 200, 30), false);
+    window->AddSubView(field);
+    window->Open();
+    field->SetText(CStr255_AC("Smith"), false);
+    field->BecomeTarget();
+    field->SelectAll(false);
+
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(cCopy, &why)) << why;
+    EXPECT_EQ(QApplication::clipboard()->text(), "Smith");
+    field->SetText(CStr255_AC(""), false);
+    ASSERT_TRUE(vorltest::ChooseCommand(cPaste, &why)) << why;
+    CStr255_AC text;
+    field->GetText(text);
+    EXPECT_EQ(text.ToUtf8(), "Smith");
+
+    window->Close();
+    vorltest::StopApplication(app);
+}
+
+// ---- The utilities window ---------------------------------------------------------------------------------
+
+TEST(OperatorReachUtilities, ConfigureHotFolderSaysWhenTheHotFolderApplicationDoesNotRun)
+{
+    auto app = vorltest::StartApplication(1000);
+    ASSERT_NE(app->fMainWindow, nullptr);
+    vorltest::RecordingAlertPresenter alerts;
+    getMyInputPrefs()->hotFolderAppMode = 0;
+    OpenUtilitiesWindow();
+    ASSERT_NE(gUtilitiesWindow, nullptr);
+    TView* button = gUtilitiesWindow->FindSubView(MakeOSType("conf"));
+    ASSERT_NE(button, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(button, &why)) << why;
+    const std::vector<std::string> messages = filetest::Messages(alerts);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The hot-folder application \"Vorl-Hot Folder\" is not running.");
+    gUtilitiesWindow->Close();
+    vorltest::StopApplication(app);
+}
+
+} // namespace

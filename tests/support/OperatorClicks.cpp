@@ -1,0 +1,175 @@
+#include "support/OperatorClicks.h"
+
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/Menus.h"
+#include "framework/TitleStrip.h"
+#include "framework/Window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace vorltest {
+
+namespace {
+
+bool Fail(std::string* why, const std::string& reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+void Send(QWidget* widget, QEvent::Type type, QPoint local, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at(local);
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const Qt::MouseButtons buttons = down ? Qt::LeftButton : Qt::NoButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The widget of a control, checked as the operator sees it: shown, enabled,
+// and the one under its own centre. `hit` is the widget the click reaches.
+bool Reachable(TView* control, QWidget*& widget, QWidget*& hit, QPoint& local, std::string* why)
+{
+    auto* native = dynamic_cast<TNativeControl*>(control);
+    widget = native ? native->GetWidget() : nullptr;
+    if (!widget)
+        return Fail(why, "the control has no widget");
+    if (!control->IsShownInWindow() || !widget->isVisible())
+        return Fail(why, "the control is hidden");
+    if (!widget->isEnabled() || !control->IsEnabledInWindow())
+        return Fail(why, "the control is dimmed or disabled");
+    QWidget* surface = widget->window();
+    const QPoint centre = widget->mapTo(surface, widget->rect().center());
+    hit = surface->childAt(centre);
+    if (hit != widget && !(hit && widget->isAncestorOf(hit)))
+        return Fail(why, "another widget lies over the control");
+    local = hit->mapFrom(surface, centre);
+    return true;
+}
+
+} // namespace
+
+bool ClickControl(TView* control, std::string* why)
+{
+    QWidget* widget = nullptr;
+    QWidget* hit = nullptr;
+    QPoint local;
+    if (!Reachable(control, widget, hit, local, why))
+        return false;
+    // The release waits in the queue while the press is handled, as the
+    // window system's does: whatever the press sets going (a window that
+    // pumps or flushes events as a control becomes its target) meets it.
+    QPointer<QWidget> target(hit);
+    const QPointF at(local);
+    QCoreApplication::postEvent(hit, new QMouseEvent(QEvent::MouseButtonRelease, at, hit->mapToGlobal(at), Qt::LeftButton,
+                                                     Qt::NoButton, Qt::NoModifier));
+    Send(hit, QEvent::MouseButtonPress, local);
+    if (target)
+        QCoreApplication::sendPostedEvents(target, QEvent::MouseButtonRelease);
+    return true;
+}
+
+bool ChoosePopupItem(TPopup* popup, short item, std::string* why)
+{
+    QWidget* widget = nullptr;
+    QWidget* hit = nullptr;
+    QPoint local;
+    if (!Reachable(popup, widget, hit, local, why))
+        return false;
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    if (!combo)
+        return Fail(why, "the popup has no menu widget");
+    if (item < 1 || item > combo->count())
+        return Fail(why, "the popup has no such item");
+    Send(hit, QEvent::MouseButtonPress, local);
+    QAbstractItemView* list = combo->view();
+    if (!list || !list->isVisible())
+        return Fail(why, "the popup's menu did not open");
+    const QModelIndex index = combo->model()->index(item - 1, 0);
+    if (!(index.flags() & Qt::ItemIsEnabled)) {
+        combo->hidePopup();
+        return Fail(why, "the item is greyed");
+    }
+    const QPoint row = list->visualRect(index).center();
+    Send(list->viewport(), QEvent::MouseMove, row);
+    Send(list->viewport(), QEvent::MouseButtonPress, row);
+    list->setCurrentIndex(index);
+    Send(list->viewport(), QEvent::MouseButtonRelease, row);
+    if (list->isVisible()) {
+        combo->hidePopup();
+        return Fail(why, "the menu did not take the item");
+    }
+    return true;
+}
+
+short ChooseTrackedItemWith(short item, void (*click)(void*), void* context)
+{
+    short taken = -1;
+    SetPopupMenuResponder([item, &taken](TPopup* popup) {
+        taken = popup->IsItemEnabled(item) ? item : 0;
+        return item;
+    });
+    click(context);
+    if (gApplication)
+        gApplication->RunPostedCommands();
+    SetPopupMenuResponder(nullptr);
+    return taken;
+}
+
+void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers, int clicks)
+{
+    QWidget* surface = window->GetSurface();
+    const QPoint local(int(where.h), int(where.v) + SurfaceContentTop(window));
+    for (int i = 0; i < clicks; ++i) {
+        Send(surface, i == 0 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, local, modifiers);
+        Send(surface, QEvent::MouseButtonRelease, local, modifiers);
+    }
+}
+
+namespace {
+
+bool FindCommand(CommandNumber command, short& menuID, short& item)
+{
+    for (short id : GetMenuBarIDs()) {
+        MenuRef menu = GetMenuHandle(id);
+        for (short i = 1; menu && i <= short(CountMenuItems(menu)); ++i)
+            if (GetMenuItemCommand(menu, i) == command) {
+                menuID = id;
+                item = i;
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ChooseCommand(CommandNumber command, std::string* why)
+{
+    short menuID = 0;
+    short item = 0;
+    if (!FindCommand(command, menuID, item))
+        return Fail(why, "no menu of the menu bar carries the command");
+    if (!ChooseMenuItem(menuID, item))
+        return Fail(why, "the menu item is not enabled");
+    return true;
+}
+
+bool IsCommandItemEnabled(CommandNumber command)
+{
+    short menuID = 0;
+    short item = 0;
+    if (!FindCommand(command, menuID, item))
+        return false;
+    SetupTheMenus();
+    return IsMenuItemEnabled(GetMenuHandle(menuID), item);
+}
+
+} // namespace vorltest

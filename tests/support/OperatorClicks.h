@@ -1,0 +1,56 @@
+#pragma once
+// The operator's hand: controls clicked and popup items chosen through their
+// widgets on the window's surface, clicks on drawn views through the surface,
+// and menu items chosen after the menus were set up. Each answers false, with
+// the reason, when the operator could not have done it: the control hidden,
+// dimmed or disabled, another widget under its centre, the item greyed.
+
+#include "framework/EventHandler.h"
+#include "framework/View.h"
+
+#include <Qt>
+
+#include <string>
+
+class TPopup;
+class TWindow;
+
+namespace vorltest {
+
+// A press and a release on whatever widget of the window's surface lies at
+// the centre of the control's widget (also when the control tracks its own
+// presses).
+bool ClickControl(TView* control, std::string* why = nullptr);
+
+// Item `item` (1-based) of a popup: pressed open on its widget, then the
+// item's row pressed and released in the list that opened. A greyed item is
+// not chosen.
+bool ChoosePopupItem(TPopup* popup, short item, std::string* why = nullptr);
+
+// A popup that the application pops up itself (TPopup::TrackPopup): `click`
+// sets it going (a click on a drawn view, say); the menu answers `item`,
+// which the popup takes only while it is enabled. Answers the item taken,
+// 0 when it was greyed, -1 when no menu popped up.
+template <typename Click>
+short ChooseTrackedItem(short item, Click click);
+short ChooseTrackedItemWith(short item, void (*click)(void*), void* context);
+
+// A click at `where` (window coordinates of the content) on the window's
+// surface, as the window system delivers it.
+void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                   int clicks = 1);
+
+// The menu item that carries `command` (the menu bar's menus first, then the
+// others): set up as before the menu opens, and chosen when enabled. False
+// when no item carries it or it is not enabled.
+bool ChooseCommand(CommandNumber command, std::string* why = nullptr);
+// Whether the item of `command` is enabled after the menus were set up.
+bool IsCommandItemEnabled(CommandNumber command);
+
+template <typename Click>
+short ChooseTrackedItem(short item, Click click)
+{
+    return ChooseTrackedItemWith(item, [](void* context) { (*static_cast<Click*>(context))(); }, &click);
+}
+
+} // namespace vorltest
