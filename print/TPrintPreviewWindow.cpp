@@ -121,6 +121,9 @@ void TPrintPreviewWindow::Draw(const CLongRect_AC& area)
 
 void TPrintPreviewWindow::DoMouseCommand(CLongPoint_AC&, TToolboxEvent*, CPoint_AC)
 {
+    // The Return closes this window: it is the target that reads it, even
+    // when the click's activation handed the target to the window behind.
+    BecomeTarget();
     PostEvent(keyDown, kReturnKey);
 }
 

@@ -118,7 +118,7 @@ const Row kRows[] = {
     { "view 1202 'colr'", "hidden: from the window's set-up on" },
     { "view 1202 'demo'", "stays dimmed until [14l]" },
     { "view 1202 'addg'", "stays dimmed until [14e]" },
-    { "view 1202 'chtm'", "stays dimmed until [13j]" },
+    { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
     // The drop page's tool window.
     { "view 1204 'zmzm'", "stays dimmed until [14f]" },
     { "view 1204 'acsm'", "stays dimmed until [14f]" },
@@ -127,6 +127,8 @@ const Row kRows[] = {
     { "view 1204 'load'", "stays dimmed until [14f]" },
     { "view 1204 'stdf'", "stays dimmed until [14f]" },
     // The print toolbars.
+    // The chroma-key template strip: a double click on a thumbnail applies it.
+    { "view 2134 'appl'", "by its window: a double click on a template of the strip" },
     { "view 1206 'emai'", "stays dimmed until [07c]" },
     { "view 1210 'emai'", "stays dimmed until [07c]" },
     { "view 1233 'emai'", "stays dimmed until [07c]" },
