@@ -66,7 +66,8 @@ TEST(ApplicationStart, EveryBuiltClassIsMadeByNameAsItsOwnClass)
         SCOPED_TRACE(c.name);
         std::unique_ptr<TView> view(NewViewByClassName(c.name));
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*view)), c.type);
+        const auto& madeView = *view;
+        EXPECT_EQ(std::type_index(typeid(madeView)), c.type);
         EXPECT_EQ(RegisteredViewTypeName(c.name), c.type.name());
     }
 
@@ -81,9 +82,11 @@ TEST(ApplicationStart, EveryBuiltClassIsMadeByNameAsItsOwnClass)
         SCOPED_TRACE(c.name);
         std::unique_ptr<MStreamable_AC> object(CClassRegistration_AC::NewByClassName_AC(c.name));
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*object)), c.type);
+        const auto& madeObject = *object;
+        EXPECT_EQ(std::type_index(typeid(madeObject)), c.type);
         std::unique_ptr<MStreamable_AC> copy(object->Clone());
-        EXPECT_EQ(std::type_index(typeid(*copy)), c.type);
+        const auto& madeCopy = *copy;
+        EXPECT_EQ(std::type_index(typeid(madeCopy)), c.type);
     }
     // The behaviour made by name is the preference manager with its document.
     std::unique_ptr<MStreamable_AC> behavior(CClassRegistration_AC::NewByClassName_AC("TVorl1000PrefBehavior"));

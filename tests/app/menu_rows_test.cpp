@@ -53,19 +53,6 @@ std::string PathOf(const TFile& file)
     return path;
 }
 
-// Everything the day's log files hold.
-std::string LogText()
-{
-    std::string text;
-    const fs::path folder = fs::path(std::getenv("XDG_STATE_HOME")) / "Vorl";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::ifstream in(entry.path());
-        text += std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return text;
-}
-
 class MenuRows : public ::testing::Test {
 protected:
     void SetUp() override
