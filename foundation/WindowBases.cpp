@@ -1,6 +1,7 @@
 #include "foundation/WindowBases.h"
 
 #include "base/MacErrors.h"
+#include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "system/Log.h"
 
@@ -110,9 +111,11 @@ void TAlignWindow::AlignForChoice()
         frame.right += s.left - frame.left;
         frame.left = s.left;
     }
-    if (frame.top < s.top) {
-        frame.bottom += s.top - frame.top;
-        frame.top = s.top;
+    // Nor does it rise under the application's menu bar.
+    const long top = s.top + ApplicationMenuBarInset(s.left, s.top);
+    if (frame.top < top) {
+        frame.bottom += top - frame.top;
+        frame.top = top;
     }
     SetFrame(frame, true);
 }

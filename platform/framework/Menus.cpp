@@ -462,6 +462,14 @@ void DestroyApplicationMenuBar()
     delete ApplicationBar().data();
 }
 
+int ApplicationMenuBarInset(long left, long top)
+{
+    QMenuBar* bar = ApplicationBar().data();
+    if (!bar || !bar->isVisible() || bar->geometry().left() != left || bar->geometry().top() != top)
+        return 0;
+    return bar->geometry().height();
+}
+
 void RaiseApplicationMenuBar()
 {
     if (QMenuBar* bar = ApplicationBar().data(); bar && bar->isVisible())

@@ -75,6 +75,10 @@ QMenuBar* CreateMenuBarFor(QWidget* window);
 // the bars are hidden) and raised at every call.
 inline constexpr int kApplicationMenuBarHeight = 22;
 QMenuBar* ShowApplicationMenuBar();
+// How far the application's menu bar reaches down into a screen whose
+// top-left corner is (left, top): its height while it is shown along that
+// screen's top, else 0. Windows placed on that screen start below it.
+int ApplicationMenuBarInset(long left, long top);
 // Whole menus in the bar (every window's bar follows). InsertMenu puts `menu`
 // in front of the menu `beforeID`, or at the end when `beforeID` is 0 or not
 // in the bar; a menu already in the bar is left where it is. DeleteMenu of a

@@ -6,6 +6,7 @@
 #include "app/TFloatWindowHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "foundation/WindowBases.h"
+#include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "prefs/PreviewPrefs.h"
@@ -13,6 +14,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -109,6 +111,24 @@ TEST_F(WindowBasesTest, SubclassOffsetsMoveTheAlignedFrame)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.make()->GetFrame(), c.frame);
     }
+}
+
+// With the application's menu bar along the top of the screen, a window
+// lifted by its offset stops below the bar.
+TEST_F(WindowBasesTest, AnAlignedWindowStopsBelowTheApplicationMenuBar)
+{
+    QMenuBar* bar = ShowApplicationMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const QRect where = bar->geometry();
+    SetDisplayProvider([where] {
+        return std::vector<CLongRect_AC> { CLongRect_AC(where.left(), where.top(), where.left() + 1280, where.top() + 1024) };
+    });
+    getMyPreviewPrefs()->thumbnailSize = 2;
+    getMyPreviewPrefs()->level = 3;
+    const CLongRect_AC frame = Make<TLayoutSizeInfoWindow>(1)->GetFrame();
+    bar->hide();
+    EXPECT_EQ(frame.top, where.top() + kApplicationMenuBarHeight);
+    EXPECT_EQ(frame.bottom - frame.top, 300);
 }
 
 TEST_F(WindowBasesTest, HiddenWindowReopensAtItsPlaceWithItsTemplateSize)
