@@ -123,6 +123,23 @@ protected:
         return window;
     }
 
+    // The template `name` of the templates folder opened from the Finder.
+    void OpenTemplateFromFinder(const char* name)
+    {
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
+        file.name[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(file.name + 1, name, file.name[0]);
+        CList_AC files;
+        TFile template_(MakeOSType("tmpl"), MakeOSType("ZARe"));
+        template_.Specify(file);
+        files.InsertLast(&template_);
+        try {
+            fApp->OpenOld(cOpen, &files);
+        } catch (const CMacException_AC& e) {
+            EXPECT_EQ(e.GetError(), 0);
+        }
+    }
+
     // A visible file and a sub-folder with a file in the miscellaneous folder.
     void FillMiscellaneousFolder()
     {
@@ -454,22 +471,7 @@ TEST_F(Dispatch, TemplateFromTheFinderOpensInTheEditorAndTheMainWindowComesBack)
             .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
     }
     fApp->fMainWindow->Select();
-    auto openFromFinder = [this](const char* name) {
-        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
-        file.name[0] = static_cast<unsigned char>(std::strlen(name));
-        std::memcpy(file.name + 1, name, file.name[0]);
-        CList_AC files;
-        TFile template_(MakeOSType("tmpl"), MakeOSType("ZARe"));
-        template_.Specify(file);
-        files.InsertLast(&template_);
-        try {
-            fApp->OpenOld(cOpen, &files);
-        } catch (const CMacException_AC& e) {
-            EXPECT_EQ(e.GetError(), 0);
-        }
-    };
-
-    openFromFinder("Finder");
+    OpenTemplateFromFinder("Finder");
     auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(fApp->fMainWindow->IsShown());
@@ -479,7 +481,7 @@ TEST_F(Dispatch, TemplateFromTheFinderOpensInTheEditorAndTheMainWindowComesBack)
 
     // A template that is not there: the message, and the main window stays.
     fApp->fMainWindow->Select();
-    openFromFinder("Missing");
+    OpenTemplateFromFinder("Missing");
     EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("tmpd")), nullptr);
     EXPECT_TRUE(fApp->fMainWindow->IsShown());
     const std::vector<std::string> texts = AlertTexts(fAlerts);
@@ -503,14 +505,7 @@ TEST_F(Dispatch, EditMenuClearsAndUndoesInTheLayoutEditor)
         std::ofstream(folder + "/Undo", std::ios::binary)
             .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
     }
-    FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
-    file.name[0] = 4;
-    std::memcpy(file.name + 1, "Undo", 4);
-    CList_AC files;
-    TFile template_(MakeOSType("tmpl"), MakeOSType("ZARe"));
-    template_.Specify(file);
-    files.InsertLast(&template_);
-    fApp->OpenOld(cOpen, &files);
+    OpenTemplateFromFinder("Undo");
     auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
     ASSERT_NE(editor, nullptr);
     TLayoutView* view = editor->GetLayoutView();
