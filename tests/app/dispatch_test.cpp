@@ -9,6 +9,8 @@
 #include "app/Vorl2000Application.h"
 #include "foundation/WindowMenus.h"
 #include "editor/TDesignWindow.h"
+#include "layout/LayoutCommands.h"
+#include "layout/TBackColorObject.h"
 #include "layout/TLayoutView.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/InputPrefs.h"
@@ -23,6 +25,7 @@
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
+#include "base/FixMath.h"
 #include "base/Ticks.h"
 #include "files/TFile.h"
 #include "framework/Application.h"
@@ -118,6 +121,23 @@ protected:
         window->Open();
         fExtraWindows.push_back(window);
         return window;
+    }
+
+    // The template `name` of the templates folder opened from the Finder.
+    void OpenTemplateFromFinder(const char* name)
+    {
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
+        file.name[0] = static_cast<unsigned char>(std::strlen(name));
+        std::memcpy(file.name + 1, name, file.name[0]);
+        CList_AC files;
+        TFile template_(MakeOSType("tmpl"), MakeOSType("ZARe"));
+        template_.Specify(file);
+        files.InsertLast(&template_);
+        try {
+            fApp->OpenOld(cOpen, &files);
+        } catch (const CMacException_AC& e) {
+            EXPECT_EQ(e.GetError(), 0);
+        }
     }
 
     // A visible file and a sub-folder with a file in the miscellaneous folder.
@@ -451,22 +471,7 @@ TEST_F(Dispatch, TemplateFromTheFinderOpensInTheEditorAndTheMainWindowComesBack)
             .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
     }
     fApp->fMainWindow->Select();
-    auto openFromFinder = [this](const char* name) {
-        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
-        file.name[0] = static_cast<unsigned char>(std::strlen(name));
-        std::memcpy(file.name + 1, name, file.name[0]);
-        CList_AC files;
-        TFile template_(MakeOSType("tmpl"), MakeOSType("ZARe"));
-        template_.Specify(file);
-        files.InsertLast(&template_);
-        try {
-            fApp->OpenOld(cOpen, &files);
-        } catch (const CMacException_AC& e) {
-            EXPECT_EQ(e.GetError(), 0);
-        }
-    };
-
-    openFromFinder("Finder");
+    OpenTemplateFromFinder("Finder");
     auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(fApp->fMainWindow->IsShown());
@@ -476,12 +481,57 @@ TEST_F(Dispatch, TemplateFromTheFinderOpensInTheEditorAndTheMainWindowComesBack)
 
     // A template that is not there: the message, and the main window stays.
     fApp->fMainWindow->Select();
-    openFromFinder("Missing");
+    OpenTemplateFromFinder("Missing");
     EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("tmpd")), nullptr);
     EXPECT_TRUE(fApp->fMainWindow->IsShown());
     const std::vector<std::string> texts = AlertTexts(fAlerts);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "The template file could not be found.");
+}
+
+// In the running application the design window in front serves the Edit
+// menu: Select All, Clear and Undo, each chosen from its item.
+TEST_F(Dispatch, EditMenuClearsAndUndoesInTheLayoutEditor)
+{
+    std::string folder;
+    FSSpecToPath(FSSpec { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} }, folder);
+    ASSERT_FALSE(folder.empty());
+    {
+        TLayoutView view;
+        view.SetViewSize(CLongPoint_AC(144, 144));
+        view.AddObject(TBackColorObject::New(CLongRect_AC(0, 0, Long2Fix(144), Long2Fix(144))));
+        CBufferStream_AC stream;
+        view.WriteTo(&stream);
+        std::ofstream(folder + "/Undo", std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+    }
+    OpenTemplateFromFinder("Undo");
+    auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
+    ASSERT_NE(editor, nullptr);
+    TLayoutView* view = editor->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    CList_AC* objects = view->GetLayoutObjects();
+    ASSERT_EQ(objects->GetSize(), 1);
+    void* object = objects->At(1);
+
+    SetupTheMenus();
+    EXPECT_FALSE(IsCommandEnabled(cUndo)); // nothing done yet
+    ASSERT_TRUE(ChooseCommand(cSelectAll));
+    ASSERT_TRUE(ChooseCommand(cClearSelection));
+    fApp->RunPostedCommands();
+    ASSERT_EQ(objects->GetSize(), 0);
+    ASSERT_TRUE(ChooseCommand(cUndo));
+    fApp->RunPostedCommands();
+    ASSERT_EQ(objects->GetSize(), 1);
+    EXPECT_EQ(objects->At(1), object);
+    EXPECT_TRUE(view->IsObjectSelected(static_cast<TLayoutObject*>(object)));
+    // Chosen again, it redoes the clear.
+    ASSERT_TRUE(ChooseCommand(cUndo));
+    fApp->RunPostedCommands();
+    EXPECT_EQ(objects->GetSize(), 0);
+
+    view->SetChanged(false);
+    editor->Close();
 }
 
 } // namespace

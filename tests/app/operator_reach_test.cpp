@@ -172,7 +172,7 @@ const Row kRows[] = {
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
 const Row kCommandsOfOtherStates[] = {
-    { "command 101", "by its window: a command that can be undone was done (the layout editor's)" },
+    { "command 101", "clicked by LayoutEditingSession.CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted" },
     { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
     { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
     { "command 106", "by its window: the layout view of a design window is the target" },

@@ -43,6 +43,7 @@
 #include "support/DecodedImage.h"
 #include "support/FileDialogResponder.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/PrintServerFolderScope.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScriptedInput.h"
@@ -304,6 +305,13 @@ protected:
         view->DoKeyEvent(&backspace);
         gApplication->RunPostedCommands();
     }
+    // Edit > Undo, chosen as the operator does: the item must be enabled.
+    static void ChooseUndo()
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(cUndo, &why)) << "Edit > Undo: " << why;
+        gApplication->RunPostedCommands();
+    }
     static Point PagePoint(TLayoutView* view, CLongPoint_AC page)
     {
         CLongPoint_AC local(Long2Fix(page.h), Long2Fix(page.v));
@@ -379,7 +387,7 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
     ASSERT_EQ(view->GetSelection()->GetSize(), 1);
     PressBackspace(view);
     EXPECT_EQ(objects->GetSize(), 3);
-    gApplication->UndoLastCommand();
+    ChooseUndo();
     ASSERT_EQ(objects->GetSize(), 4);
     EXPECT_NE(FindOfKind(objects, kStampObjectTag), nullptr);
 
@@ -550,7 +558,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     ASSERT_TRUE(view->IsObjectSelected(stamp));
     PressBackspace(view);
     ASSERT_EQ(FindOfKind(objects, kStampObjectTag), nullptr);
-    gApplication->UndoLastCommand();
+    ChooseUndo();
     ASSERT_EQ(objects->GetSize(), 4);
     EXPECT_EQ(At(objects, 4), stamp);
 
