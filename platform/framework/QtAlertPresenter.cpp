@@ -33,6 +33,14 @@ QString AlertText(const std::string& utf8)
     return text;
 }
 
+// An alert comes above every window, the floating ones too, as the Mac's
+// alerts do.
+void Pose(QMessageBox& box)
+{
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
 } // namespace
 
 short QtAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4], short cancelItem)
@@ -59,7 +67,7 @@ short QtAlertPresenter::ShowAlert(short alertID, const std::string (&params)[4],
         if (b.item == resource.cancelItem)
             box.setEscapeButton(button);
     }
-    box.exec();
+    Pose(box);
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, item] : items) {
         if (button == clicked)
@@ -75,7 +83,7 @@ void QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::str
         QPushButton* ok = box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
         ok->setProperty(kAlertItemProperty, 1);
         box.setDefaultButton(ok);
-        box.exec();
+        Pose(box);
     };
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
@@ -98,7 +106,7 @@ bool QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::str
         other->setProperty(kAlertItemProperty, 2);
         box.setDefaultButton(first);
         box.setEscapeButton(other);
-        box.exec();
+        Pose(box);
         chosen = box.clickedButton() == first;
     };
     QCoreApplication* app = QCoreApplication::instance();

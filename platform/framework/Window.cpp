@@ -118,6 +118,32 @@ QPointer<QWidget>& LastKeySurface()
     return surface;
 }
 
+// The level of a window while it is posed (the Mac's modal panel level):
+// above the floating windows, below the alert panels.
+constexpr long kModalPanelWindowLevel = 8;
+
+// The window system keeps one "stays on top" layer, and a window shown or
+// raised there goes above the others in it: the shown windows of a higher
+// level than `window` are raised again above it, the lowest first, and an
+// alert that is up (a Qt modal dialog, no framework window) above them all.
+void RaiseWindowsAbove(const TWindow* window)
+{
+    const std::vector<TWindow*> order = GetWindowList();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        TWindow* w = *it;
+        if (w != window && w->IsShown() && w->GetLevel() > window->GetLevel())
+            if (QWidget* surface = w->GetSurface(); surface && surface->isVisible())
+                surface->raise();
+    }
+    if (QWidget* alert = QApplication::activeModalWidget(); alert && alert->isVisible()) {
+        bool isWindowSurface = false;
+        for (TWindow* w : order)
+            isWindowSurface = isWindowSurface || (w->IsShown() && w->GetSurface() == alert);
+        if (!isWindowSurface)
+            alert->raise();
+    }
+}
+
 bool IsWholeDisplay(const CLongRect_AC& r)
 {
     for (const CLongRect_AC& display : GetDisplayRects())
@@ -434,9 +460,12 @@ long CGWindowLevelForKey(int key)
 
 long TWindow::GetLevel() const
 {
-    if (fLevel >= 0)
-        return fLevel;
-    return CGWindowLevelForKey(IsFloating() ? kCGFloatingWindowLevelKey : kCGNormalWindowLevelKey);
+    const long level = fLevel >= 0
+        ? fLevel
+        : CGWindowLevelForKey(IsFloating() ? kCGFloatingWindowLevelKey : kCGNormalWindowLevelKey);
+    // A posed window comes above the floating windows, as the Mac's modal
+    // dialogs do, for as long as it is up.
+    return fPosing ? std::max(level, kModalPanelWindowLevel) : level;
 }
 
 void TWindow::SetLevel(long level)
@@ -679,8 +708,12 @@ void TWindow::ApplyFlags()
     const bool visible = fSurface->isVisible();
     fSurface->setWindowFlags(flags);
     fSurface->setWindowModality(fKind == WindowKind::modal || fPosing ? Qt::ApplicationModal : Qt::NonModal);
-    if (visible)
+    if (visible) {
+        // Shown again, the surface is on top of its layer: the windows that
+        // stay above it go back above it.
         fSurface->show();
+        RaiseWindowsAbove(this);
+    }
 }
 
 CLongRect_AC TWindow::GetScreenRect() const
@@ -718,6 +751,7 @@ void TWindow::Show(bool state, bool redraw)
             surface->show();
             ApplyGeometryToSurface();
             surface->repaint();
+            RaiseWindowsAbove(this);
         }
         RaiseApplicationMenuBar(); // the menu bar stays above every window
         // A window shown in front of the others of its kind serves the menus.
@@ -748,14 +782,7 @@ void TWindow::Select()
         if (CanBecomeKeyWindow())
             fSurface->activateWindow();
     }
-    // The window system knows one "stays on top" layer: the windows of higher
-    // levels are raised again above this one, the lowest first.
-    const std::vector<TWindow*> order = GetWindowList();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        TWindow* w = *it;
-        if (w != this && w->IsShown() && w->GetLevel() > GetLevel() && w->fSurface && w->fSurface->isVisible())
-            w->fSurface->raise();
-    }
+    RaiseWindowsAbove(this);
     RaiseApplicationMenuBar();
     TakeTarget();
 }

@@ -16,8 +16,8 @@
 //
 // A window's frame is its content rectangle in global (desktop) coordinates.
 // A window whose frame is a whole display is shown full screen on it.
-// Floating windows stay above the others; a window at a higher level (an
-// alert panel at the pop-up-menu level) stays above the floating ones.
+// Floating windows stay above the others; a posed window, and one at a higher
+// level (an alert panel at the pop-up-menu level), stays above the floating.
 
 #include "base/CStr255_AC.h"
 #include "framework/View.h"
@@ -81,7 +81,7 @@ public:
     bool IsFloating() const { return fKind == WindowKind::floating; }
 
     // The stacking level: the kind's own (floating windows above the others)
-    // until SetLevel gives the window another.
+    // until SetLevel gives it another; at least 8 (modal panel) while posed.
     long GetLevel() const;
     void SetLevel(long level);
     // Whether the window may take the keyboard focus (become the key

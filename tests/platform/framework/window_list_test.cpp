@@ -1,10 +1,14 @@
 // Windows as a set: modal posing, closing, the window list, and screens.
 
+#include "framework/QtAlertPresenter.h"
 #include "framework/Window.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -74,6 +79,126 @@ TEST(WindowModal, TheModalResponderAnswersWithoutALoop)
     EXPECT_EQ(asked, dialog);
     SetModalResponder(nullptr);
     delete dialog;
+}
+
+namespace {
+
+// The stacking the window system is asked for, front first: a top-level
+// widget goes on top when it is shown or raised (as an X server without a
+// window manager stacks them) and leaves when it is hidden.
+class StackingRecorder : public QObject {
+public:
+    StackingRecorder() { qApp->installEventFilter(this); }
+    ~StackingRecorder() override { qApp->removeEventFilter(this); }
+    StackingRecorder(const StackingRecorder&) = delete;
+    StackingRecorder& operator=(const StackingRecorder&) = delete;
+
+    bool Above(const QWidget* upper, const QWidget* lower) const
+    {
+        const auto u = std::find(fStack.begin(), fStack.end(), upper);
+        const auto l = std::find(fStack.begin(), fStack.end(), lower);
+        return u != fStack.end() && l != fStack.end() && u < l;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (!object->isWidgetType() || !static_cast<QWidget*>(object)->isWindow())
+            return false;
+        const QWidget* widget = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange
+            || event->type() == QEvent::Hide)
+            std::erase(fStack, widget);
+        if (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)
+            fStack.insert(fStack.begin(), widget);
+        return false;
+    }
+
+private:
+    std::vector<const QWidget*> fStack;
+};
+
+// A floating window brought back while something is posed: hidden and shown
+// again (the floating windows refreshed), then selected.
+void BringBackFloating(TWindow* floating)
+{
+    floating->Show(false, false);
+    floating->Show(true, true);
+    floating->Select();
+}
+
+} // namespace
+
+TEST(WindowStacking, APosedWindowIsAboveTheFloatingWindowsUntilItIsDismissed)
+{
+    vorltest::EnsureQtApplication();
+    StackingRecorder stacking;
+    TWindow* document = MakeWindow(MakeOSType("prev"), WindowKind::document, CLongRect_AC(0, 0, 400, 300));
+    TWindow* toolbar = MakeWindow(MakeOSType("ptbr"), WindowKind::floating, CLongRect_AC(100, 50, 300, 150));
+    document->Open();
+    toolbar->Open();
+    TWindow* dialog = MakeWindow(MakeOSType("rota"), WindowKind::modal, CLongRect_AC(150, 100, 350, 250));
+    const Point inBoth { 120, 200 }; // v, h: where the dialog and the toolbar overlap
+    auto windowAt = [](Point where) {
+        WindowPtr found = nullptr;
+        FindWindow(where, &found);
+        return found;
+    };
+
+    bool posed = false;
+    SetModalResponder([&](TWindow* window) -> IDType {
+        posed = window == dialog;
+        EXPECT_GT(dialog->GetLevel(), toolbar->GetLevel());
+        EXPECT_EQ(GetWindowList().front(), dialog);
+        EXPECT_EQ(windowAt(inBoth), dialog->GetMacWindow()) << "a click where they overlap reaches the dialog";
+        EXPECT_TRUE(stacking.Above(dialog->GetSurface(), toolbar->GetSurface()));
+        // A window manager keeps the floating windows in its "above" layer.
+        EXPECT_TRUE(dialog->GetSurface()->windowFlags() & Qt::WindowStaysOnTopHint);
+        BringBackFloating(toolbar);
+        EXPECT_TRUE(stacking.Above(dialog->GetSurface(), toolbar->GetSurface())) << "stays above while it is up";
+        EXPECT_EQ(GetWindowList().front(), dialog);
+        return MakeOSType("ok  ");
+    });
+    EXPECT_EQ(dialog->PoseModally(), MakeOSType("ok  "));
+    SetModalResponder(nullptr);
+    EXPECT_TRUE(posed);
+
+    // Dismissed and still open, it is a window of the normal level again.
+    EXPECT_EQ(GetWindowList().front(), toolbar);
+    EXPECT_EQ(windowAt(inBoth), toolbar->GetMacWindow());
+    EXPECT_TRUE(stacking.Above(toolbar->GetSurface(), dialog->GetSurface()));
+    EXPECT_TRUE(stacking.Above(toolbar->GetSurface(), document->GetSurface()));
+    EXPECT_FALSE(dialog->GetSurface()->windowFlags() & Qt::WindowStaysOnTopHint);
+    delete dialog;
+    delete toolbar;
+    delete document;
+}
+
+TEST(WindowStacking, AnAlertIsAboveTheFloatingWindowsWhileItIsUp)
+{
+    vorltest::EnsureQtApplication();
+    StackingRecorder stacking;
+    TWindow* toolbar = MakeWindow(MakeOSType("ptbr"), WindowKind::floating, CLongRect_AC(100, 50, 300, 150));
+    toolbar->Open();
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        seen = true;
+        EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(stacking.Above(box, toolbar->GetSurface()));
+        BringBackFloating(toolbar);
+        EXPECT_TRUE(stacking.Above(box, toolbar->GetSurface())) << "stays above while it is up";
+        box->buttons().front()->click();
+    });
+    poll.start(5);
+    QtAlertPresenter presenter;
+    presenter.ShowAlertPanel("The card is full.", "OK");
+    EXPECT_TRUE(seen);
+    delete toolbar;
 }
 
 TEST(WindowList, FindWindowWithIdentifierWalksFromTheFront)
