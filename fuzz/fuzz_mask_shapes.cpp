@@ -22,9 +22,9 @@ constexpr OSType kPref = MakeOSType("Pref");
 
 void Store(const FSSpec& image, short id, const uint8_t* data, size_t size)
 {
-    FSSpec spec = image;
-    FSpCreateResFile(&spec, MakeOSType("VORL"), MakeOSType("JPEG"), 0);
-    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    FSSpec imageSpec = image;
+    FSpCreateResFile(&imageSpec, MakeOSType("VORL"), MakeOSType("JPEG"), 0);
+    const SInt16 ref = FSpOpenResFile(&imageSpec, fsRdWrPerm);
     if (ref <= 0)
         return;
     if (Handle old = Get1Resource(kPref, id)) {

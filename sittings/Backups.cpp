@@ -200,12 +200,12 @@ void TBackupFilesCommand::DoIt()
     std::vector<FSSpec> sources;
     if (fRecord->copyWhat == 0) {
         std::vector<std::string> paths;
-        const auto addOnce = [&](const FSSpec& spec) {
-            const std::string path = PathOf(spec);
+        const auto addOnce = [&](const FSSpec& file) {
+            const std::string path = PathOf(file);
             if (!path.empty() && std::find(paths.begin(), paths.end(), path) != paths.end())
                 return;
             paths.push_back(path);
-            sources.push_back(spec);
+            sources.push_back(file);
         };
         if (CList_AC* saved = gSavedFileListSource ? gSavedFileListSource() : nullptr) {
             for (long j = 1; j <= saved->GetSize(); ++j) {
@@ -220,9 +220,9 @@ void TBackupFilesCommand::DoIt()
             auto* image = static_cast<TImageFileObject*>(fFiles->At(j));
             if (!image || !image->GetFile())
                 continue;
-            const FSSpec spec = image->GetFile()->GetFileSpec();
-            if (!sittingPath.empty() && fs::path(PathOf(spec)).parent_path().string() == sittingPath)
-                addOnce(spec);
+            const FSSpec file = image->GetFile()->GetFileSpec();
+            if (!sittingPath.empty() && fs::path(PathOf(file)).parent_path().string() == sittingPath)
+                addOnce(file);
         }
         if (sources.empty()) {
             NSLog("backup %d: no file saved into the sitting was found", int(fNumber));
