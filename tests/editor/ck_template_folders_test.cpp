@@ -29,6 +29,7 @@
 #include "graphics/Pictures.h"
 
 #include "foundation/FileTestSupport.h"
+#include "support/PopupChoice.h"
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -111,18 +112,7 @@ void Choose(TWindow* window, const char (&id)[5], const std::string& wanted)
 {
     auto* popup = dynamic_cast<TPopup*>(window->FindSubView(Id(id)));
     ASSERT_NE(popup, nullptr) << id;
-    for (short item = 1; item <= popup->GetNumberOfItems(); ++item) {
-        CStr255_AC text;
-        popup->GetItemText(item, text);
-        if (Text(text) != wanted)
-            continue;
-        auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(item - 1);
-        emit combo->activated(item - 1);
-        return;
-    }
-    FAIL() << "no item " << wanted;
+    vorltest::ChoosePopupItemByText(popup, wanted);
 }
 
 // A click (or double click) in the middle of a cell of a grid, through the

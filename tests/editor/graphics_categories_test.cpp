@@ -29,6 +29,7 @@
 #include "graphics/QuickDraw.h"
 
 #include "foundation/FileTestSupport.h"
+#include "support/PopupChoice.h"
 #include "support/FrameworkResponders.h"
 #include "support/PreferencePanelWindow.h"
 #include "support/StoredPreferences.h"
@@ -97,18 +98,7 @@ std::string CurrentItemText(const TPopup* popup)
 // The operator chooses the item of the pop-up with this text.
 void Choose(TPopup* popup, const std::string& wanted)
 {
-    for (short item = 1; item <= popup->GetNumberOfItems(); ++item) {
-        CStr255_AC text;
-        popup->GetItemText(item, text);
-        if (Text(text) != wanted)
-            continue;
-        auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(item - 1);
-        emit combo->activated(item - 1);
-        return;
-    }
-    FAIL() << "no item " << wanted;
+    vorltest::ChoosePopupItemByText(popup, wanted);
 }
 
 FSSpec FileSpecAt(const std::string& path)
