@@ -445,6 +445,14 @@ TEST_F(SiblingMessages, FloodFromTheBusFillsNeitherLogNorSpeaker)
     ASSERT_TRUE(sales.Post(sVorlSalesStationNotification, "after-flood",
                            Dict({ { "senderApp", "Vorl-SalesStation.app" }, { "action", "getPackagesWithTextEdit" } })));
     ASSERT_TRUE(PumpUntil([&] { return packageLists == 1; }, 60000));
+    // The bus may route the sales station's message before the last of the
+    // flood: the flood's own sender hears its last message once the bus has
+    // routed it to everyone, so none is left over for the next test.
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto& heard = nobody.Notifications();
+        return !heard.empty() && heard.back().object == QStringLiteral("flood-1999");
+    }, 60000));
+    Settle();
     const std::size_t grown = fLog.Text().size() - before;
     EXPECT_LT(grown, 64u * 1024) << "the log grew by " << grown << " bytes";
     EXPECT_EQ(fLog.Text().find(std::string(100, 'x')), std::string::npos);
