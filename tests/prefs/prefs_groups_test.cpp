@@ -276,7 +276,7 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
                                           "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "overlayFolderPrefs", "predefinedStrings",
                                           "resizeImagesPrefs",
                                           "outputPrefs", "printserverPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
-                                          "chooserPrinterPrefs", "colorSyncPrefs", "externalVideoMonitorPrefs",
+                                          "chooserPrinterPrefs", "colorSyncPrefs", "externalVideoMonitorPrefs", "slideShowPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "logFilePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
