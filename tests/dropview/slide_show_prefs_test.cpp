@@ -9,8 +9,8 @@
 
 #include "system/PlistValue.h"
 
+#include "PreferenceBlockBytes.h"
 #include "support/LegacyResourceFile.h"
-#include "support/StoredPreferences.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using prefblock::Bytes;
+using prefblock::FillEveryByte;
+using prefblock::LittleShort;
+using prefblock::RecordBytes;
 
 constexpr const char* kKey = "slideShowPrefs";
 constexpr std::size_t kBlockSize = 1082;
@@ -31,34 +34,14 @@ tSlideShowPrefStruct& Prefs()
     return *getMySlideShowPrefs();
 }
 
-Bytes RecordBytes(const tSlideShowPrefStruct& p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(&p);
-    return Bytes(b, b + sizeof p);
-}
-
 Bytes BlockBytes()
 {
-    const QByteArray block = vorltest::StoredBlock(kKey);
-    return Bytes(block.begin(), block.end());
+    return prefblock::BlockBytes(kKey);
 }
 
 void StoreBytes(const Bytes& bytes)
 {
-    vorltest::StoreBlock(kKey, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-}
-
-SInt16 LittleShort(const Bytes& b, std::size_t at)
-{
-    return SInt16(b[at] | (b[at + 1] << 8));
-}
-
-// Every byte of the record set to a value of its own, the reserves included.
-void FillEveryByte(tSlideShowPrefStruct& p)
-{
-    auto* bytes = reinterpret_cast<unsigned char*>(&p);
-    for (std::size_t i = 0; i < sizeof p; ++i)
-        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    prefblock::StoreBytes(kKey, bytes);
 }
 
 class SlideShowPrefsTest : public ::testing::Test {
