@@ -49,7 +49,7 @@ void RegisterOrdersPreferenceGroups(); // print log, print counts
 // layout/
 void RegisterPredefinedTextPreferenceGroups(); // predefined texts (the readable dump only)
 // dropview/
-void RegisterExternalVideoPreferenceGroups(); // external video monitors
+void RegisterDropViewPreferenceGroups(); // external video monitors, slide show
 
 namespace {
 
@@ -80,7 +80,7 @@ void (*const kOwnerRegistrations[])() = {
     RegisterGraphicsFolderPreferenceGroups,
     RegisterOrdersPreferenceGroups,
     RegisterPredefinedTextPreferenceGroups,
-    RegisterExternalVideoPreferenceGroups,
+    RegisterDropViewPreferenceGroups,
 };
 
 } // namespace

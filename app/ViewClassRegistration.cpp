@@ -111,6 +111,7 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/TExternalVideoPrefs.h"
+#include "dropview/TSlideShowPrefs.h"
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/ColorAdjustSheet.h"
@@ -349,6 +350,7 @@ void RegisterMacAppClasses()
     // The chroma-key group's panel.
     RegisterChromaKeyPrefsPanelClass();
     RegisterExternalVideoPrefsClasses();
+    RegisterSlideShowPrefsClasses(); // the slide show's panel, its configuration dialog and its writer object
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
     RegisterStartSittingPanelClasses();

@@ -1,5 +1,7 @@
 #include "dropview/ExternalVideoPrefs.h"
 
+#include "dropview/SlideShowPrefs.h"
+
 #include "layout/PredefinedStrings.h"
 #include "prefs/PreferenceGroups.h"
 
@@ -28,21 +30,34 @@ PlistValue Number(SInt16 value)
     return PlistValue::Integer(value);
 }
 
-PlistValue ConvertStamp(const tMonitorStamp& stamp)
+} // namespace
+
+void setMonitorStampToFactoryDefaults(tMonitorStamp* stamp)
 {
-    PlistValue d = PlistValue::Dictionary();
-    d.insert(QStringLiteral("use"), Number(stamp.use));
-    d.insert(QStringLiteral("relativeToMonitor"), Number(stamp.relativeToMonitor));
-    const tTextInfo style = stamp.textStyle;
-    d.insert(QStringLiteral("textStyle"), myConvertTextStyle(&style));
-    d.insert(QStringLiteral("type"), Number(stamp.type));
-    d.insert(QStringLiteral("hideExtension"), Number(stamp.hideExtension));
-    d.insert(QStringLiteral("rotation"), Number(stamp.rotation));
-    d.insert(QStringLiteral("alignToTop"), Number(stamp.alignToTop));
-    return d;
+    std::memset(stamp->reserved, 0, sizeof stamp->reserved);
+    stamp->use = 0;
+    stamp->relativeToMonitor = 1;
+    stamp->textStyle = tTextInfo {};
+    stamp->textStyle.size = 12;
+    stamp->textStyle.font = 3;
+    stamp->type = kStampFileName;
+    stamp->rotation = 3;
+    stamp->alignToTop = 0;
 }
 
-} // namespace
+PlistValue myConvertMonitorStamp(const tMonitorStamp* stamp)
+{
+    PlistValue d = PlistValue::Dictionary();
+    d.insert(QStringLiteral("use"), Number(stamp->use));
+    d.insert(QStringLiteral("relativeToMonitor"), Number(stamp->relativeToMonitor));
+    const tTextInfo style = stamp->textStyle;
+    d.insert(QStringLiteral("textStyle"), myConvertTextStyle(&style));
+    d.insert(QStringLiteral("type"), Number(stamp->type));
+    d.insert(QStringLiteral("hideExtension"), Number(stamp->hideExtension));
+    d.insert(QStringLiteral("rotation"), Number(stamp->rotation));
+    d.insert(QStringLiteral("alignToTop"), Number(stamp->alignToTop));
+    return d;
+}
 
 tExternalVideoPrefStruct* getMyExternalVideoPref()
 {
@@ -59,17 +74,8 @@ bool setMyExternalVideoPrefToFactoryDefaults(tExternalVideoPrefStruct* prefs)
     p.doMatchOrientation = 1;
     p.doRotationMode = 2;
     p.doShiftImageDirection = 1;
-    for (tMonitorStamp& stamp : p.stamps) {
-        std::memset(stamp.reserved, 0, sizeof stamp.reserved);
-        stamp.use = 0;
-        stamp.relativeToMonitor = 1;
-        stamp.textStyle = tTextInfo {};
-        stamp.textStyle.size = 12;
-        stamp.textStyle.font = 3;
-        stamp.type = kStampFileName;
-        stamp.rotation = 3;
-        stamp.alignToTop = 0;
-    }
+    for (tMonitorStamp& stamp : p.stamps)
+        setMonitorStampToFactoryDefaults(&stamp);
     p.stamps[1].type = kStampFileName;
     p.stamps[2].type = kStampFolderName;
     const char* const labels[] = { "Set MonitorA", "Set MonitorB", "Set MonitorC", "Set MonitorD", "Set MonitorE" };
@@ -102,7 +108,7 @@ PlistValue myConvertExternalVideoMonitorPrefs(const tExternalVideoPrefStruct* pr
     d.insert(QStringLiteral("doRotationMode"), Number(p.doRotationMode));
     d.insert(QStringLiteral("doShiftImageDirection"), Number(p.doShiftImageDirection));
     for (int k = 1; k <= 4; ++k)
-        d.insert(QStringLiteral("Stamp %1").arg(k), ConvertStamp(p.stamps[k]));
+        d.insert(QStringLiteral("Stamp %1").arg(k), myConvertMonitorStamp(&p.stamps[k]));
     for (int k = 0; k <= 5; ++k)
         d.insert(QStringLiteral("monitor label %1").arg(k), PlistValue(CStr255ToNSString(CStr255_AC(p.labels[k]))));
     d.insert(QStringLiteral("previewOnExternalMonitorsOnly"), Number(p.previewOnExternalMonitorsOnly));
@@ -185,7 +191,7 @@ void myReadExternalVideoPrefs()
     myReadPreferenceGroup(QString::fromLatin1(kExternalVideoPrefKey));
 }
 
-void RegisterExternalVideoPreferenceGroups()
+void RegisterDropViewPreferenceGroups()
 {
     tPreferenceGroup group;
     group.name = "tExternalVideoPrefStruct";
@@ -200,4 +206,5 @@ void RegisterExternalVideoPreferenceGroups()
     group.dumpKey = "externalVideoMonitorPrefs";
     group.convertToDictionary = [] { return myConvertExternalVideoMonitorPrefs(getMyExternalVideoPref()); };
     RegisterPreferenceGroup(group);
+    RegisterSlideShowPreferenceGroup();
 }

@@ -66,6 +66,13 @@ static_assert(sizeof(tExternalVideoPrefStruct) == 2442 && offsetof(tExternalVide
 // The process-wide record (gExternalVideoPrefStruct).
 tExternalVideoPrefStruct* getMyExternalVideoPref();
 
+// A stamp's factory values: unused, along the monitor's edges, black 12
+// point in font 3, the file name, horizontal, not aligned to the top; its
+// reserve zeroed and its hideExtension left as it is.
+void setMonitorStampToFactoryDefaults(tMonitorStamp* stamp);
+// A stamp's dictionary in the preference export (its reserve left out).
+PlistValue myConvertMonitorStamp(const tMonitorStamp* stamp);
+
 // The factory values (the reserved bytes zeroed, label 0 left as it is);
 // false for a null record.
 bool setMyExternalVideoPrefToFactoryDefaults(tExternalVideoPrefStruct* prefs);
@@ -97,4 +104,6 @@ public:
 void myWriteExternalVideoPrefs(bool synchronize);
 void myReadExternalVideoPrefs();
 
-void RegisterExternalVideoPreferenceGroups();
+// The preference groups of the drop view's folder: the external video
+// monitors' and the slide show's.
+void RegisterDropViewPreferenceGroups();

@@ -11,6 +11,7 @@
 #include "base/MacException_AC.h"
 #include "system/PlistValue.h"
 
+#include "PreferenceBlockBytes.h"
 #include "support/LegacyResourceFile.h"
 #include "support/StoredPreferences.h"
 #include "support/TestEnvironment.h"
@@ -23,32 +24,20 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using prefblock::Bytes;
+using prefblock::FillEveryByte;
+using prefblock::LittleShort;
 
 constexpr const char* kKey = "exernalVideoPrefs";
 
 Bytes BlockBytes()
 {
-    const QByteArray block = vorltest::StoredBlock(kKey);
-    return Bytes(block.begin(), block.end());
+    return prefblock::BlockBytes(kKey);
 }
 
 void StoreBytes(const Bytes& bytes)
 {
-    vorltest::StoreBlock(kKey, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
-}
-
-SInt16 LittleShort(const Bytes& b, std::size_t at)
-{
-    return SInt16(b[at] | (b[at + 1] << 8));
-}
-
-// Every byte of the record set to a value of its own, the reserves included.
-void FillEveryByte(tExternalVideoPrefStruct& p)
-{
-    auto* bytes = reinterpret_cast<unsigned char*>(&p);
-    for (std::size_t i = 0; i < sizeof p; ++i)
-        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    prefblock::StoreBytes(kKey, bytes);
 }
 
 class ExternalVideoPrefsTest : public ::testing::Test {

@@ -257,7 +257,7 @@ TEST(PrefsFactory, ShippedFactoryListHoldsTheFactoryStreamsOfTheRegisteredGroups
               (QStringList { "resizePrefs", "colorsyncPrefs", "inputPref", "startSittingPref2", "printServerPref", "chromaKeyModePref",
                              "generalPrintingPrefs", "CDWritePrefs", "floppyWritePrefs", "printCountPref", "previewWindowPref",
                              "sepiaTonePref", "oldTimeColorPref", "databasePrefs", "OSPrintCenterPrefs",
-                             "exernalVideoPrefs", "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "logFilePrefs", "customerOrderPrefs",
+                             "exernalVideoPrefs", "slideShowPrefs", "outputFilesPref", "previewImagesPref", "promptForImagesPref", "graphicsPref", "logFilePrefs", "customerOrderPrefs",
                              "OldPrintToFilePrefs", "sittingFoldersPref", "NoritsuNetOrderPrefs", "flashCardDefaults",
                              "advanced2Prefs", "videoPrefs", "kestrovanePrefs" }));
     EXPECT_EQ(generated.value(root).keys().back(), "settingsPassword");

@@ -258,6 +258,11 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
     EXPECT_FALSE(RegisterFactoryStep("setMySelectImagePrefToFactoryDefaults", [](short) {}));
     EXPECT_FALSE(RegisterFactoryStep("doNoSuchFactorySettings", [](short) {}));
     EXPECT_FALSE(RegisterFactoryStep("doSony8800FactorySettings", [](short) {})); // the canvas owner's
+    EXPECT_FALSE(RegisterPreferenceDumpConverter("videoPrefs", [] { return PlistValue(); }));
+
+    // A step of the order that no owner took is taken once (every step
+    // may have its owner: they are set aside).
+    SetOwnersAside();
     const char* unowned = nullptr;
     for (const tFactoryStepCall& call : GetFactoryStepOrder())
         if (!unowned && !IsFactoryStepRegistered(call.name))
@@ -265,7 +270,6 @@ TEST(PrefsGroups, RegistrationRefusesWhatTheStoreDoesNotKnow)
     ASSERT_NE(unowned, nullptr);
     EXPECT_TRUE(RegisterFactoryStep(unowned, [](short) {}));
     EXPECT_FALSE(RegisterFactoryStep(unowned, [](short) {}));
-    EXPECT_FALSE(RegisterPreferenceDumpConverter("videoPrefs", [] { return PlistValue(); }));
 }
 
 TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
@@ -276,7 +280,7 @@ TEST(PrefsGroups, DumpHoldsTheRegisteredConvertersInTheDumpOrder)
                                           "outputCanvases", "sepiatonePrefs", "oldTimePhotoPrefs", "overlayFolderPrefs", "predefinedStrings",
                                           "resizeImagesPrefs",
                                           "outputPrefs", "printserverPrefs", "printingPrefs", "sonyPrinterPrefs", "dnpPrinterPrefs",
-                                          "chooserPrinterPrefs", "colorSyncPrefs", "externalVideoMonitorPrefs",
+                                          "chooserPrinterPrefs", "colorSyncPrefs", "externalVideoMonitorPrefs", "slideShowPrefs",
                                           "CDWritePrefs", "printCountPrefs", "customerOrderPrefs",
                                           "databasePrefs", "logFilePrefs", "CDBurnPrefs", "flashCardWritePrefs", "VorlXQuinteloPrefs",
                                           "Advanced1+2Prefs", "videoPrefs" }));
