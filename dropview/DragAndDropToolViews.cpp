@@ -1,0 +1,151 @@
+#include "dropview/DragAndDropToolViews.h"
+
+#include "dropview/TDragAndDropToolWindow.h"
+#include "dropview/TDropPreviewImage.h"
+
+#include "foundation/ProgressIndicator.h"
+#include "imaging/ColorSliders.h"
+#include "sittings/TImageFileObject.h"
+
+#include "framework/Events.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
+
+#include <QAbstractSlider>
+
+namespace {
+
+constexpr IDType kApplyButtonID = MakeOSType("appl");
+constexpr IDType kSameImageButtonID = MakeOSType("apsm");
+constexpr IDType kOverlayViewID = MakeOSType("ovly");
+constexpr IDType kTextViewID = MakeOSType("text");
+constexpr short kProgressWindowID = 9003;
+
+TDragAndDropToolWindow* ToolWindowOf(const TView* view)
+{
+    return dynamic_cast<TDragAndDropToolWindow*>(view ? view->GetWindow() : nullptr);
+}
+
+void DragAction(const TView* bar, bool dragging)
+{
+    if (TDragAndDropToolWindow* tools = ToolWindowOf(bar))
+        tools->DragAction(dragging);
+}
+
+// The first selected node under `view`, depth first.
+TDropPreviewImage* SelectedNodeIn(TView* view)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (auto* node = dynamic_cast<TDropPreviewImage*>(sub); node && node->IsSelected())
+            return node;
+        if (TDropPreviewImage* found = SelectedNodeIn(sub))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- TZoomScrollBar ----------------------------------------------------------------------------------
+
+void TZoomScrollBar::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+{
+    DragAction(this, true);
+    TScrollBar::DoMouseCommand(where, event, hysteresis);
+    DragAction(this, false);
+}
+
+QWidget* TZoomScrollBar::MakeWidget(QWidget* surface)
+{
+    QWidget* widget = TScrollBar::MakeWidget(surface);
+    auto* bar = static_cast<QAbstractSlider*>(widget);
+    QObject::connect(bar, &QAbstractSlider::sliderPressed, [this] { DragAction(this, true); });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, [this] { DragAction(this, false); });
+    return widget;
+}
+
+// ---- TDragDropColorAdjustView -------------------------------------------------------------------------
+
+TDropPreviewImage* TDragDropColorAdjustView::GetNode() const
+{
+    TWindow* window = GetWindow();
+    if (!window)
+        return nullptr;
+    if (auto* tools = dynamic_cast<TDragAndDropToolWindow*>(window))
+        return dynamic_cast<TDropPreviewImage*>(tools->GetSelectedView());
+    return SelectedNodeIn(window);
+}
+
+void TDragDropColorAdjustView::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    const auto* view = dynamic_cast<const TView*>(source);
+    const IDType id = view ? view->GetIdentifier() : 0;
+    if (id == kApplyButtonID)
+        CalculateNewValues(true);
+    else if (id == kSameImageButtonID)
+        ApplyColorSettingsToAll(false);
+    else
+        TColorAdjustView::DoEvent(eventNumber, source, event);
+}
+
+GWorldPtr TDragDropColorAdjustView::GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings)
+{
+    TDropPreviewImage* node = GetNode();
+    if (!node)
+        return nullptr;
+    node->GetColorAdjustValues(settings);
+    return node->GetPreviewOffscreen();
+}
+
+GWorldPtr TDragDropColorAdjustView::GetOriginalImage()
+{
+    TDropPreviewImage* node = GetNode();
+    return node ? node->GetOriginalPreviewImage() : nullptr;
+}
+
+void TDragDropColorAdjustView::DrawWithNewSettings()
+{
+    if (TDropPreviewImage* node = GetNode())
+        node->RedrawImageWithNewColorSettings(fColorSettings, true);
+}
+
+void TDragDropColorAdjustView::ResetValuesForOffscreen()
+{
+    if (TDropPreviewImage* node = GetNode())
+        node->ReloadImage();
+}
+
+void TDragDropColorAdjustView::ApplyColorSettingsToAll(bool all)
+{
+    TDropPreviewImage* selected = GetNode();
+    TView* page = selected ? selected->GetSuperView() : nullptr;
+    if (!page)
+        return;
+    if (GetCurrentKeyModifiers() & optionKey)
+        all = true;
+    ReadColorSliders(this, fColorSettings);
+    if (gProgressIndicator)
+        gProgressIndicator->Start(-1, kProgressWindowID, CStr255_AC("Applying Color Adjustment"), 0);
+    const std::vector<TView*> views = page->GetSubViews();
+    for (TView* view : views) {
+        auto* node = dynamic_cast<TDropPreviewImage*>(view);
+        if (!node || node == selected || view->GetIdentifier() == kOverlayViewID
+            || view->GetIdentifier() == kTextViewID || !node->GetImage())
+            continue;
+        if (!all && node->GetImage() != selected->GetImage())
+            continue;
+        if (gProgressIndicator) {
+            gProgressIndicator->SetText1(node->GetImage()->GetFileName());
+            gProgressIndicator->Continue(0);
+        }
+        node->RedrawImageWithNewColorSettings(fColorSettings, true);
+    }
+    if (gProgressIndicator)
+        gProgressIndicator->Stop();
+}
+
+void RegisterDragAndDropToolViewClasses()
+{
+    RegisterViewClass<TZoomScrollBar>("TZoomScrollBar");
+    RegisterViewClass<TDragDropColorAdjustView>("TDragDropColorAdjustView");
+}
