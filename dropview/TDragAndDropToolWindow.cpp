@@ -587,7 +587,7 @@ void TDragAndDropToolWindow::LoadColorAdjustSetting()
     }
     ::close(fd);
     if (have != kColorSettingFileSize) {
-        NSLog("Not a colour-setting file (%zu bytes): %s", have, path.c_str());
+        NSLog("Not a colour-setting file (not %zu bytes long): %s", kColorSettingFileSize, path.c_str());
         return;
     }
     std::size_t at = 0;
