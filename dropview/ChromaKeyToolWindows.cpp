@@ -323,33 +323,6 @@ TPreviewImage* TNewCKColorAdjustView::Edited() const
     return tools ? tools->GetViewToAdjust() : nullptr;
 }
 
-GWorldPtr TNewCKColorAdjustView::GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings)
-{
-    TPreviewImage* node = Edited();
-    if (!node)
-        return nullptr;
-    node->GetColorAdjustValues(settings);
-    return node->GetPreviewOffscreen();
-}
-
-GWorldPtr TNewCKColorAdjustView::GetOriginalImage()
-{
-    TPreviewImage* node = Edited();
-    return node ? node->GetOriginalPreviewImage() : nullptr;
-}
-
-void TNewCKColorAdjustView::DrawWithNewSettings()
-{
-    if (TPreviewImage* node = Edited())
-        node->RedrawImageWithNewColorSettings(fColorSettings, true);
-}
-
-void TNewCKColorAdjustView::ResetValuesForOffscreen()
-{
-    if (TPreviewImage* node = Edited())
-        node->ReloadImage();
-}
-
 // ---- TNewCKToolWindow -----------------------------------------------------------------------------
 
 void TNewCKToolWindow::DoPostCreate(TDocument* itsDocument)

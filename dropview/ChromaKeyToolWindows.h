@@ -17,6 +17,7 @@
 // The tab chosen last (gLastTab) outlives the windows. Main thread only.
 
 #include "foundation/WindowBases.h"
+#include "dropview/DragAndDropToolViews.h"
 #include "imaging/TColorAdjustView.h"
 #include "preview/PreviewEditTools.h"
 
@@ -105,16 +106,14 @@ protected:
 
 // The colour-adjust panel of the tool windows: it adjusts the window's
 // edited view.
-class TNewCKColorAdjustView : public TColorAdjustView {
+class TNewCKColorAdjustView : public TNodeColorAdjustView {
 public:
     TNewCKColorAdjustView() = default;
     TNewCKColorAdjustView(const TNewCKColorAdjustView&) = default;
     TNewCKColorAdjustView* Clone() const override { return new TNewCKColorAdjustView(*this); }
 
-    GWorldPtr GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings) override;
-    GWorldPtr GetOriginalImage() override;
-    void DrawWithNewSettings() override;
-    void ResetValuesForOffscreen() override;
+protected:
+    TPreviewImage* AdjustedNode() const override { return Edited(); }
 
 private:
     TPreviewImage* Edited() const;

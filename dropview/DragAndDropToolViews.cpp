@@ -64,6 +64,35 @@ QWidget* TZoomScrollBar::MakeWidget(QWidget* surface)
     return widget;
 }
 
+// ---- TNodeColorAdjustView ----------------------------------------------------------------------------
+
+GWorldPtr TNodeColorAdjustView::GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings)
+{
+    TPreviewImage* node = AdjustedNode();
+    if (!node)
+        return nullptr;
+    node->GetColorAdjustValues(settings);
+    return node->GetPreviewOffscreen();
+}
+
+GWorldPtr TNodeColorAdjustView::GetOriginalImage()
+{
+    TPreviewImage* node = AdjustedNode();
+    return node ? node->GetOriginalPreviewImage() : nullptr;
+}
+
+void TNodeColorAdjustView::DrawWithNewSettings()
+{
+    if (TPreviewImage* node = AdjustedNode())
+        node->RedrawImageWithNewColorSettings(fColorSettings, true);
+}
+
+void TNodeColorAdjustView::ResetValuesForOffscreen()
+{
+    if (TPreviewImage* node = AdjustedNode())
+        node->ReloadImage();
+}
+
 // ---- TDragDropColorAdjustView -------------------------------------------------------------------------
 
 TDropPreviewImage* TDragDropColorAdjustView::GetNode() const
@@ -88,32 +117,7 @@ void TDragDropColorAdjustView::DoEvent(EventNumber eventNumber, TEventHandler* s
         TColorAdjustView::DoEvent(eventNumber, source, event);
 }
 
-GWorldPtr TDragDropColorAdjustView::GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings)
-{
-    TDropPreviewImage* node = GetNode();
-    if (!node)
-        return nullptr;
-    node->GetColorAdjustValues(settings);
-    return node->GetPreviewOffscreen();
-}
-
-GWorldPtr TDragDropColorAdjustView::GetOriginalImage()
-{
-    TDropPreviewImage* node = GetNode();
-    return node ? node->GetOriginalPreviewImage() : nullptr;
-}
-
-void TDragDropColorAdjustView::DrawWithNewSettings()
-{
-    if (TDropPreviewImage* node = GetNode())
-        node->RedrawImageWithNewColorSettings(fColorSettings, true);
-}
-
-void TDragDropColorAdjustView::ResetValuesForOffscreen()
-{
-    if (TDropPreviewImage* node = GetNode())
-        node->ReloadImage();
-}
+TPreviewImage* TDragDropColorAdjustView::AdjustedNode() const { return GetNode(); }
 
 void TDragDropColorAdjustView::ApplyColorSettingsToAll(bool all)
 {

@@ -20,6 +20,25 @@
 #include "framework/Controls.h"
 
 class TDropPreviewImage;
+class TPreviewImage;
+
+// A classic colour panel working on one node, the one the subclass names:
+// its six values and picture, redrawn with the panel's values, reloaded on
+// a reset.
+class TNodeColorAdjustView : public TColorAdjustView {
+public:
+    TNodeColorAdjustView() = default;
+    TNodeColorAdjustView(const TNodeColorAdjustView&) = default;
+
+    GWorldPtr GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings) override;
+    GWorldPtr GetOriginalImage() override;
+    void DrawWithNewSettings() override;
+    void ResetValuesForOffscreen() override;
+
+protected:
+    // The node adjusted, or null.
+    virtual TPreviewImage* AdjustedNode() const = 0;
+};
 
 class TZoomScrollBar : public TScrollBar {
 public:
@@ -35,7 +54,7 @@ protected:
     QWidget* MakeWidget(QWidget* surface) override;
 };
 
-class TDragDropColorAdjustView : public TColorAdjustView {
+class TDragDropColorAdjustView : public TNodeColorAdjustView {
 public:
     TDragDropColorAdjustView() = default;
     TDragDropColorAdjustView(const TDragDropColorAdjustView&) = default;
@@ -44,10 +63,6 @@ public:
     // 'appl' applies the sliders, 'apsm' copies them to the same image's
     // nodes; the rest is the base's.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
-    GWorldPtr GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings) override;
-    GWorldPtr GetOriginalImage() override;
-    void DrawWithNewSettings() override;
-    void ResetValuesForOffscreen() override;
 
     // The sliders' values to the other nodes of the page that show the
     // selected node's image (with `all`, or Option held, every image node).
@@ -55,6 +70,9 @@ public:
 
     // The node the panel works on, or null.
     TDropPreviewImage* GetNode() const;
+
+protected:
+    TPreviewImage* AdjustedNode() const override;
 };
 
 void RegisterDragAndDropToolViewClasses();

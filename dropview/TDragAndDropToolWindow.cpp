@@ -156,10 +156,10 @@ void TDragAndDropToolWindow::DoPostCreate(TDocument* itsDocument)
     AddBehavior(new TDisclosureBehavior(kFoldedPartID, kDisclosureID, true, kDisclosureBehaviorID));
     fLastPanel = kInformationPanel;
     if (auto* panels = dynamic_cast<TPopup*>(FindSubView(kToolPanelPopupID))) {
-        // The colour panel and the keying tools join the window with their views.
+        // The colour panel and the keying tools are offered when the window
+        // has their views (the menu may still hold an earlier window's state).
         for (short item : { short(5), kKeyingPanel })
-            if (!FindSubView(kPanels[item - 1]))
-                panels->SetItemEnabled(item, false);
+            panels->SetItemEnabled(item, FindSubView(kPanels[item - 1]) != nullptr);
         panels->SetCurrentItem(kZoomAndShiftPanel, false);
         DoEvent(mPopupHit, panels, nullptr);
     }
