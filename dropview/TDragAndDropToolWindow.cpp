@@ -251,6 +251,11 @@ void TDragAndDropToolWindow::HandleControl(EventNumber eventNumber, IDType id, T
         if (turn)
             turn->SetCurrentItem(1, true);
     } else if (node) {
+        // The zoom slider follows the zoom the buttons set.
+        auto showZoom = [this, node] {
+            if (auto* slider = dynamic_cast<TRangeControl*>(FindSubView(kZoomSliderID)))
+                slider->SetValue(node->fZoomSteps, true);
+        };
         if (is("fstz")) {
             if (auto* slider = dynamic_cast<TRangeControl*>(control))
                 node->ZoomWithValue(slider->GetValue());
@@ -259,6 +264,7 @@ void TDragAndDropToolWindow::HandleControl(EventNumber eventNumber, IDType id, T
                 node->ZoomIn();
             else
                 node->ZoomOut();
+            showZoom();
         } else if (eventNumber == mHoldRepeat && is("left")) {
             node->Offset(CPoint_AC(-3, 0));
         } else if (eventNumber == mHoldRepeat && is("up  ")) {
@@ -271,9 +277,11 @@ void TDragAndDropToolWindow::HandleControl(EventNumber eventNumber, IDType id, T
             node->ResetShift();
         } else if (is("resz")) {
             node->ResetZoom();
+            showZoom();
         } else if (is("rshz")) {
             node->ResetZoom();
             node->ResetShift();
+            showZoom();
         } else if (id == kResizePopupID) {
             if (auto* resize = dynamic_cast<TPopup*>(control)) {
                 node->SetResizeMode(resize->GetCurrentItem());

@@ -230,6 +230,7 @@ TEST_F(DropToolControlsTest, HoldButtonsZoomAndShiftAsOneGesture)
     EXPECT_LE(steps, 11);
     EXPECT_EQ(node->draggings, (std::vector<bool> { true, false }));
     EXPECT_FALSE(node->fDragging);
+    EXPECT_EQ(dynamic_cast<TRangeControl*>(Control("fstz"))->GetValue(), steps) << "the slider follows";
 
     node->Forget();
     Hold(Control("left", "zmsh"), 30);
@@ -267,6 +268,7 @@ TEST_F(DropToolControlsTest, SliderResetsImageSizeAndTurns)
     ASSERT_FALSE(node->redraws.empty());
     EXPECT_EQ(node->redraws.front().zoomSteps, 0);
     EXPECT_EQ(node->redraws.front().offset, CPoint_AC(6, 9)) << "the shift is reset after the zoom";
+    EXPECT_EQ(slider->value(), 0);
 
     // The image-size mode of the information panel: set, then reloaded.
     Choose(1);
