@@ -371,9 +371,13 @@ void TDragAndDropToolWindow::BackToFirstPanel()
 void TDragAndDropToolWindow::SetDropView(TView* dropView)
 {
     fDropView = dropView;
-    if (TDropPreviewImage* node = SelectedNode())
+    if (TDropPreviewImage* node = SelectedNode()) {
         if (auto* resize = dynamic_cast<TPopup*>(FindSubView(kResizePopupID)))
             resize->SetCurrentItem(node->GetResizeMode(), true);
+        // The keying tools are for a keyed node.
+        if (auto* panels = dynamic_cast<TPopup*>(FindSubView(kToolPanelPopupID)))
+            panels->SetItemEnabled(kKeyingPanel, node->IsComposite() && FindSubView(kKeyToolsID));
+    }
 }
 
 TView* TDragAndDropToolWindow::GetSelectedView() const
