@@ -12,6 +12,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ColorCorrectionValues.h"
 #include "preview/CIFilterColorAdjustViews.h"
+#include "sittings/ImageProperties.h"
 
 #include "files/FileReplacement.h"
 #include "files/FinderInfo.h"
@@ -31,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace droptest;
@@ -102,6 +104,7 @@ public:
     {
         if (changeCode == 1359)
             colorChanges.push_back(Progress());
+        changeCodes.push_back(changeCode);
         TDropPreviewImage::DoUpdate(changeCode, changedObject, changeData, dependencySpace);
     }
     void RedrawImageWithNewColorSettings(myImageColorAdjustInfo settings, bool rebuild) override
@@ -119,6 +122,7 @@ public:
         colorChanges.clear();
         redrawnWith.clear();
         redrawProgress.clear();
+        changeCodes.clear();
     }
 
     std::vector<bool> draggings;
@@ -128,6 +132,7 @@ public:
     std::vector<ProgressSeen> colorChanges;
     std::vector<myImageColorAdjustInfo> redrawnWith;
     std::vector<ProgressSeen> redrawProgress;
+    std::vector<long> changeCodes;
 };
 
 class DropToolControlsTest : public DropNodeTest {
@@ -463,6 +468,26 @@ TEST_F(DropToolControlsTest, ColourPanelTakesTheNodesImageAndOnlyItHasTheFileBut
     Click(Control("rsco"));
     EXPECT_DOUBLE_EQ(mySaturation, 1.0);
     EXPECT_EQ(saturation->value(), 100);
+
+    // The window's default button makes the values the defaults once the
+    // operator confirms.
+    const myCocoaImageColorAdjustInfo savedDefaults = *getMyCocoaImageColorDefaults();
+    saturation->setValue(130);
+    fAlerts.QueueAnswer(1);
+    Click(Control("stdf"));
+    EXPECT_FLOAT_EQ(getMyCocoaImageColorDefaults()->saturation, savedDefaults.saturation);
+    fAlerts.QueueAnswer(5);
+    Click(Control("stdf"));
+    EXPECT_FLOAT_EQ(getMyCocoaImageColorDefaults()->saturation, 1.3f);
+    ASSERT_EQ(fAlerts.Alerts().size(), 2u);
+    EXPECT_EQ(fAlerts.Alerts()[1].alertID, 1088);
+    *getMyCocoaImageColorDefaults() = savedDefaults;
+
+    // Another node selected while the colour panel shows takes the panel.
+    SpyNode* other = Spy(CRect_AC(200, 0, 300, 100), NewImage("fourth.jpg"));
+    node->SetSelected(false);
+    other->SetSelected(true);
+    EXPECT_NE(std::find(other->changeCodes.begin(), other->changeCodes.end(), 1362), other->changeCodes.end());
 
     Choose(2);
     EXPECT_FALSE(vorltest::ClickControl(Control("save")));
