@@ -290,29 +290,10 @@ void TShowValueScrollBar::FinishTracking()
 
 // ---- TRotateAnyAngleScrollBar ---------------------------------------------------------------------
 
-void TRotateAnyAngleScrollBar::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+void TRotateAnyAngleScrollBar::DragAction(bool dragging)
 {
-    TNewCKToolWindow* tools = ToolWindowOf(this);
-    if (tools)
-        tools->DragAction(true);
-    TScrollBar::DoMouseCommand(where, event, hysteresis);
-    if (tools)
-        tools->DragAction(false);
-}
-
-QWidget* TRotateAnyAngleScrollBar::MakeWidget(QWidget* surface)
-{
-    QWidget* widget = TScrollBar::MakeWidget(surface);
-    auto* bar = static_cast<QAbstractSlider*>(widget);
-    QObject::connect(bar, &QAbstractSlider::sliderPressed, [this] {
-        if (TNewCKToolWindow* tools = ToolWindowOf(this))
-            tools->DragAction(true);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, [this] {
-        if (TNewCKToolWindow* tools = ToolWindowOf(this))
-            tools->DragAction(false);
-    });
-    return widget;
+    if (TNewCKToolWindow* tools = ToolWindowOf(this))
+        tools->DragAction(dragging);
 }
 
 // ---- TNewCKColorAdjustView ------------------------------------------------------------------------

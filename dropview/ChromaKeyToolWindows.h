@@ -92,16 +92,15 @@ private:
 };
 
 // The angle slider: the edited node counts as dragged while it tracks.
-class TRotateAnyAngleScrollBar : public TScrollBar {
+class TRotateAnyAngleScrollBar : public TGestureScrollBar {
 public:
     TRotateAnyAngleScrollBar() = default;
     TRotateAnyAngleScrollBar(const TRotateAnyAngleScrollBar&) = default;
     TRotateAnyAngleScrollBar* Clone() const override { return new TRotateAnyAngleScrollBar(*this); }
-    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 protected:
-    // Pressing and letting go of the operator's drag.
-    QWidget* MakeWidget(QWidget* surface) override;
+    // The chroma-key tool window's node.
+    void DragAction(bool dragging) override;
 };
 
 // The colour-adjust panel of the tool windows: it adjusts the window's

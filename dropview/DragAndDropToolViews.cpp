@@ -26,12 +26,6 @@ TDragAndDropToolWindow* ToolWindowOf(const TView* view)
     return dynamic_cast<TDragAndDropToolWindow*>(view ? view->GetWindow() : nullptr);
 }
 
-void DragAction(const TView* bar, bool dragging)
-{
-    if (TDragAndDropToolWindow* tools = ToolWindowOf(bar))
-        tools->DragAction(dragging);
-}
-
 // The first selected node under `view`, depth first.
 TDropPreviewImage* SelectedNodeIn(TView* view)
 {
@@ -46,22 +40,28 @@ TDropPreviewImage* SelectedNodeIn(TView* view)
 
 } // namespace
 
-// ---- TZoomScrollBar ----------------------------------------------------------------------------------
+// ---- TGestureScrollBar and TZoomScrollBar ------------------------------------------------------------
 
-void TZoomScrollBar::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+void TGestureScrollBar::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
 {
-    DragAction(this, true);
+    DragAction(true);
     TScrollBar::DoMouseCommand(where, event, hysteresis);
-    DragAction(this, false);
+    DragAction(false);
 }
 
-QWidget* TZoomScrollBar::MakeWidget(QWidget* surface)
+QWidget* TGestureScrollBar::MakeWidget(QWidget* surface)
 {
     QWidget* widget = TScrollBar::MakeWidget(surface);
     auto* bar = static_cast<QAbstractSlider*>(widget);
-    QObject::connect(bar, &QAbstractSlider::sliderPressed, [this] { DragAction(this, true); });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, [this] { DragAction(this, false); });
+    QObject::connect(bar, &QAbstractSlider::sliderPressed, [this] { DragAction(true); });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, [this] { DragAction(false); });
     return widget;
+}
+
+void TZoomScrollBar::DragAction(bool dragging)
+{
+    if (TDragAndDropToolWindow* tools = ToolWindowOf(this))
+        tools->DragAction(dragging);
 }
 
 // ---- TNodeColorAdjustView ----------------------------------------------------------------------------

@@ -40,11 +40,12 @@ protected:
     virtual TPreviewImage* AdjustedNode() const = 0;
 };
 
-class TZoomScrollBar : public TScrollBar {
+// A scroll bar whose drag is one gesture of a node: DragAction(true) when
+// the operator presses it, DragAction(false) when he lets go.
+class TGestureScrollBar : public TScrollBar {
 public:
-    TZoomScrollBar() = default;
-    TZoomScrollBar(const TZoomScrollBar&) = default;
-    TZoomScrollBar* Clone() const override { return new TZoomScrollBar(*this); }
+    TGestureScrollBar() = default;
+    TGestureScrollBar(const TGestureScrollBar&) = default;
 
     // A press the bar tracks itself: the node dragged around the tracking.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
@@ -52,6 +53,19 @@ public:
 protected:
     // The operator's drag of the widget: dragging from the press to the release.
     QWidget* MakeWidget(QWidget* surface) override;
+    // Tells the node its window works on.
+    virtual void DragAction(bool dragging) = 0;
+};
+
+class TZoomScrollBar : public TGestureScrollBar {
+public:
+    TZoomScrollBar() = default;
+    TZoomScrollBar(const TZoomScrollBar&) = default;
+    TZoomScrollBar* Clone() const override { return new TZoomScrollBar(*this); }
+
+protected:
+    // The drag-and-drop tool window's selected node.
+    void DragAction(bool dragging) override;
 };
 
 class TDragDropColorAdjustView : public TNodeColorAdjustView {
