@@ -25,6 +25,8 @@
 #include "sittings/TVORLFileHandler.h"
 #include "foundation/CurrentInputHandler.h"
 
+#include "base/ByteOrder.h"
+#include "base/WholeFile.h"
 #include "files/FileReplacement.h"
 #include "files/TFile.h"
 #include "framework/Controls.h"
@@ -34,12 +36,10 @@
 #include "system/Log.h"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
+#include <cstring>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 const char* const ClassName_TDragAndDropToolWindow = "TDragAndDropToolWindow";
 TView* _DefaultConstructor_TDragAndDropToolWindow() { return new TDragAndDropToolWindow; }
@@ -558,9 +558,9 @@ void TDragAndDropToolWindow::SaveColorAdjustSetting()
     for (const ColorFileValue& each : kColorFileValues) {
         auto* slider = colors ? dynamic_cast<TRangeControl*>(colors->FindSubView(each.slider)) : nullptr;
         const long value = slider ? slider->GetValue() : long(std::trunc(100.0 * *each.value));
-        const UInt16 word = UInt16(SInt16(value));
-        bytes[at++] = UInt8(word & 0xFF);
-        bytes[at++] = UInt8(word >> 8);
+        const UInt16 word = HostToLittle(UInt16(SInt16(value)));
+        std::memcpy(bytes.data() + at, &word, 2);
+        at += 2;
     }
     // The old file stays until the new one is whole.
     FileReplacement replacement(file, kColorSettingFileType, kVorlCreator);
@@ -583,29 +583,21 @@ void TDragAndDropToolWindow::LoadColorAdjustSetting()
     std::string path;
     if (FSSpecToPath(file, path) != noErr)
         return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // One byte more than a setting file holds tells a longer file apart.
-    std::array<unsigned char, kColorSettingFileSize + 1> bytes {};
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        have += std::size_t(got);
-    }
-    ::close(fd);
-    if (have != kColorSettingFileSize) {
-        NSLog("Not a colour-setting file (not %zu bytes long): %s", kColorSettingFileSize, path.c_str());
+    // A longer file (a label template is a 'qvil' file too) is refused
+    // before it is read.
+    std::vector<unsigned char> bytes;
+    const int error = ReadWholeFile(path, kColorSettingFileSize, bytes);
+    if (error != 0 || bytes.size() != kColorSettingFileSize) {
+        NSLog("Not a colour-setting file (%s): %s",
+              error ? WholeFileErrorText(error).c_str() : "too short", path.c_str());
         return;
     }
     std::size_t at = 0;
     for (const ColorFileValue& each : kColorFileValues) {
-        const SInt16 value = SInt16(UInt16(bytes[at] | bytes[at + 1] << 8));
+        UInt16 word = 0;
+        std::memcpy(&word, bytes.data() + at, 2);
         at += 2;
+        const SInt16 value = SInt16(LittleToHost(word));
         *each.value = double(value) / 100.0;
     }
     if (auto* colors = dynamic_cast<TCIFilterColorAdjustView*>(FindSubView(kColorPanelID))) {
