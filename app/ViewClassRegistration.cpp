@@ -107,6 +107,7 @@
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TPreviewImageWindow.h"
 #include "dropview/ChromaKeyToolWindows.h"
+#include "dropview/DragAndDropToolViews.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -286,6 +287,7 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TOverlayView, _DefaultConstructor_TOverlayView, typeid(TOverlayView).name());
     RegisterViewClass(ClassName_TDragAndDropToolWindow, _DefaultConstructor_TDragAndDropToolWindow,
                       typeid(TDragAndDropToolWindow).name());
+    RegisterDragAndDropToolViewClasses();
     // The chroma-key tool windows, their controls and the keying panel.
     RegisterChromaKeyToolWindowClasses();
     // The main control window and its logo.

@@ -143,12 +143,21 @@ TChromaKeyView::~TChromaKeyView()
 
 void TChromaKeyView::RemoveBalloons()
 {
+    // Balloons given to an application that has gone went with it.
+    const bool ownerLives = fBalloonOwner && fBalloonOwner == gApplication;
     for (TBehavior* behavior : fBalloons) {
-        if (gApplication)
+        if (ownerLives) {
+            const auto& given = gApplication->GetBehaviors();
+            if (std::find(given.begin(), given.end(), behavior) == given.end())
+                continue;
             gApplication->RemoveBehavior(behavior);
+        } else if (fBalloonOwner) {
+            continue;
+        }
         delete behavior;
     }
     fBalloons.clear();
+    fBalloonOwner = nullptr;
 }
 
 void TChromaKeyView::DoPostCreate(TDocument* itsDocument)
@@ -489,8 +498,10 @@ void TChromaKeyView::AddABehavior(IDType id, short listID, short item)
     if (behavior == nullptr)
         return;
     fBalloons.push_back(behavior);
-    if (gApplication)
+    if (gApplication) {
         gApplication->AddBehavior(behavior);
+        fBalloonOwner = gApplication;
+    }
 }
 
 void TChromaKeyView::InitializeBalloonBehavior()

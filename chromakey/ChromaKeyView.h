@@ -26,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+class TApplication;
 class TBehavior;
 class TFile;
 class TShellKeyMgr2;
@@ -192,6 +193,8 @@ private:
     TView* fNodeView { nullptr };
     float fZoom { 1.0f };
     std::vector<TBehavior*> fBalloons;
+    // The application the balloons were given to (it owns them while it lives).
+    TApplication* fBalloonOwner { nullptr };
 };
 
 void RegisterChromaKeyViewClasses();

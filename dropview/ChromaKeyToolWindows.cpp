@@ -290,29 +290,10 @@ void TShowValueScrollBar::FinishTracking()
 
 // ---- TRotateAnyAngleScrollBar ---------------------------------------------------------------------
 
-void TRotateAnyAngleScrollBar::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+void TRotateAnyAngleScrollBar::DragAction(bool dragging)
 {
-    TNewCKToolWindow* tools = ToolWindowOf(this);
-    if (tools)
-        tools->DragAction(true);
-    TScrollBar::DoMouseCommand(where, event, hysteresis);
-    if (tools)
-        tools->DragAction(false);
-}
-
-QWidget* TRotateAnyAngleScrollBar::MakeWidget(QWidget* surface)
-{
-    QWidget* widget = TScrollBar::MakeWidget(surface);
-    auto* bar = static_cast<QAbstractSlider*>(widget);
-    QObject::connect(bar, &QAbstractSlider::sliderPressed, [this] {
-        if (TNewCKToolWindow* tools = ToolWindowOf(this))
-            tools->DragAction(true);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, [this] {
-        if (TNewCKToolWindow* tools = ToolWindowOf(this))
-            tools->DragAction(false);
-    });
-    return widget;
+    if (TNewCKToolWindow* tools = ToolWindowOf(this))
+        tools->DragAction(dragging);
 }
 
 // ---- TNewCKColorAdjustView ------------------------------------------------------------------------
@@ -321,33 +302,6 @@ TPreviewImage* TNewCKColorAdjustView::Edited() const
 {
     TNewCKToolWindow* tools = ToolWindowOf(this);
     return tools ? tools->GetViewToAdjust() : nullptr;
-}
-
-GWorldPtr TNewCKColorAdjustView::GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings)
-{
-    TPreviewImage* node = Edited();
-    if (!node)
-        return nullptr;
-    node->GetColorAdjustValues(settings);
-    return node->GetPreviewOffscreen();
-}
-
-GWorldPtr TNewCKColorAdjustView::GetOriginalImage()
-{
-    TPreviewImage* node = Edited();
-    return node ? node->GetOriginalPreviewImage() : nullptr;
-}
-
-void TNewCKColorAdjustView::DrawWithNewSettings()
-{
-    if (TPreviewImage* node = Edited())
-        node->RedrawImageWithNewColorSettings(fColorSettings, true);
-}
-
-void TNewCKColorAdjustView::ResetValuesForOffscreen()
-{
-    if (TPreviewImage* node = Edited())
-        node->ReloadImage();
 }
 
 // ---- TNewCKToolWindow -----------------------------------------------------------------------------

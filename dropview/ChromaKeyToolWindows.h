@@ -17,6 +17,7 @@
 // The tab chosen last (gLastTab) outlives the windows. Main thread only.
 
 #include "foundation/WindowBases.h"
+#include "dropview/DragAndDropToolViews.h"
 #include "imaging/TColorAdjustView.h"
 #include "preview/PreviewEditTools.h"
 
@@ -91,30 +92,27 @@ private:
 };
 
 // The angle slider: the edited node counts as dragged while it tracks.
-class TRotateAnyAngleScrollBar : public TScrollBar {
+class TRotateAnyAngleScrollBar : public TGestureScrollBar {
 public:
     TRotateAnyAngleScrollBar() = default;
     TRotateAnyAngleScrollBar(const TRotateAnyAngleScrollBar&) = default;
     TRotateAnyAngleScrollBar* Clone() const override { return new TRotateAnyAngleScrollBar(*this); }
-    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 protected:
-    // Pressing and letting go of the operator's drag.
-    QWidget* MakeWidget(QWidget* surface) override;
+    // The chroma-key tool window's node.
+    void DragAction(bool dragging) override;
 };
 
 // The colour-adjust panel of the tool windows: it adjusts the window's
 // edited view.
-class TNewCKColorAdjustView : public TColorAdjustView {
+class TNewCKColorAdjustView : public TNodeColorAdjustView {
 public:
     TNewCKColorAdjustView() = default;
     TNewCKColorAdjustView(const TNewCKColorAdjustView&) = default;
     TNewCKColorAdjustView* Clone() const override { return new TNewCKColorAdjustView(*this); }
 
-    GWorldPtr GetOffscreenAndColorSettings(myImageColorAdjustInfo* settings) override;
-    GWorldPtr GetOriginalImage() override;
-    void DrawWithNewSettings() override;
-    void ResetValuesForOffscreen() override;
+protected:
+    TPreviewImage* AdjustedNode() const override { return Edited(); }
 
 private:
     TPreviewImage* Edited() const;

@@ -5,6 +5,7 @@
 
 #include "dropview/TDropPreviewImage.h"
 
+#include "dropview/TChromaKeyTools.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropView.h"
 #include "dropview/TFrameDragger.h"
@@ -22,6 +23,7 @@
 #include "imaging/ColorTreatments.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/PreviewPrefs.h"
+#include "preview/CIFilterColorAdjustViews.h"
 #include "preview/TPIPackage.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "print/PrintPreviewWindows.h"
@@ -54,6 +56,8 @@ constexpr IDType kSchoolOrderViewID = MakeOSType("scho");
 constexpr IDType kToolTabsID = MakeOSType("stab");
 constexpr IDType kResizePopupID = MakeOSType("resi");
 constexpr IDType kZoomSliderID = MakeOSType("fstz");
+constexpr IDType kColorPanelID = MakeOSType("civw");
+constexpr IDType kKeyToolsID = MakeOSType("tool");
 constexpr IDType kHorizontalShiftID = MakeOSType("hshi");
 constexpr IDType kVerticalShiftID = MakeOSType("vshi");
 constexpr IDType kZoomValueID = MakeOSType("zmvl");
@@ -532,10 +536,18 @@ void TDropPreviewImage::SetSelected(bool select)
                 }
             }
             SetRange(window, kZoomSliderID, fZoomSteps);
-            // The colour panel and the keying tools bind to the node once
-            // their views are part of the window; until then item 7 stays off.
-            if (TPopup* panels = ControlOf<TPopup>(window, kToolPanelPopupID))
-                panels->SetItemEnabled(7, false);
+            // The colour panel shown follows the node; the keying tools are
+            // for keyed nodes only.
+            if (TPopup* panels = ControlOf<TPopup>(window, kToolPanelPopupID)) {
+                if (panels->GetCurrentItem() == 5)
+                    if (auto* colors = dynamic_cast<TCIFilterColorAdjustView*>(window->FindSubView(kColorPanelID)))
+                        colors->SetOwnerView(this);
+                panels->SetItemEnabled(7, fComposite);
+                if (fComposite)
+                    if (auto* keyTools = dynamic_cast<TChromaKeyTools*>(window->FindSubView(kKeyToolsID)))
+                        keyTools->SetWorkingEnvironMent(fKeyMgr, fViewOffscreen, fOverlayOffscreen,
+                                                        fCompositeOffscreen, this);
+            }
         } else if (fKeyMgr && fKeyMgr->GetDisplayMode() == 1) {
             fKeyMgr->SetDisplayMode(0);
             fKeyMgr->DisplayImage();

@@ -6,9 +6,21 @@
 // 7 keying tools. The chosen panel moves to the place of 'dflt', the others
 // out of sight. Placed below the thumbnail strip and the print toolbar.
 //
+// Its controls work on the selected node: the hold buttons zoom and shift
+// it (the node counts as dragged from the press to the release), the zoom
+// slider 'fstz' sets its zoom, the buttons reset, turn, resize and copy its
+// shift, zoom or colour to the other nodes of the page. The colour panel's
+// ten values can be kept in colour-setting files: exactly 20 bytes, ten
+// signed 16-bit little-endian slider values (the value x 100) in the order
+// red, green, blue, saturation, brightness, contrast, gamma, hue, sharpness,
+// exposure; Finder type 'qvil', creator 'ZARe'.
+//
 // Main thread only.
 
 #include "foundation/WindowBases.h"
+
+#include <cstddef>
+#include <vector>
 
 class TDropPreviewImage;
 
@@ -17,6 +29,9 @@ inline constexpr short kDragAndDropToolWindowResource = 1204;
 // The panel popup and its menu.
 inline constexpr IDType kToolPanelPopupID = MakeOSType("opti");
 inline constexpr short kToolPanelMenuID = 2012;
+// The colour-setting files.
+inline constexpr OSType kColorSettingFileType = MakeOSType("qvil");
+inline constexpr std::size_t kColorSettingFileSize = 20;
 
 class TDragAndDropToolWindow : public TAlignWindow {
 public:
@@ -34,8 +49,8 @@ public:
     // With a selected node: panel 1 for a node without a picture, the keying
     // panel for a one-image key page of mode 5; then the information.
     void Activate(bool entering) override;
-    // The panel popup (any event number); the other controls' events are
-    // the window's (none is passed to the base).
+    // The panel popup (any event number), then the controls; no event is
+    // passed to the base.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     // Below the thumbnail window and the print toolbar: (h 0, v their
     // heights less 3).
@@ -54,6 +69,22 @@ public:
 
     short GetLastPanel() const { return fLastPanel; }
 
+    // Copy the selected node's settings to the other nodes of the page:
+    // with `all` every node but the overlays and texts, else those showing
+    // the same image in a frame of the same size (the colour: the same
+    // image, any size; Option held makes it all).
+    void ApplyShiftOptionsToAll(bool all);
+    void ApplyShiftAndZoomOptionsToAll(bool all);
+    void ApplyZoomOptionsToAll(bool all);
+    void ApplyColorSettingsToAll(bool all);
+
+    // The colour panel's ten values into a file the operator names (an old
+    // file is replaced only once the new one is whole) / from a file the
+    // operator chooses (one not exactly 20 bytes long changes nothing).
+    // Nothing happens on a cancel or a failure.
+    void SaveColorAdjustSetting();
+    void LoadColorAdjustSetting();
+
 private:
     TDropPreviewImage* SelectedNode() const;
     // Algorithm of the panel popup: `item` chosen.
@@ -62,6 +93,14 @@ private:
     void ShowPanel(short panel);
     // Back to panel 1, the colour-tuning window closed.
     void BackToFirstPanel();
+    // The controls' events (after the panel popup's).
+    void HandleControl(EventNumber eventNumber, IDType id, TView* control);
+    // The nodes a copy goes to; `sameSize` also asks for the selected
+    // node's frame size when not `all`.
+    std::vector<TDropPreviewImage*> CopyTargets(TDropPreviewImage* selected, bool all, bool sameSize) const;
+    // One copy of shift and zoom under the progress window.
+    template <typename Apply>
+    void CopyToTargets(const char* title, bool all, Apply apply);
 
     TView* fDropView { nullptr }; // not owned
     short fLastPanel { 1 };

@@ -4,6 +4,7 @@
 #include "framework/Adorner.h"
 #include "framework/BarScroller.h"
 #include "framework/Controls.h"
+#include "framework/Disclosure.h"
 #include "framework/DrawnViews.h"
 #include "framework/Window.h"
 #include "system/Bundle.h"
@@ -525,6 +526,7 @@ void RegisterFrameworkViewClasses()
     RegisterControlClasses();
     RegisterDrawnViewClasses();
     RegisterBarScrollerClasses();
+    RegisterDisclosureClasses();
     RegisterAdornerClass("TAdorner", [] { return new TAdorner; });
     RegisterAdornerClass("TFrameAdorner", [] () -> TAdorner* { return new TFrameAdorner; });
 }

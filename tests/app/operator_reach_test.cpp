@@ -120,12 +120,9 @@ const Row kRows[] = {
     { "view 1202 'addg'", "stays dimmed until [14e]" },
     { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
     // The drop page's tool window.
-    { "view 1204 'zmzm'", "stays dimmed until [14f]" },
-    { "view 1204 'acsm'", "stays dimmed until [14f]" },
-    { "view 1204 'rsco'", "stays dimmed until [14f]" },
-    { "view 1204 'save'", "stays dimmed until [14f]" },
-    { "view 1204 'load'", "stays dimmed until [14f]" },
-    { "view 1204 'stdf'", "stays dimmed until [14f]" },
+    { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
+    { "view 1204 'load'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
+    { "view 1204 'inwa'", "by its window: a shrinking step chosen" },
     // The print toolbars.
     // The chroma-key template strip: a double click on a thumbnail applies it.
     { "view 2134 'appl'", "by its window: a double click on a template of the strip" },

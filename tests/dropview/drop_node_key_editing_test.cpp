@@ -19,6 +19,8 @@
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 
+#include "support/OperatorClicks.h"
+
 #include <filesystem>
 
 using namespace droptest;
@@ -319,8 +321,9 @@ TEST_F(KeyEditingTest, ZoomedEditingOpensOnlyUnderTheKeyToolWithAFullSizeImage)
     EXPECT_FALSE(dropTools->IsShown());
     EXPECT_EQ(FindWindowWithIdentifier(kZoomedEditingID), nullptr);
 
-    // With one: the editing window, in operation mode 0 (the drag-and-drop
-    // tool window has no keying view); 'cotu' is closed.
+    // With one: the editing window, in the operation mode of the tool
+    // window's keying panel (bound to the selected keyed node, whose
+    // manager it edits); 'cotu' is closed.
     fFull.fullSize = true;
     dropTools->Show(true, false);
     node->SetSelected(true);
@@ -336,9 +339,46 @@ TEST_F(KeyEditingTest, ZoomedEditingOpensOnlyUnderTheKeyToolWithAFullSizeImage)
     ASSERT_NE(editing, nullptr);
     auto* zoomed = dynamic_cast<TChromaKeyView*>(editing->FindSubView(MakeOSType("tool")));
     ASSERT_NE(zoomed, nullptr);
-    EXPECT_EQ(zoomed->GetKeyManager()->GetOperationMode(), 0);
+    EXPECT_EQ(zoomed->GetKeyManager()->GetOperationMode(), 2);
     EXPECT_NE(node->GetGraphicsOffscreen(), nullptr);
     EXPECT_EQ(fFull.GetCurrentFile(), short(fFull.GetFileList()->IndexOfImage(fImage)));
+}
+
+TEST_F(KeyEditingTest, KeyingPanelBindsTheNodeAndZoomedEditingStartsInItsMode)
+{
+    InKeyMode(3);
+    TDropPreviewImage* plain = NewNode(CRect_AC(500, 0, 600, 100));
+    TDropPreviewImage* node = KeyedNode("panel.jpg");
+    fPage->ShowToolWindow();
+    TWindow* dropTools = FindWindowWithIdentifier(kDragAndDropToolWindowID);
+    ASSERT_NE(dropTools, nullptr);
+    auto* panels = dynamic_cast<TPopup*>(dropTools->FindSubView(kToolPanelPopupID));
+    ASSERT_NE(panels, nullptr);
+
+    // Only a keyed node offers the keying panel.
+    plain->SetSelected(true);
+    EXPECT_FALSE(panels->IsItemEnabled(7));
+    plain->SetSelected(false);
+    node->SetSelected(true);
+    EXPECT_TRUE(panels->IsItemEnabled(7));
+
+    node->GetChromaKeyMgr()->SetOperationMode(3);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(panels, 7, &why)) << why;
+    auto* tools = dynamic_cast<TChromaKeyTools*>(dropTools->FindSubView(MakeOSType("tool")));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->GetNode(), node);
+    EXPECT_EQ(tools->GetKeyManager(), node->GetChromaKeyMgr());
+    EXPECT_EQ(node->GetChromaKeyMgr()->GetOperationMode(), 0) << "the panel's modes start again";
+
+    // "Clean foreground", then the zoomed editing.
+    ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("rad3")), &why)) << why;
+    ASSERT_TRUE(vorltest::ClickControl(dropTools->FindSubView(MakeOSType("zmzm")), &why)) << why;
+    TWindow* editing = FindWindowWithIdentifier(kZoomedEditingID);
+    ASSERT_NE(editing, nullptr);
+    auto* zoomed = dynamic_cast<TChromaKeyView*>(editing->FindSubView(MakeOSType("tool")));
+    ASSERT_NE(zoomed, nullptr);
+    EXPECT_EQ(zoomed->GetKeyManager()->GetOperationMode(), 2);
 }
 
 TEST_F(KeyEditingTest, EnterOpensTheZoomedEditing)

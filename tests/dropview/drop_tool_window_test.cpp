@@ -61,9 +61,9 @@ TEST_F(DropToolWindowTest, PanelsFollowThePopupAndHidingGoesBackToTheFirst)
     EXPECT_EQ(fPanels->GetCurrentItem(), 2);
     EXPECT_TRUE(PanelShown("zmsh"));
     EXPECT_FALSE(PanelShown("ndin"));
-    // The colour and keying panels join with their views.
-    EXPECT_FALSE(fPanels->IsItemEnabled(5));
-    EXPECT_FALSE(fPanels->IsItemEnabled(7));
+    // The colour and keying panels are there.
+    EXPECT_TRUE(fPanels->IsItemEnabled(5));
+    EXPECT_TRUE(fPanels->IsItemEnabled(7));
 
     // A node without an image: only the information panel.
     TDropPreviewImage* empty = NewNode(CRect_AC(0, 0, 100, 100));
