@@ -168,12 +168,14 @@ private:
 };
 
 // The image an image place of the page asks for by itself: the one its
-// node shows (-1 without); nested nodes join the page's printing later and
-// ask for none.
+// node shows, for a nested node the one its first image place shows (-1
+// without).
 short OwnImage(TLayoutObject* object)
 {
     if (object->GetObjectType() == kImageObjectTag)
         return static_cast<TImageObject*>(object)->GetImageToPrint();
+    if (object->GetObjectType() == kNodeViewObjectTag)
+        return static_cast<TNodeViewObject*>(object)->GetNextImageFile();
     return -1;
 }
 
@@ -307,7 +309,7 @@ short TDropView::WriteObjectsForJob(CStream_AC* stream, short image, bool fixedI
         }
 
         if (tag == kNodeViewObjectTag) {
-            if (!static_cast<TNodeViewObject*>(object)->FindImageInNodeAndSetFSSpec(place, stream, r, false))
+            if (!static_cast<TNodeViewObject*>(object)->FindImageInNodeAndSetFSSpec4DragAndDrop(place, stream, r))
                 throw CMacException_AC(paramErr, "a nested node could not be written");
             continue;
         }
