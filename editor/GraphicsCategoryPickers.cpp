@@ -613,8 +613,12 @@ void TDropOverlayWindow::DoEvent(EventNumber eventNumber, TEventHandler* source,
     if (id == kClearButton) {
         ClearGraphic();
     } else if (id == kApplyButton) {
-        if (picker && picker->GetNumberOfColumns() > 0)
-            picker->SetNewOverlaySettings(picker->GetLastSelectedColumn());
+        if (picker && picker->GetNumberOfColumns() > 0) {
+            const short column = picker->GetLastSelectedColumn();
+            picker->SetNewOverlaySettings(column);
+            // Clear follows the graphic just applied.
+            picker->CheckIfChanged(column);
+        }
         DimControl(view, true);
     } else if (id == kCategoryPopup || id == kFolderPopup) {
         auto* popup = dynamic_cast<TPopup*>(view);
