@@ -196,19 +196,6 @@ void PrepareTextForJob(TLayoutObject* object, short image, const CStr255_AC& sta
     }
 }
 
-// Graphics of the current category print that category's picture (copied
-// into the spooler folder).
-void ResolveCategoryForJob(TLayoutObject* object)
-{
-    const OSType tag = object->GetObjectType();
-    if (tag == kFileOverlayObjectTag)
-        static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
-    else if (tag == kGroupPhotoObjectTag)
-        static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
-    else if (tag == kTransparentOverlayObjectTag)
-        static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
-}
-
 } // namespace
 
 // ---- Writing the objects ---------------------------------------------------------------------------
@@ -260,7 +247,7 @@ short TDropView::WriteObjectsForJob(CStream_AC* stream, short image, bool fixedI
         if (tag != kImageObjectTag && tag != kNodeViewObjectTag) {
             PrepareTextForJob(object, r, stampFileName);
             object->SetConstants();
-            ResolveCategoryForJob(object);
+            ResolveGraphicCategoryForJob(object);
             object->WriteToNew(stream);
             continue;
         }

@@ -203,23 +203,57 @@ void TBaseTextObject::ResetText(CPoint_AC offset)
 
 // ---- Graphics ---------------------------------------------------------------------------------
 
+namespace {
+
+// Keeps the node's settings in `object` and answers its place on the page.
+CRect_AC takeNodeSettings(TOverlayObject& object, float scale, CPoint_AC offset, short rotation, CPoint_AC nodeSize,
+                          bool colour, bool mirror, short sepiaMode)
+{
+    object.fRotation = rotation;
+    object.fMirror = mirror;
+    object.fColor = colour ? 1 : 0;
+    object.fSepiaMode = sepiaMode;
+    return PlacedDropFrame(boxInNode(NearestDropBox(object), rotation, nodeSize), offset, scale);
+}
+
+// The overlay view of a graphic at its place on the page (into `overlay`,
+// null when it cannot be made) and the graphic, turned with the node,
+// which the object gives up; null without a graphic.
+GWorldPtr placeGraphic(TOverlayObject& object, TView* dropView, float scale, CPoint_AC offset, short rotation,
+                       CPoint_AC nodeSize, bool colour, bool mirror, short sepiaMode, DropOverlayForLayout*& overlay)
+{
+    const CRect_AC frame = takeNodeSettings(object, scale, offset, rotation, nodeSize, colour, mirror, sepiaMode);
+    if (!object.fOffscreen)
+        object.fOffscreen = object.GetOverlayOffscreenFromRecordNumber();
+    overlay = newOverlayView(dropView, frame, &object);
+    if (!object.fOffscreen)
+        return nullptr;
+    GWorldPtr world = turnWithNode(object.fOffscreen, rotation);
+    object.fOffscreen = nullptr;
+    return world;
+}
+
+// The view takes `world` in `mode` (disposed without a view).
+void showGraphic(DropOverlayForLayout* overlay, GWorldPtr world, short mode)
+{
+    if (!overlay) {
+        myDisposeGWorld(world, false);
+        return;
+    }
+    overlay->SetOffscreen(world, mode);
+    overlay->GetOverlayView()->Update();
+}
+
+} // namespace
+
 void TFileOverlayObject::Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotationConstant,
                                           CPoint_AC nodeSize, bool colorFlag, bool mirrorFlag, short sepiaMode)
 {
-    fRotation = rotationConstant;
-    fMirror = mirrorFlag;
-    fColor = colorFlag ? 1 : 0;
-    fSepiaMode = sepiaMode;
-    const CRect_AC frame = PlacedDropFrame(boxInNode(NearestDropBox(*this), rotationConstant, nodeSize), offset, scale);
-    if (!fOffscreen)
-        fOffscreen = GetOverlayOffscreenFromRecordNumber();
-    DropOverlayForLayout* overlay = newOverlayView(dropView, frame, this);
+    DropOverlayForLayout* overlay = nullptr;
+    GWorldPtr world = placeGraphic(*this, dropView, scale, offset, rotationConstant, nodeSize, colorFlag, mirrorFlag,
+                                   sepiaMode, overlay);
     if (overlay)
         overlay->SetMaskCopy(true);
-    if (!fOffscreen)
-        return;
-    GWorldPtr world = turnWithNode(fOffscreen, rotationConstant);
-    fOffscreen = nullptr;
     if (!world)
         return;
     if (!colorFlag)
@@ -228,12 +262,7 @@ void TFileOverlayObject::Draw4DragAndDrop(TView* dropView, float scale, CPoint_A
         tone(world, sepiaMode);
     if (mirrorFlag)
         doMirrorTheImageInGWorld(world);
-    if (!overlay) {
-        myDisposeGWorld(world, false);
-        return;
-    }
-    overlay->SetOffscreen(world, kOverlayStretchMode);
-    overlay->GetOverlayView()->Update();
+    showGraphic(overlay, world, kOverlayStretchMode);
 }
 
 bool TFileOverlayObject::PlaceInDropView(const DropPlacement& placement)
@@ -246,18 +275,9 @@ bool TFileOverlayObject::PlaceInDropView(const DropPlacement& placement)
 void TGroupPhotoObject::Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotationConstant,
                                          CPoint_AC nodeSize, bool colorFlag, bool mirrorFlag, short sepiaMode)
 {
-    fRotation = rotationConstant;
-    fMirror = mirrorFlag;
-    fColor = colorFlag ? 1 : 0;
-    fSepiaMode = sepiaMode;
-    const CRect_AC frame = PlacedDropFrame(boxInNode(NearestDropBox(*this), rotationConstant, nodeSize), offset, scale);
-    if (!fOffscreen)
-        fOffscreen = GetOverlayOffscreenFromRecordNumber();
-    DropOverlayForLayout* overlay = newOverlayView(dropView, frame, this);
-    if (!fOffscreen)
-        return;
-    GWorldPtr world = turnWithNode(fOffscreen, rotationConstant);
-    fOffscreen = nullptr;
+    DropOverlayForLayout* overlay = nullptr;
+    GWorldPtr world = placeGraphic(*this, dropView, scale, offset, rotationConstant, nodeSize, colorFlag, mirrorFlag,
+                                   sepiaMode, overlay);
     if (!world)
         return;
     if (!colorFlag)
@@ -266,14 +286,9 @@ void TGroupPhotoObject::Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC
         doMirrorTheImageInGWorld(world);
     if (isTone(sepiaMode))
         tone(world, sepiaMode);
-    if (!overlay) {
-        myDisposeGWorld(world, false);
-        return;
-    }
-    const CRect_AC bounds = myGetPortRect(world);
-    const bool placeholder = bounds == CRect_AC(0, 0, 70, 70);
-    overlay->SetOffscreen(world, placeholder ? kOverlayStretchMode : kOverlayFitMode);
-    overlay->GetOverlayView()->Update();
+    // The placeholder's 70 x 70 pixels fill the place; a photo is fitted.
+    const bool placeholder = myGetPortRect(world) == CRect_AC(0, 0, 70, 70);
+    showGraphic(overlay, world, placeholder ? kOverlayStretchMode : kOverlayFitMode);
 }
 
 bool TGroupPhotoObject::PlaceInDropView(const DropPlacement& placement)
@@ -287,17 +302,13 @@ void TTransparentOverlayObject::Draw4DragAndDrop(TView* dropView, float scale, C
                                                  short rotationConstant, CPoint_AC nodeSize, bool colorFlag,
                                                  bool mirrorFlag, short sepiaMode)
 {
-    fRotation = rotationConstant;
-    fMirror = mirrorFlag;
-    fColor = colorFlag ? 1 : 0;
-    fSepiaMode = sepiaMode;
-    const CRect_AC frame = PlacedDropFrame(boxInNode(NearestDropBox(*this), rotationConstant, nodeSize), offset, scale);
+    // The settings are kept for the page; the image is drawn as it is.
+    const CRect_AC frame
+        = takeNodeSettings(*this, scale, offset, rotationConstant, nodeSize, colorFlag, mirrorFlag, sepiaMode);
     if (!fImage)
         GetCGimageRef();
-    DropOverlayForLayout* overlay = newOverlayView(dropView, frame, this);
-    if (!overlay)
-        return;
-    overlay->SetImageRef(fImage);
+    if (DropOverlayForLayout* overlay = newOverlayView(dropView, frame, this))
+        overlay->SetImageRef(fImage);
 }
 
 bool TTransparentOverlayObject::PlaceInDropView(const DropPlacement& placement)

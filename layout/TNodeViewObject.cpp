@@ -77,12 +77,7 @@ void writeObjectRecord(TLayoutObject* object, CStream_AC* job)
 {
     const OSType tag = object->GetObjectType();
     object->SetConstants();
-    if (tag == kFileOverlayObjectTag)
-        static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
-    else if (tag == kGroupPhotoObjectTag)
-        static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
-    else if (tag == kTransparentOverlayObjectTag)
-        static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
+    ResolveGraphicCategoryForJob(object);
     object->WriteToNew(job);
     if (tag == kImageObjectTag)
         if (auto* image = static_cast<TImageObject*>(object); image->fDoComposite)
@@ -531,6 +526,17 @@ bool TNodeViewObject::FindImageInNodeAndSetFSSpec4DragAndDrop(FSSpec image, CStr
         writeObjectRecord(object, job);
     }
     return true;
+}
+
+void ResolveGraphicCategoryForJob(TLayoutObject* object)
+{
+    const OSType tag = object->GetObjectType();
+    if (tag == kFileOverlayObjectTag)
+        static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
+    else if (tag == kGroupPhotoObjectTag)
+        static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
+    else if (tag == kTransparentOverlayObjectTag)
+        static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
 }
 
 // ---- Job export -----------------------------------------------------------------------------

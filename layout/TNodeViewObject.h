@@ -127,6 +127,11 @@ GWorldPtr getCurrentNodeGWorldPtr(const FSSpec& nodeFile, short imageNumber, sho
 // Empties the cache (each print request starts with an empty one).
 void ClearNodePictureCache();
 
+// Before a job is written: graphics of the current category take that
+// category and their graphic is copied into the spooler folder (file
+// overlays, group photos, transparent overlays; other objects nothing).
+void ResolveGraphicCategoryForJob(TLayoutObject* object);
+
 class TNodeViewObject : public TLayoutObject {
 public:
     static const LayoutRecordClass& RecordClass();
