@@ -32,6 +32,8 @@
 #include "editor/EditorEntry.h"
 #include "print/JobTestSupport.h"
 #include "print/TGeneralPrintHandler.h"
+#include "printers/PrintingPrefs.h"
+#include "prefs/CurrentPrinter.h"
 #include "prefs/Advanced2Prefs.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "foundation/CocoaContext.h"
@@ -495,4 +497,30 @@ TEST_F(DropPageObjectsWindowTest, ConfirmedTextsFromTheToolbarShowOnThePage)
             changed = imagingtest::Pixel(before, x, y) != imagingtest::Pixel(text->GetOffscreen(), x, y);
     EXPECT_TRUE(changed);
     myDisposeGWorld(before, false);
+}
+
+// A print whose template asks for its editable texts: once confirmed, the
+// page in mode 3 shows them.
+TEST_F(DropPageObjectsWindowTest, TextsAskedForByAPrintShowOnThePage)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    window->DoModeChange(3, true);
+    tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->doPromptForEditableText = 1;
+    SetModalResponder([](TWindow* posed) -> IDType {
+        if (auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("st02"))))
+            field->SetTextUtf8("Clara");
+        return MakeOSType("ok  ");
+    });
+    tNewCanvasSizesVersion14 canvas = fCanvas;
+    canvas.useCanvas = 1;
+    canvas.templateInfo.templateMode1 = 1;
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, getMyPrinterType());
+    EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 1);
+    *getMyPrintingPrefs() = savedPrinting;
+    auto* object = static_cast<TEditTextObject*>(Page()->GetObjectList()->At(1));
+    EXPECT_EQ(object->fText.ToUtf8(), "Clara");
 }
