@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -89,6 +90,20 @@ void writeBigEndian32(CStream_AC* stream, SInt32 value)
     const UInt32 v = UInt32(value);
     const UInt8 bytes[4] = { UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v) };
     stream->WriteBytes(bytes, 4);
+}
+
+// The count, then each of the first `count` objects filled by `fill` and
+// written with its record.
+void writeNodeObjects(CStream_AC* job, CList_AC* objects, long count,
+                      const std::function<void(TLayoutObject*, OSType, TVORLFileHandler*)>& fill)
+{
+    writeBigEndian32(job, SInt32(count));
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    for (long i = 1; i <= count; ++i) {
+        auto* object = static_cast<TLayoutObject*>(objects->At(i));
+        fill(object, object->GetObjectType(), handler);
+        writeObjectRecord(object, job);
+    }
 }
 
 // The preview window's colour popup when it decides the node's colours:
@@ -449,11 +464,7 @@ bool TNodeViewObject::FillIntoJob(FSSpec image, CStream_AC* job, short imageNumb
                 return;
             }
         }
-        writeBigEndian32(job, SInt32(count));
-        TVORLFileHandler* handler = getCurrentInputHandler();
-        for (long i = 1; i <= count; ++i) {
-            auto* object = static_cast<TLayoutObject*>(objects->At(i));
-            const OSType tag = object->GetObjectType();
+        writeNodeObjects(job, objects, count, [&](TLayoutObject* object, OSType tag, TVORLFileHandler* handler) {
             if (tag == kImageObjectTag) {
                 auto* imageObject = static_cast<TImageObject*>(object);
                 if (fileOnly)
@@ -474,8 +485,7 @@ bool TNodeViewObject::FillIntoJob(FSSpec image, CStream_AC* job, short imageNumb
             } else if (tag == kDatabaseObjectTag) {
                 static_cast<TDatabaseObject*>(object)->ResolveTextForJob();
             }
-            writeObjectRecord(object, job);
-        }
+        });
     });
     if (!read) {
         NSLog("node file %s could not be read for the job", CStr255_AC(nodeFile.name).ToUtf8().c_str());
@@ -502,11 +512,7 @@ bool TNodeViewObject::FindImageInNodeAndSetFSSpec4DragAndDrop(FSSpec image, CStr
         if (!holdsGroupPhoto)
             count = 0;
     }
-    writeBigEndian32(job, SInt32(count));
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    for (long i = 1; i <= count; ++i) {
-        auto* object = static_cast<TLayoutObject*>(objects->At(i));
-        const OSType tag = object->GetObjectType();
+    writeNodeObjects(job, objects, count, [&](TLayoutObject* object, OSType tag, TVORLFileHandler* handler) {
         if (tag == kImageObjectTag) {
             static_cast<TImageObject*>(object)->SetImageFSSpec(image);
             if (handler)
@@ -523,8 +529,7 @@ bool TNodeViewObject::FindImageInNodeAndSetFSSpec4DragAndDrop(FSSpec image, CStr
             // Editable texts keep what the page shows.
             static_cast<TDatabaseObject*>(object)->ResolveTextForJob();
         }
-        writeObjectRecord(object, job);
-    }
+    });
     return true;
 }
 
