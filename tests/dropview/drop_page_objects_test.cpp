@@ -35,6 +35,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 #include "imaging/PixelWords.h"
+#include "layout/QuietDropNode.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/OperatorClicks.h"
 
@@ -144,6 +145,15 @@ QRgb Quarters(int x, int y, int width, int height)
                                                                                                : qRgb(240, 200, 40);
 }
 
+// An image node that counts how often it was asked to prepare its pixels again.
+class CountingNode : public TView, public layouttest::QuietDropNode {
+public:
+    CountingNode() { SetIdentifier(kDropImageNodeID); }
+    TView* GetNodeView() override { return this; }
+    void PrepareAgain() override { ++prepared; }
+    int prepared { 0 };
+};
+
 } // namespace
 
 class DropPageObjectsTest : public DropPageTest {
@@ -240,8 +250,13 @@ TEST_F(DropPageObjectsTest, AnEditableTextFollowsItsPredefinedTextInEveryMode)
         EXPECT_TRUE(SamePixels(texts[0]->GetOffscreen(), ben)) << "drawn at 6 points";
         myDisposeGWorld(ben, false);
 
+        auto* node = new CountingNode;
+        page->AddSubView(node);
         setPredefinedString(3, CStr255_AC("Anna"));
         page->ResetEditText(CPoint_AC(0, 0));
+        EXPECT_EQ(node->prepared, 1) << "the image nodes are prepared again";
+        page->RemoveSubView(node);
+        delete node;
         ASSERT_EQ(ViewsWithId(page, kTextViewID).size(), 1u) << "the same view shows the new text";
         EXPECT_EQ(FrameOf(texts[0]), CRect_AC(36, 36, 108, 54));
         GWorldPtr anna = HandDrawnText(*object, CStr255_AC("Anna"), 72, 18, 6);
