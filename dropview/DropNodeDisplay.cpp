@@ -442,6 +442,15 @@ void TDropPreviewImage::CalculateResizeRects()
         fResizeDstRect = CalculateMaximumRect(extent, source, true);
 }
 
+void TDropPreviewImage::PrepareAgain()
+{
+    if (!fPreviewOffscreen)
+        return;
+    fOverlayReady = false;
+    SetOverlayOffscreen(nullptr);
+    Prepare4Drawing(false);
+}
+
 bool TDropPreviewImage::Prepare4Drawing(bool redraw)
 {
     if (!fPreviewOffscreen)

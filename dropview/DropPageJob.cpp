@@ -168,12 +168,14 @@ private:
 };
 
 // The image an image place of the page asks for by itself: the one its
-// node shows (-1 without); nested nodes join the page's printing later and
-// ask for none.
+// node shows, for a nested node the one its first image place shows (-1
+// without).
 short OwnImage(TLayoutObject* object)
 {
     if (object->GetObjectType() == kImageObjectTag)
         return static_cast<TImageObject*>(object)->GetImageToPrint();
+    if (object->GetObjectType() == kNodeViewObjectTag)
+        return static_cast<TNodeViewObject*>(object)->GetNextImageFile();
     return -1;
 }
 
@@ -192,19 +194,6 @@ void PrepareTextForJob(TLayoutObject* object, short image, const CStr255_AC& sta
     } else if (tag == kDatabaseObjectTag) {
         static_cast<TDatabaseObject*>(object)->ResolveTextForJob();
     }
-}
-
-// Graphics of the current category print that category's picture (copied
-// into the spooler folder).
-void ResolveCategoryForJob(TLayoutObject* object)
-{
-    const OSType tag = object->GetObjectType();
-    if (tag == kFileOverlayObjectTag)
-        static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
-    else if (tag == kGroupPhotoObjectTag)
-        static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
-    else if (tag == kTransparentOverlayObjectTag)
-        static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
 }
 
 } // namespace
@@ -258,7 +247,7 @@ short TDropView::WriteObjectsForJob(CStream_AC* stream, short image, bool fixedI
         if (tag != kImageObjectTag && tag != kNodeViewObjectTag) {
             PrepareTextForJob(object, r, stampFileName);
             object->SetConstants();
-            ResolveCategoryForJob(object);
+            ResolveGraphicCategoryForJob(object);
             object->WriteToNew(stream);
             continue;
         }
@@ -307,7 +296,7 @@ short TDropView::WriteObjectsForJob(CStream_AC* stream, short image, bool fixedI
         }
 
         if (tag == kNodeViewObjectTag) {
-            if (!static_cast<TNodeViewObject*>(object)->FindImageInNodeAndSetFSSpec(place, stream, r, false))
+            if (!static_cast<TNodeViewObject*>(object)->FindImageInNodeAndSetFSSpec4DragAndDrop(place, stream, r))
                 throw CMacException_AC(paramErr, "a nested node could not be written");
             continue;
         }

@@ -20,6 +20,7 @@
 #include "layout/TFileOverlayObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "layout/TNodeViewObject.h"
 #include "layout/TStampObject.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/PreviewPrefs.h"
@@ -231,10 +232,11 @@ GWorldPtr TDropView::RenderPage(short dpi, PageImages images, short imageNumber,
                 }
                 const OSType tag = object->GetObjectType();
                 if (tag == kNodeViewObjectTag) {
-                    // The nested node's own drop-page printing does not exist
-                    // yet; a page printed without it would be wrong.
-                    NSLog("TDropView: nested nodes cannot be printed from the drop page yet; page abandoned");
-                    page = myDisposeGWorld(page, false);
+                    auto* node = static_cast<TNodeViewObject*>(object);
+                    if (!node->Draw4DragAndDropPrinting(page, dpi, this))
+                        page = myDisposeGWorld(page, false);
+                    else if (node->fNodeFilled)
+                        showProgressPicture(page);
                 } else if (tag == kStampObjectTag) {
                     auto* stamp = static_cast<TStampObject*>(object);
                     stamp->SetFileName(stampFileName);

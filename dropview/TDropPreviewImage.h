@@ -180,6 +180,8 @@ public:
     // junk mask); with `redraw` the page shows it at once. True when the
     // whole key page was redrawn as well.
     bool Prepare4Drawing(bool redraw);
+    // Forgets the snapshot of the page and prepares the pixels again.
+    void PrepareAgain() override;
     // Snapshots of the page around the node, in the node's frame: all views
     // beneath it (rebuilt), with `onlyAbove` those above it (made only when
     // missing), and the overlays beneath it (rebuilt).

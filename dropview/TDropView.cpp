@@ -13,7 +13,10 @@
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
+#include "layout/TBaseTextObject.h"
 #include "layout/TImageObject.h"
+#include "layout/TNodeViewObject.h"
+#include "print/view/NodePages.h"
 #include "layout/TLayoutObject.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "print/PreviewWindowForPrinting.h"
@@ -152,6 +155,9 @@ TDropView::~TDropView()
 void TDropView::DoPostCreate(TDocument* itsDocument)
 {
     TPrintView::DoPostCreate(itsDocument);
+    // A nested node's own page shows no captured images.
+    if (GetIdentifier() == kDropNodePageID)
+        return;
     if (getMyPreviewPrefs()->enablePointAndShoot)
         if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
             handler->GetFileList()->AddDependent(this);
@@ -256,6 +262,11 @@ short TDropView::Draw4DragAndDrop(TView* targetPage, CPoint_AC offset, short rot
     return 0;
 }
 
+bool TDropView::ReadNodeFile(FSSpec nodeFile)
+{
+    return ReadObjects(nodeFile, true) == kPrintViewTemplateRead;
+}
+
 void TDropView::RemoveSubViews()
 {
     const std::vector<TView*> views = GetSubViews();
@@ -295,9 +306,23 @@ short TDropView::GetNumberOfCertainObject(OSType tag) const
 {
     short count = 0;
     const CList_AC* objects = GetObjectList();
-    for (long i = 1; objects && i <= objects->GetSize(); ++i)
-        if (ObjectAt(objects, i)->fObjectType == tag)
+    const NodePageServices nodePages = PrintNodePageServices();
+    for (long i = 1; objects && i <= objects->GetSize(); ++i) {
+        TLayoutObject* object = ObjectAt(objects, i);
+        if (object->fObjectType == tag)
             ++count;
+        if (object->fObjectType != kNodeViewObjectTag)
+            continue;
+        // A nested node's objects count as the page's own.
+        FSSpec nodeFile = static_cast<TNodeViewObject*>(object)->fNodeFile;
+        if (!getValidNodeFileSpec(&nodeFile))
+            continue;
+        nodePages.readObjects(nodeFile, [&](CList_AC* nodeObjects) {
+            for (long k = 1; nodeObjects && k <= nodeObjects->GetSize(); ++k)
+                if (ObjectAt(nodeObjects, k)->fObjectType == tag)
+                    ++count;
+        });
+    }
     return count;
 }
 
@@ -544,18 +569,23 @@ void TDropView::CheckFirstDrag(TDropPreviewImage* node)
     }
 }
 
-void TDropView::ResetEditText(CPoint_AC)
+void TDropView::ResetEditText(CPoint_AC point)
 {
-    // Texts of edit, database and stamp objects and of nested nodes are
-    // reset by their own objects once those are built.
-    if (GetWindowMode() != 3)
-        return;
+    const bool modeThree = GetWindowMode() == 3;
     const CList_AC* objects = GetObjectList();
     TVORLFileHandler* handler = getCurrentInputHandler();
-    for (long i = 1; objects && handler && i <= objects->GetSize(); ++i) {
-        auto* image = dynamic_cast<TImageObject*>(ObjectAt(objects, i));
-        auto* node = image && image->fNode ? dynamic_cast<TDropPreviewImage*>(image->fNode->GetNodeView()) : nullptr;
-        if (node && node->GetImage())
-            handler->SetCurrentFile(short(handler->GetFileList()->IndexOfImage(node->GetImage())));
+    for (long i = 1; objects && i <= objects->GetSize(); ++i) {
+        TLayoutObject* object = ObjectAt(objects, i);
+        const OSType tag = object->fObjectType;
+        if (tag == kDatabaseObjectTag || tag == kEditTextObjectTag || tag == kStampObjectTag) {
+            static_cast<TBaseTextObject*>(object)->ResetText(point);
+        } else if (tag == kNodeViewObjectTag) {
+            static_cast<TNodeViewObject*>(object)->ResetEditText();
+        } else if (tag == kImageObjectTag && modeThree && handler && handler->GetFileList()) {
+            auto* image = static_cast<TImageObject*>(object);
+            auto* node = image->fNode ? dynamic_cast<TDropPreviewImage*>(image->fNode->GetNodeView()) : nullptr;
+            if (node && node->GetImage())
+                handler->SetCurrentFile(short(handler->GetFileList()->IndexOfImage(node->GetImage())));
+        }
     }
 }

@@ -76,7 +76,10 @@ public:
     // `targetPage` moved by `offset`, turned by `rotation` inside the node,
     // with the node's specs. Always 0.
     short Draw4DragAndDrop(TView* targetPage, CPoint_AC offset, short rotation, bool isColor, bool isMirror,
-                           const unsigned char* nodeName, short markedImageNumber, short conversionType);
+                           const unsigned char* nodeName, short markedImageNumber, short conversionType) override;
+    // A node file read into the page (a nested node's own page).
+    bool ReadNodeFile(FSSpec nodeFile) override;
+    CList_AC* GetPageObjects() const override { return GetObjectList(); }
     // Deletes every object, empties the list, disposes the drawing offscreen
     // (a hosted page before it is rebuilt); the view stays.
     void CleanUp();
@@ -86,9 +89,11 @@ public:
     // node: nodes laid out like `node` take its pixels, offset and zoom, the
     // others read the image themselves. Once per page.
     void CheckFirstDrag(TDropPreviewImage* node);
-    // In mode 3 the image of each image object's node becomes the input
-    // handler's current file, in object order.
-    void ResetEditText(CPoint_AC point);
+    // Editable texts, database fields and stamps show their texts again
+    // (`point` is where the page stands: a nested node's top-left corner)
+    // and nested nodes theirs; in mode 3 the image of each image object's
+    // node becomes the input handler's current file, in object order.
+    void ResetEditText(CPoint_AC point) override;
     // The preview window's mode for this page: its own window's, else the
     // open preview window's; 0 without one.
     short GetWindowMode() const;
@@ -120,6 +125,7 @@ public:
     // ---- Queries ---------------------------------------------------------------------------------
     // Sub-views that are neither overlay nor text views.
     short GetNumberNodes() const;
+    // Objects of the kind `tag`, those inside nested nodes' files included.
     bool HasCertainObject(OSType tag) const;
     short GetNumberOfCertainObject(OSType tag) const override;
     TView* GetFirstViewOfType(IDType identifier) const override;
@@ -178,7 +184,7 @@ public:
     // Called on the temporary page of a nested node file: the node's page
     // at `dpi`, over the area `nodeRect` of `page` when `copyBackground` is
     // non-zero.
-    GWorldPtr Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CRect_AC nodeRect, short copyBackground);
+    GWorldPtr Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CRect_AC nodeRect, short copyBackground) override;
     // What the image objects read while the page prints.
     tNewCanvasSizesVersion14* GetCanvasBeingPrinted() const override;
     void TakePrintTemplateInfo(const templateInfo& info) override;

@@ -3,6 +3,7 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 
+#include "editor/GraphicsCategoryPickers.h"
 #include "foundation/CocoaContext.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/PortHelpers.h"
@@ -35,6 +36,9 @@ TOverlayView::~TOverlayView()
     if (fPickerWindow) {
         TWindow* picker = fPickerWindow;
         fPickerWindow = nullptr;
+        // The picker no longer edits this view.
+        if (auto* list = dynamic_cast<TFolderOverlayList*>(picker->FindSubView(MakeOSType("smpc"))))
+            list->SetOverlayView(nullptr);
         picker->Close();
     }
 }
@@ -82,6 +86,11 @@ void TOverlayView::SetImageRef(CGImageRef image)
     if (fImage)
         CGImageRelease(fImage);
     fImage = image;
+}
+
+TLayoutObject* TOverlayView::GetShownObject() const
+{
+    return fOverlayObject;
 }
 
 void TOverlayView::SetOverlayObject(TLayoutObject* object)

@@ -50,6 +50,8 @@ public:
     void SetMaskCopy(bool maskCopy) override { fMaskCopy = maskCopy; }
     void SetOverlayObject(TLayoutObject* object) override;
     TOverlayObject* GetOverlayObject() const { return fOverlayObject; }
+    TLayoutObject* GetShownObject() const override;
+    void ForgetPickerWindow() override { fPickerWindow = nullptr; }
     GWorldPtr GetOffscreen() const { return fOffscreen; }
     CGImageRef GetImageRef() const { return fImage; }
     bool GetMaskCopy() const { return fMaskCopy; }

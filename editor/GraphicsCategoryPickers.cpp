@@ -1,17 +1,24 @@
 #include "editor/GraphicsCategoryPickers.h"
 
+#include "editor/GraphicsFolderPopup.h"
+#include "layout/DropViewPlacing.h"
 #include "layout/GraphicsLibrary.h"
+#include "layout/TFileOverlayObject.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/CloseWindowCommand.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/ProgressIndicator.h"
+#include "imaging/Offscreen.h"
 #include "sittings/BalloonBehaviors.h"
 #include "sittings/ThumbnailResources.h"
 
+#include "base/MacException_AC.h"
 #include "base/TextUtils.h"
+#include "system/Log.h"
 #include "files/Catalog.h"
 #include "files/TFile.h"
 #include "framework/Application.h"
@@ -35,6 +42,8 @@ constexpr IDType kApplyButton = MakeOSType("appl");
 constexpr IDType kClearButton = MakeOSType("clea");
 constexpr IDType kFolderPopup = MakeOSType("fold");
 constexpr IDType kHorizontalPickerWindow = MakeOSType("horo");
+constexpr IDType kCategoryPopup = MakeOSType("cate");
+constexpr IDType kDoneButton = MakeOSType("done");
 constexpr IDType kOneUpPickerWindow = MakeOSType("ouol");
 
 constexpr long kThumbnailRowHeight = 70;
@@ -221,6 +230,10 @@ TFolderOverlayList::~TFolderOverlayList()
     // The thread works on this grid: it ends first.
     StopThread();
     RemoveBalloons();
+    // The overlay view no longer holds the picker's window.
+    if (fOverlayView)
+        fOverlayView->ForgetPickerWindow();
+    fOverlayView = nullptr;
     FreeFiles();
     delete fFileList;
 }
@@ -444,15 +457,41 @@ void TFolderOverlayList::CheckIfChanged(short column)
 
 void TFolderOverlayList::SetNewOverlaySettings(short index)
 {
+    auto* object = fOverlayView ? dynamic_cast<TFileOverlayObject*>(fOverlayView->GetShownObject()) : nullptr;
+    GWorldPtr offscreen = nullptr;
     if (index == kRemoveGraphic) {
-        // The object loses its graphic only through its overlay view on the
-        // drop page; the picker forgets the graphic applied.
+        if (object)
+            object->SetNewFile(FSSpec { -99, -99, {} }, TemplatePascalStr<32>());
         SetCurrentFile(TemplatePascalStr<32>(), TemplatePascalStr<32>());
+    } else {
+        // Nothing is applied without a selected cell, or without an object
+        // to apply it to.
+        if (!AnyCellSelected() || !object)
+            return;
+        const FSSpec fileSpec = GetFileSpec(index);
+        if (fileSpec.name[0] == 0)
+            return;
+        object->SetNewFile(fileSpec, gLastCategory);
+        offscreen = object->GetOverlayOffscreenFromRecordNumber();
+        if (offscreen)
+            offscreen = object->ApplySettingsToOffscreen(offscreen);
+        // The view takes the pixels: the object no longer holds them.
+        object->fOffscreen = nullptr;
+        const auto name = TemplatePascalStr<32>::FromBytes(std::string_view(
+            reinterpret_cast<const char*>(fileSpec.name + 1), std::min<std::size_t>(fileSpec.name[0], 31)));
+        SetCurrentFile(name, gLastCategory);
+    }
+    if (!fOverlayView) {
+        myDisposeGWorld(offscreen, false);
         return;
     }
-    // Another index applies a graphic only with a cell selected, and only to
-    // the object of a linked overlay view: a picker that edits no object has
-    // nothing to apply it to.
+    fOverlayView->SetOffscreen(offscreen, kOverlayStretchMode);
+    TView* view = fOverlayView->GetOverlayView();
+    view->ForceRedraw();
+    if (TView* super = view->GetSuperView()) {
+        super->ForceRedraw();
+        super->Update();
+    }
 }
 
 void TFolderOverlayList::DrawGraphicsThread()
@@ -532,8 +571,73 @@ void THorizontalOverlayWindow::DoPostCreate(TDocument* itsDocument)
     SetFrame(CLongRect_AC(SInt32(screen.left + 4), SInt32(top), SInt32(screen.right - 3), SInt32(top + height)), true);
 }
 
+// ---- TDropOverlayWindow ---------------------------------------------------------------------
+
+void TDropOverlayWindow::DoPostCreate(TDocument* itsDocument)
+{
+    TTopBarWindow::DoPostCreate(itsDocument);
+    try {
+        createGraphicsFolderPopup();
+    } catch (const CMacException_AC& e) {
+        NSLog("The graphics window's category menu cannot be made: %s", e.what());
+    }
+    if (auto* popup = dynamic_cast<TPopup*>(FindSubView(kFolderPopup)))
+        popup->SetMenuID(kGraphicsFolderMenuID);
+}
+
+TFolderOverlayList* TDropOverlayWindow::Picker() const
+{
+    return dynamic_cast<TFolderOverlayList*>(FindSubView(MakeOSType("smpc")));
+}
+
+void TDropOverlayWindow::ClearGraphic()
+{
+    TFolderOverlayList* picker = Picker();
+    if (!picker)
+        return;
+    picker->SetNewOverlaySettings(kRemoveGraphic);
+    for (short row = 1; row <= picker->GetNumberOfRows(); ++row)
+        for (short column = 1; column <= picker->GetNumberOfColumns(); ++column)
+            picker->SelectCell(GridCell { row, column }, true, true, false);
+    picker->ForceRedraw();
+}
+
+void TDropOverlayWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    TTopBarWindow::DoEvent(eventNumber, source, event);
+    auto* view = dynamic_cast<TView*>(source);
+    if (!view)
+        return;
+    const IDType id = view->GetIdentifier();
+    TFolderOverlayList* picker = Picker();
+    if (id == kClearButton) {
+        ClearGraphic();
+    } else if (id == kApplyButton) {
+        if (picker && picker->GetNumberOfColumns() > 0) {
+            const short column = picker->GetLastSelectedColumn();
+            picker->SetNewOverlaySettings(column);
+            // Clear follows the graphic just applied.
+            picker->CheckIfChanged(column);
+        }
+        DimControl(view, true);
+    } else if (id == kCategoryPopup || id == kFolderPopup) {
+        auto* popup = dynamic_cast<TPopup*>(view);
+        CStr255_AC category;
+        if (popup)
+            popup->GetItemText(popup->GetCurrentItem(), category);
+        if (picker)
+            picker->SetCategory(category);
+        if (id == kFolderPopup && category == CStr255_AC(kNoGraphicItem))
+            ClearGraphic();
+    } else if (id == kDoneButton) {
+        if (gApplication)
+            gApplication->PostCommand(new TCloseWindowCommand(this));
+    }
+}
+
 void RegisterGraphicsCategoryPickerClasses()
 {
+    RegisterViewClass<TDropOverlayWindow>("TDropOverlayWindow");
     RegisterViewClass<TOverlayListView>("TOverlayListView");
     RegisterViewClass<TFolderOverlayList>("TFolderOverlayList");
     RegisterViewClass<TOneUpOverlayList>("TOneUpOverlayList");

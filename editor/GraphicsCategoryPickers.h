@@ -15,10 +15,14 @@
 // - THorizontalOverlayList: an inert strip that shows nothing.
 // - TOverlayWindow, TFolderOverlayWindow (a strip along the bottom of the
 //   screen), THorizontalOverlayWindow (along the top): the picker windows.
+// - TDropOverlayWindow: the picker window of a graphic on the drag-and-drop
+//   page (view resource 1127), with Apply, Clear, the category pop-ups and
+//   Done.
 //
 // Main thread only.
 
 #include "foundation/ImportList.h"
+#include "foundation/WindowBases.h"
 #include "layout/TOverlayObject.h"
 #include "layout/TSettingsWindow.h"
 
@@ -29,8 +33,8 @@
 #include <vector>
 
 class TBehavior;
-class TOverlayView;
 class CThreadRunner_AC;
+class DropOverlayForLayout;
 
 // The category most recently loaded by any TFolderOverlayList::SetCategory
 // (its first 31 characters): the category the pickers apply and compare.
@@ -152,9 +156,12 @@ public:
     short GetLastSelectedColumn() const;
     // Whether the picker edits the object of an overlay view.
     bool HasOverlayView() const { return fOverlayView != nullptr; }
+    // Links the picker to the overlay view whose file overlay it edits
+    // (null unlinks it). The view keeps the picker's window open.
+    void SetOverlayView(DropOverlayForLayout* view) { fOverlayView = view; }
 
 protected:
-    TOverlayView* fOverlayView { nullptr };
+    DropOverlayForLayout* fOverlayView { nullptr };
     TSortedCKFolderList* fFileList { nullptr };
     std::vector<TBehavior*> fBalloonList;
     // The cooperative thread that fills the columns of a subclass (owned);
@@ -234,6 +241,28 @@ public:
     THorizontalOverlayWindow(const THorizontalOverlayWindow&) = default;
     THorizontalOverlayWindow* Clone() const override { return new THorizontalOverlayWindow(*this); }
     void DoPostCreate(TDocument* itsDocument) override;
+};
+
+inline constexpr short kDropOverlayWindowResource = 1127;
+
+// The picker window of a graphic on the drag-and-drop page: 'clea' clears
+// the graphic, 'appl' applies the selected column, 'cate' and 'fold' load
+// the category chosen ("Don't Use Any Graphic" in 'fold' clears the
+// graphic too), 'done' closes the window.
+class TDropOverlayWindow : public TTopBarWindow {
+public:
+    TDropOverlayWindow() = default;
+    TDropOverlayWindow(const TDropOverlayWindow&) = default;
+    TDropOverlayWindow* Clone() const override { return new TDropOverlayWindow(*this); }
+
+    // The base's placing, then the category menu built from the library.
+    void DoPostCreate(TDocument* itsDocument) override;
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // The picker removes the graphic and no cell stays selected.
+    void ClearGraphic();
+
+private:
+    TFolderOverlayList* Picker() const;
 };
 
 void RegisterGraphicsCategoryPickerClasses();

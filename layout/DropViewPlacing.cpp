@@ -67,12 +67,9 @@ float pageFactor(TView* page)
     return dropPage ? dropPage->GetFactor() : 1.0f;
 }
 
-// `box` and `offset` (points) scaled by `scale`, the box moved by the offset.
 CRect_AC placedFrame(CRect_AC box, CPoint_AC offset, float scale)
 {
-    CRect_AC frame = ScaleDropRect(box, scale);
-    frame.Offset(TruncatedPageCoordinate(offset.h * scale), TruncatedPageCoordinate(offset.v * scale));
-    return frame;
+    return PlacedDropFrame(box, offset, scale);
 }
 
 // A sub-view made from `resource` inside `page` that takes on `Face`; a
@@ -92,6 +89,23 @@ Face* createDropFace(TView* page, short resource)
 }
 
 } // namespace
+
+CRect_AC NearestDropBox(const TLayoutObject& object)
+{
+    return nearestBox(object, 72.0);
+}
+
+CRect_AC PlacedDropFrame(CRect_AC box, CPoint_AC offset, float scale)
+{
+    CRect_AC frame = ScaleDropRect(box, scale);
+    frame.Offset(TruncatedPageCoordinate(offset.h * scale), TruncatedPageCoordinate(offset.v * scale));
+    return frame;
+}
+
+DropOverlayForLayout* CreateDropOverlay(TView* page, short resource)
+{
+    return createDropFace<DropOverlayForLayout>(page, resource);
+}
 
 bool TImageObject::Draw4DragAndDrop(TView* dropView, short resolution, CPoint_AC offset, short rotationConstant,
                                     bool specA, bool specB, const unsigned char* nodeFileName, CPoint_AC nodeSize,

@@ -11,6 +11,7 @@
 #include "graphics/CoreGraphics.h"
 #include "graphics/QDTypes.h"
 
+class CList_AC;
 class CLongintList_AC;
 class TLayoutObject;
 class TShellKeyMgr2;
@@ -24,6 +25,13 @@ struct templateInfo;
 inline constexpr short kDropNodeViewResource = 1304;    // image node 'pict'
 inline constexpr short kDropOverlayViewResource = 1306; // overlay view 'ovly'
 inline constexpr short kDropTextViewResource = 1312;    // text and background view 'text'
+// A nested node's own page (a drop page that holds the node file's objects
+// and places them on the real page); its identifier keeps it off the
+// sitting's image list.
+inline constexpr short kDropNodePageResource = 3001;
+inline constexpr OSType kDropNodePageID = MakeOSType("nodp");
+// Identifier of the image nodes.
+inline constexpr OSType kDropImageNodeID = MakeOSType("pict");
 
 // Rotation code of an object that is not turned (degreesToConstant(0)).
 inline constexpr short kDropNotRotated = 3;
@@ -81,6 +89,26 @@ public:
         (void)info;
         return -1;
     }
+
+    // ---- A nested node's own page --------------------------------------------------------------
+    // The page's objects in drawing order (still the page's); null when none.
+    virtual CList_AC* GetPageObjects() const = 0;
+    // Reads a node file into the page; false when it could not be read.
+    virtual bool ReadNodeFile(FSSpec nodeFile) = 0;
+    // Places the objects read onto `targetPage`, moved by `offset` (points),
+    // turned by `rotation` inside the node, with the node's colour, mirror,
+    // name, marked-image number and tone. Always 0.
+    virtual short Draw4DragAndDrop(TView* targetPage, CPoint_AC offset, short rotation, bool isColor,
+                                   bool isMirror, const unsigned char* nodeName, short markedImageNumber,
+                                   short conversionType)
+        = 0;
+    // The editable texts (and database fields and stamps) show their texts
+    // again; the nodes' images become the current file in mode 3.
+    virtual void ResetEditText(CPoint_AC point) = 0;
+    // The page's objects at `dpi` into a new offscreen (the caller's), over
+    // `nodeRect` of `page` when `copyBackground`; null when it failed.
+    virtual GWorldPtr Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CRect_AC nodeRect, short copyBackground)
+        = 0;
 
 protected:
     DropPageForLayout() = default;
@@ -142,6 +170,9 @@ public:
     // without a selection is never selected.
     virtual bool IsSelected() const { return false; }
     virtual void SetSelected(bool select) { (void)select; }
+    // The node builds its pixels again (a text or graphic beneath or above
+    // it changed); a node without pixels does nothing.
+    virtual void PrepareAgain() { }
 
 protected:
     DropNodeForLayout() = default;
@@ -160,6 +191,11 @@ public:
     virtual void SetImageRef(CGImageRef image) = 0;
     virtual void SetMaskCopy(bool maskCopy) = 0;
     virtual void SetOverlayObject(TLayoutObject* object) = 0;
+    // The object the view shows (null when none, or not an overlay).
+    virtual TLayoutObject* GetShownObject() const = 0;
+    // The picker window that edits the view's graphic forgets it: the view
+    // no longer closes it. Only the picker itself calls this.
+    virtual void ForgetPickerWindow() = 0;
 
 protected:
     DropOverlayForLayout() = default;
@@ -193,3 +229,11 @@ TView* CreateDropSubView(TView* page, short resource);
 
 // `r` (points) scaled by `scale`, each edge truncated.
 CRect_AC ScaleDropRect(CRect_AC r, float scale);
+
+// The object's box in points (72 dpi), each edge the nearest.
+CRect_AC NearestDropBox(const TLayoutObject& object);
+// `box` and `offset` (points) scaled by `scale`, the box moved by the offset.
+CRect_AC PlacedDropFrame(CRect_AC box, CPoint_AC offset, float scale);
+// A sub-view of `page` made from `resource` that takes on the overlay face;
+// null (logged) when it cannot be made or is of another kind.
+DropOverlayForLayout* CreateDropOverlay(TView* page, short resource);

@@ -6,8 +6,8 @@
 // Code 128 barcode, and a cached image of the turned text for the editor and
 // the preview. It has no tag and no record of its own.
 //
-// The drop view's live rendering of these objects is not here yet: the
-// drop-view fields are kept so that the objects carry them.
+// On the drag-and-drop page each object shows its rendered text in a text
+// view of the page, placed and turned as the node it stands in.
 //
 // Main thread only.
 
@@ -61,6 +61,20 @@ public:
 
     // The string shown in the drop view; empty here.
     virtual CStr255_AC GetStringToDrawForPreview();
+
+    // Renders the object into a text view of `dropView` (made on the first
+    // call, reused after): the box (points) moved into the turned node,
+    // scaled by `scale` and moved by `offset`; the text turned by the
+    // node's and the object's own rotation together, grey without colour,
+    // mirrored. Codes are drawn upright in colour. The first call remembers
+    // the placement for ResetText.
+    void Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotation, CPoint_AC nodeSize,
+                          bool inColour, bool mirror, short extraRotation);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+    // An editable text takes its predefined text again; every text-like
+    // object is drawn again where it was placed (`offset` as placed), and
+    // the page's image nodes build their pixels again.
+    void ResetText(CPoint_AC offset);
 
     short GetRotation() const { return fRotation; }
     // 90, 180 or 270: the text is drawn turned.

@@ -87,6 +87,13 @@ public:
     // decoded renames the object's graphic "Invalid File".
     GWorldPtr GetFullSizeOverlayOffscreen();
 
+    // The graphic in an overlay view of `dropView`: turned with the node,
+    // grey, toned (not a cut-out) and mirrored, drawn through its mask; the
+    // view takes the pixels.
+    void Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotationConstant, CPoint_AC nodeSize,
+                          bool colorFlag, bool mirrorFlag, short sepiaMode);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+
     void Set(COverlayDesc* desc);
     void Get(COverlayDesc* desc) const;
     // The graphics picker's choice; also remembered in gGlobalFileSpec.

@@ -101,6 +101,13 @@ public:
     // The group photo at full size, kept in fOffscreen; null without one.
     GWorldPtr GetFullSizeOverlayOffscreen();
 
+    // The group photo (else the placeholder) in an overlay view of
+    // `dropView`: turned with the node, grey, mirrored and toned; the
+    // placeholder's 70 x 70 pixels stretched, any photo fitted.
+    void Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotationConstant, CPoint_AC nodeSize,
+                          bool colorFlag, bool mirrorFlag, short sepiaMode);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+
     void Set(CGroupPhotoDesc* desc);
     void Get(CGroupPhotoDesc* desc) const;
     short GetGroupNumber() const { return fGroupNumber; }

@@ -1,5 +1,6 @@
 #include "layout/TNodeViewObject.h"
 
+#include "layout/DropViewPlacing.h"
 #include "layout/LayoutFile.h"
 #include "layout/TDatabaseObject.h"
 #include "layout/TFileOverlayObject.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -68,11 +70,40 @@ void swapNodeFields(CNodeDesc* d, bool swap)
     std::memcpy(&d->parID, &parID, sizeof(parID));
 }
 
+void writeBigEndian32(CStream_AC* stream, SInt32 value);
+
+// The constants, the category of a graphic for printing, then the object's
+// record (a keyed image object's chroma-key record after it).
+void writeObjectRecord(TLayoutObject* object, CStream_AC* job)
+{
+    const OSType tag = object->GetObjectType();
+    object->SetConstants();
+    ResolveGraphicCategoryForJob(object);
+    object->WriteToNew(job);
+    if (tag == kImageObjectTag)
+        if (auto* image = static_cast<TImageObject*>(object); image->fDoComposite)
+            image->WriteChromaKeySettings(job);
+}
+
 void writeBigEndian32(CStream_AC* stream, SInt32 value)
 {
     const UInt32 v = UInt32(value);
     const UInt8 bytes[4] = { UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v) };
     stream->WriteBytes(bytes, 4);
+}
+
+// The count, then each of the first `count` objects filled by `fill` and
+// written with its record.
+void writeNodeObjects(CStream_AC* job, CList_AC* objects, long count,
+                      const std::function<void(TLayoutObject*, OSType, TVORLFileHandler*)>& fill)
+{
+    writeBigEndian32(job, SInt32(count));
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    for (long i = 1; i <= count; ++i) {
+        auto* object = static_cast<TLayoutObject*>(objects->At(i));
+        fill(object, object->GetObjectType(), handler);
+        writeObjectRecord(object, job);
+    }
 }
 
 // The preview window's colour popup when it decides the node's colours:
@@ -210,6 +241,8 @@ TNodeViewObject::TNodeViewObject(const TNodeViewObject& other)
 TNodeViewObject::~TNodeViewObject()
 {
     DisposePreviews();
+    // The page the views stand on frees them itself.
+    FreeNodeDropView(false);
 }
 
 void TNodeViewObject::DisposePreviews()
@@ -431,11 +464,7 @@ bool TNodeViewObject::FillIntoJob(FSSpec image, CStream_AC* job, short imageNumb
                 return;
             }
         }
-        writeBigEndian32(job, SInt32(count));
-        TVORLFileHandler* handler = getCurrentInputHandler();
-        for (long i = 1; i <= count; ++i) {
-            auto* object = static_cast<TLayoutObject*>(objects->At(i));
-            const OSType tag = object->GetObjectType();
+        writeNodeObjects(job, objects, count, [&](TLayoutObject* object, OSType tag, TVORLFileHandler* handler) {
             if (tag == kImageObjectTag) {
                 auto* imageObject = static_cast<TImageObject*>(object);
                 if (fileOnly)
@@ -456,21 +485,63 @@ bool TNodeViewObject::FillIntoJob(FSSpec image, CStream_AC* job, short imageNumb
             } else if (tag == kDatabaseObjectTag) {
                 static_cast<TDatabaseObject*>(object)->ResolveTextForJob();
             }
-            object->SetConstants();
-            if (tag == kFileOverlayObjectTag)
-                static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
-            else if (tag == kGroupPhotoObjectTag)
-                static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
-            else if (tag == kTransparentOverlayObjectTag)
-                static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
-            object->WriteToNew(job);
-        }
+        });
     });
     if (!read) {
         NSLog("node file %s could not be read for the job", CStr255_AC(nodeFile.name).ToUtf8().c_str());
         writeBigEndian32(job, 0);
     }
     return written;
+}
+
+bool TNodeViewObject::FindImageInNodeAndSetFSSpec4DragAndDrop(FSSpec image, CStream_AC* job, short imageNumber)
+{
+    SetConstants();
+    WriteToNew(job);
+    fNodeFile.vRefNum = gNodeFSSpec.vRefNum;
+    fNodeFile.parID = gNodeFSSpec.parID;
+
+    DropPageForLayout* page = AsDropPage(fNodeDropView);
+    CList_AC* objects = page ? page->GetPageObjects() : nullptr;
+    long count = objects ? objects->GetSize() : 0;
+    if (CStr255_AC(image.name) == CStr255_AC("No File")) {
+        bool holdsGroupPhoto = false;
+        for (long i = 1; i <= count; ++i)
+            if (static_cast<TLayoutObject*>(objects->At(i))->GetObjectType() == kGroupPhotoObjectTag)
+                holdsGroupPhoto = true;
+        if (!holdsGroupPhoto)
+            count = 0;
+    }
+    writeNodeObjects(job, objects, count, [&](TLayoutObject* object, OSType tag, TVORLFileHandler* handler) {
+        if (tag == kImageObjectTag) {
+            static_cast<TImageObject*>(object)->SetImageFSSpec(image);
+            if (handler)
+                handler->PostProcessFile(imageNumber);
+        } else if (tag == kStampObjectTag) {
+            auto* stamp = static_cast<TStampObject*>(object);
+            if (imageNumber > 0 && handler)
+                handler->SetCurrentFile(imageNumber);
+            if (imageNumber == -1)
+                stamp->SetFileName(CStr255_AC());
+            else
+                stamp->ResolveTextForJob();
+        } else if (tag == kDatabaseObjectTag) {
+            // Editable texts keep what the page shows.
+            static_cast<TDatabaseObject*>(object)->ResolveTextForJob();
+        }
+    });
+    return true;
+}
+
+void ResolveGraphicCategoryForJob(TLayoutObject* object)
+{
+    const OSType tag = object->GetObjectType();
+    if (tag == kFileOverlayObjectTag)
+        static_cast<TFileOverlayObject*>(object)->SetCurrentCategory();
+    else if (tag == kGroupPhotoObjectTag)
+        static_cast<TGroupPhotoObject*>(object)->SetCurrentCategory();
+    else if (tag == kTransparentOverlayObjectTag)
+        static_cast<TTransparentOverlayObject*>(object)->SetCurrentCategory();
 }
 
 // ---- Job export -----------------------------------------------------------------------------

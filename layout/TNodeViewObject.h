@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CList_AC;
 
@@ -126,6 +127,11 @@ GWorldPtr getCurrentNodeGWorldPtr(const FSSpec& nodeFile, short imageNumber, sho
 // Empties the cache (each print request starts with an empty one).
 void ClearNodePictureCache();
 
+// Before a job is written: graphics of the current category take that
+// category and their graphic is copied into the spooler folder (file
+// overlays, group photos, transparent overlays; other objects nothing).
+void ResolveGraphicCategoryForJob(TLayoutObject* object);
+
 class TNodeViewObject : public TLayoutObject {
 public:
     static const LayoutRecordClass& RecordClass();
@@ -172,6 +178,33 @@ public:
     // The same for the special one-up print (image objects take the file only).
     bool FindImageInNodeAndSetFSSpecOnly(FSSpec image, CStream_AC* job, short imageNumber, bool processed);
 
+    // ---- The node on the drag-and-drop page ------------------------------------------------------
+    // The node's objects placed on `dropView` at its top-left corner at
+    // `resolution` (points at 72). True.
+    bool Draw4DragAndDrop(short resolution, TView* dropView);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+    // Reads the node file into the node's own page (the one before, and the
+    // views it placed, freed first) and places its objects on `dropView` at
+    // `topLeft` with the node's turn, colour, mirror, name, mark index and
+    // tone. 0 when the node file cannot be found or read.
+    short NodeFile2DragAndDropView(FSSpec nodeFile, TView* dropView, CPoint_AC topLeft);
+    // Prints the node's page at `resolution` into `port`, turned, mirrored
+    // and toned. A node whose image places did not all receive an image
+    // prints nothing (true; fNodeFilled false). False when the page could
+    // not be rendered or a turning buffer failed.
+    bool Draw4DragAndDropPrinting(OpaqueGrafPtr* port, short resolution, TView* dropView);
+    // The node's page at `resolution` over the node's place of `port`.
+    GWorldPtr NodeFile2DragAndDropViewPrint(OpaqueGrafPtr* port, short resolution);
+    // The node's texts show their texts again at the node's place.
+    void ResetEditText();
+    // The image the first image object of the node's page shows; -1 without.
+    short GetNextImageFile() const;
+    // Writes the node and the objects of its page into a print job, every
+    // image place naming `image` ("No File": no objects unless the node
+    // holds a group photo). Editable texts keep what the page shows.
+    bool FindImageInNodeAndSetFSSpec4DragAndDrop(FSSpec image, CStream_AC* job, short imageNumber);
+    TView* GetNodeDropView() const { return fNodeDropView; }
+
     // Renders the node file for the editor and the preview (null when it
     // cannot be found or read); takes the node page's size.
     GWorldPtr NodeFile2PreviewOffscreen(FSSpec nodeFile);
@@ -193,6 +226,14 @@ public:
     bool fNodeFilled { true };
 
 private:
+    // The node's own page on the drag-and-drop page (owned), the page it
+    // placed its objects on and the views it placed there.
+    TView* fNodeDropView { nullptr };
+    TView* fNodeTargetPage { nullptr };
+    std::vector<TView*> fNodePlacedViews;
+    // Frees the node's page; the views it placed on a page leave with it
+    // when `removePlacedViews`.
+    void FreeNodeDropView(bool removePlacedViews);
     bool FillIntoJob(FSSpec image, CStream_AC* job, short imageNumber, bool processed, bool fileOnly);
     // Turning, mirroring and toning of a rendered picture, then the plain
     // copy into `target` of `port`; false when a turning buffer failed.

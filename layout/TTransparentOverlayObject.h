@@ -57,6 +57,12 @@ public:
     CGImageRef GetCGimageRef();
     void ReleaseImage();
 
+    // The graphic in an overlay view of `dropView`, drawn by its alpha; the
+    // view keeps its own reference. The node's settings are only stored.
+    void Draw4DragAndDrop(TView* dropView, float scale, CPoint_AC offset, short rotationConstant, CPoint_AC nodeSize,
+                          bool colorFlag, bool mirrorFlag, short sepiaMode);
+    bool PlaceInDropView(const DropPlacement& placement) override;
+
     void Set(COverlayDesc* desc);
     void Get(COverlayDesc* desc) const;
 

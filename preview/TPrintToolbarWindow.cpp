@@ -8,6 +8,7 @@
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPreviewImageWindow.h"
 #include "prefs/Advanced2Prefs.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/queue/PrintQueue.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "prefs/CurrentPrinter.h"
@@ -202,7 +203,8 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
         } else if (id == MakeOSType("defn")) {
             EditCurrentCanvas(fPreviewWindow);
         } else if (id == MakeOSType("edpr")) {
-            GoToSetupStringsWindowAll();
+            if (GoToSetupStringsWindowAll())
+                ResetTextsOfPreviewDropPage();
         } else if (id == MakeOSType("emai")) {
             NotAvailable("the customer e-mail entry");
         } else if (id == MakeOSType("test")) {
@@ -279,8 +281,10 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         else if (item == 4 || item == 5)
             NotAvailable("the template editor");
     } else if (id == MakeOSType("pop7")) {
-        if (item == 3)
-            GoToSetupStringsWindowAll();
+        if (item == 3) {
+            if (GoToSetupStringsWindowAll())
+                ResetTextsOfPreviewDropPage();
+        }
         else if (item == 4)
             gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditPageTexts, 0));
     }

@@ -1,6 +1,8 @@
 #include "print/PreviewWindowForPrinting.h"
 
+#include "layout/DropViewPlacing.h"
 #include "prefs/AppMode.h"
+#include "framework/View.h"
 #include "system/Log.h"
 
 bool IsSpecialReturnToMainPrinting = false;
@@ -31,4 +33,17 @@ bool isNewOneUpMode()
 void PreviewWindowForPrinting::DoChooserPrint(bool, bool, long command)
 {
     NSLog("DoChooserPrint: this window has no system print path; command %ld not printed", command);
+}
+
+void ResetTextsOfPreviewDropPage()
+{
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (!window)
+        return;
+    const short mode = window->GetMode();
+    if (mode != 3 && mode != 5 && mode != 6)
+        return;
+    TView* main = window->GetPreviewMainView(mode);
+    if (DropPageForLayout* page = main ? AsDropPage(main->FindSubView(MakeOSType("view"))) : nullptr)
+        page->ResetEditText(CPoint_AC(0, 0));
 }

@@ -53,6 +53,10 @@ PreviewWindowForPrinting* getPreviewWindowForPrinting();
 // A window 'prev' is open and in mode 5 or 6.
 bool isNewOneUpMode();
 
+// In modes 3, 5 and 6 the drag-and-drop page of the open preview window
+// shows the predefined texts again (after the operator changed them).
+void ResetTextsOfPreviewDropPage();
+
 // Set while the special package of the return to the main window prints
 // (the preview window sets it; its job files are dated by their priority).
 extern bool IsSpecialReturnToMainPrinting;

@@ -228,6 +228,7 @@ short TGeneralPrintHandler::ValidateAllTemplatesForEditableText()
     // The operator types the texts before the print; a cancel stops it.
     if (!GoToSetupStringsWindowAll())
         return kTextsCancelled;
+    ResetTextsOfPreviewDropPage();
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"
+#include "layout/TNodeViewObject.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -383,3 +384,44 @@ TEST_F(DropPageFillingTest, APrintedMarkedPageStepsBackAndOnlyPointAndShootFollo
 }
 
 } // namespace
+
+// Two nested nodes numbered 1 and 2, two image places each: page p shows
+// the marked images 2p - 1, 2p - 1, 2p and 2p; a numbered node whose marked
+// image does not exist stays empty.
+TEST_F(DropPageFillingTest, NumberedNestedNodesShowTheirMarkedImagesPageByPage)
+{
+    const FSSpec savedNodes = gNodeFSSpec;
+    gNodeFSSpec = gTemplateFSSpec;
+    WriteTemplate(fTemplates + "/Pair", { Image(0, 0, 0.5, 1), Image(0.5, 0, 0.5, 1) }, 1, 1);
+    std::vector<TLayoutObject*> nodes;
+    for (short mark : { 1, 2 }) {
+        auto* node = new TNodeViewObject;
+        node->INodeViewObject(InchBox(mark - 1.0, 0, 1, 1), Named("Pair"), nullptr);
+        node->SetConstants();
+        node->fMarkIndex = mark;
+        nodes.push_back(node);
+    }
+    WriteTemplate(fTemplates + "/Numbered", nodes, 2, 1);
+    fPage->DrawViews(CRect_AC(0, 0, 288, 144), Named("Numbered"), false);
+    gNodeFSSpec = savedNodes;
+    ASSERT_EQ(fPage->GetNumberNodes(), 4);
+
+    AddImages(8);
+    for (int n : { 2, 3, 5, 6, 8 })
+        ImageAt(n)->MarkImage(true);
+    Canvas(2, false);
+    const struct {
+        short page;
+        std::vector<short> shown;
+    } cases[] = {
+        { 1, { 2, 2, 3, 3 } },
+        { 2, { 5, 5, 6, 6 } },
+        { 3, { 8, 8, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        fPage->ClearTemplate();
+        fPage->LoadPage(c.page);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+}

@@ -7,7 +7,9 @@
 #include "../print/JobTestSupport.h"
 
 #include "dropview/TDropPreviewImage.h"
+#include "layout/TNodeViewObject.h"
 #include "layout/TStampObject.h"
+#include "layout/TTextObject.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/PreviewPrefs.h"
@@ -390,3 +392,37 @@ TEST_F(DropPageJobTest, TheRequestPrintsThePageAndPutsMarksAndCanvasBack)
 }
 
 } // namespace
+
+// A nested node goes out with its page's objects: its image place names the
+// image its node shows, and its editable text what the page shows.
+TEST_F(DropPageJobTest, ANestedNodeWritesTheObjectsOfItsPage)
+{
+    const FSSpec savedNodes = gNodeFSSpec;
+    gNodeFSSpec = gTemplateFSSpec;
+    TEditTextObject* caption = TEditTextObject::New(InchBox(0, 1, 1, 0.5));
+    caption->SetConstants();
+    WriteTemplate(fTemplates + "/Card", { Image(0, 0, 1, 1), caption }, 1, 1.5);
+    auto* node = new TNodeViewObject;
+    node->INodeViewObject(InchBox(0.5, 0.25, 1, 1.5), Named("Card"), nullptr);
+    node->SetConstants();
+    WriteTemplate(fTemplates + "/Nested", { node }, 2, 2);
+    fPage->DrawViews(CRect_AC(0, 0, 144, 144), Named("Nested"), false);
+    gNodeFSSpec = savedNodes;
+    ASSERT_EQ(fPage->GetNumberNodes(), 1);
+    ShowImages({ 4 });
+    auto* placed = static_cast<TNodeViewObject*>(fPage->GetObjectList()->At(1));
+    auto* typed = static_cast<TEditTextObject*>(AsDropPage(placed->GetNodeDropView())->GetPageObjects()->At(2));
+    typed->fText = CStr255_AC("Typed");
+
+    getMyPreviewPrefs()->startupMode = 3;
+    ASSERT_TRUE(fPage->CreateJobFile4BackgroundPrinting(false));
+    EXPECT_EQ(Copies(), (std::vector<std::string> { "IMG_0004.JPG" }));
+    const vorltest::JobFileContents job = ReadOnlyJob();
+    ASSERT_TRUE(job.ok) << job.error;
+    ASSERT_EQ(job.objects.size(), 1u);
+    EXPECT_EQ(job.objects[0].tag, UInt32(MakeOSType("node")));
+    ASSERT_EQ(job.objects[0].nodeObjectCount, 2);
+    ASSERT_EQ(job.imagePlaces.size(), 1u);
+    EXPECT_EQ(job.imagePlaces[0].fileName, "IMG_0004.JPG");
+    EXPECT_EQ(StampText(job.objects[0].nodeObjects[1]), "Typed");
+}

@@ -7,7 +7,10 @@
 
 #include "foundation/ProgressIndicator.h"
 #include "imaging/ResizePrefs.h"
+#include "layout/TNodeViewObject.h"
 #include "layout/TStampObject.h"
+#include "imaging/ColorTreatments.h"
+#include "imaging/SepiaPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "layout/QuietDropNode.h"
@@ -657,3 +660,51 @@ TEST_F(DropPagePrintingTest, GoldenTwoNodePage)
 }
 
 } // namespace
+
+// A nested node whose image place shows an image prints its page turned a
+// quarter, mirrored and toned at its place; the page is not abandoned.
+TEST_F(DropPagePrintingTest, AFilledNestedNodePrintsTurnedMirroredAndToned)
+{
+    InMode(3);
+    const FSSpec savedNodes = gNodeFSSpec;
+    gNodeFSSpec = gTemplateFSSpec;
+    WriteTemplate(fTemplates + "/Card", { Image(0, 0, 1, 1.5) }, 1, 1.5);
+    auto* node = new TNodeViewObject;
+    node->INodeViewObject(InchBox(0.25, 0.25, 1, 1.5), Named("Card"), nullptr);
+    node->SetConstants();
+    node->fRotation = 2;
+    node->fMirror = true;
+    node->fSepia = true;
+    WriteTemplate(fTemplates + "/Page", { node }, 2, 2);
+    TDropView* page = NewPage();
+    page->DrawViews(CRect_AC(0, 0, 144, 144), Named("Page"), false);
+    gNodeFSSpec = savedNodes;
+    ASSERT_EQ(page->GetNumberNodes(), 1);
+    Node(page, 1)->LoadImage(NewImage("a.jpg"), false);
+    auto* placed = static_cast<TNodeViewObject*>(page->GetObjectList()->At(1));
+
+    World printed(page->Draw4CKPrinting(72));
+    ASSERT_NE(printed.world, nullptr);
+    EXPECT_TRUE(placed->fNodeFilled);
+
+    // The same node page by hand: over white, turned clockwise, mirrored, sepia.
+    Rect bounds { 0, 0, 144, 144 };
+    World white(myNewColoredGWorld(&bounds, CRGBColor_AC(65535, 65535, 65535)));
+    DisposeCurrentImageGWorldPtr();
+    World picture(placed->NodeFile2DragAndDropViewPrint(white.world, 72));
+    ASSERT_NE(picture.world, nullptr);
+    Rect turnedBounds { 0, 0, 72, 108 };
+    World turned(myNewGWorld(&turnedBounds));
+    ASSERT_TRUE(rotateImage90Degrees(2, picture.world, turned.world));
+    doMirrorTheImageInGWorld(turned.world);
+    ConvertOffscreenToSepiaNew(turned.world, getMySepiatonePrefs()->colorAdjustInfo, turned.world, kSepiaMode);
+    int differing = 0, coloured = 0;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 108; ++x) {
+            const UInt32 shown = imagingtest::Pixel(printed.world, 18 + x, 18 + y) & 0xFFFFFF;
+            differing += shown != (imagingtest::Pixel(turned.world, x, y) & 0xFFFFFF);
+            coloured += shown != 0xFFFFFF;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(coloured, 72 * 108 / 2) << "the image is printed";
+}

@@ -11,6 +11,14 @@
 #include "layout/LayoutFile.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
+#include "layout/TFileOverlayObject.h"
+#include "layout/TNodeViewObject.h"
+#include "layout/TTextObject.h"
+#include "layout/PredefinedStrings.h"
+#include "imaging/Offscreen.h"
+#include "foundation/PortHelpers.h"
+#include "dropview/TOverlayView.h"
+#include "support/OperatorClicks.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 
@@ -24,6 +32,8 @@
 #include "editor/EditorEntry.h"
 #include "print/JobTestSupport.h"
 #include "print/TGeneralPrintHandler.h"
+#include "printers/PrintingPrefs.h"
+#include "prefs/CurrentPrinter.h"
 #include "prefs/Advanced2Prefs.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "foundation/CocoaContext.h"
@@ -370,3 +380,147 @@ TEST_F(DropPageWindowTest, PagesOfCapturedColoursPageCommandsAndTheImagesInUseOv
 }
 
 } // namespace
+
+// ---- Texts, graphics and nested nodes on the window's page -------------------------------
+
+class DropPageObjectsWindowTest : public DropPageWindowTest {
+protected:
+    void SetUp() override
+    {
+        DropPageWindowTest::SetUp();
+        fSavedNodes = gNodeFSSpec;
+        fSavedGraphics = gOverlayFilesFSSpec;
+        fTemplates = filetest::Scratch("Templates");
+        gTemplateFSSpec = filetest::FolderSpec(fTemplates);
+        gNodeFSSpec = gTemplateFSSpec;
+        const std::string graphics = filetest::MakeFolders(filetest::Scratch("graphics") + "/VORL GRAPHICS FOLDER \xC6\x92");
+        const std::string frames = filetest::MakeFolders(graphics + "/FRAMES");
+        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        // A red frame 10 pixels wide around a transparent centre.
+        QImage frame(100, 150, QImage::Format_ARGB32);
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 100; ++x)
+                frame.setPixel(x, y, x < 10 || y < 10 || x >= 90 || y >= 140 ? qRgba(255, 0, 0, 255) : qRgba(0, 0, 0, 0));
+        frame.save(QString::fromStdString(frames + "/Frame.png"), "PNG");
+
+        setPredefinedString(3, CStr255_AC("Ben"));
+        TEditTextObject* name = TEditTextObject::New(InchBox(0.5, 5, 3, 0.75));
+        name->fNumber = 3;
+        name->fTextInfo.size = 40;
+        name->SetConstants();
+        // The node: 1 x 1 inch, one image place.
+        droptest::WriteTemplate(fTemplates + "/Card", { TImageObject::New(InchBox(0, 0, 1, 1)) }, 1, 1);
+        auto* node = new TNodeViewObject;
+        node->INodeViewObject(InchBox(2.5, 2, 1, 1), filetest::ItemSpec(fTemplates, "Card"), nullptr);
+        node->SetConstants();
+        TFileOverlayObject* overlay = TFileOverlayObject::New(InchBox(0, 0, 4, 6));
+        overlay->SetConstants();
+        std::memcpy(overlay->fGraphicFile.name, "\x09" "Frame.png", 10);
+        overlay->fCategory = TemplatePascalStr<32>("FRAMES");
+        droptest::WriteTemplate(fTemplates + "/Objects", { name, node, overlay }, 4, 6);
+        fCanvas.templateInfo.templateFile = filetest::ItemSpec(fTemplates, "Objects");
+    }
+    void TearDown() override
+    {
+        gOverlayFilesFSSpec = fSavedGraphics;
+        gNodeFSSpec = fSavedNodes;
+        DropPageWindowTest::TearDown();
+    }
+    TOverlayView* TextView() const
+    {
+        for (TView* view : Page()->GetSubViews())
+            if (view->GetIdentifier() == kTextViewID)
+                return dynamic_cast<TOverlayView*>(view);
+        return nullptr;
+    }
+
+    std::string fTemplates;
+    FSSpec fSavedNodes {}, fSavedGraphics {};
+};
+
+TEST_F(DropPageObjectsWindowTest, ModeThreeShowsTextFrameAndNestedNodeOnTheSurface)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    window->DoModeChange(3, true);
+    window->UpdateWindow();
+    TDropView* page = Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetNumberNodes(), 1) << "the nested node's image place";
+    const QImage surface = window->GetSurfaceImage();
+    if (const char* keep = std::getenv("DROPVIEW_SCREENSHOT"))
+        surface.save(QString::fromUtf8(keep));
+
+    // The node's empty image place at its place, the frame's red edge, the
+    // text's dark strokes.
+    EXPECT_TRUE(Near(CentreOf(surface, page->FindSubView(kDropNodeViewID)), 160, 200, 255))
+        << std::hex << CentreOf(surface, page->FindSubView(kDropNodeViewID));
+    const CLongRect_AC pageFrame = page->GetFrameInWindow();
+    EXPECT_TRUE(Near(surface.pixel(int(pageFrame.left + 2), int((pageFrame.top + pageFrame.bottom) / 2)), 255, 0, 0));
+    TOverlayView* text = TextView();
+    ASSERT_NE(text, nullptr);
+    const CLongRect_AC textFrame = text->GetFrameInWindow();
+    long dark = 0;
+    for (long v = textFrame.top; v < textFrame.bottom; ++v)
+        for (long h = textFrame.left; h < textFrame.right; ++h)
+            dark += qGray(surface.pixel(int(h), int(v))) < 100;
+    EXPECT_GT(dark, 20);
+}
+
+// 'edpr' confirmed in mode 3: the page shows the changed predefined text.
+TEST_F(DropPageObjectsWindowTest, ConfirmedTextsFromTheToolbarShowOnThePage)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    window->DoModeChange(3, true);
+    window->UpdateWindow();
+    TOverlayView* text = TextView();
+    ASSERT_NE(text, nullptr);
+    GWorldPtr before = myDuplicateGWorld(text->GetOffscreen());
+    SetModalResponder([](TWindow* posed) -> IDType {
+        if (auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("st02"))))
+            field->SetTextUtf8("Anna Maria");
+        return MakeOSType("ok  ");
+    });
+    TView* edit = window->GetPrintToolbar() ? window->GetPrintToolbar()->FindSubView(MakeOSType("edpr")) : nullptr;
+    ASSERT_NE(edit, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(edit, &why)) << why;
+    EXPECT_EQ(getPredefinedString(3).ToUtf8(), "Anna Maria");
+    ASSERT_EQ(TextView(), text) << "the same view";
+    auto* object = static_cast<TEditTextObject*>(Page()->GetObjectList()->At(1));
+    EXPECT_EQ(object->fText.ToUtf8(), "Anna Maria");
+    bool changed = false;
+    const CRect_AC r = myGetPortRect(before);
+    for (int y = 0; y < r.Height() && !changed; ++y)
+        for (int x = 0; x < r.Width() && !changed; ++x)
+            changed = imagingtest::Pixel(before, x, y) != imagingtest::Pixel(text->GetOffscreen(), x, y);
+    EXPECT_TRUE(changed);
+    myDisposeGWorld(before, false);
+}
+
+// A print whose template asks for its editable texts: once confirmed, the
+// page in mode 3 shows them.
+TEST_F(DropPageObjectsWindowTest, TextsAskedForByAPrintShowOnThePage)
+{
+    ASSERT_NE(Open(), nullptr);
+    SetCurrentCanvas(&fCanvas);
+    window->DoModeChange(3, true);
+    tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->doPromptForEditableText = 1;
+    SetModalResponder([](TWindow* posed) -> IDType {
+        if (auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("st02"))))
+            field->SetTextUtf8("Clara");
+        return MakeOSType("ok  ");
+    });
+    tNewCanvasSizesVersion14 canvas = fCanvas;
+    canvas.useCanvas = 1;
+    canvas.templateInfo.templateMode1 = 1;
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Canvas, true, false);
+    request.SetCanvasToPrint(&canvas, getMyPrinterType());
+    EXPECT_EQ(request.ValidateAllTemplatesForEditableText(), 1);
+    *getMyPrintingPrefs() = savedPrinting;
+    auto* object = static_cast<TEditTextObject*>(Page()->GetObjectList()->At(1));
+    EXPECT_EQ(object->fText.ToUtf8(), "Clara");
+}
