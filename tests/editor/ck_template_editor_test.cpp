@@ -98,12 +98,7 @@ bool ClickRowNaming(TChromakeyFolderContentsView2* list, const std::string& name
         CLongRect_AC r = list->GetCellRect(GridCell { short(row), 2 });
         CLongPoint_AC where((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         list->LocalToWindow(where);
-        TToolboxEvent event;
-        TWindowEvent click;
-        click.kind = kEventWindowClickContentRgn;
-        click.where = where;
-        click.event = &event;
-        list->GetWindow()->HandleWindowEvent(nullptr, click);
+        vorltest::ClickInWindow(list->GetWindow(), where);
         gApplication->RunPostedCommands();
         return true;
     }

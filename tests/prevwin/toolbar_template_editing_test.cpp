@@ -5,6 +5,7 @@
 
 #include "prevwin/PreviewWindowFixture.h"
 #include "dropview/DropPageFixture.h"
+#include "editor/DesignWindowFixture.h"
 
 #include "chromakey/ChromaKeyPrefs.h"
 #include "editor/TDesignWindow.h"
@@ -36,24 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using droptest::InchBox;
 
-void SetType(const std::string& folder, const std::string& name, OSType type)
-{
-    const FSSpec file = filetest::ItemSpec(folder, name);
-    FInfo info {};
-    FSpGetFInfo(&file, &info);
-    info.fdType = type;
-    info.fdCreator = MakeOSType("ZARe");
-    FSpSetFInfo(&file, &info);
-}
-
-std::vector<TDesignWindow*> DesignWindows()
-{
-    std::vector<TDesignWindow*> found;
-    for (TWindow* open : GetWindowList())
-        if (auto* design = dynamic_cast<TDesignWindow*>(open))
-            found.push_back(design);
-    return found;
-}
+using editortest::DesignWindows;
+using editortest::SetEditorFileType;
 
 class ToolbarTemplateEditing : public PreviewWindowTest {
 protected:
@@ -77,9 +62,9 @@ protected:
         TImageObject* keyed = TImageObject::New(InchBox(1, 1, 2, 1.5));
         keyed->fDoComposite = true;
         droptest::WriteTemplate(wedding + "/A", { keyed }, 4, 6);
-        SetType(wedding, "A", MakeOSType("tmp2"));
+        SetEditorFileType(wedding, "A", MakeOSType("tmp2"));
         droptest::WriteTemplate(templates + "/Wallet", { TImageObject::New(InchBox(1, 1, 2, 2)) }, 4, 6);
-        SetType(templates, "Wallet", MakeOSType("tmpl"));
+        SetEditorFileType(templates, "Wallet", MakeOSType("tmpl"));
         getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("A");
         getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
         setCKDefaultFolder(CStr255_AC("WEDDING"));
