@@ -167,9 +167,11 @@ bool TLayoutView::SaveChromaKeyTemplate(FSSpec* spec)
         if (answer != MakeOSType("ok  "))
             continue;
         const CStr255_AC name = window->GetTemplateName();
-        // The name becomes one file inside the folder chosen: no path, no
-        // "." or "..", and no longer than a file name may be.
-        if (!IsOnePathComponent(name.Bytes()) || name.Length() > kMaxTemplateNameLength)
+        // The name becomes one file inside the folder chosen: no path (nor
+        // the ':' that separates a Mac path), no "." or "..", and no longer
+        // than a file name may be.
+        if (!IsOnePathComponent(name.Bytes()) || name.Bytes().find(':') != std::string_view::npos
+            || name.Length() > kMaxTemplateNameLength)
             continue;
         const bool asTemplate = window->SavesAsTemplate();
         FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, { 0 } };

@@ -412,6 +412,7 @@ TEST_F(CKTemplateEditor, ANameIsAskedForAgainUntilItIsANewFileOfTheCategory)
         { "beach", "File already exists!" },
         { "../X", nullptr },
         { "A/B", nullptr },
+        { "..:X", nullptr },
         { "..", nullptr },
         { "", nullptr },
     };
