@@ -240,6 +240,8 @@ void TUtilitiesWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, T
         GoToNodeWindow();
     else if (id == MakeOSType("tmpl"))
         GoToTemplateWindow();
+    else if (id == MakeOSType("chtp"))
+        GoToChromaKeyTemplateWindow();
     else if (id == MakeOSType("dtbs"))
         TestImportFileWindow();
     else if (id == MakeOSType("colo"))

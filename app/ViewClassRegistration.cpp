@@ -60,6 +60,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "imaging/TestThreadWindow.h"
 #include "layout/TObjectSizeWindow.h"
+#include "layout/TSaveCKTemplateWindow.h"
 #include "layout/PredefinedTextWindows.h"
 #include "editor/EditorEntry.h"
 #include "editor/TDesignWindow.h"
@@ -279,6 +280,7 @@ void RegisterMacAppClasses()
     RegisterCKTemplateWindowClasses();
     RegisterViewClass<TCopyToSpoolerWindow>("TCopyToSpoolerWindow");
     RegisterEditorEntryClasses();
+    RegisterSaveCKTemplateWindowClass();
     // The drag-and-drop page of the preview window, its image nodes and its
     // overlay and text views.
     RegisterViewClass(ClassName_TDropView, _DefaultConstructor_TDropView, typeid(TDropView).name());

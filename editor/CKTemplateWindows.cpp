@@ -29,7 +29,9 @@
 #include "framework/TitleStrip.h"
 #include "framework/ViewResources.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -448,6 +450,50 @@ void TCKCategoryNameDialog::DoEvent(EventNumber eventNumber, TEventHandler* sour
     if (eventNumber == mButtonHit && view && IsPosing()
         && (view->GetIdentifier() == kOK || view->GetIdentifier() == kCancel))
         Dismiss(view->GetIdentifier());
+}
+
+// ---- The picker --------------------------------------------------------------------------
+
+IDType ChooseCKTemplateInPicker(FSSpec& chosen)
+{
+    TWindow* picker = nullptr;
+    try {
+        picker = NewTemplateWindow(kCKTemplatePickerViewID, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The chroma-key template picker (view %d) cannot be built: %s", kCKTemplatePickerViewID, e.what());
+    }
+    if (!picker)
+        return kNoIdentifier;
+    IDType answer = kNoIdentifier;
+    for (;;) {
+        answer = picker->PoseModally();
+        // A picker closed while posed has freed itself.
+        if (answer == kNoIdentifier)
+            return kNoIdentifier;
+        if (answer == kCancel)
+            break;
+        if (answer != kOK)
+            continue;
+        const CStr255_AC category = CurrentItemText(dynamic_cast<TPopup*>(picker->FindSubView(kFolderPopup)));
+        auto* list = dynamic_cast<TChromakeyFolderContentsView2*>(picker->FindSubView(kTemplateList));
+        const CStr255_AC name = list ? list->GetFileNameOfSelectedCell() : CStr255_AC();
+        if (name.Length() == 0) {
+            DisplayNormalMessage("Please select a CK template to open!");
+            continue;
+        }
+        // The list names templates in upper case; the file keeps its own.
+        const long folder = IsOnePathComponent(category.Bytes()) ? findFolder(gTemplateFSSpec2, category) : -1;
+        FSSpec file { gTemplateFSSpec2.vRefNum, SInt32(folder), { 0 } };
+        const std::size_t length = std::min<std::size_t>(name.Length(), sizeof file.name - 1);
+        std::memcpy(file.name + 1, name.Data() + 1, length);
+        file.name[0] = UInt8(length);
+        if (folder != -1 && IsExistingFileIgnoringCase(&file)) {
+            chosen = file;
+            break;
+        }
+    }
+    picker->Close();
+    return answer;
 }
 
 void RegisterCKTemplateWindowClasses()

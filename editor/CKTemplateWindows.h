@@ -22,6 +22,7 @@
 
 #include "foundation/WindowBases.h"
 
+#include "files/Files.h"
 #include "framework/Window.h"
 
 inline constexpr short kCKFolderWindowViewID = 2134;
@@ -97,5 +98,13 @@ public:
 
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 };
+
+// Poses the template picker (view 2142) until the operator opens a template
+// that exists or cancels: OK without a selected template shows "Please select
+// a CK template to open!" and asks again; a selected template whose file is
+// gone asks again without a word. 'ok  ' with the template's file (its name
+// as it lies on disk) in `chosen`, 'canc', or 0 when the picker could not be
+// made or was closed while posed.
+IDType ChooseCKTemplateInPicker(FSSpec& chosen);
 
 void RegisterCKTemplateWindowClasses();

@@ -1,5 +1,6 @@
 #include "editor/EditorEntry.h"
 
+#include "editor/CKTemplateWindows.h"
 #include "editor/LayoutFileOpening.h"
 #include "editor/TDesignWindow.h"
 #include "editor/TLayoutSizeWindow.h"
@@ -39,7 +40,7 @@ short DesignWindowFor(unsigned long kind)
                                                                       : TDesignWindow::kNodeViewID;
 }
 
-// Poses an entry dialog and frees it before its answer is acted on.
+// Poses a dialog and frees it before its answer is acted on.
 IDType AskEntryDialog(short viewID)
 {
     TWindow* dialog = NewTemplateWindow(viewID, nullptr);
@@ -123,10 +124,27 @@ void GoToTemplateWindow()
         EditExistingLayout(kTemplateLayoutType);
     else if (answer == Id("crtm"))
         CreateNewLayout(kChromaKeyLayoutType);
+    else if (answer == Id("optm"))
+        EditExistingLayout(kChromaKeyLayoutType);
     else if (answer == Id("crtn"))
         createThumbNailsForAllTemplateFiles();
-    // 'optm' (an existing chroma-key template) comes with its own picker;
     // 'canc' does nothing.
+}
+
+void GoToChromaKeyTemplateWindow()
+{
+    const IDType answer = AskEntryDialog(kChromaKeyTemplateEntryDialogID);
+    if (answer == Id("crnw")) {
+        CreateNewLayout(kChromaKeyLayoutType);
+    } else if (answer == Id("opex")) {
+        EditExistingLayout(kChromaKeyLayoutType);
+    } else if (answer == Id("crtn")) {
+        createThumbNailsForAllCKTemplateFiles();
+    } else if (answer == Id("ckut")) {
+        // The utilities are posed for themselves; what ends them says nothing.
+        AskEntryDialog(kCKTemplateUtilitiesViewID);
+    }
+    // 'canc' and any other answer do nothing.
 }
 
 // ---- New layout ----------------------------------------------------------------------------
@@ -228,8 +246,14 @@ void gotoTemplateEditor(unsigned long kind, FSSpec file, TWindow* returnWindow)
 
 void EditExistingLayout(unsigned long kind)
 {
+    if (kind == kChromaKeyLayoutType) {
+        FSSpec chosen {};
+        if (ChooseCKTemplateInPicker(chosen) == Id("ok  "))
+            gotoTemplateEditor(kChromaKeyLayoutType, chosen, nullptr);
+        return;
+    }
     if (kind != kTemplateLayoutType && kind != kNodeLayoutType)
-        return; // chroma-key templates are chosen in their own picker
+        return;
     if (!NavigationServicesAvailable())
         return;
     const bool node = kind == kNodeLayoutType;

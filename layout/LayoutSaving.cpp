@@ -5,12 +5,14 @@
 #include "layout/TLayoutView.h"
 
 #include "layout/TLayoutObject.h"
+#include "layout/TSaveCKTemplateWindow.h"
 #include "layout/TStampObject.h"
 #include "layout/TemplateThumbnails.h"
 
 #include "foundation/PostedCommands.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileDialogs.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/HiddenFloatingWindows.h"
 #include "foundation/ProgressIndicator.h"
@@ -19,11 +21,14 @@
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
 #include "base/MacException_AC.h"
+#include "base/PathComponent.h"
 #include "files/FileReplacement.h"
 #include "files/TFile.h"
 #include "framework/Alerts.h"
 #include "framework/Application.h"
-#include "system/Log.h"
+#include "framework/ViewResources.h"
+
+#include <cstring>
 
 namespace {
 
@@ -31,6 +36,8 @@ constexpr short kOfferPreferencesAlert = 1037;
 constexpr short kPreferencesGroupOfTemplates = 5;
 constexpr long cShowPreferences = 1014;
 constexpr short kLayoutProgressWindowID = 9003;
+// A name of a file in a folder (an FSSpec holds no more).
+constexpr unsigned kMaxTemplateNameLength = 63;
 
 // Answers of myAskSaveChanges.
 constexpr short kAnswerSave = 1;
@@ -113,13 +120,13 @@ short TLayoutView::SaveChanges(bool askFirst, bool saveAs)
         return kLayoutSaveCancelled;
 
     FSSpec file = fLayoutSpec;
-    if (fNewLayout) {
-        if (fLayoutType == kChromaKeyLayoutType) {
-            // A new chroma-key template is named in the chroma-key template
-            // dialog, which the editor does not have yet.
-            NSLog("SaveChanges: a new chroma-key template cannot be named here; not saved");
+    const OSType layoutType = fLayoutType;
+    if (fNewLayout && fLayoutType == kChromaKeyLayoutType) {
+        // The chroma-key template window also says whether it is kept as a
+        // chroma-key template or as a plain template.
+        if (!SaveChromaKeyTemplate(&file))
             return kLayoutSaveCancelled;
-        }
+    } else if (fNewLayout) {
         const FSSpec& folderOf = fLayoutType == kTemplateLayoutType ? gTemplateFSSpec : gNodeFSSpec;
         FSSpec folder { folderOf.vRefNum, folderOf.parID, { 0 } };
         CVorlNavClass nav;
@@ -130,8 +137,67 @@ short TLayoutView::SaveChanges(bool askFirst, bool saveAs)
         if (!nav.SaveTemplateFile(&file))
             return kLayoutSaveCancelled;
     }
-    doSave(file);
+    try {
+        doSave(file);
+    } catch (...) {
+        // Not written: the layout stays what it was, to be saved again.
+        fLayoutType = layoutType;
+        throw;
+    }
     return kLayoutSaved;
+}
+
+bool TLayoutView::SaveChromaKeyTemplate(FSSpec* spec)
+{
+    TWindow* made = NewTemplateWindow(kSaveCKTemplateViewID, nullptr);
+    auto* window = dynamic_cast<TSaveCKTemplateWindow*>(made);
+    if (!window) {
+        if (made)
+            made->Close();
+        Throw_AC(resNotFound, "the chroma-key template window is no TSaveCKTemplateWindow");
+    }
+    bool chosen = false;
+    for (;;) {
+        const IDType answer = window->PoseModally();
+        // A window closed while posed has freed itself.
+        if (answer == kNoIdentifier)
+            return false;
+        if (answer == MakeOSType("canc"))
+            break;
+        if (answer != MakeOSType("ok  "))
+            continue;
+        const CStr255_AC name = window->GetTemplateName();
+        // The name becomes one file inside the folder chosen: no path (nor
+        // the ':' that separates a Mac path), no "." or "..", and no longer
+        // than a file name may be.
+        if (!IsOnePathComponent(name.Bytes()) || name.Bytes().find(':') != std::string_view::npos
+            || name.Length() > kMaxTemplateNameLength)
+            continue;
+        const bool asTemplate = window->SavesAsTemplate();
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, { 0 } };
+        if (!asTemplate) {
+            const CStr255_AC category = window->GetCategory();
+            const long dirID = IsOnePathComponent(category.Bytes()) ? findFolder(gTemplateFSSpec2, category) : -1;
+            if (dirID == -1) {
+                DisplayNormalMessage("The category folder could not be found.");
+                continue;
+            }
+            file = FSSpec { gTemplateFSSpec2.vRefNum, SInt32(dirID), { 0 } };
+        }
+        std::memcpy(file.name, name.Data(), std::size_t(name.Length()) + 1);
+        // Two templates never differ by the case of their names alone.
+        FSSpec existing = file;
+        if (IsExistingFileIgnoringCase(&existing)) {
+            DisplayNormalMessage("File already exists!");
+            continue;
+        }
+        *spec = file;
+        fLayoutType = asTemplate ? kTemplateLayoutType : kChromaKeyLayoutType;
+        chosen = true;
+        break;
+    }
+    window->Close();
+    return chosen;
 }
 
 void TLayoutView::doSave(FSSpec file)

@@ -200,8 +200,15 @@ public:
     // save dialog's title reads "Save As"). -1 nothing changed, -2 not to be
     // saved, -3 written, 0 cancelled. Warns about a layout without image or
     // node object. A new layout is named in the save dialog (templates in the
-    // templates folder, nodes in the nodes folder). Write errors are raised.
+    // templates folder, nodes in the nodes folder), a new chroma-key template
+    // in its own window. Write errors are raised.
     short SaveChanges(bool askFirst, bool saveAs);
+    // Names a new chroma-key template in window 2140 until the name is one
+    // file name not taken (ignoring case) in the category chosen, or, with
+    // 'temp' on, in the templates folder, which makes the layout a plain
+    // template; "File already exists!" for a name taken. True with the file
+    // in `spec` and the layout's kind set; false when cancelled.
+    bool SaveChromaKeyTemplate(FSSpec* spec);
     // Writes the layout into `file` (type: the layout's kind, creator the
     // application's) through a temporary file beside it that replaces the
     // file only once everything is written: a failure raises the error and

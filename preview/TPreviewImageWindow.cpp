@@ -572,52 +572,14 @@ void TPreviewImageWindow::FillDropPage(short mode, TView* mainView)
 
 IDType TPreviewImageWindow::ChooseTemplateOfPage()
 {
-    const IDType ok = MakeOSType("ok  ");
-    const IDType cancel = MakeOSType("canc");
     if (fThumbnailWindow)
         fThumbnailWindow->Show(false, true);
-    IDType answer = cancel;
     FSSpec chosen {};
-    TWindow* dialog = nullptr;
-    try {
-        dialog = NewTemplateWindow(kCKTemplatePickerViewID, nullptr);
-    } catch (const CMacException_AC& e) {
-        NSLog("The chroma-key template chooser (view %d) cannot be built: %s", kCKTemplatePickerViewID, e.what());
-    }
-    while (dialog) {
-        answer = dialog->PoseModally();
-        // A dialog closed while posed has freed itself.
-        if (answer == kNoIdentifier) {
-            dialog = nullptr;
-            break;
-        }
-        CStr255_AC category;
-        if (auto* folders = dynamic_cast<TPopup*>(dialog->FindSubView(kFolderTextID)))
-            folders->GetItemText(folders->GetCurrentItem(), category);
-        if (answer == ok) {
-            auto* list = dynamic_cast<TChromakeyFolderContentsView2*>(dialog->FindSubView(MakeOSType("layo")));
-            const CStr255_AC name = list ? list->GetFileNameOfSelectedCell() : CStr255_AC();
-            if (name.Length() == 0) {
-                DisplayNormalMessage("Please select a CK template to open!");
-                continue;
-            }
-            // The list names templates in upper case; the file keeps its own.
-            const long folder = IsOnePathComponent(category.Bytes()) ? findFolder(gTemplateFSSpec2, category) : -1;
-            chosen = FSSpec { gTemplateFSSpec2.vRefNum, SInt32(folder), {} };
-            std::memcpy(chosen.name, name.Data(), std::min<std::size_t>(name.Length(), 63) + 1);
-            chosen.name[0] = UInt8(std::min<std::size_t>(name.Length(), 63));
-            if (folder != -1 && IsExistingFileIgnoringCase(&chosen))
-                break;
-            continue;
-        }
-        fTemplateSpec.name[0] = 0;
-        if (answer == cancel)
-            break;
-    }
-    if (dialog)
-        dialog->Close();
-    if (answer == ok)
+    const IDType answer = ChooseCKTemplateInPicker(chosen);
+    if (answer == MakeOSType("ok  "))
         fTemplateSpec = chosen;
+    else if (answer != kNoIdentifier)
+        fTemplateSpec.name[0] = 0;
     if (fThumbnailWindow)
         fThumbnailWindow->Show(true, true);
     return answer;
@@ -690,9 +652,8 @@ void TPreviewImageWindow::SetModeMenus(short mode)
     SetMenuItemState(kImageMenu, 29, single || mode == 2);
     SetMenuItemState(kImageMenu, 23, pages);
     SetMenuItemState(kImageMenu, 24, pages);
-    // Editing the chroma-key template opens nothing from here yet: the item
-    // stays disabled in every mode until the template editor takes it.
-    SetMenuItemState(kTemplateMenu, 5, false);
+    // The chroma-key template is edited from the pages that show one.
+    SetMenuItemState(kTemplateMenu, 5, pages);
 }
 
 // ---- Frame -------------------------------------------------------------------------------------------

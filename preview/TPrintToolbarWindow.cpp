@@ -1,6 +1,8 @@
 #include "preview/TPrintToolbarWindow.h"
 
+#include "editor/EditorEntry.h"
 #include "foundation/CompanionApps.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/PostedCommands.h"
 #include "foundation/ProgressIndicator.h"
@@ -52,6 +54,12 @@ constexpr CommandNumber cRefreshFloatingWindows = 1235;
 constexpr EventNumber mChooserChanged = 103;
 
 constexpr OSType kSpoolerSignature = 0x51564962; // 'QVIb'
+
+constexpr short kMessagesList = 4600;
+constexpr short kLayoutFileMissing = 3;
+// The layout kinds the template editor opens from here.
+constexpr OSType kTemplateKind = MakeOSType("tmpl");
+constexpr OSType kChromaKeyTemplateKind = MakeOSType("tmp2");
 
 void PassToTabInfoWindow(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
@@ -278,8 +286,10 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
     } else if (id == MakeOSType("pop6")) {
         if (item == 3)
             EditCurrentCanvas(fPreviewWindow);
-        else if (item == 4 || item == 5)
-            NotAvailable("the template editor");
+        else if (item == 4)
+            EditTemplate(kTemplateKind);
+        else if (item == 5)
+            EditTemplate(kChromaKeyTemplateKind);
     } else if (id == MakeOSType("pop7")) {
         if (item == 3) {
             if (GoToSetupStringsWindowAll())
@@ -287,6 +297,37 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
         }
         else if (item == 4)
             gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditPageTexts, 0));
+    }
+}
+
+void TPrintToolbarWindow::EditTemplate(OSType kind)
+{
+    TPreviewImageWindow* preview = fPreviewWindow;
+    if (!preview)
+        return;
+    FSSpec file {};
+    bool exists = false;
+    if (kind == kChromaKeyTemplateKind) {
+        preview->CloseToolWindows();
+        file = preview->GetTemplateSpec();
+        exists = IsExistingTemplateFile2(&file);
+    } else if (const tNewCanvasSizesVersion14* canvas = getCurrentCanvas()) {
+        file = canvas->templateInfo.templateFile;
+        exists = IsExistingTemplateFile(&file);
+    }
+    if (!exists) {
+        DisplayNormalMessage(kMessagesList, kLayoutFileMissing);
+        return;
+    }
+    // The editor takes the preview window's place; closing it shows the
+    // preview window again.
+    preview->Show(false, true);
+    try {
+        gotoTemplateEditor(kind, file, preview);
+    } catch (...) {
+        // No editor came up: the operator gets the preview window back.
+        preview->Show(true, true);
+        throw;
     }
 }
 

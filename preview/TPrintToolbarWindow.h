@@ -11,11 +11,11 @@
 // TPrintToolbarSchoolWindow adds one button and one quantity field per
 // package (at most 50), so that an order can be entered beside the picture.
 //
-// The controls whose work is not part of the application yet (the print
-// queue, the canvas and template editors, e-mail, the image editor,
-// printing all orders and the XML job) are dimmed in the view resources;
-// reaching them anyway logs and does nothing. 'edpr' and item 3 of 'pop7'
-// open the edit strings window of the predefined texts.
+// The controls whose work is not part of the application yet (the customer
+// e-mail entry) are dimmed in the view resources; reaching them anyway logs
+// and does nothing. 'edpr' and item 3 of 'pop7' open the edit strings window
+// of the predefined texts; items 4 and 5 of 'pop6' open the template editor
+// on the canvas's template and on the page's chroma-key template.
 //
 // Main thread only.
 
@@ -75,6 +75,11 @@ private:
     // The XML job of the input handler's current image on the current canvas,
     // through the print handler of the current printer.
     void WriteXMLPrintJob();
+    // The template editor in the preview window's place ('tmpl': the current
+    // canvas's template; 'tmp2': the page's chroma-key template, after the
+    // drop page's tool window closed); the preview window comes back when
+    // the editor closes. A missing file: message 3 of list 4600.
+    void EditTemplate(OSType kind);
     void Preview(short highResolution);
     void BringUpSpooler();
     void ReturnToMain();

@@ -400,9 +400,36 @@ void TCluster::UpdateWidget()
 
 // ---- TPopup --------------------------------------------------------------------------
 
+namespace {
+
+// The list of a popup made from a menu opens with the menu's item states as
+// they are then: a window may have enabled or disabled items since the
+// popup's widget was filled.
+class PopupComboBox : public QComboBox {
+public:
+    PopupComboBox(QWidget* parent, const TPopup* popup)
+        : QComboBox(parent)
+        , fPopup(popup)
+    {
+    }
+    void showPopup() override
+    {
+        if (auto* items = qobject_cast<QStandardItemModel*>(model()))
+            for (int row = 0; row < items->rowCount(); ++row)
+                if (QStandardItem* item = items->item(row))
+                    item->setEnabled(fPopup->IsItemEnabled(static_cast<short>(row + 1)));
+        QComboBox::showPopup();
+    }
+
+private:
+    const TPopup* fPopup;
+};
+
+} // namespace
+
 QWidget* TPopup::MakeWidget(QWidget* surface)
 {
-    auto* combo = new QComboBox(surface);
+    auto* combo = new PopupComboBox(surface, this);
     combo->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
     QObject::connect(combo, &QComboBox::activated, [this](int index) {
         if (IsUpdatingWidget())

@@ -65,8 +65,7 @@ struct Row {
 const Row kRows[] = {
     // The utilities window.
     { "view 1001 'imov'", "stays dimmed until [09g]" },
-    { "view 1001 'pckw'", "stays dimmed until [13m]" },
-    { "view 1001 'chtp'", "stays dimmed until [13m]" },
+    { "view 1001 'pckw'", "stays dimmed until [09g]" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },
     { "view 1123 'pi01'", "display" },
@@ -161,8 +160,7 @@ const Row kRows[] = {
     { "menu 2011 item 37", "stays dimmed until [07a]" },
     { "menu 2011 item 39", "stays dimmed until [07a]" },
     { "menu 2011 item 40", "stays dimmed until [07a]" },
-    { "menu 2021 item 4", "stays dimmed until [13m]" },
-    { "menu 2021 item 5", "stays dimmed until [13m]" },
+    { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
     { "menu 1714 item 4", "stays dimmed until [07d]" },
 };
 

@@ -114,14 +114,13 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         bool print8, image26, image29, image23, template5;
         bool hasMainView;
     } rows[] = {
-        // 2021/5 (edit the chroma-key template) stays disabled while the
-        // template editor cannot be reached from the preview window.
+        // 2021/5 (edit the chroma-key template) serves the chroma-key pages.
         { 1, false, false, false, false, false, true, false, true, false, false, true },
         { 2, false, false, false, false, false, true, true, true, false, false, true },
         { 3, false, false, false, false, false, false, false, false, false, false, true },
         { 4, true, true, false, false, false, true, false, true, false, false, false },
-        { 5, true, true, true, false, true, false, false, false, true, false, true },
-        { 6, false, true, false, true, true, false, false, false, true, false, true },
+        { 5, true, true, true, false, true, false, false, false, true, true, true },
+        { 6, false, true, false, true, true, false, false, false, true, true, true },
     };
     MenuRef print = GetMenuHandle(2003), image = GetMenuHandle(2011), printingMode = GetMenuHandle(2020),
             templates = GetMenuHandle(2021);

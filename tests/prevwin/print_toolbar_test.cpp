@@ -234,8 +234,8 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
         EXPECT_TRUE(print->IsItemEnabled(item)) << "pop4 item " << item;
     auto* edit = ToolbarView<TPopup>("pop6");
     EXPECT_TRUE(edit->IsItemEnabled(3)) << "pop6 item 3, the canvas editor";
-    for (short item : { 4, 5 })
-        EXPECT_FALSE(edit->IsItemEnabled(item)) << "pop6 item " << item;
+    EXPECT_TRUE(edit->IsItemEnabled(4)) << "pop6 item 4, the template editor";
+    EXPECT_FALSE(edit->IsItemEnabled(5)) << "pop6 item 5: only on a chroma-key page";
     auto* texts = ToolbarView<TPopup>("pop7");
     EXPECT_TRUE(texts->IsItemEnabled(3));
     EXPECT_FALSE(texts->IsItemEnabled(4));
