@@ -1,6 +1,7 @@
 #include "print/PreviewWindowForPrinting.h"
 
 #include "prefs/AppMode.h"
+#include "framework/View.h"
 #include "system/Log.h"
 
 bool IsSpecialReturnToMainPrinting = false;
@@ -26,6 +27,18 @@ PreviewWindowForPrinting* getPreviewWindowForPrinting()
 bool isNewOneUpMode()
 {
     return isPreviewWindowInKeyMode();
+}
+
+TView* getKeyModeDropView()
+{
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (!window)
+        return nullptr;
+    const short mode = window->GetMode();
+    if (mode != 5 && mode != 6)
+        return nullptr;
+    TView* main = window->GetPreviewMainView(mode);
+    return main ? main->FindSubView(MakeOSType("view")) : nullptr;
 }
 
 void PreviewWindowForPrinting::DoChooserPrint(bool, bool, long command)

@@ -94,7 +94,8 @@ void reportException()
 
 } // namespace
 
-bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView*)
+bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress,
+                                                         TView* dropView)
 {
     if (!fCanvas)
         return false;
@@ -111,18 +112,32 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool
         startProgress(view);
         ResetRunningVariables(view);
 
-        bool ok = view->FillInImageFSSpec4BGPrinting(imageNumber, fCanvas, GetPrintSettings(), jobFileFlag, view);
+        // The page the request prints from goes to the writer: a page of the
+        // start-up chroma-key modes is written from it (none: a page of the
+        // template's own).
+        bool ok = view->FillInImageFSSpec4BGPrinting(imageNumber, fCanvas, GetPrintSettings(), jobFileFlag, dropView);
         const short mode = info.templateMode1;
         if (ok && (mode == 2 || mode == 3) && info.doMultiplePages) {
             TVORLFileHandler* handler = getCurrentInputHandler();
             short perPage = view->fImagesUsed;
             if (mode == 2 && view->IsSpecialMarkedLayout())
                 perPage = view->SpecialCountImageObjects();
-            if (isNewOneUpMode()) {
-                NSLog("CreateJobFile4BackgroundPrinting: the new one-up page loop is not available; one job written");
-            } else if (perPage <= 0) {
+            if (perPage <= 0) {
                 // A page that takes no image would be written without end.
                 NSLog("CreateJobFile4BackgroundPrinting: the page takes no image; one job written");
+            } else if (isNewOneUpMode()) {
+                // One-up chroma-key pages: a page per `perPage` images, from
+                // the first image the pages have not taken, up to the last image.
+                const short total = !handler ? 0
+                                             : (mode == 2 ? handler->GetNumberOfMarkedImages()
+                                                          : handler->GetNumberOfFiles());
+                for (long next = perPage; ok && view->fCKImagesUsed < total && next < total;) {
+                    ++view->fPageNumber;
+                    ok = view->FillInImageFSSpec4BGPrinting(short(next + 1), fCanvas, &gPrintSettings, jobFileFlag,
+                                                            nullptr);
+                    next += perPage;
+                    NSLog("printed %d of %d so far", int(next), int(view->fCKImagesUsed));
+                }
             } else {
                 const short total = !handler ? 0
                                              : (mode == 2 ? handler->GetNumberOfMarkedImages()
@@ -130,12 +145,48 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool
                 for (long next = perPage; ok && next < total; next += perPage) {
                     ++view->fPageNumber;
                     const short start = mode == 3 ? view->fNextImage : short(next + 1);
-                    ok = view->FillInImageFSSpec4BGPrinting(start, fCanvas, &gPrintSettings, jobFileFlag, view);
+                    ok = view->FillInImageFSSpec4BGPrinting(start, fCanvas, &gPrintSettings, jobFileFlag, dropView);
                 }
             }
         }
         if (stopProgress)
             progressStop();
+        LaunchSpoolerApp(true);
+        return ok;
+    } catch (...) {
+        reportException();
+        return false;
+    }
+}
+
+bool TVorlPrintHandler::CreateJobFile4BackgroundPrintingNew(short imageNumber, FSSpec ckTemplate,
+                                                            tNewCanvasSizesVersion14* canvas)
+{
+    if (!canvas)
+        return false;
+    templateInfo info = canvas->templateInfo;
+    if (!SpoolerFolderExists(1)) {
+        DisplayNormalMessage("Could not find Printserver Folder");
+        return false;
+    }
+    createImageAndJobFolders();
+    if (!SpoolerImagesFolderExists()) {
+        DisplayNormalMessage("Could not find Images Folder");
+        return false;
+    }
+    if (!MarkedEnoughImages(&info))
+        return false;
+    if (info.templateMode1 == 3)
+        imageNumber = 1;
+    try {
+        PrintViewOwner owner = readTemplate(info, true, true);
+        if (!owner)
+            return false;
+        auto* view = static_cast<TPrintView*>(owner.get());
+        startProgress(view);
+        ResetRunningVariables(view);
+        const bool ok = view->FillInImageFSSpec4BGPrintingNew(imageNumber, canvas, GetPrintSettings(), ckTemplate);
+        progressStop();
         LaunchSpoolerApp(true);
         return ok;
     } catch (...) {
