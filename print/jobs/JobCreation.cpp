@@ -35,8 +35,9 @@ struct ViewDeleter {
 };
 using PrintViewOwner = std::unique_ptr<TView, ViewDeleter>;
 
-// Steps A1-A4: the spooler folders. false (the operator told) when one is missing.
-bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
+// Steps A1-A4: the spooler folders (the second one with `secondSpooler`).
+// false (the operator told) when one is missing.
+bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder, bool secondSpooler = true)
 {
     if (!SpoolerFolderExists(1)) {
         DisplayNormalMessage("Could not find Printserver Folder");
@@ -47,7 +48,7 @@ bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
         DisplayNormalMessage("Could not find Images Folder");
         return false;
     }
-    if (info.spoolerFolder == 2 && !SpoolerFolderExists(2)) {
+    if (secondSpooler && info.spoolerFolder == 2 && !SpoolerFolderExists(2)) {
         DisplayNormalMessage("Could not find Printserver 2 Folder");
         return false;
     }
@@ -92,6 +93,31 @@ void reportException()
     DisplayNormalMessage("Could not complete Printing because an error occurred");
 }
 
+// Steps A1-A6 of a background job: the folders, enough marked images, and
+// image 1 for an all-images template. false when no job can be written.
+bool prepareBackgroundJob(TVorlPrintHandler& handler, templateInfo& info, short& imageNumber, bool secondSpooler)
+{
+    if (!checkSpoolerFolders(info, true, secondSpooler) || !handler.MarkedEnoughImages(&info))
+        return false;
+    if (info.templateMode1 == 3)
+        imageNumber = 1;
+    return true;
+}
+
+// Steps A7-A10: the print view holding the canvas's template under the
+// progress window, its counters reset; null when the template is missing
+// or cannot be read.
+PrintViewOwner openPrintView(TVorlPrintHandler& handler, const templateInfo& info)
+{
+    PrintViewOwner owner = readTemplate(info, true, true);
+    if (!owner)
+        return nullptr;
+    auto* view = static_cast<TPrintView*>(owner.get());
+    startProgress(view);
+    handler.ResetRunningVariables(view);
+    return owner;
+}
+
 } // namespace
 
 bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress,
@@ -100,17 +126,13 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool
     if (!fCanvas)
         return false;
     templateInfo info = fCanvas->templateInfo;
-    if (!checkSpoolerFolders(info, true) || !MarkedEnoughImages(&info))
+    if (!prepareBackgroundJob(*this, info, imageNumber, true))
         return false;
-    if (info.templateMode1 == 3)
-        imageNumber = 1;
     try {
-        PrintViewOwner owner = readTemplate(info, true, true);
+        PrintViewOwner owner = openPrintView(*this, info);
         if (!owner)
             return false;
         auto* view = static_cast<TPrintView*>(owner.get());
-        startProgress(view);
-        ResetRunningVariables(view);
 
         // The page the request prints from goes to the writer: a page of the
         // start-up chroma-key modes is written from it (none: a page of the
@@ -165,26 +187,14 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrintingNew(short imageNumber, F
     if (!canvas)
         return false;
     templateInfo info = canvas->templateInfo;
-    if (!SpoolerFolderExists(1)) {
-        DisplayNormalMessage("Could not find Printserver Folder");
+    // The second spooler folder is not asked for.
+    if (!prepareBackgroundJob(*this, info, imageNumber, false))
         return false;
-    }
-    createImageAndJobFolders();
-    if (!SpoolerImagesFolderExists()) {
-        DisplayNormalMessage("Could not find Images Folder");
-        return false;
-    }
-    if (!MarkedEnoughImages(&info))
-        return false;
-    if (info.templateMode1 == 3)
-        imageNumber = 1;
     try {
-        PrintViewOwner owner = readTemplate(info, true, true);
+        PrintViewOwner owner = openPrintView(*this, info);
         if (!owner)
             return false;
         auto* view = static_cast<TPrintView*>(owner.get());
-        startProgress(view);
-        ResetRunningVariables(view);
         const bool ok = view->FillInImageFSSpec4BGPrintingNew(imageNumber, canvas, GetPrintSettings(), ckTemplate);
         progressStop();
         LaunchSpoolerApp(true);
@@ -236,12 +246,10 @@ bool TVorlPrintHandler::CreateXMLFileForPrinting(short imageNumber)
         return false;
     }
     try {
-        PrintViewOwner owner = readTemplate(info, true, true);
+        PrintViewOwner owner = openPrintView(*this, info);
         if (!owner)
             return false;
         auto* view = static_cast<TPrintView*>(owner.get());
-        startProgress(view);
-        ResetRunningVariables(view);
         // The print view stops the progress indicator itself.
         view->WriteXMLFile(imageNumber, fCanvas, view);
         return true;

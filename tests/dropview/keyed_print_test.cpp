@@ -52,17 +52,11 @@ droptest::Rgb RgbOf(const CRGBColor_AC& c)
 const CRGBColor_AC kRed(65535, 0, 0);
 const CRGBColor_AC kBlue(0, 0, 65535);
 
-struct World {
-    GWorldPtr world { nullptr };
-    explicit World(GWorldPtr w) : world(w) { }
-    ~World()
-    {
-        if (world)
-            DisposeGWorld(world);
-    }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
+// A page the test owns.
+struct DisposeWorld {
+    void operator()(OpaqueGrafPtr* world) const { DisposeGWorld(world); }
 };
+using World = std::unique_ptr<OpaqueGrafPtr, DisposeWorld>;
 
 CRect_AC BoundsOf(GWorldPtr world)
 {
@@ -393,26 +387,26 @@ TEST_F(KeyedPrintTest, OneUpOutputsSaveThePageAsShown)
     info.templateMode1 = 1;
     World shown(view.Draw4Printing(72, 1, &info, nullptr, CRect_AC(), false));
     World own(page->Draw4Printing(false, false));
-    ASSERT_NE(shown.world, nullptr);
-    EXPECT_TRUE(SamePixels(shown.world, own.world));
+    ASSERT_NE(shown.get(), nullptr);
+    EXPECT_TRUE(SamePixels(shown.get(), own.get()));
 
     // All images: the landscape image 1 on the landscape version (red).
     info.templateMode1 = 3;
     getMyNewOneUpPrefs()->autoRotateCKTemplate = 1;
     World swapped(view.Draw4Printing(72, 1, &info, nullptr, CRect_AC(), false));
-    ASSERT_NE(swapped.world, nullptr);
-    EXPECT_EQ(droptest::PixelRgb(swapped.world, 2, 2), RgbOf(kRed));
-    EXPECT_EQ(BoundsOf(swapped.world).right, 6 * 72);
+    ASSERT_NE(swapped.get(), nullptr);
+    EXPECT_EQ(droptest::PixelRgb(swapped.get(), 2, 2), RgbOf(kRed));
+    EXPECT_EQ(BoundsOf(swapped.get()).right, 6 * 72);
     std::filesystem::remove(ck + "/Card_LANDSCAPE");
     World kept(view.Draw4Printing(72, 1, &info, nullptr, CRect_AC(), false));
-    ASSERT_NE(kept.world, nullptr);
-    EXPECT_EQ(droptest::PixelRgb(kept.world, 2, 2), RgbOf(kBlue));
+    ASSERT_NE(kept.get(), nullptr);
+    EXPECT_EQ(droptest::PixelRgb(kept.get(), 2, 2), RgbOf(kBlue));
 
     // Saved as shown off: the canvas template's page (5 x 7 inches).
     static_cast<TAttributeObject*>(page->AttributeObjectExists())->fSaveCKTemplateAsIs = 0;
     info.templateMode1 = 1;
     World plain(view.Draw4Printing(72, 1, &info, nullptr, CRect_AC(), false));
-    ASSERT_NE(plain.world, nullptr);
-    EXPECT_EQ(BoundsOf(plain.world).right, 5 * 72);
-    EXPECT_EQ(BoundsOf(plain.world).bottom, 7 * 72);
+    ASSERT_NE(plain.get(), nullptr);
+    EXPECT_EQ(BoundsOf(plain.get()).right, 5 * 72);
+    EXPECT_EQ(BoundsOf(plain.get()).bottom, 7 * 72);
 }

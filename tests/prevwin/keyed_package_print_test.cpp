@@ -19,7 +19,6 @@
 #include "printers/canvases/CanvasRecord.h"
 
 #include "files/Files.h"
-#include "files/FinderInfo.h"
 #include "framework/Application.h"
 
 namespace prevwintest {
@@ -43,15 +42,6 @@ short Spy(TGeneralPrintHandler& request)
                           request.GetDragAndDropView() != nullptr });
     // The second of several fails.
     return gRequests.size() == 2 ? gAnswer : short(0);
-}
-
-void SetType(const std::string& folder, const std::string& name, const char (&type)[5])
-{
-    const FSSpec file = filetest::ItemSpec(folder, name);
-    FInfo info {};
-    FSpGetFInfo(&file, &info);
-    info.fdType = MakeOSType(type);
-    ASSERT_EQ(FSpSetFInfo(&file, &info), noErr) << name;
 }
 
 class KeyedPackagePrintTest : public PreviewWindowTest {
@@ -111,7 +101,7 @@ protected:
     {
         for (const char* name : names) {
             filetest::Touch(category + "/" + name);
-            SetType(category, name, "tmp2");
+            EXPECT_TRUE(filetest::SetFinderType(category, name, MakeOSType("tmp2"))) << name;
         }
     }
 
