@@ -19,7 +19,11 @@
 #include "prefs/CurrentPrinter.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
 #include "printers/SpoolerFolders.h"
+#include "support/DecodedImage.h"
+#include "support/FileDialogResponder.h"
 
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -161,10 +165,12 @@ protected:
         return printer.CreateJobFile4BackgroundPrinting(1, false, true, nullptr);
     }
 
-    std::vector<vorltest::JobFileContents> Jobs(bool givenTemplate = false) const
+    // The jobs written; `inModelTable` for a canvas whose name the printer
+    // model's canvas table holds (its media record goes with the job).
+    std::vector<vorltest::JobFileContents> Jobs(bool givenTemplate = false, bool inModelTable = false) const
     {
         std::vector<vorltest::JobFileContents> read;
-        vorltest::JobExpectation expect { 9, false, false };
+        vorltest::JobExpectation expect { 9, inModelTable, false };
         expect.givenTemplate = givenTemplate;
         for (const std::string& name : jobtest::Names(spooler.jobs))
             read.push_back(vorltest::ReadJobFile(spooler.jobs + "/" + name, expect));
@@ -409,4 +415,60 @@ TEST_F(KeyedPrintTest, OneUpOutputsSaveThePageAsShown)
     ASSERT_NE(plain.get(), nullptr);
     EXPECT_EQ(BoundsOf(plain.get()).right, 5 * 72);
     EXPECT_EQ(BoundsOf(plain.get()).bottom, 7 * 72);
+}
+
+// The operator's view: on the chroma-key page, a print to file with the
+// template saved as shown, and a background print, each succeed; the file
+// shows the page as the window showed it.
+TEST_F(KeyedPrintTest, APrintToFileAndABackgroundPrintOfThePageSucceed)
+{
+    WriteCKTemplate(ck + "/Card", 6, 4, kRed, 1);
+    canvas.useCanvas = 1;
+    tNewCanvasSizesVersion14* toFile = getThePrinterCanvas(17);
+    tNewCanvasSizesVersion14* sony = getThePrinterCanvas(9);
+    const tNewCanvasSizesVersion14 savedToFile = toFile[0], savedSony = sony[0];
+    const short savedNumber = getCurrentCanvasNumber();
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    const SInt16 savedBackground = getMyPrintServerPrefs()->enableBackgroundPrinting;
+    toFile[0] = canvas;
+    sony[0] = canvas;
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    TDropView* page = OpenPage(5, "Card", 1);
+    ASSERT_NE(page, nullptr);
+
+    setMyPrinterType(17);
+    setCurrentCanvasNumber(1);
+    SetCurrentCanvas(&toFile[0]);
+    const std::string out = filetest::Scratch("Out");
+    {
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerSave(9, out, QStringLiteral("keyed")); // PNG
+        window->ChoosePrintOption(1178);
+    }
+    const vorltest::DecodedImage saved = vorltest::DecodePNG(out + "/keyed.PNG");
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    World shown(page->Draw4Printing(false, false));
+    ASSERT_NE(shown.get(), nullptr);
+    ASSERT_EQ(saved.width, BoundsOf(shown.get()).right);
+    ASSERT_EQ(saved.height, BoundsOf(shown.get()).bottom);
+    long differing = 0;
+    for (int y = 0; y < saved.height; ++y)
+        for (int x = 0; x < saved.width; ++x)
+            differing += saved.At(x, y) != (imagingtest::Pixel(shown.get(), x, y) & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0);
+
+    setMyPrinterType(9);
+    SetCurrentCanvas(&sony[0]);
+    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+    window->ChoosePrintOption(1170);
+    const std::vector<vorltest::JobFileContents> jobs = Jobs(false, true);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].ok) << jobs[0].error;
+    EXPECT_EQ(jobs[0].dropViewPage, 1);
+
+    getMyPrintServerPrefs()->enableBackgroundPrinting = savedBackground;
+    *getMyPrintingPrefs() = savedPrinting;
+    toFile[0] = savedToFile;
+    sony[0] = savedSony;
+    setCurrentCanvasNumber(savedNumber);
 }
