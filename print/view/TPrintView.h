@@ -58,7 +58,10 @@ public:
 
     // ---- Reading a template ----------------------------------------------------
     // Reads a template file into the view: the page size, the page in inches
-    // and the objects, appended after those the view has. 0 when read; 101
+    // and the objects, appended after those the view has. While a print runs
+    // from the preview window's chroma-key page, the template's landscape or
+    // portrait version is read when it exists and suits the page's shape
+    // (not for a drop view, which reads the template it is given). 0 when read; 101
     // when it is no current layout file, cannot be read or ends early, the
     // view's objects then as they were (none for a new view). With
     // gWarn4InvalidObject set a refused file shows "Invalid Layout File;
@@ -89,7 +92,9 @@ public:
     short GetNextImageFile();
     // The same with the one-up counters; 0 outside modes 2 and 3.
     short GetNextCKImageFile();
-    // The page's first image number, advancing nothing.
+    // The page's first image number, advancing nothing. While the preview
+    // window shows a chroma-key page (modes 5 and 6): the image of the
+    // page's first image node, -1 without one.
     virtual short GetFirstImageFile();
 
     // ---- Counts -------------------------------------------------------------------

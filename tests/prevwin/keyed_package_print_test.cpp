@@ -12,6 +12,7 @@
 #include "dropview/TDropView.h"
 #include "foundation/AppFolders.h"
 #include "layout/CKTemplateCategories.h"
+#include "orders/SessionPrint.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
@@ -196,6 +197,24 @@ TEST_F(KeyedPackagePrintTest, InModeSixTheEditedNodeIsBoundToItsToolWindowAgain)
         EXPECT_EQ(application.GetTarget(), node);
         EXPECT_NE(FindWindowWithIdentifier(MakeOSType("natw")), nullptr);
     }
+}
+
+} // namespace prevwintest
+
+namespace prevwintest {
+
+// While the session prints, a package print of the chroma-key page is tied
+// to the image its only image node shows.
+TEST_F(KeyedPackagePrintTest, WhileTheSessionPrintsThePackageTakesThePagesImage)
+{
+    ASSERT_NE(OpenNode(5, 2), nullptr);
+    EXPECT_EQ(window->GetCurrentImage(), 1);
+    gSessionPrinting = true;
+    EXPECT_EQ(window->GetCurrentImage(), 2);
+    window->PrintPackage(1, true, false, false);
+    gSessionPrinting = false;
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_EQ(gRequests[0].image, 2);
 }
 
 } // namespace prevwintest
