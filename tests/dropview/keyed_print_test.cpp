@@ -69,36 +69,16 @@ CRect_AC BoundsOf(GWorldPtr world)
     return CRect_AC(bounds);
 }
 
-bool SamePixels(GWorldPtr a, GWorldPtr b)
-{
-    if (!a || !b)
-        return false;
-    Rect ra {}, rb {};
-    GetPortBounds(a, &ra);
-    GetPortBounds(b, &rb);
-    if (ra.right != rb.right || ra.bottom != rb.bottom)
-        return false;
-    for (int y = 0; y < ra.bottom; ++y)
-        for (int x = 0; x < ra.right; ++x)
-            if (imagingtest::Pixel(a, x, y) != imagingtest::Pixel(b, x, y))
-                return false;
-    return true;
-}
-
 class KeyedPrintTest : public PreviewWindowTest {
 protected:
     void SetUp() override
     {
         PreviewWindowTest::SetUp();
-        ResetLayoutRecordClasses();
-        fSavedCKTemplates = gTemplateFSSpec2;
-        fSavedTemplates = gTemplateFSSpec;
+        folders = std::make_unique<TemplateFoldersScope>();
+        ck = folders->ck;
+        templates = folders->templates;
         fSavedPrinterType = getMyPrinterType();
         setMyPrinterType(9);
-        ck = filetest::Scratch("CK Templates");
-        gTemplateFSSpec2 = filetest::FolderSpec(ck);
-        templates = filetest::Scratch("Templates");
-        gTemplateFSSpec = filetest::FolderSpec(templates);
         tNewOneUpPrefStruct* oneUp = getMyNewOneUpPrefs();
         oneUp->autoLoadImageProperties = 0;
         oneUp->autoRotateCKTemplate = 0;
@@ -123,9 +103,7 @@ protected:
         PreviewWindowTest::TearDown();
         SetCurrentCanvas(fSavedCanvas);
         setMyPrinterType(fSavedPrinterType);
-        gTemplateFSSpec2 = fSavedCKTemplates;
-        gTemplateFSSpec = fSavedTemplates;
-        ResetLayoutRecordClasses();
+        folders.reset();
     }
 
     // The window in `mode` showing the chroma-key template `name`, the
@@ -177,10 +155,10 @@ protected:
         return read;
     }
 
+    std::unique_ptr<TemplateFoldersScope> folders;
     std::string ck, templates;
     tNewCanvasSizesVersion14 canvas;
     jobtest::SpoolerFoldersScope spooler;
-    FSSpec fSavedCKTemplates {}, fSavedTemplates {};
     short fSavedPrinterType { 0 };
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
 };
@@ -394,7 +372,7 @@ TEST_F(KeyedPrintTest, OneUpOutputsSaveThePageAsShown)
     World shown(view.Draw4Printing(72, 1, &info, nullptr, CRect_AC(), false));
     World own(page->Draw4Printing(false, false));
     ASSERT_NE(shown.get(), nullptr);
-    EXPECT_TRUE(SamePixels(shown.get(), own.get()));
+    EXPECT_TRUE(imagingtest::SamePixels(shown.get(), own.get()));
 
     // All images: the landscape image 1 on the landscape version (red).
     info.templateMode1 = 3;

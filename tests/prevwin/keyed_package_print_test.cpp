@@ -50,9 +50,7 @@ protected:
     void SetUp() override
     {
         PreviewWindowTest::SetUp();
-        ResetLayoutRecordClasses();
-        fSavedCKTemplates = gTemplateFSSpec2;
-        fSavedTemplates = gTemplateFSSpec;
+        folders = std::make_unique<TemplateFoldersScope>();
         fSavedCategory = myCKCategory;
         fSavedPrinting = *getMyPrintingPrefs();
         fSavedServer = *getMyPrintServerPrefs();
@@ -62,16 +60,14 @@ protected:
         getMyAdvanced2Prefs()->doNewStuff = 0;
         getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
 
-        const std::string ck = filetest::Scratch("CK Templates");
-        gTemplateFSSpec2 = filetest::FolderSpec(ck);
+        const std::string& ck = folders->ck;
         droptest::WriteTemplate(ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 6, 4);
         getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
         category = filetest::MakeFolders(ck + "/Party");
         myCKCategory = TemplatePascalStr<32>("Party");
 
         // Package 1: one print of canvas 1 of printer 1 (current image).
-        const std::string templates = filetest::Scratch("Templates");
-        gTemplateFSSpec = filetest::FolderSpec(templates);
+        const std::string& templates = folders->templates;
         filetest::Touch(templates + "/Portrait");
         tNewCanvasSizesVersion14* canvas = getThePrinterCanvas(1);
         fSavedCanvas = canvas[0];
@@ -93,9 +89,7 @@ protected:
         *getMyPrintingPrefs() = fSavedPrinting;
         *getMyPrintServerPrefs() = fSavedServer;
         myCKCategory = fSavedCategory;
-        gTemplateFSSpec2 = fSavedCKTemplates;
-        gTemplateFSSpec = fSavedTemplates;
-        ResetLayoutRecordClasses();
+        folders.reset();
     }
 
     void CategoryTemplates(std::initializer_list<const char*> names)
@@ -120,8 +114,8 @@ protected:
         return node;
     }
 
+    std::unique_ptr<TemplateFoldersScope> folders;
     std::string category;
-    FSSpec fSavedCKTemplates {}, fSavedTemplates {};
     TemplatePascalStr<32> fSavedCategory;
     tNewCanvasSizesVersion14 fSavedCanvas {};
     tPrintingPrefs fSavedPrinting {};
