@@ -4,6 +4,7 @@
 #include "dropview/TDropView.h"
 #include "editor/CKTemplateGrids.h"
 #include "layout/OverlayFiles.h"
+#include "layout/TImageObject.h"
 #include "layout/TemplateThumbnails.h"
 #include "orders/CheckoutDelivery.h"
 #include "preview/CKImagePropertyLoaders.h"
@@ -53,6 +54,25 @@ GWorldPtr composedPreviewPage()
     TView* main = window ? window->GetPreviewMainView(window->GetMode()) : nullptr;
     auto* drop = main ? dynamic_cast<TDropView*>(main->FindSubView(MakeOSType("view"))) : nullptr;
     return drop ? drop->GetDrawOffscreen() : nullptr;
+}
+
+// The preview window's chroma-key page (modes 5 and 6), as the image
+// objects of a print page show it.
+TDropView* keyModePage()
+{
+    return dynamic_cast<TDropView*>(getKeyModeDropView());
+}
+
+GWorldPtr renderKeyModePage(bool preview)
+{
+    TDropView* page = keyModePage();
+    return page ? page->Draw4Printing(preview, false) : nullptr;
+}
+
+TLayoutObject* keyModePageAttribute()
+{
+    TDropView* page = keyModePage();
+    return page ? page->AttributeObjectExists() : nullptr;
 }
 
 void loadCheckoutTemplate(const FSSpec& templateFile)
@@ -105,6 +125,7 @@ void ConnectPrintPreview()
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
     // The print request and the preview window print the drag-and-drop page.
     ConnectDropPagePrinting();
+    setKeyModePageSource({ renderKeyModePage, keyModePageAttribute });
     setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
     setCheckoutTemplateLoader(loadCheckoutTemplate);
     // New images of a chroma-key sitting take their settings from its template.

@@ -16,6 +16,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Fields.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/TemplateOrientation.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "preview/CIFilterColorAdjustViews.h"
@@ -249,21 +250,6 @@ constexpr IDType kDropPageViewID = MakeOSType("view");
 constexpr short kPrintToFilePrinter = 17;
 constexpr const char* kPreviewProgressText = "Please Wait - Preparing CK Template For Preview";
 
-// The preview template's name for the orientation of the first image: a
-// landscape image (1) wants "_LANDSCAPE", a portrait one (2) "_PORTRAIT";
-// the other suffix is cut off first. Empty when the name already fits.
-std::string NameForOrientation(const std::string& name, short orientation)
-{
-    const char* wanted = orientation == 1 ? "_LANDSCAPE" : orientation == 2 ? "_PORTRAIT" : nullptr;
-    const char* other = orientation == 1 ? "_PORTRAIT" : "_LANDSCAPE";
-    if (!wanted || name.find(wanted) != std::string::npos)
-        return {};
-    std::string changed = name;
-    if (const auto at = changed.find(other); at != std::string::npos)
-        changed.erase(at);
-    return changed + wanted;
-}
-
 // Closes the progress window whichever way the preview ends.
 struct ProgressScope {
     ProgressScope()
@@ -377,7 +363,7 @@ void TDropPreviewImage::PrintKeyedPreview(TDropView* shown, const CStr255_AC& te
     TImageFileList* list = handler ? handler->GetFileList() : nullptr;
     TImageFileObject* image = first >= 1 && list && first <= list->GetSize() ? list->GetImage(first) : nullptr;
     if (image) {
-        const std::string changed = NameForOrientation(std::string(templateName.Bytes()), image->GetOrientation());
+        const std::string changed = TemplateNameForOrientation(std::string(templateName.Bytes()), image->GetOrientation());
         if (!changed.empty() && changed.size() <= 31) {
             FSSpec candidate {};
             const CStr255_AC changedName = CStr255_AC::FromBytes(changed);

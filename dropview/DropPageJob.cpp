@@ -47,6 +47,7 @@
 
 #include "base/CList_AC.h"
 #include "base/MacException_AC.h"
+#include "framework/ViewResources.h"
 #include "system/Log.h"
 #include "system/UserDefaults.h"
 
@@ -494,6 +495,54 @@ void clearPage(TDropView* page, bool forgetFirstFill)
     page->ClearTemplate();
 }
 
+GWorldPtr draw4PrintingWithImage(TDropView* page, bool preview, bool saveToFile, short imageNumber)
+{
+    return page->Draw4PrintingWithFileToPrint(preview, saveToFile, imageNumber);
+}
+
+short writeViewObjects(TDropView* page, CStream_AC* stream, short imageNumber, bool everyPlace)
+{
+    return everyPlace ? page->WriteViewObjectsNew(stream, imageNumber) : page->WriteViewObjects(stream, imageNumber);
+}
+
+TPrintView* asPrintView(TDropView* page)
+{
+    return page;
+}
+
+// The views of resource 1308 around a fresh page.
+constexpr short kTemplatePageViews = 1308;
+
+void freePage(TDropView* page)
+{
+    TView* root = page;
+    while (root->GetSuperView())
+        root = root->GetSuperView();
+    delete root;
+}
+
+TDropView* newTemplatePage(FSSpec templateFile, bool withProgress)
+{
+    TView* built = nullptr;
+    try {
+        built = DoCreateViews(nullptr, nullptr, kTemplatePageViews);
+    } catch (const std::exception& error) {
+        NSLog("A page for the template could not be made: %s", error.what());
+        return nullptr;
+    }
+    auto* page = built ? dynamic_cast<TDropView*>(built->FindSubView(kDropViewID)) : nullptr;
+    if (!page) {
+        NSLog("View resource %d holds no drag-and-drop page", kTemplatePageViews);
+        delete built;
+        return nullptr;
+    }
+    if (withProgress)
+        page->DrawViews(page->GetExtent().ToRect(), templateFile, true);
+    else
+        page->DrawViewsNoProgress(CRect_AC(0, 0, 100, 100), templateFile);
+    return page;
+}
+
 } // namespace
 
 void ConnectDropPagePrinting()
@@ -505,5 +554,10 @@ void ConnectDropPagePrinting()
     services.showsImage = showsImage;
     services.resetPrintState = resetPrintState;
     services.clearPage = clearPage;
+    services.draw4PrintingWithImage = draw4PrintingWithImage;
+    services.writeViewObjects = writeViewObjects;
+    services.newTemplatePage = newTemplatePage;
+    services.freePage = freePage;
+    services.asPrintView = asPrintView;
     setDropPagePrintServices(services);
 }

@@ -11,9 +11,11 @@
 // draws a chroma-key template's preview with one image (Draw4CKPreview) and
 // writes its key into background jobs (WriteChromaKeySettings).
 //
-// Branches that need the drop view's nodes are not built yet: a box that
-// needs one fails with a log line naming what is missing (Draw4Printing
-// answers false, SetImageFSSpec answers false). A box with a graphic prints
+// While the preview window shows a chroma-key page (modes 5 and 6) a box
+// prints that page, rendered once per print page and kept in the
+// current-image cache as image 999. The n-up order's branch is not built
+// yet: with its window open Draw4Printing logs that and answers false.
+// SetImageFSSpec answers false for a node it cannot read. A box with a graphic prints
 // it over the photo; SetImageFSSpec copies the graphic into the spooler
 // folder.
 
@@ -41,6 +43,18 @@ class TView;
 // Set while a quick preview renders the current images only: the image
 // objects then never step through a keyed sequence.
 extern bool gUseCurrentImageAlways;
+
+// The chroma-key page of the preview window (modes 5 and 6), which the
+// image objects of a print page show in those modes. The page lives in the
+// drop view's layer; the application registers these.
+struct KeyModePageSource {
+    // The page rendered for print (a new offscreen the caller owns), at the
+    // preview resolution with `preview`; null when there is none.
+    GWorldPtr (*render)(bool preview) { nullptr };
+    // The page's attribute object ('attr'), or null.
+    TLayoutObject* (*attributeObject)() { nullptr };
+};
+void setKeyModePageSource(const KeyModePageSource& source);
 
 // The n-up order window's identifier; the image objects and the print view
 // ask whether it is open.
@@ -272,6 +286,8 @@ private:
     enum class NodePrintKind { kNodeImage, kGivenImage, kAlwaysCurrent };
     short DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileName, NodePrintKind kind, short imageNumber);
     bool DrawPicture(GWorldPtr page, short dpi, const char* caller);
+    // The preview window's chroma-key page into the box (modes 5 and 6).
+    bool DrawKeyModePage(GWorldPtr page, short dpi);
     // SetImageFSSpec's settings of an object on the drag-and-drop page.
     void SetImageFSSpecFromNode(TVORLFileHandler* handler);
     // A junk or exclusion shape with its rectangle in image pixels.

@@ -23,6 +23,7 @@
 #include "chromakey/PrintKeying.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "layout/DropViewPlacing.h"
+#include "layout/TAttributeObject.h"
 #include "printers/SystemPrintState.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -46,6 +47,12 @@
 #include <memory>
 
 bool gUseCurrentImageAlways = false;
+
+namespace {
+KeyModePageSource gKeyModePage;
+// The current-image cache's number for a rendered chroma-key page.
+constexpr short kKeyModePageImage = 999;
+} // namespace
 
 namespace {
 // The stamp file name of a box that prints no image: a file-name stamp
@@ -202,11 +209,76 @@ bool TImageObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* vie
         NSLog("TImageObject::Draw4Printing: the N-up chroma-key order is not available; box not drawn");
         return false;
     }
-    if (isPreviewWindowInKeyMode()) {
-        NSLog("TImageObject::Draw4Printing: chroma-key template pages are not available; box not drawn");
+    if (isPreviewWindowInKeyMode())
+        return DrawKeyModePage(page, dpi);
+    return SimpleDraw4Printing(page, dpi, view);
+}
+
+void setKeyModePageSource(const KeyModePageSource& source)
+{
+    gKeyModePage = source;
+}
+
+bool TImageObject::DrawKeyModePage(GWorldPtr page, short dpi)
+{
+    fDPI = dpi;
+    const float r = dpi;
+    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
+                       TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    if (!page)
+        return false;
+
+    // The page is rendered once per print page: the next box takes a copy.
+    GWorldPtr picture = nullptr;
+    if (GWorldPtr cached = GetCurrentImageGWorldPtr(kKeyModePageImage, 0, 0))
+        picture = myDuplicateGWorld(cached);
+    if (!picture) {
+        TVORLFileHandler* handler = getCurrentInputHandler();
+        picture = gKeyModePage.render ? gKeyModePage.render(handler && handler->IsPrintPreview()) : nullptr;
+        if (picture)
+            if (GWorldPtr copy = myDuplicateGWorld(picture))
+                SetCurrentImageGWorldPtr(copy, kKeyModePageImage, 0, 0);
+    }
+    if (!picture) {
+        NSLog("TImageObject::Draw4Printing: the chroma-key page could not be rendered; box not drawn");
         return false;
     }
-    return SimpleDraw4Printing(page, dpi, view);
+
+    // A box of the template turned by hand turns the page with it.
+    if (fNodeFileName[0] == 0) {
+        const int turn = int(fImageRotation) % 360;
+        if (turn == 90 || turn == -270)
+            picture = rotateGWorld90Degrees(2, picture);
+        else if (turn == 270 || turn == -90)
+            picture = rotateGWorld90Degrees(1, picture);
+        else if (turn == 180 || turn == -180)
+            rotateImage180Degrees(picture);
+    }
+
+    const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    CRect_AC pictureRect = myGetPortRect(picture);
+    if (prefs->matchOrientation && isLandscape(box) != isLandscape(pictureRect)
+        && (prefs->rotation == 1 || prefs->rotation == 2)) {
+        picture = rotateGWorld90Degrees(prefs->rotation, picture);
+        pictureRect = myGetPortRect(picture);
+    }
+
+    short fillMode = getMyNewOneUpPrefs()->resizeMode;
+    if (TLayoutObject* attribute = gKeyModePage.attributeObject ? gKeyModePage.attributeObject() : nullptr)
+        fillMode = static_cast<TAttributeObject*>(attribute)->fCKResizeMethod;
+    CRect_AC source = pictureRect;
+    CRect_AC destination = box;
+    if (fillMode == 1)
+        source = CropAndResize(pictureRect, box, prefs->finalCropWhere);
+    else
+        destination = ResizeToFit(box, pictureRect);
+    {
+        SavedPort savedPort;
+        myCopyBits(picture, page, &source, &destination, srcCopy, nullptr);
+    }
+    DrawBorder(page, destination, dpi);
+    myDisposeGWorld(picture, false);
+    return true;
 }
 
 bool TImageObject::SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView*)

@@ -3,11 +3,11 @@
 // the special packages printed around the change of customer. Each request
 // builds its own TGeneralPrintHandler, runs it once and lets it go.
 //
-// The drag-and-drop page (modes 3, 5 and 6) goes with the window's canvas
-// prints and renders itself in mode 3; the other steps that need it
-// (reselecting its node, one print per chroma-key template of the
-// category, the packages of modes 5 and 6) are left out, and the page's
-// image queries answer as if the page were empty.
+// The drag-and-drop page (modes 3, 5 and 6) goes with the window's prints
+// and renders itself in mode 3. In mode 6 the node being edited is selected
+// and bound to its tool window again after a print; with the multiple
+// chroma-key print mode a package prints once per template of the current
+// chroma-key category.
 
 #include "preview/TPreviewImageWindow.h"
 
@@ -28,7 +28,9 @@
 #include "printers/PackageStore.h"
 #include "print/DropPageServices.h"
 #include "print/TGeneralPrintHandler.h"
+#include "layout/CKTemplateCategories.h"
 #include "layout/DropViewPlacing.h"
+#include "orders/SessionPrint.h"
 #include "print/queue/PrintQueue.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "print/system/TNamedStdPrintHandler.h"
@@ -50,6 +52,7 @@
 #include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 #include "framework/Alerts.h"
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
@@ -57,6 +60,8 @@
 #include "system/Log.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 bool gCurrentlyRecording = false;
 
@@ -117,6 +122,33 @@ TView* DropPageViewOf(const TPreviewImageWindow& window, short mode)
     return main ? main->FindSubView(MakeOSType("view")) : nullptr;
 }
 
+// The view being edited, remembered before a print closes the tool windows.
+TView* EditedView()
+{
+    return gApplication ? dynamic_cast<TView*>(gApplication->GetTarget()) : nullptr;
+}
+
+// Mode 6 after a print: the node that was being edited, when it is still a
+// node of the page and shows an image, is selected anew (in full), made the
+// target and bound to its tool window again.
+void ReselectEditedNode(const TPreviewImageWindow& window, TView* edited)
+{
+    TView* page = DropPageViewOf(window, 6);
+    if (!page || !edited || edited->GetIdentifier() != MakeOSType("pict"))
+        return;
+    const std::vector<TView*>& nodes = page->GetSubViews();
+    if (std::find(nodes.begin(), nodes.end(), edited) == nodes.end())
+        return;
+    auto* node = dynamic_cast<DropNodeForLayout*>(edited);
+    auto* preview = dynamic_cast<TPreviewImage*>(edited);
+    if (!node || !preview || node->GetImageToPrint() < 1)
+        return;
+    node->SetSelected(false);
+    edited->BecomeTarget();
+    node->SetSelected(true);
+    preview->StartEdit();
+}
+
 // Runs one package request (what the special packages print).
 short PrintOnePackage(short number)
 {
@@ -143,7 +175,13 @@ short TPreviewImageWindow::GetCurrentImage() const
     case 1:
     case 2:
     case 4: return GetImageToPrint(true);
-    // The page's only image node answers once the page exists.
+    case 5:
+    case 6:
+        // While the session prints, the page's only image node answers.
+        if (gSessionPrinting)
+            if (const short image = GetCurrentImageToPrint(); image > 0)
+                return image;
+        return 1;
     default: return 1;
     }
 }
@@ -191,6 +229,7 @@ void TPreviewImageWindow::CloseToolWindows()
 
 void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool background, bool priority)
 {
+    TView* edited = EditedView();
     CloseToolWindows();
     if (!saveToFile && fPrintPackageMode) {
         PrintPackage(getMyPreviewPrefs()->currentPackage, background, preview, priority);
@@ -208,6 +247,8 @@ void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool 
         request.SetDragAndDropView(AsDropPageForPrinting(pageView));
         result = request.Print();
     }
+    if (mode == 6)
+        ReselectEditedNode(*this, edited);
     // A printed free page is emptied as the preferences ask.
     DropPageForLayout* page = mode == 3 ? AsDropPage(pageView) : nullptr;
     if (!page || result != 0 || preview)
@@ -227,6 +268,7 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         DisplayNormalMessage("No packages exist; please create a package first...");
         return -1;
     }
+    TView* edited = EditedView();
     CloseToolWindows();
     IDType printCode = background ? kSpoolerButtonID : kPrintButtonID;
 
@@ -267,11 +309,39 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
             return -1;
     }
 
+    // One template in the category: one print, whatever the multiple
+    // chroma-key print mode says.
+    const std::unique_ptr<CKTemplateList> templates = getCKTemplatesForCategory(CStr255_AC(myCKCategory));
+    const SInt16 savedMultipleMode = advanced->enableMutipleCKPrintMode;
+    if (templates->GetSize() == 1)
+        advanced->enableMutipleCKPrintMode = 0;
+
+    const bool keyMode = fMode == 5 || fMode == 6;
+    TDropView* const page = keyMode ? AsDropPageForPrinting(DropPageViewOf(*this, fMode)) : nullptr;
     short result = 0;
-    if (getMyPrintServerPrefs()->writeXmlJobFiles && !preview) {
+    if (advanced->enableMutipleCKPrintMode && keyMode && templates->GetSize() > 1 && !preview) {
+        // A print per template of the category, each on its own.
+        if (validatePackageOnly(package) == 1) {
+            for (long i = 1; i <= templates->GetSize(); ++i) {
+                TFile* file = templates->FileAt(i);
+                if (!file)
+                    continue;
+                FSSpec templateFile {};
+                file->GetFileSpec(templateFile);
+                TGeneralPrintHandler request;
+                request.PrintWhat(cPrint_Package, background, priority);
+                request.SetImageNumberToPrint(GetCurrentImageToPrint());
+                request.SetPackageNumberToPrint(package);
+                request.SetCKTemplateToPrint(templateFile);
+                request.SetDragAndDropView(page);
+                request.Print();
+            }
+        }
+    } else if (getMyPrintServerPrefs()->writeXmlJobFiles && !preview) {
         TGeneralPrintHandler request;
         request.PrintWhat(cPrint_Package, background, priority);
         request.SetPackageNumberToPrint(package);
+        request.SetDragAndDropView(page);
         result = request.Print();
     } else {
         if (fMode == 1 || fMode == 4)
@@ -280,8 +350,12 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         request.PrintWhat(cPrint_Package, background, priority);
         request.SetPrintPreview(preview);
         request.SetPackageNumberToPrint(package);
+        if (gSessionPrinting)
+            request.SetImageNumberToPrint(GetCurrentImage());
+        request.SetDragAndDropView(page);
         result = request.Print();
     }
+    advanced->enableMutipleCKPrintMode = savedMultipleMode;
 
     if (PackageHasContent(package) && !SittingStarted() && advanced->advanceToNextUnprocessed)
         LoadNextImage();
@@ -291,6 +365,8 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         SendNotification(0, CStr255_AC());
         NSLog("PrintPackage: the browser application is not brought to the front in this version");
     }
+    if (fMode == 6)
+        ReselectEditedNode(*this, edited);
     return result;
 }
 
@@ -398,6 +474,8 @@ short TPreviewImageWindow::PrintThisPackageForAllImages(bool markedOnly)
     request.PrintWhat(markedOnly ? cPrint_PackageForMarkedImages : cPrint_PackageForAllImages, true, false);
     request.SetPrintPreview(false);
     request.SetPackageNumberToPrint(getMyPreviewPrefs()->currentPackage);
+    if (fMode == 5 || fMode == 6)
+        request.SetDragAndDropView(AsDropPageForPrinting(DropPageViewOf(*this, fMode)));
     request.Print();
     return 0;
 }

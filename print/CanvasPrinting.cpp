@@ -7,6 +7,7 @@
 #include "print/PrintImageInfo.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
+#include "print/view/TPrintView.h"
 #include "print/jobs/PassPrinting.h"
 #include "print/jobs/JobWriterState.h"
 
@@ -286,13 +287,14 @@ short TGeneralPrintHandler::PrintCanvas()
         // applies from the job; the other printers hand a job to the spooler.
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
-            NSLog("PrintCanvas: the multiple chroma-key print mode cannot write jobs yet");
-            result = -1;
+            // One job per chroma-key template: this one is the request's.
+            if (!handler.Get()->CreateJobFile4BackgroundPrintingNew(fImageNumberToPrint, fCKTemplateToPrint, &fCanvas))
+                result = -1;
         } else if (page) {
             if (!CreateDropPageJob(page, fJobFileFlag))
                 result = -1; // the operator was told why; nothing was handed to the spooler
         } else if (!handler.Get()->CreateJobFile4BackgroundPrinting(fImageNumberToPrint, fJobFileFlag, true,
-                                                                      nullptr)) {
+                                                                      DropPageAsPrintView(fDragAndDropView))) {
             // The operator was told why; nothing was handed to the spooler.
             result = -1;
         }

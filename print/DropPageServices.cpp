@@ -1,5 +1,6 @@
 #include "print/DropPageServices.h"
 
+#include "base/MacException_AC.h"
 #include "system/Log.h"
 
 namespace {
@@ -56,4 +57,39 @@ void ClearDropPage(TDropView* page, bool forgetFirstFill)
 {
     if (page && gDropPageServices.clearPage)
         gDropPageServices.clearPage(page, forgetFirstFill);
+}
+
+TPrintView* DropPageAsPrintView(TDropView* page)
+{
+    return page && gDropPageServices.asPrintView ? gDropPageServices.asPrintView(page) : nullptr;
+}
+
+GWorldPtr RenderDropPageWithImage(TDropView* page, bool preview, bool saveToFile, short imageNumber)
+{
+    if (!page || !gDropPageServices.draw4PrintingWithImage) {
+        NSLog("RenderDropPageWithImage: the drag-and-drop page cannot be rendered in this program");
+        return nullptr;
+    }
+    return gDropPageServices.draw4PrintingWithImage(page, preview, saveToFile, imageNumber);
+}
+
+short WriteDropPageObjects(TDropView* page, CStream_AC* stream, short imageNumber, bool everyPlace)
+{
+    if (!page || !gDropPageServices.writeViewObjects)
+        throw CMacException_AC(paramErr, "the drag-and-drop page's objects cannot be written");
+    return gDropPageServices.writeViewObjects(page, stream, imageNumber, everyPlace);
+}
+
+FreshDropPage::FreshDropPage(FSSpec templateFile, bool withProgress)
+{
+    if (gDropPageServices.newTemplatePage && gDropPageServices.freePage)
+        fPage = gDropPageServices.newTemplatePage(templateFile, withProgress);
+    else
+        NSLog("FreshDropPage: the drag-and-drop page cannot be made in this program");
+}
+
+FreshDropPage::~FreshDropPage()
+{
+    if (fPage)
+        gDropPageServices.freePage(fPage);
 }

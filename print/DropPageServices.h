@@ -7,9 +7,12 @@
 //
 // Main thread only.
 
+#include "files/Files.h"
 #include "graphics/QDTypes.h"
 
+class CStream_AC;
 class TDropView;
+class TPrintView;
 class TView;
 
 struct DropPagePrintServices {
@@ -30,6 +33,23 @@ struct DropPagePrintServices {
     // its place; with `forgetFirstFill` the first image dropped next goes
     // to every node again.
     void (*clearPage)(TDropView* page, bool forgetFirstFill) { nullptr };
+    // The page rendered as Draw4Printing does, every image object drawing
+    // image `imageNumber`.
+    GWorldPtr (*draw4PrintingWithImage)(TDropView* page, bool preview, bool saveToFile, short imageNumber) {
+        nullptr };
+    // The page's objects as a job carries them (the count, then the
+    // records): with `everyPlace` every image place gets `imageNumber`,
+    // else the places take their images from `imageNumber` on. The last
+    // image number; throws when an image could not go with the job.
+    short (*writeViewObjects)(TDropView* page, CStream_AC* stream, short imageNumber, bool everyPlace) { nullptr };
+    // A fresh page (view resource 1308) holding the chroma-key template
+    // `templateFile`: built over the page's whole extent under the progress
+    // window, or over 100 x 100 without it. The caller frees it with
+    // freePage; null when it cannot be made.
+    TDropView* (*newTemplatePage)(FSSpec templateFile, bool withProgress) { nullptr };
+    void (*freePage)(TDropView* page) { nullptr };
+    // The page as the print view it is.
+    TPrintView* (*asPrintView)(TDropView* page) { nullptr };
 };
 
 void setDropPagePrintServices(const DropPagePrintServices& services);
@@ -43,3 +63,20 @@ GWorldPtr RenderDropPage(TDropView* page, bool preview, bool saveToFile);
 bool DropPageShowsImage(TDropView* page);
 void ResetDropPagePrintState(TDropView* page);
 void ClearDropPage(TDropView* page, bool forgetFirstFill);
+TPrintView* DropPageAsPrintView(TDropView* page);
+GWorldPtr RenderDropPageWithImage(TDropView* page, bool preview, bool saveToFile, short imageNumber);
+// Throws (CMacException_AC) when no page or no writer is registered.
+short WriteDropPageObjects(TDropView* page, CStream_AC* stream, short imageNumber, bool everyPlace);
+
+// A fresh page of a template that frees itself with its owner.
+class FreshDropPage {
+public:
+    FreshDropPage(FSSpec templateFile, bool withProgress);
+    ~FreshDropPage();
+    FreshDropPage(const FreshDropPage&) = delete;
+    FreshDropPage& operator=(const FreshDropPage&) = delete;
+    TDropView* Get() const { return fPage; }
+
+private:
+    TDropView* fPage { nullptr };
+};

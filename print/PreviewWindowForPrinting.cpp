@@ -30,6 +30,18 @@ bool isNewOneUpMode()
     return isPreviewWindowInKeyMode();
 }
 
+TView* getKeyModeDropView()
+{
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (!window)
+        return nullptr;
+    const short mode = window->GetMode();
+    if (mode != 5 && mode != 6)
+        return nullptr;
+    TView* main = window->GetPreviewMainView(mode);
+    return main ? main->FindSubView(MakeOSType("view")) : nullptr;
+}
+
 void PreviewWindowForPrinting::DoChooserPrint(bool, bool, long command)
 {
     NSLog("DoChooserPrint: this window has no system print path; command %ld not printed", command);

@@ -57,6 +57,10 @@ bool isNewOneUpMode();
 // shows the predefined texts again (after the operator changed them).
 void ResetTextsOfPreviewDropPage();
 
+// The drop view of the open preview window in mode 5 or 6 (the sub-view
+// 'view' of the window's main view for that mode); null otherwise.
+TView* getKeyModeDropView();
+
 // Set while the special package of the return to the main window prints
 // (the preview window sets it; its job files are dated by their priority).
 extern bool IsSpecialReturnToMainPrinting;

@@ -52,6 +52,7 @@ public:
     // Package Number" in window 1028; cancel gives package 0).
     void SetPackageNumberToPrint(short number);
     void SetCKTemplateToPrint(FSSpec templateFile) { fCKTemplateToPrint = templateFile; }
+    const FSSpec& GetCKTemplateToPrint() const { return fCKTemplateToPrint; }
     // Copies the canvas (null: a default canvas), sets the printer type and
     // derives the send-order, CD-original and flash-original flags; the
     // CD and flash items are those of the current canvas number.

@@ -17,6 +17,7 @@
 // Main thread only.
 
 #include "base/MacTypes.h"
+#include "files/Files.h"
 #include "graphics/QDTypes.h"
 
 class CFSSpec_AC;
@@ -74,6 +75,10 @@ public:
     bool CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView* dropView);
     bool DoSpecialOneUpModePrintWithDownloadedImage(short imageNumber, bool jobFileFlag, bool stopProgress,
                                                     TView* view);
+    // One job of the multiple chroma-key print mode: the page of the
+    // chroma-key template `ckTemplate` (TPrintView::FillInImageFSSpec4BGPrintingNew)
+    // written for `canvas`.
+    bool CreateJobFile4BackgroundPrintingNew(short imageNumber, FSSpec ckTemplate, tNewCanvasSizesVersion14* canvas);
     // The XML description of the canvas's page for the processor
     // application, from image `imageNumber` on (TPrintView::WriteXMLFile);
     // no spooler folder is needed. false when nothing was written: too few

@@ -35,8 +35,9 @@ struct ViewDeleter {
 };
 using PrintViewOwner = std::unique_ptr<TView, ViewDeleter>;
 
-// Steps A1-A4: the spooler folders. false (the operator told) when one is missing.
-bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
+// Steps A1-A4: the spooler folders (the second one with `secondSpooler`).
+// false (the operator told) when one is missing.
+bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder, bool secondSpooler = true)
 {
     if (!SpoolerFolderExists(1)) {
         DisplayNormalMessage("Could not find Printserver Folder");
@@ -47,7 +48,7 @@ bool checkSpoolerFolders(const templateInfo& info, bool imagesFolder)
         DisplayNormalMessage("Could not find Images Folder");
         return false;
     }
-    if (info.spoolerFolder == 2 && !SpoolerFolderExists(2)) {
+    if (secondSpooler && info.spoolerFolder == 2 && !SpoolerFolderExists(2)) {
         DisplayNormalMessage("Could not find Printserver 2 Folder");
         return false;
     }
@@ -92,37 +93,73 @@ void reportException()
     DisplayNormalMessage("Could not complete Printing because an error occurred");
 }
 
+// Steps A1-A6 of a background job: the folders, enough marked images, and
+// image 1 for an all-images template. false when no job can be written.
+bool prepareBackgroundJob(TVorlPrintHandler& handler, templateInfo& info, short& imageNumber, bool secondSpooler)
+{
+    if (!checkSpoolerFolders(info, true, secondSpooler) || !handler.MarkedEnoughImages(&info))
+        return false;
+    if (info.templateMode1 == 3)
+        imageNumber = 1;
+    return true;
+}
+
+// Steps A7-A10: the print view holding the canvas's template under the
+// progress window, its counters reset; null when the template is missing
+// or cannot be read.
+PrintViewOwner openPrintView(TVorlPrintHandler& handler, const templateInfo& info)
+{
+    PrintViewOwner owner = readTemplate(info, true, true);
+    if (!owner)
+        return nullptr;
+    auto* view = static_cast<TPrintView*>(owner.get());
+    startProgress(view);
+    handler.ResetRunningVariables(view);
+    return owner;
+}
+
 } // namespace
 
-bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress, TView*)
+bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool jobFileFlag, bool stopProgress,
+                                                         TView* dropView)
 {
     if (!fCanvas)
         return false;
     templateInfo info = fCanvas->templateInfo;
-    if (!checkSpoolerFolders(info, true) || !MarkedEnoughImages(&info))
+    if (!prepareBackgroundJob(*this, info, imageNumber, true))
         return false;
-    if (info.templateMode1 == 3)
-        imageNumber = 1;
     try {
-        PrintViewOwner owner = readTemplate(info, true, true);
+        PrintViewOwner owner = openPrintView(*this, info);
         if (!owner)
             return false;
         auto* view = static_cast<TPrintView*>(owner.get());
-        startProgress(view);
-        ResetRunningVariables(view);
 
-        bool ok = view->FillInImageFSSpec4BGPrinting(imageNumber, fCanvas, GetPrintSettings(), jobFileFlag, view);
+        // The page the request prints from goes to the writer: a page of the
+        // start-up chroma-key modes is written from it (none: a page of the
+        // template's own).
+        bool ok = view->FillInImageFSSpec4BGPrinting(imageNumber, fCanvas, GetPrintSettings(), jobFileFlag, dropView);
         const short mode = info.templateMode1;
         if (ok && (mode == 2 || mode == 3) && info.doMultiplePages) {
             TVORLFileHandler* handler = getCurrentInputHandler();
             short perPage = view->fImagesUsed;
             if (mode == 2 && view->IsSpecialMarkedLayout())
                 perPage = view->SpecialCountImageObjects();
-            if (isNewOneUpMode()) {
-                NSLog("CreateJobFile4BackgroundPrinting: the new one-up page loop is not available; one job written");
-            } else if (perPage <= 0) {
+            if (perPage <= 0) {
                 // A page that takes no image would be written without end.
                 NSLog("CreateJobFile4BackgroundPrinting: the page takes no image; one job written");
+            } else if (isNewOneUpMode()) {
+                // One-up chroma-key pages: a page per `perPage` images, from
+                // the first image the pages have not taken, up to the last image.
+                const short total = !handler ? 0
+                                             : (mode == 2 ? handler->GetNumberOfMarkedImages()
+                                                          : handler->GetNumberOfFiles());
+                for (long next = perPage; ok && view->fCKImagesUsed < total && next < total;) {
+                    ++view->fPageNumber;
+                    ok = view->FillInImageFSSpec4BGPrinting(short(next + 1), fCanvas, &gPrintSettings, jobFileFlag,
+                                                            nullptr);
+                    next += perPage;
+                    NSLog("printed %d of %d so far", int(next), int(view->fCKImagesUsed));
+                }
             } else {
                 const short total = !handler ? 0
                                              : (mode == 2 ? handler->GetNumberOfMarkedImages()
@@ -130,12 +167,36 @@ bool TVorlPrintHandler::CreateJobFile4BackgroundPrinting(short imageNumber, bool
                 for (long next = perPage; ok && next < total; next += perPage) {
                     ++view->fPageNumber;
                     const short start = mode == 3 ? view->fNextImage : short(next + 1);
-                    ok = view->FillInImageFSSpec4BGPrinting(start, fCanvas, &gPrintSettings, jobFileFlag, view);
+                    ok = view->FillInImageFSSpec4BGPrinting(start, fCanvas, &gPrintSettings, jobFileFlag, dropView);
                 }
             }
         }
         if (stopProgress)
             progressStop();
+        LaunchSpoolerApp(true);
+        return ok;
+    } catch (...) {
+        reportException();
+        return false;
+    }
+}
+
+bool TVorlPrintHandler::CreateJobFile4BackgroundPrintingNew(short imageNumber, FSSpec ckTemplate,
+                                                            tNewCanvasSizesVersion14* canvas)
+{
+    if (!canvas)
+        return false;
+    templateInfo info = canvas->templateInfo;
+    // The second spooler folder is not asked for.
+    if (!prepareBackgroundJob(*this, info, imageNumber, false))
+        return false;
+    try {
+        PrintViewOwner owner = openPrintView(*this, info);
+        if (!owner)
+            return false;
+        auto* view = static_cast<TPrintView*>(owner.get());
+        const bool ok = view->FillInImageFSSpec4BGPrintingNew(imageNumber, canvas, GetPrintSettings(), ckTemplate);
+        progressStop();
         LaunchSpoolerApp(true);
         return ok;
     } catch (...) {
@@ -185,12 +246,10 @@ bool TVorlPrintHandler::CreateXMLFileForPrinting(short imageNumber)
         return false;
     }
     try {
-        PrintViewOwner owner = readTemplate(info, true, true);
+        PrintViewOwner owner = openPrintView(*this, info);
         if (!owner)
             return false;
         auto* view = static_cast<TPrintView*>(owner.get());
-        startProgress(view);
-        ResetRunningVariables(view);
         // The print view stops the progress indicator itself.
         view->WriteXMLFile(imageNumber, fCanvas, view);
         return true;

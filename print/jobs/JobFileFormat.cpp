@@ -1,6 +1,7 @@
 #include "print/jobs/JobFileFormat.h"
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
+#include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CurrentInputHandler.h"
 #include "layout/PredefinedStrings.h"
 #include "prefs/ColorSyncPrefs.h"
@@ -407,6 +408,18 @@ void WriteJobPageBlock(CStream_AC* stream)
     JobStreamWriter(stream).Byte(0);
 }
 
+void WriteDropViewPageBlock(CStream_AC* stream, float widthInches, float heightInches)
+{
+    JobStreamWriter out(stream);
+    const tNewOneUpPrefStruct* oneUp = getMyNewOneUpPrefs();
+    out.Byte(1);                                          // P1
+    out.Float(widthInches);                               // P2
+    out.Float(heightInches);
+    out.Byte(UInt8(oneUp->matchOrientation & 0xFF));      // P3
+    out.Integer(oneUp->rotation);                         // P4
+    out.Integer(oneUp->resizeMode);                       // P5
+}
+
 void WriteSystemPrinterSettings(CStream_AC* stream, const char* data, long length)
 {
     JobStreamWriter out(stream);
@@ -418,7 +431,8 @@ void WriteSystemPrinterSettings(CStream_AC* stream, const char* data, long lengt
     out.Bytes(data, length);
 }
 
-bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short printerType)
+bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short printerType,
+                  const CStr255_AC& chromaKeyTemplate)
 {
     if (gDoHighResPelmoMode != 0) {
         NSLog("WriteJobTail: the high-resolution upload step is not available; the job is not written");
@@ -440,7 +454,7 @@ bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short pr
     block(&TVORLFileHandler::GetEmailEntryBuffer, kEmailEntryBufferSize);       // T5
     out.Integer(gDoHighResPelmoMode);                                           // T6
     out.Str256(handler ? CStr255_AC(handler->GetEmail()) : CStr255_AC());       // T7
-    out.Str256(CStr255_AC());                                                   // T8: no drop-view page
+    out.Str256(chromaKeyTemplate);                                              // T8
     out.Str256(handler ? CStr255_AC(handler->GetGroupCode()) : CStr255_AC());   // T9
     out.Integer(handler && handler->GetSaveCKToFileAfterPrint() ? 1 : 0);       // T10
     const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();                    // T11

@@ -117,10 +117,17 @@ bool WriteJobHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, const 
 
 // The page block of a page that does not come from a drop view: P1 = 0.
 void WriteJobPageBlock(CStream_AC* stream);
+// The head of a drop-view page's block: P1 = 1, the page's width and height
+// in inches (P2), then the chroma-key preferences' matchOrientation (its
+// low byte), rotation and resizeMode (P3-P5). The page's objects (P6)
+// follow.
+void WriteDropViewPageBlock(CStream_AC* stream, float widthInches, float heightInches);
 
-// The tail T1-T13. false (logged, nothing written) when the high-resolution
-// upload mode is on (its customer-buffer step is not built).
-bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short printerType);
+// The tail T1-T13; T8 names `chromaKeyTemplate` (empty for pages that do
+// not come from a drop view). false (logged, nothing written) when the
+// high-resolution upload mode is on (its customer-buffer step is not built).
+bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short printerType,
+                  const CStr255_AC& chromaKeyTemplate = CStr255_AC());
 
 // The system printer's archived settings (T13): L and the bytes; L is 0 for
 // data that a 16-bit length cannot carry (over 32,767 bytes).

@@ -26,7 +26,11 @@
 #include "layout/TTextObject.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreviewPrefs.h"
+#include "print/DropPageServices.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "foundation/TemplateOrientation.h"
+#include "foundation/FileIdentity.h"
+#include "chromakey/ChromaKeyPrefs.h"
 #include "print/PrintImageInfo.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
@@ -52,6 +56,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +82,8 @@ void NSDebugLog(const char* format, ...)
 namespace {
 
 constexpr unsigned long kFourHours = 14400;
+constexpr short kTemplateMessagesID = 4600;
+constexpr short kTemplateNotFoundMessage = 3;
 
 bool previewWindowOpen(short& mode)
 {
@@ -144,8 +151,45 @@ void addSystemPrinterPageSetup(TJobFile* job)
     DisposeHandle(copy);
 }
 
-// What differs between the main writer and the special one-up writer.
-enum class WriterKind { Main, SpecialOneUp };
+// What differs between the main writer, the writer for a given chroma-key
+// template and the special one-up writer.
+enum class WriterKind { Main, GivenTemplate, SpecialOneUp };
+
+bool isKeyMode(short mode)
+{
+    return mode == 5 || mode == 6;
+}
+
+// The file name of image `n` of the sitting; empty when there is none.
+CStr255_AC imageFileName(short n)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (!list || n < 1 || n > list->GetSize())
+        return CStr255_AC();
+    return list->GetImage(n)->GetFileName();
+}
+
+// The chroma-key template of a drop-view page (T8): the print request's,
+// else the one the preview window shows.
+CStr255_AC requestedChromaKeyTemplate()
+{
+    if (gCurrentPrintHandler && gCurrentPrintHandler->GetCKTemplateToPrint().name[0] != 0)
+        return CStr255_AC(gCurrentPrintHandler->GetCKTemplateToPrint().name);
+    if (PreviewWindowForPrinting* window = getPreviewWindowForPrinting())
+        return CStr255_AC(window->GetTemplateSpec().name);
+    return CStr255_AC();
+}
+
+// The page block of a drop-view page: P1-P5 for `page`, then its objects
+// (P6) from image `imageNumber` on, or with `everyPlace` that image in
+// every place. The last image the objects took.
+short writeDropViewPage(CStream_AC* stream, TDropView* page, short imageNumber, bool everyPlace)
+{
+    const TPrintView* view = DropPageAsPrintView(page);
+    WriteDropViewPageBlock(stream, view ? view->fWidthInches : 0.0f, view ? view->fHeightInches : 0.0f);
+    return WriteDropPageObjects(page, stream, imageNumber, everyPlace);
+}
 
 // The image copies a job made in the spooler's images folder: they go with
 // the job when it is not handed over (a job moved aside keeps them).
@@ -235,13 +279,78 @@ bool TPrintView::WriteHeader(CStream_AC* stream, tNewCanvasSizesVersion14* canva
 
 namespace {
 
-// Writes one page as a job; the common body of the two writers.
+// The drop view whose page a job of the main writer carries: the open
+// preview window's in modes 5 and 6; without the window, in the start-up
+// modes 5 and 6, the page the request prints from (none when it gives
+// none). Null for a page that does not come from a drop view.
+TDropView* jobDropView(TView* dropView)
+{
+    short mode = 1;
+    if (previewWindowOpen(mode))
+        return isKeyMode(mode) ? AsDropPageForPrinting(getKeyModeDropView()) : nullptr;
+    return isKeyMode(getMyPreviewPrefs()->startupMode) ? AsDropPageForPrinting(dropView) : nullptr;
+}
+
+// P6's image of the main writer (no orientation variant) for the request's
+// kind and the template mode.
+short dropViewPageImage(TPrintView* view, short imageNumber, short templateMode)
+{
+    const short kind = gCurrentPrintHandler ? gCurrentPrintHandler->WhatIsBeingPrinted() : cPrint_Canvas;
+    const bool itemOfAll = kind >= cPrint_PackageForAllImages && kind <= cPrint_CanvasDirect;
+    if (templateMode == 1)
+        return itemOfAll ? imageNumber : short(0);
+    return view->GetNextCKImageFile();
+}
+
+// The orientation variant of a one-up chroma-key page: the preview
+// window's template in the version that suits the page's image, when that
+// version exists, on a fresh page of its own. Writes P1-P6; the image of
+// the page block.
+short writeOrientationPage(CStream_AC* stream, TPrintView* view, TDropView* shown, short imageNumber,
+                           short templateMode)
+{
+    const short kind = gCurrentPrintHandler ? gCurrentPrintHandler->WhatIsBeingPrinted() : cPrint_Canvas;
+    short image = 0;
+    if (kind >= cPrint_PackageForAllImages && kind <= cPrint_CanvasDirect)
+        image = kind == cPrint_PackageDirect ? view->GetNextCKImageFile() : imageNumber;
+    else if (templateMode == 1)
+        image = DropPageAsPrintView(shown) ? DropPageAsPrintView(shown)->GetFirstImageFile() : short(0);
+    else
+        image = view->GetNextCKImageFile();
+
+    std::unique_ptr<FreshDropPage> fresh;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (window && list && image >= 1 && image <= list->GetSize()) {
+        FSSpec templateFile = window->GetTemplateSpec();
+        if (FindTemplateForOrientation(&templateFile, list->GetImage(image)->GetOrientation(), true)) {
+            fresh = std::make_unique<FreshDropPage>(templateFile, true);
+            NSDebugLog("orientation variant: %s", CStr255_AC(templateFile.name).ToUtf8().c_str());
+        }
+    }
+    TDropView* page = fresh && fresh->Get() ? fresh->Get() : shown;
+    writeDropViewPage(stream, page, image, false);
+    return image;
+}
+
+// Writes one page as a job; the common body of the three writers.
 bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSizesVersion14* canvas,
-              tPrintSettings* settings, bool backdate, TView* dropView)
+              tPrintSettings* settings, bool backdate, TView* dropView, const FSSpec* givenTemplate = nullptr)
 {
     view->fTemplateInfo = &canvas->templateInfo;
     view->fNextImage = imageNumber;
     view->fNextCKImage = imageNumber;
+
+    // A page of a chroma-key template that is not there would carry nothing.
+    FSSpec chromaKeyFile {};
+    if (kind == WriterKind::GivenTemplate) {
+        chromaKeyFile = *givenTemplate;
+        if (!IsExistingTemplateFile2(&chromaKeyFile)) {
+            DisplayNormalMessage(kTemplateMessagesID, kTemplateNotFoundMessage);
+            return false;
+        }
+    }
 
     JobFolders folders;
     if (!GetJobFolders(canvas->templateInfo, folders)) {
@@ -273,16 +382,32 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             addSystemPrinterPageSetup(job.get());
     }
 
-    // Pages from a drop view (preview modes 5 and 6) are not built yet.
-    short previewMode = 1;
-    const bool windowOpen = previewWindowOpen(previewMode);
-    if (kind == WriterKind::Main
-        && ((windowOpen && (previewMode == 5 || previewMode == 6))
-            || (!windowOpen && dropView && (getMyPreviewPrefs()->startupMode == 5 || getMyPreviewPrefs()->startupMode == 6)))) {
-        NSLog("FillInImageFSSpec4BGPrinting: drop-view pages are not available; the job is not written");
-        return false;
+    // The page block: a page of a drop view carries the view's own objects.
+    const short templateMode = canvas->templateInfo.templateMode1;
+    CStr255_AC chromaKeyTemplate;
+    short pageBlockImage = 0;
+    bool dropViewPage = false;
+    if (kind == WriterKind::GivenTemplate) {
+        dropViewPage = true;
+        FreshDropPage fresh(chromaKeyFile, true);
+        if (!fresh.Get())
+            return false;
+        pageBlockImage = writeDropViewPage(stream, fresh.Get(), imageNumber, true);
+        chromaKeyTemplate = CStr255_AC(givenTemplate->name);
+    } else if (TDropView* shown = kind == WriterKind::Main ? jobDropView(dropView) : nullptr) {
+        dropViewPage = true;
+        short mode = 1;
+        const bool windowOpen = previewWindowOpen(mode);
+        if (getMyNewOneUpPrefs()->autoRotateCKTemplate && templateMode != 1 && windowOpen) {
+            pageBlockImage = writeOrientationPage(stream, view, shown, imageNumber, templateMode);
+        } else {
+            const short image = dropViewPageImage(view, imageNumber, templateMode);
+            pageBlockImage = writeDropViewPage(stream, shown, image, false);
+        }
+        chromaKeyTemplate = requestedChromaKeyTemplate();
+    } else {
+        WriteJobPageBlock(stream);
     }
-    WriteJobPageBlock(stream);
 
     TVORLFileHandler* handler = getCurrentInputHandler();
     CList_AC* objects = view->GetObjectList();
@@ -309,12 +434,17 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         }
         auto* image = isNode ? nullptr : static_cast<TImageObject*>(object);
         short n = view->GetNextImageFile();
-        if (isNode && object->GetMarkIndex() != 0 && view->fTemplateInfo && view->fTemplateInfo->templateMode1 == 2) {
+        if (dropViewPage)
+            n = 1; // the drop view's nodes carry the images
+        if (isNode && !dropViewPage && object->GetMarkIndex() != 0 && view->fTemplateInfo
+            && view->fTemplateInfo->templateMode1 == 2) {
             // The node takes the marked image of its mark index on this page.
             n = NodeMarkedImage(*view, object->GetMarkIndex());
         }
         FSSpec placeSpec = noFileSpec(folders);
-        if (n >= 1) {
+        if (n >= 1 && dropViewPage) {
+            placeSpec = FSSpec {}; // no file of the writer's own
+        } else if (n >= 1) {
             lastImage = n;
             if (handler)
                 handler->SetCurrentFile(n);
@@ -360,7 +490,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             auto* node = static_cast<TNodeViewObject*>(object);
             const bool written = kind == WriterKind::SpecialOneUp
                 ? node->FindImageInNodeAndSetFSSpecOnly(placeSpec, stream, n, false)
-                : node->FindImageInNodeAndSetFSSpec(placeSpec, stream, n, false);
+                : node->FindImageInNodeAndSetFSSpec(placeSpec, stream, n, kind == WriterKind::Main && dropViewPage);
             if (!written)
                 return false;
             continue;
@@ -371,16 +501,16 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         } else {
             if (!image->SetImageFSSpec(placeSpec))
                 return false;
-            if (handler)
+            if (handler && (!dropViewPage || kind == WriterKind::GivenTemplate))
                 handler->PostProcessFile(n);
         }
         image->WriteToNew(stream);
-        // A keyed box's key follows its record; the one-up writer keys nothing.
+        // A keyed box's key follows its record; the other writers key nothing.
         if (kind == WriterKind::Main && image->fDoComposite)
             image->WriteChromaKeySettings(stream);
         image->fImageRotation = rotation;
     }
-    if (!WriteJobTail(stream, canvas, getMyPrinterType()))
+    if (!WriteJobTail(stream, canvas, getMyPrinterType(), chromaKeyTemplate))
         return false;
 
     if (job->Close() != noErr) {
@@ -395,10 +525,11 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         return false;
     }
     const CStr255_AC name(canvas->name);
+    if (kind == WriterKind::GivenTemplate)
+        return view->SaveJobFile(job.get(), true, 1, name);
     if (kind == WriterKind::Main && canvas->templateInfo.pageOrientation == kCanvasPassPrinting) {
-        CStr255_AC fileName;
-        if (handler && lastImage >= 1 && handler->GetFileList() && lastImage <= handler->GetFileList()->GetSize())
-            fileName = handler->GetFileList()->GetImage(lastImage)->GetFileName();
+        // A drop-view page is tested with the image of its page block.
+        const CStr255_AC fileName = imageFileName(dropViewPage ? pageBlockImage : lastImage);
         if (!doFerrotabPrint(fileName)) {
             NSDebugLog("pass printing: the image is not printed; the job is removed");
             return true;
@@ -413,6 +544,12 @@ bool TPrintView::FillInImageFSSpec4BGPrinting(short imageNumber, tNewCanvasSizes
                                               tPrintSettings* settings, bool backdate, TView* dropView)
 {
     return writeJob(this, WriterKind::Main, imageNumber, canvas, settings, backdate, dropView);
+}
+
+bool TPrintView::FillInImageFSSpec4BGPrintingNew(short imageNumber, tNewCanvasSizesVersion14* canvas,
+                                                 tPrintSettings* settings, FSSpec templateFile)
+{
+    return writeJob(this, WriterKind::GivenTemplate, imageNumber, canvas, settings, true, nullptr, &templateFile);
 }
 
 bool TPrintView::FillInImageFSSpec4SpecialOneUpModePrint(short imageNumber, tNewCanvasSizesVersion14* canvas,

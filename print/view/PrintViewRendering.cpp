@@ -9,6 +9,11 @@
 #include "print/view/TPrintView.h"
 
 #include "foundation/CurrentInputHandler.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "foundation/TemplateOrientation.h"
+#include "layout/TAttributeObject.h"
+#include "print/DropPageServices.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "prefs/AppMode.h"
 #include "foundation/AppFolders.h"
 #include "foundation/CocoaContext.h"
@@ -21,6 +26,7 @@
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
 #include "layout/TTransparentOverlayObject.h"
+#include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
@@ -118,13 +124,9 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
     fNextCKImage = imageNumber;
     fTemplateInfo = info;
 
-    if (isOneUpOutput(getMyPrinterType())) {
+    if (isOneUpOutput(getMyPrinterType()))
         if (GWorldPtr page = CreateNewOneUpView())
             return page;
-        // A drop-view page that could not be made is not replaced by another.
-        if (isPreviewWindowInKeyMode())
-            return nullptr;
-    }
 
     SavedPort savedPort;
     GWorldPtr page = newPage(*this, resolution);
@@ -186,10 +188,44 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
 
 GWorldPtr TPrintView::CreateNewOneUpView()
 {
-    if (!isPreviewWindowInKeyMode())
+    // Only a chroma-key page whose attribute asks for the template to be
+    // saved as it is shown.
+    TView* shownView = getKeyModeDropView();
+    TDropView* shown = AsDropPageForPrinting(shownView);
+    const TPrintView* shownPage = DropPageAsPrintView(shown);
+    const auto* attribute = shownPage ? static_cast<const TAttributeObject*>(shownPage->AttributeObjectExists()) : nullptr;
+    if (!attribute || !attribute->fSaveCKTemplateAsIs)
         return nullptr;
-    NSLog("TPrintView::CreateNewOneUpView: one-up pages of the drop view are not available; page abandoned");
-    return nullptr;
+    if (fImagesUsed == 0)
+        fImagesUsed = 1;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const bool preview = handler && handler->IsPrintPreview();
+    if (fTemplateInfo && fTemplateInfo->templateMode1 == 1)
+        return RenderDropPage(shown, preview, false);
+
+    const short n = GetNextCKImageFile();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (!list || n < 1 || n > list->GetSize())
+        return nullptr;
+    // The template's other version suits the image: its page prints, and
+    // goes with it.
+    if (const std::unique_ptr<FreshDropPage> other = SwapViewsIfNecessary(list->GetImage(n), n))
+        return RenderDropPageWithImage(other->Get(), preview, false, n);
+    return RenderDropPageWithImage(shown, preview, false, n);
+}
+
+std::unique_ptr<FreshDropPage> TPrintView::SwapViewsIfNecessary(TImageFileObject* image, short)
+{
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (!image || !window || !getMyNewOneUpPrefs()->autoRotateCKTemplate)
+        return nullptr;
+    FSSpec templateFile = window->GetTemplateSpec();
+    if (!FindTemplateForOrientation(&templateFile, image->GetOrientation(), true))
+        return nullptr;
+    auto page = std::make_unique<FreshDropPage>(templateFile, false);
+    if (!page->Get())
+        return nullptr;
+    return page;
 }
 
 GWorldPtr TPrintView::SimpleDraw4Printing(short resolution, short imageNumber)

@@ -3,6 +3,11 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "foundation/TemplateOrientation.h"
+#include "layout/DropViewPlacing.h"
+#include "print/DropPageServices.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "print/TGeneralPrintHandler.h"
 #include "layout/LayoutFile.h"
 #include "layout/TLayoutObject.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -137,6 +142,16 @@ void TPrintView::DoPostCreate(TDocument* itsDocument)
 
 short TPrintView::ReadObjects(FSSpec templateFile, bool)
 {
+    // While a print runs from a chroma-key page, a template kept in a
+    // landscape and a portrait version is read in the version that suits
+    // the page's shape. A page reads the template it is given.
+    if (gCurrentPrintHandler && !AsDropPageForPrinting(this))
+        if (TView* dropView = getKeyModeDropView()) {
+            const CLongPoint_AC size = dropView->GetSize();
+            if (size.h != size.v)
+                FindTemplateForOrientation(&templateFile,
+                                           size.h > size.v ? kLandscapeOrientation : kPortraitOrientation, false);
+        }
     TFile file;
     if (file.Specify(templateFile) == noErr && file.OpenFile() == noErr) {
         CFileStream_AC stream(&file);
@@ -307,8 +322,16 @@ short TPrintView::GetNextCKImageFile()
 
 short TPrintView::GetFirstImageFile()
 {
-    // The drop view's own first image (preview window modes 5 and 6) is the
-    // drop view's override.
+    // A chroma-key page prints the image of its first image node. (The drop
+    // view itself answers with its own override.)
+    if (const PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+        window && (window->GetMode() == 5 || window->GetMode() == 6)) {
+        TView* dropView = getKeyModeDropView();
+        auto* page = dropView ? AsDropPage(dropView) : nullptr;
+        auto* node = page ? dynamic_cast<DropNodeForLayout*>(page->GetFirstViewOfType(MakeOSType("pict"))) : nullptr;
+        const short image = node ? node->GetImageToPrint() : short(-1);
+        return image > 0 ? image : short(-1);
+    }
     if (!fTemplateInfo)
         return fNextImage;
     switch (fTemplateInfo->templateMode1) {

@@ -24,6 +24,8 @@
 #include <memory>
 
 class CList_AC;
+class FreshDropPage;
+class TImageFileObject;
 class CStream_AC;
 class TFile;
 class TJobFile;
@@ -56,7 +58,10 @@ public:
 
     // ---- Reading a template ----------------------------------------------------
     // Reads a template file into the view: the page size, the page in inches
-    // and the objects, appended after those the view has. 0 when read; 101
+    // and the objects, appended after those the view has. While a print runs
+    // from the preview window's chroma-key page, the template's landscape or
+    // portrait version is read when it exists and suits the page's shape
+    // (not for a drop view, which reads the template it is given). 0 when read; 101
     // when it is no current layout file, cannot be read or ends early, the
     // view's objects then as they were (none for a new view). With
     // gWarn4InvalidObject set a refused file shows "Invalid Layout File;
@@ -87,7 +92,9 @@ public:
     short GetNextImageFile();
     // The same with the one-up counters; 0 outside modes 2 and 3.
     short GetNextCKImageFile();
-    // The page's first image number, advancing nothing.
+    // The page's first image number, advancing nothing. While the preview
+    // window shows a chroma-key page (modes 5 and 6): the image of the
+    // page's first image node, -1 without one.
     virtual short GetFirstImageFile();
 
     // ---- Counts -------------------------------------------------------------------
@@ -116,9 +123,17 @@ public:
     // 72 dpi pictures of the template.
     GWorldPtr Draw4Preview();
     GWorldPtr DrawViewForThumbNail(FSSpec templateFile);
-    // The one-up page of a chroma-key template shown in the drop view; null
-    // when there is none.
+    // The one-up page of a chroma-key template shown in the preview
+    // window's drop view (modes 5 and 6) when its attribute object saves
+    // the template as it is: the drop view's page (template mode 1), else
+    // the page with the next one-up image, from the template's version of
+    // that image's orientation when the preferences ask for it. Null when
+    // there is none.
     GWorldPtr CreateNewOneUpView();
+    // With the orientation-template switch on: a fresh page of the preview
+    // window's template in the version that suits `image`, when the window
+    // shows the other one and this one exists; else null.
+    std::unique_ptr<FreshDropPage> SwapViewsIfNecessary(TImageFileObject* image, short imageNumber);
 
     // ---- Background print jobs (print/jobs/) --------------------------------------------
     // Writes H1-H36 of a job for the canvas (the page size fields set); makes
@@ -131,6 +146,11 @@ public:
     // canvas, rightly left out; false (the operator told) otherwise.
     bool FillInImageFSSpec4BGPrinting(short imageNumber, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings,
                                       bool backdate, TView* dropView);
+    // A page of the multiple chroma-key print mode: the page of a fresh drop
+    // view holding `templateFile`, every image place of it and of the view
+    // taking image `imageNumber`; no image is copied. Always dated back.
+    bool FillInImageFSSpec4BGPrintingNew(short imageNumber, tNewCanvasSizesVersion14* canvas, tPrintSettings* settings,
+                                         FSSpec templateFile);
     // The same for the special one-up print of a downloaded image.
     bool FillInImageFSSpec4SpecialOneUpModePrint(short imageNumber, tNewCanvasSizesVersion14* canvas,
                                                  tPrintSettings* settings, bool backdate, TView* view, bool);

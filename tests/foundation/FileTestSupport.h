@@ -5,6 +5,7 @@
 
 #include "files/DirectoryIDs.h"
 #include "files/Files.h"
+#include "files/FinderInfo.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 #include "system/Bundle.h"
@@ -100,6 +101,17 @@ inline FSSpec ItemSpec(const std::string& folderPath, const std::string& name)
     fileSpec.name[0] = static_cast<unsigned char>(name.size());
     std::memcpy(fileSpec.name + 1, name.data(), name.size());
     return fileSpec;
+}
+
+// Gives the file `name` of `folder` the Finder type `type`; false when it
+// cannot be set.
+inline bool SetFinderType(const std::string& folder, const std::string& name, OSType type)
+{
+    const FSSpec file = ItemSpec(folder, name);
+    FInfo info {};
+    FSpGetFInfo(&file, &info);
+    info.fdType = type;
+    return FSpSetFInfo(&file, &info) == noErr;
 }
 
 inline std::string Name(const unsigned char* pstr)

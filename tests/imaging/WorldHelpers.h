@@ -5,6 +5,7 @@
 
 #include "base/ByteOrder.h"
 #include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
 
 #include <cstring>
 #include <vector>
@@ -82,6 +83,23 @@ inline bool PaddingIntact(GWorldPtr world, int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = width; x < wordsPerRow; ++x)
             if (Pixel(world, x, y) != kPaddingSentinel)
+                return false;
+    return true;
+}
+
+// Two worlds of one size with the same pixels.
+inline bool SamePixels(GWorldPtr a, GWorldPtr b)
+{
+    if (!a || !b)
+        return false;
+    Rect ra {}, rb {};
+    GetPortBounds(a, &ra);
+    GetPortBounds(b, &rb);
+    if (ra.right != rb.right || ra.bottom != rb.bottom)
+        return false;
+    for (int y = 0; y < ra.bottom; ++y)
+        for (int x = 0; x < ra.right; ++x)
+            if (Pixel(a, x, y) != Pixel(b, x, y))
                 return false;
     return true;
 }

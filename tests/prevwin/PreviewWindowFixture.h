@@ -8,6 +8,8 @@
 #include "preview/TPreviewImageWindow.h"
 
 #include "sittings/CurrentCameraHandler.h"
+#include "layout/LayoutFile.h"
+#include "foundation/AppFolders.h"
 #include "app/ViewClassRegistration.h"
 #include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
@@ -70,6 +72,36 @@ inline bool IsOpen(const TWindow* window)
 }
 
 inline std::string Utf8(const CStr255_AC& text) { return text.ToUtf8(); }
+
+// Fresh templates and chroma-key templates folders of the test while the
+// scope lives, the layout record classes reset on either side.
+class TemplateFoldersScope {
+public:
+    TemplateFoldersScope()
+        : fSavedTemplates(gTemplateFSSpec)
+        , fSavedCKTemplates(gTemplateFSSpec2)
+        , templates(filetest::Scratch("Templates"))
+        , ck(filetest::Scratch("CK Templates"))
+    {
+        ResetLayoutRecordClasses();
+        gTemplateFSSpec = filetest::FolderSpec(templates);
+        gTemplateFSSpec2 = filetest::FolderSpec(ck);
+    }
+    ~TemplateFoldersScope()
+    {
+        gTemplateFSSpec = fSavedTemplates;
+        gTemplateFSSpec2 = fSavedCKTemplates;
+        ResetLayoutRecordClasses();
+    }
+    TemplateFoldersScope(const TemplateFoldersScope&) = delete;
+    TemplateFoldersScope& operator=(const TemplateFoldersScope&) = delete;
+
+private:
+    FSSpec fSavedTemplates {}, fSavedCKTemplates {};
+
+public:
+    const std::string templates, ck;
+};
 
 class PreviewWindowTest : public ::testing::Test {
 protected:

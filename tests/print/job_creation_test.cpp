@@ -11,6 +11,7 @@
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
 #include "layout/LayoutFile.h"
+#include "prefs/PreviewPrefs.h"
 #include "printers/SpoolerFolders.h"
 
 #include "base/CBufferStream_AC.h"
@@ -157,4 +158,28 @@ TEST_F(JobCreation, AnErrorInTheMiddleOfAJobLeavesNoFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(LastMessage(alerts), "Could not complete Printing because an error occurred");
     EXPECT_TRUE(Names(jobs, true, true).empty());
+}
+
+// Without a preview window, in the start-up chroma-key modes, a canvas the
+// request prints from no page of its own is written from its template: the
+// page block says so, and no drop view is asked for.
+TEST_F(JobCreation, TheStartUpKeyModesWithoutAWindowWriteTheTemplatesPage)
+{
+    MakeTemplate(1);
+    const SInt16 savedMode = getMyPreviewPrefs()->startupMode;
+    for (short mode : { 5, 6 }) {
+        SCOPED_TRACE(mode);
+        getMyPreviewPrefs()->startupMode = mode;
+        ClearJobs();
+        vorltest::StderrCapture log;
+        EXPECT_TRUE(Create(1, false));
+        EXPECT_EQ(log.Text().find("drop-view pages"), std::string::npos) << log.Text();
+        ASSERT_EQ(Names(jobs).size(), 1u);
+        const vorltest::JobFileContents job = Read(Names(jobs)[0]);
+        ASSERT_TRUE(job.ok) << job.error;
+        EXPECT_EQ(job.dropViewPage, 0);
+        ASSERT_EQ(job.imagePlaces.size(), 1u);
+        EXPECT_EQ(job.chromaKeyTemplate, "");
+    }
+    getMyPreviewPrefs()->startupMode = savedMode;
 }

@@ -179,15 +179,10 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
         job.mergeVideo = c.I16("H36");
         job.videoCopy = c.I16("H36");
 
-        job.dropViewPage = c.U8("P1");
-        if (job.dropViewPage != 0)
-            throw Short("drop-view page blocks are not read by this reader");
-
-        const int32_t count = c.I32("O1");
-        if (count < 0)
-            throw Short("negative object count");
         // One record; a node's record is followed by the count and the
-        // records of its objects.
+        // records of its objects. A keyed image record is followed by its
+        // key unless `keyless`.
+        bool keyless = false;
         std::function<JobObjectRecord()> readRecord = [&]() {
             JobObjectRecord record;
             const auto classID = c.Take(40, "O2 class id");
@@ -213,7 +208,7 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
                     throw Short("image file name over 63 bytes");
                 place.fileName.assign(reinterpret_cast<const char*>(d + 169), d[168]);
                 job.imagePlaces.push_back(place);
-                if (record.descriptor.size() > 318 && d[318] != 0 && !expect.specialOneUp)
+                if (record.descriptor.size() > 318 && d[318] != 0 && !keyless)
                 {
                     record.chromaKeySettings = c.Take(11444, "O3 chroma-key settings");
                     // Host order: defocus 0..50, inward 0 or 1, shrink 0..1.
@@ -235,6 +230,29 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
             }
             return record;
         };
+        job.dropViewPage = c.U8("P1");
+        if (job.dropViewPage > 1)
+            throw Short("P1 is neither 0 nor 1");
+        if (job.dropViewPage == 1) {
+            job.dropViewWidthInches = c.F32("P2");
+            job.dropViewHeightInches = c.F32("P2");
+            job.ckMatchOrientation = c.U8("P3");
+            job.ckRotation = c.I16("P4");
+            job.ckResizeMode = c.I16("P5");
+            const int32_t pageCount = c.I32("P6 object count");
+            if (pageCount < 0)
+                throw Short("negative drop-view object count");
+            keyless = expect.specialOneUp;
+            for (int32_t i = 0; i < pageCount; ++i)
+                job.dropViewObjects.push_back(readRecord());
+            job.dropViewImagePlaces = std::move(job.imagePlaces);
+            job.imagePlaces.clear();
+        }
+
+        const int32_t count = c.I32("O1");
+        if (count < 0)
+            throw Short("negative object count");
+        keyless = expect.specialOneUp || expect.givenTemplate;
         for (int32_t i = 0; i < count; ++i)
             job.objects.push_back(readRecord());
 

@@ -28,6 +28,10 @@ struct JobExpectation {
     // Written by the special one-up writer: keyed image records are not
     // followed by their key.
     bool specialOneUp { false };
+    // Written by the writer for a given chroma-key template: the keyed image
+    // records of the objects (not those of the drop-view page) are not
+    // followed by their key either.
+    bool givenTemplate { false };
 };
 
 struct JobObjectRecord {
@@ -89,6 +93,12 @@ struct JobFileContents {
     std::vector<uint8_t> oldTimePhoto;       // H35
     int16_t mergeVideo { 0 }, videoCopy { 0 };
     uint8_t dropViewPage { 0 };              // P1
+    // P2-P6 of a drop-view page.
+    float dropViewWidthInches { 0 }, dropViewHeightInches { 0 };
+    uint8_t ckMatchOrientation { 0 };
+    int16_t ckRotation { 0 }, ckResizeMode { 0 };
+    std::vector<JobObjectRecord> dropViewObjects;
+    std::vector<JobImagePlace> dropViewImagePlaces;
     std::vector<JobObjectRecord> objects;
     std::vector<JobImagePlace> imagePlaces;
     std::string currentPath;                 // T1 up to its first zero

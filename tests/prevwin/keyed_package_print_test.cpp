@@ -1,0 +1,214 @@
+// Package prints from the preview window's chroma-key page (modes 5 and 6):
+// one print per template of the chroma-key category in the multiple
+// chroma-key print mode, the page handed to the request, and the node
+// being edited in mode 6 selected and bound to its tool window again.
+
+#include "PreviewWindowFixture.h"
+
+#include "dropview/DropPageFixture.h"
+#include "print/JobTestSupport.h"
+
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "foundation/AppFolders.h"
+#include "layout/CKTemplateCategories.h"
+#include "orders/SessionPrint.h"
+#include "print/TGeneralPrintHandler.h"
+#include "printers/PackageStore.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+
+#include "files/Files.h"
+#include "framework/Application.h"
+
+namespace prevwintest {
+namespace {
+
+struct Request {
+    short kind;
+    short package;
+    short image;
+    std::string ckTemplate;
+    bool page;
+};
+
+std::vector<Request> gRequests;
+short gAnswer = 0;
+
+short Spy(TGeneralPrintHandler& request)
+{
+    gRequests.push_back({ request.WhatIsBeingPrinted(), request.GetPackageToPrint(), request.GetImageNumberToPrint2(),
+                          CStr255_AC(request.GetCKTemplateToPrint().name).ToUtf8(),
+                          request.GetDragAndDropView() != nullptr });
+    // The second of several fails.
+    return gRequests.size() == 2 ? gAnswer : short(0);
+}
+
+class KeyedPackagePrintTest : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        folders = std::make_unique<TemplateFoldersScope>();
+        fSavedCategory = myCKCategory;
+        fSavedPrinting = *getMyPrintingPrefs();
+        fSavedServer = *getMyPrintServerPrefs();
+        getMyPrintingPrefs()->promptForPackageNumber = 0;
+        getMyPrintServerPrefs()->writeXmlJobFiles = 0;
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
+        getMyAdvanced2Prefs()->doNewStuff = 0;
+        getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
+
+        const std::string& ck = folders->ck;
+        droptest::WriteTemplate(ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 6, 4);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        category = filetest::MakeFolders(ck + "/Party");
+        myCKCategory = TemplatePascalStr<32>("Party");
+
+        // Package 1: one print of canvas 1 of printer 1 (current image).
+        const std::string& templates = folders->templates;
+        filetest::Touch(templates + "/Portrait");
+        tNewCanvasSizesVersion14* canvas = getThePrinterCanvas(1);
+        fSavedCanvas = canvas[0];
+        canvas[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
+        canvas[0].templateInfo.templateMode1 = 1;
+        jobtest::StorePackage(1, { { 1, 1, 1, {} } }, "Package 1");
+
+        Add("one.jpg", SolidJPEG(300, 200, { 0, 200, 0 }));
+        Add("two.jpg", SolidJPEG(300, 200, { 200, 0, 0 }));
+        gRequests.clear();
+        gAnswer = 0;
+        SetPrintRequestSpyForTesting(&Spy);
+    }
+    void TearDown() override
+    {
+        SetPrintRequestSpyForTesting(nullptr);
+        PreviewWindowTest::TearDown();
+        getThePrinterCanvas(1)[0] = fSavedCanvas;
+        *getMyPrintingPrefs() = fSavedPrinting;
+        *getMyPrintServerPrefs() = fSavedServer;
+        myCKCategory = fSavedCategory;
+        folders.reset();
+    }
+
+    void CategoryTemplates(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            filetest::Touch(category + "/" + name);
+            EXPECT_TRUE(filetest::SetFinderType(category, name, MakeOSType("tmp2"))) << name;
+        }
+    }
+
+    // The window in `mode`, its page's node showing image `image`.
+    TDropPreviewImage* OpenNode(short mode, short image)
+    {
+        if (!Open())
+            return nullptr;
+        window->DoModeChange(mode, true);
+        TView* main = window->GetPreviewMainView(mode);
+        auto* page = main ? dynamic_cast<TDropView*>(main->FindSubView(kDropViewID)) : nullptr;
+        auto* node = page ? dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID)) : nullptr;
+        if (node)
+            node->LoadImage(handler.GetFileList()->GetImage(image), false);
+        return node;
+    }
+
+    std::unique_ptr<TemplateFoldersScope> folders;
+    std::string category;
+    TemplatePascalStr<32> fSavedCategory;
+    tNewCanvasSizesVersion14 fSavedCanvas {};
+    tPrintingPrefs fSavedPrinting {};
+    tPrintServerPrefs fSavedServer {};
+};
+
+} // namespace
+
+TEST_F(KeyedPackagePrintTest, TheMultipleModePrintsThePackageOncePerTemplateOfTheCategory)
+{
+    CategoryTemplates({ "Alpha", "Beta", "Gamma" });
+    ASSERT_NE(OpenNode(5, 2), nullptr);
+    getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
+    gAnswer = -1; // one of them fails
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    ASSERT_EQ(gRequests.size(), 3u);
+    // In the folder's order (the walk names them in upper case).
+    std::vector<std::string> names;
+    for (const Request& r : gRequests) {
+        names.push_back(r.ckTemplate);
+        EXPECT_EQ(r.kind, cPrint_Package);
+        EXPECT_EQ(r.package, 1);
+        EXPECT_EQ(r.image, 2);
+        EXPECT_TRUE(r.page);
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string> { "ALPHA", "BETA", "GAMMA" }));
+
+    // A preview is one print of the package.
+    gRequests.clear();
+    EXPECT_EQ(window->PrintPackage(1, false, true, false), 0);
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_EQ(gRequests[0].ckTemplate, "");
+}
+
+TEST_F(KeyedPackagePrintTest, WithOneTemplateThePackagePrintsOnceWithThePage)
+{
+    CategoryTemplates({ "Alpha" });
+    ASSERT_NE(OpenNode(5, 1), nullptr);
+    getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_TRUE(gRequests[0].page);
+    EXPECT_EQ(gRequests[0].ckTemplate, "");
+    EXPECT_EQ(getMyAdvanced2Prefs()->enableMutipleCKPrintMode, 1); // on again
+
+    // The package for all images takes the page too.
+    gRequests.clear();
+    EXPECT_EQ(window->PrintThisPackageForAllImages(false), 0);
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_TRUE(gRequests[0].page);
+}
+
+TEST_F(KeyedPackagePrintTest, InModeSixTheEditedNodeIsBoundToItsToolWindowAgain)
+{
+    TApplication application; // whose target is the node being edited
+    TDropPreviewImage* node = OpenNode(6, 1);
+    ASSERT_NE(node, nullptr);
+    node->BecomeTarget();
+    for (bool package : { false, true }) {
+        SCOPED_TRACE(package);
+        if (TWindow* tools = FindWindowWithIdentifier(MakeOSType("natw")))
+            tools->Close();
+        node->SetSelected(false);
+        if (package)
+            window->PrintPackage(1, true, false, false);
+        else
+            window->Print(6, false, false, true, false);
+        EXPECT_EQ(gRequests.size(), 1u);
+        gRequests.clear();
+        EXPECT_TRUE(node->IsSelected());
+        EXPECT_EQ(application.GetTarget(), node);
+        EXPECT_NE(FindWindowWithIdentifier(MakeOSType("natw")), nullptr);
+    }
+}
+
+} // namespace prevwintest
+
+namespace prevwintest {
+
+// While the session prints, a package print of the chroma-key page is tied
+// to the image its only image node shows.
+TEST_F(KeyedPackagePrintTest, WhileTheSessionPrintsThePackageTakesThePagesImage)
+{
+    ASSERT_NE(OpenNode(5, 2), nullptr);
+    EXPECT_EQ(window->GetCurrentImage(), 1);
+    gSessionPrinting = true;
+    EXPECT_EQ(window->GetCurrentImage(), 2);
+    window->PrintPackage(1, true, false, false);
+    gSessionPrinting = false;
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_EQ(gRequests[0].image, 2);
+}
+
+} // namespace prevwintest
