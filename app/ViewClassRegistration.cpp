@@ -111,6 +111,8 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/TExternalVideoPrefs.h"
+#include "dropview/TOneUpPreviewImage.h"
+#include "dropview/TShiftAndZoomWindow.h"
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/ColorAdjustSheet.h"
@@ -285,6 +287,10 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TOverlayView, _DefaultConstructor_TOverlayView, typeid(TOverlayView).name());
     RegisterViewClass(ClassName_TDragAndDropToolWindow, _DefaultConstructor_TDragAndDropToolWindow,
                       typeid(TDragAndDropToolWindow).name());
+    // The one-up preview of mode 4 and the shift-and-zoom window.
+    RegisterViewClass(ClassName_TOneUpPreviewImage, _DefaultConstructor_TOneUpPreviewImage,
+                      typeid(TOneUpPreviewImage).name());
+    RegisterShiftAndZoomWindowClasses();
     // The chroma-key tool windows, their controls and the keying panel.
     RegisterChromaKeyToolWindowClasses();
     // The main control window and its logo.

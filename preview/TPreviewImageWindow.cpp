@@ -4,6 +4,7 @@
 #include "preview/PreviewImageCommands.h"
 #include "preview/PreviewColorPanel.h"
 #include "preview/PreviewPageControls.h"
+#include "preview/OneUpPreviewForWindow.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
@@ -88,6 +89,7 @@ constexpr IDType kCropPopupID = MakeOSType("crop");
 constexpr IDType kEditID = MakeOSType("edit");
 constexpr IDType kSaveID = MakeOSType("save");
 constexpr IDType kChangeGraphicID = MakeOSType("addg");
+constexpr IDType kShiftAndZoomID = MakeOSType("shzb");
 constexpr IDType kChooseTemplateID = MakeOSType("chtm");
 constexpr IDType kQuickPreviewID = MakeOSType("quic");
 constexpr IDType kKeyedPreviewID = MakeOSType("qck2");
@@ -665,6 +667,10 @@ void TPreviewImageWindow::SetControls(short mode)
     ShowAndEnableControl(this, kEditID, mode >= 4 && mode <= 6);
     ShowControl(this, kSaveID, false);
     ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
+    // Modes 5 and 6 change the graphic of the page, which comes with the
+    // page's graphics windows; mode 4's one-up view changes its own.
+    EnableControl(FindSubView(kChangeGraphicID), mode == 4);
+    ShowAndEnableControl(this, kShiftAndZoomID, mode == 4);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
     EnableControl(FindSubView(kChooseTemplateID), mode == 5 || mode == 6);
 }
@@ -1059,6 +1065,16 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
                         node->SaveAllSettingsToImage();
         break;
     case kEditID: EditPageImage(*this); break;
+    case kChangeGraphicID:
+        if (eventNumber == mButtonHit && fMode == 4)
+            if (auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(ShownPreviewView()))
+                oneUp->ChangeGraphic();
+        break;
+    case kShiftAndZoomID:
+        if (eventNumber == mButtonHit && fMode == 4)
+            if (auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(ShownPreviewView()))
+                oneUp->OpenShiftAndZoom();
+        break;
     case kChooseTemplateID:
         if (eventNumber == mButtonHit)
             OpenTemplateWindow();
@@ -1250,11 +1266,23 @@ void TPreviewImageWindow::SetNewCKTemplate(const FSSpec& templateFile)
     mainView->Update();
 }
 
-CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC&, short&, CStr255_AC&, CStr255_AC&)
+CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
+                                                        CStr255_AC& fileName)
 {
-    // Mode 4's one-up view answers with its own placement; it comes with the
-    // one-up preview. Every other mode answers (0, 0).
-    return CPoint_AC(0, 0);
+    if (fMode != 4)
+        return CPoint_AC(0, 0);
+    TPreviewImage* preview = ShownPreviewView();
+    auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(preview);
+    if (!oneUp)
+        return CPoint_AC(0, 0);
+    oneUp->GetCategoryAndFilename(category, fileName);
+    zoom = oneUp->GetZoom();
+    if (GWorldPtr picture = preview->GetPreviewOffscreen()) {
+        Rect bounds {};
+        GetPortBounds(picture, &bounds);
+        imageSize = CPoint_AC(short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
+    }
+    return oneUp->GetShift();
 }
 
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
