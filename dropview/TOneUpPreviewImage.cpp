@@ -56,11 +56,6 @@ constexpr IDType kShiftTextV = MakeOSType("shve");
 constexpr IDType kZoomTextID = MakeOSType("zoom");
 constexpr IDType kZoomSliderID = MakeOSType("fstz");
 
-// Change codes of the image list.
-constexpr long kSettingsCopiedToAll = 1349;
-constexpr long kImageSettingsChanged = 1331;
-constexpr long kColorValuesChanged = 1359;
-
 // Keys (the first character of the key's text).
 constexpr unsigned char kLeftArrow = 28;
 constexpr unsigned char kRightArrow = 29;
@@ -252,9 +247,9 @@ GWorldPtr TOneUpPreviewImage::Prepare4Drawing()
         return nullptr;
     // Told once per gesture: a drag tells at its end (SetDragging(false)
     // rebuilds), keys and buttons the first time the area empties.
-    if (!fSourceEmpty)
+    if (!fSourceEmpty) {
         fToldShiftedTooFar = false;
-    else if (!fDragging && !fToldShiftedTooFar) {
+    } else if (!fDragging && !fToldShiftedTooFar) {
         fToldShiftedTooFar = true;
         DisplayNormalMessage(kShiftedTooFarMessage);
     }
@@ -541,11 +536,11 @@ void TOneUpPreviewImage::UpdateToolWindowSettings()
 void TOneUpPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
                                   CDependencySpace_AC* dependencySpace)
 {
-    if (changeCode == kSettingsCopiedToAll) {
+    if (changeCode == kColorSettingsApplied) {
         auto* image = static_cast<TImageFileObject*>(changeData);
         TVORLFileHandler* handler = getCurrentInputHandler();
         if (TImageFileList* list = handler ? handler->GetFileList() : nullptr)
-            list->Changed(kImageSettingsChanged, image);
+            list->Changed(kImageRotated, image);
         if (image && image == fImage) {
             SetDefaultsFromPrefs();
             PreviewImage(image, true);
@@ -555,7 +550,7 @@ void TOneUpPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject
         TCameraPreviewImage::DoUpdate(changeCode, changedObject, changeData, dependencySpace);
         return;
     }
-    if (changeCode == kColorValuesChanged) {
+    if (changeCode == kCurrentColorValuesChanged) {
         fEditing = false;
         TCameraPreviewImage::DoUpdate(changeCode, changedObject, changeData, dependencySpace);
         fEditing = true;

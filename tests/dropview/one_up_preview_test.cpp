@@ -580,3 +580,37 @@ TEST_F(OneUpTest, TheShiftAndZoomWindowTakesTheThumbnailStripsFrameAndCentresIts
 }
 
 } // namespace
+
+namespace {
+
+// On a chroma-key page the window acts on a drop node; when the page's tool
+// window is put away, 'done' also lets go of the node's selection.
+TEST_F(DropNodeTest, DoneDeselectsTheNodeOfAKeyPageWhoseToolWindowIsHidden)
+{
+    TApplication app;
+    InMode(5);
+    fWindow->Open();
+    // The application mode of a window that is not the real preview window.
+    getMyPreviewPrefs()->startupMode = 5;
+    for (const bool toolWindowShown : { true, false }) {
+        SCOPED_TRACE(toolWindowShown);
+        auto* tools = new TFloatWindow;
+        tools->SetIdentifier(MakeOSType("ddtw"));
+        tools->Open();
+        if (!toolWindowShown)
+            tools->Show(false, false);
+        TDropPreviewImage* node = NewNode(CRect_AC(0, 0, 400, 300));
+        node->LoadImage(NewImage(toolWindowShown ? "Shown.jpg" : "Hidden.jpg"), false);
+        node->SetSelected(true);
+        OpenShiftAndZoomWindow(node);
+        TWindow* window = FindWindowWithIdentifier(kShiftAndZoomWindowID);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("done"))));
+        app.RunPostedCommands();
+        EXPECT_EQ(FindWindowWithIdentifier(kShiftAndZoomWindowID), nullptr);
+        EXPECT_EQ(node->IsSelected(), toolWindowShown);
+        tools->Close();
+    }
+}
+
+} // namespace
