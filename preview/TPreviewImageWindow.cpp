@@ -670,7 +670,6 @@ void TPreviewImageWindow::SetControls(short mode)
     // Modes 5 and 6 change the graphic of the page, which comes with the
     // page's graphics windows; mode 4's one-up view changes its own.
     EnableControl(FindSubView(kChangeGraphicID), mode == 4);
-    ShowAndEnableControl(this, kShiftAndZoomID, mode == 4);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
     EnableControl(FindSubView(kChooseTemplateID), mode == 5 || mode == 6);
 }
@@ -800,9 +799,17 @@ void TPreviewImageWindow::SetFrameSizeAndCenterViewInIt(TView* view)
             fileHeight = fileSize.v;
             file->Locate(std::max<long>(0, (size.h - fileSize.h) / 2), size.v - fileSize.v + 4, false);
         }
-        // The image above the file name fills the main view.
+        // Mode 4's shift-and-zoom button stands at the left end of the file
+        // name's row.
+        long rowHeight = fileHeight;
+        if (TView* button = view->FindSubView(kShiftAndZoomID)) {
+            const CLongPoint_AC buttonSize = button->GetSize();
+            rowHeight = std::max<long>(rowHeight, buttonSize.v);
+            button->Locate(0, size.v - buttonSize.v, false);
+        }
+        // The image above that row fills the main view.
         if (TView* box = view->FindSubView(kBoxID)) {
-            box->SetFrame(CLongRect_AC(0, 0, size.h, size.v - fileHeight), false);
+            box->SetFrame(CLongRect_AC(0, 0, size.h, size.v - rowHeight), false);
             if (TView* preview = box->FindSubView(kPreviewImageViewID))
                 preview->SetFrame(box->GetExtent(), false);
         }

@@ -9,8 +9,9 @@
 //   mode 2  '2vue' (1303): two images side by side, 'ctr1' and 'ctr2', each
 //           with a preview view 'pvim' and a file-name text 'file'
 //   mode 3  '3vue' (1308): the drag-and-drop page
-//   mode 4  '4vue' (1302): the one-up preview 'cpic', with the window's
-//           'addg' (its graphic) and 'shzb' (its shift-and-zoom window)
+//   mode 4  '4vue' (1302): the one-up preview 'cpic' and its button 'shzb'
+//           (the shift-and-zoom window); the window's 'addg' changes its
+//           graphic
 //   modes 5 and 6 '3vue' (1308): a chroma-key template page
 //
 // The views of modes 3 to 6 come from the page-layout subsystem; while their

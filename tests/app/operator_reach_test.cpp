@@ -118,7 +118,6 @@ const Row kRows[] = {
     { "view 1202 'colr'", "hidden: from the window's set-up on" },
     { "view 1202 'demo'", "stays dimmed until [14l]" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
-    { "view 1202 'shzb'", "clicked by OneUpWindowTest.ShiftAndZoomOpensItsWindowOnTheViewUntilItIsPutAway" },
     { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
     // The drop page's tool window.
     { "view 1204 'zmzm'", "stays dimmed until [14f]" },
