@@ -799,17 +799,18 @@ void TPreviewImageWindow::SetFrameSizeAndCenterViewInIt(TView* view)
             fileHeight = fileSize.v;
             file->Locate(std::max<long>(0, (size.h - fileSize.h) / 2), size.v - fileSize.v + 4, false);
         }
-        // Mode 4's shift-and-zoom button stands at the left end of the file
-        // name's row.
-        long rowHeight = fileHeight;
+        // Mode 4's shift-and-zoom button stands in a row of its own at the top
+        // right (the window reaches below the screen by a few pixels, the
+        // print toolbar floats over its top left).
+        long top = 0;
         if (TView* button = view->FindSubView(kShiftAndZoomID)) {
             const CLongPoint_AC buttonSize = button->GetSize();
-            rowHeight = std::max<long>(rowHeight, buttonSize.v);
-            button->Locate(0, size.v - buttonSize.v, false);
+            button->Locate(std::max<long>(0, size.h - buttonSize.h), 0, false);
+            top = buttonSize.v + 2;
         }
-        // The image above that row fills the main view.
+        // The image between them fills the main view.
         if (TView* box = view->FindSubView(kBoxID)) {
-            box->SetFrame(CLongRect_AC(0, 0, size.h, size.v - rowHeight), false);
+            box->SetFrame(CLongRect_AC(0, top, size.h, size.v - fileHeight), false);
             if (TView* preview = box->FindSubView(kPreviewImageViewID))
                 preview->SetFrame(box->GetExtent(), false);
         }
