@@ -341,8 +341,8 @@ TEST_F(OneUpTest, WhileEditingADoubleClickZoomsAndAHeldPressDragsThePicture)
     EXPECT_EQ(fView->fZoom, -4);
 
     // Held past the wait, then moved right by 36 and down by 18 screen pixels.
-    const CLongRect_AC frame = fWindow->GetFrame();
-    const int h = int(frame.left) + 100, v = int(frame.top) + 100;
+    const Point start = fView->LocalToGlobal(where);
+    const int h = start.h, v = start.v;
     vorltest::ScriptedInput input([h, v](UInt32 tick) {
         vorltest::MouseState state;
         state.down = tick < 40;
