@@ -100,6 +100,13 @@ void cardCleanUpForTools()
         application->DeletePCCardAndUnmount();
 }
 
+// The image objects print the one-up picture where the preview window shows it.
+CPoint_AC previewPlacement(CPoint_AC& imageSize, short& zoom, CStr255_AC& category, CStr255_AC& name)
+{
+    TPreviewImageWindow* window = GetPreviewImageWindow();
+    return window ? window->GetOffsetOfPreviewImage(imageSize, zoom, category, name) : CPoint_AC(0, 0);
+}
+
 // A template double-clicked in a template grid goes onto the preview page.
 void switchPreviewToCKTemplate(const FSSpec& templateFile)
 {
@@ -121,6 +128,7 @@ void ConnectPrintPreview()
     setNodePageServices(nodeServices);
     setPreviewWindowForPrintingSource(previewWindowForPrinting);
     setPreviewWindowGoneHandler(forgetPreviewWindow);
+    setPreviewPlacementSource(previewPlacement);
     setSpecialColorPopupLoadSource(loadingThroughSpecialColorPopup);
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
     // The print request and the preview window print the drag-and-drop page.

@@ -114,6 +114,8 @@
 #include "dropview/TDropView.h"
 #include "dropview/TExternalVideoPrefs.h"
 #include "dropview/TSlideShowPrefs.h"
+#include "dropview/TOneUpPreviewImage.h"
+#include "dropview/TShiftAndZoomWindow.h"
 #include "dropview/TOverlayView.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/ColorAdjustSheet.h"
@@ -290,6 +292,10 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TDragAndDropToolWindow, _DefaultConstructor_TDragAndDropToolWindow,
                       typeid(TDragAndDropToolWindow).name());
     RegisterDragAndDropToolViewClasses();
+    // The one-up preview of mode 4 and the shift-and-zoom window.
+    RegisterViewClass(ClassName_TOneUpPreviewImage, _DefaultConstructor_TOneUpPreviewImage,
+                      typeid(TOneUpPreviewImage).name());
+    RegisterShiftAndZoomWindowClasses();
     // The chroma-key tool windows, their controls and the keying panel.
     RegisterChromaKeyToolWindowClasses();
     // The main control window and its logo.

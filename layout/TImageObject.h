@@ -60,6 +60,16 @@ void setKeyModePageSource(const KeyModePageSource& source);
 // ask whether it is open.
 inline constexpr OSType kNUpOrderWindowID = MakeOSType("nupc");
 
+// Where the preview window shows its one-up picture: the shift (v, h) in
+// preview pixels as the result, its zoom, its graphic's category and name
+// and the preview picture's size in the outputs. The window lies above the
+// layouts; the application connects it. Without it (and outside the one-up
+// mode, where the window answers (0, 0) and leaves the outputs alone) an
+// image object takes no offset and no graphic from the window.
+using PreviewPlacementSource = CPoint_AC (*)(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
+                                             CStr255_AC& name);
+void setPreviewPlacementSource(PreviewPlacementSource source);
+
 inline constexpr SInt32 kImageObjectRecordVersion = 1101;
 inline constexpr short kImageObjectPointCount = 25;
 
@@ -211,7 +221,9 @@ public:
     // The free angle: 360 - fAngle for direction 1, fAngle for 2, else 0.
     short GetEffectiveAngle() const;
     void DrawImageWithAngle(GWorldPtr source, GWorldPtr destination, CRect_AC sourceRect, CRect_AC destRect);
-    // The offset, zoom and graphic names the preview window shows.
+    // The offset, zoom (fInsetSteps) and graphic names (fGraphicCategory,
+    // fGraphicName) the preview window shows, offset and zoom in full-size
+    // pixels (times the handler's scaling factor).
     CPoint_AC GetOffset();
     // The full picture to print (the handler's rotation set by the caller).
     GWorldPtr GetImageFromImageSize();

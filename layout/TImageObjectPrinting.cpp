@@ -63,6 +63,15 @@ constexpr char kNoImageFileName[] = "No File";
 namespace {
 
 constexpr unsigned long kPreviewWindowID = MakeOSType("prev");
+PreviewPlacementSource gPreviewPlacementSource = nullptr;
+
+// The first 31 bytes of `text` into a 32-byte counted string.
+void CopyToStr31(const CStr255_AC& text, Str31& field)
+{
+    const std::size_t length = std::min<std::size_t>(text.Length(), 31);
+    field[0] = UInt8(length);
+    std::memcpy(field + 1, text.Data() + 1, length);
+}
 constexpr RGBColor kBlack { 0, 0, 0 };
 
 bool equalsPString(const UInt8* p, const char* text)
@@ -171,13 +180,32 @@ void TImageObject::DrawImageWithAngle(GWorldPtr source, GWorldPtr destination, C
     work = myDisposeGWorld(work, false);
 }
 
+void setPreviewPlacementSource(PreviewPlacementSource source) { gPreviewPlacementSource = source; }
+
 CPoint_AC TImageObject::GetOffset()
 {
     fInsetSteps = 0;
     if (!FindWindowWithIdentifier(kPreviewWindowID))
         return CPoint_AC(0, 0);
-    NSLog("TImageObject::GetOffset: the preview window's offset is not available; no offset");
-    return CPoint_AC(0, 0);
+    CPoint_AC imageSize;
+    short zoom = 0;
+    CStr255_AC category;
+    CStr255_AC name;
+    CPoint_AC offset = gPreviewPlacementSource ? gPreviewPlacementSource(imageSize, zoom, category, name)
+                                               : CPoint_AC(0, 0);
+    fInsetSteps = zoom;
+    CopyToStr31(category, fGraphicCategory);
+    CopyToStr31(name, fGraphicName);
+    if (offset.h != 0 || offset.v != 0 || fInsetSteps != 0) {
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            fScalingFactor = handler->GetScalingFactor();
+        offset.h = short(offset.h * fScalingFactor);
+        offset.v = short(offset.v * fScalingFactor);
+        fInsetSteps = short(fInsetSteps * fScalingFactor);
+        NSLog("TImageObject::GetOffset: offset.h = %d, offset.v = %d, inset steps = %d, scaling factor = %f",
+              offset.h, offset.v, fInsetSteps, double(fScalingFactor));
+    }
+    return offset;
 }
 
 GWorldPtr TImageObject::GetImageFromImageSize()

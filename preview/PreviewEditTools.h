@@ -23,5 +23,6 @@ public:
     virtual void ForgetView(TPreviewImage* view) = 0;
 };
 
-// Every open edit tool window ('ckto', 'natw') lets go of `view`.
+// Every open edit tool window ('ckto', 'natw', and the shift-and-zoom
+// window 'shzo') lets go of `view`.
 void ForgetViewInEditToolWindows(TPreviewImage* view);

@@ -63,7 +63,7 @@ void TPreviewImage::StartEdit()
 
 void ForgetViewInEditToolWindows(TPreviewImage* view)
 {
-    for (IDType id : { kEditToolWindowID, MakeOSType("natw") })
+    for (IDType id : { kEditToolWindowID, MakeOSType("natw"), MakeOSType("shzo") })
         if (auto* tools = dynamic_cast<PreviewEditToolWindow*>(FindWindowWithIdentifier(id)))
             tools->ForgetView(view);
 }

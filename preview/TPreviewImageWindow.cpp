@@ -4,6 +4,7 @@
 #include "preview/PreviewImageCommands.h"
 #include "preview/PreviewColorPanel.h"
 #include "preview/PreviewPageControls.h"
+#include "preview/OneUpPreviewForWindow.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
@@ -88,6 +89,7 @@ constexpr IDType kCropPopupID = MakeOSType("crop");
 constexpr IDType kEditID = MakeOSType("edit");
 constexpr IDType kSaveID = MakeOSType("save");
 constexpr IDType kChangeGraphicID = MakeOSType("addg");
+constexpr IDType kShiftAndZoomID = MakeOSType("shzb");
 constexpr IDType kChooseTemplateID = MakeOSType("chtm");
 constexpr IDType kQuickPreviewID = MakeOSType("quic");
 constexpr IDType kKeyedPreviewID = MakeOSType("qck2");
@@ -627,6 +629,9 @@ void TPreviewImageWindow::SetControls(short mode)
     ShowAndEnableControl(this, kEditID, mode >= 4 && mode <= 6);
     ShowControl(this, kSaveID, false);
     ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
+    // Modes 5 and 6 change the graphic of the page, which comes with the
+    // page's graphics windows; mode 4's one-up view changes its own.
+    EnableControl(FindSubView(kChangeGraphicID), mode == 4);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
     EnableControl(FindSubView(kChooseTemplateID), mode == 5 || mode == 6);
 }
@@ -755,9 +760,18 @@ void TPreviewImageWindow::SetFrameSizeAndCenterViewInIt(TView* view)
             fileHeight = fileSize.v;
             file->Locate(std::max<long>(0, (size.h - fileSize.h) / 2), size.v - fileSize.v + 4, false);
         }
-        // The image above the file name fills the main view.
+        // Mode 4's shift-and-zoom button stands in a row of its own at the top
+        // right (the window reaches below the screen by a few pixels, the
+        // print toolbar floats over its top left).
+        long top = 0;
+        if (TView* button = view->FindSubView(kShiftAndZoomID)) {
+            const CLongPoint_AC buttonSize = button->GetSize();
+            button->Locate(std::max<long>(0, size.h - buttonSize.h), 0, false);
+            top = buttonSize.v + 2;
+        }
+        // The image between them fills the main view.
         if (TView* box = view->FindSubView(kBoxID)) {
-            box->SetFrame(CLongRect_AC(0, 0, size.h, size.v - fileHeight), false);
+            box->SetFrame(CLongRect_AC(0, top, size.h, size.v - fileHeight), false);
             if (TView* preview = box->FindSubView(kPreviewImageViewID))
                 preview->SetFrame(box->GetExtent(), false);
         }
@@ -1020,6 +1034,16 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
                         node->SaveAllSettingsToImage();
         break;
     case kEditID: EditPageImage(*this); break;
+    case kChangeGraphicID:
+        if (eventNumber == mButtonHit && fMode == 4)
+            if (auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(ShownPreviewView()))
+                oneUp->ChangeGraphic();
+        break;
+    case kShiftAndZoomID:
+        if (eventNumber == mButtonHit && fMode == 4)
+            if (auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(ShownPreviewView()))
+                oneUp->OpenShiftAndZoom();
+        break;
     case kChooseTemplateID:
         if (eventNumber == mButtonHit)
             OpenTemplateWindow();
@@ -1211,11 +1235,23 @@ void TPreviewImageWindow::SetNewCKTemplate(const FSSpec& templateFile)
     mainView->Update();
 }
 
-CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC&, short&, CStr255_AC&, CStr255_AC&)
+CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
+                                                        CStr255_AC& fileName)
 {
-    // Mode 4's one-up view answers with its own placement; it comes with the
-    // one-up preview. Every other mode answers (0, 0).
-    return CPoint_AC(0, 0);
+    if (fMode != 4)
+        return CPoint_AC(0, 0);
+    TPreviewImage* preview = ShownPreviewView();
+    auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(preview);
+    if (!oneUp)
+        return CPoint_AC(0, 0);
+    oneUp->GetCategoryAndFilename(category, fileName);
+    zoom = oneUp->GetZoom();
+    if (GWorldPtr picture = preview->GetPreviewOffscreen()) {
+        Rect bounds {};
+        GetPortBounds(picture, &bounds);
+        imageSize = CPoint_AC(short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
+    }
+    return oneUp->GetShift();
 }
 
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)

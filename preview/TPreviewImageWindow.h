@@ -9,7 +9,9 @@
 //   mode 2  '2vue' (1303): two images side by side, 'ctr1' and 'ctr2', each
 //           with a preview view 'pvim' and a file-name text 'file'
 //   mode 3  '3vue' (1308): the drag-and-drop page
-//   mode 4  '4vue' (1302): the one-up preview 'cpic'
+//   mode 4  '4vue' (1302): the one-up preview 'cpic' and its button 'shzb'
+//           (the shift-and-zoom window); the window's 'addg' changes its
+//           graphic
 //   modes 5 and 6 '3vue' (1308): a chroma-key template page
 //
 // The views of modes 3 to 6 come from the page-layout subsystem; while their
@@ -154,8 +156,10 @@ public:
     // Shows `templateFile` as the window's template.
     void SetNewCKTemplate(const FSSpec& templateFile);
     const FSSpec& GetTemplateSpec() const override { return fTemplateSpec; }
-    // Mode 4's placement of the one-up view for printing; (0, 0) in every
-    // other mode, the outputs untouched.
+    // Mode 4's placement of the one-up view for printing: its shift, with
+    // its zoom, its graphic and the size (h width, v height) of its preview
+    // offscreen in the outputs; (0, 0) in every other mode, the outputs
+    // untouched.
     CPoint_AC GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
                                       CStr255_AC& fileName);
 

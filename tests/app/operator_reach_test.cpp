@@ -116,7 +116,7 @@ const Row kRows[] = {
     { "view 1202 'save'", "hidden: in every mode" },
     { "view 1202 'colr'", "hidden: from the window's set-up on" },
     { "view 1202 'demo'", "stays dimmed until [14l]" },
-    { "view 1202 'addg'", "stays dimmed until [14e]" },
+    { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
     { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
     // The drop page's tool window.
     { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
@@ -137,6 +137,9 @@ const Row kRows[] = {
     { "view 2135 'apsz'", "stays dimmed until [05c]" },
     { "view 2135 'apac'", "stays dimmed until [05c]" },
     { "view 2135 'apmc'", "stays dimmed until [05c]" },
+    { "view 1309 'apsz'", "stays dimmed until [05c]" },
+    { "view 1309 'apac'", "stays dimmed until [05c]" },
+    { "view 1309 'apmc'", "stays dimmed until [05c]" },
     { "view 2137 'inwa'", "by its window: a shrinking step chosen" },
     { "view 2162 'inwa'", "by its window: a shrinking step chosen" },
     // Menus whose items start disabled.

@@ -109,10 +109,8 @@ struct Exception {
     int number;
     const char* reason;
 };
-const Exception kExceptions[] = {
-    { Kind::view, 1302, "the preview window's one-up mode: its view class (the one-up preview) is not built yet; "
-                        "the window logs it and makes no main view" },
-};
+// None at present; a number added here must come with its resource later.
+const std::vector<Exception> kExceptions;
 
 struct SourceFile {
     std::string path; // relative to the source folder

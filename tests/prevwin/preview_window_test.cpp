@@ -118,7 +118,7 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         { 1, false, false, false, false, false, true, false, true, false, false, true },
         { 2, false, false, false, false, false, true, true, true, false, false, true },
         { 3, false, false, false, false, false, false, false, false, false, false, true },
-        { 4, true, true, false, false, false, true, false, true, false, false, false },
+        { 4, true, true, false, false, false, true, false, true, false, false, true },
         { 5, true, true, true, false, true, false, false, false, true, true, true },
         { 6, false, true, false, true, true, false, false, false, true, true, true },
     };
@@ -137,6 +137,10 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         EXPECT_EQ(Active(edit), row.edit);
         EXPECT_FALSE(Shown(save));
         EXPECT_EQ(Shown(addg), row.addg);
+        // Mode 4's one-up view changes its own graphic and opens its
+        // shift-and-zoom window; the pages' graphics come with their windows.
+        EXPECT_EQ(Active(addg), row.mode == 4);
+        EXPECT_EQ(Active(MakeOSType("shzb")), row.mode == 4);
         EXPECT_EQ(Shown(chtm), row.chtm);
         EXPECT_EQ(Shown(sepi), row.sepi);
         EXPECT_EQ(Shown(quic), row.quick);
