@@ -1,12 +1,12 @@
 #include "framework/QtAlertPresenter.h"
 
 #include "framework/AlertResources.h"
+#include "system/InterfaceThread.h"
 #include "system/Log.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 
 #include <string>
 
@@ -85,13 +85,7 @@ void QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::str
         box.setDefaultButton(ok);
         Pose(box);
     };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        run();
-    else
-        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+    RunOnInterfaceThreadAndWait(run);
 }
 
 bool QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::string& defaultButton,
@@ -109,12 +103,6 @@ bool QtAlertPresenter::ShowAlertPanel(const std::string& message, const std::str
         Pose(box);
         chosen = box.clickedButton() == first;
     };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return false;
-    if (QThread::currentThread() == app->thread())
-        run();
-    else
-        QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+    RunOnInterfaceThreadAndWait(run);
     return chosen;
 }

@@ -2,12 +2,12 @@
 
 #include "DBusSignalListener.h"
 #include "DBusValues.h"
+#include "InterfaceThread.h"
 #include "Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QThread>
 
 bool PostDistributedNotification(const QString& name, const QString& object, const PlistValue& userInfo,
                                  NotificationPosting how)
@@ -29,10 +29,8 @@ bool PostDistributedNotification(const QString& name, const QString& object, con
         return post();
     if (how == NotificationPosting::kPostOnInterfaceThreadLater)
         return QMetaObject::invokeMethod(app, [post] { post(); }, Qt::QueuedConnection);
-    if (QThread::currentThread() == app->thread())
-        return post();
     bool posted = false;
-    QMetaObject::invokeMethod(app, [&] { posted = post(); }, Qt::BlockingQueuedConnection);
+    RunOnInterfaceThreadAndWait([&] { posted = post(); });
     return posted;
 }
 

@@ -552,13 +552,16 @@ TEST_F(ObjectListTest, ClicksSelectAndOpenTheSettingsWindow)
     TWindow* qSettings = fView->GetObjectSettingsWindow();
     ASSERT_NE(qSettings, nullptr);
 
+    // R's window may be made where Q's was freed: Q's is closed when the
+    // windows are as many as before.
+    const std::size_t windowsWithQs = GetWindowList().size();
     Click(1, shiftKey); // R added
     EXPECT_EQ(SelectedObjects(), "QR");
     EXPECT_EQ(SelectedRows(), "xx.");
     ASSERT_EQ(gSettingsOpened.size(), 2u);
     EXPECT_EQ(gSettingsOpened.back(), fR);
-    const std::vector<TWindow*> windows = GetWindowList();
-    EXPECT_EQ(std::count(windows.begin(), windows.end(), qSettings), 0) << "Q's settings window was closed";
+    EXPECT_NE(fView->GetObjectSettingsWindow(), nullptr);
+    EXPECT_EQ(GetWindowList().size(), windowsWithQs) << "Q's settings window was closed";
 
     Click(2, cmdKey | shiftKey); // Q taken away
     EXPECT_EQ(SelectedObjects(), "R");

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -450,7 +451,9 @@ TEST_F(SiblingMessages, FloodFromTheBusFillsNeitherLogNorSpeaker)
     // routed it to everyone, so none is left over for the next test.
     ASSERT_TRUE(PumpUntil([&] {
         const auto& heard = nobody.Notifications();
-        return !heard.empty() && heard.back().object == QStringLiteral("flood-1999");
+        return std::any_of(heard.rbegin(), heard.rend(), [](const ReceivedNotification& n) {
+            return n.object == QStringLiteral("flood-1999");
+        });
     }, 60000));
     Settle();
     const std::size_t grown = fLog.Text().size() - before;

@@ -258,11 +258,15 @@ TEST_F(MakerPanelsIII, FujiStartsOnThe3000AndEachPrinterBringsItsOwnSubView)
     const long subViewsOfThePanel = panel->CountSubViews();
     for (const Printer& row : { Printer { 2, 13, false, false, false, 0 }, Printer { 3, 19, false, true, true, 0 },
                                 Printer { 4, 20, false, false, false, 0 }, Printer { 1, 12, true, false, false, 100 } }) {
-        TView* before = panel->GetModelView();
+        // The old sub-view is marked: the new one may well be made at the
+        // address the old one was freed from.
+        const IDType gone = MakeOSType("gone");
+        ASSERT_NE(panel->GetModelView(), nullptr);
+        panel->GetModelView()->SetIdentifier(gone);
         w.ChooseItem("prtr", row.item);
         EXPECT_EQ(panel->GetPrinterType(), row.type);
         ASSERT_NE(panel->GetModelView(), nullptr);
-        EXPECT_NE(panel->GetModelView(), before) << row.type;
+        EXPECT_NE(panel->GetModelView()->GetIdentifier(), gone) << row.type;
         EXPECT_EQ(panel->CountSubViews(), subViewsOfThePanel) << "the old sub-view goes";
         EXPECT_EQ(PanelHasControl(panel, MakeOSType("num4")), row.hasHighlights) << row.type;
         EXPECT_EQ(PanelHasControl(panel, MakeOSType("num0")), row.hasRecord11) << row.type;
