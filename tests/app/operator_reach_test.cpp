@@ -115,7 +115,6 @@ const Row kRows[] = {
     { "view 1202 'quic'", "clicked by KeyPageControlsTest.QuickPreviewShowsACopyOfThePageAsDrawn" },
     { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
     { "view 1202 'save'", "hidden: in every mode" },
-    { "view 1202 'colr'", "hidden: from the window's set-up on" },
     { "view 1202 'demo'", "stays dimmed until [14l]" },
     { "view 1202 'addg'", "stays dimmed until [14e]" },
     { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },

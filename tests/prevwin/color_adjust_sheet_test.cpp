@@ -21,6 +21,8 @@
 #include "imaging/OffscreenPicture.h"
 #include "system/UserDefaults.h"
 
+#include "support/OperatorClicks.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -176,7 +178,12 @@ protected:
         else
             Cpic()->ResetView();
     }
-    void PressColr() { window->DoEvent(mButtonHit, window->FindSubView(MakeOSType("colr")), nullptr); }
+    // The operator's click on the window's colour button.
+    void PressColr()
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("colr")), &why)) << why;
+    }
     // Shows `image` and presses the colour panel.
     void PressColorPanel(TImageFileObject* image)
     {

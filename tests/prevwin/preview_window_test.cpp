@@ -13,6 +13,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageListTestSupport.h"
+#include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
 #include "base/DependencyCount.h"
@@ -107,7 +108,7 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
     ASSERT_NE(Open(), nullptr);
     const IDType edit = MakeOSType("edit"), save = MakeOSType("save"), addg = MakeOSType("addg"),
                  chtm = MakeOSType("chtm"), sepi = MakeOSType("sepi"), quic = MakeOSType("quic"),
-                 qck2 = MakeOSType("qck2"), demo = MakeOSType("demo");
+                 qck2 = MakeOSType("qck2"), demo = MakeOSType("demo"), colr = MakeOSType("colr");
     const struct {
         short mode;
         bool edit, addg, chtm, sepi, quick;
@@ -145,6 +146,20 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         EXPECT_EQ(Active(quic), row.quick);
         EXPECT_EQ(Active(qck2), row.quick);
         EXPECT_TRUE(Shown(demo));
+        // The colour button in every mode, clear of the mode's other
+        // controls: the click reaches the colour panel.
+        if (auto* button = dynamic_cast<TNativeControl*>(window->FindSubView(colr)); button && button->GetWidget()) {
+            const QRect place = button->GetWidget()->geometry();
+            for (QWidget* other : button->GetWidget()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != button->GetWidget() && other->isVisible())
+                    EXPECT_FALSE(other->geometry().intersects(place)) << other->metaObject()->className();
+        }
+        const std::size_t before = filetest::Messages(alerts).size();
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(colr), &why)) << why;
+        const std::vector<std::string> told = filetest::Messages(alerts);
+        ASSERT_EQ(told.size(), before + 1);
+        EXPECT_EQ(told.back(), "Preference NOT Turned ON!");
         auto* modePopup = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("pmod")));
         ASSERT_NE(modePopup, nullptr) << "the button bar's mode popup";
         EXPECT_EQ(modePopup->GetCurrentItem(), row.mode);
