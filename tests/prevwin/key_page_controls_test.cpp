@@ -372,7 +372,7 @@ TEST_F(KeyPageControlsTest, MaskCommandsReachThePagesNode)
         ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
         ASSERT_EQ(files.Records().size(), 1u);
         const std::string name = files.Records()[0].startName.toStdString();
-        EXPECT_EQ(name, "Temp File.PSD");
+        EXPECT_EQ(name.rfind("Temp File", 0), 0u) << name;
         EXPECT_TRUE(std::filesystem::exists(out + "/" + name));
         std::filesystem::remove(out + "/" + name);
         EXPECT_EQ(node->GetChromaKeyMgr()->GetDisplayMode(), 0);

@@ -152,7 +152,9 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
             const QRect place = button->GetWidget()->geometry();
             for (QWidget* other : button->GetWidget()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (other != button->GetWidget() && other->isVisible())
-                    EXPECT_FALSE(other->geometry().intersects(place)) << other->metaObject()->className();
+                    EXPECT_FALSE(other->geometry().intersects(place))
+                        << other->metaObject()->className() << " at " << other->x() << "," << other->y() << " "
+                        << other->width() << "x" << other->height();
         }
         const std::size_t before = filetest::Messages(alerts).size();
         std::string why;
