@@ -201,6 +201,22 @@ TEST_F(WindowBasesTest, TopBarLiesAlongTheTopBesideThePreview)
     EXPECT_EQ(Make<TTopBarWindow>(0, MakeOSType("tbar"), CLongRect_AC(40, 0, 240, 90))->GetFrame().right, 1280);
 }
 
+// With the application's menu bar along the top of the screen, the top bar
+// lies 2 points below it: its tabs are not covered by the menu bar.
+TEST_F(WindowBasesTest, TopBarLiesBelowTheApplicationMenuBar)
+{
+    QMenuBar* bar = ShowApplicationMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const QRect where = bar->geometry();
+    SetDisplayProvider([where] {
+        return std::vector<CLongRect_AC> { CLongRect_AC(where.left(), where.top(), where.left() + 1280, where.top() + 1024) };
+    });
+    const CLongRect_AC frame = Make<TTopBarWindow>(0, MakeOSType("tbar"), CLongRect_AC(40, 0, 240, 90))->GetFrame();
+    bar->hide();
+    EXPECT_EQ(frame.top, where.top() + kApplicationMenuBarHeight + 2);
+    EXPECT_EQ(frame.bottom - frame.top, 90);
+}
+
 TEST_F(WindowBasesTest, ScreenFillingWindowsAndTheNoTouchCover)
 {
     EXPECT_EQ(Make<TResizeToScreenWindow>(0)->GetFrame(), CLongRect_AC(0, 0, 1280, 1024));
