@@ -146,16 +146,18 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         EXPECT_EQ(Active(quic), row.quick);
         EXPECT_EQ(Active(qck2), row.quick);
         EXPECT_TRUE(Shown(demo));
-        // The colour button in every mode, clear of the mode's other
-        // controls: the click reaches the colour panel.
-        if (auto* button = dynamic_cast<TNativeControl*>(window->FindSubView(colr)); button && button->GetWidget()) {
-            const QRect place = button->GetWidget()->geometry();
-            for (QWidget* other : button->GetWidget()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (other != button->GetWidget() && other->isVisible())
-                    EXPECT_FALSE(other->geometry().intersects(place))
-                        << other->metaObject()->className() << " at " << other->x() << "," << other->y() << " "
-                        << other->width() << "x" << other->height();
-        }
+        // No shown control of the window lies over another: the operator
+        // reaches each. The colour button is among them in every mode, and
+        // its click reaches the colour panel.
+        std::vector<QWidget*> shown;
+        for (QWidget* control : window->GetSurface()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisible())
+                shown.push_back(control);
+        for (std::size_t a = 0; a < shown.size(); ++a)
+            for (std::size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                    << shown[a]->property("text").toString().toStdString() << " at " << shown[a]->x() << " and "
+                    << shown[b]->property("text").toString().toStdString() << " at " << shown[b]->x();
         const std::size_t before = filetest::Messages(alerts).size();
         std::string why;
         EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(colr), &why)) << why;
