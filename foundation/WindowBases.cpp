@@ -5,6 +5,8 @@
 #include "framework/ViewResources.h"
 #include "system/Log.h"
 
+#include <algorithm>
+
 TXMLInfoWindow* gPackageInfoWindow = nullptr;
 
 namespace {
@@ -204,8 +206,11 @@ void TTopBarWindow::DoPostCreate(TDocument* itsDocument)
         // windows when it shows its second main view; that is the preview
         // window's own business (ShowFloatWindows) and comes with it.
     }
-    f.top += 2;
-    f.bottom += 2;
+    // Below the application's menu bar where that runs along this screen's
+    // top, so that the bar's own top row (its tabs) stays within reach.
+    const long below = std::max<long>(0, s.top + ApplicationMenuBarInset(s.left, s.top) - f.top);
+    f.top += 2 + below;
+    f.bottom += 2 + below;
     SetFrame(f, true);
     // The framework's windows are moved by the window manager, which keeps
     // no move bounds: the frame set here is where the bar stays unless the

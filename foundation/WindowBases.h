@@ -102,8 +102,9 @@ public:
     TTopBarWindow() = default;
     TTopBarWindow(const TTopBarWindow&) = default;
     TTopBarWindow* Clone() const override { return new TTopBarWindow(*this); }
-    // Along the top of its screen, 2 points down; beside the preview window
-    // when that has a half-size thumbnail strip.
+    // Along the top of its screen, 2 points down (below the application's
+    // menu bar where that runs along the screen's top); beside the preview
+    // window when that has a half-size thumbnail strip.
     void DoPostCreate(TDocument* itsDocument) override;
 };
 

@@ -188,7 +188,7 @@ bool DialogController::loadWindow(short viewResource)
     return true;
 }
 
-void DialogController::beginSheetModalForWindow(TWindow*, void*, void*, void* contextInfo)
+void DialogController::beginSheetModalForWindow(TWindow* parent, void*, void*, void* contextInfo)
 {
     setContextData(contextInfo);
     if (!fWindow)
@@ -196,6 +196,17 @@ void DialogController::beginSheetModalForWindow(TWindow*, void*, void*, void* co
     if (auto* window = dynamic_cast<TGenericUtilityWindow*>(fWindow); window && !fHandedOver) {
         window->AdoptController(this);
         fHandedOver = true;
+    }
+    // A sheet hangs from the top of its window's content, centred on it,
+    // and stays on the screen.
+    if (parent) {
+        const CLongRect_AC over = parent->GetFrame();
+        const CLongRect_AC screen = parent->GetScreenRect();
+        const CLongRect_AC own = fWindow->GetFrame();
+        long left = over.left + (over.Width() - own.Width()) / 2;
+        left = std::max<long>(screen.left, std::min<long>(left, screen.right - own.Width()));
+        const long top = std::max<long>(screen.top, std::min<long>(over.top, screen.bottom - own.Height()));
+        fWindow->SetFrame(CLongRect_AC(left, top, left + own.Width(), top + own.Height()), false);
     }
     fWindow->Open();
     setupAll();

@@ -96,8 +96,9 @@ public:
     void setContextData(void* data) { contextData = data; }
     void* getContextData() const { return contextData; }
 
-    // Keeps the context, shows the window in front (no parent window here:
-    // application-modal, the caller goes on at once) and hands the
+    // Keeps the context, shows the window in front (application-modal, the
+    // caller goes on at once; with a parent window it hangs from the top of
+    // the parent's content, centred on it, on the screen) and hands the
     // controller to it, then setupAll.
     void beginSheetModalForWindow(TWindow* parent, void* delegate, void* didEndSelector, void* contextInfo);
     // Tag 1: doOKHit, any other: doCancelHit; then the window goes.

@@ -72,7 +72,7 @@ TImageFileObject* ImageToEdit(const TPreviewImageWindow& window)
 
 } // namespace
 
-void OpenColorPanel(const TPreviewImageWindow& window)
+void OpenColorPanel(TPreviewImageWindow& window)
 {
     if (!getMyNewOneUpPrefs()->enableNewColorAdjust) {
         DisplayNormalMessage("Preference NOT Turned ON!");
@@ -98,5 +98,5 @@ void OpenColorPanel(const TPreviewImageWindow& window)
         }
     }
     if (GenericUtilityController* controller = GenericUtilityController::controller())
-        controller->beginSheetModalForWindow(nullptr, nullptr, nullptr, nullptr);
+        controller->beginSheetModalForWindow(&window, nullptr, nullptr, nullptr);
 }

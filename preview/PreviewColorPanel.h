@@ -6,4 +6,4 @@
 
 class TPreviewImageWindow;
 
-void OpenColorPanel(const TPreviewImageWindow& window);
+void OpenColorPanel(TPreviewImageWindow& window);

@@ -319,8 +319,6 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         NSLog("The backdrop of the preview window (view %d) cannot be built: %s", kBackdropWindowViewID, e.what());
     }
 
-    ShowControl(this, kColorPanelID, false);
-
     if (handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 0) {
         handler->SetCurrentFile(short(1));
         handler->GetCurrentFolderFSSpec(myDefaultFolderSpec);

@@ -3,6 +3,7 @@
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 
 #include "framework/Controls.h"
+#include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "system/Log.h"
 
@@ -213,6 +214,12 @@ void TTicketNumberListView::DeleteItem(short row)
 }
 
 void TTicketNumberListView::DeleteAllItems() { Rebuild(0, {}); }
+
+void TTicketNumberListView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
+{
+    TTextListView::DoMouseCommand(where, event, hysteresis);
+    DoEvent(mClick, this, event);
+}
 
 short TTicketNumberListView::LastSelectedRow() const
 {

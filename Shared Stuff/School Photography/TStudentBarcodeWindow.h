@@ -72,6 +72,10 @@ public:
     // The last selected row, 0 when none is.
     short LastSelectedRow() const;
 
+    // A click selects its row, and the window hears of it (its Remove
+    // button follows the selection).
+    void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
+
 private:
     void Rebuild(short rows, const std::vector<bool>& selected);
 };

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace {
@@ -932,6 +933,17 @@ IDType TWindow::PoseModally()
     if (fSurface)
         ApplyFlags();
     return answer;
+}
+
+void TWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    if (eventNumber == mButtonHit && fPosing && typeid(*this) == typeid(TWindow))
+        if (auto* button = dynamic_cast<TView*>(source); button && button->GetWindow() == this) {
+            const IDType id = button->GetIdentifier();
+            if (id == MakeOSType("ok  ") || id == MakeOSType("canc"))
+                Dismiss(id);
+        }
+    TView::DoEvent(eventNumber, source, event);
 }
 
 void TWindow::Dismiss(IDType identifier)

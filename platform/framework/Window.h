@@ -166,6 +166,11 @@ public:
     // window). Does nothing when the window is not posed.
     void Dismiss(IDType identifier);
     bool IsPosing() const { return fPosing; }
+    // A posed window of no class of its own (a dialog made from a view
+    // resource of class TWindow) ends its pose with its button 'ok  ' or
+    // 'canc'; a window class of its own decides that in its DoEvent. Then
+    // the event goes on as in every handler.
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
     // ---- Transparency -----------------------------------------------------------
     // 1 opaque .. 0 invisible.

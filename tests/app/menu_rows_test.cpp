@@ -3,9 +3,15 @@
 // window (1250) and the chroma-key test window (1253).
 
 #include "app/Vorl2000Application.h"
+#include "foundation/CurrentInputHandler.h"
 #include "imaging/CacheFiles.h"
 #include "prefs/DatabasePrefs.h"
 #include "prefs/LegacyPreferenceDocument.h"
+#include "sittings/SittingImageCommands.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/MDependable_AC.h"
 
 #include "files/Files.h"
 #include "files/TFile.h"
@@ -125,6 +131,39 @@ TEST_F(MenuRows, DatabaseWindowOpensFromTheMenu)
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->IsShown());
     delete window;
+}
+
+// Sort by Database Field, with the database preference on: the operator
+// picks the two fields in the sort dialog, clicks OK, and the sitting's
+// images are sorted anew.
+TEST_F(MenuRows, SortByDatabaseFieldAsksForTheFieldsAndSorts)
+{
+    const char savedUse = getMyDatabasePrefs()->useDatabase;
+    getMyDatabasePrefs()->useDatabase = 0;
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(kSortByDatabaseFieldCommand));
+    getMyDatabasePrefs()->useDatabase = 1;
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    ASSERT_NE(handler, nullptr);
+    struct Recorder : MDependable_AC {
+        void DoUpdate(long code, MDependable_AC*, void*, CDependencySpace_AC*) override { codes.push_back(code); }
+        std::vector<long> codes;
+    } recorder;
+    handler->GetFileList()->AddDependent(&recorder);
+    bool fields = false;
+    SetModalResponder([&](TWindow* dialog) -> IDType {
+        fields = dialog->FindSubView(MakeOSType("fld1")) && dialog->FindSubView(MakeOSType("fld2"));
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(dialog->FindSubView(MakeOSType("ok  ")), &why)) << why;
+        return MakeOSType("canc"); // unless the click ended the dialog
+    });
+    std::string why;
+    EXPECT_TRUE(vorltest::ChooseCommand(kSortByDatabaseFieldCommand, &why)) << why;
+    SetModalResponder(nullptr);
+    handler->GetFileList()->RemoveDependent(&recorder);
+    getMyDatabasePrefs()->useDatabase = savedUse;
+    EXPECT_TRUE(fields);
+    EXPECT_EQ(recorder.codes, std::vector<long> { kImageListResorted });
 }
 
 // The command has no menu item: it is dispatched, not chosen.

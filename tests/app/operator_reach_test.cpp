@@ -54,9 +54,7 @@ namespace {
 // - "stays dimmed until [key]": its feature comes with that issue;
 // - "display": a read-out or picture the operator reads and never operates
 //   (a click on it goes to the view around it); "title": a popup's title;
-//   "hidden: ...": never shown, as its window says;
-// - "by its window: ...": enabled by its window in the state named, where the
-//   operator reaches it; no test clicks it through this table yet.
+//   "hidden: ...": never shown, as its window says.
 struct Row {
     const char* where; // "view 1202 'edit'", "menu 2011 item 7"
     const char* answer;
@@ -114,34 +112,35 @@ const Row kRows[] = {
     { "view 1202 'quic'", "clicked by KeyPageControlsTest.QuickPreviewShowsACopyOfThePageAsDrawn" },
     { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
     { "view 1202 'save'", "hidden: in every mode" },
-    { "view 1202 'colr'", "hidden: from the window's set-up on" },
     { "view 1202 'demo'", "stays dimmed until [14l]" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
     { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
     // The drop page's tool window.
     { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
     { "view 1204 'load'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
-    { "view 1204 'inwa'", "by its window: a shrinking step chosen" },
+    { "view 1204 'inwa'", "display" },
     // The print toolbars.
-    // The chroma-key template strip: a double click on a thumbnail applies it.
-    { "view 2134 'appl'", "by its window: a double click on a template of the strip" },
+    // The chroma-key template strip: a double click on a thumbnail applies it;
+    // its strip edits no graphic, so Apply has nothing to apply.
+    { "view 2134 'appl'", "hidden: the strip applies a template on a double click" },
     { "view 1206 'emai'", "stays dimmed until [07c]" },
     { "view 1210 'emai'", "stays dimmed until [07c]" },
     { "view 1233 'emai'", "stays dimmed until [07c]" },
     // Enabled by their windows.
-    { "view 1241 'rmve'", "by its window: a line of the session's print list selected" },
-    { "view 1241 'ok  '", "by its window: the session holds a print" },
-    { "view 1717 'recb'", "by its window: a record before the shown one" },
-    { "view 1717 'recf'", "by its window: a record after the shown one" },
-    { "view 1717 'load'", "by its window: a database file chosen" },
+    { "view 1241 'rmve'", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
+    { "view 1241 'ok  '", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
+    { "view 1717 'recb'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
+    { "view 1717 'recf'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
+    { "view 1717 'load'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
     { "view 2135 'apsz'", "stays dimmed until [05c]" },
     { "view 2135 'apac'", "stays dimmed until [05c]" },
     { "view 2135 'apmc'", "stays dimmed until [05c]" },
     { "view 1309 'apsz'", "stays dimmed until [05c]" },
     { "view 1309 'apac'", "stays dimmed until [05c]" },
     { "view 1309 'apmc'", "stays dimmed until [05c]" },
-    { "view 2137 'inwa'", "by its window: a shrinking step chosen" },
-    { "view 2162 'inwa'", "by its window: a shrinking step chosen" },
+    // The tool windows' inward flag, set in the defocus dialog.
+    { "view 2137 'inwa'", "display" },
+    { "view 2162 'inwa'", "display" },
     // Menus whose items start disabled.
     { "menu 2032 item 1", "title" },
     { "menu 2011 item 1", "title" },
@@ -173,12 +172,12 @@ const Row kCommandsOfOtherStates[] = {
     { "command 101", "clicked by LayoutEditingSession.CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted" },
     { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
     { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
-    { "command 106", "by its window: the layout view of a design window is the target" },
-    { "command 110", "by its window: the layout view of a design window is the target" },
-    { "command 1247", "by its window: a chroma-key page in modes 5 and 6" },
-    { "command 1248", "by its window: a chroma-key page in modes 5 and 6" },
-    { "command 1249", "by its window: a chroma-key page in modes 5 and 6" },
-    { "command 1254", "by its window: the database preference on" },
+    { "command 106", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
+    { "command 110", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
+    { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
 };
 
 std::string SourcePath(const std::string& relative)
@@ -232,8 +231,7 @@ void CheckAnswer(const Row& row, const std::set<std::string>& tests)
         EXPECT_TRUE(std::regex_match(answer, until)) << row.where << ": " << answer;
         return;
     }
-    EXPECT_TRUE(answer == "display" || answer == "title" || answer.rfind("hidden: ", 0) == 0
-                || answer.rfind("by its window: ", 0) == 0)
+    EXPECT_TRUE(answer == "display" || answer == "title" || answer.rfind("hidden: ", 0) == 0)
         << row.where << ": " << answer;
 }
 

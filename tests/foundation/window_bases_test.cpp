@@ -60,6 +60,19 @@ struct WindowBasesTest : ::testing::Test {
         return w;
     }
 
+    // The application's menu bar shown along the top of a 1280 x 1024 screen.
+    static QMenuBar* ShowMenuBarOverTheScreen()
+    {
+        QMenuBar* bar = ShowApplicationMenuBar();
+        if (!bar)
+            return nullptr;
+        const QRect where = bar->geometry();
+        SetDisplayProvider([where] {
+            return std::vector<CLongRect_AC> { CLongRect_AC(where.left(), where.top(), where.left() + 1280, where.top() + 1024) };
+        });
+        return bar;
+    }
+
     std::unique_ptr<TFloatWindowHandler> fHandler;
     std::vector<TWindow*> fMade;
 };
@@ -117,12 +130,9 @@ TEST_F(WindowBasesTest, SubclassOffsetsMoveTheAlignedFrame)
 // lifted by its offset stops below the bar.
 TEST_F(WindowBasesTest, AnAlignedWindowStopsBelowTheApplicationMenuBar)
 {
-    QMenuBar* bar = ShowApplicationMenuBar();
+    QMenuBar* bar = ShowMenuBarOverTheScreen();
     ASSERT_NE(bar, nullptr);
     const QRect where = bar->geometry();
-    SetDisplayProvider([where] {
-        return std::vector<CLongRect_AC> { CLongRect_AC(where.left(), where.top(), where.left() + 1280, where.top() + 1024) };
-    });
     getMyPreviewPrefs()->thumbnailSize = 2;
     getMyPreviewPrefs()->level = 3;
     const CLongRect_AC frame = Make<TLayoutSizeInfoWindow>(1)->GetFrame();
@@ -199,6 +209,19 @@ TEST_F(WindowBasesTest, TopBarLiesAlongTheTopBesideThePreview)
     EXPECT_EQ(Make<TTopBarWindow>(0, MakeOSType("tbar"), CLongRect_AC(40, 0, 240, 90))->GetFrame().right, 718);
     prefs->halfSizeThumbnailWindow = 0;
     EXPECT_EQ(Make<TTopBarWindow>(0, MakeOSType("tbar"), CLongRect_AC(40, 0, 240, 90))->GetFrame().right, 1280);
+}
+
+// With the application's menu bar along the top of the screen, the top bar
+// lies 2 points below it: its tabs are not covered by the menu bar.
+TEST_F(WindowBasesTest, TopBarLiesBelowTheApplicationMenuBar)
+{
+    QMenuBar* bar = ShowMenuBarOverTheScreen();
+    ASSERT_NE(bar, nullptr);
+    const QRect where = bar->geometry();
+    const CLongRect_AC frame = Make<TTopBarWindow>(0, MakeOSType("tbar"), CLongRect_AC(40, 0, 240, 90))->GetFrame();
+    bar->hide();
+    EXPECT_EQ(frame.top, where.top() + kApplicationMenuBarHeight + 2);
+    EXPECT_EQ(frame.bottom - frame.top, 90);
 }
 
 TEST_F(WindowBasesTest, ScreenFillingWindowsAndTheNoTouchCover)

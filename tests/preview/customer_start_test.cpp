@@ -24,15 +24,18 @@
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
 #include "support/LocalHttpServer.h"
+#include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
 #include "framework/Controls.h"
+#include "framework/DrawnViews.h"
 #include "framework/Events.h"
 #include "framework/QtAlertPresenter.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -70,9 +73,35 @@ void Type(TWindow* window, IDType id, const std::string& text)
     field->SetTextUtf8(text);
 }
 
+// The operator's click on the window's control.
 void Click(TWindow* window, IDType id)
 {
-    window->DoEvent(mButtonHit, window->FindSubView(id), nullptr);
+    TView* control = window->FindSubView(id);
+    ASSERT_NE(control, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(control, &why)) << why;
+}
+
+// Typed into the field over what it holds, as the operator types it.
+void TypeIn(TWindow* window, IDType id, const std::string& text)
+{
+    auto* field = dynamic_cast<TNativeControl*>(window->FindSubView(id));
+    ASSERT_NE(field, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(field->GetWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    edit->insert(QString::fromStdString(text));
+}
+
+// A click on row `row` of the window's ticket list.
+void ClickTicketRow(TWindow* window, short row)
+{
+    auto* list = dynamic_cast<TGridView*>(window->FindSubView(MakeOSType("list")));
+    ASSERT_NE(list, nullptr);
+    const CLongRect_AC cell = list->GetCellRect(GridCell { row, 1 });
+    CLongPoint_AC where((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    list->LocalToWindow(where);
+    vorltest::ClickInWindow(window, where);
 }
 
 HttpAnswer Reply(const char* body)
@@ -406,8 +435,7 @@ TEST_F(CustomerStart, TicketWindowCollectsTickets)
     ASSERT_EQ(list->CountItems(), 3);
 
     EXPECT_TRUE(remove->IsDimmed());
-    list->SelectCell(GridCell { 2, 1 }, false, true, true);
-    window->DoEvent(mClick, list, nullptr);
+    ClickTicketRow(window, 2);
     EXPECT_FALSE(remove->IsDimmed());
     Click(window, MakeOSType("rmve"));
     EXPECT_EQ(myIDS, (std::vector<QString> { "ABCDEFGHIJKLM", "C3" }));
@@ -454,16 +482,22 @@ protected:
         setCheckForNewFiles(savedPolling);
         CustomerStart::TearDown();
     }
-    // Adds the tickets, then OK; Cancel when the dialog comes back.
-    std::function<IDType(TWindow*)> AddTicketsAndOK(std::vector<std::string> tickets)
+    // Types and adds each ticket, removes the ticket of row `removeRow`
+    // (0: none), then clicks OK.
+    std::function<IDType(TWindow*)> AddTicketsAndOK(std::vector<std::string> tickets, short removeRow = 0)
     {
-        return [this, tickets](TWindow* window) {
+        return [this, tickets, removeRow](TWindow* window) {
             pollingWhileShown = getCheckForNewFiles();
             for (const std::string& ticket : tickets) {
-                Type(window, kBarc, ticket);
+                TypeIn(window, kBarc, ticket);
                 Click(window, MakeOSType("addt"));
             }
-            return kOK;
+            if (removeRow > 0) {
+                ClickTicketRow(window, removeRow);
+                Click(window, MakeOSType("rmve"));
+            }
+            Click(window, kOK);
+            return kCancel; // the answer unless the click ended the dialog
         };
     }
 
@@ -477,7 +511,8 @@ TEST_F(TicketGroupCode, TheServiceCodeBecomesTheCustomer)
 {
     server.Answer("/main/create", Reply("<response><groupcodes><code> AB 12 CD </code></groupcodes></response>"));
     TSchoolPhotographyView* view = OpenSchoolWindow();
-    Respond({ AddTicketsAndOK({ "101", "102" }), [](TWindow*) { return kCancel; } });
+    // A ticket scanned by mistake is taken out again.
+    Respond({ AddTicketsAndOK({ "101", "999", "102" }, 2), [](TWindow*) { return kCancel; } });
     EXPECT_TRUE(setCurrentStudentWithMultipleTickets(CStr255_AC()));
     EXPECT_EQ(fPoses, 1u);
     ASSERT_EQ(server.Requests().size(), 1u);

@@ -21,6 +21,8 @@
 #include "imaging/OffscreenPicture.h"
 #include "system/UserDefaults.h"
 
+#include "support/OperatorClicks.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -176,7 +178,12 @@ protected:
         else
             Cpic()->ResetView();
     }
-    void PressColr() { window->DoEvent(mButtonHit, window->FindSubView(MakeOSType("colr")), nullptr); }
+    // The operator's click on the window's colour button.
+    void PressColr()
+    {
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("colr")), &why)) << why;
+    }
     // Shows `image` and presses the colour panel.
     void PressColorPanel(TImageFileObject* image)
     {
@@ -239,6 +246,12 @@ TEST_F(ColorSheetTest, OpeningLoadsTheRecordTheHalfSizeImageAndSetsEverySlider)
 
     ASSERT_NE(Sheet(), nullptr);
     EXPECT_TRUE(Sheet()->IsShown());
+    // A sheet of the preview window: from the top of its content, centred,
+    // clear of the thumbnail strip above the window.
+    const CLongRect_AC sheet = Sheet()->GetFrame();
+    const CLongRect_AC over = window->GetFrame();
+    EXPECT_EQ(sheet.top, over.top);
+    EXPECT_LE(std::abs((sheet.left + sheet.right) - (over.left + over.right)), 1);
     EXPECT_EQ(std::memcmp(&tmpColorSettings, &kStored, sizeof kStored), 0);
     ASSERT_NE(mImage, nullptr);
     EXPECT_EQ(CGImageGetWidth(mImage), 200u);

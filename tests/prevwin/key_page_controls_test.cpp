@@ -6,6 +6,7 @@
 #include "prevwin/PreviewWindowFixture.h"
 #include "dropview/DropPageFixture.h"
 
+#include "app/Vorl2000Application.h"
 #include "chromakey/KeyingTestSupport.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "dropview/TDropPreviewImage.h"
@@ -356,24 +357,30 @@ TEST_F(KeyPageControlsTest, PagePreviewsOnlyInTheKeyModes)
 
 TEST_F(KeyPageControlsTest, MaskCommandsReachThePagesNode)
 {
+    TVorl2000Application application; // the menu bar, serving the window in front
     TDropPreviewImage* node = KeyedNode(5);
     ASSERT_NE(node, nullptr);
-    window->DoSetupMenus();
-    for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask })
-        EXPECT_TRUE(IsCommandEnabled(command)) << command;
+    window->Select();
 
     const std::string out = filetest::Scratch("Masks");
     setCurrentSaveAsType(8);
-    vorltest::FileDialogResponder files;
-    files.AnswerSave(0, out);
-    window->DoMenuCommand(cSaveMaskOnly);
-    ASSERT_EQ(files.Records().size(), 1u);
-    EXPECT_EQ(files.Records()[0].startName.toStdString(), "Temp File.PSD");
-    EXPECT_TRUE(std::filesystem::exists(out + "/Temp File.PSD"));
-    EXPECT_EQ(node->GetChromaKeyMgr()->GetDisplayMode(), 0);
-
+    for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask }) {
+        SCOPED_TRACE(command);
+        vorltest::FileDialogResponder files;
+        files.AnswerSave(0, out);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        ASSERT_EQ(files.Records().size(), 1u);
+        const std::string name = files.Records()[0].startName.toStdString();
+        EXPECT_EQ(name.rfind("Temp File", 0), 0u) << name;
+        EXPECT_TRUE(std::filesystem::exists(out + "/" + name));
+        std::filesystem::remove(out + "/" + name);
+        EXPECT_EQ(node->GetChromaKeyMgr()->GetDisplayMode(), 0);
+    }
     // Any other number is not a mask command.
     EXPECT_FALSE(DoPageMaskCommand(*window, 1250));
+    window->Close(); // before the application goes
+    window = nullptr;
 }
 
 TEST_F(KeyPageControlsTest, MaskCommandsWithoutAPageNodeAskNothing)

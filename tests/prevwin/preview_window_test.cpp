@@ -13,6 +13,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageListTestSupport.h"
+#include "support/OperatorClicks.h"
 #include "support/StartedApplication.h"
 
 #include "base/DependencyCount.h"
@@ -107,7 +108,7 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
     ASSERT_NE(Open(), nullptr);
     const IDType edit = MakeOSType("edit"), save = MakeOSType("save"), addg = MakeOSType("addg"),
                  chtm = MakeOSType("chtm"), sepi = MakeOSType("sepi"), quic = MakeOSType("quic"),
-                 qck2 = MakeOSType("qck2"), demo = MakeOSType("demo");
+                 qck2 = MakeOSType("qck2"), demo = MakeOSType("demo"), colr = MakeOSType("colr");
     const struct {
         short mode;
         bool edit, addg, chtm, sepi, quick;
@@ -148,6 +149,24 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         EXPECT_EQ(Active(quic), row.quick);
         EXPECT_EQ(Active(qck2), row.quick);
         EXPECT_TRUE(Shown(demo));
+        // No shown control of the window lies over another: the operator
+        // reaches each. The colour button is among them in every mode, and
+        // its click reaches the colour panel.
+        std::vector<QWidget*> shown;
+        for (QWidget* control : window->GetSurface()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisible())
+                shown.push_back(control);
+        for (std::size_t a = 0; a < shown.size(); ++a)
+            for (std::size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(shown[a]->geometry().intersects(shown[b]->geometry()))
+                    << shown[a]->property("text").toString().toStdString() << " at " << shown[a]->x() << " and "
+                    << shown[b]->property("text").toString().toStdString() << " at " << shown[b]->x();
+        const std::size_t before = filetest::Messages(alerts).size();
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(colr), &why)) << why;
+        const std::vector<std::string> told = filetest::Messages(alerts);
+        ASSERT_EQ(told.size(), before + 1);
+        EXPECT_EQ(told.back(), "Preference NOT Turned ON!");
         auto* modePopup = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("pmod")));
         ASSERT_NE(modePopup, nullptr) << "the button bar's mode popup";
         EXPECT_EQ(modePopup->GetCurrentItem(), row.mode);

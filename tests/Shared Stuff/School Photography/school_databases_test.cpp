@@ -14,6 +14,7 @@
 #include "prefs/PanelControls.h"
 #include "prefs/SittingDirectoryPrefs.h"
 #include "support/FileDialogResponder.h"
+#include "support/OperatorClicks.h"
 
 #include "base/CList_AC.h"
 #include "files/FinderInfo.h"
@@ -75,6 +76,15 @@ protected:
     }
 
     void ToFileTab() { window->GetTabView()->SwitchTo(5); }
+    // The operator's click on a control of the panel in front, the window shown.
+    void Click(const char (&id)[5])
+    {
+        window->Show(true, false);
+        TView* control = InPanel(Id(id));
+        ASSERT_NE(control, nullptr) << id;
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(control, &why)) << id << ": " << why;
+    }
     // The school button of the file tab (a load ends on the browse tab).
     void ChooseSchool()
     {
@@ -254,7 +264,7 @@ TEST_F(SchoolDatabases, PreviewOfAnImportFile)
 
     vorltest::FileDialogResponder files;
     files.AnswerPath(DbPath("wide.txt"));
-    Press("open");
+    Click("open");
     TImportListView* list = PreviewList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetNumberOfRows(), 25);
@@ -282,14 +292,14 @@ TEST_F(SchoolDatabases, PreviewOfAnImportFile)
                            Step { false, "Unique ID List", 1 }, Step { false, "Unique ID List", 2 },
                            Step { true, "3000", 1 } }) {
         ResetSysBeepCount();
-        Press(s.back ? "recb" : "recf");
+        Click(s.back ? "recb" : "recf");
         EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), s.shown) << s.back;
         EXPECT_EQ(SysBeepCount(), s.beeps) << s.back << " " << s.shown;
         EXPECT_EQ(list->GetNumberOfRows(), 25);
     }
 
     // 'load' merges into the school and clears the preview.
-    Press("load");
+    Click("load");
     EXPECT_EQ(window->GetDataList()->GetSize(), 13);
     EXPECT_EQ(list->GetNumberOfRows(), 0);
     EXPECT_EQ(labels->GetNumberOfRows(), 20);
@@ -310,14 +320,7 @@ TEST_F(SchoolDatabases, ImportIsCheckedBeforeItIsKept)
     ToFileTab();
     WriteSchool("list.txt", Line({ "5001", "\u0141ukasz", "Nowak", "Miles" }) + Line({ "5002", "Anne", "M\xE9zi\xE8res", "Moss" })
                                 + Line({ "5003", "Ivan", "Lee" }));
-    const auto click = [&](const char (&id)[5]) {
-        auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(Id(id)));
-        ASSERT_NE(control, nullptr) << id;
-        auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->isEnabled()) << id;
-        button->click();
-    };
+    const auto click = [&](const char (&id)[5]) { Click(id); };
     const auto chooseCharacters = [&](int item) {
         auto* popup = dynamic_cast<TPopup*>(window->FindSubView(Id("chrs")));
         ASSERT_NE(popup, nullptr);

@@ -1,7 +1,9 @@
 // Windows as a set: modal posing, closing, the window list, and screens.
 
+#include "framework/Controls.h"
 #include "framework/QtAlertPresenter.h"
 #include "framework/Window.h"
+#include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -79,6 +82,48 @@ TEST(WindowModal, TheModalResponderAnswersWithoutALoop)
     EXPECT_EQ(asked, dialog);
     SetModalResponder(nullptr);
     delete dialog;
+}
+
+// A dialog of no class of its own ends its pose from its OK or Cancel button
+// (clicked on its widget); a window class of its own decides that in its
+// DoEvent, and any other button leaves the pose going.
+TEST(WindowModal, OKAndCancelEndThePoseOfADialogOfNoClassOfItsOwn)
+{
+    vorltest::EnsureQtApplication();
+    struct OwnClass : TWindow {
+        OwnClass()
+            : TWindow(WindowKind::modal)
+        {
+        }
+    };
+    constexpr IDType still = MakeOSType("stil");
+    const struct {
+        IDType button;
+        bool ownClass;
+        IDType answer;
+    } cases[] = {
+        { MakeOSType("ok  "), false, MakeOSType("ok  ") },
+        { MakeOSType("canc"), false, MakeOSType("canc") },
+        { MakeOSType("more"), false, still },
+        { MakeOSType("ok  "), true, still },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.button << (c.ownClass ? " own class" : ""));
+        TWindow* dialog = c.ownClass ? new OwnClass : new TWindow(WindowKind::modal);
+        dialog->SetFrame(CLongRect_AC(50, 50, 250, 150), false);
+        auto* button = new TButton;
+        button->SetIdentifier(c.button);
+        button->SetFrame(CLongRect_AC(100, 60, 180, 84), false);
+        dialog->AddSubView(button);
+        SetModalResponder([button](TWindow*) {
+            std::string why;
+            EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
+            return still;
+        });
+        EXPECT_EQ(dialog->PoseModally(), c.answer);
+        SetModalResponder(nullptr);
+        dialog->Close();
+    }
 }
 
 namespace {
