@@ -1,6 +1,7 @@
 #include "app/LayerConnections.h"
 
 #include "app/Vorl2000Application.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "dropview/TDropView.h"
 #include "editor/CKTemplateGrids.h"
 #include "layout/OverlayFiles.h"
@@ -114,6 +115,14 @@ void switchPreviewToCKTemplate(const FSSpec& templateFile)
         window->SetNewCKTemplate(templateFile);
 }
 
+// The customers' monitors stamp the started sitting's date, time and
+// folder (else the clock's and the sitting folder's).
+void sittingFolderStrings(CStr31_AC& date, CStr31_AC& time, CStr255_AC& folderName)
+{
+    if (TVorl2000Application* application = gVorlApplication())
+        application->GetStartSittingFolderCreationStrings(date, time, folderName, 0);
+}
+
 } // namespace
 
 void ConnectPrintPreview()
@@ -133,6 +142,10 @@ void ConnectPrintPreview()
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);
     // The print request and the preview window print the drag-and-drop page.
     ConnectDropPagePrinting();
+    // The capture handlers, the preview views and the print preview show
+    // their images on the customers' monitors.
+    ConnectExternalVideoMonitors();
+    setSittingFolderStringsSource(sittingFolderStrings);
     setKeyModePageSource({ renderKeyModePage, keyModePageAttribute });
     setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
     setCheckoutTemplateLoader(loadCheckoutTemplate);

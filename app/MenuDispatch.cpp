@@ -26,6 +26,7 @@
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/LegacyPreferences.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "preview/TPreviewImageWindow.h"
 #include "print/queue/PrintQueue.h"
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
@@ -84,6 +85,7 @@ enum : CommandNumber {
     cPrintToFile = 1178,
     cTestImportFileWindow = 1250,
     cTestDummyThread = 1251,
+    cTestMultipleMonitors = 1252,
     cTestChromaKey = 1253,
     cCloseWindow = 1305,
     cOperationManual = 1401,
@@ -225,6 +227,9 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cTestChromaKey:
         TestChromaKey();
+        return true;
+    case cTestMultipleMonitors:
+        TestMulipleDevice();
         return true;
     case cTestImportFileWindow:
         TestImportFileWindow();
@@ -387,6 +392,7 @@ void TVorl2000Application::DoSetupMyMenus()
     EnableCommand(cCloseWindow, GetFrontAppWindow() != nullptr);
     EnableCommand(cTestDummyThread, true);
     EnableCommand(cTestChromaKey, true);
+    EnableCommand(cTestMultipleMonitors, true);
     EnableCommand(cTestImportFileWindow, true);
     EnableCommand(cMergeVideosAndShowPrintCount, true);
     EnableCommand(cShowPrintQueue, true);

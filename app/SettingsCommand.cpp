@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/Quitting.h"
 #include "app/Vorl2000Application.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "orders/SessionPrint.h"
 #include "editor/GraphicsFolderPrefs.h"
 #include "layout/CurrentCategory.h"
@@ -77,9 +78,13 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     progress->SetText4(saving);
     std::string saveError;
     const bool saved = SavePreferences(&saveError);
-    // The external video monitors follow the saved groups once that
-    // subsystem exists. The graphics category chosen in the panel becomes
-    // the current one.
+    // The customers' monitors follow the saved switch (monitors already
+    // set up stay as they are). The graphics category chosen in the panel
+    // becomes the current one.
+    if (fExternalVideoServer) {
+        fExternalVideoServer->SetDoUseExternalWindows(useExternalVideoMonitors());
+        fExternalVideoServer->DoInit();
+    }
     {
         const unsigned char* name = getMySelectOverlayfolderPrefs()->name;
         setCurrentCategory(TemplatePascalStr<32>::FromBytes(

@@ -112,6 +112,7 @@
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "dropview/TExternalVideoPrefs.h"
 #include "dropview/TSlideShowPrefs.h"
 #include "dropview/TOneUpPreviewImage.h"
@@ -360,6 +361,7 @@ void RegisterMacAppClasses()
     // The chroma-key group's panel.
     RegisterChromaKeyPrefsPanelClass();
     RegisterExternalVideoPrefsClasses();
+    RegisterExternalVideoWindowClasses(); // the monitor windows and the monitor chooser
     RegisterSlideShowPrefsClasses(); // the slide show's panel, its configuration dialog and its writer object
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();

@@ -9,6 +9,7 @@
 #include "app/ViewClassRegistration.h"
 #include "chromakey/ChromaKeyPrefsPanel.h"
 #include "dropview/ChromaKeyToolWindows.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "preview/TPreviewImageWindow.h"
 #include "foundation/VorlRunning.h"
 #include "prefs/InputPrefs.h"
@@ -187,6 +188,8 @@ TVorl2000Application::~TVorl2000Application()
     if (fMainWindow && std::find(windows.begin(), windows.end(), fMainWindow) != windows.end())
         delete fMainWindow;
     fMainWindow = nullptr;
+    delete fExternalVideoServer;
+    fExternalVideoServer = nullptr;
     destroyCurrentInputHandler();
     setFloatWindowHandler(nullptr);
     delete fFloatWindowHandler;
@@ -416,7 +419,13 @@ void TVorl2000Application::DoStartUpCommand(CommandNumber command)
     switch (command) {
     case cStartUpMainWindow:
         fMainWindow = CreateMainWindow();
+        delete fExternalVideoServer;
         fExternalVideoServer = nullptr;
+        // The customers' monitors open on the displays beside the main one.
+        if (getMyExternalVideoPref()->useExternalVideoMonitors != 0) {
+            fExternalVideoServer = new TExternalVideoWindowServer();
+            fExternalVideoServer->DoInit();
+        }
         getTMyProgressIndicator();
         // Loose chroma-key templates of an older installation go into a first folder.
         setupNewCKFolder();

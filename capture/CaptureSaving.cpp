@@ -18,6 +18,7 @@
 #include "imaging/QuickTimeReading.h"
 #include "sittings/BaseNames.h"
 #include "prefs/ImageFileNaming.h"
+#include "sittings/ExternalMonitors.h"
 #include "sittings/ImageProperties.h"
 #include "prefs/StartSittingPrefs.h"
 #include "sittings/TImageFileList.h"
@@ -202,9 +203,11 @@ void TCameraHandler::GetFileName(long number, CStr255_AC& name)
 
 bool TCameraHandler::ConfirmSaveImage(bool&, FSSpec* picture)
 {
-    // The external monitor of the capture path is not part of this station
-    // yet; the dialog is asked by promptToSave alone.
-    if (!getMyInputPrefs()->promptToSave)
+    // The picture is fetched for the dialog, or for the customers' monitors
+    // (the preview views show it there); the calling handler restores the
+    // idle frequency.
+    const bool prompt = getMyInputPrefs()->promptToSave != 0;
+    if (!prompt && !ExternalMonitorUseSwitchOn())
         return true;
     setApplicationIdleFreq(kNoIdleFrequency);
     broadcast(kNewCaptureArrived, nullptr);
@@ -212,6 +215,8 @@ bool TCameraHandler::ConfirmSaveImage(bool&, FSSpec* picture)
     if (!preview)
         return true;
     broadcast(1330, nullptr);
+    if (!prompt)
+        return true;
 
     TVORLFileHandler* handler = getCurrentInputHandler();
     CStr255_AC folderName;
@@ -234,9 +239,13 @@ bool TCameraHandler::ConfirmSaveImage(bool&, FSSpec* picture)
 bool TCameraHandler::ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination)
 {
     const tInputPrefs* prefs = getMyInputPrefs();
-    if (!prefs->promptToSave)
+    if (!prefs->promptToSave && !ExternalMonitorUseSwitchOn())
         return true;
     if (prefs->kind != kInputKindCamera)
+        return true;
+    // Without the dialog there is nothing to wait for: the idle calls (the
+    // hot folder's polling) go on as they were.
+    if (!prefs->promptToSave)
         return true;
     setApplicationIdleFreq(kNoIdleFrequency);
     TVORLFileHandler* handler = getCurrentInputHandler();
@@ -248,6 +257,8 @@ bool TCameraHandler::ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination
     FSSpec folder { destination ? destination->vRefNum : short(0), destination ? destination->parID : 0, {} };
     const IDType answer = runConfirmDialog(destination ? CStr255_AC(destination->name) : CStr255_AC(),
                                            getFolderName(CFSSpec_AC(folder)), preview);
+    if ((answer == kSaveAnswer || answer == kPrintAnswer) && preview && source && ExternalMonitorServerExists())
+        ShowOnExternalMonitors(preview, nullptr, source->name);
     if (answer == kPrintAnswer && handler)
         handler->SetNeedToPrint(true);
     if (answer != kSaveAnswer && answer != kPrintAnswer)

@@ -5,10 +5,12 @@
 
 #include "dropview/TDropPreviewImage.h"
 
+#include "dropview/ExternalVideoMonitors.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropView.h"
 #include "dropview/TOverlayView.h"
 
+#include "chromakey/ChromaKeyPrefs.h"
 #include "chromakey/JunkMasks.h"
 #include "chromakey/ShellKeyMgr.h"
 #include "foundation/CropGeometry.h"
@@ -721,8 +723,15 @@ void TDropPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject,
             doServerCopy(image->GetFile()->GetFileSpec());
         if (!getMyInputPrefs()->doAutoPreviewNewImageToExtMon)
             break;
-        // The external monitors' key picture is the monitors' code; the
-        // rest is the preview view's.
+        // On a keyed page the monitors show the keyed page.
+        if (const short kind = getMyNewOneUpPrefs()->showWhatWhenZooming;
+            IsKeyMode(PreviewMode()) && (kind == 1 || kind == 2)) {
+            fExtMonitorOffscreen = myDisposeGWorld(fExtMonitorOffscreen, true);
+            fExtMonitorOffscreen = CreateCKOffscreen(kind);
+            if (TExternalVideoWindowServer* server = getTExternalVideoWindowServer(); server && fExtMonitorOffscreen)
+                server->DisplayImage(CreateDisplayImageInfo(fExtMonitorOffscreen, fImage));
+            break;
+        }
         TPreviewImage::DoUpdate(changeCode, changedObject, changeData, dependencySpace);
         break;
     }

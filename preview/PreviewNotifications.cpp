@@ -4,6 +4,9 @@
 
 #include "foundation/AppFolders.h"
 #include "foundation/FolderCreation.h"
+#include "imaging/Offscreen.h"
+#include "imaging/QuickTimeReading.h"
+#include "sittings/ExternalMonitors.h"
 
 #include "files/Files.h"
 #include "files/Folders.h"
@@ -99,7 +102,13 @@ void doDemoImage()
                                      .entryList({ "*.JPG", "*.JPEG" }, QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (pictures.isEmpty())
         return;
-    // The pictures go to the external monitors through the external video
-    // window server, which this system does not have: nothing is shown.
-    NSLog("doDemoImage: %s is not shown, there is no external video window server", qUtf8Printable(pictures.first()));
+    const CStr255_AC name = CStr255_AC::FromUtf8(pictures.first().toStdString());
+    FSSpec picture {};
+    if (FSMakeFSSpec(folder.vRefNum, folder.parID, name.Data(), &picture) != noErr)
+        return;
+    GWorldPtr world = getGWorldFromFileSpec(picture);
+    if (!world)
+        return;
+    ShowOnExternalMonitors(world, nullptr, picture.name);
+    myDisposeGWorld(world, false);
 }

@@ -24,6 +24,7 @@
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
+#include "sittings/ExternalMonitors.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
@@ -574,8 +575,23 @@ void TPreviewImage::DoZoomImage(bool highResolution)
     if (!image)
         return;
     protectTheGworld(image);
-    // Without external monitors the zoom shows the image itself.
+    // The monitors' own template shows the picture when there is one.
+    const CRect_AC bounds = BoundsOf(image);
+    if (GWorldPtr composite = ExternalMonitorPreviewWithGraphic(bounds.Width() > bounds.Height() ? 1 : 2)) {
+        myDisposeGWorld(image, false);
+        image = composite;
+    }
     DoPrintPreview(image, true, title, fImage);
+}
+
+void TPreviewImage::ShowNewImageOnMonitors()
+{
+    if (!fPreviewOffscreen)
+        return;
+    const CRect_AC bounds = BoundsOf(fPreviewOffscreen);
+    GWorldPtr composite = ExternalMonitorPreviewWithGraphic(bounds.Width() > bounds.Height() ? 1 : 2);
+    ShowOnExternalMonitors(composite ? composite : fPreviewOffscreen, fImage);
+    myDisposeGWorld(composite, false);
 }
 
 // ---- Mouse and events -------------------------------------------------------------------------
@@ -752,6 +768,11 @@ void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, voi
                 mark->SetState(fImage->IsImageMarked(), true);
         break;
     case kThumbnailDropped: fLastChange = kThumbnailDropped; break;
+    case kNewFilesInPolledFolder:
+        // The new image goes to the customers' monitors.
+        if (getMyInputPrefs()->doAutoPreviewNewImageToExtMon && ExternalMonitorServerExists())
+            ShowNewImageOnMonitors();
+        break;
     case kNodeKeyRecordStored: {
         // A drag-and-drop box stored its shift and zoom: another view showing
         // the same image takes them; the box itself ignores its own change.

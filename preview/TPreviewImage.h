@@ -112,8 +112,12 @@ public:
     // Shows nothing.
     virtual void ResetView();
     // Shows the image in the zoom window: the full-size image (with the
-    // view's colour settings) or a copy of the preview.
+    // view's colour settings) or a copy of the preview; the composite of the
+    // customers' monitors' template instead when there is one.
     virtual void DoZoomImage(bool highResolution);
+    // Shows the image on the customers' monitors: in their own template
+    // when there is one, else the picture itself.
+    void ShowNewImageOnMonitors();
     // The chroma-key zoom of a keyed node (1: the keyed page, 2: at twice the
     // size); the plain preview has none, so this does nothing here.
     virtual void DoZoomImage2(short kind);

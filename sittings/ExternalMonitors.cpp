@@ -1,0 +1,36 @@
+#include "sittings/ExternalMonitors.h"
+
+namespace {
+
+ExternalMonitorServices& Services()
+{
+    static ExternalMonitorServices services;
+    return services;
+}
+
+} // namespace
+
+void setExternalMonitorServices(const ExternalMonitorServices& services)
+{
+    Services() = services;
+}
+
+bool ExternalMonitorServerExists()
+{
+    return Services().serverExists && Services().serverExists();
+}
+
+bool ExternalMonitorUseSwitchOn()
+{
+    return Services().useSwitchOn && Services().useSwitchOn();
+}
+
+short ShowOnExternalMonitors(GWorldPtr picture, TImageFileObject* image, const unsigned char* fileName)
+{
+    return Services().showImage ? Services().showImage(picture, image, fileName) : 0;
+}
+
+GWorldPtr ExternalMonitorPreviewWithGraphic(short orientation)
+{
+    return Services().previewWithGraphic ? Services().previewWithGraphic(orientation) : nullptr;
+}
