@@ -163,6 +163,15 @@ bool checkIfNeedDrawBox(const tMonitorStamp* stamp)
     return stamp && stamp->rotation != 3;
 }
 
+CStr255_AC StampedText(const tMonitorStamp* stamp, const CStr255_AC& text)
+{
+    if (!stamp || stamp->type != kStampFileName || stamp->hideExtension == 0)
+        return text;
+    CStr255_AC name = text;
+    const short dot = FindPosInReverse(CStr255_AC("."), name);
+    return dot > 0 ? CStr255_AC::FromBytes(name.Bytes().substr(0, std::size_t(dot - 1))) : name;
+}
+
 int drawTextInRect(GWorldPtr world, CRect_AC rect, const CStr255_AC& text, const tMonitorStamp* stamp)
 {
     if (!world)
@@ -337,10 +346,7 @@ void TExternalVideoWindow::DrawStamp(const tMonitorStamp* stamp, const CRect_AC&
     if (!stamp || !port)
         return;
     const CRect_AC base = stamp->relativeToMonitor == 1 ? ExtentRect() : CalculateMaximumRect(ExtentRect(), bounds, true);
-    if (stamp->type == kStampFileName && stamp->hideExtension != 0) {
-        if (const short dot = FindPosInReverse(CStr255_AC("."), text); dot > 0)
-            text = CStr255_AC::FromBytes(text.Bytes().substr(0, std::size_t(dot - 1)));
-    }
+    text = StampedText(stamp, text);
     extVideoRects rects;
     rects.base = base;
     computeExtVideoRects(short(base.Width()), short(base.Height()), stamp->textStyle.size, &rects);

@@ -90,6 +90,9 @@ bool computeExtVideoRects(short width, short height, short size, extVideoRects* 
 CRect_AC getDrawBox(const extVideoRects& rects, const tMonitorStamp* stamp);
 // The stamp's text is turned (rotation other than 3).
 bool checkIfNeedDrawBox(const tMonitorStamp* stamp);
+// What a stamp prints of `text`: a file name (type 3) with hideExtension
+// is cut before its last '.', when it has one.
+CStr255_AC StampedText(const tMonitorStamp* stamp, const CStr255_AC& text);
 // Draws `text` in the stamp's style into `rect` of `world`, keeping the
 // current port and colours: -1 without world, -2 without stamp, 0 otherwise
 // (an empty text draws nothing).

@@ -33,7 +33,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TE
 table_only=0
 [ "${1:-}" = "--table" ] && table_only=1
 if [ "$table_only" = 1 ]; then
-  cmake --build "$build" -j "$(nproc)" --target bench_resample bench_keying bench_pagerender bench_imageread bench_fresh_memory
+  cmake --build "$build" -j "$(nproc)" --target bench_resample bench_keying bench_pagerender bench_imageread bench_monitor bench_fresh_memory
 else
   cmake --build "$build" -j "$(nproc)"
 fi
@@ -110,13 +110,15 @@ cases=(
   "rotate 270, memcpy / ours on the worker pool|bench_resample|BM_Rotate270_Ours/1|BM_Rotate270_Memcpy"
   "rotate 90, memcpy / ours on one thread|bench_resample|BM_Rotate90_Ours/0|BM_Rotate90_Memcpy"
   "rotate 270, memcpy / ours on one thread|bench_resample|BM_Rotate270_Ours/0|BM_Rotate270_Memcpy"
+  "6000x4000 onto a 3840x2160 monitor, upright, vs libvips thumbnail|bench_monitor|BM_Monitor_Ours/0|BM_Monitor_Vips/0"
+  "4000x6000 turned onto a 3840x2160 monitor vs libvips thumbnail + rot|bench_monitor|BM_Monitor_Ours/1|BM_Monitor_Vips/1"
 )
 table="$build/table"
 rm -rf "$table"
 mkdir -p "$table"
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq 1 "$rounds"); do
-  for exe in bench_resample bench_keying bench_pagerender bench_imageread; do
+  for exe in bench_resample bench_keying bench_pagerender bench_imageread bench_monitor; do
     [ -x "$build/bench/$exe" ] || continue
     names=()
     for c in "${cases[@]}"; do

@@ -21,6 +21,7 @@
 #include "support/FrameworkResponders.h"
 #include "support/LegacyResourceFile.h"
 #include "support/OperatorClicks.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
 
@@ -43,6 +44,7 @@ using Bytes = std::vector<unsigned char>;
 constexpr CommandNumber kCopyOldPreferenceFile = 1352;
 constexpr CommandNumber kTestImportFileWindow = 1250;
 constexpr CommandNumber kTestChromaKey = 1253;
+constexpr CommandNumber kTestMultipleMonitors = 1252;
 constexpr short kMarkerRecord = 7001;
 
 std::string OldPreferenceFilePath()
@@ -175,6 +177,22 @@ TEST_F(MenuRows, ChromaKeyTestWindowOpensFromTheMenu)
     EXPECT_TRUE(window->IsShown());
     EXPECT_NE(window->FindSubView(MakeOSType("tool")), nullptr);
     window->Close();
+}
+
+// The monitor test counts the displays. The command has no menu item: it is
+// dispatched, not chosen.
+TEST_F(MenuRows, MonitorTestCountsTheDisplays)
+{
+    SetDisplayProvider([] {
+        return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080), CLongRect_AC(1920, 0, 3840, 1080),
+                                           CLongRect_AC(3840, 0, 5760, 1080) };
+    });
+    SetupTheMenus();
+    EXPECT_TRUE(IsCommandEnabled(kTestMultipleMonitors));
+    vorltest::RecordingAlertPresenter alerts;
+    fApp->HandleMenuCommand(kTestMultipleMonitors);
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Total Number of Monitors: 3" });
+    SetDisplayProvider(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "editor/GraphicsFolderPrefs.h"
 #include "layout/CurrentCategory.h"
 #include "prefs/InputPrefs.h"
@@ -470,6 +471,37 @@ TEST_F(SettingsWindow, OKMakesTheGraphicsPreferencesCategoryCurrent)
 
     *getMySelectOverlayfolderPrefs() = saved;
     setCurrentCategory(TemplatePascalStr<32>());
+}
+
+// OK sets up the customers' monitors that the saved switch now allows.
+TEST_F(SettingsWindow, OKSetsUpTheMonitorsTheSwitchNowAllows)
+{
+    UseRows({ "Resizing" });
+    WriteView(1047, kStandInPanel);
+    const tExternalVideoPrefStruct saved = *getMyExternalVideoPref();
+    SetDisplayProvider([] {
+        return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080), CLongRect_AC(1920, 0, 3840, 1080) };
+    });
+    getMyExternalVideoPref()->useExternalVideoMonitors = 0;
+    delete fApp->fExternalVideoServer;
+    fApp->fExternalVideoServer = new TExternalVideoWindowServer();
+    fApp->fExternalVideoServer->DoInit();
+    EXPECT_EQ(fApp->fExternalVideoServer->GetNumberOfExternalDevices(), 0);
+
+    WindowScript script;
+    script.Then([&](TPreferencesWindow*) {
+        getMyExternalVideoPref()->useExternalVideoMonitors = 1;
+        return kOK;
+    });
+    ChooseSettings();
+    EXPECT_EQ(fApp->fExternalVideoServer->GetNumberOfExternalDevices(), 1);
+    ASSERT_NE(fApp->fExternalVideoServer->GetWindow(1), nullptr);
+    EXPECT_TRUE(fApp->fExternalVideoServer->GetWindow(1)->IsShown());
+
+    delete fApp->fExternalVideoServer;
+    fApp->fExternalVideoServer = nullptr;
+    SetDisplayProvider(nullptr);
+    *getMyExternalVideoPref() = saved;
 }
 
 TEST_F(SettingsWindow, AChangedInputTypeReplacesTheHandlerOnlyWithTheMainWindowShown)

@@ -11,6 +11,7 @@
 #include "chromakey/ShellKeyMgr.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "dropview/ExternalVideoMonitors.h"
 #include "foundation/AppFolders.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
@@ -432,6 +433,64 @@ TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom));
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
     EXPECT_TRUE(fShown.empty());
+}
+
+// The customers' monitors' own chroma-key template ("TemplateLS", found
+// whatever the case of its name) renders the page's images; the zoom shows
+// that composite, and the demonstration button puts the first demo slide on
+// the monitors.
+TEST_F(KeyPageControlsTest, TheMonitorsTemplateRendersThePageAndTheZoomShowsIt)
+{
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    EXPECT_EQ(doPreviewWithExternalVideoGraphic(1), nullptr) << "no template yet";
+    const std::string folder = filetest::Scratch("CK Templates") + "/externalDisplayTemplate";
+    std::filesystem::create_directories(folder);
+    WriteKeyTemplate(folder + "/templatels", 1);
+    GWorldPtr composite = doPreviewWithExternalVideoGraphic(1);
+    ASSERT_NE(composite, nullptr);
+    Rect bounds {};
+    GetPortBounds(composite, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 288); // 4 x 6 inches at 72 dpi
+    EXPECT_EQ(bounds.bottom - bounds.top, 432);
+    myDisposeGWorld(composite, false);
+    EXPECT_EQ(doPreviewWithExternalVideoGraphic(2), nullptr) << "no portrait template";
+    EXPECT_NE(Page(), nullptr) << "the shown page stays";
+
+    RecordPreviews();
+    node->DoZoomImage(false);
+    ASSERT_EQ(fShown.size(), 1u);
+    EXPECT_EQ(fShown[0].width, 288);
+    EXPECT_EQ(fShown[0].height, 432);
+    SetModalResponder(nullptr);
+}
+
+TEST_F(KeyPageControlsTest, DemoPutsTheFirstDemoSlideOnTheMonitors)
+{
+    ASSERT_NE(KeyedNode(5), nullptr);
+    const FSSpec savedGraphics = gOverlayFilesFSSpec;
+    const std::string graphics = filetest::Scratch("Graphics");
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+    std::filesystem::create_directories(graphics + "/DemoSlides");
+    imagefixtures::WriteFile(graphics + "/DemoSlides/Welcome.jpg", imagefixtures::MakeJPEG(300, 200));
+    const tExternalVideoPrefStruct savedVideo = *getMyExternalVideoPref();
+    setMyExternalVideoPrefToFactoryDefaults(getMyExternalVideoPref());
+    SetDisplayProvider([] {
+        return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080), CLongRect_AC(1920, 0, 3840, 1080) };
+    });
+    {
+        TExternalVideoWindowServer server;
+        server.DoInit();
+        ASSERT_NE(server.GetWindow(1), nullptr);
+        Click(MakeOSType("demo"));
+        ASSERT_NE(server.GetWindow(1)->GetDrawOffscreen(), nullptr);
+        EXPECT_EQ(CStr255_AC(static_cast<const unsigned char*>(server.GetWindow(1)->GetDrawInfo().text[3])).ToUtf8(),
+                  "Welcome.jpg");
+    }
+    SetDisplayProvider(nullptr);
+    *getMyExternalVideoPref() = savedVideo;
+    gOverlayFilesFSSpec = savedGraphics;
 }
 
 } // namespace

@@ -1,0 +1,140 @@
+// The places that put images on the customers' monitors: a new capture
+// reaching the preview views and the page's nodes, the monitors' own
+// chroma-key template, the zoom and the demonstration picture.
+
+#include "DropNodeFixture.h"
+
+#include "dropview/ExternalVideoMonitors.h"
+#include "dropview/TDropPreviewImage.h"
+#include "foundation/AppFolders.h"
+#include "preview/PreviewNotifications.h"
+#include "sittings/ExternalMonitors.h"
+
+#include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace droptest {
+namespace {
+
+class MonitorCallers : public DropNodeTest {
+protected:
+    void SetUp() override
+    {
+        DropNodeTest::SetUp();
+        fSavedVideo = *getMyExternalVideoPref();
+        fSavedCKFolder = gTemplateFSSpec2;
+        setMyExternalVideoPrefToFactoryDefaults(getMyExternalVideoPref());
+        SetDisplayProvider([] {
+            return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080), CLongRect_AC(1920, 0, 3840, 1080) };
+        });
+        fServer = std::make_unique<TExternalVideoWindowServer>();
+        fServer->DoInit();
+    }
+    void TearDown() override
+    {
+        fServer.reset();
+        SetDisplayProvider(nullptr);
+        *getMyExternalVideoPref() = fSavedVideo;
+        gTemplateFSSpec2 = fSavedCKFolder;
+        DropNodeTest::TearDown();
+    }
+    TExternalVideoWindow* Monitor() const { return fServer->GetWindow(1); }
+    std::string ShownName() const
+    {
+        return CStr255_AC(static_cast<const unsigned char*>(Monitor()->GetDrawInfo().text[kStampFileName])).ToUtf8();
+    }
+
+    std::unique_ptr<TExternalVideoWindowServer> fServer;
+    tExternalVideoPrefStruct fSavedVideo {};
+    FSSpec fSavedCKFolder {};
+};
+
+TEST_F(MonitorCallers, ANewCaptureReachesTheMonitorsWhenTheInputAsksForIt)
+{
+    TDropPreviewImage* node = NewNode(CRect_AC(0, 0, 300, 200));
+    TImageFileObject* image = NewImage("IMG_0001.jpg");
+    node->PreviewImage(image, true);
+    ASSERT_NE(node->GetPreviewOffscreen(), nullptr);
+
+    getMyInputPrefs()->doAutoPreviewNewImageToExtMon = 0;
+    node->DoUpdate(kNewFilesInPolledFolder, nullptr, image, nullptr);
+    EXPECT_EQ(Monitor()->GetDrawOffscreen(), nullptr);
+
+    getMyInputPrefs()->doAutoPreviewNewImageToExtMon = 1;
+    for (short mode : { short(1), short(4) }) {
+        InMode(mode);
+        node->DoUpdate(kNewFilesInPolledFolder, nullptr, image, nullptr);
+        ASSERT_NE(Monitor()->GetDrawOffscreen(), nullptr) << mode;
+        EXPECT_EQ(ShownName(), "IMG_0001.jpg") << mode;
+        // The quadrant picture, fitted to the monitor: red at the top left.
+        const CRect_AC b = BoundsOf(Monitor()->GetDrawOffscreen());
+        EXPECT_EQ(b.Height(), 1080);
+        EXPECT_EQ(imagingtest::Pixel(Monitor()->GetDrawOffscreen(), 10, 10) & 0xFFFFFFu, Argb(kRed) & 0xFFFFFFu);
+        Monitor()->SetDrawOffscreenNew(nullptr);
+    }
+}
+
+TEST_F(MonitorCallers, OnAKeyedPageTheMonitorsShowTheKeyedPage)
+{
+    // The preview window's page is this page.
+    class KeyedWindow : public ModeWindow {
+    public:
+        explicit KeyedWindow(TView* main)
+            : ModeWindow(5)
+            , fMain(main)
+        {
+        }
+        TView* GetPreviewMainView(short) const override { return fMain; }
+        TView* fMain;
+    };
+    auto* main = new TView();
+    fPage->SetIdentifier(MakeOSType("view"));
+    main->AddSubView(fPage);
+    TDropPreviewImage* node = NewNode(CRect_AC(0, 0, 300, 200));
+    TImageFileObject* image = NewImage("IMG_0002.jpg");
+    node->PreviewImage(image, true);
+    KeyedWindow window(main);
+    getMyInputPrefs()->doAutoPreviewNewImageToExtMon = 1;
+    getMyNewOneUpPrefs()->showWhatWhenZooming = 1;
+    node->DoUpdate(kNewFilesInPolledFolder, nullptr, image, nullptr);
+    ASSERT_NE(Monitor()->GetDrawOffscreen(), nullptr);
+    EXPECT_EQ(ShownName(), "IMG_0002.jpg");
+    main->RemoveSubView(fPage);
+    delete main;
+}
+
+TEST_F(MonitorCallers, TheMonitorsTemplateIsFoundInItsFolderWhateverTheCase)
+{
+    const std::string folder = filetest::Scratch("CK Templates");
+    gTemplateFSSpec2 = filetest::FolderSpec(folder);
+    // Without the preview window, and without the file, there is nothing.
+    EXPECT_EQ(doPreviewWithExternalVideoGraphic(1), nullptr);
+    std::filesystem::create_directories(folder + "/externalDisplayTemplate");
+    WriteTemplate(folder + "/externalDisplayTemplate/templatels", {}, 12, 8);
+    EXPECT_EQ(doPreviewWithExternalVideoGraphic(1), nullptr) << "no preview window 'prev'";
+    EXPECT_EQ(ExternalMonitorPreviewWithGraphic(2), nullptr) << "no portrait template";
+}
+
+TEST_F(MonitorCallers, TheDemonstrationPictureGoesToTheMonitors)
+{
+    const FSSpec saved = gOverlayFilesFSSpec;
+    const std::string graphics = filetest::Scratch("Graphics");
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+    std::filesystem::create_directories(graphics + "/DemoSlides");
+    imagefixtures::WriteFile(graphics + "/DemoSlides/b.jpg", imagefixtures::MakeJPEG(300, 200, {}));
+    imagefixtures::WriteFile(graphics + "/DemoSlides/a.JPG", imagefixtures::MakeJPEG(200, 300, {}));
+    doDemoImage();
+    ASSERT_NE(Monitor()->GetDrawOffscreen(), nullptr);
+    EXPECT_EQ(ShownName(), "a.JPG");
+    gOverlayFilesFSSpec = saved;
+}
+
+} // namespace
+} // namespace droptest
