@@ -44,6 +44,13 @@ const IDType kSlideShowViewID = MakeOSType("ssvw");
 const IDType kDropPageViewID = MakeOSType("view");
 constexpr short kWaitProgressWindowID = 9003;
 
+// The identifier of four characters held in `id`.
+IDType IdOf(const char* id)
+{
+    return IDType(static_cast<unsigned char>(id[0])) << 24 | IDType(static_cast<unsigned char>(id[1])) << 16
+        | IDType(static_cast<unsigned char>(id[2])) << 8 | IDType(static_cast<unsigned char>(id[3]));
+}
+
 // A record freed on every path of the call that took it.
 using OwnedInfo = std::unique_ptr<TExternalWindowInfo>;
 
@@ -612,7 +619,7 @@ short TExternalVideoWindowServer::PromptAndDisplayImage(TExternalWindowInfo* inf
         }
         if (chooser) {
             auto picture = [chooser](const char* id, GWorldPtr world) {
-                if (auto* view = dynamic_cast<TOffscreenPicture*>(chooser->FindSubView(MakeOSType(id)))) {
+                if (auto* view = dynamic_cast<TOffscreenPicture*>(chooser->FindSubView(IdOf(id)))) {
                     view->SetDoDisposeOffscreen(false);
                     view->SetOffscreen(world);
                 }
@@ -625,7 +632,7 @@ short TExternalVideoWindowServer::PromptAndDisplayImage(TExternalWindowInfo* inf
                 if (k <= fNumberOfMonitors)
                     picture(id, fWindows[k] ? fWindows[k]->GetDrawOffscreen() : nullptr);
                 std::snprintf(id, sizeof id, "mon%d", int(k));
-                auto* button = dynamic_cast<TButton*>(chooser->FindSubView(MakeOSType(id)));
+                auto* button = dynamic_cast<TButton*>(chooser->FindSubView(IdOf(id)));
                 if (!button)
                     continue;
                 if (k <= fNumberOfMonitors) {
@@ -641,7 +648,7 @@ short TExternalVideoWindowServer::PromptAndDisplayImage(TExternalWindowInfo* inf
             for (short k = 1; k <= fNumberOfMonitors; ++k) {
                 char id[5];
                 std::snprintf(id, sizeof id, "mon%d", int(k));
-                if (answer == MakeOSType(id))
+                if (answer == IdOf(id))
                     chosen = k;
             }
         }

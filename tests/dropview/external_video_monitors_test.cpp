@@ -36,6 +36,12 @@ namespace {
 
 using Displays = std::vector<CLongRect_AC>;
 
+IDType IdOf(const char* id)
+{
+    return IDType(static_cast<unsigned char>(id[0])) << 24 | IDType(static_cast<unsigned char>(id[1])) << 16
+        | IDType(static_cast<unsigned char>(id[2])) << 8 | IDType(static_cast<unsigned char>(id[3]));
+}
+
 Displays Row(int count)
 {
     Displays displays;
@@ -207,7 +213,7 @@ TEST_F(ExternalMonitors, TheChooserOffersTheLabelledMonitorsAndShowsOnTheOneClic
         SetModalResponder([&seen, press](TWindow* window) -> IDType {
             seen.titles.clear();
             for (const char* id : { "mon1", "mon2", "mon3", "mon4", "mon5" }) {
-                auto* button = dynamic_cast<TButton*>(window->FindSubView(MakeOSType(id)));
+                auto* button = dynamic_cast<TButton*>(window->FindSubView(IdOf(id)));
                 CStr255_AC text;
                 if (button)
                     button->GetText(text);
@@ -215,7 +221,7 @@ TEST_F(ExternalMonitors, TheChooserOffersTheLabelledMonitorsAndShowsOnTheOneClic
             }
             auto* mon5 = dynamic_cast<TNativeControl*>(window->FindSubView(MakeOSType("mon5")));
             seen.mon5Enabled = mon5 && mon5->GetWidget() && mon5->GetWidget()->isEnabled();
-            if (auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(MakeOSType(press))))
+            if (auto* control = dynamic_cast<TNativeControl*>(window->FindSubView(IdOf(press))))
                 if (auto* button = qobject_cast<QAbstractButton*>(control->GetWidget()))
                     button->click();
             return kNoIdentifier;
@@ -448,7 +454,9 @@ TEST_F(ExternalMonitors, TheTextsComeFromTheSittingTheImageAndThePackage)
     handler.SetPackageName(CStr255_AC("Gold Package"));
     setCurrentInputHandler(&handler);
     auto* file = new TFile();
-    file->Specify(NSStringFilePathToFSSpec(QString::fromStdString(folder + "/IMG_0042.JPG")));
+    FSSpec fileSpec {};
+    ASSERT_EQ(PathToFSSpec(folder + "/IMG_0042.JPG", &fileSpec), noErr);
+    file->Specify(fileSpec);
     TImageFileObject image;
     image.SetFile(file);
     GWorldPtr picture = Keep(Solid(30, 20, kRed));
