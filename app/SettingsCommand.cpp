@@ -82,7 +82,7 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     // set up stay as they are). The graphics category chosen in the panel
     // becomes the current one.
     if (fExternalVideoServer) {
-        fExternalVideoServer->SetDoUseExternalWindows(useExternalVideoMonitors());
+        fExternalVideoServer->SetDoUseExternalWindows(getMyExternalVideoPref()->useExternalVideoMonitors != 0);
         fExternalVideoServer->DoInit();
     }
     {

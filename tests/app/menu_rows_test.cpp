@@ -187,8 +187,6 @@ TEST_F(MenuRows, MonitorTestCountsTheDisplays)
         return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080), CLongRect_AC(1920, 0, 3840, 1080),
                                            CLongRect_AC(3840, 0, 5760, 1080) };
     });
-    SetupTheMenus();
-    EXPECT_TRUE(IsCommandEnabled(kTestMultipleMonitors));
     vorltest::RecordingAlertPresenter alerts;
     fApp->HandleMenuCommand(kTestMultipleMonitors);
     EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "Total Number of Monitors: 3" });

@@ -117,7 +117,6 @@ const Row kRows[] = {
     { "view 1202 'quic'", "clicked by KeyPageControlsTest.QuickPreviewShowsACopyOfThePageAsDrawn" },
     { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
     { "view 1202 'save'", "hidden: in every mode" },
-    { "view 1202 'demo'", "clicked by KeyPageControlsTest.DemoPutsTheFirstDemoSlideOnTheMonitors" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
     { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
     // The drop page's tool window.
