@@ -14,6 +14,7 @@
 #include "dropview/TPickOverlayWindow.h"
 #include "editor/GraphicsCategoryPickers.h"
 #include "editor/GraphicsFolderPopup.h"
+#include "editor/GraphicsFolderPrefs.h"
 #include "editor/SelectOverlayFolderWindow.h"
 #include "foundation/AppFolders.h"
 #include "foundation/DataDragger.h"
@@ -165,7 +166,7 @@ TEST(OverlayFrameDraggerTest, TheDraggedDistanceMovesTheViewAndItsObjectInTempla
         if (row.factor == 1.0f) {
             EXPECT_EQ(object->fX, 1.5f);
             EXPECT_EQ(object->fY, 2.0f);
-            EXPECT_EQ(object->fBounds, CLongRect_AC(X2Fix(108), X2Fix(216), X2Fix(180), X2Fix(288)));
+            EXPECT_EQ(object->fBounds, CLongRect_AC(X2Fix(108), X2Fix(144), X2Fix(180), X2Fix(216)));
         }
         // Every node loads its picture again, once, with the overlays to be
         // drawn anew.
@@ -199,6 +200,10 @@ protected:
         WriteSolidPNG(fGraphics + "/LOGOS B/Logo.png", qRgb(0, 160, 0));
         WriteSolidPNG(fGraphics + "/CUT-OUT FILES/Cut.png", qRgb(0, 0, 255));
         gOverlayFilesFSSpec = filetest::FolderSpec(fGraphics);
+        // The graphics windows the preview window makes start on the
+        // preference's category.
+        fSavedFolderPrefs = *getMySelectOverlayfolderPrefs();
+        std::memcpy(getMySelectOverlayfolderPrefs()->name, "\x07LOGOS A", 8);
         setCurrentCategory(TemplatePascalStr<32>("LOGOS A"));
         fTemplates = filetest::Scratch("Templates");
         gTemplateFSSpec = filetest::FolderSpec(fTemplates);
@@ -214,6 +219,7 @@ protected:
         gTemplateFSSpec2 = fSavedCKTemplates;
         gOverlayFilesFSSpec = fSavedGraphics;
         setCurrentCategory(TemplatePascalStr<32>());
+        *getMySelectOverlayfolderPrefs() = fSavedFolderPrefs;
         ResetLayoutRecordClasses();
         fApplication.reset();
     }
@@ -281,6 +287,7 @@ protected:
     FSSpec fSavedTemplates {};
     FSSpec fSavedCKTemplates {};
     FSSpec fSavedGraphics {};
+    tSelectOverlayfolderPrefStruct fSavedFolderPrefs {};
     tNewCanvasSizesVersion14* fSavedCanvas { nullptr };
     tNewCanvasSizesVersion14 fCanvas {};
 };
