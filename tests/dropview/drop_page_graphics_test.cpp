@@ -320,14 +320,14 @@ TEST_F(DropPageGraphicsTest, OptionDraggingAFrameGraphicMovesItAndOpensItsGraphi
 
     // While the mouse was down a grey outline of the moved frame stood over
     // the page (every other pixel of its top edge turned); after the release
-    // the graphic covers that edge.
+    // the target's black frame covers that edge whole.
     ASSERT_FALSE(whileDragging.isNull());
     const QImage surface = window->GetSurfaceImage();
     int turned = 0, covered = 0;
     const int edge = int(after.top), width = int(after.right - after.left);
     for (int h = int(after.left); h < int(after.right); ++h) {
         turned += whileDragging.pixel(h, edge) != beforeDrag.pixel(h, edge);
-        covered += Near(surface.pixel(h, edge), 0, 0, 255);
+        covered += Near(surface.pixel(h, edge), 0, 0, 0);
     }
     EXPECT_GE(turned, width / 3);
     EXPECT_LE(turned, width * 2 / 3) << "grey: not every pixel";
@@ -353,14 +353,18 @@ TEST_F(DropPageGraphicsTest, OptionDraggingAFrameGraphicMovesItAndOpensItsGraphi
     EXPECT_FALSE(Near(surface.pixel(int(after.left) + 2, int(after.top) + 10), 0, 0, 0));
 
     // Another Option-click opens no second window.
-    vorltest::ClickInWindow(window, Middle(frame), Qt::AltModifier);
+    OptionDrag(Middle(frame), 0, 0);
     int open = 0;
     for (TWindow* w : GetWindowList())
         open += w->GetIdentifier() == MakeOSType("horo");
     EXPECT_EQ(open, 1);
 
     // A click elsewhere on the page closes the window and takes the frame away.
-    vorltest::ClickInWindow(window, CLongPoint_AC(after.left - 5, after.bottom + 30));
+    {
+        const CLongPoint_AC elsewhere(after.left - 5, after.bottom + 30);
+        vorltest::ScriptedInput input(vorltest::ScriptedInput::HoldAt(Global(window, elsewhere), 1));
+        vorltest::ClickInWindow(window, elsewhere);
+    }
     window->UpdateWindow();
     EXPECT_EQ(GraphicsWindow(), nullptr);
     EXPECT_EQ(frame->GetPickerWindow(), nullptr);
