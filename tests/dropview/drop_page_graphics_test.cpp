@@ -429,8 +429,10 @@ TEST_F(DropPageGraphicsTest, AGraphicDraggedOutOfThePickerReplacesOnlyTheGraphic
     OptionDrag(Middle(frame), 0, 0);
     TWindow* graphics = GraphicsWindow();
     ASSERT_NE(graphics, nullptr);
-    // Out of the way of the page.
+    // The graphics window and the print toolbar out of the way of the page.
     graphics->SetFrame(CLongRect_AC(0, 740, 800, 880), true);
+    if (TWindow* toolbar = FindWindowWithIdentifier(MakeOSType("swmd")))
+        toolbar->SetFrame(CLongRect_AC(900, 600, 1400, 700), true);
     auto* picker = dynamic_cast<TFolderOverlayList*>(graphics->FindSubView(MakeOSType("smpc")));
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->GetNumberOfColumns(), 2);
@@ -616,7 +618,8 @@ TEST_F(DropPageGraphicsTest, ChangeGraphicAsksWhichOfSeveralGraphicsToChange)
     SetModalResponder([&](TWindow*) { ++posed; return MakeOSType("canc"); });
     ASSERT_TRUE(vorltest::ClickControl(addg, &why)) << why;
     EXPECT_EQ(posed, 2);
-    EXPECT_EQ(GraphicsWindow(), nullptr);
+    EXPECT_FALSE(overlays[4]->IsTarget());
+    EXPECT_FALSE(overlays[0]->IsTarget());
 }
 
 TEST_F(DropPageGraphicsTest, ChangeGraphicWithOneOrNoGraphicAsksNothing)
