@@ -118,6 +118,7 @@
 #include "dropview/TOneUpPreviewImage.h"
 #include "dropview/TShiftAndZoomWindow.h"
 #include "dropview/TOverlayView.h"
+#include "dropview/TPickOverlayWindow.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/ColorAdjustSheet.h"
 #include "preview/CIFilterColorAdjustViews.h"
@@ -290,6 +291,8 @@ void RegisterMacAppClasses()
     RegisterViewClass(ClassName_TDropPreviewImage, _DefaultConstructor_TDropPreviewImage,
                       typeid(TDropPreviewImage).name());
     RegisterViewClass(ClassName_TOverlayView, _DefaultConstructor_TOverlayView, typeid(TOverlayView).name());
+    RegisterViewClass(ClassName_TPickOverlayWindow, _DefaultConstructor_TPickOverlayWindow,
+                      typeid(TPickOverlayWindow).name());
     RegisterViewClass(ClassName_TDragAndDropToolWindow, _DefaultConstructor_TDragAndDropToolWindow,
                       typeid(TDragAndDropToolWindow).name());
     RegisterDragAndDropToolViewClasses();

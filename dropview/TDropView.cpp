@@ -3,7 +3,9 @@
 #include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/TDragAndDropToolWindow.h"
 #include "dropview/TDropPreviewImage.h"
+#include "dropview/TFrameDragger.h"
 #include "dropview/TOverlayView.h"
+#include "dropview/TPickOverlayWindow.h"
 
 #include "chromakey/TRGBValuesView.h"
 #include "foundation/CropGeometry.h"
@@ -13,7 +15,9 @@
 #include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
+#include "layout/OverlayFiles.h"
 #include "layout/TBaseTextObject.h"
+#include "layout/TFileOverlayObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TNodeViewObject.h"
 #include "print/view/NodePages.h"
@@ -30,7 +34,9 @@
 #include "base/CList_AC.h"
 #include "base/CStr255_AC.h"
 #include "base/MacException_AC.h"
+#include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/Pictures.h"
@@ -371,7 +377,67 @@ bool TDropView::HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoin
                 node->DoZoomImage2(zooming);
         return true;
     }
+
+    // Option on a graphic: its frame follows the mouse.
+    const UInt16 keys = event ? event->GetModifiers() : GetCurrentKeyModifiers();
+    if (keys & optionKey) {
+        const std::vector<TView*>& views = GetSubViews();
+        for (auto it = views.rbegin(); it != views.rend(); ++it) {
+            TView* view = *it;
+            if (!view->IsShown() || view->GetIdentifier() != kOverlayViewID || !view->GetFrame().Contains(point))
+                continue;
+            auto* overlay = dynamic_cast<TOverlayView*>(view);
+            if (!overlay)
+                break;
+            TOverlayFrameDragger dragger(point, this, overlay->GetFrame(), overlay);
+            dragger.DoIt();
+            auto* file = dynamic_cast<TFileOverlayObject*>(overlay->GetOverlayObject());
+            if (file && file->GetObjectType() == kFileOverlayObjectTag && file->fOverlayKind == 1) {
+                overlay->BecomeTarget();
+                return true;
+            }
+            break;
+        }
+    }
+
+    // A click elsewhere: the graphic of the page that was the target gives
+    // it up (its graphics window closes).
+    if (gApplication)
+        if (auto* targeted = dynamic_cast<TOverlayView*>(gApplication->GetTarget());
+            targeted && targeted->GetSuperView() == this)
+            targeted->ResignTarget(true);
     return TPrintView::HandleMouseDown(point, event, hysteresis, type);
+}
+
+void TDropView::UpdateRelativeGraphics()
+{
+    const std::vector<TView*> views = GetSubViews();
+    for (TView* view : views)
+        if (view->GetIdentifier() == kOverlayViewID)
+            if (auto* overlay = dynamic_cast<TOverlayView*>(view))
+                overlay->UpdateRelativeGraphics();
+}
+
+void TDropView::GetGraphicToChange()
+{
+    std::vector<TOverlayView*> changeable;
+    const std::vector<TView*>& views = GetSubViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        auto* overlay = (*it)->GetIdentifier() == kOverlayViewID ? dynamic_cast<TOverlayView*>(*it) : nullptr;
+        auto* file = overlay ? dynamic_cast<TFileOverlayObject*>(overlay->GetOverlayObject()) : nullptr;
+        if (file && file->GetObjectType() == kFileOverlayObjectTag && file->fOverlayKind == 1
+            && !(file->fCategory == kCutOutFilesCategory))
+            changeable.push_back(overlay);
+    }
+    if (changeable.size() == 1) {
+        changeable.front()->BecomeTarget();
+        return;
+    }
+    if (changeable.empty())
+        return;
+    TOverlayView* chosen = ChooseOverlayToChange(changeable);
+    if (chosen)
+        chosen->BecomeTarget();
 }
 
 OSType TDropView::GetCurrentTool() const

@@ -137,9 +137,21 @@ public:
     OSType GetCurrentTool() const override;
     // A double click on a key page (modes 5 and 6) with showWhatWhenZooming
     // 1 or 2 previews the keyed page through the first node, and is taken
-    // whether or not it did; other clicks go to the sub-views.
+    // whether or not it did. An Option-press on a graphic ('ovly') drags its
+    // frame across the page; a file overlay of its own category then becomes
+    // the target (its graphics window opens) and the click is done. Other
+    // clicks take the target from a graphic of the page and go to the
+    // sub-views, topmost first.
     bool HandleMouseDown(CLongPoint_AC point, TToolboxEvent* event, CPoint_AC hysteresis,
                          EMouseDownType type) override;
+    // Every graphic of the page ('ovly') that follows the current record or
+    // category takes its graphic again.
+    void UpdateRelativeGraphics() override;
+    // The page's file overlays of their own category (not "CUT-OUT FILES"),
+    // topmost first: with several the operator chooses one in window 1130,
+    // and 'ok  ' makes it the target; a single one becomes the target at
+    // once; with none nothing happens.
+    void GetGraphicToChange() override;
     // Makes the drag-and-drop tool window (view resource 1204) on first use
     // and attaches it to the page, then opens it in front.
     void ShowToolWindow();

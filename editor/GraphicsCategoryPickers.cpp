@@ -8,6 +8,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/CloseWindowCommand.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/DataDragger.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
@@ -430,11 +431,18 @@ void TFolderOverlayList::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* eve
 
     GridCell cell;
     const bool inACell = IdentifyPoint(where, cell) == inCell;
-    // A click on the selected column would drag its graphic out onto the
-    // drop page; any other column is selected.
-    if (inACell && cell.column != GetLastSelectedColumn() && CanSelectCell(cell) && gApplication)
-        gApplication->PostCommand(new TColumnSelectCommand(this, where, event && event->IsShiftKeyPressed(),
-                                                           event && event->IsCommandKeyPressed()));
+    // A click on the selected column drags its graphic out onto the drop
+    // page; any other column is selected.
+    if (inACell && gApplication) {
+        if (cell.column == GetLastSelectedColumn()) {
+            auto* package = new TOverlayPackage;
+            package->IOverlayPackage(this, where, kOverlayFlavour, GetCellRect(cell), cell.column);
+            gApplication->PostCommand(NewDataDragger(package));
+        } else if (CanSelectCell(cell)) {
+            gApplication->PostCommand(new TColumnSelectCommand(this, where, event && event->IsShiftKeyPressed(),
+                                                               event && event->IsCommandKeyPressed()));
+        }
+    }
     if (event && event->GetClickCount() > 1) {
         SetNewOverlaySettings(GetLastSelectedColumn());
         if (TView* super = GetSuperView())

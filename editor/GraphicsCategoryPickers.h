@@ -124,8 +124,10 @@ public:
     TFolderOverlayList* Clone() const override { return new TFolderOverlayList(*this); }
 
     void DoPostCreate(TDocument* itsDocument) override;
-    // In windows 'horo' and 'ouol' only: a click on another column selects
-    // it, a double click applies the selected column; Apply and Clear follow.
+    // In windows 'horo' and 'ouol' only: a click on the selected column drags
+    // its graphic out ('ovly', onto the overlay the picker edits), a click on
+    // another column selects it, a double click applies the selected column;
+    // Apply and Clear follow.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
     // Row 1 the thumbnail, scaled down to fit and centred; row 2 the name,
     // 9-point Geneva, centred.
@@ -159,6 +161,7 @@ public:
     // Links the picker to the overlay view whose file overlay it edits
     // (null unlinks it). The view keeps the picker's window open.
     void SetOverlayView(DropOverlayForLayout* view) { fOverlayView = view; }
+    DropOverlayForLayout* GetOverlayView() const { return fOverlayView; }
 
 protected:
     DropOverlayForLayout* fOverlayView { nullptr };

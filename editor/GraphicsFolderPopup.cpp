@@ -3,6 +3,7 @@
 #include "editor/GraphicsCategoryPickers.h"
 #include "editor/GraphicsFolderPrefs.h"
 #include "layout/CurrentCategory.h"
+#include "layout/DropViewPlacing.h"
 
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
@@ -80,4 +81,6 @@ void TGraphicsFolderPopupView::DoEvent(EventNumber eventNumber, TEventHandler* s
     if (auto* picker = WindowPicker(this))
         picker->SetCategory(text);
     setCurrentCategory(TemplatePascalStr<32>::FromBytes(text.Bytes()));
+    // The drag-and-drop page shows the graphics of the new category.
+    UpdatePreviewPageRelativeGraphics();
 }

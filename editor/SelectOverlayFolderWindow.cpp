@@ -5,6 +5,7 @@
 #include "editor/GraphicsFolderPrefs.h"
 #include "editor/TSelectOverlayfolderPrefs.h"
 #include "layout/CurrentCategory.h"
+#include "layout/DropViewPlacing.h"
 #include "layout/GraphicsLibrary.h"
 
 #include "imaging/OffscreenPicture.h"
@@ -65,11 +66,14 @@ void SelectCategoryItem(TPopup* popup, const CStr255_AC& category)
     }
 }
 
-// A category chosen in a graphics-folder pop-up becomes the current one.
+// A category chosen in a graphics-folder pop-up becomes the current one;
+// the drag-and-drop page shows the graphics of the new category.
 void FollowChosenCategory(const CStr255_AC& text)
 {
-    if (!(text == CStr255_AC(getCurrentCategory())))
-        setCurrentCategory(AsCategory(text));
+    if (text == CStr255_AC(getCurrentCategory()))
+        return;
+    setCurrentCategory(AsCategory(text));
+    UpdatePreviewPageRelativeGraphics();
 }
 
 } // namespace

@@ -84,9 +84,8 @@ void TDataPackage::IDataPackage(TView* view, const CLongPoint_AC& pointInView, u
     fCurrentWindow = nullptr;
 }
 
-void TLayoutObjectPackage::ILayoutObjectPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long type,
-                                                const CLongRect_AC& frameInView, unsigned long objectTag,
-                                                short objectNumber)
+void TFramedPackage::IFramedPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long type,
+                                    const CLongRect_AC& frameInView)
 {
     IDataPackage(view, pointInView, type);
     CLongPoint_AC topLeft(frameInView.left, frameInView.top);
@@ -94,22 +93,33 @@ void TLayoutObjectPackage::ILayoutObjectPackage(TView* view, const CLongPoint_AC
     ViewToGlobalPt(view, topLeft);
     ViewToGlobalPt(view, bottomRight);
     fFrame = CLongRect_AC(topLeft.h, topLeft.v, bottomRight.h, bottomRight.v);
+}
+
+void TFramedPackage::Offset(const CLongPoint_AC& delta)
+{
+    fFrame.Offset(delta.h, delta.v);
+}
+
+void TFramedPackage::Draw()
+{
+    const Rect r = fFrame.ToRect();
+    FrameRect(&r);
+}
+
+void TLayoutObjectPackage::ILayoutObjectPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long type,
+                                                const CLongRect_AC& frameInView, unsigned long objectTag,
+                                                short objectNumber)
+{
+    IFramedPackage(view, pointInView, type, frameInView);
     fObjectTag = objectTag;
     fObjectNumber = objectNumber;
 }
 
-void TLayoutObjectPackage::Offset(const CLongPoint_AC& delta)
+void TOverlayPackage::IOverlayPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long flavour,
+                                      const CLongRect_AC& frameInView, short overlayNumber)
 {
-    fFrame.left += delta.h;
-    fFrame.right += delta.h;
-    fFrame.top += delta.v;
-    fFrame.bottom += delta.v;
-}
-
-void TLayoutObjectPackage::Draw()
-{
-    const Rect r = fFrame.ToRect();
-    FrameRect(&r);
+    IFramedPackage(view, pointInView, flavour, frameInView);
+    fOverlayNumber = overlayNumber;
 }
 
 // ---- Handlers --------------------------------------------------------------------------

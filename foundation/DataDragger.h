@@ -48,18 +48,42 @@ public:
     TWindow* fCurrentWindow { nullptr };
 };
 
-// A new layout object dragged from the layout editor's tool palette ('layo').
-class TLayoutObjectPackage : public TDataPackage {
+// A package dragged as a frame: its outline follows the mouse.
+class TFramedPackage : public TDataPackage {
 public:
-    void ILayoutObjectPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long type,
-                              const CLongRect_AC& frameInView, unsigned long objectTag, short objectNumber);
+    // The base's set-up, then both corners of `frameInView` (in `view`'s
+    // coordinates) made global.
+    void IFramedPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long type,
+                        const CLongRect_AC& frameInView);
+    // Moves the frame.
     void Offset(const CLongPoint_AC& delta) override;
     // Frames fFrame with the current pen.
     void Draw() override;
 
     CLongRect_AC fFrame; // global coordinates
+};
+
+// A new layout object dragged from the layout editor's tool palette ('layo').
+class TLayoutObjectPackage : public TFramedPackage {
+public:
+    void ILayoutObjectPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long type,
+                              const CLongRect_AC& frameInView, unsigned long objectTag, short objectNumber);
+
     unsigned long fObjectTag { 0 };
     short fObjectNumber { 0 };
+};
+
+// A graphic dragged out of a graphics category picker ('ovly') onto the
+// overlay view whose graphic the picker edits; the number is the picker's
+// column. The package names the graphic; it owns nothing.
+inline constexpr unsigned long kOverlayFlavour = MakeOSType("ovly");
+
+class TOverlayPackage : public TFramedPackage {
+public:
+    void IOverlayPackage(TView* view, const CLongPoint_AC& pointInView, unsigned long flavour,
+                         const CLongRect_AC& frameInView, short overlayNumber);
+
+    short fOverlayNumber { 0 };
 };
 
 // Called with the target view, the drop point in the view's coordinates and

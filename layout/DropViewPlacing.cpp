@@ -6,11 +6,13 @@
 
 #include "foundation/DateUtilities.h"
 #include "imaging/Offscreen.h"
+#include "prefs/AppMode.h"
 
 #include "base/CStr255_AC.h"
 #include "base/MacException_AC.h"
 #include "framework/View.h"
 #include "framework/ViewResources.h"
+#include "framework/Window.h"
 #include "system/Log.h"
 
 #include <algorithm>
@@ -20,6 +22,19 @@
 DropPageForLayout* AsDropPage(TView* view)
 {
     return dynamic_cast<DropPageForLayout*>(view);
+}
+
+void UpdatePreviewPageRelativeGraphics()
+{
+    TWindow* preview = FindWindowWithIdentifier(MakeOSType("prev"));
+    if (!preview)
+        return;
+    const short mode = getAppMode();
+    if (mode != 3 && mode != 5 && mode != 6)
+        return;
+    DropPageForLayout* page = AsDropPage(preview->FindSubView(MakeOSType("view")));
+    if (page && page->GetNumberOfCertainObject(kFileOverlayObjectTag) > 0)
+        page->UpdateRelativeGraphics();
 }
 
 TView* CreateDropSubView(TView* page, short resource)

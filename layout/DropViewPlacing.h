@@ -70,6 +70,13 @@ public:
     virtual short GetNumberOfCertainObject(OSType tag) const = 0;
     // The page's first sub-view with `identifier` ('pict': image nodes), else null.
     virtual TView* GetFirstViewOfType(OSType identifier) const = 0;
+    // The page's graphics that follow the current record or category take
+    // their graphics again.
+    virtual void UpdateRelativeGraphics() = 0;
+    // The operator picks which of the page's fixed-category graphics to
+    // change (asked when there are several); it becomes the target and opens
+    // its graphics window.
+    virtual void GetGraphicToChange() = 0;
     // The page as last drawn (the page keeps it), else null.
     virtual GWorldPtr GetDrawOffscreen() const = 0;
     // The keyed page at `dpi` with the pictures the nodes show now: a new
@@ -222,6 +229,11 @@ struct DropPlacement {
 
 // The page of a view that is one (the layout objects get it as a view).
 DropPageForLayout* AsDropPage(TView* view);
+
+// After the current graphics category changed: the drag-and-drop page of
+// the open preview window (modes 3, 5 and 6) takes the graphics that follow
+// the category again, when it holds a file overlay.
+void UpdatePreviewPageRelativeGraphics();
 
 // A sub-view made from `resource` inside `page` (no document, at the zero
 // point); null, logged, when it cannot be made.

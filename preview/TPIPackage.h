@@ -13,17 +13,12 @@ class TImageFileObject;
 inline constexpr unsigned long kThumbnailImageFlavour = MakeOSType("prim");
 inline constexpr unsigned long kNodeImageFlavour = MakeOSType("drim");
 
-class TPIPackage : public TDataPackage {
+class TPIPackage : public TFramedPackage {
 public:
     // The base's set-up (the click point made global); `frame` (in `view`'s
     // coordinates) made global; the image kept.
     void IPIPackage(TView* view, const CLongPoint_AC& point, unsigned long flavour, const CLongRect_AC& frame,
                     TImageFileObject* image);
-    // Moves the frame.
-    void Offset(const CLongPoint_AC& delta) override;
-    // Outlines the frame in the current port.
-    void Draw() override;
 
-    CLongRect_AC fFrame; // global coordinates
     TImageFileObject* fImage { nullptr };
 };

@@ -89,6 +89,8 @@ constexpr IDType kCropPopupID = MakeOSType("crop");
 constexpr IDType kEditID = MakeOSType("edit");
 constexpr IDType kSaveID = MakeOSType("save");
 constexpr IDType kChangeGraphicID = MakeOSType("addg");
+// The graphics window of a page graphic.
+constexpr IDType kGraphicsWindowID = MakeOSType("horo");
 constexpr IDType kShiftAndZoomID = MakeOSType("shzb");
 constexpr IDType kChooseTemplateID = MakeOSType("chtm");
 constexpr IDType kQuickPreviewID = MakeOSType("quic");
@@ -626,10 +628,9 @@ void TPreviewImageWindow::SetControls(short mode)
 {
     ShowAndEnableControl(this, kEditID, mode >= 4 && mode <= 6);
     ShowControl(this, kSaveID, false);
-    ShowControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
-    // Modes 5 and 6 change the graphic of the page, which comes with the
-    // page's graphics windows; mode 4's one-up view changes its own.
-    EnableControl(FindSubView(kChangeGraphicID), mode == 4);
+    // Mode 4's one-up view changes its own graphic; modes 5 and 6 the
+    // graphics of the page.
+    ShowAndEnableControl(this, kChangeGraphicID, mode >= 4 && mode <= 6);
     ShowControl(this, kChooseTemplateID, mode == 5 || mode == 6);
     EnableControl(FindSubView(kChooseTemplateID), mode == 5 || mode == 6);
 }
@@ -1033,9 +1034,17 @@ void TPreviewImageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
         break;
     case kEditID: EditPageImage(*this); break;
     case kChangeGraphicID:
-        if (eventNumber == mButtonHit && fMode == 4)
+        if (eventNumber != mButtonHit)
+            break;
+        if (fMode == 4) {
             if (auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(ShownPreviewView()))
                 oneUp->ChangeGraphic();
+        } else if (TWindow* graphics = FindWindowWithIdentifier(kGraphicsWindowID)) {
+            graphics->Select();
+        } else if (fMode == 5 || fMode == 6) {
+            if (DropPageForLayout* page = CurrentDropPage(*this))
+                page->GetGraphicToChange();
+        }
         break;
     case kShiftAndZoomID:
         if (eventNumber == mButtonHit && fMode == 4)

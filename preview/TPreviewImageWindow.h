@@ -12,7 +12,9 @@
 //   mode 4  '4vue' (1302): the one-up preview 'cpic' and its button 'shzb'
 //           (the shift-and-zoom window); the window's 'addg' changes its
 //           graphic
-//   modes 5 and 6 '3vue' (1308): a chroma-key template page
+//   modes 5 and 6 '3vue' (1308): a chroma-key template page; the window's
+//           'addg' brings the graphics window 'horo' to the front, else
+//           the page asks which of its graphics to change
 //
 // The views of modes 3 to 6 come from the page-layout subsystem; while their
 // view resources do not exist, entering those modes gives the window its

@@ -139,8 +139,8 @@ TEST_F(PreviewWindowTest, ModesSetControlsMenusAndMainViews)
         EXPECT_FALSE(Shown(save));
         EXPECT_EQ(Shown(addg), row.addg);
         // Mode 4's one-up view changes its own graphic and opens its
-        // shift-and-zoom window; the pages' graphics come with their windows.
-        EXPECT_EQ(Active(addg), row.mode == 4);
+        // shift-and-zoom window; the chroma-key pages change theirs.
+        EXPECT_EQ(Active(addg), row.addg);
         EXPECT_EQ(Active(MakeOSType("shzb")), row.mode == 4);
         EXPECT_EQ(Shown(chtm), row.chtm);
         EXPECT_EQ(Shown(sepi), row.sepi);
