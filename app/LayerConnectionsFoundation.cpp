@@ -25,7 +25,7 @@ void rememberFloatWindowFrame(unsigned long id, CLongRect_AC frame)
 
 short previewStripsHeight()
 {
-    return short(getThumbNailWindowHeight() + getPrintToolbarWindowHeight());
+    return short(getPrintToolbarWindowOffset() + getPrintToolbarWindowHeight());
 }
 
 bool halfSizeThumbnailStrip()

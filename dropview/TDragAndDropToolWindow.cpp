@@ -201,7 +201,7 @@ void TDragAndDropToolWindow::Activate(bool entering)
 
 CPoint_AC TDragAndDropToolWindow::GetOffset()
 {
-    return CPoint_AC(0, short(getThumbNailWindowHeight() + getPrintToolbarWindowHeight() - 3));
+    return CPoint_AC(0, short(getPrintToolbarWindowOffset() + getPrintToolbarWindowHeight() - 3));
 }
 
 // ---- Panels -------------------------------------------------------------------------------------

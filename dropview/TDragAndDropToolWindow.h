@@ -52,8 +52,8 @@ public:
     // The panel popup (any event number), then the controls; no event is
     // passed to the base.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
-    // Below the thumbnail window and the print toolbar: (h 0, v their
-    // heights less 3).
+    // Below the thumbnail window and the print toolbar: (h 0, v the
+    // toolbar's offset and height less 3).
     CPoint_AC GetOffset() override;
 
     // The page whose nodes the window works on; the resize popup follows its

@@ -159,8 +159,9 @@ bool GetRememberedFloatWindowFrame(unsigned long id, CLongRect_AC& frame);
 void RememberFloatWindowFrame(unsigned long id, CLongRect_AC frame);
 
 // The preview's strip windows, from the preview preferences (the application
-// gives both at start-up): the height of the thumbnail strip and
-// the print toolbar together (the colour adjustment window sits below both),
+// gives both at start-up): how far below the screen's top the thumbnail strip
+// and the print toolbar below it reach (the colour adjustment window sits
+// below both),
 // and whether the thumbnail strip is the half-size one (the top bar then ends
 // at the preview window).
 using PreviewStripsHeightSource = short (*)();

@@ -2,6 +2,14 @@
 
 #include "prefs/PreviewPrefs.h"
 
+namespace {
+
+// From the toolbar's place (10 below the screen's top) to 2 below the
+// preview window's top controls: 33 + 51 + 2 - 10.
+constexpr short kPrintToolbarBelowThumbnails = 76;
+
+} // namespace
+
 short getThumbNailWindowHeight()
 {
     switch (getMyPreviewPrefs()->thumbnailSize) {
@@ -17,4 +25,9 @@ short getThumbNailWindowHeight()
 short getPrintToolbarWindowHeight()
 {
     return getMyPreviewPrefs()->level == 3 ? 225 : 201;
+}
+
+short getPrintToolbarWindowOffset()
+{
+    return short(getThumbNailWindowHeight() + kPrintToolbarBelowThumbnails);
 }

@@ -6,3 +6,9 @@
 short getThumbNailWindowHeight();
 // 225 for print toolbar level 3, otherwise 201.
 short getPrintToolbarWindowHeight();
+// How far the print toolbar stands below the top of its place (10 points
+// below the screen's top): below the thumbnail window and below the preview
+// window's controls along its top, so that it covers none of them. The
+// preview window's top lies the strip's height plus 33 down; its button bar
+// and the one-up view's button row take 51 more.
+short getPrintToolbarWindowOffset();

@@ -760,8 +760,8 @@ void TPreviewImageWindow::SetFrameSizeAndCenterViewInIt(TView* view)
             file->Locate(std::max<long>(0, (size.h - fileSize.h) / 2), size.v - fileSize.v + 4, false);
         }
         // Mode 4's shift-and-zoom button stands in a row of its own at the top
-        // right (the window reaches below the screen by a few pixels, the
-        // print toolbar floats over its top left).
+        // right (the window reaches below the screen by a few pixels; the
+        // print toolbar stands below this row, over the picture's top left).
         long top = 0;
         if (TView* button = view->FindSubView(kShiftAndZoomID)) {
             const CLongPoint_AC buttonSize = button->GetSize();

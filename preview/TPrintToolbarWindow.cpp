@@ -113,7 +113,7 @@ short PrintToolbarViewFor(short level)
 
 CPoint_AC TPrintToolbarWindow::GetOffset()
 {
-    return CPoint_AC(0, getThumbNailWindowHeight());
+    return CPoint_AC(0, getPrintToolbarWindowOffset());
 }
 
 void TPrintToolbarWindow::DoPostCreate(TDocument* itsDocument)

@@ -51,7 +51,8 @@ public:
     // popup's range.
     void DoPostCreate(TDocument* itsDocument) override;
 
-    // Below the thumbnail window.
+    // Below the thumbnail window and the preview window's top controls
+    // (getPrintToolbarWindowOffset).
     CPoint_AC GetOffset() override;
     virtual void Setup() { }
     // The plain toolbar answers the key unchanged.

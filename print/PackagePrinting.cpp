@@ -216,10 +216,21 @@ short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
     if (!list)
         return 0;
     short result = 0;
+    bool checked = false;
     for (long index = 1; index <= list->GetSize(); ++index) {
         const TImageFileObject* image = list->GetImage(index);
         if (!image || image->IsStaticImage() || (markedOnly && !image->IsImageMarked()))
             continue;
+        // The package is the same for every image: one that cannot print (no
+        // package by its number, a missing template, too few marked images)
+        // tells the operator once, before the first image, and prints for
+        // none of them.
+        if (!checked) {
+            checked = true;
+            const short valid = validatePackage(fPackageNumberToPrint, short(index));
+            if (valid != 1 && valid != kEmptyPackage)
+                return -1;
+        }
         fImageNumberToPrint = short(index);
         input->SetCurrentFile(short(index));
         result = PrintPackage(); // a failed package does not stop the others

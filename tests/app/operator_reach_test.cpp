@@ -11,7 +11,10 @@
 #include "app/Vorl2000Application.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TPreviewImage.h"
+#include "preview/TTestWindowBarView.h"
 #include "prefs/InputPrefs.h"
+#include "prefs/PackageEntries.h"
+#include "system/AppleEvents.h"
 
 #include "framework/Controls.h"
 #include "framework/Events.h"
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -525,6 +529,133 @@ TEST_F(OperatorReachPreview, FloatingWindowCommandsAct)
     floating->activations = 0;
     ASSERT_TRUE(vorltest::ChooseCommand(1235, &why)) << why;
     EXPECT_EQ(floating->activations, 1);
+}
+
+// The operable controls of a window (buttons and popups) that it shows, in
+// the order the window holds them. The button bar keeps its page popup out of
+// sight below the bar in the modes without a page: that one is left out.
+void CollectShownControls(TView* view, std::vector<TView*>& out)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (!sub->IsShown())
+            continue;
+        auto* bar = dynamic_cast<TTestWindowBarView*>(view);
+        const bool pageOutOfSight = bar && !bar->GetDoShowRSET() && sub->GetIdentifier() == MakeOSType("rset");
+        if ((dynamic_cast<TButton*>(sub) || dynamic_cast<TPopup*>(sub)) && !pageOutOfSight)
+            out.push_back(sub);
+        CollectShownControls(sub, out);
+    }
+}
+
+// The shown windows as they are, so that the windows a click opens can be
+// put away again.
+std::vector<TWindow*> ShownWindows()
+{
+    std::vector<TWindow*> shown;
+    for (TWindow* window : GetWindowList())
+        if (window->IsShown())
+            shown.push_back(window);
+    return shown;
+}
+
+// The preview window as the application opens it, with its real print
+// toolbar floating where the application places it, on the screens and with
+// the toolbars of the station: in every mode, chosen with the window's own
+// mode popup, each of the window's shown and enabled controls (its button
+// bar's too) takes the operator's click; no floating window, and no text of
+// the button bar, lies over one. What a click opens is put away before the
+// next. Return, last, takes the operator back to the main window. (Mode 6
+// keeps 246 points free on the left: on a screen 1024 wide its window is
+// narrower than its row of controls.)
+TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolbarInEveryMode)
+{
+    const IDType kModePopupID = MakeOSType("pmod"), kReturnID = MakeOSType("rtrn");
+    Add("A.JPG", { 200, 0, 0 });
+    struct Case {
+        long width, height;
+        short level;
+        short lastMode;
+    };
+    for (const Case c : { Case { 1024, 768, 3, 5 }, Case { 1280, 1024, 3, 6 }, Case { 1440, 900, 3, 6 },
+                          Case { 1440, 900, 1, 6 }, Case { 1024, 768, 4, 5 }, Case { 1920, 1080, 4, 6 } }) {
+        const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) + ", toolbar level "
+            + std::to_string(c.level);
+        SCOPED_TRACE(where);
+        SetDisplayProvider([c] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, c.width, c.height) }; });
+        getMyPreviewPrefs()->level = c.level;
+        TPreviewImageWindow* window = OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(Toolbar(), nullptr);
+        ASSERT_TRUE(Toolbar()->IsShown());
+        auto* modes = dynamic_cast<TPopup*>(window->FindSubView(kModePopupID));
+        ASSERT_NE(modes, nullptr);
+        std::string why;
+        for (short mode = 1; mode <= c.lastMode; ++mode) {
+            EXPECT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << "mode " << mode << ": " << why;
+            if (window->GetMode() != mode)
+                window->DoModeChange(mode, false); // the mode the popup could not reach, to go on
+            ASSERT_EQ(window->GetMode(), mode);
+            std::vector<TView*> controls;
+            CollectShownControls(window, controls);
+            for (TView* control : controls) {
+                const std::string id = OSTypeToText(OSType(control->GetIdentifier()));
+                if (!control->IsEnabledInWindow() || control->GetIdentifier() == kReturnID)
+                    continue;
+                const std::vector<TWindow*> before = ShownWindows();
+                auto* popup = dynamic_cast<TPopup*>(control);
+                const bool clicked = popup ? vorltest::ChoosePopupItem(popup, popup->GetCurrentItem(), &why)
+                                           : vorltest::ClickControl(control, &why);
+                EXPECT_TRUE(clicked) << "mode " << mode << ", '" << id << "': " << why;
+                for (TWindow* shown : ShownWindows())
+                    if (std::find(before.begin(), before.end(), shown) == before.end())
+                        shown->Show(false, false);
+                window->Select();
+                ASSERT_EQ(window->GetMode(), mode) << "'" << id << "'";
+            }
+        }
+        TView* back = window->FindSubView(kReturnID);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(vorltest::ClickControl(back, &why)) << why;
+        gApplication->RunPostedCommands();
+        if (fApp->fPreviewWindow) {
+            ADD_FAILURE() << "Return left the preview window open";
+            fApp->fPreviewWindow->Close();
+            fApp->fPreviewWindow = nullptr;
+        }
+        EXPECT_TRUE(fApp->fMainWindow->IsShown());
+    }
+}
+
+// Without packages, each of the toolbar's package prints tells the operator
+// so once for one choice, however many images the sitting holds.
+TEST_F(OperatorReachPreview, WithoutPackagesOnePackagePrintShowsOneAlert)
+{
+    Add("A.JPG", { 200, 0, 0 })->MarkImage(true);
+    Add("B.JPG", { 0, 200, 0 })->MarkImage(true);
+    Add("C.JPG", { 0, 0, 200 })->MarkImage(true);
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "A.JPG"));
+    ASSERT_EQ(GetNumberOfPackages(), 0);
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_NE(Toolbar(), nullptr);
+    auto* print = dynamic_cast<TPopup*>(Toolbar()->FindSubView(MakeOSType("pop4")));
+    ASSERT_NE(print, nullptr);
+    const struct {
+        short item;
+        const char* message;
+    } rows[] = {
+        { 10, "No packages exist; please create a package first..." }, // Print Package...
+        { 14, "Package Number 1 does not exist\u2026" }, // Print Package for All Images
+        { 15, "Package Number 1 does not exist\u2026" }, // Print Package for Marked Images
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        const std::size_t alerts = fAlerts.Alerts().size() + fAlerts.Panels().size();
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(print, row.item, &why)) << why;
+        EXPECT_EQ(fAlerts.Alerts().size() + fAlerts.Panels().size(), alerts + 1);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), row.message);
+    }
 }
 
 // Every command of the menu bar is enabled in some state the operator can

@@ -117,7 +117,7 @@ TEST_F(WindowBasesTest, SubclassOffsetsMoveTheAlignedFrame)
         // Offsets that would lift the window above the screen stop at its top.
         { "size info", [this] { return Make<TLayoutSizeInfoWindow>(1); }, CLongRect_AC(0, 0, 200, 300) },
         { "object list", [this] { return Make<TLayoutObjectListWindow>(4); }, CLongRect_AC(1080, 0, 1280, 300) },
-        { "colour adjust", [this] { return Make<TColorAdjustWindow>(1); }, CLongRect_AC(0, 397, 200, 697) },
+        { "colour adjust", [this] { return Make<TColorAdjustWindow>(1); }, CLongRect_AC(0, 473, 200, 773) },
         { "coordinates", [this] { return Make<TCoordinatesWindow>(6); }, CLongRect_AC(1080, 723, 1280, 1023) },
     };
     for (const Case& c : cases) {

@@ -208,7 +208,7 @@ TEST_F(PrintToolbarTest, LevelChoosesTheToolbarAndItsHeight)
         if (Toolbar()) {
             EXPECT_EQ(dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar()) != nullptr, c.school);
             EXPECT_EQ(Toolbar()->GetPreviewImagesWindow(), window);
-            EXPECT_EQ(Toolbar()->GetOffset(), CPoint_AC(0, getThumbNailWindowHeight()));
+            EXPECT_EQ(Toolbar()->GetOffset(), CPoint_AC(0, getPrintToolbarWindowOffset()));
             EXPECT_NE(ToolbarView<TOldLayoutView>("layo"), nullptr);
             CStr255_AC text;
             ToolbarView<TButton>("rtrn")->GetText(text);

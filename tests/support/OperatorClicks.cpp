@@ -5,6 +5,7 @@
 #include "framework/Menus.h"
 #include "framework/TitleStrip.h"
 #include "framework/Window.h"
+#include "system/AppleEvents.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,8 +34,24 @@ void Send(QWidget* widget, QEvent::Type type, QPoint local, Qt::KeyboardModifier
     QApplication::sendEvent(widget, &event);
 }
 
+// The shown window whose surface holds a point of the screen and lies in
+// front of the others there (floating windows in front of document windows,
+// as the window list orders them): the window a click at that point reaches.
+TWindow* FrontWindowAt(QPoint global)
+{
+    for (TWindow* window : GetWindowList()) {
+        if (!window->IsShown())
+            break; // the hidden windows follow the shown ones
+        QWidget* surface = window->GetSurface();
+        if (surface && surface->isVisible() && surface->geometry().contains(global))
+            return window;
+    }
+    return nullptr;
+}
+
 // The widget of a control, checked as the operator sees it: shown, enabled,
-// and the one under its own centre. `hit` is the widget the click reaches.
+// the one under its own centre, and its window the one in front at that
+// point of the screen. `hit` is the widget the click reaches.
 bool Reachable(TView* control, QWidget*& widget, QWidget*& hit, QPoint& local, std::string* why)
 {
     auto* native = dynamic_cast<TNativeControl*>(control);
@@ -50,6 +67,10 @@ bool Reachable(TView* control, QWidget*& widget, QWidget*& hit, QPoint& local, s
     hit = surface->childAt(centre);
     if (hit != widget && !(hit && widget->isAncestorOf(hit)))
         return Fail(why, "another widget lies over the control");
+    TWindow* own = control->GetWindow();
+    TWindow* front = FrontWindowAt(widget->mapToGlobal(widget->rect().center()));
+    if (own && front && front != own)
+        return Fail(why, "the window '" + OSTypeToText(OSType(front->GetIdentifier())) + "' lies over the control");
     local = hit->mapFrom(surface, centre);
     return true;
 }

@@ -3,7 +3,8 @@
 // widgets on the window's surface, clicks on drawn views through the surface,
 // and menu items chosen after the menus were set up. Each answers false, with
 // the reason, when the operator could not have done it: the control hidden,
-// dimmed or disabled, another widget under its centre, the item greyed.
+// dimmed or disabled, another widget under its centre, another window in
+// front of it there (a floating window over it), the item greyed.
 
 #include "framework/EventHandler.h"
 #include "framework/View.h"
