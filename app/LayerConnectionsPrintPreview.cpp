@@ -2,6 +2,7 @@
 
 #include "app/Vorl2000Application.h"
 #include "dropview/TDropView.h"
+#include "dropview/T_NUPCKViewWindow.h"
 #include "editor/CKTemplateGrids.h"
 #include "layout/OverlayFiles.h"
 #include "layout/TImageObject.h"
@@ -134,6 +135,8 @@ void ConnectPrintPreview()
     // The print request and the preview window print the drag-and-drop page.
     ConnectDropPagePrinting();
     setKeyModePageSource({ renderKeyModePage, keyModePageAttribute });
+    // ... and, while the n-up order window is open, each image in its own template.
+    ConnectNUpCKOrder();
     setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
     setCheckoutTemplateLoader(loadCheckoutTemplate);
     // New images of a chroma-key sitting take their settings from its template.
