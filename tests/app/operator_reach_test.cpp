@@ -538,7 +538,8 @@ TEST_F(OperatorReachPreview, ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage)
         EXPECT_EQ(cell->fImageNumber, k);
         EXPECT_EQ(cell->fName.ToUtf8(), names[k - 1]);
         EXPECT_EQ(CStr255_AC(cell->fTemplate.name).ToUtf8(), "Card");
-        EXPECT_EQ(cell->fTemplate.parID, window->GetTemplateSpec().parID);
+        const long folder = cell->fTemplate.parID, windowFolder = window->GetTemplateSpec().parID;
+        EXPECT_EQ(folder, windowFolder);
     }
     EXPECT_EQ(orders->FindSubView(MakeOSType("pc04")), nullptr);
     window->DoModeChange(1, true);

@@ -32,12 +32,14 @@
 
 #include "support/CompanionPeer.h"
 #include "support/OperatorClicks.h"
+#include "support/ScriptedInput.h"
 #include "support/PrintServerFolderScope.h"
 #include "support/SpoolerPeer.h"
 
 #include <QImage>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,6 +194,16 @@ protected:
             total->GetText(text);
         return text.ToUtf8();
     }
+    // A click on a drawn button, released at once.
+    void QuickClick(TView* button)
+    {
+        ASSERT_NE(button, nullptr);
+        const CLongPoint_AC local(5, 5);
+        vorltest::ScriptedInput input(vorltest::ScriptedInput::HoldAt(button->LocalToGlobal(local), 2));
+        const CLongRect_AC frame = button->GetFrameInWindow();
+        vorltest::ClickInWindow(button->GetWindow(), CLongPoint_AC(frame.left + local.h, frame.top + local.v));
+        fApplication.RunPostedCommands();
+    }
     std::vector<short> Marked() const
     {
         std::vector<short> marked;
@@ -339,6 +351,7 @@ TEST_F(NUpCKOrderTest, TheSpoolerButtonStartsTheSpoolerOrBringsItForward)
 
 TEST_F(NUpCKOrderTest, ADoubleClickOnAPictureAdjustsTheImageInItsTemplate)
 {
+    getMyNewOneUpPrefs()->autoLoadImageProperties = 1; // images keep their key records
     ASSERT_NE(OpenOrders(3), nullptr);
     TCKView* cell = orders->GetCell(2);
     auto* picture = dynamic_cast<TOffscreenPicture*>(orders->FindSubView(MakeOSType("pc02")));
@@ -350,6 +363,8 @@ TEST_F(NUpCKOrderTest, ADoubleClickOnAPictureAdjustsTheImageInItsTemplate)
     for (IDType answer : { MakeOSType("canc"), MakeOSType("ok  ") }) {
         SCOPED_TRACE(answer == MakeOSType("ok  ") ? "OK" : "Cancel");
         GWorldPtr before = picture->GetOffscreen();
+        auto storedBefore = std::make_unique<tCKImageProperties>();
+        const bool hadRecord = loadCKPropertiesFromFile(image2, storedBefore.get());
         int posed = 0;
         CPoint_AC nodeOffset;
         short nodeZoom = 0;
@@ -379,12 +394,11 @@ TEST_F(NUpCKOrderTest, ADoubleClickOnAPictureAdjustsTheImageInItsTemplate)
                 return value.ToUtf8();
             };
             // A click zooms by one step and shifts by 3 pixels.
-            std::string why;
-            EXPECT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("zmin")), &why)) << why;
+            QuickClick(tools->FindSubView(MakeOSType("zmin")));
             EXPECT_EQ(node->fZoomSteps, 1);
             EXPECT_EQ(text("zmvl"), "1");
             TView* right = tools->FindSubView(MakeOSType("righ"));
-            EXPECT_TRUE(vorltest::ClickControl(right, &why)) << why;
+            QuickClick(right);
             EXPECT_EQ(text("hshi"), "3");
             // Held long: every repeat still moves 3 pixels (the repeats come to
             // the window as the button's tracker sends them).
@@ -411,7 +425,9 @@ TEST_F(NUpCKOrderTest, ADoubleClickOnAPictureAdjustsTheImageInItsTemplate)
         auto props = std::make_unique<tCKImageProperties>();
         const bool stored = loadCKPropertiesFromFile(image2, props.get());
         if (answer == MakeOSType("canc")) {
-            EXPECT_FALSE(stored) << "Cancel writes nothing";
+            EXPECT_EQ(stored, hadRecord);
+            if (stored)
+                EXPECT_EQ(std::memcmp(props.get(), storedBefore.get(), sizeof *props), 0) << "Cancel writes nothing";
             EXPECT_EQ(picture->GetOffscreen(), before) << "nor rebuilds the cell";
         } else {
             ASSERT_TRUE(stored);
@@ -435,7 +451,8 @@ TEST_F(NUpCKOrderTest, APrintPageTakesEachImagesTemplateFromTheWindow)
               "Other");
     const FSSpec none = orders->GetTemplateForImageNumber(99);
     EXPECT_EQ(none.name[0], 0);
-    EXPECT_EQ(none.parID, 0);
+    const long noneFolder = none.parID;
+    EXPECT_EQ(noneFolder, 0);
 
     const std::size_t logBefore = LogText().size();
     // A 2-inch page with a 1.5-inch image box, printed at 100 dpi for image 4.
