@@ -3,6 +3,7 @@
 #include "app/Vorl2000Application.h"
 #include "dropview/ExternalVideoMonitors.h"
 #include "dropview/TDropView.h"
+#include "dropview/T_NUPCKViewWindow.h"
 #include "editor/CKTemplateGrids.h"
 #include "layout/OverlayFiles.h"
 #include "layout/TImageObject.h"
@@ -147,6 +148,8 @@ void ConnectPrintPreview()
     ConnectExternalVideoMonitors();
     setSittingFolderStringsSource(sittingFolderStrings);
     setKeyModePageSource({ renderKeyModePage, keyModePageAttribute });
+    // ... and, while the n-up order window is open, each image in its own template.
+    ConnectNUpCKOrder();
     setEmailHandOffServices({ composedPreviewPage, jumpToBrowserApp });
     setCheckoutTemplateLoader(loadCheckoutTemplate);
     // New images of a chroma-key sitting take their settings from its template.

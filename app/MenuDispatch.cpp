@@ -18,6 +18,7 @@
 #include "foundation/Messages.h"
 #include "foundation/RemovableVolumes.h"
 #include "chromakey/ChromaKeyWindows.h"
+#include "dropview/T_NUPCKViewWindow.h"
 #include "imaging/TestThreadWindow.h"
 #include "orders/PrintCountPrefs.h"
 #include "orders/SessionPrint.h"
@@ -255,6 +256,10 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
     case cCheckoutWindow:
         OpenCheckoutWindow();
         return true;
+    case kNUpCKOrderCommand:
+        if (fPreviewWindow && (fPreviewWindow->GetMode() == 5 || fPreviewWindow->GetMode() == 6))
+            OpenNUpCKOrderWindow();
+        return true;
     case cShowFloatingWindows:
         if (fPreviewWindow)
             fPreviewWindow->ShowFloatWindows(fPreviewWindow->HasHiddenFloatWindows(), false);
@@ -416,6 +421,9 @@ void TVorl2000Application::DoSetupMyMenus()
         EnableCommand(cQuit, active);
         EnableCommand(cReturnToMain, active && fMainWindow);
         EnableCommand(cCheckoutWindow, true);
+        // The chroma-key orders of a sitting keyed into templates.
+        const short mode = fPreviewWindow ? fPreviewWindow->GetMode() : short(0);
+        EnableCommand(kNUpCKOrderCommand, mode == 5 || mode == 6);
     }
     EnableCommand(cReadablePreferences, (GetCurrentKeyModifiers() & optionKey) != 0);
     EnableCommand(cGrabCameraImage, true);

@@ -117,6 +117,7 @@
 #include "dropview/TSlideShowPrefs.h"
 #include "dropview/TOneUpPreviewImage.h"
 #include "dropview/TShiftAndZoomWindow.h"
+#include "dropview/T_NUPCKViewWindow.h"
 #include "dropview/TOverlayView.h"
 #include "dropview/TPickOverlayWindow.h"
 #include "preview/TTestWindowBarView.h"
@@ -302,6 +303,7 @@ void RegisterMacAppClasses()
     RegisterShiftAndZoomWindowClasses();
     // The chroma-key tool windows, their controls and the keying panel.
     RegisterChromaKeyToolWindowClasses();
+    RegisterNUpCKOrderClasses();
     // The main control window and its logo.
     RegisterMainWindowClasses();
     RegisterUtilitiesWindowClasses();

@@ -3,6 +3,7 @@
 // rectangles, the view offscreen built with zoom, shift and junk mask, the
 // snapshots of the page around the node, and the image list's changes.
 
+#include "dropview/T_NUPCKViewWindow.h"
 #include "dropview/TDropPreviewImage.h"
 
 #include "dropview/ExternalVideoMonitors.h"
@@ -49,7 +50,6 @@
 
 namespace {
 
-constexpr IDType kModalPreviewWindowID = MakeOSType("mdpv");
 constexpr IDType kKeepZoomBoxID = MakeOSType("mtzo");
 constexpr IDType kKeepShiftBoxID = MakeOSType("mtsh");
 constexpr IDType kKeepColourBoxID = MakeOSType("mtco");
@@ -112,7 +112,7 @@ void StopProgress()
 bool TDropPreviewImage::InModalPreview() const
 {
     const TWindow* window = GetWindow();
-    return window && window->GetIdentifier() == kModalPreviewWindowID;
+    return window && window->GetIdentifier() == kModalPreviewWindowIdentifier;
 }
 
 short TDropPreviewImage::PreviewMode() const

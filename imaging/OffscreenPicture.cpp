@@ -1,5 +1,6 @@
 #include "imaging/OffscreenPicture.h"
 
+#include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
@@ -114,8 +115,14 @@ void TOffscreenPicture::Draw(const CLongRect_AC&)
     SetGWorld(savedPort, savedDevice);
 }
 
-void TOffscreenPicture::DoMouseCommand(CLongPoint_AC&, TToolboxEvent*, CPoint_AC)
+void TOffscreenPicture::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
 {
+    TView* cell = GetSuperView();
+    if (!event || event->GetClickCount() < 2 || !cell || cell->GetIdentifier() != MakeOSType("ckvw"))
+        return;
+    CLongPoint_AC inCell = where;
+    LocalToSuper(inCell);
+    cell->DoMouseCommand(inCell, event, hysteresis);
 }
 
 void TFramedOffscreenPicture::Draw(const CLongRect_AC&)

@@ -38,8 +38,9 @@ public:
     GWorldPtr GetScaledCopy() const { return fScaledCopy; }
 
     void Draw(const CLongRect_AC& area) override;
-    // Double clicks into the chroma-key template view come with that view;
-    // a click does nothing here.
+    // A double click goes on to the superview when that is a cell of the
+    // chroma-key order window ('ckvw'), which edits its template; any other
+    // click does nothing here.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
 
 protected:

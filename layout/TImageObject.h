@@ -13,8 +13,9 @@
 //
 // While the preview window shows a chroma-key page (modes 5 and 6) a box
 // prints that page, rendered once per print page and kept in the
-// current-image cache as image 999. The n-up order's branch is not built
-// yet: with its window open Draw4Printing logs that and answers false.
+// current-image cache as image 999. While the n-up order window is open a
+// box prints the current image keyed into that image's template of the
+// window instead.
 // SetImageFSSpec answers false for a node it cannot read. A box with a graphic prints
 // it over the photo; SetImageFSSpec copies the graphic into the spooler
 // folder.
@@ -59,6 +60,21 @@ void setKeyModePageSource(const KeyModePageSource& source);
 // The n-up order window's identifier; the image objects and the print view
 // ask whether it is open.
 inline constexpr OSType kNUpOrderWindowID = MakeOSType("nupc");
+
+// What the image objects of a print page take from the n-up order window,
+// which lies in the drop view's layer; the application registers these.
+struct NUpOrderSource {
+    // The chroma-key template of image `imageNumber`'s cell; an empty
+    // reference when there is no such cell.
+    FSSpec (*templateForImage)(long imageNumber) { nullptr };
+    // The template rendered at print resolution with that image keyed into
+    // it, in the window's drop view (a new offscreen the caller owns); null
+    // without the view or when it could not be drawn.
+    GWorldPtr (*render)(FSSpec templateFile, short imageNumber) { nullptr };
+    // The attribute object ('attr') of that drop view, or null.
+    TLayoutObject* (*attributeObject)() { nullptr };
+};
+void setNUpOrderSource(const NUpOrderSource& source);
 
 // Where the preview window shows its one-up picture: the shift (v, h) in
 // preview pixels as the result, its zoom, its graphic's category and name
@@ -300,6 +316,15 @@ private:
     bool DrawPicture(GWorldPtr page, short dpi, const char* caller);
     // The preview window's chroma-key page into the box (modes 5 and 6).
     bool DrawKeyModePage(GWorldPtr page, short dpi);
+    // The current image keyed into its template of the n-up order window.
+    bool DrawNUpOrderPage(GWorldPtr page, short dpi);
+    // A rendered chroma-key page into `box`: turned to the box's
+    // orientation when asked, filled or fitted by the fill mode (the
+    // attribute object's, else the chroma-key preference), framed; the
+    // picture is disposed.
+    void PlaceKeyedPage(GWorldPtr page, GWorldPtr picture, const CRect_AC& box, short dpi, TLayoutObject* attribute);
+    // The box at `dpi` (fDPI set).
+    CRect_AC PrintBox(short dpi);
     // SetImageFSSpec's settings of an object on the drag-and-drop page.
     void SetImageFSSpecFromNode(TVORLFileHandler* handler);
     // A junk or exclusion shape with its rectangle in image pixels.

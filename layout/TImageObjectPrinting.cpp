@@ -50,6 +50,7 @@ bool gUseCurrentImageAlways = false;
 
 namespace {
 KeyModePageSource gKeyModePage;
+NUpOrderSource gNUpOrder;
 // The current-image cache's number for a rendered chroma-key page.
 constexpr short kKeyModePageImage = 999;
 } // namespace
@@ -233,10 +234,8 @@ short TImageObject::GetImageToPrint() const
 
 bool TImageObject::Draw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView* view)
 {
-    if (FindWindowWithIdentifier(kNUpOrderWindowID)) {
-        NSLog("TImageObject::Draw4Printing: the N-up chroma-key order is not available; box not drawn");
-        return false;
-    }
+    if (FindWindowWithIdentifier(kNUpOrderWindowID))
+        return DrawNUpOrderPage(page, dpi);
     if (isPreviewWindowInKeyMode())
         return DrawKeyModePage(page, dpi);
     return SimpleDraw4Printing(page, dpi, view);
@@ -247,12 +246,41 @@ void setKeyModePageSource(const KeyModePageSource& source)
     gKeyModePage = source;
 }
 
-bool TImageObject::DrawKeyModePage(GWorldPtr page, short dpi)
+void setNUpOrderSource(const NUpOrderSource& source)
+{
+    gNUpOrder = source;
+}
+
+CRect_AC TImageObject::PrintBox(short dpi)
 {
     fDPI = dpi;
     const float r = dpi;
-    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
-                       TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    return CRect_AC(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
+                    TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+}
+
+bool TImageObject::DrawNUpOrderPage(GWorldPtr page, short dpi)
+{
+    const CRect_AC box = PrintBox(dpi);
+    if (!page)
+        return false;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const short current = handler ? handler->GetCurrentFile() : short(0);
+    NSLog("currentFile = %d", current);
+    const FSSpec templateFile = gNUpOrder.templateForImage ? gNUpOrder.templateForImage(current) : FSSpec {};
+    GWorldPtr picture = gNUpOrder.render ? gNUpOrder.render(templateFile, current) : nullptr;
+    if (!picture) {
+        NSLog("TImageObject::Draw4Printing: image %d could not be keyed into its order template; box not drawn",
+              current);
+        return false;
+    }
+    PlaceKeyedPage(page, picture, box, dpi, gNUpOrder.attributeObject ? gNUpOrder.attributeObject() : nullptr);
+    return true;
+}
+
+bool TImageObject::DrawKeyModePage(GWorldPtr page, short dpi)
+{
+    const CRect_AC box = PrintBox(dpi);
     if (!page)
         return false;
 
@@ -282,7 +310,13 @@ bool TImageObject::DrawKeyModePage(GWorldPtr page, short dpi)
         else if (turn == 180 || turn == -180)
             rotateImage180Degrees(picture);
     }
+    PlaceKeyedPage(page, picture, box, dpi, gKeyModePage.attributeObject ? gKeyModePage.attributeObject() : nullptr);
+    return true;
+}
 
+void TImageObject::PlaceKeyedPage(GWorldPtr page, GWorldPtr picture, const CRect_AC& box, short dpi,
+                                  TLayoutObject* attribute)
+{
     const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
     CRect_AC pictureRect = myGetPortRect(picture);
     if (prefs->matchOrientation && isLandscape(box) != isLandscape(pictureRect)
@@ -292,7 +326,7 @@ bool TImageObject::DrawKeyModePage(GWorldPtr page, short dpi)
     }
 
     short fillMode = getMyNewOneUpPrefs()->resizeMode;
-    if (TLayoutObject* attribute = gKeyModePage.attributeObject ? gKeyModePage.attributeObject() : nullptr)
+    if (attribute)
         fillMode = static_cast<TAttributeObject*>(attribute)->fCKResizeMethod;
     CRect_AC source = pictureRect;
     CRect_AC destination = box;
@@ -306,7 +340,6 @@ bool TImageObject::DrawKeyModePage(GWorldPtr page, short dpi)
     }
     DrawBorder(page, destination, dpi);
     myDisposeGWorld(picture, false);
-    return true;
 }
 
 bool TImageObject::SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintView*)
@@ -316,10 +349,8 @@ bool TImageObject::SimpleDraw4Printing(OpaqueGrafPtr* page, short dpi, TPrintVie
 
 bool TImageObject::DrawPicture(GWorldPtr page, short dpi, const char* caller)
 {
-    fDPI = dpi;
     const short method = short(getMyResizePrefs()->resizeType4UpSizing);
-    const float r = dpi;
-    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY), TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    const CRect_AC box = PrintBox(dpi);
 
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!handler || !page)
@@ -736,10 +767,7 @@ short TImageObject::DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileN
                                     short imageNumber)
 {
     short method = kind == NodePrintKind::kAlwaysCurrent ? short(1) : short(getMyResizePrefs()->resizeType4UpSizing);
-    const float r = dpi;
-    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
-                       TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
-    fDPI = dpi;
+    const CRect_AC box = PrintBox(dpi);
     CGrafPtr savedPort = nullptr;
     GDHandle savedDevice = nullptr;
     GetGWorld(&savedPort, &savedDevice);

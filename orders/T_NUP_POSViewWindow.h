@@ -7,11 +7,12 @@
 // order behind them (totals, selection, printing, clearing, CD) lies in the
 // hooks, which do nothing here. Made from a view resource only.
 
+#include "orders/OrderQuantityFields.h"
+
 #include "framework/Window.h"
 
 #include "base/CStr255_AC.h"
 
-inline constexpr short kOrderConfirmAlert = 2200;
 inline constexpr short kStartSpoolerAlert = 1062;
 
 // Starts a new customer sitting in the preview window with that customer ID;
@@ -36,11 +37,7 @@ public:
     void MakeCD(bool /*highResolution*/) { }
 
 private:
-    // Raises (+1) or lowers (-1, not below 0) the field of the button's index.
-    void StepQuantity(TView* button, int index, int step);
     void ShowPicture(TView* picture);
-    // Alert 2200 about `what`; true on button 1.
-    bool Confirm(const char* what);
 };
 
 void RegisterOrderEntryWindowClasses();

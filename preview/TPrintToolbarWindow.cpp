@@ -53,7 +53,6 @@ constexpr CommandNumber cEditPageTexts = 1234;
 constexpr CommandNumber cRefreshFloatingWindows = 1235;
 constexpr EventNumber mChooserChanged = 103;
 
-constexpr OSType kSpoolerSignature = 0x51564962; // 'QVIb'
 
 constexpr short kMessagesList = 4600;
 constexpr short kLayoutFileMissing = 3;
@@ -360,10 +359,7 @@ void TPrintToolbarWindow::Preview(short highResolution)
 
 void TPrintToolbarWindow::BringUpSpooler()
 {
-    if (MyBringApplicationToFront(kSpoolerSignature, MakeOSType("APPL")) == noErr)
-        return;
-    if (MacAppAlert(kLaunchSpoolerAlert, nullptr, 2) == 1)
-        LaunchSpoolerApp(false);
+    ::BringUpSpooler();
 }
 
 void TPrintToolbarWindow::ReturnToMain()

@@ -10,6 +10,7 @@
 
 #include "base/MacErrors.h"
 #include "files/Files.h"
+#include "framework/Alerts.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -249,6 +250,14 @@ namespace {
 bool gToldSpoolerMissing = false;
 
 } // namespace
+
+void BringUpSpooler()
+{
+    if (MyBringApplicationToFront(MakeOSType("QVIb"), MakeOSType("APPL")) == noErr)
+        return;
+    if (MacAppAlert(kStartSpoolerAlertID, nullptr, 2) == 1)
+        LaunchSpoolerApp(false);
+}
 
 void LaunchSpoolerApp(bool onlyIfAutoLaunch)
 {

@@ -58,6 +58,11 @@ void removeStaleTemporaryJobsOfSpoolers();
 // because an Error occurred   " with its number; a memory failure shows the
 // warning window 1209 unless its 'warn' box was ticked earlier in this run.
 void LaunchSpoolerApp(bool onlyIfAutoLaunch);
+// The operator's "spooler" button: brings the running spooler to the front;
+// when it does not run, alert 1062 asks, and item 1 starts it
+// (LaunchSpoolerApp(false)).
+inline constexpr short kStartSpoolerAlertID = 1062;
+void BringUpSpooler();
 // The next missing spooler is told again (tests).
 void ResetSpoolerMissingReportForTesting();
 

@@ -6,9 +6,11 @@
 // the widgets, the window surfaces and the menus as the operator makes them.
 
 #include "prevwin/PreviewWindowFixture.h"
+#include "dropview/DropPageFixture.h"
 
 #include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
+#include "dropview/T_NUPCKViewWindow.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TTestWindowBarView.h"
@@ -186,6 +188,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
+    { "command 1373", "clicked by OperatorReachPreview.ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage" },
 };
 
 std::string SourcePath(const std::string& relative)
@@ -508,6 +511,48 @@ TEST_F(OperatorReachPreview, PrintAllOrdersPrintsAndRefreshesTheFloatingWindows)
     std::string why;
     ASSERT_TRUE(vorltest::ChoosePopupItem(print, 17, &why)) << why;
     EXPECT_GE(floating->activations, 1);
+}
+
+// The chroma-key orders of the File menu: offered while the preview window
+// shows a chroma-key page; a sitting of three images gives three cells, each
+// in the window's template and named after its image.
+TEST_F(OperatorReachPreview, ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage)
+{
+    prevwintest::TemplateFoldersScope folders;
+    droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+    for (const char* name : { "A.JPG", "B.JPG", "C.JPG" })
+        Add(name, { 0, 200, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(kNUpCKOrderCommand)) << "mode 1";
+    window->DoModeChange(5, true);
+    EXPECT_TRUE(vorltest::IsCommandItemEnabled(kNUpCKOrderCommand)) << "mode 5";
+    window->DoModeChange(6, true);
+    window->Select();
+    NothingUnavailable log;
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(kNUpCKOrderCommand, &why)) << why;
+    auto* orders = dynamic_cast<T_NUPCKViewWindow*>(FindWindowWithIdentifier(kNUpOrderWindowID));
+    ASSERT_NE(orders, nullptr);
+    fExtras.push_back(orders);
+    const char* names[] = { "A.JPG", "B.JPG", "C.JPG" };
+    for (long k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        TView* picture = orders->FindSubView(MakeOSType("pc00") + IDType(k));
+        ASSERT_NE(picture, nullptr);
+        auto* cell = dynamic_cast<TCKView*>(picture->GetSuperView());
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->fImageNumber, k);
+        EXPECT_EQ(cell->fName.ToUtf8(), names[k - 1]);
+        EXPECT_EQ(CStr255_AC(cell->fTemplate.name).ToUtf8(), "Card");
+        const long folder = cell->fTemplate.parID, windowFolder = window->GetTemplateSpec().parID;
+        EXPECT_EQ(folder, windowFolder);
+    }
+    EXPECT_EQ(orders->FindSubView(MakeOSType("pc04")), nullptr);
+    window->DoModeChange(1, true);
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(kNUpCKOrderCommand)) << "back in mode 1";
+    window->Close();
 }
 
 // Show Floating Windows hides the preview window's floating windows and
