@@ -1157,6 +1157,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         return;
     if (DoPageMaskCommand(*this, command))
         return;
+    if (DoApplySettingsCommand(*this, command))
+        return;
     TWindow::DoMenuCommand(command);
 }
 
@@ -1171,6 +1173,7 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cPrint, true);
     SetupPreviewImageCommands(*this);
     SetupPageMaskCommands(*this);
+    SetupApplySettingsCommands(*this);
 }
 
 void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)

@@ -135,9 +135,6 @@ const Row kRows[] = {
     { "view 2135 'apsz'", "stays dimmed until [05c]" },
     { "view 2135 'apac'", "stays dimmed until [05c]" },
     { "view 2135 'apmc'", "stays dimmed until [05c]" },
-    { "view 1309 'apsz'", "stays dimmed until [05c]" },
-    { "view 1309 'apac'", "stays dimmed until [05c]" },
-    { "view 1309 'apmc'", "stays dimmed until [05c]" },
     // The tool windows' inward flag, set in the defocus dialog.
     { "view 2137 'inwa'", "display" },
     { "view 2162 'inwa'", "display" },
