@@ -19,6 +19,7 @@
 #include "framework/Window.h"
 #include "system/Log.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
