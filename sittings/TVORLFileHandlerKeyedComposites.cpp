@@ -21,6 +21,7 @@
 #include "files/TFile.h"
 #include "system/Log.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -78,9 +79,9 @@ bool SaveComposite(GWorldPtr picture, TImageFileObject* image, short vRefNum, lo
     }
     FSSpec imageFile {};
     image->GetFile()->GetFileSpec(imageFile);
-    const auto order = std::make_unique<tStudentOrderStruct>();
-    if (readStudentOrderFile(imageFile, order.get()))
-        writeStudentOrderFile(destination.fileSpec, order.get());
+    std::array<tStudentOrderStruct, kStudentOrderSlots> order {};
+    if (readStudentOrderFile(imageFile, order.data()))
+        writeStudentOrderFile(destination.fileSpec, order.data());
     WriteCompositeProperties(destination.fileSpec);
     return true;
 }

@@ -19,6 +19,7 @@
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "support/DecodedImage.h"
 #include "support/FileDialogResponder.h"
+#include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -55,8 +57,11 @@ using Order = std::array<tStudentOrderStruct, kStudentOrderSlots>;
 const IDType kOK = MakeOSType("ok  ");
 const IDType kCancel = MakeOSType("canc");
 
-// Image files read as they are.
+// Image files read as they are; every file it is given is one (a name
+// without an extension too).
 class JPEGHandler : public TAllFilesHandler {
+public:
+    bool IsValidFile(TFile* file) override { return file != nullptr; }
 };
 
 // The choice windows answer through `respond` while it lives.
@@ -84,18 +89,15 @@ public:
     std::string ownOrientation;
 };
 
-// Sets the boxes of window 1813 (every one named on, the others off) and
-// confirms.
-std::function<IDType(TWindow*)> KeyChoice(std::vector<const char*> on, const char* selection = "alli")
+// Sets the boxes of window 1813 (every one named on, the others off),
+// chooses `selection` and confirms.
+std::function<IDType(TWindow*)> KeyChoice(std::vector<IDType> on, IDType selection = MakeOSType("alli"))
 {
     return [on, selection](TWindow* window) {
-        for (const char* box : { "set1", "set2", "set3", "junk", "excl" }) {
-            bool wanted = false;
-            for (const char* named : on)
-                wanted = wanted || std::strcmp(named, box) == 0;
-            SetPanelCheckBox(window, MakeOSType(box), wanted);
-        }
-        ChoosePanelRadio(window, MakeOSType(selection));
+        for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("set3"), MakeOSType("junk"),
+                            MakeOSType("excl") })
+            SetPanelCheckBox(window, box, std::find(on.begin(), on.end(), box) != on.end());
+        ChoosePanelRadio(window, selection);
         return kOK;
     };
 }
@@ -144,6 +146,14 @@ protected:
         handler.AddFileToList(filetest::ItemSpec(folder, name));
         dependent.calls.clear();
         return Image(handler.GetFileList()->GetSize());
+    }
+    // Taking an image into the list gives it records; a bare image has none.
+    TImageFileObject* AddBare(const std::string& name, bool portrait)
+    {
+        TImageFileObject* image = Add(name, portrait);
+        for (short id : { kImagePropertiesResID, kCocoaColorAdjustResID, kCKImagePropertiesResID })
+            removeObjectResource(Spec(image), id);
+        return image;
     }
     TImageFileObject* Image(long index) { return handler.GetFileList()->GetImage(index); }
     static FSSpec Spec(TImageFileObject* image) { return image->GetFile()->GetFileSpec(); }
@@ -266,9 +276,9 @@ TEST_F(ApplySettings, ZoomShiftColorGoesToImagesOfTheSourcesOrientationUnlessAny
     TImageFileObject* source = Add("p1.jpg", true);
     TImageFileObject* otherPortrait = Add("p2.jpg", true);
     TImageFileObject* landscape = Add("l1.jpg", false);
-    TImageFileObject* bare = Add("l2.jpg", false); // no records
+    TImageFileObject* bare = AddBare("l2.jpg", false);
     WriteFraming(source, Framing(5));
-    WriteColour(source, 1.75f);
+    WriteColour(source, 1.25f);
     WriteFraming(otherPortrait, Framing(11));
     WriteFraming(landscape, Framing(12));
     const auto landscapeBytes = vorltest::ReadFileBytes(folder + "/._l1.jpg");
@@ -281,7 +291,7 @@ TEST_F(ApplySettings, ZoomShiftColorGoesToImagesOfTheSourcesOrientationUnlessAny
     for (TImageFileObject* image : { source, otherPortrait }) {
         const tImageProperties got = ReadFraming(image);
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
-        EXPECT_EQ(ReadSaturation(image), 1.75f);
+        EXPECT_EQ(ReadSaturation(image), 1.25f);
         EXPECT_EQ(Count(kZoomShiftColorReplaced, image), 1);
     }
     EXPECT_EQ(vorltest::ReadFileBytes(folder + "/._l1.jpg"), landscapeBytes);
@@ -299,7 +309,7 @@ TEST_F(ApplySettings, ZoomShiftColorGoesToImagesOfTheSourcesOrientationUnlessAny
     for (TImageFileObject* image : { landscape, bare }) {
         const tImageProperties got = ReadFraming(image);
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
-        EXPECT_EQ(ReadSaturation(image), 1.75f);
+        EXPECT_EQ(ReadSaturation(image), 1.25f);
     }
     EXPECT_EQ(dependent.Count(kZoomShiftColorReplaced), 4);
 }
@@ -308,7 +318,7 @@ TEST_F(ApplySettings, ShiftZoomTakesOnlyTheFramingIntoImagesThatHaveARecord)
 {
     TImageFileObject* source = Add("l1.jpg", false);
     TImageFileObject* other = Add("l2.jpg", false);
-    TImageFileObject* bare = Add("l3.jpg", false);
+    TImageFileObject* bare = AddBare("l3.jpg", false);
     WriteFraming(source, Framing(7));
     tImageProperties own = Framing(20);
     own.rotation = 180;
@@ -340,7 +350,7 @@ TEST_F(ApplySettings, ColourToTheMarkedImagesGivesClassicValuesWhereThereIsAReco
 {
     TImageFileObject* source = Add("a.jpg", false);
     TImageFileObject* marked = Add("b.jpg", true);
-    TImageFileObject* markedBare = Add("c.jpg", false);
+    TImageFileObject* markedBare = AddBare("c.jpg", false);
     TImageFileObject* unmarked = Add("d.jpg", false);
     WriteFraming(source, Framing(9));
     WriteColour(source, 0.5f);
@@ -401,7 +411,7 @@ TEST_F(ApplySettings, KeySettingsAsTheBoxesChooseAndImagesWithoutARecordStartFro
 {
     TImageFileObject* source = Add("src.jpg", false);
     TImageFileObject* keyed = Add("keyed.jpg", false);
-    TImageFileObject* bare = Add("bare.jpg", false); // after `keyed`: it must not take keyed's bytes
+    TImageFileObject* bare = AddBare("bare.jpg", false); // after `keyed`: it must not take keyed's bytes
     ASSERT_EQ(writeMaskShapeList(Spec(keyed), kJunkMaskResourceID, OneShape("{{1, 2}, {3, 4}}"), "mask"), noErr);
     ASSERT_EQ(writeMaskShapeList(Spec(bare), kJunkMaskResourceID, OneShape("{{1, 2}, {3, 4}}"), "mask"), noErr);
     ASSERT_EQ(writeMaskShapeList(Spec(source), kExclusionMaskResourceID, OneShape("{{5, 6}, {7, 8}}"), "mask"), noErr);
@@ -434,13 +444,20 @@ TEST_F(ApplySettings, KeySettingsAsTheBoxesChooseAndImagesWithoutARecordStartFro
         return record;
     };
     auto same = [](const tCKImageProperties& a, const tCKImageProperties& b) {
-        return std::memcmp(&a, &b, sizeof a) == 0;
+        const auto* x = reinterpret_cast<const UInt8*>(&a);
+        const auto* y = reinterpret_cast<const UInt8*>(&b);
+        for (std::size_t i = 0; i < sizeof a; ++i)
+            if (x[i] != y[i]) {
+                ADD_FAILURE() << "first difference at byte " << i;
+                return false;
+            }
+        return true;
     };
 
     // Only 'junk', from a source without a junk mask: the masks go, the
     // records are written unchanged (and the bare image gets the settings).
     {
-        Responder responder(KeyChoice({ "junk" }));
+        Responder responder(KeyChoice({ MakeOSType("junk") }));
         handler.ApplyCKSettingsToAllImages(settings.get(), Spec(source));
     }
     EXPECT_FALSE(hasExternalMask(Spec(keyed)));
@@ -452,7 +469,7 @@ TEST_F(ApplySettings, KeySettingsAsTheBoxesChooseAndImagesWithoutARecordStartFro
     // 'set3': the coefficients and the defocus, inward and shrink values;
     // every other byte (the template name at 11,008 too) stays.
     {
-        Responder responder(KeyChoice({ "set3" }));
+        Responder responder(KeyChoice({ MakeOSType("set3") }));
         handler.ApplyCKSettingsToAllImages(settings.get(), Spec(source));
     }
     auto expected = std::make_unique<tCKImageProperties>(*own);
@@ -466,9 +483,9 @@ TEST_F(ApplySettings, KeySettingsAsTheBoxesChooseAndImagesWithoutARecordStartFro
 
     // 'set1' and 'set2': offset and zoom, the classic values and the
     // source's colour record (1360 each).
-    WriteColour(source, 0.75f);
+    WriteColour(source, 0.875f);
     {
-        Responder responder(KeyChoice({ "set1", "set2" }, "alli"));
+        Responder responder(KeyChoice({ MakeOSType("set1"), MakeOSType("set2") }));
         handler.ApplyCKSettingsToAllImages(settings.get(), Spec(source));
     }
     const auto framed = read(keyed);
@@ -476,15 +493,15 @@ TEST_F(ApplySettings, KeySettingsAsTheBoxesChooseAndImagesWithoutARecordStartFro
     EXPECT_EQ(framed->imageProperties.zoom, settings->imageProperties.zoom);
     EXPECT_EQ(framed->imageProperties.cropWhere, own->imageProperties.cropWhere);
     EXPECT_EQ(framed->imageProperties.colorAdjust.red, settings->imageProperties.colorAdjust.red);
-    EXPECT_EQ(ReadSaturation(keyed), 0.75f);
-    EXPECT_EQ(ReadSaturation(bare), 0.75f);
+    EXPECT_EQ(ReadSaturation(keyed), 0.875f);
+    EXPECT_EQ(ReadSaturation(bare), 0.875f);
     EXPECT_EQ(Count(kImageSettingsReplaced, keyed), 1);
 
     // 'excl' from a source holding an exclusion mask: every chosen image
     // gets it; marked images only.
     keyed->MarkImage(true);
     {
-        Responder responder(KeyChoice({ "excl" }, "mari"));
+        Responder responder(KeyChoice({ MakeOSType("excl") }, MakeOSType("mari")));
         handler.ApplyCKSettingsToAllImages(settings.get(), Spec(source));
     }
     EXPECT_TRUE(hasExclusionMask(Spec(keyed)));
@@ -550,6 +567,7 @@ TEST_F(KeyedComposites, EachMarkedImageBecomesAJPEGNamedAfterTheTemplateWithItsO
     TImageFileObject* first = Add("IMG_0001.JPG", false);
     Add("IMG_0002.JPG", false); // not marked
     TImageFileObject* dotless = Add("NODOT", true);
+    ASSERT_EQ(handler.GetFileList()->GetSize(), 3);
     first->MarkImage(true);
     dotless->MarkImage(true);
     Order order {};
