@@ -177,6 +177,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
+    { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
 };
 
 std::string SourcePath(const std::string& relative)
