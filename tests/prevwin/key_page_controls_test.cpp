@@ -513,7 +513,7 @@ TEST_F(ApplySettingsCommandsTest, TheKeyedNodesRecordGoesToTheImagesAndTheMarked
     TImageFileObject* other = AddBare("other.jpg");
     TDropPreviewImage* node = KeyedNode(5);
     ASSERT_NE(node, nullptr);
-    window->DoSetupMenus();
+    window->Select(); // the menus follow the window in front
     EXPECT_TRUE(vorltest::IsCommandItemEnabled(cApplySettingsToAllImages));
     EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveMarkedAsKeyed)); // nothing marked
 
@@ -532,7 +532,7 @@ TEST_F(ApplySettingsCommandsTest, TheKeyedNodesRecordGoesToTheImagesAndTheMarked
     // 1244 with a marked image: the marked images go through the page into
     // the folder the operator chooses (prompt 34).
     Image(1)->MarkImage(true);
-    window->DoSetupMenus();
+    window->Select();
     EXPECT_TRUE(vorltest::IsCommandItemEnabled(cSaveMarkedAsKeyed));
     vorltest::FileDialogResponder files;
     files.AnswerCancel();
@@ -578,7 +578,7 @@ TEST_F(ApplySettingsCommandsTest, NewColourOfTheShownImageAndTheOneUpsNeedForAnI
     ShownView()->PreviewImage(third, false);
 
     getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
-    window->DoSetupMenus();
+    window->Select();
     EXPECT_FALSE(vorltest::IsCommandItemEnabled(cApplyColorToAllImages));
     EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveMarkedAsKeyed));
     getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
