@@ -2,6 +2,7 @@
 
 #include "app/Vorl2000Application.h"
 #include "dropview/ExternalVideoMonitors.h"
+#include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/T_NUPCKViewWindow.h"
 #include "editor/CKTemplateGrids.h"
@@ -20,7 +21,10 @@
 #include "print/view/NodePages.h"
 #include "print/view/TemplatePageDrawing.h"
 #include "sittings/CKImagePropertySources.h"
+#include "sittings/KeyedCompositePages.h"
 #include "sittings/OrderPrintRuns.h"
+
+#include <memory>
 
 namespace {
 
@@ -63,6 +67,49 @@ GWorldPtr composedPreviewPage()
 TDropView* keyModePage()
 {
     return dynamic_cast<TDropView*>(getKeyModeDropView());
+}
+
+// The chroma-key page the input handler saves keyed composites through:
+// its first image node takes each image in turn.
+class PreviewKeyedCompositePage : public KeyedCompositePage {
+public:
+    PreviewKeyedCompositePage(TDropView* page, const FSSpec& templateSpec)
+        : fPage(page)
+        , fTemplateSpec(templateSpec)
+    {
+    }
+    bool HasImage() const override
+    {
+        TDropPreviewImage* node = FirstNode();
+        return node && node->GetImage();
+    }
+    CStr255_AC TemplateName() const override { return CStr255_AC(fTemplateSpec.name); }
+    GWorldPtr Render(TImageFileObject* image) override
+    {
+        TDropPreviewImage* node = FirstNode();
+        if (!node)
+            return nullptr;
+        node->LoadImage(image, false);
+        node->LoadCKPropertiesFromFile();
+        return fPage->Draw4Printing(false, false);
+    }
+
+private:
+    TDropPreviewImage* FirstNode() const
+    {
+        return dynamic_cast<TDropPreviewImage*>(fPage->GetFirstViewOfType(MakeOSType("pict")));
+    }
+    TDropView* fPage;
+    FSSpec fTemplateSpec;
+};
+
+std::unique_ptr<KeyedCompositePage> keyedCompositePage()
+{
+    TDropView* page = keyModePage();
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (!page || !window)
+        return nullptr;
+    return std::make_unique<PreviewKeyedCompositePage>(page, window->GetTemplateSpec());
 }
 
 GWorldPtr renderKeyModePage(bool preview)
@@ -154,6 +201,8 @@ void ConnectPrintPreview()
     setCheckoutTemplateLoader(loadCheckoutTemplate);
     // New images of a chroma-key sitting take their settings from its template.
     setCKTemplatePropertyLoaders(loadFromTemplateFileNew, loadExclusionMaskDataFromTemplateFileSaveToFS);
+    // ... and keyed composites are saved through its chroma-key page.
+    setKeyedCompositePageFinder(keyedCompositePage);
     // Templates draw their thumbnails through the print view.
     setTemplatePageDrawer(DrawTemplatePageForThumbnail);
     // The input handler's batch order runs print through a general request.

@@ -618,9 +618,8 @@ void TNewCKToolWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, T
         }
         if (gApplication)
             gApplication->PostCommand(new TCloseWindowCommand(this));
-    } else if (id == MakeOSType("apsz") || id == MakeOSType("apac") || id == MakeOSType("apmc")) {
-        // Applying to all images waits for the file handler's batch step;
-        // the buttons stay disabled.
+    } else if (eventNumber == mButtonHit && ApplyEditedSettingsToImages(node, id)) {
+        // The edited image's settings went to the other images.
     } else {
         TTopBarWindow::DoEvent(eventNumber, source, event);
     }

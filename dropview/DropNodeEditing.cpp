@@ -53,8 +53,6 @@ constexpr IDType kShrinkFieldID = MakeOSType("shri");
 constexpr IDType kInwardBoxID = MakeOSType("inwa");
 constexpr IDType kDefocusFieldID = MakeOSType("defo");
 constexpr IDType kModePopupID = MakeOSType("pmod");
-// The buttons that apply one image's settings to other images.
-constexpr IDType kApplyButtons[] = { MakeOSType("apac"), MakeOSType("apmc"), MakeOSType("apsz") };
 
 // Enabled and undimmed, or disabled and dimmed.
 void EnableAndUndim(TView* view, bool on)
@@ -131,9 +129,8 @@ void TDropPreviewImage::StartEdit()
         return;
     }
 
-    for (IDType button : kApplyButtons)
-        if (TView* view = window->FindSubView(button))
-            view->ViewEnable(false, true);
+    // A node's settings go to the other images through its own command.
+    EnableApplyToImagesButtons(window, false);
     tools->SetOwnerView(this);
     if (auto* filters = dynamic_cast<TCIFilterColorAdjustView*>(window->FindSubView(kColorFilterViewID)))
         filters->SetOwnerView(this);

@@ -15,6 +15,8 @@
 #include "preview/TPreviewImageWindow.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+#include "foundation/CurrentInputHandler.h"
 
 #include "files/TFile.h"
 #include "framework/Window.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -208,6 +211,19 @@ void TDropPreviewImage::SaveCKPropertiesToFile()
     tCKImageProperties record;
     FillCKRecord(record, true);
     saveCKPropertiesToFile(fImage->GetFile(), &record);
+}
+
+void TDropPreviewImage::ApplyCKPropertiesToAllFiles()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler || !fImage || !fImage->GetFile())
+        return;
+    const auto record = std::make_unique<tCKImageProperties>();
+    if (!loadCKPropertiesFromFile(fImage->GetFile(), record.get()))
+        return;
+    FSSpec imageFile {};
+    fImage->GetFile()->GetFileSpec(imageFile);
+    handler->ApplyCKSettingsToAllImages(record.get(), imageFile);
 }
 
 // ---- Accessors --------------------------------------------------------------------------------------

@@ -209,6 +209,9 @@ public:
     // Stores them into the image file (key pages and the modal preview only).
     void SaveCKPropertiesToFile();
     void SaveAllSettingsToImage() override { SaveCKPropertiesToFile(); }
+    // The record stored in the image file goes to the chosen images of the
+    // sitting (the input handler asks which); nothing without one.
+    void ApplyCKPropertiesToAllFiles() override;
     void SetDefocusValues(short defocus, short inward, float shrink);
     void GetDefocusValues(short* defocus, short* inward, float* shrink) const override;
     // All four junk shapes / the 25 junk points.

@@ -76,7 +76,8 @@ void TShiftAndZoomWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
     case MakeOSType("apsz"):
     case MakeOSType("apac"):
     case MakeOSType("apmc"):
-        // Waiting for the file handler's batch step: dimmed.
+        if (eventNumber == mButtonHit)
+            ApplyEditedSettingsToImages(view, id);
         break;
     case MakeOSType("defa"):
         if (view && eventNumber == mButtonHit)

@@ -8,8 +8,8 @@
 //
 // The arrow and zoom buttons act on a press (a click) and on every repeat
 // of a held button; pressing and releasing one starts and ends the view's
-// gesture. 'apsz', 'apac' and 'apmc' (settings to all or to the marked
-// images) wait for the file handler's batch step and stay dimmed.
+// gesture. 'apsz', 'apac' and 'apmc' copy the view's framing or colour
+// settings to all images or to the marked ones.
 //
 // The window acts on its view from OpenShiftAndZoomWindow until it is
 // hidden; hiding it ends the view's editing and shows the preview window's

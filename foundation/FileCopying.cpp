@@ -89,10 +89,10 @@ std::string uniqueNameBeside(const FSSpec& dst, const std::string& diskName, tCo
     return MacNameToDiskName(std::string_view(reinterpret_cast<const char*>(probe.name + 1), probe.name[0]));
 }
 
-// A temporary file ".<name>.XXXXXX" in `folder`; its path, or "" (errno set).
+// A temporary file of an atomic write (".<name>.XXXXXX") in `folder`; its path, or "" (errno set).
 std::string makeTemporary(const std::string& folder, const std::string& diskName)
 {
-    std::string pattern = folder + "/." + diskName.substr(0, 200) + ".XXXXXX";
+    std::string pattern = folder + "/" + AtomicTemporaryPrefix(diskName) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return {};

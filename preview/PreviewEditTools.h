@@ -26,3 +26,14 @@ public:
 // Every open edit tool window ('ckto', 'natw', and the shift-and-zoom
 // window 'shzo') lets go of `view`.
 void ForgetViewInEditToolWindows(TPreviewImage* view);
+
+// The buttons of the edit tool windows that copy the edited image's
+// settings to the other images of the sitting: 'apsz' (shift and zoom),
+// 'apac' (colour, to all images) and 'apmc' (colour, to the marked ones).
+// Enables and undims them, or disables and dims them, where `window` has them.
+void EnableApplyToImagesButtons(TView* window, bool enable);
+// For one of those buttons: `view` saves all its settings into its image,
+// then the input handler copies that image's settings to the images. False
+// (nothing done) for any other button; true for them, also without a view
+// or image.
+bool ApplyEditedSettingsToImages(TPreviewImage* view, IDType button);

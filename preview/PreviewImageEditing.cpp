@@ -2,7 +2,11 @@
 
 #include "preview/TPreviewImage.h"
 
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/EventPolling.h"
 #include "foundation/Messages.h"
+#include "prefs/InputPrefs.h"
+#include "sittings/TVORLFileHandler.h"
 #include "preview/CIFilterColorAdjustViews.h"
 #include "preview/PreviewEditTools.h"
 #include "system/Log.h"
@@ -15,8 +19,9 @@ namespace {
 constexpr IDType kAngleViewID = MakeOSType("anvw");
 constexpr IDType kColorFilterViewID = MakeOSType("civw");
 constexpr IDType kModePopupID = MakeOSType("pmod");
-// The buttons that apply one image's settings to all images.
-constexpr IDType kApplyButtons[] = { MakeOSType("apac"), MakeOSType("apmc"), MakeOSType("apsz") };
+constexpr IDType kApplyShiftZoomButton = MakeOSType("apsz");
+constexpr IDType kApplyColorToAllButton = MakeOSType("apac");
+constexpr IDType kApplyColorToMarkedButton = MakeOSType("apmc");
 
 } // namespace
 
@@ -44,11 +49,9 @@ void TPreviewImage::StartEdit()
         angle->Locate(500, 500, false);
         angle->Show(false, false);
     }
-    // Applying one image's settings to all images waits for the file
-    // handler's batch step: the buttons stay off until it exists.
-    for (IDType id : kApplyButtons)
-        if (TView* button = window->FindSubView(id))
-            button->ViewEnable(false, true);
+    // The settings travel with the image files only while their records are
+    // read and written.
+    EnableApplyToImagesButtons(window, getMyInputPrefs()->autoLoadImageProperties != 0);
     tools->SetDropView(GetWindow(), false);
     tools->SetOwnerView(this);
     if (auto* filters = dynamic_cast<TCIFilterColorAdjustView*>(window->FindSubView(kColorFilterViewID)))
@@ -66,4 +69,30 @@ void ForgetViewInEditToolWindows(TPreviewImage* view)
     for (IDType id : { kEditToolWindowID, MakeOSType("natw"), MakeOSType("shzo") })
         if (auto* tools = dynamic_cast<PreviewEditToolWindow*>(FindWindowWithIdentifier(id)))
             tools->ForgetView(view);
+}
+
+void EnableApplyToImagesButtons(TView* window, bool enable)
+{
+    if (!window)
+        return;
+    for (IDType id : { kApplyColorToAllButton, kApplyColorToMarkedButton, kApplyShiftZoomButton })
+        EnableControl(window->FindSubView(id), enable);
+}
+
+bool ApplyEditedSettingsToImages(TPreviewImage* view, IDType button)
+{
+    if (button != kApplyShiftZoomButton && button != kApplyColorToAllButton && button != kApplyColorToMarkedButton)
+        return false;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!view || !handler)
+        return true;
+    view->SaveAllSettingsToImage();
+    TImageFileObject* image = view->GetImage();
+    if (!image)
+        return true;
+    if (button == kApplyShiftZoomButton)
+        handler->ApplyShiftZoomSettingsToAllImages(image);
+    else
+        handler->ApplyColorAdjustSettingsToAllImages(image, button == kApplyColorToMarkedButton);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "preview/PreviewPageControls.h"
 
 #include "chromakey/ChromaKeyPrefs.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
@@ -10,6 +11,8 @@
 #include "preview/TPreviewImage.h"
 #include "preview/TPreviewImageWindow.h"
 #include "print/PrintPreviewWindows.h"
+#include "prefs/InputPrefs.h"
+#include "sittings/TVORLFileHandler.h"
 
 #include "base/CStr255_AC.h"
 #include "framework/Menus.h"
@@ -21,6 +24,8 @@ constexpr IDType kPageViewIdentifier = MakeOSType("view");
 constexpr IDType kImageNodeID = MakeOSType("pict");
 constexpr IDType kAllToolsWindowIdentifier = MakeOSType("natw");
 constexpr short kProgressWindowViewID = 9003;
+
+constexpr IDType kPreviewViewIdentifier = MakeOSType("cpic");
 
 bool IsKeyPageMode(short mode) { return mode == 5 || mode == 6; }
 
@@ -178,4 +183,91 @@ void SetupPageMaskCommands(const TPreviewImageWindow& window)
     const bool hasNode = PageNode(window) != nullptr;
     for (long command : { cSaveMaskOnly, cSaveImageWithMask, cSaveKeyedImageWithMask })
         EnableCommand(command, hasNode);
+}
+
+namespace {
+
+// The node the settings commands take: the page's selected node, else its
+// single picture node.
+TPreviewImage* SelectedOrSinglePictureNode(const TPreviewImageWindow& window)
+{
+    DropPageForLayout* page = CurrentDropPage(window);
+    if (!page)
+        return nullptr;
+    if (auto* selected = dynamic_cast<TPreviewImage*>(page->GetSelectedView()))
+        return selected;
+    return SinglePictureNode(*page);
+}
+
+// The preview view 'cpic' of the window's current mode when it shows an image.
+TPreviewImage* ShownImageView(const TPreviewImageWindow& window)
+{
+    TView* main = window.GetPreviewMainView(window.GetMode());
+    auto* view = main ? dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewViewIdentifier)) : nullptr;
+    return view && view->GetImageToPrint() > 0 && view->GetImage() ? view : nullptr;
+}
+
+void NoImageSelected()
+{
+    DisplayNormalMessage(CStr255_AC::FromUtf8("Please select an image first…"));
+}
+
+} // namespace
+
+bool DoApplySettingsCommand(const TPreviewImageWindow& window, long command)
+{
+    if (command != cApplySettingsToAllImages && command != cSaveMarkedAsKeyed && command != cApplyColorToAllImages)
+        return false;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return true;
+    const short mode = window.GetMode();
+    if (command == cSaveMarkedAsKeyed) {
+        handler->SaveMarkedFilesAsCK();
+        return true;
+    }
+    if (command == cApplySettingsToAllImages && mode == 4) {
+        TPreviewImage* view = ShownImageView(window);
+        if (!view) {
+            NoImageSelected();
+            return true;
+        }
+        view->SaveAllSettingsToImage();
+        handler->ApplyZoomShiftColorSettingsToAllImages(view->GetImage());
+        return true;
+    }
+    if (command == cApplyColorToAllImages && (mode == 1 || mode == 4)) {
+        if (TPreviewImage* view = ShownImageView(window))
+            handler->ApplyNewColorAdjustSettingsToAllImages(view->GetImage(), true);
+        return true;
+    }
+    const bool pageMode = command == cApplySettingsToAllImages ? IsKeyPageMode(mode) : (mode == 3 || IsKeyPageMode(mode));
+    if (!pageMode)
+        return true;
+    TPreviewImage* node = SelectedOrSinglePictureNode(window);
+    if (!node) {
+        NoImageSelected();
+        return true;
+    }
+    if (!node->GetImage())
+        return true;
+    if (command == cApplySettingsToAllImages) {
+        node->SaveAllSettingsToImage();
+        node->ApplyCKPropertiesToAllFiles();
+    } else {
+        handler->ApplyNewColorAdjustSettingsToAllImages(node->GetImage(), true);
+    }
+    return true;
+}
+
+void SetupApplySettingsCommands(const TPreviewImageWindow& window)
+{
+    const short mode = window.GetMode();
+    const tNewOneUpPrefStruct* keyPrefs = getMyNewOneUpPrefs();
+    EnableCommand(cApplySettingsToAllImages,
+                  (mode == 4 && getMyInputPrefs()->autoLoadImageProperties != 0)
+                      || (IsKeyPageMode(mode) && keyPrefs->autoLoadImageProperties != 0));
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    EnableCommand(cSaveMarkedAsKeyed, IsKeyPageMode(mode) && handler && handler->GetNumberOfMarkedImages() > 0);
+    EnableCommand(cApplyColorToAllImages, keyPrefs->enableNewColorAdjust != 0);
 }

@@ -13,6 +13,12 @@ inline constexpr long cSaveMaskOnly = 1247;
 inline constexpr long cSaveImageWithMask = 1248;
 inline constexpr long cSaveKeyedImageWithMask = 1249;
 
+// The commands that copy the shown image's settings to the other images,
+// and that save the marked images keyed into the page's template.
+inline constexpr long cApplySettingsToAllImages = 1241;
+inline constexpr long cSaveMarkedAsKeyed = 1244;
+inline constexpr long cApplyColorToAllImages = 2222;
+
 // The page of the main view of the window's current mode; null without one.
 DropPageForLayout* CurrentDropPage(const TPreviewImageWindow& window);
 // The page's single picture node: its first image node when the page holds
@@ -38,3 +44,16 @@ void ShowKeyedPagePreview(TPreviewImageWindow& window);
 bool DoPageMaskCommand(const TPreviewImageWindow& window, long command);
 // Enables 1247 to 1249 while the window has a page node.
 void SetupPageMaskCommands(const TPreviewImageWindow& window);
+
+// 1241: mode 4 the one-up view's image (its settings stored first) gives
+// its zoom, shift and colour to the images; modes 5 and 6 the page's
+// selected node, else the single picture node, stores its key and gives it
+// to the images. 2222: the new colour values of the image of 'cpic' (modes
+// 1 and 4) or of that node (modes 3, 5 and 6). Without a node the message
+// "Please select an image first…". 1244: the marked images saved keyed.
+// True when the command was one of them.
+bool DoApplySettingsCommand(const TPreviewImageWindow& window, long command);
+// 1241 in mode 4 with the input preference autoLoadImageProperties, in
+// modes 5 and 6 with the chroma-key one; 1244 in modes 5 and 6 with a
+// marked image; 2222 with the chroma-key preference enableNewColorAdjust.
+void SetupApplySettingsCommands(const TPreviewImageWindow& window);

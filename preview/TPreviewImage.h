@@ -137,6 +137,9 @@ public:
     virtual void StartEdit();
     virtual void SetDragging(bool) { }
     virtual void SaveAllSettingsToImage() { }
+    // A keyed node gives the key record stored in its image to the other
+    // images of the sitting; nothing in this class.
+    virtual void ApplyCKPropertiesToAllFiles() { }
     virtual void GetColorAdjustValues(myImageColorAdjustInfo* settings);
     // Reads the shown image again and applies `settings` to it.
     virtual void RedrawImageWithNewColorSettings(myImageColorAdjustInfo settings, bool flag);

@@ -1166,6 +1166,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         return;
     if (DoPageMaskCommand(*this, command))
         return;
+    if (DoApplySettingsCommand(*this, command))
+        return;
     TWindow::DoMenuCommand(command);
 }
 
@@ -1180,6 +1182,7 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cPrint, true);
     SetupPreviewImageCommands(*this);
     SetupPageMaskCommands(*this);
+    SetupApplySettingsCommands(*this);
 }
 
 void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)

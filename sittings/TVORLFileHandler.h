@@ -31,6 +31,7 @@ class TImageFileList;
 class TImageFileObject;
 class TStartSittingHandler;
 class TToolboxEvent;
+struct tCKImageProperties;
 
 inline constexpr std::size_t kCustomerBufferSize = 4096;
 inline constexpr std::size_t kDictionaryBufferSize = 32768;
@@ -337,6 +338,35 @@ public:
     virtual void SaveToInternetUploadFolder(short index, bool unused);
     // The five addresses for every marked image.
     void SetEmailForMarked(const TemplatePascalStr<64>* addresses);
+
+    // ---- Settings of one image for the others (TVORLFileHandlerApplySettings.cpp) --------------
+    // Each asks in its choice window which images (all, or the marked ones:
+    // the window starts on the marked ones when an image is marked) and
+    // writes nothing unless it is confirmed; the records are rewritten in
+    // the chosen image files as their switches allow.
+    //
+    // Window 1810 (also: only images of the source's orientation): the
+    // source's whole properties record (5000) and colour record (5002),
+    // 1325 for every chosen image.
+    void ApplyZoomShiftColorSettingsToAllImages(TImageFileObject* source);
+    // Window 1810: the source's shift, zoom, crop type, ratio and crop
+    // position into the chosen images that have a properties record of
+    // their own; no broadcast.
+    void ApplyShiftZoomSettingsToAllImages(TImageFileObject* source);
+    // No window: all (or the marked) images get the source's six classic
+    // values where they have a properties record (1360), and its colour
+    // record (1349).
+    void ApplyColorAdjustSettingsToAllImages(TImageFileObject* source, bool markedOnly);
+    // Window 1825: the source's colour record (5002), 1360 each.
+    void ApplyNewColorAdjustSettingsToAllImages(TImageFileObject* source, bool unused);
+    // Window 1813: what its boxes choose of `settings` into each chosen
+    // image's chroma-key record (an image without one starts from
+    // `settings`), with `sourceFile`'s colour record and masks.
+    void ApplyCKSettingsToAllImages(tCKImageProperties* settings, FSSpec sourceFile);
+    // Renders every marked image through the preview window's chroma-key
+    // page and saves each composite as a new JPEG into a folder the
+    // operator chooses ("<base>_<first five of the template's name><ext>").
+    void SaveMarkedFilesAsCK();
 
     // ---- Job copies ---------------------------------------------------------------------------
     // Copies image `index` (with its sidecar) into the folder (vRefNum,

@@ -39,14 +39,6 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
     }
 }
 
-// The part of a file's name its temporary ".<stem>.XXXXXX" takes, kept
-// within the length a file name may have.
-std::string TemporaryStem(const std::string& name)
-{
-    constexpr std::size_t kSuffix = 8; // "." + ".XXXXXX"
-    return name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - kSuffix));
-}
-
 bool WriteAll(int fd, const unsigned char* p, std::size_t size)
 {
     while (size > 0) {
@@ -63,6 +55,13 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t size)
 }
 
 } // namespace
+
+std::string AtomicTemporaryPrefix(const std::string& name)
+{
+    const bool marked = !name.empty() && (name[0] == '_' || name[0] == '~');
+    const std::size_t room = NAME_MAX - (marked ? 9 : 8); // "." ["~"] … ".XXXXXX"
+    return std::string(marked ? ".~" : ".") + name.substr(0, std::min<std::size_t>(name.size(), room)) + ".";
+}
 
 int SyncDescriptor(int fd, bool folder)
 {
@@ -89,7 +88,7 @@ AtomicFileReplacement::AtomicFileReplacement(const std::string& path)
         fError = EINVAL;
         return;
     }
-    fTemporary = (fFolder == "/" ? std::string("/") : fFolder + "/") + "." + TemporaryStem(name) + ".XXXXXX";
+    fTemporary = (fFolder == "/" ? std::string("/") : fFolder + "/") + AtomicTemporaryPrefix(name) + "XXXXXX";
     fFd = ::mkostemp(fTemporary.data(), O_CLOEXEC); // 0600: nobody reads a half-written file
     if (fFd < 0) {
         fError = errno;
@@ -190,7 +189,7 @@ bool IsAtomicTemporaryName(const std::string& name)
 
 int RemoveStaleAtomicTemporaries(const std::string& folder, const std::string& onlyOf, long minAgeSeconds)
 {
-    const std::string prefix = onlyOf.empty() ? std::string() : "." + TemporaryStem(onlyOf) + ".";
+    const std::string prefix = onlyOf.empty() ? std::string() : AtomicTemporaryPrefix(onlyOf);
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {

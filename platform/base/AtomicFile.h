@@ -19,8 +19,17 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
                          int* errorOut = nullptr);
 
 // Whether `name` is the temporary name an atomic write gives its file
-// (".<name>.XXXXXX", six letters or digits); sidecars ("._…") never are.
+// (".<name>.XXXXXX", six letters or digits; ".~<name>.XXXXXX" for a name
+// that begins with "_" or "~"); sidecars ("._…") never are.
 bool IsAtomicTemporaryName(const std::string& name);
+
+// The front of the temporary name of the file `name`, before its six random
+// characters: "." and the name (cut to the length a file name may have),
+// then ".". A name beginning with "_" would give "._…", the name of a
+// sidecar, which listings, copies and the clean-up take as one: such names
+// (and, to keep each temporary's file plain, those beginning with "~") get
+// a "~" first: "_Beach.JPG" gives ".~_Beach.JPG.".
+std::string AtomicTemporaryPrefix(const std::string& name);
 
 // Removes the temporary files of atomic writes in `folder` (not in its
 // sub-folders) that have not changed for `minAgeSeconds`: what a writer that
@@ -31,7 +40,7 @@ int RemoveStaleAtomicTemporaries(const std::string& folder, const std::string& o
 
 // The same steps for writers that fill the temporary file themselves (through
 // `fd()`, or through its path after `CloseDescriptor`): the temporary
-// ".<name>.XXXXXX" (mode 0600) is made on construction, `Commit` flushes it,
+// ".<name>.XXXXXX" as above (mode 0600) is made on construction, `Commit` flushes it,
 // sets `mode`, renames it over the target and flushes the folder. Without a
 // successful `Commit` the destructor removes the temporary file.
 class AtomicFileReplacement {

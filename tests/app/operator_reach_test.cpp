@@ -142,12 +142,9 @@ const Row kRows[] = {
     { "view 1717 'recb'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
     { "view 1717 'recf'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
     { "view 1717 'load'", "clicked by SchoolDatabases.PreviewOfAnImportFile" },
-    { "view 2135 'apsz'", "stays dimmed until [05c]" },
-    { "view 2135 'apac'", "stays dimmed until [05c]" },
-    { "view 2135 'apmc'", "stays dimmed until [05c]" },
-    { "view 1309 'apsz'", "stays dimmed until [05c]" },
-    { "view 1309 'apac'", "stays dimmed until [05c]" },
-    { "view 1309 'apmc'", "stays dimmed until [05c]" },
+    { "view 2135 'apsz'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
+    { "view 2135 'apac'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
+    { "view 2135 'apmc'", "clicked by ApplySettingsCommandsTest.TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour" },
     // The tool windows' inward flag, set in the defocus dialog.
     { "view 2137 'inwa'", "display" },
     { "view 2162 'inwa'", "display" },
@@ -187,8 +184,11 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
+    { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
     { "command 1373", "clicked by OperatorReachPreview.ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage" },
+    { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
 };
 
 std::string SourcePath(const std::string& relative)

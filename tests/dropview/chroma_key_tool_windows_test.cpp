@@ -21,6 +21,7 @@
 
 #include "base/Ticks.h"
 #include "framework/Application.h"
+#include "framework/Control.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 
@@ -773,7 +774,14 @@ TEST_F(ToolWindowTest, StartEditNeedsAnImageAndThenOpensTheToolWindowBoundToTheV
     EXPECT_EQ(tools->GetViewToAdjust(), preview);
     EXPECT_EQ(tools->GetDropView(), own);
     EXPECT_FALSE(tools->FindSubView(MakeOSType("anvw"))->IsShown());
-    EXPECT_FALSE(tools->FindSubView(MakeOSType("apsz"))->IsViewEnabled());
+    // The property records are off: the buttons that copy settings to the
+    // other images are disabled and dimmed.
+    for (IDType id : { MakeOSType("apsz"), MakeOSType("apac"), MakeOSType("apmc") }) {
+        auto* button = dynamic_cast<TControl*>(tools->FindSubView(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->IsViewEnabled());
+        EXPECT_TRUE(button->IsDimmed());
+    }
     EXPECT_FALSE(modes->IsShown());
     EXPECT_TRUE(preview->IsEditing());
     // A plain view has no keying tab.

@@ -18,6 +18,10 @@
 #include "preview/PreviewPageControls.h"
 #include "preview/TPreviewImage.h"
 #include "prefs/OutputPrefs.h"
+#include "prefs/PanelControls.h"
+#include "sittings/ImageProperties.h"
+#include "chromakey/JunkMasks.h"
+#include "support/DecodedImage.h"
 #include "imaging/OffscreenPicture.h"
 #include "support/FileDialogResponder.h"
 #include "support/OperatorClicks.h"
@@ -34,7 +38,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 using namespace prevwintest;
 
@@ -494,3 +500,217 @@ TEST_F(KeyPageControlsTest, DemoPutsTheFirstDemoSlideOnTheMonitors)
 }
 
 } // namespace
+
+// ---- Settings for all images, keyed composites ------------------------------------------------------------
+
+class ApplySettingsCommandsTest : public KeyPageControlsTest {
+protected:
+    void SetUp() override
+    {
+        KeyPageControlsTest::SetUp();
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
+    }
+    void TearDown() override
+    {
+        if (window && IsOpen(window))
+            window->Close(); // before the application goes
+        window = nullptr;
+        KeyPageControlsTest::TearDown();
+    }
+    TImageFileObject* Image(long index) { return handler.GetFileList()->GetImage(index); }
+    // An image of the sitting without records of its own.
+    TImageFileObject* AddBare(const std::string& name)
+    {
+        TImageFileObject* image = Add(name, SolidJPEG(200, 150, { 0, 255, 0 }));
+        for (short id : { kImagePropertiesResID, kCocoaColorAdjustResID, kCKImagePropertiesResID })
+            removeObjectResource(Spec(image), id);
+        return image;
+    }
+    static FSSpec Spec(TImageFileObject* image) { return image->GetFile()->GetFileSpec(); }
+    static float Saturation(TImageFileObject* image)
+    {
+        auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+        return loadColorAdjustFromFile(Spec(image), colour.get()) ? colour->saturation : -1;
+    }
+    static void WriteSaturation(TImageFileObject* image, float saturation)
+    {
+        auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+        SetDefaultForMyCocoaImageColorAdjust(colour.get());
+        colour->saturation = saturation;
+        saveColorAdjustToFile(Spec(image), colour.get());
+    }
+    // The choice windows answer 'ok  ' (window 1813 with only 'set3' on)
+    // and are recorded.
+    void ConfirmChoices()
+    {
+        SetModalResponder([this](TWindow* posed) {
+            fPosed.push_back(posed->GetIdentifier());
+            for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                SetPanelCheckBox(posed, box, false);
+            return MakeOSType("ok  ");
+        });
+    }
+    void Choose(CommandNumber command)
+    {
+        window->Select();
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+    }
+    TPreviewImage* ShownView() const
+    {
+        return dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(window->GetMode())->FindSubView(kPreviewImageViewID));
+    }
+
+    TVorl2000Application application; // the menu bar, serving the window in front
+    std::vector<IDType> fPosed;
+};
+
+TEST_F(ApplySettingsCommandsTest, TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed)
+{
+    TImageFileObject* other = AddBare("other.jpg");
+    TDropPreviewImage* node = KeyedNode(5);
+    ASSERT_NE(node, nullptr);
+    window->Select(); // the menus follow the window in front
+    EXPECT_TRUE(vorltest::IsCommandItemEnabled(cApplySettingsToAllImages));
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveMarkedAsKeyed)); // nothing marked
+
+    // 1241: no node selected, one image object: its node stores its key and
+    // dialog 1813 gives it to the images; the image without a record takes
+    // the node's whole record.
+    ConfirmChoices();
+    Choose(cApplySettingsToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
+    auto shown = std::make_unique<tCKImageProperties>();
+    auto copied = std::make_unique<tCKImageProperties>();
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(Image(1)), shown.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(other), copied.get()));
+    EXPECT_EQ(std::memcmp(shown.get(), copied.get(), sizeof *shown), 0);
+
+    // 1244 with a marked image: the marked images go through the page into
+    // the folder the operator chooses (prompt 34).
+    Image(1)->MarkImage(true);
+    window->Select();
+    EXPECT_TRUE(vorltest::IsCommandItemEnabled(cSaveMarkedAsKeyed));
+    vorltest::FileDialogResponder files;
+    files.AnswerCancel();
+    Choose(cSaveMarkedAsKeyed);
+    ASSERT_EQ(files.Records().size(), 1u);
+    EXPECT_EQ(files.Records()[0].prompt.toStdString(), filetest::ListText(4112, 34));
+}
+
+TEST_F(ApplySettingsCommandsTest, OnAPageOfTwoImagesTheSelectedNodesImageGivesItsRecord)
+{
+    TImageFileObject* second = AddBare("second.jpg");
+    TImageFileObject* third = AddBare("third.jpg");
+    TDropPreviewImage* first = KeyedNode(5, "Two");
+    ASSERT_NE(first, nullptr);
+    TDropPreviewImage* node = Node(2);
+    ASSERT_NE(node, nullptr);
+
+    // Neither node selected: the message, no window.
+    ConfirmChoices();
+    Choose(cApplySettingsToAllImages);
+    EXPECT_TRUE(fPosed.empty());
+    ASSERT_FALSE(filetest::Messages(alerts).empty());
+    EXPECT_EQ(filetest::Messages(alerts).back(), "Please select an image first\u2026");
+
+    node->LoadImage(second, false);
+    node->SetSelected(true);
+    Choose(cApplySettingsToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apck") });
+    auto fromSecond = std::make_unique<tCKImageProperties>();
+    auto atThird = std::make_unique<tCKImageProperties>();
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(second), fromSecond.get()));
+    ASSERT_TRUE(loadCKPropertiesFromFile(Spec(third), atThird.get()));
+    EXPECT_EQ(std::memcmp(fromSecond.get(), atThird.get(), sizeof *atThird), 0);
+}
+
+TEST_F(ApplySettingsCommandsTest, NewColourOfTheShownImageAndTheOneUpsNeedForAnImage)
+{
+    Add("two.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    TImageFileObject* third = Add("three.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    WriteSaturation(third, 1.5f);
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(1, true);
+    ShownView()->PreviewImage(third, false);
+
+    getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
+    window->Select();
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cApplyColorToAllImages));
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveMarkedAsKeyed));
+    getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
+
+    ConfirmChoices();
+    Choose(cApplyColorToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apnc") });
+    for (long i = 1; i <= 3; ++i)
+        EXPECT_EQ(Saturation(Image(i)), 1.5f) << i;
+
+    // 1241 in mode 4 without a shown image: the message only.
+    fPosed.clear();
+    window->DoModeChange(4, true);
+    ShownView()->ResetView();
+    Choose(cApplySettingsToAllImages);
+    EXPECT_TRUE(fPosed.empty());
+    ASSERT_FALSE(filetest::Messages(alerts).empty());
+    EXPECT_EQ(filetest::Messages(alerts).back(), "Please select an image first\u2026");
+}
+
+TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour)
+{
+    TImageFileObject* marked = Add("marked.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    TImageFileObject* shown = Add("shown.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    tImageProperties classic {};
+    classic.croppingMode = 1;
+    classic.hRatio = classic.vRatio = 1;
+    classic.cropWhere = 1;
+    classic.colorAdjust.red = 9;
+    classic.colorAdjust.light = -4;
+    savePropertiesToFile(Spec(shown), &classic);
+    tImageProperties own {};
+    own.croppingMode = 1;
+    own.hRatio = own.vRatio = 1;
+    own.cropWhere = 1;
+    own.zoom = 12;
+    savePropertiesToFile(Spec(marked), &own);
+    WriteSaturation(shown, 0.5f);
+    marked->MarkImage(true);
+
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(1, true);
+    ShownView()->PreviewImage(shown, false);
+    // With the property records on the buttons are enabled and undimmed
+    // (off, they stay disabled: ToolWindowTest). The view opens its tools
+    // as its image popup's edit item does.
+    ShownView()->StartEdit();
+    ASSERT_NE(FindWindowWithIdentifier(kChromaKeyTools), nullptr);
+    for (IDType id : { MakeOSType("apsz"), MakeOSType("apac"), MakeOSType("apmc") }) {
+        auto* button = dynamic_cast<TControl*>(FindWindowWithIdentifier(kChromaKeyTools)->FindSubView(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsViewEnabled());
+        EXPECT_FALSE(button->IsDimmed());
+    }
+
+    TWindow* tools = FindWindowWithIdentifier(kChromaKeyTools);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apmc")), &why)) << why;
+    tImageProperties got {};
+    ASSERT_TRUE(loadPropertiesFromFile(Spec(marked), &got));
+    EXPECT_EQ(got.colorAdjust.red, 9);
+    EXPECT_EQ(got.colorAdjust.light, -4);
+    EXPECT_EQ(got.zoom, 12);
+    EXPECT_EQ(Saturation(marked), 0.5f);
+    EXPECT_EQ(Saturation(Image(1)), -1.0f) << "an unmarked image is left alone";
+
+    ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apac")), &why)) << why;
+    EXPECT_EQ(Saturation(Image(1)), 0.5f);
+
+    // 'apsz' asks window 1810 and gives the shown image's framing.
+    ConfirmChoices();
+    ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("apsz")), &why)) << why;
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apzs") });
+    ASSERT_TRUE(loadPropertiesFromFile(Spec(marked), &got));
+    EXPECT_EQ(got.zoom, 0);
+}

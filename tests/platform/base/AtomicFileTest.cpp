@@ -117,6 +117,39 @@ TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsLoggedNotAFailure)
     EXPECT_NE(log.Text().find("could not be flushed"), std::string::npos) << log.Text();
 }
 
+TEST(AtomicFile, TheTemporaryOfANameBeginningWithAnUnderscoreIsNoSidecarName)
+{
+    std::string folder = FreshFolder("underscore");
+    const struct {
+        const char* name;
+        const char* prefix;
+    } cases[] = {
+        { "IMG.JPG", ".IMG.JPG." },
+        { "_Beach", ".~_Beach." }, // not "._Beach.", a sidecar's name
+        { "_", ".~_." },
+        { "~x", ".~~x." },         // kept apart from the temporaries of "x"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AtomicTemporaryPrefix(c.name), c.prefix);
+        AtomicFileReplacement replacement(folder + "/" + c.name);
+        ASSERT_TRUE(replacement.ok());
+        const std::string temporary = fs::path(replacement.temporaryPath()).filename().string();
+        EXPECT_EQ(temporary.rfind(c.prefix, 0), 0u) << temporary;
+        EXPECT_TRUE(IsAtomicTemporaryName(temporary)) << temporary;
+        const unsigned char bytes[] = { 'n', 'e', 'w' };
+        ASSERT_TRUE(replacement.Write(bytes, sizeof bytes));
+        ASSERT_TRUE(replacement.Commit(0644));
+        EXPECT_EQ(ReadFileBytes(folder + "/" + c.name), std::vector<unsigned char>(bytes, bytes + 3));
+    }
+
+    // A killed writer's temporary of "_Beach" is found and removed.
+    WriteFileBytes(folder + "/.~_Beach.a1B2c3", { 'x' });
+    WriteFileBytes(folder + "/._Beach", { 's' }); // the sidecar of "Beach" stays
+    EXPECT_EQ(RemoveStaleAtomicTemporaries(folder, "_Beach", 0), 1);
+    EXPECT_EQ(Names(folder), (std::set<std::string> { "IMG.JPG", "_Beach", "_", "~x", "._Beach" }));
+}
+
 TEST(PathComponent, OnlyOneNameInsideAFolderPasses)
 {
     const struct {
