@@ -5,7 +5,7 @@
 // the page's only image and closing the window releases it.
 
 #include "prevwin/PreviewWindowFixture.h"
-#include "dropview/DropPageFixture.h"
+#include "prevwin/KeyPageFixtures.h"
 #include "editor/DesignWindowFixture.h"
 
 #include "chromakey/ChromaKeySettings.h"
@@ -51,40 +51,16 @@ using namespace prevwintest;
 namespace {
 
 namespace fs = std::filesystem;
-using droptest::InchBox;
 
 constexpr IDType kTemplateWindow = MakeOSType("cktw");
 constexpr IDType kAllTools = MakeOSType("natw");
 constexpr IDType kChromaKeyTools = MakeOSType("ckto");
 
-// A 4 x 6 inch page: a blue background over all of it and `images` keyed
-// image objects of 2 x 1.5 inches, one below the other.
+// The key page `name` in `folder` (see WriteKeyTemplate) of file type `type`.
 void WritePage(const std::string& folder, const std::string& name, int images, OSType type)
 {
-    std::vector<TLayoutObject*> objects;
-    TBackColorObject* background = TBackColorObject::New(InchBox(0, 0, 4, 6));
-    background->fColor = CRGBColor_AC(0, 0, 65535);
-    objects.push_back(background);
-    for (int i = 0; i < images; ++i) {
-        TImageObject* image = TImageObject::New(InchBox(1, 1 + 2.5 * i, 2, 1.5));
-        image->fDoComposite = true;
-        objects.push_back(image);
-    }
-    droptest::WriteTemplate(folder + "/" + name, objects, 4, 6);
+    WriteKeyTemplate(folder + "/" + name, images);
     editortest::SetEditorFileType(folder, name, type);
-}
-
-// A green screen with a red square in its middle.
-imagefixtures::Bytes GreenScreen()
-{
-    imagefixtures::JPEGOptions options;
-    options.pixel = [](int x, int y, unsigned char rgb[3]) {
-        const bool square = x >= 100 && x < 200 && y >= 75 && y < 150;
-        rgb[0] = square ? 255 : 0;
-        rgb[1] = square ? 0 : 255;
-        rgb[2] = 0;
-    };
-    return imagefixtures::MakeJPEG(300, 225, options);
 }
 
 class PreviewPageTest : public PreviewWindowTest {
@@ -114,7 +90,7 @@ protected:
         canvas.templateInfo.templateMode1 = 3;
         preview->level = 3;
         for (int i = 1; i <= 7; ++i)
-            Add(std::to_string(i) + ".jpg", GreenScreen());
+            Add(std::to_string(i) + ".jpg", GreenScreenWithRedSquare());
     }
 
     void TearDown() override
