@@ -143,7 +143,8 @@ public:
     void PrepareForChromaKey();
     // 'zmsh', 'keyi', 'clad' or '????' by the panel shown.
     virtual OSType GetCurrentTool() const;
-    void SaveSettings();
+    // The edited view stores its settings; the keying tools reset.
+    void SaveSettings() override;
     void DragAction(bool dragging);
     long GetLastAngle() const { return fLastAngle; }
     TMySmallTabbedView* GetTabs() const;

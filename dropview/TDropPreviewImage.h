@@ -232,7 +232,7 @@ public:
     bool SaveCKPropertiesWithCKFile(bool ask);
     // Mode 6: copies the template's key record, colour record and exclusion
     // mask into the image file; the node itself is left as it is.
-    void LoadCKPropertiesFromTemplateFile();
+    void LoadCKPropertiesFromTemplateFile() override;
     // Mode 6: the template's colour record becomes the current colour values.
     void LoadCKColorAdjustPropertiesFromTemplateFile();
 

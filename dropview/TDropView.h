@@ -117,6 +117,7 @@ public:
     // Shows the listed images in the nodes in order, up to the first entry
     // that is not an image of the sitting.
     void SetCurrentImagesUsed(const CLongintList_AC* images) override;
+    void SetFirstDragDone() override { fFirstDragDone = 1; }
     // Captured images land in the next (or next empty) node; change 1350 for
     // this page steps it back by one.
     void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,

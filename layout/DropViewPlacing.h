@@ -61,6 +61,10 @@ public:
     // after the page was rebuilt.
     virtual CLongintList_AC* GetCurrentImagesUsed() const = 0;
     virtual void SetCurrentImagesUsed(const CLongintList_AC* images) = 0;
+    // The page's first-drag flag is set, as after its first drag: an image
+    // dropped from now on goes into its own node only, the page is not
+    // filled again as a whole.
+    virtual void SetFirstDragDone() = 0;
     // The first selected image node, else null.
     virtual TView* GetSelectedView() const = 0;
 
@@ -180,6 +184,11 @@ public:
     // The node builds its pixels again (a text or graphic beneath or above
     // it changed); a node without pixels does nothing.
     virtual void PrepareAgain() { }
+    // The chroma-key template's stored key, colour record and exclusion mask
+    // go into the shown image's file (the preview window's chroma-key page
+    // of mode 6 only); the node itself stays as it is. A node without a
+    // stored key does nothing.
+    virtual void LoadCKPropertiesFromTemplateFile() { }
 
 protected:
     DropNodeForLayout() = default;

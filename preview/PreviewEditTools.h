@@ -21,6 +21,9 @@ public:
     virtual void SetOwnerView(TPreviewImage* node) = 0;
     // `view` goes: the tools let go of it (and of what they took from it).
     virtual void ForgetView(TPreviewImage* view) = 0;
+    // The settings of the edited view go into its image file; a window that
+    // edits nothing of the file saves nothing.
+    virtual void SaveSettings() { }
 };
 
 // Every open edit tool window ('ckto', 'natw', and the shift-and-zoom

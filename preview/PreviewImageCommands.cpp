@@ -4,6 +4,9 @@
 
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/Messages.h"
+#include "layout/DropViewPlacing.h"
+#include "layout/TLayoutObject.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "prefs/PanelControls.h"
 #include "sittings/ImageRenaming.h"
@@ -163,10 +166,28 @@ void DoPreviewCommandKey(TPreviewImageWindow& window, TToolboxEvent* event)
 {
     if (!event || event->GetCharacter() != kDeleteCharacter || event->GetKeyCode() != kDeleteKeyCode)
         return;
-    // The pages of modes 3, 5 and 6 delete through their own selection.
-    if (window.GetMode() != 1 && window.GetMode() != 4)
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const short mode = window.GetMode();
+    if (mode == 1 || mode == 4) {
+        const short number = window.GetImageToPrint(true);
+        if (handler && number > 0)
+            handler->MoveImageToTrash(number, false);
         return;
-    const short number = window.GetImageToPrint(true);
-    if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && number > 0)
-        handler->MoveImageToTrash(number, false);
+    }
+    if (mode != 3 && mode != 5 && mode != 6)
+        return;
+    // A selected node takes the key itself; here the page has none: its
+    // only image goes, else the operator is asked to pick one.
+    DropPageForLayout* page = window.GetDropPage(mode);
+    if (!page)
+        return;
+    if (page->GetNumberOfCertainObject(kImageObjectTag) != 1) {
+        DisplayNormalMessage(CStr255_AC::FromUtf8("Please Click to Select an Image to Delete…"));
+        return;
+    }
+    TImageFileObject* image = window.GetCurrentImageObject();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    const long number = image && list ? list->IndexOfImage(image) : 0;
+    if (number > 0)
+        handler->MoveImageToTrash(short(number), false);
 }

@@ -27,5 +27,8 @@ bool DoPreviewImageCommand(TPreviewImageWindow& window, long command);
 // image; 1338 never.
 void SetupPreviewImageCommands(const TPreviewImageWindow& window);
 // Command-Delete (character 8, key code 0x33) in modes 1 and 4 moves the
-// shown image to the trash without asking. The key goes on in every case.
+// shown image to the trash without asking; on the pages of modes 3, 5 and 6
+// the image of the page's only image node, and a page with another number
+// of image objects says "Please Click to Select an Image to Delete…". The
+// key goes on in every case.
 void DoPreviewCommandKey(TPreviewImageWindow& window, TToolboxEvent* event);

@@ -31,19 +31,6 @@ bool IsKeyPageMode(short mode) { return mode == 5 || mode == 6; }
 
 TImageFileObject* ImageOf(const TPreviewImage* node) { return node ? node->GetImage() : nullptr; }
 
-// The nodes store their keys into their image files before the page is
-// drawn from those files.
-void SaveNodeSettings(DropPageForLayout& page)
-{
-    TView* pageView = page.GetPageView();
-    if (!pageView)
-        return;
-    for (TView* view : pageView->GetSubViews())
-        if (view->GetIdentifier() == kImageNodeID)
-            if (auto* node = dynamic_cast<TPreviewImage*>(view))
-                node->SaveAllSettingsToImage();
-}
-
 // Stops the progress window however the keyed drawing ends.
 class ProgressScope {
 public:
@@ -154,7 +141,9 @@ void ShowKeyedPagePreview(TPreviewImageWindow& window)
     DropPageForLayout* page = CurrentDropPage(window);
     if (!page)
         return;
-    SaveNodeSettings(*page);
+    // The nodes store their keys into their image files before the page is
+    // drawn from those files.
+    window.SaveCurrentImageSettings();
     TImageFileObject* image = ImageOf(SinglePictureNode(*page));
     GWorldPtr keyed = nullptr;
     {

@@ -11,6 +11,7 @@
 
 #include "preview/TPreviewImageWindow.h"
 
+#include "preview/PreviewEditTools.h"
 #include "preview/PreviewNotifications.h"
 #include "preview/PreviewPrinting.h"
 #include "prefs/PreviewPrefs.h"
@@ -188,10 +189,7 @@ short TPreviewImageWindow::GetCurrentImage() const
 
 short TPreviewImageWindow::GetCurrentImageToPrint() const
 {
-    DropPageForLayout* page = AsDropPage(DropPageViewOf(*this, fMode));
-    if (!page || page->GetNumberOfCertainObject(MakeOSType("imag")) != 1)
-        return -1;
-    auto* node = dynamic_cast<DropNodeForLayout*>(page->GetFirstViewOfType(MakeOSType("pict")));
+    const TPreviewImage* node = PageSingleNode();
     const short image = node ? node->GetImageToPrint() : short(-1);
     return image > 0 ? image : short(-1);
 }
@@ -223,14 +221,27 @@ GWorldPtr TPreviewImageWindow::GetPrintOffscreen(bool saveToFile, bool flag, boo
 
 void TPreviewImageWindow::CloseToolWindows()
 {
-    if (TWindow* tools = FindWindowWithIdentifier(kToolWindowID))
+    // Each shown tool window is finished as if the operator pressed its Done.
+    for (IDType id : { MakeOSType("shzo"), MakeOSType("ouol"), MakeOSType("horo") }) {
+        TWindow* tool = FindWindowWithIdentifier(id);
+        if (!tool || !tool->IsShown())
+            continue;
+        if (TView* done = tool->FindSubView(MakeOSType("done")))
+            tool->DoEvent(mButtonHit, done, nullptr);
+        myApplicationPollEvent();
+    }
+    if (TWindow* tools = FindWindowWithIdentifier(kToolWindowID); tools && tools->IsShown()) {
+        if (auto* editing = dynamic_cast<PreviewEditToolWindow*>(tools))
+            editing->SaveSettings();
         tools->Close();
+    }
 }
 
 void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool background, bool priority)
 {
     TView* edited = EditedView();
     CloseToolWindows();
+    SaveCurrentImageSettings();
     if (!saveToFile && fPrintPackageMode) {
         PrintPackage(getMyPreviewPrefs()->currentPackage, background, preview, priority);
         return;

@@ -179,6 +179,9 @@ public:
 
     // ---- State, for the windows that hold the view ------------------------------------
     TImageFileObject* GetImage() const { return fImage; }
+    // The view refers to `image` (an item of the current input handler's
+    // list) without reading it: what it shows stays as it is.
+    void SetImage(TImageFileObject* image) { fImage = image; }
     GWorldPtr GetPreviewOffscreen() const { return fPreviewOffscreen; }
     GWorldPtr GetScreenOffscreen() const { return fScreenOffscreen; }
     short GetCroppingMode() const { return fCroppingMode; }

@@ -21,6 +21,9 @@
 #include "foundation/AppFolders.h"
 #include "foundation/FileIdentity.h"
 #include "layout/DropViewPlacing.h"
+#include "layout/TLayoutObject.h"
+#include "print/TOldLayoutView.h"
+#include "sittings/ProcessedPhotoMarkers.h"
 #include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
 #include "foundation/WindowBases.h"
@@ -48,6 +51,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/CLongintList_AC.h"
+#include "files/TFile.h"
 #include "system/SysBeep.h"
 #include "base/MacException_AC.h"
 #include "base/PathComponent.h"
@@ -217,6 +221,11 @@ TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
 // slide show) come with them.
 TPreviewImageWindow::~TPreviewImageWindow()
 {
+    // The page's only image was taken in hand but not composed: it is no
+    // longer in process.
+    if (TImageFileObject* image = PageSingleImage())
+        if (TFile* file = image->GetFile())
+            unmarkFileIfInProcessButNotComposed(file->GetFileSpec());
     fCaptureTriggerOn = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
     // The thumbnail window and the print toolbar.
@@ -512,6 +521,8 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
             popup->ViewEnable(true, true);
         }
         SetControls(newMode);
+        if (newMode == 3)
+            OfferAnotherCanvasWithoutTemplate();
     }
 
     // Whether or not the mode changed.
@@ -529,6 +540,23 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
     ShowAndEnableControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
     ShowAndEnableControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
     ShowControl(this, kDemoID, true);
+    LoadDefaultCKSettingsFromTemplate();
+}
+
+void TPreviewImageWindow::OfferAnotherCanvasWithoutTemplate()
+{
+    if (TView* bar = GetTestWindowBar())
+        bar->ForceRedraw();
+    FSSpec templateFile = fTemplateSpec;
+    if (IsExistingTemplateFile(&templateFile) || !fPrintToolbar)
+        return;
+    // The page has no template: the operator picks another canvas.
+    for (IDType id : { kPrinterPopupID, kCanvasPopupID })
+        if (TView* popup = fPrintToolbar->FindSubView(id))
+            popup->ViewEnable(true, true);
+    fPrintToolbar->ForceRedraw();
+    fPrintToolbar->Update();
+    myApplicationPollEvent();
 }
 
 DropPageForLayout* TPreviewImageWindow::GetDropPage(short mode) const
@@ -602,10 +630,7 @@ void TPreviewImageWindow::OpenTemplateWindow()
             DisplayNormalMessage("Please Click 'DONE' First.");
             return;
         }
-    if (DropPageForLayout* page = CurrentDropPage(*this))
-        fImagesInUse.reset(page->GetCurrentImagesUsed());
-    else
-        fImagesInUse.reset();
+    fImagesInUse = GetCurrentImagesUsed();
     TWindow* window = nullptr;
     try {
         window = NewTemplateWindow(fMode == 6 ? kCKTemplateSelectViewID : kCKFolderWindowViewID, nullptr);
@@ -820,17 +845,122 @@ short TPreviewImageWindow::GetImageToPrint(bool force) const
 
 short TPreviewImageWindow::GetCurrentImageInOperationsWindow() const
 {
-    // Modes 5 and 6 answer from the page's picture nodes, once the page exists.
+    if (fMode == 5 || fMode == 6) {
+        DropPageForLayout* page = GetDropPage(fMode);
+        if (!page || page->GetNumberOfCertainObject(kImageObjectTag) < 1)
+            return -1;
+        auto* node = dynamic_cast<TPreviewImage*>(page->GetFirstViewOfType(kDropImageNodeID));
+        return node && node->GetImage() ? node->GetImageToPrint() : short(-1);
+    }
     const TPreviewImage* preview = ShownPreviewView();
     return preview ? preview->GetImageToPrint() : short(-1);
 }
 
 TImageFileObject* TPreviewImageWindow::GetCurrentImageObject() const
 {
-    if (fMode != 1 && fMode != 4)
+    switch (fMode) {
+    case 1:
+    case 4:
+        if (const TPreviewImage* preview = ShownPreviewView())
+            return preview->GetImage();
         return nullptr;
-    const TPreviewImage* preview = ShownPreviewView();
-    return preview ? preview->GetImage() : nullptr;
+    case 3:
+    case 5:
+    case 6: return PageSingleImage();
+    default: return nullptr;
+    }
+}
+
+TPreviewImage* TPreviewImageWindow::PageSingleNode() const
+{
+    DropPageForLayout* page = GetDropPage(fMode);
+    return page ? SinglePictureNode(*page) : nullptr;
+}
+
+TImageFileObject* TPreviewImageWindow::PageSingleImage() const
+{
+    const TPreviewImage* node = PageSingleNode();
+    return node ? node->GetImage() : nullptr;
+}
+
+namespace {
+
+// The image nodes of the page, in sub-view order.
+std::vector<TPreviewImage*> ImageNodes(DropPageForLayout& page)
+{
+    std::vector<TPreviewImage*> nodes;
+    if (TView* pageView = page.GetPageView())
+        for (TView* view : pageView->GetSubViews())
+            if (view->GetIdentifier() == kDropImageNodeID)
+                if (auto* node = dynamic_cast<TPreviewImage*>(view))
+                    nodes.push_back(node);
+    return nodes;
+}
+
+bool EveryNodeShowsAnImage(DropPageForLayout& page)
+{
+    for (TPreviewImage* node : ImageNodes(page))
+        if (!node->GetImage())
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<CLongintList_AC> TPreviewImageWindow::GetCurrentImagesUsed() const
+{
+    DropPageForLayout* page = GetDropPage(fMode);
+    return std::unique_ptr<CLongintList_AC>(page ? page->GetCurrentImagesUsed() : new CLongintList_AC);
+}
+
+void TPreviewImageWindow::SetCurrentImagesUsed(const CLongintList_AC* images)
+{
+    DropPageForLayout* page = GetDropPage(fMode);
+    TImageFileList* list = ImageList();
+    if (!page || !list || !images || images->GetSize() == 0)
+        return;
+    // Different images: each goes into its own node, none fills the page.
+    for (long i = 2; i <= images->GetSize(); ++i)
+        if (images->At(i) != images->At(1)) {
+            page->SetFirstDragDone();
+            break;
+        }
+    // The nodes as they stand now; a node that takes the first image may
+    // fill the others (the page's first drag), which ends the walk.
+    long j = 1;
+    for (TPreviewImage* node : ImageNodes(*page)) {
+        if (j > images->GetSize())
+            return;
+        const long number = images->At(j++);
+        if (number >= 1 && number <= list->GetSize())
+            node->PreviewImage(list->GetImage(number), true);
+        if (EveryNodeShowsAnImage(*page))
+            return;
+    }
+}
+
+void TPreviewImageWindow::SetCurrentImageUsed(TImageFileObject* image)
+{
+    if (DropPageForLayout* page = GetDropPage(fMode))
+        for (TPreviewImage* node : ImageNodes(*page))
+            node->SetImage(image);
+    if (IsSchoolPhotographyMode())
+        NSLog("SetCurrentImageUsed: the student of the image is not looked up; the school sitting's look-up is not "
+              "built");
+}
+
+void TPreviewImageWindow::SaveCurrentImageSettings()
+{
+    if (fMode == 4) {
+        if (TPreviewImage* oneUp = ShownPreviewView())
+            oneUp->SaveAllSettingsToImage();
+        return;
+    }
+    if (fMode != 5 && fMode != 6)
+        return;
+    if (DropPageForLayout* page = GetDropPage(fMode))
+        for (TPreviewImage* node : ImageNodes(*page))
+            node->SaveAllSettingsToImage();
 }
 
 bool TPreviewImageWindow::SetColorAdjustSettings()
@@ -984,14 +1114,17 @@ void TPreviewImageWindow::Show(bool state, bool redraw)
     if (!state || !gReloadTemplate)
         return;
     if (fMode == 3) {
-        // The images the page shows come back on the reloaded template.
-        if (DropPageForLayout* page = ModeThreeDropPage(*this))
-            fImagesInUse.reset(page->GetCurrentImagesUsed());
+        // The images the page shows come back on the reloaded template,
+        // unless the fast drawing option asks for the bare template.
+        if (getMyPreviewPrefs()->specialFastDrawOption)
+            fImagesInUse.reset();
+        else
+            fImagesInUse = GetCurrentImagesUsed();
         DoModeChange(3, true);
-        if (DropPageForLayout* page = ModeThreeDropPage(*this))
-            page->SetCurrentImagesUsed(fImagesInUse.get());
-    } else if (fMode == 5 || fMode == 6) {
+        SetCurrentImagesUsed(fImagesInUse.get());
         fImagesInUse.reset();
+    } else if (fMode == 5 || fMode == 6) {
+        fImagesInUse = GetCurrentImagesUsed();
         SetNewCKTemplate(fTemplateSpec);
     }
 }
@@ -1231,18 +1364,48 @@ void TPreviewImageWindow::ShowPathPopup()
 
 void TPreviewImageWindow::SetNewCKTemplate(const FSSpec& templateFile)
 {
+    const FSSpec file = templateFile; // may be the window's own template
     CloseWindowWithIdentifier(kAllToolsWindowID);
+    // The images the page shows come back on the new one.
     if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID); fMode == 6 || (templates && templates->IsShown()))
-        fImagesInUse.reset(); // the page's images in use come back with the page's views
-    fTemplateSpec = templateFile;
-    SetTitle(CStr255_AC(kWindowTitle) + " - " + CStr255_AC(templateFile.name));
+        fImagesInUse = GetCurrentImagesUsed();
+    fTemplateSpec = file;
+    SetTitle(CStr255_AC(kWindowTitle) + " - " + CStr255_AC(file.name));
     TView* mainView = CreatePreviewMainView(fMode);
     if (!mainView)
         return;
     mainView->SetFrame(Inset(GetExtent(), kMainViewInset, kMainViewTopInset, kMainViewInset, kMainViewInset), false);
+    TView* content = mainView->FindSubView(kContentID);
+    const CRect_AC area = content ? content->GetExtent().ToRect() : CRect_AC();
+    DropPageForLayout* page = AsDropPage(mainView->FindSubView(kDropPageID));
+    if (page) {
+        page->DrawViews(area, file, fMode == 5 || fMode == 6);
+        if (content)
+            content->Show(true, false);
+    }
     mainView->Show(true, true);
     mainView->ForceRedraw();
+    LoadDefaultCKSettingsFromTemplate();
+    if (fImagesInUse)
+        SetCurrentImagesUsed(fImagesInUse.get());
     mainView->Update();
+    if (TView* pageView = page ? page->GetPageView() : nullptr) {
+        pageView->ForceRedraw();
+        pageView->Update();
+    }
+    if (TView* edit = FindSubView(kEditID))
+        edit->ViewEnable(true, true);
+}
+
+void TPreviewImageWindow::LoadDefaultCKSettingsFromTemplate()
+{
+    if (fMode != 6)
+        return;
+    DropPageForLayout* page = GetDropPage(fMode);
+    if (!page || page->GetNumberOfCertainObject(kImageObjectTag) != 1)
+        return;
+    if (auto* node = dynamic_cast<DropNodeForLayout*>(page->GetFirstViewOfType(kDropImageNodeID)))
+        node->LoadCKPropertiesFromTemplateFile();
 }
 
 CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
@@ -1264,6 +1427,31 @@ CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC& imageSize, sho
     return oneUp->GetShift();
 }
 
+namespace {
+
+// The template window's category popup shows `category`: the first item of
+// that name, else the first that differs only in case; no item leaves the
+// popup as it is.
+void SelectCategoryItem(TWindow* templates, const CStr255_AC& category)
+{
+    auto* folders = dynamic_cast<TPopup*>(templates->FindSubView(kFolderTextID));
+    if (!folders)
+        return;
+    short found = 0;
+    for (bool exact : { true, false }) {
+        for (short item = 1; item <= folders->GetNumberOfItems() && found == 0; ++item) {
+            CStr255_AC text;
+            folders->GetItemText(item, text);
+            if (exact ? text == category : EqualString(text.Data(), category.Data(), false, true))
+                found = item;
+        }
+    }
+    if (found > 0)
+        folders->SetCurrentItem(found, true);
+}
+
+} // namespace
+
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
 {
     const bool quiet = getMyAdvanced2Prefs()->wexoStuff != 0;
@@ -1283,10 +1471,16 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
     const long folder = findFolder(gTemplateFSSpec2, category);
     FSSpec templateFile { gTemplateFSSpec2.vRefNum, SInt32(folder), {} };
     std::memcpy(templateFile.name, name.Data(), size_t(name.Length()) + 1);
-    if (folder == -1 || !IsExistingFile(&templateFile))
+    // Names come in any case ("sunset" for "Sunset"): the exact name first.
+    if (folder == -1 || !IsExistingFileIgnoringCase(&templateFile))
         return refuse();
     if (TPreviewImageWindow* window = GetPreviewImageWindow())
         window->SetNewCKTemplate(templateFile);
+    if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID)) {
+        SelectCategoryItem(templates, category);
+        if (auto* list = dynamic_cast<TOverlayListView*>(templates->FindSubView(MakeOSType("layo"))))
+            list->SetCategory(category);
+    }
     return true;
 }
 

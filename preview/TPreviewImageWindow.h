@@ -95,8 +95,8 @@ public:
     // select-image dialogue; the rest goes on.
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
-    // Command-Delete moves the shown image to the trash; every command key
-    // then goes on.
+    // Command-Delete moves the shown image to the trash (on a page, the
+    // image of its only image node); every command key then goes on.
     void DoCommandKeyEvent(TToolboxEvent* event) override;
     // Title-strip clicks: kEventWindowClickDragRgn (the drag region, part
     // code 4) poses the cropping-mark dialog unless it is a path click;
@@ -134,15 +134,33 @@ public:
     // template mode is not 1 (unless forced), else the shown image's number;
     // -1 when there is none.
     short GetImageToPrint(bool force) const override;
+    // The image being worked on: the shown image in modes 1, 2 and 4; in
+    // modes 5 and 6 the image of the page's first image node, when the page
+    // holds an image object; else -1.
     short GetCurrentImageInOperationsWindow() const override;
+    // The image object being worked on: the shown one in modes 1 and 4; in
+    // modes 3, 5 and 6 that of the page's only image node (none when the
+    // page holds more than one image object).
     TImageFileObject* GetCurrentImageObject() const;
     // Stores the colour adjustment of 'cpic' into the image it prints.
     bool SetColorAdjustSettings();
     // Turns the shown image towards portrait (true) or landscape.
     void RotateSelectedImage(bool toPortrait);
-    // The images in use on the page: left with the page-layout subsystem;
-    // the list kept across a template reload is the window's.
+    // The image numbers the page's image nodes show, in node order (empty
+    // without a page).
+    std::unique_ptr<CLongintList_AC> GetCurrentImagesUsed() const;
+    // Shows the listed images in the page's image nodes in order, skipping
+    // numbers that are no image of the sitting, until every node shows one.
+    // A list of different images first marks the page's first drag done, so
+    // that the first image does not fill the page as a whole.
+    void SetCurrentImagesUsed(const CLongintList_AC* images);
+    // Every image node of the page refers to `image` without reading it.
+    void SetCurrentImageUsed(TImageFileObject* image);
+    // The list kept across a template reload.
     CLongintList_AC* GetImagesInUse() const { return fImagesInUse.get(); }
+    // Mode 4: the one-up view's shift and zoom; modes 5 and 6: every image
+    // node's key; each into its image file. Other modes save nothing.
+    void SaveCurrentImageSettings() override;
 
     // ---- Thumbnails and floating windows -----------------------------------------------------
     // Makes the thumbnail window for `count` images and shows the first (or
@@ -155,8 +173,12 @@ public:
     bool HasHiddenFloatWindows() const { return fHiddenFloatWindows != nullptr; }
 
     // ---- Chroma-key templates ------------------------------------------------------------------
-    // Shows `templateFile` as the window's template.
+    // Shows `templateFile` as the window's template: the page is built again
+    // from it and the images the page showed come back into its nodes.
     void SetNewCKTemplate(const FSSpec& templateFile);
+    // Mode 6, a page with one image object: the template's stored key goes
+    // into the image file of the page's first image node.
+    void LoadDefaultCKSettingsFromTemplate();
     const FSSpec& GetTemplateSpec() const override { return fTemplateSpec; }
     // Mode 4's placement of the one-up view for printing: its shift, with
     // its zoom, its graphic and the size (h width, v height) of its preview
@@ -185,7 +207,10 @@ public:
     // through the current printer and canvas; `flag` is the renderer's
     // preview flag. Null when nothing could be rendered.
     GWorldPtr GetPrintOffscreen(bool saveToFile, bool flag, bool chooser) override;
-    // Closes the chroma-key tool window 'ckto'.
+    // Before a print: the shown shift-and-zoom, graphics and horizontal
+    // overlay windows ('shzo', 'ouol', 'horo') are finished through their
+    // 'done'; a shown chroma-key tool window 'ckto' saves its settings and
+    // closes. Hidden tool windows are left alone.
     void CloseToolWindows();
     // Prints the current canvas (the current package in package mode unless
     // saving to a file) through one print request.
@@ -242,7 +267,16 @@ public:
 private:
     TPreviewImage* ShownPreviewView() const; // 'cpic' (modes 1, 4) or 'pvim' of 'ctr1' (mode 2)
     TPreviewImage* SidePreview(IDType container) const;
+    // The first image node of the current mode's page when the page holds
+    // exactly one image object; else none.
+    TPreviewImage* PageSingleNode() const;
+    // That node's image; none without one or when the node is empty.
+    TImageFileObject* PageSingleImage() const;
     void SetControls(short mode);
+    // Mode 3 on a canvas whose template is missing: the print toolbar's
+    // printer and canvas popups are enabled, so that another canvas can be
+    // picked.
+    void OfferAnotherCanvasWithoutTemplate();
     // Fills the drag-and-drop page of modes 3, 5 and 6 from the mode's template.
     void FillDropPage(short mode, TView* mainView);
     // The template chooser of modes 5 and 6 (dialog 2142): its answer; on

@@ -34,6 +34,11 @@ public:
     // and 178): previewed, saved to a file or printed through the window's
     // system-printer handler. A window without that path prints nothing.
     virtual void DoChooserPrint(bool preview, bool saveToFile, long command);
+    // Before a print: the settings the operator gave the shown images (the
+    // one-up view's shift and zoom, the keyed nodes' keys) go into their
+    // image files, so that the print reads them. A window that shows no
+    // such view saves nothing.
+    virtual void SaveCurrentImageSettings() { }
     // The window's handler for the system printer, or null.
     virtual TNamedStdPrintHandler* GetSystemPrintHandler() const { return nullptr; }
 

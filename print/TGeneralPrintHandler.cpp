@@ -221,9 +221,11 @@ short TGeneralPrintHandler::Print()
         return -1;
     }
 
-    if (isOrder && getPreviewWindowForPrinting())
-        NSLog("Print: the settings of the image shown in the preview window were not saved before the order; "
-              "saving them is not built");
+    // An order prints from the image files: what the operator set on the
+    // preview window's images goes into them first.
+    if (isOrder)
+        if (PreviewWindowForPrinting* preview = getPreviewWindowForPrinting())
+            preview->SaveCurrentImageSettings();
     // An open edit tool is finished first, as if its Done button were pressed.
     if (TWindow* tool = FindWindowWithIdentifier(kToolWindowID); tool && tool->IsShown())
         if (TView* done = tool->FindSubView(kToolDoneButtonID))

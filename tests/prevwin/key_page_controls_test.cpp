@@ -4,7 +4,7 @@
 // the chroma-key zoom only to a node of a chroma-key page.
 
 #include "prevwin/PreviewWindowFixture.h"
-#include "dropview/DropPageFixture.h"
+#include "prevwin/KeyPageFixtures.h"
 
 #include "app/Vorl2000Application.h"
 #include "chromakey/KeyingTestSupport.h"
@@ -46,27 +46,9 @@ using namespace prevwintest;
 
 namespace {
 
-using droptest::InchBox;
-
 constexpr IDType kChromaKeyTools = MakeOSType("ckto");
 constexpr IDType kAllTools = MakeOSType("natw");
 constexpr IDType kEditControl = MakeOSType("edit");
-
-// A 4 x 6 inch page: a background over all of it and `images` keyed image
-// objects of 2 x 1.5 inches.
-void WriteKeyTemplate(const std::string& path, int images)
-{
-    std::vector<TLayoutObject*> objects;
-    TBackColorObject* background = TBackColorObject::New(InchBox(0, 0, 4, 6));
-    background->fColor = CRGBColor_AC(0, 0, 65535);
-    objects.push_back(background);
-    for (int i = 0; i < images; ++i) {
-        TImageObject* image = TImageObject::New(InchBox(1, 1 + 2.5 * i, 2, 1.5));
-        image->fDoComposite = true;
-        objects.push_back(image);
-    }
-    droptest::WriteTemplate(path, objects, 4, 6);
-}
 
 struct ShownPicture {
     int width { 0 };
@@ -92,14 +74,7 @@ protected:
 
         // A green screen with a red square in the middle.
         const std::string images = filetest::Scratch("Images");
-        imagefixtures::JPEGOptions options;
-        options.pixel = [](int x, int y, unsigned char rgb[3]) {
-            const bool square = x >= 100 && x < 200 && y >= 75 && y < 150;
-            rgb[0] = square ? 255 : 0;
-            rgb[1] = square ? 0 : 255;
-            rgb[2] = 0;
-        };
-        imagefixtures::WriteFile(images + "/square.jpg", imagefixtures::MakeJPEG(300, 225, options));
+        imagefixtures::WriteFile(images + "/square.jpg", GreenScreenWithRedSquare());
         handler.AddFileToList(filetest::ItemSpec(images, "square.jpg"));
     }
     void TearDown() override

@@ -11,6 +11,7 @@
 #include "foundation/AppFolders.h"
 #include "imaging/Offscreen.h"
 #include "layout/TImageObject.h"
+#include "sittings/ImageProperties.h"
 
 #include "support/OperatorClicks.h"
 #include "support/PopupChoice.h"
@@ -198,6 +199,33 @@ TEST_F(OneUpWindowTest, ShiftAndZoomOpensItsWindowOnTheViewUntilItIsPutAway)
     EXPECT_EQ(panel->GetPreviewView(), nullptr);
     EXPECT_FALSE(oneUp->IsEditing());
     EXPECT_TRUE(Shown(MakeOSType("pmod")));
+}
+
+// Before a print the one-up view's shift goes into its image's file, and
+// the shown shift-and-zoom window is finished through its Done; a hidden
+// graphics window is left alone.
+TEST_F(OneUpWindowTest, BeforeAPrintTheShiftIsSavedAndTheShiftAndZoomWindowIsDone)
+{
+    getMyInputPrefs()->autoLoadImageProperties = 1; // images keep their one-up settings
+    TOneUpPreviewImage* oneUp = OpenInModeFour();
+    ASSERT_NE(oneUp, nullptr);
+    oneUp->fShift = CPoint_AC(7, 5);
+    window->SaveCurrentImageSettings();
+    tImageProperties props {};
+    ASSERT_TRUE(loadPropertiesFromFile(fImage->GetFile(), &props));
+    EXPECT_EQ(props.offset.h, 7);
+    EXPECT_EQ(props.offset.v, 5);
+
+    ASSERT_TRUE(Click("shzb"));
+    TWindow* panel = FindWindowWithIdentifier(kShiftAndZoomWindowID);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->IsShown());
+    TWindow* hidden = Floating("ouol");
+    hidden->Show(false, true);
+    window->CloseToolWindows();
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(FindWindowWithIdentifier(kShiftAndZoomWindowID), nullptr);
+    EXPECT_TRUE(IsOpen(hidden));
 }
 
 TEST_F(OneUpWindowTest, ImageObjectsPrintTheOneUpPlacementAndGraphicOnlyInModeFour)

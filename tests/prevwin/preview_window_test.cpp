@@ -455,6 +455,9 @@ TEST_F(PreviewWindowTest, ChromaKeyTemplatesAreFoundByCategoryAndName)
     filetest::Touch(filetest::MakeFolders(folder + "/Summer") + "/Beach");
     filetest::Touch(filetest::MakeFolders(folder + "/Winter") + "/Snow");
     filetest::Touch(folder + "/Loose");
+    filetest::Touch(filetest::MakeFolders(folder + "/Beach") + "/Sunset");
+    filetest::Touch(filetest::MakeFolders(folder + "/Studio") + "/Sunset");
+    filetest::Touch(folder + "/Studio/SUNSET");
     const FSSpec savedFolder = gTemplateFSSpec2;
     gTemplateFSSpec2 = filetest::FolderSpec(folder);
     getMyNewOneUpPrefs()->defaultFolder = TemplatePascalStr<64>("Summer");
@@ -465,9 +468,13 @@ TEST_F(PreviewWindowTest, ChromaKeyTemplatesAreFoundByCategoryAndName)
         const char* name;
         bool wexo;
         bool found;
+        const char* shown = nullptr; // the file's own name, when it differs
     } cases[] = {
         { "Beach", "Beach", false, true },  // the same text twice: the default category
         { "Winter", "Snow", false, true },
+        { "beach", "sunset", false, true, "Sunset" }, // names in another case
+        { "Studio", "SUNSET", false, true },          // the exact name first
+        { "Studio", "Sunset", false, true },
         { "Winter", "Beach", false, false },
         { "Winter", "Beach", true, false }, // no message in WEXO mode
         { "../x", "Beach", false, false },
@@ -484,8 +491,9 @@ TEST_F(PreviewWindowTest, ChromaKeyTemplatesAreFoundByCategoryAndName)
         const size_t messages = filetest::Messages(alerts).size();
         EXPECT_EQ(loadSelectedCKTemplate(CStr255_AC(c.category), CStr255_AC(c.name)), c.found);
         if (c.found) {
-            EXPECT_EQ(Utf8(window->GetTitle()), std::string("Image Preview Window - ") + c.name);
-            EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), c.name);
+            const std::string shown = c.shown ? c.shown : c.name;
+            EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - " + shown);
+            EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), shown);
         } else {
             EXPECT_EQ(Utf8(window->GetTitle()), "before") << "the window keeps its template";
             const std::vector<std::string> shown = filetest::Messages(alerts);

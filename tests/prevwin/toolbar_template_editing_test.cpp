@@ -139,7 +139,8 @@ private:
 };
 
 // Item 5 in mode 5: the drop page's tool window closes and the preview
-// window gives way to the editor on WEDDING/A, to come back when it closes.
+// window gives way to the editor on WEDDING/A, to come back when it closes
+// with its page drawn from the template as saved.
 TEST_F(ToolbarTemplateEditing, TheChromaKeyTemplateIsEditedInThePreviewsPlace)
 {
     vorltest::StderrCapture log;
@@ -166,6 +167,7 @@ TEST_F(ToolbarTemplateEditing, TheChromaKeyTemplateIsEditedInThePreviewsPlace)
     design->Close();
     EXPECT_TRUE(DesignWindows().empty());
     EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(KeyedImagesOnThePage(5), 2) << "the page is drawn again from the template saved";
     EXPECT_FALSE(gReloadTemplate);
     EXPECT_EQ(filetest::ItemsWithoutSidecars(wedding), std::vector<std::string> { "A" });
     EXPECT_EQ(log.Text().find("not available"), std::string::npos) << log.Text();

@@ -1,0 +1,622 @@
+// The preview window on a page (modes 3, 5 and 6): switching the chroma-key
+// template keeps the page's images, the template's stored key goes into the
+// image of the page's node, the image queries answer from the page's nodes,
+// the shown images' settings are saved before a print, Command-Delete takes
+// the page's only image and closing the window releases it.
+
+#include "prevwin/PreviewWindowFixture.h"
+#include "prevwin/KeyPageFixtures.h"
+#include "editor/DesignWindowFixture.h"
+
+#include "chromakey/ChromaKeySettings.h"
+#include "chromakey/KeyingTestSupport.h"
+#include "chromakey/ShellKeyMgr.h"
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
+#include "editor/CKTemplateWindows.h"
+#include "editor/TDesignWindow.h"
+#include "foundation/AppFolders.h"
+#include "foundation/FileIdentity.h"
+#include "layout/CKTemplateCategories.h"
+#include "layout/TBackColorObject.h"
+#include "layout/TImageObject.h"
+#include "layout/TLayoutObject.h"
+#include "print/TGeneralPrintHandler.h"
+#include "preview/TPrintToolbarWindow.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "sittings/ImageProperties.h"
+#include "sittings/ProcessedPhotoMarkers.h"
+#include "Shared Stuff/School Photography/StudentOrder.h"
+
+#include "support/OperatorClicks.h"
+#include "support/PopupChoice.h"
+
+#include "base/CLongintList_AC.h"
+#include "files/Trash.h"
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/Events.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+using namespace prevwintest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr IDType kTemplateWindow = MakeOSType("cktw");
+constexpr IDType kAllTools = MakeOSType("natw");
+constexpr IDType kChromaKeyTools = MakeOSType("ckto");
+
+// The key page `name` in `folder` (see WriteKeyTemplate) of file type `type`.
+void WritePage(const std::string& folder, const std::string& name, int images, OSType type)
+{
+    WriteKeyTemplate(folder + "/" + name, images);
+    editortest::SetEditorFileType(folder, name, type);
+}
+
+class PreviewPageTest : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        application = std::make_unique<TApplication>();
+        ResetLayoutRecordClasses();
+        fSaved = { gTemplateFSSpec, gTemplateFSSpec2, getChromaKeyTemplateSubFolderName(), getCurrentCanvas() };
+        const std::string root = filetest::Scratch("preview page");
+        fs::remove_all(root);
+        templates = filetest::MakeFolders(root + "/TEMPLATES FOLDER \xC6\x92");
+        ck = filetest::MakeFolders(root + "/CHROMAKEY TEMPLATES FOLDER \xC6\x92");
+        beach = filetest::MakeFolders(ck + "/Beach");
+        studio = filetest::MakeFolders(ck + "/Studio");
+        gTemplateFSSpec = filetest::FolderSpec(templates);
+        gTemplateFSSpec2 = filetest::FolderSpec(ck);
+        WritePage(beach, "Sunset", 1, MakeOSType("tmp2"));
+        WritePage(beach, "Pair", 2, MakeOSType("tmp2"));
+        WritePage(studio, "Grey", 1, MakeOSType("tmp2"));
+        WritePage(templates, "One", 1, MakeOSType("tmpl"));
+        WritePage(templates, "Pair", 2, MakeOSType("tmpl"));
+        UsePagePrefs();
+        canvas = getThePrinterCanvas(1)[0];
+        canvas.templateInfo.templateFile = filetest::ItemSpec(templates, "One");
+        canvas.templateInfo.templateMode1 = 3;
+        preview->level = 3;
+        for (int i = 1; i <= 7; ++i)
+            Add(std::to_string(i) + ".jpg", GreenScreenWithRedSquare());
+    }
+
+    void TearDown() override
+    {
+        for (IDType id : { kTemplateWindow, kAllTools, kChromaKeyTools, MakeOSType("shzo") })
+            while (TWindow* open = FindWindowWithIdentifier(id))
+                open->Close();
+        PreviewWindowTest::TearDown();
+        gTemplateFSSpec = fSaved.templates;
+        gTemplateFSSpec2 = fSaved.ck;
+        setChromaKeyTemplateSubFolderName(fSaved.subFolder);
+        SetCurrentCanvas(fSaved.canvas);
+        ResetLayoutRecordClasses();
+        application.reset();
+    }
+
+    // Sunset of Beach is the template of the chroma-key modes; images keep
+    // their keys and colours in their files. (Closing the window reads the
+    // stored preferences again.)
+    static void UsePagePrefs()
+    {
+        tNewOneUpPrefStruct* oneUp = getMyNewOneUpPrefs();
+        oneUp->templateFile = TemplatePascalStr<32>("Sunset");
+        oneUp->autoLoadImageProperties = 1;
+        oneUp->enableNewColorAdjust = 1;
+        oneUp->autoLoadImages = 0;
+        setCKDefaultFolder(CStr255_AC("Beach"));
+    }
+
+    // The window (opened once, on the test's canvas) in `mode`.
+    void InMode(short mode)
+    {
+        if (!window) {
+            ASSERT_NE(Open(), nullptr);
+            SetCurrentCanvas(&canvas);
+        }
+        window->DoModeChange(mode, true);
+        ASSERT_EQ(window->GetMode(), mode);
+    }
+
+    FSSpec Spec(const std::string& folder, const char* name) const { return filetest::ItemSpec(folder, name); }
+    TImageFileObject* Image(long n) { return handler.GetFileList()->GetImage(n); }
+
+    TDropView* Page() const
+    {
+        TView* main = window->GetPreviewMainView(window->GetMode());
+        return main ? dynamic_cast<TDropView*>(main->FindSubView(kDropViewID)) : nullptr;
+    }
+
+    TDropPreviewImage* Node(int n) const
+    {
+        int seen = 0;
+        for (TView* view : Page() ? Page()->GetSubViews() : std::vector<TView*> {})
+            if (auto* node = dynamic_cast<TDropPreviewImage*>(view); node && ++seen == n)
+                return node;
+        return nullptr;
+    }
+
+    // Node `n` shows image `image`, as after a thumbnail click.
+    void Show(int n, long image)
+    {
+        TDropPreviewImage* node = Node(n);
+        ASSERT_NE(node, nullptr) << "node " << n;
+        node->LoadImage(Image(image), false);
+    }
+
+    long ShownBy(int n) const
+    {
+        TDropPreviewImage* node = Node(n);
+        return node && node->GetImage() ? handler.GetFileList()->IndexOfImage(node->GetImage()) : 0;
+    }
+
+    // The template's key file "<name>.ck" beside it: a key record whose zoom
+    // is 5, a colour record whose saturation is 1.25.
+    void WriteKeyFile(const std::string& folder, const std::string& name)
+    {
+        const std::string path = folder + "/" + name + ".ck";
+        filetest::Touch(path);
+        const FSSpec keyFile = filetest::ItemSpec(folder, name + ".ck");
+        auto record = std::make_unique<tCKImageProperties>();
+        record->imageProperties.zoom = 5;
+        saveCKPropertiesToTemplateFile(keyFile, record.get());
+        myCocoaImageColorAdjustInfo colours;
+        SetDefaultForMyCocoaImageColorAdjust(&colours);
+        colours.saturation = 1.25f;
+        saveColorAdjustToFile(keyFile, &colours);
+    }
+
+    // The zoom of the image's stored key; -1 without one.
+    short StoredZoom(long image)
+    {
+        auto record = std::make_unique<tCKImageProperties>();
+        return loadCKPropertiesFromFile(Image(image)->GetFile(), record.get()) ? record->imageProperties.zoom
+                                                                               : short(-1);
+    }
+
+    // Node `n` shows image `image` zoomed by `steps` (not stored yet).
+    void ShowZoomed(int n, long image, short steps)
+    {
+        Show(n, image);
+        if (TDropPreviewImage* node = Node(n))
+            node->fZoomSteps = steps;
+    }
+
+    // Every file of the sitting folder (sidecars and markers too) with its bytes.
+    std::map<std::string, std::string> SittingFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(sitting))
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return files;
+    }
+
+    std::string Marker(long image) const
+    {
+        return sitting + "/ProcessedInfoFolder/" + std::to_string(image) + ".plist";
+    }
+
+    QString PathOf(long image) { return QString::fromStdString(sitting + "/" + std::to_string(image) + ".jpg"); }
+
+    std::unique_ptr<TApplication> application;
+    std::string templates, ck, beach, studio;
+    tNewCanvasSizesVersion14 canvas {};
+
+private:
+    struct {
+        FSSpec templates, ck;
+        CStr255_AC subFolder;
+        tNewCanvasSizesVersion14* canvas;
+    } fSaved {};
+};
+
+// ---- Switching the template --------------------------------------------------------------------------------
+
+TEST_F(PreviewPageTest, ASwitchInModeSixRebuildsThePageAroundTheNodesImage)
+{
+    InMode(6);
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    Show(1, 3);
+    TWindow* tools = Floating("natw");
+    ASSERT_NE(window->FindSubView(MakeOSType("edit")), nullptr);
+    window->FindSubView(MakeOSType("edit"))->ViewEnable(false, false);
+
+    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - Sunset");
+    EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), "Sunset");
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(droptest::Ids(Page()), "text pict ") << "the background and the node of Sunset";
+    EXPECT_EQ(ShownBy(1), 3);
+    EXPECT_TRUE(window->FindSubView(MakeOSType("edit"))->IsEnabled());
+    EXPECT_FALSE(IsOpen(tools));
+}
+
+// Mode 5 keeps the page's images while the template window shows; without it
+// the page comes back as the template has it.
+TEST_F(PreviewPageTest, ASwitchInModeFiveKeepsTheImagesWhileTheTemplateWindowShows)
+{
+    InMode(5);
+    Show(1, 3);
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    EXPECT_EQ(ShownBy(1), 0) << "no template window: nothing kept";
+
+    Show(1, 3);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("chtm")), &why)) << why;
+    TWindow* templates = FindWindowWithIdentifier(kTemplateWindow);
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(templates->IsShown());
+    Show(1, 5); // after the template window took the images in use
+    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    EXPECT_EQ(Page()->GetNumberOfCertainObject(kImageObjectTag), 1);
+    EXPECT_EQ(ShownBy(1), 5);
+}
+
+TEST_F(PreviewPageTest, TheColourOptionsAndTheEditorsReturnLeaveThePageDrawnWithItsImages)
+{
+    preview->promptForColorOptions = 1;
+    InMode(6);
+    Show(1, 3);
+    auto* colours = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("sepi")));
+    ASSERT_NE(colours, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(colours, 2, &why)) << why;
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->GetNumberOfCertainObject(kImageObjectTag), 1);
+    EXPECT_EQ(droptest::Ids(Page()), "text pict ");
+    EXPECT_EQ(ShownBy(1), 3);
+
+    // Shown again after the template was saved in the editor.
+    InMode(5);
+    Show(1, 4);
+    window->Show(false, true);
+    gReloadTemplate = true;
+    window->Show(true, true);
+    gReloadTemplate = false;
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(droptest::Ids(Page()), "text pict ");
+    EXPECT_EQ(ShownBy(1), 4);
+}
+
+// ---- The template's stored key ---------------------------------------------------------------------------
+
+TEST_F(PreviewPageTest, TheTemplatesKeyGoesIntoTheImageOfTheOnlyNodeInModeSix)
+{
+    WriteKeyFile(beach, "Sunset");
+    WriteKeyFile(beach, "Pair");
+    const struct {
+        short mode;
+        const char* page;
+        long image;
+        bool written;
+    } cases[] = {
+        { 6, "Sunset", 3, true },
+        { 5, "Sunset", 4, false },
+        { 6, "Pair", 5, false }, // two image objects
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " in mode " + std::to_string(c.mode));
+        InMode(c.mode);
+        window->SetNewCKTemplate(Spec(beach, c.page));
+        Show(1, c.image);
+        const auto before = SittingFiles();
+        window->LoadDefaultCKSettingsFromTemplate();
+        if (!c.written) {
+            EXPECT_EQ(SittingFiles(), before) << "no file changes";
+            continue;
+        }
+        EXPECT_EQ(StoredZoom(c.image), 5);
+        myCocoaImageColorAdjustInfo colours {};
+        ASSERT_TRUE(loadColorAdjustFromFile(Image(c.image)->GetFile(), &colours));
+        EXPECT_FLOAT_EQ(colours.saturation, 1.25f);
+    }
+
+    // The mode change runs it after the template chooser.
+    InMode(6);
+    Show(1, 6);
+    window->DoModeChange(6, false);
+    EXPECT_EQ(StoredZoom(6), 5);
+}
+
+// ---- Finding a template by category and name -------------------------------------------------------------
+
+TEST_F(PreviewPageTest, ATemplateFoundByNameShowsItsCategoryInTheTemplateWindow)
+{
+    InMode(6); // opens the template window
+    TWindow* templates = FindWindowWithIdentifier(kTemplateWindow);
+    ASSERT_NE(templates, nullptr);
+    auto* folders = dynamic_cast<TPopup*>(templates->FindSubView(MakeOSType("fold")));
+    ASSERT_NE(folders, nullptr);
+    auto itemText = [folders](short item) {
+        CStr255_AC text;
+        folders->GetItemText(item, text);
+        return Utf8(text);
+    };
+    short studioItem = 0;
+    for (short item = 1; item <= folders->GetNumberOfItems(); ++item)
+        if (itemText(item) == "STUDIO") // the popup names the folders in upper case
+            studioItem = item;
+    ASSERT_GT(studioItem, 0);
+    folders->SetCurrentItem(studioItem, false);
+
+    EXPECT_TRUE(loadSelectedCKTemplate(CStr255_AC("Beach"), CStr255_AC("Sunset")));
+    EXPECT_EQ(itemText(folders->GetCurrentItem()), "BEACH");
+    EXPECT_EQ(Utf8(CStr255_AC(myCKCategory)), "Beach");
+    EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - Sunset");
+
+    // A category made after the window: its popup stays, its list follows.
+    WritePage(filetest::MakeFolders(ck + "/Later"), "Dusk", 1, MakeOSType("tmp2"));
+    folders->SetCurrentItem(studioItem, false);
+    EXPECT_TRUE(loadSelectedCKTemplate(CStr255_AC("Later"), CStr255_AC("Dusk")));
+    EXPECT_EQ(folders->GetCurrentItem(), studioItem);
+    EXPECT_EQ(Utf8(CStr255_AC(myCKCategory)), "Later");
+    EXPECT_EQ(filetest::Name(window->GetTemplateSpec().name), "Dusk");
+}
+
+// ---- Mode 3 without its template ---------------------------------------------------------------------------
+
+TEST_F(PreviewPageTest, ACanvasWithoutItsTemplateLetsTheOperatorPickAnother)
+{
+    for (bool missing : { false, true }) {
+        SCOPED_TRACE(missing ? "missing" : "present");
+        canvas.templateInfo.templateFile = Spec(templates, missing ? "Gone" : "One");
+        InMode(1);
+        auto* toolbar = dynamic_cast<TPrintToolbarWindow*>(window->GetPrintToolbar());
+        ASSERT_NE(toolbar, nullptr);
+        const IDType popups[] = { MakeOSType("prtr"), MakeOSType("size") };
+        for (IDType id : popups) {
+            TView* popup = toolbar->FindSubView(id);
+            ASSERT_NE(popup, nullptr);
+            popup->ViewEnable(false, false);
+        }
+        window->DoModeChange(3, false);
+        EXPECT_EQ(toolbar->FindSubView(popups[0])->IsEnabled(), missing) << "printers";
+        EXPECT_EQ(toolbar->FindSubView(popups[1])->IsEnabled(), missing) << "canvases";
+    }
+}
+
+// ---- Image queries -----------------------------------------------------------------------------------------
+
+TEST_F(PreviewPageTest, TheQueriesAnswerFromThePagesNodes)
+{
+    const struct {
+        short mode;
+        int objects;
+        short inOperations; // the image being worked on with image 4 in the first node
+        bool object;        // the image object is image 4
+    } cases[] = {
+        { 3, 1, -1, true }, { 3, 2, -1, false }, { 5, 1, 4, true },
+        { 5, 2, 4, false }, { 6, 1, 4, true },  { 6, 2, 4, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.objects) + " image objects");
+        InMode(c.mode);
+        const bool free = c.mode == 3;
+        window->SetNewCKTemplate(Spec(free ? templates : beach, c.objects == 1 ? (free ? "One" : "Sunset") : "Pair"));
+        ASSERT_EQ(Page()->GetNumberOfCertainObject(kImageObjectTag), c.objects);
+        EXPECT_EQ(window->GetCurrentImageInOperationsWindow(), -1) << "an empty node";
+        EXPECT_EQ(window->GetCurrentImageObject(), nullptr);
+        Show(1, 4);
+        EXPECT_EQ(window->GetCurrentImageInOperationsWindow(), c.inOperations);
+        EXPECT_EQ(window->GetCurrentImageObject(), c.object ? Image(4) : nullptr);
+    }
+}
+
+TEST_F(PreviewPageTest, ImagesPutBackMarkTheFirstDragOnlyWhenTheyDiffer)
+{
+    InMode(5);
+    const struct {
+        std::vector<long> images;
+        UInt8 firstDrag;
+        long first, second;
+    } cases[] = {
+        { { 4, 4 }, 0, 4, 4 },
+        { { 4, 7 }, 1, 4, 7 },
+        { { 9, 7 }, 1, 0, 7 }, // 9 is no image of the sitting: its node stays empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.images[0]) + ", " + std::to_string(c.images[1]));
+        window->SetNewCKTemplate(Spec(beach, "Pair"));
+        ASSERT_EQ(Page()->fFirstDragDone, 0);
+        CLongintList_AC list;
+        for (long image : c.images)
+            list.Insert(image);
+        window->SetCurrentImagesUsed(&list);
+        EXPECT_EQ(Page()->fFirstDragDone, c.firstDrag);
+        EXPECT_EQ(ShownBy(1), c.first);
+        EXPECT_EQ(ShownBy(2), c.second);
+        const std::unique_ptr<CLongintList_AC> used = window->GetCurrentImagesUsed();
+        EXPECT_EQ(used->GetSize(), (c.first ? 1 : 0) + (c.second ? 1 : 0));
+    }
+
+    // One image for every node, none of them read.
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    window->SetCurrentImageUsed(Image(5));
+    for (int n : { 1, 2 }) {
+        EXPECT_EQ(Node(n)->GetImage(), Image(5)) << n;
+        EXPECT_EQ(Node(n)->GetPreviewOffscreen(), nullptr) << n;
+    }
+}
+
+// ---- Saving the shown images' settings -------------------------------------------------------------------
+
+TEST_F(PreviewPageTest, TheKeysOfEveryNodeAreSavedBeforeAPrint)
+{
+    InMode(1);
+    auto* shown = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(shown, nullptr);
+    shown->PreviewImage(Image(1), false);
+    const auto before = SittingFiles();
+    window->SaveCurrentImageSettings();
+    EXPECT_EQ(SittingFiles(), before) << "mode 1 saves nothing";
+
+    InMode(6);
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    ShowZoomed(1, 2, 2);
+    ShowZoomed(2, 4, 3);
+    window->SaveCurrentImageSettings();
+    EXPECT_EQ(StoredZoom(2), 2);
+    EXPECT_EQ(StoredZoom(4), 3);
+}
+
+TEST_F(PreviewPageTest, AnOrderSavesTheKeysOfThePageBeforeItPrints)
+{
+    InMode(6);
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    ShowZoomed(1, 2, 2);
+    ShowZoomed(2, 4, 3);
+    vorltest::StderrCapture log;
+    tStudentOrderStruct order[kStudentOrderSlots] {};
+    order[0] = { 77, 1 }; // a package that does not exist: nothing prints
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Order, true, false);
+    request.SetPrintOrderData(order);
+    EXPECT_EQ(request.Print(), -1);
+    EXPECT_EQ(StoredZoom(2), 2);
+    EXPECT_EQ(StoredZoom(4), 3);
+    EXPECT_EQ(log.Text().find("not built"), std::string::npos) << log.Text();
+}
+
+short gZoomAtTheRequest = -1;
+
+TEST_F(PreviewPageTest, TheToolbarsPrintSavesTheKeysBeforeItsRequest)
+{
+    InMode(6);
+    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    ShowZoomed(1, 3, 4);
+    gZoomAtTheRequest = -1;
+    SetPrintRequestSpyForTesting([](TGeneralPrintHandler&) -> short {
+        auto record = std::make_unique<tCKImageProperties>();
+        TImageFileObject* image = getCurrentInputHandler()->GetFileList()->GetImage(3);
+        if (loadCKPropertiesFromFile(image->GetFile(), record.get()))
+            gZoomAtTheRequest = record->imageProperties.zoom;
+        return 0;
+    });
+    TView* print = window->GetPrintToolbar()->FindSubView(MakeOSType("prnt"));
+    std::string why;
+    const bool clicked = vorltest::ClickControl(print, &why);
+    SetPrintRequestSpyForTesting(nullptr);
+    ASSERT_TRUE(clicked) << why;
+    EXPECT_EQ(gZoomAtTheRequest, 4);
+}
+
+// A shown chroma-key tool window saves the key of the node it edits and
+// closes; a hidden tool window is left alone.
+TEST_F(PreviewPageTest, ClosingTheToolWindowsSavesTheEditedNodesKey)
+{
+    InMode(5);
+    ShowZoomed(1, 3, 2);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("edit")), &why)) << why;
+    TWindow* tools = FindWindowWithIdentifier(kChromaKeyTools);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->IsShown());
+    TWindow* hidden = Floating("horo");
+    hidden->Show(false, true);
+    window->CloseToolWindows();
+    EXPECT_EQ(FindWindowWithIdentifier(kChromaKeyTools), nullptr);
+    EXPECT_EQ(StoredZoom(3), 2);
+    EXPECT_TRUE(IsOpen(hidden));
+}
+
+// ---- Command-Delete and closing the window ----------------------------------------------------------------
+
+TEST_F(PreviewPageTest, CommandDeleteTrashesThePagesOnlyImage)
+{
+    InMode(5);
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    Show(1, 4);
+    TToolboxEvent key;
+    key.fEventRecord.what = keyDown;
+    key.fEventRecord.message = 8 | (0x33 << 8);
+    key.fEventRecord.modifiers = cmdKey;
+    window->DoCommandKeyEvent(&key);
+    ASSERT_FALSE(filetest::Messages(alerts).empty());
+    EXPECT_EQ(filetest::Messages(alerts).back(), "Please Click to Select an Image to Delete\u2026");
+    EXPECT_EQ(handler.GetNumberOfFiles(), 7);
+
+    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    Show(1, 4);
+    const std::size_t messages = filetest::Messages(alerts).size();
+    window->DoCommandKeyEvent(&key);
+    EXPECT_EQ(filetest::Messages(alerts).size(), messages);
+    EXPECT_EQ(handler.GetNumberOfFiles(), 6);
+    EXPECT_FALSE(filetest::Exists(sitting + "/4.jpg"));
+    EXPECT_TRUE(filetest::Exists(HomeTrashPath() + "/files/4.jpg"));
+}
+
+TEST_F(PreviewPageTest, ClosingTheWindowReleasesThePagesImageFromProcessing)
+{
+    ASSERT_TRUE(markAsInProcess(PathOf(2)));
+    ASSERT_TRUE(updateProcessFile(1, PathOf(2))); // written: not in process any more
+    ASSERT_TRUE(markAsInProcess(PathOf(4)));
+    InMode(5);
+    Show(1, 4);
+    window->Close();
+    window = nullptr;
+    EXPECT_FALSE(fs::exists(Marker(4)));
+    EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(2)));
+
+    // Image 2, written, stays written when its page closes.
+    UsePagePrefs();
+    InMode(5);
+    Show(1, 2);
+    window->Close();
+    window = nullptr;
+    EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(2)));
+}
+
+// ---- On screen --------------------------------------------------------------------------------------------
+
+TEST_F(PreviewPageTest, OnScreenTheChosenTemplatesNodeShowsTheKeyedPicture)
+{
+    getMyNewOneUpPrefs()->autoLoadImageProperties = 0; // the key set here, not the file's
+    InMode(6);
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    ASSERT_TRUE(loadSelectedCKTemplate(CStr255_AC("Beach"), CStr255_AC("Sunset")));
+    TDropPreviewImage* node = Node(1);
+    ASSERT_NE(node, nullptr);
+    // The middle of the node on the window's surface.
+    CLongRect_AC box = node->GetExtent();
+    node->LocalToWindow(box);
+    const int x = int((box.left + box.right) / 2), y = int((box.top + box.bottom) / 2);
+    const int edgeX = int(box.left + 8);
+    window->ForceRedraw();
+    window->UpdateWindow();
+    const QImage empty = window->GetSurfaceImage();
+    ASSERT_FALSE(empty.isNull());
+
+    ASSERT_NE(node->GetChromaKeyMgr(), nullptr);
+    node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+    node->SetResizeMode(1);
+    Show(1, 3);
+    window->ForceRedraw();
+    window->UpdateWindow();
+    const QImage keyed = window->GetSurfaceImage();
+    EXPECT_NE(keyed.pixel(x, y), empty.pixel(x, y));
+    // The red square shows in the middle; the green screen round it gives
+    // way to the template's blue.
+    const QColor middle(keyed.pixel(x, y)), edge(keyed.pixel(edgeX, y));
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.green(), 60);
+    EXPECT_GT(edge.blue(), 200);
+    EXPECT_LT(edge.green(), 60);
+}
+
+} // namespace
