@@ -147,7 +147,7 @@ short TLayoutView::SaveChanges(bool askFirst, bool saveAs)
     return kLayoutSaved;
 }
 
-bool TLayoutView::SaveChromaKeyTemplate(FSSpec* spec)
+bool TLayoutView::SaveChromaKeyTemplate(FSSpec* fileSpec)
 {
     TWindow* made = NewTemplateWindow(kSaveCKTemplateViewID, nullptr);
     auto* window = dynamic_cast<TSaveCKTemplateWindow*>(made);
@@ -191,7 +191,7 @@ bool TLayoutView::SaveChromaKeyTemplate(FSSpec* spec)
             DisplayNormalMessage("File already exists!");
             continue;
         }
-        *spec = file;
+        *fileSpec = file;
         fLayoutType = asTemplate ? kTemplateLayoutType : kChromaKeyLayoutType;
         chosen = true;
         break;

@@ -207,8 +207,8 @@ public:
     // file name not taken (ignoring case) in the category chosen, or, with
     // 'temp' on, in the templates folder, which makes the layout a plain
     // template; "File already exists!" for a name taken. True with the file
-    // in `spec` and the layout's kind set; false when cancelled.
-    bool SaveChromaKeyTemplate(FSSpec* spec);
+    // in `fileSpec` and the layout's kind set; false when cancelled.
+    bool SaveChromaKeyTemplate(FSSpec* fileSpec);
     // Writes the layout into `file` (type: the layout's kind, creator the
     // application's) through a temporary file beside it that replaces the
     // file only once everything is written: a failure raises the error and

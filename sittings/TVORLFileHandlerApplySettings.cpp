@@ -117,10 +117,10 @@ public:
 
 FSSpec FileSpecOf(TImageFileObject* image)
 {
-    FSSpec spec {};
+    FSSpec fileSpec {};
     if (image && image->GetFile())
-        image->GetFile()->GetFileSpec(spec);
-    return spec;
+        image->GetFile()->GetFileSpec(fileSpec);
+    return fileSpec;
 }
 
 // The writers turn the record they are given into its stored byte order,

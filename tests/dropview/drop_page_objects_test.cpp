@@ -531,11 +531,11 @@ TEST_F(NestedNodeTest, TheNodesJobRecordsComeFromItsPage)
                   { Image(0, 0, 1, 1), Placed(TGroupPhotoObject::New(InchBox(0, 1, 1, 0.5))) }, 1, 1.5);
     // The count after the node's record (class id, length, 496 bytes).
     auto countWritten = [](TNodeViewObject& node, const char* file, short image) {
-        FSSpec spec { 0, 0, { 0 } };
-        spec.name[0] = UInt8(std::strlen(file));
-        std::memcpy(spec.name + 1, file, spec.name[0]);
+        FSSpec fileSpec { 0, 0, { 0 } };
+        fileSpec.name[0] = UInt8(std::strlen(file));
+        std::memcpy(fileSpec.name + 1, file, fileSpec.name[0]);
         CBufferStream_AC out;
-        node.FindImageInNodeAndSetFSSpec4DragAndDrop(spec, &out, image);
+        node.FindImageInNodeAndSetFSSpec4DragAndDrop(fileSpec, &out, image);
         const unsigned char* b = out.GetBuffer() + 40 + 4 + 496;
         return (int(b[0]) << 24) | (int(b[1]) << 16) | (int(b[2]) << 8) | int(b[3]);
     };
