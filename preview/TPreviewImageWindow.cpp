@@ -1,4 +1,6 @@
 #include "preview/TPreviewImageWindow.h"
+
+#include "layout/LayoutFile.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
@@ -222,10 +224,16 @@ TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
 TPreviewImageWindow::~TPreviewImageWindow()
 {
     // The page's only image was taken in hand but not composed: it is no
-    // longer in process.
-    if (TImageFileObject* image = PageSingleImage())
-        if (TFile* file = image->GetFile())
-            unmarkFileIfInProcessButNotComposed(file->GetFileSpec());
+    // longer in process. Closing asks nothing: a nested node whose file has
+    // gone is left out of the count instead of being looked for.
+    {
+        const bool warned = gWarn4InvalidObject;
+        gWarn4InvalidObject = false;
+        if (TImageFileObject* image = PageSingleImage())
+            if (TFile* file = image->GetFile())
+                unmarkFileIfInProcessButNotComposed(file->GetFileSpec());
+        gWarn4InvalidObject = warned;
+    }
     fCaptureTriggerOn = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
     // The thumbnail window and the print toolbar.
