@@ -31,6 +31,7 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/StartSittingPrefs.h"
+#include "preview/CKTemplatesFromFileNames.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "sittings/Backups.h"
@@ -710,8 +711,9 @@ void TDropPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject,
         if (!IsShown() || (GetWindow() && !IsShownInWindow()))
             break;
         NSLog("Image Double clciked");
-        // Loading the image's own chroma-key template is the preview
-        // window's, not built yet: the node shows the image on this page.
+        // An image that brought its own chroma-key template is shown on it.
+        if (loadNewTemplateIfNecessary(image, false))
+            break;
         if (TDropView* page = Page(); (page && page->GetNumberOfCertainObject(kImageObjectTag) == 1) || fSelected)
             PreviewImage(image, true);
         break;

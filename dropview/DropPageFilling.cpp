@@ -18,6 +18,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "prefs/AppMode.h"
 #include "prefs/PreviewPrefs.h"
+#include "preview/CKTemplatesFromFileNames.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -313,8 +314,13 @@ void TDropView::DoUpdate(long changeCode, MDependable_AC* changedObject, void* c
         if ((gProgressIndicator && gProgressIndicator->IsVisible()) || fLastChange != kNewCaptureArrived)
             return;
         TWindow* window = GetWindow();
-        if (window && window->GetIdentifier() == kPreviewWindowID && getMyPreviewPrefs()->enablePointAndShoot)
-            PlaceCapturedImage(static_cast<TImageFileObject*>(changeData));
+        if (window && window->GetIdentifier() == kPreviewWindowID && getMyPreviewPrefs()->enablePointAndShoot) {
+            auto* image = static_cast<TImageFileObject*>(changeData);
+            // A capture that brought its own template has been shown on it.
+            if (loadNewTemplateIfNecessary(image, false))
+                return;
+            PlaceCapturedImage(image);
+        }
         fLastChange = changeCode;
         return;
     }

@@ -144,7 +144,8 @@ void TDropPreviewImage::DoPostCreate(TDocument* itsDocument)
     delete fKeyMgr;
     fKeyMgr = new TShellKeyMgr2;
     fLastExtent = CRect_AC(0, 0, 0, 0);
-    // Images of other nodes are dropped here.
+    // Images of other nodes are dropped here; thumbnails are not (the
+    // preview view's handler goes).
     delete fDragHandler;
     fDragHandler = NewSimpleDragHandler(this, &TDropPreviewImage::HandleDragImage, kNodeImageFlavour);
 }

@@ -148,7 +148,7 @@ public:
     // ---- Loading ------------------------------------------------------------------------------
     // Shows `image` (an item of the current input handler's list) without
     // the follow-up steps of a drop: a page load, a thumbnail click.
-    void LoadImage(TImageFileObject* image, bool unused);
+    void LoadImage(TImageFileObject* image, bool unused) override;
     // The full load of a drop or a change notification, with the progress
     // window and the follow-up steps (school order, first drop, prints).
     void PreviewImage(TImageFileObject* image, bool unused) override;
@@ -378,8 +378,6 @@ public:
     tJunkMaskStructure fExclusionMask {};
 
 private:
-    // The drop handler of 'drim' packages (owned).
-    TSimpleDragHandler* fDragHandler { nullptr };
     // Steps clamped to MaxZoomSteps, then the view rebuilt.
     void SetZoomSteps(long steps);
     // Delete and Clear: empties a selected node showing an image after

@@ -3,11 +3,26 @@
 #include "layout/CKTemplateCategories.h"
 #include "prefs/Advanced2Prefs.h"
 
+#include "chromakey/ChromaKeyPrefs.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
+#include "foundation/TemplateOrientation.h"
+#include "layout/DropViewPlacing.h"
+#include "layout/TLayoutObject.h"
+#include "preview/PreviewPageControls.h"
+#include "preview/TPreviewImage.h"
+#include "preview/TPreviewImageWindow.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
 
 #include "base/PathComponent.h"
 #include "files/TFile.h"
 
+#include <cctype>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 void getCategoryAndTemplateNameFromFileName(CStr255_AC fileName, CStr255_AC& category, CStr255_AC& templateName)
@@ -53,4 +68,72 @@ bool getCKTemplateBasedOnFilename(CStr255_AC fileName, FSSpec* templateSpec)
         return false;
     *templateSpec = found;
     return true;
+}
+
+namespace {
+
+// The first image node of the page of the window's current mode shows
+// `image` (1343 first, so that zoom-on-load applies); false without one.
+bool ShowInFirstNode(TPreviewImageWindow& window, TImageFileObject* image)
+{
+    DropPageForLayout* page = CurrentDropPage(window);
+    auto* node = page ? dynamic_cast<TPreviewImage*>(page->GetFirstViewOfType(kDropImageNodeID)) : nullptr;
+    if (!node)
+        return false;
+    if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList())
+        handler->GetFileList()->Changed(kThumbnailDropped, nullptr);
+    node->PreviewImage(image, true);
+    return true;
+}
+
+// By file name: true when the name's category held a template (switched to
+// unless current, the image shown in the page's first node).
+bool SwitchByFileName(TImageFileObject* image)
+{
+    const CStr255_AC category = getCKCategoryFromFileName(image->GetFileName());
+    if (category.Length() == 0) {
+        DisplayNormalMessage("Could not obtain CK category from image file name\xC9");
+        return false;
+    }
+    FSSpec templateFile {};
+    if (!getCKTemplateBasedOnFilename(image->GetFileName(), &templateFile)) {
+        DisplayNormalMessage(("Could not locate CK category: " + std::string(category.Bytes())).c_str());
+        return false;
+    }
+    if (category != CStr255_AC(myCKCategory))
+        ShowCKTemplateOfCategory(templateFile, category);
+    if (TPreviewImageWindow* window = GetPreviewImageWindow())
+        ShowInFirstNode(*window, image);
+    return true;
+}
+
+} // namespace
+
+bool loadNewTemplateIfNecessary(TImageFileObject* image, bool stopAfterSwitch)
+{
+    if (!image)
+        return false;
+    if (!getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion && SwitchByFileName(image))
+        return true;
+
+    TPreviewImageWindow* window = GetPreviewImageWindow();
+    const short mode = window ? window->GetMode() : 0;
+    if ((mode != 5 && mode != 6) || !getMyNewOneUpPrefs()->autoRotateCKTemplate)
+        return false;
+    // The twin's name is formed from the upper-cased name; the file itself
+    // is found by that name, then ignoring case.
+    FSSpec candidate = window->GetTemplateSpec();
+    for (int i = 1; i <= candidate.name[0]; ++i)
+        candidate.name[i] = UInt8(candidate.name[i] < 0x80 ? std::toupper(candidate.name[i]) : candidate.name[i]);
+    const bool switched = FindTemplateForOrientation(&candidate, image->GetOrientation(), true);
+    if (switched) {
+        window->SetCurrentImageUsed(image);
+        window->SetNewCKTemplate(candidate);
+        if (stopAfterSwitch)
+            return true;
+    }
+    DropPageForLayout* page = CurrentDropPage(*window);
+    if (!page || page->GetNumberOfCertainObject(kImageObjectTag) != 1)
+        return switched;
+    return ShowInFirstNode(*window, image);
 }

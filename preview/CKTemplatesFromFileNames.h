@@ -24,3 +24,24 @@ CStr255_AC getCKCategoryFromFileName(const CStr255_AC& fileName);
 // path component names none. False with the advanced preference above on.
 // No message is shown.
 bool getCKTemplateBasedOnFilename(CStr255_AC fileName, FSSpec* templateSpec);
+
+class TImageFileObject;
+
+// Before `image` is shown on a page of the preview window: the window's
+// chroma-key template is switched to the one the image needs.
+// - By file name (unless the advanced preference above is on): the first
+//   template of the category the name names; the switch only when the
+//   category is not the current one (myCKCategory). The page's first image
+//   node then shows the image and the answer is true. A name without a
+//   category, or one whose category holds no template, is reported and the
+//   orientation decides.
+// - By orientation (modes 5 and 6 with the chroma-key preference
+//   autoRotateCKTemplate): the landscape or portrait twin of the current
+//   template ("SUNSET" -> "SUNSET_LANDSCAPE" for a landscape image), looked
+//   for beside it and in the default chroma-key folder. After a switch with
+//   `stopAfterSwitch` the answer is true at once; a page with exactly one
+//   image object shows the image in its first node (true); any other page
+//   answers whether the template was switched.
+// True when the image was shown (or wholly handled) here, so that the
+// caller does not show it again.
+bool loadNewTemplateIfNecessary(TImageFileObject* image, bool stopAfterSwitch);

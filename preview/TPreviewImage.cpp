@@ -1,6 +1,8 @@
 #include "preview/TPreviewImage.h"
 
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/DataDragger.h"
+#include "preview/ImagePopupMenu.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "chromakey/TRGBValuesView.h"
 #include "prefs/InputPrefs.h"
@@ -18,6 +20,7 @@
 #include "prefs/PreviewPrefs.h"
 #include "preview/PreviewEditTools.h"
 #include "preview/PreviewPrinting.h"
+#include "preview/TPIPackage.h"
 #include "preview/TCroppingMarkWindow.h"
 #include "preview/TPreviewImageWindow.h"
 #include "print/PreviewWindowForPrinting.h"
@@ -172,6 +175,7 @@ TPreviewImage::~TPreviewImage()
     // An open tool window must not keep working on a view that is gone.
     ForgetViewInEditToolWindows(this);
     DisposeOffscreens();
+    delete fDragHandler;
 }
 
 void TPreviewImage::DoPostCreate(TDocument* itsDocument)
@@ -181,6 +185,8 @@ void TPreviewImage::DoPostCreate(TDocument* itsDocument)
     if (TView* super = GetSuperView(); super && super->GetSuperView())
         fFileNameText = dynamic_cast<TPathClickStaticText*>(super->GetSuperView()->FindSubView(kFileNameFieldID));
     fResizeMode = 2;
+    delete fDragHandler;
+    fDragHandler = NewSimpleDragHandler(this, HandleShowPI, kThumbnailImageFlavour);
     fImage = nullptr;
     fRotation = 0;
     // The platform drops the registration when the view or the list goes.
@@ -229,6 +235,11 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
         DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
     PrintOnImageShown(image);
     ForceRedraw();
+}
+
+void TPreviewImage::LoadImage(TImageFileObject* image, bool)
+{
+    PreviewImage(image, true);
 }
 
 void TPreviewImage::ReadPreview(float rotation)
@@ -681,7 +692,8 @@ void TPreviewImage::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
     auto* view = dynamic_cast<TView*>(source);
     if (eventNumber == mPopupHit && view && dynamic_cast<TPopup*>(view)) {
         const short item = static_cast<TPopup*>(view)->GetCurrentItem();
-        switch (item) {
+        const bool listCommand = DoImagePopupMenuChoice(item, ListIndexOf(fImage));
+        switch (listCommand ? 0 : item) {
         case kPopupRotate90: Rotate(kRotate90Command); break;
         case kPopupRotate180: Rotate(kRotate180Command); break;
         case kPopupRotate270: Rotate(kRotate270Command); break;

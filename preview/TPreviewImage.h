@@ -24,6 +24,7 @@
 #include "graphics/QDTypes.h"
 
 class TCheckBox;
+class TSimpleDragHandler;
 class TImageFileObject;
 class TPathClickStaticText;
 
@@ -49,8 +50,8 @@ inline constexpr long kColorViewAttached = 1362;
 // key were stored (the data is that box, a TPreviewImage).
 inline constexpr long kNodeKeyRecordStored = 2022;
 
-// The menu of menus.json that fills the popup 'pop9' (its items by number
-// below; the list commands among them stay disabled until they are built).
+// The menu of menus.json that fills the popup 'pop9' (the view's own items
+// below, the list commands in preview/ImagePopupMenu.h).
 inline constexpr short kImagePopupMenuID = 2011;
 
 // Items of the image popup 'cpic' that the view handles itself.
@@ -83,14 +84,16 @@ public:
     ~TPreviewImage() override;
     TPreviewImage* Clone() const override { return new TPreviewImage(*this); }
 
-    // Finds 'file' in the superview's superview, registers with the image
-    // list and shows the (empty) file data.
+    // Finds 'file' in the superview's superview, makes the drag handler that
+    // takes thumbnails dropped on the view ('prim', HandleShowPI), registers
+    // with the image list and shows the (empty) file data.
     void DoPostCreate(TDocument* itsDocument) override;
     void Draw(const CLongRect_AC& area) override;
     // Control-click and press-and-hold post the popup 'cpic'; a double click
     // zooms.
     void DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis) override;
-    // The popup's items (event 11) and the mark check box.
+    // The popup's items (event 11: the list commands first, then the
+    // view's own) and the mark check box.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     // The image list's change codes.
     void DoUpdate(long changeCode, MDependable_AC* changedObject, void* changeData,
@@ -105,6 +108,10 @@ public:
     // Shows `image`, an item of the current input handler's list.
     virtual void PreviewImage(TImageFileObject* image, bool showProgress);
     virtual void FastPreviewImage(TImageFileObject*, bool) { }
+    // The fast load of a dropped thumbnail (the preview preference
+    // specialFastDrawOption): the drop view's image node loads the image
+    // without the progress window; a plain preview view shows it.
+    virtual void LoadImage(TImageFileObject* image, bool unused);
     // Turns the shown image by one of the rotation commands.
     virtual void Rotate(long command);
     // Reads the shown image again with the view's rotation.
@@ -214,6 +221,9 @@ protected:
     short fCropWhere { 1 };
     myImageColorAdjustInfo fColorSettings {};
     bool fEditing { false };
+    // The drop target of the view (owned); a subclass may put its own in
+    // its place.
+    TSimpleDragHandler* fDragHandler { nullptr };
 
 private:
     // Reads the shown image through the handler with `rotation` under the

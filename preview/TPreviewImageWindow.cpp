@@ -1482,6 +1482,12 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
     // Names come in any case ("sunset" for "Sunset"): the exact name first.
     if (folder == -1 || !IsExistingFileIgnoringCase(&templateFile))
         return refuse();
+    ShowCKTemplateOfCategory(templateFile, category);
+    return true;
+}
+
+void ShowCKTemplateOfCategory(const FSSpec& templateFile, const CStr255_AC& category)
+{
     if (TPreviewImageWindow* window = GetPreviewImageWindow())
         window->SetNewCKTemplate(templateFile);
     if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID)) {
@@ -1489,7 +1495,6 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name)
         if (auto* list = dynamic_cast<TOverlayListView*>(templates->FindSubView(MakeOSType("layo"))))
             list->SetCategory(category);
     }
-    return true;
 }
 
 // ---- Side by side and the button bar --------------------------------------------------------------------------

@@ -350,6 +350,11 @@ CPoint_AC CenterPreviewImageView(CRect_AC window, CRect_AC view, bool reserve);
 // one path component. False, with "No such CK template!" unless in WEXO
 // mode, when there is no such template.
 bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
+// The preview window (when open) shows `templateFile`, a template of
+// `category`; an open template window 'cktw' shows the category in its
+// popup 'fold' (the first item of that name, else one that differs only in
+// case) and in its list 'layo'.
+void ShowCKTemplateOfCategory(const FSSpec& templateFile, const CStr255_AC& category);
 
 // Set while the video recorder reports that it records (its notifications
 // set and clear it).

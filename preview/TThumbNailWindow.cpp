@@ -11,6 +11,8 @@
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"
+#include "prefs/SittingDirectoryPrefs.h"
+#include "preview/ImagePopupMenu.h"
 #include "preview/TPIPackage.h"
 #include "preview/TPreviewImage.h"
 #include "imaging/ThumbnailSize.h"
@@ -79,10 +81,17 @@ constexpr std::array<PostedItem, 7> kDirectItems { { { kPopupRotate90, kRotate90
                                                      { kPopupZoomHighResolution, kFullScreenHighResCommand },
                                                      { kPopupOneToOne, kOneToOneCommand } } };
 
-// The items of the cell popup (menu 2011) whose operations exist: the
-// full-screen previews and the 1:1 preview. The others stay disabled until
-// the image operations and the image-popup handler are there.
-constexpr std::array<short, 3> kEnabledPopupItems { kPopupZoom, kPopupZoomHighResolution, kPopupOneToOne };
+// The items of the cell popup (menu 2011) a thumbnail carries out: the list
+// commands, the turns and the previews. The chroma-key zooms, the side by
+// side and the cropping marks belong to the preview views only.
+constexpr std::array<short, 21> kEnabledPopupItems {
+    kPopupMarkImage,      kPopupColorBalance,   kPopupRotate90,       kPopupRotate180,
+    kPopupRotate270,      kPopupRotateToInput,  kPopupMoveToTop,      kPopupMoveToBottom,
+    kPopupRename,         kPopupSaveToSittingFolder, kPopupSaveToSittingDirectory, kPopupSaveAs,
+    kPopupZoom,           kPopupZoomHighResolution, kPopupOneToOne,   kPopupRemoveFromList,
+    kPopupMoveToTrash,    kPopupDeleteImage,    kPopupEditACopy,      kPopupGroupPhoto,
+    kPopupSpecialImage,
+};
 
 constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr RGBColor kStaticFrameColor { 0, 65535, 0 };
@@ -793,17 +802,82 @@ void TThumbNailView::DoPostCreate(TDocument* itsDocument)
 void TThumbNailView::DoSetupMenus()
 {
     TPicture::DoSetupMenus();
-    EnableCommand(kMarkImageCommand, true);
+    for (long command = kRotate90Command; command <= kMarkImageCommand; ++command)
+        EnableCommand(command, true);
+    EnableCommand(kMoveToTopCommand, fThumbNailNumber != 1);
+    EnableCommand(kMoveToBottomCommand, fThumbNailNumber != NumberOfFiles());
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (handler && handler->HasColorBalanceSettings())
         EnableCommand(kColorBalanceCommand, true);
+    EnableCommand(kSaveToSittingDirectoryCommand, true);
+    EnableCommand(kSaveAsCommand, true);
+    if (handler && handler->IsStartSitting())
+        EnableCommand(kSaveToStartSittingCommand, true);
+}
+
+void TThumbNailView::RotateImage(long command)
+{
+    TImageFileObject* image = ImageAt(fThumbNailNumber);
+    if (!image)
+        return;
+    image->Rotate(command);
+    if (TWindow* window = GetWindow())
+        window->ForceRedraw();
+    DrawAtOnce(this);
+    myApplicationPollEvent();
+    myApplicationPollEvent();
 }
 
 void TThumbNailView::DoMenuCommand(CommandNumber command)
 {
     const short n = fThumbNailNumber;
     TImageFileObject* image = ImageAt(n);
+    TVORLFileHandler* handler = getCurrentInputHandler();
     switch (command) {
+    case kSaveToStartSittingCommand:
+        if (handler && image && handler->IsStartSitting()) {
+            const FSSpec& sitting = handler->GetStartSittingFSSpec();
+            handler->SaveToFolder(sitting.vRefNum, sitting.parID, n, true);
+        }
+        return;
+    case kSaveToSittingDirectoryCommand:
+        if (handler && image) {
+            const tSittingDirectoryStruct* folders = getMySittingDirectoryPrefs();
+            handler->SaveToFolder(folders->mainVRefNum, folders->mainDirID, n, true);
+        }
+        return;
+    case kSaveAsCommand:
+        if (handler && image)
+            handler->SaveAs(n);
+        return;
+    case kRotate90Command:
+    case kRotate180Command:
+    case kRotate270Command:
+    case kRotateToInputOrientationCommand: RotateImage(command); return;
+    case kDeleteImageCommand:
+        if (handler && image)
+            handler->DeleteImage(n, true);
+        return;
+    case kMoveToTopCommand:
+        if (handler)
+            handler->MoveToTop(n);
+        return;
+    case kMoveToBottomCommand:
+        if (handler)
+            handler->MoveToBottom(n);
+        return;
+    case kRenameCommand:
+        if (image)
+            image->RenameFile();
+        return;
+    case kRemoveFromListCommand:
+        if (handler && image)
+            handler->RemoveImageFromList(n);
+        return;
+    case kMoveToTrashCommand:
+        if (handler && image)
+            handler->MoveImageToTrash(n, false);
+        return;
     case kMarkImageCommand:
         if (image) {
             image->MarkImage();
@@ -812,7 +886,7 @@ void TThumbNailView::DoMenuCommand(CommandNumber command)
         }
         return;
     case kColorBalanceCommand:
-        if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && image) {
+        if (handler && image) {
             handler->SetCurrentFile(n);
             if (handler->DoColorBalance() == long(MakeOSType("done")))
                 Broadcast(kZoomShiftColorReplaced, image);
@@ -956,8 +1030,9 @@ void THideNameView::DoEvent(EventNumber eventNumber, TEventHandler* source, TEve
             return;
         }
     }
-    // The preview image's popup handler comes with the image popup; until
-    // then its items stay disabled in the cell popup.
+    // The list commands are the image popup's; the turns and previews the picture's.
+    if (picture && DoImagePopupMenuChoice(item, picture->GetThumbNailNumber()))
+        return;
     for (const PostedItem& direct : kDirectItems) {
         if (direct.item == item) {
             if (picture)

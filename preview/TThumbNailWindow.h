@@ -195,6 +195,8 @@ private:
     // Step 3 of a click: after `wait` ticks, a drag of the image starts
     // when the button is still down; else the image is shown.
     void ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime);
+    // A rotation command on the image; the window redrawn, the picture at once.
+    void RotateImage(long command);
     TN_UPThumbNailView* GetStrip() const;
 
     short fThumbNailNumber { 0 };
