@@ -606,11 +606,22 @@ TEST_F(PreviewView, TheControlClickPopupTurnsTheShownImageAndNothingOverAnEmptyV
         EXPECT_EQ(image->GetRotation(), 180);
     }
     {
-        // The list items (here: mark) wait for the list commands.
+        // The list commands come first: mark, with the mark box following.
+        recorder.calls.clear();
         PopupChoice choice(3);
         choice.ControlClick(view);
-        EXPECT_FALSE(choice.enabled);
-        EXPECT_FALSE(image->IsImageMarked());
+        EXPECT_TRUE(choice.enabled);
+        EXPECT_TRUE(image->IsImageMarked());
+        EXPECT_EQ(recorder.Count(kImageMarkOrTagChanged), 1);
+        EXPECT_TRUE(MarkBox()->IsOn());
+    }
+    {
+        // "Remove from List" empties the view; the file stays.
+        PopupChoice choice(31);
+        choice.ControlClick(view);
+        EXPECT_TRUE(choice.enabled);
+        EXPECT_EQ(handler.GetNumberOfFiles(), 0);
+        EXPECT_EQ(view->GetImage(), nullptr);
     }
 }
 

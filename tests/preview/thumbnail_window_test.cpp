@@ -23,6 +23,7 @@
 #include "prefs/ColorSyncPrefs.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreviewPrefs.h"
+#include "preview/ImagePopupMenu.h"
 #include "preview/TPreviewImage.h"
 #include "imaging/ThumbnailSize.h"
 #include "sittings/TAllFilesHandler.h"
@@ -32,12 +33,14 @@
 #include "foundation/FileTestSupport.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/ScriptedInput.h"
 #include "support/TestEnvironment.h"
 
 #include "files/TFile.h"
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
@@ -536,8 +539,12 @@ TEST_F(Thumbnails, PopupItemsOpenTheFullScreenAndTheOneToOnePreviewOfTheirImage)
     TView* cell = strip->GetCell(2);
     auto* popup = dynamic_cast<TPopup*>(cell->FindSubView(kThumbNailPopupID));
     ASSERT_NE(popup, nullptr);
-    for (short item = 1; item <= popup->GetNumberOfItems(); ++item)
-        EXPECT_EQ(popup->IsItemEnabled(item), item == 21 || item == 22 || item == 25) << item;
+    // The chroma-key zooms, side by side and the cropping marks are the
+    // preview views' only; the title and separators are never chosen.
+    for (short item : { 1, 2, 23, 24, 26, 27, 29, 30 })
+        EXPECT_FALSE(popup->IsItemEnabled(item)) << item;
+    for (short item : { 3, 5, 7, 8, 9, 10, 12, 13, 15, 17, 18, 19, 21, 22, 25, 31, 33, 35, 37, 39, 40 })
+        EXPECT_TRUE(popup->IsItemEnabled(item)) << item;
 
     // The width of the picture each item shows: the file's for the
     // high-resolution and the 1:1 preview, the smaller preview's for item 21.
@@ -568,6 +575,44 @@ TEST_F(Thumbnails, PopupItemsOpenTheFullScreenAndTheOneToOnePreviewOfTheirImage)
         }
         EXPECT_EQ(popup->GetCurrentItem(), 1);
     }
+}
+
+TEST_F(Thumbnails, TheCellPopupMovesTurnsAndRemovesItsImage)
+{
+    AddImages(5);
+    Open();
+    TApplication app; // the removals run after the popup has closed
+    TImageFileObject* second = handler.GetFileList()->GetImage(2);
+    auto popupOf = [this](long n) { return dynamic_cast<TPopup*>(strip->GetCell(n)->FindSubView(kThumbNailPopupID)); };
+    std::string why;
+
+    ASSERT_TRUE(vorltest::ChoosePopupItem(popupOf(2), kPopupMoveToTop, &why)) << why;
+    EXPECT_EQ(handler.GetFileList()->GetImage(1), second);
+    EXPECT_EQ(recorder.Count(1073), 1);
+
+    // A turn is the picture's: the image's stored rotation.
+    ASSERT_TRUE(vorltest::ChoosePopupItem(popupOf(1), kPopupRotate90, &why)) << why;
+    EXPECT_EQ(second->GetRotation(), 90);
+
+    ASSERT_TRUE(vorltest::ChoosePopupItem(popupOf(1), 31, &why)) << why; // "Remove from List"
+    app.RunPostedCommands();
+    EXPECT_EQ(handler.GetFileList()->IndexOfImage(second), 0);
+    EXPECT_EQ(handler.GetNumberOfFiles(), 4);
+    EXPECT_EQ(Shown(), Range(1, 4));
+    EXPECT_TRUE(filetest::Exists(sitting + "/IMG_1002.JPG"));
+
+    // On the window's surface the strip is one cell shorter.
+    strip->DrawThumbNails();
+    window->UpdateWindow();
+    const QImage surface = window->GetSurfaceImage();
+    ASSERT_FALSE(surface.isNull());
+    const CLongPoint_AC fourth = InWindow(Picture(4), 20, 25);
+    const CLongPoint_AC fifth(fourth.h + kCell, fourth.v);
+    EXPECT_TRUE(Near(surface.pixel(fourth.h, fourth.v), kGrey));
+    EXPECT_FALSE(Near(surface.pixel(fifth.h, fifth.v), kGrey));
+    // The cells' hover helps belong to this application: the window goes first.
+    window->Close();
+    window = nullptr;
 }
 
 TEST_F(Thumbnails, CommandPeriodWhileDrawingAsksAndStopHidesTheCellsNotYetDrawn)
