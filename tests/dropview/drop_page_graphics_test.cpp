@@ -23,6 +23,8 @@
 #include "layout/TFileOverlayObject.h"
 #include "layout/TGroupPhotoObject.h"
 #include "layout/TTextObject.h"
+#include "prefs/PanelControls.h"
+#include "preview/ImagePopupMenu.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 
@@ -30,14 +32,20 @@
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/DrawnViews.h"
+#include "framework/ViewResources.h"
+#include "system/Bundle.h"
 #include "framework/Window.h"
 
+#include "support/FrameworkResponders.h"
 #include "support/OperatorClicks.h"
 #include "support/ScriptedInput.h"
 
 #include <QImage>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 
 using namespace prevwintest;
@@ -510,6 +518,66 @@ TEST_F(DropPageGraphicsTest, TheGraphicsThatFollowTheCategoryAreLoadedAgain)
     EXPECT_EQ(group->GetDisplayMode(), kOverlayFitMode);
     EXPECT_NE(group->GetOffscreen(), nullptr);
     EXPECT_EQ(frame->GetOffscreen(), frameWorld);
+}
+
+// A page that counts its refreshes of the graphics that follow the records.
+class CountingDropView : public TDropView {
+public:
+    CountingDropView* Clone() const override { return new CountingDropView(*this); }
+    void UpdateRelativeGraphics() override
+    {
+        ++sRefreshes;
+        TDropView::UpdateRelativeGraphics();
+    }
+    static inline int sRefreshes = 0;
+};
+
+// An image made a group photo from its popup: the page of modes 3, 5 and 6
+// that holds a group photo or a file overlay takes its graphics again, once;
+// taking the role away, or mode 1, leaves the page alone.
+TEST_F(DropPageGraphicsTest, AnImageMadeAGroupPhotoRefreshesThePagesGraphics)
+{
+    // The page of view resource 1308 made as the counting page.
+    RegisterViewClass<CountingDropView>("CountingDropView");
+    const std::string pageResource = vorltest::UseTestResources() + "/views/1308.json";
+    const std::string original = std::filesystem::read_symlink(pageResource).string();
+    std::ifstream in(original);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("\"TDropView\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "\"CountingDropView\"");
+    std::filesystem::remove(pageResource);
+    std::ofstream(pageResource) << text;
+    ResetBundleCaches();
+    struct Restore {
+        std::string link, target;
+        ~Restore()
+        {
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(target, link);
+            ResetBundleCaches();
+        }
+    } restore { pageResource, original };
+    CountingDropView::sRefreshes = 0;
+    TImageFileObject* image = Add("1.jpg", imagefixtures::MakeJPEG(40, 30, {}));
+    ASSERT_NE(dynamic_cast<CountingDropView*>(OpenModeThree()), nullptr);
+    SetModalResponder([](TWindow* window) {
+        SetPanelValue(window, MakeOSType("stat"), 1);
+        return MakeOSType("ok  ");
+    });
+    const int built = CountingDropView::sRefreshes;
+    EXPECT_TRUE(DoImagePopupMenuChoice(kPopupGroupPhoto, 1));
+    ASSERT_TRUE(image->IsStaticImage());
+    EXPECT_EQ(CountingDropView::sRefreshes, built + 1);
+
+    EXPECT_TRUE(DoImagePopupMenuChoice(kPopupGroupPhoto, 1));
+    EXPECT_FALSE(image->IsStaticImage());
+    EXPECT_EQ(CountingDropView::sRefreshes, built + 1);
+
+    window->DoModeChange(1, true);
+    EXPECT_TRUE(DoImagePopupMenuChoice(kPopupGroupPhoto, 1));
+    EXPECT_TRUE(image->IsStaticImage());
+    EXPECT_EQ(CountingDropView::sRefreshes, built + 1);
 }
 
 // The category chosen in the graphics-folder pop-up (view 1352) reaches the

@@ -21,6 +21,9 @@
 #include "layout/TBackColorObject.h"
 #include "layout/TImageObject.h"
 #include "layout/TLayoutObject.h"
+#include "preview/CKTemplatesFromFileNames.h"
+#include "preview/ImagePopupMenu.h"
+#include "preview/TPIPackage.h"
 #include "print/TGeneralPrintHandler.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -29,7 +32,9 @@
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "Shared Stuff/School Photography/StudentOrder.h"
 
+#include "sittings/ImageListTestSupport.h"
 #include "support/OperatorClicks.h"
+#include "support/RecordingAlertPresenter.h"
 #include "support/PopupChoice.h"
 
 #include "base/CLongintList_AC.h"
@@ -620,3 +625,221 @@ TEST_F(PreviewPageTest, OnScreenTheChosenTemplatesNodeShowsTheKeyedPicture)
 }
 
 } // namespace
+
+// ---- Templates chosen by the image ---------------------------------------------------------------------
+
+namespace {
+
+imagefixtures::Bytes PortraitJPEG()
+{
+    imagefixtures::JPEGOptions options;
+    options.pixel = [](int, int, unsigned char rgb[3]) {
+        rgb[0] = 0;
+        rgb[1] = 255;
+        rgb[2] = 0;
+    };
+    return imagefixtures::MakeJPEG(150, 200, options);
+}
+
+} // namespace
+
+class TemplateByImageTest : public PreviewPageTest {
+protected:
+    void SetUp() override
+    {
+        PreviewPageTest::SetUp();
+        fSavedCategory = myCKCategory;
+        myCKCategory = TemplatePascalStr<32>();
+        getMyNewOneUpPrefs()->autoRotateCKTemplate = 0;
+        handler.GetFileList()->AddDependent(&recorder);
+    }
+    void TearDown() override
+    {
+        myCKCategory = fSavedCategory;
+        PreviewPageTest::TearDown();
+    }
+    std::string TemplateName() const { return filetest::Name(window->GetTemplateSpec().name); }
+
+    vorltest::RecordingAlertPresenter alerts;
+    imagelisttest::RecordingDependent recorder;
+
+private:
+    TemplatePascalStr<32> fSavedCategory;
+};
+
+TEST_F(TemplateByImageTest, ANameWithACategoryShowsTheImageOnTheCategorysFirstTemplate)
+{
+    InMode(6); // opens the template window, whose list keeps the category
+    TWindow* templates = FindWindowWithIdentifier(kTemplateWindow);
+    ASSERT_NE(templates, nullptr);
+    auto* folders = dynamic_cast<TPopup*>(templates->FindSubView(MakeOSType("fold")));
+    ASSERT_NE(folders, nullptr);
+    auto shownFolder = [folders] {
+        CStr255_AC text;
+        folders->GetItemText(folders->GetCurrentItem(), text);
+        return Utf8(text);
+    };
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    myCKCategory = TemplatePascalStr<32>("Studio"); // as the list showed it
+
+    TImageFileObject* first = Add("A_Beach_0001.jpg", GreenScreenWithRedSquare());
+    recorder.calls.clear();
+    EXPECT_TRUE(loadNewTemplateIfNecessary(first, false));
+    EXPECT_EQ(TemplateName(), "Pair"); // PAIR lists before SUNSET
+    EXPECT_EQ(Utf8(window->GetTitle()), "Image Preview Window - Pair");
+    EXPECT_EQ(shownFolder(), "BEACH");
+    EXPECT_EQ(Utf8(CStr255_AC(myCKCategory)), "Beach");
+    EXPECT_EQ(Node(1)->GetImage(), first);
+    EXPECT_TRUE(first->IsInPreview());
+    EXPECT_EQ(recorder.Count(kThumbnailDropped), 1);
+
+    // The category is the current one: no switch, the image still shown.
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    TImageFileObject* second = Add("B_Beach_0002.jpg", GreenScreenWithRedSquare());
+    EXPECT_TRUE(loadNewTemplateIfNecessary(second, false));
+    EXPECT_EQ(TemplateName(), "Grey");
+    EXPECT_EQ(Node(1)->GetImage(), second);
+    for (const std::string& message : alerts.Messages())
+        EXPECT_EQ(message.find("CK category"), std::string::npos) << message;
+}
+
+TEST_F(TemplateByImageTest, NamesWithoutAUsableCategoryAreReportedAndLeftToTheOrientation)
+{
+    InMode(5);
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    const struct {
+        const char* name;
+        bool standardFiles;
+        std::vector<std::string> messages;
+    } cases[] = {
+        { "A_0001.jpg", false, { "Could not locate CK category: 0001.jpg" } },
+        { "A.jpg", false, { "Could not obtain CK category from image file name\xE2\x80\xA6" } },
+        { "A_Beach_0003.jpg", true, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorltest::RecordingAlertPresenter messages;
+        getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion = c.standardFiles;
+        TImageFileObject* image = Add(c.name, GreenScreenWithRedSquare());
+        EXPECT_FALSE(loadNewTemplateIfNecessary(image, false)) << "the orientation step is off";
+        EXPECT_EQ(messages.Messages(), c.messages);
+        EXPECT_EQ(TemplateName(), "Grey");
+        EXPECT_NE(Node(1)->GetImage(), image);
+    }
+}
+
+TEST_F(TemplateByImageTest, TheLandscapeOrPortraitTwinOfTheTemplateSuitsTheImage)
+{
+    getMyNewOneUpPrefs()->autoRotateCKTemplate = 1;
+    getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion = 1; // no category step
+    const std::string dunes = filetest::MakeFolders(ck + "/Dunes");
+    for (const char* name : { "Sunset_Portrait", "SUNSET_LANDSCAPE", "Sunset_Landscape" })
+        WritePage(beach, name, 1, MakeOSType("tmp2"));
+    for (const char* name : { "Sunset", "sunset_landscape" })
+        WritePage(dunes, name, 1, MakeOSType("tmp2"));
+    TImageFileObject* landscape = Add("wide.jpg", GreenScreenWithRedSquare());
+    TImageFileObject* portrait = Add("tall.jpg", PortraitJPEG());
+    ASSERT_EQ(landscape->GetOrientation(), 1);
+    ASSERT_EQ(portrait->GetOrientation(), 2);
+    InMode(5);
+
+    const struct {
+        std::string folder;
+        const char* current;
+        TImageFileObject* image;
+        const char* switchedTo; // null: no switch
+    } cases[] = {
+        { beach, "Sunset_Portrait", landscape, "SUNSET_LANDSCAPE" },
+        { beach, "Sunset", landscape, "SUNSET_LANDSCAPE" },
+        { dunes, "Sunset", landscape, "sunset_landscape" },
+        { beach, "Sunset_Landscape", landscape, nullptr },
+        { beach, "Sunset_Landscape", portrait, "Sunset_Portrait" }, // SUNSET_PORTRAIT, found ignoring case
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + (c.image == landscape ? ", landscape" : ", portrait"));
+        window->SetNewCKTemplate(Spec(c.folder, c.current));
+        ASSERT_EQ(TemplateName(), c.current);
+        c.image->SetInPreview(false);
+        // Stopped after a switch the image is not shown; else the page's
+        // only node shows it.
+        EXPECT_TRUE(loadNewTemplateIfNecessary(c.image, true));
+        EXPECT_EQ(TemplateName(), c.switchedTo ? c.switchedTo : c.current);
+        EXPECT_EQ(window->GetTemplateSpec().parID, filetest::DirIDOf(c.folder));
+        EXPECT_EQ(c.image->IsInPreview(), c.switchedTo == nullptr);
+    }
+
+    // Not stopped: 1343, then the first node shows the image.
+    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    recorder.calls.clear();
+    EXPECT_TRUE(loadNewTemplateIfNecessary(landscape, false));
+    EXPECT_EQ(TemplateName(), "SUNSET_LANDSCAPE");
+    EXPECT_EQ(Node(1)->GetImage(), landscape);
+    EXPECT_TRUE(landscape->IsInPreview());
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.front().first, kThumbnailDropped);
+
+    // A page of two image objects answers whether it switched.
+    WritePage(beach, "PAIR_LANDSCAPE", 2, MakeOSType("tmp2"));
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    EXPECT_TRUE(loadNewTemplateIfNecessary(landscape, false));
+    EXPECT_EQ(TemplateName(), "PAIR_LANDSCAPE");
+    EXPECT_FALSE(loadNewTemplateIfNecessary(landscape, false));
+
+    // A twin only in the default chroma-key folder is taken from there.
+    WritePage(beach, "GREY_PORTRAIT", 1, MakeOSType("tmp2"));
+    setChromaKeyTemplateSubFolderName(CStr255_AC("Beach"));
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    EXPECT_TRUE(loadNewTemplateIfNecessary(portrait, true));
+    EXPECT_EQ(TemplateName(), "GREY_PORTRAIT");
+    EXPECT_EQ(window->GetTemplateSpec().parID, filetest::DirIDOf(beach));
+
+    // Mode 1 leaves the image to the caller.
+    InMode(1);
+    EXPECT_FALSE(loadNewTemplateIfNecessary(landscape, false));
+}
+
+TEST_F(TemplateByImageTest, ACaptureOrAThumbnailClickNamingACategoryIsShownOnItsTemplate)
+{
+    getMyPreviewPrefs()->enablePointAndShoot = 1;
+    InMode(5);
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    // A captured image: the camera's 1323, then the list's 1320.
+    handler.GetFileList()->Changed(kNewCaptureArrived, nullptr);
+    TImageFileObject* captured = Add("A_Beach_0002.jpg", GreenScreenWithRedSquare());
+    EXPECT_EQ(TemplateName(), "Pair");
+    EXPECT_EQ(Node(1)->GetImage(), captured);
+    EXPECT_EQ(Node(2)->GetImage(), nullptr) << "the capture takes no other box";
+
+    // A thumbnail clicked: the page switches before its node shows the image.
+    window->SetNewCKTemplate(Spec(studio, "Grey"));
+    myCKCategory = TemplatePascalStr<32>();
+    TImageFileObject* clicked = Image(2);
+    std::filesystem::rename(sitting + "/2.jpg", sitting + "/B_Beach_2.jpg");
+    auto* file = new TFile();
+    ASSERT_EQ(file->Specify(filetest::ItemSpec(sitting, "B_Beach_2.jpg")), noErr);
+    clicked->SetFile(file);
+    handler.GetFileList()->Changed(kShowThisImage, clicked);
+    EXPECT_EQ(TemplateName(), "Pair");
+    EXPECT_EQ(Node(1)->GetImage(), clicked);
+}
+
+// The fast drawing of the page: a thumbnail dropped on a node is loaded
+// without the image becoming the one in preview.
+TEST_F(TemplateByImageTest, ADroppedThumbnailLoadsFastIntoTheNodeWhenAsked)
+{
+    InMode(5);
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion = 1;
+    for (bool fast : { true, false }) {
+        SCOPED_TRACE(fast);
+        getMyPreviewPrefs()->specialFastDrawOption = fast;
+        TImageFileObject* image = Image(fast ? 3 : 4);
+        TPIPackage package;
+        package.IPIPackage(Node(1), CLongPoint_AC(5, 5), kThumbnailImageFlavour, CLongRect_AC(0, 0, 20, 20), image);
+        recorder.calls.clear();
+        HandleShowPI(Node(1), CLongPoint_AC(5, 5), &package);
+        EXPECT_EQ(Node(1)->GetImage(), image);
+        EXPECT_EQ(image->IsInPreview(), !fast);
+        EXPECT_EQ(recorder.calls.front().first, kThumbnailDropped);
+    }
+}
