@@ -151,24 +151,10 @@ const Row kRows[] = {
     // Menus whose items start disabled.
     { "menu 2032 item 1", "title" },
     { "menu 2011 item 1", "title" },
-    { "menu 2011 item 3", "stays dimmed until [07a]" },
-    { "menu 2011 item 5", "stays dimmed until [07a]" },
-    { "menu 2011 item 12", "stays dimmed until [07a]" },
-    { "menu 2011 item 13", "stays dimmed until [07a]" },
-    { "menu 2011 item 15", "stays dimmed until [07a]" },
-    { "menu 2011 item 17", "stays dimmed until [07a]" },
-    { "menu 2011 item 18", "stays dimmed until [07a]" },
-    { "menu 2011 item 19", "stays dimmed until [07a]" },
     { "menu 2011 item 23", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
     { "menu 2011 item 24", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
     { "menu 2011 item 26", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
     { "menu 2011 item 27", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
-    { "menu 2011 item 31", "stays dimmed until [07a]" },
-    { "menu 2011 item 33", "stays dimmed until [07a]" },
-    { "menu 2011 item 35", "stays dimmed until [07a]" },
-    { "menu 2011 item 37", "stays dimmed until [07a]" },
-    { "menu 2011 item 39", "stays dimmed until [07a]" },
-    { "menu 2011 item 40", "stays dimmed until [07a]" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
     { "menu 1714 item 4", "stays dimmed until [07d]" },
 };
@@ -445,13 +431,16 @@ TEST_F(OperatorReachPreview, ImageMenuKeepsItsItemsOnceTheStripIsFilled)
     ASSERT_NE(preview, nullptr);
     auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
     ASSERT_NE(popup, nullptr);
-    for (short item : { 7, 8, 9, 10, 21, 22, 25, 29 })
+    for (short item : { 3, 5, 7, 8, 9, 10, 12, 13, 15, 17, 18, 19, 21, 22, 25, 29, 31, 33, 35, 37, 39, 40 })
         EXPECT_TRUE(popup->IsItemEnabled(item)) << "item " << item;
 
     preview->PreviewImage(first, false);
     NothingUnavailable log;
     EXPECT_EQ(ChooseImageItem(preview, kPopupRotate90), kPopupRotate90);
     EXPECT_EQ(first->GetRotation(), 90.0f);
+    // The list commands of the same menu: mark.
+    EXPECT_EQ(ChooseImageItem(preview, 3), 3);
+    EXPECT_TRUE(first->IsImageMarked());
 }
 
 // Side by side from the image menu of either half in mode 2: without two
