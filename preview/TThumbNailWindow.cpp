@@ -11,7 +11,6 @@
 #include "imaging/Offscreen.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"
-#include "prefs/SittingDirectoryPrefs.h"
 #include "preview/ImagePopupMenu.h"
 #include "preview/TPIPackage.h"
 #include "preview/TPreviewImage.h"
@@ -72,6 +71,18 @@ constexpr std::array<PostedItem, 3> kPostedItems { { { 31, kRemoveFromListComman
                                                      { 33, kMoveToTrashCommand },
                                                      { 35, kDeleteImageCommand } } };
 
+// The picture's commands that act on the image list as the popup's list
+// items do: item, command.
+constexpr std::array<PostedItem, 9> kListCommands { { { kPopupSaveToSittingFolder, kSaveToStartSittingCommand },
+                                                      { kPopupSaveToSittingDirectory, kSaveToSittingDirectoryCommand },
+                                                      { kPopupSaveAs, kSaveAsCommand },
+                                                      { kPopupDeleteImage, kDeleteImageCommand },
+                                                      { kPopupMoveToTop, kMoveToTopCommand },
+                                                      { kPopupMoveToBottom, kMoveToBottomCommand },
+                                                      { kPopupRename, kRenameCommand },
+                                                      { kPopupRemoveFromList, kRemoveFromListCommand },
+                                                      { kPopupMoveToTrash, kMoveToTrashCommand } } };
+
 // Popup items given at once to the picture as commands.
 constexpr std::array<PostedItem, 7> kDirectItems { { { kPopupRotate90, kRotate90Command },
                                                      { kPopupRotate180, kRotate180Command },
@@ -85,12 +96,13 @@ constexpr std::array<PostedItem, 7> kDirectItems { { { kPopupRotate90, kRotate90
 // commands, the turns and the previews. The chroma-key zooms, the side by
 // side and the cropping marks belong to the preview views only.
 constexpr std::array<short, 21> kEnabledPopupItems {
-    kPopupMarkImage,      kPopupColorBalance,   kPopupRotate90,       kPopupRotate180,
-    kPopupRotate270,      kPopupRotateToInput,  kPopupMoveToTop,      kPopupMoveToBottom,
-    kPopupRename,         kPopupSaveToSittingFolder, kPopupSaveToSittingDirectory, kPopupSaveAs,
-    kPopupZoom,           kPopupZoomHighResolution, kPopupOneToOne,   kPopupRemoveFromList,
-    kPopupMoveToTrash,    kPopupDeleteImage,    kPopupEditACopy,      kPopupGroupPhoto,
-    kPopupSpecialImage,
+    kPopupMarkImage,       kPopupColorBalance,        kPopupRotate90,
+    kPopupRotate180,       kPopupRotate270,           kPopupRotateToInput,
+    kPopupMoveToTop,       kPopupMoveToBottom,        kPopupRename,
+    kPopupSaveToSittingFolder, kPopupSaveToSittingDirectory, kPopupSaveAs,
+    kPopupZoom,            kPopupZoomHighResolution,  kPopupOneToOne,
+    kPopupRemoveFromList,  kPopupMoveToTrash,         kPopupDeleteImage,
+    kPopupEditACopy,       kPopupGroupPhoto,          kPopupSpecialImage,
 };
 
 constexpr RGBColor kBlack { 0, 0, 0 };
@@ -832,52 +844,17 @@ void TThumbNailView::DoMenuCommand(CommandNumber command)
 {
     const short n = fThumbNailNumber;
     TImageFileObject* image = ImageAt(n);
-    TVORLFileHandler* handler = getCurrentInputHandler();
+    // The commands that the image popup's list items carry out as well.
+    for (const PostedItem& listCommand : kListCommands)
+        if (listCommand.command == command) {
+            DoImagePopupMenuChoice(listCommand.item, n);
+            return;
+        }
     switch (command) {
-    case kSaveToStartSittingCommand:
-        if (handler && image && handler->IsStartSitting()) {
-            const FSSpec& sitting = handler->GetStartSittingFSSpec();
-            handler->SaveToFolder(sitting.vRefNum, sitting.parID, n, true);
-        }
-        return;
-    case kSaveToSittingDirectoryCommand:
-        if (handler && image) {
-            const tSittingDirectoryStruct* folders = getMySittingDirectoryPrefs();
-            handler->SaveToFolder(folders->mainVRefNum, folders->mainDirID, n, true);
-        }
-        return;
-    case kSaveAsCommand:
-        if (handler && image)
-            handler->SaveAs(n);
-        return;
     case kRotate90Command:
     case kRotate180Command:
     case kRotate270Command:
     case kRotateToInputOrientationCommand: RotateImage(command); return;
-    case kDeleteImageCommand:
-        if (handler && image)
-            handler->DeleteImage(n, true);
-        return;
-    case kMoveToTopCommand:
-        if (handler)
-            handler->MoveToTop(n);
-        return;
-    case kMoveToBottomCommand:
-        if (handler)
-            handler->MoveToBottom(n);
-        return;
-    case kRenameCommand:
-        if (image)
-            image->RenameFile();
-        return;
-    case kRemoveFromListCommand:
-        if (handler && image)
-            handler->RemoveImageFromList(n);
-        return;
-    case kMoveToTrashCommand:
-        if (handler && image)
-            handler->MoveImageToTrash(n, false);
-        return;
     case kMarkImageCommand:
         if (image) {
             image->MarkImage();
@@ -886,7 +863,7 @@ void TThumbNailView::DoMenuCommand(CommandNumber command)
         }
         return;
     case kColorBalanceCommand:
-        if (handler && image) {
+        if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && image) {
             handler->SetCurrentFile(n);
             if (handler->DoColorBalance() == long(MakeOSType("done")))
                 Broadcast(kZoomShiftColorReplaced, image);
