@@ -817,6 +817,7 @@ TEST_F(TemplateByImageTest, ACaptureOrAThumbnailClickNamingACategoryIsShownOnIts
     std::filesystem::rename(sitting + "/2.jpg", sitting + "/B_Beach_2.jpg");
     auto* file = new TFile();
     ASSERT_EQ(file->Specify(filetest::ItemSpec(sitting, "B_Beach_2.jpg")), noErr);
+    delete clicked->GetFile();
     clicked->SetFile(file);
     handler.GetFileList()->Changed(kShowThisImage, clicked);
     EXPECT_EQ(TemplateName(), "Pair");
