@@ -119,7 +119,7 @@ bool DoImagePopupMenuChoice(short item, short imageIndex)
         break;
     }
     case kPopupSaveAs: handler->SaveAs(imageIndex); break;
-    case kPopupRemoveFromList: handler->RemoveImageFromList(imageIndex); break;
+    case kPopupRemoveImage: handler->RemoveImageFromList(imageIndex); break;
     case kPopupMoveToTrash: handler->MoveImageToTrash(imageIndex, false); break;
     case kPopupDeleteImage: handler->DeleteImage(imageIndex, true); break;
     case kPopupEditACopy: convertFileAndJump2ImageEditor(image); break;

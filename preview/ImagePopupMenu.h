@@ -27,7 +27,7 @@ enum : short {
     kPopupSaveToSittingFolder = 17,
     kPopupSaveToSittingDirectory = 18,
     kPopupSaveAs = 19,
-    kPopupRemoveFromList = 31,
+    kPopupRemoveImage = 31,
     kPopupMoveToTrash = 33,
     kPopupDeleteImage = 35,
     kPopupEditACopy = 37,

@@ -80,7 +80,7 @@ constexpr std::array<PostedItem, 9> kListCommands { { { kPopupSaveToSittingFolde
                                                       { kPopupMoveToTop, kMoveToTopCommand },
                                                       { kPopupMoveToBottom, kMoveToBottomCommand },
                                                       { kPopupRename, kRenameCommand },
-                                                      { kPopupRemoveFromList, kRemoveFromListCommand },
+                                                      { kPopupRemoveImage, kRemoveFromListCommand },
                                                       { kPopupMoveToTrash, kMoveToTrashCommand } } };
 
 // Popup items given at once to the picture as commands.
@@ -101,7 +101,7 @@ constexpr std::array<short, 21> kEnabledPopupItems {
     kPopupMoveToTop,       kPopupMoveToBottom,        kPopupRename,
     kPopupSaveToSittingFolder, kPopupSaveToSittingDirectory, kPopupSaveAs,
     kPopupZoom,            kPopupZoomHighResolution,  kPopupOneToOne,
-    kPopupRemoveFromList,  kPopupMoveToTrash,         kPopupDeleteImage,
+    kPopupRemoveImage,  kPopupMoveToTrash,         kPopupDeleteImage,
     kPopupEditACopy,       kPopupGroupPhoto,          kPopupSpecialImage,
 };
 

@@ -194,7 +194,7 @@ TEST_F(ImagePopup, MovingAndTakingImagesOutGoThroughTheHandler)
     EXPECT_EQ(recorder.Count(1075), 1);
     // Now 1, 2, 4, 5, 3.
 
-    EXPECT_TRUE(DoImagePopupMenuChoice(kPopupRemoveFromList, 1));
+    EXPECT_TRUE(DoImagePopupMenuChoice(kPopupRemoveImage, 1));
     EXPECT_TRUE(fs::exists(sitting + "/" + Name(1)));
     EXPECT_TRUE(DoImagePopupMenuChoice(kPopupMoveToTrash, 1)); // image 2
     EXPECT_FALSE(fs::exists(sitting + "/" + Name(2)));
