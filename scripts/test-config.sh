@@ -1,5 +1,7 @@
 # Sourced by scripts/test.sh and scripts/fuzz.sh: the one test build that
-# serves the tests and the fuzz targets. clang, Debug -O1, AddressSanitizer
+# serves the tests and the fuzz targets. clang, Debug -O1 with line tables
+# (all a sanitizer's report needs, and much less to compile; the tests' own
+# sources -O0), AddressSanitizer
 # and UndefinedBehaviorSanitizer everywhere, every library instrumented for
 # libFuzzer (fuzzer-no-link); only the fuzz targets link libFuzzer's main.
 #
@@ -15,6 +17,6 @@ export CCACHE_NOHASHDIR=1
 vorl_configure_test_build() {
   cmake -S "$root" -B "$1" -G Ninja \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
     -DVORL_SANITIZE=ON -DVORL_BUILD_FUZZ=ON -DVORL_BUILD_TESTS=ON >/dev/null
 }
