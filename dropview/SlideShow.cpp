@@ -300,6 +300,14 @@ void TSlideShowBehavior::DoKeyEvent(TToolboxEvent* event)
 
 // ---- The windows -------------------------------------------------------------------------------
 
+void TSlideShowWindow::DoKeyEvent(TToolboxEvent* event)
+{
+    if (GetNextHandler())
+        TAlignWindow::DoKeyEvent(event);
+    else if (gApplication)
+        gApplication->HandleKeyEvent(event);
+}
+
 void TShowPreviewWindow::DoPostCreate(TDocument* itsDocument)
 {
     TWindow::DoPostCreate(itsDocument);

@@ -107,10 +107,13 @@ void startSlideShow(bool on);
 bool isSlideShowActive();
 
 
-// The full-screen slide window.
+// The full-screen slide window. It takes the keyboard target in front of
+// everything; its keys go on to the application, where the show's
+// behaviour sees them first, as at the end of every chain.
 class TSlideShowWindow : public TAlignWindow {
 public:
     TSlideShowWindow* Clone() const override { return new TSlideShowWindow(*this); }
+    void DoKeyEvent(TToolboxEvent* event) override;
 };
 
 // The full-screen print preview over the page view: the screen it overlaps

@@ -127,8 +127,10 @@ protected:
 
     void TearDown() override
     {
+        // The windows of the show and of the test; the progress window stays
+        // with its indicator.
         for (TWindow* window : GetWindowList())
-            if (window != behavior->GetExpertControlWindow())
+            if (window != behavior->GetExpertControlWindow() && window->GetIdentifier() != MakeOSType("prog"))
                 window->Close();
         fApp.reset();
         ShowMenuBar();

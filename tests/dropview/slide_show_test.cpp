@@ -371,28 +371,35 @@ TEST_F(SlideShowTest, FileNameStampLosesItsExtensionAndSitsOnTheCellOrTheImageEd
     EXPECT_EQ(whiteIn(onImage, 355, 410), 0);
     window->Close();
 
-    // Turned stamps run along the right edge, reading up or down.
-    std::vector<std::vector<int>> columns;
-    for (short rotation : { 2, 1 }) {
-        stamp.rotation = rotation;
+    // Turned stamps run along a side edge: reading upward on the right,
+    // reading downward on the left (aligned to the bottom).
+    struct Turn {
+        short rotation;
+        int bandLeft, otherLeft;
+    };
+    for (const Turn& t : { Turn { 2, 570, 5 }, Turn { 1, 5, 570 } }) {
+        stamp.rotation = t.rotation;
         GWorldPtr turned = page(true, window);
-        int inBand = 0;
+        const auto whiteInColumns = [turned](int left) {
+            int count = 0;
+            for (int y = 5; y < 405; ++y)
+                for (int x = left; x < left + 35; ++x)
+                    count += PixelRgb(turned, x, y) == kWhite;
+            return count;
+        };
+        EXPECT_GT(whiteInColumns(t.bandLeft), 20) << t.rotation;
+        EXPECT_EQ(whiteInColumns(t.otherLeft), 0) << t.rotation;
+        // The text runs along the band: taller than wide.
+        int top = 405, bottom = 0;
         for (int y = 5; y < 405; ++y)
-            for (int x = 570; x < 605; ++x)
-                inBand += PixelRgb(turned, x, y) == kWhite;
-        EXPECT_GT(inBand, 20) << rotation;
-        EXPECT_EQ(whiteIn(turned, 376, 405), 0) << rotation;
-        std::vector<int> rows;
-        for (int y = 5; y < 405; ++y) {
-            int n = 0;
-            for (int x = 570; x < 605; ++x)
-                n += PixelRgb(turned, x, y) == kWhite;
-            rows.push_back(n);
-        }
-        columns.push_back(rows);
+            for (int x = t.bandLeft; x < t.bandLeft + 35; ++x)
+                if (PixelRgb(turned, x, y) == kWhite) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GT(bottom - top, 60) << t.rotation;
         window->Close();
     }
-    EXPECT_NE(columns[0], columns[1]);
 }
 
 // ---- Ending ----------------------------------------------------------------------------------------
