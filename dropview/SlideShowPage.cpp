@@ -430,7 +430,7 @@ GWorldPtr TSlideShowView::ChromaKeyPreview(short imageNumber, TImageFileObject* 
     if (!drop)
         return nullptr;
     const CStr255_AC title = CStr255_AC::FromUtf8("Building Preview…");
-    TMyProgressIndicator* progress = getTMyProgressIndicator();
+    TMyProgressIndicator* progress = gProgressIndicator;
     if (progress) {
         progress->Start(-1, kBuildingPreviewProgressWindow, title, 0);
         progress->SetTitle(title);

@@ -10,6 +10,16 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include "chromakey/ChromaKeyPrefs.h"
+#include "foundation/AppFolders.h"
+#include "prefs/PreviewPrefs.h"
+#include "prevwin/KeyPageFixtures.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using namespace slidetest;
@@ -527,6 +537,118 @@ TEST_F(SlideShowTest, PrintPreviewPageShowsTwoPicturesWithStampsAndIgnoresClicks
     vorltest::ClickInWindow(window, CLongPoint_AC((left.left + left.right) / 2, (left.top + left.bottom) / 2));
     fApp->RunPostedCommands();
     EXPECT_TRUE(IsOpen(window));
+}
+
+
+// ---- The chroma-key preview ---------------------------------------------------------------------------
+
+// In the chroma-key modes each image is keyed into the preview template of
+// its orientation: "Xmas_LANDSCAPE" named in the preferences, a portrait
+// image goes into "Xmas_Portrait", which the chroma-key code wrote as
+// "Xmas_PORTRAIT".
+TEST_F(SlideShowTest, ChromaKeyModesComposeEachImageIntoTheTemplateOfItsOrientation)
+{
+    const FSSpec savedCK = gTemplateFSSpec2;
+    const tNewOneUpPrefStruct savedOneUp = *getMyNewOneUpPrefs();
+    const short savedMode = getMyPreviewPrefs()->startupMode;
+    const std::string ck = filetest::Scratch("CK Templates");
+    const std::string folder = ck + "/Xmas";
+    std::filesystem::create_directories(folder);
+    gTemplateFSSpec2 = filetest::FolderSpec(ck);
+    prevwintest::WriteKeyTemplate(folder + "/Xmas_PORTRAIT", 1); // blue
+    droptest::WriteTemplate(folder + "/Xmas_LANDSCAPE",
+                            { droptest::Background(0, 0, 6, 4, CRGBColor_AC(65535, 0, 0)) }, 6, 4); // red
+    tNewOneUpPrefStruct* oneUp = getMyNewOneUpPrefs();
+    oneUp->templateFile = TemplatePascalStr<32>("Xmas_LANDSCAPE");
+    oneUp->defaultFolder = TemplatePascalStr<64>("Xmas");
+    getMyPreviewPrefs()->startupMode = 5;
+    prefs->showCKImagePreview = 1;
+    prefs->enableExpertMode = 1;
+    Add("IMG_0001.JPG", SolidJPEG(150, 225, { 0, 255, 0 }));
+
+    OpenControlWindow();
+    startSlideShow(true);
+    Idle(30);
+    EXPECT_EQ(handler.reads, 0); // composed, not read as a preview
+    TSlideShowMainView* page = PageOf(SlideWindow());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(Near(PixelRgb(page->GetOffscreen(), 960, 540), kBlue)) << PixelRgb(page->GetOffscreen(), 960, 540);
+    ASSERT_NE(gProgressIndicator, nullptr);
+    EXPECT_EQ(gProgressIndicator->GetWindowID(), 9019);
+    if (TWindow* progress = gProgressIndicator->GetProgressWindow())
+        EXPECT_EQ(Utf8(TextOf(progress, MakeOSType("titl"))), "Building Preview…");
+
+    startSlideShow(false);
+    getMyPreviewPrefs()->startupMode = savedMode;
+    *getMyNewOneUpPrefs() = savedOneUp;
+    gTemplateFSSpec2 = savedCK;
+}
+
+// ---- What the customers see ---------------------------------------------------------------------------
+
+// The expert show in the slide window, 2 x 3 over six camera-sized JPEGs:
+// the surface shows the six pictures on black with their file names. With
+// VORL_SLIDESHOW_PNG_DIR set, the surface is written there as a PNG file.
+TEST_F(SlideShowTest, TheSlideWindowShowsSixPicturesWithTheirNamesOnBlack)
+{
+    const Rgb colours[6] = { { 200, 40, 40 }, { 40, 200, 40 }, { 40, 40, 200 },
+                             { 200, 200, 40 }, { 40, 200, 200 }, { 200, 40, 200 } };
+    for (int i = 0; i < 6; ++i) {
+        imagefixtures::JPEGOptions options;
+        options.noise = 6;
+        const Rgb c = colours[i];
+        options.pixel = [c](int x, int y, unsigned char rgb[3]) {
+            // A lighter disc in the middle, as a face in a portrait.
+            const int dx = x - 600, dy = y - 400;
+            const bool face = dx * dx + dy * dy < 250 * 250;
+            rgb[0] = static_cast<unsigned char>(std::min(255, c.r + (face ? 50 : 0)));
+            rgb[1] = static_cast<unsigned char>(std::min(255, c.g + (face ? 50 : 0)));
+            rgb[2] = static_cast<unsigned char>(std::min(255, c.b + (face ? 50 : 0)));
+        };
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i + 1);
+        Add(name, imagefixtures::MakeJPEG(1200, 800, options));
+    }
+    prefs->enableExpertMode = 1;
+    prefs->rows = 2;
+    prefs->cols = 3;
+    prefs->imageSize = 0;
+    tMonitorStamp& stamp = prefs->stamps[1];
+    stamp.use = 1;
+    stamp.type = kStampFileName;
+    stamp.relativeToMonitor = 0;
+    stamp.rotation = 3;
+    stamp.textStyle.size = 20;
+    stamp.textStyle.red = stamp.textStyle.green = stamp.textStyle.blue = 65535;
+    OpenControlWindow();
+    startSlideShow(true);
+    Idle(30);
+    TWindow* slides = SlideWindow();
+    ASSERT_NE(slides, nullptr);
+    slides->UpdateWindow();
+    const QImage shown = slides->GetSurfaceImage();
+    ASSERT_EQ(shown.size(), QSize(1920, 1080));
+    EXPECT_EQ(shown.pixel(2, 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(shown.pixel(960, 539) & 0xFFFFFF, 0u); // between the rows
+    TSlideShowMainView* page = PageOf(slides);
+    for (int k = 0; k < 6; ++k) {
+        const CLongRect_AC cell = page->FindSubView(Cell(k))->GetFrame();
+        // Fitted 3:2 into the cell, centred: the middle shows the face's colour.
+        const QRgb middle = shown.pixel(int(cell.left + cell.right) / 2, int(cell.top + cell.bottom) / 2);
+        const Rgb c = colours[k];
+        EXPECT_TRUE(Near({ qRed(middle), qGreen(middle), qBlue(middle) },
+                         { std::min(255, c.r + 50), std::min(255, c.g + 50), std::min(255, c.b + 50) }, 20))
+            << k;
+        // The file name in white along the picture's bottom edge.
+        const long pictureBottom = (cell.top + cell.bottom) / 2 + cell.Width() / 3;
+        int white = 0;
+        for (long y = pictureBottom - 25; y < pictureBottom; ++y)
+            for (long x = cell.left; x < cell.left + 150; ++x)
+                white += (shown.pixel(int(x), int(y)) & 0xFFFFFF) == 0xFFFFFF;
+        EXPECT_GT(white, 20) << k;
+    }
+    if (const char* dir = std::getenv("VORL_SLIDESHOW_PNG_DIR"))
+        shown.save(QString::fromStdString(std::string(dir) + "/slideshow.png"), "PNG");
 }
 
 } // namespace
