@@ -13,6 +13,7 @@
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "foundation/OffscreenCopying.h"
+#include "foundation/PortHelpers.h"
 #include "foundation/ProgressIndicator.h"
 #include "foundation/StringUtilities.h"
 #include "imaging/Offscreen.h"
@@ -61,31 +62,6 @@ CRect_AC Moved(CRect_AC r, short h, short v)
     r.Offset(h, v);
     return r;
 }
-
-// Saves the current world and the colours; restores them when it ends.
-class SavedWorld {
-public:
-    SavedWorld()
-    {
-        GetGWorld(&fPort, &fDevice);
-        GetForeColor(&fFore);
-        GetBackColor(&fBack);
-    }
-    ~SavedWorld()
-    {
-        SetGWorld(fPort, fDevice);
-        RGBForeColor(&fFore);
-        RGBBackColor(&fBack);
-    }
-    SavedWorld(const SavedWorld&) = delete;
-    SavedWorld& operator=(const SavedWorld&) = delete;
-
-private:
-    CGrafPtr fPort { nullptr };
-    GDHandle fDevice { nullptr };
-    RGBColor fFore {};
-    RGBColor fBack {};
-};
 
 TSlideShowMainView* PageOf(const TView* cell)
 {
@@ -447,7 +423,9 @@ CRect_AC TSlideShowView::DrawImage(GWorldPtr image, GWorldPtr page)
 {
     const CLongRect_AC frameLong = GetFrame();
     const CRect_AC frame(short(frameLong.left), short(frameLong.top), short(frameLong.right), short(frameLong.bottom));
-    SavedWorld saved;
+    // The colours go back on the port that was current before the page.
+    const SavedColors savedColors;
+    const SavedPort savedPort;
     const RGBColor black { 0, 0, 0 };
     const RGBColor white { 65535, 65535, 65535 };
     RGBForeColor(&black);

@@ -25,8 +25,8 @@
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 
+#include "dropview/DropPageFixture.h"
 #include "foundation/FileTestSupport.h"
-#include "imaging/WorldHelpers.h"
 #include "preview/PreviewTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
@@ -44,23 +44,11 @@
 
 namespace slidetest {
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using droptest::PixelRgb;
+using droptest::Rgb;
 
-inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-inline Rgb PixelRgb(GWorldPtr world, int x, int y)
-{
-    const UInt32 p = imagingtest::Pixel(world, x, y);
-    return { int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF) };
-}
-
-inline bool Near(Rgb a, Rgb b, int tolerance = 12)
+// Within `tolerance` of each channel (JPEG and scaled solid areas).
+inline bool Alike(Rgb a, Rgb b, int tolerance = 12)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
@@ -69,12 +57,9 @@ inline imagefixtures::Bytes SolidJPEG(int width, int height, Rgb colour)
 {
     imagefixtures::JPEGOptions options;
     options.quality = 95;
-    options.pixel = [colour](int, int, unsigned char rgb[3]) {
-        rgb[0] = static_cast<unsigned char>(colour.r);
-        rgb[1] = static_cast<unsigned char>(colour.g);
-        rgb[2] = static_cast<unsigned char>(colour.b);
-    };
-    return imagefixtures::MakeJPEG(width, height, options);
+    return imagefixtures::MakeSolidJPEG(width, height, static_cast<unsigned char>(colour.r),
+                                        static_cast<unsigned char>(colour.g), static_cast<unsigned char>(colour.b),
+                                        options);
 }
 
 inline bool IsOpen(const TWindow* window)

@@ -308,7 +308,7 @@ TEST_F(SlideShowTest, PicturesAreCroppedFittedCentredOrLeftOutAsTheModesSay)
         const CRect_AC frame = cell->DrawImage(picture, offscreen);
         EXPECT_EQ(frame, CRect_AC(5, 5, 605, 405)) << c.name;
         for (const Probe& p : c.probes)
-            EXPECT_TRUE(Near(PixelRgb(offscreen, 5 + p.x, 5 + p.y), p.colour))
+            EXPECT_TRUE(Alike(PixelRgb(offscreen, 5 + p.x, 5 + p.y), p.colour))
                 << c.name << " at " << p.x << "," << p.y << ": " << PixelRgb(offscreen, 5 + p.x, 5 + p.y);
         // The frame grown by 2 pixels is painted, nothing beyond it.
         EXPECT_EQ(PixelRgb(offscreen, 1, 1), kWhite) << c.name;
@@ -525,8 +525,8 @@ TEST_F(SlideShowTest, PrintPreviewPageShowsTwoPicturesWithStampsAndIgnoresClicks
     GWorldPtr offscreen = page->GetOffscreen();
     const CLongRect_AC left = page->FindSubView(Cell(0))->GetFrame();
     const CLongRect_AC right = page->FindSubView(Cell(1))->GetFrame();
-    EXPECT_TRUE(Near(PixelRgb(offscreen, int(left.left + left.right) / 2, int(left.top + left.bottom) / 2), kRed));
-    EXPECT_TRUE(Near(PixelRgb(offscreen, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2), kBlue));
+    EXPECT_TRUE(Alike(PixelRgb(offscreen, int(left.left + left.right) / 2, int(left.top + left.bottom) / 2), kRed));
+    EXPECT_TRUE(Alike(PixelRgb(offscreen, int(right.left + right.right) / 2, int(right.top + right.bottom) / 2), kBlue));
     EXPECT_EQ(PixelRgb(offscreen, 2, 2), kBlack); // grayColor
     int stamped = 0;
     for (long y = left.bottom - 23; y < left.bottom; ++y)
@@ -572,7 +572,7 @@ TEST_F(SlideShowTest, ChromaKeyModesComposeEachImageIntoTheTemplateOfItsOrientat
     EXPECT_EQ(handler.reads, 0); // composed, not read as a preview
     TSlideShowMainView* page = PageOf(SlideWindow());
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(Near(PixelRgb(page->GetOffscreen(), 960, 540), kBlue)) << PixelRgb(page->GetOffscreen(), 960, 540);
+    EXPECT_TRUE(Alike(PixelRgb(page->GetOffscreen(), 960, 540), kBlue)) << PixelRgb(page->GetOffscreen(), 960, 540);
     ASSERT_NE(gProgressIndicator, nullptr);
     EXPECT_EQ(gProgressIndicator->GetWindowID(), 9019);
     if (TWindow* progress = gProgressIndicator->GetProgressWindow())
@@ -636,7 +636,7 @@ TEST_F(SlideShowTest, TheSlideWindowShowsSixPicturesWithTheirNamesOnBlack)
         // Fitted 3:2 into the cell, centred: the middle shows the face's colour.
         const QRgb middle = shown.pixel(int(cell.left + cell.right) / 2, int(cell.top + cell.bottom) / 2);
         const Rgb c = colours[k];
-        EXPECT_TRUE(Near({ qRed(middle), qGreen(middle), qBlue(middle) },
+        EXPECT_TRUE(Alike({ qRed(middle), qGreen(middle), qBlue(middle) },
                          { std::min(255, c.r + 50), std::min(255, c.g + 50), std::min(255, c.b + 50) }, 20))
             << k;
         // The file name in white along the picture's bottom edge.
