@@ -144,21 +144,7 @@ bool MontagePage()
 
 void BM_SlideShowPage_Magick(benchmark::State& state)
 {
-    const std::string limits = bench::StartMagick();
-    double total = 0;
-    bool timed = false; // the first pass is not counted
-    bench::TimeWarmPasses(state, [&] {
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = MontagePage();
-        if (timed)
-            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        timed = true;
-        return ok;
-    }, "MagickWand's montage failed");
-    if (state.error_occurred())
-        return;
-    state.SetLabel(limits);
-    bench::Record(state, "magick", total);
+    bench::TimeMagickPasses(state, MontagePage, "magick");
 }
 
 } // namespace
