@@ -11,6 +11,7 @@
 #include "app/ViewClassRegistration.h"
 #include "dropview/SlideShowPage.h"
 #include "dropview/SlideShowPrefs.h"
+#include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "imaging/Offscreen.h"
