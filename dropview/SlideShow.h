@@ -5,7 +5,7 @@
 //   per delay (TPreviewImageWindow::ShowNextImage).
 // - Expert mode: pages of rows x cols cells with text stamps
 //   (TSlideShowMainView, SlideShowPage.h) in a full-screen slide window
-//   ('slow', view 1252) with the menu bar hidden, or passed along the
+//   ('slwd', view 1252) with the menu bar hidden, or passed along the
 //   customers' monitors: each new page enters the chain's first window and
 //   the older ones move on.
 //
@@ -20,7 +20,7 @@
 // event handling.
 
 #include "foundation/WindowBases.h"
-#include "preview/SlideShowSwitch.h" // getNextImageFile
+#include "preview/SlideShowSwitch.h" // getNextImageFile, the slide window's identifier
 
 #include "base/CStr255_AC.h"
 #include "framework/Behavior.h"
@@ -32,7 +32,7 @@ class TSlideShowView;
 inline constexpr IDType kSlideShowBehaviorID = MakeOSType("ssbh");
 inline constexpr IDType kSlideControlWindowID = MakeOSType("slid");
 inline constexpr IDType kSlideExpertControlWindowID = MakeOSType("slex");
-inline constexpr IDType kSlideShowWindowID = MakeOSType("slow");
+inline constexpr IDType kSlideShowWindowID = kSlideWindowIdentifier;
 inline constexpr short kSlideControlWindowResource = 1249;
 inline constexpr short kSlideShowWindowResource = 1252;
 inline constexpr short kSlideExpertControlWindowResource = 1253;

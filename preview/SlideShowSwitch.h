@@ -9,6 +9,12 @@
 //
 // Main thread only.
 
+#include "base/MacTypes.h"
+
+// The show's full-screen slide window (view 1252): it goes with the
+// preview window.
+inline constexpr OSType kSlideWindowIdentifier = MakeOSType("slwd");
+
 struct SlideShowSwitch {
     // Starts (configured from the slide-show preferences) or stops the show.
     void (*start)(bool on) { nullptr };

@@ -66,7 +66,6 @@ inline constexpr short kPageViewResource = 1308;
 inline constexpr short kRGBValuesWindowViewID = 1208;
 inline constexpr short kBackdropWindowViewID = 1006;
 inline constexpr IDType kButtonBarID = MakeOSType("wbar");
-inline constexpr IDType kSlideWindowIdentifier = MakeOSType("slow");
 
 // The window's commands and change codes.
 enum : long {

@@ -947,6 +947,37 @@ TEST_F(OperatorReachSlideShow, NormalShowStepsThePreviewAndEndsWithIt)
     EXPECT_TRUE(IsMenuBarVisible());
 }
 
+// A click on a slide of the expert show ends it and, with jumpToLastSlide,
+// the preview window shows the clicked picture.
+TEST_F(OperatorReachSlideShow, ClickOnASlideShowsItsPictureInThePreview)
+{
+    for (Rgb colour : { Rgb { 200, 0, 0 }, Rgb { 0, 200, 0 }, Rgb { 0, 0, 200 } })
+        Add("IMG_" + std::to_string(colour.r + colour.g / 2 + colour.b / 4) + ".JPG", colour);
+    getMySlideShowPrefs()->enableExpertMode = 1;
+    getMySlideShowPrefs()->cols = 3;
+    getMySlideShowPrefs()->jumpToLastSlide = 1;
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    TWindow* control = OpenControlWindow();
+    window->Select();
+    ASSERT_TRUE(Click(control, "star"));
+    EXPECT_FALSE(IsMenuBarVisible());
+    Idle(30);
+    TWindow* slides = FindWindowWithIdentifier(kSlideShowWindowID);
+    ASSERT_TRUE(slides && slides->IsShown());
+    TView* cell = slides->FindSubView(MakeOSType("ima1"));
+    ASSERT_NE(cell, nullptr);
+    const CLongRect_AC at = cell->GetFrameInWindow();
+    vorltest::ClickInWindow(slides, CLongPoint_AC((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+    fApp->RunPostedCommands();
+    EXPECT_FALSE(isSlideShowActive());
+    EXPECT_FALSE(IsOpen(slides));
+    EXPECT_EQ(FindWindowWithIdentifier(kSlideShowWindowID), nullptr);
+    EXPECT_TRUE(IsMenuBarVisible());
+    EXPECT_EQ(window->GetImageToPrint(false), 2);
+    EXPECT_EQ(TextOf(control, "star"), "Start");
+}
+
 // 'sett' stops a running show and opens the preferences on its group.
 TEST_F(OperatorReachSlideShow, SettingsButtonStopsTheShowAndOpensTheSlideShowGroup)
 {
