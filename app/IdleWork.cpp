@@ -1,18 +1,23 @@
 // The application's idle work and the event hooks at the end of the target
-// chain. The slide show joins the idle work with its subsystem.
+// chain.
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
 #include "app/AppleEventDispatch.h"
 
+#include "dropview/SlideShow.h"
+#include "dropview/SlideShowPrefs.h"
 #include "foundation/RemovableVolumes.h"
 #include "foundation/WalkPattern.h"
+#include "preview/TPreviewImageWindow.h"
 #include "print/FlashOutput.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/queue/PrintQueue.h"
 #include "sittings/EndOfSitting.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/Ticks.h"
+#include "framework/EventPump.h"
 #include "framework/Window.h"
 #include "system/Log.h"
 
@@ -51,9 +56,30 @@ bool TVorl2000Application::DoIdle(IdlePhase phase)
             handler->Check4NewFiles();
             CheckIfNeedToPrint(*handler, GetFrontAppWindow());
         }
+        if (getMySlideShowPrefs()->autoStartSlideShow != 0)
+            IdleAutoStartSlideShow();
     }
     fInIdle = false;
     return false;
+}
+
+// The slide show starts by itself once the mouse has been still for the
+// preferences' seconds over the active preview window; every move starts
+// the count again.
+void TVorl2000Application::IdleAutoStartSlideShow()
+{
+    auto* preview = dynamic_cast<TPreviewImageWindow*>(FindWindowWithIdentifier(kPreviewWindowIdentifier));
+    if (!preview || !preview->IsActiveWindow() || isSlideShowActive())
+        return;
+    Point where { 0, 0 };
+    GetMouse(&where);
+    const UInt32 now = TickCount();
+    if (where.h != fLastMousePoint.h || where.v != fLastMousePoint.v) {
+        fLastMousePoint = where;
+        fLastMouseMoveTicks = now;
+    }
+    if (UInt32(now - fLastMouseMoveTicks) > UInt32(getMySlideShowPrefs()->autoStartSeconds) * 60)
+        startSlideShow(true);
 }
 
 void TVorl2000Application::RegainControl(bool isFront)

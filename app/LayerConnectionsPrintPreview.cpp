@@ -2,6 +2,8 @@
 
 #include "app/Vorl2000Application.h"
 #include "dropview/ExternalVideoMonitors.h"
+#include "dropview/SlideShow.h"
+#include "dropview/SlideShowPrefs.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "dropview/T_NUPCKViewWindow.h"
@@ -12,6 +14,7 @@
 #include "orders/CheckoutDelivery.h"
 #include "preview/CKImagePropertyLoaders.h"
 #include "preview/CustomerWebPage.h"
+#include "preview/SlideShowSwitch.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TThumbNailWindow.h"
 #include "preview/TThumbnailToolsView.h"
@@ -171,6 +174,16 @@ void sittingFolderStrings(CStr31_AC& date, CStr31_AC& time, CStr255_AC& folderNa
         application->GetStartSittingFolderCreationStrings(date, time, folderName, 0);
 }
 
+bool slideShowOfMarkedImages()
+{
+    return getMySlideShowPrefs()->slideShowOfMarkedImages != 0;
+}
+
+bool showSlideControlWindow()
+{
+    return getMySlideShowPrefs()->showSlideControlWindow != 0;
+}
+
 } // namespace
 
 void ConnectPrintPreview()
@@ -194,6 +207,9 @@ void ConnectPrintPreview()
     // their images on the customers' monitors.
     ConnectExternalVideoMonitors();
     setSittingFolderStringsSource(sittingFolderStrings);
+    // The preview window starts and stops the slide show and steps through
+    // its images for it.
+    setSlideShowSwitch({ startSlideShow, isSlideShowActive, slideShowOfMarkedImages, showSlideControlWindow });
     setKeyModePageSource({ renderKeyModePage, keyModePageAttribute });
     // ... and, while the n-up order window is open, each image in its own template.
     ConnectNUpCKOrder();

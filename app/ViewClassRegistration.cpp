@@ -107,6 +107,7 @@
 #include "preview/TCroppingMarkWindow.h"
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TPreviewImageWindow.h"
+#include "dropview/SlideShow.h"
 #include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/DragAndDropToolViews.h"
 #include "dropview/TDragAndDropToolWindow.h"
@@ -368,6 +369,7 @@ void RegisterMacAppClasses()
     RegisterExternalVideoPrefsClasses();
     RegisterExternalVideoWindowClasses(); // the monitor windows and the monitor chooser
     RegisterSlideShowPrefsClasses(); // the slide show's panel, its configuration dialog and its writer object
+    RegisterSlideShowClasses(); // the slide show's page, cells, slide window, print preview and control windows
     RegisterSittingFolderPanelClasses();
     RegisterSittingStartWindowClasses();
     RegisterStartSittingPanelClasses();

@@ -8,6 +8,7 @@
 #include "app/TFloatWindowHandler.h"
 #include "app/ViewClassRegistration.h"
 #include "chromakey/ChromaKeyPrefsPanel.h"
+#include "dropview/SlideShow.h"
 #include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/ExternalVideoMonitors.h"
 #include "preview/TPreviewImageWindow.h"
@@ -426,6 +427,9 @@ void TVorl2000Application::DoStartUpCommand(CommandNumber command)
             fExternalVideoServer = new TExternalVideoWindowServer();
             fExternalVideoServer->DoInit();
         }
+        // The slide show's behaviour: its timer, window chain and keys.
+        if (!GetBehaviorWithIdentifier(kSlideShowBehaviorID))
+            AddBehavior(new TSlideShowBehavior(kSlideShowBehaviorID));
         getTMyProgressIndicator();
         // Loose chroma-key templates of an older installation go into a first folder.
         setupNewCKFolder();

@@ -70,6 +70,8 @@ public:
     // ---- Idle work and event hooks ---------------------------------------------------
     // Only in the continuing idle phase, never nested; always false.
     bool DoIdle(IdlePhase phase) override;
+    // The slide show's automatic start (DoIdle, while autoStartSlideShow).
+    void IdleAutoStartSlideShow();
     void RegainControl(bool isFront) override;
     void HandleActivateEvent(TToolboxEvent* event) override;
     void DoKeyEvent(TToolboxEvent* event) override;

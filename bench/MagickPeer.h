@@ -3,9 +3,11 @@
 // its memory limits raised to the machine's.
 
 #include "BenchPeers.h"
+#include "WarmPasses.h"
 
 #include <wand/MagickWand.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +55,28 @@ inline std::string StartMagick()
         return std::string(text);
     }();
     return limits;
+}
+
+// MagickWand's pass (false when a step failed) timed after one untimed pass,
+// its mean recorded as `name` and the limits in force as the label.
+template <class Pass>
+void TimeMagickPasses(benchmark::State& state, Pass pass, const char* name)
+{
+    const std::string limits = StartMagick();
+    double total = 0;
+    bool timed = false; // the first pass is not counted
+    TimeWarmPasses(state, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = pass();
+        if (timed)
+            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed = true;
+        return ok;
+    }, "MagickWand failed");
+    if (state.error_occurred())
+        return;
+    state.SetLabel(limits);
+    Record(state, name, total);
 }
 
 } // namespace bench

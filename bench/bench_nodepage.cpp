@@ -205,22 +205,7 @@ bool MontagePage()
 
 void BM_NodePage_Magick(benchmark::State& state)
 {
-    const std::string limits = bench::StartMagick();
-    // One page first, as for ours: loading the JPEG coder stays out of the figure.
-    double total = 0;
-    bool timed = false; // the first pass is not counted
-    bench::TimeWarmPasses(state, [&] {
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = MontagePage();
-        if (timed)
-            total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        timed = true;
-        return ok;
-    }, "MagickWand's montage failed");
-    if (state.error_occurred())
-        return;
-    state.SetLabel(limits);
-    bench::Record(state, "magick", total);
+    bench::TimeMagickPasses(state, MontagePage, "magick");
 }
 
 } // namespace

@@ -353,6 +353,13 @@ void TExternalVideoWindow::DrawStamp(const tMonitorStamp* stamp, const CRect_AC&
     if (!stamp || !port)
         return;
     const CRect_AC base = stamp->relativeToMonitor == 1 ? ExtentRect() : CalculateMaximumRect(ExtentRect(), bounds, true);
+    drawStampInBase(port, base, stamp, text);
+}
+
+void drawStampInBase(GWorldPtr port, const CRect_AC& base, const tMonitorStamp* stamp, CStr255_AC text)
+{
+    if (!stamp || !port)
+        return;
     text = StampedText(stamp, text);
     extVideoRects rects;
     rects.base = base;
@@ -364,7 +371,7 @@ void TExternalVideoWindow::DrawStamp(const tMonitorStamp* stamp, const CRect_AC&
     }
     if (text.Length() == 0 || box.IsEmpty())
         return;
-    // The window's pixels of the band, turned so that the text runs along
+    // The port's pixels of the band, turned so that the text runs along
     // it, written on and turned back.
     Rect local { 0, 0, short(box.Height()), short(box.Width()) };
     GWorldPtr band = myNewGWorld(&local);
@@ -688,6 +695,27 @@ void setSittingFolderStringsSource(SittingFolderStrings source)
     gSittingFolderStrings = source;
 }
 
+void FillStampTexts(Str255 (&text)[6], TImageFileObject* image)
+{
+    CStr31_AC date;
+    CStr31_AC time;
+    CStr255_AC folder;
+    if (gSittingFolderStrings)
+        gSittingFolderStrings(date, time, folder);
+    CopyPascal(text[kStampDate], CStr255_AC(date));
+    CopyPascal(text[kStampTime], CStr255_AC(time));
+    CopyPascal(text[kStampFolderName], folder);
+    if (image) {
+        CopyPascal(text[kStampFileName], image->GetFileName());
+        CopyPascal(text[kStampFolderName], image->GetFolderName());
+    }
+    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
+        CStr255_AC package;
+        handler->GetPackageName(package);
+        CopyPascal(text[kStampPackageName], package);
+    }
+}
+
 TExternalWindowInfo* CreateDisplayImageInfo(GWorldPtr picture, TImageFileObject* image)
 {
     if (!picture)
@@ -696,23 +724,7 @@ TExternalWindowInfo* CreateDisplayImageInfo(GWorldPtr picture, TImageFileObject*
     if (!info)
         return nullptr;
     info->image = picture;
-    CStr31_AC date;
-    CStr31_AC time;
-    CStr255_AC folder;
-    if (gSittingFolderStrings)
-        gSittingFolderStrings(date, time, folder);
-    CopyPascal(info->text[kStampDate], CStr255_AC(date));
-    CopyPascal(info->text[kStampTime], CStr255_AC(time));
-    CopyPascal(info->text[kStampFolderName], folder);
-    if (image) {
-        CopyPascal(info->text[kStampFileName], image->GetFileName());
-        CopyPascal(info->text[kStampFolderName], image->GetFolderName());
-    }
-    if (TVORLFileHandler* handler = getCurrentInputHandler()) {
-        CStr255_AC package;
-        handler->GetPackageName(package);
-        CopyPascal(info->text[kStampPackageName], package);
-    }
+    FillStampTexts(info->text, image);
     return info;
 }
 

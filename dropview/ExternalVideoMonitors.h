@@ -90,6 +90,10 @@ bool computeExtVideoRects(short width, short height, short size, extVideoRects* 
 CRect_AC getDrawBox(const extVideoRects& rects, const tMonitorStamp* stamp);
 // The stamp's text is turned (rotation other than 3).
 bool checkIfNeedDrawBox(const tMonitorStamp* stamp);
+// One stamp on `port` along the base rectangle `base` (port coordinates):
+// its band, the text cut as StampedText says, turned text written in a
+// turned copy of the band.
+void drawStampInBase(GWorldPtr port, const CRect_AC& base, const tMonitorStamp* stamp, CStr255_AC text);
 // What a stamp prints of `text`: a file name (type 3) with hideExtension
 // is cut before its last '.', when it has one.
 CStr255_AC StampedText(const tMonitorStamp* stamp, const CStr255_AC& text);
@@ -119,6 +123,9 @@ public:
     // Takes `world` as it is (the old one is disposed).
     void SetDrawOffscreenNew(GWorldPtr world);
     GWorldPtr GetDrawOffscreen() const { return fDrawOffscreen; }
+    // Lets go of the draw offscreen without disposing it (a slide-show page
+    // that owns it moved on to another window).
+    void ReleaseDrawOffscreen() { fDrawOffscreen = nullptr; }
     // Copies the record; null is ignored.
     void SetDrawInfo(const TExternalWindowInfo* info);
     const TExternalWindowInfo& GetDrawInfo() const { return fDrawInfo; }
@@ -220,6 +227,11 @@ bool useExternalVideoMonitors();
 // image's file and folder names and the package name; null for a null
 // picture. The picture is not owned by the record.
 TExternalWindowInfo* CreateDisplayImageInfo(GWorldPtr picture, TImageFileObject* image);
+
+// The stamp texts of a picture of `image` (may be null): the sitting's date,
+// time and folder (the image's folder when there is an image), the image's
+// file name and the current package.
+void FillStampTexts(Str255 (&text)[6], TImageFileObject* image);
 
 // The sitting's date, time and folder name come from the application.
 using SittingFolderStrings = void (*)(CStr31_AC& date, CStr31_AC& time, CStr255_AC& folderName);

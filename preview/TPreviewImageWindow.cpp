@@ -36,6 +36,7 @@
 #include "prefs/PreferenceStore.h"
 #include "foundation/HiddenFloatingWindows.h"
 #include "preview/PreviewNotifications.h"
+#include "preview/SlideShowSwitch.h"
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPreviewImage.h"
@@ -245,6 +246,11 @@ TPreviewImageWindow::~TPreviewImageWindow()
     if (handler)
         handler->UnInstallMenu();
     InstallWindowMenus(false);
+    // A running slide show stops with the sitting (while its control window
+    // is still there to stop it); its slide windows go with the tool windows.
+    StartSlideShowFromPreview(false);
+    while (FindWindowWithIdentifier(kSlideWindowIdentifier))
+        CloseWindowWithIdentifier(kSlideWindowIdentifier);
     // The tool windows that belong to the sitting.
     for (IDType id : { MakeOSType("rgbw"), MakeOSType("icbw"), MakeOSType("slid"), MakeOSType("fiin"), MakeOSType("slow"),
                        MakeOSType("spho"), MakeOSType("ckto"), MakeOSType("cktw") })
@@ -342,6 +348,11 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         handler->SetCurrentFile(short(1));
         handler->GetCurrentFolderFSSpec(myDefaultFolderSpec);
     }
+
+    // The slide show's control window opens with the window when the
+    // preferences ask for it.
+    if (ShowSlideControlWindow())
+        DoMenuCommand(cSlideControlWindow);
 }
 
 void TPreviewImageWindow::CreatePrintToolbar()

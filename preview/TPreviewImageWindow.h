@@ -72,6 +72,7 @@ enum : long {
     cRGBValuesWindow = 1165,
     cFileInfoWindow = 1211,
     cSelectImageWindow = 3333,
+    cSlideControlWindow = 1199, // the slide show's control window 'slid'
     kShowThisImage = 1324, // image list change: show this image (the image object)
 };
 
@@ -258,6 +259,17 @@ public:
     bool IsSmallScreen() const { return fSmallScreen; }
     bool IsWideScreen() const { return fWideScreen; }
     short GetSlideIndex() const { return fSlideIndex; }
+    void SetSlideIndex(short index) { fSlideIndex = index; }
+
+    // ---- The slide show ---------------------------------------------------------------------------
+    // Starts a stopped show, stops a running one.
+    void GotoSlideShow();
+    // One step of the normal show, only while this is the active window: the
+    // next image (of the marked ones when the preferences say so and there
+    // are marks) in 'cpic', in mode 2 the next two; the slide index grows.
+    void ShowNextImage();
+    // This is the front window that is not floating.
+    bool IsActiveWindow() const;
     short GetSpecialColorItem() const { return fSpecialColorItem; }
     bool GetBarcodeMode() const { return fBarcodeMode; }
     void SetBarcodeMode(bool on) { fBarcodeMode = on; }

@@ -1,4 +1,5 @@
 #include "framework/Window.h"
+#include "framework/WindowDevice.h"
 #include "framework/Application.h"
 #include "framework/MenusInternal.h"
 #include "framework/Cursors.h"
@@ -734,6 +735,17 @@ CLongRect_AC TWindow::GetScreenRect() const
         }
     }
     return *best;
+}
+
+GDHandle GetMaxIntersectedDevice(const TWindow& window)
+{
+    const CLongRect_AC screen = window.GetScreenRect();
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
+        const Rect& r = (*device)->gdRect;
+        if (r.left == screen.left && r.top == screen.top && r.right == screen.right && r.bottom == screen.bottom)
+            return device;
+    }
+    return nullptr;
 }
 
 // ---- Showing -------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
+#include "dropview/SlideShow.h"
+#include "dropview/SlideShowPrefs.h"
 #include "dropview/T_NUPCKViewWindow.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TPreviewImage.h"
@@ -19,7 +21,11 @@
 #include "system/AppleEvents.h"
 
 #include "framework/Controls.h"
+#include "framework/EventPump.h"
 #include "framework/Events.h"
+#include "base/Ticks.h"
+#include "framework/Behavior.h"
+#include "prefs/PreferencesWindow.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
 
@@ -797,6 +803,217 @@ TEST(OperatorReachUtilities, ConfigureHotFolderSaysWhenTheHotFolderApplicationDo
     EXPECT_EQ(messages[0], "The hot-folder application \"Vorl-Hot Folder\" is not running.");
     gUtilitiesWindow->Close();
     vorltest::StopApplication(app);
+}
+
+
+// ---- The slide show ---------------------------------------------------------------------------------
+
+// Sees the menu commands that reach the application.
+class CommandRecorder : public TBehavior {
+public:
+    CommandRecorder()
+        : TBehavior(MakeOSType("cmdr"))
+    {
+    }
+    void DoMenuCommand(CommandNumber command) override
+    {
+        commands.push_back(command);
+        TBehavior::DoMenuCommand(command);
+    }
+    std::vector<CommandNumber> commands;
+};
+
+class OperatorReachSlideShow : public OperatorReachPreview {
+protected:
+    void SetUp() override
+    {
+        OperatorReachPreview::SetUp();
+        fSavedSlide = *getMySlideShowPrefs();
+        setMySlideShowPrefToFactoryDefaults(getMySlideShowPrefs());
+        SetTickClock([this] { return fTicks; });
+    }
+    void TearDown() override
+    {
+        startSlideShow(false);
+        for (TWindow* window : GetWindowList())
+            if (window->GetIdentifier() == kSlideControlWindowID || window->GetIdentifier() == kSlideShowWindowID)
+                window->Close();
+        *getMySlideShowPrefs() = fSavedSlide;
+        ShowMenuBar();
+        OperatorReachPreview::TearDown();
+    }
+    TWindow* OpenControlWindow()
+    {
+        TWindow* control = NewTemplateWindow(kSlideControlWindowResource, nullptr);
+        if (control)
+            control->Open();
+        return control;
+    }
+    void Idle(UInt32 ticks)
+    {
+        fTicks += ticks;
+        fApp->IdleTick();
+    }
+    static std::string TextOf(TWindow* window, const char (&id)[5])
+    {
+        CStr255_AC text;
+        if (auto* control = dynamic_cast<TTitledControl*>(window->FindSubView(MakeOSType(id))))
+            control->GetText(text);
+        return text.ToUtf8();
+    }
+    bool Click(TWindow* window, const char (&id)[5])
+    {
+        std::string why;
+        const bool clicked = vorltest::ClickControl(window->FindSubView(MakeOSType(id)), &why);
+        EXPECT_TRUE(clicked) << id << ": " << why;
+        fApp->RunPostedCommands();
+        return clicked;
+    }
+    UInt32 fTicks { 5000 };
+    tSlideShowPrefStruct fSavedSlide;
+};
+
+// The normal show: the preview window asks for the control window as it
+// opens, 'star' starts the show, each page is the preview's next image,
+// 'next' and 'prev' step, and closing the preview window ends the show.
+TEST_F(OperatorReachSlideShow, NormalShowStepsThePreviewAndEndsWithIt)
+{
+    for (Rgb colour : { Rgb { 200, 0, 0 }, Rgb { 0, 200, 0 }, Rgb { 0, 0, 200 } })
+        Add("IMG_" + std::to_string(colour.r + colour.g / 2 + colour.b / 4) + ".JPG", colour);
+    ASSERT_NE(fApp->GetBehaviorWithIdentifier(kSlideShowBehaviorID), nullptr);
+    getMySlideShowPrefs()->showSlideControlWindow = 1;
+    auto* recorder = new CommandRecorder;
+    fApp->AddBehavior(recorder);
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(std::find(recorder->commands.begin(), recorder->commands.end(), 1199), recorder->commands.end());
+    delete recorder;
+
+    TWindow* control = OpenControlWindow();
+    ASSERT_NE(control, nullptr);
+    window->Select();
+    ASSERT_TRUE(Click(control, "star"));
+    EXPECT_TRUE(isSlideShowActive());
+    EXPECT_EQ(TextOf(control, "star"), "Stop");
+    EXPECT_TRUE(IsMenuBarVisible()); // normal mode keeps the menus
+
+    Idle(30); // the first page: 999 starts again at the first image
+    EXPECT_EQ(window->GetImageToPrint(false), 1);
+    EXPECT_EQ(window->GetSlideIndex(), 2);
+    Idle(30);
+    EXPECT_EQ(window->GetImageToPrint(false), 1); // the delay has not passed
+    for (int i = 0; i < 8; ++i)
+        Idle(30);
+    EXPECT_EQ(window->GetImageToPrint(false), 2);
+    ASSERT_TRUE(Click(control, "next"));
+    EXPECT_EQ(window->GetImageToPrint(false), 3);
+    ASSERT_TRUE(Click(control, "prev"));
+    EXPECT_EQ(window->GetImageToPrint(false), 2);
+
+    // Another window in front: no step, not even of the counter.
+    const short index = window->GetSlideIndex();
+    auto* other = new TWindow;
+    other->SetFrame(CLongRect_AC(100, 100, 300, 300), false);
+    fExtras.push_back(other);
+    other->Open();
+    other->Select();
+    window->ShowNextImage();
+    EXPECT_EQ(window->GetSlideIndex(), index);
+    EXPECT_EQ(window->GetImageToPrint(false), 2);
+    other->Close();
+
+    // The expert show's slide window goes with the preview window.
+    ASSERT_TRUE(Click(control, "star"));
+    EXPECT_FALSE(isSlideShowActive());
+    getMySlideShowPrefs()->enableExpertMode = 1;
+    ASSERT_TRUE(Click(control, "star"));
+    Idle(30);
+    ASSERT_NE(FindWindowWithIdentifier(kSlideShowWindowID), nullptr);
+    window->Close();
+    fApp->fPreviewWindow = nullptr;
+    EXPECT_FALSE(isSlideShowActive());
+    EXPECT_EQ(FindWindowWithIdentifier(kSlideShowWindowID), nullptr);
+    EXPECT_TRUE(IsMenuBarVisible());
+}
+
+// A click on a slide of the expert show ends it and, with jumpToLastSlide,
+// the preview window shows the clicked picture.
+TEST_F(OperatorReachSlideShow, ClickOnASlideShowsItsPictureInThePreview)
+{
+    for (Rgb colour : { Rgb { 200, 0, 0 }, Rgb { 0, 200, 0 }, Rgb { 0, 0, 200 } })
+        Add("IMG_" + std::to_string(colour.r + colour.g / 2 + colour.b / 4) + ".JPG", colour);
+    getMySlideShowPrefs()->enableExpertMode = 1;
+    getMySlideShowPrefs()->cols = 3;
+    getMySlideShowPrefs()->jumpToLastSlide = 1;
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    TWindow* control = OpenControlWindow();
+    window->Select();
+    ASSERT_TRUE(Click(control, "star"));
+    EXPECT_FALSE(IsMenuBarVisible());
+    Idle(30);
+    TWindow* slides = FindWindowWithIdentifier(kSlideShowWindowID);
+    ASSERT_TRUE(slides && slides->IsShown());
+    TView* cell = slides->FindSubView(MakeOSType("ima1"));
+    ASSERT_NE(cell, nullptr);
+    const CLongRect_AC at = cell->GetFrameInWindow();
+    vorltest::ClickInWindow(slides, CLongPoint_AC((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+    fApp->RunPostedCommands();
+    EXPECT_FALSE(isSlideShowActive());
+    EXPECT_FALSE(IsOpen(slides));
+    EXPECT_EQ(FindWindowWithIdentifier(kSlideShowWindowID), nullptr);
+    EXPECT_TRUE(IsMenuBarVisible());
+    EXPECT_EQ(window->GetImageToPrint(false), 2);
+    EXPECT_EQ(TextOf(control, "star"), "Start");
+}
+
+// 'sett' stops a running show and opens the preferences on its group.
+TEST_F(OperatorReachSlideShow, SettingsButtonStopsTheShowAndOpensTheSlideShowGroup)
+{
+    Add("IMG_1.JPG", { 200, 0, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    TWindow* control = OpenControlWindow();
+    window->Select();
+    ASSERT_TRUE(Click(control, "star"));
+    ASSERT_TRUE(isSlideShowActive());
+    std::string title;
+    SetModalResponder([&title](TWindow* posed) {
+        if (posed->GetIdentifier() == kPreferencesWindowIdentifier)
+            if (auto* text = dynamic_cast<TStaticText*>(posed->FindSubView(MakeOSType("text")))) {
+                CStr255_AC shown;
+                text->GetText(shown);
+                title = shown.ToUtf8();
+            }
+        return MakeOSType("canc");
+    });
+    ASSERT_TRUE(Click(control, "sett"));
+    EXPECT_FALSE(isSlideShowActive());
+    EXPECT_EQ(title, "Slide Show Prefs");
+}
+
+// Still over the active preview window for the preferences' seconds, the
+// show starts by itself; a move starts the count again.
+TEST_F(OperatorReachSlideShow, StillMouseStartsTheShowByItself)
+{
+    Add("IMG_1.JPG", { 200, 0, 0 });
+    getMySlideShowPrefs()->autoStartSlideShow = 1;
+    getMySlideShowPrefs()->autoStartSeconds = 2;
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    OpenControlWindow();
+    window->Select();
+    InjectMouseState(false, Point { 300, 200 });
+    fApp->DoIdle(idleContinue); // the position is seen
+    fTicks += 100;
+    InjectMouseState(false, Point { 310, 200 }); // moved: the count starts again
+    fApp->DoIdle(idleContinue);
+    fTicks += 120;
+    fApp->DoIdle(idleContinue);
+    EXPECT_FALSE(isSlideShowActive()); // 120 ticks: not more than 2 x 60
+    fTicks += 1;
+    fApp->DoIdle(idleContinue);
+    EXPECT_TRUE(isSlideShowActive());
 }
 
 } // namespace

@@ -56,13 +56,8 @@ struct Rgb {
 
 inline imagefixtures::Bytes SolidJPEG(int width, int height, Rgb colour)
 {
-    imagefixtures::JPEGOptions options;
-    options.pixel = [colour](int, int, unsigned char rgb[3]) {
-        rgb[0] = static_cast<unsigned char>(colour.r);
-        rgb[1] = static_cast<unsigned char>(colour.g);
-        rgb[2] = static_cast<unsigned char>(colour.b);
-    };
-    return imagefixtures::MakeJPEG(width, height, options);
+    return imagefixtures::MakeSolidJPEG(width, height, static_cast<unsigned char>(colour.r),
+                                        static_cast<unsigned char>(colour.g), static_cast<unsigned char>(colour.b));
 }
 
 inline bool IsOpen(const TWindow* window)

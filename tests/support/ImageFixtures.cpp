@@ -108,6 +108,17 @@ Bytes MakeJPEG(int width, int height, const JPEGOptions& options)
     return bytes;
 }
 
+Bytes MakeSolidJPEG(int width, int height, unsigned char red, unsigned char green, unsigned char blue,
+                    JPEGOptions options)
+{
+    options.pixel = [red, green, blue](int, int, unsigned char rgb[3]) {
+        rgb[0] = red;
+        rgb[1] = green;
+        rgb[2] = blue;
+    };
+    return MakeJPEG(width, height, options);
+}
+
 namespace {
 
 void AppendToBytes(png_structp png, png_bytep data, png_size_t length)

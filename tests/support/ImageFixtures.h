@@ -30,6 +30,9 @@ struct JPEGOptions {
     std::function<void(int x, int y, unsigned char rgb[3])> pixel;
 };
 Bytes MakeJPEG(int width, int height, const JPEGOptions& options = {});
+// A JPEG of one colour, at the options' quality.
+Bytes MakeSolidJPEG(int width, int height, unsigned char red, unsigned char green, unsigned char blue,
+                    JPEGOptions options = {});
 
 enum class PNGKind { kRGB, kRGBA, kPaletteWithTRNS, kGray };
 // RGBA: alpha grows left to right. Palette: 4 colours, index 0 transparent.
