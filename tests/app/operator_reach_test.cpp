@@ -12,6 +12,7 @@
 #include "app/Vorl2000Application.h"
 #include "dropview/T_NUPCKViewWindow.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "preview/TRGBValuesWindow.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TTestWindowBarView.h"
 #include "prefs/InputPrefs.h"
@@ -34,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -603,31 +605,82 @@ std::vector<TWindow*> ShownWindows()
     return shown;
 }
 
+// The rectangle of the screen a control's widget covers (empty without one).
+QRect ScreenRect(TView* view)
+{
+    auto* native = dynamic_cast<TNativeControl*>(view);
+    QWidget* widget = native ? native->GetWidget() : nullptr;
+    return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+}
+
+// What the operator sees of the controls, whole rectangles and not only
+// their centres: each lies inside its window and on the screen, none over
+// another nor under the button bar's folder text, and no floating window
+// lies over one. The RGB values window covers no control of the print
+// toolbar either.
+void ExpectControlsClear(TPreviewImageWindow* window, TWindow* toolbar, const std::vector<TView*>& controls,
+                         const QRect& screen)
+{
+    auto name = [](TView* view) { return "'" + OSTypeToText(OSType(view->GetIdentifier())) + "'"; };
+    std::vector<TView*> drawn = controls;
+    if (TView* folder = window->FindSubView(MakeOSType("fold")); folder && folder->IsShownInWindow())
+        drawn.push_back(folder);
+    const QRect inWindow = window->GetSurface()->geometry();
+    for (std::size_t a = 0; a < drawn.size(); ++a) {
+        const QRect place = ScreenRect(drawn[a]);
+        EXPECT_TRUE(inWindow.contains(place)) << name(drawn[a]) << " runs out of its window";
+        EXPECT_TRUE(screen.contains(place)) << name(drawn[a]) << " runs off the screen";
+        for (std::size_t b = a + 1; b < drawn.size(); ++b)
+            EXPECT_FALSE(place.intersects(ScreenRect(drawn[b]))) << name(drawn[a]) << " and " << name(drawn[b]) << " overlap";
+    }
+    std::vector<TView*> toolbarControls;
+    if (toolbar && toolbar->IsShown())
+        CollectShownControls(toolbar, toolbarControls);
+    for (TWindow* floating : GetWindowList()) {
+        if (!floating->IsShown() || !floating->IsFloating())
+            continue;
+        const QRect over = floating->GetSurface()->geometry();
+        const std::string which = "the window '" + OSTypeToText(OSType(floating->GetIdentifier())) + "'";
+        for (TView* control : controls)
+            EXPECT_FALSE(over.intersects(ScreenRect(control))) << which << " lies over " << name(control);
+        if (floating->GetIdentifier() == kRGBValuesWindowIdentifier) {
+            EXPECT_TRUE(screen.contains(over)) << which << " runs off the screen";
+            for (TView* control : toolbarControls)
+                EXPECT_FALSE(over.intersects(ScreenRect(control))) << which << " lies over the toolbar's " << name(control);
+        }
+    }
+}
+
 // The preview window as the application opens it, with its real print
 // toolbar floating where the application places it, on the screens and with
 // the toolbars of the station: in every mode, chosen with the window's own
-// mode popup, each of the window's shown and enabled controls (its button
+// mode popup, the operator opens the RGB values window from the Window menu,
+// and each of the preview window's shown and enabled controls (its button
 // bar's too) takes the operator's click; no floating window, and no text of
-// the button bar, lies over one. What a click opens is put away before the
-// next. Return, last, takes the operator back to the main window. (Mode 6
-// keeps 246 points free on the left: on a screen 1024 wide its window is
-// narrower than its row of controls.)
+// the button bar, lies over one, and every control lies inside the window,
+// mode 6's narrowed window on a screen 1024 wide too, with the colour options
+// shown and without them. What a click opens is put away before the next.
+// Return, last, takes the operator back to the main window.
 TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolbarInEveryMode)
 {
     const IDType kModePopupID = MakeOSType("pmod"), kReturnID = MakeOSType("rtrn");
+    constexpr CommandNumber kRGBValuesCommand = 1165;
     Add("A.JPG", { 200, 0, 0 });
     struct Case {
         long width, height;
         short level;
-        short lastMode;
+        bool colourOptions;
     };
-    for (const Case c : { Case { 1024, 768, 3, 5 }, Case { 1280, 1024, 3, 6 }, Case { 1440, 900, 3, 6 },
-                          Case { 1440, 900, 1, 6 }, Case { 1024, 768, 4, 5 }, Case { 1920, 1080, 4, 6 } }) {
+    for (const Case c : { Case { 1024, 768, 3, false }, Case { 1024, 768, 3, true }, Case { 1280, 1024, 3, true },
+                          Case { 1440, 900, 3, false }, Case { 1440, 900, 1, true }, Case { 1024, 768, 4, false },
+                          Case { 1024, 768, 1, true }, Case { 1920, 1080, 4, true } }) {
         const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) + ", toolbar level "
-            + std::to_string(c.level);
+            + std::to_string(c.level) + (c.colourOptions ? ", colour options" : "");
         SCOPED_TRACE(where);
         SetDisplayProvider([c] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, c.width, c.height) }; });
+        const QRect screen(0, 0, int(c.width), int(c.height));
         getMyPreviewPrefs()->level = c.level;
+        getMyPreviewPrefs()->promptForColorOptions = c.colourOptions;
         TPreviewImageWindow* window = OpenPreview();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(Toolbar(), nullptr);
@@ -635,13 +688,22 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
         auto* modes = dynamic_cast<TPopup*>(window->FindSubView(kModePopupID));
         ASSERT_NE(modes, nullptr);
         std::string why;
-        for (short mode = 1; mode <= c.lastMode; ++mode) {
+        for (short mode = 1; mode <= 6; ++mode) {
             EXPECT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << "mode " << mode << ": " << why;
             if (window->GetMode() != mode)
                 window->DoModeChange(mode, false); // the mode the popup could not reach, to go on
             ASSERT_EQ(window->GetMode(), mode);
+            EXPECT_TRUE(vorltest::ChooseCommand(kRGBValuesCommand, &why)) << "mode " << mode << ": " << why;
+            TWindow* values = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
+            ASSERT_NE(values, nullptr);
+            EXPECT_TRUE(values->IsShown());
+            window->Select();
             std::vector<TView*> controls;
             CollectShownControls(window, controls);
+            {
+                SCOPED_TRACE("mode " + std::to_string(mode));
+                ExpectControlsClear(window, Toolbar(), controls, screen);
+            }
             for (TView* control : controls) {
                 const std::string id = OSTypeToText(OSType(control->GetIdentifier()));
                 if (!control->IsEnabledInWindow() || control->GetIdentifier() == kReturnID)
