@@ -120,8 +120,8 @@ constexpr IDType kVideoWindowID = MakeOSType("vdeo");
 // follow each other `kControlRowGap` apart, so that the row is no longer
 // than the mode needs (mode 6 on a screen 1024 wide leaves the window 778
 // wide).
-constexpr IDType kControlRow[] = { kCropPopupID,     kSideBySideID,    kDemoID,       kReturnID,
-                                   kColorPanelID,    kEditID,          kChangeGraphicID, kColorOptionID,
+constexpr IDType kControlRow[] = { kCropPopupID,     kSideBySideID,  kDemoID,           kReturnID,
+                                   kColorPanelID,    kEditID,        kChangeGraphicID,  kColorOptionID,
                                    kChooseTemplateID, kQuickPreviewID, kKeyedPreviewID };
 constexpr short kControlRowGap = 4;
 
