@@ -687,6 +687,11 @@ void TPreviewImageWindow::OpenTemplateWindow()
     if (fMode == 5)
         if (auto* strip = dynamic_cast<TOverlayListView*>(window->FindSubView(MakeOSType("smpc"))))
             strip->SetCategory(CStr255_AC(getMyNewOneUpPrefs()->defaultFolder));
+    if (auto* select = dynamic_cast<TChromakeyTemplateSelectWindow*>(window); select && fPrintToolbar && fPrintToolbar->IsShown())
+        select->StartListBelow(fPrintToolbar->GetFrame());
+    // The window works on this one's page: the menu commands of this window
+    // stay within reach while it is in front.
+    window->SetNextHandler(this);
     window->Open();
 }
 

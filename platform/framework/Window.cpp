@@ -251,6 +251,10 @@ struct TWindow::Surface : QWidget {
             handleClick = windowEvent.clickActivation == kActivateAndHandleClick;
             if (handleClick && fOwner)
                 owner->Select();
+        } else {
+            // The front window that a command took the target from gets it
+            // back with the click, as the active window it is.
+            owner->TakeTarget();
         }
         if (handleClick && fOwner) {
             if (!inStrip)
@@ -762,8 +766,17 @@ void TWindow::Show(bool state, bool redraw)
                     TakeTarget();
                 break;
             }
-    } else if (fSurface) {
-        fSurface->hide();
+    } else {
+        if (fSurface)
+            fSurface->hide();
+        // A hidden window serves no menus: the front shown window of its
+        // kind takes the target, as the Mac activates the next window.
+        if (TargetIsIn(this) || (gApplication && gApplication->GetTarget() == this))
+            for (TWindow* window : GetWindowList())
+                if (window != this && window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
+                    window->TakeTarget();
+                    break;
+                }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
 #include "dropview/T_NUPCKViewWindow.h"
+#include "editor/CKTemplateGrids.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TPreviewImage.h"
@@ -651,6 +652,32 @@ void ExpectControlsClear(TPreviewImageWindow* window, TWindow* toolbar, const st
     }
 }
 
+// Mode 6's Templates window beside the print toolbar: its controls and the
+// first row of its list take the operator's clicks, and the row is selected.
+void ExpectTemplatesWindowInReach()
+{
+    TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(templates->IsShown());
+    std::vector<TView*> controls;
+    CollectShownControls(templates, controls);
+    EXPECT_EQ(controls.size(), 2u) << "the folders popup and Reset Page";
+    std::string why;
+    for (TView* control : controls) {
+        auto* popup = dynamic_cast<TPopup*>(control);
+        const bool clicked = popup ? vorltest::ChoosePopupItem(popup, popup->GetCurrentItem(), &why)
+                                   : vorltest::ClickControl(control, &why);
+        EXPECT_TRUE(clicked) << "'" << OSTypeToText(OSType(control->GetIdentifier())) << "': " << why;
+    }
+    auto* list = dynamic_cast<TChromakeyFolderContentsView2*>(templates->FindSubView(MakeOSType("layo")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetNumberOfRows(), 1);
+    const CLongPoint_AC firstRow(list->GetSize().h / 2, list->GetRowHeight(1) / 2);
+    EXPECT_TRUE(vorltest::ClickView(list, firstRow, &why)) << "the list's first row: " << why;
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(list->GetLastSelectedRow(), 1);
+}
+
 // The preview window as the application opens it, with its real print
 // toolbar floating where the application places it, on the screens and with
 // the toolbars of the station: in every mode, chosen with the window's own
@@ -666,6 +693,15 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
     const IDType kModePopupID = MakeOSType("pmod"), kReturnID = MakeOSType("rtrn");
     constexpr CommandNumber kRGBValuesCommand = 1165;
     Add("A.JPG", { 200, 0, 0 });
+    // Mode 6's Templates window lists the templates of the default folder.
+    prevwintest::TemplateFoldersScope folders;
+    filetest::MakeFolders(folders.ck + "/Wedding");
+    droptest::WriteTemplate(folders.ck + "/Wedding/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+    const FSSpec card = filetest::ItemSpec(folders.ck + "/Wedding", "Card");
+    FInfo info {};
+    ASSERT_EQ(FSpGetFInfo(&card, &info), noErr);
+    info.fdType = MakeOSType("tmp2"); // a template, as the layout editor saves it
+    ASSERT_EQ(FSpSetFInfo(&card, &info), noErr);
     struct Case {
         long width, height;
         short level;
@@ -681,6 +717,7 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
         const QRect screen(0, 0, int(c.width), int(c.height));
         getMyPreviewPrefs()->level = c.level;
         getMyPreviewPrefs()->promptForColorOptions = c.colourOptions;
+        getMyNewOneUpPrefs()->defaultFolder = TemplatePascalStr<64>("Wedding"); // the main window reads it again
         TPreviewImageWindow* window = OpenPreview();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(Toolbar(), nullptr);
@@ -693,6 +730,12 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
             if (window->GetMode() != mode)
                 window->DoModeChange(mode, false); // the mode the popup could not reach, to go on
             ASSERT_EQ(window->GetMode(), mode);
+            if (mode == 6) {
+                // Clicked, the Templates window is in front: the preview
+                // window's commands stay within reach.
+                SCOPED_TRACE("the Templates window");
+                ExpectTemplatesWindowInReach();
+            }
             EXPECT_TRUE(vorltest::ChooseCommand(kRGBValuesCommand, &why)) << "mode " << mode << ": " << why;
             TWindow* values = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
             ASSERT_NE(values, nullptr);
@@ -731,6 +774,33 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
         }
         EXPECT_TRUE(fApp->fMainWindow->IsShown());
     }
+}
+
+// The preview window serves the menus as soon as it opens on the chosen
+// images: the progress window that read the folder hands the target back as
+// it goes, so Window > RGB Values is the operator's first choice, without a
+// click on the window first.
+TEST_F(OperatorReachPreview, TheFirstMenuChoiceAfterOpeningImagesReachesThePreviewWindow)
+{
+    const std::string folder = filetest::Scratch("reach-chosen");
+    for (const char* name : { "A.JPG", "B.JPG" })
+        imagefixtures::WriteFile(folder + "/" + name, SolidJPEG(300, 200, { 0, 0, 200 }));
+    getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0; // no choice of unprocessed images first
+    getMyAdvanced2Prefs()->enableTimerMode = 0;
+    getMyAdvanced2Prefs()->doNewStuff = 0;
+    std::string why;
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(folder);
+        ASSERT_TRUE(vorltest::ChooseCommand(1200, &why)) << "Preview Images…: " << why;
+        gApplication->RunPostedCommands();
+    }
+    ASSERT_NE(fApp->fPreviewWindow, nullptr);
+    ASSERT_TRUE(fApp->fPreviewWindow->IsShown());
+    EXPECT_TRUE(vorltest::ChooseCommand(1165, &why)) << "RGB Values: " << why;
+    TWindow* values = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(values->IsShown());
 }
 
 // Without packages, each of the toolbar's package prints tells the operator
