@@ -364,6 +364,15 @@ void NoteTarget(TEventHandler* handler, bool destroyed)
             targets[window] = handler;
 }
 
+// The front shown window that can take the target (no floating window).
+TWindow* FrontTargetWindow()
+{
+    for (TWindow* window : GetWindowList())
+        if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow())
+            return window;
+    return nullptr;
+}
+
 bool TargetIsIn(const TWindow* window)
 {
     if (!gApplication)
@@ -760,23 +769,16 @@ void TWindow::Show(bool state, bool redraw)
         }
         RaiseApplicationMenuBar(); // the menu bar stays above every window
         // A window shown in front of the others of its kind serves the menus.
-        for (TWindow* window : GetWindowList())
-            if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
-                if (window == this)
-                    TakeTarget();
-                break;
-            }
+        if (FrontTargetWindow() == this)
+            TakeTarget();
     } else {
         if (fSurface)
             fSurface->hide();
         // A hidden window serves no menus: the front shown window of its
         // kind takes the target, as the Mac activates the next window.
         if (TargetIsIn(this) || (gApplication && gApplication->GetTarget() == this))
-            for (TWindow* window : GetWindowList())
-                if (window != this && window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
-                    window->TakeTarget();
-                    break;
-                }
+            if (TWindow* next = FrontTargetWindow())
+                next->TakeTarget();
     }
 }
 
