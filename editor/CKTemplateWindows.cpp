@@ -25,6 +25,7 @@
 #include "files/TFile.h"
 #include "framework/Alerts.h"
 #include "framework/Application.h"
+#include "framework/BarScroller.h"
 #include "framework/Controls.h"
 #include "framework/TitleStrip.h"
 #include "framework/ViewResources.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr IDType kFolderPopup = MakeOSType("fold");
 constexpr IDType kSecondFolderPopup = MakeOSType("fld2");
 constexpr IDType kTemplateList = MakeOSType("layo");
+constexpr IDType kTemplateScroller = MakeOSType("scrl");
 constexpr IDType kSecondTemplateList = MakeOSType("lay0");
 constexpr IDType kStrip = MakeOSType("smpc");
 constexpr IDType kDone = MakeOSType("done");
@@ -439,6 +441,32 @@ OSStatus TChromakeyTemplateSelectWindow::HandleWindowEvent(void* call, TWindowEv
     if (event.kind == kEventWindowClickDragRgn)
         return noErr;
     return TChromakeyFolderWindow::HandleWindowEvent(call, event);
+}
+
+void TChromakeyTemplateSelectWindow::StartListBelow(const CLongRect_AC& cover)
+{
+    constexpr SInt32 kGap = 4;
+    constexpr SInt32 kLeastHeight = 60; // three rows of templates
+    auto* scroller = dynamic_cast<TBarScroller*>(FindSubView(kTemplateScroller));
+    TView* bar = scroller ? scroller->GetScrollBar() : nullptr;
+    if (!bar)
+        return;
+    const CLongRect_AC window = GetFrame();
+    const CLongRect_AC list = scroller->GetFrame();
+    const CLongRect_AC barFrame = bar->GetFrame();
+    const CLongRect_AC covered(window.left + list.left, window.top + list.top, window.left + barFrame.right,
+                               window.top + list.bottom);
+    if (covered.Intersect(cover).IsEmpty())
+        return;
+    const SInt32 top = cover.bottom - window.top + kGap;
+    const SInt32 bottom = std::min(list.bottom, GetExtent().bottom - kGap);
+    if (bottom - top < kLeastHeight) {
+        NSLog("The list of templates has no room below the window over it");
+        return;
+    }
+    scroller->SetFrame(CLongRect_AC(list.left, top, list.right, bottom), true);
+    bar->SetFrame(CLongRect_AC(barFrame.left, top, barFrame.right, bottom), true);
+    scroller->AdjustScrollBars();
 }
 
 // ---- TCKCategoryNameDialog ----------------------------------------------------------------

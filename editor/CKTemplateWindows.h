@@ -88,6 +88,10 @@ public:
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
     // A click on the title does not move the window.
     OSStatus HandleWindowEvent(void* call, TWindowEvent& event) override;
+    // Where a window (`cover`, its frame on the screen) lies over the top of
+    // the list of templates, the list starts below it and ends inside the
+    // window, so that its first rows and its scroll bar take clicks.
+    void StartListBelow(const CLongRect_AC& cover);
 };
 
 class TCKCategoryNameDialog : public TWindow {

@@ -116,6 +116,16 @@ constexpr IDType kTemplateWindowID = MakeOSType("cktw");
 constexpr IDType kAllToolsWindowID = MakeOSType("natw");
 constexpr IDType kVideoWindowID = MakeOSType("vdeo");
 
+// The row of controls along the top of the window, left to right after the
+// button bar's mode popup. Each mode shows some of them; the shown ones
+// follow each other `kControlRowGap` apart, so that the row is no longer
+// than the mode needs (mode 6 on a screen 1024 wide leaves the window 778
+// wide).
+constexpr IDType kControlRow[] = { kCropPopupID,     kSideBySideID,  kDemoID,           kReturnID,
+                                   kColorPanelID,    kEditID,        kChangeGraphicID,  kColorOptionID,
+                                   kChooseTemplateID, kQuickPreviewID, kKeyedPreviewID };
+constexpr short kControlRowGap = 4;
+
 constexpr CommandNumber cReturnToMainWindow = 1000;
 // Opens the camera window (the application's command).
 constexpr CommandNumber kShowCameraWindowCommand = 1086;
@@ -559,7 +569,33 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
     ShowAndEnableControl(this, kQuickPreviewID, fMode == 5 || fMode == 6);
     ShowAndEnableControl(this, kKeyedPreviewID, fMode == 5 || fMode == 6);
     ShowControl(this, kDemoID, true);
+    ArrangeControlRow();
     LoadDefaultCKSettingsFromTemplate();
+}
+
+void TPreviewImageWindow::ArrangeControlRow()
+{
+    auto* bar = dynamic_cast<TTestWindowBarView*>(GetTestWindowBar());
+    TView* modes = bar ? bar->FindSubView(kModePopupID) : nullptr;
+    if (!modes)
+        return;
+    // The bar stands at the window's corner: its frames are the window's.
+    const long top = modes->GetFrame().top;
+    long left = modes->GetFrame().right + kControlRowGap;
+    const std::vector<TView*> subviews = GetSubViews();
+    for (IDType id : kControlRow) {
+        const auto found = std::find_if(subviews.begin(), subviews.end(),
+                                        [id](TView* view) { return view->GetIdentifier() == id; });
+        TView* control = found == subviews.end() ? nullptr : *found;
+        // Mode 2 puts Side by Side below its pictures: only the controls in
+        // the row move.
+        if (!control || !control->IsShown() || control->GetFrame().top != top)
+            continue;
+        if (control->GetFrame().left != left)
+            control->Locate(left, top, true);
+        left = control->GetFrame().right + kControlRowGap;
+    }
+    bar->AlignItemFOLD();
 }
 
 void TPreviewImageWindow::OfferAnotherCanvasWithoutTemplate()
@@ -662,6 +698,11 @@ void TPreviewImageWindow::OpenTemplateWindow()
     if (fMode == 5)
         if (auto* strip = dynamic_cast<TOverlayListView*>(window->FindSubView(MakeOSType("smpc"))))
             strip->SetCategory(CStr255_AC(getMyNewOneUpPrefs()->defaultFolder));
+    if (auto* select = dynamic_cast<TChromakeyTemplateSelectWindow*>(window); select && fPrintToolbar && fPrintToolbar->IsShown())
+        select->StartListBelow(fPrintToolbar->GetFrame());
+    // The window works on this one's page: the menu commands of this window
+    // stay within reach while it is in front.
+    window->SetNextHandler(this);
     window->Open();
 }
 

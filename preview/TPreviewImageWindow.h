@@ -285,6 +285,10 @@ private:
     // That node's image; none without one or when the node is empty.
     TImageFileObject* PageSingleImage() const;
     void SetControls(short mode);
+    // The controls the mode shows in the row along the top of the window,
+    // placed one after the other from the end of the button bar's mode popup;
+    // the bar's folder text takes the room left after them.
+    void ArrangeControlRow();
     // Mode 3 on a canvas whose template is missing: the print toolbar's
     // printer and canvas popups are enabled, so that another canvas can be
     // picked.

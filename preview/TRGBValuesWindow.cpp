@@ -1,20 +1,35 @@
 #include "preview/TRGBValuesWindow.h"
 
-#include "prefs/PreviewWindowHeights.h"
+#include "preview/TPreviewImageWindow.h"
 
 #include "framework/ViewResources.h"
 
+#include <algorithm>
+
 namespace {
 
-// Just below the thumbnail strip.
-constexpr short kBelowThumbnailStrip = 41;
-constexpr short kRightOfAlignment = 3;
+constexpr long kRightOfPreviewLeft = 3;
+constexpr long kAbovePreviewBottom = 5;
 
 } // namespace
 
+// The view resource aligns the window with the bottom left corner of the
+// screen (its left at 0, its bottom 1 above the screen's). The offset moves
+// it to the bottom left corner of the part of the preview window that the
+// screen shows, 3 pixels in and 5 up: beside the picture, clear of the
+// window's row of controls along its top and of the print toolbar below that
+// row. Without a shown preview window it stays in the screen's corner.
 CPoint_AC TRGBValuesWindow::GetOffset()
 {
-    return CPoint_AC(kRightOfAlignment, short(getThumbNailWindowHeight() + kBelowThumbnailStrip));
+    const CLongRect_AC screen = GetScreenRect();
+    long left = 0;
+    long bottom = screen.bottom;
+    if (TWindow* preview = FindWindowWithIdentifier(kPreviewWindowIdentifier); preview && preview->IsShown()) {
+        const CLongRect_AC frame = preview->GetFrame();
+        left = frame.left;
+        bottom = std::min(frame.bottom, screen.bottom);
+    }
+    return CPoint_AC(short(left + kRightOfPreviewLeft), short(bottom - kAbovePreviewBottom - (screen.bottom - 1)));
 }
 
 TRGBValuesWindow* FindOpenRGBValuesWindow()

@@ -1,12 +1,11 @@
 #pragma once
 // TRGBValuesWindow ('rgbw', view resource 1208): the small floating window
 // whose view 'rgbv' (TRGBValuesView) shows the colour of the preview pixel
-// under the mouse while the window is open. It places itself by its
-// alignment choice and then 3 pixels right and the thumbnail window's
-// height plus 41 pixels down, just below the thumbnail strip (147, 203 or
-// 261 pixels for thumbnail sizes 1, 2 and 3). The offset is taken when the
-// window is made: a changed thumbnail size moves the next window, not an
-// open one.
+// under the mouse while the window is open. It opens in the bottom left
+// corner of the part of the preview window the screen shows, beside the
+// picture and clear of the preview window's controls and its print toolbar.
+// The place is taken when the window is made: the preview window changing
+// its frame later (another mode) does not move an open one.
 //
 // Main thread only.
 
@@ -23,7 +22,9 @@ public:
     TRGBValuesWindow(const TRGBValuesWindow&) = default;
     TRGBValuesWindow* Clone() const override { return new TRGBValuesWindow(*this); }
 
-    // (3, thumbnail window height + 41).
+    // From the screen's bottom left corner (the view resource's alignment) to
+    // 3 pixels right of the shown preview window's left and 5 above its
+    // bottom or the screen's, whichever is higher.
     CPoint_AC GetOffset() override;
 };
 

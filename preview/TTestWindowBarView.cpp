@@ -1,6 +1,9 @@
 #include "preview/TTestWindowBarView.h"
 
+#include "framework/Controls.h"
 #include "framework/Window.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -9,6 +12,10 @@ constexpr IDType kStripID = MakeOSType("shad");
 constexpr IDType kResetID = MakeOSType("rset");
 constexpr IDType kFolderID = MakeOSType("fold");
 constexpr IDType kCentredID = MakeOSType("ssss");
+
+// Less room than this, and the folder's name would not be readable.
+constexpr long kLeastFolderWidth = 60;
+constexpr long kFolderMargin = 5;
 
 long Width(const TView* view) { return view->GetFrame().GetSize().h; }
 long Height(const TView* view) { return view->GetFrame().GetSize().v; }
@@ -32,6 +39,7 @@ TTestWindowBarView::TTestWindowBarView(const TTestWindowBarView& other)
     : TView(other)
     , fMasterWindow(other.fMasterWindow)
     , fDoShowRSET(other.fDoShowRSET)
+    , fFolderWidth(other.fFolderWidth)
 {
     SetIdentifier(other.GetIdentifier());
 }
@@ -89,7 +97,29 @@ void TTestWindowBarView::AlignItemFOLD()
     TView* reset = FindSubView(kResetID);
     if (!folder || !reset)
         return;
-    folder->Locate(reset->GetFrame().left - 5 - Width(folder), 4, true);
+    if (fFolderWidth == 0)
+        fFolderWidth = Width(folder);
+    const long right = reset->GetFrame().left - kFolderMargin;
+    long left = right - fFolderWidth;
+    // The window's own controls stand in the strip beside the bar's: the
+    // text starts after the last of them that reaches into its place.
+    if (fMasterWindow) {
+        const long stripBottom = GetFrame().GetSize().v;
+        for (TView* view : fMasterWindow->GetSubViews()) {
+            if (view == this || !view->IsShown() || !dynamic_cast<TNativeControl*>(view))
+                continue;
+            const CLongRect_AC frame = view->GetFrame();
+            if (frame.top < stripBottom && frame.bottom > 0 && frame.left < right)
+                left = std::max(left, frame.right + kFolderMargin);
+        }
+    }
+    const bool room = right - left >= kLeastFolderWidth;
+    if (room) {
+        CLongRect_AC frame = folder->GetFrame();
+        folder->SetFrame(CLongRect_AC(left, 4, right, 4 + frame.GetSize().v), true);
+    }
+    if (folder->IsShown() != room)
+        folder->Show(room, true);
 }
 
 void TTestWindowBarView::AlignItemSSSS()

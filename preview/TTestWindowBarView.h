@@ -14,7 +14,8 @@ class TWindow;
 class TTestWindowBarView : public TView {
 public:
     TTestWindowBarView();
-    // Copies the master window, the show-RSET switch and the identifier.
+    // Copies the master window, the show-RSET switch, the folder text's full
+    // width and the identifier.
     TTestWindowBarView(const TTestWindowBarView& other);
     ~TTestWindowBarView() override;
     TTestWindowBarView* Clone() const override;
@@ -32,7 +33,11 @@ public:
     // 'rset' (needs 'shad'): at top 4, 5 pixels from the strip's right end,
     // when shown; else below the strip.
     void AlignItemRSET();
-    // 'fold' (needs 'rset'): at top 4, 5 pixels left of 'rset'.
+    // 'fold' (needs 'rset'): at top 4, 5 pixels left of 'rset'. With a
+    // master window it gives way to the window's controls in the strip: it
+    // starts 5 pixels after the last of them, narrowed to the room left
+    // (never wider than the view resource made it), and is hidden when that
+    // room is too small for a name.
     void AlignItemFOLD();
     // 'ssss' (needs 'shad'): centred in the strip unless it is as wide or as
     // high as the strip.
@@ -41,6 +46,8 @@ public:
 private:
     TWindow* fMasterWindow { nullptr };
     bool fDoShowRSET { false };
+    // The width of 'fold' as the view resource made it (0 until first placed).
+    long fFolderWidth { 0 };
 };
 
 // The view resource of the bar.

@@ -252,6 +252,10 @@ struct TWindow::Surface : QWidget {
             handleClick = windowEvent.clickActivation == kActivateAndHandleClick;
             if (handleClick && fOwner)
                 owner->Select();
+        } else {
+            // The front window that a command took the target from gets it
+            // back with the click, as the active window it is.
+            owner->TakeTarget();
         }
         if (handleClick && fOwner) {
             if (!inStrip)
@@ -359,6 +363,15 @@ void NoteTarget(TEventHandler* handler, bool destroyed)
     if (auto* view = dynamic_cast<TView*>(handler))
         if (TWindow* window = view->GetWindow())
             targets[window] = handler;
+}
+
+// The front shown window that can take the target (no floating window).
+TWindow* FrontTargetWindow()
+{
+    for (TWindow* window : GetWindowList())
+        if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow())
+            return window;
+    return nullptr;
 }
 
 bool TargetIsIn(const TWindow* window)
@@ -768,14 +781,16 @@ void TWindow::Show(bool state, bool redraw)
         }
         RaiseApplicationMenuBar(); // the menu bar stays above every window
         // A window shown in front of the others of its kind serves the menus.
-        for (TWindow* window : GetWindowList())
-            if (window->IsShown() && !window->IsFloating() && window->CanBecomeKeyWindow()) {
-                if (window == this)
-                    TakeTarget();
-                break;
-            }
-    } else if (fSurface) {
-        fSurface->hide();
+        if (FrontTargetWindow() == this)
+            TakeTarget();
+    } else {
+        if (fSurface)
+            fSurface->hide();
+        // A hidden window serves no menus: the front shown window of its
+        // kind takes the target, as the Mac activates the next window.
+        if (TargetIsIn(this) || (gApplication && gApplication->GetTarget() == this))
+            if (TWindow* next = FrontTargetWindow())
+                next->TakeTarget();
     }
 }
 

@@ -13,7 +13,9 @@
 #include "dropview/SlideShow.h"
 #include "dropview/SlideShowPrefs.h"
 #include "dropview/T_NUPCKViewWindow.h"
+#include "editor/CKTemplateGrids.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "preview/TRGBValuesWindow.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TTestWindowBarView.h"
 #include "prefs/InputPrefs.h"
@@ -40,6 +42,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -598,31 +601,118 @@ std::vector<TWindow*> ShownWindows()
     return shown;
 }
 
+// The rectangle of the screen a control's widget covers (empty without one).
+QRect ScreenRect(TView* view)
+{
+    auto* native = dynamic_cast<TNativeControl*>(view);
+    QWidget* widget = native ? native->GetWidget() : nullptr;
+    return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+}
+
+// What the operator sees of the controls, whole rectangles and not only
+// their centres: each lies inside its window and on the screen, none over
+// another nor under the button bar's folder text, and no floating window
+// lies over one. The RGB values window covers no control of the print
+// toolbar either.
+void ExpectControlsClear(TPreviewImageWindow* window, TWindow* toolbar, const std::vector<TView*>& controls,
+                         const QRect& screen)
+{
+    auto name = [](TView* view) { return "'" + OSTypeToText(OSType(view->GetIdentifier())) + "'"; };
+    std::vector<TView*> drawn = controls;
+    if (TView* folder = window->FindSubView(MakeOSType("fold")); folder && folder->IsShownInWindow())
+        drawn.push_back(folder);
+    const QRect inWindow = window->GetSurface()->geometry();
+    for (std::size_t a = 0; a < drawn.size(); ++a) {
+        const QRect place = ScreenRect(drawn[a]);
+        EXPECT_TRUE(inWindow.contains(place)) << name(drawn[a]) << " runs out of its window";
+        EXPECT_TRUE(screen.contains(place)) << name(drawn[a]) << " runs off the screen";
+        for (std::size_t b = a + 1; b < drawn.size(); ++b)
+            EXPECT_FALSE(place.intersects(ScreenRect(drawn[b]))) << name(drawn[a]) << " and " << name(drawn[b]) << " overlap";
+    }
+    std::vector<TView*> toolbarControls;
+    if (toolbar && toolbar->IsShown())
+        CollectShownControls(toolbar, toolbarControls);
+    for (TWindow* floating : GetWindowList()) {
+        if (!floating->IsShown() || !floating->IsFloating())
+            continue;
+        const QRect over = floating->GetSurface()->geometry();
+        const std::string which = "the window '" + OSTypeToText(OSType(floating->GetIdentifier())) + "'";
+        for (TView* control : controls)
+            EXPECT_FALSE(over.intersects(ScreenRect(control))) << which << " lies over " << name(control);
+        if (floating->GetIdentifier() == kRGBValuesWindowIdentifier) {
+            EXPECT_TRUE(screen.contains(over)) << which << " runs off the screen";
+            for (TView* control : toolbarControls)
+                EXPECT_FALSE(over.intersects(ScreenRect(control))) << which << " lies over the toolbar's " << name(control);
+        }
+    }
+}
+
+// Mode 6's Templates window beside the print toolbar: its controls and the
+// first row of its list take the operator's clicks, and the row is selected.
+void ExpectTemplatesWindowInReach()
+{
+    TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(templates->IsShown());
+    std::vector<TView*> controls;
+    CollectShownControls(templates, controls);
+    EXPECT_EQ(controls.size(), 2u) << "the folders popup and Reset Page";
+    std::string why;
+    for (TView* control : controls) {
+        auto* popup = dynamic_cast<TPopup*>(control);
+        const bool clicked = popup ? vorltest::ChoosePopupItem(popup, popup->GetCurrentItem(), &why)
+                                   : vorltest::ClickControl(control, &why);
+        EXPECT_TRUE(clicked) << "'" << OSTypeToText(OSType(control->GetIdentifier())) << "': " << why;
+    }
+    auto* list = dynamic_cast<TChromakeyFolderContentsView2*>(templates->FindSubView(MakeOSType("layo")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetNumberOfRows(), 1);
+    const CLongPoint_AC firstRow(list->GetSize().h / 2, list->GetRowHeight(1) / 2);
+    EXPECT_TRUE(vorltest::ClickView(list, firstRow, &why)) << "the list's first row: " << why;
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(list->GetLastSelectedRow(), 1);
+}
+
 // The preview window as the application opens it, with its real print
 // toolbar floating where the application places it, on the screens and with
 // the toolbars of the station: in every mode, chosen with the window's own
-// mode popup, each of the window's shown and enabled controls (its button
+// mode popup, the operator opens the RGB values window from the Window menu,
+// and each of the preview window's shown and enabled controls (its button
 // bar's too) takes the operator's click; no floating window, and no text of
-// the button bar, lies over one. What a click opens is put away before the
-// next. Return, last, takes the operator back to the main window. (Mode 6
-// keeps 246 points free on the left: on a screen 1024 wide its window is
-// narrower than its row of controls.)
+// the button bar, lies over one, and every control lies inside the window,
+// mode 6's narrowed window on a screen 1024 wide too, with the colour options
+// shown and without them. What a click opens is put away before the next.
+// Return, last, takes the operator back to the main window.
 TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolbarInEveryMode)
 {
     const IDType kModePopupID = MakeOSType("pmod"), kReturnID = MakeOSType("rtrn");
+    constexpr CommandNumber kRGBValuesCommand = 1165;
     Add("A.JPG", { 200, 0, 0 });
+    // Mode 6's Templates window lists the templates of the default folder.
+    prevwintest::TemplateFoldersScope folders;
+    filetest::MakeFolders(folders.ck + "/Wedding");
+    droptest::WriteTemplate(folders.ck + "/Wedding/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+    const FSSpec card = filetest::ItemSpec(folders.ck + "/Wedding", "Card");
+    FInfo info {};
+    ASSERT_EQ(FSpGetFInfo(&card, &info), noErr);
+    info.fdType = MakeOSType("tmp2"); // a template, as the layout editor saves it
+    ASSERT_EQ(FSpSetFInfo(&card, &info), noErr);
     struct Case {
         long width, height;
         short level;
-        short lastMode;
+        bool colourOptions;
     };
-    for (const Case c : { Case { 1024, 768, 3, 5 }, Case { 1280, 1024, 3, 6 }, Case { 1440, 900, 3, 6 },
-                          Case { 1440, 900, 1, 6 }, Case { 1024, 768, 4, 5 }, Case { 1920, 1080, 4, 6 } }) {
+    for (const Case c : { Case { 1024, 768, 3, false }, Case { 1024, 768, 3, true }, Case { 1280, 1024, 3, true },
+                          Case { 1440, 900, 3, false }, Case { 1440, 900, 1, true }, Case { 1024, 768, 4, false },
+                          Case { 1024, 768, 1, true }, Case { 1920, 1080, 4, true } }) {
         const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) + ", toolbar level "
-            + std::to_string(c.level);
+            + std::to_string(c.level) + (c.colourOptions ? ", colour options" : "");
         SCOPED_TRACE(where);
         SetDisplayProvider([c] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, c.width, c.height) }; });
+        const QRect screen(0, 0, int(c.width), int(c.height));
         getMyPreviewPrefs()->level = c.level;
+        getMyPreviewPrefs()->promptForColorOptions = c.colourOptions;
+        getMyNewOneUpPrefs()->defaultFolder = TemplatePascalStr<64>("Wedding"); // the main window reads it again
         TPreviewImageWindow* window = OpenPreview();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(Toolbar(), nullptr);
@@ -630,13 +720,28 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
         auto* modes = dynamic_cast<TPopup*>(window->FindSubView(kModePopupID));
         ASSERT_NE(modes, nullptr);
         std::string why;
-        for (short mode = 1; mode <= c.lastMode; ++mode) {
+        for (short mode = 1; mode <= 6; ++mode) {
             EXPECT_TRUE(vorltest::ChoosePopupItem(modes, mode, &why)) << "mode " << mode << ": " << why;
             if (window->GetMode() != mode)
                 window->DoModeChange(mode, false); // the mode the popup could not reach, to go on
             ASSERT_EQ(window->GetMode(), mode);
+            if (mode == 6) {
+                // Clicked, the Templates window is in front: the preview
+                // window's commands stay within reach.
+                SCOPED_TRACE("the Templates window");
+                ExpectTemplatesWindowInReach();
+            }
+            EXPECT_TRUE(vorltest::ChooseCommand(kRGBValuesCommand, &why)) << "mode " << mode << ": " << why;
+            TWindow* values = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
+            ASSERT_NE(values, nullptr);
+            EXPECT_TRUE(values->IsShown());
+            window->Select();
             std::vector<TView*> controls;
             CollectShownControls(window, controls);
+            {
+                SCOPED_TRACE("mode " + std::to_string(mode));
+                ExpectControlsClear(window, Toolbar(), controls, screen);
+            }
             for (TView* control : controls) {
                 const std::string id = OSTypeToText(OSType(control->GetIdentifier()));
                 if (!control->IsEnabledInWindow() || control->GetIdentifier() == kReturnID)
@@ -664,6 +769,33 @@ TEST_F(OperatorReachPreview, EveryPreviewControlTakesItsClickBesideThePrintToolb
         }
         EXPECT_TRUE(fApp->fMainWindow->IsShown());
     }
+}
+
+// The preview window serves the menus as soon as it opens on the chosen
+// images: the progress window that read the folder hands the target back as
+// it goes, so Window > RGB Values is the operator's first choice, without a
+// click on the window first.
+TEST_F(OperatorReachPreview, TheFirstMenuChoiceAfterOpeningImagesReachesThePreviewWindow)
+{
+    const std::string folder = filetest::Scratch("reach-chosen");
+    for (const char* name : { "A.JPG", "B.JPG" })
+        imagefixtures::WriteFile(folder + "/" + name, SolidJPEG(300, 200, { 0, 0, 200 }));
+    getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0; // no choice of unprocessed images first
+    getMyAdvanced2Prefs()->enableTimerMode = 0;
+    getMyAdvanced2Prefs()->doNewStuff = 0;
+    std::string why;
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerPath(folder);
+        ASSERT_TRUE(vorltest::ChooseCommand(1200, &why)) << "Preview Images…: " << why;
+        gApplication->RunPostedCommands();
+    }
+    ASSERT_NE(fApp->fPreviewWindow, nullptr);
+    ASSERT_TRUE(fApp->fPreviewWindow->IsShown());
+    EXPECT_TRUE(vorltest::ChooseCommand(1165, &why)) << "RGB Values: " << why;
+    TWindow* values = FindWindowWithIdentifier(kRGBValuesWindowIdentifier);
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(values->IsShown());
 }
 
 // Without packages, each of the toolbar's package prints tells the operator

@@ -22,6 +22,7 @@
 #include "prefs/ColorSyncPrefs.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreviewPrefs.h"
+#include "preview/TPreviewImageWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"
@@ -486,25 +487,46 @@ TEST_F(ColorAdjust, AClosedWindowIsMadeAgainAndACloneLeavesItOpen)
 
 // ---- The RGB values window and the colour picker --------------------------------------------------
 
-TEST_F(CameraPreview, TheRGBWindowOpensBelowTheThumbnailStripOfTheSizeWhenMade)
+// The RGB values window opens in the bottom left corner of the part of the
+// preview window that the screen shows (3 in from its left, 5 up from its
+// bottom), clear of the controls along the window's top; without a preview
+// window in the screen's corner. An open one stays where it is when the
+// preview window changes its frame.
+TEST_F(CameraPreview, TheRGBWindowOpensInTheBottomLeftCornerOfThePreviewWindowOnTheScreen)
 {
+    std::unique_ptr<TWindow> preview(NewTemplateWindow(9760, nullptr));
+    ASSERT_NE(preview, nullptr);
+    preview->SetIdentifier(kPreviewWindowIdentifier);
+    const CLongRect_AC screen = preview->GetScreenRect();
     const struct {
-        short thumbnailSize;
-        long down;
-    } cases[] = { { 1, 147 }, { 2, 203 }, { 3, 261 } };
+        const char* what;
+        bool shown;
+        CLongRect_AC frame; // of the preview window
+        long left, bottom;  // where the RGB window opens
+    } cases[] = {
+        { "no preview window shown", false, CLongRect_AC(1, 195, 1001, 700), 3, screen.bottom - 5 },
+        { "running below the screen", true, CLongRect_AC(1, 195, 1001, screen.bottom + 18), 4, screen.bottom - 5 },
+        { "narrowed on the left (mode 6)", true, CLongRect_AC(247, 195, screen.right + 1, screen.bottom + 21), 250,
+          screen.bottom - 5 },
+        { "ending above the screen's bottom", true, CLongRect_AC(1, 195, 801, screen.bottom - 100), 4,
+          screen.bottom - 105 },
+    };
     for (const auto& c : cases) {
-        getMyPreviewPrefs()->thumbnailSize = c.thumbnailSize;
+        SCOPED_TRACE(c.what);
+        preview->SetFrame(c.frame, false);
+        preview->Show(c.shown, false);
         TRGBValuesWindow* rgb = OpenRGBValuesWindow();
         ASSERT_NE(rgb, nullptr);
         EXPECT_TRUE(rgb->IsShown());
         EXPECT_EQ(FindOpenRGBValuesWindow(), rgb);
-        const CLongRect_AC screen = rgb->GetScreenRect();
-        EXPECT_EQ(rgb->GetFrame().left, 3) << c.thumbnailSize;
-        EXPECT_EQ(rgb->GetFrame().top, screen.top + 10 + c.down) << c.thumbnailSize;
+        const CLongRect_AC frame = rgb->GetFrame();
+        EXPECT_EQ(frame.left, c.left);
+        EXPECT_EQ(frame.bottom, c.bottom);
+        EXPECT_EQ(frame.GetSize(), CLongPoint_AC(150, 104));
         // An open window stays where it is.
-        getMyPreviewPrefs()->thumbnailSize = c.thumbnailSize == 3 ? 1 : 3;
+        preview->SetFrame(CLongRect_AC(400, 300, 900, 500), false);
         EXPECT_EQ(OpenRGBValuesWindow(), rgb);
-        EXPECT_EQ(rgb->GetFrame().top, screen.top + 10 + c.down);
+        EXPECT_EQ(rgb->GetFrame(), frame);
         rgb->Close();
     }
 }

@@ -9,6 +9,7 @@
 #include "support/FrameworkResponders.h"
 #include "support/TestEnvironment.h"
 
+#include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 
@@ -160,6 +161,49 @@ TEST(WindowBarItems, CentringAndMissingViews)
     bar->AlignItems();
     EXPECT_EQ(Text(bar->GetFrame()), Text(Rect(0, 0, 800, 20)));
     EXPECT_EQ(Text(reset->GetFrame()), Text(Rect(1, 2, 30, 20)));
+}
+
+// The window's own controls stand in the strip beside the bar's: the folder
+// text starts 5 after the last one reaching into its place, narrowed to the
+// room left, is hidden when too little is left for a name, and comes back at
+// its full width once the controls make room again.
+TEST_F(WindowBar, FolderTextGivesWayToTheWindowsControls)
+{
+    window->Resize(800, 400, false);
+    bar->SetMasterWindow(window.get());
+    bar->SetDoShowRSET(false);
+    const long folderWidth = Frame("fold").GetSize().h;
+    const long folderHeight = Frame("fold").GetSize().v;
+    const long right = 800 - 5 - 5; // 'rset' out of sight at the strip's width less 5
+    auto* button = new TButton;
+    button->SetIdentifier(MakeOSType("quic"));
+    window->AddSubView(button);
+    auto* below = new TButton; // below the strip: not in the row
+    below->SetIdentifier(MakeOSType("2upb"));
+    below->SetFrame(Rect(700, 300, 80, 20), false);
+    window->AddSubView(below);
+    const struct {
+        const char* what;
+        long buttonRight;
+        bool buttonShown;
+        bool folderShown;
+        long folderLeft;
+    } cases[] = {
+        { "clear of the text", right - folderWidth - 5, true, true, right - folderWidth },
+        { "reaching into its place", 650, true, true, 655 },
+        { "leaving 60", right - 65, true, true, right - 60 },
+        { "leaving 59", right - 64, true, false, 0 },
+        { "hidden", 780, false, true, right - folderWidth },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->SetFrame(Rect(c.buttonRight - 44, 4, 44, 20), false);
+        button->Show(c.buttonShown, false);
+        bar->AlignItems();
+        EXPECT_EQ(Sub("fold")->IsShown(), c.folderShown);
+        if (c.folderShown)
+            EXPECT_EQ(Text(Frame("fold")), Text(Rect(c.folderLeft, 4, right - c.folderLeft, folderHeight)));
+    }
 }
 
 } // namespace

@@ -154,6 +154,33 @@ void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers m
     }
 }
 
+bool ClickView(TView* view, CLongPoint_AC where, std::string* why, int clicks)
+{
+    TWindow* window = view ? view->GetWindow() : nullptr;
+    QWidget* surface = window ? window->GetSurface() : nullptr;
+    if (!surface || !window->IsShown() || !surface->isVisible())
+        return Fail(why, "the view's window is not shown");
+    if (!view->IsShownInWindow())
+        return Fail(why, "the view is hidden");
+    const CLongRect_AC frame = view->GetFrameInWindow();
+    const CLongPoint_AC point(frame.left + where.h, frame.top + where.v);
+    if (where.h < 0 || where.v < 0 || point.h >= frame.right || point.v >= frame.bottom)
+        return Fail(why, "the point lies outside the view");
+    TView* hit = window->ViewAt(point);
+    while (hit && hit != view)
+        hit = hit->GetSuperView();
+    if (!hit)
+        return Fail(why, "another view lies over the point");
+    const QPoint local(int(point.h), int(point.v) + SurfaceContentTop(window));
+    if (surface->childAt(local))
+        return Fail(why, "a control's widget lies over the point");
+    TWindow* front = FrontWindowAt(surface->mapToGlobal(local));
+    if (front && front != window)
+        return Fail(why, "the window '" + OSTypeToText(OSType(front->GetIdentifier())) + "' lies over the view");
+    ClickInWindow(window, point, Qt::NoModifier, clicks);
+    return true;
+}
+
 namespace {
 
 bool FindCommand(CommandNumber command, short& menuID, short& item)

@@ -41,6 +41,12 @@ short ChooseTrackedItemWith(short item, void (*click)(void*), void* context);
 void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                    int clicks = 1);
 
+// A click at `where` (the view's own coordinates) on a drawn view, through
+// the window's surface, checked as the operator sees it: the view shown, the
+// point inside it, no other view or widget over it there, and its window the
+// one in front at that point of the screen.
+bool ClickView(TView* view, CLongPoint_AC where, std::string* why = nullptr, int clicks = 1);
+
 // The menu item that carries `command` (the menu bar's menus first, then the
 // others): set up as before the menu opens, and chosen when enabled. False
 // when no item carries it or it is not enabled.
