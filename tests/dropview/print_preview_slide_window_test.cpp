@@ -30,6 +30,25 @@ const CRGBColor_AC kBlueColour(0, 0, 65535);
 bool Reddish(QRgb p) { return qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80; }
 bool Bluish(QRgb p) { return qBlue(p) > 180 && qRed(p) < 80 && qGreen(p) < 80; }
 
+// Every window posed, by identifier (the windows are freed when the preview
+// returns), each closed with its button 'ok  ' clicked.
+class PosedWindows {
+public:
+    PosedWindows()
+    {
+        SetModalResponder([this](TWindow* window) -> IDType {
+            ids.push_back(window->GetIdentifier());
+            clicked = clicked && vorltest::ClickControl(window->FindSubView(MakeOSType("ok  ")));
+            return MakeOSType("ok  ");
+        });
+    }
+    ~PosedWindows() { SetModalResponder(nullptr); }
+    PosedWindows(const PosedWindows&) = delete;
+    PosedWindows& operator=(const PosedWindows&) = delete;
+    std::vector<IDType> ids;
+    bool clicked { true };
+};
+
 using PrintPreviewBesideTheShow = SlideShowTest;
 
 TEST_F(PrintPreviewBesideTheShow, WhileTheShowRunsNoPreviewForOneOrTwoPictures)
@@ -59,10 +78,10 @@ TEST_F(PrintPreviewBesideTheShow, WithoutASecondScreenTheWindowAlone)
     TExternalVideoWindowServer server;
     server.DoInit();
     ASSERT_EQ(server.GetNumberOfExternalDevices(), 0);
-    vorltest::ModalResponderScope responder(MakeOSType("ok  "));
+    PosedWindows posed;
     EXPECT_EQ(DoPrintPreviewWithSlideWindow(Solid(40, 30, kRedColour), nullptr, 1, 1, nullptr, nullptr), 0);
-    ASSERT_EQ(responder.Posed().size(), 1u);
-    EXPECT_EQ(responder.Posed()[0]->GetIdentifier(), MakeOSType("prvw"));
+    EXPECT_EQ(posed.ids, std::vector<IDType> { MakeOSType("prvw") });
+    EXPECT_TRUE(posed.clicked);
 }
 
 class PreviewMonitorScreens : public SlideShowTest {
@@ -106,14 +125,13 @@ TEST_F(PreviewMonitorScreens, OnePictureOnTheMonitorAndInTheWindowOrOnlyOnTheMon
         SCOPED_TRACE(only);
         getMyExternalVideoPref()->previewOnExternalMonitorsOnly = only ? 1 : 0;
         const CRGBColor_AC colour = only ? kBlueColour : kRedColour;
-        vorltest::ModalResponderScope responder(MakeOSType("ok  "));
+        PosedWindows posed;
         EXPECT_EQ(DoPrintPreviewWithSlideWindow(Solid(400, 300, colour), nullptr, 1, 1, nullptr, nullptr), 0);
         if (only) {
-            EXPECT_TRUE(responder.Posed().empty());
+            EXPECT_TRUE(posed.ids.empty());
             EXPECT_TRUE(Bluish(Shown(0.5, 0.5))) << std::hex << Shown(0.5, 0.5);
         } else {
-            ASSERT_EQ(responder.Posed().size(), 1u);
-            EXPECT_EQ(responder.Posed()[0]->GetIdentifier(), MakeOSType("prvw"));
+            EXPECT_EQ(posed.ids, std::vector<IDType> { MakeOSType("prvw") });
             EXPECT_TRUE(Reddish(Shown(0.5, 0.5))) << std::hex << Shown(0.5, 0.5);
         }
     }
@@ -123,11 +141,11 @@ TEST_F(PreviewMonitorScreens, TwoPicturesOnlyOnTheMonitorShowThePage)
 {
     NEEDS_TWO_SCREENS();
     getMyExternalVideoPref()->previewOnExternalMonitorsOnly = 1;
-    vorltest::ModalResponderScope responder(MakeOSType("ok  "));
+    PosedWindows posed;
     EXPECT_EQ(DoPrintPreviewWithSlideWindow(Solid(400, 300, kRedColour), Solid(400, 300, kBlueColour), 1, 2, nullptr,
                                             nullptr),
               0);
-    EXPECT_TRUE(responder.Posed().empty());
+    EXPECT_TRUE(posed.ids.empty());
     EXPECT_TRUE(Reddish(Shown(0.25, 0.5))) << std::hex << Shown(0.25, 0.5);
     EXPECT_TRUE(Bluish(Shown(0.75, 0.5))) << std::hex << Shown(0.75, 0.5);
     EXPECT_TRUE(IsMenuBarVisible());
