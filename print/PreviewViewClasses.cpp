@@ -37,9 +37,15 @@ void TBlackButton::Draw(const CLongRect_AC& area)
 {
     Rect band = GetExtent().ToRect();
     InsetRect(&band, -kButtonBand, -kButtonBand);
+    // The band lies round the button, outside the clip of its own extent.
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    ClipRect(&band);
     PaintRect(&band);
     TButton::Draw(area);
     PaintRect(&band);
+    SetClip(clip);
+    DisposeRgn(clip);
     // The native button draws itself over the band.
     PlaceWidget();
 }

@@ -7,6 +7,7 @@
 
 #include "app/LayerConnections.h"
 #include "app/ViewClassRegistration.h"
+#include "dropview/SlideShowPrefs.h"
 #include "imaging/OffscreenPicture.h"
 #include "imaging/Offscreen.h"
 #include "print/PrintPreviewWindows.h"
@@ -219,6 +220,8 @@ TEST_F(PrintPreviewWindowsTest, WithoutView1032TwoPicturesShowAMessageAndAreFree
 // comes back.
 TEST_F(PrintPreviewWindowsTest, TwoPicturesSideBySideUntilClosed)
 {
+    const tSlideShowPrefStruct saved = *getMySlideShowPrefs();
+    setMySlideShowPrefToFactoryDefaults(getMySlideShowPrefs()); // pictures fitted into the cells
     ShowMenuBar();
     TWindow* posed = nullptr;
     bool menuBarDuring = true;
@@ -231,11 +234,9 @@ TEST_F(PrintPreviewWindowsTest, TwoPicturesSideBySideUntilClosed)
         menuBarDuring = IsMenuBarVisible();
         frame = window->GetFrame();
         window->UpdateWindow();
-        window->Flush();
-        const QImage shown = window->GetSurfaceImage();
-        const int top = shown.height() - int(window->GetExtent().Height());
-        left = shown.pixel(shown.width() / 4, top + shown.height() / 2);
-        right = shown.pixel(shown.width() * 3 / 4, top + shown.height() / 2);
+        const QImage shown = QDPortToQImage(window->GetMacWindow());
+        left = shown.pixel(shown.width() / 4, shown.height() / 2);
+        right = shown.pixel(shown.width() * 3 / 4, shown.height() / 2);
         clicked = vorltest::ClickControl(window->FindSubView(MakeOSType("ok  ")), &why);
         return clicked ? MakeOSType("ok  ") : kNoIdentifier;
     });
@@ -251,6 +252,7 @@ TEST_F(PrintPreviewWindowsTest, TwoPicturesSideBySideUntilClosed)
     EXPECT_TRUE(Bluish(right)) << std::hex << right;
     EXPECT_FALSE(IsListed(posed));
     EXPECT_TRUE(IsMenuBarVisible());
+    *getMySlideShowPrefs() = saved;
 }
 
 // ---- The view classes of the preview windows ----------------------------------------------
@@ -274,9 +276,8 @@ TEST_F(PrintPreviewWindowsTest, BlackViewsPaintTheirBackgroundsAndBand)
     setExternalMonitorServices(services);
     window->Open();
     window->UpdateWindow();
-    const auto pixel = [&](short h, short v) {
-        return QDPortToQImage(window->GetMacWindow(), Rect { v, h, short(v + 1), short(h + 1) }).pixel(0, 0) & 0xFFFFFF;
-    };
+    const QImage port = QDPortToQImage(window->GetMacWindow());
+    const auto pixel = [&](int h, int v) { return port.pixel(h, v) & 0xFFFFFF; };
     EXPECT_EQ(pixel(30, 30), 0x000000u);
     EXPECT_EQ(pixel(80, 30), 0x3366CCu);
     EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
@@ -285,8 +286,13 @@ TEST_F(PrintPreviewWindowsTest, BlackViewsPaintTheirBackgroundsAndBand)
     EXPECT_EQ(pixel(183, 132), 0x000000u);
     EXPECT_EQ(pixel(94, 94), 0xFFFFFFu);
     // The foreground is black again after the coloured background.
+    TView* anyView = window->FindSubView(MakeOSType("any "));
+    anyView->Focus();
+    const RGBColor red { 0xFFFF, 0, 0 };
+    RGBForeColor(&red);
+    TAnyBackgroundAdorner().Draw(anyView, anyView->GetExtent());
     RGBColor fore { 1, 1, 1 };
-    GetPortForeColor(window->GetMacWindow(), &fore);
+    GetForeColor(&fore);
     EXPECT_EQ(fore.red, 0);
     EXPECT_EQ(fore.green, 0);
     EXPECT_EQ(fore.blue, 0);
