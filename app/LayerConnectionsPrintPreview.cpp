@@ -3,6 +3,7 @@
 #include "app/Vorl2000Application.h"
 #include "dropview/ExternalVideoMonitors.h"
 #include "dropview/SlideShow.h"
+#include "dropview/SlideShowPage.h"
 #include "dropview/SlideShowPrefs.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -21,6 +22,7 @@
 #include "print/EmailHandOff.h"
 #include "print/OrderPrintRun.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "print/PrintPreviewWindows.h"
 #include "print/view/NodePages.h"
 #include "print/view/TemplatePageDrawing.h"
 #include "sittings/CKImagePropertySources.h"
@@ -210,6 +212,8 @@ void ConnectPrintPreview()
     // The preview window starts and stops the slide show and steps through
     // its images for it.
     setSlideShowSwitch({ startSlideShow, isSlideShowActive, slideShowOfMarkedImages, showSlideControlWindow });
+    // The print previews wait for the show and show two pictures on its page.
+    setSlideShowPreviewPage({ isSlideShowActive, MakePrintPreviewPage, PrintPreviewPageOffscreen });
     setKeyModePageSource({ renderKeyModePage, keyModePageAttribute });
     // ... and, while the n-up order window is open, each image in its own template.
     ConnectNUpCKOrder();

@@ -825,9 +825,20 @@ short ShowImage(GWorldPtr picture, TImageFileObject* image, const unsigned char*
     return server->DisplayImage(info);
 }
 
+bool PreviewOnMonitorsOnly()
+{
+    return getMyExternalVideoPref()->previewOnExternalMonitorsOnly != 0;
+}
+
+RGBColor BackColor()
+{
+    return getMyExternalVideoPref()->backColor;
+}
+
 } // namespace
 
 void ConnectExternalVideoMonitors()
 {
-    setExternalMonitorServices({ ServerExists, UseSwitchOn, ShowImage, doPreviewWithExternalVideoGraphic });
+    setExternalMonitorServices({ ServerExists, UseSwitchOn, ShowImage, doPreviewWithExternalVideoGraphic,
+                                 useExternalVideoMonitors, PreviewOnMonitorsOnly, BackColor });
 }

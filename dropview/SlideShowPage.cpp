@@ -22,6 +22,7 @@
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
 
+#include "base/MacException_AC.h"
 #include "base/Ticks.h"
 #include "framework/Application.h"
 #include "framework/ViewResources.h"
@@ -273,6 +274,39 @@ void TSlideShowMainView::Draw(const CLongRect_AC& area)
     const CLongRect_AC extent = GetExtent();
     Rect place { 0, 0, short(extent.Height()), short(extent.Width()) };
     CopyWorldBits(fOffscreen, window->GetMacWindow(), &place);
+}
+
+TView* MakePrintPreviewPage(TWindow* window, short rows, short cols, GWorldPtr first, GWorldPtr second,
+                            TImageFileObject* firstImage, TImageFileObject* secondImage)
+{
+    TView* made = nullptr;
+    if (window) {
+        try {
+            made = DoCreateViews(nullptr, window, kSlideShowMainViewResource);
+        } catch (const CMacException_AC& error) {
+            NSLog("print preview page: %s", error.what());
+        }
+    }
+    auto* page = dynamic_cast<TSlideShowMainView*>(made);
+    if (!page) {
+        if (made) {
+            window->RemoveSubView(made);
+            delete made;
+        }
+        myDisposeGWorld(first, false);
+        myDisposeGWorld(second, false);
+        return nullptr;
+    }
+    page->SetPreview(true);
+    page->Setup(rows, cols);
+    page->SetCurrentOffscreen(first, second, firstImage, secondImage);
+    return page;
+}
+
+GWorldPtr PrintPreviewPageOffscreen(TView* page)
+{
+    auto* main = dynamic_cast<TSlideShowMainView*>(page);
+    return main ? main->GetOffscreen() : nullptr;
 }
 
 // ---- A cell ----------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "graphics/QDTypes.h"
 
 class TImageFileObject;
+class TWindow;
 struct tMonitorStamp;
 
 inline constexpr IDType kSlideShowMainViewID = MakeOSType("ssvw");
@@ -125,5 +126,13 @@ private:
     TSlideShowViewInfo fDrawInfo;
     TView* fCKPreviewHolder { nullptr }; // a subview: freed with the cell
 };
+
+// The print preview's page: made from view 1030 inside `window` at (0,0),
+// laid out as rows x cols cells for a preview, with both pictures (taken);
+// null when it cannot be made (the pictures are then freed).
+TView* MakePrintPreviewPage(TWindow* window, short rows, short cols, GWorldPtr first, GWorldPtr second,
+                            TImageFileObject* firstImage, TImageFileObject* secondImage);
+// The page's picture, null for another view.
+GWorldPtr PrintPreviewPageOffscreen(TView* page);
 
 void RegisterSlideShowPageClasses();

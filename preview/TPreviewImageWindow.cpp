@@ -24,6 +24,7 @@
 #include "foundation/FileIdentity.h"
 #include "layout/DropViewPlacing.h"
 #include "layout/TLayoutObject.h"
+#include "print/PrintPreviewWindows.h"
 #include "print/TOldLayoutView.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "foundation/MenuHelpers.h"
@@ -1551,7 +1552,7 @@ void ShowCKTemplateOfCategory(const FSSpec& templateFile, const CStr255_AC& cate
 
 // ---- Side by side and the button bar --------------------------------------------------------------------------
 
-void TPreviewImageWindow::ShowTwoSideBySide(bool)
+void TPreviewImageWindow::ShowTwoSideBySide(bool highResolution)
 {
     TPreviewImage* left = SidePreview(kLeftContainerID);
     TPreviewImage* right = SidePreview(kRightContainerID);
@@ -1565,7 +1566,20 @@ void TPreviewImageWindow::ShowTwoSideBySide(bool)
         (leftShows ? left : right)->DoZoomImage(getMyPreviewPrefs()->higResolutionZoom != 0);
         return;
     }
-    // Both images on the full-screen slide window comes with the slide show.
+    // Both full screen side by side: the full-size pictures, or protected
+    // copies of what the views show. The preview takes them.
+    GWorldPtr pictures[2] {};
+    TPreviewImage* views[2] = { left, right };
+    for (int i = 0; i < 2; ++i) {
+        if (highResolution) {
+            pictures[i] = views[i]->GetHighResImage();
+        } else {
+            pictures[i] = myDuplicateGWorld(views[i]->GetPreviewOffscreen());
+            if (pictures[i])
+                protectTheGworld(pictures[i]);
+        }
+    }
+    DoPrintPreviewWithSlideWindow(pictures[0], pictures[1], 1, 2, left->GetImage(), right->GetImage());
 }
 
 TView* TPreviewImageWindow::GetTestWindowBar() const

@@ -1,15 +1,17 @@
 // Full-screen previews of a rendered page or an image in the modal preview
-// window. External customer monitors and the slide show's side-by-side
-// window are not part of this system yet: every preview takes the path
-// without them.
+// window, of two pictures side by side on a slide-show page, and on the
+// customers' external monitors.
 
 #include "print/PrintPreviewWindows.h"
+
+#include "print/PreviewViewClasses.h"
 
 #include "foundation/Messages.h"
 #include "imaging/OffscreenPicture.h"
 #include "imaging/ColorSyncMatching.h"
 #include "imaging/Offscreen.h"
 #include "foundation/HiddenFloatingWindows.h"
+#include "sittings/ExternalMonitors.h"
 #include "sittings/TImageFileObject.h"
 
 #include "base/MacException_AC.h"
@@ -26,6 +28,29 @@
 namespace {
 
 constexpr short kSinglePictureWindow = 1027;
+constexpr short kSideBySideWindow = 1032;
+
+SlideShowPreviewPage& SlideShowPage()
+{
+    static SlideShowPreviewPage page;
+    return page;
+}
+
+bool SlideShowRunning()
+{
+    return SlideShowPage().showRunning && SlideShowPage().showRunning();
+}
+
+// A window from a view resource, or null (logged) when there is none.
+TWindow* MakePreviewWindow(short windowId)
+{
+    try {
+        return NewTemplateWindow(windowId, nullptr);
+    } catch (const CMacException_AC& error) {
+        NSLog("preview window %d: %s", windowId, error.what());
+    }
+    return nullptr;
+}
 
 // Floating windows that stay on the screen during a preview: the video
 // window, the slide-show window and its controls.
@@ -75,12 +100,7 @@ void LayOutPreviewWindow(TWindow* window, GWorldPtr picture, bool keepSmallSize)
 
 short DoPrintPreview2(GWorldPtr picture, short windowId, bool keepSmallSize, const CStr255_AC& name)
 {
-    TWindow* window = nullptr;
-    try {
-        window = NewTemplateWindow(windowId, nullptr);
-    } catch (const CMacException_AC& error) {
-        NSLog("DoPrintPreview2: window %d: %s", windowId, error.what());
-    }
+    TWindow* window = MakePreviewWindow(windowId);
     if (!window) {
         DisplayNormalMessage("Missing resource inside DoPrintPreviewNew");
         myDisposeGWorld(picture, true);
@@ -117,25 +137,90 @@ short DoPrintPreview2(GWorldPtr picture, short windowId, bool keepSmallSize, con
     return dismissedBy == MakeOSType("kill") ? kPreviewKilled : 0;
 }
 
-short DoPrintPreviewWithSlideWindow(GWorldPtr picture1, GWorldPtr picture2, short, short, TImageFileObject* image1,
-                                    TImageFileObject*)
+namespace {
+
+// Two pictures on a slide-show page in window 1032, and the page on the
+// monitors; 0.
+short ShowSideBySide(GWorldPtr picture1, GWorldPtr picture2, short setup1, short setup2, TImageFileObject* image1,
+                     TImageFileObject* image2, bool external, bool externalOnly)
 {
+    const bool windowShown = !(external && externalOnly);
+    if (windowShown)
+        HideMenuBar();
+    TWindow* window = MakePreviewWindow(kSideBySideWindow);
+    if (!window) {
+        DisplayNormalMessage("Missing resource inside DoPrintPreviewNew");
+        myDisposeGWorld(picture1, true);
+        myDisposeGWorld(picture2, true);
+        if (windowShown)
+            ShowMenuBar();
+        return 0;
+    }
+    window->SetFrame(window->GetScreenRect(), false);
+    LayOutPreviewWindow(window, nullptr, false);
+
+    TView* page = nullptr;
+    if (SlideShowPage().makePage)
+        page = SlideShowPage().makePage(window, setup1, setup2, picture1, picture2, image1, image2);
+    else {
+        NSLog("DoPrintPreviewWithSlideWindow: no slide-show page; the pictures are freed");
+        myDisposeGWorld(picture1, true);
+        myDisposeGWorld(picture2, true);
+    }
+    if (page) {
+        page->Locate(0, 0, true);
+        // The button strip stays in front of the page, below it.
+        if (TView* buttons = window->FindSubView(MakeOSType("buts"))) {
+            window->RemoveSubView(buttons);
+            window->AddSubView(buttons);
+        }
+        if (external && SlideShowPage().pageOffscreen)
+            ShowOnExternalMonitors(SlideShowPage().pageOffscreen(page), nullptr);
+    }
+    if (windowShown) {
+        window->Select();
+        window->Open();
+        window->UpdateWindow();
+        window->Focus();
+        window->PoseModally();
+    }
+    window->Close();
+    ShowMenuBar();
+    BringToFront("pabu");
+    return 0;
+}
+
+} // namespace
+
+short DoPrintPreviewWithSlideWindow(GWorldPtr picture1, GWorldPtr picture2, short setup1, short setup2,
+                                    TImageFileObject* image1, TImageFileObject* image2)
+{
+    const bool external = ExternalMonitorsInUse();
+    const bool externalOnly = PreviewOnExternalMonitorsOnly();
     if (picture1)
         matchImageToMonitorProof(picture1);
     if (picture2)
         matchImageToMonitorProof(picture2);
 
-    if (picture1 && !picture2) {
-        const CStr255_AC name = image1 ? image1->GetFileName() : CStr255_AC();
-        const short result = DoPrintPreview2(picture1, kSinglePictureWindow, false, name);
-        BringToFront("pabu");
-        return result;
+    if (SlideShowRunning()) {
+        DisplayNormalMessage("Please stop the slide show by clicking the stop-button on the slide show control window!");
+        myDisposeGWorld(picture1, true);
+        myDisposeGWorld(picture2, true);
+        return 0;
     }
-    // Two pictures side by side need the slide show's window.
-    NSLog("DoPrintPreviewWithSlideWindow: no side-by-side preview; the pictures are freed");
-    myDisposeGWorld(picture1, true);
-    myDisposeGWorld(picture2, true);
-    return 0;
+    if (!picture1 || picture2)
+        return ShowSideBySide(picture1, picture2, setup1, setup2, image1, image2, external, externalOnly);
+
+    const CStr255_AC name = image1 ? image1->GetFileName() : CStr255_AC();
+    if (external)
+        ShowOnExternalMonitors(picture1, image1);
+    short result = 0;
+    if (external && externalOnly)
+        myDisposeGWorld(picture1, true);
+    else
+        result = DoPrintPreview2(picture1, kSinglePictureWindow, false, name);
+    BringToFront("pabu");
+    return result;
 }
 
 short DoPrintPreviewNew(GWorldPtr picture, short, bool, const CStr255_AC&)
@@ -161,7 +246,13 @@ void TPreviewModalWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
     TWindow::DoEvent(eventNumber, source, event);
 }
 
+void setSlideShowPreviewPage(const SlideShowPreviewPage& page)
+{
+    SlideShowPage() = page;
+}
+
 void RegisterPrintPreviewWindowClasses()
 {
     RegisterViewClass<TPreviewModalWindow>("TPreviewModalWindow");
+    RegisterPreviewViewClasses();
 }

@@ -34,3 +34,18 @@ GWorldPtr ExternalMonitorPreviewWithGraphic(short orientation)
 {
     return Services().previewWithGraphic ? Services().previewWithGraphic(orientation) : nullptr;
 }
+
+bool ExternalMonitorsInUse()
+{
+    return Services().inUse && Services().inUse();
+}
+
+bool PreviewOnExternalMonitorsOnly()
+{
+    return Services().previewOnMonitorsOnly && Services().previewOnMonitorsOnly();
+}
+
+RGBColor ExternalMonitorBackColor()
+{
+    return Services().backColor ? Services().backColor() : RGBColor { 0, 0, 0 };
+}

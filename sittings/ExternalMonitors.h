@@ -25,6 +25,13 @@ struct ExternalMonitorServices {
     // template for the orientation (1 landscape, else portrait); a new
     // offscreen the caller owns, or null.
     GWorldPtr (*previewWithGraphic)(short orientation) { nullptr };
+    // The monitors are in use: the server exists, its switch is on and it
+    // has a monitor.
+    bool (*inUse)() { nullptr };
+    // The preference "previewOnExternalMonitorsOnly" is on.
+    bool (*previewOnMonitorsOnly)() { nullptr };
+    // The preference "backColor" (black when not connected).
+    RGBColor (*backColor)() { nullptr };
 };
 
 void setExternalMonitorServices(const ExternalMonitorServices& services);
@@ -33,3 +40,6 @@ bool ExternalMonitorServerExists();
 bool ExternalMonitorUseSwitchOn();
 short ShowOnExternalMonitors(GWorldPtr picture, TImageFileObject* image, const unsigned char* fileName = nullptr);
 GWorldPtr ExternalMonitorPreviewWithGraphic(short orientation);
+bool ExternalMonitorsInUse();
+bool PreviewOnExternalMonitorsOnly();
+RGBColor ExternalMonitorBackColor();

@@ -22,9 +22,11 @@
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "graphics/QDOffscreen.h"
+#include "graphics/QDQtBridge.h"
 #include "system/Workspace.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -556,6 +558,46 @@ TEST_F(PreviewWindowTest, SideBySideNeedsTwoImagesAndZoomsASingleOne)
     window->DoEvent(mButtonHit, window->FindSubView(MakeOSType("2upb")), nullptr);
     EXPECT_EQ(close.Posed().size(), 1u) << "the one image is zoomed";
     EXPECT_EQ(filetest::Messages(alerts).size(), messages);
+}
+
+// Two marked images in mode 2: the side-by-side button, clicked, shows both
+// on the slide-show page of window 1032, the first on the left; also with
+// high-resolution zoom, which reads the full-size pictures.
+TEST_F(PreviewWindowTest, SideBySideButtonShowsBothImagesInWindow1032)
+{
+    const SInt16 savedZoom = getMyPreviewPrefs()->higResolutionZoom;
+    TImageFileObject* first = Add("A.JPG", SolidJPEG(300, 200, { 220, 0, 0 }));
+    TImageFileObject* second = Add("B.JPG", SolidJPEG(300, 200, { 0, 0, 220 }));
+    ASSERT_NE(Open(), nullptr);
+    first->MarkImage(true);
+    second->MarkImage(true);
+    window->DoModeChange(2, true);
+    for (const SInt16 zoom : { SInt16(0), SInt16(1) }) {
+        SCOPED_TRACE(zoom);
+        getMyPreviewPrefs()->higResolutionZoom = zoom;
+        IDType posed = 0;
+        QRgb left = 0, right = 0;
+        SetModalResponder([&](TWindow* shown) -> IDType {
+            posed = shown->GetIdentifier();
+            if (TView* page = shown->FindSubView(MakeOSType("ssvw"))) {
+                shown->UpdateWindow();
+                const QImage image = QDPortToQImage(shown->GetMacWindow());
+                const CLongRect_AC extent = page->GetExtent();
+                left = image.pixel(int(extent.Width() / 4), int(extent.Height() / 2));
+                right = image.pixel(int(extent.Width() * 3 / 4), int(extent.Height() / 2));
+            }
+            return MakeOSType("ok  ");
+        });
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("2upb")), &why)) << why;
+        SetModalResponder(nullptr);
+        EXPECT_EQ(posed, MakeOSType("prv2"));
+        EXPECT_GT(qRed(left), 170);
+        EXPECT_LT(qBlue(left), 80);
+        EXPECT_GT(qBlue(right), 170);
+        EXPECT_LT(qRed(right), 80);
+    }
+    getMyPreviewPrefs()->higResolutionZoom = savedZoom;
 }
 
 // ---- Teardown and opening ------------------------------------------------------------------------------------
