@@ -106,6 +106,16 @@ void stopVideoRecording(TVORLFileHandler* handler)
         mySendVideoAppNotificationStopRecording();
 }
 
+// The image "The current image" turns: the one the window shows, else the
+// input handler's current image (an index outside the list turns nothing).
+short CurrentImageIndex(const TPreviewImageWindow& window, TVORLFileHandler* handler, TImageFileList* list)
+{
+    if (TImageFileObject* shown = window.GetCurrentImageObject(); shown && list)
+        if (const long index = list->IndexOfImage(shown); index > 0)
+            return short(index);
+    return handler->GetCurrentFile();
+}
+
 } // namespace
 
 bool DoPreviewImageCommand(TPreviewImageWindow& window, long command)
@@ -115,7 +125,7 @@ bool DoPreviewImageCommand(TPreviewImageWindow& window, long command)
     switch (command) {
     case cCustomRotation:
         if (handler)
-            handler->CustomRotation(0);
+            handler->CustomRotation(CurrentImageIndex(window, handler, list));
         return true;
     case cMarkRange:
         if (handler)

@@ -774,6 +774,16 @@ void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, voi
         if (shown)
             ResetView();
         break;
+    case kImageRotated:
+        // Turned elsewhere (the rotate-images dialog): the shown image is read
+        // again at its new rotation. This view's own turn has already done so.
+        if (shown && fImage->GetRotation() != fRotation) {
+            SetRotation(fImage->GetRotation());
+            ReloadImage();
+            SetFileSpecs();
+            ForceRedraw();
+        }
+        break;
     case kImageMarkOrTagChanged:
         if (shown)
             if (TCheckBox* mark = MarkCheckBox())

@@ -4,6 +4,10 @@
 
 #include "preview/PreviewImageCommands.h"
 #include "prefs/PanelControls.h"
+#include "app/Vorl2000Application.h"
+#include "support/OperatorClicks.h"
+#include "graphics/QDOffscreen.h"
+#include "graphics/QuickDraw.h"
 
 #include "framework/Controls.h"
 #include "files/Trash.h"
@@ -117,6 +121,120 @@ TEST_F(PreviewImageCommands, CommandDeleteTrashesTheShownImageWithoutAsking)
     EXPECT_EQ(Names(), std::vector<std::string> { "keep.jpg" });
     EXPECT_FALSE(filetest::Exists(sitting + "/gone.jpg"));
     EXPECT_TRUE(filetest::Exists(HomeTrashPath() + "/files/gone.jpg"));
+}
+
+// Edit > Rotate Images… with the preview window in front, chosen from the menu
+// and answered by clicks: the shown image is drawn turned at once and its
+// thumbnail follows. The picture is 60 x 40, red on the left, blue on the
+// right, so its size shows a quarter turn and its top-left corner the side.
+class RotateImagesFromTheMenu : public PreviewImageCommands {
+protected:
+    void TearDown() override
+    {
+        if (window && IsOpen(window))
+            window->Close(); // before the application goes
+        window = nullptr;
+        PreviewImageCommands::TearDown();
+    }
+    static imagefixtures::Bytes RedLeftBlueRight()
+    {
+        imagefixtures::JPEGOptions options;
+        options.pixel = [](int x, int, unsigned char rgb[3]) {
+            rgb[0] = x < 30 ? 230 : 0;
+            rgb[1] = 0;
+            rgb[2] = x < 30 ? 0 : 230;
+        };
+        return imagefixtures::MakeJPEG(60, 40, options);
+    }
+    TPreviewImage* ShownView() const
+    {
+        return dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
+    }
+    // The operator answers the dialog: a click on each choice, then on Rotate.
+    void Rotate(const char (&selection)[5], const char (&turn)[5])
+    {
+        bool posed = false;
+        SetModalResponder([&](TWindow* dialog) -> IDType {
+            posed = dialog->FindSubView(MakeOSType("curi")) != nullptr;
+            for (IDType id : { MakeOSType(selection), MakeOSType(turn), MakeOSType("ok  ") }) {
+                std::string why;
+                EXPECT_TRUE(vorltest::ClickControl(dialog->FindSubView(id), &why)) << why;
+            }
+            return MakeOSType("canc"); // unless the click on Rotate ended the dialog
+        });
+        window->Select();
+        std::string why;
+        EXPECT_TRUE(vorltest::ChooseCommand(cCustomRotation, &why)) << why;
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        EXPECT_TRUE(posed);
+    }
+    struct Shown {
+        int width { 0 }, height { 0 };
+        bool redTopLeft { false };
+    };
+    Shown ShownPicture() const
+    {
+        Shown shown;
+        GWorldPtr world = ShownView()->GetPreviewOffscreen();
+        if (!world)
+            return shown;
+        Rect bounds {};
+        GetPortBounds(world, &bounds);
+        shown.width = bounds.right - bounds.left;
+        shown.height = bounds.bottom - bounds.top;
+        PixMapHandle pixels = GetGWorldPixMap(world);
+        const auto* corner = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pixels)) + 4 * 2
+            + 2 * GetPixRowBytes(pixels);
+        shown.redTopLeft = corner[1] > 128 && corner[3] < 128; // A R G B
+        return shown;
+    }
+
+    TVorl2000Application application; // the menu bar, serving the window in front
+};
+
+TEST_F(RotateImagesFromTheMenu, TheShownImageAndItsThumbnailTurn)
+{
+    TImageFileObject* first = Add("first.jpg", RedLeftBlueRight());
+    TImageFileObject* other = Add("other.jpg", RedLeftBlueRight());
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(1, true);
+    ShownView()->PreviewImage(first, false);
+    ASSERT_EQ(first->GetOrientation(), 1); // wider than tall
+    {
+        const Shown shown = ShownPicture();
+        ASSERT_GT(shown.width, shown.height);
+        ASSERT_TRUE(shown.redTopLeft);
+    }
+
+    const struct {
+        const char* what;
+        char selection[5];
+        char turn[5];
+        float first, other;
+        bool wide; // the shown picture wider than tall
+        bool redTopLeft;
+    } steps[] = {
+        // A quarter turn clockwise puts the red left half on top.
+        { "current 90 CW", "curi", "90CW", 90, 0, false, true },
+        // Half a turn more: red at the bottom.
+        { "current 180", "curi", " 180", 270, 0, false, false },
+        // All images a quarter turn: the shown one is upright again.
+        { "all 90 CW", "alli", "90CW", 0, 90, true, true },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Rotate(step.selection, step.turn);
+        EXPECT_EQ(first->GetRotation(), step.first);
+        EXPECT_EQ(other->GetRotation(), step.other);
+        const Shown shown = ShownPicture();
+        ASSERT_GT(shown.width, 0);
+        EXPECT_EQ(shown.width > shown.height, step.wide);
+        EXPECT_EQ(shown.redTopLeft, step.redTopLeft);
+        EXPECT_EQ(ShownView()->GetRotation(), step.first);
+        EXPECT_EQ(ShownView()->GetImage(), first);
+        EXPECT_EQ(first->GetOrientation(), step.wide ? 1 : 2);
+        EXPECT_EQ(other->GetOrientation(), step.other == 90 ? 2 : 1);
+    }
 }
 
 } // namespace
