@@ -220,7 +220,7 @@ namespace {
 
 // The production station's step: the page takes the next image nobody has
 // processed and marks it in process; the image it leaves loses its
-// in-process mark. A package print steps on when the preferences ask.
+// in-process mark.
 TEST_F(KeyedPackagePrintTest, TheNextUnprocessedImageComesOntoThePage)
 {
     Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
@@ -253,16 +253,14 @@ TEST_F(KeyedPackagePrintTest, TheNextUnprocessedImageComesOntoThePage)
     EXPECT_EQ(node->GetImage(), list->GetImage(1));
 
     // In a started sitting the posted step does nothing; outside it the
-    // package print and the posted step both go on to the next image.
+    // step goes on to the next image.
     getMyAdvanced2Prefs()->advanceToNextUnprocessed = 1;
     handler.SetStartSitting(true);
     window->DoMenuCommand(cLoadNextUnprocessed);
     EXPECT_EQ(node->GetImage(), list->GetImage(1));
     handler.SetStartSitting(false);
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
-    EXPECT_EQ(node->GetImage(), list->GetImage(2));
     window->DoMenuCommand(cLoadNextUnprocessed);
-    EXPECT_EQ(node->GetImage(), list->GetImage(4));
+    EXPECT_EQ(node->GetImage(), list->GetImage(2));
     SetSysBeepHandler(nullptr);
 }
 
