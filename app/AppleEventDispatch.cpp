@@ -6,6 +6,7 @@
 #include "app/TillCommands.h"
 #include "editor/EditorEntry.h"
 #include "layout/TLayoutView.h"
+#include "preview/TPreviewImageWindow.h"
 #include "print/BurnedCDWindow.h"
 
 #include "foundation/Kwelta_SecureSettings.h"
@@ -151,10 +152,21 @@ void TVorl2000Application::DoScriptCommand(long number, TAppleEvent* event, TApp
                 handler->GetFileList()->Changed(kCurrentColorValuesChanged, nullptr);
         }
         return;
+    case 2101: {
+        // A companion names an image of the sitting: the preview window shows it.
+        std::string name;
+        TPreviewImageWindow* preview = GetPreviewImageWindow();
+        if (preview && event && event->HasParameter(MakeOSType("----"))
+            && event->GetTextParameter(MakeOSType("----"), name) == noErr) {
+            preview->FindImageAndLoad(CStr255_AC::FromUtf8(name));
+            return;
+        }
+        TApplication::DoScriptCommand(number, event, reply);
+        return;
+    }
     default:
-        // 2100 and 2101 (school sittings from the preview window) wait for
-        // their subsystem; until then they are the framework's, as unknown
-        // numbers are.
+        // 2100 (a school sitting from the preview window) waits for its
+        // subsystem; until then it is the framework's, as unknown numbers are.
         TApplication::DoScriptCommand(number, event, reply);
         return;
     }

@@ -114,6 +114,12 @@ void ConnectMessaging()
     hooks.isNewNikonAppEnabled = isNewNikonAppEnabled;
     hooks.isNewCanonAppEnabled = isNewCanonAppEnabled;
     hooks.editableTextPackages = createPLUListOfEditableTextPackages;
+    hooks.findImageAndLoad = [](const CStr255_AC& name) {
+        if (TPreviewImageWindow* preview = GetPreviewImageWindow())
+            preview->FindImageAndLoad(name);
+        else
+            NSLog("revealImage: no preview window shows the sitting");
+    };
 
     CaptureAppHooks& captureApps = captureAppHooks();
     captureApps.notificationCenter = notificationCenter;

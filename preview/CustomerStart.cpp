@@ -141,6 +141,8 @@ CStr255_AC DateTimeID()
     return CStr255_AC::FromBytes(two(now.hour) + two(now.minute) + two(now.second) + year + two(now.month) + two(now.day));
 }
 
+} // namespace
+
 // An ID names files inside the sitting folder ("<ID>_001.jpg", "<ID>.info"):
 // it must be one path component and hold no ":" (the Mac's separator). A
 // refused ID gets the bad-character alert.
@@ -159,6 +161,8 @@ bool IsUsableID(const CStr255_AC& id)
     return false;
 }
 
+namespace {
+
 // The ID as it will be used: without its leading and trailing spaces and,
 // when `fromAddress`, a scanned web address "scheme://host/account/code"
 // replaced by its code.
@@ -173,6 +177,8 @@ CStr255_AC UsedID(const CStr255_AC& typed, bool fromAddress)
     return id;
 }
 
+} // namespace
+
 // Gives the ID to the camera handler and shows it in the school order view.
 void MakeCurrentCustomer(const CStr255_AC& id)
 {
@@ -181,6 +187,8 @@ void MakeCurrentCustomer(const CStr255_AC& id)
     if (TSchoolPhotographyView* school = OpenSchoolOrderView())
         school->SetStudentSpec(id, true);
 }
+
+namespace {
 
 // The common end of the ID dialogs: false, with the customer unchanged,
 // when the ID would leave the sitting folder.

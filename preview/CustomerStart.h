@@ -47,3 +47,10 @@ bool getPackageQuantity();
 void markOrderedImages();
 
 void RegisterCustomerIDDialogClasses();
+
+// Whether `id` can name files in the sitting folder (one path component, no
+// ':'); a refused ID gets the bad-character alert naming the character.
+bool IsUsableID(const CStr255_AC& id);
+// Gives the ID to the camera handler and shows it in the school order view
+// when that is open.
+void MakeCurrentCustomer(const CStr255_AC& id);

@@ -17,6 +17,9 @@
 #include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "preview/CKTemplatesFromFileNames.h"
+#include "preview/PreviewPageControls.h"
+#include "preview/TThumbNailWindow.h"
 
 #include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
@@ -59,6 +62,7 @@
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "system/Log.h"
+#include "system/SysBeep.h"
 
 #include <algorithm>
 #include <memory>
@@ -383,10 +387,60 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
 
 void TPreviewImageWindow::LoadNextImage()
 {
-    // The next unprocessed image goes onto the drag-and-drop page, which
-    // this window does not have: nothing to load into.
-    if (!GetPreviewMainView(fMode) || !GetPreviewMainView(fMode)->FindSubView(MakeOSType("view")))
+    DropPageForLayout* page = GetDropPage(fMode);
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (!page || !list) {
         NSLog("LoadNextImage: no drag-and-drop page in mode %d", fMode);
+        return;
+    }
+    // The search starts after the image the page shows, which is no longer
+    // being worked on here.
+    long i = 0;
+    if (TPreviewImage* single = SinglePictureNode(*page); single && single->GetImage()) {
+        i = list->IndexOfImage(single->GetImage());
+        if (TFile* file = single->GetImage()->GetFile())
+            unmarkFileIfInProcessButNotComposed(file->GetFileSpec());
+    }
+    ++i;
+    if (i > list->GetSize())
+        handler->AddFilesFromCurrentFolderUnprocessedOnly();
+    // A companion may keep adding files: each batch the folder brings is
+    // searched once, in this loop.
+    while (i <= list->GetSize()) {
+        TImageFileObject* image = list->GetImage(i);
+        if (!image) {
+            NSLog("LoadNextImage: image %ld is missing", i);
+            break;
+        }
+        const QString path = image->GetPosixPath();
+        if (!path.isEmpty() && !processedPhotoFile(1, path))
+            break;
+        if (++i > list->GetSize()) {
+            NSLog("LoadNextImage: every image up to %ld is processed", i - 1);
+            const long before = list->GetSize();
+            if (!handler->AddFilesFromCurrentFolderUnprocessedOnly() || list->GetSize() == before)
+                break;
+        }
+    }
+    if (i < 1 || i > list->GetSize()) {
+        SysBeep(1);
+        return;
+    }
+    TImageFileObject* image = list->GetImage(i);
+    if (!loadNewTemplateIfNecessary(image, false)) {
+        TPreviewImage* node = SinglePictureNode(*page);
+        if (!node)
+            node = dynamic_cast<TPreviewImage*>(page->GetFirstViewOfType(kDropImageNodeID));
+        if (node)
+            node->LoadImage(image, false);
+        else
+            NSLog("LoadNextImage: the page has no picture node");
+    }
+    if (auto* thumbnails = dynamic_cast<TThumbNailWindow*>(fThumbnailWindow))
+        if (TN_UPThumbNailView* strip = thumbnails->GetStrip())
+            strip->JumpTo(i);
+    markAsInProcess(image->GetPosixPath());
 }
 
 void TPreviewImageWindow::ChoosePrintOption(long command)

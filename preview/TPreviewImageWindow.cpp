@@ -364,6 +364,12 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
     // preferences ask for it.
     if (ShowSlideControlWindow())
         DoMenuCommand(cSlideControlWindow);
+
+    // Once the window shows: a production station starts at the first image
+    // nobody has processed.
+    UpdateAllWindows();
+    if (gApplication)
+        gApplication->PostCommand(new TPostWindowMenuCommand(this, cLoadNextUnprocessed, 60));
 }
 
 void TPreviewImageWindow::CreatePrintToolbar()
@@ -1356,6 +1362,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         TWindow::DoMenuCommand(command); // the system print path of the attached handler
         return;
     }
+    if (DoCustomerCommand(command))
+        return;
     if (DoPreviewImageCommand(*this, command))
         return;
     if (DoPageMaskCommand(*this, command))
@@ -1374,6 +1382,7 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cCameraControlWindow, true);
     EnableCommand(cPrintOne, true);
     EnableCommand(cPrint, true);
+    SetupCustomerCommands();
     SetupPreviewImageCommands(*this);
     SetupPageMaskCommands(*this);
     SetupApplySettingsCommands(*this);

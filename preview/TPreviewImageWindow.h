@@ -74,7 +74,19 @@ enum : long {
     cSelectImageWindow = 3333,
     cSlideControlWindow = 1199, // the slide show's control window 'slid'
     kShowThisImage = 1324, // image list change: show this image (the image object)
+    cNextCustomer = 1231,
+    cPreviousCustomer = 1232,
+    cFindCustomer = 1233,
+    cEditCustomerRecord = 1234,
+    cSaveWithNewCustomerName = 1318,
+    cLoadNextUnprocessed = 9998, // posted by the set-up: the production station's first image
+    kShowCustomersFirstImage = 1335, // image list change: show this image (first of a new customer)
+    kRevealImage = 1370,         // image list change: a companion asked to see this image
 };
+// Alert 1069: the last customer was passed; item 1 goes back to the first.
+inline constexpr short kLastCustomerAlert = 1069;
+// The new customer's name for a copy of the image: field 'barc', 'ok  ', 'canc'.
+inline constexpr short kNewCustomerNameWindow = 1240;
 
 class DropPageForLayout;
 
@@ -247,6 +259,24 @@ public:
     bool PrintSpecialPackage2();
     // Loads the next unprocessed image of the folder into the page.
     void LoadNextImage();
+
+    // ---- Customers of a school sitting (CustomerNavigation.cpp) -----------------------------------
+    // `customer` becomes current and the image list is filled again from the
+    // sitting folder (only that customer's images unless all are shown); true.
+    bool SetForNewCustomer(const CStr255_AC& customer);
+    // The neighbouring customer by info files, in school mode outside a
+    // started sitting; true when the customer changed. Past the last one
+    // alert 1069 offers the first (still false).
+    bool GetNextCustomer();
+    bool GetPreviousCustomer();
+    // Copies the image being worked on to a customer the operator names in
+    // window 1240 (with that customer's info file); false without an image.
+    bool SaveCurrentWithNewName();
+    // Shows the list's image of that name and brings the application forward.
+    void FindImageAndLoad(const CStr255_AC& name);
+    // Commands 1231, 1232, 1318 and 9998; true when `command` was one of them.
+    bool DoCustomerCommand(CommandNumber command);
+    void SetupCustomerCommands();
 
     // ---- The companion browser ------------------------------------------------------------------
     // Kind 0 reports a normal return; any other kind sends "StartOver" for

@@ -21,6 +21,7 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PackageEntries.h"
 #include "system/AppleEvents.h"
+#include "net/VorlNSNotificationCenter.h"
 
 #include "framework/Controls.h"
 #include "framework/EventPump.h"
@@ -179,6 +180,8 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
+    { "command 1231", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
+    { "command 1232", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
@@ -827,6 +830,83 @@ TEST_F(OperatorReachPreview, WithoutPackagesOnePackagePrintShowsOneAlert)
         EXPECT_EQ(fAlerts.Alerts().size() + fAlerts.Panels().size(), alerts + 1);
         ASSERT_FALSE(Messages().empty());
         EXPECT_EQ(Messages().back(), row.message);
+    }
+}
+
+// A companion names an image of the sitting, through the previewer's
+// "revealImage" or Apple event 2101: the preview window shows it.
+TEST_F(OperatorReachPreview, AnImageNamedByACompanionIsShown)
+{
+    Add("A_1.jpg", { 200, 0, 0 });
+    Add("B_2.jpg", { 0, 200, 0 });
+    ASSERT_NE(OpenPreview(), nullptr);
+    struct Recorder : MDependable_AC {
+        void DoUpdate(long code, MDependable_AC*, void* data, CDependencySpace_AC*) override
+        {
+            if (code == kRevealImage)
+                revealed.push_back(static_cast<TImageFileObject*>(data));
+        }
+        std::vector<TImageFileObject*> revealed;
+    } recorder;
+    TImageFileList* list = fHandler.GetFileList();
+    list->AddDependent(&recorder);
+    ASSERT_TRUE(siblingMessageHooks().findImageAndLoad);
+    siblingMessageHooks().findImageAndLoad(CStr255_AC("B_2"));
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert("----", PlistValue("B_2"));
+    TAppleEvent event(MakeOSType("ZARe"), MakeOSType("dosc"), 0, parameters);
+    fApp->DoScriptCommand(2101, &event, nullptr);
+    siblingMessageHooks().findImageAndLoad(CStr255_AC("Z_9")); // not in the list
+    list->RemoveDependent(&recorder);
+    EXPECT_EQ(recorder.revealed, (std::vector<TImageFileObject*> { list->GetImage(2), list->GetImage(2) }));
+}
+
+// The File menu's customer steps of a school sitting not yet started that
+// shows one customer at a time, and the copy to a new customer.
+TEST_F(OperatorReachPreview, CustomerStepsFromTheFileMenu)
+{
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    getMyInputPrefs()->alwaysShowAllCustomers = 0;
+    for (const char* info : { "A.info", "B.info" })
+        filetest::Touch(fSitting + "/" + info);
+    fHandler.SetCurrentStudent(CStr255_AC("A"));
+    Add("A_1.jpg", { 200, 0, 0 });
+    Add("B_1.jpg", { 0, 200, 0 });
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "A_1.jpg"));
+    ASSERT_NE(OpenPreview(), nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(cNextCustomer, &why)) << why;
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "B");
+    ASSERT_TRUE(vorltest::ChooseCommand(cPreviousCustomer, &why)) << why;
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "A");
+
+    // The copy asks for the new customer's name.
+    int asked = 0;
+    SetModalResponder([&asked](TWindow* window) {
+        asked += window->GetIdentifier() == MakeOSType("ncus");
+        return MakeOSType("canc");
+    });
+    if (!fApp->fPreviewWindow->GetCurrentImageObject())
+        fHandler.GetFileList()->Changed(kShowThisImage, fHandler.GetFileList()->GetImage(1));
+    ASSERT_TRUE(vorltest::ChooseCommand(cSaveWithNewCustomerName, &why)) << why;
+    EXPECT_EQ(asked, 1);
+
+    const struct {
+        const char* state;
+        bool school, started, all;
+    } dimmed[] = {
+        { "not school mode", false, false, false },
+        { "started sitting", true, true, false },
+        { "every customer shown", true, false, true },
+    };
+    for (const auto& d : dimmed) {
+        SCOPED_TRACE(d.state);
+        getMyInputPrefs()->enableCustomerOrderMode = d.school;
+        getMyInputPrefs()->alwaysShowAllCustomers = d.all;
+        fHandler.SetStartSitting(d.started);
+        EXPECT_FALSE(vorltest::IsCommandItemEnabled(cNextCustomer));
+        EXPECT_FALSE(vorltest::IsCommandItemEnabled(cPreviousCustomer));
+        fHandler.SetStartSitting(false);
     }
 }
 

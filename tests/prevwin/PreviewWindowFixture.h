@@ -118,6 +118,9 @@ protected:
         getMyInputPrefs()->useThumbNails = 0;
         getMyAdvanced2Prefs()->enableBlur = 0;
         getMyAdvanced2Prefs()->wexoStuff = 0;
+        // The window's set-up posts the production station's step: off
+        // unless a test asks for it.
+        getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
         getMyNewOneUpPrefs()->enableNewColorAdjust = 0;
         UseScreen(1440, 900);
         setCurrentInputHandler(&handler);

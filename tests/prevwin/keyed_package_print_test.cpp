@@ -17,6 +17,8 @@
 #include "printers/PackageStore.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
+#include "sittings/ProcessedPhotoMarkers.h"
+#include "system/SysBeep.h"
 #include "printers/canvases/CanvasRecord.h"
 
 #include "files/Files.h"
@@ -211,4 +213,56 @@ TEST_F(KeyedPackagePrintTest, WhileTheSessionPrintsThePackageTakesThePagesImage)
     EXPECT_EQ(gRequests[0].image, 2);
 }
 
+} // namespace prevwintest
+
+namespace prevwintest {
+namespace {
+
+// The production station's step: the page takes the next image nobody has
+// processed and marks it in process; the image it leaves loses its
+// in-process mark.
+TEST_F(KeyedPackagePrintTest, TheNextUnprocessedImageComesOntoThePage)
+{
+    Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
+    Add("four.jpg", SolidJPEG(300, 200, { 200, 200, 0 }));
+    Add("five.jpg", SolidJPEG(300, 200, { 0, 200, 200 }));
+    TDropPreviewImage* node = OpenNode(5, 2);
+    ASSERT_NE(node, nullptr);
+    TImageFileList* list = handler.GetFileList();
+    auto path = [list](short n) { return list->GetImage(n)->GetPosixPath(); };
+    ASSERT_TRUE(markAsInProcess(path(2)));
+    ASSERT_TRUE(updateProcessFile(1, path(3)));
+    int beeps = 0;
+    SetSysBeepHandler([&beeps](short) { ++beeps; });
+
+    window->LoadNextImage();
+    EXPECT_EQ(node->GetImage(), list->GetImage(4));
+    EXPECT_FALSE(processedPhotoFile(1, path(2)));
+    EXPECT_TRUE(processedPhotoFile(1, path(4)));
+    EXPECT_EQ(beeps, 0);
+
+    // Every later image processed: a beep, and the page keeps its image.
+    ASSERT_TRUE(updateProcessFile(1, path(5)));
+    window->LoadNextImage();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(node->GetImage(), list->GetImage(4));
+
+    // A page without an image starts at image 1.
+    node->SetImage(nullptr);
+    window->LoadNextImage();
+    EXPECT_EQ(node->GetImage(), list->GetImage(1));
+
+    // In a started sitting the posted step does nothing; outside it the
+    // step goes on to the next image.
+    getMyAdvanced2Prefs()->advanceToNextUnprocessed = 1;
+    handler.SetStartSitting(true);
+    window->DoMenuCommand(cLoadNextUnprocessed);
+    EXPECT_EQ(node->GetImage(), list->GetImage(1));
+    handler.SetStartSitting(false);
+    window->DoMenuCommand(cLoadNextUnprocessed);
+    EXPECT_EQ(node->GetImage(), list->GetImage(2));
+    SetSysBeepHandler(nullptr);
+}
+
+} // namespace
 } // namespace prevwintest
