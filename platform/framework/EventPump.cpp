@@ -91,8 +91,15 @@ public:
                 return false;
             auto* mouse = static_cast<QMouseEvent*>(event);
             s.mouse = pointOf(mouse->globalPosition());
-            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
                 s.mouseDown = true;
+                // A press that the event loop delivers starts a new gesture:
+                // the clicks an earlier synchronous loop queued and left
+                // (its release, above all) are over, and would otherwise end
+                // every StillDown of this press at once.
+                if (s.pumping == 0)
+                    std::erase_if(s.queue, [](const EventRecord& r) { return r.what == mouseDown || r.what == mouseUp; });
+            }
             else if (event->type() == QEvent::MouseButtonRelease)
                 s.mouseDown = mouse->buttons() != Qt::NoButton;
             if (s.pumping > 0 && event->type() != QEvent::MouseMove) {

@@ -82,6 +82,32 @@ TEST_F(PumpTest, KeysAndClicksAreQueuedInOrder)
     EXPECT_FALSE(EventAvail(everyEvent, nullptr));
 }
 
+// The event loop hands a press to a view, whose tracking loop takes in the
+// release and returns without taking the events it queued: the operator's
+// next press is held down and must read as held down (a drag out of the
+// tool palette, an object dragged on the page).
+TEST_F(PumpTest, ANewPressIsNotEndedByTheReleaseOfAnEarlierClick)
+{
+    const auto press = [&] {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(15, 16), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event); // from the event loop, not a pump
+    };
+    press();
+    EXPECT_TRUE(StillDown());
+    QCoreApplication::postEvent(window.get(), new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(15, 16),
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    EXPECT_FALSE(StillDown()); // the first click is over; its release stays queued
+
+    press();
+    EXPECT_TRUE(StillDown()) << "the second press reads as released at once";
+    EXPECT_TRUE(Button());
+    QCoreApplication::postEvent(window.get(), new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(15, 16),
+                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    EXPECT_FALSE(StillDown());
+    FlushEvents(everyEvent, 0);
+}
+
 TEST_F(PumpTest, ScriptCommandsWaitForTheHighLevelMask)
 {
     struct Receiver : QObject {
