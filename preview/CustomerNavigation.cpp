@@ -168,14 +168,21 @@ bool TPreviewImageWindow::SetForNewCustomer(const CStr255_AC& customer)
     return true;
 }
 
+// The sitting folder whose customers the window steps through: only in
+// school work, outside a started sitting.
+static bool CustomerStepFolder(FSSpec& folder)
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    return IsSchoolPhotographyMode() && handler && !handler->IsStartSitting() && SittingFolder(handler, folder);
+}
+
 bool TPreviewImageWindow::GetNextCustomer()
 {
     if (fPagingBusy)
         return false;
     BusyScope busy(fPagingBusy);
-    TVORLFileHandler* handler = getCurrentInputHandler();
     FSSpec folder {};
-    if (!IsSchoolPhotographyMode() || !handler || handler->IsStartSitting() || !SittingFolder(handler, folder))
+    if (!CustomerStepFolder(folder))
         return false;
     const CStr255_AC next = getNextCustomerFromInfoFile(CurrentCustomer(), folder);
     if (next.Length() > 0)
@@ -194,9 +201,8 @@ bool TPreviewImageWindow::GetPreviousCustomer()
     if (fPagingBusy)
         return false;
     BusyScope busy(fPagingBusy);
-    TVORLFileHandler* handler = getCurrentInputHandler();
     FSSpec folder {};
-    if (!IsSchoolPhotographyMode() || !handler || handler->IsStartSitting() || !SittingFolder(handler, folder))
+    if (!CustomerStepFolder(folder))
         return false;
     const CStr255_AC previous = getPreviousCustomerFromInfoFile(CurrentCustomer(), folder);
     return previous.Length() > 0 && SetForNewCustomer(previous);
