@@ -25,6 +25,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -233,8 +234,10 @@ TEST_F(PrintPreviewWindowsTest, TwoPicturesSideBySideUntilClosed)
         posed = window;
         menuBarDuring = IsMenuBarVisible();
         frame = window->GetFrame();
-        window->UpdateWindow();
-        const QImage shown = QDPortToQImage(window->GetMacWindow());
+        // What the operator sees: the window's surface once the loop has run
+        // its pending update, as the modal loop would before waiting.
+        QCoreApplication::processEvents();
+        const QImage shown = window->GetSurfaceImage();
         left = shown.pixel(shown.width() / 4, shown.height() / 2);
         right = shown.pixel(shown.width() * 3 / 4, shown.height() / 2);
         clicked = vorltest::ClickControl(window->FindSubView(MakeOSType("ok  ")), &why);
