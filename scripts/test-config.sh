@@ -4,6 +4,8 @@
 # sources -O0), AddressSanitizer
 # and UndefinedBehaviorSanitizer everywhere, every library instrumented for
 # libFuzzer (fuzzer-no-link); only the fuzz targets link libFuzzer's main.
+# Linked with lld: the sanitizer binaries are large, and ld takes three to
+# four times as long over them.
 #
 #   vorl_configure_test_build BUILD_DIR
 
@@ -18,5 +20,6 @@ vorl_configure_test_build() {
   cmake -S "$root" -B "$1" -G Ninja \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
     -DVORL_SANITIZE=ON -DVORL_BUILD_FUZZ=ON -DVORL_BUILD_TESTS=ON >/dev/null
 }
