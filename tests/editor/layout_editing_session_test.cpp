@@ -481,7 +481,7 @@ TEST_F(LayoutEditingSession, TextToolDraggedOntoThePageAndSavedWithCommandS)
     textTool->LocalToWindow(from);
     CLongPoint_AC to = ViewPoint(view, CLongPoint_AC(72, 72));
     view->LocalToWindow(to);
-    vorltest::DragInWindow(design, from, from, 2);
+    vorltest::DragInWindow(design, from, from, 1);
     EXPECT_EQ(view->GetCurrentTool(), Id("text"));
     ASSERT_EQ(objects->GetSize(), 1) << "a quick click adds nothing";
 

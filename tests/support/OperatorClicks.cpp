@@ -188,7 +188,8 @@ void AdvanceGesture()
     if (gesture.step == 0 && gesture.tick >= gesture.releaseTick / 2) {
         PostMouse(gesture.surface, QEvent::MouseMove, gesture.to);
         gesture.step = 1;
-    } else if (gesture.step == 1 && gesture.tick >= gesture.releaseTick) {
+    }
+    if (gesture.step == 1 && gesture.tick >= gesture.releaseTick) {
         PostMouse(gesture.surface, QEvent::MouseButtonRelease, gesture.to);
         gesture.step = 2;
     }

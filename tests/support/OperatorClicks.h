@@ -46,7 +46,8 @@ void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers m
 // surface as the window system delivers it, so that the loops the press sets
 // going (a hold delay, a tracker, a dragger the press posts) meet them. Each
 // pump of those loops is one tick of the clock: the mouse moves at half of
-// `releaseTick` and is released at `releaseTick`. The commands the press
+// `releaseTick` and is released at `releaseTick` (1: a quick click, the
+// release met by the first loop's second pump). The commands the press
 // posted run before it answers. As on the screen, a release that a loop took
 // stays in the event manager's queue until the next press.
 void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick = 60);
