@@ -52,8 +52,8 @@ void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers m
 // stays in the event manager's queue until the next press.
 void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick = 60);
 
-// A key pressed with Command (Ctrl) held, delivered to the window in front
-// as the window system delivers it.
+// A key pressed and released with Command (Ctrl) held, delivered as the
+// window system delivers it to the window's focus widget (else its surface).
 void PressCommandKey(TWindow* window, Qt::Key key, char character);
 
 // A click at `where` (the view's own coordinates) on a drawn view, through
