@@ -31,6 +31,7 @@
 #include "files/FinderInfo.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/IconRadio.h"
 #include "framework/Menus.h"
@@ -198,6 +199,7 @@ protected:
     }
     void TearDown() override
     {
+        FlushEvents(mDownMask | mUpMask, 0); // the release the operator's last click left queued
         SetModalResponder(nullptr);
         CloseDesignWindows();
         delete fMainWindow;
@@ -452,6 +454,52 @@ TEST_F(LayoutEditingSession, CardMadeWithThePaletteSavedReopenedAndPrinted)
         pagetest::AddPictures(handler, vorltest::TestRoot() + "/card-sitting", { { 900, 600, 5 } });
         ExpectPrintedAt300(card, "card-edited-300dpi");
     }
+}
+
+// The operator's own way, through the window system's events: a quick click
+// on the text tool chooses it; pressed again, held, moved onto the page and
+// released there, it adds a text object (the release of the click before
+// does not end the new press); Layout > Save is enabled then, and Command-S
+// writes the template with it.
+TEST_F(LayoutEditingSession, TextToolDraggedOntoThePageAndSavedWithCommandS)
+{
+    const std::string card = fTemplates + "/Card";
+    WriteCard(card);
+    TDesignWindow* design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    gApplication->Start(); // the key dispatch
+    TLayoutView* view = design->GetLayoutView();
+    ASSERT_NE(view, nullptr);
+    design->UpdateWindow();
+    CList_AC* objects = view->GetLayoutObjects();
+    ASSERT_EQ(objects->GetSize(), 1);
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSaveLayout)) << "nothing to save yet";
+
+    TView* textTool = design->FindSubView(Id("prim"))->FindSubView(Id("text"));
+    ASSERT_NE(textTool, nullptr);
+    CLongPoint_AC from(17, 17);
+    textTool->LocalToWindow(from);
+    CLongPoint_AC to = ViewPoint(view, CLongPoint_AC(72, 72));
+    view->LocalToWindow(to);
+    vorltest::DragInWindow(design, from, from, 1);
+    EXPECT_EQ(view->GetCurrentTool(), Id("text"));
+    ASSERT_EQ(objects->GetSize(), 1) << "a quick click adds nothing";
+
+    vorltest::DragInWindow(design, from, to);
+    TLayoutObject* text = FindOfKind(objects, kTextObjectTag);
+    ASSERT_NE(text, nullptr) << "no text object on the page";
+    EXPECT_EQ(text->fBounds, Points(72, 72, 172, 172));
+    EXPECT_TRUE(view->IsChanged());
+
+    EXPECT_TRUE(vorltest::IsCommandItemEnabled(cSaveLayout)) << "Layout > Save";
+    vorltest::PressCommandKey(design, Qt::Key_S, 's');
+    EXPECT_FALSE(view->IsChanged());
+    CloseDesignWindows();
+    design = OpenTemplate("Card");
+    ASSERT_NE(design, nullptr);
+    objects = design->GetLayoutView()->GetLayoutObjects();
+    EXPECT_EQ(objects->GetSize(), 2);
+    EXPECT_NE(FindOfKind(objects, kTextObjectTag), nullptr) << "the saved template lacks the text object";
 }
 
 

@@ -25,6 +25,9 @@
 #include "imaging/OffscreenPicture.h"
 #include "support/FileDialogResponder.h"
 #include "support/OperatorClicks.h"
+#include "support/TestEnvironment.h"
+#include "preview/TThumbNailWindow.h"
+#include "graphics/QDQtBridge.h"
 
 #include "framework/Application.h"
 #include "framework/Controls.h"
@@ -54,7 +57,21 @@ struct ShownPicture {
     int width { 0 };
     int height { 0 };
     std::string title;
+    QImage pixels;
 };
+
+// The pixels of `image` near `colour`.
+long CountNear(const QImage& image, QRgb colour)
+{
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += std::abs(qRed(pixel) - qRed(colour)) < 60 && std::abs(qGreen(pixel) - qGreen(colour)) < 60
+                && std::abs(qBlue(pixel) - qBlue(colour)) < 60;
+        }
+    return count;
+}
 
 class KeyPageControlsTest : public PreviewWindowTest {
 protected:
@@ -155,6 +172,7 @@ protected:
                     GetPortBounds(picture, &bounds);
                     shown.width = bounds.right - bounds.left;
                     shown.height = bounds.bottom - bounds.top;
+                    shown.pixels = QDPortToQImage(reinterpret_cast<GrafPtr>(picture));
                 }
             fShown.push_back(shown);
             return MakeOSType("kill");
@@ -319,6 +337,48 @@ TEST_F(KeyPageControlsTest, KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolut
     EXPECT_EQ(fShown[0].height, 432);
     EXPECT_EQ(fShown[0].title, "Preview of square.jpg");
     EXPECT_FALSE(gUseCurrentImageAlways) << "only while the page is drawn";
+}
+
+// The keyed preview shows what the page's node holds: nothing but the
+// template's blue page while it is empty, and once the operator's click on a
+// thumbnail placed the green screen in it, the red square with the green
+// keyed out.
+TEST_F(KeyPageControlsTest, KeyedPreviewShowsTheImageAThumbnailClickPlacedInTheNode)
+{
+    preview->doNotloadImageAtStartup = 1;
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(5, true);
+    window->SetNumberOfFiles(1);
+    TDropPreviewImage* node = Node(1);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetChromaKeyMgr(), nullptr);
+    ASSERT_EQ(node->GetImage(), nullptr);
+    node->GetChromaKeyMgr()->SetParameters(keyingtest::GreenKey(0, 255, 0));
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    RecordPreviews();
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+
+    Click(MakeOSType("qck2"));
+    ASSERT_EQ(fShown.size(), 1u);
+    const long page = long(fShown[0].width) * fShown[0].height;
+    EXPECT_GT(CountNear(fShown[0].pixels, blue), page * 9 / 10) << "the empty page";
+    EXPECT_EQ(CountNear(fShown[0].pixels, red), 0);
+
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    ASSERT_NE(thumbnails, nullptr);
+    TView* picture = thumbnails->GetStrip()->GetCell(1)->FindSubView(kThumbNailPictureID);
+    ASSERT_NE(picture, nullptr);
+    CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
+    picture->LocalToWindow(centre);
+    vorltest::DragInWindow(thumbnails, centre, centre, 1);
+    ASSERT_EQ(node->GetImage(), handler.GetFileList()->GetImage(1)) << "the click placed no image in the node";
+
+    Click(MakeOSType("qck2"));
+    ASSERT_EQ(fShown.size(), 2u);
+    const QImage& keyed = fShown[1].pixels;
+    keyed.save(QString::fromStdString(vorltest::TestRoot() + "/keyed-page-preview.png"));
+    EXPECT_GT(CountNear(keyed, red), 1000) << "the node's red square";
+    EXPECT_LT(CountNear(keyed, green), 50) << "the green screen is keyed out";
 }
 
 TEST_F(KeyPageControlsTest, PagePreviewsOnlyInTheKeyModes)

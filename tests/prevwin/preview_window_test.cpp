@@ -10,6 +10,7 @@
 #include "foundation/AppFolders.h"
 #include "imaging/Offscreen.h"
 #include "preview/TCroppingMarkWindow.h"
+#include "preview/TThumbNailWindow.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageListTestSupport.h"
@@ -684,3 +685,41 @@ TEST(PreviewWindowOpening, OpensOnceInPlaceOfTheMainWindow)
 }
 
 } // namespace
+
+// The paging buttons beside the strip, clicked as the operator clicks them:
+// '>' and '<' move the strip by one image, '>|' and '|<' to the last and the
+// first page (the last page ends with the last image).
+TEST_F(PreviewWindowTest, ThumbnailPagingButtonsMoveTheStrip)
+{
+    for (int i = 1; i <= 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        Add(name, SolidJPEG(24, 16, { 8 * i, 0, 0 }));
+    }
+    ASSERT_NE(Open(), nullptr);
+    window->SetNumberOfFiles(30);
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    ASSERT_NE(thumbnails, nullptr);
+    TN_UPThumbNailView* strip = thumbnails->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    const short perPage = strip->GetPerPage();
+    ASSERT_LT(perPage, 30) << "the strip must not hold every image";
+    ASSERT_EQ(strip->GetFirstShown(), 1);
+    const struct {
+        const char* name;
+        IDType button;
+        short first;
+    } clicks[] = { { "next", MakeOSType("next"), 2 },
+                   { "next", MakeOSType("next"), 3 },
+                   { "prev", MakeOSType("prev"), 2 },
+                   { "last", MakeOSType("last"), short(30 - perPage + 1) },
+                   { "frst", MakeOSType("frst"), 1 } };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        TView* button = thumbnails->FindSubView(click.button);
+        ASSERT_NE(button, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(button, &why)) << why;
+        EXPECT_EQ(strip->GetFirstShown(), click.first);
+    }
+}

@@ -1,6 +1,8 @@
 #include "support/OperatorClicks.h"
 
+#include "base/Ticks.h"
 #include "framework/Application.h"
+#include "framework/EventPump.h"
 #include "framework/Controls.h"
 #include "framework/Menus.h"
 #include "framework/TitleStrip.h"
@@ -10,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -152,6 +155,85 @@ void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers m
         Send(surface, i == 0 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, local, modifiers);
         Send(surface, QEvent::MouseButtonRelease, local, modifiers);
     }
+}
+
+namespace {
+
+// The drag under way: its clock and the steps posted so far.
+struct Gesture {
+    QPointer<QWidget> surface;
+    QPoint to;
+    UInt32 tick { 0 };
+    UInt32 releaseTick { 0 };
+    int step { 0 }; // 1 moved, 2 released
+};
+Gesture* gGesture = nullptr;
+
+void PostMouse(QWidget* widget, QEvent::Type type, QPoint local)
+{
+    const QPointF at(local);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier));
+}
+
+// One tick of the drag: the move and the release go to the window system's
+// queue when their ticks come.
+void AdvanceGesture()
+{
+    Gesture& gesture = *gGesture;
+    ++gesture.tick;
+    if (!gesture.surface)
+        return;
+    if (gesture.step == 0 && gesture.tick >= gesture.releaseTick / 2) {
+        PostMouse(gesture.surface, QEvent::MouseMove, gesture.to);
+        gesture.step = 1;
+    }
+    if (gesture.step == 1 && gesture.tick >= gesture.releaseTick) {
+        PostMouse(gesture.surface, QEvent::MouseButtonRelease, gesture.to);
+        gesture.step = 2;
+    }
+}
+
+} // namespace
+
+void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick)
+{
+    QWidget* surface = window->GetSurface();
+    const int top = SurfaceContentTop(window);
+    Gesture gesture;
+    gesture.surface = surface;
+    gesture.to = QPoint(int(to.h), int(to.v) + top);
+    gesture.releaseTick = releaseTick;
+    gGesture = &gesture;
+    SetTickClock([] { return gGesture ? gGesture->tick : UInt32(0); });
+    SetPumpObserver([] {
+        if (gGesture)
+            AdvanceGesture();
+    });
+    Send(surface, QEvent::MouseButtonPress, QPoint(int(from.h), int(from.v) + top));
+    if (gApplication)
+        gApplication->RunPostedCommands();
+    // What no loop took: the rest of the drag, delivered at once.
+    while (gesture.step < 2)
+        AdvanceGesture();
+    if (gesture.surface)
+        QCoreApplication::sendPostedEvents(gesture.surface, 0);
+    SetPumpObserver(nullptr);
+    SetTickClock(nullptr);
+    gGesture = nullptr;
+}
+
+void PressCommandKey(TWindow* window, Qt::Key key, char character)
+{
+    QWidget* receiver = QApplication::focusWidget();
+    if (!receiver || receiver->window() != window->GetSurface()->window())
+        receiver = window->GetSurface();
+    // The window system types a control character with Ctrl held.
+    const QString text(QChar(character & 0x1F));
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::ControlModifier, text));
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, Qt::ControlModifier, text));
+    QCoreApplication::sendPostedEvents(receiver, 0);
 }
 
 bool ClickView(TView* view, CLongPoint_AC where, std::string* why, int clicks)

@@ -41,6 +41,21 @@ short ChooseTrackedItemWith(short item, void (*click)(void*), void* context);
 void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                    int clicks = 1);
 
+// A press at `from` (window coordinates of the content) on the window's
+// surface, held, moved to `to` and released there, each step reaching the
+// surface as the window system delivers it, so that the loops the press sets
+// going (a hold delay, a tracker, a dragger the press posts) meet them. Each
+// pump of those loops is one tick of the clock: the mouse moves at half of
+// `releaseTick` and is released at `releaseTick` (1: a quick click, the
+// release met by the first loop's second pump). The commands the press
+// posted run before it answers. As on the screen, a release that a loop took
+// stays in the event manager's queue until the next press.
+void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick = 60);
+
+// A key pressed and released with Command (Ctrl) held, delivered as the
+// window system delivers it to the window's focus widget (else its surface).
+void PressCommandKey(TWindow* window, Qt::Key key, char character);
+
 // A click at `where` (the view's own coordinates) on a drawn view, through
 // the window's surface, checked as the operator sees it: the view shown, the
 // point inside it, no other view or widget over it there, and its window the
