@@ -377,6 +377,27 @@ TEST_F(CustomerRecordTest, TheCustomerFoundInTheDatabaseBecomesCurrent)
     EXPECT_EQ(TabsEnabled(), std::vector<bool>(5, true));
 }
 
+// A database ID that cannot name the customer's files in the sitting folder
+// is refused, with the bad character named, and the customer stays.
+TEST_F(CustomerRecordTest, AnIDThatCannotNameFilesIsRefused)
+{
+    OpenAndRecord();
+    database.Open(databasetest::Student("X/1", "Al", "Ray", "Adams"));
+    SetModalResponder([this](TWindow* dialog) {
+        if (dialog == Database()) {
+            database.Type(2, "Al");
+            database.Press("find");
+        }
+        return MakeOSType("ok  ");
+    });
+    EXPECT_FALSE(window->FindCustomer());
+    EXPECT_EQ(getPredefinedString(1).ToUtf8(), "X/1");
+    EXPECT_EQ(Student(), "A");
+    const auto panels = alerts.Panels();
+    ASSERT_FALSE(panels.empty());
+    EXPECT_NE(panels.back().message.find("[/]"), std::string::npos) << panels.back().message;
+}
+
 // Without the window, or with a window that holds no school, nothing is
 // posed and both answer false.
 TEST_F(CustomerRecordTest, WithoutRecordsNothingIsPosed)
