@@ -59,6 +59,8 @@ protected:
         getMyPrintingPrefs()->promptForPackageNumber = 0;
         getMyPrintServerPrefs()->writeXmlJobFiles = 0;
         getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
+        // The page's template stays whatever the image's orientation.
+        getMyNewOneUpPrefs()->autoRotateCKTemplate = 0;
         getMyAdvanced2Prefs()->doNewStuff = 0;
         getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
 
