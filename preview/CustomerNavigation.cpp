@@ -10,13 +10,17 @@
 #include "Shared Stuff/School Photography/CustomerIds.h"
 #include "capture/TCameraHandler.h"
 #include "Shared Stuff/School Photography/CustomerInfo.h"
+#include "Shared Stuff/School Photography/TDataList.h"
+#include "Shared Stuff/School Photography/TImportFileWindow.h"
 #include "foundation/CompanionApps.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/EventPolling.h"
 #include "foundation/FileCopying.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/MenuHelpers.h"
 #include "foundation/Messages.h"
+#include "layout/PredefinedStrings.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/ImageFileNaming.h"
 #include "prefs/InputPrefs.h"
@@ -33,6 +37,8 @@
 #include "base/MacException_AC.h"
 #include "files/TFile.h"
 #include "system/Log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -219,11 +225,119 @@ void TPreviewImageWindow::FindImageAndLoad(const CStr255_AC& name)
     MyBringApplicationToFront('ZARe', 'APPL');
 }
 
+// ---- The customer's record in the student database window ----------------------------------------
+
+namespace {
+
+constexpr IDType kFindCommand = MakeOSType("find");
+constexpr IDType kCopyCommand = MakeOSType("copy");
+constexpr IDType kEditCommand = MakeOSType("edit");
+constexpr IDType kFindPanel = MakeOSType("pan2");
+constexpr IDType kEditPanel = MakeOSType("pan4");
+constexpr IDType kSearchField = MakeOSType("st01");
+constexpr IDType kCancelButton = MakeOSType("canc");
+// The tabs other than the find tab: browse, add, edit and file.
+constexpr short kTabsBesideFind[] = { 1, 3, 4, 5 };
+
+// The database window when it is open with a list of records.
+TImportFileWindow* DatabaseWindowWithRecords()
+{
+    TImportFileWindow* window = getOpenDatabaseWindow();
+    return window && window->GetDataList() ? window : nullptr;
+}
+
+void SetTitle(TWindow* window, IDType id, const char* title)
+{
+    if (auto* control = dynamic_cast<TTitledControl*>(window->FindSubView(id)))
+        control->SetText(CStr255_AC(title), true);
+}
+
+void ShowView(TWindow* window, IDType id, bool show)
+{
+    if (TView* view = window->FindSubView(id))
+        view->Show(show, true);
+}
+
+void EnableTabsBesideFind(TImportFileWindow* window, bool enable)
+{
+    if (TDatabaseTabbedView* tabs = window->GetTabView())
+        for (short tab : kTabsBesideFind)
+            tabs->SetTabEnabled(tab, enable);
+}
+
+// The window set for a search on its find tab (the only tab to be chosen,
+// 'ok  ' titled "Display"), posed, and set back and hidden. Answers the
+// button that left it.
+IDType PoseForSearch(TImportFileWindow* window)
+{
+    window->HandleEventTab1(kFindCommand);
+    EnableTabsBesideFind(window, false);
+    TView* findPanel = window->FindSubView(kFindPanel);
+    window->ClearPanelData(findPanel, false); // 'find' the default button
+    // The operator types into the panel shown.
+    if (TView* field = findPanel ? findPanel->FindSubView(kSearchField) : nullptr)
+        field->BecomeTarget();
+    SetTitle(window, kOKButton, "Display");
+    ShowView(window, kCancelButton, true);
+    const IDType answer = window->PoseModally();
+    SetTitle(window, kOKButton, "OK");
+    ShowView(window, kCancelButton, false);
+    EnableTabsBesideFind(window, true);
+    window->Show(false, true);
+    return answer;
+}
+
+} // namespace
+
+bool TPreviewImageWindow::FindCustomer()
+{
+    TImportFileWindow* window = DatabaseWindowWithRecords();
+    if (!window || PoseForSearch(window) != kOKButton)
+        return false;
+    // The record shown is the one chosen: copied into the predefined texts,
+    // its ID (text 1) names the customer. Without a record shown nothing is
+    // chosen.
+    const long record = window->GetCurrentRecord();
+    if (record < 1 || record > window->GetDataList()->GetSize())
+        return false;
+    window->HandleEventTab1(kCopyCommand);
+    const CStr255_AC customer = getPredefinedString(1);
+    // The ID names the customer's files in the sitting folder.
+    if (customer.Length() == 0 || !IsUsableID(customer))
+        return false;
+    return SetForNewCustomer(customer);
+}
+
+bool TPreviewImageWindow::GetCustomerAndEdit()
+{
+    TImportFileWindow* window = DatabaseWindowWithRecords();
+    if (!window)
+        return false;
+    TDataList* list = window->GetDataList();
+    list->SetSortField(1);
+    list->Sort();
+    const long position = std::min(list->GetEqualItemNo(CurrentCustomer(), 1), list->GetSize());
+    if (position < 1)
+        return false;
+    // The record becomes the window's current one before the edit tab takes
+    // it: a change is then measured against this record.
+    window->SetPanelData(static_cast<short>(position), kEditPanel);
+    window->HandleEventTab1(kEditCommand);
+    if (TView* tabs = window->GetTabView())
+        tabs->ForceRedraw();
+    window->SetPanelData(static_cast<short>(position), kEditPanel);
+    window->PoseModally();
+    window->Show(false, true);
+    return false;
+}
+
 bool TPreviewImageWindow::DoCustomerCommand(CommandNumber command)
 {
     switch (command) {
     case cNextCustomer: GetNextCustomer(); return true;
     case cPreviousCustomer: GetPreviousCustomer(); return true;
+    case cFindCustomer: FindCustomer(); return true;
+    case cEditCustomerRecord: GetCustomerAndEdit(); return true;
     case cSaveWithNewCustomerName: SaveCurrentWithNewName(); return true;
     case cLoadNextUnprocessed:
         if (TVORLFileHandler* handler = getCurrentInputHandler();
@@ -242,5 +356,13 @@ void TPreviewImageWindow::SetupCustomerCommands()
     const bool stepping = oneCustomer && !(handler && handler->IsStartSitting());
     EnableCommand(cNextCustomer, stepping);
     EnableCommand(cPreviousCustomer, stepping);
+    EnableCommand(cFindCustomer, oneCustomer);
+    EnableCommand(cEditCustomerRecord, school);
     EnableCommand(cSaveWithNewCustomerName, GetCurrentImageObject() != nullptr);
+    SetupCustomerRecordItem();
+}
+
+void TPreviewImageWindow::SetupCustomerRecordItem()
+{
+    SetMenuItemState(kToolbarTextsMenu, kEditCustomerRecordItem, IsSchoolPhotographyMode());
 }

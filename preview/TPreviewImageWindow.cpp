@@ -312,6 +312,7 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
 
     PreparePackagePopupMenu();
     CreatePrintToolbar();
+    SetupCustomerRecordItem();
     AttachAPrintHandler();
 
     TVORLFileHandler* handler = getCurrentInputHandler();

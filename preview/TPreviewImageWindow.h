@@ -87,6 +87,10 @@ enum : long {
 inline constexpr short kLastCustomerAlert = 1069;
 // The new customer's name for a copy of the image: field 'barc', 'ok  ', 'canc'.
 inline constexpr short kNewCustomerNameWindow = 1240;
+// The print toolbar's texts menu ('pop7'): its item 4 edits the customer's
+// record (command 1234), in school work.
+inline constexpr short kToolbarTextsMenu = 1714;
+inline constexpr short kEditCustomerRecordItem = 4;
 
 class DropPageForLayout;
 
@@ -269,14 +273,24 @@ public:
     // alert 1069 offers the first (still false).
     bool GetNextCustomer();
     bool GetPreviousCustomer();
+    // The operator looks the customer up in the open student database window
+    // ('ipwd'); the record shown when it is left with 'ok  ' becomes the
+    // current customer (true). False when cancelled, or without the window or
+    // its records.
+    bool FindCustomer();
+    // Opens the current customer's record (the nearest one, the last when
+    // none follows) on the database window's edit tab; always false.
+    bool GetCustomerAndEdit();
     // Copies the image being worked on to a customer the operator names in
     // window 1240 (with that customer's info file); false without an image.
     bool SaveCurrentWithNewName();
     // Shows the list's image of that name and brings the application forward.
     void FindImageAndLoad(const CStr255_AC& name);
-    // Commands 1231, 1232, 1318 and 9998; true when `command` was one of them.
+    // Commands 1231-1234, 1318 and 9998; true when `command` was one of them.
     bool DoCustomerCommand(CommandNumber command);
     void SetupCustomerCommands();
+    // The toolbar's item for the customer's record, enabled in school work.
+    static void SetupCustomerRecordItem();
 
     // ---- The companion browser ------------------------------------------------------------------
     // Kind 0 reports a normal return; any other kind sends "StartOver" for

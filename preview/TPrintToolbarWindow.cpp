@@ -49,7 +49,6 @@ constexpr IDType kTabInfoWindowID = MakeOSType("tivw");
 
 constexpr CommandNumber cReturnToMainWindow = 1000;
 constexpr CommandNumber cChooserChangedInPage = 6101;
-constexpr CommandNumber cEditPageTexts = 1234;
 constexpr CommandNumber cRefreshFloatingWindows = 1235;
 constexpr EventNumber mChooserChanged = 103;
 
@@ -294,8 +293,8 @@ void TPrintToolbarWindow::HandleMenuChoice(IDType id, short item)
             if (GoToSetupStringsWindowAll())
                 ResetTextsOfPreviewDropPage();
         }
-        else if (item == 4)
-            gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditPageTexts, 0));
+        else if (item == kEditCustomerRecordItem)
+            gApplication->PostCommand(new TPostWindowMenuCommand(fPreviewWindow, cEditCustomerRecord, 0));
     }
 }
 

@@ -34,7 +34,6 @@ tRecordStruct myDbTempStruct {};
 
 namespace {
 
-constexpr IDType kDatabaseWindowID = MakeOSType("ipwd");
 constexpr short kDatabaseWindowResource = 1286;
 constexpr short kNotFoundDialogResource = 1297;
 constexpr short kConfirmWindowResource = 1364;
@@ -50,15 +49,10 @@ constexpr IDType kChangeDatabaseButton = MakeOSType("chdb");
 constexpr char kNoDatabaseSelected[] = "No Database Selected";
 constexpr char kDatabaseNotFound[] = "Could not find database";
 
-TImportFileWindow* DatabaseWindow()
-{
-    return dynamic_cast<TImportFileWindow*>(FindWindowWithIdentifier(kDatabaseWindowID));
-}
-
 // The database window's list; null without the window or its list.
 TDataList* DatabaseList()
 {
-    TImportFileWindow* window = DatabaseWindow();
+    TImportFileWindow* window = getOpenDatabaseWindow();
     return window ? window->GetDataList() : nullptr;
 }
 
@@ -137,7 +131,7 @@ IDType AskNotFound()
 // hidden) with the school database `name` loaded; false when it could not be.
 bool LoadSchoolDatabase(const CStr255_AC& name)
 {
-    TImportFileWindow* window = DatabaseWindow();
+    TImportFileWindow* window = getOpenDatabaseWindow();
     if (!window) {
         try {
             window = dynamic_cast<TImportFileWindow*>(NewTemplateWindow(kDatabaseWindowResource, nullptr));
@@ -201,7 +195,7 @@ bool findStringAndCopyToDatabaseStructure(const CStr255_AC& fileName)
 
 short FindStringAndOpenDbWindow(CStr255_AC& id, CStr255_AC& databaseName)
 {
-    TImportFileWindow* window = DatabaseWindow();
+    TImportFileWindow* window = getOpenDatabaseWindow();
     TDataList* list = window ? window->GetDataList() : nullptr;
     if (!list)
         return -1;

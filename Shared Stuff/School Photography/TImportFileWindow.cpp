@@ -1335,6 +1335,11 @@ void TImportFileWindow::SynchronizeDatabaseWithInfoFiles()
     progress->Stop();
 }
 
+TImportFileWindow* getOpenDatabaseWindow()
+{
+    return dynamic_cast<TImportFileWindow*>(FindWindowWithIdentifier(kWindowID));
+}
+
 // ---- The menu entry -----------------------------------------------------------------------
 
 void TestImportFileWindow()

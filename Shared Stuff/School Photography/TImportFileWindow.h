@@ -191,6 +191,10 @@ private:
     CStr255_AC fDatabaseName;
 };
 
+// The database window when it is open (shown or hidden between uses); null
+// otherwise.
+TImportFileWindow* getOpenDatabaseWindow();
+
 // The sitting folder (the folder of the current input handler's current
 // file) in folder-id form; false without one.
 bool CurrentSittingFolder(FSSpec& folder);

@@ -7,6 +7,7 @@
 
 #include "prevwin/PreviewWindowFixture.h"
 #include "dropview/DropPageFixture.h"
+#include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
 
 #include "app/UtilitiesWindow.h"
 #include "app/Vorl2000Application.h"
@@ -166,7 +167,7 @@ const Row kRows[] = {
     { "menu 2011 item 26", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
     { "menu 2011 item 27", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
-    { "menu 1714 item 4", "stays dimmed until [07d]" },
+    { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
 };
 
 // Menu-bar commands enabled only in states that the menu-bar test below does
@@ -182,6 +183,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1231", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
     { "command 1232", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
+    { "command 1233", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
@@ -880,6 +882,21 @@ TEST_F(OperatorReachPreview, CustomerStepsFromTheFileMenu)
     ASSERT_TRUE(vorltest::ChooseCommand(cPreviousCustomer, &why)) << why;
     EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "A");
 
+    // The customer found in the student database window.
+    databasetest::StudentDatabase database;
+    database.Start();
+    database.Open(databasetest::Student("A", "Ann", "Lee", "Miles") + databasetest::Student("B", "Bo", "Kim", "Nolan"));
+    SetModalResponder([&database](TWindow* window) {
+        if (window != database.window.get())
+            return MakeOSType("canc");
+        database.Type(1, "B");
+        database.Press("find");
+        return MakeOSType("ok  ");
+    });
+    ASSERT_TRUE(vorltest::ChooseCommand(cFindCustomer, &why)) << why;
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "B");
+    database.Finish();
+
     // The copy asks for the new customer's name.
     int asked = 0;
     SetModalResponder([&asked](TWindow* window) {
@@ -906,6 +923,8 @@ TEST_F(OperatorReachPreview, CustomerStepsFromTheFileMenu)
         fHandler.SetStartSitting(d.started);
         EXPECT_FALSE(vorltest::IsCommandItemEnabled(cNextCustomer));
         EXPECT_FALSE(vorltest::IsCommandItemEnabled(cPreviousCustomer));
+        // Finding one serves a started sitting too.
+        EXPECT_EQ(vorltest::IsCommandItemEnabled(cFindCustomer), d.school && !d.all);
         fHandler.SetStartSitting(false);
     }
 }

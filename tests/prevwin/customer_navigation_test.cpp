@@ -1,18 +1,25 @@
 // The customers of a school sitting in the preview window: the File menu's
 // next and previous customer, the wrap-around alert after the last one, the
-// list refilled for one customer, and an image found by name.
+// list refilled for one customer, an image found by name, and the customer
+// found or edited in the student database window.
 
 #include "prevwin/PreviewWindowFixture.h"
 
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
+#include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
 #include "sittings/ImageListTestSupport.h"
+#include "support/OperatorClicks.h"
 
 #include "Shared Stuff/School Photography/CustomerInfo.h"
+#include "layout/PredefinedStrings.h"
 #include "prefs/InputPrefs.h"
+#include "preview/TPrintToolbarWindow.h"
 
+#include "framework/Application.h"
 #include "framework/Controls.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace prevwintest {
 namespace {
@@ -130,6 +137,37 @@ TEST_F(CustomerNavigationTest, NextAndPreviousCustomer)
 
 // The steps serve only a school sitting not yet started: otherwise a call
 // changes nothing.
+// A step asked for while another changes the customer (a command that
+// arrives while the wrap-around alert is up) answers false at once.
+TEST_F(CustomerNavigationTest, AStepDuringAStepDoesNothing)
+{
+    OpenAndRecord();
+    ASSERT_TRUE(window->SetForNewCustomer(CStr255_AC("C")));
+    struct DuringAlert : vorltest::RecordingAlertPresenter {
+        short ShowAlert(short alertID, const std::string (&params)[4], short cancelItem) override
+        {
+            if (auto run = std::exchange(during, nullptr))
+                run();
+            return RecordingAlertPresenter::ShowAlert(alertID, params, cancelItem);
+        }
+        std::function<void()> during;
+    } presenter;
+    bool nestedNext = true, nestedPrevious = true;
+    presenter.during = [&] {
+        nestedNext = window->GetNextCustomer();
+        nestedPrevious = window->GetPreviousCustomer();
+    };
+    presenter.QueueAnswer(2);
+    EXPECT_FALSE(window->GetNextCustomer());
+    EXPECT_FALSE(nestedNext);
+    EXPECT_FALSE(nestedPrevious);
+    EXPECT_EQ(Student(), "C");
+    ASSERT_EQ(presenter.Alerts().size(), 1u);
+    // The guard is down again once the step is over.
+    EXPECT_TRUE(window->GetPreviousCustomer());
+    EXPECT_EQ(Student(), "B");
+}
+
 TEST_F(CustomerNavigationTest, StepsServeOnlySchoolSittingsNotYetStarted)
 {
     OpenAndRecord();
@@ -241,6 +279,190 @@ TEST_F(CustomerNavigationTest, WithoutAShownImageNothingIsCopied)
     OpenAndRecord();
     ASSERT_EQ(window->GetCurrentImageObject(), nullptr);
     EXPECT_FALSE(window->SaveCurrentWithNewName());
+}
+
+// The customer's record in the student database window of the school
+// whose students are the sitting's customers A, B and C.
+class CustomerRecordTest : public CustomerNavigationTest {
+protected:
+    void SetUp() override
+    {
+        CustomerNavigationTest::SetUp();
+        database.Start();
+    }
+    void TearDown() override
+    {
+        database.Finish();
+        CustomerNavigationTest::TearDown();
+    }
+
+    void OpenDatabase()
+    {
+        using databasetest::Student;
+        database.Open(Student("A", "Ann", "Lee", "Miles") + Student("B", "Bo", "Kim", "Nolan")
+                      + Student("C", "Cy", "Diaz", "Moss"));
+    }
+    TImportFileWindow* Database() const { return database.window.get(); }
+    std::string OKTitle() const
+    {
+        CStr255_AC title;
+        if (auto* ok = dynamic_cast<TTitledControl*>(Database()->FindSubView(MakeOSType("ok  "))))
+            ok->GetText(title);
+        return title.ToUtf8();
+    }
+    bool CancelShown() const { return Database()->FindSubView(MakeOSType("canc"))->IsShown(); }
+    std::vector<bool> TabsEnabled() const
+    {
+        std::vector<bool> enabled;
+        for (short tab = 1; tab <= 5; ++tab)
+            enabled.push_back(Database()->GetTabView()->IsTabEnabled(tab));
+        return enabled;
+    }
+    size_t Alerts(short id) const
+    {
+        size_t n = 0;
+        for (const auto& alert : alerts.Alerts())
+            n += alert.alertID == id;
+        return n;
+    }
+
+    databasetest::StudentDatabase database;
+};
+
+// The window is posed for a search: only its find tab can be chosen, 'ok  '
+// reads "Display" and the cancel button shows. The record the search shows
+// becomes the customer when the operator displays it; the window is set back
+// and hidden either way.
+TEST_F(CustomerRecordTest, TheCustomerFoundInTheDatabaseBecomesCurrent)
+{
+    OpenAndRecord();
+    OpenDatabase();
+    struct {
+        std::string panel, ok;
+        bool cancel { false };
+        std::vector<bool> tabs;
+    } posed;
+    IDType leaveWith = MakeOSType("ok  ");
+    SetModalResponder([&](TWindow* dialog) -> IDType {
+        if (dialog != Database())
+            return MakeOSType("canc");
+        posed = { database.Panel(), OKTitle(), CancelShown(), TabsEnabled() };
+        // The operator looks for the last name "Kim".
+        database.Type(3, "Kim");
+        database.Press("find");
+        return leaveWith;
+    });
+    recorder.calls.clear();
+    EXPECT_TRUE(window->FindCustomer());
+    EXPECT_EQ(posed.panel, "pan2");
+    EXPECT_EQ(posed.ok, "Display");
+    EXPECT_TRUE(posed.cancel);
+    EXPECT_EQ(posed.tabs, (std::vector<bool> { false, true, false, false, false }));
+    EXPECT_EQ(Student(), "B");
+    EXPECT_EQ(getPredefinedString(2).ToUtf8(), "Bo");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "B_1.jpg", "B_2.jpg" }));
+    EXPECT_EQ(Broadcast(kShowCustomersFirstImage), (std::vector<std::string> { "B_1.jpg" }));
+    EXPECT_EQ(OKTitle(), "OK");
+    EXPECT_FALSE(CancelShown());
+    EXPECT_EQ(TabsEnabled(), std::vector<bool>(5, true));
+    EXPECT_FALSE(Database()->IsShown());
+
+    // Cancelled: the customer stays, and the window is set back all the same.
+    ASSERT_TRUE(window->SetForNewCustomer(CStr255_AC("A")));
+    leaveWith = MakeOSType("canc");
+    EXPECT_FALSE(window->FindCustomer());
+    EXPECT_EQ(Student(), "A");
+    EXPECT_EQ(OKTitle(), "OK");
+    EXPECT_FALSE(CancelShown());
+    EXPECT_EQ(TabsEnabled(), std::vector<bool>(5, true));
+}
+
+// A database ID that cannot name the customer's files in the sitting folder
+// is refused, with the bad character named, and the customer stays.
+TEST_F(CustomerRecordTest, AnIDThatCannotNameFilesIsRefused)
+{
+    OpenAndRecord();
+    database.Open(databasetest::Student("X/1", "Al", "Ray", "Adams"));
+    SetModalResponder([this](TWindow* dialog) {
+        if (dialog == Database()) {
+            database.Type(2, "Al");
+            database.Press("find");
+        }
+        return MakeOSType("ok  ");
+    });
+    EXPECT_FALSE(window->FindCustomer());
+    EXPECT_EQ(getPredefinedString(1).ToUtf8(), "X/1");
+    EXPECT_EQ(Student(), "A");
+    const auto panels = alerts.Panels();
+    ASSERT_FALSE(panels.empty());
+    EXPECT_NE(panels.back().message.find("[/]"), std::string::npos) << panels.back().message;
+}
+
+// Without the window, or with a window that holds no school, nothing is
+// posed and both answer false.
+TEST_F(CustomerRecordTest, WithoutRecordsNothingIsPosed)
+{
+    OpenAndRecord();
+    int posed = 0;
+    SetModalResponder([&posed](TWindow*) {
+        ++posed;
+        return MakeOSType("ok  ");
+    });
+    EXPECT_FALSE(window->FindCustomer());
+    EXPECT_FALSE(window->GetCustomerAndEdit());
+    database.window.reset(static_cast<TImportFileWindow*>(NewTemplateWindow(1286, nullptr)));
+    ASSERT_EQ(Database()->GetDataList(), nullptr);
+    EXPECT_FALSE(window->FindCustomer());
+    EXPECT_FALSE(window->GetCustomerAndEdit());
+    EXPECT_EQ(posed, 0);
+    EXPECT_EQ(Student(), "A");
+}
+
+// The toolbar's texts menu opens the customer's record on the edit tab (in
+// school work only); a customer past the last record opens the last one,
+// and the record is found whatever order the list was left in.
+TEST_F(CustomerRecordTest, TheTextsMenuOpensTheCustomersRecord)
+{
+    TApplication application;
+    OpenAndRecord();
+    OpenDatabase();
+    std::vector<std::string> edited; // the edit tab's record as posed
+    std::function<void()> whilePosed;
+    SetModalResponder([&](TWindow* dialog) -> IDType {
+        if (dialog == Database()) {
+            edited.push_back(database.Panel() + " " + database.Shown());
+            if (whilePosed)
+                whilePosed();
+        }
+        return MakeOSType("ok  ");
+    });
+    auto* texts = dynamic_cast<TPopup*>(window->GetPrintToolbar()->FindSubView(MakeOSType("pop7")));
+    ASSERT_NE(texts, nullptr);
+    std::string why;
+    getMyInputPrefs()->enableCustomerOrderMode = 0;
+    SetupTheMenus();
+    EXPECT_FALSE(vorltest::ChoosePopupItem(texts, kEditCustomerRecordItem, &why)) << "dimmed outside school work";
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    SetupTheMenus();
+    ASSERT_TRUE(vorltest::ChoosePopupItem(texts, kEditCustomerRecordItem, &why)) << why;
+    application.RunPostedCommands();
+    EXPECT_EQ(edited, std::vector<std::string> { "pan4 A" });
+    EXPECT_FALSE(Database()->IsShown());
+
+    // The list sorted by last name (Diaz, Kim, Lee) and a record saved
+    // unchanged: it is measured against the record opened, so nothing is
+    // asked.
+    Database()->GetDataList()->SetSortField(3);
+    Database()->GetDataList()->Sort();
+    handler.SetCurrentStudent(CStr255_AC("B"));
+    whilePosed = [this] { database.Press("save"); };
+    EXPECT_FALSE(window->GetCustomerAndEdit());
+    whilePosed = nullptr;
+    EXPECT_EQ(Alerts(1068), 0u);
+    handler.SetCurrentStudent(CStr255_AC("Z"));
+    EXPECT_FALSE(window->GetCustomerAndEdit());
+    EXPECT_EQ(edited, (std::vector<std::string> { "pan4 A", "pan4 B", "pan4 C" }));
+    EXPECT_FALSE(Database()->IsShown());
 }
 
 } // namespace

@@ -59,6 +59,8 @@ protected:
         getMyPrintingPrefs()->promptForPackageNumber = 0;
         getMyPrintServerPrefs()->writeXmlJobFiles = 0;
         getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
+        // The page's template stays whatever the image's orientation.
+        getMyNewOneUpPrefs()->autoRotateCKTemplate = 0;
         getMyAdvanced2Prefs()->doNewStuff = 0;
         getMyAdvanced2Prefs()->advanceToNextUnprocessed = 0;
 
@@ -262,6 +264,56 @@ TEST_F(KeyedPackagePrintTest, TheNextUnprocessedImageComesOntoThePage)
     window->DoMenuCommand(cLoadNextUnprocessed);
     EXPECT_EQ(node->GetImage(), list->GetImage(2));
     SetSysBeepHandler(nullptr);
+}
+
+// A package print at the production station marks the printed image
+// processed and brings the next image nobody has processed onto the page,
+// when the preferences ask for it.
+TEST_F(KeyedPackagePrintTest, APackagePrintStepsToTheNextUnprocessedImage)
+{
+    Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
+    Add("four.jpg", SolidJPEG(300, 200, { 200, 200, 0 }));
+    TDropPreviewImage* node = OpenNode(5, 1);
+    ASSERT_NE(node, nullptr);
+    TImageFileList* list = handler.GetFileList();
+    auto path = [list](short n) { return list->GetImage(n)->GetPosixPath(); };
+    ASSERT_TRUE(updateProcessFile(1, path(2)));
+    // One print of the package, whatever earlier tests left.
+    tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    advanced->enableMutipleCKPrintMode = 0;
+    advanced->doNewStuff = 0;
+    advanced->wexoStuff = 0;
+    gSessionPrinting = false;
+    handler.SetStartSitting(false);
+
+    advanced->advanceToNextUnprocessed = 1;
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    EXPECT_EQ(gRequests.size(), 1u);
+    EXPECT_TRUE(processedPhotoFile(1, path(1)));
+    EXPECT_EQ(node->GetImage(), list->GetImage(3));
+    EXPECT_TRUE(processedPhotoFile(1, path(3))); // now in process
+
+    advanced->advanceToNextUnprocessed = 0;
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    EXPECT_EQ(node->GetImage(), list->GetImage(3));
+}
+
+// The window's set-up posts the station's first step once: a page that
+// shows no image yet takes the first image nobody has processed.
+TEST_F(KeyedPackagePrintTest, TheSetUpPostsTheFirstStepOnce)
+{
+    TApplication application;
+    getMyAdvanced2Prefs()->advanceToNextUnprocessed = 1;
+    Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
+    Add("four.jpg", SolidJPEG(300, 200, { 200, 200, 0 }));
+    TImageFileList* list = handler.GetFileList();
+    ASSERT_TRUE(updateProcessFile(1, list->GetImage(1)->GetPosixPath()));
+    TDropPreviewImage* node = OpenNode(5, 1);
+    ASSERT_NE(node, nullptr);
+    node->SetImage(nullptr);
+    application.RunPostedCommands();
+    application.RunPostedCommands();
+    EXPECT_EQ(node->GetImage(), list->GetImage(2));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The student database window of the tests: a school database folder of its
 // own, the window built from its resources with a school's ten students, and
-// the presses, keys and typing that drive it.
+// the presses, keys and typing that drive it (StudentDatabase, which the
+// tests of other windows use too).
 
 #include "Shared Stuff/School Photography/SchoolFolderFixture.h"
 #include "Shared Stuff/School Photography/StudentListFixture.h"
@@ -82,21 +83,25 @@ inline std::string TenStudents()
         + Student("1600", "Ivy", "Ortiz", "Nolan") + Student("AB12", "Jo", "Young", "Young");
 }
 
-class DatabaseWindow : public schooltest::SchoolFolder {
-protected:
-    void SetUp() override
+// The school's database window for a test: a school database folder of its
+// own and the window built from its resources with a school loaded. Start
+// before use, Finish before the sitting goes.
+class StudentDatabase {
+public:
+    void Start()
     {
-        SchoolFolder::SetUp();
         vorltest::EnsureQtApplication();
         vorltest::UseTestResources();
         RegisterMacAppClasses();
+        fSavedPrefs = *getMyDatabasePrefs();
+        fSavedFolder = gSchoolDbFolderFSSpec;
         dbFolder = filetest::Scratch("database");
         gSchoolDbFolderFSSpec = filetest::FolderSpec(dbFolder);
         getMyDatabasePrefs()->delimiter = '\t';
         getMyDatabasePrefs()->useDatabase = 1;
         ResetSysBeepCount();
     }
-    void TearDown() override
+    void Finish()
     {
         window.reset();
         if (TWindow* left = FindWindowWithIdentifier(Id("ipwd")))
@@ -106,7 +111,8 @@ protected:
         gDatabaseAliasHandle = nullptr;
         if (gProgressIndicator)
             gProgressIndicator->Stop();
-        SchoolFolder::TearDown();
+        *getMyDatabasePrefs() = fSavedPrefs;
+        gSchoolDbFolderFSSpec = fSavedFolder;
     }
 
     std::string DbPath(const std::string& name) const { return dbFolder + "/" + name; }
@@ -114,22 +120,8 @@ protected:
     {
         vorltest::WriteFileBytes(DbPath(name), std::vector<unsigned char>(text.begin(), text.end()));
     }
-    std::string SchoolText(const std::string& name) const
-    {
-        const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(DbPath(name));
-        return std::string(bytes.begin(), bytes.end());
-    }
-    // The school's file as the import reads it; no list when it cannot be read.
-    static schooltest::ReadList ReadSchool()
-    {
-        schooltest::ReadList back;
-        TImporter reader;
-        if (reader.SpecifyImportFile(CStr255_AC(kSchool)))
-            back.list.reset(reader.ReadImportFile(nullptr));
-        return back;
-    }
 
-    // The window built from its resources, the school's ten students loaded.
+    // The window built from its resources, the school's students loaded.
     void Open(const std::string& text = TenStudents())
     {
         WriteSchool(kSchool, text);
@@ -208,6 +200,39 @@ protected:
 
     std::string dbFolder;
     std::unique_ptr<TImportFileWindow> window;
+
+private:
+    tDatabasePrefs fSavedPrefs {};
+    FSSpec fSavedFolder {};
+};
+
+class DatabaseWindow : public schooltest::SchoolFolder, public StudentDatabase {
+protected:
+    void SetUp() override
+    {
+        SchoolFolder::SetUp();
+        Start();
+    }
+    void TearDown() override
+    {
+        Finish();
+        SchoolFolder::TearDown();
+    }
+
+    std::string SchoolText(const std::string& name) const
+    {
+        const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(DbPath(name));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // The school's file as the import reads it; no list when it cannot be read.
+    static schooltest::ReadList ReadSchool()
+    {
+        schooltest::ReadList back;
+        TImporter reader;
+        if (reader.SpecifyImportFile(CStr255_AC(kSchool)))
+            back.list.reset(reader.ReadImportFile(nullptr));
+        return back;
+    }
 };
 
 } // namespace databasetest
