@@ -249,6 +249,7 @@ void TImageView::Draw(const CLongRect_AC&)
         OffsetRects(source, drawn, imageBounds, frame, shift);
     }
     fDrawnRect = drawn;
+    fSourceRect = source;
     const bool landscape = imageBounds.Width() > imageBounds.Height();
 
     if (getMyPortraitImageRef()) {

@@ -61,8 +61,10 @@ public:
     // The view-sized world of the last draw with the PNG overlays.
     GWorldPtr GetCompositeOffscreen() const { return fCompositeOffscreen; }
 
-    // Where the image was drawn at the last draw (view coordinates).
+    // Where the image was drawn at the last draw (view coordinates), and
+    // the part of the offscreen drawn there.
     CRect_AC GetDrawnRect() const { return fDrawnRect; }
+    CRect_AC GetSourceRect() const { return fSourceRect; }
 
 protected:
     GWorldPtr fOffscreen { nullptr };
@@ -73,6 +75,7 @@ private:
     SharedGWorld fOffscreenShare;
     SharedGWorld fCompositeShare;
     CRect_AC fDrawnRect;
+    CRect_AC fSourceRect;
 };
 
 class TPelmoImageView : public TImageView {
