@@ -18,6 +18,7 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PreviewPrefs.h"
 #include "print/PrintPreviewWindows.h"
+#include "sittings/ExternalMonitors.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TAllFilesHandler.h"
 #include "sittings/TImageFileList.h"
@@ -116,6 +117,7 @@ protected:
     {
         SetModalResponder(nullptr);
         setSlideShowPreviewPage({});
+        setExternalMonitorServices({});
         if (window)
             window->Close();
         disposeMarkedImageOverlays();
@@ -443,7 +445,18 @@ TEST_F(MarkedImageViews, TheRetailersCellShowsTheImageAloneWithItsName)
         seen.menuBar = IsMenuBarVisible();
         return MakeOSType("ok  ");
     });
+    // The customers' monitors show the cell's picture too.
+    static int shownOnMonitors;
+    shownOnMonitors = 0;
+    ExternalMonitorServices monitors;
+    monitors.inUse = [] { return true; };
+    monitors.showImage = [](GWorldPtr picture, TImageFileObject* image, const unsigned char*) -> short {
+        shownOnMonitors += picture != nullptr && image == nullptr;
+        return 0;
+    };
+    setExternalMonitorServices(monitors);
     DoubleClick(cell);
+    EXPECT_EQ(shownOnMonitors, 1);
     EXPECT_EQ(seen.id, MakeOSType("smpv"));
     EXPECT_EQ(seen.name, "IMG_0002.JPG");
     EXPECT_EQ(seen.number, 2);
