@@ -4,17 +4,15 @@
 #include "app/Vorl2000Application.h"
 
 #include "foundation/CurrentInputHandler.h"
-#include "foundation/EmailAddresses.h"
 #include "foundation/FileIdentity.h"
-#include "foundation/FolderAliases.h"
 #include "foundation/Messages.h"
 #include "imaging/Offscreen.h"
 #include "imaging/OffscreenPicture.h"
-#include "net/EnterEmailWindow.h"
 #include "net/InternetUploadPrefs.h"
 #include "prefs/SittingDirectoryPrefs.h"
 #include "sittings/CustomFolderNames.h"
 #include "sittings/FindImages.h"
+#include "sittings/ImageEmailEntry.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/TextUtils.h"
@@ -23,7 +21,6 @@
 #include "framework/Window.h"
 #include "system/Log.h"
 
-#include <cstring>
 
 namespace {
 
@@ -38,7 +35,6 @@ constexpr IDType Id(const char (&code)[5])
 }
 
 const IDType kDone = Id("done");
-const IDType kOK = Id("ok  ");
 const IDType kNo = Id("no  ");
 
 TWindow* MakeWindow(short resourceID)
@@ -174,12 +170,7 @@ void TVorl2000Application::FindImageAndEnterEmail()
         return;
     }
 
-    std::memset(static_cast<void*>(getMyEmailAddresses()), 0, sizeof(tEmailAddresses));
-    FSSpec first {};
-    if (handler->GetCurrentFile(&first) == 0)
-        checkIfFileIsAlreadSaved(first);
     // The entry window's picture view takes the preview over.
-    if (EnterEmailAddress(preview) == kOK)
-        handler->SaveToInternetUploadFolder(1, true);
+    EnterEmailForImage(*handler, 1, preview);
     handler->ClearFileList();
 }

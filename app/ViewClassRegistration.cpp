@@ -34,6 +34,7 @@
 #include "preview/TThumbNailWindow.h"
 #include "preview/TThumbnailToolsView.h"
 #include "preview/TSelectImageWindow.h"
+#include "preview/MarkedImageViews.h"
 #include "print/TOldLayoutView.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "app/TAboutWindow.h"
@@ -340,6 +341,8 @@ void RegisterMacAppClasses()
     // and the file-info window (1254).
     RegisterThumbnailToolsClasses();
     RegisterSelectImageClasses();
+    // The cells of the marked images and the single-image windows (1541, 1548).
+    RegisterMarkedImageViewClasses();
     // The placed window bases, the embedded progress view, the offscreen
     // picture views and the kiosk windows.
     RegisterWindowBaseClasses();

@@ -1349,6 +1349,14 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         poseCameraControlWindow();
         return;
     }
+    if (command == cEnterEmail) {
+        GotoEnterEmailWindow();
+        return;
+    }
+    if (command == cEmailForMarked) {
+        EnterEmailForMarked();
+        return;
+    }
     if (command == cPrintOne || command == cPrint) {
         if (getMyPrinterType() != kChooserPrinterType) {
             Print(fMode, false, false, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false);
@@ -1383,10 +1391,25 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cCameraControlWindow, true);
     EnableCommand(cPrintOne, true);
     EnableCommand(cPrint, true);
+    EnableCommand(cEnterEmail, fMode == 1 || fMode == 4);
+    EnableCommand(cEmailForMarked, SittingHasMarkedImage());
     SetupCustomerCommands();
     SetupPreviewImageCommands(*this);
     SetupPageMaskCommands(*this);
     SetupApplySettingsCommands(*this);
+}
+
+// A started sitting with at least one marked image.
+bool TPreviewImageWindow::SittingHasMarkedImage() const
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    if (!list || !handler->IsStartSitting())
+        return false;
+    for (long index = 1; index <= list->GetSize(); ++index)
+        if (list->GetImage(index)->IsImageMarked())
+            return true;
+    return false;
 }
 
 void TPreviewImageWindow::DoCommandKeyEvent(TToolboxEvent* event)

@@ -72,6 +72,8 @@ enum : long {
     cRGBValuesWindow = 1165,
     cFileInfoWindow = 1211,
     cSelectImageWindow = 3333,
+    cEnterEmail = 1196,         // the customer's full-screen e-mail entry
+    cEmailForMarked = 1212,     // one e-mail address for the marked images
     cSlideControlWindow = 1199, // the slide show's control window 'slid'
     kShowThisImage = 1324, // image list change: show this image (the image object)
     cNextCustomer = 1231,
@@ -299,6 +301,16 @@ public:
     short GetSittingID() const { return fSittingNumber; }
     void SetSittingID(short sittingID) { fSittingNumber = sittingID; }
 
+    // ---- E-mail entries (PreviewEmailEntry.cpp) ---------------------------------------------------
+    // The customer's full-screen entry over the image on show in 'cpic'
+    // (modes 1 and 4): two beeps without an image; on 'ok  ' the image is
+    // left in the internet-upload folder. Idle work stops meanwhile in a
+    // started sitting.
+    void GotoEnterEmailWindow();
+    // One address (dialog 1262, offered the last one) for every marked image.
+    void EnterEmailForMarked();
+    const CStr255_AC& GetEmailAddress() const { return fEmailAddress; }
+
     // ---- State ----------------------------------------------------------------------------------
     bool IsSmallScreen() const { return fSmallScreen; }
     bool IsWideScreen() const { return fWideScreen; }
@@ -346,6 +358,7 @@ private:
     // to the front.
     void OpenTemplateWindow();
     void SetModeMenus(short mode);
+    bool SittingHasMarkedImage() const;
     void ShowPathPopup();
     void OpenRGBValuesWindow();
     // Makes the print toolbar of the preview preference `level` (none for
@@ -373,7 +386,7 @@ private:
     short fSpecialColorItem { 1 };                   // [fSepiaChoice]
     bool fPagingBusy { false };                      // [fChangingCustomer]
     std::unique_ptr<CLongintList_AC> fImagesInUse;   // [fCurrentImagesUsed]
-    // Only in the older description.
+    // The address last given to the marked images.
     CStr255_AC fEmailAddress;
     bool fCaptureTriggerOn { false };
     // The backdrop behind the window (view resource 1006), closed with it.

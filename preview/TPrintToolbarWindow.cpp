@@ -212,7 +212,7 @@ void TPrintToolbarWindow::HandleControl(IDType id, EventNumber eventNumber, TEve
             if (GoToSetupStringsWindowAll())
                 ResetTextsOfPreviewDropPage();
         } else if (id == MakeOSType("emai")) {
-            NotAvailable("the customer e-mail entry");
+            fPreviewWindow->GotoEnterEmailWindow();
         } else if (id == MakeOSType("test")) {
             OpenCurrentImageInEditor();
         } else if (id == kReturnID) {

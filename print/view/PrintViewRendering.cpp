@@ -7,6 +7,7 @@
 
 #include "foundation/PortHelpers.h"
 #include "print/view/TPrintView.h"
+#include "print/TGeneralPrintHandler.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "chromakey/ChromaKeyPrefs.h"
@@ -41,6 +42,7 @@
 #include "system/Log.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -281,9 +283,37 @@ GWorldPtr TPrintView::DrawViewForThumbNail(FSSpec templateFile)
     return drawPreviewPage(*this, true);
 }
 
+namespace {
+
+// A canvas request, current for the length of a call; the request that was
+// current before is current again afterwards, whatever way the call ends.
+class CanvasRequestScope {
+public:
+    CanvasRequestScope()
+        : fPrevious(gCurrentPrintHandler)
+        , fRequest(std::make_unique<TGeneralPrintHandler>())
+    {
+        fRequest->PrintWhat(cPrint_Canvas, false, false);
+    }
+    ~CanvasRequestScope()
+    {
+        fRequest.reset(); // unpublishes itself
+        gCurrentPrintHandler = fPrevious;
+    }
+    CanvasRequestScope(const CanvasRequestScope&) = delete;
+    CanvasRequestScope& operator=(const CanvasRequestScope&) = delete;
+
+private:
+    TGeneralPrintHandler* fPrevious;
+    std::unique_ptr<TGeneralPrintHandler> fRequest;
+};
+
+} // namespace
+
 GWorldPtr CreateOffscreenFromTemplateFile(short imageNumber, short resolution)
 {
     CocoaContext context;
+    CanvasRequestScope request;
     TVORLFileHandler* handler = getCurrentInputHandler();
     TImageFileList* list = handler ? handler->GetFileList() : nullptr;
     if (!list || imageNumber < 1 || imageNumber > list->GetSize())

@@ -23,6 +23,7 @@
 #include "prefs/PackageEntries.h"
 #include "system/AppleEvents.h"
 #include "net/VorlNSNotificationCenter.h"
+#include "net/InternetUploadPrefs.h"
 
 #include "framework/Controls.h"
 #include "framework/EventPump.h"
@@ -144,9 +145,6 @@ const Row kRows[] = {
     // The chroma-key template strip: a double click on a thumbnail applies it;
     // its strip edits no graphic, so Apply has nothing to apply.
     { "view 2134 'appl'", "hidden: the strip applies a template on a double click" },
-    { "view 1206 'emai'", "stays dimmed until [07c]" },
-    { "view 1210 'emai'", "stays dimmed until [07c]" },
-    { "view 1233 'emai'", "stays dimmed until [07c]" },
     // Enabled by their windows.
     { "view 1241 'rmve'", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
     { "view 1241 'ok  '", "clicked by TicketGroupCode.TheServiceCodeBecomesTheCustomer" },
@@ -498,6 +496,35 @@ TEST_F(OperatorReachPreview, ToolbarEditorButtonHandsTheImageToTheEditor)
     std::string why;
     ASSERT_TRUE(vorltest::ClickControl(button, &why)) << why;
     EXPECT_EQ(files.Records().size(), 1u) << "the image editor is asked for";
+}
+
+// The e-mail entries in the running application: the toolbar's 'emai' and
+// the File menu's item open the customer's entry over the shown image, the
+// other item the dialog for the marked images.
+TEST_F(OperatorReachPreview, EmailEntriesFromTheToolbarAndTheFileMenu)
+{
+    const tInternetUploadPrefs savedUpload = *getMyInternetUploadPrefs();
+    getMyInternetUploadPrefs()->locationID = 42; // the entry starts only with one
+    Add("A.JPG", { 200, 0, 0 });
+    fHandler.GetFileList()->GetImage(1)->MarkImage(true);
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "A.JPG"));
+    ASSERT_NE(OpenPreview(), nullptr);
+    fHandler.GetFileList()->Changed(kShowThisImage, fHandler.GetFileList()->GetImage(1));
+    ASSERT_NE(Toolbar(), nullptr);
+    std::vector<IDType> posed;
+    SetModalResponder([&posed](TWindow* window) {
+        posed.push_back(window->GetIdentifier());
+        return MakeOSType("canc");
+    });
+    NothingUnavailable log;
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(Toolbar()->FindSubView(MakeOSType("emai")), &why)) << why;
+    ASSERT_TRUE(vorltest::ChooseCommand(cEnterEmail, &why)) << why;
+    fHandler.SetStartSitting(true);
+    ASSERT_TRUE(vorltest::ChooseCommand(cEmailForMarked, &why)) << why;
+    fHandler.SetStartSitting(false);
+    EXPECT_EQ(posed, (std::vector<IDType> { MakeOSType("emal"), MakeOSType("emal"), MakeOSType("emlm") }));
+    *getMyInternetUploadPrefs() = savedUpload;
 }
 
 // Print All Orders in the toolbar's print menu: the orders print (none

@@ -224,10 +224,8 @@ TEST_F(PrintToolbarTest, ControlsWhoseWorkComesLaterAreDimmed)
 {
     preview->level = 3;
     Open();
-    auto* email = dynamic_cast<TControl*>(Toolbar()->FindSubView(Id("emai")));
-    ASSERT_NE(email, nullptr);
-    EXPECT_TRUE(email->IsDimmed());
-    for (const char* id : { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn", "test" })
+    for (const char* id :
+         { "prnt", "prvw", "splr", "rtrn", "pop4", "pop5", "edpr", "pop7", "addq", "defn", "test", "emai" })
         EXPECT_FALSE(dynamic_cast<TControl*>(Toolbar()->FindSubView(Id(id)))->IsDimmed()) << id;
     auto* print = ToolbarView<TPopup>("pop4");
     for (short item : { 3, 5, 6, 8, 10, 12, 14, 15, 17, 19 })

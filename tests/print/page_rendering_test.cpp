@@ -3,6 +3,7 @@
 // operator's cancel, golden pages and the pixels of single boxes.
 
 #include "print/view/PrintViewRendering.h"
+#include "print/TGeneralPrintHandler.h"
 #include "print/view/TPrintView.h"
 
 #include "layout/TImageObject.h"
@@ -382,22 +383,19 @@ TEST_F(PageRendering, BoxesThatNeedWhatIsNotAvailableAbandonThePage)
     }
 }
 
-TEST_F(PageRendering, SantaPageComesFromTheTemplateOfTheImagesOrientation)
+// The chroma-key templates folder `folder` with an empty "Santa" in it.
+void UseSantaFolder(const std::string& folder)
 {
-    AddPictures({ { 200, 300, 1 } });
-    const std::string folder = vorltest::TestRoot() + "/ck";
     fs::create_directories(folder + "/Santa");
     FSSpec folderItem {};
     ASSERT_EQ(PathToFSSpec(folder, &folderItem), noErr);
     gTemplateFSSpec2 = FSSpec { folderItem.vRefNum, SInt32(GetFolderDirID(folderItem)), { 0 } };
+}
 
-    RegisterMacAppClasses(); // view resource 3000 makes a TPrintView
-    vorltest::StderrCapture log;
-    EXPECT_EQ(CreateOffscreenFromTemplateFile(1, 72), nullptr);
-    EXPECT_NE(log.Text().find("Could not find Santa layout file"), std::string::npos);
-    EXPECT_EQ(CreateOffscreenFromTemplateFile(2, 72), nullptr); // not in the sitting
-
-    // A 2 x 3 inch template with one box over the whole page.
+// "PortraitLayout": a 2 x 3 inch template with one box over the whole page;
+// "LandscapeLayout" no template.
+void WriteSantaTemplates(const std::string& folder)
+{
     std::unique_ptr<TImageObject> box(TImageObject::New(CLongRect_AC(0, 0, X2Fix(144), X2Fix(216))));
     box->SetConstants();
     CBufferStream_AC records;
@@ -406,12 +404,66 @@ TEST_F(PageRendering, SantaPageComesFromTheTemplateOfTheImagesOrientation)
     file.insert(file.end(), records.GetBuffer(), records.GetBuffer() + records.GetSize());
     vorltest::WriteFileBytes(folder + "/Santa/PortraitLayout", file);
     vorltest::WriteFileBytes(folder + "/Santa/LandscapeLayout", vorltest::Bytes { 'q', 'v', 'x' });
+}
 
+TEST_F(PageRendering, SantaPageComesFromTheTemplateOfTheImagesOrientation)
+{
+    AddPictures({ { 200, 300, 1 } });
+    const std::string folder = vorltest::TestRoot() + "/ck";
+    UseSantaFolder(folder);
+
+    RegisterMacAppClasses(); // view resource 3000 makes a TPrintView
+    vorltest::StderrCapture log;
+    EXPECT_EQ(CreateOffscreenFromTemplateFile(1, 72), nullptr);
+    EXPECT_NE(log.Text().find("Could not find Santa layout file"), std::string::npos);
+    EXPECT_EQ(CreateOffscreenFromTemplateFile(2, 72), nullptr); // not in the sitting
+
+    WriteSantaTemplates(folder);
     Page page(CreateOffscreenFromTemplateFile(1, 72));
     ASSERT_NE(page.world, nullptr);
     EXPECT_EQ(page.Width(), 144);
     EXPECT_EQ(page.Height(), 216);
     EXPECT_EQ(page.At(72, 108), fHandler.pictures[0].Centre());
+}
+
+// The Santa page is drawn under a canvas request of its own; the request
+// current before is current again afterwards, also when there is no page.
+class RequestSpyHandler : public PictureHandler {
+public:
+    GWorldPtr GetFullSizeImage() override
+    {
+        during = gCurrentPrintHandler;
+        kind = during ? during->WhatIsBeingPrinted() : -1;
+        return PictureHandler::GetFullSizeImage();
+    }
+    TGeneralPrintHandler* during { nullptr };
+    short kind { -1 };
+};
+
+TEST(SantaPageRequest, ACanvasRequestIsCurrentForTheCallAndTheEarlierOneAfterIt)
+{
+    vorltest::EnsureQtApplication();
+    UseGoldenPagePrefs();
+    RegisterMacAppClasses();
+    RequestSpyHandler handler;
+    imagelisttest::CurrentHandlerScope scope(handler);
+    pagetest::AddPictures(handler, vorltest::TestRoot() + "/sitting", { { 200, 300, 1 } });
+    const std::string folder = vorltest::TestRoot() + "/ck";
+    UseSantaFolder(folder);
+
+    TGeneralPrintHandler earlier;
+    earlier.PrintWhat(cPrint_Package, false, false);
+    EXPECT_EQ(CreateOffscreenFromTemplateFile(1, 72), nullptr); // no template yet
+    EXPECT_EQ(gCurrentPrintHandler, &earlier);
+
+    WriteSantaTemplates(folder);
+    Page page(CreateOffscreenFromTemplateFile(1, 72));
+    ASSERT_NE(page.world, nullptr);
+    EXPECT_NE(handler.during, nullptr);
+    EXPECT_NE(handler.during, &earlier);
+    EXPECT_EQ(handler.kind, cPrint_Canvas);
+    EXPECT_EQ(gCurrentPrintHandler, &earlier);
+    DisposeCurrentImageGWorldPtr();
 }
 
 } // namespace
