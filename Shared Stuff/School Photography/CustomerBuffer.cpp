@@ -12,13 +12,15 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
 
 // The refusal reaches the operator once: a run of background jobs would
 // otherwise stop at every job with the same message.
-bool gOversizedArchiveShown = false;
+std::atomic<bool> gOversizedArchiveShown { false };
 
 QString Text(const CStr255_AC& text) { return QString::fromStdString(text.ToUtf8()); }
 
@@ -39,8 +41,7 @@ bool saveArchiveToCurrentCustomerBuffer(const ArchivedObject& dictionary)
         NSLog("The customer data (%lld bytes) does not fit the %zu bytes a print job carries; the customer buffer "
               "is not changed",
             static_cast<long long>(archive.size()), kCustomerBufferSize);
-        if (!gOversizedArchiveShown) {
-            gOversizedArchiveShown = true;
+        if (!gOversizedArchiveShown.exchange(true)) {
             if (AlertPresenter* presenter = GetAlertPresenter())
                 presenter->ShowAlertPanel("The customer data is too large for the print job and was not saved with it.",
                     "OK");
