@@ -69,12 +69,16 @@ public:
     }
 };
 
+} // namespace
+
 void ShowMessage(const std::string& message)
 {
     NSLog("%s", message.c_str());
     if (AlertPresenter* presenter = GetAlertPresenter())
         presenter->ShowAlertPanel(message, "OK");
 }
+
+namespace {
 
 CStr255_AC FieldText(TWindow* window, IDType id)
 {
@@ -264,20 +268,12 @@ bool RequestGroupCode()
     const std::optional<BrennixCommand> command = client.getUniqueGroupNumberForIDs(ids);
     if (!command)
         return false;
-    const PlistValue reply = testParser3(command->xmlReturnData());
-    const PlistValue& codes = reply.value(QStringLiteral("groupcodes"));
-    if (!codes.isArray() || codes.count() == 0)
+    const std::optional<CStr255_AC> created = ReadCreatedGroupCode(*command);
+    if (!created)
         return false;
-    QString code = codes.at(0).toString().trimmed();
-    code.remove(QLatin1Char(' '));
-    if (code.size() <= 4)
-        return false;
-    const CStr255_AC groupCode = CStr255_AC::FromUtf8(code.toStdString());
-    if (groupCode.Bytes().find_first_of(":/") != std::string_view::npos || !IsOnePathComponent(groupCode.Bytes())) {
-        NSLog("The group-code service answered a code that cannot name files: [%s]", code.toUtf8().constData());
-        return false;
-    }
-    ShowMessage("Ticket numbers can be found under Group Code:" + code.toStdString());
+    const CStr255_AC groupCode = *created;
+    const std::string code = groupCode.ToUtf8();
+    ShowMessage("Ticket numbers can be found under Group Code:" + code);
     if (TVORLFileHandler* handler = getCurrentInputHandler())
         handler->SetGroupCode(groupCode);
     myIDS.clear();
@@ -286,6 +282,24 @@ bool RequestGroupCode()
 }
 
 } // namespace
+
+std::optional<CStr255_AC> ReadCreatedGroupCode(const BrennixCommand& command)
+{
+    const PlistValue reply = testParser3(command.xmlReturnData());
+    const PlistValue& codes = reply.value(QStringLiteral("groupcodes"));
+    if (!codes.isArray() || codes.count() == 0)
+        return std::nullopt;
+    QString code = codes.at(0).toString().trimmed();
+    code.remove(QLatin1Char(' '));
+    if (code.size() <= 4)
+        return std::nullopt;
+    const CStr255_AC groupCode = CStr255_AC::FromUtf8(code.toStdString());
+    if (groupCode.Bytes().find_first_of(":/") != std::string_view::npos || !IsOnePathComponent(groupCode.Bytes())) {
+        NSLog("The group-code service answered a code that cannot name files: [%s]", code.toUtf8().constData());
+        return std::nullopt;
+    }
+    return groupCode;
+}
 
 bool setCurrentStudent(const CStr255_AC& ID)
 {

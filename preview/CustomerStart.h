@@ -21,6 +21,11 @@
 #include "base/CStr255_AC.h"
 #include "framework/View.h"
 
+#include <optional>
+#include <string>
+
+struct BrennixCommand;
+
 // The dialogs' 'prom' check box: prompt for a starting number.
 extern bool gPromptForStartingNumber;
 // Set by the preview window: new customers come with several tickets and one
@@ -54,3 +59,13 @@ bool IsUsableID(const CStr255_AC& id);
 // Gives the ID to the camera handler and shows it in the school order view
 // when that is open.
 void MakeCurrentCustomer(const CStr255_AC& id);
+
+// The group code a create request of the group-code service answered: the
+// first of its "groupcodes", trimmed of white space and line ends, every
+// blank inside removed. None when the reply holds no code, when the code has
+// four characters or fewer, or when it could not name files (not one path
+// component).
+std::optional<CStr255_AC> ReadCreatedGroupCode(const BrennixCommand& command);
+
+// Logs the message and shows it to the operator with an OK button.
+void ShowMessage(const std::string& message);

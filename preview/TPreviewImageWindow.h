@@ -33,6 +33,7 @@
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"
 #include "files/Files.h"
+#include "system/PlistValue.h"
 
 #include <QStringList>
 
@@ -40,6 +41,7 @@
 #include <memory>
 
 class CLongintList_AC;
+struct BrennixCommand;
 struct tNewCanvasSizesVersion14;
 class THiddenFloatingWindows;
 class TImageFileObject;
@@ -92,6 +94,11 @@ inline constexpr short kNewCustomerNameWindow = 1240;
 // The print toolbar's texts menu ('pop7'): its item 4 edits the customer's
 // record (command 1234), in school work.
 inline constexpr short kToolbarTextsMenu = 1714;
+// The confirmation of the marked images: the window and one cell.
+inline constexpr short kConfirmMarkedWindow = 1543;
+inline constexpr short kConfirmMarkedCell = 1539;
+inline constexpr IDType kConfirmButton = MakeOSType("YESP");
+inline constexpr IDType kNotConfirmed = MakeOSType("NOP ");
 inline constexpr short kEditCustomerRecordItem = 4;
 
 class DropPageForLayout;
@@ -300,6 +307,38 @@ public:
     void SendNotification(short kind, CStr255_AC text);
     short GetSittingID() const { return fSittingNumber; }
     void SetSittingID(short sittingID) { fSittingNumber = sittingID; }
+
+    // ---- Group codes and the production station (PreviewGroupCodes.cpp) ---------------------------
+    // The group codes the group-code service (the advanced preferences'
+    // address) holds for the camera handler's current ticket: an array of
+    // texts, whose first becomes the current ticket; null when the reply
+    // says no codes were found or no reply came.
+    PlistValue FindGroupNumberWithTicketNumber();
+    // School work: the ticket is asked for (or `id` taken) and the list is
+    // filled with the images of every group code of the ticket. Always true.
+    bool NewGroupCodeSearchSitting(const CStr255_AC& id);
+    // Asks the group-code service (the barcode preferences' address) for one
+    // new code for the marked images and makes it the input handler's group
+    // code; false, after telling the operator, when no usable code came.
+    bool LinkMarkedFilesToGroupCode();
+    // The marked images in the confirmation window (view resource 1543):
+    // 'canc' without marked images; after 'YESP' the checked cell's image is
+    // shown and the images are linked ('YESP', or 'NOP ' when that failed);
+    // otherwise the window's answer.
+    IDType ShowMarkedImagesToConfirm();
+    // Fills the confirmation window's view 'view' with one cell (view
+    // resource 1539) per marked image, three to a row.
+    void CreateViewsForMarked(TWindow* window);
+    // True, after telling the operator, when the command carries a network
+    // error (a failed transfer or a reply that is no XML document).
+    bool DoErrorChecking(const BrennixCommand& reply);
+    // Tells the production service the finished job (the current file) and
+    // its background; true when both were saved.
+    bool SendToServerForProductionStation();
+    // Tells the production service a green-screen customer's image (its full
+    // path) and background; true when both were saved, false without a
+    // request when the path cannot be made.
+    bool SendServerCommandWithCKTemplateAndFilePath(const FSSpec& file);
 
     // ---- E-mail entries (PreviewEmailEntry.cpp) ---------------------------------------------------
     // The customer's full-screen entry over the image on show in 'cpic'

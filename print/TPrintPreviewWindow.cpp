@@ -9,6 +9,7 @@
 #include "foundation/HiddenFloatingWindows.h"
 #include "print/PrintPreviewWindows.h"
 
+#include "framework/Controls.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
@@ -125,6 +126,43 @@ void TPrintPreviewWindow::DoMouseCommand(CLongPoint_AC&, TToolboxEvent*, CPoint_
     // when the click's activation handed the target to the window behind.
     BecomeTarget();
     PostEvent(keyDown, kReturnKey);
+}
+
+namespace {
+
+// The check box of a cell: identifier 'mrk0' + an image number (1-32767).
+TCheckBox* CellCheckBox(TView* cell)
+{
+    if (auto* box = dynamic_cast<TCheckBox*>(cell)) {
+        const IDType id = box->GetIdentifier();
+        if (id > kChoosePictureBoxBase && id <= kChoosePictureBoxBase + 0x7FFF)
+            return box;
+    }
+    for (TView* sub : cell->GetSubViews())
+        if (TCheckBox* box = CellCheckBox(sub))
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+void TChoosePictureWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
+{
+    if (eventNumber == mButtonHit && IsPosing())
+        if (auto* button = dynamic_cast<TView*>(source); button && button->GetWindow() == this) {
+            Dismiss(button->GetIdentifier());
+            return;
+        }
+    TWindow::DoEvent(eventNumber, source, event);
+    if (eventNumber != mCheckBoxHit)
+        return;
+    auto* chosen = dynamic_cast<TCheckBox*>(source);
+    TView* cells = FindSubView(kChoosePictureCellsID);
+    if (!chosen || !chosen->IsOn() || !cells)
+        return;
+    for (TView* cell : cells->GetSubViews())
+        if (TCheckBox* box = CellCheckBox(cell); box && box != chosen && box->IsOn())
+            box->SetState(false, true);
 }
 
 void RegisterPrintPreviewClasses()

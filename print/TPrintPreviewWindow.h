@@ -5,8 +5,10 @@
 // screen in the modal single-picture preview window. TPrintPreviewWindow is
 // a floating window that draws one offscreen fitted into itself; while it is
 // open the application's other floating windows are hidden, and it closes on
-// a click or on Return, Enter or Escape. TChoosePictureWindow is a plain
-// window of its own class for view resources.
+// a click or on Return, Enter or Escape. TChoosePictureWindow lets the
+// operator choose one picture among cells that each carry a check box: its
+// buttons end its modal pose, and turning one cell's box on turns the
+// others off.
 
 #include "foundation/WindowBases.h"
 
@@ -63,7 +65,16 @@ public:
     TChoosePictureWindow() = default;
     TChoosePictureWindow(const TChoosePictureWindow&) = default;
     TChoosePictureWindow* Clone() const override { return new TChoosePictureWindow(*this); }
+
+    // A button of the window ends its pose with its identifier; a check box
+    // turned on in a cell of the view 'view' turns off every other cell's
+    // box ('mrk0' + the cell's image number).
+    void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 };
+
+// The check box identifiers of the cells: 'mrk0' + the image number.
+inline constexpr IDType kChoosePictureBoxBase = MakeOSType("mrk0");
+inline constexpr IDType kChoosePictureCellsID = MakeOSType("view");
 
 // Registers TPrintPreviewWindow and TChoosePictureWindow for view resources.
 void RegisterPrintPreviewClasses();

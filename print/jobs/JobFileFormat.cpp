@@ -1,5 +1,6 @@
 #include "print/jobs/JobFileFormat.h"
 
+#include "Shared Stuff/School Photography/CustomerBuffer.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/CurrentInputHandler.h"
@@ -434,12 +435,12 @@ void WriteSystemPrinterSettings(CStream_AC* stream, const char* data, long lengt
 bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short printerType,
                   const CStr255_AC& chromaKeyTemplate)
 {
-    if (gDoHighResPelmoMode != 0) {
-        NSLog("WriteJobTail: the high-resolution upload step is not available; the job is not written");
-        return false;
-    }
     JobStreamWriter out(stream);
     TVORLFileHandler* handler = getCurrentInputHandler();
+    // The upload server files a high-resolution print under the customer's
+    // group code: the current image's code and ticket go with the job.
+    if (gDoHighResPelmoMode != 0 && handler)
+        doSaveGroupCodeAndTicketNumberToCurrentBuffer(handler->GetFileName());
     std::vector<char> buffer(kDictionaryBufferSize);
     auto block = [&](auto getter, std::size_t size) {
         std::fill(buffer.begin(), buffer.end(), 0);

@@ -124,8 +124,9 @@ void WriteJobPageBlock(CStream_AC* stream);
 void WriteDropViewPageBlock(CStream_AC* stream, float widthInches, float heightInches);
 
 // The tail T1-T13; T8 names `chromaKeyTemplate` (empty for pages that do
-// not come from a drop view). false (logged, nothing written) when the
-// high-resolution upload mode is on (its customer-buffer step is not built).
+// not come from a drop view). In high-resolution upload mode the current
+// image's group code and ticket number are first saved into the customer
+// buffer (T3). Always true.
 bool WriteJobTail(CStream_AC* stream, tNewCanvasSizesVersion14* canvas, short printerType,
                   const CStr255_AC& chromaKeyTemplate = CStr255_AC());
 

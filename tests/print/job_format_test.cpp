@@ -358,13 +358,3 @@ TEST(JobFileLayout, MediaRecordIsTheEntryOfTheCanvasNumber)
         EXPECT_EQ(read.mediaEntry, c.entry) << "type " << c.type << ", canvas " << c.canvas;
     }
 }
-
-TEST(JobFileLayout, BlocksNotBuiltYetFailTheJob)
-{
-    tNewCanvasSizesVersion14 canvas = Canvas("5x7");
-    CBufferStream_AC stream;
-    setSpecialHighresPelmoUploadMode(true);
-    EXPECT_FALSE(WriteJobTail(&stream, &canvas, 17));
-    setSpecialHighresPelmoUploadMode(false);
-    EXPECT_EQ(stream.GetSize(), 0);
-}

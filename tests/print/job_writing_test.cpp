@@ -26,6 +26,13 @@
 #include "support/RecordingAlertPresenter.h"
 #include "support/SmallDisk.h"
 
+#include "Shared Stuff/School Photography/CustomerBuffer.h"
+#include "system/KeyedArchive.h"
+
+#include <plist/plist.h>
+
+#include <map>
+
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -246,7 +253,6 @@ TEST_F(JobWriting, AJobNotHandedOverTakesItsImageCopiesWithIt)
         bool written;
     };
     const Case cases[] = {
-        { "the tail cannot be written", [](bool on) { setSpecialHighresPelmoUploadMode(on); }, false },
         { "pass printing refuses the image",
           [this](bool on) {
               canvas.templateInfo.pageOrientation = on ? kCanvasPassPrinting : 0;
@@ -461,4 +467,136 @@ TEST_F(JobWriting, PagesOfAnAllImagesPrintAreNumbered)
     EXPECT_EQ(current.jobLabel, "Current");
     EXPECT_EQ(current.pageNumber, 0);
     EXPECT_EQ(current.totalPages, 0);
+}
+
+// ---- The customer buffer of web-service studios ----------------------------------------------------------
+
+namespace {
+
+// The dictionary of strings a keyed archive at the start of `buffer` holds,
+// read with libplist itself; empty when it is no such archive.
+std::map<std::string, std::string> ArchivedStrings(const std::vector<uint8_t>& buffer)
+{
+    std::map<std::string, std::string> strings;
+    std::size_t length = buffer.size();
+    while (length > 0 && buffer[length - 1] == 0)
+        --length;
+    plist_t root = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(buffer.data()), uint32_t(length), &root);
+    if (!root)
+        return strings;
+    auto text = [](plist_t node) {
+        std::string value;
+        if (node && plist_get_node_type(node) == PLIST_STRING) {
+            char* chars = nullptr;
+            plist_get_string_val(node, &chars);
+            value = chars ? chars : "";
+            std::free(chars);
+        }
+        return value;
+    };
+    plist_t objects = plist_dict_get_item(root, "$objects");
+    plist_t top = plist_dict_get_item(root, "$top");
+    auto object = [objects](plist_t uidNode) -> plist_t {
+        uint64_t uid = 0;
+        if (!uidNode || plist_get_node_type(uidNode) != PLIST_UID)
+            return nullptr;
+        plist_get_uid_val(uidNode, &uid);
+        return plist_array_get_item(objects, uint32_t(uid));
+    };
+    plist_t dictionary = top ? object(plist_dict_get_item(top, "root")) : nullptr;
+    if (text(plist_dict_get_item(root, "$archiver")) == "NSKeyedArchiver" && dictionary) {
+        plist_t keys = plist_dict_get_item(dictionary, "NS.keys");
+        plist_t values = plist_dict_get_item(dictionary, "NS.objects");
+        for (uint32_t i = 0; keys && values && i < plist_array_get_size(keys); ++i)
+            strings[text(object(plist_array_get_item(keys, i)))] = text(object(plist_array_get_item(values, i)));
+    }
+    plist_free(root);
+    return strings;
+}
+
+std::vector<uint8_t> CustomerBuffer(const TVORLFileHandler& handler)
+{
+    std::vector<char> bytes(kCustomerBufferSize);
+    handler.GetCurrentCustomerBuffer(bytes.data(), bytes.size());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+const std::map<std::string, std::string> kSmithsCode { { "groupCode", "12345" }, { "ticketNumber", "SMITH" } };
+
+} // namespace
+
+class CustomerBufferTest : public JobFixture {
+protected:
+    void SetUp() override
+    {
+        JobFixture::SetUp();
+        vorltest::WriteFileBytes(sitting + "/SMITH_3.jpg", { 0xFF, 0xD8, 0xFF, 0xD9 });
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(sitting + "/SMITH_3.jpg", &file), noErr);
+        handler.AddFileToList(file);
+        smith = handler.GetNumberOfFiles();
+        handler.SetGroupCode(CStr255_AC("12345"));
+        // What the buffer held before: a mark the tests look for.
+        std::vector<char> marked(kCustomerBufferSize, 0);
+        marked[0] = 'Q';
+        marked[kCustomerBufferSize - 1] = 'Z';
+        handler.SetCurrentCustomerBuffer(marked.data(), marked.size());
+        before = CustomerBuffer(handler);
+    }
+    short smith { 0 };
+    std::vector<uint8_t> before;
+};
+
+TEST_F(CustomerBufferTest, TheGroupCodeAndTicketFillTheBufferAsAKeyedArchive)
+{
+    for (const bool byNumber : { false, true }) {
+        handler.SetCurrentCustomerBuffer(reinterpret_cast<const char*>(before.data()), before.size());
+        ASSERT_TRUE(byNumber ? doSaveGroupCodeAndTicketNumberToCurrentBuffer(smith)
+                             : doSaveGroupCodeAndTicketNumberToCurrentBuffer(CStr255_AC("SMITH_3.jpg")));
+        const std::vector<uint8_t> buffer = CustomerBuffer(handler);
+        ASSERT_EQ(buffer.size(), 4096u);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 8), "bplist00");
+        EXPECT_EQ(ArchivedStrings(buffer), kSmithsCode) << byNumber;
+        // The rest is zero: the old mark at the end is gone.
+        EXPECT_EQ(buffer.back(), 0);
+    }
+    EXPECT_FALSE(doSaveGroupCodeAndTicketNumberToCurrentBuffer(short(smith + 1)));
+}
+
+TEST_F(CustomerBufferTest, AnArchiveLargerThanTheBufferIsRefusedAndTheBufferKept)
+{
+    vorltest::RecordingAlertPresenter alerts;
+    ArchivedObject large = ArchivedObject::Dictionary();
+    large.insert(QStringLiteral("groupCode"), ArchivedObject::String(QString(5000, QLatin1Char('7'))));
+    large.insert(QStringLiteral("ticketNumber"), ArchivedObject::String(QStringLiteral("SMITH")));
+    EXPECT_FALSE(saveArchiveToCurrentCustomerBuffer(large));
+    EXPECT_FALSE(saveArchiveToCurrentCustomerBuffer(large));
+    EXPECT_EQ(CustomerBuffer(handler), before);
+    // Told once, not at every job.
+    EXPECT_EQ(alerts.Panels().size(), 1u);
+}
+
+TEST_F(CustomerBufferTest, UploadModeJobsCarryTheCurrentImagesGroupCodeAndTicket)
+{
+    AddBox(36, 36, 324, 468);
+    handler.SetCurrentFile(smith);
+    setSpecialHighresPelmoUploadMode(true);
+    const bool written = Write(smith, 1);
+    setSpecialHighresPelmoUploadMode(false);
+    ASSERT_TRUE(written);
+    auto read = Read("SMITH_3.jpg_5x7.pjob");
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.highResolutionMode, 1);
+    EXPECT_EQ(ArchivedStrings(read.customerBuffer), kSmithsCode);
+    EXPECT_EQ(read.groupCode, "12345");
+
+    // Without the mode the buffer goes as it is.
+    ClearJobs();
+    handler.SetCurrentCustomerBuffer(reinterpret_cast<const char*>(before.data()), before.size());
+    ASSERT_TRUE(Write(smith, 1));
+    read = Read("SMITH_3.jpg_5x7.pjob");
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.highResolutionMode, 0);
+    EXPECT_EQ(read.customerBuffer, before);
 }

@@ -259,7 +259,7 @@ JobFileContents ReadJobFile(const std::vector<uint8_t>& bytes, const JobExpectat
         job.tailOffset = c.Pos();
         job.currentPath = cString(c.Take(1024, "T1"));
         job.tailSpecialPrintToFile = c.Take(982, "T2");
-        c.Take(4096, "T3");
+        job.customerBuffer = c.Take(4096, "T3");
         c.Take(32768, "T4");
         c.Take(4096, "T5");
         job.highResolutionMode = c.I16("T6");

@@ -103,6 +103,7 @@ struct JobFileContents {
     std::vector<JobImagePlace> imagePlaces;
     std::string currentPath;                 // T1 up to its first zero
     std::vector<uint8_t> tailSpecialPrintToFile; // T2
+    std::vector<uint8_t> customerBuffer;     // T3
     int16_t highResolutionMode { 0 };
     std::string email, chromaKeyTemplate, groupCode;
     int16_t saveChromaKey { 0 };

@@ -57,6 +57,8 @@ public:
     QString BaseURL() const;
 
     // Sets the answer for `path` ("*": every path without its own answer).
+    // A path with a query ("/?a=1") answers only that exact target, before
+    // the answer of its path.
     void Answer(const std::string& path, const HttpAnswer& answer);
 
     // The requests received so far, in order.

@@ -8,7 +8,9 @@ the test that started it). It never connects anywhere itself.
 Every request is recorded, as one JSON line in <folder>/requests.jsonl, with
 its method, target, path, raw query, header fields and raw body (base64),
 before it is answered. Answers come from <folder>/routes.json, read for each
-request: {"<path>": answer, "*": answer for any other path}, where an answer is
+request: {"<path>": answer, "*": answer for any other path}; a key holding a
+query ("<path>?<query>") answers only the request of exactly that target, before
+its path's answer. An answer is
 {"status": 200, "headers": [["Name", "value"], ...], "body": "<base64>",
  "delay_ms": 0, "no_answer": false, "read_rate": 0}; a read_rate (bytes a
 second) reads the request's body that slowly. Without a route: 404 and an empty body.
@@ -51,6 +53,8 @@ class Handler(BaseHTTPRequestHandler):
                 routes = json.load(f)
         except (OSError, ValueError):
             routes = {}
+        if self.path in routes:
+            return routes[self.path]
         return routes.get(path, routes.get("*"))
 
     def _handle(self):
