@@ -890,6 +890,38 @@ TEST_F(OperatorReachPreview, AnImageNamedByACompanionIsShown)
     EXPECT_EQ(recorder.revealed, (std::vector<TImageFileObject*> { list->GetImage(2), list->GetImage(2) }));
 }
 
+// The companions and the print toolbar start the school sitting's next
+// customer in the preview window: Apple event 2100, the previewer's
+// "newCustomerSittingStarted" and, with "Start Over", the toolbar's 'rtrn'.
+TEST_F(OperatorReachPreview, CompanionsStartTheNextSchoolCustomer)
+{
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    getMyInputPrefs()->alwaysShowAllCustomers = 0;
+    getMyInputPrefs()->promptForOrder = 1;
+    getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1;
+    for (const char* info : { "S12.info", "S14.info", "S15.info" })
+        filetest::Touch(fSitting + "/" + info);
+    fHandler.SetCurrentStudent(CStr255_AC("S12"));
+    Add("S12_1.jpg", { 200, 0, 0 });
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "S12_1.jpg"));
+    ASSERT_NE(OpenPreview(), nullptr);
+
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert("----", PlistValue("S14"));
+    TAppleEvent event(MakeOSType("ZARe"), MakeOSType("dosc"), 0, parameters);
+    fApp->DoScriptCommand(2100, &event, nullptr);
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S14");
+
+    ASSERT_TRUE(siblingMessageHooks().newSchoolPhotographySitting);
+    siblingMessageHooks().newSchoolPhotographySitting(CStr255_AC("S15"));
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S15");
+
+    // Without its parameter the event changes nothing.
+    TAppleEvent bare(MakeOSType("ZARe"), MakeOSType("dosc"), 0, PlistValue::Dictionary());
+    fApp->DoScriptCommand(2100, &bare, nullptr);
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S15");
+}
+
 // The File menu's customer steps of a school sitting not yet started that
 // shows one customer at a time, and the copy to a new customer.
 TEST_F(OperatorReachPreview, CustomerStepsFromTheFileMenu)
