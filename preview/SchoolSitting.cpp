@@ -52,6 +52,9 @@
 #include "preview/TOrderSummaryWindow.h"
 #include "system/Log.h"
 
+#include "base/PathComponent.h"
+#include "foundation/DateUtilities.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -81,6 +84,12 @@ CStr255_AC CurrentCustomer()
 {
     TCameraHandler* camera = Camera();
     return camera ? camera->GetCurrentStudent() : CStr255_AC();
+}
+
+// A group code names files in the sitting folder: one path component.
+bool IsUsableGroupCode(const CStr255_AC& code)
+{
+    return IsOnePathComponent(code.Bytes()) && code.Bytes().find(':') == std::string_view::npos;
 }
 
 bool BeginsUnknown(const CStr255_AC& customer) { return customer.Bytes().substr(0, 3) == "???"; }
@@ -526,6 +535,72 @@ bool TPreviewImageWindow::DoSchoolCommand(CommandNumber command)
         school->Open();
         return true;
     }
+    case cGroupCodeAndRename:
+        GroupCodeAndRename();
+        return true;
     default: return false;
     }
+}
+
+void TPreviewImageWindow::GroupCodeAndRename()
+{
+    AlertPresenter* presenter = GetAlertPresenter();
+    if (!presenter || !presenter->ShowAlertPanel("Get Groupcode and Rename files?", "YES", "NO"))
+        return;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return;
+    bool linked = false;
+    // group codes: LinkMarkedFilesToGroupCode() goes here (linked = its answer)
+    if (!linked)
+        NSLog("Group code and rename: the images were not linked to a group code");
+    const CStr255_AC code = handler->GetGroupCode();
+    if (linked && !IsUsableGroupCode(code)) {
+        // A code that would lead out of the folder counts as no link.
+        NSLog("Group code and rename: the group code %s is no file name", code.ToUtf8().c_str());
+        linked = false;
+    }
+    if (linked) {
+        const std::vector<std::string> failed = RenameImagesToGroupCode(code);
+        if (!failed.empty()) {
+            std::string names;
+            for (const std::string& name : failed)
+                names += (names.empty() ? "" : ", ") + name;
+            DisplayNormalMessage(("These files were not renamed to the group code: " + names).c_str());
+        }
+    }
+    for (long count = handler->GetFileList() ? handler->GetFileList()->GetSize() : 0; count > 0; --count)
+        handler->RemoveImageFromList(1);
+    NewSchoolPhotographySitting(code);
+}
+
+std::vector<std::string> TPreviewImageWindow::RenameImagesToGroupCode(const CStr255_AC& code)
+{
+    std::vector<std::string> failed;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    // The code names files in the sitting folder: one path component only.
+    const bool usable = IsUsableGroupCode(code);
+    for (long i = 1; list && i <= list->GetSize(); ++i) {
+        TImageFileObject* image = list->GetImage(i);
+        TFile* file = image ? image->GetFile() : nullptr;
+        if (!file)
+            continue;
+        const FSSpec spec = file->GetFileSpec();
+        const std::string oldName = GetFullFileName(&spec).ToUtf8();
+        if (!usable) {
+            failed.push_back(oldName);
+            continue;
+        }
+        const std::size_t dot = oldName.rfind('.');
+        const std::string extension = dot == std::string::npos ? std::string() : oldName.substr(dot + 1);
+        const std::string newName = code.ToUtf8() + "_" + std::to_string(i) + (extension.empty() ? "" : "." + extension);
+        // FSpRename refuses a name that is taken: nothing is overwritten.
+        const OSErr error = FSpRename(&spec, CStr255_AC::FromUtf8(newName).Data());
+        if (error != noErr) {
+            NSLog("Group code and rename: %s cannot become %s (%d)", oldName.c_str(), newName.c_str(), int(error));
+            failed.push_back(oldName);
+        }
+    }
+    return failed;
 }

@@ -39,6 +39,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CLongintList_AC;
 struct tNewCanvasSizesVersion14;
@@ -85,7 +87,8 @@ enum : long {
     cSaveWithNewCustomerName = 1318,
     cOrderSummaryWindow = 1219,
     cMarkOrderedImages = 1221,
-    cSchoolWindow = 1228,   // in school work: mark the images the customer ordered
+    cSchoolWindow = 1228,
+    cGroupCodeAndRename = 6363,   // in school work: mark the images the customer ordered
     cLoadNextUnprocessed = 9998, // posted by the set-up: the production station's first image
     kShowCustomersFirstImage = 1335, // image list change: show this image (first of a new customer)
     kRevealImage = 1370,         // image list change: a companion asked to see this image
@@ -313,6 +316,14 @@ public:
     // 1197 (the next customer), 1219 (the order summary) and 1228 (the
     // school order window); true when `command` was one of them.
     bool DoSchoolCommand(CommandNumber command);
+    // 6363: asked "Get Groupcode and Rename files?"; on "YES" the images,
+    // once linked to a group code, are renamed "<code>_<n>.<ext>"; the list
+    // is emptied and the school sitting starts for the code.
+    void GroupCodeAndRename();
+    // Each image of the list renamed "<code>_<n>.<ext>" in its folder. A code
+    // that is not one path component renames nothing; a name that is taken
+    // is never overwritten. The names of the files not renamed.
+    std::vector<std::string> RenameImagesToGroupCode(const CStr255_AC& code);
 
     // ---- The companion browser ------------------------------------------------------------------
     // Kind 0 reports a normal return; any other kind sends "StartOver" for

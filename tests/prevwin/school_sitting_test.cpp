@@ -400,5 +400,49 @@ TEST_F(SchoolSittingTest, TheSchoolWindowOpensWithTheFirstCustomerOutsideASittin
     EXPECT_EQ(Student(), "???");
 }
 
+// The images renamed to the group code: "<code>_<n>.<ext>" in their folder;
+// a code that is no single file name renames nothing, and a name that is
+// taken is never overwritten (the file is named as not renamed).
+TEST_F(SchoolSittingTest, ImagesRenamedToTheGroupCode)
+{
+    const std::string other = filetest::Scratch("Group");
+    vorltest::WriteFileBytes(other + "/A.jpg", SolidJPEG(30, 20, { 200, 0, 0 }));
+    vorltest::WriteFileBytes(other + "/B.png", imagefixtures::Bytes { 9, 9 });
+    vorltest::WriteFileBytes(other + "/C.jpg", SolidJPEG(30, 20, { 0, 200, 0 }));
+    vorltest::WriteFileBytes(other + "/12345_3.jpg", imagefixtures::Bytes { 7 });
+    handler.ClearFileList();
+    for (const char* name : { "A.jpg", "B.png", "C.jpg" })
+        previewtest::AddToSitting(handler, other, name, vorltest::ReadFileBytes(other + "/" + name));
+    OpenAndRecord();
+    auto names = [&other] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(other))
+            if (entry.path().filename().string().rfind("._", 0) != 0)
+                found.insert(entry.path().filename().string());
+        return found;
+    };
+    EXPECT_EQ(window->RenameImagesToGroupCode(CStr255_AC("../x")),
+              (std::vector<std::string> { "A.jpg", "B.png", "C.jpg" }));
+    EXPECT_EQ(names(), (std::set<std::string> { "A.jpg", "B.png", "C.jpg", "12345_3.jpg" }));
+
+    EXPECT_EQ(window->RenameImagesToGroupCode(CStr255_AC("12345")), (std::vector<std::string> { "C.jpg" }));
+    EXPECT_EQ(names(), (std::set<std::string> { "12345_1.jpg", "12345_2.png", "C.jpg", "12345_3.jpg" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(other + "/12345_3.jpg"), (std::vector<unsigned char> { 7 }));
+}
+
+// 6363 asks first: "NO" changes nothing.
+TEST_F(SchoolSittingTest, GroupCodeRenameAsksFirst)
+{
+    OpenAndRecord();
+    alerts.QueueAnswer(2);
+    window->DoMenuCommand(6363);
+    ASSERT_EQ(alerts.Panels().size(), 1u);
+    EXPECT_EQ(alerts.Panels()[0].message, "Get Groupcode and Rename files?");
+    EXPECT_EQ(alerts.Panels()[0].button, "YES");
+    EXPECT_EQ(alerts.Panels()[0].otherButton, "NO");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
+    EXPECT_EQ(Student(), "S12");
+}
+
 } // namespace
 } // namespace prevwintest
