@@ -922,6 +922,25 @@ TEST_F(OperatorReachPreview, CompanionsStartTheNextSchoolCustomer)
     EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S15");
 }
 
+// "Start Over" (the browser application's customers): the toolbar's return
+// button starts over with the browser instead of leaving the sitting; without
+// a browser to bring forward the operator is told.
+TEST_F(OperatorReachPreview, StartOverKeepsTheSittingAndCallsTheBrowser)
+{
+    getMyAdvanced2Prefs()->wexoStuff = 1;
+    Add("A.JPG", { 200, 0, 0 });
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_NE(Toolbar(), nullptr);
+    TView* back = Toolbar()->FindSubView(MakeOSType("rtrn"));
+    ASSERT_NE(back, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(back, &why)) << why;
+    fApp->RunPostedCommands();
+    EXPECT_NE(fApp->fPreviewWindow, nullptr) << "no return to the main window";
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), " Please Launch the browser App...");
+}
+
 // The File menu's customer steps of a school sitting not yet started that
 // shows one customer at a time, and the copy to a new customer.
 TEST_F(OperatorReachPreview, CustomerStepsFromTheFileMenu)
