@@ -7,6 +7,7 @@
 
 #include "sittings/ImageListTestSupport.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
+#include "support/CompanionPeer.h"
 #include "support/LocalHttpServer.h"
 #include "support/OperatorClicks.h"
 
@@ -398,6 +399,52 @@ TEST_F(SchoolSittingTest, TheSchoolWindowOpensWithTheFirstCustomerOutsideASittin
     EXPECT_EQ(FindWindowWithIdentifier(kSchoolPhotographyWindowID), nullptr);
     // The customer ends with the window.
     EXPECT_EQ(Student(), "???");
+}
+
+// The e-mail entry application hears of the finished customer with the
+// shown image (mode 4) or of the new one (mode 3); a movie beside its
+// "<movie>.jpg" goes to the video application.
+TEST_F(SchoolSittingTest, CompanionsHearOfTheCustomers)
+{
+    vorltest::WriteFileBytes(sitting + "/S13_CLIP.MOV.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    vorltest::WriteFileBytes(sitting + "/S13_CLIP.MOV", imagefixtures::Bytes { 1, 2, 3 });
+    vorltest::CompanionPeer listener;
+    OpenAndRecord();
+    auto heard = [&listener](std::size_t from, const char* name) {
+        vorltest::PumpUntil([&] {
+            for (const auto& n : listener.NotificationsOfThisProcess(from))
+                if (n.name == name)
+                    return true;
+            return false;
+        }, 5000);
+        std::vector<PlistValue> infos;
+        for (const auto& n : listener.NotificationsOfThisProcess(from))
+            if (n.name == name)
+                infos.push_back(n.userInfo);
+        return infos;
+    };
+    const QString shown = QString::fromStdString(fs::canonical(sitting + "/S12_1.jpg").string());
+    handler.GetFileList()->Changed(kShowThisImage, handler.GetFileList()->GetImage(1)); // S12_1 on show
+    getMyBarcodeAppPrefs()->getEmailAppMode = 4;
+    std::size_t before = listener.Notifications().size();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    auto mails = heard(before, "vorlEmailerNotification");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].value("customerIDNumber").toString().toStdString(), "S12");
+    EXPECT_EQ(QString::fromStdString(fs::weakly_canonical(mails[0].value("imageFilePath").toString().toStdString()).string()), shown);
+    auto videos = heard(before, "VorlVideoAppNotification");
+    ASSERT_FALSE(videos.empty());
+    EXPECT_EQ(videos.back().value("action").toString().toStdString(), "PlayVideoFile");
+    EXPECT_EQ(fs::weakly_canonical(videos.back().value("moviepath").toString().toStdString()),
+              fs::canonical(sitting + "/S13_CLIP.MOV"));
+
+    getMyBarcodeAppPrefs()->getEmailAppMode = 3;
+    before = listener.Notifications().size();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    mails = heard(before, "vorlEmailerNotification");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].value("customerIDNumber").toString().toStdString(), "S12");
+    EXPECT_EQ(mails[0].value("imageFilePath").toString().toStdString(), "none");
 }
 
 // The images renamed to the group code: "<code>_<n>.<ext>" in their folder;
