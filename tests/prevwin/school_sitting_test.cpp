@@ -447,6 +447,31 @@ TEST_F(SchoolSittingTest, CompanionsHearOfTheCustomers)
     EXPECT_EQ(mails[0].value("imageFilePath").toString().toStdString(), "none");
 }
 
+// 1219 without a customer's image in the school order window says so; 1228
+// opens that window with the shown image, and the window follows the image
+// shown next.
+TEST_F(SchoolSittingTest, TheSchoolOrderWindowCommands)
+{
+    OpenAndRecord();
+    window->DoMenuCommand(cOrderSummaryWindow);
+    ASSERT_FALSE(filetest::Messages(alerts).empty());
+    EXPECT_EQ(filetest::Messages(alerts).back(), "Please select a customer first\u2026");
+
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0; // the window takes the orders
+    TImageFileList* list = handler.GetFileList();
+    list->Changed(kShowThisImage, list->GetImage(1));
+    window->DoMenuCommand(cSchoolWindow);
+    TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
+    ASSERT_NE(school, nullptr);
+    EXPECT_TRUE(school->IsShown());
+    auto* view = dynamic_cast<TSchoolPhotographyView*>(school->FindSubView(kSchoolPhotographyViewID));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCurrentImage(), list->GetImage(1));
+    list->Changed(kShowThisImage, list->GetImage(2));
+    EXPECT_EQ(view->GetCurrentImage(), list->GetImage(2));
+}
+
 // The images renamed to the group code: "<code>_<n>.<ext>" in their folder;
 // a code that is no single file name renames nothing, and a name that is
 // taken is never overwritten (the file is named as not renamed).
