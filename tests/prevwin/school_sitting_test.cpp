@@ -8,6 +8,7 @@
 #include "sittings/ImageListTestSupport.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "support/CompanionPeer.h"
+#include "support/FailingSync.h"
 #include "support/LocalHttpServer.h"
 #include "support/OperatorClicks.h"
 
@@ -291,6 +292,42 @@ TEST_F(SchoolSittingTest, BackupAtTheChangeOfCustomer)
     EXPECT_EQ(copied, (std::set<std::string> { "S13_1.jpg", "S13_2.jpg" }));
     EXPECT_EQ(vorltest::ReadFileBytes(second + "/S13_1.jpg"), vorltest::ReadFileBytes(sitting + "/S13_1.jpg"));
     EXPECT_EQ(Student(), "S12");
+}
+
+// A customer without images has his video backed up; a backup copy that
+// cannot be written keeps the customer and his images, and names the file.
+TEST_F(SchoolSittingTest, BackupOfTheVideoAndAFailedCopy)
+{
+    const FSSpec savedSitting = sittingFSSpec;
+    sittingFSSpec = filetest::FolderSpec(sitting);
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    filetest::Touch(sitting + "/S14.info");
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    ASSERT_TRUE(Listed().empty());
+    // The video recorder wrote his movie (its thumbnail not yet listed).
+    vorltest::WriteFileBytes(sitting + "/S14_001.mp4", imagefixtures::Bytes { 'm', 'p', '4' });
+    vorltest::WriteFileBytes(sitting + "/S14_001.mp4.jpg", SolidJPEG(8, 8, { 1, 1, 1 }));
+    const std::string videos = BackupSix();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    std::set<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(videos))
+        if (entry.path().filename().string().rfind("._", 0) != 0)
+            copied.insert(entry.path().filename().string());
+    EXPECT_EQ(copied, (std::set<std::string> { "S14_001.mp4", "S14_001.mp4.jpg" }));
+
+    const std::string failing = BackupSix();
+    const size_t messages = filetest::Messages(alerts).size();
+    {
+        vorltest::FailingDataSync broken;
+        EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    }
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    ASSERT_GT(filetest::Messages(alerts).size(), messages);
+    EXPECT_NE(filetest::Messages(alerts).back().find("S13_1.jpg"), std::string::npos) << filetest::Messages(alerts).back();
+    (void)failing;
+    sittingFSSpec = savedSitting;
 }
 
 TEST_F(SchoolSittingTest, TheChildsNameFromTheWebService)
