@@ -7,6 +7,9 @@
 
 #include "sittings/ImageListTestSupport.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
+#include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
+#include "Shared Stuff/School Photography/CustomerInfo.h"
+#include "prefs/DatabasePrefs.h"
 #include "support/CompanionPeer.h"
 #include "support/FailingSync.h"
 #include "support/LocalHttpServer.h"
@@ -327,6 +330,46 @@ TEST_F(SchoolSittingTest, BackupOfTheVideoAndAFailedCopy)
     ASSERT_GT(filetest::Messages(alerts).size(), messages);
     EXPECT_NE(filetest::Messages(alerts).back().find("S13_1.jpg"), std::string::npos) << filetest::Messages(alerts).back();
     (void)failing;
+    sittingFSSpec = savedSitting;
+}
+
+// The school database in a started sitting: a confirmed record fills the
+// customer's info file; a cancelled one asks for the customer again.
+TEST_F(SchoolSittingTest, TheDatabaseRecordOfTheNewCustomer)
+{
+    const FSSpec savedSitting = sittingFSSpec;
+    sittingFSSpec = filetest::FolderSpec(sitting);
+    databasetest::StudentDatabase database;
+    database.Start();
+    database.Open(databasetest::Student("S13", "Eva", "Lee", "Miles") + databasetest::Student("S12", "Bo", "Kim", "Nolan"));
+    getMyDatabasePrefs()->showDatabaseRecord = 1;
+    fs::remove(sitting + "/S13.info"); // made with its record
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    answer = [](TWindow* dialog) {
+        return dialog->GetIdentifier() == MakeOSType("ipwd") ? MakeOSType("ok  ") : MakeOSType("canc");
+    };
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(Student(), "S13");
+    FSSpec info = filetest::ItemSpec(sitting, "S13.info");
+    tCustOrder record {};
+    ASSERT_EQ(readCustomerInfo(info, &record), noErr);
+    EXPECT_EQ(record.fromDatabase, 1);
+    EXPECT_EQ(CStr255_AC(record.databaseFields[0]).ToUtf8(), "S13");
+    EXPECT_EQ(CStr255_AC(record.databaseFields[1]).ToUtf8(), "Eva");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.databaseName + 1), record.databaseName[0]),
+              databasetest::kSchool);
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+
+    // Cancelled: "????" and the id is asked for again (the id dialog).
+    answer = nullptr;
+    posed.clear();
+    EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    EXPECT_EQ(Student(), "????");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    gApplication->RunPostedCommands();
+    EXPECT_NE(std::find(posed.begin(), posed.end(), MakeOSType("cust")), posed.end());
+    database.Finish();
     sittingFSSpec = savedSitting;
 }
 
