@@ -509,6 +509,9 @@ bool TPreviewImageWindow::DoSchoolCommand(CommandNumber command)
         }
         return true;
     }
+    case cMarkOrderedImages:
+        markOrderedImages();
+        return true;
     case cOrderSummaryWindow:
         OpenOrderSummary();
         LoadSchoolInfo();

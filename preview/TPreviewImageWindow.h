@@ -313,8 +313,9 @@ public:
     // 'scho' of the open window 'spho'; nothing without it.
     void LoadSchoolInfo();
     void SaveSchoolInfo();
-    // 1197 (the next customer), 1219 (the order summary) and 1228 (the
-    // school order window); true when `command` was one of them.
+    // 1197 (the next customer), 1219 (the order summary), 1221 (mark the
+    // ordered images), 1228 (the school order window) and 6363 (group code
+    // and rename); true when `command` was one of them.
     bool DoSchoolCommand(CommandNumber command);
     // 6363: asked "Get Groupcode and Rename files?"; on "YES" the images,
     // once linked to a group code, are renamed "<code>_<n>.<ext>"; the list

@@ -10,6 +10,10 @@
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
 #include "Shared Stuff/School Photography/CustomerInfo.h"
 #include "prefs/DatabasePrefs.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "prefs/PackageEntries.h"
+#include "print/JobTestSupport.h"
 #include "support/CompanionPeer.h"
 #include "support/FailingSync.h"
 #include "support/LocalHttpServer.h"
@@ -550,6 +554,33 @@ TEST_F(SchoolSittingTest, TheSchoolOrderWindowCommands)
     EXPECT_EQ(view->GetCurrentImage(), list->GetImage(1));
     list->Changed(kShowThisImage, list->GetImage(2));
     EXPECT_EQ(view->GetCurrentImage(), list->GetImage(2));
+}
+
+// With ordered images marked automatically, the thumbnails' set-up posts
+// the marking of the images that have an order.
+TEST_F(SchoolSittingTest, OrderedImagesAreMarkedAfterTheThumbnails)
+{
+    const tCustomerOrderPref savedOrders = *getMyCustomerOrderPrefs();
+    tPackageIdStruct savedPackages;
+    readPackageIDDefaults(&savedPackages);
+    jobtest::StorePackage(1, {}, "Portrait");
+    tStudentOrderStruct order[kStudentOrderSlots];
+    for (short i = 0; i < kStudentOrderSlots; ++i)
+        order[i] = { SInt16(i + 1), SInt16(i == 0 ? 2 : 0) };
+    writeStudentOrderFile(filetest::ItemSpec(sitting, "S12_1.jpg"), order);
+    OpenAndRecord();
+    TImageFileObject* image = handler.GetFileList()->GetImage(1);
+    for (const bool automatic : { false, true }) {
+        SCOPED_TRACE(automatic);
+        getMyCustomerOrderPrefs()->autoMarkOrderedImages = automatic;
+        gApplication->RunPostedCommands();
+        image->MarkImage(false); // as the operator left it
+        window->SetNumberOfFiles(1);
+        gApplication->RunPostedCommands();
+        EXPECT_EQ(image->IsImageMarked(), automatic);
+    }
+    *getMyCustomerOrderPrefs() = savedOrders;
+    writePackageIDDefaults(&savedPackages);
 }
 
 // The images renamed to the group code: "<code>_<n>.<ext>" in their folder;
