@@ -583,6 +583,20 @@ TEST_F(SchoolSittingTest, OrderedImagesAreMarkedAfterTheThumbnails)
     writePackageIDDefaults(&savedPackages);
 }
 
+// A customer the previewer application left a selection for starts with
+// the window: the list holds the images he chose.
+TEST_F(SchoolSittingTest, TheWindowStartsACustomerWithAPreviewerSelection)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>imagelist</key><array><dict><key>mPath</key><string>"
+        + sitting + "/S13_2.jpg</string></dict></array></dict></plist>\n";
+    vorltest::WriteFileBytes(sitting + "/S13_preview.plist", std::vector<unsigned char>(plist.begin(), plist.end()));
+    handler.SetCurrentStudent(CStr255_AC("S13"));
+    OpenAndRecord();
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_2.jpg" }));
+}
+
 // The images renamed to the group code: "<code>_<n>.<ext>" in their folder;
 // a code that is no single file name renames nothing, and a name that is
 // taken is never overwritten (the file is named as not renamed).
