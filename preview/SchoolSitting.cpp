@@ -94,12 +94,6 @@ bool IsUsableGroupCode(const CStr255_AC& code)
 
 bool BeginsUnknown(const CStr255_AC& customer) { return customer.Bytes().substr(0, 3) == "???"; }
 
-TSchoolPhotographyView* SchoolView()
-{
-    TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
-    return school ? dynamic_cast<TSchoolPhotographyView*>(school->FindSubView(kSchoolPhotographyViewID)) : nullptr;
-}
-
 QString PathOf(const FSSpec& spec) { return FSSpecToNSStringPath(spec); }
 
 QString ToQ(const CStr255_AC& text) { return QString::fromStdString(text.ToUtf8()); }
@@ -237,7 +231,7 @@ bool TakeDatabaseRecord(TWindow* window, TVORLFileHandler* handler)
         return true;
     if (TCameraHandler* camera = Camera())
         camera->SetCurrentStudent(customer);
-    if (TSchoolPhotographyView* school = SchoolView())
+    if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
         school->SetStudentSpec(customer, true);
     FSSpec info {};
     const CStr255_AC infoName = customer + CStr255_AC(".info");
@@ -426,7 +420,7 @@ bool TPreviewImageWindow::NewSchoolPhotographySitting(const CStr255_AC& id)
                     camera->SetCustomerStartValue(short(field->GetValue()));
             });
     if (!empty)
-        if (TSchoolPhotographyView* school = SchoolView())
+        if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
             school->Reset();
     if (empty && input->promptForOrder != 1)
         getPackageQuantity();
@@ -466,14 +460,14 @@ static TImageFileObject* SchoolViewImage(const TPreviewImageWindow& window)
 
 void TPreviewImageWindow::LoadSchoolInfo()
 {
-    if (TSchoolPhotographyView* school = SchoolView())
+    if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
         if (TImageFileObject* image = SchoolViewImage(*this))
             school->BeginPreview(image);
 }
 
 void TPreviewImageWindow::SaveSchoolInfo()
 {
-    if (TSchoolPhotographyView* school = SchoolView())
+    if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
         if (TImageFileObject* image = SchoolViewImage(*this))
             school->EndPreview(image);
 }

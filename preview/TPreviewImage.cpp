@@ -202,13 +202,6 @@ void TPreviewImage::DisposeOffscreens()
     fScreenOffscreen = myDisposeGWorld(fScreenOffscreen, true);
 }
 
-// The school order view 'scho' of the open window 'spho', or none.
-static TSchoolPhotographyView* SchoolOrderView()
-{
-    TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
-    return school ? dynamic_cast<TSchoolPhotographyView*>(school->FindSubView(kSchoolPhotographyViewID)) : nullptr;
-}
-
 TCheckBox* TPreviewImage::MarkCheckBox() const { return dynamic_cast<TCheckBox*>(FindSubView(kMarkCheckBoxID)); }
 
 // ---- Showing ----------------------------------------------------------------------------------
@@ -221,7 +214,7 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
     image->MarkAsSelectedImage(true);
     // The school order view keeps the order of the image that goes.
     if (fImage && ListIndexOf(fImage) > 0)
-        if (TSchoolPhotographyView* school = SchoolOrderView())
+        if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
             school->EndPreview(fImage);
     if (fImage && ListIndexOf(fImage) > 0)
         fImage->SetInPreview(false);
@@ -241,7 +234,7 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
     if (showProgress)
         StopProgress();
 
-    if (TSchoolPhotographyView* school = SchoolOrderView())
+    if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
         school->BeginPreview(fImage);
     if (TCheckBox* mark = MarkCheckBox())
         mark->SetState(image->IsImageMarked(), true);
@@ -803,7 +796,7 @@ void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, voi
             if (TCheckBox* mark = MarkCheckBox())
                 mark->SetState(fImage->IsImageMarked(), true);
         if (shown)
-            if (TSchoolPhotographyView* school = SchoolOrderView())
+            if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
                 school->BeginPreview(fImage);
         break;
     case kThumbnailDropped: fLastChange = kThumbnailDropped; break;
