@@ -164,9 +164,16 @@ void TVorl2000Application::DoScriptCommand(long number, TAppleEvent* event, TApp
         TApplication::DoScriptCommand(number, event, reply);
         return;
     }
+    case 2100: {
+        // A companion names the next customer of the school sitting.
+        std::string id;
+        TPreviewImageWindow* preview = GetPreviewImageWindow();
+        if (preview && event && event->HasParameter(MakeOSType("----"))
+            && event->GetTextParameter(MakeOSType("----"), id) == noErr)
+            preview->NewSchoolPhotographySitting(CStr255_AC::FromUtf8(id));
+        return;
+    }
     default:
-        // 2100 (a school sitting from the preview window) waits for its
-        // subsystem; until then it is the framework's, as unknown numbers are.
         TApplication::DoScriptCommand(number, event, reply);
         return;
     }

@@ -120,6 +120,12 @@ void ConnectMessaging()
         else
             NSLog("revealImage: no preview window shows the sitting");
     };
+    hooks.newSchoolPhotographySitting = [](const CStr255_AC& customer) {
+        if (TPreviewImageWindow* preview = GetPreviewImageWindow())
+            preview->NewSchoolPhotographySitting(customer);
+        else
+            NSLog("newCustomerSittingStarted: no preview window shows the sitting");
+    };
 
     CaptureAppHooks& captureApps = captureAppHooks();
     captureApps.notificationCenter = notificationCenter;

@@ -13,6 +13,7 @@
 #include "layout/TImageObject.h"
 #include "layout/TemplateThumbnails.h"
 #include "orders/CheckoutDelivery.h"
+#include "orders/T_NUP_POSViewWindow.h"
 #include "preview/CKImagePropertyLoaders.h"
 #include "preview/CustomerWebPage.h"
 #include "preview/SlideShowSwitch.h"
@@ -200,6 +201,12 @@ void ConnectPrintPreview()
     setNodePageServices(nodeServices);
     setPreviewWindowForPrintingSource(previewWindowForPrinting);
     setPreviewWindowGoneHandler(forgetPreviewWindow);
+    // The order-entry window's new customer starts the preview window's next
+    // school customer.
+    setNewCustomerSittingStarter([](const CStr255_AC& customer) {
+        if (TPreviewImageWindow* preview = GetPreviewImageWindow())
+            preview->NewSchoolPhotographySitting(customer);
+    });
     setPreviewPlacementSource(previewPlacement);
     setSpecialColorPopupLoadSource(loadingThroughSpecialColorPopup);
     setThumbnailToDropPageHook(LoadIntoSelectedNodesOfPreviewPage);

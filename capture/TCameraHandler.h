@@ -101,6 +101,7 @@ public:
     long GetCustomerStartValue() const { return fCustomerStartValue; }
     void SetCameraBrand(short brand) { fCameraBrand = brand; }
     short GetNextImageNumber() const { return fNextImageNumber; }
+    void SetNextImageNumber(short number) { fNextImageNumber = number; }
     bool IsCameraDisconnected() const { return fCameraDisconnected; }
     // Copies the temp file's FSSpec out; whether that file exists.
     bool GetTempFileSpec(FSSpec* fileSpec) const;

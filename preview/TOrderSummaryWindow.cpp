@@ -91,12 +91,6 @@ CStr255_AC Amount(double value, const char* format = kAmountFormat)
     return text;
 }
 
-TSchoolPhotographyView* OpenSchoolPhotographyView()
-{
-    TWindow* window = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
-    return window ? dynamic_cast<TSchoolPhotographyView*>(window->FindSubView(kSchoolPhotographyViewID)) : nullptr;
-}
-
 TImageFileList* ImageList()
 {
     TVORLFileHandler* handler = getCurrentInputHandler();

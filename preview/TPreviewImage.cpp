@@ -27,6 +27,7 @@
 #include "print/TPrintPreviewWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
+#include "preview/TSchoolPhotographyWindow.h"
 #include "sittings/ExternalMonitors.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/TImageFileList.h"
@@ -211,6 +212,10 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
     if (!image || !handler)
         return;
     image->MarkAsSelectedImage(true);
+    // The school order view keeps the order of the image that goes.
+    if (fImage && ListIndexOf(fImage) > 0)
+        if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
+            school->EndPreview(fImage);
     if (fImage && ListIndexOf(fImage) > 0)
         fImage->SetInPreview(false);
     image->SetInPreview(true);
@@ -229,6 +234,8 @@ void TPreviewImage::PreviewImage(TImageFileObject* image, bool showProgress)
     if (showProgress)
         StopProgress();
 
+    if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
+        school->BeginPreview(fImage);
     if (TCheckBox* mark = MarkCheckBox())
         mark->SetState(image->IsImageMarked(), true);
     if (getMyPreviewPrefs()->zoomImageOnLoad && fLastChange == kThumbnailDropped)
@@ -788,6 +795,9 @@ void TPreviewImage::DoUpdate(long changeCode, MDependable_AC* changedObject, voi
         if (shown)
             if (TCheckBox* mark = MarkCheckBox())
                 mark->SetState(fImage->IsImageMarked(), true);
+        if (shown)
+            if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
+                school->BeginPreview(fImage);
         break;
     case kThumbnailDropped: fLastChange = kThumbnailDropped; break;
     case kNewFilesInPolledFolder:

@@ -41,6 +41,13 @@
 #include "prefs/PreviewPrefs.h"
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPreviewImage.h"
+#include "preview/TSchoolPhotographyWindow.h"
+#include "preview/CustomerStart.h"
+#include "Shared Stuff/School Photography/CustomerIds.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "orders/PreviewSelectionFiles.h"
+#include "sittings/CurrentCameraHandler.h"
+#include "capture/TCameraHandler.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TTestWindowBarView.h"
 #include "preview/TThumbNailWindow.h"
@@ -254,6 +261,11 @@ TPreviewImageWindow::~TPreviewImageWindow()
     if (fPrintToolbar && FindWindowWithIdentifier(kPrintToolbarIdentifier) == fPrintToolbar)
         fPrintToolbar->Close();
     fPrintToolbar = nullptr;
+    // The customer ends with the window; his order of the shown image is kept.
+    if (IsSchoolPhotographyMode())
+        if (TCameraHandler* camera = getCurrentCameraHandler())
+            camera->SetCurrentStudent(CStr255_AC("???"));
+    SaveSchoolInfo();
     if (handler)
         handler->UnInstallMenu();
     InstallWindowMenus(false);
@@ -296,8 +308,12 @@ TPreviewImageWindow::~TPreviewImageWindow()
 void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
 {
     TWindow::DoPostCreate(itsDocument);
+    gNewCustomerOrderMultipleScanMode = getMyAdvanced2Prefs()->newCustomerOrderMultipleScanMode != 0;
     myDefaultFolderSpec = FSSpec { -1, -1, {} };
     fImagesInUse.reset();
+    // School work takes scanned customer ids as keystrokes.
+    if (!getMyAdvanced2Prefs()->doNewStuff && IsSchoolPhotographyMode())
+        AttachKeyBehavior();
 
     const CLongRect_AC screen = GetScreenRect();
     fSmallScreen = screen.bottom <= 624 && screen.right <= 832;
@@ -321,6 +337,7 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
 
     fMode = 4;
     DoModeChange(getMyPreviewPrefs()->startupMode, true);
+    OpenSchoolWindow(handler);
 
     // Package printing when the preferences start with it.
     const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
@@ -356,10 +373,15 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         NSLog("The backdrop of the preview window (view %d) cannot be built: %s", kBackdropWindowViewID, e.what());
     }
 
+    TCameraHandler* camera = getCurrentCameraHandler();
+    const CStr255_AC student = camera ? camera->GetCurrentStudent() : CStr255_AC();
     if (handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 0) {
         handler->SetCurrentFile(short(1));
         handler->GetCurrentFolderFSSpec(myDefaultFolderSpec);
     }
+    // A customer the previewer application left a selection for starts at once.
+    if (student.Length() > 0 && doesDictionaryFileExist(student))
+        NewSchoolPhotographySitting(student);
 
     // The slide show's control window opens with the window when the
     // preferences ask for it.
@@ -371,6 +393,39 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
     UpdateAllWindows();
     if (gApplication)
         gApplication->PostCommand(new TPostWindowMenuCommand(this, cLoadNextUnprocessed, 60));
+}
+
+void TPreviewImageWindow::OpenSchoolWindow(TVORLFileHandler* handler)
+{
+    const tInputPrefs* input = getMyInputPrefs();
+    if (!input->enableCustomerOrderMode)
+        return;
+    TWindow* school = nullptr;
+    try {
+        school = NewTemplateWindow(kSchoolPhotographyViewResource, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The school window (view %d) cannot be built: %s", kSchoolPhotographyViewResource, e.what());
+        return;
+    }
+    if (!school)
+        return;
+    auto* view = dynamic_cast<TSchoolPhotographyView*>(school->FindSubView(kSchoolPhotographyViewID));
+    if (view)
+        view->Setup();
+    TCameraHandler* camera = getCurrentCameraHandler();
+    CStr255_AC student = camera ? camera->GetCurrentStudent() : CStr255_AC();
+    // Outside a started sitting an unknown customer becomes the folder's first.
+    if (handler && !handler->IsStartSitting() && student.Bytes().substr(0, 3) == "???") {
+        FSSpec folder {};
+        handler->GetCurrentFolderFSSpec(folder);
+        student = getNextCustomerFromInfoFile(CStr255_AC(), folder);
+        if (camera)
+            camera->SetCurrentStudent(student);
+    }
+    if (view)
+        view->SetStudentSpec(student, false);
+    if (fMode != 3 && !input->doNotOpenUpCustomerOrderWindow)
+        school->Open();
 }
 
 void TPreviewImageWindow::CreatePrintToolbar()
@@ -1101,6 +1156,8 @@ void TPreviewImageWindow::SetNumberOfFiles(short count)
         TImageFileObject* image = list->GetImage(prefs->scrollToEnd ? list->GetSize() : 1);
         list->Changed(kShowThisImage, image);
     }
+    if (IsSchoolPhotographyMode() && getMyCustomerOrderPrefs()->autoMarkOrderedImages && gApplication)
+        gApplication->PostCommand(new TPostWindowMenuCommand(this, cMarkOrderedImages, 60));
 }
 
 void SetupGlobal4WindowSizes()
@@ -1372,6 +1429,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         return;
     }
     if (DoCustomerCommand(command))
+        return;
+    if (DoSchoolCommand(command))
         return;
     if (DoPreviewImageCommand(*this, command))
         return;

@@ -29,6 +29,7 @@
 
 #include "framework/Window.h"
 #include "print/PreviewWindowForPrinting.h"
+#include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"
@@ -39,6 +40,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CLongintList_AC;
 struct BrennixCommand;
@@ -47,6 +50,7 @@ class THiddenFloatingWindows;
 class TImageFileObject;
 class TPreviewImage;
 class TRedirectedPrintHandler;
+class TVORLFileHandler;
 
 inline constexpr IDType kPreviewWindowIdentifier = MakeOSType("prev");
 inline constexpr short kPreviewWindowViewID = 1202;
@@ -83,6 +87,10 @@ enum : long {
     cFindCustomer = 1233,
     cEditCustomerRecord = 1234,
     cSaveWithNewCustomerName = 1318,
+    cOrderSummaryWindow = 1219,
+    cMarkOrderedImages = 1221,
+    cSchoolWindow = 1228,
+    cGroupCodeAndRename = 6363,   // in school work: mark the images the customer ordered
     cLoadNextUnprocessed = 9998, // posted by the set-up: the production station's first image
     kShowCustomersFirstImage = 1335, // image list change: show this image (first of a new customer)
     kRevealImage = 1370,         // image list change: a companion asked to see this image
@@ -103,7 +111,7 @@ inline constexpr short kEditCustomerRecordItem = 4;
 
 class DropPageForLayout;
 
-class TPreviewImageWindow : public TWindow, public PreviewWindowForPrinting {
+class TPreviewImageWindow : public TWindow, public PreviewWindowForPrinting, public TSchoolSittingStarter {
 public:
     TPreviewImageWindow();
     // Every field; the copy shares the windows and handlers and gets its own
@@ -301,6 +309,30 @@ public:
     // The toolbar's item for the customer's record, enabled in school work.
     static void SetupCustomerRecordItem();
 
+    // ---- School sittings (SchoolSitting.cpp) --------------------------------------------------------
+    // Ends the current customer (backed up, the companions told) and starts
+    // the customer `id` (empty: the operator is asked): his images in the
+    // list, the school view reset, numbering from 1. True when the window is
+    // ready for the next customer or nothing needed doing; false when the
+    // change was refused or abandoned (the previous customer stays).
+    bool NewSchoolPhotographySitting(const CStr255_AC& id) override;
+    // The shown image into (Load) or out of (Save) the school order view
+    // 'scho' of the open window 'spho'; nothing without it.
+    void LoadSchoolInfo();
+    void SaveSchoolInfo();
+    // 1197 (the next customer), 1219 (the order summary), 1221 (mark the
+    // ordered images), 1228 (the school order window) and 6363 (group code
+    // and rename); true when `command` was one of them.
+    bool DoSchoolCommand(CommandNumber command);
+    // 6363: asked "Get Groupcode and Rename files?"; on "YES" the images,
+    // once linked to a group code, are renamed "<code>_<n>.<ext>"; the list
+    // is emptied and the school sitting starts for the code.
+    void GroupCodeAndRename();
+    // Each image of the list renamed "<code>_<n>.<ext>" in its folder. A code
+    // that is not one path component renames nothing; a name that is taken
+    // is never overwritten. The names of the files not renamed.
+    std::vector<std::string> RenameImagesToGroupCode(const CStr255_AC& code);
+
     // ---- The companion browser ------------------------------------------------------------------
     // Kind 0 reports a normal return; any other kind sends "StartOver" for
     // that text, else the error form with the window's sitting id.
@@ -367,7 +399,10 @@ public:
     bool IsActiveWindow() const;
     short GetSpecialColorItem() const { return fSpecialColorItem; }
     bool GetBarcodeMode() const { return fBarcodeMode; }
-    void SetBarcodeMode(bool on) { fBarcodeMode = on; }
+    // Barcode entry on (whatever `on` says, the field is stored): scanned ids
+    // reach NewSchoolPhotographySitting through the window's key behaviour
+    // 'keye', made once.
+    void SetBarcodeMode(bool on);
     const FSSpec& GetDefaultFolderSpec() const { return myDefaultFolderSpec; }
     TWindow* GetBackdropWindow() const { return fBackdropWindow; }
 
@@ -399,10 +434,14 @@ private:
     void SetModeMenus(short mode);
     bool SittingHasMarkedImage() const;
     void ShowPathPopup();
+    // The barcode key behaviour 'keye', once.
+    void AttachKeyBehavior();
     void OpenRGBValuesWindow();
     // Makes the print toolbar of the preview preference `level` (none for
     // levels without one) and opens it.
     void CreatePrintToolbar();
+    // The school order window 'spho' with its customer, in customer-order work.
+    void OpenSchoolWindow(TVORLFileHandler* handler);
 
     // Fields: the record of the window. Where the older description of the
     // window names one differently, its name follows in brackets.

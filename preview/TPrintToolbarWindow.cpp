@@ -65,11 +65,6 @@ void PassToTabInfoWindow(EventNumber eventNumber, TEventHandler* source, TEvent*
         info->DoEvent(eventNumber, source, event);
 }
 
-void NotAvailable(const char* what)
-{
-    NSLog("Print toolbar: %s is not available in this version", what);
-}
-
 // The input handler's current image file, opened in the image editor.
 void OpenCurrentImageInEditor()
 {
@@ -364,7 +359,9 @@ void TPrintToolbarWindow::BringUpSpooler()
 void TPrintToolbarWindow::ReturnToMain()
 {
     if (getMyAdvanced2Prefs()->wexoStuff) {
-        NotAvailable("starting over with a new school sitting");
+        // "Start Over": the next customer instead of the main window.
+        if (fPreviewWindow)
+            fPreviewWindow->NewSchoolPhotographySitting(CStr255_AC());
         return;
     }
     gApplication->PostCommand(new TPostMenuCommand(cReturnToMainWindow, 0));

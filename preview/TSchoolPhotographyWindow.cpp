@@ -105,12 +105,6 @@ std::string FitInMiddle(TView* view, const std::string& text, int width)
     return std::string(1, char(kEllipsis));
 }
 
-TSchoolPhotographyView* OpenSchoolPhotographyView()
-{
-    TWindow* window = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
-    return window ? dynamic_cast<TSchoolPhotographyView*>(window->FindSubView(kSchoolPhotographyViewID)) : nullptr;
-}
-
 } // namespace
 
 // ---- The window -----------------------------------------------------------------------------
@@ -481,6 +475,12 @@ bool editPackageQuantity(GWorldPtr thumbnail)
     }
     dialog->Close();
     return accepted;
+}
+
+TSchoolPhotographyView* OpenSchoolPhotographyView()
+{
+    TWindow* window = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
+    return window ? dynamic_cast<TSchoolPhotographyView*>(window->FindSubView(kSchoolPhotographyViewID)) : nullptr;
 }
 
 void RegisterSchoolPhotographyClasses()

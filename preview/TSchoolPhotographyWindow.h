@@ -35,6 +35,10 @@ inline constexpr short kPackageQuantityViewResource = 1245;
 extern CStr255_AC gCustomerFirstName;
 extern CStr255_AC gCustomerLastName;
 
+class TSchoolPhotographyView;
+// The view 'scho' of the open window 'spho'; none while it is not open.
+TSchoolPhotographyView* OpenSchoolPhotographyView();
+
 class TSchoolPhotographyWindow : public TAlignWindow {
 public:
     TSchoolPhotographyWindow() = default;

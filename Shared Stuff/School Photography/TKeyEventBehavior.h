@@ -21,7 +21,8 @@ class TView;
 class TSchoolSittingStarter {
 public:
     virtual ~TSchoolSittingStarter() = default;
-    virtual void NewSchoolPhotographySitting(const CStr255_AC& customerID) = 0;
+    // True when the window is ready for the next customer.
+    virtual bool NewSchoolPhotographySitting(const CStr255_AC& customerID) = 0;
 };
 
 inline constexpr IDType kKeyEventBehaviorID = MakeOSType("keye");

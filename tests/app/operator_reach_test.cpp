@@ -890,6 +890,57 @@ TEST_F(OperatorReachPreview, AnImageNamedByACompanionIsShown)
     EXPECT_EQ(recorder.revealed, (std::vector<TImageFileObject*> { list->GetImage(2), list->GetImage(2) }));
 }
 
+// The companions and the print toolbar start the school sitting's next
+// customer in the preview window: Apple event 2100, the previewer's
+// "newCustomerSittingStarted" and, with "Start Over", the toolbar's 'rtrn'.
+TEST_F(OperatorReachPreview, CompanionsStartTheNextSchoolCustomer)
+{
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    getMyInputPrefs()->alwaysShowAllCustomers = 0;
+    getMyInputPrefs()->promptForOrder = 1;
+    getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1;
+    for (const char* info : { "S12.info", "S14.info", "S15.info" })
+        filetest::Touch(fSitting + "/" + info);
+    fHandler.SetCurrentStudent(CStr255_AC("S12"));
+    Add("S12_1.jpg", { 200, 0, 0 });
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "S12_1.jpg"));
+    ASSERT_NE(OpenPreview(), nullptr);
+
+    PlistValue parameters = PlistValue::Dictionary();
+    parameters.insert("----", PlistValue("S14"));
+    TAppleEvent event(MakeOSType("ZARe"), MakeOSType("dosc"), 0, parameters);
+    fApp->DoScriptCommand(2100, &event, nullptr);
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S14");
+
+    ASSERT_TRUE(siblingMessageHooks().newSchoolPhotographySitting);
+    siblingMessageHooks().newSchoolPhotographySitting(CStr255_AC("S15"));
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S15");
+
+    // Without its parameter the event changes nothing.
+    TAppleEvent bare(MakeOSType("ZARe"), MakeOSType("dosc"), 0, PlistValue::Dictionary());
+    fApp->DoScriptCommand(2100, &bare, nullptr);
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S15");
+}
+
+// "Start Over" (the browser application's customers): the toolbar's return
+// button starts over with the browser instead of leaving the sitting; without
+// a browser to bring forward the operator is told.
+TEST_F(OperatorReachPreview, StartOverKeepsTheSittingAndCallsTheBrowser)
+{
+    getMyAdvanced2Prefs()->wexoStuff = 1;
+    Add("A.JPG", { 200, 0, 0 });
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_NE(Toolbar(), nullptr);
+    TView* back = Toolbar()->FindSubView(MakeOSType("rtrn"));
+    ASSERT_NE(back, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(back, &why)) << why;
+    fApp->RunPostedCommands();
+    EXPECT_NE(fApp->fPreviewWindow, nullptr) << "no return to the main window";
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), " Please Launch the browser App...");
+}
+
 // The File menu's customer steps of a school sitting not yet started that
 // shows one customer at a time, and the copy to a new customer.
 TEST_F(OperatorReachPreview, CustomerStepsFromTheFileMenu)

@@ -38,6 +38,9 @@ protected:
         input->input = 2; // a camera: the handler's camera face is the current one
         input->alwaysShowAllCustomers = 0;
         input->doAutoPreviewNewImage = 1;
+        // The school order window stays closed: these tests click the
+        // print toolbar, which it would cover on the test screen.
+        input->doNotOpenUpCustomerOrderWindow = 1;
         for (const char* info : { "A.info", "B.info", "C.info" })
             filetest::Touch(sitting + "/" + info);
         handler.SetCurrentStudent(CStr255_AC("A"));

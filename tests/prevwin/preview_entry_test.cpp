@@ -483,8 +483,12 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     const SInt32 currentFolder = current.parID;
     EXPECT_EQ(currentFolder, filetest::DirIDOf(folder)) << "the chosen folder is the handler's folder";
     EXPECT_TRUE(app->fPreviewWindow->GetBarcodeMode());
+    // The posted 1197 starts the next customer: in barcode mode the image
+    // search asks for the number.
+    posedWindows.clear();
     app->RunPostedCommands();
-    EXPECT_EQ(handler.commands, (std::vector<long> { 1197 }));
+    ASSERT_FALSE(posedWindows.empty());
+    EXPECT_EQ(posedWindows.front().identifier, MakeOSType("bcnm"));
 
     // Back to the main window before the posted command's turn: the closed
     // window is not told anything.
@@ -492,8 +496,10 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     handler.commands.clear();
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
     app->DoMenuCommand(1000);
+    posedWindows.clear();
     app->RunPostedCommands();
     EXPECT_TRUE(handler.commands.empty());
+    EXPECT_TRUE(posedWindows.empty());
 
     // A cancelled folder dialog opens nothing.
     vorltest::FileDialogResponder cancelled;

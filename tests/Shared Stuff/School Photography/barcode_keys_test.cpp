@@ -32,7 +32,11 @@ namespace {
 
 class OwnerWindow : public TWindow, public TSchoolSittingStarter {
 public:
-    void NewSchoolPhotographySitting(const CStr255_AC& customerID) override { sittings.push_back(customerID.ToUtf8()); }
+    bool NewSchoolPhotographySitting(const CStr255_AC& customerID) override
+    {
+        sittings.push_back(customerID.ToUtf8());
+        return true;
+    }
     void DoMenuCommand(CommandNumber command) override
     {
         if (command == cAskForCustomerID)

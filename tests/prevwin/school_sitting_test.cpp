@@ -1,0 +1,645 @@
+// The next customer of a school sitting from the preview window: the short
+// paths that change nothing, the backups at the change of customer, the
+// customer's images in the list, the child's name from the web service, the
+// retry window, the window's set-up in school work and its commands.
+
+#include "prevwin/PreviewWindowFixture.h"
+
+#include "sittings/ImageListTestSupport.h"
+#include "Shared Stuff/School Photography/DatabaseLookup.h"
+#include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
+#include "Shared Stuff/School Photography/CustomerInfo.h"
+#include "prefs/DatabasePrefs.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "prefs/PackageEntries.h"
+#include "print/JobTestSupport.h"
+#include "support/CompanionPeer.h"
+#include "support/FailingSync.h"
+#include "support/LocalHttpServer.h"
+#include "support/OperatorClicks.h"
+
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "Shared Stuff/School Photography/TKeyEventBehavior.h"
+#include "imaging/ThumbnailSize.h"
+#include "foundation/PostedCommands.h"
+#include "foundation/Volumes.h"
+#include "prefs/StartSittingPrefs.h"
+#include "preview/CustomerStart.h"
+#include "preview/TSchoolPhotographyWindow.h"
+#include "sittings/Backups.h"
+
+#include "framework/Application.h"
+#include "framework/Controls.h"
+#include "framework/EventHandler.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace prevwintest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SchoolSittingTest : public PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        fApp = std::make_unique<TApplication>();
+        // The camera handler's filter admits only the current customer's
+        // images outside a started sitting too.
+        savedSpecialDb = gIsSpecialDbMode;
+        gIsSpecialDbMode = true;
+        savedStart = *getMyStartSittingPrefs();
+        savedBarcode = *getMyBarcodeAppPrefs();
+        savedBackup6 = *getMyBackUpPrefs(6);
+        tInputPrefs* input = getMyInputPrefs();
+        input->enableCustomerOrderMode = 1;
+        input->input = 2;
+        input->alwaysShowAllCustomers = 0;
+        input->doAutoPreviewNewImage = 1;
+        input->promptForOrder = 1;
+        input->doNotOpenUpCustomerOrderWindow = 1;
+        getMyStartSittingPrefs()->folderCreationStringOrder = 0;
+        getMyStartSittingPrefs()->backupImagesPrefIDs[6] = 0;
+        getMyStartSittingPrefs()->backupImagesPrefIDs[8] = 0;
+        getMyBarcodeAppPrefs()->getEmailAppMode = 0;
+        tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+        advanced->doNewStuff = 0;
+        advanced->ipAddress = CStr255_AC();
+        advanced->newCustomerOrderMultipleScanMode = 0;
+        gPromptForStartingNumber = false;
+        gCurrentlyRecording = false;
+        for (const char* info : { "S12.info", "S13.info" })
+            filetest::Touch(sitting + "/" + info);
+        for (const char* name : { "S12_1.jpg", "S13_1.jpg", "S13_2.jpg", "S130_1.jpg" })
+            vorltest::WriteFileBytes(sitting + "/" + name, SolidJPEG(60, 40, { 200, 0, 0 }));
+        handler.SetCurrentStudent(CStr255_AC("S12"));
+        const FSSpec first = filetest::ItemSpec(sitting, "S12_1.jpg");
+        handler.SetCurrentFile(first);
+        handler.PutFilesInList(first.vRefNum, first.parID, false);
+        SetModalResponder([this](TWindow* dialog) {
+            posed.push_back(dialog->GetIdentifier());
+            return answer ? answer(dialog) : MakeOSType("canc");
+        });
+    }
+    void TearDown() override
+    {
+        if (handler.GetFileList())
+            handler.GetFileList()->RemoveDependent(&recorder);
+        PreviewWindowTest::TearDown();
+        handler.SetStartSitting(false);
+        *getMyStartSittingPrefs() = savedStart;
+        *getMyBarcodeAppPrefs() = savedBarcode;
+        *getMyBackUpPrefs(6) = savedBackup6;
+        gNewCustomerOrderMultipleScanMode = false;
+        gCurrentlyRecording = false;
+        gIsSpecialDbMode = savedSpecialDb;
+    }
+
+    void OpenAndRecord()
+    {
+        ASSERT_NE(Open(), nullptr);
+        handler.GetFileList()->AddDependent(&recorder);
+    }
+
+    std::vector<std::string> Listed() const
+    {
+        std::vector<std::string> names;
+        TImageFileList* list = handler.GetFileList();
+        for (long i = 1; list && i <= list->GetSize(); ++i) {
+            CStr255_AC name;
+            list->GetImage(i)->GetFile()->GetName(name);
+            names.push_back(name.ToUtf8());
+        }
+        return names;
+    }
+
+    std::vector<long> Codes() const
+    {
+        std::vector<long> codes;
+        for (const auto& [code, data] : recorder.calls)
+            if (code == 1336 || code == kShowThisImage)
+                codes.push_back(code);
+        return codes;
+    }
+
+    std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
+
+    // Backup 6 at the change of customer into a fresh folder.
+    std::string BackupSix()
+    {
+        const std::string path = filetest::Scratch("Backup 6");
+        tBackupFilesStruct* record = getMyBackUpPrefs(6);
+        const FSSpec folder = filetest::FolderSpec(path);
+        record->destinationFolder.vRefNum = folder.vRefNum;
+        record->destinationFolder.parID = folder.parID;
+        record->destinationFolder.name = CStr63_AC();
+        Str255 volume = { 0 };
+        GetVolumeNameFromVRefNum(volume, folder.vRefNum);
+        record->destinationFolder.volName = CStr31_AC(volume);
+        record->saveFileType = 1;
+        record->copyWhat = 1;
+        record->showDstFolderDialog = 0;
+        record->createSubFolderInMasterFolder = 0;
+        record->overwriteExistingFiles = 0;
+        record->createDefaultMasterImagesFolder = 0;
+        getMyStartSittingPrefs()->backupImagesPrefIDs[6] = 5506;
+        return path;
+    }
+
+    size_t AlertsOf(short id) const
+    {
+        size_t n = 0;
+        for (const auto& alert : alerts.Alerts())
+            n += alert.alertID == id;
+        return n;
+    }
+
+    tStartSittingPrefStruct savedStart;
+    tBarcodeAppPrefs savedBarcode;
+    tBackupFilesStruct savedBackup6;
+    imagelisttest::RecordingDependent recorder;
+    std::vector<IDType> posed;
+    std::unique_ptr<TApplication> fApp;
+    bool savedSpecialDb { false };
+    std::function<IDType(TWindow*)> answer;
+};
+
+TEST_F(SchoolSittingTest, PathsThatKeepTheCustomer)
+{
+    OpenAndRecord();
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        bool result;
+    } cases[] = {
+        { "newer station", [] { getMyAdvanced2Prefs()->doNewStuff = 1; }, true },
+        { "recording", [this] { handler.SetStartSitting(true); gCurrentlyRecording = true; }, false },
+        { "several tickets outside a sitting", [] { gNewCustomerOrderMultipleScanMode = true; }, false },
+        { "not school work", [] { getMyInputPrefs()->enableCustomerOrderMode = 0; }, false },
+        { "thumbnail page loading", [] { gThumbnailIsBusy = 1; }, false },
+        { "orders kept in one folder",
+          [this] {
+              handler.SetStartSitting(true);
+              getMyStartSittingPrefs()->folderCreationStringOrder = 5;
+          },
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.calls.clear();
+        c.set();
+        EXPECT_EQ(window->NewSchoolPhotographySitting(CStr255_AC("S13")), c.result);
+        EXPECT_EQ(Student(), "S12");
+        EXPECT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
+        EXPECT_TRUE(Codes().empty());
+        getMyAdvanced2Prefs()->doNewStuff = 0;
+        handler.SetStartSitting(false);
+        gCurrentlyRecording = false;
+        gNewCustomerOrderMultipleScanMode = false;
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        gThumbnailIsBusy = 0;
+        getMyStartSittingPrefs()->folderCreationStringOrder = 0;
+    }
+}
+
+TEST_F(SchoolSittingTest, TheNewCustomersImagesFillTheList)
+{
+    OpenAndRecord();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(Student(), "S13");
+    // S130 is another customer: his image stays out.
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    EXPECT_EQ(Codes(), (std::vector<long> { 1336, kShowThisImage }));
+    EXPECT_EQ(handler.GetNextImageNumber(), 1);
+}
+
+TEST_F(SchoolSittingTest, AVideoBesideItsImageIsPlayedAndAStartNumberIsAsked)
+{
+    vorltest::WriteFileBytes(sitting + "/S13_CLIP.MOV.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    vorltest::WriteFileBytes(sitting + "/S13_CLIP.MOV", imagefixtures::Bytes { 1, 2, 3 });
+    OpenAndRecord();
+    gPromptForStartingNumber = true;
+    handler.SetCustomerStartValue(4);
+    long shown = 0;
+    answer = [&shown](TWindow* dialog) {
+        auto* field = dynamic_cast<TNumberText*>(dialog->FindSubView(MakeOSType("stno")));
+        if (!field)
+            return MakeOSType("canc");
+        shown = field->GetValue();
+        field->SetValue(21, false);
+        return MakeOSType("ok  ");
+    };
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(handler.GetCustomerStartValue(), 21);
+    gPromptForStartingNumber = false;
+}
+
+TEST_F(SchoolSittingTest, AnEmptyCustomerOutsideASittingOffersTheOtherDays)
+{
+    OpenAndRecord();
+    filetest::Touch(sitting + "/S14.info");
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_TRUE(Listed().empty());
+    const auto questions = [this] {
+        std::vector<vorltest::RecordingAlertPresenter::PanelCall> asked;
+        for (const auto& panel : alerts.Panels())
+            if (panel.message == "No files were found; search in other days' folders?")
+                asked.push_back(panel);
+        return asked;
+    };
+    ASSERT_EQ(questions().size(), 1u);
+    EXPECT_EQ(questions()[0].button, "YES");
+    EXPECT_EQ(questions()[0].otherButton, "NO");
+
+    // In a started sitting nothing is asked.
+    handler.SetStartSitting(true);
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_EQ(questions().size(), 1u);
+}
+
+TEST_F(SchoolSittingTest, BackupAtTheChangeOfCustomer)
+{
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    const std::string destination = BackupSix();
+    // An unusable destination: 2 keeps the customer, 1 checks again, 3 goes
+    // on without the backup.
+    getMyBackUpPrefs(6)->destinationFolder.parID = 987654;
+    getMyBackUpPrefs(6)->destinationFolder.name = CStr63_AC("Gone");
+    alerts.QueueAnswer(2);
+    EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(AlertsOf(1102), 1u);
+    EXPECT_EQ(Student(), "S12");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
+
+    alerts.QueueAnswer(1);
+    alerts.QueueAnswer(3);
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(AlertsOf(1102), 3u);
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_TRUE(fs::is_empty(destination));
+
+    // A usable one receives the finished customer's images.
+    BackupSix();
+    const std::string second = filetest::Scratch("Backup 6");
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    std::set<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(second))
+        if (entry.path().filename().string().rfind("._", 0) != 0) // the copies' Mac sidecars
+            copied.insert(entry.path().filename().string());
+    EXPECT_EQ(copied, (std::set<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(second + "/S13_1.jpg"), vorltest::ReadFileBytes(sitting + "/S13_1.jpg"));
+    EXPECT_EQ(Student(), "S12");
+}
+
+// A customer without images has his video backed up; a backup copy that
+// cannot be written keeps the customer and his images, and names the file.
+TEST_F(SchoolSittingTest, BackupOfTheVideoAndAFailedCopy)
+{
+    const FSSpec savedSitting = sittingFSSpec;
+    sittingFSSpec = filetest::FolderSpec(sitting);
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    filetest::Touch(sitting + "/S14.info");
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    ASSERT_TRUE(Listed().empty());
+    // The video recorder wrote his movie (its thumbnail not yet listed).
+    vorltest::WriteFileBytes(sitting + "/S14_001.mp4", imagefixtures::Bytes { 'm', 'p', '4' });
+    vorltest::WriteFileBytes(sitting + "/S14_001.mp4.jpg", SolidJPEG(8, 8, { 1, 1, 1 }));
+    const std::string videos = BackupSix();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    std::set<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(videos))
+        if (entry.path().filename().string().rfind("._", 0) != 0)
+            copied.insert(entry.path().filename().string());
+    EXPECT_EQ(copied, (std::set<std::string> { "S14_001.mp4", "S14_001.mp4.jpg" }));
+
+    const std::string failing = BackupSix();
+    const size_t messages = filetest::Messages(alerts).size();
+    {
+        vorltest::FailingDataSync broken;
+        EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    }
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    ASSERT_GT(filetest::Messages(alerts).size(), messages);
+    EXPECT_NE(filetest::Messages(alerts).back().find("S13_1.jpg"), std::string::npos) << filetest::Messages(alerts).back();
+    (void)failing;
+    sittingFSSpec = savedSitting;
+}
+
+// The school database in a started sitting: a confirmed record fills the
+// customer's info file; a cancelled one asks for the customer again.
+TEST_F(SchoolSittingTest, TheDatabaseRecordOfTheNewCustomer)
+{
+    const FSSpec savedSitting = sittingFSSpec;
+    sittingFSSpec = filetest::FolderSpec(sitting);
+    databasetest::StudentDatabase database;
+    database.Start();
+    database.Open(databasetest::Student("S13", "Eva", "Lee", "Miles") + databasetest::Student("S12", "Bo", "Kim", "Nolan"));
+    getMyDatabasePrefs()->showDatabaseRecord = 1;
+    fs::remove(sitting + "/S13.info"); // made with its record
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    answer = [](TWindow* dialog) {
+        return dialog->GetIdentifier() == MakeOSType("ipwd") ? MakeOSType("ok  ") : MakeOSType("canc");
+    };
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(Student(), "S13");
+    FSSpec info = filetest::ItemSpec(sitting, "S13.info");
+    tCustOrder record {};
+    ASSERT_EQ(readCustomerInfo(info, &record), noErr);
+    EXPECT_EQ(record.fromDatabase, 1);
+    EXPECT_EQ(CStr255_AC(record.databaseFields[0]).ToUtf8(), "S13");
+    EXPECT_EQ(CStr255_AC(record.databaseFields[1]).ToUtf8(), "Eva");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.databaseName + 1), record.databaseName[0]),
+              databasetest::kSchool);
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+
+    // Cancelled: "????" and the id is asked for again (the id dialog).
+    answer = nullptr;
+    posed.clear();
+    EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    EXPECT_EQ(Student(), "????");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    gApplication->RunPostedCommands();
+    EXPECT_NE(std::find(posed.begin(), posed.end(), MakeOSType("cust")), posed.end());
+    database.Finish();
+    sittingFSSpec = savedSitting;
+}
+
+TEST_F(SchoolSittingTest, TheChildsNameFromTheWebService)
+{
+    vorltest::LocalHttpServer server;
+    getMyAdvanced2Prefs()->ipAddress
+        = CStr255_AC::FromUtf8(server.BaseURL().mid(int(strlen("http://"))).toStdString() + "/kids?x=1");
+    OpenAndRecord();
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* child;
+        const char* error;
+    } cases[] = {
+        { "found", "<response><result><status>ok</status><childname>Eva</childname></result></response>", "Eva", "" },
+        { "service error", "<response><result><status>ERR</status><msg>unknown code</msg></result></response>", "",
+          "unknown code" },
+        { "no name key", "<response><result><status>OK</status></result></response>", "No Child Name Key", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vorltest::HttpAnswer reply;
+        reply.body = c.body;
+        server.Answer("*", reply);
+        ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+        TWindow* names = FindWindowWithIdentifier(MakeOSType("capi"));
+        ASSERT_NE(names, nullptr);
+        auto text = [names](const char (&id)[5]) {
+            auto* view = dynamic_cast<TStaticText*>(names->FindSubView(MakeOSType(id)));
+            CStr255_AC shown("(none)");
+            if (view)
+                view->GetText(shown);
+            return shown.ToUtf8();
+        };
+        EXPECT_EQ(text("chil"), c.child);
+        EXPECT_EQ(text("errt"), c.error);
+        EXPECT_EQ(server.Requests().back().query.toStdString(), "x=1&code=S13");
+    }
+    // The service down: nothing listens on port 1.
+    getMyAdvanced2Prefs()->ipAddress = CStr255_AC("127.0.0.1:1/kids?x=1");
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    auto* error = dynamic_cast<TStaticText*>(FindWindowWithIdentifier(MakeOSType("capi"))->FindSubView(MakeOSType("errt")));
+    ASSERT_NE(error, nullptr);
+    CStr255_AC text;
+    error->GetText(text);
+    EXPECT_EQ(text.ToUtf8(), "An error occured getting the child name");
+}
+
+TEST_F(SchoolSittingTest, ACustomerThatCannotBeSetOffersTheRetry)
+{
+    OpenAndRecord();
+    handler.SetCurrentStudent(CStr255_AC("???"));
+    int retries = 0;
+    answer = [&retries](TWindow* dialog) {
+        if (dialog->FindSubView(MakeOSType("rtry")))
+            return ++retries == 1 ? MakeOSType("rtry") : MakeOSType("canc");
+        return MakeOSType("canc");
+    };
+    EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC()));
+    EXPECT_EQ(retries, 1);
+    // 'rtry' posted 1197 to the window: the id is asked for again.
+    const size_t before = posed.size();
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(retries, 2);
+    EXPECT_GT(posed.size(), before);
+    EXPECT_EQ(Student(), "???");
+}
+
+TEST_F(SchoolSittingTest, TheBarcodeBehaviourIsMadeOnceAndStartsTheScannedCustomer)
+{
+    OpenAndRecord();
+    window->SetBarcodeMode(false);
+    window->SetBarcodeMode(false);
+    int behaviours = 0;
+    for (TBehavior* behavior : window->GetBehaviors())
+        behaviours += behavior->GetIdentifier() == kKeyEventBehaviorID;
+    EXPECT_EQ(behaviours, 1);
+    // The scanner types the id and Return into the window.
+    fApp->Start();
+    window->Select();
+    for (char c : std::string("S13\r")) {
+        QWidget* receiver = QApplication::focusWidget();
+        if (!receiver || receiver->window() != window->GetSurface()->window())
+            receiver = window->GetSurface();
+        const int key = c == '\r' ? int(Qt::Key_Return) : c == 'S' ? int(Qt::Key_S) : int(c);
+        const QString text = QString(QChar(c));
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        QCoreApplication::sendPostedEvents(receiver, 0);
+    }
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+}
+
+TEST_F(SchoolSittingTest, TheSchoolWindowOpensWithTheFirstCustomerOutsideASitting)
+{
+    getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0;
+    handler.SetCurrentStudent(CStr255_AC("???"));
+    OpenAndRecord();
+    TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
+    ASSERT_NE(school, nullptr);
+    EXPECT_TRUE(school->IsShown());
+    EXPECT_EQ(Student(), "S12");
+    window->Close();
+    window = nullptr;
+    EXPECT_EQ(FindWindowWithIdentifier(kSchoolPhotographyWindowID), nullptr);
+    // The customer ends with the window.
+    EXPECT_EQ(Student(), "???");
+}
+
+// The e-mail entry application hears of the finished customer with the
+// shown image (mode 4) or of the new one (mode 3); a movie beside its
+// "<movie>.jpg" goes to the video application.
+TEST_F(SchoolSittingTest, CompanionsHearOfTheCustomers)
+{
+    vorltest::WriteFileBytes(sitting + "/S13_CLIP.MOV.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    vorltest::WriteFileBytes(sitting + "/S13_CLIP.MOV", imagefixtures::Bytes { 1, 2, 3 });
+    vorltest::CompanionPeer listener;
+    OpenAndRecord();
+    auto heard = [&listener](std::size_t from, const char* name) {
+        vorltest::PumpUntil([&] {
+            for (const auto& n : listener.NotificationsOfThisProcess(from))
+                if (n.name == name)
+                    return true;
+            return false;
+        }, 5000);
+        std::vector<PlistValue> infos;
+        for (const auto& n : listener.NotificationsOfThisProcess(from))
+            if (n.name == name)
+                infos.push_back(n.userInfo);
+        return infos;
+    };
+    const QString shown = QString::fromStdString(fs::canonical(sitting + "/S12_1.jpg").string());
+    handler.GetFileList()->Changed(kShowThisImage, handler.GetFileList()->GetImage(1)); // S12_1 on show
+    getMyBarcodeAppPrefs()->getEmailAppMode = 4;
+    std::size_t before = listener.Notifications().size();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    auto mails = heard(before, "vorlEmailerNotification");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].value("customerIDNumber").toString().toStdString(), "S12");
+    EXPECT_EQ(QString::fromStdString(fs::weakly_canonical(mails[0].value("imageFilePath").toString().toStdString()).string()), shown);
+    auto videos = heard(before, "VorlVideoAppNotification");
+    ASSERT_FALSE(videos.empty());
+    EXPECT_EQ(videos.back().value("action").toString().toStdString(), "PlayVideoFile");
+    EXPECT_EQ(fs::weakly_canonical(videos.back().value("moviepath").toString().toStdString()),
+              fs::canonical(sitting + "/S13_CLIP.MOV"));
+
+    getMyBarcodeAppPrefs()->getEmailAppMode = 3;
+    before = listener.Notifications().size();
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S12")));
+    mails = heard(before, "vorlEmailerNotification");
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].value("customerIDNumber").toString().toStdString(), "S12");
+    EXPECT_EQ(mails[0].value("imageFilePath").toString().toStdString(), "none");
+}
+
+// 1219 without a customer's image in the school order window says so; 1228
+// opens that window with the shown image, and the window follows the image
+// shown next.
+TEST_F(SchoolSittingTest, TheSchoolOrderWindowCommands)
+{
+    OpenAndRecord();
+    window->DoMenuCommand(cOrderSummaryWindow);
+    ASSERT_FALSE(filetest::Messages(alerts).empty());
+    EXPECT_EQ(filetest::Messages(alerts).back(), "Please select a customer first\u2026");
+
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0; // the window takes the orders
+    TImageFileList* list = handler.GetFileList();
+    list->Changed(kShowThisImage, list->GetImage(1));
+    window->DoMenuCommand(cSchoolWindow);
+    TWindow* school = FindWindowWithIdentifier(kSchoolPhotographyWindowID);
+    ASSERT_NE(school, nullptr);
+    EXPECT_TRUE(school->IsShown());
+    auto* view = dynamic_cast<TSchoolPhotographyView*>(school->FindSubView(kSchoolPhotographyViewID));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCurrentImage(), list->GetImage(1));
+    list->Changed(kShowThisImage, list->GetImage(2));
+    EXPECT_EQ(view->GetCurrentImage(), list->GetImage(2));
+}
+
+// With ordered images marked automatically, the thumbnails' set-up posts
+// the marking of the images that have an order.
+TEST_F(SchoolSittingTest, OrderedImagesAreMarkedAfterTheThumbnails)
+{
+    const tCustomerOrderPref savedOrders = *getMyCustomerOrderPrefs();
+    tPackageIdStruct savedPackages;
+    readPackageIDDefaults(&savedPackages);
+    jobtest::StorePackage(1, {}, "Portrait");
+    tStudentOrderStruct order[kStudentOrderSlots];
+    for (short i = 0; i < kStudentOrderSlots; ++i)
+        order[i] = { SInt16(i + 1), SInt16(i == 0 ? 2 : 0) };
+    writeStudentOrderFile(filetest::ItemSpec(sitting, "S12_1.jpg"), order);
+    OpenAndRecord();
+    TImageFileObject* image = handler.GetFileList()->GetImage(1);
+    for (const bool automatic : { false, true }) {
+        SCOPED_TRACE(automatic);
+        getMyCustomerOrderPrefs()->autoMarkOrderedImages = automatic;
+        gApplication->RunPostedCommands();
+        image->MarkImage(false); // as the operator left it
+        window->SetNumberOfFiles(1);
+        gApplication->RunPostedCommands();
+        EXPECT_EQ(image->IsImageMarked(), automatic);
+    }
+    *getMyCustomerOrderPrefs() = savedOrders;
+    writePackageIDDefaults(&savedPackages);
+}
+
+// A customer the previewer application left a selection for starts with
+// the window: the list holds the images he chose.
+TEST_F(SchoolSittingTest, TheWindowStartsACustomerWithAPreviewerSelection)
+{
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>imagelist</key><array><dict><key>mPath</key><string>"
+        + sitting + "/S13_2.jpg</string></dict></array></dict></plist>\n";
+    vorltest::WriteFileBytes(sitting + "/S13_preview.plist", std::vector<unsigned char>(plist.begin(), plist.end()));
+    handler.SetCurrentStudent(CStr255_AC("S13"));
+    OpenAndRecord();
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_2.jpg" }));
+}
+
+// The images renamed to the group code: "<code>_<n>.<ext>" in their folder;
+// a code that is no single file name renames nothing, and a name that is
+// taken is never overwritten (the file is named as not renamed).
+TEST_F(SchoolSittingTest, ImagesRenamedToTheGroupCode)
+{
+    const std::string other = filetest::Scratch("Group");
+    vorltest::WriteFileBytes(other + "/A.jpg", SolidJPEG(30, 20, { 200, 0, 0 }));
+    vorltest::WriteFileBytes(other + "/B.png", imagefixtures::Bytes { 9, 9 });
+    vorltest::WriteFileBytes(other + "/C.jpg", SolidJPEG(30, 20, { 0, 200, 0 }));
+    vorltest::WriteFileBytes(other + "/12345_3.jpg", imagefixtures::Bytes { 7 });
+    handler.ClearFileList();
+    for (const char* name : { "A.jpg", "B.png", "C.jpg" })
+        previewtest::AddToSitting(handler, other, name, vorltest::ReadFileBytes(other + "/" + name));
+    OpenAndRecord();
+    auto names = [&other] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(other))
+            if (entry.path().filename().string().rfind("._", 0) != 0)
+                found.insert(entry.path().filename().string());
+        return found;
+    };
+    EXPECT_EQ(window->RenameImagesToGroupCode(CStr255_AC("../x")),
+              (std::vector<std::string> { "A.jpg", "B.png", "C.jpg" }));
+    EXPECT_EQ(names(), (std::set<std::string> { "A.jpg", "B.png", "C.jpg", "12345_3.jpg" }));
+
+    EXPECT_EQ(window->RenameImagesToGroupCode(CStr255_AC("12345")), (std::vector<std::string> { "C.jpg" }));
+    EXPECT_EQ(names(), (std::set<std::string> { "12345_1.jpg", "12345_2.png", "C.jpg", "12345_3.jpg" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(other + "/12345_3.jpg"), (std::vector<unsigned char> { 7 }));
+}
+
+// 6363 asks first: "NO" changes nothing.
+TEST_F(SchoolSittingTest, GroupCodeRenameAsksFirst)
+{
+    OpenAndRecord();
+    alerts.QueueAnswer(2);
+    window->DoMenuCommand(6363);
+    ASSERT_EQ(alerts.Panels().size(), 1u);
+    EXPECT_EQ(alerts.Panels()[0].message, "Get Groupcode and Rename files?");
+    EXPECT_EQ(alerts.Panels()[0].button, "YES");
+    EXPECT_EQ(alerts.Panels()[0].otherButton, "NO");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
+    EXPECT_EQ(Student(), "S12");
+}
+
+} // namespace
+} // namespace prevwintest
