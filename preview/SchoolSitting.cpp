@@ -287,11 +287,8 @@ bool TPreviewImageWindow::NewSchoolPhotographySitting(const CStr255_AC& id)
     TVORLFileHandler* handler = getCurrentInputHandler();
     const bool started = handler && handler->IsStartSitting();
     const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
-    if (!started && gNewCustomerOrderMultipleScanMode) {
-        // group codes: NewGroupCodeSearchSitting(id) goes here
-        NSLog("NewSchoolPhotographySitting: the group-code search for %s is not connected", id.ToUtf8().c_str());
-        return false;
-    }
+    if (!started && gNewCustomerOrderMultipleScanMode)
+        return NewGroupCodeSearchSitting(id);
     if (advanced->doNewStuff)
         return true;
     if (advanced->wexoStuff) {
@@ -547,8 +544,7 @@ void TPreviewImageWindow::GroupCodeAndRename()
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!handler)
         return;
-    bool linked = false;
-    // group codes: LinkMarkedFilesToGroupCode() goes here (linked = its answer)
+    bool linked = LinkMarkedFilesToGroupCode();
     if (!linked)
         NSLog("Group code and rename: the images were not linked to a group code");
     const CStr255_AC code = handler->GetGroupCode();

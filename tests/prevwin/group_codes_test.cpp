@@ -10,6 +10,7 @@
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "layout/PredefinedStrings.h"
 #include "net/brennixXmlParser.h"
+#include "preview/CustomerStart.h"
 #include "preview/MarkedImageViews.h"
 #include "preview/PreviewGroupCodes.h"
 #include "print/TPrintPreviewWindow.h"
@@ -25,6 +26,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -259,6 +261,20 @@ TEST_F(GroupCodeSittingTest, NothingHappensOutsideSchoolWorkOrWhenTheTicketIsNot
     EXPECT_EQ(Listed(), (std::vector<std::string> { "T100_1.jpg" }));
 }
 
+// A ticket scanned outside a sitting while several tickets make one
+// customer: the next school customer is the sitting of the ticket's codes.
+TEST_F(GroupCodeSittingTest, ATicketScannedOutsideASittingStartsTheSittingOfItsCodes)
+{
+    ASSERT_NE(Open(), nullptr);
+    gNewCustomerOrderMultipleScanMode = true;
+    const bool answer = window->NewSchoolPhotographySitting(CStr255_AC("T100"));
+    gNewCustomerOrderMultipleScanMode = false;
+    EXPECT_TRUE(answer);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].target, "/main/search?ids=T100");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "G1_1.jpg", "G2_1.jpg", "G2_2.jpg" }));
+}
+
 // ---- One new group code for the marked images ------------------------------------------------------------
 
 TEST_F(GroupCodesTest, TheMarkedImagesGetOneUsableGroupCode)
@@ -304,6 +320,28 @@ TEST_F(GroupCodesTest, TheMarkedImagesGetOneUsableGroupCode)
 }
 
 // ---- The confirmation window -----------------------------------------------------------------------------
+
+// "YES" to the question: the marked images get one new code, every image
+// of the list is renamed to it, and the list is emptied for the next sitting.
+TEST_F(GroupCodesTest, GroupCodeAndRenameLinksRenamesAndEmptiesTheList)
+{
+    ASSERT_NE(Open(), nullptr);
+    Marked("SMITH_1.jpg");
+    Add("SMITH_2.jpg", SolidJPEG(60, 40, { 0, 0, 0 }));
+    server.Answer("/main/create", Reply("<response>" + Codes({ "12345" }) + "</response>"));
+    alerts.QueueAnswer(1);
+    window->DoMenuCommand(6363);
+    ASSERT_FALSE(alerts.Panels().empty());
+    EXPECT_EQ(alerts.Panels()[0].message, "Get Groupcode and Rename files?");
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(server.Requests()[0].target, "/main/create?ids=SMITH_1.jpg,SMITH,");
+    EXPECT_EQ(Utf8(handler.GetGroupCode()), "12345");
+    EXPECT_TRUE(std::filesystem::exists(sitting + "/12345_1.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(sitting + "/12345_2.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(sitting + "/SMITH_1.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(sitting + "/SMITH_2.jpg"));
+    EXPECT_TRUE(Listed().empty());
+}
 
 TEST_F(GroupCodesTest, WithoutMarkedImagesNothingIsConfirmed)
 {

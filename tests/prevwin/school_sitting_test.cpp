@@ -181,7 +181,6 @@ TEST_F(SchoolSittingTest, PathsThatKeepTheCustomer)
     } cases[] = {
         { "newer station", [] { getMyAdvanced2Prefs()->doNewStuff = 1; }, true },
         { "recording", [this] { handler.SetStartSitting(true); gCurrentlyRecording = true; }, false },
-        { "several tickets outside a sitting", [] { gNewCustomerOrderMultipleScanMode = true; }, false },
         { "not school work", [] { getMyInputPrefs()->enableCustomerOrderMode = 0; }, false },
         { "thumbnail page loading", [] { gThumbnailIsBusy = 1; }, false },
         { "orders kept in one folder",
