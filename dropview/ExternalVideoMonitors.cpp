@@ -835,10 +835,16 @@ RGBColor BackColor()
     return getMyExternalVideoPref()->backColor;
 }
 
+short ClearImage()
+{
+    TExternalVideoWindowServer* server = getTExternalVideoWindowServer();
+    return server ? server->ClearImage() : 0;
+}
+
 } // namespace
 
 void ConnectExternalVideoMonitors()
 {
     setExternalMonitorServices({ ServerExists, UseSwitchOn, ShowImage, doPreviewWithExternalVideoGraphic,
-                                 useExternalVideoMonitors, PreviewOnMonitorsOnly, BackColor });
+                                 useExternalVideoMonitors, PreviewOnMonitorsOnly, BackColor, ClearImage });
 }

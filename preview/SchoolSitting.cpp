@@ -33,6 +33,7 @@
 #include "preview/TSchoolPhotographyWindow.h"
 #include "preview/TThumbNailWindow.h"
 #include "sittings/BackupFolderValidation.h"
+#include "sittings/ExternalMonitors.h"
 #include "sittings/Backups.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/TImageFileList.h"
@@ -352,7 +353,8 @@ bool TPreviewImageWindow::NewSchoolPhotographySitting(const CStr255_AC& id)
         ShowChildName(customer, advanced->ipAddress);
     doNewNikonFolderCheck();
     doNewCanonFolderCheck();
-    // External monitors are cleared here once they exist.
+    if (ExternalMonitorsInUse() && barcode->clearExternalMonitors)
+        ClearExternalMonitors();
     if (barcode->getEmailAppMode == 3)
         mySendEmailNotification(customer, QStringLiteral("none"));
     if (!started && input->alwaysShowAllCustomers) {

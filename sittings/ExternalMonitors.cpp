@@ -49,3 +49,8 @@ RGBColor ExternalMonitorBackColor()
 {
     return Services().backColor ? Services().backColor() : RGBColor { 0, 0, 0 };
 }
+
+short ClearExternalMonitors()
+{
+    return Services().clearImage ? Services().clearImage() : 0;
+}

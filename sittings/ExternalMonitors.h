@@ -32,6 +32,9 @@ struct ExternalMonitorServices {
     bool (*previewOnMonitorsOnly)() { nullptr };
     // The preference "backColor" (black when not connected).
     RGBColor (*backColor)() { nullptr };
+    // Every monitor takes its right neighbour's picture, the last one is
+    // left blank.
+    short (*clearImage)() { nullptr };
 };
 
 void setExternalMonitorServices(const ExternalMonitorServices& services);
@@ -43,3 +46,4 @@ GWorldPtr ExternalMonitorPreviewWithGraphic(short orientation);
 bool ExternalMonitorsInUse();
 bool PreviewOnExternalMonitorsOnly();
 RGBColor ExternalMonitorBackColor();
+short ClearExternalMonitors();

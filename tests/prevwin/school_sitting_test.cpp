@@ -5,6 +5,7 @@
 
 #include "prevwin/PreviewWindowFixture.h"
 
+#include "sittings/ExternalMonitors.h"
 #include "sittings/ImageListTestSupport.h"
 #include "Shared Stuff/School Photography/DatabaseLookup.h"
 #include "Shared Stuff/School Photography/DatabaseWindowFixture.h"
@@ -217,6 +218,37 @@ TEST_F(SchoolSittingTest, TheNewCustomersImagesFillTheList)
     EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
     EXPECT_EQ(Codes(), (std::vector<long> { 1336, kShowThisImage }));
     EXPECT_EQ(handler.GetNextImageNumber(), 1);
+}
+
+// The customers' monitors are cleared for the next customer only when they
+// are in use and the school preferences ask for it.
+int gMonitorClears = 0;
+
+TEST_F(SchoolSittingTest, TheCustomersMonitorsAreClearedWhenAsked)
+{
+    OpenAndRecord();
+    const SInt16 savedClear = getMyBarcodeAppPrefs()->clearExternalMonitors;
+    static bool inUse = false;
+    ExternalMonitorServices services;
+    services.inUse = [] { return inUse; };
+    services.clearImage = [] { return short(++gMonitorClears); };
+    setExternalMonitorServices(services);
+    const struct {
+        bool inUse;
+        SInt16 clear;
+        int clears;
+    } cases[] = { { true, 1, 1 }, { true, 0, 0 }, { false, 1, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "in use " << c.inUse << ", clear " << c.clear);
+        inUse = c.inUse;
+        getMyBarcodeAppPrefs()->clearExternalMonitors = c.clear;
+        gMonitorClears = 0;
+        handler.SetCurrentStudent(CStr255_AC("S12"));
+        ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+        EXPECT_EQ(gMonitorClears, c.clears);
+    }
+    setExternalMonitorServices({});
+    getMyBarcodeAppPrefs()->clearExternalMonitors = savedClear;
 }
 
 TEST_F(SchoolSittingTest, AVideoBesideItsImageIsPlayedAndAStartNumberIsAsked)
