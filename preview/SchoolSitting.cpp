@@ -60,7 +60,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -95,7 +94,7 @@ bool IsUsableGroupCode(const CStr255_AC& code)
 
 bool BeginsUnknown(const CStr255_AC& customer) { return customer.Bytes().substr(0, 3) == "???"; }
 
-QString PathOf(const FSSpec& spec) { return FSSpecToNSStringPath(spec); }
+QString PathOf(const FSSpec& file) { return FSSpecToNSStringPath(file); }
 
 QString ToQ(const CStr255_AC& text) { return QString::fromStdString(text.ToUtf8()); }
 
@@ -323,7 +322,7 @@ bool TPreviewImageWindow::NewSchoolPhotographySitting(const CStr255_AC& id)
     if (started && input->enableCustomerOrderMode && getMyStartSittingPrefs()->folderCreationStringOrder == 5)
         return true;
     if (gThumbnailIsBusy) {
-        std::fprintf(stderr, "NewSchoolPhotographySitting: the thumbnail page is still loading\n");
+        NSLog("NewSchoolPhotographySitting: the thumbnail page is still loading");
         return false;
     }
     const tBarcodeAppPrefs* barcode = getMyBarcodeAppPrefs();
@@ -581,8 +580,8 @@ std::vector<std::string> TPreviewImageWindow::RenameImagesToGroupCode(const CStr
         TFile* file = image ? image->GetFile() : nullptr;
         if (!file)
             continue;
-        const FSSpec spec = file->GetFileSpec();
-        const std::string oldName = GetFullFileName(&spec).ToUtf8();
+        const FSSpec imageFile = file->GetFileSpec();
+        const std::string oldName = GetFullFileName(&imageFile).ToUtf8();
         if (!usable) {
             failed.push_back(oldName);
             continue;
@@ -591,7 +590,7 @@ std::vector<std::string> TPreviewImageWindow::RenameImagesToGroupCode(const CStr
         const std::string extension = dot == std::string::npos ? std::string() : oldName.substr(dot + 1);
         const std::string newName = code.ToUtf8() + "_" + std::to_string(i) + (extension.empty() ? "" : "." + extension);
         // FSpRename refuses a name that is taken: nothing is overwritten.
-        const OSErr error = FSpRename(&spec, CStr255_AC::FromUtf8(newName).Data());
+        const OSErr error = FSpRename(&imageFile, CStr255_AC::FromUtf8(newName).Data());
         if (error != noErr) {
             NSLog("Group code and rename: %s cannot become %s (%d)", oldName.c_str(), newName.c_str(), int(error));
             failed.push_back(oldName);

@@ -13,6 +13,7 @@
 #include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 #include "prefs/PreviewPrefs.h"
+#include "imaging/ThumbnailSize.h"
 #include "preview/TThumbNailWindow.h"
 #include "prefs/StartSittingPrefs.h"
 
@@ -133,6 +134,24 @@ void Pump(int milliseconds)
 TEST(CapturedImageOnScreen, ShowsInThePreviewAndTheThumbnailStripOnceWritten)
 {
     vorltest::RecordingAlertPresenter alerts;
+    // The preferences and screens this test sets are the process's: they are
+    // given back however the test ends, so that later tests find their own.
+    struct Restore {
+        tInputPrefs input = *getMyInputPrefs();
+        tStartSittingPrefStruct sitting = *getMyStartSittingPrefs();
+        tPreviewPrefStruct preview = *getMyPreviewPrefs();
+        short cellWidth = getThumbnailWidth();
+        SInt16 stripHeight = gThumbNailWindowHeight;
+        ~Restore()
+        {
+            setThumbnailWidth(cellWidth);
+            setThumbNailWindowHeight(stripHeight);
+            *getMyInputPrefs() = input;
+            *getMyStartSittingPrefs() = sitting;
+            *getMyPreviewPrefs() = preview;
+            SetDisplayProvider(nullptr);
+        }
+    } restore;
     auto app = vorltest::StartApplication();
     ASSERT_NE(app->fMainWindow, nullptr);
     SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
