@@ -45,17 +45,7 @@ void WriteLayout(const std::string& path, std::optional<Switches> switches)
         attribute->fSaveScaledOriginalForWeb = (*switches)[2];
         objects.InsertLast(attribute.get());
     }
-    LayoutFileHeader header;
-    header.version = kNewLayoutVersion;
-    header.pageHeight = 504;
-    header.pageWidth = 360;
-    header.widthInches = 5;
-    header.heightInches = 7;
-    header.resolution = 300;
-    CBufferStream_AC stream;
-    WriteLayoutFile(&stream, header, objects);
-    const auto* b = stream.GetBuffer();
-    vorltest::WriteFileBytes(path, std::vector<unsigned char>(b, b + stream.GetSize()));
+    WriteTemplateFile(path, objects);
 }
 
 void WriteJunk(const std::string& path)
