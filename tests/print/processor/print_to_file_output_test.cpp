@@ -3,7 +3,7 @@
 // preference suite, and the save-as-is switches of the chroma-key template in
 // use or of the canvas's template.
 
-#include "print/processor/SaveAsIsSettings.h"
+#include "print/processor/PrintToFileOutput.h"
 
 #include "print/JobTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "print/processor/SaveAsIsSettings.h"
+#include "print/processor/PrintToFileOutput.h"
 
 #include "foundation/FileIdentity.h"
 #include "jobexport/OutputMedia.h"
