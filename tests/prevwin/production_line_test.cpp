@@ -27,6 +27,7 @@
 #include "sittings/ImageProperties.h"
 #include "support/CompanionPeer.h"
 #include "support/LocalHttpServer.h"
+#include "support/OperatorClicks.h"
 
 #include "base/AtomicFile.h"
 #include "files/Folders.h"
@@ -67,6 +68,14 @@ std::string Sitting(const std::string& fields)
         + fields + "</sitting>";
 }
 
+// The operator clicks the button `id` of the posed window, which ends the pose.
+IDType Click(TWindow* window, IDType id)
+{
+    std::string why;
+    EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(id), &why)) << why;
+    return MakeOSType("none");
+}
+
 // What the station's modal windows showed, answered from a queue ('ok  '
 // when it runs out).
 struct StationWindows {
@@ -92,7 +101,7 @@ struct StationWindows {
                     s.texts[id] = value.ToUtf8();
                 }
             shown.push_back(s);
-            return next < answers.size() ? answers[next++] : kOK;
+            return Click(window, next < answers.size() ? answers[next++] : kOK);
         });
     }
 };
@@ -385,7 +394,7 @@ TEST_F(ProductionLineTest, AWaitingStationAsksAgainInALoopOrReturnsToTheMainWind
         depths.push_back(&marker);
         if (shown->GetTitle().ToUtf8() == "Camera Station Info" && ++warnings == 3)
             server.Answer(kGetSitting, Reply(Sitting("")));
-        return kOK;
+        return Click(shown, kOK);
     });
     const std::size_t requests = server.Requests().size();
     EXPECT_EQ(window->DoNewPageUpStuff(), 1);
