@@ -268,6 +268,8 @@ short TPreviewImageWindow::DoNewPageUpStuff()
                 { { MakeOSType("frst"), MacText(first) }, { MakeOSType("last"), MacText(last) },
                     { MakeOSType("e-ml"), MacText(email) } });
             confirmed = answer == kOKAnswer;
+            if (answer == kReturnAnswer)
+                PostReturnToMainWindow();
             // Only the customer the operator confirmed becomes the sitting's.
             if (confirmed) {
                 gCustomerFirstName = MacText(first);
@@ -418,8 +420,11 @@ void TPreviewImageWindow::DoNewPageDownStuff()
     copyMaskFromSrcToDstFile(source, copy, kExclusionMaskID);
     if (!SendServerCommandWithCKTemplateAndFilePath(copy))
         return;
-    if (PoseStationWindow(kPictureSentWindow) == kOKAnswer)
+    const IDType answer = PoseStationWindow(kPictureSentWindow);
+    if (answer == kOKAnswer)
         DoNewPageUpStuff();
+    else if (answer == kReturnAnswer)
+        PostReturnToMainWindow();
 }
 
 // ---- A group code per marked image -----------------------------------------------------------------

@@ -323,6 +323,7 @@ TEST_F(ProductionLineTest, PageUpLoadsTheConfirmedCustomerAndHisBackground)
 TEST_F(ProductionLineTest, PageUpRepliesThatLoadNoCustomer)
 {
     OpenAndRecord();
+    RecordingApplication application;
     struct Case {
         const char* label;
         HttpAnswer reply;
@@ -367,6 +368,9 @@ TEST_F(ProductionLineTest, PageUpRepliesThatLoadNoCustomer)
             EXPECT_EQ(shown[0].rfind(c.panel, 0), 0u) << shown[0];
         }
     }
+    // Only the customer given up with 'rtrn' returns to the main window.
+    application.RunPostedCommands();
+    EXPECT_EQ(application.commands, (std::vector<long> { 1000 }));
 }
 
 TEST_F(ProductionLineTest, AWaitingStationAsksAgainInALoopOrReturnsToTheMainWindow)
