@@ -62,7 +62,6 @@ constexpr IDType kOKAnswer = MakeOSType("ok  ");
 constexpr IDType kReturnAnswer = MakeOSType("rtrn");
 constexpr CommandNumber cReturnToMainWindow = 1000;
 constexpr long kCustomerListReady = 1336;
-constexpr float kServiceTimeOut = 10.0f;
 constexpr short kJunkMaskID = 5011;
 constexpr short kExclusionMaskID = 5012;
 
@@ -78,14 +77,6 @@ QString FieldText(const PlistValue& record, const char* key)
     if (value.isNumber())
         return QString::number(value.toInteger());
     return value.isString() ? value.toString() : QString();
-}
-
-void SetUpProductionClient(brennixXmlParser& client)
-{
-    const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
-    client.setfComputerStationID(advanced->computerStation);
-    client.setfRequestTimeOut(kServiceTimeOut);
-    client.setfHostAddress(Text(advanced->ipAddress));
 }
 
 // Shows the station's modal window `resource` with its texts set, and
