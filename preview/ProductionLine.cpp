@@ -440,7 +440,10 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
     bool success = false;
     std::vector<std::string> withoutCode;
     for (long i = 1; i <= list->GetSize(); ++i) {
+        // A production station's print may bring the next job's list.
         TImageFileObject* image = list->GetImage(i);
+        if (!image)
+            break;
         if (!image->IsImageMarked())
             continue;
         list->Changed(kShowCustomersFirstImage, image);

@@ -415,8 +415,11 @@ TEST_F(ProductionLineTest, WithoutASittingPageUpTakesTheNextProductionJob)
 {
     handler.SetStartSitting(false);
     OpenAndRecord();
+    CStr255_AC savedLabel, savedText;
     {
         TPredefinedStringHandler strings;
+        strings.GetLabel(5, savedLabel);
+        strings.GetString(5, savedText);
         strings.SetLabel(5, CStr255_AC("customer"));
         strings.SetString(5, CStr255_AC("before"));
     }
@@ -436,6 +439,8 @@ TEST_F(ProductionLineTest, WithoutASittingPageUpTakesTheNextProductionJob)
         CStr255_AC text;
         strings.GetString(5, text);
         EXPECT_EQ(text.ToUtf8(), "Eva Lind");
+        strings.SetLabel(5, savedLabel);
+        strings.SetString(5, savedText);
     }
     const ArchivedObject archive = CustomerArchive(handler);
     ASSERT_TRUE(archive.isDictionary());
