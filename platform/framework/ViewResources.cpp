@@ -2,6 +2,7 @@
 
 #include "base/MacErrors.h"
 #include "framework/Adorner.h"
+#include "framework/BehaviorClasses.h"
 #include "framework/DialogBehavior.h"
 #include "framework/BarScroller.h"
 #include "framework/Controls.h"

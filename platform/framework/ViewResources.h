@@ -24,8 +24,6 @@ class TWindow;
 
 using ViewConstructor = TView* (*)();
 using AdornerConstructor = TAdorner* (*)();
-class TBehavior;
-using BehaviorConstructor = TBehavior* (*)();
 
 // Enters a view class under its name (a name registered before keeps its
 // first entry). `typeName` is the class's run-time type name.
@@ -44,11 +42,6 @@ std::string RegisteredViewTypeName(const char* className);
 
 void RegisterAdornerClass(const char* className, AdornerConstructor constructor);
 TAdorner* NewAdornerByClassName(const char* className);
-
-// The behaviours a view resource may attach ("behaviors": class names, added
-// in their order); the framework registers TBehavior and TDialogBehavior.
-void RegisterBehaviorClass(const char* className, BehaviorConstructor constructor);
-TBehavior* NewBehaviorByClassName(const char* className);
 
 // Registers the framework's own view classes (TView, TWindow, the native
 // controls). Done by NewTemplateWindow and DoCreateViews on first use;

@@ -166,11 +166,10 @@ public:
     // window). Does nothing when the window is not posed.
     void Dismiss(IDType identifier);
     bool IsPosing() const { return fPosing; }
-    // A posed window with the dialog behaviour 'dlog' (DialogBehavior.h)
-    // ends its pose with any of its buttons; one of no class of its own (a
-    // dialog made from a view resource of class TWindow) with its button
-    // 'ok  ' or 'canc'; a window class of its own decides that in its
-    // DoEvent. Then the event goes on as in every handler.
+    // A posed window of no class of its own (a dialog made from a view
+    // resource of class TWindow) ends its pose with its button 'ok  ' or
+    // 'canc'; a window class of its own decides that in its DoEvent. Then
+    // the event goes on as in every handler.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
     // ---- Transparency -----------------------------------------------------------
