@@ -84,7 +84,7 @@ private:
     Recorded& fR;
 };
 
-std::string ViewText(TWindow* window, const char* id)
+std::string ViewText(TWindow* window, const char (&id)[5])
 {
     auto* text = dynamic_cast<TTitledControl*>(window->FindSubView(MakeOSType(id)));
     if (!text)
@@ -251,7 +251,7 @@ TEST_F(EmailEntryMessages, ARegistrationShowsItselfStartsTheSittingAndSetsTheDis
         dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
     ASSERT_TRUE(checkout);
     ASSERT_TRUE(checkout->CreatePOSFile());
-    std::ifstream file(POSFilePath("VorlOrderFile"), std::ios::binary);
+    std::ifstream file(POSFilePath(kPOSOrderFileName), std::ios::binary);
     std::stringstream order;
     order << file.rdbuf();
     EXPECT_NE(order.str().find("PREPAYTOTAL,BRAVOLUX DISCOUNT,1234,1,5.50,5.50~"), std::string::npos) << order.str();
@@ -441,7 +441,6 @@ TEST_F(EmailEntryMessages, TheConfirmationEndsWithCancelOrProceedAndTheCheckoutG
         IDType answer;
         int tillHandOffs;
     };
-    const IDType kFailed = MakeOSType("fail");
     for (const Case& c : { Case { "closedwindow", false, MakeOSType("canc"), 1 },
                            Case { "done", false, MakeOSType("prcd"), 1 },
                            Case { "ClosedWindow", true, MakeOSType("prcd"), 0 } }) {
@@ -457,7 +456,7 @@ TEST_F(EmailEntryMessages, TheConfirmationEndsWithCancelOrProceedAndTheCheckoutG
         QTimer::singleShot(0, [&] { kiosk.Post(sVorlXNotification, QStringLiteral("confirm"), message); });
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [dialog, kFailed] { dialog->Dismiss(kFailed); });
+        QObject::connect(&guard, &QTimer::timeout, [dialog] { dialog->Dismiss(MakeOSType("fail")); });
         guard.start(20000);
         EXPECT_EQ(dialog->PoseModally(), c.answer);
         EXPECT_EQ(recorded.tillHandOffs, c.tillHandOffs);

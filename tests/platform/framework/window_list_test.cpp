@@ -5,6 +5,7 @@
 #include "framework/ViewResources.h"
 #include "framework/QtAlertPresenter.h"
 #include "framework/Window.h"
+#include "support/FrameworkResponders.h"
 #include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
@@ -403,7 +404,7 @@ TEST(WindowModal, ADialogEndsWithTheButtonPressedOrDismissedBy)
         }
     };
     constexpr IDType still = MakeOSType("stil");
-    const IDType canc = MakeOSType("canc"), prcd = MakeOSType("prcd"), help = MakeOSType("help");
+    const IDType canc = MakeOSType("canc"), prcd = MakeOSType("prcd");
     const struct {
         const char* what;
         std::function<bool(TWindow*)> act; // answers what it was asked to
@@ -417,7 +418,7 @@ TEST(WindowModal, ADialogEndsWithTheButtonPressedOrDismissedBy)
           true, canc, { canc } },
         { "dismissed by Proceed", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("prcd")); },
           true, prcd, { prcd } },
-        { "a dimmed item", [help](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(help); }, false, still, {} },
+        { "a dimmed item", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("help")); }, false, still, {} },
         { "no such item", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("none")); }, false,
           still, {} },
     };
