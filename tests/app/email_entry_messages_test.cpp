@@ -5,6 +5,7 @@
 
 #include "app/EmailEntryMessages.h"
 #include "app/LayerConnections.h"
+#include "app/ViewClassRegistration.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "foundation/CurrentInputHandler.h"
@@ -108,6 +109,7 @@ protected:
         vorltest::EnsureQtApplication();
         vorltest::UseUniqueBusNames();
         vorltest::UseTestResources();
+        RegisterMacAppClasses();
         fSavedHooks = siblingMessageHooks();
         fSavedHandler = getCurrentInputHandler();
         fSavedPrefs = *getMyBarcodeAppPrefs();
