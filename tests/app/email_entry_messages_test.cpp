@@ -288,6 +288,31 @@ TEST_F(EmailEntryMessages, EmptyCodesMissingDiscountsAndEveryNameField)
     }
     EXPECT_EQ(recorded.sittings.size(), 1u);
     EXPECT_EQ(recorded.recomputes, 3);
+
+    // An amount that is no number, or none a float holds, is a credit of 0.
+    for (const char* total : { "1e99", "abc" }) {
+        SCOPED_TRACE(total);
+        Post(kiosk, Dict({ { "VORL-REG-CODE", "78" }, { "VORL-REG-BRAVOLUX", "Yes" }, { "VORL-REG-TOTAL", total } }));
+        EXPECT_TRUE(hasBravoluxDiscount);
+        EXPECT_EQ(bravoluxDisount, 0);
+        EXPECT_EQ(ViewText(info, "name"), "78\nCREDIT:0.000000\n");
+    }
+}
+
+// Without stand-ins: the open checkout window shows the credit at once, and
+// no sitting starts while no preview window is open.
+TEST_F(EmailEntryMessages, TheOpenCheckoutWindowShowsTheCredit)
+{
+    SetEmailEntryWindows(nullptr);
+    CompanionPeer kiosk("Vorl-EmailEntry");
+    std::unique_ptr<TSessionPrintWindow> checkout(
+        dynamic_cast<TSessionPrintWindow*>(NewTemplateWindow(kCheckoutWindowViewID, nullptr)));
+    ASSERT_TRUE(checkout);
+    ASSERT_EQ(gSessionPrintWindow, checkout.get());
+    Post(kiosk, Dict({ { "VORL-REG-CODE", "55" }, { "VORL-REG-BRAVOLUX", "true" }, { "VORL-REG-TOTAL", "5.5" } }));
+    EXPECT_EQ(ViewText(checkout.get(), "dsct"), "5.50");
+    EXPECT_EQ(ViewText(checkout.get(), "totl"), "-5.50");
+    EXPECT_TRUE(recorded.sittings.empty());
 }
 
 // ---- Addresses and customer data -------------------------------------------------------------
