@@ -5,6 +5,7 @@
 
 #include "app/EmailEntryMessages.h"
 #include "app/LayerConnections.h"
+#include "app/Quitting.h"
 #include "app/ViewClassRegistration.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
@@ -125,9 +126,16 @@ protected:
             recorded.sittings.push_back(customer.ToUtf8());
         };
         SetEmailEntryWindows(std::make_unique<RecordingWindows>(recorded));
-        center = std::make_unique<VorlNSNotificationCenter>();
-        center->setup();
-        ASSERT_TRUE(center->IsSetUp());
+        // The application's centre when a test before this one started the
+        // application (two centres would handle every message twice).
+        VorlNSNotificationCenter* listening = gVorlNotificationCenter;
+        if (!listening) {
+            center = std::make_unique<VorlNSNotificationCenter>();
+            listening = center.get();
+        }
+        if (!listening->IsSetUp())
+            listening->setup();
+        ASSERT_TRUE(listening->IsSetUp());
     }
     void TearDown() override
     {
