@@ -28,7 +28,6 @@
 #include "system/KeyedArchive.h"
 #include "system/UserDefaults.h"
 
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -485,15 +484,15 @@ TEST_F(EmailEntryMessages, TheConfirmationEndsWithCancelOrProceedAndTheCheckoutG
         recorded.tillHandOffs = 0;
         TWindow* dialog = NewTemplateWindow(kConfirmationView, nullptr);
         ASSERT_NE(GetDialogBehavior(dialog), nullptr);
-        PlistValue message = Dict({ { "email", "a@b.com" }, { "status", PlistValue(c.status) },
-                                    { "senderApp", "Vorl-EmailEntry.app" } });
-        // Sent while the dialog is posed; a message that never ends it fails.
-        QTimer::singleShot(0, [&] { kiosk.Post(sVorlXNotification, QStringLiteral("confirm"), message); });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [dialog] { dialog->Dismiss(MakeOSType("fail")); });
-        guard.start(20000);
+        // The message arrives while the dialog is posed; one that does not
+        // end the pose leaves the answer "fail".
+        SetModalResponder([&](TWindow* posed) {
+            EXPECT_EQ(posed, dialog);
+            Post(kiosk, Dict({ { "email", "a@b.com" }, { "status", PlistValue(c.status) } }));
+            return MakeOSType("fail");
+        });
         EXPECT_EQ(dialog->PoseModally(), c.answer);
+        SetModalResponder(nullptr);
         EXPECT_EQ(recorded.tillHandOffs, c.tillHandOffs);
         dialog->Close();
     }
