@@ -204,31 +204,6 @@ BackgroundLocation SplitBackgroundLocation(const QString& location)
     return { MacText(parts.first()), MacText(name) };
 }
 
-ArchivedObject ArchivedObjectFromPlist(const PlistValue& value)
-{
-    switch (value.type()) {
-    case PlistValue::Type::String: return ArchivedObject::String(value.toString());
-    case PlistValue::Type::Integer: return ArchivedObject::Integer(value.toInteger());
-    case PlistValue::Type::Real: return ArchivedObject::Real(value.toReal());
-    case PlistValue::Type::Boolean: return ArchivedObject::Boolean(value.toBool());
-    case PlistValue::Type::Data: return ArchivedObject::Data(value.toData());
-    case PlistValue::Type::Date: return ArchivedObject::Date(value.toDate());
-    case PlistValue::Type::Array: {
-        ArchivedObject array = ArchivedObject::Array();
-        for (std::size_t i = 0; i < value.count(); ++i)
-            array.append(ArchivedObjectFromPlist(value.at(i)));
-        return array;
-    }
-    case PlistValue::Type::Dictionary: {
-        ArchivedObject dictionary = ArchivedObject::Dictionary();
-        for (std::size_t i = 0; i < value.count(); ++i)
-            dictionary.insert(value.keyAt(i), ArchivedObjectFromPlist(value.valueAt(i)));
-        return dictionary;
-    }
-    default: return {};
-    }
-}
-
 // ---- Paging up ---------------------------------------------------------------------------------------
 
 short TPreviewImageWindow::DoNewPageUpStuff()
@@ -320,7 +295,7 @@ void TPreviewImageWindow::DoNewPageUpStuffForProductionStation()
         if (job.isDictionary()) {
             // An archive too large for the buffer is refused there, and the
             // operator told; the job goes on.
-            saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlist(job));
+            saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlistValue(job, true));
             SetTexts(job);
             fSittingNumber = short(IntegerValueOf(job.value(ZORADIV_SittingID_KEY)));
             const QString image = FieldText(job, "imgloc");
@@ -510,7 +485,7 @@ void TPreviewImageWindow::DoSetDefaultsForWEXOCustomer()
                 addresses.append(PlistValue(address));
             sitting.insert(QStringLiteral("QV_emailsForUpload"), addresses);
         }
-        saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlist(sitting));
+        saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlistValue(sitting, true));
         fSittingNumber = short(IntegerValueOf(sitting.value(QStringLiteral("sittingid"))));
         if (const QString id = FieldText(sitting, "sittingid"); !id.isEmpty())
             setCurrentStudent(MacText(id));

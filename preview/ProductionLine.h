@@ -10,9 +10,6 @@
 
 #include <QString>
 
-class PlistValue;
-struct ArchivedObject;
-
 // The production line's windows 2400-2403: any button ends the pose with
 // its identifier ('ok  ' go on, 'rtrn' back to the main window).
 class TStationInfoWindow : public TWindow {
@@ -34,6 +31,3 @@ struct BackgroundLocation {
 };
 BackgroundLocation SplitBackgroundLocation(const QString& location);
 
-// A property-list value as an object of a keyed archive (strings, numbers,
-// booleans, data, dates, arrays and dictionaries; anything else is null).
-ArchivedObject ArchivedObjectFromPlist(const PlistValue& value);
