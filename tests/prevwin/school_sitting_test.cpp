@@ -46,11 +46,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SchoolSittingTest : public PreviewWindowTest {
+class SchoolSittingTest : public CustomerListTest {
 protected:
     void SetUp() override
     {
-        PreviewWindowTest::SetUp();
+        CustomerListTest::SetUp();
         fApp = std::make_unique<TApplication>();
         // The camera handler's filter admits only the current customer's
         // images outside a started sitting too.
@@ -91,9 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        if (handler.GetFileList())
-            handler.GetFileList()->RemoveDependent(&recorder);
-        PreviewWindowTest::TearDown();
+        CustomerListTest::TearDown();
         handler.SetStartSitting(false);
         *getMyStartSittingPrefs() = savedStart;
         *getMyBarcodeAppPrefs() = savedBarcode;
@@ -101,24 +99,6 @@ protected:
         gNewCustomerOrderMultipleScanMode = false;
         gCurrentlyRecording = false;
         gIsSpecialDbMode = savedSpecialDb;
-    }
-
-    void OpenAndRecord()
-    {
-        ASSERT_NE(Open(), nullptr);
-        handler.GetFileList()->AddDependent(&recorder);
-    }
-
-    std::vector<std::string> Listed() const
-    {
-        std::vector<std::string> names;
-        TImageFileList* list = handler.GetFileList();
-        for (long i = 1; list && i <= list->GetSize(); ++i) {
-            CStr255_AC name;
-            list->GetImage(i)->GetFile()->GetName(name);
-            names.push_back(name.ToUtf8());
-        }
-        return names;
     }
 
     std::vector<long> Codes() const
@@ -129,8 +109,6 @@ protected:
                 codes.push_back(code);
         return codes;
     }
-
-    std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
 
     // Backup 6 at the change of customer into a fresh folder.
     std::string BackupSix()
@@ -165,7 +143,6 @@ protected:
     tStartSittingPrefStruct savedStart;
     tBarcodeAppPrefs savedBarcode;
     tBackupFilesStruct savedBackup6;
-    imagelisttest::RecordingDependent recorder;
     std::vector<IDType> posed;
     std::unique_ptr<TApplication> fApp;
     bool savedSpecialDb { false };
