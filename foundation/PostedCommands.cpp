@@ -35,9 +35,11 @@ TPostWindowMenuCommand::TPostWindowMenuCommand(TWindow* window, long command, un
 {
 }
 
+// Ready once its delay (ticks) has passed since it was made: the event loop
+// tries a command that is not ready again on the next tick.
 bool TPostWindowMenuCommand::IsReadyToExecute()
 {
-    return true;
+    return TickCount() - fCreationTime >= fDelay;
 }
 
 void TPostWindowMenuCommand::DoIt()
