@@ -35,8 +35,7 @@ TPostWindowMenuCommand::TPostWindowMenuCommand(TWindow* window, long command, un
 {
 }
 
-// Ready once its delay (ticks) has passed since it was made: the event loop
-// tries a command that is not ready again on the next tick.
+// The event loop tries a command that is not ready again on the next tick.
 bool TPostWindowMenuCommand::IsReadyToExecute()
 {
     return TickCount() - fCreationTime >= fDelay;
