@@ -35,9 +35,10 @@ TPostWindowMenuCommand::TPostWindowMenuCommand(TWindow* window, long command, un
 {
 }
 
+// The event loop tries a command that is not ready again on the next tick.
 bool TPostWindowMenuCommand::IsReadyToExecute()
 {
-    return true;
+    return TickCount() - fCreationTime >= fDelay;
 }
 
 void TPostWindowMenuCommand::DoIt()

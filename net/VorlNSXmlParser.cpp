@@ -153,6 +153,7 @@ void VorlNSXmlParser::didStartElement(XmlParser& parser, const QString& elementN
 {
     takePendingText();
     ++fDepth;
+    fNoChildYet = true;
     if (doVerbose)
         NSLog("VorlNSXmlParser: start <%s> depth %d", qUtf8Printable(elementName), fDepth);
     // A web server's error page is not a reply.
@@ -204,6 +205,9 @@ void VorlNSXmlParser::didEndElement(XmlParser&, const QString& elementName)
     if (doVerbose)
         NSLog("VorlNSXmlParser: end <%s> depth %d", qUtf8Printable(elementName), fDepth);
     --fDepth;
+    // Neither text nor child elements: an empty element.
+    const bool empty = fNoChildYet;
+    fNoChildYet = false;
     const QString text = mCurrentStringValue.isNull() ? QString() : trimmedText(mCurrentStringValue);
     const QString lower = elementName.toLower();
     if (itemNeedsArray.contains(lower) || itemNeedsDictionary.contains(lower)) {
@@ -223,6 +227,8 @@ void VorlNSXmlParser::didEndElement(XmlParser&, const QString& elementName)
     }
     if (!text.isNull())
         addToCurNodeWithData(text, elementName);
+    else if (empty && curNode.isDictionary() && !curNode.contains(elementName))
+        curNode.insert(elementName, QString(""));
 }
 
 void VorlNSXmlParser::foundComment(XmlParser&, const QString&)

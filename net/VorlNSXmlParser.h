@@ -7,7 +7,9 @@
 // specialSetup those of the e-mail check). Attributes of a dictionary element
 // become its entries; text becomes an entry named by its element (or "value"
 // for text after a container's last child); every text is trimmed; numbers
-// stay texts.
+// stay texts. An element without text or children (<name/>) reads as an
+// empty text in a dictionary that has no entry of its name yet, so that a
+// present but empty field is told from a missing one.
 //
 // The reading is the platform's event parser (system/XmlParser.h): no
 // entities, no DTD, no network, a size limit. Text that arrives in several
@@ -98,6 +100,7 @@ private:
     XmlParser fParser;
     QString fPendingText; // the pieces of the text being read, joined
     int fDepth { 0 }; // open elements, for the verbose log
+    bool fNoChildYet { false }; // no element began or ended since the last start tag
 };
 
 // Parses the file with the default settings: a copy of the result, an empty

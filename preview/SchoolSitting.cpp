@@ -168,7 +168,7 @@ void ShowChildName(const CStr255_AC& customer, const CStr255_AC& address)
         const PlistValue& status = result.value(QStringLiteral("status"));
         if (status.isString() && status.toString().compare(QStringLiteral("OK"), Qt::CaseInsensitive) == 0) {
             const PlistValue& name = result.value(QStringLiteral("childname"));
-            // An empty element reads as no text at all.
+            // An empty element reads as an empty text, a missing one as null.
             const QString text = name.isString() ? name.toString() : QString();
             if (name.isNull())
                 child = QStringLiteral("No Child Name Key");

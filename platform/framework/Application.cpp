@@ -89,6 +89,7 @@ struct TApplication::Impl {
     std::deque<ScriptCommand> scripts;
     std::deque<TCommand*>* running { nullptr }; // the batch RunPostedCommands works on
     bool runScheduled { false };
+    bool retryScheduled { false };
     bool keyReachedEnd { false };
     bool inInitialState { false };
     bool quitBeforeLoop { false };
@@ -106,6 +107,20 @@ struct TApplication::Impl {
             app->DispatchQueuedScriptCommands();
             app->RunPostedCommands();
         }, Qt::QueuedConnection);
+    }
+
+    // A command that is not ready yet (one that waits for its delay) is
+    // tried again a tick later; a started application's tick timer does
+    // that already.
+    void scheduleRetry(TApplication* app)
+    {
+        if (retryScheduled || tickTimer.isActive() || !QCoreApplication::instance())
+            return;
+        retryScheduled = true;
+        QTimer::singleShot(kTickIntervalMs, &invoker, [this, app] {
+            retryScheduled = false;
+            scheduleRun(app);
+        });
     }
 };
 
@@ -303,6 +318,7 @@ void TApplication::RunPostedCommands()
         batch.pop_front();
         if (!command->IsReadyToExecute()) {
             fImpl->posted.push_back(command);
+            fImpl->scheduleRetry(this);
             continue;
         }
         PerformCommand(command);

@@ -14,6 +14,7 @@
 #include "dropview/SlideShow.h"
 #include "dropview/SlideShowPrefs.h"
 #include "dropview/T_NUPCKViewWindow.h"
+#include "orders/T_NUP_POSViewWindow.h"
 #include "editor/CKTemplateGrids.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TRGBValuesWindow.h"
@@ -920,6 +921,46 @@ TEST_F(OperatorReachPreview, CompanionsStartTheNextSchoolCustomer)
     TAppleEvent bare(MakeOSType("ZARe"), MakeOSType("dosc"), 0, PlistValue::Dictionary());
     fApp->DoScriptCommand(2100, &bare, nullptr);
     EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S15");
+}
+
+// The order-entry window (view 2206): its 'newc' starts the preview
+// window's next school customer, asking for his ID; without the preview
+// window it starts nothing.
+TEST_F(OperatorReachPreview, TheOrderEntryWindowStartsTheNextSchoolCustomer)
+{
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    getMyInputPrefs()->alwaysShowAllCustomers = 0;
+    getMyInputPrefs()->promptForOrder = 1;
+    getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1;
+    for (const char* info : { "S12.info", "S14.info" })
+        filetest::Touch(fSitting + "/" + info);
+    fHandler.SetCurrentStudent(CStr255_AC("S12"));
+    Add("S12_1.jpg", { 200, 0, 0 });
+    fHandler.SetCurrentFile(filetest::ItemSpec(fSitting, "S12_1.jpg"));
+    std::vector<IDType> posed;
+    SetModalResponder([&posed](TWindow* dialog) {
+        posed.push_back(dialog->GetIdentifier());
+        auto* field = dynamic_cast<TEditText*>(dialog->FindSubView(MakeOSType("barc")));
+        if (!field)
+            return MakeOSType("canc");
+        field->SetText(CStr255_AC("S14"), false);
+        return MakeOSType("ok  ");
+    });
+    auto* entry = dynamic_cast<T_NUP_POSViewWindow*>(NewTemplateWindow(2206, nullptr));
+    ASSERT_NE(entry, nullptr);
+    fExtras.push_back(entry);
+    entry->Open();
+    TView* newCustomer = entry->FindSubView(MakeOSType("newc"));
+    ASSERT_NE(newCustomer, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(newCustomer, &why)) << why;
+    EXPECT_TRUE(posed.empty());
+
+    ASSERT_NE(OpenPreview(), nullptr);
+    entry->Select();
+    ASSERT_TRUE(vorltest::ClickControl(newCustomer, &why)) << why;
+    EXPECT_EQ(posed, std::vector<IDType> { MakeOSType("cust") });
+    EXPECT_EQ(fHandler.GetCurrentStudent().ToUtf8(), "S14");
 }
 
 // "Start Over" (the browser application's customers): the toolbar's return

@@ -84,6 +84,18 @@ TEST(VorlNSXmlParser, DefaultSettingsTable)
         { "<response><name>Smith &amp; Sons</name></response>", dict({ { "name", "Smith & Sons" } }) },
         { "<response><result code=\"3\"><key>k</key></result></response>",
             dict({ { "result", dict({ { "code", "3" }, { "key", dict({ { "value", "k" } }) } }) } }) },
+        // An element present without text reads as an empty text, never in
+        // place of a value or an attribute of its name, nor in an array; an
+        // element that held elements is no empty one.
+        { "<response><result><status>OK</status><childname/></result></response>",
+            dict({ { "result", dict({ { "status", "OK" }, { "childname", "" } }) } }) },
+        { "<response><childname>  </childname><msg></msg></response>", dict({ { "childname", "" }, { "msg", "" } }) },
+        { "<response t=\"x\"><t/></response>", dict({ { "t", "x" } }) },
+        { "<response><n>1</n><n/></response>", dict({ { "n", "1" } }) },
+        { "<response><groupcodes><code/><code>A1</code></groupcodes></response>",
+            dict({ { "groupcodes", array({ "A1" }) } }) },
+        { "<response><name><first>A</first></name><addr><result/></addr></response>",
+            dict({ { "first", "A" }, { "result", PlistValue::Dictionary() } }) },
     };
     for (const Row& row : rows) {
         const PlistValue got = testParser3(QByteArray(row.document));
@@ -166,7 +178,8 @@ TEST(VorlNSXmlParser, HostileRepliesCarryNothingFromOutside)
         "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><response><v>&x;</v><w>&x;</w></response>");
     const PlistValue got = testParser3(reply);
     EXPECT_FALSE(got.ToXml().contains("TOP-SECRET")) << show(got);
-    EXPECT_FALSE(got.contains("v"));
+    // The element stands with no text of its own.
+    EXPECT_EQ(got.value("v").toString(), QString()) << show(got);
 
     QByteArray big = "<response><v>";
     big += QByteArray(int(XmlParser::kMaxDocumentBytes), 'x');

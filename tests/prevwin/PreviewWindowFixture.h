@@ -23,6 +23,7 @@
 
 #include "foundation/FileTestSupport.h"
 #include "preview/PreviewTestSupport.h"
+#include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
 #include "support/PrivateCupsServer.h"
@@ -204,6 +205,39 @@ protected:
     std::string sitting;
     TPreviewImageWindow* window { nullptr };
     std::vector<TWindow*> extras;
+};
+
+// The window over a sitting of customers: the list's broadcasts recorded
+// from the moment it opens, and the customer's images and name at hand.
+class CustomerListTest : public PreviewWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (handler.GetFileList())
+            handler.GetFileList()->RemoveDependent(&recorder);
+        PreviewWindowTest::TearDown();
+    }
+
+    void OpenAndRecord()
+    {
+        ASSERT_NE(Open(), nullptr);
+        handler.GetFileList()->AddDependent(&recorder);
+    }
+
+    // The names of the images in the list, sorted.
+    std::vector<std::string> Listed() const
+    {
+        std::vector<std::string> names;
+        TImageFileList* list = handler.GetFileList();
+        for (long i = 1; list && i <= list->GetSize(); ++i)
+            names.push_back(list->GetImage(i)->GetFileName().ToUtf8());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
+
+    imagelisttest::RecordingDependent recorder;
 };
 
 } // namespace prevwintest

@@ -24,11 +24,11 @@
 namespace prevwintest {
 namespace {
 
-class CustomerNavigationTest : public PreviewWindowTest {
+class CustomerNavigationTest : public CustomerListTest {
 protected:
     void SetUp() override
     {
-        PreviewWindowTest::SetUp();
+        CustomerListTest::SetUp();
         fSavedSpecialDb = gIsSpecialDbMode;
         // The special database mode: the camera handler's filter admits only
         // the current customer's images outside a started sitting too.
@@ -52,29 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        if (handler.GetFileList())
-            handler.GetFileList()->RemoveDependent(&recorder);
-        PreviewWindowTest::TearDown();
+        CustomerListTest::TearDown();
         gIsSpecialDbMode = fSavedSpecialDb;
-    }
-
-    void OpenAndRecord()
-    {
-        ASSERT_NE(Open(), nullptr);
-        handler.GetFileList()->AddDependent(&recorder);
-    }
-
-    std::vector<std::string> Listed() const
-    {
-        std::vector<std::string> names;
-        TImageFileList* list = handler.GetFileList();
-        for (long i = 1; list && i <= list->GetSize(); ++i) {
-            CStr255_AC name;
-            list->GetImage(i)->GetFile()->GetName(name);
-            names.push_back(name.ToUtf8());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     // The names of the images broadcast with `code`, in order.
@@ -90,8 +69,6 @@ protected:
         return names;
     }
 
-    std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
-
     size_t LastCustomerAlerts() const
     {
         size_t n = 0;
@@ -101,7 +78,6 @@ protected:
     }
 
     bool fSavedSpecialDb { false };
-    imagelisttest::RecordingDependent recorder;
 };
 
 TEST_F(CustomerNavigationTest, NextAndPreviousCustomer)

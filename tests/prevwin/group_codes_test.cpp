@@ -66,11 +66,11 @@ std::vector<std::string> Texts(const PlistValue& array)
     return texts;
 }
 
-class GroupCodesTest : public PreviewWindowTest {
+class GroupCodesTest : public CustomerListTest {
 protected:
     void SetUp() override
     {
-        PreviewWindowTest::SetUp();
+        CustomerListTest::SetUp();
         savedBarcode = *getMyBarcodeAppPrefs();
         savedOneUp = *getMyNewOneUpPrefs();
         savedV3 = doV3;
@@ -86,19 +86,11 @@ protected:
     }
     void TearDown() override
     {
-        if (handler.GetFileList())
-            handler.GetFileList()->RemoveDependent(&recorder);
-        PreviewWindowTest::TearDown();
+        CustomerListTest::TearDown();
         *getMyBarcodeAppPrefs() = savedBarcode;
         *getMyNewOneUpPrefs() = savedOneUp;
         doV3 = savedV3;
         isOldMethod = savedOld;
-    }
-
-    void OpenAndRecord()
-    {
-        ASSERT_NE(Open(), nullptr);
-        handler.GetFileList()->AddDependent(&recorder);
     }
 
     TImageFileObject* Marked(const std::string& name)
@@ -116,16 +108,6 @@ protected:
         return texts;
     }
 
-    std::vector<std::string> Listed() const
-    {
-        std::vector<std::string> names;
-        TImageFileList* list = handler.GetFileList();
-        for (long i = 1; list && i <= list->GetSize(); ++i)
-            names.push_back(list->GetImage(i)->GetFileName().ToUtf8());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // The images broadcast to be shown, in order.
     std::vector<TImageFileObject*> Shown() const
     {
@@ -136,10 +118,7 @@ protected:
         return shown;
     }
 
-    std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
-
     LocalHttpServer server;
-    imagelisttest::RecordingDependent recorder;
     tBarcodeAppPrefs savedBarcode;
     tNewOneUpPrefStruct savedOneUp;
     char savedV3 { 0 }, savedOld { 0 };

@@ -15,6 +15,7 @@
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "prefs/PackageEntries.h"
 #include "print/JobTestSupport.h"
+#include "support/CompanionAppPeers.h"
 #include "support/CompanionPeer.h"
 #include "support/FailingSync.h"
 #include "support/LocalHttpServer.h"
@@ -23,16 +24,19 @@
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 #include "imaging/ThumbnailSize.h"
+#include "foundation/CompanionApps.h"
 #include "foundation/PostedCommands.h"
 #include "foundation/Volumes.h"
 #include "prefs/StartSittingPrefs.h"
 #include "preview/CustomerStart.h"
 #include "preview/TSchoolPhotographyWindow.h"
+#include "preview/TThumbNailWindow.h"
 #include "sittings/Backups.h"
 
 #include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/EventHandler.h"
+#include "base/Ticks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -46,12 +50,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SchoolSittingTest : public PreviewWindowTest {
+// The application, with the menu commands it was sent.
+class RecordingApplication : public TApplication {
+public:
+    void DoMenuCommand(CommandNumber command) override
+    {
+        commands.push_back(command);
+        TApplication::DoMenuCommand(command);
+    }
+    std::vector<long> commands;
+};
+
+class SchoolSittingTest : public CustomerListTest {
 protected:
     void SetUp() override
     {
-        PreviewWindowTest::SetUp();
-        fApp = std::make_unique<TApplication>();
+        CustomerListTest::SetUp();
+        fApp = std::make_unique<RecordingApplication>();
         // The camera handler's filter admits only the current customer's
         // images outside a started sitting too.
         savedSpecialDb = gIsSpecialDbMode;
@@ -91,9 +106,7 @@ protected:
     }
     void TearDown() override
     {
-        if (handler.GetFileList())
-            handler.GetFileList()->RemoveDependent(&recorder);
-        PreviewWindowTest::TearDown();
+        CustomerListTest::TearDown();
         handler.SetStartSitting(false);
         *getMyStartSittingPrefs() = savedStart;
         *getMyBarcodeAppPrefs() = savedBarcode;
@@ -101,24 +114,6 @@ protected:
         gNewCustomerOrderMultipleScanMode = false;
         gCurrentlyRecording = false;
         gIsSpecialDbMode = savedSpecialDb;
-    }
-
-    void OpenAndRecord()
-    {
-        ASSERT_NE(Open(), nullptr);
-        handler.GetFileList()->AddDependent(&recorder);
-    }
-
-    std::vector<std::string> Listed() const
-    {
-        std::vector<std::string> names;
-        TImageFileList* list = handler.GetFileList();
-        for (long i = 1; list && i <= list->GetSize(); ++i) {
-            CStr255_AC name;
-            list->GetImage(i)->GetFile()->GetName(name);
-            names.push_back(name.ToUtf8());
-        }
-        return names;
     }
 
     std::vector<long> Codes() const
@@ -129,8 +124,6 @@ protected:
                 codes.push_back(code);
         return codes;
     }
-
-    std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
 
     // Backup 6 at the change of customer into a fresh folder.
     std::string BackupSix()
@@ -165,9 +158,8 @@ protected:
     tStartSittingPrefStruct savedStart;
     tBarcodeAppPrefs savedBarcode;
     tBackupFilesStruct savedBackup6;
-    imagelisttest::RecordingDependent recorder;
     std::vector<IDType> posed;
-    std::unique_ptr<TApplication> fApp;
+    std::unique_ptr<RecordingApplication> fApp;
     bool savedSpecialDb { false };
     std::function<IDType(TWindow*)> answer;
 };
@@ -404,6 +396,21 @@ TEST_F(SchoolSittingTest, TheDatabaseRecordOfTheNewCustomer)
     EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
     gApplication->RunPostedCommands();
     EXPECT_NE(std::find(posed.begin(), posed.end(), MakeOSType("cust")), posed.end());
+
+    // A customer the database does not know, and "Return" in the not-found
+    // dialog: back to the main window, the list as it was.
+    filetest::Touch(sitting + "/S14.info");
+    handler.SetCurrentStudent(CStr255_AC("S13"));
+    answer = [](TWindow* dialog) {
+        return dialog->FindSubView(MakeOSType("rtrn")) ? MakeOSType("rtrn") : MakeOSType("canc");
+    };
+    gApplication->RunPostedCommands(); // what the cancelled ID left
+    fApp->commands.clear();
+    EXPECT_FALSE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S13_1.jpg", "S13_2.jpg" }));
+    EXPECT_TRUE(fApp->commands.empty());
+    gApplication->RunPostedCommands();
+    EXPECT_EQ(fApp->commands, (std::vector<long> { 1000 }));
     database.Finish();
     sittingFSSpec = savedSitting;
 }
@@ -424,6 +431,9 @@ TEST_F(SchoolSittingTest, TheChildsNameFromTheWebService)
         { "service error", "<response><result><status>ERR</status><msg>unknown code</msg></result></response>", "",
           "unknown code" },
         { "no name key", "<response><result><status>OK</status></result></response>", "No Child Name Key", "" },
+        { "empty name", "<response><result><status>OK</status><childname/></result></response>", "No Child Name", "" },
+        { "blank name", "<response><result><status>OK</status><childname> </childname></result></response>",
+          "No Child Name", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -601,15 +611,33 @@ TEST_F(SchoolSittingTest, OrderedImagesAreMarkedAfterTheThumbnails)
     writeStudentOrderFile(filetest::ItemSpec(sitting, "S12_1.jpg"), order);
     OpenAndRecord();
     TImageFileObject* image = handler.GetFileList()->GetImage(1);
-    for (const bool automatic : { false, true }) {
-        SCOPED_TRACE(automatic);
-        getMyCustomerOrderPrefs()->autoMarkOrderedImages = automatic;
-        gApplication->RunPostedCommands();
-        image->MarkImage(false); // as the operator left it
-        window->SetNumberOfFiles(1);
-        gApplication->RunPostedCommands();
-        EXPECT_EQ(image->IsImageMarked(), automatic);
-    }
+    gApplication->RunPostedCommands();
+
+    // Off: nothing is posted.
+    getMyCustomerOrderPrefs()->autoMarkOrderedImages = false;
+    image->MarkImage(false); // as the operator left it
+    window->SetNumberOfFiles(1);
+    EXPECT_FALSE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 1500));
+
+    // On: the marking waits its 60 ticks, then the event loop runs it.
+    getMyCustomerOrderPrefs()->autoMarkOrderedImages = true;
+    UInt32 now = 5000;
+    SetTickClock([&now] { return now; });
+    window->SetNumberOfFiles(1);
+    gApplication->RunPostedCommands();
+    now += 59;
+    gApplication->RunPostedCommands();
+    EXPECT_FALSE(image->IsImageMarked());
+    now += 1;
+    EXPECT_TRUE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 5000));
+    SetTickClock(nullptr);
+
+    // On the real clock, through the event loop alone.
+    image->MarkImage(false);
+    const UInt32 posted = TickCount();
+    window->SetNumberOfFiles(1);
+    ASSERT_TRUE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 10000));
+    EXPECT_GE(TickCount() - posted, 60u);
     *getMyCustomerOrderPrefs() = savedOrders;
     writePackageIDDefaults(&savedPackages);
 }
@@ -670,6 +698,125 @@ TEST_F(SchoolSittingTest, GroupCodeRenameAsksFirst)
     EXPECT_EQ(alerts.Panels()[0].otherButton, "NO");
     EXPECT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
     EXPECT_EQ(Student(), "S12");
+}
+
+// With every customer in the list, a customer outside a started sitting
+// keeps the list: the strip moves to his first image.
+TEST_F(SchoolSittingTest, WithAllCustomersShownTheStripMovesToTheNewCustomer)
+{
+    getMyInputPrefs()->alwaysShowAllCustomers = 1;
+    char name[32];
+    for (int i = 1; i <= 30; ++i) {
+        std::snprintf(name, sizeof name, "S11_%02d.jpg", i);
+        Add(name, SolidJPEG(24, 16, { 8 * i, 0, 0 }));
+    }
+    Add("S13_1.jpg", SolidJPEG(24, 16, { 0, 200, 0 }));
+    Add("S13_2.jpg", SolidJPEG(24, 16, { 0, 200, 0 }));
+    for (int i = 1; i <= 30; ++i) {
+        std::snprintf(name, sizeof name, "S14_%02d.jpg", i);
+        Add(name, SolidJPEG(24, 16, { 0, 0, 8 * i }));
+    }
+    OpenAndRecord();
+    window->SetNumberOfFiles(handler.GetNumberOfFiles());
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    ASSERT_NE(thumbnails, nullptr);
+    TN_UPThumbNailView* strip = thumbnails->GetStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_LT(strip->GetPerPage(), 30) << "the strip must not hold every image";
+    ASSERT_EQ(strip->GetFirstShown(), 1);
+    const std::vector<std::string> before = Listed();
+    ASSERT_EQ(before.size(), 63u);
+
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(Student(), "S13");
+    EXPECT_EQ(Listed(), before);
+    const short first = handler.FindImageName(CStr255_AC("S13"));
+    ASSERT_GT(first, 1);
+    EXPECT_EQ(handler.GetFileList()->GetImage(first)->GetFileName().ToUtf8(), "S13_1.jpg");
+    EXPECT_EQ(strip->GetFirstShown(), first);
+}
+
+// "YES" to the question of an empty customer searches the day folders
+// beside today's (the folder of the current image) for his newest images.
+TEST_F(SchoolSittingTest, YesFindsTheCustomerInTheOtherDaysFolders)
+{
+    const std::string days = filetest::Scratch("Days");
+    const std::string today = days + "/Day 2";
+    const std::string earlier = days + "/Day 1";
+    filetest::MakeFolders(today);
+    filetest::MakeFolders(earlier);
+    vorltest::WriteFileBytes(today + "/S12_1.jpg", SolidJPEG(60, 40, { 200, 0, 0 }));
+    for (const char* info : { "S12.info", "S14.info" })
+        filetest::Touch(today + "/" + info);
+    vorltest::WriteFileBytes(earlier + "/S14_7.jpg", SolidJPEG(60, 40, { 0, 200, 0 }));
+    vorltest::WriteFileBytes(earlier + "/S15_1.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    handler.ClearFileList();
+    const FSSpec first = filetest::ItemSpec(today, "S12_1.jpg");
+    handler.SetCurrentFile(first);
+    handler.PutFilesInList(first.vRefNum, first.parID, false);
+    OpenAndRecord();
+    ASSERT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
+
+    alerts.QueueAnswer(2); // "NO"
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_TRUE(Listed().empty());
+    handler.SetCurrentStudent(CStr255_AC("S12"));
+    alerts.QueueAnswer(1); // "YES"
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_EQ(Student(), "S14");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S14_7.jpg" })); // only in the earlier day
+    size_t asked = 0;
+    for (const auto& panel : alerts.Panels())
+        asked += panel.message == "No files were found; search in other days' folders?";
+    EXPECT_EQ(asked, 2u);
+}
+
+// "Start Over" with the browser application running: it hears of it and
+// comes forward, and the customer stays.
+TEST_F(SchoolSittingTest, StartOverWithTheBrowserRunning)
+{
+    vorltest::UseUniqueBusNames();
+    // The browser is looked for in the test's application folder.
+    const short savedVRefNum = appvRefNum;
+    const long savedDirID = appDirID;
+    const FSSpec folder = filetest::FolderSpec(vorltest::TestApplicationFolder());
+    appvRefNum = folder.vRefNum;
+    appDirID = folder.parID;
+    struct Restore {
+        short vRefNum;
+        long dirID;
+        ~Restore()
+        {
+            appvRefNum = vRefNum;
+            appDirID = dirID;
+        }
+    } restore { savedVRefNum, savedDirID };
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-Browser");
+    ASSERT_EQ(LaunchBrowserApp(), noErr);
+    ASSERT_TRUE(peers.WaitUntilRunning("Vorl-Browser"));
+    vorltest::CompanionPeer listener;
+    OpenAndRecord();
+    getMyAdvanced2Prefs()->wexoStuff = 1;
+    const std::size_t events = peers.Events("Vorl-Browser").size();
+    const std::size_t before = listener.Notifications().size();
+    const size_t messages = filetest::Messages(alerts).size();
+
+    EXPECT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(Student(), "S12");
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "S12_1.jpg" }));
+    std::vector<std::string> heard;
+    ASSERT_TRUE(vorltest::PumpUntil([&] {
+        for (const auto& n : listener.NotificationsOfThisProcess(before))
+            if (n.name == "myNotification")
+                heard.push_back(n.userInfo.value("errorMessage").toString().toStdString());
+        return !heard.empty();
+    }, 10000));
+    EXPECT_EQ(heard, (std::vector<std::string> { "StartOver" }));
+    ASSERT_TRUE(vorltest::PumpUntil([&] { return peers.Events("Vorl-Browser").size() > events; }, 10000));
+    EXPECT_EQ(peers.Events("Vorl-Browser").back(), "misc/actv");
+    EXPECT_EQ(peers.Starts("Vorl-Browser").size(), 1u) << "the running browser is not started again";
+    EXPECT_EQ(filetest::Messages(alerts).size(), messages);
 }
 
 } // namespace
