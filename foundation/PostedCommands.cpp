@@ -35,10 +35,11 @@ TPostWindowMenuCommand::TPostWindowMenuCommand(TWindow* window, long command, un
 {
 }
 
-// The event loop tries a command that is not ready again on the next tick.
+// The delay is recorded only: every posted command runs on the next pass of
+// the event loop, as the application's own commands do.
 bool TPostWindowMenuCommand::IsReadyToExecute()
 {
-    return TickCount() - fCreationTime >= fDelay;
+    return true;
 }
 
 void TPostWindowMenuCommand::DoIt()

@@ -33,8 +33,6 @@ public:
     TPostWindowMenuCommand(TWindow* window, long command, unsigned long delay);
     ~TPostWindowMenuCommand() override = default;
 
-    // True once `delay` ticks (1/60 s) have passed since the command was
-    // made: the event loop runs it no sooner.
     bool IsReadyToExecute() override;
     void DoIt() override;
 

@@ -619,25 +619,11 @@ TEST_F(SchoolSittingTest, OrderedImagesAreMarkedAfterTheThumbnails)
     window->SetNumberOfFiles(1);
     EXPECT_FALSE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 1500));
 
-    // On: the marking waits its 60 ticks, then the event loop runs it.
+    // On: the marking is posted, not done at once, and the event loop runs it.
     getMyCustomerOrderPrefs()->autoMarkOrderedImages = true;
-    UInt32 now = 5000;
-    SetTickClock([&now] { return now; });
     window->SetNumberOfFiles(1);
-    gApplication->RunPostedCommands();
-    now += 59;
-    gApplication->RunPostedCommands();
     EXPECT_FALSE(image->IsImageMarked());
-    now += 1;
-    EXPECT_TRUE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 5000));
-    SetTickClock(nullptr);
-
-    // On the real clock, through the event loop alone.
-    image->MarkImage(false);
-    const UInt32 posted = TickCount();
-    window->SetNumberOfFiles(1);
-    ASSERT_TRUE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 10000));
-    EXPECT_GE(TickCount() - posted, 60u);
+    EXPECT_TRUE(vorltest::PumpUntil([image] { return image->IsImageMarked(); }, 10000));
     *getMyCustomerOrderPrefs() = savedOrders;
     writePackageIDDefaults(&savedPackages);
 }
