@@ -24,7 +24,6 @@
 #include "support/LegacyResourceFile.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
-#include "support/CompanionPeer.h"
 
 #include "base/MacDates.h"
 #include "framework/Application.h"
@@ -415,7 +414,7 @@ TEST_F(ThumbnailTools, RepeatingTheStartBeepsForTetheringAndPostsANewCustomerInT
     tools->DoStartSittingChoice(3);
     EXPECT_EQ(handler.GetNumberOfFiles(), 0);
     EXPECT_TRUE(gReceived.empty()) << "posted, not sent at once";
-    EXPECT_TRUE(vorltest::PumpUntil([] { return !gReceived.empty(); }, 10000));
+    app->RunPostedCommands();
     EXPECT_EQ(gReceived, std::vector<long> { kNewCustomerCommand });
     EXPECT_EQ(SysBeepCount(), 1);
 }

@@ -15,7 +15,6 @@
 #include "prefs/PanelTestSupport.h"
 #include "support/PreferencePanelWindow.h"
 #include "support/TestEnvironment.h"
-#include "support/CompanionPeer.h"
 
 #include "framework/Application.h"
 #include "framework/Controls.h"
@@ -580,8 +579,7 @@ TEST_F(MitsubishiPanel, ColourMatchingButtonOpensTheColorSyncGroup)
     w.Click("sett");
     EXPECT_EQ(gLastSelectedPreference, getItemNumberFromConstant(kPrefConstantColorSync));
     EXPECT_NE(dynamic_cast<TMitsubishiPrinterPrefs*>(w.Panel()), nullptr); // not before the loop's turn
-    // Posted with a delay of 30 ticks: the event loop switches the group.
-    EXPECT_TRUE(vorltest::PumpUntil([&w] { return !dynamic_cast<TMitsubishiPrinterPrefs*>(w.Panel()); }, 10000));
+    gApplication->RunPostedCommands();
     EXPECT_EQ(dynamic_cast<TMitsubishiPrinterPrefs*>(w.Panel()), nullptr);
     EXPECT_EQ(+gMitsubishi9550Settings.printParam0, 1); // stored when the panel went
 }

@@ -20,7 +20,6 @@
 #include "support/ImageFixtures.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
-#include "support/CompanionPeer.h"
 
 #include "base/CList_AC.h"
 #include "files/TFile.h"
@@ -395,8 +394,7 @@ TEST_F(BarcodeSearch, ConfirmingNothingTellsTheOperatorAndGoesBackToThePreview)
     gotoNewThumbnailWindowMode(CStr255_AC("42"));
     EXPECT_EQ(alerts.Messages(), (std::vector<std::string> { "No Images were selected!" }));
     EXPECT_EQ(ListNames(), (std::vector<std::string> { "old.jpg" }));
-    // Posted with a delay of 60 ticks: the event loop runs it.
-    EXPECT_TRUE(vorltest::PumpUntil([] { return !gCommands.empty(); }, 10000));
+    app.RunPostedCommands();
     EXPECT_EQ(gCommands, (std::vector<long> { -1197 }));
     preview->Close();
 }
