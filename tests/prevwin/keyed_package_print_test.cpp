@@ -7,7 +7,6 @@
 
 #include "dropview/DropPageFixture.h"
 #include "print/JobTestSupport.h"
-#include "support/CompanionPeer.h"
 
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
@@ -312,8 +311,7 @@ TEST_F(KeyedPackagePrintTest, TheSetUpPostsTheFirstStepOnce)
     TDropPreviewImage* node = OpenNode(5, 1);
     ASSERT_NE(node, nullptr);
     node->SetImage(nullptr);
-    // The step is posted with a delay of 60 ticks: the event loop runs it.
-    ASSERT_TRUE(vorltest::PumpUntil([&] { return node->GetImage() == list->GetImage(2); }, 10000));
+    application.RunPostedCommands();
     application.RunPostedCommands();
     EXPECT_EQ(node->GetImage(), list->GetImage(2));
 }

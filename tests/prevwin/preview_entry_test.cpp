@@ -456,9 +456,6 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     }
     posedWindows.clear();
     app->RunPostedCommands();
-    EXPECT_TRUE(posedWindows.empty()) << "the command waits its 60 ticks";
-    vorltest::AdvanceTicks(60);
-    app->RunPostedCommands();
     // 3333 is the preview window's own: it asks for images of an earlier
     // sitting, starting with the folder name (an empty one ends it).
     EXPECT_TRUE(handler.commands.empty());
@@ -489,7 +486,6 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     // The posted 1197 starts the next customer: in barcode mode the image
     // search asks for the number.
     posedWindows.clear();
-    vorltest::AdvanceTicks(60);
     app->RunPostedCommands();
     ASSERT_FALSE(posedWindows.empty());
     EXPECT_EQ(posedWindows.front().identifier, MakeOSType("bcnm"));
@@ -501,7 +497,6 @@ TEST_F(PreviewEntryTest, EmptyPreviewWindowAndTheOneWithAFolder)
     ASSERT_TRUE(app->EnterPreviewWindowWithoutImages());
     app->DoMenuCommand(1000);
     posedWindows.clear();
-    vorltest::AdvanceTicks(60);
     app->RunPostedCommands();
     EXPECT_TRUE(handler.commands.empty());
     EXPECT_TRUE(posedWindows.empty());

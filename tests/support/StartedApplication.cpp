@@ -36,11 +36,6 @@ std::unique_ptr<TVorl2000Application> StartApplication(UInt32 firstTick)
     return app;
 }
 
-void AdvanceTicks(UInt32 ticks)
-{
-    sTicks += ticks;
-}
-
 void StopApplication(std::unique_ptr<TVorl2000Application>& app)
 {
     app.reset();

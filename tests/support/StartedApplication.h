@@ -17,8 +17,4 @@ std::unique_ptr<TVorl2000Application> StartApplication(UInt32 firstTick = 0);
 // Frees the application and gives the tick clock back to the system.
 void StopApplication(std::unique_ptr<TVorl2000Application>& app);
 
-// Moves the started application's clock `ticks` ahead: a command posted with
-// a delay is ready after as many ticks.
-void AdvanceTicks(UInt32 ticks);
-
 } // namespace vorltest
