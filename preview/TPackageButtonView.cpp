@@ -153,7 +153,9 @@ void TPackageButtonView::DoEvent(EventNumber eventNumber, TEventHandler* source,
 {
     auto* view = dynamic_cast<TView*>(source);
     const IDType id = view ? view->GetIdentifier() : kNoIdentifier;
-    if (id == kReturnButton) {
+    // A button's only event is its hit (3); the focus events a button's
+    // widget may send besides must not leave the sitting twice.
+    if (id == kReturnButton && eventNumber == mButtonHit) {
         Return();
     } else if (eventNumber == mButtonHit && view && id > kFirstPackageButton
                && id <= kFirstPackageButton + IDType(kMaxPackageButtons)) {

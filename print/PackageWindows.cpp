@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -80,6 +81,19 @@ void ClearSelectionFromScroller(TGridView* grid, TToolboxEvent* event)
     TView* scroller = grid->GetSuperView();
     if (window && scroller && scroller->GetIdentifier() == kScroller)
         window->DoEvent(mGridSelectionCleared, scroller, event);
+}
+
+// The item of menu 1008 that names the printer type; 0 when none does.
+short PrinterMenuItem(short type)
+{
+    CStr255_AC name;
+    GetStringFromPrinterType(type, name);
+    try {
+        return FindStringInResourceMenu(name, kMasterPrinterMenu);
+    } catch (const CMacException_AC& e) {
+        NSLog("The printer menu %d is missing: %s", kMasterPrinterMenu, e.what());
+    }
+    return 0;
 }
 
 CStr255_AC Cut(const CStr255_AC& text, short length)
@@ -270,9 +284,7 @@ void TPackageItemGridView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* e
         // The popups show the item's printer and canvas.
         if (auto* printers = Find<TPopup>(window, kPrinterPopup)) {
             const tPrintPackageItem& item = gPrintPackage.items[cell.row - 1];
-            CStr255_AC name;
-            GetStringFromPrinterType(item.printerType, name);
-            if (const short found = FindStringInResourceMenu(name, kMasterPrinterMenu); found > 0) {
+            if (const short found = PrinterMenuItem(item.printerType); found > 0) {
                 printers->SetCurrentItem(found, true);
                 window->DoEvent(mPopupHit, printers, event);
             }
@@ -308,9 +320,7 @@ void TPackageEditWindow::DoPostCreate(TDocument* itsDocument)
     if (getMyPrinterType() == 0 || getMyPrinterType() > 58)
         setMyPrinterType(1);
     if (auto* printers = Find<TPopup>(this, kPrinterPopup)) {
-        CStr255_AC name;
-        GetStringFromPrinterType(getMyPrinterType(), name);
-        const short item = FindStringInResourceMenu(name, kMasterPrinterMenu);
+        const short item = PrinterMenuItem(getMyPrinterType());
         if (item > 0)
             printers->SetCurrentItem(item, false);
         SetupCanvasMenu(printers->GetCurrentItem());
