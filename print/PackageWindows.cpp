@@ -16,6 +16,7 @@
 
 #include "framework/Alerts.h"
 #include "framework/Application.h"
+#include "framework/Control.h"
 #include "framework/Controls.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
@@ -65,7 +66,8 @@ T* Find(const TView* view, IDType id)
 
 bool IsDimmedControl(const TView* view)
 {
-    return !view || !view->IsViewEnabled();
+    const auto* control = dynamic_cast<const TControl*>(view);
+    return !view || !view->IsViewEnabled() || (control && control->IsDimmed());
 }
 
 // A click on no row: the scroller's empty part for the window.

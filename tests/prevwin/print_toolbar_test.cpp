@@ -11,6 +11,7 @@
 #include "print/PackageWindows.h"
 #include "preview/TPackageButtonView.h"
 #include "layout/TLayoutView.h"
+#include "framework/Application.h"
 #include "layout/PredefinedStrings.h"
 #include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"

@@ -12,6 +12,7 @@
 #include "printers/canvases/PrinterTypes.h"
 
 #include "files/Files.h"
+#include "framework/Application.h"
 #include "framework/Controls.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
@@ -28,6 +29,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ constexpr short kType = 9;
 
 IDType Id(const char* code)
 {
-    return MakeOSType(code);
+    return IDType((UInt8(code[0]) << 24) | (UInt8(code[1]) << 16) | (UInt8(code[2]) << 8) | UInt8(code[3]));
 }
 
 std::string Name(short number)
@@ -57,6 +59,8 @@ protected:
     {
         vorltest::EnsureQtApplication();
         RegisterMacAppClasses();
+        application = std::make_unique<TApplication>();
+        application->Start(); // keys reach the target
         fSavedType = getMyPrinterType();
         ASSERT_TRUE(LoadMenus());
         fSavedTable.assign(getThePrinterCanvas(kType), getThePrinterCanvas(kType) + kCanvasesPerTable);
@@ -70,6 +74,7 @@ protected:
         std::copy(fSavedTable.begin(), fSavedTable.end(), getThePrinterCanvas(kType));
         setMyPrinterType(fSavedType);
         getMyPreviewPrefs()->currentPackage = fSavedPackage;
+        application.reset();
     }
 
     void Store(short count)
@@ -141,6 +146,7 @@ protected:
         std::memcpy(canvas.templateInfo.templateFile.name + 1, templateName.data(), templateName.size());
     }
 
+    std::unique_ptr<TApplication> application;
     TPackageWindow* window { nullptr };
     int editorsPosed { 0 };
     vorltest::RecordingAlertPresenter alerts;
@@ -382,27 +388,28 @@ TEST_F(PackageEditorTest, OpensOnTheCurrentPrinterAndListsItsCanvases)
 TEST_F(PackageEditorTest, ItemsAreAddedUpToTenAndNeedATemplate)
 {
     setMyPrinterType(kType);
-    LinkCanvas(1, "Portrait", true);
-    LinkCanvas(3, "No Template", false);
-    Store(1);
+    LinkCanvas(1, "No Template", false);
+    LinkCanvas(2, "Portrait", true);
+    jobtest::StorePackage(1, {}, "Empty");
     OpenWindow();
     ClickRow(1);
     AnswerEditor([this](TPackageEditWindow* editor) {
         auto* grid = Sub<TPackageItemGridView>(editor, "pack");
-        EXPECT_EQ(grid->GetNumberOfRows(), 1);
-        EXPECT_EQ(grid->GetRowHeight(1), 16);
-        EXPECT_EQ(std::vector<long>({ grid->GetColumnWidth(1), grid->GetColumnWidth(2), grid->GetColumnWidth(3) }),
-                  std::vector<long>({ 92, 129, 20 }));
+        EXPECT_EQ(grid->GetNumberOfRows(), 0);
         auto* canvases = Sub<TPopup>(editor, "size");
-        EXPECT_TRUE(vorltest::ChoosePopupItem(canvases, 3));
+        EXPECT_EQ(canvases->GetCurrentItem(), 1);
         Press(editor, "addi");
-        EXPECT_EQ(grid->GetNumberOfRows(), 1);
+        EXPECT_EQ(grid->GetNumberOfRows(), 0);
         EXPECT_EQ(alerts.Messages(), std::vector<std::string> {
                                          "This canvas does not have a valid template file associated with it\u2026" });
-        EXPECT_TRUE(vorltest::ChoosePopupItem(canvases, 1));
-        for (int n = 0; n < 9; ++n)
+        std::string why;
+        EXPECT_TRUE(vorltest::ChoosePopupItem(canvases, 2, &why)) << why;
+        for (int n = 0; n < 10; ++n)
             Press(editor, "addi");
         EXPECT_EQ(grid->GetNumberOfRows(), 10);
+        EXPECT_EQ(grid->GetRowHeight(10), 16);
+        EXPECT_EQ(std::vector<long>({ grid->GetColumnWidth(1), grid->GetColumnWidth(2), grid->GetColumnWidth(3) }),
+                  std::vector<long>({ 92, 129, 20 }));
         Press(editor, "addi");
         EXPECT_EQ(grid->GetNumberOfRows(), 10);
         EXPECT_EQ(alerts.Messages().back(), "Please choose a file.");
@@ -418,7 +425,7 @@ TEST_F(PackageEditorTest, ItemsAreAddedUpToTenAndNeedATemplate)
     ASSERT_TRUE(GetPackage(1, &stored));
     EXPECT_EQ(stored.numOfItems, 10);
     EXPECT_EQ(stored.items[9].printerType, kType);
-    EXPECT_EQ(stored.items[9].canvasNumber, 1);
+    EXPECT_EQ(stored.items[9].canvasNumber, 2);
     EXPECT_EQ(stored.items[9].quantity, 1);
 }
 

@@ -226,11 +226,12 @@ void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigne
 
 namespace {
 
-void DeliverKey(TWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+void DeliverKey(TWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text, bool topLevel)
 {
     QWidget* receiver = QApplication::focusWidget();
+    // Without a focus widget the window system hands the key to the window.
     if (!receiver || receiver->window() != window->GetSurface()->window())
-        receiver = window->GetSurface();
+        receiver = topLevel ? window->GetSurface()->window() : window->GetSurface();
     QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
     QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
     QCoreApplication::sendPostedEvents(receiver, 0);
@@ -241,12 +242,12 @@ void DeliverKey(TWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, c
 void PressCommandKey(TWindow* window, Qt::Key key, char character)
 {
     // The window system types a control character with Ctrl held.
-    DeliverKey(window, key, Qt::ControlModifier, QString(QChar(character & 0x1F)));
+    DeliverKey(window, key, Qt::ControlModifier, QString(QChar(character & 0x1F)), false);
 }
 
 void PressKey(TWindow* window, Qt::Key key, const char* text)
 {
-    DeliverKey(window, key, Qt::NoModifier, QString::fromUtf8(text));
+    DeliverKey(window, key, Qt::NoModifier, QString::fromUtf8(text), true);
 }
 
 bool ClickView(TView* view, CLongPoint_AC where, std::string* why, int clicks)
