@@ -29,9 +29,12 @@ TEST_F(PreviewWindowTest, PackageButtonCommandOpensItsViewOrBringsTheOpenOneForw
         short lastButton; // the buttons of its view
     };
     for (const Case c : { Case { 1, 6 }, Case { 0, 10 } }) {
+        SCOPED_TRACE(c.halfSize);
+        // The closed window read the preferences back: set them each time.
+        preview->enableKioskMode = 0;
         preview->halfSizeThumbnailWindow = c.halfSize;
         ASSERT_NE(Open(), nullptr);
-        EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr) << "made only outside kiosk mode by the command";
+        EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr) << "outside kiosk mode only the command makes it";
         window->DoMenuCommand(cPackageButtonWindow);
         TWindow* buttons = FindWindowWithIdentifier(kButtonWindow);
         ASSERT_NE(buttons, nullptr);
@@ -70,6 +73,8 @@ TEST_F(PreviewWindowTest, KioskModeMakesThePackageButtonsAndTheModesShowAndHideT
 
     // On a wide screen mode 2 shows it too.
     UseScreen(1440, 900);
+    preview->enableKioskMode = 1;
+    preview->halfSizeThumbnailWindow = 1;
     ASSERT_NE(Open(), nullptr);
     window->DoModeChange(2, false);
     ASSERT_NE(FindWindowWithIdentifier(kButtonWindow), nullptr);
