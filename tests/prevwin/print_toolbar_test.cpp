@@ -999,6 +999,32 @@ TEST_F(PreviewPrintJobsTest, PackageDialogWritesTheChosenPackagesJobs)
     }
 }
 
+TEST_F(PreviewPrintJobsTest, PackagePickerShowsTheItemsOfTheSelectedPackage)
+{
+    StorePackages({ { { 1, 1 } }, { { 1, 1 }, { 2, 3 } } });
+    OpenShowing("a.jpg");
+    std::vector<std::string> shown;
+    SetModalResponder([&shown](TWindow* dialog) -> IDType {
+        auto* list = dynamic_cast<TPackageListView*>(dialog->FindSubView(MakeOSType("pcsl")));
+        auto* items = dynamic_cast<TPackageItemGridView*>(dialog->FindSubView(MakeOSType("pack")));
+        EXPECT_NE(items, nullptr);
+        if (!list || !items)
+            return Id("cncl");
+        EXPECT_EQ(list->GetSelectedRow(), 1);
+        EXPECT_EQ(items->GetNumberOfRows(), 1);
+        ChoosePackageRow(dialog, 2);
+        for (short row = 1; row <= items->GetNumberOfRows(); ++row) {
+            CStr255_AC canvas, quantity;
+            items->GetText(GridCell { row, 2 }, canvas);
+            items->GetText(GridCell { row, 3 }, quantity);
+            shown.push_back(canvas.ToUtf8() + " x" + quantity.ToUtf8());
+        }
+        return Id("cncl");
+    });
+    EXPECT_EQ(window->PrintPackage(0, true, false, false), -1);
+    EXPECT_EQ(shown, std::vector<std::string>({ "5x7 x1", "4x6 x3" }));
+}
+
 TEST_F(PreviewPrintJobsTest, SpecialPackageOfAPriorityTemplateIsDatedFourHoursAhead)
 {
     vorltest::FixedClock clock(2026, 6, 15, 14, 0, 0);
