@@ -122,9 +122,10 @@ bool TPackageButtonView::PressPackage(TView* button, short n)
     }
     if (code == "VORL-HX2") {
         setSpecialHighresPelmoUploadMode(true);
-        if (preview)
+        if (preview) {
             preview->SaveCurrentImageSettings();
-        NSLog("TPackageButtonView: choosing a group code for each marked image is not available in this version");
+            preview->GetGroupCodeForMarkedFilesAndSetToPrinter(n);
+        }
         setSpecialHighresPelmoUploadMode(false);
         EnableControl(button, true);
         return true;

@@ -1334,8 +1334,11 @@ TEST_F(PrintToolbarTest, PackageButtonsSpecialPackagesAndTheReturnButton)
     // "VORL-HX" asks to confirm the marked images first: none are marked.
     EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(3))));
     EXPECT_TRUE(gRequests.empty());
+    // "VORL-HX2" asks the group-code service for a code per marked image: none are marked.
     EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(4))));
     EXPECT_TRUE(gRequests.empty());
+    ASSERT_FALSE(alerts.Panels().empty());
+    EXPECT_EQ(alerts.Panels().back().message, "Please at least one image file...");
     for (short n = 1; n <= 4; ++n)
         EXPECT_TRUE(buttons->FindSubView(TPackageButtonView::ButtonID(n))->IsViewEnabled()) << n;
 
