@@ -10,6 +10,7 @@
 #include "editor/EditorEntry.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
+#include "print/PackageWindows.h"
 #include "prefs/StartSittingPrefs.h"
 #include "imaging/Masks.h"
 #include "prefs/PreviewImagePrefs.h"
@@ -39,6 +40,7 @@ constexpr char kEscape = 27;
 // Items of the utilities popup 'pop3'.
 constexpr short kNodesItem = 3;
 constexpr short kTemplatesItem = 4;
+constexpr short kSetUpPackagesItem = 5;
 constexpr short kDeleteSittingFolderItem = 9;
 constexpr short kInternetUploadItem = 12;
 constexpr short kCompileLogItem = 13;
@@ -220,12 +222,12 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
         version->SetText(text, true);
     }
     // Of the utilities popup the layout editor's entries (3 nodes,
-    // 4 templates), the delete-sitting-folder window (9) and the
+    // 4 templates), the package window (5), the delete-sitting-folder window (9) and the
     // internet-upload window (12) have their windows yet, and the compile
     // run over the main images folder (13).
     if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
         for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
-            utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem
+            utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem || item == kSetUpPackagesItem
                                                 || item == kDeleteSittingFolderItem || item == kInternetUploadItem
                                                 || item == kCompileLogItem);
     // Of the preview popup, the previews (3-7) and the batch runs: printing
@@ -344,6 +346,9 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
                 return;
             case kTemplatesItem:
                 GoToTemplateWindow();
+                return;
+            case kSetUpPackagesItem:
+                GoToSetupPackageWindow();
                 return;
             case kDeleteSittingFolderItem:
                 GoToDeleteSittingFolderWindow();

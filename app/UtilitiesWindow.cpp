@@ -19,6 +19,7 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PanelControls.h"
 #include "print/CDOutput.h"
+#include "print/PackageWindows.h"
 #include "sittings/BackupWindows.h"
 #include "sittings/CurrentCameraHandler.h"
 
@@ -230,6 +231,8 @@ void TUtilitiesWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, T
         GoToBackupWindow();
     else if (id == MakeOSType("dels"))
         GoToDeleteSittingFolderWindow();
+    else if (id == MakeOSType("pckw"))
+        GoToSetupPackageWindow();
     else if (id == MakeOSType("uplf"))
         GoToInternetUploadWindow();
     else if (id == MakeOSType("fmkd"))

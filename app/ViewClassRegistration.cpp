@@ -51,6 +51,8 @@
 #include "foundation/Fields.h"
 #include "foundation/HoldButtons.h"
 #include "foundation/ImportList.h"
+#include "print/PackageWindows.h"
+#include "preview/TPackageButtonView.h"
 #include "imaging/KioskWindows.h"
 #include "net/EnterEmailWindow.h"
 #include "imaging/OffscreenPicture.h"
@@ -354,6 +356,10 @@ void RegisterMacAppClasses()
     RegisterOrderEntryWindowClasses(); // the floating order-entry window
     // The print queue window (1003), its grid and scroller.
     RegisterPrintQueueClasses();
+    // The package window (1380), its editor (1381), list and item grid; the
+    // package buttons of 'pabu' (1243, 1261).
+    RegisterPackageWindowClasses();
+    RegisterPackageButtonClasses();
     RegisterViewClass<TProgressView2>("TProgressView2");
     RegisterOffscreenPictureClasses();
     RegisterKioskWindowClasses();

@@ -33,6 +33,7 @@
 #include "prefs/Advanced2Prefs.h"
 #include "printers/PackageStore.h"
 #include "print/DropPageServices.h"
+#include "print/PackageWindows.h"
 #include "print/TGeneralPrintHandler.h"
 #include "layout/CKTemplateCategories.h"
 #include "layout/DropViewPlacing.h"
@@ -308,15 +309,10 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         }
         if (!dialog)
             return -1;
-        if (auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(kPackageChoiceID))) {
-            // The packages as they are now.
-            PreparePackagePopupMenu();
-            choice->SetMenuID(kPackagePopupMenu);
-            choice->SetCurrentItem(std::max<short>(1, getMyPreviewPrefs()->currentPackage), false);
-        }
+        // The list shows the packages as they are now, row 1 selected.
         printCode = dialog->PoseModally();
-        if (auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(kPackageChoiceID)))
-            package = choice->GetCurrentItem();
+        if (auto* choice = dynamic_cast<TPackageListView*>(dialog->FindSubView(kPackageChoiceID)))
+            package = choice->GetSelectedRow();
         dialog->Close();
         myApplicationPollEvent();
         myApplicationPollEvent();
@@ -324,6 +320,10 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         // the dialog prints nothing.
         if (printCode != kPrintButtonID && printCode != kSpoolerButtonID)
             return -1;
+        if (package < 1) {
+            NSLog("PrintPackage: no package is selected in the package dialog");
+            return -1;
+        }
     }
 
     // One template in the category: one print, whatever the multiple

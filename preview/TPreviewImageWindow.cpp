@@ -1,4 +1,5 @@
 #include "preview/TPreviewImageWindow.h"
+#include "preview/TPackageButtonView.h"
 
 #include "layout/LayoutFile.h"
 #include "preview/TRGBValuesWindow.h"
@@ -278,6 +279,7 @@ TPreviewImageWindow::~TPreviewImageWindow()
     for (IDType id : { MakeOSType("rgbw"), MakeOSType("icbw"), MakeOSType("slid"), MakeOSType("fiin"), MakeOSType("slow"),
                        MakeOSType("spho"), MakeOSType("ckto"), MakeOSType("cktw") })
         CloseWindowWithIdentifier(id);
+    ClosePackageButtonWindow();
     // What else floats is hidden; the windows hidden earlier are forgotten.
     fHiddenFloatWindows.reset();
     for (TWindow* window : GetWindowList())
@@ -327,6 +329,9 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
     }
 
     PreparePackagePopupMenu();
+    // The kiosk's package buttons are made now; the mode shows them.
+    if (getMyPreviewPrefs()->enableKioskMode)
+        MakePackageButtonWindow();
     CreatePrintToolbar();
     SetupCustomerRecordItem();
     AttachAPrintHandler();
@@ -558,6 +563,7 @@ void TPreviewImageWindow::DoModeChange(short newMode, bool force)
         SetModeMenus(newMode);
         if (TWindow* templates = FindWindowWithIdentifier(kTemplateWindowID))
             templates->Close();
+        ShowPackageButtonWindowForMode(newMode, fWideScreen);
 
         switch (newMode) {
         case 1:
@@ -1407,6 +1413,10 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
     }
     if (command == cSelectImageWindow) {
         gotoSelectImageWindow();
+        return;
+    }
+    if (command == cPackageButtonWindow) {
+        ShowPackageButtonWindow();
         return;
     }
     if (command == cNewPageUp) {

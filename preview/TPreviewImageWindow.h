@@ -80,6 +80,7 @@ enum : long {
     cSelectImageWindow = 3333,
     cEnterEmail = 1196,         // the customer's full-screen e-mail entry
     cEmailForMarked = 1212,     // one e-mail address for the marked images
+    cPackageButtonWindow = 1213, // the package-button window 'pabu'
     cSlideControlWindow = 1199, // the slide show's control window 'slid'
     kShowThisImage = 1324, // image list change: show this image (the image object)
     cNextCustomer = 1231,
@@ -440,6 +441,10 @@ public:
     void SetBarcodeMode(bool on);
     const FSSpec& GetDefaultFolderSpec() const { return myDefaultFolderSpec; }
     TWindow* GetBackdropWindow() const { return fBackdropWindow; }
+    // The image of the first image node of the current mode's page when the
+    // page holds exactly one image object; none without one or when the
+    // node is empty.
+    TImageFileObject* PageSingleImage() const;
 
 private:
     TPreviewImage* ShownPreviewView() const; // 'cpic' (modes 1, 4) or 'pvim' of 'ctr1' (mode 2)
@@ -447,8 +452,6 @@ private:
     // The first image node of the current mode's page when the page holds
     // exactly one image object; else none.
     TPreviewImage* PageSingleNode() const;
-    // That node's image; none without one or when the node is empty.
-    TImageFileObject* PageSingleImage() const;
     void SetControls(short mode);
     // The controls the mode shows in the row along the top of the window,
     // placed one after the other from the end of the button bar's mode popup;

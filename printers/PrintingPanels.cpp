@@ -4,6 +4,7 @@
 #include "printers/SpoolerFolders.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "printers/canvases/TCanvasPrefs.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/PanelControls.h"
 
@@ -558,24 +559,7 @@ void TCDWritePreferences::SetSettings(const tCDWritePrefs* prefs)
 
 void TCDWritePreferences::SetupCanvasMenu()
 {
-    auto* popup = dynamic_cast<TPopup*>(FindSubView(kCanvas));
-    if (!popup || popup->GetMenuID() < 1)
-        return;
-    const short current = popup->GetNumberOfItems() > 0 ? popup->GetCurrentItem() : 1;
-    const tNewCanvasSizesVersion14* canvases = getThePrinterCanvas(kCDWritePrinterType);
-    if (!canvases)
-        return;
-    popup->DeleteAllItems();
-    for (int i = 0; i < kCanvasCount; ++i) {
-        const std::size_t length = std::min<std::size_t>(canvases[i].name[0], sizeof canvases[i].name - 1);
-        const CStr255_AC name = CStr255_AC::FromBytes(
-            std::string_view(reinterpret_cast<const char*>(canvases[i].name + 1), length));
-        if (name.Length() > 0 && name[1] == '-')
-            popup->AppendItem(CStr255_AC::FromUtf8("\u2022 ---  Line Separator  --- \u2022"));
-        else
-            popup->AppendItem(name);
-    }
-    popup->SetCurrentItem(std::clamp<short>(current, 1, kCanvasCount), true);
+    FillCanvasPopup(dynamic_cast<TPopup*>(FindSubView(kCanvas)), kCDWritePrinterType);
 }
 
 void TCDWritePreferences::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)

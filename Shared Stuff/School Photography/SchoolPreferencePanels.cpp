@@ -10,6 +10,7 @@
 #include "prefs/PanelControls.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "printers/canvases/TCanvasPrefs.h"
 
 #include "framework/Controls.h"
 #include "framework/Menus.h"
@@ -68,7 +69,6 @@ constexpr IDType kNameFields[4] = { MakeOSType("fld1"), MakeOSType("fld2"), Make
 constexpr IDType kJoinTexts[4] = { MakeOSType("txt1"), MakeOSType("txt2"), MakeOSType("txt3"), MakeOSType("txt4") };
 
 constexpr short kYearbookPrinterType = 17;
-constexpr int kCanvasCount = 40;
 constexpr short kNameLabelMenu = 1039;
 constexpr int kLabelCount = 20;
 constexpr EventNumber kRadioChosen = 12;
@@ -294,23 +294,7 @@ void TDatabasePreferences::DoPostCreate(TDocument* itsDocument)
 
 void TDatabasePreferences::SetupCanvasMenu()
 {
-    auto* popup = dynamic_cast<TPopup*>(FindSubView(kCanvas));
-    if (!popup || popup->GetMenuID() < 1)
-        return;
-    const short current = popup->GetNumberOfItems() > 0 ? popup->GetCurrentItem() : 1;
-    const tNewCanvasSizesVersion14* canvases = getThePrinterCanvas(kYearbookPrinterType);
-    if (!canvases)
-        return;
-    popup->DeleteAllItems();
-    for (int i = 0; i < kCanvasCount; ++i) {
-        const CStr255_AC name = SlotText(canvases[i].name);
-        if (name.Length() > 0 && name.Bytes()[0] == '-')
-            popup->AppendItem(CStr255_AC::FromUtf8("\u2022 ---  Line Separator  --- \u2022"));
-        else
-            popup->AppendItem(name);
-    }
-    if (popup->GetNumberOfItems() > 0)
-        popup->SetCurrentItem(current, true);
+    FillCanvasPopup(dynamic_cast<TPopup*>(FindSubView(kCanvas)), kYearbookPrinterType);
 }
 
 void TDatabasePreferences::InitializeLabelPopup()

@@ -26,6 +26,7 @@
 #include "framework/Window.h"
 #include "system/SysBeep.h"
 
+#include <algorithm>
 #include <cstring>
 
 CStr255_AC gTestText("a");
@@ -308,6 +309,20 @@ void TCanvasPrefs::DoPostCreate(TDocument* itsDocument)
     }
     SetSettings();
     ShowTemplateLink();
+}
+
+void FillCanvasPopup(TPopup* canvases, short printerType)
+{
+    if (!canvases || canvases->GetMenuID() < 1)
+        return;
+    const short kept = canvases->GetNumberOfItems() > 0 ? canvases->GetCurrentItem() : 1;
+    const tNewCanvasSizesVersion14* table = getThePrinterCanvas(printerType);
+    if (!table)
+        return;
+    canvases->DeleteAllItems();
+    for (short n = 1; n <= kCanvasesPerTable; ++n)
+        canvases->AppendItem(CanvasItemText(table[n - 1]));
+    canvases->SetCurrentItem(std::clamp<short>(kept, 1, kCanvasesPerTable), true);
 }
 
 void TCanvasPrefs::SetupCanvasMenu(short item)

@@ -37,6 +37,14 @@ inline constexpr const char* kNotAValidFileText = "Not a valid File";
 using FloppySaveFileSettingSource = tSaveFilePref* (*)(short canvas);
 void setFloppySaveFileSettingSource(FloppySaveFileSettingSource source);
 
+class TPopup;
+
+// Fills a canvas popup with the 40 canvases of the printer type's table, in
+// table order (a separator canvas as kCanvasSeparatorItemText), and sets it
+// back to the item it showed (1 when it had none), kept within 1 to 40.
+// Nothing happens for a popup without a menu or a type without a table.
+void FillCanvasPopup(TPopup* canvases, short printerType);
+
 class TCanvasPrefs : public TPreferencesView {
 public:
     TCanvasPrefs() = default;

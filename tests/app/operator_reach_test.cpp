@@ -82,7 +82,14 @@ struct Row {
 const Row kRows[] = {
     // The utilities window.
     { "view 1001 'imov'", "stays dimmed until [09g]" },
-    { "view 1001 'pckw'", "stays dimmed until [09g]" },
+    // The package window and its editor.
+    { "view 1380 'cpsi'", "clicked by PackageWindowTest.InsertBeforeRowTwoMovesTheLaterPackagesUp" },
+    { "view 1380 'cpde'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
+    { "view 1380 'cpld'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
+    { "view 1380 'sxml'", "stays dimmed until [17d]" },
+    { "view 1380 'pckI'", "stays dimmed until [17d]" },
+    { "view 1380 'cnvt'", "stays dimmed until [17c]" },
+    { "view 1381 'deli'", "clicked by PackageEditorTest.ItemClicksSetThePopupsAndDeleteRemovesTheItem" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },
     { "view 1123 'pi01'", "display" },

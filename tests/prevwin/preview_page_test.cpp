@@ -26,6 +26,8 @@
 #include "preview/TPIPackage.h"
 #include "print/TGeneralPrintHandler.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "preview/TPackageButtonView.h"
+#include "prefs/PackageEntries.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/ImageProperties.h"
@@ -585,6 +587,42 @@ TEST_F(PreviewPageTest, ClosingTheWindowReleasesThePagesImageFromProcessing)
     window->Close();
     window = nullptr;
     EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(2)));
+}
+
+int gPackageRequests = 0;
+
+TEST_F(PreviewPageTest, ALockPackageButtonMarksThePagesOnlyImageProcessedAndPrintsNothing)
+{
+    tPrintPackage lock {};
+    lock.packageName[0] = 4;
+    std::memcpy(lock.packageName + 1, "Lock", 4);
+    ASSERT_TRUE(writePackage(&lock, 1, true));
+    preview->halfSizeThumbnailWindow = 1;
+    gPackageRequests = 0;
+    SetPrintRequestSpyForTesting([](TGeneralPrintHandler&) -> short {
+        ++gPackageRequests;
+        return 0;
+    });
+    InMode(5);
+    window->DoMenuCommand(cPackageButtonWindow);
+    TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
+    ASSERT_NE(buttons, nullptr);
+    TView* button = buttons->FindSubView(TPackageButtonView::ButtonID(1));
+
+    // Two image objects on the page: nothing is marked.
+    window->SetNewCKTemplate(Spec(beach, "Pair"));
+    Show(1, 5);
+    std::string why;
+    EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
+    EXPECT_FALSE(processedPhotoFileOnly(1, PathOf(5)));
+
+    window->SetNewCKTemplate(Spec(beach, "Sunset"));
+    Show(1, 4);
+    EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
+    SetPrintRequestSpyForTesting(nullptr);
+    EXPECT_TRUE(processedPhotoFileOnly(1, PathOf(4)));
+    EXPECT_EQ(gPackageRequests, 0);
+    EXPECT_TRUE(button->IsViewEnabled());
 }
 
 // ---- On screen --------------------------------------------------------------------------------------------

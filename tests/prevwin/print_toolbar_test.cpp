@@ -8,6 +8,10 @@
 
 #include "prefs/PreviewWindowHeights.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "print/PackageWindows.h"
+#include "preview/TPackageButtonView.h"
+#include "layout/TLayoutView.h"
+#include "framework/Application.h"
 #include "layout/PredefinedStrings.h"
 #include "printers/PackageStore.h"
 #include "print/TGeneralPrintHandler.h"
@@ -78,6 +82,17 @@ std::string gCanvasPrinted;
 OSType Id(const char* four)
 {
     return OSType((UInt8(four[0]) << 24) | (UInt8(four[1]) << 16) | (UInt8(four[2]) << 8) | UInt8(four[3]));
+}
+
+// The operator's click on a row of the package dialog's list.
+void ChoosePackageRow(TWindow* dialog, short row)
+{
+    auto* list = dynamic_cast<TPackageListView*>(dialog->FindSubView(MakeOSType("pcsl")));
+    ASSERT_NE(list, nullptr);
+    const CLongRect_AC cell = list->GetCellRect(GridCell { row, 1 });
+    std::string why;
+    EXPECT_TRUE(vorltest::ClickView(list, CLongPoint_AC(cell.left + 4, cell.top + 4), &why)) << why;
+    EXPECT_EQ(list->GetSelectedRow(), row);
 }
 
 short Spy(TGeneralPrintHandler& request)
@@ -642,10 +657,7 @@ TEST_F(PrintToolbarTest, PackageDialogPrintsOnlyFromItsPrintButtons)
     for (const Case& c : cases) {
         gRequests.clear();
         SetModalResponder([&c](TWindow* dialog) -> IDType {
-            auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(MakeOSType("pcsl")));
-            EXPECT_NE(choice, nullptr);
-            if (choice)
-                choice->SetCurrentItem(2, false);
+            ChoosePackageRow(dialog, 2);
             return c.button[0] ? Id(c.button) : kNoIdentifier;
         });
         const short result = window->PrintPackage(0, c.background, false, false);
@@ -973,8 +985,7 @@ TEST_F(PreviewPrintJobsTest, PackageDialogWritesTheChosenPackagesJobs)
     OpenShowing("a.jpg");
     for (const char* button : { "cncl", "splr" }) {
         SetModalResponder([button](TWindow* dialog) -> IDType {
-            if (auto* choice = dynamic_cast<TPopup*>(dialog->FindSubView(MakeOSType("pcsl"))))
-                choice->SetCurrentItem(2, false);
+            ChoosePackageRow(dialog, 2);
             return Id(button);
         });
         const short result = window->PrintPackage(0, true, false, false);
@@ -986,6 +997,32 @@ TEST_F(PreviewPrintJobsTest, PackageDialogWritesTheChosenPackagesJobs)
             EXPECT_EQ(JobCanvases(), std::vector<std::string>({ "4x6 x3 a copy 1.jpg", "5x7 x1 a.jpg" }));
         }
     }
+}
+
+TEST_F(PreviewPrintJobsTest, PackagePickerShowsTheItemsOfTheSelectedPackage)
+{
+    StorePackages({ { { 1, 1 } }, { { 1, 1 }, { 2, 3 } } });
+    OpenShowing("a.jpg");
+    std::vector<std::string> shown;
+    SetModalResponder([&shown](TWindow* dialog) -> IDType {
+        auto* list = dynamic_cast<TPackageListView*>(dialog->FindSubView(MakeOSType("pcsl")));
+        auto* items = dynamic_cast<TPackageItemGridView*>(dialog->FindSubView(MakeOSType("pack")));
+        EXPECT_NE(items, nullptr);
+        if (!list || !items)
+            return Id("cncl");
+        EXPECT_EQ(list->GetSelectedRow(), 1);
+        EXPECT_EQ(items->GetNumberOfRows(), 1);
+        ChoosePackageRow(dialog, 2);
+        for (short row = 1; row <= items->GetNumberOfRows(); ++row) {
+            CStr255_AC canvas, quantity;
+            items->GetText(GridCell { row, 2 }, canvas);
+            items->GetText(GridCell { row, 3 }, quantity);
+            shown.push_back(canvas.ToUtf8() + " x" + quantity.ToUtf8());
+        }
+        return Id("cncl");
+    });
+    EXPECT_EQ(window->PrintPackage(0, true, false, false), -1);
+    EXPECT_EQ(shown, std::vector<std::string>({ "5x7 x1", "4x6 x3" }));
 }
 
 TEST_F(PreviewPrintJobsTest, SpecialPackageOfAPriorityTemplateIsDatedFourHoursAhead)
@@ -1208,6 +1245,129 @@ TEST_F(PrintToolbarTest, ModesDimThePrintMenuItemsThePopupShowsAndTheWindowMenus
     for (short id : { 5, 11, 12 })
         EXPECT_EQ(std::find(hidden.begin(), hidden.end(), id), hidden.end()) << id;
     EXPECT_NE(std::find(hidden.begin(), hidden.end(), 2), hidden.end());
+}
+
+// ---- The package buttons ----------------------------------------------------------------------
+
+class RecordingApplication : public TApplication {
+public:
+    void DoMenuCommand(CommandNumber command) override { commands.push_back(command); }
+    std::vector<CommandNumber> commands;
+};
+
+// The package-button window of command 1213 (view 1243: six buttons).
+TWindow* OpenPackageButtons(TPreviewImageWindow* window)
+{
+    getMyPreviewPrefs()->halfSizeThumbnailWindow = 1;
+    window->DoMenuCommand(cPackageButtonWindow);
+    TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
+    EXPECT_NE(buttons, nullptr);
+    return buttons;
+}
+
+TEST_F(PrintToolbarTest, PackageButtonsCarryThePackagesNamesAndPrintOnAClick)
+{
+    MakePackages(3);
+    Open();
+    TWindow* buttons = OpenPackageButtons(window);
+    ASSERT_NE(buttons, nullptr);
+    for (short n = 1; n <= 6; ++n) {
+        auto* button = dynamic_cast<TButton*>(buttons->FindSubView(TPackageButtonView::ButtonID(n)));
+        ASSERT_NE(button, nullptr) << n;
+        CStr255_AC title;
+        button->GetText(title);
+        EXPECT_EQ(title.ToUtf8(), n <= 3 ? "Package " + std::to_string(n) : std::string("Unavailable")) << n;
+        EXPECT_EQ(vorltest::ClickControl(button), n <= 3) << n;
+    }
+    CStr255_AC back;
+    dynamic_cast<TButton*>(buttons->FindSubView(MakeOSType("rtrn")))->GetText(back);
+    EXPECT_EQ(back.ToUtf8(), "Main Window");
+    // The clicks above printed packages 1 to 3 at once (no warning asked).
+    std::vector<short> printed;
+    for (const Request& r : gRequests)
+        printed.push_back(r.package);
+    EXPECT_EQ(printed, std::vector<short>({ 1, 2, 3 }));
+
+    // With the warning: dialog 1244 names the package; only OK prints, and
+    // the button is disabled while it prints.
+    preview->warnBeforePrintingPackage = 1;
+    TView* second = buttons->FindSubView(TPackageButtonView::ButtonID(2));
+    for (const char* answer : { "canc", "ok  " }) {
+        gRequests.clear();
+        std::string shown;
+        SetModalResponder([&](TWindow* dialog) -> IDType {
+            CStr255_AC name;
+            if (auto* text = dynamic_cast<TStaticText*>(dialog->FindSubView(MakeOSType("pack"))))
+                text->GetText(name);
+            shown = name.ToUtf8();
+            EXPECT_FALSE(second->IsViewEnabled());
+            return Id(answer);
+        });
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(second, &why)) << why;
+        EXPECT_EQ(shown, "Package 2");
+        EXPECT_EQ(gRequests.size(), std::string(answer) == "ok  " ? 1u : 0u) << answer;
+        EXPECT_TRUE(second->IsViewEnabled());
+    }
+    SetModalResponder(nullptr);
+
+    // The screen shows the names on the buttons.
+    const QImage surface = buttons->GetSurfaceImage();
+    EXPECT_FALSE(surface.isNull());
+    auto* widget = dynamic_cast<TButton*>(second)->GetWidget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->property("text").toString().toStdString(), "Package 2");
+}
+
+TEST_F(PrintToolbarTest, PackageButtonsSpecialPackagesAndTheReturnButton)
+{
+    jobtest::StorePackage(1, {}, "lock");
+    jobtest::StorePackage(2, {}, "LOCK");
+    jobtest::StorePackage(3, {}, "Confirmed", "vorl-hx");
+    jobtest::StorePackage(4, {}, "Grouped", "VORL-HX2");
+    Open();
+    TWindow* buttons = OpenPackageButtons(window);
+    ASSERT_NE(buttons, nullptr);
+    for (short n = 1; n <= 2; ++n)
+        EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(n))));
+    EXPECT_TRUE(gRequests.empty()) << "a LOCK package never prints";
+    // "VORL-HX" asks to confirm the marked images first: none are marked.
+    EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(3))));
+    EXPECT_TRUE(gRequests.empty());
+    // "VORL-HX2" asks the group-code service for a code per marked image: none are marked.
+    EXPECT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(4))));
+    EXPECT_TRUE(gRequests.empty());
+    ASSERT_FALSE(alerts.Panels().empty());
+    EXPECT_EQ(alerts.Panels().back().message, "Please at least one image file...");
+    for (short n = 1; n <= 4; ++n)
+        EXPECT_TRUE(buttons->FindSubView(TPackageButtonView::ButtonID(n))->IsViewEnabled()) << n;
+
+    // Without the customer mode the return button goes back to the main window.
+    RecordingApplication application;
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(buttons->FindSubView(MakeOSType("rtrn")), &why)) << why;
+    application.RunPostedCommands();
+    EXPECT_EQ(application.commands, std::vector<CommandNumber> { cReturnToMainWindow });
+
+    // In the customer mode it starts over.
+    buttons->Close();
+    getMyAdvanced2Prefs()->wexoStuff = 1;
+    buttons = OpenPackageButtons(window);
+    ASSERT_NE(buttons, nullptr);
+    CStr255_AC back;
+    dynamic_cast<TButton*>(buttons->FindSubView(MakeOSType("rtrn")))->GetText(back);
+    EXPECT_EQ(back.ToUtf8(), "Start Over");
+}
+
+TEST_F(PreviewPrintJobsTest, PackageButtonWritesThePackagesJobsForTheShownImage)
+{
+    StorePackages({ { { 1, 1 } }, { { 1, 1 }, { 2, 3 } } });
+    OpenShowing("a.jpg");
+    TWindow* buttons = OpenPackageButtons(window);
+    ASSERT_NE(buttons, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(2)), &why)) << why;
+    EXPECT_EQ(JobCanvases(), std::vector<std::string>({ "4x6 x3 a copy 1.jpg", "5x7 x1 a.jpg" }));
 }
 
 } // namespace

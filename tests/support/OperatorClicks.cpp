@@ -224,16 +224,30 @@ void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigne
     gGesture = nullptr;
 }
 
-void PressCommandKey(TWindow* window, Qt::Key key, char character)
+namespace {
+
+void DeliverKey(TWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text, bool topLevel)
 {
     QWidget* receiver = QApplication::focusWidget();
+    // Without a focus widget the window system hands the key to the window.
     if (!receiver || receiver->window() != window->GetSurface()->window())
-        receiver = window->GetSurface();
-    // The window system types a control character with Ctrl held.
-    const QString text(QChar(character & 0x1F));
-    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::ControlModifier, text));
-    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, Qt::ControlModifier, text));
+        receiver = topLevel ? window->GetSurface()->window() : window->GetSurface();
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
     QCoreApplication::sendPostedEvents(receiver, 0);
+}
+
+} // namespace
+
+void PressCommandKey(TWindow* window, Qt::Key key, char character)
+{
+    // The window system types a control character with Ctrl held.
+    DeliverKey(window, key, Qt::ControlModifier, QString(QChar(character & 0x1F)), false);
+}
+
+void PressKey(TWindow* window, Qt::Key key, const char* text)
+{
+    DeliverKey(window, key, Qt::NoModifier, QString::fromUtf8(text), true);
 }
 
 bool ClickView(TView* view, CLongPoint_AC where, std::string* why, int clicks)

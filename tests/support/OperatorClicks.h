@@ -55,6 +55,8 @@ void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigne
 // A key pressed and released with Command (Ctrl) held, delivered as the
 // window system delivers it to the window's focus widget (else its surface).
 void PressCommandKey(TWindow* window, Qt::Key key, char character);
+// A key without modifiers (an arrow, say: `text` empty), delivered the same way.
+void PressKey(TWindow* window, Qt::Key key, const char* text = "");
 
 // A click at `where` (the view's own coordinates) on a drawn view, through
 // the window's surface, checked as the operator sees it: the view shown, the
