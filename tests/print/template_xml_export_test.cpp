@@ -524,6 +524,7 @@ protected:
         Write(templates + "/Alpha", { Image() });
         Write(templates + "/Beta", { Text("beta") });
         vorltest::WriteFileBytes(templates + "/Read Me.txt", Bytes { 'x', '\n' });
+        filetest::MakeFolders(templates + "/Archive");
         vorltest::WriteFileBytes(frames + "/Gold.png", Bytes { 'g' });
         filetest::MakeFolders(graphics + "/CUT-OUT FILES");
         filetest::MakeFolders(mirror + "/Old");
