@@ -426,6 +426,24 @@ TEST_F(TemplateXml, NodesGoBesideTheirTemplates)
     EXPECT_FALSE(fs::exists(job + "/Nodes/Inner.xml"));
 }
 
+// Without a job folder, or with a templates setting that leaves no whole
+// folder, nothing is written (never into the root folder), graphics neither.
+TEST_F(TemplateXml, NoFolderToWriteIntoWritesNothing)
+{
+    vorltest::WriteFileBytes(frames + "/Gold.png", Bytes { 'g' });
+    Write(templates + "/Card", { Image(), Graphic<TFileOverlayObject>("Gold.png") });
+    SetCurrentJobFolder(QString());
+    gPrintJobMode = 1;
+    EXPECT_FALSE(WriteTemplateAsXMl(Named("Card")));
+    EXPECT_FALSE(fs::exists("/Templates/Card.xml"));
+    EXPECT_FALSE(fs::exists("/Graphics/Frames/Gold.png"));
+
+    gPrintJobMode = 0;
+    SetProcessorSettings({ { key_vorlFolderTemplates, "VORL/Templates" } });
+    EXPECT_FALSE(WriteMyTemplateAsXMl(Named("Card")));
+    EXPECT_FALSE(fs::exists("/VORL/Templates/Card.xml"));
+}
+
 // ---- Graphics ---------------------------------------------------------------------------------------
 
 // While a job is written the graphics go into its "Graphics" folder, a png
