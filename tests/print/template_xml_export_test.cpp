@@ -376,7 +376,6 @@ TEST_F(TemplateXml, EmptyAndUnreadableLayouts)
 {
     gWarn4InvalidObject = false; // the readers' own message for files that are no layouts
     Write(templates + "/Empty", {});
-    filetest::Touch(templates + "/Notes.txt");
     vorltest::WriteFileBytes(templates + "/Notes.txt", Bytes { 'h', 'e', 'l', 'l', 'o', '\n' });
     EXPECT_FALSE(WriteMyTemplateAsXMl(Named("Empty")));
     EXPECT_FALSE(WriteMyTemplateAsXMl(Named("Notes.txt")));
