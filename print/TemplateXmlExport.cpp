@@ -34,7 +34,6 @@
 #include "system/PlistValue.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,11 +66,6 @@ QString fullName(OSType kind, FSSpec file)
 {
     findLayout(kind, file);
     return CStr255ToNSString(GetFullFileName(&file));
-}
-
-QString jobFolder()
-{
-    return currentJobFolder();
 }
 
 // The page size in inches the print view reads from the layout file; 0 x 0
@@ -320,14 +314,14 @@ bool WriteCKTemplateAsXMl(FSSpec file, const QString& name)
 
 bool WriteTemplateAsXMl(FSSpec file)
 {
-    return exportLayout(file, { kTemplateLayoutType, Setting::Job, jobFolder(),
+    return exportLayout(file, { kTemplateLayoutType, Setting::Job, currentJobFolder(),
                                 QStringLiteral("/Templates/") + fullName(kTemplateLayoutType, file) + QStringLiteral(".xml"),
                                 nullptr, false });
 }
 
 bool WriteNodeAsXMl(FSSpec file)
 {
-    return exportLayout(file, { kNodeLayoutType, Setting::Job, jobFolder(),
+    return exportLayout(file, { kNodeLayoutType, Setting::Job, currentJobFolder(),
                                 QStringLiteral("/Nodes/") + fullName(kNodeLayoutType, file) + QStringLiteral(".xml"),
                                 "Unable to ReadLayoutObjectsFromFileToList", false });
 }
@@ -335,7 +329,7 @@ bool WriteNodeAsXMl(FSSpec file)
 bool WriteCKTemplateAsXMlForPrinting(FSSpec file, const QString& relativePath, const QString& imagePath)
 {
     NSLog("WriteCKTemplateAsXMlForPrinting %s for the image %s", qUtf8Printable(relativePath), qUtf8Printable(imagePath));
-    return exportLayout(file, { kChromaKeyLayoutType, Setting::Job, jobFolder(), relativePath,
+    return exportLayout(file, { kChromaKeyLayoutType, Setting::Job, currentJobFolder(), relativePath,
                                 "Unable to ReadLayoutObjectsFromFileToList", true });
 }
 
