@@ -1,6 +1,7 @@
 #include "app/LayerConnections.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "app/EmailEntryMessages.h"
 #include "app/Quitting.h"
 #include "capture/CaptureAppModes.h"
 #include "capture/TCameraHandler.h"
@@ -126,6 +127,7 @@ void ConnectMessaging()
         else
             NSLog("newCustomerSittingStarted: no preview window shows the sitting");
     };
+    ConnectEmailEntryMessages();
 
     CaptureAppHooks& captureApps = captureAppHooks();
     captureApps.notificationCenter = notificationCenter;

@@ -5,6 +5,7 @@
 #include "orders/MidwayOrders.h"
 #include "orders/PointOfSale.h"
 #include "preview/PreviewNotifications.h"
+#include "preview/TPreviewImageWindow.h"
 
 #include "framework/Window.h"
 #include "system/Log.h"
@@ -26,8 +27,8 @@ void Perform(const std::string& command, const std::string& midwayPath)
 {
     TAuthorizationWindow* authorization = FindAuthorizationWindow();
     if (command == "TestWEXONewCustomer") {
-        if (FindWindowWithIdentifier(MakeOSType("prev")))
-            NSLog("TestWEXONewCustomer: setting the preview window up for a WEXO customer is not available");
+        if (TPreviewImageWindow* preview = GetPreviewImageWindow())
+            preview->DoSetDefaultsForWEXOCustomer();
         else
             mySendErrorNotification(CStr255_AC("Vorl Main Window could not open"), getSittingIDFromDictionary());
     } else if (command == "SwitchVorlToFront") {

@@ -21,6 +21,7 @@
 #include "capture/InputPanel.h"
 #include "imaging/ColorSyncPanel.h"
 #include "preview/PreviewPanels.h"
+#include "preview/ProductionLine.h"
 #include "sittings/OrderPrintRuns.h"
 #include "sittings/OutputPanel.h"
 #include "sittings/SittingFolderPanel.h"
@@ -335,6 +336,8 @@ void RegisterMacAppClasses()
     RegisterOrderSummaryClasses();
     // The customer-id dialogs (1239, 1540) and the ticket-number window (1241).
     RegisterCustomerIDDialogClasses();
+    // The production line's windows (2400-2403).
+    RegisterProductionLineClasses();
     // The thumbnail window, its strip and the parts of its cells.
     RegisterThumbNailClasses();
     // Its tools and jump-to dialog (1022), the select-image windows (1270)

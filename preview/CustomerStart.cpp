@@ -283,22 +283,32 @@ bool RequestGroupCode()
 
 } // namespace
 
-std::optional<CStr255_AC> ReadCreatedGroupCode(const BrennixCommand& command)
+CreatedGroupCode ReadCreatedGroupCodeReply(const BrennixCommand& command)
 {
     const PlistValue reply = testParser3(command.xmlReturnData());
+    if (!reply.isDictionary())
+        return { CreatedGroupCode::Outcome::noDictionary, {} };
     const PlistValue& codes = reply.value(QStringLiteral("groupcodes"));
     if (!codes.isArray() || codes.count() == 0)
-        return std::nullopt;
+        return { CreatedGroupCode::Outcome::noCode, {} };
     QString code = codes.at(0).toString().trimmed();
     code.remove(QLatin1Char(' '));
     if (code.size() <= 4)
-        return std::nullopt;
+        return { CreatedGroupCode::Outcome::unusable, {} };
     const CStr255_AC groupCode = CStr255_AC::FromUtf8(code.toStdString());
     if (groupCode.Bytes().find_first_of(":/") != std::string_view::npos || !IsOnePathComponent(groupCode.Bytes())) {
         NSLog("The group-code service answered a code that cannot name files: [%s]", code.toUtf8().constData());
-        return std::nullopt;
+        return { CreatedGroupCode::Outcome::unusable, {} };
     }
-    return groupCode;
+    return { CreatedGroupCode::Outcome::code, groupCode };
+}
+
+std::optional<CStr255_AC> ReadCreatedGroupCode(const BrennixCommand& command)
+{
+    const CreatedGroupCode read = ReadCreatedGroupCodeReply(command);
+    if (read.outcome != CreatedGroupCode::Outcome::code)
+        return std::nullopt;
+    return read.code;
 }
 
 bool setCurrentStudent(const CStr255_AC& ID)

@@ -66,6 +66,15 @@ void MakeCurrentCustomer(const CStr255_AC& id);
 // four characters or fewer, or when it could not name files (not one path
 // component).
 std::optional<CStr255_AC> ReadCreatedGroupCode(const BrennixCommand& command);
+// The same reading, telling apart a reply that holds no dictionary at all
+// (nothing arrived), one without a code, and a code that is too short or
+// cannot name files.
+struct CreatedGroupCode {
+    enum class Outcome { noDictionary, noCode, unusable, code };
+    Outcome outcome { Outcome::noDictionary };
+    CStr255_AC code; // with Outcome::code
+};
+CreatedGroupCode ReadCreatedGroupCodeReply(const BrennixCommand& command);
 
 // Logs the message and shows it to the operator with an OK button.
 void ShowMessage(const std::string& message);

@@ -96,16 +96,6 @@ PlistValue MarkedImageIDs(TImageFileList* list)
     return array;
 }
 
-// A client of the production service: the station, a ten-second limit and
-// the advanced preferences' address.
-void SetUpProductionClient(brennixXmlParser& client)
-{
-    const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
-    client.setfComputerStationID(advanced->computerStation);
-    client.setfRequestTimeOut(kServiceTimeOut);
-    client.setfHostAddress(Text(advanced->ipAddress));
-}
-
 // The background a production report names: the chroma-key folder, the
 // template's name and ".jpg".
 QString BackgroundPath(const FSSpec& templateSpec)
@@ -357,6 +347,14 @@ bool TPreviewImageWindow::SendServerCommandWithCKTemplateAndFilePath(const FSSpe
     const bool backgroundFailed = DoErrorChecking(background);
     const bool savedFailed = DoErrorChecking(saved);
     return !backgroundFailed && !savedFailed;
+}
+
+void SetUpProductionClient(brennixXmlParser& client)
+{
+    const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    client.setfComputerStationID(advanced->computerStation);
+    client.setfRequestTimeOut(kServiceTimeOut);
+    client.setfHostAddress(Text(advanced->ipAddress));
 }
 
 bool findAndSetEditableText(TPredefinedStringHandler* handler, const CStr255_AC& label, const CStr255_AC& text)

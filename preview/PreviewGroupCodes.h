@@ -5,6 +5,11 @@
 #include "base/CStr255_AC.h"
 
 class TPredefinedStringHandler;
+class brennixXmlParser;
+
+// A client of the production service: the station number, a ten-second
+// limit and the advanced preferences' address.
+void SetUpProductionClient(brennixXmlParser& client);
 
 // The first of texts 1 to 20 whose label is `label` gets `text`; true when
 // one did. Nothing changes without such a label.

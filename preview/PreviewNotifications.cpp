@@ -13,6 +13,7 @@
 #include "system/Log.h"
 #include "system/Notifications.h"
 #include "system/PlistValue.h"
+#include "system/URLConnection.h"
 
 #include <QDir>
 #include <QString>
@@ -26,9 +27,9 @@ constexpr const char* kNotificationObject = "test";
 // The name the browser application knows this application by.
 constexpr const char* kSenderApp = "Vorl-X Quintelo";
 
-// A property list's number, or a text that starts with digits (an optional
-// sign first), as a number; anything else 0.
-long NumberOf(const PlistValue& value)
+} // namespace
+
+long IntegerValueOf(const PlistValue& value)
 {
     if (value.isNumber())
         return long(value.toInteger());
@@ -45,8 +46,6 @@ long NumberOf(const PlistValue& value)
     return ok ? number : 0;
 }
 
-} // namespace
-
 void PostBrowserNotification(const std::string& message)
 {
     PlistValue info = PlistValue::Dictionary();
@@ -58,7 +57,11 @@ void PostBrowserNotification(const std::string& message)
 
 std::string ErrorNotificationMessage(const CStr255_AC& text, long sittingID)
 {
-    return "?f=gs.error&sittingid=" + std::to_string(sittingID) + "&msg=" + text.ToUtf8();
+    // Each is one value of the browser's query: a '&', '=', '#' or '%' in
+    // the text must not end it or start another parameter.
+    const QString id = PercentEncodeQueryValue(QString::number(sittingID));
+    const QString message = PercentEncodeQueryValue(QString::fromStdString(text.ToUtf8()));
+    return "?f=gs.error&sittingid=" + id.toStdString() + "&msg=" + message.toStdString();
 }
 
 void mySendErrorNotification(CStr255_AC text, long sittingID)
@@ -88,7 +91,7 @@ long getSittingIDFromDictionary()
     const PlistValue dictionary = PlistValue::ReadFile(path);
     if (!dictionary.isDictionary())
         return 0;
-    return NumberOf(dictionary.value("sittingid"));
+    return IntegerValueOf(dictionary.value("sittingid"));
 }
 
 void doDemoImage()

@@ -16,11 +16,16 @@ inline constexpr const char* kReturnMessage = "?f=gs.return";
 inline constexpr const char* kSittingInfoFileName = "mDictSittingInfo.plist";
 
 // Posts "myNotification" (object "test") with "senderApp" "Vorl-X Quintelo"
-// and "errorMessage" = "?f=gs.error&sittingid=<id>&msg=<text>" (the text as
-// it is, not escaped), and logs it.
+// and "errorMessage" = "?f=gs.error&sittingid=<id>&msg=<text>" (the id and
+// the text each percent-encoded as one query value), and logs it.
 void mySendErrorNotification(CStr255_AC text, long sittingID);
 // The "errorMessage" of the error form.
 std::string ErrorNotificationMessage(const CStr255_AC& text, long sittingID);
+
+// A property list's number, or a text that starts with digits (an optional
+// sign first), as a number; anything else 0.
+class PlistValue;
+long IntegerValueOf(const PlistValue& value);
 
 // The sitting id of the sitting-information file ("sittingid", a number or a
 // text of digits); 0 without the file or the key.

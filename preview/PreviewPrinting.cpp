@@ -14,6 +14,8 @@
 #include "preview/PreviewEditTools.h"
 #include "preview/PreviewNotifications.h"
 #include "preview/PreviewPrinting.h"
+
+#include "foundation/CompanionApps.h"
 #include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImage.h"
 #include "preview/TPrintToolbarWindow.h"
@@ -374,11 +376,14 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
 
     if (PackageHasContent(package) && !SittingStarted() && advanced->advanceToNextUnprocessed)
         LoadNextImage();
-    if (result == 0 && advanced->doNewStuff && !SittingStarted())
-        NSLog("PrintPackage: the production station's next job is not fetched in this version");
+    // A production station reports the printed job and takes the next.
+    if (result == 0 && advanced->doNewStuff && !SittingStarted()) {
+        SendToServerForProductionStation();
+        DoNewPageUpStuffForProductionStation();
+    }
     if (advanced->wexoStuff) {
         SendNotification(0, CStr255_AC());
-        NSLog("PrintPackage: the browser application is not brought to the front in this version");
+        makeFrontProcess(CStr255_AC("Vorl-Browser").Data());
     }
     if (fMode == 6)
         ReselectEditedNode(*this, edited);

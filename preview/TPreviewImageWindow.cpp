@@ -388,6 +388,13 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
     if (ShowSlideControlWindow())
         DoMenuCommand(cSlideControlWindow);
 
+    // A station of the production line asks for its first customer once the
+    // window shows.
+    if (getMyAdvanced2Prefs()->doNewStuff) {
+        UpdateAllWindows();
+        if (gApplication)
+            gApplication->PostCommand(new TPostWindowMenuCommand(this, cNewPageUp, 60));
+    }
     // Once the window shows: a production station starts at the first image
     // nobody has processed.
     UpdateAllWindows();
@@ -1400,6 +1407,10 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
     }
     if (command == cSelectImageWindow) {
         gotoSelectImageWindow();
+        return;
+    }
+    if (command == cNewPageUp) {
+        DoNewPageUpStuff();
         return;
     }
     if (command == cCameraControlWindow) {

@@ -92,6 +92,7 @@ enum : long {
     cSchoolWindow = 1228,
     cGroupCodeAndRename = 6363,   // in school work: mark the images the customer ordered
     cLoadNextUnprocessed = 9998, // posted by the set-up: the production station's first image
+    cNewPageUp = 9999,           // posted by the set-up of a production station: the first customer
     kShowCustomersFirstImage = 1335, // image list change: show this image (first of a new customer)
     kRevealImage = 1370,         // image list change: a companion asked to see this image
 };
@@ -108,6 +109,15 @@ inline constexpr short kConfirmMarkedCell = 1539;
 inline constexpr IDType kConfirmButton = MakeOSType("YESP");
 inline constexpr IDType kNotConfirmed = MakeOSType("NOP ");
 inline constexpr short kEditCustomerRecordItem = 4;
+// The production line's windows: the customer to confirm ('frst', 'last',
+// 'e-ml'), the camera station's waiting note ('stat'), the picture sent,
+// and the production station's waiting note; each left by 'ok  ' or 'rtrn'.
+inline constexpr short kCustomerConfirmWindow = 2400;
+inline constexpr short kCameraStationInfoWindow = 2401;
+inline constexpr short kPictureSentWindow = 2402;
+inline constexpr short kProductionStationInfoWindow = 2403;
+// The progress window of the group codes for the marked images.
+inline constexpr short kGroupCodeProgressWindow = 9018;
 
 class DropPageForLayout;
 
@@ -371,6 +381,31 @@ public:
     // path) and background; true when both were saved, false without a
     // request when the path cannot be made.
     bool SendServerCommandWithCKTemplateAndFilePath(const FSSpec& file);
+
+    // ---- The production line (ProductionLine.cpp) --------------------------------------------------
+    // In a started sitting: the next customer of the station, confirmed by
+    // the operator in window 2400, becomes the sitting's customer (his
+    // images in the list, his background template loaded). Outside a sitting
+    // the next production job is fetched instead. 1 when a customer was
+    // loaded, else 0.
+    short DoNewPageUpStuff();
+    // The next production job: its data into the customer buffer and the
+    // predefined texts, its image (inside the production server folder or
+    // the main images folder) as the only image of the list, its background
+    // template loaded.
+    void DoNewPageUpStuffForProductionStation();
+    // Mode 6: the page's picture copied into the production server folder
+    // (verified, with its key and masks), reported, then the next customer.
+    void DoNewPageDownStuff();
+    // For each marked image in turn: a new group code from the group-code
+    // service, then the package printed under it. False, after naming every
+    // image that got no code, when the last one failed; false at once
+    // without marked images.
+    bool GetGroupCodeForMarkedFilesAndSetToPrinter(short package);
+    // The WEXO kiosk's customer from the exchange folder's sitting file:
+    // customer buffer, sitting number, student, background template, and the
+    // list refilled; the kiosk is told what went wrong.
+    void DoSetDefaultsForWEXOCustomer();
 
     // ---- E-mail entries (PreviewEmailEntry.cpp) ---------------------------------------------------
     // The customer's full-screen entry over the image on show in 'cpic'

@@ -2,6 +2,8 @@
 
 #include "base/MacErrors.h"
 #include "framework/Adorner.h"
+#include "framework/BehaviorClasses.h"
+#include "framework/DialogBehavior.h"
 #include "framework/BarScroller.h"
 #include "framework/Controls.h"
 #include "framework/Disclosure.h"
@@ -45,6 +47,12 @@ struct ViewClassEntry {
 std::map<std::string, ViewClassEntry>& ViewClasses()
 {
     static auto* classes = new std::map<std::string, ViewClassEntry>;
+    return *classes;
+}
+
+std::map<std::string, BehaviorConstructor>& BehaviorClasses()
+{
+    static auto* classes = new std::map<std::string, BehaviorConstructor>;
     return *classes;
 }
 
@@ -116,6 +124,21 @@ TAdorner* NewAdornerByClassName(const char* className)
         return nullptr;
     auto it = AdornerClasses().find(className);
     return it == AdornerClasses().end() ? nullptr : it->second();
+}
+
+void RegisterBehaviorClass(const char* className, BehaviorConstructor constructor)
+{
+    if (!className || !*className || !constructor)
+        return;
+    BehaviorClasses().try_emplace(className, constructor);
+}
+
+TBehavior* NewBehaviorByClassName(const char* className)
+{
+    if (!className)
+        return nullptr;
+    auto it = BehaviorClasses().find(className);
+    return it == BehaviorClasses().end() ? nullptr : it->second();
 }
 
 void RegisterViewFieldReader(const std::type_info&, bool (*matches)(TView&), ViewFieldReader reader)
@@ -380,6 +403,16 @@ TView* BuildView(const QJsonValue& value, BuildContext& context, TView* superVie
             view->AddAdorner(adorner);
         }
     }
+    if (fields.Has("behaviors")) {
+        std::vector<std::string> names;
+        fields.TakeStringList("behaviors", names);
+        for (const std::string& name : names) {
+            TBehavior* behavior = NewBehaviorByClassName(name.c_str());
+            if (!behavior)
+                fields.Fail("the behavior class " + name + " is not registered");
+            view->AddBehavior(behavior);
+        }
+    }
     const bool hasSubviews = fields.Has("subviews");
     fields.MarkTaken("subviews");
     const QJsonValue subviews = object.value("subviews");
@@ -529,4 +562,6 @@ void RegisterFrameworkViewClasses()
     RegisterDisclosureClasses();
     RegisterAdornerClass("TAdorner", [] { return new TAdorner; });
     RegisterAdornerClass("TFrameAdorner", [] () -> TAdorner* { return new TFrameAdorner; });
+    RegisterBehaviorClass("TBehavior", [] { return new TBehavior; });
+    RegisterBehaviorClass("TDialogBehavior", [] () -> TBehavior* { return new TDialogBehavior; });
 }

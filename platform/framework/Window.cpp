@@ -1,5 +1,6 @@
 #include "framework/Window.h"
 #include "framework/WindowDevice.h"
+#include "framework/DialogBehavior.h"
 #include "framework/Application.h"
 #include "framework/MenusInternal.h"
 #include "framework/Cursors.h"
@@ -964,10 +965,13 @@ IDType TWindow::PoseModally()
 
 void TWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
-    if (eventNumber == mButtonHit && fPosing && typeid(*this) == typeid(TWindow))
+    if (eventNumber == mButtonHit && fPosing)
         if (auto* button = dynamic_cast<TView*>(source); button && button->GetWindow() == this) {
             const IDType id = button->GetIdentifier();
-            if (id == MakeOSType("ok  ") || id == MakeOSType("canc"))
+            // A dialog (its behaviour 'dlog') ends with any of its buttons.
+            if (GetDialogBehavior(this) && id != kNoIdentifier)
+                Dismiss(id);
+            else if (typeid(*this) == typeid(TWindow) && (id == MakeOSType("ok  ") || id == MakeOSType("canc")))
                 Dismiss(id);
         }
     TView::DoEvent(eventNumber, source, event);

@@ -774,6 +774,84 @@ bool ArchivedObject::operator==(const ArchivedObject& other) const
         && elements == other.elements;
 }
 
+// ---- From property-list values ------------------------------------------------
+
+namespace {
+
+bool ConvertPlistValue(const PlistValue& value, bool mutableContainers, int depth, int maxDepth, ArchivedObject& out,
+                       QString* error)
+{
+    if (depth > maxDepth) {
+        SetError(error, QStringLiteral("the value nests deeper than %1 levels").arg(maxDepth));
+        return false;
+    }
+    switch (value.type()) {
+    case PlistValue::Type::Null:
+        SetError(error, QStringLiteral("nil cannot be archived"));
+        return false;
+    case PlistValue::Type::Uid:
+        SetError(error, QStringLiteral("a uid is no object that can be archived"));
+        return false;
+    case PlistValue::Type::String:
+        out = ArchivedObject::String(value.toString());
+        return true;
+    case PlistValue::Type::Data:
+        out = ArchivedObject::Data(value.toData());
+        return true;
+    case PlistValue::Type::Integer:
+        out = ArchivedObject::Integer(value.toInteger());
+        return true;
+    case PlistValue::Type::Real:
+        out = ArchivedObject::Real(value.toReal());
+        return true;
+    case PlistValue::Type::Boolean:
+        out = ArchivedObject::Boolean(value.toBool());
+        return true;
+    case PlistValue::Type::Date:
+        out = ArchivedObject::Date(value.toDate());
+        return true;
+    case PlistValue::Type::Array: {
+        ArchivedObject array = ArchivedObject::Array(mutableContainers);
+        array.elements.reserve(value.count());
+        for (std::size_t i = 0; i < value.count(); ++i) {
+            ArchivedObject element;
+            if (!ConvertPlistValue(value.at(i), mutableContainers, depth + 1, maxDepth, element, error))
+                return false;
+            array.elements.push_back(std::move(element));
+        }
+        out = std::move(array);
+        return true;
+    }
+    case PlistValue::Type::Dictionary: {
+        ArchivedObject dictionary = ArchivedObject::Dictionary(mutableContainers);
+        dictionary.elements.reserve(value.count());
+        for (std::size_t i = 0; i < value.count(); ++i) {
+            ArchivedObject element;
+            if (!ConvertPlistValue(value.valueAt(i), mutableContainers, depth + 1, maxDepth, element, error))
+                return false;
+            // Keys of a property-list dictionary are unique already.
+            dictionary.keys.append(value.keyAt(i));
+            dictionary.elements.push_back(std::move(element));
+        }
+        out = std::move(dictionary);
+        return true;
+    }
+    }
+    SetError(error, QStringLiteral("a value of unknown type"));
+    return false;
+}
+
+} // namespace
+
+ArchivedObject ArchivedObjectFromPlistValue(const PlistValue& value, bool mutableContainers, QString* error,
+                                            int maxDepth)
+{
+    ArchivedObject out;
+    if (!ConvertPlistValue(value, mutableContainers, 1, maxDepth, out, error))
+        return ArchivedObject();
+    return out;
+}
+
 // ---- Archiving -----------------------------------------------------------------
 
 QByteArray ArchivedDataWithRootObject(const ArchivedObject& root, QString* error)

@@ -72,6 +72,18 @@ struct ArchivedObject {
     bool operator==(const ArchivedObject& other) const;
 };
 
+// The archived form of a property-list value, as the platform's keyed
+// archiver sees a property list it is handed (a message's user information,
+// a defaults value): dictionaries and arrays become dictionary and array
+// objects, immutable ("NSDictionary", "NSArray") unless `mutableContainers`,
+// strings, numbers, booleans, data and dates the objects of their own
+// kind. A null value, a uid (which names an archive's object and is no
+// object itself) or a tree deeper than `maxDepth` levels (the root is level
+// 1) gives a null object and a reason in `error`; so does a null element of a
+// collection. Dictionaries keep their key order.
+ArchivedObject ArchivedObjectFromPlistValue(const PlistValue& value, bool mutableContainers = false,
+                                            QString* error = nullptr, int maxDepth = 256);
+
 // What a decoder accepts: the size of the archive, how deep objects nest
 // (the root is level 1), how many objects the archive and the decoded tree
 // may hold, and the class names it may instantiate (plain strings count as

@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -120,6 +121,22 @@ PlistValue shinkoDictionary(const tShinkoPrinterSettings& record)
     return d;
 }
 
+// The first ten values of a Core Image colour block, in the block's order.
+PlistValue cocoaColorDictionary(const myCocoaImageColorAdjustInfo& color)
+{
+    const std::pair<const char*, float> values[] = {
+        { "colorAdjustSaturation", color.saturation }, { "colorAdjustBrightness", color.brightness },
+        { "colorAdjustContrast", color.contrast },     { "colorAdjustRed", color.red },
+        { "colorAdjustGreen", color.green },           { "colorAdjustBlue", color.blue },
+        { "colorAdjustSharpness", color.sharpness },   { "colorAdjustGamma", color.gamma },
+        { "colorAdjustExposure", color.exposure },     { "colorAdjustHue", color.hue },
+    };
+    PlistValue d = PlistValue::Dictionary();
+    for (const auto& [key, value] : values)
+        d.insert(QString::fromLatin1(key), PlistValue::Real(value));
+    return d;
+}
+
 } // namespace
 
 UInt32 PrintInfoDataType(short printerType)
@@ -132,10 +149,14 @@ UInt32 PrintInfoDataType(short printerType)
     }
 }
 
-PlistValue PrintInfoDictionary(const tPrintInfoStruct& info)
+PlistValue PrintInfoDictionary(const tPrintInfoStruct& info, const tPrintJobOutputInfo* output)
 {
     PlistValue root = PlistValue::Dictionary();
     put(root, "printer", info.printer);
+    if (output) {
+        put(root, "width", output->width);
+        put(root, "height", output->height);
+    }
     put(root, "resolution", info.resolution);
     put(root, "isMirror", info.isMirror);
     put(root, "isColor", info.isColor);
@@ -150,6 +171,8 @@ PlistValue PrintInfoDictionary(const tPrintInfoStruct& info)
     root.insert(QStringLiteral("mitsubishiSettings"), mitsubishiDictionary(info.mitsubishiSettings));
     root.insert(QStringLiteral("mediaSettings"), mediaDictionary(info.mediaRecord));
     root.insert(QStringLiteral("shinkoSettings"), shinkoDictionary(info.shinkoSettings));
+    if (output)
+        root.insert(QStringLiteral("colorAdjustSettings"), cocoaColorDictionary(output->colorAdjust));
     return root;
 }
 

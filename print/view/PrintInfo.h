@@ -45,8 +45,17 @@ static_assert(offsetof(tPrintInfoStruct, dataSize) == 16 && offsetof(tPrintInfoS
 // 23, 32, 36 and 44; 1 for 30; 2 for every other type.
 UInt32 PrintInfoDataType(short printerType);
 
+// What a processor job's printer settings carry beside the record: the
+// output size in pixels and the printer model's colour block.
+struct tPrintJobOutputInfo {
+    SInt16 width { 0 };
+    SInt16 height { 0 };
+    myCocoaImageColorAdjustInfo colorAdjust;
+};
+
 // The property list of the record: the 16-bit fields and the two 32-bit
 // fields as numbers, and the dictionaries "sonyPrintSettings",
 // "kodakPrintSettings", "mitsubishiSettings", "mediaSettings" and
-// "shinkoSettings".
-PlistValue PrintInfoDictionary(const tPrintInfoStruct& info);
+// "shinkoSettings". With `output`, also "width" and "height" and the colour
+// block's first ten values as "colorAdjustSettings".
+PlistValue PrintInfoDictionary(const tPrintInfoStruct& info, const tPrintJobOutputInfo* output = nullptr);

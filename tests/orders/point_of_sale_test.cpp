@@ -672,7 +672,7 @@ TEST_F(TillCommands, TheTillBringsTheStationToTheFrontAndAsksForANewCustomer)
     const vorltest::ReceivedNotification& heard = fTill->Notifications().back();
     EXPECT_EQ(heard.name.toStdString(), "myNotification");
     EXPECT_EQ(heard.userInfo.value(QStringLiteral("errorMessage")).toString().toStdString(),
-              "?f=gs.error&sittingid=0&msg=Vorl Main Window could not open");
+              "?f=gs.error&sittingid=0&msg=Vorl%20Main%20Window%20could%20not%20open");
 }
 
 } // namespace

@@ -60,9 +60,13 @@ TEST_F(BrowserNotificationTest, SendsStartOverErrorsAndReturns)
     };
     const std::vector<Case> cases = {
         { 1, "StartOver", "StartOver" },
-        // Sent as it is: the browser reads the text after "&msg=".
-        { 1, "a&b", "?f=gs.error&sittingid=42&msg=a&b" },
-        { 7, "Disk full", "?f=gs.error&sittingid=42&msg=Disk full" },
+        // The text is one value of the browser's query: nothing in it ends
+        // it or starts another parameter.
+        { 1, "a&b", "?f=gs.error&sittingid=42&msg=a%26b" },
+        { 1, "a&b=c", "?f=gs.error&sittingid=42&msg=a%26b%3Dc" },
+        { 1, "50% #1", "?f=gs.error&sittingid=42&msg=50%25%20%231" },
+        { 7, "Disk full", "?f=gs.error&sittingid=42&msg=Disk%20full" },
+        { 1, "Missing background key", "?f=gs.error&sittingid=42&msg=Missing%20background%20key" },
         // A return whatever the text.
         { 0, "StartOver", "?f=gs.return" },
         { 0, "", "?f=gs.return" },
@@ -75,7 +79,7 @@ TEST_F(BrowserNotificationTest, SendsStartOverErrorsAndReturns)
 
     const std::size_t before = listener.Notifications().size();
     mySendErrorNotification(CStr255_AC("Vorl Main Window could not open"), 1234);
-    EXPECT_EQ(Heard(listener, before), "?f=gs.error&sittingid=1234&msg=Vorl Main Window could not open");
+    EXPECT_EQ(Heard(listener, before), "?f=gs.error&sittingid=1234&msg=Vorl%20Main%20Window%20could%20not%20open");
 }
 
 TEST(SittingInformationFile, SittingIdFromTheExchangeFolder)

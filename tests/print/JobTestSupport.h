@@ -89,17 +89,9 @@ inline std::vector<std::string> Names(const std::string& folder, bool withHidden
     return names;
 }
 
-// A 5 x 7 inch, 300 dpi template file at `path` with `boxes` image places
-// side by side.
-inline void WriteSheetTemplate(const std::string& path, int boxes)
+// A 5 x 7 inch, 300 dpi template file at `path` with the objects.
+inline void WriteTemplateFile(const std::string& path, const CList_AC& objects)
 {
-    CList_AC objects;
-    std::vector<std::unique_ptr<TImageObject>> owned;
-    for (int i = 0; i < boxes; ++i) {
-        owned.emplace_back(
-            TImageObject::New(CLongRect_AC(X2Fix(10 + 80 * i), X2Fix(36), X2Fix(80 + 80 * i), X2Fix(200))));
-        objects.InsertLast(owned.back().get());
-    }
     LayoutFileHeader header;
     header.version = kNewLayoutVersion;
     header.pageHeight = 504;
@@ -111,6 +103,20 @@ inline void WriteSheetTemplate(const std::string& path, int boxes)
     WriteLayoutFile(&stream, header, objects);
     const auto* b = stream.GetBuffer();
     vorltest::WriteFileBytes(path, std::vector<unsigned char>(b, b + stream.GetSize()));
+}
+
+// A 5 x 7 inch, 300 dpi template file at `path` with `boxes` image places
+// side by side.
+inline void WriteSheetTemplate(const std::string& path, int boxes)
+{
+    CList_AC objects;
+    std::vector<std::unique_ptr<TImageObject>> owned;
+    for (int i = 0; i < boxes; ++i) {
+        owned.emplace_back(
+            TImageObject::New(CLongRect_AC(X2Fix(10 + 80 * i), X2Fix(36), X2Fix(80 + 80 * i), X2Fix(200))));
+        objects.InsertLast(owned.back().get());
+    }
+    WriteTemplateFile(path, objects);
 }
 
 // Links the canvas to the template file `name` of the templates folder.

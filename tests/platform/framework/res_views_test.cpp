@@ -92,6 +92,8 @@ TEST(ViewResources, ResourcesThatCannotBeBuiltAreErrorsNamingTheResource)
             "views/9973.json, view 'wind' (TWindow): \"font\" \"size\"" },
         { 9974, R"({ "class": "TWindow", "subviews": [ { "class": "TStaticText", "userArea": 2147483648 } ] })",
             "\"userArea\" must be a 32-bit integer" },
+        { 9975, R"({ "class": "TWindow", "id": "dlg ", "behaviors": ["TNoSuchBehavior"] })",
+            "views/9975.json, view 'dlg ' (TWindow): the behavior class TNoSuchBehavior is not registered" },
     };
     for (const Case& c : cases) {
         WriteView(c.id, c.json);

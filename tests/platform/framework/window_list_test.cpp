@@ -1,8 +1,11 @@
 // Windows as a set: modal posing, closing, the window list, and screens.
 
 #include "framework/Controls.h"
+#include "framework/DialogBehavior.h"
+#include "framework/ViewResources.h"
 #include "framework/QtAlertPresenter.h"
 #include "framework/Window.h"
+#include "support/FrameworkResponders.h"
 #include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,4 +383,69 @@ TEST(WindowMouse, AClickThatClosesTheWindowIsSafe)
     EXPECT_FALSE(FindWindowWithIdentifier(0) == window);
     EXPECT_TRUE(GetWindowList().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A dialog ('dlog' behaviour from its view resource) ends its pose with any
+// of its buttons, pressed by the operator or by DismissByItem; the press goes
+// up the chain as the operator's would, and an item that cannot be pressed
+// leaves the pose going.
+TEST(WindowModal, ADialogEndsWithTheButtonPressedOrDismissedBy)
+{
+    vorltest::EnsureQtApplication();
+    vorltest::UseTestResources();
+    struct Presses : TEventHandler {
+        std::vector<IDType> ids;
+        void DoEvent(EventNumber number, TEventHandler* source, TEvent* event) override
+        {
+            if (number == mButtonHit)
+                if (auto* view = dynamic_cast<TView*>(source))
+                    ids.push_back(view->GetIdentifier());
+            TEventHandler::DoEvent(number, source, event);
+        }
+    };
+    constexpr IDType still = MakeOSType("stil");
+    const IDType canc = MakeOSType("canc"), prcd = MakeOSType("prcd");
+    const struct {
+        const char* what;
+        std::function<bool(TWindow*)> act; // answers what it was asked to
+        bool acted;
+        IDType answer;
+        std::vector<IDType> presses;
+    } cases[] = {
+        { "the operator's Proceed",
+          [](TWindow* w) { return vorltest::ClickControl(w->FindSubView(MakeOSType("prcd"))); }, true, prcd, { prcd } },
+        { "dismissed by Cancel", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("canc")); },
+          true, canc, { canc } },
+        { "dismissed by Proceed", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("prcd")); },
+          true, prcd, { prcd } },
+        { "a dimmed item", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("help")); }, false, still, {} },
+        { "no such item", [](TWindow* w) { return GetDialogBehavior(w)->DismissByItem(MakeOSType("none")); }, false,
+          still, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWindow* dialog = NewTemplateWindow(9995, nullptr);
+        ASSERT_NE(GetDialogBehavior(dialog), nullptr);
+        EXPECT_EQ(GetDialogBehavior(dialog)->GetIdentifier(), MakeOSType("dlog"));
+        Presses presses;
+        dialog->SetNextHandler(&presses);
+        bool acted = !c.acted;
+        SetModalResponder([&](TWindow* w) {
+            acted = c.act(w);
+            return still;
+        });
+        EXPECT_EQ(dialog->PoseModally(), c.answer);
+        SetModalResponder(nullptr);
+        EXPECT_EQ(acted, c.acted);
+        EXPECT_EQ(presses.ids, c.presses);
+        dialog->Close();
+    }
+
+    // Outside a pose nothing is pressed.
+    TWindow* dialog = NewTemplateWindow(9995, nullptr);
+    Presses presses;
+    dialog->SetNextHandler(&presses);
+    EXPECT_FALSE(GetDialogBehavior(dialog)->DismissByItem(canc));
+    EXPECT_TRUE(presses.ids.empty());
+    dialog->Close();
 }

@@ -216,6 +216,76 @@ TEST(KeyedArchive, DictionariesNumbersDataAndDatesRoundTrip)
     EXPECT_TRUE(back.isNull());
 }
 
+// A property list handed over in a message archives as the archiver sees it:
+// immutable containers unless asked otherwise, every scalar as its own kind,
+// the key order kept; what no object can stand for is refused.
+TEST(KeyedArchive, PropertyListValuesBecomeArchivedObjects)
+{
+    PlistValue kids = PlistValue::Array();
+    kids.append(PlistValue("B"));
+    kids.append(PlistValue("C"));
+    PlistValue info = PlistValue::Dictionary();
+    info.insert("name", PlistValue("Ann"));
+    info.insert("kids", kids);
+    info.insert("age", PlistValue::Integer(7));
+    info.insert("paid", PlistValue::Real(12.5));
+    info.insert("member", PlistValue::Boolean(true));
+    info.insert("photo", PlistValue(QByteArray("\x00\x01", 2)));
+    info.insert("when", PlistValue::Date(786000000));
+
+    ArchivedObject expected = ArchivedObject::Dictionary(false);
+    expected.insert("name", ArchivedObject::String("Ann"));
+    ArchivedObject immutableKids = ArchivedObject::Array(false);
+    immutableKids.append(ArchivedObject::String("B"));
+    immutableKids.append(ArchivedObject::String("C"));
+    expected.insert("kids", immutableKids);
+    expected.insert("age", ArchivedObject::Integer(7));
+    expected.insert("paid", ArchivedObject::Real(12.5));
+    expected.insert("member", ArchivedObject::Boolean(true));
+    expected.insert("photo", ArchivedObject::Data(QByteArray("\x00\x01", 2)));
+    expected.insert("when", ArchivedObject::Date(786000000));
+
+    QString error;
+    const ArchivedObject converted = ArchivedObjectFromPlistValue(info, false, &error);
+    EXPECT_EQ(converted, expected) << error.toStdString();
+    EXPECT_EQ(converted.keys, QStringList({ "name", "kids", "age", "paid", "member", "photo", "when" }));
+
+    // Through the archiver and back unchanged.
+    ArchivedObject back;
+    ASSERT_TRUE(UnarchiveObjectWithData(ArchivedDataWithRootObject(converted), KeyedArchiveLimits(), back, &error))
+        << error.toStdString();
+    EXPECT_EQ(back, expected);
+
+    const ArchivedObject mutableForm = ArchivedObjectFromPlistValue(info, true);
+    EXPECT_EQ(mutableForm.className, "NSMutableDictionary");
+    EXPECT_TRUE(mutableForm.objectForKey("kids").isMutableArray());
+    EXPECT_EQ(mutableForm.objectForKey("name").className, "NSString");
+
+    // A lone string is a root object like any other.
+    EXPECT_EQ(ArchivedObjectFromPlistValue(PlistValue("x")), ArchivedObject::String("x"));
+
+    PlistValue withUid = PlistValue::Dictionary();
+    withUid.insert("ref", PlistValue::Uid(3));
+    PlistValue deep = PlistValue::Array();
+    for (int i = 0; i < 9; ++i) {
+        PlistValue outer = PlistValue::Array();
+        outer.append(deep);
+        deep = outer;
+    }
+    struct Refused {
+        const char* what;
+        PlistValue value;
+        int maxDepth;
+    };
+    for (const Refused& c : { Refused { "nil", PlistValue(), 256 }, Refused { "a uid inside", withUid, 256 },
+                              Refused { "deeper than allowed", deep, 5 } }) {
+        error.clear();
+        EXPECT_TRUE(ArchivedObjectFromPlistValue(c.value, false, &error, c.maxDepth).isNull()) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    EXPECT_FALSE(ArchivedObjectFromPlistValue(deep, false, nullptr, 10).isNull());
+}
+
 TEST(KeyedArchive, SharedUidsAndStringObjectsAsThePlatformWritesThemDecode)
 {
     RawArchive raw;
