@@ -11,6 +11,7 @@
 #include "editor/CKTemplateGrids.h"
 #include "layout/OverlayFiles.h"
 #include "layout/TImageObject.h"
+#include "layout/TLayoutView.h"
 #include "layout/TemplateThumbnails.h"
 #include "orders/CheckoutDelivery.h"
 #include "orders/T_NUP_POSViewWindow.h"
@@ -24,6 +25,7 @@
 #include "print/OrderPrintRun.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/PrintPreviewWindows.h"
+#include "print/TemplateXmlExport.h"
 #include "print/view/NodePages.h"
 #include "print/view/TemplatePageDrawing.h"
 #include "sittings/CKImagePropertySources.h"
@@ -232,6 +234,8 @@ void ConnectPrintPreview()
     setKeyedCompositePageFinder(keyedCompositePage);
     // Templates draw their thumbnails through the print view.
     setTemplatePageDrawer(DrawTemplatePageForThumbnail);
+    // ... and the editor's saves write their XML for the processor through the job export.
+    setSavedLayoutExporter(ExportSavedLayoutAsXml);
     // The input handler's batch order runs print through a general request.
     setOrderPrintRunMaker(MakeOrderPrintRun);
     // ... and its canvas run for a folder's customers, telling the camera each customer.

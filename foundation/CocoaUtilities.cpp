@@ -38,6 +38,8 @@ std::string bundleScript(const char* name)
 
 } // namespace
 
+std::atomic<int> gPrintJobMode { 0 };
+
 void SetCurrentJobFolder(const QString& path)
 {
     gCurrentJobFolder = path;

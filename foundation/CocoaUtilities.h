@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@
 // a copy of the caller's text.
 void SetCurrentJobFolder(const QString& path);
 QString currentJobFolder();
+// Not 0 while a job folder is being written: the graphics the job's
+// templates use are then copied into the job folder's "Graphics" instead of
+// the processor's graphics folder. 0 at start.
+extern std::atomic<int> gPrintJobMode;
 
 // Writes the image to the path: save-as type 2 TIFF (LZW), 4 PICT (no
 // resolution), 9 PNG, any other JPEG at quality ÷ 100 (quality 0-100); dpi

@@ -17,6 +17,7 @@
 #include "foundation/HiddenFloatingWindows.h"
 #include "foundation/ProgressIndicator.h"
 #include "prefs/PreferencePanel.h"
+#include "printers/PrintServerPrefs.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/CList_AC.h"
@@ -27,8 +28,11 @@
 #include "framework/Alerts.h"
 #include "framework/Application.h"
 #include "framework/ViewResources.h"
+#include "system/Log.h"
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -61,9 +65,34 @@ bool HasImageOrNode(const CList_AC* objects)
     return false;
 }
 
+std::atomic<SavedLayoutExporter> gSavedLayoutExporter { nullptr };
+
+// The print-server preferences ask for the processor's XML.
+bool WritesXml()
+{
+    const tPrintServerPrefs* server = getMyPrintServerPrefs();
+    return server && server->writeXmlJobFiles != 0;
+}
+
+// The layout's XML for the processor; its result and failures do not
+// concern the save, which is done.
+void ExportXml(OSType layoutType, const FSSpec& file)
+{
+    SavedLayoutExporter exporter = gSavedLayoutExporter.load();
+    if (!exporter)
+        return;
+    try {
+        exporter(layoutType, file);
+    } catch (const std::exception& e) {
+        NSLog("the layout's XML was not written: %s", e.what());
+    } catch (...) {
+        NSLog("the layout's XML was not written");
+    }
+}
+
 // The template's thumbnail (the chroma-key template's Finder preview), made
-// under the progress window.
-void StoreThumbnail(OSType layoutType, const FSSpec& file)
+// under the progress window, and the layout's XML when it is asked for.
+void StoreThumbnail(OSType layoutType, const FSSpec& file, bool writeXml)
 {
     TFile layoutFile(layoutType, kVorlCreator);
     layoutFile.SetPermissions(fsRdWrPerm, fsRdWrPerm);
@@ -77,6 +106,8 @@ void StoreThumbnail(OSType layoutType, const FSSpec& file)
             createThumbnail4TemplateFile(&layoutFile);
         else
             createThumbnail4CKTemplateFile(&layoutFile);
+        if (writeXml)
+            ExportXml(layoutType, file);
     } catch (...) {
         progress->Stop();
         throw;
@@ -85,6 +116,11 @@ void StoreThumbnail(OSType layoutType, const FSSpec& file)
 }
 
 } // namespace
+
+void setSavedLayoutExporter(SavedLayoutExporter exporter)
+{
+    gSavedLayoutExporter.store(exporter);
+}
 
 void GetLayoutNameErrorString(unsigned long layoutType, CStr255_AC, CStr255_AC& out)
 {
@@ -218,7 +254,9 @@ void TLayoutView::doSave(FSSpec file)
     if (fLayoutType == kTemplateLayoutType || fLayoutType == kChromaKeyLayoutType) {
         if (fLayoutType == kTemplateLayoutType)
             CloseObjectSettingsWindow();
-        StoreThumbnail(fLayoutType, file);
+        StoreThumbnail(fLayoutType, file, WritesXml());
+    } else if (fLayoutType == kNodeLayoutType && WritesXml()) {
+        ExportXml(fLayoutType, file);
     }
 
     if (fNewLayout && fLayoutType == kTemplateLayoutType && MacAppAlert(kOfferPreferencesAlert, nullptr, 2) == 1) {

@@ -4,14 +4,17 @@
 #include "layout/TOverlayObject.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/CocoaUtilities.h"
 #include "foundation/CropGeometry.h"
 #include "foundation/DateUtilities.h"
 #include "foundation/FileCopying.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderCreation.h"
+#include "foundation/PathCopies.h"
 #include "foundation/PortHelpers.h"
 #include "imaging/CacheFiles.h"
 #include "imaging/Offscreen.h"
+#include "jobexport/ProcessorSettings.h"
 #include "printers/PrintServerPrefs.h"
 
 #include "base/PathComponent.h"
@@ -20,9 +23,16 @@
 #include "framework/Window.h"
 #include "system/Log.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -235,4 +245,63 @@ void setSpecialColorPopupLoadSource(SpecialColorPopupLoadSource source)
 bool isLoadingThroughSpecialColorPopup()
 {
     return gSpecialColorPopupLoadSource && gSpecialColorPopupLoadSource();
+}
+
+// ---- The job export's copy of a graphic ---------------------------------------------------------
+
+namespace {
+
+// Copies `from` to `to` unless `to` exists; false (logged) when the copy failed.
+bool copyGraphicUnlessThere(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to.toStdString(), ec)))
+        return true;
+    std::string error;
+    if (!CopyFileAtPath(from.toStdString(), to.toStdString(), error)) {
+        NSLog("doCocoaServerCopy copyItemAtPath failed with error = %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void doGraphicsFileCopy(const QString& path)
+{
+    QString root;
+    if (gPrintJobMode.load() != 0) {
+        root = currentJobFolder() + QStringLiteral("/Graphics");
+    } else {
+        root = getVorlXmlFilePathForKey(QString::fromLatin1(key_vorlFolderGraphics));
+        if (root.isEmpty())
+            root = SharedQuinteloFolder() + QStringLiteral("/VORL/Graphics");
+    }
+    root = ExpandTildeInPath(root);
+    const QFileInfo graphic(path);
+    const QString category = graphic.dir().dirName();
+    const QString destination = root + QLatin1Char('/') + category + QLatin1Char('/') + graphic.fileName();
+    NSLog("My graphics file destination path: %s", qUtf8Printable(destination));
+    // Only a graphic that was found has a whole path; the copy goes to a
+    // whole path only (a relative one would land wherever the program runs).
+    if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(root)) {
+        NSLog("doCocoaServerCopy copyItemAtPath failed with error = no such graphic or folder (%s)",
+              qUtf8Printable(path));
+        return;
+    }
+    const QString folder = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(folder))
+        NSLog("the graphics folder %s cannot be made", qUtf8Printable(folder));
+    if (!copyGraphicUnlessThere(path, destination))
+        return;
+    if (graphic.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
+        return;
+    NSLog("found png extension");
+    const QString psd = graphic.path() + QLatin1Char('/') + graphic.completeBaseName() + QStringLiteral(".psd");
+    const QString psdDestination = QFileInfo(destination).path() + QLatin1Char('/') + graphic.completeBaseName()
+        + QStringLiteral(".psd");
+    NSLog("found png extension graphicsFilePath = %s dstPath = %s", qUtf8Printable(psd), qUtf8Printable(psdDestination));
+    std::error_code ec;
+    if (fs::is_regular_file(psd.toStdString(), ec))
+        copyGraphicUnlessThere(psd, psdDestination);
 }

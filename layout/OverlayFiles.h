@@ -14,6 +14,8 @@
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
 
+#include <QString>
+
 inline constexpr char kGraphicsFolderName[] = "VORL GRAPHICS FOLDER \xC4";
 inline constexpr char kCutOutFilesCategory[] = "CUT-OUT FILES";
 
@@ -60,6 +62,15 @@ void copyOverlayFileToSpoolerFolder(FSSpec file, TemplatePascalStr<32> category,
 // same replacement through a temporary name. With `keepAgreeingCopy` false
 // every call writes a fresh copy, whatever the dates.
 void copyFileToSpoolerGraphicsFolder(FSSpec file, TemplatePascalStr<32> category, bool keepAgreeingCopy);
+
+// Copies the graphic at the POSIX path `path` for the job export: into the
+// processor's graphics folder (its setting key_vorlFolderGraphics, else
+// "VORL/Graphics" of the shared "Quintelo" folder), or into "Graphics" of
+// the current job folder while gPrintJobMode is set, under the graphic's
+// category folder and file name. An existing copy is left as it is; a
+// "png" graphic takes its "psd" sibling along when there is one. Failures
+// are logged.
+void doGraphicsFileCopy(const QString& path);
 
 // What only upper layers know, given at start-up (the application's layer
 // connections).

@@ -323,6 +323,7 @@ PlistValue OverlayObjectDictionary(const TLayoutObject& object, FSSpec graphic, 
     dictionary.insert(QStringLiteral("height"), QString::asprintf("%f", double(g.size.height)));
     dictionary.insert(QStringLiteral("filepath"), filePath);
     dictionary.insert(QStringLiteral("gravity"), QStringLiteral("resize"));
+    doGraphicsFileCopy(path);
     return dictionary;
 }
 

@@ -106,6 +106,11 @@ void setLayoutPageSizeAsker(LayoutPageSizeAsker asker);
 // again when it closes.
 using NodeEditorOpener = void (*)(const FSSpec& nodeFile, TWindow* returnWindow);
 void setNodeEditorOpener(NodeEditorOpener opener);
+// The XML export of a layout just saved, for the processor application (its
+// kind 'tmpl', 'tmp2' or 'trpr' and its file); a save calls it while the
+// print-server preferences ask for XML. Without one nothing is exported.
+using SavedLayoutExporter = void (*)(unsigned long layoutType, FSSpec file);
+void setSavedLayoutExporter(SavedLayoutExporter exporter);
 
 class TLayoutView : public TScalableView, public MStreamable_AC {
 public:
