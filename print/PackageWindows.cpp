@@ -1,6 +1,7 @@
 #include "print/PackageWindows.h"
 
 #include "print/JobLists.h"
+#include "print/TemplateXmlExport.h"
 
 #include "foundation/EventPolling.h"
 #include "foundation/Fields.h"
@@ -655,11 +656,13 @@ void TPackageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEv
         } else if (id == MakeOSType("save")) {
             if (gApplication)
                 gApplication->DoMenuCommand(kSavePackagesFileCommand);
+        } else if (id == MakeOSType("cnvt")) {
+            ConvertAllTemplatesAndTell();
         } else if (id == kOKButton || id == kCancelButton) {
             Dismiss(id);
         }
-        // 'sxml', 'pckI' and 'cnvt' export for the processor; they stay
-        // dimmed until those exports exist.
+        // 'sxml' and 'pckI' export the packages for the processor; they stay
+        // dimmed until that export exists.
     } else if (eventNumber == mGridSelectionCleared && id == kScroller) {
         if (RowButtonsEnabled())
             EnableRowButtons(false);

@@ -313,7 +313,7 @@ TEST_F(PackageWindowTest, ArrowKeysMoveTheSelectionAndAClickBesideTheRowsDimsThe
 TEST_F(PackageWindowTest, TheExportsStayDimmed)
 {
     OpenWindow();
-    for (const char* id : { "sxml", "pckI", "cnvt" })
+    for (const char* id : { "sxml", "pckI" })
         EXPECT_FALSE(vorltest::ClickControl(Sub(window, id))) << id;
 }
 

@@ -31,10 +31,13 @@
 #include "base/FixMath.h"
 #include "files/Files.h"
 #include "graphics/Pictures.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
 #include "system/PlistValue.h"
 #include "system/XmlDocument.h"
 
 #include "foundation/FileTestSupport.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -583,6 +586,23 @@ TEST_F(ConvertAllTemplates, EveryTemplateAndTheGraphicsMirror)
     // Nothing but the mirror is left beside it.
     EXPECT_EQ(filetest::ItemsWithoutSidecars(root), (std::vector<std::string> { "App", "Mirror", "Processor Directory",
                                                                                 "job_num_1_folder.vorljob" }));
+}
+
+// The operator converts from the package window: its button runs the same
+// conversion and tells the folder written.
+TEST_F(ConvertAllTemplates, ThePackageWindowsButtonConverts)
+{
+    TWindow* window = NewTemplateWindow(1380, nullptr);
+    ASSERT_NE(window, nullptr);
+    window->Open();
+    std::string why;
+    EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("cnvt")), &why)) << why;
+    window->Close();
+    EXPECT_EQ(Tree(directory + "/Templates"), (std::vector<std::string> { "Alpha.xml", "Beta.xml" }));
+    EXPECT_EQ(Tree(mirror), Tree(graphics));
+    const auto panels = alerts.Panels();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].message, "Files Saved in [" + directory + "/Templates(Nodes)]");
 }
 
 // A graphics setting that names the station's own graphics folder, a folder
