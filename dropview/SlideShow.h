@@ -30,10 +30,8 @@
 class TSlideShowView;
 
 inline constexpr IDType kSlideShowBehaviorID = MakeOSType("ssbh");
-inline constexpr IDType kSlideControlWindowID = MakeOSType("slid");
 inline constexpr IDType kSlideExpertControlWindowID = MakeOSType("slex");
 inline constexpr IDType kSlideShowWindowID = kSlideWindowIdentifier;
-inline constexpr short kSlideControlWindowResource = 1249;
 inline constexpr short kSlideShowWindowResource = 1252;
 inline constexpr short kSlideExpertControlWindowResource = 1253;
 

@@ -25,6 +25,7 @@
 #include "editor/GraphicsCategoryPickers.h"
 #include "preview/OneUpPreviewForWindow.h"
 #include "preview/TCameraPreviewImage.h"
+#include "sittings/DefaultImageProperties.h"
 
 struct tImageProperties;
 
@@ -42,11 +43,6 @@ inline constexpr short kOneUpDefaultsConfirmItem = 5;
 // The image DPI value of a picture of bounds `r`: its width x 100 / 720 when
 // it is wider than high, else / 576 (truncated).
 short getDPIFromImageRect(CRect_AC r);
-// The defaults of a properties record from the operations-window
-// preferences (cropping mode, ratios, crop position, shift, zoom, colour)
-// and the rotation of new images from the input preferences (1: 270, 2: 90,
-// 4: 180, else 0); the other fields stay as they are.
-void getDefaultPropsAndRotation(tImageProperties* props);
 
 class TOneUpPreviewImage : public TCameraPreviewImage,
                            public TGraphicsOffscreenReceiver,

@@ -14,6 +14,10 @@
 // The show's full-screen slide window (view 1252): it goes with the
 // preview window.
 inline constexpr OSType kSlideWindowIdentifier = MakeOSType("slwd");
+// The show's control window 'slid' (view 1249), which the preview window's
+// command 1199 opens.
+inline constexpr OSType kSlideControlWindowID = MakeOSType("slid");
+inline constexpr short kSlideControlWindowResource = 1249;
 
 struct SlideShowSwitch {
     // Starts (configured from the slide-show preferences) or stops the show.

@@ -5,6 +5,7 @@
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TSelectImageWindow.h"
 #include "preview/PreviewImageCommands.h"
+#include "preview/PreviewToolCommands.h"
 #include "preview/PreviewColorPanel.h"
 #include "preview/PreviewPageControls.h"
 #include "preview/OneUpPreviewForWindow.h"
@@ -1459,6 +1460,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         return;
     if (DoApplySettingsCommand(*this, command))
         return;
+    if (DoPreviewToolCommand(*this, command))
+        return;
     TWindow::DoMenuCommand(command);
 }
 
@@ -1477,6 +1480,7 @@ void TPreviewImageWindow::DoSetupMenus()
     SetupPreviewImageCommands(*this);
     SetupPageMaskCommands(*this);
     SetupApplySettingsCommands(*this);
+    SetupPreviewToolCommands(*this);
 }
 
 // A started sitting with at least one marked image.

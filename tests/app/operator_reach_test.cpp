@@ -19,6 +19,12 @@
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TPreviewImage.h"
+#include "preview/PreviewToolCommands.h"
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "capture/TCameraHandler.h"
+#include "foundation/PostedCommands.h"
+#include "prefs/DatabasePrefs.h"
+#include "sittings/ImageProperties.h"
 #include "preview/TTestWindowBarView.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/PackageEntries.h"
@@ -194,6 +200,13 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
     { "command 1373", "clicked by OperatorReachPreview.ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage" },
     { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
+    { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1223", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
+    { "command 1224", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
+    { "command 1225", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
+    { "command 1226", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1260", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1316", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
 };
 
 std::string SourcePath(const std::string& relative)
@@ -1238,15 +1251,13 @@ TEST_F(OperatorReachSlideShow, NormalShowStepsThePreviewAndEndsWithIt)
         Add("IMG_" + std::to_string(colour.r + colour.g / 2 + colour.b / 4) + ".JPG", colour);
     ASSERT_NE(fApp->GetBehaviorWithIdentifier(kSlideShowBehaviorID), nullptr);
     getMySlideShowPrefs()->showSlideControlWindow = 1;
-    auto* recorder = new CommandRecorder;
-    fApp->AddBehavior(recorder);
     TPreviewImageWindow* window = OpenPreview();
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(std::find(recorder->commands.begin(), recorder->commands.end(), 1199), recorder->commands.end());
-    delete recorder;
-
-    TWindow* control = OpenControlWindow();
+    // The preferences open the control window with the preview window.
+    TWindow* control = FindWindowWithIdentifier(kSlideControlWindowID);
     ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->IsShown());
+    control->Select(); // over the thumbnail strip, which came after it
     window->Select();
     ASSERT_TRUE(Click(control, "star"));
     EXPECT_TRUE(isSlideShowActive());
@@ -1373,3 +1384,204 @@ TEST_F(OperatorReachSlideShow, StillMouseStartsTheShowByItself)
 }
 
 } // namespace
+
+// ---- The preview window's tool commands ----------------------------------------------------------------
+
+namespace {
+
+// A camera that counts the restarts of its sitting.
+class RestartingCamera : public TCameraHandler {
+public:
+    void DeleteAllandRestartSitting() override { ++restarts; }
+    int restarts { 0 };
+};
+
+long WindowsWithIdentifier(IDType identifier)
+{
+    const std::vector<TWindow*> list = GetWindowList();
+    return std::count_if(list.begin(), list.end(), [identifier](TWindow* w) { return w->GetIdentifier() == identifier; });
+}
+
+} // namespace
+
+// The slide show's controls, the overlay folders and the shown image's
+// colour adjustment open from the Window menu, each once however often it
+// is chosen.
+TEST_F(OperatorReachPreview, ToolWindowsOpenOnceFromTheWindowMenu)
+{
+    TImageFileObject* first = Add("A.JPG", { 200, 0, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(preview, nullptr);
+    preview->PreviewImage(first, false);
+    std::string why;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (CommandNumber command : { CommandNumber(cSlideControlWindow), CommandNumber(cOverlayFolderWindow),
+                                       CommandNumber(cColorAdjustWindow) }) {
+            ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << command << ": " << why;
+            window->Select();
+        }
+    }
+    for (IDType id : { MakeOSType("slid"), MakeOSType("slow"), MakeOSType("cadj") }) {
+        EXPECT_EQ(WindowsWithIdentifier(id), 1) << id;
+        TWindow* tool = FindWindowWithIdentifier(id);
+        EXPECT_TRUE(tool && tool->IsShown()) << id;
+    }
+}
+
+// 1279 turns the e-mail applications on and off; 1240 asks before the
+// camera restarts the sitting; 6101 (the print toolbar's) enters the
+// drag-and-drop page; the commands the window takes without effect never
+// reach the application, where an unknown one does.
+TEST_F(OperatorReachPreview, WindowCommandsActAndTheTakenOnesStopAtTheWindow)
+{
+    const tBarcodeAppPrefs savedBarcode = *getMyBarcodeAppPrefs();
+    Add("A.JPG", { 200, 0, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    std::string why;
+    for (SInt16 start : { SInt16(0), SInt16(3) }) {
+        getMyBarcodeAppPrefs()->useEmailApps = start;
+        ASSERT_TRUE(vorltest::ChooseCommand(cToggleEmailApps, &why)) << why;
+        EXPECT_EQ(getMyBarcodeAppPrefs()->useEmailApps, start == 0 ? 1 : 0) << start;
+        ASSERT_TRUE(vorltest::ChooseCommand(cToggleEmailApps, &why)) << why;
+        EXPECT_EQ(getMyBarcodeAppPrefs()->useEmailApps, start == 0 ? 0 : 1) << start;
+    }
+    *getMyBarcodeAppPrefs() = savedBarcode;
+    myWriteBarcodeAppPref(true);
+
+    RestartingCamera camera;
+    setCurrentCameraHandler(&camera);
+    fAlerts.QueueAnswer(2);
+    ASSERT_TRUE(vorltest::ChooseCommand(cRestartSitting, &why)) << why;
+    EXPECT_EQ(camera.restarts, 0);
+    fAlerts.QueueAnswer(1);
+    ASSERT_TRUE(vorltest::ChooseCommand(cRestartSitting, &why)) << why;
+    EXPECT_EQ(camera.restarts, 1);
+    const auto alerts = fAlerts.Alerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].alertID, kRestartSittingAlert);
+    setCurrentCameraHandler(&fHandler);
+
+    auto* recorder = new CommandRecorder;
+    fApp->AddBehavior(recorder);
+    for (long command : { 1230L, 1250L, 1358L, 4444L, 4445L, 31999L })
+        gApplication->PostCommand(new TPostWindowMenuCommand(window, command, 0));
+    fApp->RunPostedCommands();
+    EXPECT_EQ(recorder->commands, std::vector<CommandNumber> { 31999 });
+    delete recorder;
+
+    ASSERT_EQ(window->GetMode(), 1);
+    gApplication->PostCommand(new TPostWindowMenuCommand(window, cDragAndDropMode, 0));
+    fApp->RunPostedCommands();
+    EXPECT_EQ(window->GetMode(), 3);
+}
+
+// In mode 4 with the input preference that loads image properties, the
+// default properties and rotation go into the shown image, every image or
+// the marked ones, each file keeping them.
+TEST_F(OperatorReachPreview, DefaultPropertiesGoIntoTheImagesFiles)
+{
+    getMyPreviewPrefs()->startupMode = 4;
+    getMyInputPrefs()->autoLoadImageProperties = 1;
+    std::string why;
+    TImageFileObject* first = Add("A.JPG", { 200, 0, 0 });
+    TImageFileObject* second = Add("B.JPG", { 0, 200, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetMode(), 4);
+    auto rotationInFile = [](TImageFileObject* image) {
+        tImageProperties props {};
+        return loadPropertiesFromFile(image->GetFile(), &props) ? props.rotation : -1.0f;
+    };
+
+    getMyInputPrefs()->rotation = 2; // 90
+    ASSERT_TRUE(vorltest::ChooseCommand(cDefaultPropsMarkedImages, &why)) << why; // none marked
+    EXPECT_NE(rotationInFile(first), 90.0f);
+    second->MarkImage(true);
+    ASSERT_TRUE(vorltest::ChooseCommand(cDefaultPropsMarkedImages, &why)) << why;
+    EXPECT_NE(rotationInFile(first), 90.0f);
+    EXPECT_EQ(rotationInFile(second), 90.0f);
+    EXPECT_EQ(second->GetRotation(), 90.0f);
+
+    getMyInputPrefs()->rotation = 4; // 180
+    ASSERT_TRUE(vorltest::ChooseCommand(cDefaultPropsAllImages, &why)) << why;
+    EXPECT_EQ(rotationInFile(first), 180.0f);
+    EXPECT_EQ(rotationInFile(second), 180.0f);
+
+    // The shown image alone; none shown asks for one.
+    getMyInputPrefs()->rotation = 1; // 270
+    auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(preview, nullptr);
+    preview->PreviewImage(first, false);
+    ASSERT_TRUE(vorltest::ChooseCommand(cDefaultPropsShownImage, &why)) << why;
+    EXPECT_EQ(rotationInFile(first), 270.0f);
+    EXPECT_EQ(first->GetRotation(), 270.0f);
+    EXPECT_EQ(rotationInFile(second), 180.0f);
+
+    getMyInputPrefs()->autoLoadImageProperties = 0;
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cDefaultPropsAllImages));
+}
+
+// The key pages' template chooser, the ordered images of school work and
+// the database commands are enabled in their own states.
+TEST_F(OperatorReachPreview, SchoolTemplateAndDatabaseItemsInTheirStates)
+{
+    const tDatabasePrefs savedDatabase = *getMyDatabasePrefs();
+    Add("A.JPG", { 200, 0, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    std::string why;
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cMarkOrderedImages));
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    ASSERT_TRUE(vorltest::ChooseCommand(cMarkOrderedImages, &why)) << why; // no orders: nothing marked
+    EXPECT_FALSE(fHandler.GetFileList()->GetImage(1)->IsImageMarked());
+    getMyInputPrefs()->enableCustomerOrderMode = 0;
+
+    // 1316 without the database window does nothing; 1226 opens it (posed,
+    // cancelled by the responder).
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cCheckSittingDatabase));
+    getMyDatabasePrefs()->useDatabase = 1;
+    ASSERT_TRUE(vorltest::ChooseCommand(cCheckSittingDatabase, &why)) << why;
+    EXPECT_TRUE(fAlerts.Alerts().empty());
+    int posed = 0;
+    SetModalResponder([&posed](TWindow* w) {
+        posed += w->GetIdentifier() == MakeOSType("ipwd");
+        return MakeOSType("canc");
+    });
+    ASSERT_TRUE(vorltest::ChooseCommand(cImportFileWindow, &why)) << why;
+    EXPECT_EQ(posed, 1);
+    *getMyDatabasePrefs() = savedDatabase;
+
+    // The template chooser in the key modes, as its button.
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cChooseTemplateCommand));
+    window->DoModeChange(5, true);
+    ASSERT_EQ(window->GetMode(), 5);
+    ASSERT_EQ(FindWindowWithIdentifier(MakeOSType("cktw")), nullptr);
+    ASSERT_TRUE(vorltest::ChooseCommand(cChooseTemplateCommand, &why)) << why;
+    TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
+    ASSERT_NE(templates, nullptr);
+    fExtras.push_back(templates);
+}
+
+// With the student database window open on a school that has students,
+// the sitting's database check stops there: no question, and the floating
+// windows are left alone.
+TEST_F(OperatorReachPreview, SittingDatabaseCheckStopsAtAListWithData)
+{
+    Add("A.JPG", { 200, 0, 0 });
+    databasetest::StudentDatabase database;
+    database.Start();
+    database.Open();
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    auto* recorder = new CommandRecorder;
+    fApp->AddBehavior(recorder);
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(cCheckSittingDatabase, &why)) << why;
+    EXPECT_TRUE(fAlerts.Alerts().empty());
+    EXPECT_TRUE(recorder->commands.empty());
+    delete recorder;
+    database.Finish();
+}
