@@ -8,6 +8,7 @@
 #include "print/PackageWindows.h"
 #include "print/PackageXmlExport.h"
 #include "print/JobTestSupport.h"
+#include "prefs/Advanced2Prefs.h"
 #include "prefs/PackageEntries.h"
 #include "print/view/TemplatePageDrawing.h"
 
@@ -733,6 +734,24 @@ TEST_F(PackageXml, PrintModesAndAMissingTemplate)
     EXPECT_NE(log.Text().find("Could not find template file: Missing"), std::string::npos);
     EXPECT_FALSE(fs::exists(Processed("Templates/Missing.xml")));
     EXPECT_TRUE(ReadXml(packages + "/P1_Three.xml").ok);
+}
+
+// A pass-print canvas tells the processor its ferrotab prefixes, when the
+// edition preferences have any.
+TEST_F(PackageXml, PassPrintAddsTheFerrotabPrefixes)
+{
+    const CStr63_AC saved = getMyKestrovanePrefs()->ferrotabprefixes;
+    Canvas(1, 1, "Missing");
+    getThePrinterCanvas(kType)[0].templateInfo.pageOrientation = kCanvasPassPrinting;
+    jobtest::StorePackage(1, { { kType, 1, 1, {} } }, "Pass");
+    for (const std::string& prefixes : { std::string(), std::string("AB") }) {
+        getMyKestrovanePrefs()->ferrotabprefixes = CStr63_AC(prefixes.c_str());
+        EXPECT_EQ(TPackageWindow::WritePackageToXML(1), noErr);
+        const std::string text = Read(packages + "/_Pass.xml");
+        EXPECT_EQ(text.find("<isferrotabprint>YES</isferrotabprint>") != std::string::npos, !prefixes.empty()) << prefixes;
+        EXPECT_EQ(text.find("<ferrotabprefixes>AB</ferrotabprefixes>") != std::string::npos, !prefixes.empty()) << prefixes;
+    }
+    getMyKestrovanePrefs()->ferrotabprefixes = saved;
 }
 
 // Names become one file name: "/" as ":"; quotes and "&" read back whole.
