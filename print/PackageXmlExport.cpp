@@ -4,9 +4,13 @@
 
 #include "foundation/CocoaContext.h"
 #include "print/TemplateXmlExport.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "print/processor/PrintToFileOutput.h"
+#include "print/processor/PrinterSettingsFile.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/CocoaUtilities.h"
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/FileIdentity.h"
 #include "jobexport/OutputMedia.h"
 #include "jobexport/ProcessorSettings.h"
@@ -17,6 +21,7 @@
 #include "printers/MediaInfo.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
+#include "sittings/TVORLFileHandler.h"
 
 #include "base/MacErrors.h"
 #include "base/PathComponent.h"
@@ -82,7 +87,11 @@ void TellFolder(const QString& folder)
 
 } // namespace
 
-short TPackageWindow::WritePackageToXML(short number)
+namespace {
+
+// The package file of package `number`, for the package window (into the
+// processor's packages folder) or for the current job folder.
+short WritePackageFile(short number, bool jobFolder)
 {
     tPrintPackage package;
     if (!GetPackage(number, &package))
@@ -91,7 +100,8 @@ short TPackageWindow::WritePackageToXML(short number)
     const QString code = CStr255ToNSString(GetMyPackageUPC(number));
     const QString plu = code.isEmpty() ? QStringLiteral("noPLUCode") : code;
 
-    const QString fileName = DiskComponent(code + QLatin1Char('_') + name + QStringLiteral(".xml"));
+    const QString fileName = jobFolder ? DiskComponent(name + QLatin1Char('.') + plu + QStringLiteral(".xml"))
+                                       : DiskComponent(code + QLatin1Char('_') + name + QStringLiteral(".xml"));
     if (fileName.isEmpty()) {
         NSLog("package %d: \"%s\" names no file in the packages folder; not written", number, qUtf8Printable(name));
         return noErr;
@@ -104,6 +114,25 @@ short TPackageWindow::WritePackageToXML(short number)
     values.insert(QStringLiteral("price"), QString::asprintf("%f", double(package.price)));
     values.insert(QStringLiteral("copies"), QStringLiteral("1"));
     writer.convertDictionaryToXmlNoKeyName(values, VorlXmlWriter::mainXmlKeyName);
+
+    // Stamps in the job's templates show this package.
+    TVORLFileHandler* const handler = jobFolder ? getCurrentInputHandler() : nullptr;
+    if (handler) {
+        handler->SetPackageName(GetMyPackageName(number));
+        handler->SetPackageNoToPrint(number);
+    }
+
+    // The chroma-key template of the preview window decides the job's
+    // save-as-is switches first, in chroma-key modes 5 and 6.
+    FSSpec ckTemplate {};
+    bool haveCKTemplate = false;
+    if (jobFolder) {
+        if (PreviewWindowForPrinting* preview = getPreviewWindowForPrinting();
+            preview && (preview->GetMode() == 5 || preview->GetMode() == 6)) {
+            ckTemplate = preview->GetTemplateSpec();
+            haveCKTemplate = IsExistingTemplateFile2(&ckTemplate);
+        }
+    }
 
     // Each item's canvas is current while its template is exported (the
     // export takes the canvas's resolution); the canvas current before is
@@ -123,6 +152,13 @@ short TPackageWindow::WritePackageToXML(short number)
         case 2: whatToPrint = QStringLiteral("marked"); break;
         case 3: whatToPrint = QStringLiteral("all"); break;
         default: break; // the previous item's choice stays
+        }
+        const short mode = canvas.templateInfo.templateMode1;
+        if (handler && (mode == 2 || mode == 3)) {
+            const short images = handler->GetNumberOfFiles();
+            for (short j = 1; j <= images; ++j)
+                if (mode == 3 || handler->FindNextMarkedFile(j) == j)
+                    handler->PostProcessFile(j);
         }
 
         FSSpec templateFile = canvas.templateInfo.templateFile;
@@ -152,24 +188,52 @@ short TPackageWindow::WritePackageToXML(short number)
             }
             AddPrintToFileSetSettings(output, item.printerType, canvasName);
             short saveOriginalAsIs = 0, saveCKTemplateAsIs = 0, saveScaledOriginal = 0;
-            if (templateExists
-                && hasSaveAsIsAttributeForTemplate(templateFile, saveOriginalAsIs, saveCKTemplateAsIs, saveScaledOriginal))
+            bool found = haveCKTemplate
+                && hasSaveAsIsAttributeForCKTemplate(ckTemplate, saveOriginalAsIs, saveCKTemplateAsIs, saveScaledOriginal);
+            if (!found)
+                found = templateExists
+                    && hasSaveAsIsAttributeForTemplate(templateFile, saveOriginalAsIs, saveCKTemplateAsIs, saveScaledOriginal);
+            if (found)
                 AddSaveAsIsSettings(output, saveOriginalAsIs, saveCKTemplateAsIs, saveScaledOriginal);
             getPrintToFileFolderPath(output, getPrint2FileMediaInfo(item.printerType, canvasName));
         }
 
         writer.writeOutputHeader(item.printerType, i, output);
 
-        if (templateExists)
-            WriteMyTemplateAsXMl(templateFile);
-        else
+        if (!templateExists)
             NSLog("Could not find template file: %s", qUtf8Printable(templateName));
+        else if (jobFolder)
+            WriteTemplateAsXMl(templateFile);
+        else
+            WriteMyTemplateAsXMl(templateFile);
+
+        // The job's printer settings file.
+        if (jobFolder && ((item.printerType >= 45 && item.printerType <= 48 && item.printerType != 47)
+                          || (item.printerType >= 54 && item.printerType <= 58)))
+            fillInPrintJobVariables(item.printerType, canvas, media);
     }
     SetCurrentCanvas(before);
 
-    if (!writer.doEndXMLForPackage(fileName))
+    if (jobFolder) {
+        const QString folder = currentJobFolder() + QStringLiteral("/Packages");
+        if (!writer.doEndXMLForPackage2(folder + QLatin1Char('/') + fileName))
+            return WriteError(folder);
+    } else if (!writer.doEndXMLForPackage(fileName)) {
         return WriteError(ProcessorPackagesFolder());
+    }
     return noErr;
+}
+
+} // namespace
+
+short TPackageWindow::WritePackageToXML(short number)
+{
+    return WritePackageFile(number, false);
+}
+
+bool WritePackageToXML(short number)
+{
+    return WritePackageFile(number, true) == noErr;
 }
 
 bool TPackageWindow::WriteALLCKTemplatesAsXMl()

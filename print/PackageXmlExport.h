@@ -30,3 +30,11 @@ void WritePackageInfoAndTell();
 // then "Files Saved in [<the packages folder>]"; when a file could not be
 // written the operator sees that file error instead.
 void WritePackagesAndTell();
+
+// The package file of package `number` for the current job folder J:
+// J/Packages/<name>.<PLU code or "noPLUCode">.xml, with the templates
+// exported into J (gPrintJobMode on), the package name and number given to
+// the current input handler, the images the items print post-processed, and
+// the job's printer settings written for the printers that have them. False
+// when the file could not be written.
+bool WritePackageToXML(short number);

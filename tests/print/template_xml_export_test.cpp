@@ -10,6 +10,12 @@
 #include "print/JobTestSupport.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PackageEntries.h"
+#include "sittings/TVORLFileHandler.h"
+#include "foundation/CurrentInputHandler.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "files/TFile.h"
+#include "base/CLongintList_AC.h"
 #include "print/view/TemplatePageDrawing.h"
 
 #include "app/ViewClassRegistration.h"
@@ -53,6 +59,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -752,6 +759,64 @@ TEST_F(PackageXml, PassPrintAddsTheFerrotabPrefixes)
         EXPECT_EQ(text.find("<ferrotabprefixes>AB</ferrotabprefixes>") != std::string::npos, !prefixes.empty()) << prefixes;
     }
     getMyKestrovanePrefs()->ferrotabprefixes = saved;
+}
+
+// The input handler of a job: `count` images, the first `marked` marked;
+// it tells which images were post-processed.
+class JobSitting : public TVORLFileHandler {
+public:
+    JobSitting(int count, int marked)
+    {
+        const std::string folder = vorltest::TestRoot() + "/jobsitting";
+        fs::create_directories(folder);
+        for (int i = 1; i <= count; ++i) {
+            const std::string path = folder + "/img" + std::to_string(i) + ".jpg";
+            std::ofstream(path).put('x');
+            auto* file = new TFile();
+            FSSpec fileSpec {};
+            EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+            EXPECT_EQ(file->Specify(fileSpec), noErr);
+            EXPECT_TRUE(AddToList(file));
+            GetFileList()->GetImage(short(i))->MarkImage(i <= marked);
+        }
+        setCurrentInputHandler(this);
+    }
+    ~JobSitting() override
+    {
+        setCurrentInputHandler(nullptr);
+        ClearFileList();
+    }
+    bool IsValidFile(TFile*) override { return true; }
+    std::vector<long> PostProcessed() const
+    {
+        std::vector<long> indexes;
+        for (long i = 1; fRemoveList && i <= fRemoveList->GetSize(); ++i)
+            indexes.push_back(fRemoveList->At(i));
+        return indexes;
+    }
+};
+
+// The job folder's package file: its own name, the template exported into
+// the job, the package told to the input handler and the marked images
+// post-processed.
+TEST_F(PackageXml, TheJobFolderVariant)
+{
+    Write(templates + "/T57", { Image() }, 7, 5);
+    Canvas(1, 2, "T57");
+    jobtest::StorePackage(1, { { kType, 1, 2, {} } }, "Portraits");
+    JobSitting sitting(3, 2);
+    gPrintJobMode = 1;
+    EXPECT_TRUE(WritePackageToXML(1));
+    const std::string text = Read(job + "/Packages/Portraits.noPLUCode.xml");
+    EXPECT_NE(text.find("<filepath>T57.xml</filepath>"), std::string::npos);
+    EXPECT_TRUE(ReadXml(job + "/Packages/Portraits.noPLUCode.xml").ok);
+    EXPECT_TRUE(ReadXml(job + "/Templates/T57.xml").ok);
+    CStr255_AC name;
+    sitting.GetPackageName(name);
+    EXPECT_EQ(name.ToUtf8(), "Portraits");
+    EXPECT_EQ(sitting.GetPackageNoToPrint(), 1);
+    EXPECT_EQ(sitting.PostProcessed(), (std::vector<long> { 1, 2 }));
+    EXPECT_EQ(getCurrentCanvas(), &canvas);
 }
 
 // Names become one file name: "/" as ":"; quotes and "&" read back whole.
