@@ -1,6 +1,7 @@
 #include "print/PackageWindows.h"
 
 #include "print/JobLists.h"
+#include "print/PackageXmlExport.h"
 #include "print/TemplateXmlExport.h"
 
 #include "foundation/EventPolling.h"
@@ -658,11 +659,13 @@ void TPackageWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEv
                 gApplication->DoMenuCommand(kSavePackagesFileCommand);
         } else if (id == MakeOSType("cnvt")) {
             ConvertAllTemplatesAndTell();
+        } else if (id == MakeOSType("sxml")) {
+            WritePackagesAndTell();
+        } else if (id == MakeOSType("pckI")) {
+            WritePackageInfoAndTell();
         } else if (id == kOKButton || id == kCancelButton) {
             Dismiss(id);
         }
-        // 'sxml' and 'pckI' export the packages for the processor; they stay
-        // dimmed until that export exists.
     } else if (eventNumber == mGridSelectionCleared && id == kScroller) {
         if (RowButtonsEnabled())
             EnableRowButtons(false);

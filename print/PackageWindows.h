@@ -80,6 +80,17 @@ public:
     void EnableRowButtons(bool enable);
     bool RowButtonsEnabled() const;
 
+    // The exports for the processor (PackageXmlExport.cpp). The package file
+    // of package `number` into the processor's packages folder: PLU code, "_",
+    // name, ".xml". The package-info file of every package (see
+    // PackageInfoFolder). Each answers noErr, or the error of the first file
+    // that could not be written; a name that is not one path component
+    // writes no file and is logged.
+    static short WritePackageToXML(short number);
+    static short WritePackageInfoXML();
+    // Every chroma-key template, category by category; always false.
+    static bool WriteALLCKTemplatesAsXMl();
+
 private:
     TPackageListView* List() const;
     // Poses the editor on package `number`; true when the package was stored.

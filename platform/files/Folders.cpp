@@ -29,17 +29,17 @@ std::string XdgFolder(const char* variable, const char* fallbackBelowHome)
     return JoinPath(Home(), fallbackBelowHome);
 }
 
-// XDG_DOCUMENTS_DIR from user-dirs.dirs ("$HOME/Documents" form), else the
-// variable, else ~/Documents.
-std::string DocumentsFolder()
+// The user folder `key` of user-dirs.dirs ("$HOME/Documents" form), else the
+// variable of that name, else ~/`fallback`.
+std::string XdgUserFolder(const std::string& key, const char* fallback)
 {
     std::ifstream in(JoinPath(XdgFolder("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"));
     std::string line;
+    const std::string prefix = key + "=";
     while (std::getline(in, line)) {
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        if (line.compare(0, key.size(), key) != 0)
+        if (line.compare(0, prefix.size(), prefix) != 0)
             continue;
-        std::string value = line.substr(key.size());
+        std::string value = line.substr(prefix.size());
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (value.compare(0, 5, "$HOME") == 0)
@@ -47,10 +47,10 @@ std::string DocumentsFolder()
         if (!value.empty() && value[0] == '/')
             return value;
     }
-    const char* env = std::getenv("XDG_DOCUMENTS_DIR");
+    const char* env = std::getenv(key.c_str());
     if (env && env[0] == '/')
         return env;
-    return JoinPath(Home(), "Documents");
+    return JoinPath(Home(), fallback);
 }
 
 bool IsXdgBase(OSType folderType)
@@ -86,7 +86,9 @@ std::string StandardFolderPath(OSType folderType)
     case kLogsFolderType:
         return XdgFolder("XDG_STATE_HOME", ".local/state");
     case kDocumentsFolderType:
-        return DocumentsFolder();
+        return XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents");
+    case kDesktopFolderType:
+        return XdgUserFolder("XDG_DESKTOP_DIR", "Desktop");
     case kSharedUserDataFolderType:
         return JoinPath(XdgFolder("XDG_DATA_HOME", ".local/share"), "VORL-X Shared");
     case kColorSyncProfilesFolderType:

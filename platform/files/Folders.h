@@ -5,6 +5,7 @@
 //   Caches                 -> $XDG_CACHE_HOME       (~/.cache)
 //   Logs                   -> $XDG_STATE_HOME       (~/.local/state)
 //   Documents              -> the XDG documents folder
+//   Desktop                -> the XDG desktop folder
 //   shared user data       -> $XDG_DATA_HOME/VORL-X Shared
 //   ColorSync profiles     -> $XDG_DATA_HOME/color/icc
 //   Temporary items        -> $TMPDIR               (/tmp)
@@ -32,6 +33,7 @@ enum : OSType {
     kCachedDataFolderType = MakeOSType("cach"),
     kLogsFolderType = MakeOSType("logs"),
     kDocumentsFolderType = MakeOSType("docs"),
+    kDesktopFolderType = MakeOSType("desk"),
     kSharedUserDataFolderType = MakeOSType("sdat"),
     kColorSyncProfilesFolderType = MakeOSType("prof"),
     kTemporaryFolderType = MakeOSType("temp"),

@@ -92,8 +92,6 @@ const Row kRows[] = {
     { "view 1380 'cpsi'", "clicked by PackageWindowTest.InsertBeforeRowTwoMovesTheLaterPackagesUp" },
     { "view 1380 'cpde'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
     { "view 1380 'cpld'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
-    { "view 1380 'sxml'", "stays dimmed until [17d]" },
-    { "view 1380 'pckI'", "stays dimmed until [17d]" },
     { "view 1381 'deli'", "clicked by PackageEditorTest.ItemClicksSetThePopupsAndDeleteRemovesTheItem" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },

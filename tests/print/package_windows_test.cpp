@@ -310,13 +310,6 @@ TEST_F(PackageWindowTest, ArrowKeysMoveTheSelectionAndAClickBesideTheRowsDimsThe
     EXPECT_FALSE(Sub(window, "cpsi")->IsViewEnabled());
 }
 
-TEST_F(PackageWindowTest, TheExportsStayDimmed)
-{
-    OpenWindow();
-    for (const char* id : { "sxml", "pckI" })
-        EXPECT_FALSE(vorltest::ClickControl(Sub(window, id))) << id;
-}
-
 // ---- The editor ----------------------------------------------------------------------------
 
 using PackageEditorTest = PackageWindowTest;

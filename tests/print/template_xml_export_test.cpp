@@ -5,6 +5,17 @@
 // its graphics mirror. Every file written is read back by a strict parser.
 
 #include "print/TemplateXmlExport.h"
+#include "print/PackageWindows.h"
+#include "print/PackageXmlExport.h"
+#include "print/JobTestSupport.h"
+#include "prefs/Advanced2Prefs.h"
+#include "prefs/PackageEntries.h"
+#include "sittings/TVORLFileHandler.h"
+#include "foundation/CurrentInputHandler.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "files/TFile.h"
+#include "base/CLongintList_AC.h"
 #include "print/view/TemplatePageDrawing.h"
 
 #include "app/ViewClassRegistration.h"
@@ -45,8 +56,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -630,6 +643,235 @@ TEST_F(ConvertAllTemplates, AMirrorThatWouldDestroyFilesIsRefused)
     EXPECT_EQ(vorltest::ReadFileBytes(mirror + "/Old/stale.png"), Bytes { 's' });
     EXPECT_EQ(filetest::ItemsWithoutSidecars(root), (std::vector<std::string> { "App", "Mirror", "Processor Directory",
                                                                                 "job_num_1_folder.vorljob" }));
+}
+
+} // namespace
+
+namespace {
+
+// The package files the package window writes for the processor: each
+// item's template line and output element, its template exported beside
+// them, and the window's button that writes them all.
+class PackageXml : public TemplateXml {
+protected:
+    static constexpr short kType = 9;
+
+    void SetUp() override
+    {
+        TemplateXml::SetUp();
+        fSavedTable.assign(getThePrinterCanvas(kType), getThePrinterCanvas(kType) + kCanvasesPerTable);
+        packages = root + "/Packages";
+        SetProcessorSettings({ { key_vorlFolderPackages, packages } });
+        while (GetNumberOfPackages() > 0)
+            DeletePackage(GetNumberOfPackages());
+    }
+    void TearDown() override
+    {
+        while (GetNumberOfPackages() > 0)
+            DeletePackage(GetNumberOfPackages());
+        std::copy(fSavedTable.begin(), fSavedTable.end(), getThePrinterCanvas(kType));
+        TemplateXml::TearDown();
+    }
+
+    // Canvas `index` of the test printer with print mode `mode`, linked to
+    // `templateName`.
+    void Canvas(short index, short mode, const std::string& templateName)
+    {
+        tNewCanvasSizesVersion14& entry = getThePrinterCanvas(kType)[index - 1];
+        entry.useCanvas = 1;
+        entry.templateInfo.templateMode1 = mode;
+        entry.templateInfo.dpi = 300;
+        entry.templateInfo.templateFile = Named(templateName);
+        entry.templateInfo.templateFile.vRefNum = gTemplateFSSpec.vRefNum;
+        entry.templateInfo.templateFile.parID = gTemplateFSSpec.parID;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        const Bytes bytes = vorltest::ReadFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::string packages;
+    std::vector<tNewCanvasSizesVersion14> fSavedTable;
+};
+
+// One package of one item: the header, the three values, the template line,
+// the output element, the template exported, and the canvas current before
+// current again.
+TEST_F(PackageXml, OneItemWithItsTemplateAndOutput)
+{
+    Write(templates + "/T57", { Image() }, 7, 5);
+    Canvas(1, 2, "T57");
+    jobtest::StorePackage(1, { { kType, 1, 2, {} } }, "Portraits");
+    EXPECT_EQ(TPackageWindow::WritePackageToXML(1), noErr);
+
+    const std::string text = Read(packages + "/_Portraits.xml");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<data type=\"VORL_Package\" "
+                         "version=\"1.0\" name=\"Portraits\" plucode=\"noPLUCode\">\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\t<plucode>noPLUCode</plucode>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t<copies>1</copies>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t<price>0.000000</price>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t<template id=\"layout1\">\n\t\t<filepath>T57.xml</filepath>\n\t</template>\n"), std::string::npos);
+    EXPECT_NE(text.find("<whattoprint>marked</whattoprint>"), std::string::npos);
+    EXPECT_NE(text.find("<quantity>2</quantity>"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 7), "</data>");
+    EXPECT_TRUE(ReadXml(packages + "/_Portraits.xml").ok);
+    EXPECT_TRUE(ReadXml(Processed("Templates/T57.xml")).ok);
+    EXPECT_EQ(getCurrentCanvas(), &canvas);
+}
+
+// Print modes 2, 4 and 1 print marked, marked (kept) and current; a missing
+// template keeps its line, exports nothing and is logged.
+TEST_F(PackageXml, PrintModesAndAMissingTemplate)
+{
+    Write(templates + "/A", { Image() });
+    Canvas(1, 2, "A");
+    Canvas(2, 4, "Missing");
+    Canvas(3, 1, "A");
+    jobtest::StorePackage(1, { { kType, 1, 1, {} }, { kType, 2, 1, {} }, { kType, 3, 1, {} } }, "Three", "P1");
+    vorltest::StderrCapture log;
+    EXPECT_EQ(TPackageWindow::WritePackageToXML(1), noErr);
+    const std::string text = Read(packages + "/P1_Three.xml");
+    std::vector<std::string> modes;
+    for (std::size_t at = text.find("<whattoprint>"); at != std::string::npos; at = text.find("<whattoprint>", at + 1))
+        modes.push_back(text.substr(at + 13, text.find('<', at + 13) - at - 13));
+    EXPECT_EQ(modes, (std::vector<std::string> { "marked", "marked", "current" }));
+    EXPECT_NE(text.find("<filepath>Missing.xml</filepath>"), std::string::npos);
+    EXPECT_NE(log.Text().find("Could not find template file: Missing"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Processed("Templates/Missing.xml")));
+    EXPECT_TRUE(ReadXml(packages + "/P1_Three.xml").ok);
+}
+
+// A pass-print canvas tells the processor its ferrotab prefixes, when the
+// edition preferences have any.
+TEST_F(PackageXml, PassPrintAddsTheFerrotabPrefixes)
+{
+    const CStr63_AC saved = getMyKestrovanePrefs()->ferrotabprefixes;
+    Canvas(1, 1, "Missing");
+    getThePrinterCanvas(kType)[0].templateInfo.pageOrientation = kCanvasPassPrinting;
+    jobtest::StorePackage(1, { { kType, 1, 1, {} } }, "Pass");
+    for (const std::string& prefixes : { std::string(), std::string("AB") }) {
+        getMyKestrovanePrefs()->ferrotabprefixes = CStr63_AC(prefixes.c_str());
+        EXPECT_EQ(TPackageWindow::WritePackageToXML(1), noErr);
+        const std::string text = Read(packages + "/_Pass.xml");
+        EXPECT_EQ(text.find("<isferrotabprint>YES</isferrotabprint>") != std::string::npos, !prefixes.empty()) << prefixes;
+        EXPECT_EQ(text.find("<ferrotabprefixes>AB</ferrotabprefixes>") != std::string::npos, !prefixes.empty()) << prefixes;
+    }
+    getMyKestrovanePrefs()->ferrotabprefixes = saved;
+}
+
+// The input handler of a job: `count` images, the first `marked` marked;
+// it tells which images were post-processed.
+class JobSitting : public TVORLFileHandler {
+public:
+    JobSitting(int count, int marked)
+    {
+        const std::string folder = vorltest::TestRoot() + "/jobsitting";
+        fs::create_directories(folder);
+        for (int i = 1; i <= count; ++i) {
+            const std::string path = folder + "/img" + std::to_string(i) + ".jpg";
+            std::ofstream(path).put('x');
+            auto* file = new TFile();
+            FSSpec fileSpec {};
+            EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
+            EXPECT_EQ(file->Specify(fileSpec), noErr);
+            EXPECT_TRUE(AddToList(file));
+            GetFileList()->GetImage(short(i))->MarkImage(i <= marked);
+        }
+        setCurrentInputHandler(this);
+    }
+    ~JobSitting() override
+    {
+        setCurrentInputHandler(nullptr);
+        ClearFileList();
+    }
+    bool IsValidFile(TFile*) override { return true; }
+    std::vector<long> PostProcessed() const
+    {
+        std::vector<long> indexes;
+        for (long i = 1; fRemoveList && i <= fRemoveList->GetSize(); ++i)
+            indexes.push_back(fRemoveList->At(i));
+        return indexes;
+    }
+};
+
+// The job folder's package file: its own name, the template exported into
+// the job, the package told to the input handler and the marked images
+// post-processed.
+TEST_F(PackageXml, TheJobFolderVariant)
+{
+    Write(templates + "/T57", { Image() }, 7, 5);
+    Canvas(1, 2, "T57");
+    jobtest::StorePackage(1, { { kType, 1, 2, {} } }, "Portraits");
+    JobSitting sitting(3, 2);
+    gPrintJobMode = 1;
+    EXPECT_TRUE(WritePackageToXML(1));
+    const std::string text = Read(job + "/Packages/Portraits.noPLUCode.xml");
+    EXPECT_NE(text.find("<filepath>T57.xml</filepath>"), std::string::npos);
+    EXPECT_TRUE(ReadXml(job + "/Packages/Portraits.noPLUCode.xml").ok);
+    EXPECT_TRUE(ReadXml(job + "/Templates/T57.xml").ok);
+    CStr255_AC name;
+    sitting.GetPackageName(name);
+    EXPECT_EQ(name.ToUtf8(), "Portraits");
+    EXPECT_EQ(sitting.GetPackageNoToPrint(), 1);
+    EXPECT_EQ(sitting.PostProcessed(), (std::vector<long> { 1, 2 }));
+    EXPECT_EQ(getCurrentCanvas(), &canvas);
+}
+
+// Names become one file name: "/" as ":"; quotes and "&" read back whole.
+TEST_F(PackageXml, NamesAreOneFileAndReadBackWhole)
+{
+    jobtest::StorePackage(1, {}, "A/B");
+    jobtest::StorePackage(2, {}, "5\"x7\" Set", "A&B");
+    EXPECT_EQ(TPackageWindow::WritePackageToXML(1), noErr);
+    EXPECT_EQ(TPackageWindow::WritePackageToXML(2), noErr);
+    EXPECT_TRUE(fs::exists(packages + "/_A:B.xml"));
+    const Bytes bytes = vorltest::ReadFileBytes(packages + "/A&B_5\"x7\" Set.xml");
+    const auto parsed = XmlDocument::FromData(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), 0);
+    ASSERT_NE(parsed, nullptr);
+    std::map<std::string, std::string> attributes;
+    for (const auto& [key, value] : parsed->rootElement().attributes())
+        attributes[key.toStdString()] = value.toStdString();
+    EXPECT_EQ(attributes["name"], "5\"x7\" Set");
+    EXPECT_EQ(attributes["plucode"], "A&B");
+}
+
+// The window's button: the chroma-key templates one category deep, every
+// package, the readers' warnings on again, and the folder written told; a
+// packages folder that cannot be written shows the file error instead.
+TEST_F(PackageXml, TheWindowsButtonExportsEverything)
+{
+    filetest::MakeFolders(ck + "/Beach");
+    Write(ck + "/Beach/Sunset", { Image() });
+    vorltest::WriteFileBytes(ck + "/Beach/Sunset.ck", Bytes { 'c' });
+    Write(ck + "/Beach/.hidden", { Image() });
+    Write(ck + "/Top", { Image() });
+    jobtest::StorePackage(1, {}, "Portraits");
+    gWarn4InvalidObject = true;
+
+    TWindow* window = NewTemplateWindow(1380, nullptr);
+    ASSERT_NE(window, nullptr);
+    window->Open();
+    std::string why;
+    EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("sxml")), &why)) << why;
+    EXPECT_TRUE(gWarn4InvalidObject);
+    EXPECT_TRUE(fs::exists(packages + "/_Portraits.xml"));
+    std::vector<std::string> exported;
+    for (const auto& entry : fs::recursive_directory_iterator(Processed("Templates/CKTemplates")))
+        exported.push_back(fs::relative(entry.path(), Processed("Templates/CKTemplates")).string());
+    std::sort(exported.begin(), exported.end());
+    EXPECT_EQ(exported, (std::vector<std::string> { "Beach", "Beach/Sunset.xml" }));
+    ASSERT_EQ(alerts.Panels().size(), 1u);
+    EXPECT_EQ(alerts.Panels()[0].message, "Files Saved in [" + packages + "]");
+    EXPECT_TRUE(alerts.Messages().empty());
+
+    fs::remove_all(packages);
+    vorltest::WriteFileBytes(packages, Bytes { 'x' });
+    EXPECT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("sxml")), &why)) << why;
+    window->Close();
+    EXPECT_EQ(alerts.Panels().size(), 1u);
+    EXPECT_FALSE(alerts.Messages().empty());
 }
 
 } // namespace
