@@ -388,8 +388,8 @@ struct NSURLConnection::State {
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         const double seconds = request.timeoutInterval() > 0 ? request.timeoutInterval()
                                                              : NSMutableURLRequest::kDefaultTimeoutInterval;
-        const long milliseconds = static_cast<long>(seconds * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+        const double connectSeconds = request.connectTimeoutInterval() > 0 ? request.connectTimeoutInterval() : seconds;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectSeconds * 1000.0));
         // A slow line that still moves bytes is no failure: the whole transfer
         // may take as long as its body needs, and only a transfer that stands
         // still for the interval is ended.
@@ -581,10 +581,11 @@ QByteArray NSURLConnection::sendSynchronousRequest(const NSMutableURLRequest& re
 }
 
 QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes, NSError* error,
-    double timeoutInterval)
+    double timeoutInterval, double connectTimeoutInterval)
 {
-    const NSMutableURLRequest request
+    NSMutableURLRequest request
         = NSMutableURLRequest::requestWithURL(url, NSURLRequestReloadIgnoringLocalCacheData, timeoutInterval);
+    request.setConnectTimeoutInterval(connectTimeoutInterval);
     NSHTTPURLResponse response;
     NSError failure;
     QByteArray data = NSURLConnection::sendSynchronousRequest(request, &response, &failure, maximumBytes);

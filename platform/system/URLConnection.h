@@ -82,6 +82,10 @@ public:
     void setHTTPBody(const QByteArray& body) { fBody = body; }
     double timeoutInterval() const { return fTimeoutInterval; }
     void setTimeoutInterval(double seconds) { fTimeoutInterval = seconds; }
+    // How long the connection may take to be made; 0 (the default): the
+    // time-out interval.
+    double connectTimeoutInterval() const { return fConnectTimeoutInterval; }
+    void setConnectTimeoutInterval(double seconds) { fConnectTimeoutInterval = seconds; }
     NSURLRequestCachePolicy cachePolicy() const { return fCachePolicy; }
     void setCachePolicy(NSURLRequestCachePolicy policy) { fCachePolicy = policy; }
 
@@ -96,6 +100,7 @@ private:
     std::vector<std::pair<QString, QString>> fHeaders;
     QByteArray fBody;
     double fTimeoutInterval { kDefaultTimeoutInterval };
+    double fConnectTimeoutInterval { 0 };
     NSURLRequestCachePolicy fCachePolicy { NSURLRequestUseProtocolCachePolicy };
 };
 
@@ -172,9 +177,11 @@ private:
 // Downloads the whole resource at `url` (GET, `timeoutInterval` seconds) into
 // memory: its bytes, or a null array with `error` set for a failed transfer,
 // a status outside 200-299 (NSURLErrorBadServerResponse) or a body above
-// `maximumBytes` (NSURLErrorDataLengthExceedsMaximum, nothing kept).
+// `maximumBytes` (NSURLErrorDataLengthExceedsMaximum, nothing kept). The
+// connection must be made within `connectTimeoutInterval` seconds (0: the
+// time-out interval).
 QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes, NSError* error = nullptr,
-    double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval);
+    double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval, double connectTimeoutInterval = 0);
 
 // A query value percent-encoded so that it cannot end its parameter: letters,
 // digits and "-._~,/:@" stay, every other character becomes "%" and two

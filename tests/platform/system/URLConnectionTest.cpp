@@ -178,6 +178,24 @@ TEST_F(URLConnectionTest, RequestTimeOutEndsAWaitingSend)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+// A connect time-out of its own bounds only the making of the connection: a
+// made connection waits out the request's interval.
+TEST_F(URLConnectionTest, ConnectTimeOutLeavesAMadeConnectionItsInterval)
+{
+    LocalHttpServer server;
+    server.Answer("/slow", { 200, {}, "late", 1200, false });
+    server.Answer("/never", { 200, {}, "", 0, true });
+    NSError error;
+    EXPECT_EQ(NSDataWithContentsOfURL(server.BaseURL() + "/slow", 100, &error, 5.0, 0.2), QByteArray("late"));
+    EXPECT_TRUE(error.isNull());
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(NSDataWithContentsOfURL(server.BaseURL() + "/never", 100, &error, 1.0, 0.2).isNull());
+    EXPECT_EQ(error.code, NSURLErrorTimedOut);
+    EXPECT_GE(timer.elapsed(), 900);
+}
+
 TEST_F(URLConnectionTest, HttpsVerifiesTheServerCertificate)
 {
     const TestCertificates certificates = MakeTestCertificates(TestRoot() + "/tls");
