@@ -4,6 +4,7 @@
 // time, flash-card packages and the print-code list.
 
 #include "app/LayerConnections.h"
+#include "app/Quitting.h"
 #include "app/WebPrintJobs.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
@@ -18,7 +19,7 @@
 #include "print/jobs/JobWriterState.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
-#include "sittings/TVORLFileHandler.h"
+#include "sittings/TAllFilesHandler.h"
 
 #include "support/CompanionPeer.h"
 #include "support/LocalHttpServer.h"
@@ -205,9 +206,8 @@ protected:
     {
         std::vector<std::string> statuses;
         for (const PlistValue& reply : Replies(peer, mark))
-            statuses.push_back(reply.value("status").toString().toStdString()
-                               + (reply.contains("error") ? " / " + reply.value("error").toString().toStdString()
-                                                          : std::string()));
+            statuses.push_back(reply.contains("error") ? "error " + reply.value("error").toString().toStdString()
+                                                       : reply.value("status").toString().toStdString());
         return statuses;
     }
     // Waits for the job's `count`-th reply and for its download to end.
@@ -216,7 +216,7 @@ protected:
         return PumpUntil([&] { return Replies(peer, mark).size() >= count && !gRunningInThread; }, 30000);
     }
 
-    TVORLFileHandler handler;
+    TAllFilesHandler handler;
     std::vector<PrintSeen> printed;
     std::unique_ptr<VorlNSNotificationCenter> center;
 
@@ -307,36 +307,33 @@ TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
         std::string fileLeft; // a file that must not be in the day folder afterwards
     };
     const std::vector<Case> cases = {
-        { "no imageurl", Dict({ { "printcode", "P5" }, { "originalxmljob", original } }), "Job received / noImageURL" },
+        { "no imageurl", Dict({ { "printcode", "P5" }, { "originalxmljob", original } }), "error noImageURL", "" },
         { "no originalxmljob", Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") } }),
-          "Job received / noImagePath" },
+          "error noImagePath", "" },
         { "404", Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/missing.jpg") },
                         { "originalxmljob", Dict({ { "imagepath", "x/missing.jpg" } }) } }),
-          "Job received / invalidImageURL", "missing.jpg" },
+          "error invalidImageURL", "missing.jpg" },
         { "refused", Dict({ { "printcode", "P5" },
                             { "imageurl", PlistValue(QStringLiteral("http://127.0.0.1:%1/ok.jpg").arg(closedPort)) },
                             { "originalxmljob", original } }),
-          "Job received / invalidImageURL", "ok.jpg" },
+          "error invalidImageURL", "ok.jpg" },
         { "file scheme", Dict({ { "printcode", "P5" }, { "imageurl", "file:///etc/passwd" },
                                 { "originalxmljob", Dict({ { "imagepath", "x/passwd" } }) } }),
-          "Job received / invalidImageURL", "passwd" },
+          "error invalidImageURL", "passwd" },
         { "above the size limit", Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/big.jpg") },
                                          { "originalxmljob", big } }),
-          "Job received / invalidImageURL", "big.jpg" },
+          "error invalidImageURL", "big.jpg" },
         { "dot-dot name", Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
                                  { "originalxmljob", Dict({ { "imagepath", "x/.." } }) } }),
-          "Job received / noImagePath" },
+          "error noImagePath", "" },
         { "job data too large", Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
                                        { "originalxmljob", original }, { "note", PlistValue(tooLarge) } }),
-          "Job received", "ok.jpg" },
+          "Job data too large for Vorl-X", "ok.jpg" },
     };
     for (const Case& c : cases) {
         const QString mark = Post(mullox, c.job);
         ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << c.what;
-        std::vector<std::string> expected { "Job received", c.answer };
-        if (std::string(c.what) == "job data too large")
-            expected[1] = "Job data too large for Vorl-X";
-        EXPECT_EQ(Statuses(mullox, mark), expected) << c.what;
+        EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", c.answer })) << c.what;
         if (!c.fileLeft.empty())
             EXPECT_FALSE(std::filesystem::exists(DayFolder() + "/" + c.fileLeft)) << c.what;
     }
@@ -360,7 +357,7 @@ TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
     UserDefaults::standardUserDefaults().setObject(PlistValue::Integer(20), QString::fromLatin1(kWebPrintTimeoutSetting));
 
     const QString first = Post(mullox, slow);
-    ASSERT_TRUE(server.WaitForRequests(1));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 1; }));
     EXPECT_TRUE(gRunningInThread);
     const QString second = Post(mullox, slow);
     ASSERT_TRUE(PumpUntil([&] { return !Replies(mullox, second).empty(); }));
@@ -377,10 +374,10 @@ TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
     PlistValue never = slow;
     never.insert("imageurl", PlistValue(server.BaseURL() + "/never.jpg"));
     const QString hanging = Post(mullox, never);
-    ASSERT_TRUE(server.WaitForRequests(2));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 2; }));
     EXPECT_TRUE(gRunningInThread);
     ASSERT_TRUE(WaitForReplies(mullox, hanging, 2));
-    EXPECT_EQ(Statuses(mullox, hanging), (std::vector<std::string> { "Job received", "Job received / invalidImageURL" }));
+    EXPECT_EQ(Statuses(mullox, hanging), (std::vector<std::string> { "Job received", "error invalidImageURL" }));
     EXPECT_FALSE(gRunningInThread);
 }
 
@@ -390,8 +387,9 @@ TEST_F(WebPrintJobs, FlashCardPackagesPrintTheJobsOwnFilesAndNoSentPathIsDeleted
     const short package = StorePackage("Flash", "F1", true, true);
     const std::string folder = vorltest::TestRoot() + "/Card";
     std::filesystem::create_directories(folder);
+    const QByteArray jpeg = Jpeg(30, 20);
     for (const char* name : { "IMG_0001.JPG", "clip.MOV.jpg", "keep.jpg" })
-        vorltest::WriteFileBytes(folder + "/" + name, { 0xFF, 0xD8, 0xFF, 0xD9 });
+        vorltest::WriteFileBytes(folder + "/" + name, std::vector<unsigned char>(jpeg.begin(), jpeg.end()));
     PlistValue images = PlistValue::Array();
     images.append(PlistValue(QString::fromStdString(folder + "/IMG_0001.JPG")));
     images.append(PlistValue(QString::fromStdString(folder + "/clip.MOV")));
