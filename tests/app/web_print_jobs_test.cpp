@@ -5,6 +5,7 @@
 
 #include "app/LayerConnections.h"
 #include "app/Quitting.h"
+#include "app/ViewClassRegistration.h"
 #include "app/WebPrintJobs.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
@@ -15,6 +16,7 @@
 #include "layout/PredefinedStrings.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "prefs/PackageEntries.h"
+#include "preview/TPreviewImageWindow.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/jobs/JobWriterState.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -22,10 +24,13 @@
 #include "sittings/TAllFilesHandler.h"
 
 #include "support/CompanionPeer.h"
+#include "support/FrameworkResponders.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEnvironment.h"
 
 #include "files/DirectoryIDs.h"
+#include "framework/ViewResources.h"
+#include "framework/Window.h"
 #include "system/Bundle.h"
 #include "system/KeyedArchive.h"
 #include "system/UserDefaults.h"
@@ -86,6 +91,8 @@ protected:
     {
         vorltest::EnsureQtApplication();
         vorltest::UseUniqueBusNames();
+        vorltest::UseTestResources();
+        RegisterMacAppClasses();
         fSavedHooks = siblingMessageHooks();
         fSavedHandler = getCurrentInputHandler();
         fSavedPrefs = *getMyBarcodeAppPrefs();
@@ -463,4 +470,25 @@ TEST_F(WebPrintJobs, PrintCodeListIsAnsweredWithThePackageNames)
     ASSERT_EQ(answer.count(), 2u);
     EXPECT_EQ(answer.at(0), Dict({ { "code", "P5" }, { "price", "9" }, { "vorlPkgName", "Portrait Pack" } }));
     EXPECT_EQ(answer.at(1), Dict({ { "code", "nope" } }));
+}
+
+TEST_F(WebPrintJobs, PrintStationJobsAreIgnoredWhileThePreviewWindowIsOpen)
+{
+    CompanionPeer station("Vorl-PrintStation.app");
+    ASSERT_TRUE(station.OwnsName());
+    StorePackage("Flash", "F1", true, true);
+    const PlistValue job = Dict({ { "printcode", "F1" } });
+
+    TWindow* preview = NewTemplateWindow(kPreviewWindowViewID, nullptr);
+    ASSERT_NE(preview, nullptr);
+    preview->Open();
+    const QString ignored = Post(station, job, "Vorl-PrintStation.app");
+    PumpUntil([] { return false; }, 500);
+    EXPECT_TRUE(Replies(station, ignored).empty());
+    EXPECT_FALSE(gRunningInThread);
+    preview->Close();
+
+    const QString taken = Post(station, job, "Vorl-PrintStation.app");
+    ASSERT_TRUE(WaitForReplies(station, taken, 1));
+    EXPECT_EQ(Statuses(station, taken).front(), "Job received");
 }
