@@ -19,7 +19,6 @@
 #include "printers/PackageStore.h"
 #include "sittings/TVORLFileHandler.h"
 
-#include "base/AtomicFile.h"
 #include "files/Files.h"
 #include "system/GeometryStrings.h"
 #include "system/KeyedArchive.h"
@@ -333,25 +332,14 @@ bool ImageDownloadController::DownloadToFile(const QString& url, const QString& 
                                             QString* error, bool* downloadFailed)
 {
     NSError failure;
-    const QByteArray data
-        = NSDataWithContentsOfURL(url, limits.maximumBytes, &failure, limits.timeout, limits.connectTimeout);
-    if (data.isNull()) {
-        if (error)
-            *error = failure.localizedDescription();
-        if (downloadFailed)
-            *downloadFailed = true;
-        return false;
-    }
-    int writeError = 0;
-    if (!WriteFileAtomically(savePath.toStdString(), data.constData(), static_cast<std::size_t>(data.size()), 0644,
-                             &writeError)) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(writeError));
-        if (downloadFailed)
-            *downloadFailed = false;
-        return false;
-    }
-    return true;
+    if (NSDownloadURLToFile(url, savePath.toStdString(), limits.maximumBytes, &failure, limits.timeout,
+                            limits.connectTimeout))
+        return true;
+    if (error)
+        *error = failure.localizedDescription();
+    if (downloadFailed)
+        *downloadFailed = failure.code != NSURLErrorCannotWriteToFile;
+    return false;
 }
 
 void ImageDownloadController::printImage(PlistValue job, const QString& downloadedPath)

@@ -64,7 +64,8 @@ public:
     // The thread body: the download step, then gRunningInThread cleared.
     static void doSetupRunImageDLThread(PlistValue job, Limits limits);
     // Downloads `url` whole into `savePath`: written under a temporary name
-    // in its folder and renamed, so a failed download leaves nothing. False,
+    // in its folder as it comes and renamed, so a failed download leaves
+    // nothing. False,
     // with the reason in `error`, when the transfer or the write failed
     // (`downloadFailed` tells which).
     static bool DownloadToFile(const QString& url, const QString& savePath, const Limits& limits, QString* error,

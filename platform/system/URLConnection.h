@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@ enum : long {
     NSURLErrorCannotDecodeContentData = -1016,
     NSURLErrorDataLengthExceedsMaximum = -1103,
     NSURLErrorSecureConnectionFailed = -1200,
+    NSURLErrorCannotWriteToFile = -3002,
     NSURLErrorServerCertificateUntrusted = -1202,
 };
 
@@ -168,9 +170,14 @@ public:
     static QByteArray sendSynchronousRequest(const NSMutableURLRequest& request, NSHTTPURLResponse* response,
         NSError* error, std::size_t maximumReplyBytes = kDefaultMaximumReplyBytes);
 
+    // NSDownloadURLToFile's transfer.
+    static bool DownloadToFile(const QString& url, const std::string& path, std::size_t maximumBytes, NSError* error,
+        double timeoutInterval, double connectTimeoutInterval);
+
     struct State;
 
 private:
+    static bool PerformSynchronously(State& state, NSHTTPURLResponse* response, NSError* error);
     std::shared_ptr<State> fState;
 };
 
@@ -182,6 +189,16 @@ private:
 // time-out interval).
 QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes, NSError* error = nullptr,
     double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval, double connectTimeoutInterval = 0);
+
+// The same download with the bytes going to the file `path` as they come:
+// into a temporary file in its folder (mode 0644), renamed to `path` once the
+// whole resource is there, so a failed download leaves nothing behind and an
+// existing file of that name is replaced only by a whole one. The file is not
+// flushed to the disk. False with `error` set as NSDataWithContentsOfURL
+// sets it, or NSURLErrorCannotWriteToFile when the file could not be written.
+bool NSDownloadURLToFile(const QString& url, const std::string& path, std::size_t maximumBytes,
+    NSError* error = nullptr, double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval,
+    double connectTimeoutInterval = 0);
 
 // A query value percent-encoded so that it cannot end its parameter: letters,
 // digits and "-._~,/:@" stay, every other character becomes "%" and two
