@@ -177,8 +177,12 @@ QString PrintCodeFor(const PlistValue& job, const QString& downloadedPath)
 // preview window shows it.
 void CleanUpAfterPrint(const QString& downloadedPath)
 {
-    if (!downloadedPath.isEmpty() && !QFile::remove(downloadedPath))
-        NSLog("Web print job: could not delete %s", qUtf8Printable(downloadedPath));
+    if (!downloadedPath.isEmpty()) {
+        // With the file goes what the station noted about it beside it.
+        FSSpec file {};
+        if (PathToFSSpec(downloadedPath.toStdString(), &file) != noErr || FSpDelete(&file) != noErr)
+            NSLog("Web print job: could not delete %s", qUtf8Printable(downloadedPath));
+    }
     setLastDownLoadedFilePath(QString());
     if (!GetPreviewImageWindow())
         if (TVORLFileHandler* handler = getCurrentInputHandler())

@@ -303,6 +303,7 @@ TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
         LocalHttpServer gone;
         closedPort = gone.Port();
     }
+    std::filesystem::remove_all(DayFolder());
     const PlistValue original = Dict({ { "imagepath", "x/ok.jpg" } });
     const PlistValue big = Dict({ { "imagepath", "x/big.jpg" } });
     QString tooLarge(40000, QLatin1Char('t'));
@@ -348,8 +349,11 @@ TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
     for (const vorltest::HttpRecord& request : server.Requests())
         EXPECT_NE(request.path.toStdString(), "/etc/passwd");
     // Nothing but the day folder's own files: no temporary left behind.
+    std::vector<std::string> left;
     if (std::filesystem::exists(DayFolder()))
-        EXPECT_TRUE(std::filesystem::is_empty(DayFolder()));
+        for (const auto& entry : std::filesystem::directory_iterator(DayFolder()))
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
