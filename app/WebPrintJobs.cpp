@@ -426,6 +426,7 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
         return;
     }
 
+    short result = 0;
     {
         TGeneralPrintHandler request;
         request.PrintWhat(cPrint_PackageDirect, true, false);
@@ -437,13 +438,16 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
         std::memcpy(buffer.data(), archive.constData(), static_cast<std::size_t>(archive.size()));
         handler->SetCurrentDictionaryBuffer(buffer.data(), buffer.size());
         setLastDownLoadedFilePath(downloadedPath.isEmpty() ? QString() : downloadedPath);
-        if (JobPrinter())
-            JobPrinter()(request);
-        else
-            request.PrintPackageSpecial();
+        result = JobPrinter() ? JobPrinter()(request) : request.PrintPackageSpecial();
     }
     handler->ResetCurrentDictionaryBuffer();
     CleanUpAfterPrint(downloadedPath);
+    if (PackagePrintFailed(result)) {
+        NSLog("Web print job: package %d with printcode %s was not printed (%d)", package, qUtf8Printable(code),
+              int(result));
+        Reply(job, QStringLiteral("Package could not be printed by Vorl-X"));
+        return;
+    }
     Reply(job, QStringLiteral("Job processed by Vorl-X"));
 }
 

@@ -134,7 +134,7 @@ protected:
             seen.dictionaryBuffer = QByteArray(int(kWebPrintJobBufferBytes), '\0');
             handler.GetCurrentDictionaryBuffer(seen.dictionaryBuffer.data(), kWebPrintJobBufferBytes);
             printed.push_back(seen);
-            return short(0);
+            return printResult;
         });
         VorlNSNotificationCenter* listening = gVorlNotificationCenter;
         if (!listening) {
@@ -225,6 +225,7 @@ protected:
 
     TAllFilesHandler handler;
     std::vector<PrintSeen> printed;
+    short printResult { 0 }; // what the print answers
     std::unique_ptr<VorlNSNotificationCenter> center;
 
 private:
@@ -285,6 +286,31 @@ TEST_F(WebPrintJobs, JobIsDownloadedPrintedAsItsPackageAndAnswered)
     QByteArray after(int(kWebPrintJobBufferBytes), 'x');
     handler.GetCurrentDictionaryBuffer(after.data(), kWebPrintJobBufferBytes);
     EXPECT_EQ(after.count('\0'), after.size());
+}
+
+TEST_F(WebPrintJobs, PrintThatFailsIsAnsweredWithAnErrorAndTheFileStillGoes)
+{
+    CompanionPeer mullox("Vorl-Mullox.app");
+    ASSERT_TRUE(mullox.OwnsName());
+    LocalHttpServer server;
+    server.Answer("/f.jpg", { 200, { { "Content-Type", "image/jpeg" } }, Jpeg(30, 20), 0, false });
+    StorePackage("Portrait", "PF");
+    const PlistValue job = Dict({ { "printcode", "PF" }, { "quantity", "1" },
+                                  { "imageurl", PlistValue(server.BaseURL() + "/f.jpg") },
+                                  { "originalxmljob", Dict({ { "imagepath", "f.jpg" } }) } });
+    // The request refused, and an item that did not print.
+    for (const short result : { short(-1), short(102) }) {
+        SCOPED_TRACE(result);
+        printResult = result;
+        printed.clear();
+        const QString mark = Post(mullox, job);
+        ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
+        EXPECT_EQ(Statuses(mullox, mark),
+                  (std::vector<std::string> { "Job received", "Package could not be printed by Vorl-X" }));
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(DayFolder() + "/f.jpg"));
+        EXPECT_TRUE(myLastDownloadedFilePath.isEmpty());
+    }
 }
 
 TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
