@@ -23,6 +23,7 @@
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TAllFilesHandler.h"
 
+#include "print/JobTestSupport.h"
 #include "support/CompanionPeer.h"
 #include "support/FrameworkResponders.h"
 #include "support/LocalHttpServer.h"
@@ -286,6 +287,54 @@ TEST_F(WebPrintJobs, JobIsDownloadedPrintedAsItsPackageAndAnswered)
     QByteArray after(int(kWebPrintJobBufferBytes), 'x');
     handler.GetCurrentDictionaryBuffer(after.data(), kWebPrintJobBufferBytes);
     EXPECT_EQ(after.count('\0'), after.size());
+}
+
+// The print itself: the package's item becomes a job in the spooler's jobs
+// folder, of the downloaded image, with the job's group code.
+TEST_F(WebPrintJobs, JobPrintsItsPackageIntoTheSpoolerFolder)
+{
+    SetWebPrintJobPrinter(nullptr);
+    jobtest::SpoolerFoldersScope spooler;
+    jobtest::WriteSheetTemplate(vorltest::TestRoot() + "/TEMPLATES FOLDER/Here", 1);
+    tNewCanvasSizesVersion14& canvas = getThePrinterCanvas(kSonyUPDR150PrinterType)[0];
+    CopyCanvasString(canvas.name, CStr255_AC("5x7"));
+    canvas.templateInfo.dpi = 300;
+    canvas.templateInfo.templateMode1 = 1;
+
+    CompanionPeer mullox("Vorl-Mullox.app");
+    ASSERT_TRUE(mullox.OwnsName());
+    LocalHttpServer server;
+    const QByteArray image = Jpeg(30, 20);
+    server.Answer("/a%20b.jpg", { 200, { { "Content-Type", "image/jpeg" } }, image, 0, false });
+    StorePackage("Portrait", "P5");
+    const PlistValue job = Dict({ { "printcode", "P5" }, { "quantity", "2" },
+                                  { "imageurl", PlistValue(server.BaseURL() + "/a b.jpg") },
+                                  { "originalxmljob", Dict({ { "imagepath", "x/a b.jpg" }, { "imgcode", "G7" } }) } });
+
+    const QString mark = Post(mullox, job);
+    ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
+    EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    EXPECT_FALSE(std::filesystem::exists(DayFolder() + "/a b.jpg")) << "deleted after the print";
+
+    const std::vector<std::string> names = jobtest::Names(spooler.jobs);
+    ASSERT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+    vorltest::JobExpectation expect { kSonyUPDR150PrinterType, true, false };
+    expect.specialOneUp = true;
+    const vorltest::JobFileContents read = vorltest::ReadJobFile(spooler.jobs + "/" + names[0], expect);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.printerType, kSonyUPDR150PrinterType);
+    EXPECT_EQ(read.canvasName, "5x7");
+    EXPECT_EQ(read.printQuantity, 2);
+    EXPECT_EQ(read.groupCode, "G7");
+    EXPECT_EQ(read.packageName, "Portrait");
+    ASSERT_EQ(read.imagePlaces.size(), 1u);
+    // The image the job names is the downloaded one, kept in the spooler.
+    const std::vector<std::string> kept = jobtest::Names(spooler.images);
+    ASSERT_EQ(kept.size(), 1u) << ::testing::PrintToString(kept);
+    EXPECT_EQ(read.imagePlaces[0].fileName, kept[0]);
+    std::ifstream in(spooler.images + "/" + kept[0], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(QByteArray::fromStdString(bytes), image);
 }
 
 TEST_F(WebPrintJobs, PrintThatFailsIsAnsweredWithAnErrorAndTheFileStillGoes)
