@@ -34,12 +34,53 @@
 
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+// Shared by the main thread and the download threads; `receiver` (a
+// main-thread object) is set and cleared on the main thread, read by the
+// threads, all under `mutex`.
+struct WebPrintHandOff {
+    std::mutex mutex;
+    QObject* receiver { nullptr };
+};
+
 namespace {
+
+class HandOffReceiver : public QObject {
+public:
+    HandOffReceiver(std::shared_ptr<WebPrintHandOff> handOff, QObject* parent)
+        : QObject(parent)
+        , fHandOff(std::move(handOff))
+    {
+        setObjectName(QString::fromLatin1(kWebPrintHandOffName));
+    }
+    // From now on nothing is handed over; what was and has not run yet goes
+    // with this object.
+    ~HandOffReceiver() override
+    {
+        std::lock_guard<std::mutex> lock(fHandOff->mutex);
+        fHandOff->receiver = nullptr;
+    }
+
+private:
+    std::shared_ptr<WebPrintHandOff> fHandOff;
+};
+
+// The hand-off for the next download, its receiver made when missing (main
+// thread).
+std::shared_ptr<WebPrintHandOff> CurrentHandOff()
+{
+    static std::shared_ptr<WebPrintHandOff> handOff = std::make_shared<WebPrintHandOff>();
+    std::lock_guard<std::mutex> lock(handOff->mutex);
+    if (!handOff->receiver)
+        if (QCoreApplication* app = QCoreApplication::instance())
+            handOff->receiver = new HandOffReceiver(handOff, app);
+    return handOff;
+}
 
 std::function<short(TGeneralPrintHandler&)>& JobPrinter()
 {
@@ -84,15 +125,16 @@ PlistValue DeepCopy(const PlistValue& value)
     return value;
 }
 
-// Runs `step` on the main thread, without waiting.
-void OnMainThread(std::function<void()> step)
+// Runs `step` on the main thread, without waiting; dropped once the
+// application has quit.
+void OnMainThread(const std::shared_ptr<WebPrintHandOff>& handOff, std::function<void()> step)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        NSLog("Web print job: no main event loop to hand the job to");
+    std::lock_guard<std::mutex> lock(handOff->mutex);
+    if (!handOff->receiver) {
+        NSLog("Web print job: the application has quit; the downloaded job is dropped");
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(step), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(handOff->receiver, std::move(step), Qt::QueuedConnection);
 }
 
 void Reply(PlistValue job, const QString& status)
@@ -101,10 +143,10 @@ void Reply(PlistValue job, const QString& status)
     mySendNotificationToWebServerAppWithDictionary(job);
 }
 
-void ReplyErrorOnMainThread(PlistValue job, const char* error)
+void ReplyErrorOnMainThread(const std::shared_ptr<WebPrintHandOff>& handOff, PlistValue job, const char* error)
 {
     job.insert("error", PlistValue(error));
-    OnMainThread([job] { ImageDownloadController::errorNotification(job); });
+    OnMainThread(handOff, [job = DeepCopy(job)] { ImageDownloadController::errorNotification(job); });
 }
 
 double SettingSeconds(const char* key, double fallback)
@@ -237,7 +279,8 @@ bool ImageDownloadController::doSetupImageDownloadThread(const PlistValue& job)
         return false;
     }
     try {
-        std::thread(&ImageDownloadController::doSetupRunImageDLThread, DeepCopy(job), CurrentLimits()).detach();
+        std::thread(&ImageDownloadController::doSetupRunImageDLThread, DeepCopy(job), CurrentLimits(), CurrentHandOff())
+            .detach();
     } catch (const std::system_error& error) {
         NSLog("Web print job: the download thread could not be started: %s", error.what());
         gRunningInThread = false;
@@ -246,26 +289,28 @@ bool ImageDownloadController::doSetupImageDownloadThread(const PlistValue& job)
     return true;
 }
 
-void ImageDownloadController::doSetupRunImageDLThread(PlistValue job, Limits limits)
+void ImageDownloadController::doSetupRunImageDLThread(PlistValue job, Limits limits,
+                                                     std::shared_ptr<WebPrintHandOff> handOff)
 {
     // Every end of the thread lets the next job in.
     struct ClearFlag {
         ~ClearFlag() { gRunningInThread = false; }
     } clearFlag;
     try {
-        issueDownloadFileCommand(job, limits);
+        issueDownloadFileCommand(job, limits, handOff);
     } catch (const std::exception& error) {
         NSLog("Web print job: the download ended with %s", error.what());
     }
 }
 
-void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, const Limits& limits)
+void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, const Limits& limits,
+                                                       const std::shared_ptr<WebPrintHandOff>& handOff)
 {
     const short package = getPackageNumberFromUPC(PrintCode(Text(job.value("printcode"))));
     if (package >= 1 && package <= GetNumberOfPackages()) {
         tPrintPackage record {};
         if (GetPackage(package, &record) && record.flashCardAll != 0) {
-            OnMainThread([job] { printImage(job, QString()); });
+            OnMainThread(handOff, [job = DeepCopy(job)] { printImage(job, QString()); });
             return;
         }
     }
@@ -273,13 +318,13 @@ void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, co
     const QString url = Text(job.value("imageurl"));
     if (url.isEmpty()) {
         NSLog("Web print job without an image URL");
-        ReplyErrorOnMainThread(job, "noImageURL");
+        ReplyErrorOnMainThread(handOff, job, "noImageURL");
         return;
     }
     const PlistValue& original = job.value("originalxmljob");
     if (!original.isDictionary()) {
         NSLog("Web print job without its original job");
-        ReplyErrorOnMainThread(job, "noImagePath");
+        ReplyErrorOnMainThread(handOff, job, "noImagePath");
         return;
     }
     // The file is named by the last component of the web's image path; a
@@ -288,7 +333,7 @@ void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, co
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
         || fileName.contains(QChar(0))) {
         NSLog("Web print job: no file name in the image path");
-        ReplyErrorOnMainThread(job, "noImagePath");
+        ReplyErrorOnMainThread(handOff, job, "noImagePath");
         return;
     }
 
@@ -310,7 +355,7 @@ void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, co
     const QString scheme = address.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         NSLog("Web print job: %s is no http or https address", qUtf8Printable(url));
-        ReplyErrorOnMainThread(job, "invalidImageURL");
+        ReplyErrorOnMainThread(handOff, job, "invalidImageURL");
         return;
     }
 
@@ -319,7 +364,7 @@ void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, co
     if (!DownloadToFile(escaped, savePath, limits, &error, &downloadFailed)) {
         if (downloadFailed) {
             NSLog("An error occured downloading image, error = %s", qUtf8Printable(error));
-            ReplyErrorOnMainThread(job, "invalidImageURL");
+            ReplyErrorOnMainThread(handOff, job, "invalidImageURL");
         } else {
             NSLog("Web print job: the image could not be saved as %s: %s", qUtf8Printable(savePath),
                   qUtf8Printable(error));
@@ -329,7 +374,7 @@ void ImageDownloadController::issueDownloadFileCommand(const PlistValue& job, co
     }
     PlistValue downloaded = job;
     downloaded.insert("imageLocalPath", PlistValue(savePath));
-    OnMainThread([downloaded, savePath] { printImage(downloaded, savePath); });
+    OnMainThread(handOff, [downloaded = DeepCopy(downloaded), savePath] { printImage(downloaded, savePath); });
 }
 
 bool ImageDownloadController::DownloadToFile(const QString& url, const QString& savePath, const Limits& limits,

@@ -23,8 +23,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 class TGeneralPrintHandler;
+struct WebPrintHandOff;
+
+// The object through which download threads hand their jobs to the main
+// thread: a child of the application, by this name. When it goes (the
+// application quits), a job a download thread still hands over is dropped.
+inline constexpr const char* kWebPrintHandOffName = "webPrintJobHandOff";
 
 // Settings (user defaults), with their defaults.
 inline constexpr const char* kWebPrintMaximumImageBytesSetting = "webPrintMaximumImageBytes";
@@ -62,7 +69,7 @@ public:
     static Limits CurrentLimits();
 
     // The thread body: the download step, then gRunningInThread cleared.
-    static void doSetupRunImageDLThread(PlistValue job, Limits limits);
+    static void doSetupRunImageDLThread(PlistValue job, Limits limits, std::shared_ptr<WebPrintHandOff> handOff);
     // Downloads `url` whole into `savePath`: written under a temporary name
     // in its folder as it comes and renamed, so a failed download leaves
     // nothing. False,
@@ -70,8 +77,10 @@ public:
     // (`downloadFailed` tells which).
     static bool DownloadToFile(const QString& url, const QString& savePath, const Limits& limits, QString* error,
                                bool* downloadFailed = nullptr);
-    // The download step (download thread).
-    static void issueDownloadFileCommand(const PlistValue& job, const Limits& limits);
+    // The download step (download thread); its print step and error replies
+    // go to the main thread through `handOff`.
+    static void issueDownloadFileCommand(const PlistValue& job, const Limits& limits,
+                                         const std::shared_ptr<WebPrintHandOff>& handOff);
     // The print step (main thread). `downloadedPath`: the file this job
     // downloaded (empty for a flash-card job), deleted after the print.
     static void printImage(PlistValue job, const QString& downloadedPath);

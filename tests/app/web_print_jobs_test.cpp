@@ -37,6 +37,7 @@
 #include "system/UserDefaults.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -335,6 +336,36 @@ TEST_F(WebPrintJobs, JobPrintsItsPackageIntoTheSpoolerFolder)
     std::ifstream in(spooler.images + "/" + kept[0], std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(QByteArray::fromStdString(bytes), image);
+}
+
+// The application quits (its hand-off object goes) while a download runs:
+// the finished download hands its job to nothing, and nothing is printed.
+TEST_F(WebPrintJobs, DownloadThatEndsAfterQuittingHandsItsJobToNothing)
+{
+    CompanionPeer mullox("Vorl-Mullox.app");
+    ASSERT_TRUE(mullox.OwnsName());
+    LocalHttpServer server;
+    server.Answer("/q.jpg", { 200, { { "Content-Type", "image/jpeg" } }, Jpeg(30, 20), 1500, false });
+    StorePackage("Portrait", "PQ");
+    const PlistValue job = Dict({ { "printcode", "PQ" }, { "quantity", "1" },
+                                  { "imageurl", PlistValue(server.BaseURL() + "/q.jpg") },
+                                  { "originalxmljob", Dict({ { "imagepath", "q.jpg" } }) } });
+
+    const QString mark = Post(mullox, job);
+    ASSERT_TRUE(PumpUntil([&] { return gRunningInThread && !server.Requests().empty(); }, 30000));
+    QObject* handOff = QCoreApplication::instance()->findChild<QObject*>(QString::fromLatin1(kWebPrintHandOffName));
+    ASSERT_NE(handOff, nullptr);
+    delete handOff;
+    ASSERT_TRUE(PumpUntil([] { return !gRunningInThread; }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received" }));
+
+    // The next job is handed over again.
+    const QString next = Post(mullox, job);
+    ASSERT_TRUE(WaitForReplies(mullox, next, 2)) << ::testing::PrintToString(Statuses(mullox, next));
+    EXPECT_EQ(Statuses(mullox, next), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    EXPECT_EQ(printed.size(), 1u);
 }
 
 TEST_F(WebPrintJobs, PrintThatFailsIsAnsweredWithAnErrorAndTheFileStillGoes)
