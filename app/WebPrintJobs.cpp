@@ -56,7 +56,6 @@ public:
         : QObject(parent)
         , fHandOff(std::move(handOff))
     {
-        setObjectName(QString::fromLatin1(kWebPrintHandOffName));
     }
     // From now on nothing is handed over; what was and has not run yet goes
     // with this object.
@@ -72,9 +71,15 @@ private:
 
 // The hand-off for the next download, its receiver made when missing (main
 // thread).
+const std::shared_ptr<WebPrintHandOff>& TheHandOff()
+{
+    static const std::shared_ptr<WebPrintHandOff> handOff = std::make_shared<WebPrintHandOff>();
+    return handOff;
+}
+
 std::shared_ptr<WebPrintHandOff> CurrentHandOff()
 {
-    static std::shared_ptr<WebPrintHandOff> handOff = std::make_shared<WebPrintHandOff>();
+    const std::shared_ptr<WebPrintHandOff>& handOff = TheHandOff();
     std::lock_guard<std::mutex> lock(handOff->mutex);
     if (!handOff->receiver)
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -504,6 +509,16 @@ void ImageDownloadController::errorNotification(const PlistValue& job)
 void SetWebPrintJobPrinter(std::function<short(TGeneralPrintHandler&)> printer)
 {
     JobPrinter() = std::move(printer);
+}
+
+void CloseWebPrintJobHandOff()
+{
+    QObject* receiver = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(TheHandOff()->mutex);
+        receiver = TheHandOff()->receiver;
+    }
+    delete receiver; // closes the hand-off as it goes
 }
 
 void ConnectWebPrintJobs()

@@ -28,11 +28,6 @@
 class TGeneralPrintHandler;
 struct WebPrintHandOff;
 
-// The object through which download threads hand their jobs to the main
-// thread: a child of the application, by this name. When it goes (the
-// application quits), a job a download thread still hands over is dropped.
-inline constexpr const char* kWebPrintHandOffName = "webPrintJobHandOff";
-
 // Settings (user defaults), with their defaults.
 inline constexpr const char* kWebPrintMaximumImageBytesSetting = "webPrintMaximumImageBytes";
 inline constexpr std::size_t kDefaultWebPrintMaximumImageBytes = 200u * 1024 * 1024;
@@ -91,6 +86,11 @@ public:
 // Runs the print request the print step made (main thread); null puts back
 // PrintPackageSpecial. For tests.
 void SetWebPrintJobPrinter(std::function<short(TGeneralPrintHandler&)> printer);
+
+// At quit (main thread): a download still running hands its job to nothing,
+// and a job handed over but not yet printed is dropped. The next download
+// opens the hand-off again.
+void CloseWebPrintJobHandOff();
 
 // Connects the handler to the notification centre's hook.
 void ConnectWebPrintJobs();

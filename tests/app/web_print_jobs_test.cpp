@@ -338,8 +338,8 @@ TEST_F(WebPrintJobs, JobPrintsItsPackageIntoTheSpoolerFolder)
     EXPECT_EQ(QByteArray::fromStdString(bytes), image);
 }
 
-// The application quits (its hand-off object goes) while a download runs:
-// the finished download hands its job to nothing, and nothing is printed.
+// The application quits while a download runs: the finished download hands
+// its job to nothing, and nothing is printed.
 TEST_F(WebPrintJobs, DownloadThatEndsAfterQuittingHandsItsJobToNothing)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
@@ -353,9 +353,7 @@ TEST_F(WebPrintJobs, DownloadThatEndsAfterQuittingHandsItsJobToNothing)
 
     const QString mark = Post(mullox, job);
     ASSERT_TRUE(PumpUntil([&] { return gRunningInThread && !server.Requests().empty(); }, 30000));
-    QObject* handOff = QCoreApplication::instance()->findChild<QObject*>(QString::fromLatin1(kWebPrintHandOffName));
-    ASSERT_NE(handOff, nullptr);
-    delete handOff;
+    CloseWebPrintJobHandOff();
     ASSERT_TRUE(PumpUntil([] { return !gRunningInThread; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(printed.empty());
