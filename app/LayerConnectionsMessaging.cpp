@@ -3,6 +3,7 @@
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "app/EmailEntryMessages.h"
 #include "app/Quitting.h"
+#include "app/WebPrintJobs.h"
 #include "capture/CaptureAppModes.h"
 #include "capture/TCameraHandler.h"
 #include "capture/nikon/TNikonCameraHandler.h"
@@ -128,6 +129,7 @@ void ConnectMessaging()
             NSLog("newCustomerSittingStarted: no preview window shows the sitting");
     };
     ConnectEmailEntryMessages();
+    ConnectWebPrintJobs();
 
     CaptureAppHooks& captureApps = captureAppHooks();
     captureApps.notificationCenter = notificationCenter;

@@ -1,4 +1,5 @@
 #include "app/Quitting.h"
+#include "app/WebPrintJobs.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/Vorl2000Application.h"
@@ -63,6 +64,7 @@ void setupApplicationMessaging()
 void TVorl2000Application::Close()
 {
     deleteCacheFileHandler();
+    CloseWebPrintJobHandOff(); // a download still running prints nothing now
     if (TWindow* cameraWindow = FindWindowWithIdentifier(MakeOSType("cams")))
         cameraWindow->Close(); // closing frees it
     emptyMiscellaneousFolder();

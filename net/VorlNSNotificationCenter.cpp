@@ -3,6 +3,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Kwelta_SecureSettings.h"
+#include "prefs/PackageEntries.h"
 
 #include "files/Files.h"
 #include "framework/Window.h"
@@ -421,6 +422,26 @@ void mySendNotificationToWebServerAppWithDictionary(const PlistValue& job)
     PlistValue info = messageFromThisApplication();
     info.insert("printJob", job.isDictionary() ? job : PlistValue::Dictionary());
     post(sVorlWebServerNotification, info, NotificationPosting::kPostFromCallingThread);
+}
+
+void updatePackageNameDictionary(const PlistValue& printCodes)
+{
+    PlistValue named = PlistValue::Array();
+    if (printCodes.isArray()) {
+        for (std::size_t i = 0; i < printCodes.count(); ++i) {
+            PlistValue entry = printCodes.at(i);
+            const PlistValue& code = entry.isDictionary() ? entry.value("code") : PlistValue();
+            if (code.isString()) {
+                const short package = getPackageNumberFromUPC(CStr255_AC::FromUtf8(code.toString().toStdString()));
+                if (package != -1)
+                    entry.insert("vorlPkgName", PlistValue(QString::fromStdString(GetMyPackageName(package).ToUtf8())));
+            }
+            named.append(entry);
+        }
+    }
+    PlistValue info = messageFromThisApplication();
+    info.insert("updateDlistprintcodes", named);
+    post(sVorlWebServerNotification, info, NotificationPosting::kPostOnInterfaceThreadLater);
 }
 
 void mySendFlashWriterAppNotificationWithFilePath(const QStringList& files)

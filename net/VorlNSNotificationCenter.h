@@ -231,6 +231,10 @@ void mySendGrabImageNotification();
 // Web server: "printJob" = `job`. Any thread: posted from the caller's thread,
 // so that it never waits for the main thread.
 void mySendNotificationToWebServerAppWithDictionary(const PlistValue& job);
+// Web server: "updateDlistprintcodes" = `printCodes` (an array of
+// dictionaries), each entry whose "code" is a package's PLU code with
+// "vorlPkgName" = that package's name added. Queued, not waited for.
+void updatePackageNameDictionary(const PlistValue& printCodes);
 // Flash writer: "destSubFolder" "/", "sourceItem" = `files`.
 void mySendFlashWriterAppNotificationWithFilePath(const QStringList& files);
 // Previewer: action "newCustomerSittingStarted", "value" = `customerID` (its

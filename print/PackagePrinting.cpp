@@ -45,7 +45,7 @@ constexpr short kMaxStoredSheets = 32767;
 
 bool Failed(short result)
 {
-    return result == -1 || result == kItemFailed;
+    return PackagePrintFailed(result);
 }
 
 // True when the helper dictionary's "PLU4SaveCKToFileAfterPrint" lists the
@@ -195,6 +195,11 @@ short TGeneralPrintHandler::PrintPackage()
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetSaveCKToFileAfterPrint(SavesChromaKeyAfterPrint(GetMyPackageUPC(fPackageNumberToPrint)) ? 1 : 0);
     return PrintPackageItems(*this, package, &TGeneralPrintHandler::PrintCanvas);
+}
+
+bool PackagePrintFailed(short result)
+{
+    return result == -1 || result == kItemFailed;
 }
 
 short TGeneralPrintHandler::PrintPackageSpecial()

@@ -184,6 +184,10 @@ private:
     bool fAllImagesMode { false };
 };
 
+// Whether a package print (PrintPackage, PrintPackageSpecial) failed: the
+// request refused, or one of its items not printed.
+bool PackagePrintFailed(short result);
+
 // Tests of the commands that build requests: while a spy is set, Print (and
 // PrintForQueue, with its quantity set) hands the request to it and answers
 // what the spy answers, printing nothing.

@@ -2,6 +2,8 @@
 
 #include "system/Log.h"
 
+#include "base/AtomicFile.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -11,11 +13,18 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString NSURLErrorDomain = QStringLiteral("NSURLErrorDomain");
 const QString NSLocalizedDescriptionKey = QStringLiteral("NSLocalizedDescription");
@@ -217,6 +226,9 @@ struct NSURLConnection::State {
     std::size_t receivedBytes { 0 };
     bool overLimit { false };
     QByteArray body; // the synchronous send's collected reply
+    // When set, the synchronous send's reply goes here instead of `body`; a
+    // false answer ends the transfer.
+    std::function<bool(const char*, std::size_t)> sink;
 
     ~State()
     {
@@ -339,17 +351,26 @@ struct NSURLConnection::State {
             return 0;
         }
         state->receivedBytes += length;
-        QByteArray piece(data, static_cast<qsizetype>(length));
-        if (state->async) {
-            state->headersComplete = true;
-            state->DeliverResponseIfDue();
-            if (auto self = state->selfForCallbacks.lock())
-                state->Post(self, [piece](NSURLConnection& connection, NSURLConnectionDelegate& delegate) {
-                    delegate.connectionDidReceiveData(connection, piece);
-                });
-        } else {
-            state->body.append(piece);
+        if (!state->async && state->sink)
+            return state->sink(data, length) ? length : 0;
+        if (!state->async) {
+            // A body of announced length is gathered in one block.
+            if (state->body.isNull()) {
+                curl_off_t announced = -1;
+                if (curl_easy_getinfo(state->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
+                    && announced > 0 && static_cast<std::size_t>(announced) <= state->maximumReplyBytes)
+                    state->body.reserve(static_cast<qsizetype>(announced));
+            }
+            state->body.append(data, static_cast<qsizetype>(length));
+            return length;
         }
+        QByteArray piece(data, static_cast<qsizetype>(length));
+        state->headersComplete = true;
+        state->DeliverResponseIfDue();
+        if (auto self = state->selfForCallbacks.lock())
+            state->Post(self, [piece](NSURLConnection& connection, NSURLConnectionDelegate& delegate) {
+                delegate.connectionDidReceiveData(connection, piece);
+            });
         return length;
     }
 
@@ -388,8 +409,8 @@ struct NSURLConnection::State {
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         const double seconds = request.timeoutInterval() > 0 ? request.timeoutInterval()
                                                              : NSMutableURLRequest::kDefaultTimeoutInterval;
-        const long milliseconds = static_cast<long>(seconds * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+        const double connectSeconds = request.connectTimeoutInterval() > 0 ? request.connectTimeoutInterval() : seconds;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectSeconds * 1000.0));
         // A slow line that still moves bytes is no failure: the whole transfer
         // may take as long as its body needs, and only a transfer that stands
         // still for the interval is ended.
@@ -550,12 +571,24 @@ void NSURLConnection::start()
     });
 }
 
-QByteArray NSURLConnection::sendSynchronousRequest(const NSMutableURLRequest& request, NSHTTPURLResponse* response,
-    NSError* error, std::size_t maximumReplyBytes)
+namespace {
+
+// A download's answer outside 200-299 fails it; a null error otherwise.
+NSError DownloadStatusError(const QString& url, const NSHTTPURLResponse& response)
 {
-    State state;
-    state.request = request;
-    state.maximumReplyBytes = maximumReplyBytes;
+    if (response.statusCode >= 200 && response.statusCode <= 299)
+        return NSError();
+    NSLog("Download of %s answered status %ld", qUtf8Printable(url), response.statusCode);
+    return MakeURLError(NSURLErrorBadServerResponse,
+        QStringLiteral("The server answered with status %1.").arg(response.statusCode), url);
+}
+
+} // namespace
+
+// Runs `state`'s request on the calling thread; false with `error` set when
+// it failed.
+bool NSURLConnection::PerformSynchronously(State& state, NSHTTPURLResponse* response, NSError* error)
+{
     if (response)
         *response = NSHTTPURLResponse();
     if (error)
@@ -564,8 +597,8 @@ QByteArray NSURLConnection::sendSynchronousRequest(const NSMutableURLRequest& re
         if (error)
             *error = MakeURLError(refused,
                 refused == NSURLErrorUnsupportedURL ? QStringLiteral("unsupported URL") : QStringLiteral("bad URL"),
-                request.URL());
-        return QByteArray();
+                state.request.URL());
+        return false;
     }
     const CURLcode result = curl_easy_perform(state.easy);
     if (response && state.status > 0)
@@ -573,18 +606,98 @@ QByteArray NSURLConnection::sendSynchronousRequest(const NSMutableURLRequest& re
     if (result != CURLE_OK) {
         if (error)
             *error = state.ErrorFor(result);
-        return QByteArray();
+        return false;
     }
+    return true;
+}
+
+QByteArray NSURLConnection::sendSynchronousRequest(const NSMutableURLRequest& request, NSHTTPURLResponse* response,
+    NSError* error, std::size_t maximumReplyBytes)
+{
+    State state;
+    state.request = request;
+    state.maximumReplyBytes = maximumReplyBytes;
+    if (!PerformSynchronously(state, response, error))
+        return QByteArray();
     if (state.body.isNull())
         return QByteArray("");
     return state.body;
 }
 
-QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes, NSError* error,
-    double timeoutInterval)
+bool NSURLConnection::DownloadToFile(const QString& url, const std::string& path, std::size_t maximumBytes,
+    NSError* error, double timeoutInterval, double connectTimeoutInterval)
 {
-    const NSMutableURLRequest request
+    if (error)
+        *error = NSError();
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + "/" + AtomicTemporaryPrefix(name) + "XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        if (error)
+            *error = MakeURLError(NSURLErrorCannotWriteToFile, QString::fromLocal8Bit(std::strerror(errno)), url);
+        return false;
+    }
+    ::fchmod(fd, 0644);
+
+    State state;
+    state.request = NSMutableURLRequest::requestWithURL(url, NSURLRequestReloadIgnoringLocalCacheData, timeoutInterval);
+    state.request.setConnectTimeoutInterval(connectTimeoutInterval);
+    state.maximumReplyBytes = maximumBytes;
+    int writeError = 0;
+    state.sink = [fd, &writeError](const char* data, std::size_t length) {
+        while (length > 0) {
+            const ssize_t written = ::write(fd, data, length);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                writeError = written < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += written;
+            length -= static_cast<std::size_t>(written);
+        }
+        return true;
+    };
+    NSHTTPURLResponse response;
+    NSError failure;
+    bool done = PerformSynchronously(state, &response, &failure);
+    if (writeError) {
+        failure = MakeURLError(NSURLErrorCannotWriteToFile, QString::fromLocal8Bit(std::strerror(writeError)), url);
+        done = false;
+    } else if (done) {
+        failure = DownloadStatusError(url, response);
+        done = failure.isNull();
+    }
+    if (::close(fd) != 0 && done) {
+        failure = MakeURLError(NSURLErrorCannotWriteToFile, QString::fromLocal8Bit(std::strerror(errno)), url);
+        done = false;
+    }
+    if (done && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = MakeURLError(NSURLErrorCannotWriteToFile, QString::fromLocal8Bit(std::strerror(errno)), url);
+        done = false;
+    }
+    if (!done) {
+        ::unlink(temporary.c_str());
+        if (error)
+            *error = failure;
+    }
+    return done;
+}
+
+bool NSDownloadURLToFile(const QString& url, const std::string& path, std::size_t maximumBytes, NSError* error,
+    double timeoutInterval, double connectTimeoutInterval)
+{
+    return NSURLConnection::DownloadToFile(url, path, maximumBytes, error, timeoutInterval, connectTimeoutInterval);
+}
+
+QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes, NSError* error,
+    double timeoutInterval, double connectTimeoutInterval)
+{
+    NSMutableURLRequest request
         = NSMutableURLRequest::requestWithURL(url, NSURLRequestReloadIgnoringLocalCacheData, timeoutInterval);
+    request.setConnectTimeoutInterval(connectTimeoutInterval);
     NSHTTPURLResponse response;
     NSError failure;
     QByteArray data = NSURLConnection::sendSynchronousRequest(request, &response, &failure, maximumBytes);
@@ -593,11 +706,9 @@ QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes,
             *error = failure;
         return QByteArray();
     }
-    if (response.statusCode < 200 || response.statusCode > 299) {
-        NSLog("Download of %s answered status %ld", qUtf8Printable(url), response.statusCode);
+    if (const NSError refused = DownloadStatusError(url, response); !refused.isNull()) {
         if (error)
-            *error = MakeURLError(NSURLErrorBadServerResponse,
-                QStringLiteral("The server answered with status %1.").arg(response.statusCode), url);
+            *error = refused;
         return QByteArray();
     }
     if (error)

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,7 @@ enum : long {
     NSURLErrorCannotDecodeContentData = -1016,
     NSURLErrorDataLengthExceedsMaximum = -1103,
     NSURLErrorSecureConnectionFailed = -1200,
+    NSURLErrorCannotWriteToFile = -3002,
     NSURLErrorServerCertificateUntrusted = -1202,
 };
 
@@ -82,6 +84,10 @@ public:
     void setHTTPBody(const QByteArray& body) { fBody = body; }
     double timeoutInterval() const { return fTimeoutInterval; }
     void setTimeoutInterval(double seconds) { fTimeoutInterval = seconds; }
+    // How long the connection may take to be made; 0 (the default): the
+    // time-out interval.
+    double connectTimeoutInterval() const { return fConnectTimeoutInterval; }
+    void setConnectTimeoutInterval(double seconds) { fConnectTimeoutInterval = seconds; }
     NSURLRequestCachePolicy cachePolicy() const { return fCachePolicy; }
     void setCachePolicy(NSURLRequestCachePolicy policy) { fCachePolicy = policy; }
 
@@ -96,6 +102,7 @@ private:
     std::vector<std::pair<QString, QString>> fHeaders;
     QByteArray fBody;
     double fTimeoutInterval { kDefaultTimeoutInterval };
+    double fConnectTimeoutInterval { 0 };
     NSURLRequestCachePolicy fCachePolicy { NSURLRequestUseProtocolCachePolicy };
 };
 
@@ -163,18 +170,35 @@ public:
     static QByteArray sendSynchronousRequest(const NSMutableURLRequest& request, NSHTTPURLResponse* response,
         NSError* error, std::size_t maximumReplyBytes = kDefaultMaximumReplyBytes);
 
+    // NSDownloadURLToFile's transfer.
+    static bool DownloadToFile(const QString& url, const std::string& path, std::size_t maximumBytes, NSError* error,
+        double timeoutInterval, double connectTimeoutInterval);
+
     struct State;
 
 private:
+    static bool PerformSynchronously(State& state, NSHTTPURLResponse* response, NSError* error);
     std::shared_ptr<State> fState;
 };
 
 // Downloads the whole resource at `url` (GET, `timeoutInterval` seconds) into
 // memory: its bytes, or a null array with `error` set for a failed transfer,
 // a status outside 200-299 (NSURLErrorBadServerResponse) or a body above
-// `maximumBytes` (NSURLErrorDataLengthExceedsMaximum, nothing kept).
+// `maximumBytes` (NSURLErrorDataLengthExceedsMaximum, nothing kept). The
+// connection must be made within `connectTimeoutInterval` seconds (0: the
+// time-out interval).
 QByteArray NSDataWithContentsOfURL(const QString& url, std::size_t maximumBytes, NSError* error = nullptr,
-    double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval);
+    double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval, double connectTimeoutInterval = 0);
+
+// The same download with the bytes going to the file `path` as they come:
+// into a temporary file in its folder (mode 0644), renamed to `path` once the
+// whole resource is there, so a failed download leaves nothing behind and an
+// existing file of that name is replaced only by a whole one. The file is not
+// flushed to the disk. False with `error` set as NSDataWithContentsOfURL
+// sets it, or NSURLErrorCannotWriteToFile when the file could not be written.
+bool NSDownloadURLToFile(const QString& url, const std::string& path, std::size_t maximumBytes,
+    NSError* error = nullptr, double timeoutInterval = NSMutableURLRequest::kDefaultTimeoutInterval,
+    double connectTimeoutInterval = 0);
 
 // A query value percent-encoded so that it cannot end its parameter: letters,
 // digits and "-._~,/:@" stay, every other character becomes "%" and two

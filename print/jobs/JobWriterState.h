@@ -15,6 +15,8 @@ extern short gDoHighResPelmoMode;
 void setSpecialHighresPelmoUploadMode(bool on);
 // The path of the last image downloaded for a web print job; empty when none.
 extern QString myLastDownloadedFilePath;
+// Sets it (a null path clears it). Main thread.
+void setLastDownLoadedFilePath(const QString& path);
 // The writers' trace switch; nothing in the system sets it.
 extern bool gVerboseFF;
 // NSLog only while gVerboseFF is set.

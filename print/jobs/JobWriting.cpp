@@ -62,6 +62,12 @@
 
 short gDoHighResPelmoMode = 0;
 QString myLastDownloadedFilePath;
+
+void setLastDownLoadedFilePath(const QString& path)
+{
+    myLastDownloadedFilePath = path;
+}
+
 bool gVerboseFF = false;
 
 void setSpecialHighresPelmoUploadMode(bool on)

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,24 @@ TEST_F(URLConnectionTest, RequestTimeOutEndsAWaitingSend)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+// A connect time-out of its own bounds only the making of the connection: a
+// made connection waits out the request's interval.
+TEST_F(URLConnectionTest, ConnectTimeOutLeavesAMadeConnectionItsInterval)
+{
+    LocalHttpServer server;
+    server.Answer("/slow", { 200, {}, "late", 1200, false });
+    server.Answer("/never", { 200, {}, "", 0, true });
+    NSError error;
+    EXPECT_EQ(NSDataWithContentsOfURL(server.BaseURL() + "/slow", 100, &error, 5.0, 0.2), QByteArray("late"));
+    EXPECT_TRUE(error.isNull());
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(NSDataWithContentsOfURL(server.BaseURL() + "/never", 100, &error, 1.0, 0.2).isNull());
+    EXPECT_EQ(error.code, NSURLErrorTimedOut);
+    EXPECT_GE(timer.elapsed(), 900);
+}
+
 TEST_F(URLConnectionTest, HttpsVerifiesTheServerCertificate)
 {
     const TestCertificates certificates = MakeTestCertificates(TestRoot() + "/tls");
@@ -299,6 +318,42 @@ TEST_F(URLConnectionTest, DownloadKeepsNothingAboveItsLimit)
         EXPECT_TRUE(data.isNull()) << c.path.toStdString();
         EXPECT_EQ(error.code, c.code) << c.path.toStdString();
     }
+}
+
+// The download into a file: the whole resource or nothing, and an old file
+// of that name replaced only by a whole new one.
+TEST_F(URLConnectionTest, DownloadIntoAFileLeavesAWholeFileOrNothing)
+{
+    LocalHttpServer server;
+    const QByteArray image(5000, 'i');
+    server.Answer("/image.jpg", { 200, {}, image, 0, false });
+    server.Answer("/missing", { 404, {}, "not here", 0, false });
+    const std::string folder = TestRoot() + "/downloads";
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/image.jpg";
+
+    NSError error;
+    ASSERT_TRUE(NSDownloadURLToFile(server.BaseURL() + "/image.jpg", target, 5000, &error));
+    EXPECT_TRUE(error.isNull());
+    const std::vector<unsigned char> bytes = ReadFileBytes(target);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), image);
+
+    struct Case {
+        QString path;
+        long code;
+    };
+    for (const Case& c : std::vector<Case> { { "/image.jpg", NSURLErrorDataLengthExceedsMaximum },
+             { "/missing", NSURLErrorBadServerResponse } }) {
+        EXPECT_FALSE(NSDownloadURLToFile(server.BaseURL() + c.path, target, 4999, &error)) << c.path.toStdString();
+        EXPECT_EQ(error.code, c.code) << c.path.toStdString();
+        EXPECT_EQ(ReadFileBytes(target), bytes) << "the old file stays";
+    }
+    EXPECT_FALSE(NSDownloadURLToFile(server.BaseURL() + "/image.jpg", folder + "/no such folder/x.jpg", 5000, &error));
+    EXPECT_EQ(error.code, NSURLErrorCannotWriteToFile);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { "image.jpg" }) << "no temporary left behind";
 }
 
 TEST_F(URLConnectionTest, AsynchronousStepsReachTheStartingThread)
