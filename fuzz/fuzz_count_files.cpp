@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString today = QDateTime::currentDateTime().date().toString("yyyy-MM-dd");
         path = printCountInfoObject::dayFilePath(today, QStringLiteral("Vorl-X ")).toStdString();
     } else if (std::unique_ptr<TFile> file { getPrintCountFile(false, false) }) {
-        FSSpec spec {};
-        file->GetFileSpec(spec);
-        FSSpecToPath(spec, path);
+        FSSpec fileSpec {};
+        file->GetFileSpec(fileSpec);
+        FSSpecToPath(fileSpec, path);
     }
     if (path.empty())
         return 0;

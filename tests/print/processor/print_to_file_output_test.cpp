@@ -55,17 +55,17 @@ void WriteJunk(const std::string& path)
 
 FSSpec SpecOf(const std::string& path)
 {
-    FSSpec spec {};
-    EXPECT_EQ(PathToFSSpec(path, &spec), noErr) << path;
-    return spec;
+    FSSpec item {};
+    EXPECT_EQ(PathToFSSpec(path, &item), noErr) << path;
+    return item;
 }
 
 FSSpec NameOnly(const std::string& name)
 {
-    FSSpec spec {};
-    spec.name[0] = UInt8(name.size());
-    std::memcpy(spec.name + 1, name.data(), name.size());
-    return spec;
+    FSSpec item {};
+    item.name[0] = UInt8(name.size());
+    std::memcpy(item.name + 1, name.data(), name.size());
+    return item;
 }
 
 // A print-to-file set as the processor stores it: its fields in order,
