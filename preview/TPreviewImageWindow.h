@@ -143,6 +143,13 @@ public:
     // Command-Delete moves the shown image to the trash (on a page, the
     // image of its only image node); every command key then goes on.
     void DoCommandKeyEvent(TToolboxEvent* event) override;
+    // The window's keys (PreviewKeys.cpp): the function keys print packages,
+    // 'p' and 'l' turn the image (outside school work), Delete and keypad
+    // Clear empty the shown image after alert 1043, Escape goes back to the
+    // main window, Tab hides or shows the floating windows, the page keys
+    // page through templates and unprocessed images. Command keys and what
+    // the window does not take go on to the framework.
+    void DoKeyEvent(TToolboxEvent* event) override;
     // Title-strip clicks: kEventWindowClickDragRgn (the drag region, part
     // code 4) poses the cropping-mark dialog unless it is a path click;
     // kEventWindowPathSelect shows the path pop-up.
