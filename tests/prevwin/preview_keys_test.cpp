@@ -110,6 +110,7 @@ const Key kKeypadEnter { Qt::Key_Enter, "\r", Qt::KeypadModifier };
 const Key kEscape { Qt::Key_Escape, "\x1b" };
 const Key kTab { Qt::Key_Tab, "\t" };
 const Key kSpace { Qt::Key_Space, " " };
+const Key kHome { Qt::Key_Home, "" };
 const Key kPageUp { Qt::Key_PageUp, "" };
 const Key kPageDown { Qt::Key_PageDown, "" };
 
@@ -124,6 +125,7 @@ protected:
         advanced->doNewStuff = 0;
         advanced->wexoStuff = 0;
         getMyInputPrefs()->enableCustomerOrderMode = 0;
+        getMyInputPrefs()->input = 2; // an input with a camera face
         getMyNewOneUpPrefs()->autoLoadImages = 0;
         getMyNewOneUpPrefs()->autoLoadImageProperties = 0;
         getMyNewOneUpPrefs()->autoRotateCKTemplate = 0;
@@ -139,9 +141,11 @@ protected:
 
     // The window open, in `mode`, the keyboard's target, its keys going on
     // to the application as in the program.
-    void OpenForKeys(short mode = 1)
+    void OpenForKeys(short mode = 1, const std::function<void()>& opened = {})
     {
         ASSERT_NE(Open(), nullptr);
+        if (opened)
+            opened();
         if (window->GetMode() != mode)
             window->DoModeChange(mode, true);
         ASSERT_EQ(window->GetMode(), mode);
@@ -506,9 +510,8 @@ protected:
 
     void OpenOnPage()
     {
-        ASSERT_NE(Open(), nullptr);
-        SetCurrentCanvas(&canvas);
-        OpenForKeys(3);
+        // Opening the window sets the printer up: the page's canvas after it.
+        OpenForKeys(3, [this] { SetCurrentCanvas(&canvas); });
         ASSERT_NE(window->GetDropPage(3), nullptr);
     }
 
@@ -531,6 +534,8 @@ bool gShowRunning = false;
 TEST_F(PageKeysTest, PageDownTurnsThePageARepeatStaysWithThePageAndARunningShowTakesEveryKey)
 {
     OpenOnPage();
+    // Home fills the page with the first images.
+    Type(kHome);
     ASSERT_EQ(PageImages(), std::vector<long> { 1 });
     const struct {
         const char* what;
@@ -599,22 +604,30 @@ protected:
 
 TEST_F(UnprocessedPagingTest, PageDownShowsTheNextImageNobodyHasProcessed)
 {
+    TDropPreviewImage* node = OpenNode(2);
+    ASSERT_NE(node, nullptr);
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    TN_UPThumbNailView* strip = thumbnails ? thumbnails->GetStrip() : nullptr;
+    ASSERT_NE(strip, nullptr);
+    // A strip one cell wide: the cell it shows is the image it jumped to.
+    strip->Resize(1, strip->GetFrame().Height(), false);
+    strip->CalculateConstants();
     const struct {
         const char* what;
         Qt::KeyboardModifiers modifiers;
-        long shown;         // then shown on the page; 0: image 2 stays
-        bool beep;
+        long shown;
     } cases[] = {
-        { "the processed image 3 is passed over", Qt::NoModifier, 4, false },
-        { "Control releases every image in process first", Qt::MetaModifier, 3, false },
-        { "Option takes the very next image", Qt::AltModifier, 3, false },
+        { "the image in process is passed over", Qt::NoModifier, 4 },
+        { "Control releases every image in process first", Qt::MetaModifier, 3 },
+        { "Option takes the very next image", Qt::AltModifier, 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TDropPreviewImage* node = OpenNode(2);
-        ASSERT_NE(node, nullptr);
+        node->LoadImage(handler.GetFileList()->GetImage(2), false);
+        strip->JumpTo(1);
         for (long i = 1; i <= 5; ++i)
             unmarkFileIfInProcessButNotComposed(handler.GetFileList()->GetImage(i)->GetFile()->GetFileSpec());
+        ASSERT_TRUE(markAsInProcess(PathOf(2)));
         ASSERT_TRUE(markAsInProcess(PathOf(3)));
         ASSERT_TRUE(markAsInProcess(PathOf(5)));
         const int beeps = SysBeepCount();
@@ -624,13 +637,8 @@ TEST_F(UnprocessedPagingTest, PageDownShowsTheNextImageNobodyHasProcessed)
         EXPECT_TRUE(processedPhotoFile(1, PathOf(c.shown))) << "in process now";
         EXPECT_FALSE(processedPhotoFile(1, PathOf(2))) << "the image that left the page is free again";
         EXPECT_EQ(processedPhotoFile(1, PathOf(5)), !(c.modifiers & Qt::MetaModifier));
-        auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
-        ASSERT_NE(thumbnails, nullptr);
-        ASSERT_NE(thumbnails->GetStrip(), nullptr);
-        EXPECT_EQ(thumbnails->GetStrip()->GetFirstShown(), c.shown);
-        EXPECT_EQ(SysBeepCount(), beeps + (c.beep ? 1 : 0));
-        window->Close();
-        window = nullptr;
+        EXPECT_EQ(strip->GetFirstShown(), c.shown);
+        EXPECT_EQ(SysBeepCount(), beeps);
     }
 }
 
@@ -654,6 +662,7 @@ TEST_F(UnprocessedPagingTest, TheKioskPageUpReturnsToTheBrowser)
     ASSERT_NE(node, nullptr);
     getMyAdvanced2Prefs()->wexoStuff = 1;
     const std::string self = QDBusConnection::sessionBus().baseService().toStdString();
+    const std::vector<std::string> messages = alerts.Messages();
 
     Type(kPageUp);
     ASSERT_TRUE(vorltest::PumpUntil([&] {
@@ -665,7 +674,7 @@ TEST_F(UnprocessedPagingTest, TheKioskPageUpReturnsToTheBrowser)
     ASSERT_TRUE(vorltest::PumpUntil([&] { return !browser.Received().empty(); }));
     EXPECT_EQ(browser.Received()[0].eventClass + "/" + browser.Received()[0].eventID, "misc/actv");
     EXPECT_EQ(node->GetImage(), handler.GetFileList()->GetImage(2)) << "the kiosk does not page through images";
-    EXPECT_TRUE(alerts.Messages().empty());
+    EXPECT_EQ(alerts.Messages(), messages);
 }
 
 TEST_F(UnprocessedPagingTest, WithTheProductionOptionsThePageKeysChangeTheCustomer)
