@@ -510,6 +510,17 @@ TPrintView* asPrintView(TDropView* page)
     return page;
 }
 
+bool imageNodeRects(TView* view, DropImageNodeRects* rects)
+{
+    auto* node = dynamic_cast<TDropPreviewImage*>(view);
+    if (!node)
+        return false;
+    rects->source = node->fCKSrcRect;
+    rects->destination = node->fCKDstRect;
+    rects->extent = node->GetExtent().ToRect();
+    return true;
+}
+
 // The views of resource 1308 around a fresh page.
 constexpr short kTemplatePageViews = 1308;
 
@@ -559,5 +570,6 @@ void ConnectDropPagePrinting()
     services.newTemplatePage = newTemplatePage;
     services.freePage = freePage;
     services.asPrintView = asPrintView;
+    services.imageNodeRects = imageNodeRects;
     setDropPagePrintServices(services);
 }

@@ -175,10 +175,10 @@ GWorldPtr TOneUpPreviewImage::BuildDisplayOffscreen()
     if (!picture)
         return nullptr;
     const CRect_AC extent = GetExtent().ToRect();
-    const CRect_AC bounds = BoundsOf(picture);
     const CRect_AC area = PrintArea();
-    CRect_AC target = area;
-    CRect_AC source = CropAndResize(bounds, area, fCropWhere);
+    CRect_AC source;
+    CRect_AC target;
+    PlaceRects(picture, source, target);
 
     if (fDisplayOffscreen && !(BoundsOf(fDisplayOffscreen) == CRect_AC(0, 0, extent.Width(), extent.Height())))
         DisposeDisplay();
@@ -191,11 +191,6 @@ GWorldPtr TOneUpPreviewImage::BuildDisplayOffscreen()
             return nullptr;
         protectTheGworld(fDisplayOffscreen);
     }
-    if (fZoom != 0)
-        InsetRects(source, target, bounds, area, fZoom, fCropWhere);
-    if (fShift.h != 0 || fShift.v != 0)
-        OffsetRects(source, target, bounds, area, fShift);
-
     SavedPort saved;
     SetGWorld(fDisplayOffscreen, nullptr);
     RGBBackColor(&kBackgroundGrey);
@@ -218,6 +213,28 @@ GWorldPtr TOneUpPreviewImage::BuildDisplayOffscreen()
     const Rect outline = area;
     FrameRect(&outline);
     return fDisplayOffscreen;
+}
+
+void TOneUpPreviewImage::PlaceRects(GWorldPtr picture, CRect_AC& source, CRect_AC& target) const
+{
+    const CRect_AC bounds = BoundsOf(picture);
+    const CRect_AC area = PrintArea();
+    target = area;
+    source = CropAndResize(bounds, area, fCropWhere);
+    if (fZoom != 0)
+        InsetRects(source, target, bounds, area, fZoom, fCropWhere);
+    if (fShift.h != 0 || fShift.v != 0)
+        OffsetRects(source, target, bounds, area, fShift);
+}
+
+CRect_AC TOneUpPreviewImage::GetSourceRect() const
+{
+    if (!fPreviewOffscreen)
+        return CRect_AC();
+    CRect_AC source;
+    CRect_AC target;
+    PlaceRects(fPreviewOffscreen, source, target);
+    return source;
 }
 
 GWorldPtr TOneUpPreviewImage::Prepare4Drawing()

@@ -118,6 +118,7 @@ public:
     // ---- Placement ---------------------------------------------------------------------------------
     CPoint_AC GetShift() const override { return fShift; }
     short GetZoom() const override { return fZoom; }
+    CRect_AC GetSourceRect() const override;
     // Writes the view's settings into `image`'s properties record.
     void SavePropertiesToFile(TImageFileObject* image);
     // Rebuilds the display offscreen and draws the view; the offscreen, or
@@ -139,6 +140,9 @@ private:
     GWorldPtr BuildDisplayOffscreen();
     // The print area: the crop rectangle fitted and centred in the view.
     CRect_AC PrintArea() const;
+    // The part of `picture` shown (source) and where it goes in the view
+    // (target): the print area's crop, then the zoom, then the shift.
+    void PlaceRects(GWorldPtr picture, CRect_AC& source, CRect_AC& target) const;
     short PictureDPI() const;
     void TakeUnadjustedCopy();
     void DisposeDisplay();

@@ -532,7 +532,8 @@ bool doNSCopyTheFile(FSSpec* src, FSSpec* folder, char* name, bool)
     } else if (parentPath.empty()) {
         NSLog("doNSCopyTheFile => parentPath is NIL??????");
     } else if (name && name[0]) {
-        const std::string finalPath = parentPath + "/" + MacNameToDiskName(MacRomanToUtf8(name));
+        // The name is MacRoman: MacNameToDiskName makes it UTF-8 (and ':' '/').
+        const std::string finalPath = parentPath + "/" + MacNameToDiskName(name);
         NSLog("finalPathName is: [%s]", finalPath.c_str());
         didCopy = copyItem(srcPath, finalPath);
         DropCatalogSnapshot(parentPath);

@@ -14,6 +14,9 @@ public:
     // pixels, and its zoom (preview pixels per side).
     virtual CPoint_AC GetShift() const = 0;
     virtual short GetZoom() const = 0;
+    // The part of the preview picture the view shows now (its crop, zoom
+    // and shift applied), in preview pixels; empty without a picture.
+    virtual CRect_AC GetSourceRect() const = 0;
     // The graphic drawn over the print area; both empty without one.
     virtual void GetCategoryAndFilename(CStr255_AC& category, CStr255_AC& name) const = 0;
     // Opens the graphics window of the view (window 'ouol').

@@ -1605,6 +1605,18 @@ CPoint_AC TPreviewImageWindow::GetOffsetOfPreviewImage(CPoint_AC& imageSize, sho
     return oneUp->GetShift();
 }
 
+bool TPreviewImageWindow::GetOneUpSourceRect(Rect& source) const
+{
+    if (fMode != 4)
+        return false;
+    TPreviewImage* preview = ShownPreviewView();
+    auto* oneUp = dynamic_cast<OneUpPreviewForWindow*>(preview);
+    if (!oneUp || !preview->GetPreviewOffscreen())
+        return false;
+    source = oneUp->GetSourceRect();
+    return true;
+}
+
 namespace {
 
 // The template window's category popup shows `category`: the first item of

@@ -238,6 +238,8 @@ public:
     // untouched.
     CPoint_AC GetOffsetOfPreviewImage(CPoint_AC& imageSize, short& zoom, CStr255_AC& category,
                                       CStr255_AC& fileName);
+    // Mode 4: the part of the preview image the one-up view shows.
+    bool GetOneUpSourceRect(Rect& source) const override;
 
     // ---- Side by side and the button bar ---------------------------------------------------------
     void ShowTwoSideBySide(bool highResolution);

@@ -73,6 +73,11 @@ GWorldPtr RenderDropPageWithImage(TDropView* page, bool preview, bool saveToFile
     return gDropPageServices.draw4PrintingWithImage(page, preview, saveToFile, imageNumber);
 }
 
+bool GetDropImageNodeRects(TView* node, DropImageNodeRects* rects)
+{
+    return node && rects && gDropPageServices.imageNodeRects && gDropPageServices.imageNodeRects(node, rects);
+}
+
 short WriteDropPageObjects(TDropView* page, CStream_AC* stream, short imageNumber, bool everyPlace)
 {
     if (!page || !gDropPageServices.writeViewObjects)

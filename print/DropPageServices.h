@@ -15,6 +15,13 @@ class TDropView;
 class TPrintView;
 class TView;
 
+// What a processor job tells of the image node of a keyed page.
+struct DropImageNodeRects {
+    Rect source {};      // the part of the picture shown, in preview-image pixels
+    Rect destination {}; // the part of the node the picture covers, in node pixels
+    Rect extent {};      // the node's own extent: (0, 0, width, height)
+};
+
 struct DropPagePrintServices {
     // The view as a drag-and-drop page, else null.
     TDropView* (*asDropPage)(TView* view) { nullptr };
@@ -50,6 +57,9 @@ struct DropPagePrintServices {
     void (*freePage)(TDropView* page) { nullptr };
     // The page as the print view it is.
     TPrintView* (*asPrintView)(TDropView* page) { nullptr };
+    // The rectangles of `node`, an image node ('pict') of a page, as last
+    // drawn; false when the view is no image node.
+    bool (*imageNodeRects)(TView* node, DropImageNodeRects* rects) { nullptr };
 };
 
 void setDropPagePrintServices(const DropPagePrintServices& services);
@@ -65,6 +75,9 @@ void ResetDropPagePrintState(TDropView* page);
 void ClearDropPage(TDropView* page, bool forgetFirstFill);
 TPrintView* DropPageAsPrintView(TDropView* page);
 GWorldPtr RenderDropPageWithImage(TDropView* page, bool preview, bool saveToFile, short imageNumber);
+// False (the rectangles untouched) when `node` is no image node or the
+// entry is not registered.
+bool GetDropImageNodeRects(TView* node, DropImageNodeRects* rects);
 // Throws (CMacException_AC) when no page or no writer is registered.
 short WriteDropPageObjects(TDropView* page, CStream_AC* stream, short imageNumber, bool everyPlace);
 

@@ -41,6 +41,15 @@ public:
     virtual void SaveCurrentImageSettings() { }
     // The window's handler for the system printer, or null.
     virtual TNamedStdPrintHandler* GetSystemPrintHandler() const { return nullptr; }
+    // Mode 4: the part of the preview image that the one-up view ('cpic')
+    // shows, in preview-image pixels (a processor job crops the image to
+    // it). False, `source` untouched, in the other modes or while the view
+    // shows no picture.
+    virtual bool GetOneUpSourceRect(Rect& source) const
+    {
+        (void)source;
+        return false;
+    }
 
 protected:
     PreviewWindowForPrinting() = default;

@@ -1,0 +1,730 @@
+#include "print/PrintJobFolders.h"
+
+#include "print/DropPageServices.h"
+#include "print/PackageXmlExport.h"
+#include "print/PreviewWindowForPrinting.h"
+#include "print/PrintImageInfo.h"
+#include "print/TGeneralPrintHandler.h"
+#include "print/TemplateXmlExport.h"
+#include "print/processor/PrintToFileOutput.h"
+#include "print/processor/PrinterSettingsFile.h"
+
+#include "capture/TCameraHandler.h"
+#include "foundation/CocoaContext.h"
+#include "foundation/CocoaUtilities.h"
+#include "foundation/CurrentInputHandler.h"
+#include "foundation/FileCopying.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "foundation/Messages.h"
+#include "jobexport/OutputMedia.h"
+#include "jobexport/VorlXmlWriter.h"
+#include "layout/DropViewPlacing.h"
+#include "prefs/Advanced2Prefs.h"
+#include "prefs/PackageEntries.h"
+#include "printers/MediaInfo.h"
+#include "printers/PackageStore.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/SpoolerFolders.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "printers/canvases/PrinterTypes.h"
+#include "printers/settings/SonyPrinterSettings.h"
+#include "sittings/ImageProperties.h"
+#include "sittings/InputImagePaths.h"
+#include "sittings/TImageFileList.h"
+#include "sittings/TImageFileObject.h"
+#include "sittings/TVORLFileHandler.h"
+
+#include "base/CStr255_AC.h"
+#include "base/MacErrors.h"
+#include "files/Catalog.h"
+#include "files/DirectoryIDs.h"
+#include "files/Files.h"
+#include "files/Folders.h"
+#include "files/MacNames.h"
+#include "files/TFile.h"
+#include "framework/View.h"
+#include "imageio/ImageIO.h"
+#include "system/GeometryStrings.h"
+#include "system/Log.h"
+#include "system/PlistValue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// The pending folder used while the print server's folder alias does not
+// resolve, inside the exchange folder.
+constexpr char kDefaultPendingFolder[] = "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+// The helper files the job-relative copies come from, inside the
+// application-support folder.
+constexpr char kHelperFilesFolder[] = "/Quintelo/Vorl";
+
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+NSRect RectText(const Rect& r)
+{
+    return CGRectMake(float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top));
+}
+
+bool IsPrintToFileType(short type)
+{
+    return (type >= 25 && type <= 28) || (type >= 49 && type <= 52);
+}
+
+// The printers whose jobs carry "printersettings.plist".
+bool HasPrinterSettingsFile(short type)
+{
+    return type == 45 || type == 46 || type == 48 || (type >= 54 && type <= 58);
+}
+
+bool IsKeyMode(short mode)
+{
+    return mode == 5 || mode == 6;
+}
+
+// --- The job folder -------------------------------------------------------------------------------
+
+// Not 0 while the job folder is written (the templates' graphics are then
+// copied into it); 0 again on every way out.
+class JobModeScope {
+public:
+    JobModeScope() { gPrintJobMode = 1; }
+    ~JobModeScope() { gPrintJobMode = 0; }
+    JobModeScope(const JobModeScope&) = delete;
+    JobModeScope& operator=(const JobModeScope&) = delete;
+};
+
+// The job folder, built as ".job_num_<id>_folder.vorljob.partial" beside
+// its final name so that the processor, which takes every
+// "job_num_*_folder.vorljob" of the pending folder, never sees it before it
+// is complete. Removed again, and the current job folder put back, unless
+// the job was completed.
+class JobFolder {
+public:
+    explicit JobFolder(const QString& pending)
+        : fPending(pending)
+        , fPreviousJobFolder(currentJobFolder())
+    {
+    }
+    ~JobFolder()
+    {
+        if (fMade && !fCompleted) {
+            std::error_code error;
+            std::filesystem::remove_all(fPartial.toStdString(), error);
+            NoteFolderDeleted(fPartial.toStdString());
+            DropCatalogSnapshot(fPending.toStdString());
+            SetCurrentJobFolder(fPreviousJobFolder);
+            NSLog("The job folder %s was not completed and is removed", qUtf8Printable(fFinal));
+        }
+    }
+    JobFolder(const JobFolder&) = delete;
+    JobFolder& operator=(const JobFolder&) = delete;
+
+    // Makes the pending folder (with its parents) and the partial job
+    // folder, which becomes the current job folder.
+    bool Make()
+    {
+        const QString id = getRandomHexNSString();
+        if (id.isEmpty()) {
+            NSLog("No unique id for a job folder: no job written");
+            return false;
+        }
+        const QString name = QStringLiteral("job_num_%1_folder.vorljob").arg(id);
+        fFinal = fPending + QLatin1Char('/') + name;
+        fPartial = fPending + QStringLiteral("/.") + name + QStringLiteral(".partial");
+        QDir().mkpath(fPending);
+        if (!QDir().mkdir(fPartial)) {
+            NSLog("The job folder %s could not be made", qUtf8Printable(fPartial));
+            return false;
+        }
+        fMade = true;
+        DropCatalogSnapshot(fPending.toStdString());
+        SetCurrentJobFolder(fPartial);
+        return true;
+    }
+
+    // Gives the complete folder its final name, which becomes the current
+    // job folder.
+    bool Complete()
+    {
+        const int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
+        if (error != 0) {
+            NSLog("The job folder %s could not take its name: %s", qUtf8Printable(fFinal), std::strerror(error));
+            return false;
+        }
+        fCompleted = true;
+        NoteFolderMoved(fPartial.toStdString(), fFinal.toStdString());
+        DropCatalogSnapshot(fPending.toStdString());
+        SetCurrentJobFolder(fFinal);
+        return true;
+    }
+
+    const QString& Path() const { return fPartial; }
+
+private:
+    QString fPending;
+    QString fPreviousJobFolder;
+    QString fPartial;
+    QString fFinal;
+    bool fMade { false };
+    bool fCompleted { false };
+};
+
+// How a copy into the job folder ended.
+enum class CopyResult { Copied, AlreadyThere, Failed };
+
+// Copies the file `source` to `destination` in the job folder with its
+// sidecar (the image's records go along), making the folders on the way.
+// An existing destination is left as it is.
+CopyResult CopyIntoJob(const QString& source, const QString& destination)
+{
+    NSLog("Source Copy Path = %s, destination Copy Path = %s", qUtf8Printable(source), qUtf8Printable(destination));
+    const QFileInfo target(destination);
+    const QString folderPath = target.absolutePath();
+    if (!QDir().mkpath(folderPath)) {
+        NSLog("The folder %s could not be made", qUtf8Printable(folderPath));
+        return CopyResult::Failed;
+    }
+    if (target.exists() || target.isSymLink())
+        return CopyResult::AlreadyThere;
+
+    // The copy takes a Mac name: one that does not give the disk name back
+    // (characters MacRoman lacks) would copy under another name.
+    const std::string diskName = target.fileName().toStdString();
+    std::string macName = DiskNameToMacName(diskName);
+    if (MacNameToDiskName(macName) != diskName) {
+        NSLog("%s cannot be copied under its own name", qUtf8Printable(source));
+        return CopyResult::Failed;
+    }
+    FSSpec from {};
+    FSSpec folder {};
+    if (source.isEmpty() || PathToFSSpec(source.toStdString(), &from) != noErr
+        || PathToFSSpec(folderPath.toStdString(), &folder) != noErr) {
+        NSLog("%s cannot be copied: it or the folder %s is missing", qUtf8Printable(source), qUtf8Printable(folderPath));
+        return CopyResult::Failed;
+    }
+    std::vector<char> name(macName.begin(), macName.end());
+    name.push_back('\0');
+    if (doNSCopyTheFile(&from, &folder, name.data(), false))
+        return CopyResult::Copied;
+    return QFileInfo::exists(destination) ? CopyResult::AlreadyThere : CopyResult::Failed;
+}
+
+// --- The image being printed ----------------------------------------------------------------------
+
+struct CurrentImage {
+    QString path;
+    FSSpec file {};
+    bool hasFile { false };
+};
+
+// The images a job prints, handed to the input handler as printed
+// (PostProcessFile) only once the job stands complete in the pending
+// folder: a job that could not be written counts no image.
+class PrintedImages {
+public:
+    void Add(short index) { fIndexes.push_back(index); }
+    void HandOver() const
+    {
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            for (short index : fIndexes)
+                handler->PostProcessFile(index);
+    }
+
+private:
+    std::vector<short> fIndexes;
+};
+
+// The image at the window's current index (printed first of all).
+CurrentImage TakeCurrentImage(PreviewWindowForPrinting* window, PrintedImages& printed)
+{
+    CurrentImage current;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    const short index = window->GetCurrentImageInOperationsWindow();
+    if (!handler || !handler->GetFileList() || index < 1 || index > handler->GetNumberOfFiles())
+        return current;
+    printed.Add(index);
+    TImageFileObject* image = handler->GetFileList()->GetImage(index);
+    current.path = imageFilePath(image);
+    if (image && image->GetFile()) {
+        image->GetFile()->GetFileSpec(current.file);
+        current.hasFile = true;
+    }
+    return current;
+}
+
+// The image node of the keyed page in `mode` when the page holds exactly
+// one image object.
+bool SingleImageNode(PreviewWindowForPrinting* window, short mode, DropImageNodeRects& rects)
+{
+    if (!window || !IsKeyMode(mode))
+        return false;
+    TView* main = window->GetPreviewMainView(mode);
+    DropPageForLayout* page = main ? AsDropPage(main->FindSubView(MakeOSType("view"))) : nullptr;
+    if (!page || page->GetNumberOfCertainObject(MakeOSType("imag")) != 1)
+        return false;
+    return GetDropImageNodeRects(page->GetFirstViewOfType(kDropImageNodeID), &rects);
+}
+
+// The turn of the image as its chroma-key record gives it: "radians" and
+// "degrees" ("%f"); no record leaves "radians" empty and "degrees" 0.
+void AddRotation(PlistValue& job, const CurrentImage& image)
+{
+    const auto props = std::make_unique<tCKImageProperties>();
+    if (!image.hasFile || !loadCKPropertiesFromFile(image.file, props.get())) {
+        job.insert(QStringLiteral("radians"), QString());
+        job.insert(QStringLiteral("degrees"), QString::asprintf("%f", 0.0));
+        return;
+    }
+    double degrees = 0;
+    if (props->keySettings.angleDirection == 1)
+        degrees = 360 - props->keySettings.angle;
+    else if (props->keySettings.angleDirection == 2)
+        degrees = props->keySettings.angle;
+    // The processor reads the radians as a float.
+    const float radians = float(degrees * M_PI / 180.0);
+    job.insert(QStringLiteral("radians"), QString::asprintf("%f", double(radians)));
+    job.insert(QStringLiteral("degrees"), QString::asprintf("%f", degrees));
+}
+
+// The image part of the job description: the current image's relative
+// path, the chroma-key template, the crop, the turn and the node's
+// rectangles.
+PlistValue ImageDescription(const CurrentImage& image, PreviewWindowForPrinting* window, const QString& ckPath)
+{
+    PlistValue job = PlistValue::Dictionary();
+    job.insert(QStringLiteral("imagePath"), JobRelativeImagePath(image.path));
+    job.insert(QStringLiteral("CKpath"), ckPath);
+    job.insert(QStringLiteral("croprect"), GetTheCropRect(image.path, window));
+    AddRotation(job, image);
+    const QStringList rects = GetDestinationRects(window);
+    if (rects.size() == 2) {
+        job.insert(QStringLiteral("croppedDestinationRect"), rects.at(0));
+        job.insert(QStringLiteral("maxDestinationRect"), rects.at(1));
+    }
+    return job;
+}
+
+// The window's chroma-key template in the keyed modes, written as XML into
+// the job: "CKpath" (CKTemplates/<category>/<name>.xml) and the job-relative
+// path of the file; both empty in the other modes.
+struct CKTemplateInJob {
+    QString ckPath;
+    QString relativePath;
+};
+
+CKTemplateInJob WriteCKTemplateIntoJob(PreviewWindowForPrinting* window, const QString& imagePath)
+{
+    CKTemplateInJob written;
+    if (!IsKeyMode(window->GetMode()))
+        return written;
+    const FSSpec templateFile = window->GetTemplateSpec();
+    std::string path;
+    if (FSSpecToPath(templateFile, path) != noErr) {
+        NSLog("The chroma-key template of the window cannot be found: no template in the job");
+        return written;
+    }
+    const QFileInfo file(Utf8(path));
+    const QString name = file.dir().dirName() + QLatin1Char('/') + file.fileName() + QStringLiteral(".xml");
+    written.ckPath = QStringLiteral("CKTemplates/") + name;
+    written.relativePath = QStringLiteral("/Templates/CKTemplates/") + name;
+    WriteCKTemplateAsXMlForPrinting(templateFile, written.relativePath, imagePath);
+    return written;
+}
+
+// Copies the images of the list (mode 2) and answers their relative paths;
+// false when an image could not be copied.
+bool CopyImagesIntoJob(const QStringList& images, QStringList& relativePaths)
+{
+    for (const QString& image : images) {
+        if (!myCopyJobHelperFile(image, 2))
+            return false;
+        relativePaths.append(JobRelativeImagePath(image));
+    }
+    return true;
+}
+
+// The processor takes the job: started hidden when the print-server
+// preferences ask for it and it does not run.
+void HandOverToProcessor()
+{
+    LaunchSpoolerApp(true);
+}
+
+// The canvas current before a package job is current again afterwards
+// (the keyed modes make the package's first canvas current meanwhile).
+class CurrentCanvasScope {
+public:
+    CurrentCanvasScope()
+        : fSaved(getCurrentCanvas())
+    {
+    }
+    ~CurrentCanvasScope() { SetCurrentCanvas(fSaved); }
+    CurrentCanvasScope(const CurrentCanvasScope&) = delete;
+    CurrentCanvasScope& operator=(const CurrentCanvasScope&) = delete;
+
+private:
+    tNewCanvasSizesVersion14* fSaved;
+};
+
+} // namespace
+
+// --- Folders and copies ----------------------------------------------------------------------------
+
+QString getMySpoolerPath(short server)
+{
+    tPrintServerPrefs* prefs = getMyPrintServerPrefs();
+    const short aliasID = server == 1 ? kSpoolerFolderAliasID : kSpooler2FolderAliasID;
+    FSSpec folder {};
+    std::string path;
+    if (!validateIfAliasHandle(&folder, aliasID) || FSSpecToPath(folder, path) != noErr || path.empty()) {
+        const QString fallback = Utf8(ExchangeFolderPath()) + QString::fromUtf8(kDefaultPendingFolder);
+        NSLog("The print server %d folder (alias %d) is not found: jobs go to %s", server, aliasID,
+              qUtf8Printable(fallback));
+        return fallback;
+    }
+    NSLog("success");
+    if (server == 1) {
+        prefs->spoolerVRefNum = folder.vRefNum;
+        prefs->spoolerDirID = SInt32(GetFolderDirID(folder));
+    } else {
+        prefs->spooler2VRefNum = folder.vRefNum;
+        prefs->spooler2DirID = SInt32(GetFolderDirID(folder));
+    }
+    NSLog("my spooler path = %s", path.c_str());
+    return Utf8(path) + QStringLiteral("/Jobs/Pending");
+}
+
+QString JobRelativeImagePath(const QString& imagePath)
+{
+    const QStringList parts = imagePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    // The root counts as a component: /IMG.jpg has two, so its file name
+    // alone describes it; deeper images keep their two folders.
+    const qsizetype components = parts.size() + (imagePath.startsWith(QLatin1Char('/')) ? 1 : 0);
+    if (components <= 2)
+        return parts.last();
+    return parts.mid(std::max<qsizetype>(0, parts.size() - 3)).join(QLatin1Char('/'));
+}
+
+bool myCopyJobHelperFile(const QString& path, short mode)
+{
+    const QString job = currentJobFolder();
+    if (mode == 1)
+        return CopyIntoJob(path, job + QStringLiteral("/Images/") + QFileInfo(path).fileName()) != CopyResult::Failed;
+    if (mode == 2) {
+        const QString relative = JobRelativeImagePath(path);
+        const QStringList parts = relative.split(QLatin1Char('/'));
+        if (relative.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
+            NSLog("%s names no image to copy", qUtf8Printable(path));
+            return false;
+        }
+        const QString copy = job + QStringLiteral("/Images/") + relative;
+        const CopyResult result = CopyIntoJob(path, copy);
+        if (result == CopyResult::Failed)
+            return false;
+        return result == CopyResult::AlreadyThere || copyColorSettingsToDictionaryFile(copy);
+    }
+    const QString helpers = Utf8(StandardFolderPath(kApplicationSupportFolderType)) + QLatin1String(kHelperFilesFolder);
+    return CopyIntoJob(helpers + path, job + path) != CopyResult::Failed;
+}
+
+bool copyColorSettingsToDictionaryFile(const QString& copyPath)
+{
+    FSSpec copy {};
+    if (PathToFSSpec(copyPath.toStdString(), &copy) != noErr)
+        return false;
+    myCocoaImageColorAdjustInfo info {};
+    if (!loadColorAdjustFromFile(copy, &info))
+        return true; // nothing to tell the processor
+    PlistValue settings = PlistValue::Dictionary();
+    settings.insert(QStringLiteral("coloradjust"), myConvertCocoaImageColorAdjust(&info));
+    QString error;
+    if (!settings.WriteFile((copyPath + QStringLiteral(".plist")).toStdString(), 0644, &error)) {
+        NSLog("The colour settings of %s could not be written: %s", qUtf8Printable(copyPath), qUtf8Printable(error));
+        return false;
+    }
+    return true;
+}
+
+// --- Rectangles and sizes --------------------------------------------------------------------------
+
+JobImageSize getMyImageSizeFromMetaData(const QString& imagePath)
+{
+    JobImageSize size;
+    PlistValue options = PlistValue::Dictionary();
+    options.insert(kCGImageSourceShouldAllowFloat, PlistValue::Boolean(true));
+    options.insert(kCGImageSourceShouldCache, PlistValue::Boolean(true));
+    CGImageSourceRef source = CGImageSourceCreateWithURL(QUrl::fromLocalFile(imagePath), options);
+    if (!source) {
+        NSLog("Could not read the image %s for its size", qUtf8Printable(imagePath));
+        return size;
+    }
+    const PlistValue properties = CGImageSourceCopyPropertiesAtIndex(source, 0, options);
+    CGImageSourceRelease(source);
+    if (!properties.isDictionary()) {
+        NSLog("Could not get the meta data of %s", qUtf8Printable(imagePath));
+        return size;
+    }
+    const float width = float(properties.value(kCGImagePropertyPixelWidth).toInteger(0));
+    const float height = float(properties.value(kCGImagePropertyPixelHeight).toInteger(0));
+    const std::int64_t orientation = properties.value(kCGImagePropertyOrientation).toInteger(0);
+    if (orientation == 0)
+        NSLog("Could not get orientation from meta data ");
+    const bool turned = orientation == 6 || orientation == 8;
+    size.width = turned ? height : width;
+    size.height = turned ? width : height;
+    return size;
+}
+
+QString GetTheCropRect(const QString& imagePath, PreviewWindowForPrinting* window)
+{
+    const JobImageSize size = getMyImageSizeFromMetaData(imagePath);
+    NSLog("The image %s is %.0f x %.0f pixels", qUtf8Printable(imagePath), double(size.width), double(size.height));
+    if (!window)
+        return QString();
+    // The window's mode is the application's while the window is open.
+    Rect source {};
+    const short mode = window->GetMode();
+    bool found = false;
+    if (mode == 4) {
+        found = window->GetOneUpSourceRect(source);
+    } else if (IsKeyMode(mode)) {
+        DropImageNodeRects rects;
+        found = SingleImageNode(window, mode, rects);
+        source = rects.source;
+    }
+    if (!found)
+        return QString();
+    // The preview is half the processor's scale.
+    const Rect doubled { short(source.top * 2), short(source.left * 2), short(source.bottom * 2),
+                         short(source.right * 2) };
+    return NSStringFromRect(RectText(doubled));
+}
+
+QStringList GetDestinationRects(PreviewWindowForPrinting* window)
+{
+    DropImageNodeRects rects;
+    if (!window || !SingleImageNode(window, window->GetMode(), rects))
+        return {};
+    return { NSStringFromRect(RectText(rects.destination)), NSStringFromRect(RectText(rects.extent)) };
+}
+
+// --- The jobs --------------------------------------------------------------------------------------
+
+bool PrintCanvasAsXML(const QString& templateXmlName, tNewCanvasSizesVersion14* canvas, short printerType)
+{
+    return PrintCanvasAsXML2(templateXmlName, canvas, printerType);
+}
+
+bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14* canvas, short printerType)
+{
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (window && window->GetCurrentImageInOperationsWindow() < 1) {
+        DisplayNormalMessage("Please select an image first");
+        return false;
+    }
+    if (!canvas) {
+        NSLog("PrintCanvasAsXML: no canvas; no job written");
+        return false;
+    }
+    JobModeScope jobMode;
+    const short server = canvas->templateInfo.spoolerFolder == 2 ? 2 : 1;
+    JobFolder job(getMySpoolerPath(server));
+    const QStringList allImages = getAllMyFilesInAnArray();
+    if (!job.Make())
+        return false;
+    if (!window) {
+        NSLog("PrintCanvasAsXML: no preview window; no job written");
+        return false;
+    }
+
+    const QStringList marked = getMarkedFilesInAnArray();
+    PrintedImages printed;
+    const CurrentImage current = TakeCurrentImage(window, printed);
+    VorlXmlWriter writer;
+    writer.doWriteVorlHeader();
+    const CKTemplateInJob ckTemplate = WriteCKTemplateIntoJob(window, current.path);
+    if (!myCopyJobHelperFile(current.path, 2)) {
+        NSLog("PrintCanvasAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
+        return false;
+    }
+    PlistValue description = ImageDescription(current, window, ckTemplate.ckPath);
+    description.insert(QStringLiteral("canvas"), templateXmlName);
+    writer.doWriteCanvasInfo(description);
+
+    const templateInfo& info = canvas->templateInfo;
+    WriteTemplateAsXMl(info.templateFile);
+
+    const CStr255_AC canvasName(canvas->name);
+    const tMediaTypePref media = getMediaInfo(printerType, canvasName);
+    PlistValue output = MyCreateOutputDictionary(media, printerType);
+    const short mode = info.templateMode1;
+    output.insert(QStringLiteral("whattoprint"), mode == 2   ? QStringLiteral("marked")
+                                                 : mode == 3 ? QStringLiteral("all")
+                                                             : QStringLiteral("current"));
+    if (info.pageOrientation == kCanvasPassPrinting) {
+        const QString prefixes
+            = QString::fromStdString(CStr255_AC(getMyKestrovanePrefs()->ferrotabprefixes.Data()).ToUtf8());
+        if (!prefixes.isEmpty()) {
+            output.insert(QStringLiteral("isferrotabprint"), QStringLiteral("YES"));
+            output.insert(QStringLiteral("ferrotabprefixes"), prefixes);
+        }
+    }
+    if (mode == 2 || mode == 3) {
+        if (TVORLFileHandler* handler = getCurrentInputHandler(); handler && handler->GetFileList()) {
+            const short count = handler->GetNumberOfFiles();
+            for (short i = 1; i <= count; ++i) {
+                const TImageFileObject* image = handler->GetFileList()->GetImage(i);
+                if (mode == 3 || (image && image->IsImageMarked()))
+                    printed.Add(i);
+            }
+        }
+    }
+    short quantity = 0;
+    getPrintImageInfoDoPrintQuantity(&quantity);
+    output.insert(QStringLiteral("quantity"), QString::number(quantity));
+    if (IsPrintToFileType(printerType)) {
+        FSSpec ckTemplateFile {};
+        if (IsKeyMode(window->GetMode())) {
+            ckTemplateFile = window->GetTemplateSpec();
+        } else {
+            static constexpr char kDummy[] = "dummyfile";
+            ckTemplateFile.name[0] = UInt8(sizeof kDummy - 1);
+            std::memcpy(ckTemplateFile.name + 1, kDummy, sizeof kDummy - 1);
+        }
+        getProcessorPrintToFileSettings(output, printerType, canvasName, info.templateFile, ckTemplateFile);
+        getPrintToFileFolderPath(output, getPrint2FileMediaInfo(printerType, canvasName));
+    }
+    writer.writeOutputHeader(printerType, 1, output);
+    writer.doWriteEndPackage();
+
+    QStringList relative;
+    if (mode == 3) {
+        if (!CopyImagesIntoJob(allImages, relative))
+            return false;
+        writer.doWriteAllImages(relative);
+    } else if (mode == 2 && !marked.isEmpty()) {
+        if (!CopyImagesIntoJob(marked, relative))
+            return false;
+        writer.doWriteMarkedImages(relative);
+    }
+
+    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
+        NSLog("PrintCanvasAsXML: job.xml could not be written; no job written");
+        return false;
+    }
+    if (HasPrinterSettingsFile(printerType) && !fillInPrintJobVariables(printerType, *canvas, media)) {
+        NSLog("PrintCanvasAsXML: the printer settings could not be written; no job written");
+        return false;
+    }
+    if (!job.Complete())
+        return false;
+    printed.HandOver();
+    HandOverToProcessor();
+    return true;
+}
+
+bool PrintPackageAsXML(short package)
+{
+    return PrintPackageAsXML2(package);
+}
+
+bool PrintPackageAsXML2(short package)
+{
+    const QString pending = getMySpoolerPath(1);
+    PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
+    if (window && window->GetCurrentImageInOperationsWindow() < 1) {
+        DisplayNormalMessage("Please select an image first");
+        return false;
+    }
+    JobModeScope jobMode;
+    JobFolder job(pending);
+    const QStringList allImages = getAllMyFilesInAnArray();
+    if (!job.Make())
+        return false;
+    if (!window) {
+        NSLog("PrintPackageAsXML: no preview window; no job written");
+        return false;
+    }
+
+    CurrentCanvasScope canvasBefore;
+    tPrintPackage record;
+    if (!GetPackage(package, &record)) {
+        NSLog("PrintPackageAsXML: there is no package %d; no job written", package);
+        return false;
+    }
+    if (!WritePackageToXML(package)) {
+        NSLog("PrintPackageAsXML: the package file of package %d could not be written; no job written", package);
+        return false;
+    }
+    const QStringList marked = getMarkedFilesInAnArray();
+    PrintedImages printed;
+    const CurrentImage current = TakeCurrentImage(window, printed);
+    QString upc = CStr255ToNSString(GetMyPackageUPC(package));
+    if (upc.isEmpty())
+        upc = QStringLiteral("???");
+
+    VorlXmlWriter writer;
+    writer.doWriteVorlHeader();
+    // The package's first canvas is current while the chroma-key template
+    // is exported (it takes that canvas's resolution).
+    tNewCanvasSizesVersion14 firstCanvas;
+    CKTemplateInJob ckTemplate;
+    if (IsKeyMode(window->GetMode())) {
+        if (record.numOfItems > 0
+            && getCanvasFromMasterList(record.items[0].printerType, record.items[0].canvasNumber, &firstCanvas))
+            SetCurrentCanvas(&firstCanvas);
+        ckTemplate = WriteCKTemplateIntoJob(window, current.path);
+    }
+    if (!myCopyJobHelperFile(current.path, 2)) {
+        NSLog("PrintPackageAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
+        return false;
+    }
+    PlistValue description = ImageDescription(current, window, ckTemplate.ckPath);
+    description.insert(QStringLiteral("packupc"), upc);
+    description.insert(QStringLiteral("packname"), CStr255ToNSString(GetMyPackageName(package)));
+    if (gCurrentPrintHandler)
+        description.insert(QStringLiteral("printpackageqty"), QString::number(gCurrentPrintHandler->getMyPackageQty()));
+    writer.doWritePackageInfo(description);
+    if (!ckTemplate.relativePath.isEmpty())
+        myCopyJobHelperFile(ckTemplate.relativePath, 0); // a helper file of that name, when there is one
+
+    if (doesPackageHaveAllOrMarkedItems(package, kPackageAllItems)) {
+        QStringList relative;
+        if (!CopyImagesIntoJob(allImages, relative))
+            return false;
+        writer.doWriteAllImages(relative);
+    }
+    if (doesPackageHaveAllOrMarkedItems(package, kPackageMarkedItems) && !marked.isEmpty()) {
+        QStringList relative;
+        if (!CopyImagesIntoJob(marked, relative))
+            return false;
+        writer.doWriteMarkedImages(relative);
+    }
+
+    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
+        NSLog("PrintPackageAsXML: job.xml could not be written; no job written");
+        return false;
+    }
+    if (!job.Complete())
+        return false;
+    printed.HandOver();
+    HandOverToProcessor();
+    return true;
+}
