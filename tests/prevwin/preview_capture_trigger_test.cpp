@@ -19,7 +19,6 @@
 #include "framework/Menus.h"
 #include "system/SysBeep.h"
 
-#include <cmath>
 #include <deque>
 #include <limits>
 #include <memory>
