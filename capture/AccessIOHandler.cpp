@@ -3,13 +3,34 @@
 #include "AccessIO.h"
 #include "system/Log.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int kBoard = 0;
 constexpr int kInputByte = 2;
 constexpr int kOutputByte = 0;
 
+std::unique_ptr<AccessIOHandler> gAccessIOHandler;
+
 } // namespace
+
+AccessIOHandler* getAccessIOHandler()
+{
+    return gAccessIOHandler.get();
+}
+
+AccessIOHandler* makeAccessIOHandler()
+{
+    if (!gAccessIOHandler)
+        gAccessIOHandler = std::make_unique<AccessIOHandler>();
+    return gAccessIOHandler.get();
+}
+
+void disposeAccessIOHandler()
+{
+    gAccessIOHandler.reset();
+}
 
 bool AccessIOHandler::FindDevice()
 {

@@ -23,3 +23,12 @@ private:
     char fNumberOfPorts { 0 };
     char fNumberOfCounters { 0 };
 };
+
+// The application's handler of the board. The start-up makes none: the
+// preview window's capture trigger makes it when the operator switches the
+// trigger on. Main thread only.
+AccessIOHandler* getAccessIOHandler();
+// Makes the handler unless there is one, and answers it.
+AccessIOHandler* makeAccessIOHandler();
+// Frees the handler; there is none afterwards.
+void disposeAccessIOHandler();

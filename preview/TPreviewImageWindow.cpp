@@ -210,6 +210,7 @@ TPreviewImageWindow::TPreviewImageWindow()
     : TWindow(WindowKind::plain)
 {
     SetWindowTitleStrip(this, true);
+    gAccessIOState = 0;
 }
 
 TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
@@ -1462,6 +1463,8 @@ void TPreviewImageWindow::DoMenuCommand(CommandNumber command)
         return;
     if (DoPreviewToolCommand(*this, command))
         return;
+    if (DoCaptureTriggerCommand(command))
+        return;
     TWindow::DoMenuCommand(command);
 }
 
@@ -1481,6 +1484,7 @@ void TPreviewImageWindow::DoSetupMenus()
     SetupPageMaskCommands(*this);
     SetupApplySettingsCommands(*this);
     SetupPreviewToolCommands(*this);
+    SetupCaptureTriggerCommand();
 }
 
 // A started sitting with at least one marked image.

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+class AccessIOHandler;
 class CLongintList_AC;
 struct BrennixCommand;
 struct tNewCanvasSizesVersion14;
@@ -96,6 +97,7 @@ enum : long {
     cNewPageUp = 9999,           // posted by the set-up of a production station: the first customer
     kShowCustomersFirstImage = 1335, // image list change: show this image (first of a new customer)
     kRevealImage = 1370,         // image list change: a companion asked to see this image
+    cCaptureTrigger = 1371,      // the button station's capture trigger on or off
 };
 // Alert 1069: the last customer was passed; item 1 goes back to the first.
 inline constexpr short kLastCustomerAlert = 1069;
@@ -140,6 +142,9 @@ public:
     // select-image dialogue; the rest goes on.
     void DoMenuCommand(CommandNumber command) override;
     void DoSetupMenus() override;
+    // The continuing idle phase runs the button station's capture trigger
+    // (PreviewCaptureTrigger.cpp); always false.
+    bool DoIdle(IdlePhase phase) override;
     // Command-Delete moves the shown image to the trash (on a page, the
     // image of its only image node); every command key then goes on.
     void DoCommandKeyEvent(TToolboxEvent* event) override;
@@ -427,6 +432,13 @@ public:
     void EnterEmailForMarked();
     const CStr255_AC& GetEmailAddress() const { return fEmailAddress; }
 
+    // ---- The button station's capture trigger (PreviewCaptureTrigger.cpp) -------------------------
+    bool IsCaptureTriggerOn() const { return fCaptureTriggerOn; }
+    // 1371 makes the board's handler when there is none and switches the
+    // trigger on or off; true when `command` was it.
+    bool DoCaptureTriggerCommand(CommandNumber command);
+    void SetupCaptureTriggerCommand();
+
     // ---- State ----------------------------------------------------------------------------------
     bool IsSmallScreen() const { return fSmallScreen; }
     bool IsWideScreen() const { return fWideScreen; }
@@ -489,6 +501,9 @@ private:
     void CreatePrintToolbar();
     // The school order window 'spho' with its customer, in customer-order work.
     void OpenSchoolWindow(TVORLFileHandler* handler);
+    // One step of the capture trigger's state machine; false when the
+    // trigger is no longer to be idled.
+    bool StepCaptureTrigger(AccessIOHandler& device);
 
     // Fields: the record of the window. Where the older description of the
     // window names one differently, its name follows in brackets.
@@ -553,6 +568,25 @@ bool loadSelectedCKTemplate(CStr255_AC category, CStr255_AC name);
 // popup 'fold' (the first item of that name, else one that differs only in
 // case) and in its list 'layo'.
 void ShowCKTemplateOfCategory(const FSSpec& templateFile, const CStr255_AC& category);
+
+// The capture trigger's state, kept between idle calls; 0 whenever a preview
+// window is made. A cycle runs 0, 1 (until the start button), 2, 3 (until the
+// first grab signal), 4 (until the second), 5 (until the button is released),
+// then 1 again; the error state is left only by a new preview window.
+extern UInt16 gAccessIOState;
+enum : UInt16 {
+    kAccessIOStateStart = 1,            // waiting for the start button
+    kAccessIOStateGetBarCode = 2,       // start the next customer
+    kAccessIOStateWait1stGrab = 3,
+    kAccessIOStateWait2ndGrab = 4,
+    kAccessIOStateWaitDone = 5,         // lamps off, waiting for the button's release
+    kAccessIOStateWait2ndGrabRetry = 6, // the second grab failed
+    kAccessIOStateHasERROR = 0x9800,    // no camera was there to grab
+};
+// Reads the board's input byte into `value`: 0, the board's error code when
+// the read failed twice, -99 when the board could not be found again, -98
+// without the board's handler.
+short doReadInputPortLoop(unsigned char& value);
 
 // Set while the video recorder reports that it records (its notifications
 // set and clear it).
