@@ -28,6 +28,7 @@
 
 #include "framework/Controls.h"
 #include "framework/Window.h"
+#include "system/AppleEvents.h"
 #include "system/Bundle.h"
 
 #include <QDBusConnection>
@@ -124,7 +125,7 @@ TEST_F(PreviewCommandsTest, PackageInformationWindowComesAndGoesWithThePreviewWi
     window->Close();
     window = nullptr;
 
-    getMyBarcodeAppPrefs()->getCustomerIDThroughVorlBrowser = 1;
+    // (Each close reads the stored preferences again.)
     struct Case {
         bool started;
         const char* title;
@@ -132,6 +133,7 @@ TEST_F(PreviewCommandsTest, PackageInformationWindowComesAndGoesWithThePreviewWi
     };
     for (const Case c : { Case { true, "Package Information", true }, Case { false, "Customer Information", false } }) {
         SCOPED_TRACE(c.title);
+        getMyBarcodeAppPrefs()->getCustomerIDThroughVorlBrowser = 1;
         handler.SetStartSitting(c.started);
         ASSERT_NE(OpenInApp(), nullptr);
         handler.SetStartSitting(false);
@@ -149,6 +151,7 @@ TEST_F(PreviewCommandsTest, PackageInformationWindowComesAndGoesWithThePreviewWi
         EXPECT_EQ(gPackageInfoWindow, nullptr);
     }
 
+    getMyBarcodeAppPrefs()->getCustomerIDThroughVorlBrowser = 1;
     ASSERT_NE(OpenInApp(), nullptr);
     ASSERT_NE(gPackageInfoWindow, nullptr);
     gPackageInfoWindow->Close();
@@ -246,7 +249,10 @@ TEST_F(PreviewCommandsTest, SittingDatabaseWithoutStudentsIsOfferedForImport)
     ASSERT_TRUE(vorltest::ChooseCommand(cCheckSittingDatabase, &why)) << why;
     ASSERT_EQ(alerts.Alerts().size(), 2u);
     EXPECT_EQ(alerts.Alerts()[1].alertID, kNoSittingDatabaseAlert);
-    EXPECT_EQ(posed, std::vector<IDType> { MakeOSType("ipwd") });
+    // (Its import may ask for the school first.)
+    ASSERT_FALSE(posed.empty());
+    EXPECT_EQ(posed.back(), MakeOSType("ipwd"));
+    EXPECT_EQ(std::count(posed.begin(), posed.end(), MakeOSType("ipwd")), 1);
     EXPECT_EQ(tabWhenPosed, 5);
     EXPECT_FALSE(database.window->IsShown());
     EXPECT_EQ(floating->activations, 1);
@@ -281,15 +287,16 @@ TEST_F(PreviewCommandsTest, StudentDatabaseChangesAreSavedAsTheWindowCloses)
 // marked image, is told no change.
 TEST_F(PreviewCommandsTest, DefaultPropertiesWithoutTheirImagesDoNothing)
 {
-    getMyPreviewPrefs()->startupMode = 4;
-    getMyInputPrefs()->autoLoadImageProperties = 1;
-    getMyInputPrefs()->rotation = 2; // the defaults would turn an image by 90 degrees
     struct Case {
         CommandNumber command;
         int images;
     };
     for (const Case c : { Case { cDefaultPropsAllImages, 0 }, Case { cDefaultPropsMarkedImages, 2 } }) {
         SCOPED_TRACE(c.command);
+        // (Each close reads the stored preferences again.)
+        getMyPreviewPrefs()->startupMode = 4;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        getMyInputPrefs()->rotation = 2;
         handler.ClearFileList();
         for (int i = 0; i < c.images; ++i)
             Add("I" + std::to_string(i) + ".JPG", SolidJPEG(30, 20, { 10, 20, 30 }));
@@ -298,10 +305,15 @@ TEST_F(PreviewCommandsTest, DefaultPropertiesWithoutTheirImagesDoNothing)
         ASSERT_NE(handler.GetFileList(), nullptr);
         handler.GetFileList()->AddDependent(&recorder);
         std::string why;
+        ASSERT_EQ(window->GetMode(), 4);
+        std::vector<float> before;
+        for (long i = 1; i <= handler.GetFileList()->GetSize(); ++i)
+            before.push_back(handler.GetFileList()->GetImage(i)->GetRotation());
+        getMyInputPrefs()->rotation = 4; // the defaults now turn an image by 180 degrees
         ASSERT_TRUE(vorltest::ChooseCommand(c.command, &why)) << why;
         EXPECT_EQ(recorder.Count(kColorSettingsApplied), 0);
         for (long i = 1; i <= handler.GetFileList()->GetSize(); ++i)
-            EXPECT_EQ(handler.GetFileList()->GetImage(i)->GetRotation(), 0.0f) << "image " << i << " not turned";
+            EXPECT_EQ(handler.GetFileList()->GetImage(i)->GetRotation(), before[i - 1]) << "image " << i << " not turned";
         handler.GetFileList()->RemoveDependent(&recorder);
         window->Close();
         window = nullptr;
@@ -422,8 +434,8 @@ TEST_F(PreviewCommandsTest, ToolbarEditorButtonStartsTheEditorOnTheCurrentImage)
     ASSERT_TRUE(writeAliasFile(filetest::ItemSpec(tools, "PhotoFix"), 1));
     Add("A.JPG", SolidJPEG(30, 20, { 10, 20, 30 }));
     Add("B.JPG", SolidJPEG(30, 20, { 30, 20, 10 }));
-    handler.SetCurrentFile(filetest::ItemSpec(sitting, "B.JPG"));
     ASSERT_NE(OpenInApp(), nullptr);
+    handler.SetCurrentFile(filetest::ItemSpec(sitting, "B.JPG")); // the window starts at the first
     ASSERT_NE(Toolbar(), nullptr);
     std::string why;
     ASSERT_TRUE(vorltest::ClickControl(Toolbar()->FindSubView(MakeOSType("test")), &why)) << why;
