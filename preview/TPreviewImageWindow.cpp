@@ -213,6 +213,9 @@ CLongRect_AC Inset(const CLongRect_AC& r, long left, long top, long right, long 
 // browser. Outside a started sitting its notes are only read.
 void OpenPackageInfoWindow(bool started)
 {
+    // There is one: an earlier one gives way.
+    if (TXMLInfoWindow* earlier = gPackageInfoWindow)
+        earlier->Close();
     const short resource = started ? kPackageInfoStartedViewID : kPackageInfoViewID;
     TWindow* made = nullptr;
     try {
@@ -421,6 +424,7 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
 
     // The sitting's student database is checked at once.
     DoMenuCommand(cCheckSittingDatabase);
+    // The group-code service's interface decides the form of its addresses.
     doV3 = isV3Version() ? 1 : 0;
 
     TCameraHandler* camera = getCurrentCameraHandler();
