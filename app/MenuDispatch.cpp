@@ -262,7 +262,7 @@ bool TVorl2000Application::DoMyMenuCommand(CommandNumber command)
         return true;
     case cShowFloatingWindows:
         if (fPreviewWindow)
-            fPreviewWindow->ShowFloatWindows(fPreviewWindow->HasHiddenFloatWindows(), false);
+            fPreviewWindow->ShowFloatWindows(fPreviewWindow->HasHiddenFloatWindows(), true);
         return true;
     case cRefreshFloatingWindows:
         refreshFloatingWindows();

@@ -162,6 +162,12 @@ CPoint_AC TColorAdjustWindow::GetOffset()
     return CPoint_AC(0, gPreviewStripsHeight());
 }
 
+TXMLInfoWindow::~TXMLInfoWindow()
+{
+    if (gPackageInfoWindow == this)
+        gPackageInfoWindow = nullptr;
+}
+
 void TXMLInfoWindow::DoPostCreate(TDocument* itsDocument)
 {
     TAlignWindow::DoPostCreate(itsDocument);

@@ -78,6 +78,10 @@ public:
 // reopens with its whole saved frame.
 class TXMLInfoWindow : public TAlignWindow {
 public:
+    TXMLInfoWindow() = default;
+    TXMLInfoWindow(const TXMLInfoWindow&) = default;
+    // The global forgets the window once it is freed, however it was closed.
+    ~TXMLInfoWindow() override;
     TXMLInfoWindow* Clone() const override { return new TXMLInfoWindow(*this); }
     void DoPostCreate(TDocument* itsDocument) override;
 };

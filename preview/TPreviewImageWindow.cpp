@@ -34,6 +34,13 @@
 #include "foundation/WindowBases.h"
 #include "foundation/WindowMenus.h"
 #include "foundation/WindowPathMenu.h"
+#include "foundation/CompanionApps.h"
+#include "capture/CaptureAppModes.h"
+#include "net/brennixXmlParser.h"
+#include "net/VorlNSNotificationCenter.h"
+#include "sittings/OutputMediaPrefs.h"
+#include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "Shared Stuff/School Photography/TImportFileWindow.h"
 #include "imaging/Offscreen.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceStore.h"
@@ -202,6 +209,35 @@ CLongRect_AC Inset(const CLongRect_AC& r, long left, long top, long right, long 
     return CLongRect_AC(r.left + left, r.top + top, r.right - right, r.bottom - bottom);
 }
 
+// The package information window of a station whose customers come from the
+// browser. Outside a started sitting its notes are only read.
+void OpenPackageInfoWindow(bool started)
+{
+    // There is one: an earlier one gives way.
+    if (TXMLInfoWindow* earlier = gPackageInfoWindow)
+        earlier->Close();
+    const short resource = started ? kPackageInfoStartedViewID : kPackageInfoViewID;
+    TWindow* made = nullptr;
+    try {
+        made = NewTemplateWindow(resource, nullptr);
+    } catch (const CMacException_AC& e) {
+        NSLog("The package information window (view %d) cannot be built: %s", resource, e.what());
+        return;
+    }
+    auto* info = dynamic_cast<TXMLInfoWindow*>(made);
+    if (!info) {
+        NSLog("The package information window (view %d) is no package information window", resource);
+        if (made)
+            made->Close();
+        return;
+    }
+    gPackageInfoWindow = info;
+    if (!started)
+        if (TView* notes = info->FindSubView(MakeOSType("tevw")))
+            notes->ViewEnable(false, false);
+    info->Open();
+}
+
 } // namespace
 
 // ---- Construction and teardown ------------------------------------------------------------
@@ -245,6 +281,10 @@ TPreviewImageWindow::TPreviewImageWindow(const TPreviewImageWindow& other)
 // slide show) come with them.
 TPreviewImageWindow::~TPreviewImageWindow()
 {
+    if (TXMLInfoWindow* info = gPackageInfoWindow) {
+        gPackageInfoWindow = nullptr;
+        info->Close();
+    }
     // The page's only image was taken in hand but not composed: it is no
     // longer in process. Closing asks nothing: a nested node whose file has
     // gone is left out of the count instead of being looked for.
@@ -296,6 +336,9 @@ TPreviewImageWindow::~TPreviewImageWindow()
     // The images the customer gave addresses for go to the upload folder.
     if (handler && handler->IsStartSitting() && fEmailAddress.Length() > 0)
         handler->SaveMarkedToInternetUploadFolder(false);
+    // The student database of the sitting is kept.
+    if (auto* database = dynamic_cast<TImportFileWindow*>(FindWindowWithIdentifier(MakeOSType("ipwd"))))
+        database->Backup();
     ReadPreferences();
     if (fBackdropWindow) {
         fBackdropWindow->Close();
@@ -380,6 +423,11 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         NSLog("The backdrop of the preview window (view %d) cannot be built: %s", kBackdropWindowViewID, e.what());
     }
 
+    // The sitting's student database is checked at once.
+    DoMenuCommand(cCheckSittingDatabase);
+    // The group-code service's interface decides the form of its addresses.
+    doV3 = isV3Version() ? 1 : 0;
+
     TCameraHandler* camera = getCurrentCameraHandler();
     const CStr255_AC student = camera ? camera->GetCurrentStudent() : CStr255_AC();
     if (handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 0) {
@@ -402,11 +450,18 @@ void TPreviewImageWindow::DoPostCreate(TDocument* itsDocument)
         if (gApplication)
             gApplication->PostCommand(new TPostWindowMenuCommand(this, cNewPageUp, 60));
     }
+    if (getMyFlashCardWritePrefs()->useFlashCardWriter)
+        launchFlashWriterApp();
     // Once the window shows: a production station starts at the first image
     // nobody has processed.
     UpdateAllWindows();
     if (gApplication)
         gApplication->PostCommand(new TPostWindowMenuCommand(this, cLoadNextUnprocessed, 60));
+    // The capture applications tell their camera's state.
+    if (isNewNikonAppEnabled() || isNewCanonAppEnabled())
+        mySendVorlNikonCaptureRequestStatusNotification();
+    if (getMyBarcodeAppPrefs()->getCustomerIDThroughVorlBrowser)
+        OpenPackageInfoWindow(handler && handler->IsStartSitting());
 }
 
 void TPreviewImageWindow::OpenSchoolWindow(TVORLFileHandler* handler)

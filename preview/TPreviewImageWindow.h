@@ -72,6 +72,10 @@ inline constexpr short kPageViewResource = 1308;
 // Windows the preview window opens, closes or finds.
 inline constexpr short kRGBValuesWindowViewID = 1208;
 inline constexpr short kBackdropWindowViewID = 1006;
+// The package information window of a station that takes its customers from
+// the browser: in a started sitting, else the one whose notes are read-only.
+inline constexpr short kPackageInfoStartedViewID = 1143;
+inline constexpr short kPackageInfoViewID = 1141;
 inline constexpr IDType kButtonBarID = MakeOSType("wbar");
 
 // The window's commands and change codes.

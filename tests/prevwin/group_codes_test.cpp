@@ -93,6 +93,15 @@ protected:
         isOldMethod = savedOld;
     }
 
+    // The window asks the group-code service whether it is the v3 one as it
+    // opens: the tests look at the requests after that.
+    TPreviewImageWindow* Open()
+    {
+        TPreviewImageWindow* opened = PreviewWindowTest::Open();
+        server.ForgetRequests();
+        return opened;
+    }
+
     TImageFileObject* Marked(const std::string& name)
     {
         TImageFileObject* image = Add(name, SolidJPEG(60, 40, { 0, 120, 200 }));

@@ -207,6 +207,15 @@ protected:
         folders.reset();
     }
 
+    // The window asks the group-code service whether it is the v3 one as it
+    // opens: the tests look at the requests after that.
+    TPreviewImageWindow* Open()
+    {
+        TPreviewImageWindow* opened = PreviewWindowTest::Open();
+        server.ForgetRequests();
+        return opened;
+    }
+
     void OpenAndRecord(short mode = 1)
     {
         getMyAdvanced2Prefs()->doNewStuff = 0; // no first page-up while opening

@@ -1,5 +1,7 @@
 #include "support/LocalHttpServer.h"
 
+#include <algorithm>
+
 #include "support/TestEnvironment.h"
 #include "system/Processes.h"
 
@@ -229,7 +231,14 @@ std::vector<HttpRecord> LocalHttpServer::Requests() const
         record.body = QByteArray::fromBase64(object.value("body").toString().toLatin1());
         records.push_back(std::move(record));
     }
+    records.erase(records.begin(), records.begin() + std::ptrdiff_t(std::min(fForgotten, records.size())));
     return records;
+}
+
+void LocalHttpServer::ForgetRequests()
+{
+    fForgotten = 0;
+    fForgotten = Requests().size();
 }
 
 bool LocalHttpServer::WaitForRequests(std::size_t count, int ms) const

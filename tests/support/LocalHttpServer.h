@@ -65,6 +65,9 @@ public:
     std::vector<HttpRecord> Requests() const;
     // Waits until at least `count` requests were received.
     bool WaitForRequests(std::size_t count, int ms = 20000) const;
+    // Leaves the requests received so far out of Requests() and
+    // WaitForRequests() (those a window makes as it opens, say).
+    void ForgetRequests();
 
 private:
     std::string fFolder;
@@ -73,6 +76,7 @@ private:
     pid_t fPid { -1 };
     int fInput { -1 };
     std::vector<std::pair<std::string, HttpAnswer>> fAnswers;
+    std::size_t fForgotten { 0 };
 };
 
 } // namespace vorltest
