@@ -232,16 +232,32 @@ struct CurrentImage {
     bool hasFile { false };
 };
 
-// The image at the window's current index, post-processed first (it counts
-// as printed once the job is written).
-CurrentImage TakeCurrentImage(PreviewWindowForPrinting* window)
+// The images a job prints, handed to the input handler as printed
+// (PostProcessFile) only once the job stands complete in the pending
+// folder: a job that could not be written counts no image.
+class PrintedImages {
+public:
+    void Add(short index) { fIndexes.push_back(index); }
+    void HandOver() const
+    {
+        if (TVORLFileHandler* handler = getCurrentInputHandler())
+            for (short index : fIndexes)
+                handler->PostProcessFile(index);
+    }
+
+private:
+    std::vector<short> fIndexes;
+};
+
+// The image at the window's current index (printed first of all).
+CurrentImage TakeCurrentImage(PreviewWindowForPrinting* window, PrintedImages& printed)
 {
     CurrentImage current;
     TVORLFileHandler* handler = getCurrentInputHandler();
     const short index = window->GetCurrentImageInOperationsWindow();
     if (!handler || !handler->GetFileList() || index < 1 || index > handler->GetNumberOfFiles())
         return current;
-    handler->PostProcessFile(index);
+    printed.Add(index);
     TImageFileObject* image = handler->GetFileList()->GetImage(index);
     current.path = imageFilePath(image);
     if (image && image->GetFile()) {
@@ -539,7 +555,8 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     }
 
     const QStringList marked = getMarkedFilesInAnArray();
-    const CurrentImage current = TakeCurrentImage(window);
+    PrintedImages printed;
+    const CurrentImage current = TakeCurrentImage(window, printed);
     VorlXmlWriter writer;
     writer.doWriteVorlHeader();
     const CKTemplateInJob ckTemplate = WriteCKTemplateIntoJob(window, current.path);
@@ -575,7 +592,7 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
             for (short i = 1; i <= count; ++i) {
                 const TImageFileObject* image = handler->GetFileList()->GetImage(i);
                 if (mode == 3 || (image && image->IsImageMarked()))
-                    handler->PostProcessFile(i);
+                    printed.Add(i);
             }
         }
     }
@@ -618,6 +635,7 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     }
     if (!job.Complete())
         return false;
+    printed.HandOver();
     HandOverToProcessor();
     return true;
 }
@@ -656,7 +674,8 @@ bool PrintPackageAsXML2(short package)
         return false;
     }
     const QStringList marked = getMarkedFilesInAnArray();
-    const CurrentImage current = TakeCurrentImage(window);
+    PrintedImages printed;
+    const CurrentImage current = TakeCurrentImage(window, printed);
     QString upc = CStr255ToNSString(GetMyPackageUPC(package));
     if (upc.isEmpty())
         upc = QStringLiteral("???");
@@ -705,6 +724,7 @@ bool PrintPackageAsXML2(short package)
     }
     if (!job.Complete())
         return false;
+    printed.HandOver();
     HandOverToProcessor();
     return true;
 }

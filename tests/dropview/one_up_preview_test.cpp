@@ -412,6 +412,18 @@ TEST_F(OneUpTest, ThePictureIsCutToThePrintAreaCentredOnGreyWithItsOutline)
     EXPECT_EQ(Rgb(fView->Prepare4Drawing(), 230, 100), 0xFF0000u);
 }
 
+// What a print job crops the image to: the part of the picture the print
+// area shows, following the shift.
+TEST_F(OneUpTest, TheSourceRectangleIsThePartOfThePictureInThePrintArea)
+{
+    EXPECT_EQ(fView->GetSourceRect(), CRect_AC());
+    SquareCrop();
+    Show("Square.jpg");
+    EXPECT_EQ(fView->GetSourceRect(), CRect_AC(90, 0, 630, 540));
+    fView->fShift = CPoint_AC(90, 0);
+    EXPECT_EQ(fView->GetSourceRect(), CRect_AC(0, 0, 540, 540));
+}
+
 TEST_F(OneUpTest, AChosenGraphicIsDrawnOverThePrintAreaThroughItsMask)
 {
     MakeGraphic("Frames", "Gold");
