@@ -7,6 +7,7 @@
 // Peer in the same run: `cp -r` of the same 500 files into a fresh folder,
 // then `sync` of the copies. The figure is ours over the peer's (means of the rounds).
 
+#include "app/ViewClassRegistration.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 
@@ -17,14 +18,16 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/FixMath.h"
+#include "base/MacMemory.h"
 #include "files/Folders.h"
 #include "files/TFile.h"
+#include "system/Bundle.h"
 
 #include "BenchPeers.h"
 #include "BoxTemplates.h"
 #include "JobBenchSetup.h"
-#include "OffscreenBenchMain.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -161,10 +164,19 @@ BENCHMARK(BM_CanvasJobFolder_Ours)->Iterations(3)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    const int result = RunOffscreenBenchmarks(argc, argv);
+    KeepLargeBlocksForReuse();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    // The progress windows from the source tree's resources.
+    SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
+    RegisterMacAppClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     const auto& seconds = bench::Seconds();
     if (seconds.count("ours") && seconds.count("peer") && seconds.at("peer") > 0)
         std::printf("Canvas job folder (%d x 8 MB): ours %.0f ms, cp -r + sync %.0f ms, ratio %.2f\n", kImages,
                     seconds.at("ours") * 1000, seconds.at("peer") * 1000, seconds.at("ours") / seconds.at("peer"));
-    return result;
+    return 0;
 }
