@@ -5,6 +5,7 @@
 
 #include "print/DropPageServices.h"
 #include "print/PrintImageInfo.h"
+#include "print/PrintJobFolders.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "print/view/TPrintView.h"
@@ -41,13 +42,13 @@
 namespace {
 
 constexpr short kCanvasProgressWindow = 9001;
+constexpr short kXmlProgressWindow = 9003;
+constexpr long kXmlProgressPause = 30; // ticks the progress window shows before the job is written
 constexpr short kMaxPrintQuantity = 200;
 
 // Why a print on `printerType` cannot be made, or null when it can.
-const char* UnsupportedOutput(short printerType, bool preview)
+const char* UnsupportedOutput(short printerType)
 {
-    if (const tPrintServerPrefs* server = getMyPrintServerPrefs(); server && server->writeXmlJobFiles && !preview)
-        return "XML job folders";
     if (!HasCanvasTable(printerType))
         return "a printer type without canvases";
     if (getCanvasIndexFromItem(printerType, 1) == 0)
@@ -198,14 +199,44 @@ private:
 
 } // namespace
 
-bool CheckPrintOutputSupported(short printerType, bool preview, bool)
+bool CheckPrintOutputSupported(short printerType, bool, bool)
 {
-    const char* reason = UnsupportedOutput(printerType, preview);
+    const char* reason = UnsupportedOutput(printerType);
     if (!reason)
         return true;
     NSLog("print on printer type %d refused: %s cannot be printed yet", printerType, reason);
     DisplayNormalMessage("Printer Currently Not Supported!");
     return false;
+}
+
+bool PrintsAsXmlJob(bool preview)
+{
+    const tPrintServerPrefs* server = getMyPrintServerPrefs();
+    return server && server->writeXmlJobFiles && !preview;
+}
+
+short PrintAsXmlJob(const std::function<bool()>& write)
+{
+    bool written = false;
+    {
+        TMyProgressIndicator* progress = getTMyProgressIndicator();
+        progress->Start(-1, kXmlProgressWindow, CStr255_AC("Writing XML File"), 0);
+        struct Closing {
+            TMyProgressIndicator* progress;
+            ~Closing() { progress->Stop(); }
+        } closing { progress };
+        progress->Continue(1);
+        waitfor(kXmlProgressPause);
+        progress->Continue(1);
+        written = write();
+    }
+    if (!written) {
+        NSLog("the print job for the processor was not written; nothing counts as printed");
+        return -1;
+    }
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->SavePrintedFiles(false);
+    return 0;
 }
 
 short TGeneralPrintHandler::PrintCanvas()
@@ -234,6 +265,13 @@ short TGeneralPrintHandler::PrintCanvas()
 
     if (!ValidateCanvas())
         return -1;
+
+    // The processor prints it from a job folder; nothing is rendered here.
+    if (PrintsAsXmlJob(fPrintPreview)) {
+        const QString templateXmlName
+            = QString::fromStdString(CStr255_AC(fCanvas.templateInfo.templateFile.name).ToUtf8()) + QStringLiteral(".xml");
+        return PrintAsXmlJob([&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
+    }
 
     if (TVORLFileHandler* input = getCurrentInputHandler())
         input->SetPackageQuantity(IsCanvasKind(fPrintWhat) ? 0 : fPackageQuantity);

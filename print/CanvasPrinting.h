@@ -1,5 +1,6 @@
 #pragma once
-// Printing one canvas: the outputs the print request cannot make yet.
+// Printing one canvas: the outputs the print request cannot make yet, and
+// the print handed to the processor as a job folder.
 //
 // A request, or an item of a package, that needs one of them is refused
 // before anything is prepared (no handler, no progress window, no job, no
@@ -7,12 +8,23 @@
 //   - the system printer (type 8) printed through the system's print path,
 //     i.e. while the system-printer preference alwaysPrintThroughProcessor is
 //     off (a preview or a save to file is rendered here and passes);
-//   - XML job folders (the print-server preference writeXmlJobFiles on), for
-//     everything but a preview;
 //   - a printer type without a canvas table, or whose table holds no used
 //     canvas (a print needs a canvas of its printer to take its resolution
 //     and settings from).
 
+#include <functional>
+
 // True when a print of one canvas on `printerType` can be made; otherwise
 // the operator is told and the answer is false.
 bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile);
+
+// True when a print that is not a preview goes to the processor as a job
+// folder (the print-server preference writeXmlJobFiles on) instead of being
+// rendered here; a save to file too.
+bool PrintsAsXmlJob(bool preview);
+
+// The print as a job folder: the progress window "Writing XML File" while
+// `write` writes the job; then the input handler's printed images are
+// counted and put away. A job that was not written (`write` false) fails the
+// print (-1) and leaves the images as they were. 0 when written.
+short PrintAsXmlJob(const std::function<bool()>& write);

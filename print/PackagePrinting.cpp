@@ -3,6 +3,8 @@
 // canvas of the print queue.
 
 #include "print/TGeneralPrintHandler.h"
+#include "print/CanvasPrinting.h"
+#include "print/PrintJobFolders.h"
 #include "print/EmailHandOff.h"
 
 #include "printers/PackageStore.h"
@@ -184,11 +186,10 @@ short TGeneralPrintHandler::PrintPackage()
             jumpToEmailApp(true);
     }
 
-    if (const tPrintServerPrefs* server = getMyPrintServerPrefs();
-        server && server->writeXmlJobFiles && !fPrintPreview) {
-        NSLog("package %d refused: XML job folders cannot be written yet", fPackageNumberToPrint);
-        DisplayNormalMessage("Printer Currently Not Supported!");
-        return -1;
+    // The processor prints the whole package from one job folder.
+    if (PrintsAsXmlJob(fPrintPreview)) {
+        const short number = fPackageNumberToPrint;
+        return PrintAsXmlJob([number] { return PrintPackageAsXML(number); });
     }
 
     const tPrintPackage package = StartPackage(fPackageNumberToPrint);

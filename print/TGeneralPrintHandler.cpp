@@ -270,9 +270,8 @@ short TGeneralPrintHandler::Print()
         }
     }
 
-    // Outputs that are not built yet (for a canvas, XML job folders and
-    // printers without a canvas) end the request here, before anything is
-    // asked or prepared.
+    // Outputs that cannot be made (for a canvas, printers without a canvas)
+    // end the request here, before anything is asked or prepared.
     if (isCanvas && !CheckPrintOutputSupported(fPrinterType, fPrintPreview, fSaveToFile))
         return -1;
     const bool flashOutput = (isCanvas && fPrinterType == kFlashPrinterType)

@@ -19,6 +19,7 @@
 
 #include "support/CompanionPeer.h"
 #include "support/FrameworkResponders.h"
+#include "support/PlistDict.h"
 #include "support/TestEnvironment.h"
 
 #include "framework/Controls.h"
@@ -47,13 +48,7 @@ using vorltest::PumpUntil;
 constexpr short kPackageInfoView = 9996;
 constexpr short kConfirmationView = 9995;
 
-PlistValue Dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue dict = PlistValue::Dictionary();
-    for (const auto& [key, value] : entries)
-        dict.insert(key, value);
-    return dict;
-}
+using vorltest::Dict;
 
 // The preview and checkout windows as the messages see them.
 struct Recorded {

@@ -27,6 +27,7 @@
 #include "support/CompanionPeer.h"
 #include "support/FrameworkResponders.h"
 #include "support/LocalHttpServer.h"
+#include "support/PlistDict.h"
 #include "support/TestEnvironment.h"
 
 #include "files/DirectoryIDs.h"
@@ -58,13 +59,7 @@ using vorltest::HttpAnswer;
 using vorltest::LocalHttpServer;
 using vorltest::PumpUntil;
 
-PlistValue Dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue dict = PlistValue::Dictionary();
-    for (const auto& [key, value] : entries)
-        dict.insert(key, value);
-    return dict;
-}
+using vorltest::Dict;
 
 QByteArray Jpeg(int width, int height)
 {

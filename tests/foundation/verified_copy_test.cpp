@@ -5,15 +5,12 @@
 #include "foundation/VerifiedCopy.h"
 
 #include "FileTestSupport.h"
-#include "base/AtomicFile.h"
+#include "support/FailingSync.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -28,23 +25,13 @@ TEST(VerifiedCopyReadBack, ACopyThatDiffersOnDiskIsRefusedAndTheOldFileStays)
     const std::vector<unsigned char> old = { 'o', 'l', 'd' };
     vorltest::WriteFileBytes(to + "/a.jpg", old);
 
-    // The disk gives back one byte changed: flushed, then flipped.
-    SetAtomicFileSyncForTesting([](int fd, bool folder) {
-        const int result = ::fsync(fd) == 0 ? 0 : errno;
-        if (!folder) {
-            unsigned char byte = 0;
-            if (::pread(fd, &byte, 1, 1000) == 1) {
-                byte ^= 0xFF;
-                (void)::pwrite(fd, &byte, 1, 1000);
-            }
-        }
-        return result;
-    });
     std::string name = "a.jpg";
     int error = 0;
-    EXPECT_EQ(copyFileVerified(from + "/a.jpg", to, name, VerifiedCopyClash::replace, nullptr, &error),
-              VerifiedCopyResult::failed);
-    SetAtomicFileSyncForTesting(nullptr);
+    {
+        const vorltest::FlippedByteOnDisk flipped;
+        EXPECT_EQ(copyFileVerified(from + "/a.jpg", to, name, VerifiedCopyClash::replace, nullptr, &error),
+                  VerifiedCopyResult::failed);
+    }
     EXPECT_EQ(vorltest::ReadFileBytes(to + "/a.jpg"), old);
     for (const auto& entry : std::filesystem::directory_iterator(to))
         EXPECT_EQ(entry.path().filename().string().rfind(".a.jpg.", 0), std::string::npos) << entry.path();

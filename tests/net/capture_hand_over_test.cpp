@@ -12,6 +12,7 @@
 #include "foundation/FloatingAlert.h"
 #include "support/CompanionPeer.h"
 #include "support/FailingSync.h"
+#include "support/PlistDict.h"
 
 #include "framework/Window.h"
 #include "framework/Controls.h"
@@ -31,13 +32,7 @@ using hotfoldertest::HotFolderSitting;
 using hotfoldertest::Names;
 using vorltest::PumpUntil;
 
-PlistValue Dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue dict = PlistValue::Dictionary();
-    for (const auto& [key, value] : entries)
-        dict.insert(key, value);
-    return dict;
-}
+using vorltest::Dict;
 
 PlistValue Text(const std::string& text)
 {

@@ -9,6 +9,7 @@
 #include "prefs/Advanced2Prefs.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/PlistDict.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -27,13 +28,7 @@ using namespace vorltest;
 
 namespace {
 
-PlistValue Dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue d = PlistValue::Dictionary();
-    for (const auto& [key, value] : entries)
-        d.insert(QString::fromUtf8(key), value);
-    return d;
-}
+using vorltest::Dict;
 
 PlistValue Ids(std::initializer_list<int> ids)
 {

@@ -12,6 +12,7 @@
 
 #include "support/FrameworkResponders.h"
 #include "support/LocalHttpServer.h"
+#include "support/PlistDict.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -31,13 +32,7 @@ using namespace vorltest;
 
 namespace {
 
-PlistValue Dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue d = PlistValue::Dictionary();
-    for (const auto& [key, value] : entries)
-        d.insert(QString::fromUtf8(key), value);
-    return d;
-}
+using vorltest::Dict;
 
 HttpAnswer Reply(const char* body, int status = 200, const char* type = "text/xml")
 {

@@ -13,6 +13,7 @@
 #include "foundation/FileTestSupport.h"
 #include "support/CompanionAppPeers.h"
 #include "support/CompanionPeer.h"
+#include "support/PlistDict.h"
 #include "support/TestEnvironment.h"
 
 #include "system/Bundle.h"
@@ -42,13 +43,7 @@ using vorltest::CompanionPeer;
 using vorltest::PumpUntil;
 using vorltest::ReceivedNotification;
 
-PlistValue Dict(std::initializer_list<std::pair<const char*, PlistValue>> entries)
-{
-    PlistValue dict = PlistValue::Dictionary();
-    for (const auto& [key, value] : entries)
-        dict.insert(key, value);
-    return dict;
-}
+using vorltest::Dict;
 
 PlistValue Strings(std::initializer_list<const char*> strings)
 {

@@ -26,10 +26,10 @@
 #include "sittings/ImageListTestSupport.h"
 #include "sittings/ImageProperties.h"
 #include "support/CompanionPeer.h"
+#include "support/FailingSync.h"
 #include "support/LocalHttpServer.h"
 #include "support/OperatorClicks.h"
 
-#include "base/AtomicFile.h"
 #include "files/Folders.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
@@ -38,10 +38,8 @@
 #include <QDBusConnection>
 #include <QUrlQuery>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace prevwintest {
 namespace {
@@ -542,19 +540,10 @@ TEST_F(PageDownTest, ACopyThatDiffersOnTheDiskLeavesTheOlderOne)
     ShowOnPage("IMG_0012.jpg", GreenScreenWithRedSquare());
     const std::vector<unsigned char> old = { 'o', 'l', 'd' };
     vorltest::WriteFileBytes(serverFolder + "/IMG.jpg", old);
-    SetAtomicFileSyncForTesting([](int fd, bool folder) {
-        const int result = ::fsync(fd) == 0 ? 0 : errno;
-        if (!folder) {
-            unsigned char byte = 0;
-            if (::pread(fd, &byte, 1, 1000) == 1) {
-                byte ^= 0xFF;
-                (void)::pwrite(fd, &byte, 1, 1000);
-            }
-        }
-        return result;
-    });
-    window->DoNewPageDownStuff();
-    SetAtomicFileSyncForTesting(nullptr);
+    {
+        const vorltest::FlippedByteOnDisk flipped;
+        window->DoNewPageDownStuff();
+    }
     EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG.jpg"), old);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(Panels(), (std::vector<std::string> { "The picture could not be copied to the server!" }));

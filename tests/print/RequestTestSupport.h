@@ -10,7 +10,9 @@
 
 #include "print/TGeneralPrintHandler.h"
 
+#include "app/LayerConnections.h"
 #include "app/ViewClassRegistration.h"
+#include "print/PreviewWindowForPrinting.h"
 #include "foundation/FolderAliases.h"
 #include "orders/PrintLog.h"
 #include "printers/ChooserPrefs.h"
@@ -25,6 +27,37 @@
 #include <utility>
 
 namespace jobtest {
+
+// The preview window, open in mode 1 and showing image `shown`, while the
+// scope lives; the application's own afterwards.
+class ShownPreviewScope : public PreviewWindowForPrinting {
+public:
+    explicit ShownPreviewScope(short shown = 1)
+        : fShown(shown)
+    {
+        gOpen = this;
+        setPreviewWindowForPrintingSource([]() -> PreviewWindowForPrinting* { return gOpen; });
+    }
+    ~ShownPreviewScope() override
+    {
+        gOpen = nullptr;
+        ConnectLayers();
+    }
+    ShownPreviewScope(const ShownPreviewScope&) = delete;
+    ShownPreviewScope& operator=(const ShownPreviewScope&) = delete;
+
+    short GetMode() const override { return 1; }
+    short GetImageToPrint(bool) const override { return fShown; }
+    short GetCurrentImageInOperationsWindow() const override { return fShown; }
+    const FSSpec& GetTemplateSpec() const override { return fTemplate; }
+    TView* GetPreviewMainView(short) const override { return nullptr; }
+    GWorldPtr GetPrintOffscreen(bool, bool, bool) override { return nullptr; }
+
+private:
+    static inline ShownPreviewScope* gOpen = nullptr;
+    short fShown;
+    FSSpec fTemplate {};
+};
 
 class RequestFixture : public JobFixture {
 protected:

@@ -1,5 +1,5 @@
 // Printing one canvas: the outputs that are refused before anything is
-// prepared.
+// prepared, and the print handed to the processor as a job folder.
 
 #include "print/CanvasPrinting.h"
 
@@ -36,7 +36,7 @@ private:
     std::vector<std::pair<tNewCanvasSizesVersion14*, UInt8>> fSaved;
 };
 
-TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
+TEST(PrintOutputSupport, RefusesTheOutputsThatCannotBeMadeAndSaysSo)
 {
     const tChooserPreferences savedChooser = *getMyChooserPrefs();
     const tPrintServerPrefs savedServer = *getMyPrintServerPrefs();
@@ -58,9 +58,10 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
         { "the system printer through the spooler", 8, false, false, true, false, true },
         { "the system printer's preview", 8, true, false, false, false, true },
         { "the system printer saved to a file", 8, false, true, false, false, true },
-        { "XML job folders", 9, false, false, false, true, false },
-        { "XML job folders for a save to file", 9, false, true, false, true, false },
-        { "XML job folders leave the preview alone", 9, true, false, false, true, true },
+        { "an XML job folder", 9, false, false, false, true, true },
+        { "an XML job folder for a save to file", 9, false, true, false, true, true },
+        { "a preview with XML job folders on", 9, true, false, false, true, true },
+        { "XML job folders on, a table without a used canvas", 45, false, false, false, true, false },
         { "a table without a used canvas", 45, false, false, false, false, false },
         { "no printer chosen", 0, false, false, false, false, false },
         { "the unused printer type", 14, false, false, false, false, false },
@@ -101,7 +102,12 @@ TEST(PrintOutputSupport, RefusesTheOutputsThatAreNotBuiltAndSaysSo)
 #include "graphics/QuickDraw.h"
 #include "imaging/OffscreenPicture.h"
 
+#include "support/FailingSync.h"
 #include "support/FileDialogResponder.h"
+
+#include "files/Folders.h"
+
+#include <optional>
 
 #include <QImage>
 
@@ -355,6 +361,66 @@ TEST_F(CanvasPrint, ThroughTheRequestOneCanvasPrintsAndAFailedJobLeavesTheImages
             EXPECT_TRUE(handler.GetFileList()->GetImage(1)->IsImageMarked());
     }
     setCurrentCategory(TemplatePascalStr<32>());
+}
+
+// With the print server's "write XML" switch on, a print or a save to file
+// becomes one job folder in the processor's pending folder instead of a
+// background job, and the printed images are put away (here: unmarked) only
+// when the job was written; a job that could not be written fails the
+// request and leaves them as they were.
+TEST_F(CanvasPrint, WithXmlJobsThePrintIsAJobFolderAndOnlyAWrittenOneCounts)
+{
+    const std::string exchange = vorltest::TestRoot() + "/Exchange";
+    SetExchangeFolderPath(exchange);
+    const std::string pending = exchange + "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+    fs::create_directories(pending);
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    const ShownPreviewScope preview;
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    getMyPrintingPrefs()->unmarkAfterPrinting = 1;
+    canvas.templateInfo.templateMode1 = 2; // the marked images
+    struct Case {
+        const char* what;
+        bool saveToFile, failWrites;
+        short result;
+    };
+    const Case cases[] = {
+        { "a print", false, false, 0 },
+        { "a save to file", true, false, 0 },
+        { "a job that could not be written", false, true, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(pending);
+        fs::create_directories(pending);
+        handler.GetFileList()->GetImage(1)->MarkImage(true);
+        short result = 0;
+        {
+            std::optional<vorltest::FailingDataSync> failing;
+            if (c.failWrites)
+                failing.emplace();
+            setMyPrinterType(9);
+            TGeneralPrintHandler request;
+            request.PrintWhat(cPrint_Canvas, !c.saveToFile, false);
+            request.SetCanvasToPrint(&canvas, 9);
+            request.SetImageNumberToPrint(1);
+            request.SetSaveToFile(c.saveToFile);
+            result = request.Print();
+        }
+        const bool written = c.result == 0;
+        EXPECT_EQ(result, c.result);
+        const std::vector<std::string> folders = Names(pending, true);
+        ASSERT_EQ(folders.size(), written ? 1u : 0u);
+        if (written) {
+            EXPECT_EQ(folders[0].substr(folders[0].size() - 15), "_folder.vorljob");
+            EXPECT_TRUE(fs::exists(pending + "/" + folders[0] + "/job.xml"));
+        }
+        EXPECT_EQ(handler.GetFileList()->GetImage(1)->IsImageMarked(), !written);
+        EXPECT_TRUE(Names(jobs, true, true).empty()) << "no background job";
+        const std::vector<std::string> shown = Messages();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Printer Currently Not Supported!"), 0);
+    }
+    SetExchangeFolderPath("");
 }
 
 } // namespace

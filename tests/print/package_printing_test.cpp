@@ -15,7 +15,12 @@
 #include "system/Bundle.h"
 #include "system/PlistValue.h"
 
+#include "support/FailingSync.h"
 #include "support/FrameworkResponders.h"
+
+#include "files/Folders.h"
+
+#include <optional>
 
 #include "framework/Window.h"
 
@@ -369,6 +374,48 @@ TEST_F(PackagePrint, EmailPackageWithTheBrowserAsksBeforePrinting)
         EXPECT_EQ(posed, std::vector<IDType>({ MakeOSType("emlp") })); // window 1426
         EXPECT_EQ(Names(jobs).size(), jobCount);
     }
+}
+
+// With the print server's "write XML" switch on, a package is one job folder
+// for the processor (no background job of its items); one that could not be
+// written fails the package. A web print job's package still writes its
+// background jobs.
+TEST_F(PackagePrint, WithXmlJobsAPackageIsOneJobFolderAndAWebPrintJobStaysABackgroundJob)
+{
+    const std::string exchange = vorltest::TestRoot() + "/Exchange";
+    SetExchangeFolderPath(exchange);
+    const std::string pending = exchange + "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+    fs::create_directories(pending);
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    const ShownPreviewScope preview;
+    StorePackage(1, { { 9, 1, 2, {} }, { 9, 1, 1, {} } }, "Portraits");
+    for (const bool failWrites : { false, true }) {
+        SCOPED_TRACE(failWrites);
+        fs::remove_all(pending);
+        fs::create_directories(pending);
+        std::optional<vorltest::FailingDataSync> failing;
+        if (failWrites)
+            failing.emplace();
+        TGeneralPrintHandler request;
+        Prepare(request, cPrint_Package, 1);
+        EXPECT_EQ(request.PrintPackage(), failWrites ? -1 : 0);
+        failing.reset();
+        const std::vector<std::string> folders = Names(pending, true);
+        ASSERT_EQ(folders.size(), failWrites ? 0u : 1u);
+        if (!failWrites)
+            EXPECT_TRUE(fs::exists(pending + "/" + folders[0] + "/Packages/Portraits.noPLUCode.xml"));
+        EXPECT_TRUE(Names(jobs, true, true).empty());
+        EXPECT_TRUE(Messages().empty());
+    }
+
+    fs::remove_all(pending);
+    fs::create_directories(pending);
+    TGeneralPrintHandler webJob;
+    Prepare(webJob, cPrint_Package, 1);
+    EXPECT_EQ(webJob.PrintPackageSpecial(), 0);
+    EXPECT_EQ(Names(jobs).size(), 2u);
+    EXPECT_TRUE(Names(pending, true).empty());
+    SetExchangeFolderPath("");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "printers/PackageStore.h"
 
+#include "print/MarkedSitting.h"
+
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PreferenceKeys.h"
 #include "printers/canvases/CanvasRecord.h"
@@ -405,36 +407,7 @@ TEST(PackageStore, ReadersOnAnotherThreadNeverSeeAHalfMovedStore)
     EXPECT_EQ(GetNumberOfPackages(), 4);
 }
 
-namespace {
-
-// The current input handler with `count` images, the first `marked` marked.
-class MarkedSitting : public TVORLFileHandler {
-public:
-    MarkedSitting(int count, int marked)
-    {
-        const std::string folder = vorltest::TestRoot() + "/sitting";
-        std::filesystem::create_directories(folder);
-        for (int i = 1; i <= count; ++i) {
-            const std::string path = folder + "/img" + std::to_string(i) + ".jpg";
-            std::ofstream(path).put('x');
-            auto* file = new TFile();
-            FSSpec fileSpec {};
-            EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
-            EXPECT_EQ(file->Specify(fileSpec), noErr);
-            EXPECT_TRUE(AddToList(file));
-            GetFileList()->GetImage(short(i))->MarkImage(i <= marked);
-        }
-        setCurrentInputHandler(this);
-    }
-    ~MarkedSitting() override
-    {
-        setCurrentInputHandler(nullptr);
-        ClearFileList();
-    }
-    bool IsValidFile(TFile*) override { return true; }
-};
-
-} // namespace
+using jobtest::MarkedSitting;
 
 TEST_F(PackageValidation, MarkedItemsNeedTheirLeastNumberOfMarkedImages)
 {

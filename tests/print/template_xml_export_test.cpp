@@ -8,6 +8,7 @@
 #include "print/PackageWindows.h"
 #include "print/PackageXmlExport.h"
 #include "print/JobTestSupport.h"
+#include "print/MarkedSitting.h"
 #include "prefs/Advanced2Prefs.h"
 #include "prefs/PackageEntries.h"
 #include "sittings/TVORLFileHandler.h"
@@ -33,6 +34,7 @@
 #include "layout/TTransparentOverlayObject.h"
 #include "layout/TemplateThumbnails.h"
 #include "prefs/CurrentPrinter.h"
+#include "printers/MediaPrefs.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
@@ -54,12 +56,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -655,11 +660,15 @@ namespace {
 class PackageXml : public TemplateXml {
 protected:
     static constexpr short kType = 9;
+    static constexpr short kDnpType = 45;
+    static constexpr short kPrintToFileType = 25;
 
     void SetUp() override
     {
         TemplateXml::SetUp();
-        fSavedTable.assign(getThePrinterCanvas(kType), getThePrinterCanvas(kType) + kCanvasesPerTable);
+        for (short type : { kType, kDnpType, kPrintToFileType })
+            fSavedTables[type].assign(getThePrinterCanvas(type), getThePrinterCanvas(type) + kCanvasesPerTable);
+        fSavedDnpMedia = *getMyMediaPrefsForPrinterType(kDnpType);
         packages = root + "/Packages";
         SetProcessorSettings({ { key_vorlFolderPackages, packages } });
         while (GetNumberOfPackages() > 0)
@@ -669,15 +678,17 @@ protected:
     {
         while (GetNumberOfPackages() > 0)
             DeletePackage(GetNumberOfPackages());
-        std::copy(fSavedTable.begin(), fSavedTable.end(), getThePrinterCanvas(kType));
+        for (const auto& [type, table] : fSavedTables)
+            std::copy(table.begin(), table.end(), getThePrinterCanvas(type));
+        *getMyMediaPrefsForPrinterType(kDnpType) = fSavedDnpMedia;
         TemplateXml::TearDown();
     }
 
-    // Canvas `index` of the test printer with print mode `mode`, linked to
+    // Canvas `index` of the printer type with print mode `mode`, linked to
     // `templateName`.
-    void Canvas(short index, short mode, const std::string& templateName)
+    void Canvas(short index, short mode, const std::string& templateName, short type = kType)
     {
-        tNewCanvasSizesVersion14& entry = getThePrinterCanvas(kType)[index - 1];
+        tNewCanvasSizesVersion14& entry = getThePrinterCanvas(type)[index - 1];
         entry.useCanvas = 1;
         entry.templateInfo.templateMode1 = mode;
         entry.templateInfo.dpi = 300;
@@ -693,7 +704,10 @@ protected:
     }
 
     std::string packages;
-    std::vector<tNewCanvasSizesVersion14> fSavedTable;
+
+private:
+    std::map<short, std::vector<tNewCanvasSizesVersion14>> fSavedTables;
+    tDefaultMediaTypePref fSavedDnpMedia {};
 };
 
 // One package of one item: the header, the three values, the template line,
@@ -761,40 +775,7 @@ TEST_F(PackageXml, PassPrintAddsTheFerrotabPrefixes)
     getMyKestrovanePrefs()->ferrotabprefixes = saved;
 }
 
-// The input handler of a job: `count` images, the first `marked` marked;
-// it tells which images were post-processed.
-class JobSitting : public TVORLFileHandler {
-public:
-    JobSitting(int count, int marked)
-    {
-        const std::string folder = vorltest::TestRoot() + "/jobsitting";
-        fs::create_directories(folder);
-        for (int i = 1; i <= count; ++i) {
-            const std::string path = folder + "/img" + std::to_string(i) + ".jpg";
-            std::ofstream(path).put('x');
-            auto* file = new TFile();
-            FSSpec fileSpec {};
-            EXPECT_EQ(PathToFSSpec(path, &fileSpec), noErr);
-            EXPECT_EQ(file->Specify(fileSpec), noErr);
-            EXPECT_TRUE(AddToList(file));
-            GetFileList()->GetImage(short(i))->MarkImage(i <= marked);
-        }
-        setCurrentInputHandler(this);
-    }
-    ~JobSitting() override
-    {
-        setCurrentInputHandler(nullptr);
-        ClearFileList();
-    }
-    bool IsValidFile(TFile*) override { return true; }
-    std::vector<long> PostProcessed() const
-    {
-        std::vector<long> indexes;
-        for (long i = 1; fRemoveList && i <= fRemoveList->GetSize(); ++i)
-            indexes.push_back(fRemoveList->At(i));
-        return indexes;
-    }
-};
+using jobtest::MarkedSitting;
 
 // The job folder's package file: its own name, the template exported into
 // the job, the package told to the input handler and the marked images
@@ -804,7 +785,7 @@ TEST_F(PackageXml, TheJobFolderVariant)
     Write(templates + "/T57", { Image() }, 7, 5);
     Canvas(1, 2, "T57");
     jobtest::StorePackage(1, { { kType, 1, 2, {} } }, "Portraits");
-    JobSitting sitting(3, 2);
+    MarkedSitting sitting(3, 2);
     gPrintJobMode = 1;
     EXPECT_TRUE(WritePackageToXML(1));
     const std::string text = Read(job + "/Packages/Portraits.noPLUCode.xml");
@@ -872,6 +853,103 @@ TEST_F(PackageXml, TheWindowsButtonExportsEverything)
     window->Close();
     EXPECT_EQ(alerts.Panels().size(), 1u);
     EXPECT_FALSE(alerts.Messages().empty());
+}
+
+// A DNP item: the canvas's media entry gives the output's size, printer,
+// paper and cut; the item of a job also writes the job's printer settings.
+TEST_F(PackageXml, ADnpItemCarriesItsMediaAndItsJobsPrinterSettings)
+{
+    Write(templates + "/T57", { Image() }, 7, 5);
+    Canvas(1, 2, "T57", kDnpType);
+    CopyCanvasString(getThePrinterCanvas(kDnpType)[0].name, CStr255_AC("5x7"));
+    getMyMediaPrefsForPrinterType(kDnpType)->entries[1] = tMediaTypePref { 1, 3, 2, 0, 0, 0, 0, 0, {} };
+    jobtest::StorePackage(1, {}, "Other");
+    jobtest::StorePackage(2, { { kDnpType, 1, 2, {} } }, "Portraits");
+
+    EXPECT_EQ(TPackageWindow::WritePackageToXML(2), noErr);
+    const std::string text = Read(packages + "/_Portraits.xml");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<data type=\"VORL_Package\" "
+                         "version=\"1.0\" name=\"Portraits\" plucode=\"noPLUCode\">\n", 0), 0u) << text;
+    const std::string output = "\t<template id=\"layout1\">\n\t\t<filepath>T57.xml</filepath>\n\t</template>\n"
+                               "\t<output size=\"{1920,1088}\">\n"
+                               "\t\t<whattoprint>marked</whattoprint>\n"
+                               "\t\t<quantity>2</quantity>\n"
+                               "\t\t<layout1 type=\"node\"/>\n"
+                               "\t\t<destination type=\"printer\" name=\"DNP DS40\">\n"
+                               "\t\t\t<copies>2</copies>\n"
+                               "\t\t\t<papersize>dnp5x7</papersize>\n"
+                               "\t\t\t<cut>dnpMedia5x7cut5x3.5</cut>\n"
+                               "\t\t\t<mediaType>3</mediaType>\n"
+                               "\t\t\t<cutInHalf>2</cutInHalf>\n"
+                               "\t\t\t<printer>45</printer>\n"
+                               "\t\t\t<filepath>printersettings.plist</filepath>\n"
+                               "\t\t</destination>\n"
+                               "\t</output>\n"
+                               "</data>";
+    ASSERT_GE(text.size(), output.size());
+    EXPECT_EQ(text.substr(text.size() - output.size()), output);
+    EXPECT_TRUE(ReadXml(Processed("Templates/T57.xml")).ok);
+    EXPECT_FALSE(fs::exists(job + "/printersettings.plist")) << "the window's export writes no job settings";
+    EXPECT_EQ(getCurrentCanvas(), &canvas);
+
+    MarkedSitting sitting(2, 1);
+    gPrintJobMode = 1;
+    EXPECT_TRUE(WritePackageToXML(2));
+    EXPECT_TRUE(ReadXml(job + "/Packages/Portraits.noPLUCode.xml").ok);
+    QString error;
+    const PlistValue settings = PlistValue::ReadFile(job + "/printersettings.plist", &error);
+    ASSERT_TRUE(settings.isDictionary()) << error.toStdString();
+    EXPECT_EQ(settings.value(QStringLiteral("printer")).toInteger(-1), kDnpType);
+    EXPECT_EQ(settings.value(QStringLiteral("width")).toInteger(-1), 1920);
+    EXPECT_EQ(settings.value(QStringLiteral("height")).toInteger(-1), 1088);
+    EXPECT_EQ(settings.value(QStringLiteral("mediaSettings")).value(QStringLiteral("mediaType")).toInteger(-1), 3);
+    EXPECT_EQ(sitting.PostProcessed(), (std::vector<long> { 1 }));
+}
+
+// How often the processor's preference file is opened while `write` runs.
+int ProcessorFileOpens(const std::function<void()>& write)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string fileName = ProcessorSuiteIdentifier().toStdString() + ".plist";
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watcher, 0);
+    // The closes keep each open an event of its own (the kernel merges
+    // repeats of the same event).
+    EXPECT_GE(inotify_add_watch(watcher, config, IN_OPEN | IN_CLOSE), 0);
+    write();
+    int opens = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if ((event->mask & IN_OPEN) && event->len > 0 && fileName == event->name)
+                ++opens;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watcher);
+    return opens;
+}
+
+// The processor's print-to-file sets are read from its preference file once
+// for the whole package, however many print-to-file items it has.
+TEST_F(PackageXml, PrintToFileItemsReadTheProcessorFileOncePerPackage)
+{
+    Canvas(1, 1, "Missing");
+    Canvas(1, 1, "Missing", kPrintToFileType);
+    Canvas(2, 1, "Missing", kPrintToFileType);
+    jobtest::StorePackage(1, { { kType, 1, 1, {} } }, "Printed");
+    jobtest::StorePackage(2, { { kPrintToFileType, 1, 1, {} } }, "One");
+    jobtest::StorePackage(3, { { kPrintToFileType, 1, 1, {} }, { kPrintToFileType, 2, 1, {} }, { kType, 1, 1, {} } },
+                          "Two");
+    vorltest::StderrCapture log; // the missing templates
+    int opens[4] = {};
+    for (short n = 1; n <= 3; ++n)
+        opens[n] = ProcessorFileOpens([n] { EXPECT_EQ(TPackageWindow::WritePackageToXML(n), noErr) << n; });
+    EXPECT_EQ(opens[2], opens[1] + 1);
+    EXPECT_EQ(opens[3], opens[2]);
+    for (const char* file : { "_Printed.xml", "_One.xml", "_Two.xml" })
+        EXPECT_TRUE(ReadXml(packages + "/" + file).ok) << file;
 }
 
 } // namespace

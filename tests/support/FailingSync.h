@@ -44,4 +44,28 @@ private:
     std::shared_ptr<std::atomic<int>> fWrites;
 };
 
+// A disk that gives back one byte changed: each file's contents are flushed,
+// then byte 1000 is flipped, as a copy read back after its flush would find.
+// Undone when the object goes.
+class FlippedByteOnDisk {
+public:
+    FlippedByteOnDisk()
+    {
+        SetAtomicFileSyncForTesting([](int fd, bool isFolder) {
+            const int result = ::fsync(fd) == 0 ? 0 : errno;
+            if (!isFolder) {
+                unsigned char byte = 0;
+                if (::pread(fd, &byte, 1, 1000) == 1) {
+                    byte ^= 0xFF;
+                    (void)::pwrite(fd, &byte, 1, 1000);
+                }
+            }
+            return result;
+        });
+    }
+    ~FlippedByteOnDisk() { SetAtomicFileSyncForTesting(nullptr); }
+    FlippedByteOnDisk(const FlippedByteOnDisk&) = delete;
+    FlippedByteOnDisk& operator=(const FlippedByteOnDisk&) = delete;
+};
+
 } // namespace vorltest
