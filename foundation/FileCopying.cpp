@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,34 @@ bool destinationOf(const FSSpec& dst, std::string& folder, std::string& diskName
 // before they get their name.
 bool copyItem(const std::string& from, const std::string& to);
 
+// The batch the copies of this thread flush into, if any.
+thread_local CopyFlushBatch* tFlushBatch = nullptr;
+
+// Lets the kernel copy the data itself (no round trip through our buffer,
+// and a shared extent where the file system offers one). True when all of
+// it was copied; with `fallBack` set the caller copies by reading and
+// writing, which happens only when nothing was written yet.
+bool copyInKernel(int in, int out, bool& fallBack)
+{
+    fallBack = false;
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        fallBack = !copiedAny
+            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF
+                || errno == EPERM);
+        return false;
+    }
+}
+
 bool copyFileData(const std::string& from, const std::string& to, mode_t mode)
 {
     const std::string temporary = makeTemporary(folderOf(to), lastOf(to));
@@ -178,8 +207,11 @@ bool copyFileData(const std::string& from, const std::string& to, mode_t mode)
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = in < 0 ? -1 : ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool ok = in >= 0 && out >= 0;
+    bool fallBack = false;
+    if (ok)
+        ok = copyInKernel(in, out, fallBack) || fallBack;
     char buffer[65536];
-    while (ok) {
+    while (ok && fallBack) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -195,7 +227,12 @@ bool copyFileData(const std::string& from, const std::string& to, mode_t mode)
             done += w > 0 ? w : 0;
         }
     }
-    ok = ok && ::fchmod(out, mode & 07777) == 0 && ::fsync(out) == 0;
+    ok = ok && ::fchmod(out, mode & 07777) == 0;
+    if (ok && tFlushBatch)
+        // Starts the disk writing now; the batch waits for it at its end.
+        ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    else
+        ok = ok && ::fsync(out) == 0;
     if (in >= 0)
         ::close(in);
     if (out >= 0 && ::close(out) != 0)
@@ -205,8 +242,20 @@ bool copyFileData(const std::string& from, const std::string& to, mode_t mode)
         ::unlink(temporary.c_str());
         return false;
     }
+    if (tFlushBatch)
+        tFlushBatch->Add(to, folderOf(to));
     CopySidecarAlong(from, to);
     return true;
+}
+
+bool syncPath(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool copyItem(const std::string& from, const std::string& to)
@@ -508,6 +557,53 @@ void myNewCopyResourceFork(FSSpec src, FSSpec dst)
     to.ReadFinderInfo();
     to.CreateRsrcFork();
     myNewCopyResourceFork(&from, &to);
+}
+
+CopyFlushBatch::CopyFlushBatch()
+    : fOuter(tFlushBatch)
+{
+    tFlushBatch = this;
+}
+
+CopyFlushBatch::~CopyFlushBatch()
+{
+    Flush();
+    tFlushBatch = fOuter;
+}
+
+void CopyFlushBatch::Add(const std::string& file, const std::string& folder)
+{
+    fFiles.push_back(file);
+    if (fFolders.empty() || fFolders.back() != folder)
+        fFolders.push_back(folder);
+}
+
+void CopyFlushBatch::Discard()
+{
+    fFiles.clear();
+    fFolders.clear();
+}
+
+bool CopyFlushBatch::Flush()
+{
+    bool ok = true;
+    for (const std::string& file : fFiles) {
+        if (!syncPath(file, false)) {
+            NSLog("%s could not be flushed to the disk: %s", file.c_str(), std::strerror(errno));
+            ok = false;
+        }
+    }
+    std::sort(fFolders.begin(), fFolders.end());
+    fFolders.erase(std::unique(fFolders.begin(), fFolders.end()), fFolders.end());
+    for (const std::string& folder : fFolders) {
+        if (!syncPath(folder, true)) {
+            NSLog("The folder %s could not be flushed to the disk: %s", folder.c_str(), std::strerror(errno));
+            ok = false;
+        }
+    }
+    fFiles.clear();
+    fFolders.clear();
+    return ok;
 }
 
 bool doNSCopyTheFile(FSSpec* src, FSSpec* folder, char* name, bool)

@@ -14,6 +14,9 @@
 #include "base/CStr255_AC.h"
 #include "files/Files.h"
 
+#include <string>
+#include <vector>
+
 class TFile;
 
 // The size of the chunked copy's buffer.
@@ -63,3 +66,33 @@ short moveAllFilesInFoldertoDestFolder(FSSpec src, FSSpec dst);
 // Closes the open file `*ref` and sets `*ref` to 0 (not open). The close's
 // result; 0 for a null pointer.
 OSErr myFSClose(short* ref);
+
+// While one lives on a thread, the files that thread's copies write are not
+// flushed one at a time: each is handed to the disk as soon as it is written,
+// and `Flush` waits until all of them, and the folders they were named in,
+// are on it. For a batch of copies that only counts once all of them are
+// there (a job folder given its final name when complete), so that the
+// disk's writing overlaps the copying. Batches nest; the innermost collects.
+class CopyFlushBatch {
+public:
+    CopyFlushBatch();
+    // Flushes what `Flush` has not.
+    ~CopyFlushBatch();
+    CopyFlushBatch(const CopyFlushBatch&) = delete;
+    CopyFlushBatch& operator=(const CopyFlushBatch&) = delete;
+
+    // Waits until every file copied so far and its folder are on the disk;
+    // false when one of them could not be flushed.
+    bool Flush();
+
+    // Forgets the copies so far, for a batch whose copies are being removed.
+    void Discard();
+
+    // Called by the copy for each file it wrote and named.
+    void Add(const std::string& file, const std::string& folder);
+
+private:
+    std::vector<std::string> fFiles;
+    std::vector<std::string> fFolders;
+    CopyFlushBatch* fOuter { nullptr };
+};

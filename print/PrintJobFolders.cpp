@@ -123,6 +123,7 @@ public:
     ~JobFolder()
     {
         if (fMade && !fCompleted) {
+            fCopies.Discard();
             std::error_code error;
             std::filesystem::remove_all(fPartial.toStdString(), error);
             NoteFolderDeleted(fPartial.toStdString());
@@ -161,6 +162,11 @@ public:
     // job folder.
     bool Complete()
     {
+        // Every copy on the disk before the processor may take the job.
+        if (!fCopies.Flush()) {
+            NSLog("The job folder %s could not be flushed to the disk", qUtf8Printable(fFinal));
+            return false;
+        }
         const int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
         if (error != 0) {
             NSLog("The job folder %s could not take its name: %s", qUtf8Printable(fFinal), std::strerror(error));
@@ -182,6 +188,8 @@ private:
     QString fFinal;
     bool fMade { false };
     bool fCompleted { false };
+    // The image copies are flushed together when the job is complete.
+    CopyFlushBatch fCopies;
 };
 
 // How a copy into the job folder ended.

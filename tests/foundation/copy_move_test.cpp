@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 using namespace filetest;
@@ -117,6 +118,43 @@ TEST_F(Moves, NSCopyCopiesIntoTheFolderAndRefusesAnExistingTarget)
     WriteAll(from + "/n.jpg", "changed");
     EXPECT_FALSE(doNSCopyTheFile(&src, &folder, name, false));
     EXPECT_EQ(ReadAll(to + "/copy.jpg"), "N");
+}
+
+TEST_F(Moves, CopiesInAFlushBatchAreWholeAndAFlushTellsOfACopyItCannotReach)
+{
+    // Larger than one kernel copy step of small files, with a tail.
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 31 + 7);
+    WriteAll(from + "/big.jpg", big);
+    WriteAll(from + "/empty.jpg", "");
+    FSSpec folder = EmptyName(FolderSpec(to));
+    {
+        CopyFlushBatch batch;
+        for (const char* file : { "big.jpg", "empty.jpg" }) {
+            FSSpec src = ItemSpec(from, file);
+            std::string name = file;
+            EXPECT_TRUE(doNSCopyTheFile(&src, &folder, name.data(), false)) << file;
+        }
+        EXPECT_EQ(ReadAll(to + "/big.jpg"), big);
+        EXPECT_TRUE(Exists(to + "/empty.jpg"));
+        EXPECT_EQ(ReadAll(to + "/empty.jpg"), "");
+        EXPECT_TRUE(batch.Flush());
+
+        // A copy removed before the flush cannot be on the disk: the batch says so.
+        FSSpec src = ItemSpec(from, "big.jpg");
+        char again[] = "again.jpg";
+        ASSERT_TRUE(doNSCopyTheFile(&src, &folder, again, false));
+        ASSERT_EQ(::unlink((to + "/again.jpg").c_str()), 0);
+        EXPECT_FALSE(batch.Flush());
+        // What it said once it does not say again.
+        EXPECT_TRUE(batch.Flush());
+    }
+    // Without a batch the copy is flushed by itself, as before.
+    FSSpec src = ItemSpec(from, "big.jpg");
+    char alone[] = "alone.jpg";
+    EXPECT_TRUE(doNSCopyTheFile(&src, &folder, alone, false));
+    EXPECT_EQ(ReadAll(to + "/alone.jpg"), big);
 }
 
 TEST_F(Moves, MovingAFileToAnotherFolderTakesItsRecords)

@@ -687,6 +687,8 @@ TEST_F(UnprocessedPagingTest, WithTheProductionOptionsThePageKeysChangeTheCustom
     advanced->computerStation = 3;
     TDropPreviewImage* node = OpenNode(2);
     ASSERT_NE(node, nullptr);
+    // The window asks the service which version it speaks as it opens.
+    server.ForgetRequests();
     advanced->doNewStuff = 1;
     auto fuseactions = [&server] {
         std::vector<std::string> actions;
