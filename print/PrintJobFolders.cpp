@@ -366,6 +366,20 @@ bool CopyImagesIntoJob(const QStringList& images, QStringList& relativePaths)
     return true;
 }
 
+// Copies the images into the job and lists them under <allimages> or
+// <markedimages>; false when one could not be copied.
+bool CopyAndListImages(VorlXmlWriter& writer, const QStringList& images, bool all)
+{
+    QStringList relative;
+    if (!CopyImagesIntoJob(images, relative))
+        return false;
+    if (all)
+        writer.doWriteAllImages(relative);
+    else
+        writer.doWriteMarkedImages(relative);
+    return true;
+}
+
 // The processor takes the job: started hidden when the print-server
 // preferences ask for it and it does not run.
 void HandOverToProcessor()
@@ -622,16 +636,10 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     writer.writeOutputHeader(printerType, 1, output);
     writer.doWriteEndPackage();
 
-    QStringList relative;
-    if (mode == 3) {
-        if (!CopyImagesIntoJob(allImages, relative))
-            return false;
-        writer.doWriteAllImages(relative);
-    } else if (mode == 2 && !marked.isEmpty()) {
-        if (!CopyImagesIntoJob(marked, relative))
-            return false;
-        writer.doWriteMarkedImages(relative);
-    }
+    if (mode == 3 && !CopyAndListImages(writer, allImages, true))
+        return false;
+    if (mode == 2 && !marked.isEmpty() && !CopyAndListImages(writer, marked, false))
+        return false;
 
     if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
         NSLog("PrintCanvasAsXML: job.xml could not be written; no job written");
@@ -713,18 +721,11 @@ bool PrintPackageAsXML2(short package)
     if (!ckTemplate.relativePath.isEmpty())
         myCopyJobHelperFile(ckTemplate.relativePath, 0); // a helper file of that name, when there is one
 
-    if (doesPackageHaveAllOrMarkedItems(package, kPackageAllItems)) {
-        QStringList relative;
-        if (!CopyImagesIntoJob(allImages, relative))
-            return false;
-        writer.doWriteAllImages(relative);
-    }
-    if (doesPackageHaveAllOrMarkedItems(package, kPackageMarkedItems) && !marked.isEmpty()) {
-        QStringList relative;
-        if (!CopyImagesIntoJob(marked, relative))
-            return false;
-        writer.doWriteMarkedImages(relative);
-    }
+    if (doesPackageHaveAllOrMarkedItems(package, kPackageAllItems) && !CopyAndListImages(writer, allImages, true))
+        return false;
+    if (doesPackageHaveAllOrMarkedItems(package, kPackageMarkedItems) && !marked.isEmpty()
+        && !CopyAndListImages(writer, marked, false))
+        return false;
 
     if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
         NSLog("PrintPackageAsXML: job.xml could not be written; no job written");
