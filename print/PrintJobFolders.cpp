@@ -387,6 +387,22 @@ void HandOverToProcessor()
     LaunchSpoolerApp(true);
 }
 
+// Writes job.xml into the job folder, gives the folder its final name and
+// hands the job over: the printed images count as printed and the processor
+// takes the job. False, with nothing handed over, when a step failed.
+bool FinishJob(const char* caller, VorlXmlWriter& writer, JobFolder& job, const PrintedImages& printed)
+{
+    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
+        NSLog("%s: job.xml could not be written; no job written", caller);
+        return false;
+    }
+    if (!job.Complete())
+        return false;
+    printed.HandOver();
+    HandOverToProcessor();
+    return true;
+}
+
 // The canvas current before a package job is current again afterwards
 // (the keyed modes make the package's first canvas current meanwhile).
 class CurrentCanvasScope {
@@ -641,19 +657,11 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     if (mode == 2 && !marked.isEmpty() && !CopyAndListImages(writer, marked, false))
         return false;
 
-    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
-        NSLog("PrintCanvasAsXML: job.xml could not be written; no job written");
-        return false;
-    }
     if (HasPrinterSettingsFile(printerType) && !fillInPrintJobVariables(printerType, *canvas, media)) {
         NSLog("PrintCanvasAsXML: the printer settings could not be written; no job written");
         return false;
     }
-    if (!job.Complete())
-        return false;
-    printed.HandOver();
-    HandOverToProcessor();
-    return true;
+    return FinishJob("PrintCanvasAsXML", writer, job, printed);
 }
 
 bool PrintPackageAsXML(short package)
@@ -727,13 +735,5 @@ bool PrintPackageAsXML2(short package)
         && !CopyAndListImages(writer, marked, false))
         return false;
 
-    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
-        NSLog("PrintPackageAsXML: job.xml could not be written; no job written");
-        return false;
-    }
-    if (!job.Complete())
-        return false;
-    printed.HandOver();
-    HandOverToProcessor();
-    return true;
+    return FinishJob("PrintPackageAsXML", writer, job, printed);
 }
