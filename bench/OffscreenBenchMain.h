@@ -8,12 +8,17 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-inline int RunOffscreenBenchmarks(int argc, char** argv)
+#include <functional>
+
+// `setUp` runs once the application object stands (resources, view classes).
+inline int RunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {})
 {
     KeepLargeBlocksForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    if (setUp)
+        setUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

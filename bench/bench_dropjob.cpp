@@ -39,6 +39,7 @@
 #include "foundation/FileIdentity.h"
 #include "graphics/QDOffscreen.h"
 #include "system/Bundle.h"
+#include "OffscreenBenchMain.h"
 
 #include <QApplication>
 
@@ -148,14 +149,10 @@ BENCHMARK(BM_DropPageJob_CpSync)->Iterations(1)->Repetitions(7)->UseManualTime()
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksForReuse();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
-    RegisterMacAppClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The progress windows from the source tree's resources.
+    RunOffscreenBenchmarks(argc, argv, [] {
+        SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
+        RegisterMacAppClasses();
+    });
     return 0;
 }

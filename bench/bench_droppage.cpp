@@ -36,6 +36,7 @@
 #include "files/Files.h"
 #include "files/TFile.h"
 #include "system/Bundle.h"
+#include "OffscreenBenchMain.h"
 
 #include <QApplication>
 
@@ -195,14 +196,10 @@ BENCHMARK(BM_DropPageLoad_Vips)->Iterations(5)->UseRealTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksForReuse();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
-    RegisterMacAppClasses(); // the progress window of clearing the page
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The progress windows from the source tree's resources.
+    RunOffscreenBenchmarks(argc, argv, [] {
+        SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
+        RegisterMacAppClasses();
+    });
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "BenchPeers.h"
 #include "BoxTemplates.h"
 #include "JobBenchSetup.h"
+#include "OffscreenBenchMain.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -164,16 +165,11 @@ BENCHMARK(BM_CanvasJobFolder_Ours)->Iterations(3)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksForReuse();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
     // The progress windows from the source tree's resources.
-    SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
-    RegisterMacAppClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunOffscreenBenchmarks(argc, argv, [] {
+        SetBundleResourcesPath(std::string(VORL_SOURCE_DIR) + "/resources");
+        RegisterMacAppClasses();
+    });
     const auto& seconds = bench::Seconds();
     if (seconds.count("ours") && seconds.count("peer") && seconds.at("peer") > 0)
         std::printf("Canvas job folder (%d x 8 MB): ours %.0f ms, cp -r + sync %.0f ms, ratio %.2f\n", kImages,
