@@ -27,7 +27,6 @@ if [ "${#peers[@]}" -gt 0 ]; then
 fi
 
 build="$root/build/bench"
-export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TESTS=OFF -DVORL_BUILD_BENCH=ON >/dev/null
 # --table: only the table of like-for-like ratios at the end.
 table_only=0

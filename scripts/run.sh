@@ -9,7 +9,6 @@ cd "$root"
 bash scripts/deps.sh
 
 build="$root/build/release"
-export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vorlx
 

@@ -9,12 +9,8 @@
 #
 #   vorl_configure_test_build BUILD_DIR
 
-# The compiler cache: keys relative to the checkout and not to the build
-# folder, so a fresh clone elsewhere reuses what an earlier build cached.
-export CCACHE_BASEDIR="$root"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_COMPILERCHECK=content
-export CCACHE_NOHASHDIR=1
+# The compiler cache is set up by the launcher that CMakeLists.txt gives
+# every build (scripts/ccache-launch.sh).
 
 vorl_configure_test_build() {
   cmake -S "$root" -B "$1" -G Ninja \

@@ -18,7 +18,6 @@ jobs="${VORL_JOBS:-$(nproc)}"
 # in a build directory of its own, instead of the sanitizer run below.
 if [ "${1:-}" = "--tsan" ]; then
   build="${VORL_TSAN_BUILD_DIR:-$root/build/tsan}"
-  export CCACHE_BASEDIR="$root" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" CCACHE_COMPILERCHECK=content
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
     -DVORL_TSAN=ON -DVORL_BUILD_TESTS=ON >/dev/null
@@ -46,8 +45,23 @@ phase_done() {
 
 vorl_configure_test_build "$build"
 phase_done configure
+# The compiler cache's hits and misses of this build alone (the launcher,
+# scripts/ccache-launch.sh, sets the cache up; CCACHE_DIR chooses it).
+have_ccache=0
+command -v ccache >/dev/null 2>&1 && have_ccache=1
+ccache_env() { CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" "$@"; }
+[ "$have_ccache" = 1 ] && ccache_env ccache --zero-stats >/dev/null
 cmake --build "$build" -j "$jobs" | tee "$build/build-output.log"
 echo "test.sh: the build compiled $(grep -c -E '^\[[0-9]+/[0-9]+\] Building (C|CXX) object' "$build/build-output.log" || true) objects"
+if [ "$have_ccache" = 1 ]; then
+  ccache_env ccache --print-stats | awk '
+    { v[$1] = $2 }
+    END {
+      hits = v["direct_cache_hit"] + v["preprocessed_cache_hit"]; calls = hits + v["cache_miss"]
+      printf "test.sh: the compiler cache served %d of %d cacheable compiles (%.1f%%); %d missed, %d refused for a precompiled header\n",
+        hits, calls, calls ? 100 * hits / calls : 0, v["cache_miss"], v["could_not_use_precompiled_header"]
+    }' || true
+fi
 phase_done build
 
 export QT_QPA_PLATFORM=offscreen
