@@ -45,23 +45,24 @@ phase_done() {
 
 vorl_configure_test_build "$build"
 phase_done configure
-# The compiler cache's hits and misses of this build alone (the launcher,
-# scripts/ccache-launch.sh, sets the cache up; CCACHE_DIR chooses it).
-have_ccache=0
-command -v ccache >/dev/null 2>&1 && have_ccache=1
-ccache_env() { CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}" "$@"; }
-[ "$have_ccache" = 1 ] && ccache_env ccache --zero-stats >/dev/null
+# The compiler cache's hits and misses of this build alone, from a log of its
+# own (other builds may share the cache meanwhile). The launcher,
+# scripts/ccache-launch.sh, sets the cache up; CCACHE_DIR chooses it.
+export CCACHE_STATSLOG="$build/ccache-stats.log"
+rm -f "$CCACHE_STATSLOG"
 cmake --build "$build" -j "$jobs" | tee "$build/build-output.log"
 echo "test.sh: the build compiled $(grep -c -E '^\[[0-9]+/[0-9]+\] Building (C|CXX) object' "$build/build-output.log" || true) objects"
-if [ "$have_ccache" = 1 ]; then
-  ccache_env ccache --print-stats | awk '
-    { v[$1] = $2 }
+if [ -f "$CCACHE_STATSLOG" ]; then
+  awk '
+    /^#/ { next }
+    { v[$1]++ }
     END {
       hits = v["direct_cache_hit"] + v["preprocessed_cache_hit"]; calls = hits + v["cache_miss"]
       printf "test.sh: the compiler cache served %d of %d cacheable compiles (%.1f%%); %d missed, %d refused for a precompiled header\n",
         hits, calls, calls ? 100 * hits / calls : 0, v["cache_miss"], v["could_not_use_precompiled_header"]
-    }' || true
+    }' "$CCACHE_STATSLOG"
 fi
+unset CCACHE_STATSLOG
 phase_done build
 
 export QT_QPA_PLATFORM=offscreen

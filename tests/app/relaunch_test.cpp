@@ -30,9 +30,9 @@ QByteArray waitForFile(const QString& path, int ms)
 
 TEST(Relaunch, TheNewCopyStartsAfterTheOldProcessEndedAndPassesTheInstanceCheck)
 {
-    const QString peer = QStringLiteral(VORL_BINARY_DIR "/relaunch_test_app");
+    const QString peer = QString(VORL_BINARY_DIR) + "/relaunch_test_app";
     ASSERT_TRUE(QFile::exists(peer)) << "built with the tests: " << peer.toStdString();
-    ASSERT_TRUE(QFile::exists(QStringLiteral(VORL_BINARY_DIR "/relaunch")));
+    ASSERT_TRUE(QFile::exists(QString(VORL_BINARY_DIR) + "/relaunch"));
     const QString folder = QString::fromStdString(vorltest::TestRoot()) + "/relaunch";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString runtime = QString::fromStdString(vorltest::TestRoot()) + "/runtime";
