@@ -15,6 +15,7 @@
 #include "foundation/HoldButtons.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "imaging/Offscreen.h"
 #include "imaging/OffscreenPicture.h"
 #include "layout/TImageObject.h"
 #include "orders/OrderQuantityFields.h"
@@ -53,6 +54,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -716,38 +718,58 @@ TEST_F(NUpCKOrderTest, ADoubleClickOnAPictureAdjustsTheImageInItsTemplate)
 
 TEST_F(NUpCKOrderTest, APrintPageTakesEachImagesTemplateFromTheWindow)
 {
-    ASSERT_NE(OpenOrders(4), nullptr);
+    ASSERT_NE(OpenColouredOrders(), nullptr);
     orders->GetCell(4)->fTemplate = Template("Other");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(orders->GetTemplateForImageNumber(4).name + 1),
-                          orders->GetTemplateForImageNumber(4).name[0]),
-              "Other");
     const FSSpec none = orders->GetTemplateForImageNumber(99);
     EXPECT_EQ(none.name[0], 0);
-    const long noneFolder = none.parID;
-    EXPECT_EQ(noneFolder, 0);
+    // A picture before it leaves: image4.jpg now stands at 3, and its cell
+    // (cell 4) still gives its template.
+    ASSERT_TRUE(handler.DeleteImage(1, false));
+    EXPECT_EQ(CStr255_AC(orders->GetTemplateForImageNumber(3).name).ToUtf8(), "Other");
 
+    // The print preview of canvas 1 for image4.jpg, through the print
+    // request: its box shows the picture keyed into the cell's template.
+    std::unique_ptr<pagetest::Page> shown;
+    SetModalResponder([&shown](TWindow* posed) {
+        if (auto* view = dynamic_cast<TOffscreenPicture*>(posed ? posed->FindSubView(MakeOSType("view")) : nullptr))
+            if (view->GetOffscreen())
+                shown = std::make_unique<pagetest::Page>(myDuplicateGWorld(view->GetOffscreen()));
+        return MakeOSType("canc");
+    });
     const std::size_t logBefore = LogText().size();
-    // A 2-inch page with a 1.5-inch image box, printed at 100 dpi for image 4.
-    TPrintView view;
-    view.DoPostCreate(nullptr);
-    view.fWidthInches = 2;
-    view.fHeightInches = 2;
-    TImageObject* box = TImageObject::New(CLongRect_AC(X2Fix(18), X2Fix(18), X2Fix(126), X2Fix(126)));
-    box->SetConstants();
-    view.AddObject(box);
-    pagetest::Page page(view.Draw4Printing(100, 4, nullptr, nullptr, CRect_AC(), false));
-    ASSERT_NE(page.world, nullptr);
-    ASSERT_EQ(page.Width(), 200);
-    EXPECT_EQ(handler.GetCurrentFile(), 4);
+    {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, false, false);
+        request.SetPrintPreview(true);
+        request.SetCanvasToPrint(&getThePrinterCanvas(9)[0], 9);
+        request.SetImageNumberToPrint(3);
+        request.Print();
+    }
+    SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
     const std::string log = LogText().substr(logBefore);
-    EXPECT_EQ(log.find("not available"), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not be keyed"), std::string::npos) << log;
+    ASSERT_NE(shown, nullptr) << "no print preview";
 
-    // The 2 x 2.5 inch template fitted into the box: 120 x 150 at (40, 25).
-    EXPECT_TRUE(NearRgb(page.At(45, 30), kRed)) << std::hex << page.At(45, 30) << " the template's own background";
-    // A backing point of the photograph (its corner) shows the template.
-    EXPECT_TRUE(NearRgb(page.At(40 + 15 + 5, 25 + 15 + 5), kRed)) << std::hex << page.At(60, 45);
-    EXPECT_EQ(page.At(20, 100), pagetest::kWhite) << "beside the fitted template";
-    pagetest::ExpectGolden(page, "nup-order-box-100dpi", nullptr, 2);
+    // Down the middle of the page: the template's own background (red) and
+    // the picture (image4.jpg's yellow), no other picture or template.
+    bool red = false, picture = false;
+    std::set<std::string> others;
+    for (int y = 0; y < shown->Height(); ++y) {
+        const UInt32 pixel = shown->At(shown->Width() * 45 / 360, y);
+        if (NearRgb(pixel, kRed, 12))
+            red = true;
+        else if (NearRgb(pixel, PictureColour(4), 12))
+            picture = true;
+        else if (NearRgb(pixel, kBlue, 12))
+            others.insert("Card");
+        else
+            for (int k : { 1, 2, 3, 5, 6 })
+                if (NearRgb(pixel, PictureColour(k), 12))
+                    others.insert("image" + std::to_string(k) + ".jpg");
+    }
+    EXPECT_TRUE(red) << "the cell's template";
+    EXPECT_TRUE(picture) << "the cell's picture";
+    EXPECT_TRUE(others.empty()) << *others.begin();
 }
 
 // ---- What the operator sees -------------------------------------------------------------------------------
