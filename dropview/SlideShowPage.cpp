@@ -18,6 +18,7 @@
 #include "foundation/StringUtilities.h"
 #include "imaging/Offscreen.h"
 #include "prefs/AppMode.h"
+#include "sittings/ImageIdentity.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -314,6 +315,7 @@ GWorldPtr PrintPreviewPageOffscreen(TView* page)
 TSlideShowView::TSlideShowView(const TSlideShowView& other)
     : TView(other)
     , fImageNumber(other.fImageNumber)
+    , fImageFile(other.fImageFile)
     , fDrawInfo(other.fDrawInfo)
 {
 }
@@ -361,8 +363,18 @@ void TSlideShowView::CloseAndJumpToImageNumber()
         return;
     TVORLFileHandler* handler = getCurrentInputHandler();
     TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-    if (list && fImageNumber >= 1 && fImageNumber <= list->GetSize())
-        list->Changed(kShowImageChange, list->GetImage(fImageNumber));
+    if (!list || !NamesAnImage(fImageFile))
+        return;
+    // The cell's picture wherever it stands now: a delete or an added
+    // picture since it was shown moves it, and its old place shows another.
+    const long now = list->IndexOfFile(fImageFile);
+    if (now < 1) {
+        NSLog("TSlideShowView: %s is no longer in the sitting", CStr255_AC(fImageFile.name).ToUtf8().c_str());
+        DisplayNormalMessage(static_cast<const unsigned char*>(
+            CStr255_AC(fImageFile.name) + CStr255_AC(" is no longer in the sitting.")));
+        return;
+    }
+    list->Changed(kShowImageChange, list->GetImage(now));
 }
 
 CRect_AC TSlideShowView::DisplayImage(short imageNumber, GWorldPtr page)
@@ -373,6 +385,7 @@ CRect_AC TSlideShowView::DisplayImage(short imageNumber, GWorldPtr page)
         || imageNumber > list->GetSize())
         return CRect_AC(0, 0, 0, 0);
     fImageNumber = imageNumber;
+    fImageFile = list->FileOfImage(imageNumber);
     TImageFileObject* image = list->GetImage(imageNumber);
     handler->SetCurrentFile(imageNumber);
     if (image)

@@ -19,6 +19,7 @@
 
 #include "base/CStr255_AC.h"
 #include "base/Geometry.h"
+#include "files/Files.h"
 #include "framework/View.h"
 #include "graphics/QDTypes.h"
 
@@ -112,6 +113,9 @@ public:
     void DrawStamp(const tMonitorStamp* stamp, const CRect_AC& imageRect, CStr255_AC text);
     // Stops the show, closes the slide window and, with jumpToLastSlide,
     // shows the cell's image in the preview window: only for a slide window.
+    // The image is found by its file where it stands now; one that has left
+    // the sitting is not replaced by the image at its old place: the
+    // operator is told.
     void CloseAndJumpToImageNumber();
 
     const TSlideShowViewInfo& GetDrawInfo() const { return fDrawInfo; }
@@ -122,7 +126,8 @@ private:
     GWorldPtr ChromaKeyPreview(short imageNumber, TImageFileObject* image);
     bool InPreviewPage() const;
 
-    short fImageNumber { 0 };
+    short fImageNumber { 0 }; // where the image stood when it was shown
+    FSSpec fImageFile {};     // the image shown
     TSlideShowViewInfo fDrawInfo;
     TView* fCKPreviewHolder { nullptr }; // a subview: freed with the cell
 };

@@ -12,9 +12,12 @@
 #include "layout/TImageObject.h"
 #include "orders/OrderQuantityFields.h"
 #include "orders/PrintCountFiles.h"
+#include "print/KeyedPictureRequest.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TGeneralPrintHandler.h"
+#include "printers/PrintingPrefs.h"
 #include "printers/SpoolerFolders.h"
+#include "sittings/ImageIdentity.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,18 +133,62 @@ TLayoutObject* renderPageAttribute()
 }
 
 // Package `package` of the sitting, as the order window asks for its prints.
-short PrintPackage(short package, short quantity, const FSSpec* templateFile, short imageNumber)
+short PrintPackage(short package)
 {
     TGeneralPrintHandler request;
     request.PrintWhat(cPrint_Package, true, true);
     request.SetPackageNumberToPrint(package);
-    if (templateFile) {
-        request.SetPackageQuantity(quantity);
-        request.SetCKTemplateToPrint(*templateFile);
-        request.SetImageNumberToPrint(imageNumber);
-    }
     return request.Print();
 }
+
+// Package `package` for the cell's picture, keyed into the cell's template:
+// the picture where it stands now.
+short PrintCellPackage(const TCKView& cell, short package, short quantity, short imageNumber)
+{
+    TGeneralPrintHandler request;
+    request.PrintWhat(cPrint_Package, true, true);
+    request.SetPackageNumberToPrint(package);
+    request.SetPackageQuantity(quantity);
+    request.SetCKTemplateToPrint(cell.fTemplate);
+    request.SetImageNumberToPrint(imageNumber);
+    request.SetKeyedPictureToPrint(cell.fImageFile);
+    return request.Print();
+}
+
+// A cell whose picture has left the sitting orders nothing: the picture
+// that took its place belongs to someone else.
+void TellPictureLeft(const TCKView& cell, const char* consequence)
+{
+    NSLog("T_NUPCKViewWindow: %s is no longer in the sitting", CStr255_AC(cell.fImageFile.name).ToUtf8().c_str());
+    DisplayNormalMessage(static_cast<const unsigned char*>(PictureGoneText(cell.fImageFile, consequence)));
+}
+
+// While a picture's orders print one after the other it stays in the
+// sitting: printing removes or deletes it (as the preferences say) only
+// after its last order.
+class PictureStaysWhilePrinting {
+public:
+    explicit PictureStaysWhilePrinting(bool hold)
+        : fPrefs(getMyPrintingPrefs())
+        , fRemove(fPrefs->autoRemoveAfterPrinting)
+        , fDelete(fPrefs->autoDeleteAfterPrinting)
+    {
+        if (hold)
+            fPrefs->autoRemoveAfterPrinting = fPrefs->autoDeleteAfterPrinting = 0;
+    }
+    ~PictureStaysWhilePrinting()
+    {
+        fPrefs->autoRemoveAfterPrinting = fRemove;
+        fPrefs->autoDeleteAfterPrinting = fDelete;
+    }
+    PictureStaysWhilePrinting(const PictureStaysWhilePrinting&) = delete;
+    PictureStaysWhilePrinting& operator=(const PictureStaysWhilePrinting&) = delete;
+
+private:
+    tPrintingPrefs* fPrefs;
+    SInt16 fRemove;
+    SInt16 fDelete;
+};
 
 } // namespace
 
@@ -154,7 +202,7 @@ TCKView* T_NUPCKViewWindow::GetCell(long k) const
     return picture ? dynamic_cast<TCKView*>(picture->GetSuperView()) : nullptr;
 }
 
-TCKView* T_NUPCKViewWindow::AddCell(short k, const FSSpec& templateFile, const CStr255_AC& name)
+TCKView* T_NUPCKViewWindow::AddCell(short k, const FSSpec& templateFile, const FSSpec& imageFile)
 {
     TView* cells = FindSubView(kCellsViewID);
     if (!cells || k < 1 || k > kMaxNUpCKOrderCells)
@@ -176,7 +224,8 @@ TCKView* T_NUPCKViewWindow::AddCell(short k, const FSSpec& templateFile, const C
     picture->SetIdentifier(PictureID(k));
     cell->fTemplate = templateFile;
     cell->fImageNumber = k;
-    cell->fName = name;
+    cell->fImageFile = imageFile;
+    cell->fName = CStr255_AC(imageFile.name);
 
     const CLongPoint_AC size = cell->GetSize();
     const long column = (k - 1) % kCellColumns;
@@ -222,12 +271,23 @@ bool T_NUPCKViewWindow::WereAnyPackagesSelected() const
 void T_NUPCKViewWindow::PrintAllOrders()
 {
     for (long k = 1; TCKView* cell = GetCell(k); ++k) {
-        for (int slot = 0; slot < kOrderPackageSlots; ++slot) {
+        int lastSlot = -1;
+        for (int slot = 0; slot < kOrderPackageSlots; ++slot)
+            if (cell->GetQuantity(slot) > 0)
+                lastSlot = slot;
+        for (int slot = 0; slot <= lastSlot; ++slot) {
             const long quantity = cell->GetQuantity(slot);
             if (quantity <= 0)
                 continue;
-            PrintPackage(short(slot + 1), short(std::min<long>(quantity, SHRT_MAX)), &cell->fTemplate,
-                         cell->fImageNumber);
+            // The cell's picture where it stands now: printing, a delete or
+            // an added picture may have moved it since the window opened.
+            const short imageNumber = cell->CurrentImageNumber();
+            if (imageNumber < 1) {
+                TellPictureLeft(*cell, " Its orders were not printed.");
+                break;
+            }
+            PictureStaysWhilePrinting stays(slot != lastSlot);
+            PrintCellPackage(*cell, short(slot + 1), short(std::min<long>(quantity, SHRT_MAX)), imageNumber);
         }
     }
 }
@@ -235,37 +295,48 @@ void T_NUPCKViewWindow::PrintAllOrders()
 void T_NUPCKViewWindow::MakeCD(bool all)
 {
     if (all) {
-        PrintPackage(kHighResolutionCDPackage, 1, nullptr, 0);
+        PrintPackage(kHighResolutionCDPackage);
         return;
     }
     TImageFileList* list = SittingList();
     if (!list)
         return;
     // The CD takes the marked images: exactly the ordered ones while it is
-    // made, and the operator's own marks again afterwards.
-    const long count = list->GetSize();
-    std::vector<bool> marks(std::size_t(count) + 1, false);
-    bool anyOrdered = false;
-    for (long k = 1; k <= count; ++k) {
-        TImageFileObject* image = list->GetImage(k);
-        marks[std::size_t(k)] = image->IsImageMarked();
-        const TCKView* cell = GetCell(k);
-        const bool ordered = cell && cell->HasPackagesSelected();
-        image->MarkImage(ordered);
-        anyOrdered = anyOrdered || ordered;
+    // made, and the operator's own marks again afterwards. A cell's picture
+    // is found by its file; one that has left is not on the CD.
+    std::vector<FSSpec> ordered;
+    for (long k = 1; TCKView* cell = GetCell(k); ++k) {
+        if (!cell->HasPackagesSelected())
+            continue;
+        if (cell->CurrentImageNumber() < 1)
+            TellPictureLeft(*cell, " It is not on the CD.");
+        else
+            ordered.push_back(cell->fImageFile);
     }
-    if (anyOrdered)
-        PrintPackage(kCDPackage, 1, nullptr, 0);
-    // The list may have changed while the CD was made: only the images it
-    // still holds get their marks back.
-    for (long k = 1; k <= std::min<long>(count, list->GetSize()); ++k)
-        list->GetImage(k)->MarkImage(marks[std::size_t(k)]);
+    std::vector<std::pair<FSSpec, bool>> marks;
+    for (long k = 1; k <= list->GetSize(); ++k) {
+        TImageFileObject* image = list->GetImage(k);
+        const FSSpec file = list->FileOfImage(k);
+        marks.emplace_back(file, image->IsImageMarked());
+        image->MarkImage(std::any_of(ordered.begin(), ordered.end(),
+                                     [&](const FSSpec& picture) { return list->IndexOfFile(picture) == k; }));
+    }
+    if (!ordered.empty())
+        PrintPackage(kCDPackage);
+    // The list may have changed while the CD was made: the images it still
+    // holds get their marks back, wherever they stand now.
+    for (const auto& [file, marked] : marks)
+        if (const long now = list->IndexOfFile(file))
+            list->GetImage(now)->MarkImage(marked);
 }
 
 FSSpec T_NUPCKViewWindow::GetTemplateForImageNumber(long n) const
 {
-    const TCKView* cell = GetCell(n);
-    return cell ? cell->fTemplate : FSSpec {};
+    // The cell of the picture that stands at n now.
+    for (long k = 1; const TCKView* cell = GetCell(k); ++k)
+        if (cell->CurrentImageNumber() == n)
+            return cell->fTemplate;
+    return FSSpec {};
 }
 
 void T_NUPCKViewWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
@@ -319,6 +390,11 @@ long TCKView::GetQuantity(int slot) const
     return QuantityIn(FindSubView(QuantityFieldID(slot)));
 }
 
+short TCKView::CurrentImageNumber() const
+{
+    return NamesAnImage(fImageFile) ? short(ImageNumberOf(fImageFile)) : short(0);
+}
+
 bool TCKView::HasPackagesSelected() const
 {
     for (int slot = 0; slot < kOrderPackageSlots; ++slot)
@@ -334,8 +410,11 @@ void TCKView::Rebuild()
         return;
     if (gProgressIndicator)
         gProgressIndicator->Start(-1, kProgressWindowID, CStr255_AC::FromUtf8("Loading New Preview…"), 0);
+    // The cell's own picture, wherever it stands now; none when it has left.
+    const short imageNumber = CurrentImageNumber();
     page->CleanUp();
-    GWorldPtr picture = page->DrawPreviewForCKWithImage(fTemplate, fImageNumber, fName, true, false);
+    GWorldPtr picture
+        = imageNumber > 0 ? page->DrawPreviewForCKWithImage(fTemplate, imageNumber, fName, true, false) : nullptr;
     if (auto* view = dynamic_cast<TOffscreenPicture*>(FindSubView(PictureID(fImageNumber))))
         view->SetOffscreen(picture);
     else if (picture)
@@ -346,6 +425,11 @@ void TCKView::Rebuild()
 
 void TCKView::EditCurrentTemplate()
 {
+    const short imageNumber = CurrentImageNumber();
+    if (imageNumber < 1) {
+        TellPictureLeft(*this, "");
+        return;
+    }
     TWindow* made = nullptr;
     try {
         made = NewTemplateWindow(kModalPreviewWindowView, nullptr);
@@ -359,7 +443,7 @@ void TCKView::EditCurrentTemplate()
             made->Close();
         return;
     }
-    preview->SetNewCKTemplate(fTemplate, fImageNumber);
+    preview->SetNewCKTemplate(fTemplate, imageNumber);
     if (preview->PoseModally() == MakeOSType("ok  ")) {
         preview->SaveChanges();
         Rebuild();
@@ -568,7 +652,7 @@ T_NUPCKViewWindow* OpenNUpCKOrderWindow()
     TImageFileList* list = SittingList();
     const long count = list ? std::min<long>(list->GetSize(), kMaxNUpCKOrderCells) : 0;
     for (long k = 1; k <= count; ++k)
-        window->AddCell(short(k), templateFile, list->GetImage(k)->GetFileName());
+        window->AddCell(short(k), templateFile, list->FileOfImage(k));
     window->Open();
     for (long k = 1; TCKView* cell = window->GetCell(k); ++k)
         cell->Rebuild();

@@ -7,9 +7,14 @@
 // brings up the spooler and adjusts one picture in its template in the
 // modal large preview (TModalPreviewImageWindow 'mdpv', view resource 2207).
 //
-// Cell k shows image k of the sitting; its picture is 'pc0' followed by the
-// character 48 + k ('pc01' ... 'pc09', 'pc0:' ...), so a window holds at
-// most 207 cells. Walks over the cells stop at the first k without a picture.
+// Cell k is made for image k of the sitting; its picture is 'pc0' followed
+// by the character 48 + k ('pc01' ... 'pc09', 'pc0:' ...), so a window holds
+// at most 207 cells. Walks over the cells stop at the first k without a
+// picture. A cell keeps its image by the image's file: printing (remove after
+// printing), a delete or an added image moves images in the sitting while
+// the window is open, and every order, CD, edit and rebuild finds the cell's
+// image where it stands then. A cell whose image has left the sitting orders
+// nothing, and the operator is told.
 // The quantities live only in the cells' fields: nothing is kept when the
 // window closes.
 //
@@ -54,19 +59,23 @@ public:
     void ClearAllOrders();
     bool WereAnyPackagesSelected() const;
     // One print request per ordered package of each cell: cell by cell,
-    // package 1 to 5, each for the cell's image in the cell's template.
+    // package 1 to 5, each for the cell's image keyed into the cell's
+    // template. With remove or delete after printing on, an image leaves the
+    // sitting after its last order.
     void PrintAllOrders();
     // all: package 7 for the sitting. Otherwise package 6 with exactly the
     // ordered images marked; the marks are what they were afterwards.
     void MakeCD(bool all);
-    // The template of cell n; an empty reference when there is no such cell.
+    // The template of the cell whose image stands at n in the sitting now;
+    // an empty reference when there is no such cell.
     FSSpec GetTemplateForImageNumber(long n) const;
     // The cell of image k, or null.
     TCKView* GetCell(long k) const;
-    // Makes cell k (view resource 2209) for image k in `templateFile`, named
-    // `name`, in the cells' area; null when k is out of range or the cell
-    // cannot be made. Does not rebuild it.
-    TCKView* AddCell(short k, const FSSpec& templateFile, const CStr255_AC& name);
+    // Makes cell k (view resource 2209) for the image whose file is
+    // `imageFile` in `templateFile`, named after the file, in the cells'
+    // area; null when k is out of range or the cell cannot be made. Does not
+    // rebuild it.
+    TCKView* AddCell(short k, const FSSpec& templateFile, const FSSpec& imageFile);
 
     // The order buttons, the quantity steppers, closing.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
@@ -82,6 +91,8 @@ public:
     // number or a missing field.
     long GetQuantity(int slot) const;
     bool HasPackagesSelected() const;
+    // Where the cell's image stands in the sitting now; 0 when it has left.
+    short CurrentImageNumber() const;
     // Shows the cell's image keyed into its template, drawn in the window's
     // drop view 'drop' (nothing without one).
     void Rebuild();
@@ -94,7 +105,10 @@ public:
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
     FSSpec fTemplate {};
+    // The cell's number k: the place its image had when the window opened.
     short fImageNumber { 0 };
+    // The cell's image.
+    FSSpec fImageFile {};
     CStr255_AC fName;
 };
 

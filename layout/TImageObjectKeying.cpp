@@ -273,7 +273,8 @@ short TImageObject::Draw4CKPreview(OpaqueGrafPtr* page, short imageNumber, short
         return -98;
     if (hasFile && hasExternalMask(file))
         copyJunkMaskToAlphaChannelOffscreen(fImage, file, fScalingFactor);
-    handler->PostProcessFile(handler->GetCurrentFile());
+    // A preview shows the picture, it does not print it: the page that
+    // prints it counts it printed.
 
     CGrafPtr savedPort = nullptr;
     GDHandle savedDevice = nullptr;

@@ -275,6 +275,10 @@ bool TImageObject::DrawNUpOrderPage(GWorldPtr page, short dpi)
         return false;
     }
     PlaceKeyedPage(page, picture, box, dpi, gNUpOrder.attributeObject ? gNUpOrder.attributeObject() : nullptr);
+    // The picture goes on the page: it is printed with it (the keyed render
+    // itself, also drawn for the window's cells, marks nothing).
+    if (handler)
+        handler->PostProcessFile(current);
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include "prefs/AppMode.h"
 #include "print/EmailHandOff.h"
 #include "print/FlashOutput.h"
-#include "print/ImageIdentity.h"
+#include "sittings/ImageIdentity.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/handlers/TCDPrintHandler.h"

@@ -10,7 +10,7 @@
 #include "foundation/Fields.h"
 #include "foundation/Messages.h"
 #include "net/brennixXmlParser.h"
-#include "print/ImageIdentity.h"
+#include "sittings/ImageIdentity.h"
 #include "prefs/PackageEntries.h"
 #include "sittings/CurrentCameraHandler.h"
 #include "sittings/TVORLFileHandler.h"

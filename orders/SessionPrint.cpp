@@ -1,6 +1,6 @@
 #include "orders/SessionPrint.h"
 
-#include "print/ImageIdentity.h"
+#include "sittings/ImageIdentity.h"
 
 #include "print/JobLists.h"
 

@@ -4,6 +4,7 @@
 #include "print/CanvasPrinting.h"
 
 #include "print/DropPageServices.h"
+#include "print/KeyedPictureRequest.h"
 #include "print/PrintImageInfo.h"
 #include "print/PrintJobFolders.h"
 #include "print/TGeneralPrintHandler.h"
@@ -324,7 +325,9 @@ short TGeneralPrintHandler::PrintCanvas()
         // folder here, except in a yearbook run, whose naming the spooler
         // applies from the job; the other printers hand a job to the spooler.
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
-        if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6) {
+        // (One picture keyed into its own template has a page of its own.)
+        if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6
+            && !RequestPrintsKeyedPicture()) {
             // One job per chroma-key template: this one is the request's.
             if (!handler.Get()->CreateJobFile4BackgroundPrintingNew(fImageNumberToPrint, fCKTemplateToPrint, &fCanvas))
                 result = -1;

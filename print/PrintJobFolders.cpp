@@ -1,6 +1,7 @@
 #include "print/PrintJobFolders.h"
 
 #include "print/DropPageServices.h"
+#include "print/KeyedPictureRequest.h"
 #include "print/PackageXmlExport.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/PrintImageInfo.h"
@@ -257,12 +258,11 @@ private:
     std::vector<short> fIndexes;
 };
 
-// The image at the window's current index (printed first of all).
-CurrentImage TakeCurrentImage(PreviewWindowForPrinting* window, PrintedImages& printed)
+// The image at `index` of the sitting (printed first of all).
+CurrentImage TakeImage(short index, PrintedImages& printed)
 {
     CurrentImage current;
     TVORLFileHandler* handler = getCurrentInputHandler();
-    const short index = window->GetCurrentImageInOperationsWindow();
     if (!handler || !handler->GetFileList() || index < 1 || index > handler->GetNumberOfFiles())
         return current;
     printed.Add(index);
@@ -273,6 +273,12 @@ CurrentImage TakeCurrentImage(PreviewWindowForPrinting* window, PrintedImages& p
         current.hasFile = true;
     }
     return current;
+}
+
+// The image at the window's current index.
+CurrentImage TakeCurrentImage(PreviewWindowForPrinting* window, PrintedImages& printed)
+{
+    return TakeImage(window->GetCurrentImageInOperationsWindow(), printed);
 }
 
 // The image node of the keyed page in `mode` when the page holds exactly
@@ -327,23 +333,21 @@ PlistValue ImageDescription(const CurrentImage& image, PreviewWindowForPrinting*
     return job;
 }
 
-// The window's chroma-key template in the keyed modes, written as XML into
-// the job: "CKpath" (CKTemplates/<category>/<name>.xml) and the job-relative
-// path of the file; both empty in the other modes.
+// A chroma-key template written as XML into the job: "CKpath"
+// (CKTemplates/<category>/<name>.xml) and the job-relative path of the
+// file; both empty when there is none (the window's outside the keyed
+// modes).
 struct CKTemplateInJob {
     QString ckPath;
     QString relativePath;
 };
 
-CKTemplateInJob WriteCKTemplateIntoJob(PreviewWindowForPrinting* window, const QString& imagePath)
+CKTemplateInJob WriteCKTemplateFileIntoJob(const FSSpec& templateFile, const QString& imagePath)
 {
     CKTemplateInJob written;
-    if (!IsKeyMode(window->GetMode()))
-        return written;
-    const FSSpec templateFile = window->GetTemplateSpec();
     std::string path;
     if (FSSpecToPath(templateFile, path) != noErr) {
-        NSLog("The chroma-key template of the window cannot be found: no template in the job");
+        NSLog("The chroma-key template cannot be found: no template in the job");
         return written;
     }
     const QFileInfo file(Utf8(path));
@@ -352,6 +356,12 @@ CKTemplateInJob WriteCKTemplateIntoJob(PreviewWindowForPrinting* window, const Q
     written.relativePath = QStringLiteral("/Templates/CKTemplates/") + name;
     WriteCKTemplateAsXMlForPrinting(templateFile, written.relativePath, imagePath);
     return written;
+}
+
+CKTemplateInJob WriteCKTemplateIntoJob(PreviewWindowForPrinting* window, const QString& imagePath)
+{
+    return IsKeyMode(window->GetMode()) ? WriteCKTemplateFileIntoJob(window->GetTemplateSpec(), imagePath)
+                                        : CKTemplateInJob {};
 }
 
 // Copies the images of the list (mode 2) and answers their relative paths;
@@ -673,7 +683,17 @@ bool PrintPackageAsXML2(short package)
 {
     const QString pending = getMySpoolerPath(1);
     PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
-    if (window && window->GetCurrentImageInOperationsWindow() < 1) {
+    // One picture keyed into its own template prints that picture in that
+    // template, not what the window shows.
+    const bool keyedPicture = RequestPrintsKeyedPicture();
+    if (keyedPicture && RequestedKeyedPictureNumber() < 1) {
+        const FSSpec& picture = gCurrentPrintHandler->GetKeyedPictureToPrint();
+        NSLog("PrintPackageAsXML: %s is no longer in the sitting; no job written",
+              CStr255_AC(picture.name).ToUtf8().c_str());
+        DisplayNormalMessage(static_cast<const unsigned char*>(PictureGoneText(picture, " Its order was not printed.")));
+        return false;
+    }
+    if (!keyedPicture && window && window->GetCurrentImageInOperationsWindow() < 1) {
         DisplayNormalMessage("Please select an image first");
         return false;
     }
@@ -699,7 +719,8 @@ bool PrintPackageAsXML2(short package)
     }
     const QStringList marked = getMarkedFilesInAnArray();
     PrintedImages printed;
-    const CurrentImage current = TakeCurrentImage(window, printed);
+    const CurrentImage current
+        = keyedPicture ? TakeImage(RequestedKeyedPictureNumber(), printed) : TakeCurrentImage(window, printed);
     QString upc = CStr255ToNSString(GetMyPackageUPC(package));
     if (upc.isEmpty())
         upc = QStringLiteral("???");
@@ -710,17 +731,26 @@ bool PrintPackageAsXML2(short package)
     // is exported (it takes that canvas's resolution).
     tNewCanvasSizesVersion14 firstCanvas;
     CKTemplateInJob ckTemplate;
-    if (IsKeyMode(window->GetMode())) {
+    if (keyedPicture || IsKeyMode(window->GetMode())) {
         if (record.numOfItems > 0
             && getCanvasFromMasterList(record.items[0].printerType, record.items[0].canvasNumber, &firstCanvas))
             SetCurrentCanvas(&firstCanvas);
-        ckTemplate = WriteCKTemplateIntoJob(window, current.path);
+        FSSpec keyedTemplate = keyedPicture ? gCurrentPrintHandler->GetCKTemplateToPrint() : FSSpec {};
+        if (keyedPicture && !IsExistingTemplateFile2(&keyedTemplate)) {
+            NSLog("PrintPackageAsXML: the chroma-key template %s cannot be found; no job written",
+                  CStr255_AC(keyedTemplate.name).ToUtf8().c_str());
+            return false;
+        }
+        ckTemplate = keyedPicture ? WriteCKTemplateFileIntoJob(keyedTemplate, current.path)
+                                  : WriteCKTemplateIntoJob(window, current.path);
     }
     if (!myCopyJobHelperFile(current.path, 2)) {
         NSLog("PrintPackageAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
         return false;
     }
-    PlistValue description = ImageDescription(current, window, ckTemplate.ckPath);
+    // The window's crop and node describe the picture it shows: a keyed
+    // picture of its own takes its template's placing.
+    PlistValue description = ImageDescription(current, keyedPicture ? nullptr : window, ckTemplate.ckPath);
     description.insert(QStringLiteral("packupc"), upc);
     description.insert(QStringLiteral("packname"), CStr255ToNSString(GetMyPackageName(package)));
     if (gCurrentPrintHandler)

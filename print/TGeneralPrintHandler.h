@@ -53,6 +53,12 @@ public:
     void SetPackageNumberToPrint(short number);
     void SetCKTemplateToPrint(FSSpec templateFile) { fCKTemplateToPrint = templateFile; }
     const FSSpec& GetCKTemplateToPrint() const { return fCKTemplateToPrint; }
+    // One picture keyed into the chroma-key template above, on a page of
+    // that template (an order of the n-up chroma-key window): the picture by
+    // its file. Its jobs carry that page with that picture, wherever the
+    // picture stands in the sitting when they are written.
+    void SetKeyedPictureToPrint(const FSSpec& picture) { fKeyedPictureToPrint = picture; }
+    const FSSpec& GetKeyedPictureToPrint() const { return fKeyedPictureToPrint; }
     // Copies the canvas (null: a default canvas), sets the printer type and
     // derives the send-order, CD-original and flash-original flags; the
     // CD and flash items are those of the current canvas number.
@@ -159,6 +165,7 @@ public:
 
 private:
     FSSpec fCKTemplateToPrint {};
+    FSSpec fKeyedPictureToPrint {};
     CStr255_AC fCustomerID;
     bool fQuantityAsked { false };
     bool fSessionPrintMode { false };

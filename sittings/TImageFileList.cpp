@@ -8,6 +8,8 @@
 #include "files/TFile.h"
 
 #include <QCollator>
+
+#include <algorithm>
 #include <QLocale>
 #include <QString>
 
@@ -201,5 +203,31 @@ long TImageFileList::IndexOfImage(const TImageFileObject* image) const
     for (long i = 1; i <= GetSize(); ++i)
         if (GetImage(i) == image)
             return i;
+    return 0;
+}
+
+FSSpec TImageFileList::FileOfImage(long index) const
+{
+    FSSpec file {};
+    if (index < 1 || index > GetSize())
+        return file;
+    if (const TImageFileObject* image = GetImage(index); image && image->GetFile())
+        image->GetFile()->GetFileSpec(file);
+    return file;
+}
+
+long TImageFileList::IndexOfFile(const FSSpec& file) const
+{
+    if (file.name[0] == 0)
+        return 0;
+    for (long i = 1; i <= GetSize(); ++i) {
+        const TImageFileObject* image = GetImage(i);
+        if (!image || !image->GetFile())
+            continue;
+        const FSSpec& own = image->GetFile()->GetFileSpec();
+        if (own.vRefNum == file.vRefNum && own.parID == file.parID && own.name[0] == file.name[0]
+            && std::equal(own.name + 1, own.name + 1 + own.name[0], file.name + 1))
+            return i;
+    }
     return 0;
 }

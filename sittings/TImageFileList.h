@@ -18,6 +18,7 @@
 #include "base/CList_AC.h"
 #include "base/CSortedList_AC.h"
 #include "base/MDependable_AC.h"
+#include "files/Files.h"
 
 class QString;
 class TFile;
@@ -71,6 +72,12 @@ public:
     TImageFileObject* GetImage(long index) const { return static_cast<TImageFileObject*>(At(index)); }
     // The 1-based index of this very image object; 0 when it is not in the list.
     long IndexOfImage(const TImageFileObject* image) const;
+    // A picture kept past one event is kept by its file, never by its
+    // place: printing, a delete or an added image moves the later places.
+    // The file of place `index` (1-based), an empty name when there is none;
+    // the place of the image whose file is `file`, 0 when it has left.
+    FSSpec FileOfImage(long index) const;
+    long IndexOfFile(const FSSpec& file) const;
 
     // Appends the image, then broadcasts 1320 with it.
     void Insert(void* image) override;

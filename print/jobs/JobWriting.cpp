@@ -27,6 +27,7 @@
 #include "prefs/LegacyPreferenceDocument.h"
 #include "prefs/PreviewPrefs.h"
 #include "print/DropPageServices.h"
+#include "print/KeyedPictureRequest.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "foundation/TemplateOrientation.h"
 #include "foundation/FileIdentity.h"
@@ -348,10 +349,23 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
     view->fNextImage = imageNumber;
     view->fNextCKImage = imageNumber;
 
+    // A request for one picture keyed into its own template prints a page
+    // of that template with that picture, whatever the preview shows; a
+    // picture that has left the sitting prints nothing in its place.
+    const bool keyedPicturePage = kind == WriterKind::Main && RequestPrintsKeyedPicture();
+    const short keyedPicture = keyedPicturePage ? RequestedKeyedPictureNumber() : short(0);
+    if (keyedPicturePage && keyedPicture < 1) {
+        const FSSpec& picture = gCurrentPrintHandler->GetKeyedPictureToPrint();
+        NSLog("FillInImageFSSpec4BGPrinting: %s is no longer in the sitting; no job written",
+              CStr255_AC(picture.name).ToUtf8().c_str());
+        DisplayNormalMessage(static_cast<const unsigned char*>(
+            PictureGoneText(picture, " Its order was not printed.")));
+        return false;
+    }
     // A page of a chroma-key template that is not there would carry nothing.
     FSSpec chromaKeyFile {};
-    if (kind == WriterKind::GivenTemplate) {
-        chromaKeyFile = *givenTemplate;
+    if (kind == WriterKind::GivenTemplate || keyedPicturePage) {
+        chromaKeyFile = keyedPicturePage ? gCurrentPrintHandler->GetCKTemplateToPrint() : *givenTemplate;
         if (!IsExistingTemplateFile2(&chromaKeyFile)) {
             DisplayNormalMessage(kTemplateMessagesID, kTemplateNotFoundMessage);
             return false;
@@ -400,6 +414,13 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             return false;
         pageBlockImage = writeDropViewPage(stream, fresh.Get(), imageNumber, true);
         chromaKeyTemplate = CStr255_AC(givenTemplate->name);
+    } else if (keyedPicturePage) {
+        dropViewPage = true;
+        FreshDropPage fresh(chromaKeyFile, true);
+        if (!fresh.Get())
+            return false;
+        pageBlockImage = writeDropViewPage(stream, fresh.Get(), keyedPicture, true);
+        chromaKeyTemplate = CStr255_AC(chromaKeyFile.name);
     } else if (TDropView* shown = kind == WriterKind::Main ? jobDropView(dropView) : nullptr) {
         dropViewPage = true;
         short mode = 1;

@@ -1,6 +1,6 @@
 #include "print/queue/PrintQueue.h"
 
-#include "print/ImageIdentity.h"
+#include "sittings/ImageIdentity.h"
 
 #include "foundation/CompanionApps.h"
 #include "foundation/CropGeometry.h"

@@ -6,6 +6,7 @@
 #include "foundation/TemplateOrientation.h"
 #include "layout/DropViewPlacing.h"
 #include "print/DropPageServices.h"
+#include "print/KeyedPictureRequest.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 #include "layout/LayoutFile.h"
@@ -322,6 +323,12 @@ short TPrintView::GetNextCKImageFile()
 
 short TPrintView::GetFirstImageFile()
 {
+    // One picture keyed into its own template: that picture, wherever it
+    // stands now (none when it has left).
+    if (RequestPrintsKeyedPicture()) {
+        const short picture = RequestedKeyedPictureNumber();
+        return picture > 0 ? picture : short(-1);
+    }
     // A chroma-key page prints the image of its first image node. (The drop
     // view itself answers with its own override.)
     if (const PreviewWindowForPrinting* window = getPreviewWindowForPrinting();

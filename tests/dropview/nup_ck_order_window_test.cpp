@@ -1,18 +1,21 @@
 // The chroma-key orders of a sitting: the order window with one cell per
-// image, each keyed into its template; the quantities, printing all orders,
-// the CDs, the spooler, the large preview of one cell and the print page
-// that takes each image's template from the open window.
+// image, each keyed into its template; the quantities, printing all orders
+// (real requests writing real jobs), the CDs, the spooler, the large preview
+// of one cell and the print page that takes each image's template from the
+// open window. A cell keeps its picture while pictures leave, come or move.
 
 #include "prevwin/PreviewWindowFixture.h"
 #include "DropPageFixture.h"
 
 #include "chromakey/KeyingTestSupport.h"
+#include "print/JobTestSupport.h"
 #include "print/PageTestSupport.h"
 
 #include "dropview/T_NUPCKViewWindow.h"
 #include "foundation/HoldButtons.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
+#include "imaging/Offscreen.h"
 #include "imaging/OffscreenPicture.h"
 #include "layout/TImageObject.h"
 #include "orders/OrderQuantityFields.h"
@@ -22,15 +25,21 @@
 #include "printers/PrintingPrefs.h"
 #include "printers/SpoolerFolders.h"
 #include "app/StartUpFolders.h"
+#include "foundation/FolderAliases.h"
+#include "orders/PrintLog.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
 #include "sittings/ImageProperties.h"
 
 #include "base/FixMath.h"
 #include "base/Ticks.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "system/UserDefaults.h"
 #include "graphics/QDOffscreen.h"
 
 #include "support/CompanionPeer.h"
+#include "support/DecodedImage.h"
 #include "support/OperatorClicks.h"
 #include "support/ScriptedInput.h"
 #include "support/PrintServerFolderScope.h"
@@ -42,7 +51,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -52,28 +64,6 @@ using prevwintest::TemplateFoldersScope;
 const CRGBColor_AC kBlue(0x3000, 0x5000, 0xB000);
 const CRGBColor_AC kRed(0xC000, 0x2000, 0x2000);
 constexpr int kFrameW = 120, kFrameH = 160;
-
-struct Request {
-    short kind;
-    bool background, jobFile;
-    short package, quantity, image;
-    std::string ckTemplate;
-    std::vector<short> marked;
-};
-std::vector<Request> gRequests;
-
-short Spy(TGeneralPrintHandler& request)
-{
-    std::vector<short> marked;
-    if (TVORLFileHandler* handler = getCurrentInputHandler())
-        for (long k = 1; k <= handler->GetFileList()->GetSize(); ++k)
-            if (handler->GetFileList()->GetImage(k)->IsImageMarked())
-                marked.push_back(short(k));
-    gRequests.push_back({ request.WhatIsBeingPrinted(), request.IsBackgroundPrint(), request.IsJobFileFlag(),
-                          request.GetPackageToPrint(), request.getMyPackageQty(), request.GetImageNumberToPrint2(),
-                          CStr255_AC(request.GetCKTemplateToPrint().name).ToUtf8(), marked });
-    return 0;
-}
 
 // A green-screen photograph as a camera writes it.
 imagefixtures::Bytes GreenJPEG()
@@ -128,18 +118,137 @@ protected:
         writeDefaultChromaKeySettings(key.get());
         WriteKeyTemplate("Card", kBlue);
         WriteKeyTemplate("Other", kRed);
-        gRequests.clear();
-        SetPrintRequestSpyForTesting(&Spy);
+        getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 0;
+        SetUpPrinting();
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         fApplication.RunPostedCommands();
         if (TWindow* open = FindWindowWithIdentifier(kNUpOrderWindowID))
             open->Close();
         PreviewWindowTest::TearDown();
+        std::copy(fSavedTable.begin(), fSavedTable.end(), getThePrinterCanvas(9));
+        *getMyLogFilePrefs() = fSavedLog;
         *getMyPrintingPrefs() = fSavedPrinting;
+        UserDefaults::standardUserDefaults().removeObjectForKey(AliasHandleKey(kSpoolerFolderAliasID));
+        spooler.reset();
         folders.reset();
+    }
+
+    // The print requests run and write their jobs into spooler folders of
+    // the test. The Sony UP-DR150 (type 9) prints canvas 1 "5x7", a
+    // one-image sheet of the current image, and canvas 2 "Marked", a
+    // two-image sheet of the marked images. Packages 1 to 5 are one print
+    // of canvas 1, packages 6 and 7 (the CDs) one of canvas 2.
+    void SetUpPrinting()
+    {
+        spooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        ASSERT_EQ(createImageAndJobFolders(), 0);
+        fSavedLog = *getMyLogFilePrefs();
+        getMyLogFilePrefs()->enableLogFileCreation = 0;
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        jobtest::WriteSheetTemplate(folders->templates + "/Sheet", 1);
+        jobtest::WriteSheetTemplate(folders->templates + "/Pair", 2);
+        fSavedTable.assign(getThePrinterCanvas(9), getThePrinterCanvas(9) + kCanvasesPerTable);
+        tNewCanvasSizesVersion14* table = getThePrinterCanvas(9);
+        for (short i = 0; i < kCanvasesPerTable; ++i)
+            table[i] = tNewCanvasSizesVersion14 {};
+        const struct {
+            const char* name;
+            const char* sheet;
+            short mode;
+        } canvases[] = { { "5x7", "Sheet", 1 }, { "Marked", "Pair", 2 } };
+        for (short i = 0; i < 2; ++i) {
+            tNewCanvasSizesVersion14& canvas = table[i];
+            canvas.useCanvas = 1;
+            CopyCanvasString(canvas.name, CStr255_AC(canvases[i].name));
+            canvas.isColorPrint = 1;
+            canvas.templateInfo.dpi = 300;
+            canvas.templateInfo.templateMode1 = canvases[i].mode;
+            canvas.templateInfo.minNumOfMarkedRequired = 1;
+            jobtest::LinkTemplate(canvas, canvases[i].sheet);
+        }
+        for (short n = 1; n <= 7; ++n)
+            jobtest::StorePackage(n, { { 9, short(n >= 6 ? 2 : 1), 1, {} } }, "Package " + std::to_string(n));
+    }
+
+    // Six pictures of distinct colours, image1.jpg ... image6.jpg.
+    static CRGBColor_AC PictureColour(int k)
+    {
+        static const CRGBColor_AC colours[] = { { 0xC800, 0, 0 },      { 0, 0xC800, 0 },      { 0, 0, 0xC800 },
+                                                { 0xC800, 0xC800, 0 }, { 0, 0xC800, 0xC800 }, { 0xC800, 0, 0xC800 },
+                                                { 0x6400, 0x6400, 0x6400 } };
+        return colours[std::clamp(k, 1, 7) - 1];
+    }
+    T_NUPCKViewWindow* OpenColouredOrders()
+    {
+        for (int k = 1; k <= 6; ++k) {
+            const CRGBColor_AC c = PictureColour(k);
+            Add("image" + std::to_string(k) + ".jpg",
+                prevwintest::SolidJPEG(120, 160, prevwintest::Rgb { c.red >> 8, c.green >> 8, c.blue >> 8 }));
+        }
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        if (!Open())
+            return nullptr;
+        window->DoModeChange(6, true);
+        orders = OpenNUpCKOrderWindow();
+        return orders;
+    }
+
+    // The operator's 'pral', confirmed in alert 2200.
+    void PrintAllOrders()
+    {
+        alerts.QueueAnswer(1);
+        Click(0, "pral");
+    }
+
+    // What one job printed: the picture of its page (the name of its copy in
+    // the spooler's images folder), the picture that copy holds (the name of
+    // the sitting picture of its colour), the chroma-key template and the
+    // package.
+    struct Printed {
+        std::string copy, holds, ckTemplate, package;
+    };
+    std::vector<Printed> PrintedJobs() const
+    {
+        std::vector<Printed> printed;
+        for (const std::string& name : jobtest::Names(spooler->jobs)) {
+            vorltest::JobExpectation expect { 9, true, false };
+            const vorltest::JobFileContents job = vorltest::ReadJobFile(spooler->jobs + "/" + name, expect);
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            Printed one { "-", "-", job.chromaKeyTemplate, job.packageName };
+            if (job.dropViewImagePlaces.size() == 1) {
+                one.copy = job.dropViewImagePlaces[0].fileName;
+                one.holds = PictureIn(spooler->images + "/" + one.copy);
+            }
+            printed.push_back(one);
+        }
+        return printed;
+    }
+    // The sitting picture whose colour the JPEG at `path` shows.
+    static std::string PictureIn(const std::string& path)
+    {
+        const vorltest::DecodedImage image = vorltest::DecodeJPEG(path);
+        if (!image.ok())
+            return "(" + image.error + ")";
+        const UInt32 centre = image.At(image.width / 2, image.height / 2);
+        for (int k = 1; k <= 7; ++k)
+            if (NearRgb(centre, PictureColour(k), 12))
+                return "image" + std::to_string(k) + ".jpg";
+        return "(another colour)";
+    }
+    void ClearJobs()
+    {
+        for (const std::string& folder : { spooler->jobs, spooler->images })
+            for (const std::string& name : jobtest::Names(folder, true, true))
+                std::filesystem::remove(folder + "/" + name);
+    }
+    std::vector<std::string> Pictures() const
+    {
+        std::vector<std::string> names;
+        for (long k = 1; k <= handler.GetFileList()->GetSize(); ++k)
+            names.push_back(handler.GetFileList()->GetImage(k)->GetFileName().ToUtf8());
+        return names;
     }
 
     // A 2 x 2.5 inch chroma-key template: `colour` over the page, one keyed
@@ -215,6 +324,9 @@ protected:
 
     TApplication fApplication;
     std::unique_ptr<TemplateFoldersScope> folders;
+    std::unique_ptr<jobtest::SpoolerFoldersScope> spooler;
+    std::vector<tNewCanvasSizesVersion14> fSavedTable;
+    tLogFilePrefs fSavedLog {};
     tPrintingPrefs fSavedPrinting {};
     T_NUPCKViewWindow* orders { nullptr };
 };
@@ -260,9 +372,8 @@ TEST_F(NUpCKOrderTest, QuantitiesAddUpStepAndClear)
 
 // ---- Printing all orders ------------------------------------------------------------------------------
 
-TEST_F(NUpCKOrderTest, PrintAllStartsOneRequestPerOrderedPackageAndCountsOnce)
+TEST_F(NUpCKOrderTest, PrintAllWritesAJobPerOrderedPackageOfTheCellsPictureAndCountsOnce)
 {
-    vorltest::PrintServerFolderScope server;
     ASSERT_NE(OpenOrders(4), nullptr);
     orders->GetCell(4)->fTemplate = Template("Other");
 
@@ -270,61 +381,224 @@ TEST_F(NUpCKOrderTest, PrintAllStartsOneRequestPerOrderedPackageAndCountsOnce)
     Click(0, "pral");
     EXPECT_EQ(alerts.Messages().back(), "You have not selected any packages!");
     EXPECT_TRUE(alerts.Alerts().empty() || alerts.Alerts().back().alertID != kOrderConfirmAlert);
-    EXPECT_TRUE(gRequests.empty());
+    EXPECT_TRUE(jobtest::Names(spooler->jobs).empty());
 
     SetQuantity(4, 2, "1");
     SetQuantity(4, 0, "2");
     // Cancelled: nothing.
     alerts.QueueAnswer(2);
     Click(0, "pral");
-    EXPECT_TRUE(gRequests.empty());
+    EXPECT_TRUE(jobtest::Names(spooler->jobs).empty());
 
-    alerts.QueueAnswer(1);
-    Click(0, "pral");
+    PrintAllOrders();
     EXPECT_EQ(alerts.Alerts().back().params[0], "print all orders");
-    ASSERT_EQ(gRequests.size(), 2u);
-    const short packages[] = { 1, 3 }, quantities[] = { 2, 1 };
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(gRequests[i].kind, cPrint_Package);
-        EXPECT_TRUE(gRequests[i].background);
-        EXPECT_TRUE(gRequests[i].jobFile);
-        EXPECT_EQ(gRequests[i].package, packages[i]);
-        EXPECT_EQ(gRequests[i].quantity, quantities[i]);
-        EXPECT_EQ(gRequests[i].image, 4);
-        EXPECT_EQ(gRequests[i].ckTemplate, "Other");
+    const std::vector<std::string> names = jobtest::Names(spooler->jobs);
+    ASSERT_EQ(names.size(), 2u);
+    std::map<std::string, vorltest::JobFileContents> byPackage;
+    for (const std::string& name : names) {
+        vorltest::JobFileContents job = vorltest::ReadJobFile(spooler->jobs + "/" + name, { 9, true, false });
+        ASSERT_TRUE(job.ok) << name << ": " << job.error;
+        EXPECT_EQ(name.rfind("image4.jpg_5x7", 0), 0u) << name;
+        byPackage[job.packageName] = job;
     }
+    ASSERT_EQ(byPackage.count("Package 1"), 1u);
+    ASSERT_EQ(byPackage.count("Package 3"), 1u);
+    EXPECT_EQ(byPackage["Package 1"].printQuantity, 2);
+    EXPECT_EQ(byPackage["Package 3"].printQuantity, 1);
+    for (auto& [package, job] : byPackage) {
+        SCOPED_TRACE(package);
+        // A page of the cell's own template (2 x 2.5 inches) with the
+        // cell's picture, whatever the preview window shows.
+        EXPECT_EQ(job.dropViewPage, 1);
+        EXPECT_EQ(job.dropViewWidthInches, 2);
+        EXPECT_EQ(job.dropViewHeightInches, 2.5);
+        EXPECT_EQ(job.chromaKeyTemplate, "Other");
+        ASSERT_EQ(job.dropViewImagePlaces.size(), 1u);
+        EXPECT_EQ(job.dropViewImagePlaces[0].fileName.rfind("image4", 0), 0u) << job.dropViewImagePlaces[0].fileName;
+    }
+    for (const std::string& copy : jobtest::Names(spooler->images))
+        EXPECT_EQ(copy.rfind("image4", 0), 0u) << "only the cell's picture is copied: " << copy;
     tPrintQuantityInfo counts {};
     ASSERT_EQ(getPrintCount(&counts, false, false), 0);
     EXPECT_EQ(counts.orderPrintCount, 1) << "one order batch";
 }
 
+// Each row orders from cells of a sitting of six pictures of distinct
+// colours, then moves the pictures under the open window (a delete from the
+// strip, an added picture moved to the top, remove after printing) and
+// prints through 'pral': every job holds the picture of its cell, copied
+// with it, and a cell whose picture has left prints nothing: the operator is
+// told which picture left.
+struct OrderRow {
+    const char* what;
+    std::vector<std::pair<long, int>> ordered; // cell, package slot
+    std::vector<std::string> printed;          // "<picture held> <package>", sorted
+    std::vector<std::string> told;
+    std::vector<std::string> left; // the sitting afterwards
+};
+
+const OrderRow kOrderRows[] = {
+    { "image2.jpg deleted from the strip",
+      { { 3, 0 }, { 5, 1 } },
+      { "image3.jpg Package 1", "image5.jpg Package 2" },
+      {},
+      { "image1.jpg", "image3.jpg", "image4.jpg", "image5.jpg", "image6.jpg" } },
+    { "a picture added and moved to the top",
+      { { 1, 0 }, { 6, 4 } },
+      { "image1.jpg Package 1", "image6.jpg Package 5" },
+      {},
+      { "image7.jpg", "image1.jpg", "image2.jpg", "image3.jpg", "image4.jpg", "image5.jpg", "image6.jpg" } },
+    { "remove after printing: each picture leaves after its last order",
+      { { 2, 0 }, { 2, 2 }, { 4, 1 }, { 6, 0 } },
+      { "image2.jpg Package 1", "image2.jpg Package 3", "image4.jpg Package 2", "image6.jpg Package 1" },
+      {},
+      { "image1.jpg", "image3.jpg", "image5.jpg" } },
+    { "remove after printing in the multiple chroma-key print mode",
+      { { 2, 0 }, { 5, 0 } },
+      { "image2.jpg Package 1", "image5.jpg Package 1" },
+      {},
+      { "image1.jpg", "image3.jpg", "image4.jpg", "image6.jpg" } },
+    { "the cell's own picture deleted",
+      { { 3, 0 }, { 3, 1 }, { 5, 0 } },
+      { "image5.jpg Package 1" },
+      { "image3.jpg is no longer in the sitting. Its orders were not printed." },
+      { "image1.jpg", "image2.jpg", "image4.jpg", "image5.jpg", "image6.jpg" } },
+};
+
+class NUpCKOrderRowTest : public NUpCKOrderTest {
+protected:
+    void Run(const OrderRow& row, const std::function<void()>& change)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NE(OpenColouredOrders(), nullptr);
+        for (const auto& [cell, slot] : row.ordered)
+            SetQuantity(cell, slot, "1");
+        change();
+        const std::size_t messagesBefore = alerts.Messages().size();
+        PrintAllOrders();
+
+        std::vector<std::string> printed;
+        for (const Printed& job : PrintedJobs()) {
+            EXPECT_EQ(job.ckTemplate, "Card");
+            EXPECT_EQ(job.copy.rfind(job.holds.substr(0, job.holds.size() - 4), 0), 0u) << job.copy << " holds "
+                                                                                        << job.holds;
+            printed.push_back(job.holds + " " + job.package);
+        }
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(printed, row.printed);
+        const std::vector<std::string> messages = alerts.Messages();
+        EXPECT_EQ(std::vector<std::string>(messages.begin() + long(messagesBefore), messages.end()), row.told);
+        EXPECT_EQ(Pictures(), row.left);
+    }
+};
+
+TEST_F(NUpCKOrderRowTest, ADeleteFromTheStripMovesNoOrderToAnotherPicture)
+{
+    Run(kOrderRows[0], [this] { ASSERT_TRUE(handler.DeleteImage(2, false)); });
+}
+
+TEST_F(NUpCKOrderRowTest, AnAddedPictureMovesNoOrderToAnotherPicture)
+{
+    Run(kOrderRows[1], [this] {
+        Add("image7.jpg", prevwintest::SolidJPEG(120, 160, { 100, 100, 100 }));
+        handler.MoveToTop(short(handler.GetFileList()->GetSize()));
+    });
+}
+
+TEST_F(NUpCKOrderRowTest, RemoveAfterPrintingMovesNoOrderToAnotherPicture)
+{
+    Run(kOrderRows[2], [] { getMyPrintingPrefs()->autoRemoveAfterPrinting = 1; });
+}
+
+TEST_F(NUpCKOrderRowTest, InTheMultipleChromaKeyModeAnOrderPrintsOnlyItsCellsPicture)
+{
+    Run(kOrderRows[3], [] {
+        getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+        getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
+    });
+}
+
+TEST_F(NUpCKOrderRowTest, APictureThatLeftIsNotReplacedAndTheOperatorIsTold)
+{
+    Run(kOrderRows[4], [this] { ASSERT_TRUE(handler.DeleteImage(3, false)); });
+}
+
+// With the print server's XML switch on, an order becomes a job folder for
+// the processor: it holds the cell's picture and the cell's template, not
+// the picture and template the preview window shows.
+TEST_F(NUpCKOrderTest, AnOrderForTheProcessorHoldsTheCellsPictureInTheCellsTemplate)
+{
+    const std::string processor = filetest::Scratch("Processor");
+    FSSpec folder {};
+    ASSERT_EQ(PathToFSSpec(processor, &folder), noErr);
+    SaveFSSpecAsAliasHandle(&folder, kSpoolerFolderAliasID);
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    ASSERT_NE(OpenColouredOrders(), nullptr);
+    orders->GetCell(3)->fTemplate = Template("Other");
+    SetQuantity(3, 1, "1");
+    ASSERT_TRUE(handler.DeleteImage(1, false));
+    PrintAllOrders();
+
+    const std::string pending = processor + "/Jobs/Pending";
+    const std::vector<std::string> jobs = jobtest::Names(pending);
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string job = pending + "/" + jobs[0];
+    std::ifstream in(job + "/job.xml");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("image3.jpg</filepath>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("image2.jpg"), std::string::npos) << text;
+    EXPECT_NE(text.find("/Other.xml</template>"), std::string::npos) << text;
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(job + "/Images"))
+        if (entry.is_regular_file() && entry.path().extension() == ".jpg")
+            copies.push_back(entry.path().filename().string() + " holds " + PictureIn(entry.path().string()));
+    EXPECT_EQ(copies, std::vector<std::string> { "image3.jpg holds image3.jpg" });
+    EXPECT_EQ(Pictures().size(), 5u);
+}
+
 // ---- CDs -------------------------------------------------------------------------------------------------
 
+// The CD package prints the marked images: while it prints, exactly the
+// ordered ones (found by their files), and the operator's marks afterwards.
 TEST_F(NUpCKOrderTest, TheCDTakesExactlyTheOrderedImagesAndTheMarksComeBack)
 {
-    ASSERT_NE(OpenOrders(5), nullptr);
+    ASSERT_NE(OpenColouredOrders(), nullptr);
+    // The CD's canvas prints plain sheets of the marked images.
+    window->DoModeChange(1, true);
     handler.GetFileList()->GetImage(3)->MarkImage(true);
     handler.GetFileList()->GetImage(5)->MarkImage(true);
 
     Click(0, "mkcd");
     EXPECT_EQ(alerts.Messages().back(), "You have not selected any packages!");
-    EXPECT_TRUE(gRequests.empty());
+    EXPECT_TRUE(jobtest::Names(spooler->jobs).empty());
     EXPECT_EQ(Marked(), (std::vector<short> { 3, 5 })) << "nothing marked";
 
-    SetQuantity(2, 1, "1");
-    SetQuantity(3, 4, "3");
+    SetQuantity(3, 1, "1");
+    SetQuantity(4, 4, "3");
+    // A picture before them leaves: the ordered pictures are now 2 and 3.
+    ASSERT_TRUE(handler.DeleteImage(1, false));
     Click(0, "mkcd");
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].kind, cPrint_Package);
-    EXPECT_EQ(gRequests[0].package, 6);
-    EXPECT_EQ(gRequests[0].marked, (std::vector<short> { 2, 3 })) << "exactly the ordered images";
-    EXPECT_EQ(Marked(), (std::vector<short> { 3, 5 })) << "the operator's marks again";
+    const std::vector<std::string> names = jobtest::Names(spooler->jobs);
+    ASSERT_EQ(names.size(), 1u);
+    const vorltest::JobFileContents job = vorltest::ReadJobFile(spooler->jobs + "/" + names[0], { 9, true, false });
+    ASSERT_TRUE(job.ok) << job.error;
+    EXPECT_EQ(job.packageName, "Package 6");
+    std::vector<std::string> placed;
+    for (const auto& place : job.imagePlaces)
+        placed.push_back(PictureIn(spooler->images + "/" + place.fileName));
+    EXPECT_EQ(placed, (std::vector<std::string> { "image3.jpg", "image4.jpg" })) << "exactly the ordered images";
+    EXPECT_EQ(Marked(), (std::vector<short> { 2, 4 })) << "the operator's marks again: image3.jpg and image5.jpg";
 
+    ClearJobs();
     Click(0, "hrcd");
-    ASSERT_EQ(gRequests.size(), 2u);
-    EXPECT_EQ(gRequests[1].package, 7);
-    EXPECT_TRUE(gRequests[1].background && gRequests[1].jobFile);
+    const std::vector<std::string> highResolution = jobtest::Names(spooler->jobs);
+    ASSERT_EQ(highResolution.size(), 1u);
+    const vorltest::JobFileContents all = vorltest::ReadJobFile(spooler->jobs + "/" + highResolution[0], { 9, true, false });
+    EXPECT_EQ(all.packageName, "Package 7");
+    placed.clear();
+    for (const auto& place : all.imagePlaces)
+        placed.push_back(PictureIn(spooler->images + "/" + place.fileName));
+    EXPECT_EQ(placed, (std::vector<std::string> { "image3.jpg", "image5.jpg" })) << "whatever the orders";
 }
 
 // ---- The spooler ----------------------------------------------------------------------------------------
@@ -444,38 +718,58 @@ TEST_F(NUpCKOrderTest, ADoubleClickOnAPictureAdjustsTheImageInItsTemplate)
 
 TEST_F(NUpCKOrderTest, APrintPageTakesEachImagesTemplateFromTheWindow)
 {
-    ASSERT_NE(OpenOrders(4), nullptr);
+    ASSERT_NE(OpenColouredOrders(), nullptr);
     orders->GetCell(4)->fTemplate = Template("Other");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(orders->GetTemplateForImageNumber(4).name + 1),
-                          orders->GetTemplateForImageNumber(4).name[0]),
-              "Other");
     const FSSpec none = orders->GetTemplateForImageNumber(99);
     EXPECT_EQ(none.name[0], 0);
-    const long noneFolder = none.parID;
-    EXPECT_EQ(noneFolder, 0);
+    // A picture before it leaves: image4.jpg now stands at 3, and its cell
+    // (cell 4) still gives its template.
+    ASSERT_TRUE(handler.DeleteImage(1, false));
+    EXPECT_EQ(CStr255_AC(orders->GetTemplateForImageNumber(3).name).ToUtf8(), "Other");
 
+    // The print preview of canvas 1 for image4.jpg, through the print
+    // request: its box shows the picture keyed into the cell's template.
+    std::unique_ptr<pagetest::Page> shown;
+    SetModalResponder([&shown](TWindow* posed) {
+        if (auto* view = dynamic_cast<TOffscreenPicture*>(posed ? posed->FindSubView(MakeOSType("view")) : nullptr))
+            if (view->GetOffscreen())
+                shown = std::make_unique<pagetest::Page>(myDuplicateGWorld(view->GetOffscreen()));
+        return MakeOSType("canc");
+    });
     const std::size_t logBefore = LogText().size();
-    // A 2-inch page with a 1.5-inch image box, printed at 100 dpi for image 4.
-    TPrintView view;
-    view.DoPostCreate(nullptr);
-    view.fWidthInches = 2;
-    view.fHeightInches = 2;
-    TImageObject* box = TImageObject::New(CLongRect_AC(X2Fix(18), X2Fix(18), X2Fix(126), X2Fix(126)));
-    box->SetConstants();
-    view.AddObject(box);
-    pagetest::Page page(view.Draw4Printing(100, 4, nullptr, nullptr, CRect_AC(), false));
-    ASSERT_NE(page.world, nullptr);
-    ASSERT_EQ(page.Width(), 200);
-    EXPECT_EQ(handler.GetCurrentFile(), 4);
+    {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, false, false);
+        request.SetPrintPreview(true);
+        request.SetCanvasToPrint(&getThePrinterCanvas(9)[0], 9);
+        request.SetImageNumberToPrint(3);
+        request.Print();
+    }
+    SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
     const std::string log = LogText().substr(logBefore);
-    EXPECT_EQ(log.find("not available"), std::string::npos) << log;
+    EXPECT_EQ(log.find("could not be keyed"), std::string::npos) << log;
+    ASSERT_NE(shown, nullptr) << "no print preview";
 
-    // The 2 x 2.5 inch template fitted into the box: 120 x 150 at (40, 25).
-    EXPECT_TRUE(NearRgb(page.At(45, 30), kRed)) << std::hex << page.At(45, 30) << " the template's own background";
-    // A backing point of the photograph (its corner) shows the template.
-    EXPECT_TRUE(NearRgb(page.At(40 + 15 + 5, 25 + 15 + 5), kRed)) << std::hex << page.At(60, 45);
-    EXPECT_EQ(page.At(20, 100), pagetest::kWhite) << "beside the fitted template";
-    pagetest::ExpectGolden(page, "nup-order-box-100dpi", nullptr, 2);
+    // Down the middle of the page: the template's own background (red) and
+    // the picture (image4.jpg's yellow), no other picture or template.
+    bool red = false, picture = false;
+    std::set<std::string> others;
+    for (int y = 0; y < shown->Height(); ++y) {
+        const UInt32 pixel = shown->At(shown->Width() * 45 / 360, y);
+        if (NearRgb(pixel, kRed, 12))
+            red = true;
+        else if (NearRgb(pixel, PictureColour(4), 12))
+            picture = true;
+        else if (NearRgb(pixel, kBlue, 12))
+            others.insert("Card");
+        else
+            for (int k : { 1, 2, 3, 5, 6 })
+                if (NearRgb(pixel, PictureColour(k), 12))
+                    others.insert("image" + std::to_string(k) + ".jpg");
+    }
+    EXPECT_TRUE(red) << "the cell's template";
+    EXPECT_TRUE(picture) << "the cell's picture";
+    EXPECT_TRUE(others.empty()) << *others.begin();
 }
 
 // ---- What the operator sees -------------------------------------------------------------------------------

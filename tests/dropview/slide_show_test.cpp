@@ -15,10 +15,13 @@
 #include "prefs/PreviewPrefs.h"
 #include "prevwin/KeyPageFixtures.h"
 
+#include "support/RecordingAlertPresenter.h"
+
 #include <QImage>
 #include <QString>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -439,6 +442,76 @@ TEST_F(SlideShowTest, AClickOnASlideEndsTheShowClosesTheWindowAndAnnouncesTheIma
     EXPECT_EQ(recorder.changes.back().first, 1335);
     EXPECT_EQ(recorder.changes.back().second, handler.GetFileList()->GetImage(5));
     handler.GetFileList()->RemoveDependent(&recorder);
+}
+
+// A slide keeps its picture: a delete from the strip or a picture moved
+// before it since the page was shown leaves the click on IMG_0005
+// announcing IMG_0005, not the picture that took its old place; a picture
+// that has left is announced as gone, and nothing else is shown.
+class SlideClickTest : public SlideShowTest {
+protected:
+    // Six slides shown, `change` made, then the operator's click on the
+    // fifth: the pictures announced to the preview window, and what the
+    // operator was told.
+    void ClickFifthAfter(const std::function<void()>& change, std::vector<std::string>& shown,
+                         std::vector<std::string>& told)
+    {
+        AddImages(6, 60, 40);
+        prefs->enableExpertMode = 1;
+        prefs->rows = 2;
+        prefs->cols = 3;
+        prefs->jumpToLastSlide = 1;
+        vorltest::RecordingAlertPresenter alerts;
+        OpenControlWindow();
+        startSlideShow(true);
+        Idle(30);
+        TWindow* slides = SlideWindow();
+        ASSERT_TRUE(slides && slides->IsShown());
+        TView* fifth = PageOf(slides)->FindSubView(Cell(4));
+        ASSERT_NE(fifth, nullptr);
+        change();
+        ChangeRecorder recorder;
+        handler.GetFileList()->AddDependent(&recorder);
+        const CLongRect_AC at = fifth->GetFrameInWindow();
+        vorltest::ClickInWindow(slides, CLongPoint_AC((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+        fApp->RunPostedCommands();
+        handler.GetFileList()->RemoveDependent(&recorder);
+        EXPECT_FALSE(isSlideShowActive());
+        EXPECT_FALSE(IsOpen(slides));
+        for (const auto& [code, data] : recorder.changes)
+            if (code == 1335)
+                shown.push_back(static_cast<TImageFileObject*>(data)->GetFileName().ToUtf8());
+        told = alerts.Messages();
+    }
+};
+
+TEST_F(SlideClickTest, AfterADeleteFromTheStripTheClickedSlidesOwnPictureIsShown)
+{
+    std::vector<std::string> shown, told;
+    ClickFifthAfter([this] { ASSERT_TRUE(handler.DeleteImage(2, false)); }, shown, told);
+    EXPECT_EQ(shown, std::vector<std::string> { "IMG_0005.JPG" });
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(SlideClickTest, AfterAPictureIsAddedBeforeItTheClickedSlidesOwnPictureIsShown)
+{
+    std::vector<std::string> shown, told;
+    ClickFifthAfter(
+        [this] {
+            Add("IMG_0000.JPG", SolidJPEG(60, 40, { 250, 250, 250 }));
+            handler.MoveToTop(short(handler.GetFileList()->GetSize()));
+        },
+        shown, told);
+    EXPECT_EQ(shown, std::vector<std::string> { "IMG_0005.JPG" });
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(SlideClickTest, ASlideWhosePictureLeftShowsNoOtherPictureAndTheOperatorIsTold)
+{
+    std::vector<std::string> shown, told;
+    ClickFifthAfter([this] { ASSERT_TRUE(handler.DeleteImage(5, false)); }, shown, told);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(told, std::vector<std::string> { "IMG_0005.JPG is no longer in the sitting." });
 }
 
 TEST_F(SlideShowTest, AClickWhileAPageIsBuiltActsWhenThePageIsDoneAndASecondBuildIsRefused)

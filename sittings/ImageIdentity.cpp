@@ -1,13 +1,8 @@
-#include "print/ImageIdentity.h"
+#include "sittings/ImageIdentity.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "sittings/TImageFileList.h"
-#include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
-
-#include "files/TFile.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -17,36 +12,18 @@ const TImageFileList* Images()
     return handler ? handler->GetFileList() : nullptr;
 }
 
-bool SameFile(const FSSpec& a, const FSSpec& b)
-{
-    return a.vRefNum == b.vRefNum && a.parID == b.parID && a.name[0] == b.name[0]
-        && std::equal(a.name + 1, a.name + 1 + a.name[0], b.name + 1);
-}
-
 } // namespace
 
 FSSpec ImageFileOf(long number)
 {
-    FSSpec file {};
     const TImageFileList* list = Images();
-    if (!list || number < 1 || number > list->GetSize())
-        return file;
-    if (const TImageFileObject* image = list->GetImage(number); image && image->GetFile())
-        image->GetFile()->GetFileSpec(file);
-    return file;
+    return list ? list->FileOfImage(number) : FSSpec {};
 }
 
 long ImageNumberOf(const FSSpec& file)
 {
     const TImageFileList* list = Images();
-    if (!list || !NamesAnImage(file))
-        return 0;
-    for (long n = 1; n <= list->GetSize(); ++n) {
-        const TImageFileObject* image = list->GetImage(n);
-        if (image && image->GetFile() && SameFile(image->GetFile()->GetFileSpec(), file))
-            return n;
-    }
-    return 0;
+    return list ? list->IndexOfFile(file) : 0;
 }
 
 std::vector<FSSpec> ImageFilesOf(const std::vector<long>& numbers)

@@ -1,9 +1,11 @@
 #pragma once
-// The identity of a sitting's image for prints that wait: a queued job or an
-// order line keeps the image's file, not its place in the list, because
-// printing may take images out of the sitting (remove after printing) and
-// move every later image up. When the print is made the image is found
-// again by its file. Main thread only.
+// The identity of a sitting's image for whatever keeps a picture past one
+// event (a queued job, an order line, a cell, a slide, the printed list): it
+// keeps the image's file, not its place in the list, because printing may
+// take images out of the sitting (remove after printing), a delete or an
+// added image moves every later image, and a kept place would then name
+// another picture. The place is found again by the file when it is used; a
+// picture that has left has none. Main thread only.
 
 #include "files/Files.h"
 
