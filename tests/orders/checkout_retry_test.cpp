@@ -55,7 +55,9 @@ protected:
         for (const std::string& name : Names(jobs)) {
             const vorltest::JobFileContents job = ReadJob(name);
             EXPECT_TRUE(job.ok) << job.error;
-            EXPECT_EQ(job.imagePlaces.empty() ? std::string() : job.imagePlaces[0].fileName, "IMG_0002.JPG");
+            // The copy of IMG_0002.JPG for this job ("IMG_0002 copy 1.JPG" ...).
+            const std::string copy = job.imagePlaces.empty() ? std::string() : job.imagePlaces[0].fileName;
+            EXPECT_EQ(copy.rfind("IMG_0002", 0), 0u) << copy;
             copies.push_back(job.printQuantity);
             fs::remove(jobs + "/" + name);
         }
