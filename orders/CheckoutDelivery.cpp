@@ -302,7 +302,11 @@ void TSessionPrintWindow::DeliverLines()
                     if (TImageFileObject* image = handler->GetFileList()->GetImage(number))
                         image->MarkImage(true);
             }
+            request->SetPackageItemsPrinted(line.printedItems);
             result = request->Print();
+            // A package that failed on an item keeps its line and what of it
+            // printed: the next delivery prints only the rest.
+            gSessionPrintRecords[0].printedItems = result == 0 ? 0 : request->GetPackageItemsPrinted();
             request->SetSessionPrintMode(false);
             if (handler)
                 handler->MarkAllImages(false, true);

@@ -36,6 +36,10 @@ struct tSessionPrintStruct {
     // the images it names, wherever they stand (empty: known by number only).
     FSSpec imageFile {};
     std::vector<FSSpec> markedFiles;
+    // The items of the line's package (bit i for item i + 1) that printed in
+    // a delivery that failed on another item: the next delivery prints only
+    // the others.
+    unsigned printedItems { 0 };
 };
 
 extern tSessionPrintStruct gSessionPrintRecords[kSessionPrintRecordCount];

@@ -49,6 +49,7 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
+#include "sittings/ImageIdentity.h"
 #include "sittings/ProcessedPhotoMarkers.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -254,7 +255,7 @@ void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool 
         return;
     }
     TView* pageView = mode == 3 || mode == 5 || mode == 6 ? DropPageViewOf(*this, mode) : nullptr;
-    short result = -1;
+    PrintOutcome outcome = PrintOutcome::Failed;
     {
         TGeneralPrintHandler request;
         request.PrintWhat(cPrint_Canvas, background, priority);
@@ -263,13 +264,14 @@ void TPreviewImageWindow::Print(short mode, bool preview, bool saveToFile, bool 
         request.SetPrintPreview(preview);
         // After PrintWhat, which lets go of any page.
         request.SetDragAndDropView(AsDropPageForPrinting(pageView));
-        result = request.Print();
+        request.Print();
+        outcome = request.Outcome();
     }
     if (mode == 6)
         ReselectEditedNode(*this, edited);
     // A printed free page is emptied as the preferences ask.
     DropPageForLayout* page = mode == 3 ? AsDropPage(pageView) : nullptr;
-    if (!page || result != 0 || preview)
+    if (!page || outcome != PrintOutcome::Done || preview)
         return;
     const bool pointerTool = page->GetCurrentTool() == MakeOSType("mous");
     const bool autoRemove = getMyPrintingPrefs()->autoRemoveAfterPrinting != 0;
@@ -290,14 +292,16 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
     CloseToolWindows();
     IDType printCode = background ? kSpoolerButtonID : kPrintButtonID;
 
-    // The picture of a page that shows exactly one is marked processed.
+    // The picture of a page that shows exactly one is marked processed once
+    // its package printed; it is known by its file, which printing may
+    // move in the list or take out of it.
     tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    FSSpec processedFile {};
     if (!advanced->doNewStuff && !advanced->wexoStuff) {
         const short image = GetCurrentImageToPrint();
         TVORLFileHandler* handler = getCurrentInputHandler();
-        TImageFileList* list = handler ? handler->GetFileList() : nullptr;
-        if (image > 0 && list && image <= list->GetSize() && list->GetImage(image)->GetFile())
-            updateProcessFile(1, FSSpecToNSStringPath(list->GetImage(image)->GetFile()->GetFileSpec()));
+        if (TImageFileList* list = handler ? handler->GetFileList() : nullptr)
+            processedFile = list->FileOfImage(image);
     }
 
     if (package == 0) {
@@ -336,22 +340,32 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
     const bool keyMode = fMode == 5 || fMode == 6;
     TDropView* const page = keyMode ? AsDropPageForPrinting(DropPageViewOf(*this, fMode)) : nullptr;
     short result = 0;
+    // The package counts as printed only when every request for it was made.
+    bool done = true;
     if (advanced->enableMutipleCKPrintMode && keyMode && templates->GetSize() > 1 && !preview) {
-        // A print per template of the category, each on its own.
-        if (validatePackageOnly(package) == 1) {
-            for (long i = 1; i <= templates->GetSize(); ++i) {
-                TFile* file = templates->FileAt(i);
-                if (!file)
-                    continue;
-                FSSpec templateFile {};
-                file->GetFileSpec(templateFile);
-                TGeneralPrintHandler request;
-                request.PrintWhat(cPrint_Package, background, priority);
-                request.SetImageNumberToPrint(GetCurrentImageToPrint());
-                request.SetPackageNumberToPrint(package);
-                request.SetCKTemplateToPrint(templateFile);
-                request.SetDragAndDropView(page);
-                request.Print();
+        // A print per template of the category, each on its own; the first
+        // that was not made is the answer.
+        const bool valid = validatePackageOnly(package) == 1;
+        if (!valid) {
+            done = false;
+            result = -1;
+        }
+        for (long i = 1; valid && i <= templates->GetSize(); ++i) {
+            TFile* file = templates->FileAt(i);
+            if (!file)
+                continue;
+            FSSpec templateFile {};
+            file->GetFileSpec(templateFile);
+            TGeneralPrintHandler request;
+            request.PrintWhat(cPrint_Package, background, priority);
+            request.SetImageNumberToPrint(GetCurrentImageToPrint());
+            request.SetPackageNumberToPrint(package);
+            request.SetCKTemplateToPrint(templateFile);
+            request.SetDragAndDropView(page);
+            const short printed = request.Print();
+            if (done && request.Outcome() != PrintOutcome::Done) {
+                done = false;
+                result = printed != 0 ? printed : -1;
             }
         }
     } else if (getMyPrintServerPrefs()->writeXmlJobFiles && !preview) {
@@ -360,6 +374,7 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         request.SetPackageNumberToPrint(package);
         request.SetDragAndDropView(page);
         result = request.Print();
+        done = request.Outcome() == PrintOutcome::Done;
     } else {
         if (fMode == 1 || fMode == 4)
             SetColorAdjustSettings();
@@ -371,13 +386,18 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
             request.SetImageNumberToPrint(GetCurrentImage());
         request.SetDragAndDropView(page);
         result = request.Print();
+        done = request.Outcome() == PrintOutcome::Done;
     }
     advanced->enableMutipleCKPrintMode = savedMultipleMode;
 
-    if (PackageHasContent(package) && !SittingStarted() && advanced->advanceToNextUnprocessed)
+    // A package that was not made leaves the picture as it was: not marked
+    // processed, and the page stays on it.
+    if (done && NamesAnImage(processedFile))
+        updateProcessFile(1, FSSpecToNSStringPath(processedFile));
+    if (done && PackageHasContent(package) && !SittingStarted() && advanced->advanceToNextUnprocessed)
         LoadNextImage();
     // A production station reports the printed job and takes the next.
-    if (result == 0 && advanced->doNewStuff && !SittingStarted()) {
+    if (done && result == 0 && advanced->doNewStuff && !SittingStarted()) {
         SendToServerForProductionStation();
         DoNewPageUpStuffForProductionStation();
     }

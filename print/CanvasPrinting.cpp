@@ -235,8 +235,6 @@ short PrintAsXmlJob(const std::function<bool()>& write)
         NSLog("the print job for the processor was not written; nothing counts as printed");
         return -1;
     }
-    if (TVORLFileHandler* input = getCurrentInputHandler())
-        input->SavePrintedFiles(false);
     return 0;
 }
 

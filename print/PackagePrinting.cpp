@@ -85,8 +85,10 @@ bool ConfirmEmailPackage()
 // The package's items, printed one by one with `printItem` (PrintCanvas or
 // PrintCanvasSpecial), the current printer type and canvas number following
 // the items and restored afterwards. An item of quantity 0 prints nothing.
-// The result is 102 when any item failed, else that of the last item
-// printed; only a package whose every item printed is counted.
+// A package request (kinds 1 and 5) passes over the items that printed in
+// an earlier try and tells the request the items printed so far. The result
+// is 102 when any item failed, else that of the last item printed; only a
+// package whose every item printed is counted.
 short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& package,
                         short (TGeneralPrintHandler::*printItem)())
 {
@@ -95,12 +97,19 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
     const short savedPrinterType = getMyPrinterType();
     logPrint(2, 0, 0, number, request.getMyPackageQty());
 
+    const bool resumable
+        = request.WhatIsBeingPrinted() == cPrint_Package || request.WhatIsBeingPrinted() == cPrint_PackageDirect;
+    unsigned printedItems = resumable ? request.GetPackageItemsPrinted() : 0;
     const short items = std::clamp<short>(package.numOfItems, 0, kMaxPackageItems);
     short result = 0;
     bool anyFailed = false;
     for (short i = 0; i < items; ++i) {
         const tPrintPackageItem& item = package.items[i];
         const bool last = i == items - 1;
+        if (printedItems & (1u << i)) {
+            NSLog("package %d, item %d printed before; it is not printed again", number, i + 1);
+            continue;
+        }
         if (item.quantity < 1) {
             NSLog("package %d, item %d: quantity %d; the item is not printed", number, i + 1, int(item.quantity));
             continue;
@@ -139,12 +148,15 @@ short PrintPackageItems(TGeneralPrintHandler& request, const tPrintPackage& pack
         }
         result = Failed(itemResult) ? kItemFailed : itemResult;
         anyFailed = anyFailed || Failed(itemResult);
+        if (!Failed(itemResult))
+            printedItems |= 1u << i;
         if (Failed(itemResult) && !last && myMacAppAlert(kItemFailedAlert, nullptr, 2) == kStopAnswer)
             break;
     }
 
     if (anyFailed)
         result = kItemFailed;
+    request.SetPackageItemsPrinted(resumable ? printedItems : 0);
     if (result == 0)
         countPrints(request.getMyPackageQty(), kPackageKind, number, 0);
     if (TVORLFileHandler* input = getCurrentInputHandler())
@@ -211,7 +223,12 @@ short TGeneralPrintHandler::PrintPackageSpecial()
     if (valid != 1)
         return -1;
     const tPrintPackage package = StartPackage(fPackageNumberToPrint);
-    return PrintPackageItems(*this, package, &TGeneralPrintHandler::PrintCanvasSpecial);
+    // A downloaded job's images are not the sitting's: nothing is applied
+    // to them after printing, and nothing of them waits for a later print.
+    WholePrint whole(*this);
+    const short result = PrintPackageItems(*this, package, &TGeneralPrintHandler::PrintCanvasSpecial);
+    whole.End(result, false);
+    return result;
 }
 
 short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
@@ -222,6 +239,7 @@ short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
     if (!list)
         return 0;
     short result = 0;
+    bool anyFailed = false;
     bool checked = false;
     for (long index = 1; index <= list->GetSize(); ++index) {
         const TImageFileObject* image = list->GetImage(index);
@@ -240,7 +258,12 @@ short TGeneralPrintHandler::PrintPackageForAllImages(bool markedOnly)
         fImageNumberToPrint = short(index);
         input->SetCurrentFile(short(index));
         result = PrintPackage(); // a failed package does not stop the others
+        anyFailed = anyFailed || Failed(result);
     }
+    // The answer is the last package's; one image whose package failed
+    // keeps the print from being done, so nothing counts as printed.
+    if (anyFailed)
+        fPartFailed = true;
     return result;
 }
 
@@ -269,6 +292,7 @@ short TGeneralPrintHandler::PrintOrder()
         input->SetTotalNumberOfSheets(CalculateNoOfPrints4Order());
 
     short result = 0;
+    bool anyFailed = false;
     for (short slot = 0; slot < kStudentOrderSlots; ++slot) {
         const tStudentOrderStruct order = fPrintOrderData[slot];
         if (order.quantity <= 0)
@@ -276,6 +300,7 @@ short TGeneralPrintHandler::PrintOrder()
         fPackageQuantity = order.quantity;
         SetPackageNumberToPrint(order.packageNumber);
         result = PrintPackage();
+        anyFailed = anyFailed || Failed(result);
         if (result == -1)
             break;
         if (result == kItemFailed && myMacAppAlert(kPackageFailedAlert, nullptr, 2) == kStopAnswer)
@@ -283,6 +308,10 @@ short TGeneralPrintHandler::PrintOrder()
     }
 
     prefs->showQuantityDialog = showQuantityDialog ? 1 : 0;
+    // The answer is the last package's; an order with a failed package was
+    // not printed whole, and nothing of it counts as printed.
+    if (anyFailed)
+        fPartFailed = true;
     return result;
 }
 
@@ -290,7 +319,9 @@ short TGeneralPrintHandler::PrintForQueue(short quantity)
 {
     if (PrintRequestSpy spy = GetPrintRequestSpy()) {
         fCanvasQuantity = quantity;
-        return spy(*this);
+        const short answer = spy(*this);
+        fOutcome = answer == 0 ? PrintOutcome::Done : PrintOutcome::Failed;
+        return answer;
     }
     tNewCanvasSizesVersion14* savedCanvas = getCurrentCanvas();
     if (ValidateAllTemplatesForEditableText() < 0)
@@ -306,11 +337,13 @@ short TGeneralPrintHandler::PrintForQueue(short quantity)
             return -1;
         }
     }
-    const short result = PrintCanvas();
-    // Only a print that was made saves, marks or removes its images.
-    if (result == 0)
-        if (TVORLFileHandler* input = getCurrentInputHandler())
-            input->SavePrintedFiles(false);
+    short result = -1;
+    {
+        WholePrint whole(*this);
+        result = PrintCanvas();
+        // Only a print that was made saves, marks or removes its images.
+        whole.End(result, true);
+    }
     SetCurrentCanvas(savedCanvas);
     setCurrentCategory(savedCategory);
     return result;

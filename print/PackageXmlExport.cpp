@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +141,9 @@ short WritePackageFile(short number, bool jobFolder)
     tNewCanvasSizesVersion14* const before = getCurrentCanvas();
     QString whatToPrint = QStringLiteral("current");
     bool processorSetsRead = false;
+    // The images the package prints count as printed once its file is
+    // written; whether the job as a whole was made decides the rest.
+    std::vector<short> printed;
     const short items = std::min<short>(package.numOfItems, 10);
     for (short i = 1; i <= items; ++i) {
         const tPrintPackageItem& item = package.items[i - 1];
@@ -158,7 +162,7 @@ short WritePackageFile(short number, bool jobFolder)
             const short images = handler->GetNumberOfFiles();
             for (short j = 1; j <= images; ++j)
                 if (mode == 3 || handler->FindNextMarkedFile(j) == j)
-                    handler->PostProcessFile(j);
+                    printed.push_back(j);
         }
 
         FSSpec templateFile = canvas.templateInfo.templateFile;
@@ -218,6 +222,8 @@ short WritePackageFile(short number, bool jobFolder)
         const QString folder = currentJobFolder() + QStringLiteral("/Packages");
         if (!writer.doEndXMLForPackage2(folder + QLatin1Char('/') + fileName))
             return WriteError(folder);
+        for (short j : printed)
+            handler->PostProcessFile(j);
     } else if (!writer.doEndXMLForPackage(fileName)) {
         return WriteError(ProcessorPackagesFolder());
     }

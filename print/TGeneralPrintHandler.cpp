@@ -208,11 +208,66 @@ PrintRequestSpy GetPrintRequestSpy()
     return gPrintRequestSpy;
 }
 
+void SettlePrintedImages(PrintOutcome outcome, bool preview)
+{
+    TVORLFileHandler* input = getCurrentInputHandler();
+    if (!input)
+        return;
+    if (outcome == PrintOutcome::Done)
+        input->SavePrintedFiles(preview);
+    else
+        input->ForgetPrintedFiles();
+}
+
+TGeneralPrintHandler::WholePrint::WholePrint(TGeneralPrintHandler& request)
+    : fRequest(request)
+{
+    fRequest.fPrinting = true;
+    fRequest.fPageNotMade = false;
+    fRequest.fCancelled = false;
+    fRequest.fPartFailed = false;
+    fRequest.fOutcome = PrintOutcome::Failed;
+    if (TVORLFileHandler* input = getCurrentInputHandler())
+        input->ForgetPrintedFiles();
+}
+
+TGeneralPrintHandler::WholePrint::~WholePrint()
+{
+    if (!fEnded)
+        SettlePrintedImages(PrintOutcome::Failed, fRequest.fPrintPreview);
+    fRequest.fPrinting = false;
+}
+
+void TGeneralPrintHandler::WholePrint::End(short result, bool applyPrinted)
+{
+    fEnded = true;
+    TGeneralPrintHandler& r = fRequest;
+    if (result == 0 && !r.fPageNotMade && !r.fCancelled && !r.fPartFailed)
+        r.fOutcome = PrintOutcome::Done;
+    else if (r.fCancelled || (result == 0 && !r.fPartFailed))
+        r.fOutcome = PrintOutcome::Cancelled;
+    else
+        r.fOutcome = PrintOutcome::Failed;
+    // A request that ended before its output printed nothing of its own.
+    SettlePrintedImages(applyPrinted ? r.fOutcome : PrintOutcome::Cancelled, r.fPrintPreview);
+}
+
 short TGeneralPrintHandler::Print()
 {
-    if (gPrintRequestSpy)
-        return gPrintRequestSpy(*this);
+    if (gPrintRequestSpy) {
+        const short answer = gPrintRequestSpy(*this);
+        fOutcome = answer == 0 ? PrintOutcome::Done : PrintOutcome::Failed;
+        return answer;
+    }
+    WholePrint whole(*this);
+    bool dispatched = false;
+    const short result = RunPrint(dispatched);
+    whole.End(result, dispatched);
+    return result;
+}
 
+short TGeneralPrintHandler::RunPrint(bool& dispatched)
+{
     const bool isCanvas = fPrintWhat == cPrint_Canvas || fPrintWhat == cPrint_CanvasDirect;
     const bool isPackage = fPrintWhat == cPrint_Package || fPrintWhat == cPrint_PackageDirect;
     const bool isOrder = fPrintWhat == cPrint_Order;
@@ -283,14 +338,22 @@ short TGeneralPrintHandler::Print()
         || (isPackage && CheckForPrinterItemInPackage(kCDPrinterType));
 
     tNewCanvasSizesVersion14* rememberedCanvas = getCurrentCanvas();
-    if (ValidateAllTemplatesForGroupPhoto() < 0 || ValidateAllTemplatesForEditableText() < 0
-        || ValidateAllTemplatesForAttribute() == kAttributeRefused)
+    // The operator stops at the group photos or the editable texts.
+    if (ValidateAllTemplatesForGroupPhoto() < 0 || ValidateAllTemplatesForEditableText() < 0) {
+        fCancelled = true;
+        return -1;
+    }
+    if (ValidateAllTemplatesForAttribute() == kAttributeRefused)
         return -1;
     const TemplatePascalStr<32> rememberedCategory = getCurrentCategory();
-    if (ValidateAllTemplatesForFileOverlay() < 0)
+    if (ValidateAllTemplatesForFileOverlay() < 0) {
+        fCancelled = true;
         return -1;
-    if (fPrinterType == kPrintToFilePrinterType && !promptForBaseName())
+    }
+    if (fPrinterType == kPrintToFilePrinterType && !promptForBaseName()) {
+        fCancelled = true;
         return 0;
+    }
 
     const UInt16 held = GetCurrentKeyModifiers();
     const bool prompt = !fPrintPreview && !fSaveToFile
@@ -301,15 +364,19 @@ short TGeneralPrintHandler::Print()
         // A quantity the caller set stands as it is.
         if (!fCanvasQuantitySet && !prompt)
             GetPrintQuantityFromPrefs(fPrinterType, fCanvasQuantity);
-        else if (!fCanvasQuantitySet && !fQuantityAsked && !DoPromptForPrintQuantity(fPrinterType, fCanvasQuantity))
+        else if (!fCanvasQuantitySet && !fQuantityAsked && !DoPromptForPrintQuantity(fPrinterType, fCanvasQuantity)) {
+            fCancelled = true;
             return -1;
+        }
         fQuantityAsked = true;
         if (input)
             input->SetTotalNumberOfSheets(fCanvasQuantity);
     } else if (isPackage) {
         if (prompt && !fQuantityAsked && !IsTnpp15(fPackageNumberToPrint)
-            && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity))
+            && !DoPromptForPrintQuantity(fPrinterType, fPackageQuantity)) {
+            fCancelled = true;
             return -1;
+        }
         if (input)
             input->SetTotalNumberOfSheets(
                 CappedSheets(long(fPackageQuantity) * getNumberOfItemsInPackage(fPackageNumberToPrint)));
@@ -335,6 +402,7 @@ short TGeneralPrintHandler::Print()
     }
 
     short result = -1;
+    dispatched = true;
     switch (fPrintWhat) {
     case cPrint_Canvas:
     case cPrint_CanvasDirect: result = PrintCanvas(); break;
@@ -351,8 +419,6 @@ short TGeneralPrintHandler::Print()
         result = FinishWriteCD();
     if (flashOutput && finish)
         result = FinishWriteFloppy();
-    if (result == 0 && input)
-        input->SavePrintedFiles(fPrintPreview);
     SetCurrentCanvas(rememberedCanvas);
     setCurrentCategory(rememberedCategory);
     ResetDropPagePrintState(fDragAndDropView);

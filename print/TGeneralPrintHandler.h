@@ -9,7 +9,10 @@
 //
 // Every printing operation answers 0 when done (also when there was nothing
 // to do, and for a cancel that is not an error), -1 when it failed or was
-// cancelled, and 102 when an item of a package failed. Main thread only.
+// cancelled, and 102 when an item of a package failed. A whole print (Print,
+// PrintForQueue, PrintPackageSpecial) also ends with one outcome, and the
+// images it printed are saved, unmarked, deleted or removed after printing
+// only when that outcome is Done. Main thread only.
 
 #include "base/CStr255_AC.h"
 #include "base/MacTypes.h"
@@ -20,6 +23,10 @@ class CLongintList_AC;
 class QString;
 class TDropView;
 struct tStudentOrderStruct;
+
+// How a print ended: made, failed (the operator was told why), or cancelled
+// by the operator.
+enum class PrintOutcome { Done, Failed, Cancelled };
 
 // The kinds of request (fPrintWhat).
 inline constexpr short cPrint_Canvas = 0;
@@ -89,8 +96,24 @@ public:
     bool IsQuantityAsked() const { return fQuantityAsked; }
 
     // Runs the request: validates, asks for quantities, dispatches by kind,
-    // then restores the current canvas and graphics category.
+    // then restores the current canvas and graphics category. The print
+    // starts with no image waiting as printed; when it is Done the images it
+    // printed are saved, unmarked, deleted or removed as the printing
+    // preferences ask, otherwise every image stays as it was.
     short Print();
+    // The outcome of the last whole print of this request.
+    PrintOutcome Outcome() const { return fOutcome; }
+    // True while a whole print of this request runs.
+    bool IsPrinting() const { return fPrinting; }
+    // A step of the print that answers no error tells that the page was not
+    // made all the same (the operator cancelled the system print dialog):
+    // the print is then not Done.
+    void NotePageNotMade() { fPageNotMade = true; }
+    // The items of a package (bit i for item i + 1) that printed in an
+    // earlier try of the same package: a package request (kinds 1 and 5)
+    // prints only the others. After the print, the items printed so far.
+    void SetPackageItemsPrinted(unsigned items) { fPackageItemsPrinted = items; }
+    unsigned GetPackageItemsPrinted() const { return fPackageItemsPrinted; }
     // Settles fImageNumberToPrint for a package or for the canvas.
     void GetImageNumberToPrint(bool forPackage);
 
@@ -189,7 +212,43 @@ private:
     short fCanvasQuantity { 1 };
     short fPackageQuantity { 1 };
     bool fAllImagesMode { false };
+    PrintOutcome fOutcome { PrintOutcome::Failed };
+    bool fPrinting { false };
+    bool fPageNotMade { false };
+    bool fCancelled { false };
+    // A package of an order or of the images' loop failed, whatever the
+    // last one answered.
+    bool fPartFailed { false };
+    unsigned fPackageItemsPrinted { 0 };
+
+    short RunPrint(bool& dispatched);
+
+    // A whole print of the request (Print, PrintForQueue,
+    // PrintPackageSpecial): it starts with no image waiting as printed
+    // (whatever a page drawn for the screen or an unfinished print left) and
+    // ends with one outcome. End settles it: the images printed are applied
+    // after a Done print that reached its output (`applyPrinted`) and
+    // forgotten after any other; a print left by an exception is Failed.
+    class WholePrint {
+    public:
+        explicit WholePrint(TGeneralPrintHandler& request);
+        ~WholePrint();
+        WholePrint(const WholePrint&) = delete;
+        WholePrint& operator=(const WholePrint&) = delete;
+        void End(short result, bool applyPrinted);
+
+    private:
+        TGeneralPrintHandler& fRequest;
+        bool fEnded { false };
+    };
 };
+
+// The one place where the outcome of a print reaches the images it printed
+// (the input handler's printed lists): after a Done print they are saved,
+// unmarked, deleted or removed as the printing preferences ask (a preview
+// only empties the lists); after a failed or cancelled one the lists are
+// emptied and every image stays as it was.
+void SettlePrintedImages(PrintOutcome outcome, bool preview);
 
 // Whether a package print (PrintPackage, PrintPackageSpecial) failed: the
 // request refused, or one of its items not printed.

@@ -129,8 +129,6 @@ OSErr countFolderItems(short vRefNum, long dirID, long& count, unsigned long* mo
 
 TVORLFileHandler::TVORLFileHandler()
     : fImageList(new TImageFileList())
-    , fSaveList(new CLongintList_AC())
-    , fRemoveList(new CSortedLongintList_AC())
 {
 }
 
@@ -138,8 +136,6 @@ TVORLFileHandler::~TVORLFileHandler()
 {
     deleteStartSittingHandler(fStartSittingHandler);
     delete fImageList;
-    delete fSaveList;
-    delete fRemoveList;
 }
 
 // ---- Virtual operations with behaviour ----------------------------------------------
@@ -736,6 +732,21 @@ short TVORLFileHandler::FindNextMarkedFile(short from) const
 
 // ---- After printing ----------------------------------------------------------------------------------
 
+namespace {
+
+bool SameFile(const FSSpec& a, const FSSpec& b)
+{
+    return a.vRefNum == b.vRefNum && a.parID == b.parID && a.name[0] == b.name[0]
+        && std::equal(a.name + 1, a.name + 1 + a.name[0], b.name + 1);
+}
+
+bool Holds(const std::vector<FSSpec>& files, const FSSpec& file)
+{
+    return std::any_of(files.begin(), files.end(), [&](const FSSpec& held) { return SameFile(held, file); });
+}
+
+} // namespace
+
 void TVORLFileHandler::PostProcessFile(short index)
 {
     if (index < 1)
@@ -746,14 +757,26 @@ void TVORLFileHandler::PostProcessFile(short index)
 
 void TVORLFileHandler::AddFileToSaveList(short index)
 {
-    if (getMyPrintingPrefs()->autoSaveAfterPrinting && fInSitting && fSaveList->GetEqualItemNo(index) == 0)
-        fSaveList->Insert(index);
+    if (!getMyPrintingPrefs()->autoSaveAfterPrinting || !fInSitting)
+        return;
+    const FSSpec file = fImageList->FileOfImage(index);
+    if (file.name[0] != 0 && !Holds(fSaveList, file))
+        fSaveList.push_back(file);
 }
 
 void TVORLFileHandler::AddFileToRemoveList(short index)
 {
-    if (fRemoveList && fRemoveList->GetEqualItemNo(index) == 0)
-        fRemoveList->Insert(index);
+    const FSSpec file = fImageList->FileOfImage(index);
+    if (file.name[0] != 0 && !Holds(fRemoveList, file))
+        fRemoveList.push_back(file);
+}
+
+void TVORLFileHandler::ForgetPrintedFiles()
+{
+    if (!fSaveList.empty() || !fRemoveList.empty())
+        NSLog("%zu image(s) waiting as printed are forgotten: they stay as they were", fRemoveList.size());
+    fSaveList.clear();
+    fRemoveList.clear();
 }
 
 void TVORLFileHandler::SavePrintedFiles(bool isPreview)
@@ -761,45 +784,55 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
     const tPrintingPrefs* printing = getMyPrintingPrefs();
     const tInputPrefs* input = getMyInputPrefs();
 
-    // The printed images as objects: deleting some moves the others to new
-    // places in the list, so each step finds its image again and passes
-    // over one that left the list.
-    std::vector<TImageFileObject*> printed;
-    for (long i = 1; i <= fRemoveList->GetSize(); ++i) {
-        const long index = fRemoveList->At(i);
-        if (index >= 1 && index <= fImageList->GetSize())
-            printed.push_back(fImageList->GetImage(index));
-    }
-    auto placeOf = [this](TImageFileObject* image) { return image ? short(fImageList->IndexOfImage(image)) : short(0); };
-    auto listed = [this](short index) { return index >= 1 && index <= fImageList->GetSize(); };
+    // The printed images by their files, in the order of their places now:
+    // printing, a delete or an added image moves the later places, so each
+    // step looks its image's place up again and passes over one that left
+    // the list.
+    std::vector<FSSpec> printed;
+    for (const FSSpec& file : fRemoveList)
+        if (fImageList->IndexOfFile(file) >= 1)
+            printed.push_back(file);
+    std::sort(printed.begin(), printed.end(), [this](const FSSpec& a, const FSSpec& b) {
+        return fImageList->IndexOfFile(a) < fImageList->IndexOfFile(b);
+    });
+    auto placeOf = [this](const FSSpec& file) { return short(fImageList->IndexOfFile(file)); };
+    auto imageOf = [this](const FSSpec& file) {
+        const long place = fImageList->IndexOfFile(file);
+        return place >= 1 ? fImageList->GetImage(place) : nullptr;
+    };
 
     // The printed images whose copy in the sitting folder was made and
     // read back equal to the image file.
-    std::set<TImageFileObject*> copiedToSitting;
+    std::vector<FSSpec> copiedToSitting;
     if (fInSitting && input && input->kind == MakeOSType("file") && !isPreview) {
-        for (long i = 1; i <= fSaveList->GetSize(); ++i) {
-            const long index = fSaveList->At(i);
-            FSSpec written {};
-            if (!SaveToFolder(fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, index, false, &written)) {
-                NSLog("SavePrintedFiles: image %ld was not copied into the sitting folder; it is kept", index);
+        for (const FSSpec& file : fSaveList) {
+            const short index = placeOf(file);
+            if (index < 1) {
+                NSLog("SavePrintedFiles: %s left the sitting before it was saved",
+                      CStr255_AC(file.name).ToUtf8().c_str());
                 continue;
             }
-            TImageFileObject* image = listed(short(index)) ? fImageList->GetImage(index) : nullptr;
+            FSSpec written {};
+            if (!SaveToFolder(fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, index, false, &written)) {
+                NSLog("SavePrintedFiles: image %d was not copied into the sitting folder; it is kept", int(index));
+                continue;
+            }
             std::string sourcePath;
             std::string copyPath;
-            if (image && image->GetFile() && FSSpecToPath(image->GetFile()->GetFileSpec(), sourcePath) == noErr
-                && FSSpecToPath(written, copyPath) == noErr && sameFileContents(sourcePath, copyPath, true))
-                copiedToSitting.insert(image);
+            if (FSSpecToPath(file, sourcePath) == noErr && FSSpecToPath(written, copyPath) == noErr
+                && sameFileContents(sourcePath, copyPath, true))
+                copiedToSitting.push_back(file);
         }
     }
     // A copy of the image with its bytes is in the sitting folder: made
     // just now, or under the image's own name before.
-    auto hasSittingCopy = [&](TImageFileObject* image) {
-        if (copiedToSitting.count(image))
+    auto hasSittingCopy = [&](const FSSpec& file) {
+        if (Holds(copiedToSitting, file))
             return true;
+        TImageFileObject* image = imageOf(file);
         std::string sourcePath;
         std::string folderPath;
-        if (!image || !image->GetFile() || FSSpecToPath(image->GetFile()->GetFileSpec(), sourcePath) != noErr
+        if (!image || FSSpecToPath(file, sourcePath) != noErr
             || FSSpecToPath(FSSpec { fSittingFolderSpec.vRefNum, fSittingFolderSpec.parID, {} }, folderPath) != noErr)
             return false;
         const std::string copyPath = folderPath + "/" + image->GetFileName().ToUtf8();
@@ -809,38 +842,37 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
     bool deleted = printing->autoDeleteAfterPrinting != 0;
     if (!isPreview && deleted) {
         bool deleteNow = !fInSitting;
-        if (fInSitting && !printed.empty() && printed.front()->GetFile()) {
-            const FSSpec& first = printed.front()->GetFile()->GetFileSpec();
+        if (fInSitting && !printed.empty()) {
+            const FSSpec& first = printed.front();
             deleteNow = first.vRefNum == fHotFolderSpec.vRefNum && first.parID == fHotFolderSpec.parID;
         }
         if (deleteNow) {
             for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
                 const short index = placeOf(*it);
-                if (!listed(index))
+                if (index < 1)
                     continue;
                 if (fInSitting && !hasSittingCopy(*it)) {
                     NSLog("SavePrintedFiles: %s has no copy in the sitting folder and is not deleted",
-                          (*it)->GetFileName().ToUtf8().c_str());
+                          CStr255_AC(it->name).ToUtf8().c_str());
                     continue;
                 }
-                if (DeleteImage(index, true))
-                    *it = nullptr; // freed with its image
+                DeleteImage(index, true);
             }
         } else {
             deleted = false;
         }
     }
-    fSaveList->DeleteAll();
+    fSaveList.clear();
 
     if (!isPreview && printing->unmarkAfterPrinting && GetNumberOfMarkedImages() > 0) {
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
         const bool recordProcessed = advanced && advanced->advanceToNextUnprocessed && getAppMode() == 4;
         for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
-            if (!listed(placeOf(*it)))
+            TImageFileObject* image = imageOf(*it);
+            if (!image)
                 continue;
-            TImageFileObject* image = *it;
-            if (recordProcessed && image->GetFile())
-                updateProcessFile(1, FSSpecToNSStringPath(image->GetFile()->GetFileSpec()));
+            if (recordProcessed)
+                updateProcessFile(1, FSSpecToNSStringPath(*it));
             image->MarkImage(false);
             fImageList->Changed(kImageMarkOrTagChanged, image);
         }
@@ -848,17 +880,13 @@ void TVORLFileHandler::SavePrintedFiles(bool isPreview)
 
     if (!deleted && !isPreview && printing->autoRemoveAfterPrinting) {
         fImageList->Changed(kPrintedImagesLeaving, fImageList);
-        for (auto it = printed.rbegin(); it != printed.rend(); ++it) {
-            const short index = placeOf(*it);
-            if (listed(index)) {
-                *it = nullptr;
+        for (auto it = printed.rbegin(); it != printed.rend(); ++it)
+            if (const short index = placeOf(*it); index >= 1)
                 RemoveImageFromList(index);
-            }
-        }
         fImageList->Changed(kPrintedImagesLeft, fImageList);
         fImageList->Changed(kImageRemovedAndFreed, fImageList);
     }
-    fRemoveList->DeleteAll();
+    fRemoveList.clear();
 }
 
 // ---- Customer and print data -------------------------------------------------------------------------

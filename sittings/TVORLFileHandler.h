@@ -19,6 +19,7 @@
 #include "graphics/QDTypes.h"
 
 #include <cstddef>
+#include <vector>
 
 class QString;
 
@@ -247,11 +248,12 @@ public:
     // Every print path calls PostProcessFile for each image it printed: the
     // image joins the save list (only with the printing preference
     // autoSaveAfterPrinting during a sitting) and the remove list, each once.
-    // An index below 1 is ignored.
+    // The lists keep the image's file, not its place: the place is looked up
+    // when the lists are applied. An index outside the list is ignored.
     void PostProcessFile(short index);
     void AddFileToSaveList(short index);
     void AddFileToRemoveList(short index);
-    // After a print has ended (`isPreview` for a preview, which does
+    // After a print that was made (`isPreview` for a preview, which does
     // nothing but empty the lists), as the printing preferences ask: saves
     // the printed images of a 'file' sitting into the sitting folder,
     // deletes them (asking each), unmarks them, or takes them off the list;
@@ -259,6 +261,10 @@ public:
     // passed over. During a sitting an image is deleted only when the
     // sitting folder holds a copy of it with the same bytes.
     void SavePrintedFiles(bool isPreview);
+    // After a print that failed or was cancelled, and before a print
+    // starts: both lists are emptied and every image stays as it was, so
+    // that no later print applies them.
+    void ForgetPrintedFiles();
 
     // ---- Saving images elsewhere (TVORLFileHandlerSaving.cpp) ---------------------------------
     // The folder is (vRefNum, dirID); image indexes outside the list copy
@@ -428,11 +434,13 @@ protected:
     float fRotation { 0 };
     FSSpec fSittingFolderSpec {};
     FSSpec fHotFolderSpec {};
-    CLongintList_AC* fSaveList { nullptr };
+    // The files of the printed images waiting to be saved, in the order
+    // printed, and of those waiting to be unmarked, deleted or removed.
+    std::vector<FSSpec> fSaveList;
     bool fPrintPreview { false };
     TStartSittingHandler* fStartSittingHandler { nullptr };
     bool fNeedToPrint { false };
-    CSortedLongintList_AC* fRemoveList { nullptr };
+    std::vector<FSSpec> fRemoveList;
     unsigned long fFolderModDate { 0 };
     // The folder date above was stored within its timestamp's granularity:
     // a file may still arrive under the same date, so the next poll reads.

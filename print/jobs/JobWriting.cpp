@@ -441,6 +441,8 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
     const long count = objects ? objects->GetSize() : 0;
     JobStreamWriter(stream).Long(count);
     std::map<long, FSSpec> copies;
+    // The images the job prints count as printed once it is handed over.
+    std::vector<short> printed;
     bool copyError = false;
     short lastImage = 0;
     FSSpec downloadedCopy {};
@@ -529,7 +531,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             if (!image->SetImageFSSpec(placeSpec))
                 return false;
             if (handler && (!dropViewPage || kind == WriterKind::GivenTemplate))
-                handler->PostProcessFile(n);
+                printed.push_back(n);
         }
         image->WriteToNew(stream);
         // A keyed box's key follows its record; the other writers key nothing.
@@ -552,8 +554,14 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         return false;
     }
     const CStr255_AC name(canvas->name);
+    auto handOver = [&](bool saved) {
+        if (saved && handler)
+            for (short n : printed)
+                handler->PostProcessFile(n);
+        return saved;
+    };
     if (kind == WriterKind::GivenTemplate)
-        return view->SaveJobFile(job.get(), true, 1, name);
+        return handOver(view->SaveJobFile(job.get(), true, 1, name));
     if (kind == WriterKind::Main && canvas->templateInfo.pageOrientation == kCanvasPassPrinting) {
         // A drop-view page is tested with the image of its page block.
         const CStr255_AC fileName = imageFileName(dropViewPage ? pageBlockImage : lastImage);
@@ -562,7 +570,7 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
             return true;
         }
     }
-    return view->SaveJobFile(job.get(), backdate, lastImage, name);
+    return handOver(view->SaveJobFile(job.get(), backdate, lastImage, name));
 }
 
 } // namespace

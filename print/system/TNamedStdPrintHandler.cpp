@@ -1,6 +1,7 @@
 #include "print/system/TNamedStdPrintHandler.h"
 
 #include "print/PreviewWindowForPrinting.h"
+#include "print/TGeneralPrintHandler.h"
 #include "print/system/ImagePrintRoute.h"
 #include "print/system/TChooserPrint.h"
 
@@ -245,12 +246,23 @@ bool TNamedStdPrintHandler::PrintOne(GWorldPtr image)
 bool TNamedStdPrintHandler::Print(CommandNumber command)
 {
     const bool imageRoute = getMyChooserPrefs()->useCocoaPrinting && command == cPrintOne && systemIsAtLeast10_6();
+    // Inside a print request the request settles the printed images; a
+    // print of its own starts with none waiting and settles them itself.
+    TGeneralPrintHandler* request = gCurrentPrintHandler && gCurrentPrintHandler->IsPrinting() ? gCurrentPrintHandler
+                                                                                                 : nullptr;
+    if (!request)
+        if (TVORLFileHandler* input = getCurrentInputHandler())
+            input->ForgetPrintedFiles();
     GWorldPtr page = nullptr;
     if (imageWindow) {
         FlagScope rendering(isPrintingThroughSpooler);
         page = imageWindow->GetPrintOffscreen(false, false, true);
     }
     if (!page) {
+        if (request)
+            request->NotePageNotMade();
+        else
+            SettlePrintedImages(PrintOutcome::Failed, false);
         stopProgress();
         return false;
     }
@@ -262,10 +274,14 @@ bool TNamedStdPrintHandler::Print(CommandNumber command)
     if (printed) {
         doScript_ToggleDeskTopPrinters();
         countPrints(1, kPrintCountKindCanvas, kChooserPrinterType, gChooserCanvasNumber);
-        if (TVORLFileHandler* input = getCurrentInputHandler())
-            input->SavePrintedFiles(false);
         if (command == cPrint)
             gDidSelectedChooser = 1;
+    }
+    if (request) {
+        if (!printed)
+            request->NotePageNotMade();
+    } else {
+        SettlePrintedImages(printed ? PrintOutcome::Done : PrintOutcome::Cancelled, false);
     }
     stopProgress();
     UpdateAllWindows();

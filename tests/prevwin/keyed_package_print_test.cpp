@@ -15,6 +15,7 @@
 #include "orders/SessionPrint.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PackageStore.h"
+#include "printers/SpoolerFolders.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
 #include "sittings/ProcessedPhotoMarkers.h"
@@ -23,6 +24,10 @@
 
 #include "files/Files.h"
 #include "framework/Application.h"
+
+#include "support/RecordingAlertPresenter.h"
+
+#include <filesystem>
 
 namespace prevwintest {
 namespace {
@@ -133,8 +138,8 @@ TEST_F(KeyedPackagePrintTest, TheMultipleModePrintsThePackageOncePerTemplateOfTh
     CategoryTemplates({ "Alpha", "Beta", "Gamma" });
     ASSERT_NE(OpenNode(5, 2), nullptr);
     getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
-    gAnswer = -1; // one of them fails
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    gAnswer = -1; // one of them fails: the package was not printed whole
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), -1);
     ASSERT_EQ(gRequests.size(), 3u);
     // In the folder's order (the walk names them in upper case).
     std::vector<std::string> names;
@@ -296,6 +301,64 @@ TEST_F(KeyedPackagePrintTest, APackagePrintStepsToTheNextUnprocessedImage)
     advanced->advanceToNextUnprocessed = 0;
     EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
     EXPECT_EQ(node->GetImage(), list->GetImage(3));
+}
+
+// Printed for real into a spooler folder of the test: a package print that
+// was not made (an item's job could not be written) or whose package choice
+// was cancelled leaves the page's picture unprocessed and on the page; one
+// that was made marks it processed and brings the next one.
+TEST_F(KeyedPackagePrintTest, OnlyAPrintedPackageMarksThePictureProcessedAndStepsOn)
+{
+    SetPrintRequestSpyForTesting(nullptr);
+    jobtest::SpoolerFoldersScope spooler;
+    ASSERT_EQ(createImageAndJobFolders(), 0);
+    jobtest::WriteSheetTemplate(folders->templates + "/Sheet", 1);
+    tNewCanvasSizesVersion14* sony = getThePrinterCanvas(9);
+    const tNewCanvasSizesVersion14 savedSony[2] = { sony[0], sony[1] };
+    for (short i = 0; i < 2; ++i) {
+        sony[i] = tNewCanvasSizesVersion14 {};
+        sony[i].useCanvas = 1;
+        CopyCanvasString(sony[i].name, CStr255_AC(i == 0 ? "5x7" : "4x6"));
+        sony[i].isColorPrint = 1;
+        sony[i].templateInfo.dpi = 300;
+        sony[i].templateInfo.templateMode1 = 1;
+        jobtest::LinkTemplate(sony[i], "Sheet");
+    }
+    sony[1].templateInfo.spoolerFolder = 2; // missing: its jobs cannot be written
+    jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Whole");
+    jobtest::StorePackage(2, { { 9, 1, 1, {} }, { 9, 2, 1, {} } }, "Half");
+    Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
+    TDropPreviewImage* node = OpenNode(5, 1);
+    ASSERT_NE(node, nullptr);
+    TImageFileList* list = handler.GetFileList();
+    auto path = [list](short n) { return list->GetImage(n)->GetPosixPath(); };
+    tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
+    advanced->enableMutipleCKPrintMode = 0;
+    advanced->doNewStuff = 0;
+    advanced->wexoStuff = 0;
+    advanced->advanceToNextUnprocessed = 1;
+    gSessionPrinting = false;
+    handler.SetStartSitting(false);
+    vorltest::RecordingAlertPresenter alerts;
+
+    EXPECT_EQ(window->PrintPackage(2, true, false, false), 102);
+    EXPECT_FALSE(processedPhotoFile(1, path(1)));
+    EXPECT_EQ(node->GetImage(), list->GetImage(1));
+    EXPECT_FALSE(alerts.Messages().empty()) << "the operator is told why";
+
+    // The package dialog, cancelled (the responder of the fixture).
+    EXPECT_EQ(window->PrintPackage(0, true, false, false), -1);
+    EXPECT_FALSE(processedPhotoFile(1, path(1)));
+    EXPECT_EQ(node->GetImage(), list->GetImage(1));
+
+    for (const std::string& name : jobtest::Names(spooler.jobs, true, true))
+        std::filesystem::remove(spooler.jobs + "/" + name);
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    EXPECT_EQ(jobtest::Names(spooler.jobs).size(), 1u);
+    EXPECT_TRUE(processedPhotoFileOnly(1, path(1)));
+    EXPECT_EQ(node->GetImage(), list->GetImage(2));
+    sony[0] = savedSony[0];
+    sony[1] = savedSony[1];
 }
 
 // The window's set-up posts the station's first step once: a page that

@@ -36,6 +36,8 @@
 #include "print/system/TNamedStdPrintHandler.h"
 #include "printers/PrintStatistics.h"
 #include "printers/SystemPrintState.h"
+#include "support/FailingSync.h"
+#include "support/FileDialogResponder.h"
 #include "support/PrintDialogResponder.h"
 #include "support/PrintedPages.h"
 #include "support/PrivateCupsServer.h"
@@ -1368,6 +1370,35 @@ TEST_F(PreviewPrintJobsTest, PackageButtonWritesThePackagesJobsForTheShownImage)
     std::string why;
     ASSERT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(2)), &why)) << why;
     EXPECT_EQ(JobCanvases(), std::vector<std::string>({ "4x6 x3 a copy 1.jpg", "5x7 x1 a.jpg" }));
+}
+
+// A save to file whose page could not be written leaves nothing waiting as
+// printed: the next print takes only its own picture out of the sitting
+// (remove after printing).
+TEST_F(PreviewPrintJobsTest, ASaveToFileThatWasNotWrittenLeavesNothingForTheNextPrint)
+{
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    OpenShowing("a.jpg", { 200, 30, 30 });
+    TImageFileObject* green = Add("b.jpg", SolidJPEG(64, 48, { 30, 200, 30 }));
+    const std::string folder = filetest::Scratch("Saved Pages");
+    {
+        vorltest::FileDialogResponder files;
+        files.AnswerSave(0, folder, QStringLiteral("Page.jpg"));
+        vorltest::FailingDataSync failing;
+        window->ChoosePrintOption(1178);
+        EXPECT_EQ(files.Records().size(), 1u);
+    }
+    EXPECT_TRUE(jobtest::Names(folder).empty());
+    EXPECT_EQ(handler.GetNumberOfFiles(), 2);
+    EXPECT_FALSE(alerts.Messages().empty()) << "the operator is told why";
+
+    auto* view = dynamic_cast<TPreviewImage*>(window->GetPreviewMainView(1)->FindSubView(kPreviewImageViewID));
+    ASSERT_NE(view, nullptr);
+    view->PreviewImage(green, false);
+    Click("prnt");
+    EXPECT_EQ(JobCanvases(), std::vector<std::string> { "5x7 x1 b.jpg" });
+    ASSERT_EQ(handler.GetNumberOfFiles(), 1);
+    EXPECT_EQ(Utf8(handler.GetFileList()->GetImage(1)->GetFileName()), "a.jpg");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,8 +51,9 @@ public:
     std::vector<long> PostProcessed() const
     {
         std::vector<long> indexes;
-        for (long i = 1; fRemoveList && i <= fRemoveList->GetSize(); ++i)
-            indexes.push_back(fRemoveList->At(i));
+        for (const FSSpec& file : fRemoveList)
+            indexes.push_back(GetFileList()->IndexOfFile(file));
+        std::sort(indexes.begin(), indexes.end());
         return indexes;
     }
 };

@@ -96,7 +96,7 @@ public:
         return RotateImage(MakeWorld(pictures[std::size_t(n - 1)]));
     }
     // The images the prints handed over for removal after printing.
-    long Printed() const { return fRemoveList ? fRemoveList->GetSize() : 0; }
+    long Printed() const { return long(fRemoveList.size()); }
     std::vector<Picture> pictures;
     int reads { 0 };
 };

@@ -103,15 +103,12 @@ public:
     std::vector<long> PostProcessed() const
     {
         std::vector<long> indexes;
-        for (long i = 1; fRemoveList && i <= fRemoveList->GetSize(); ++i)
-            indexes.push_back(fRemoveList->At(i));
+        for (const FSSpec& file : fRemoveList)
+            indexes.push_back(GetFileList()->IndexOfFile(file));
+        std::sort(indexes.begin(), indexes.end());
         return indexes;
     }
-    void ForgetPrinted()
-    {
-        if (fRemoveList)
-            fRemoveList->DeleteAll();
-    }
+    void ForgetPrinted() { ForgetPrintedFiles(); }
 };
 
 std::string Text(const std::string& path)

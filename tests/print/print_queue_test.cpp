@@ -25,6 +25,8 @@
 #include "graphics/QuickDraw.h"
 #include "imaging/Offscreen.h"
 
+#include "print/JobTestSupport.h"
+#include "printers/PrintingPrefs.h"
 #include "sittings/ImageListTestSupport.h"
 #include "support/CompanionPeer.h"
 #include "support/RecordingAlertPresenter.h"
@@ -404,37 +406,47 @@ TEST_F(PrintQueue, AJobWhoseImageLeftTheSittingFailsAndPrintsNothing)
 
 // Printing takes each printed image out of the sitting (remove after
 // printing): the later images move up, and every job still prints its own.
-std::vector<std::string> gPrintedNames;
-short RemovingSpy(TGeneralPrintHandler& request)
-{
-    TVORLFileHandler* sitting = getCurrentInputHandler();
-    const short image = request.GetImageNumberToPrint2();
-    if (image >= 1 && image <= sitting->GetNumberOfFiles()) {
-        gPrintedNames.emplace_back(sitting->GetFileList()->GetImage(image)->GetFileName().Bytes());
-        sitting->RemoveImageFromList(image);
-    }
-    return 0;
-}
-
+// Printed for real into a spooler folder of the test.
 TEST_F(PrintQueue, JobsPrintTheirOwnImagesWhenPrintedImagesLeaveTheSitting)
 {
+    SetPrintRequestSpyForTesting(nullptr);
+    jobtest::SpoolerFoldersScope spooler;
+    jobtest::TemplatesFolderScope templates;
+    jobtest::WriteSheetTemplate(templates.Path() + "/Sheet", 1);
+    tNewCanvasSizesVersion14* table = getThePrinterCanvas(kType);
+    for (short n = 0; n < 2; ++n) {
+        jobtest::LinkTemplate(table[n], "Sheet");
+        table[n].templateInfo.dpi = 300;
+    }
+    table[1].templateInfo.minNumOfMarkedRequired = 1;
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+
     for (long image : { 2, 3, 4 })
         ASSERT_TRUE(window->AddItem(image));
     Mark({ 3, 4, 5 });
     UseCanvas(kMarked);
     ASSERT_TRUE(window->AddItem(1));
     Mark({});
-    SetPrintRequestSpyForTesting(&RemovingSpy);
-    gPrintedNames.clear();
     window->SendAllJobsToSpooler();
-    SetPrintRequestSpyForTesting(Spy);
-    EXPECT_EQ(gPrintedNames, (std::vector<std::string> { "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg" }));
-    // The marked-images job marks the images it was queued with: only 5 is
-    // left of them, now the sitting's second image.
-    ASSERT_EQ(handler.GetNumberOfFiles(), 2);
+    *getMyPrintingPrefs() = savedPrinting;
+
+    // Each job holds the copy of its own picture; the marked-images job
+    // marks the images it was queued with that are still there: only 5.
+    std::vector<std::string> printed;
+    for (const std::string& name : jobtest::Names(spooler.jobs)) {
+        const auto job = vorltest::ReadJobFile(spooler.jobs + "/" + name, vorltest::JobExpectation { kType, true, false });
+        ASSERT_TRUE(job.ok) << name << ": " << job.error;
+        ASSERT_EQ(job.imagePlaces.size(), 1u) << name;
+        printed.push_back(job.imagePlaces[0].fileName);
+    }
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, (std::vector<std::string> { "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg", "IMG_0005.jpg" }));
     EXPECT_EQ(window->GetJobCount(), 0);
-    EXPECT_TRUE(handler.GetFileList()->GetImage(2)->IsImageMarked());
-    EXPECT_FALSE(handler.GetFileList()->GetImage(1)->IsImageMarked());
+    ASSERT_EQ(handler.GetNumberOfFiles(), 1);
+    EXPECT_EQ(std::string(handler.GetFileList()->GetImage(1)->GetFileName().Bytes()), "IMG_0001.jpg");
+    EXPECT_TRUE(alerts.Messages().empty());
 }
 
 TEST_F(PrintQueue, SendAllJobsHandsThemToTheSpoolerInOrder)

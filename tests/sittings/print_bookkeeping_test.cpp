@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,16 +32,38 @@ namespace {
 
 class BookkeepingHandler : public imagelisttest::NamedImagesHandler {
 public:
-    static std::vector<long> Values(const CLongintList_AC& list)
+    // The places of the images on the lists now: the save list in the order
+    // printed, the remove list by place.
+    std::vector<long> Places(const std::vector<FSSpec>& files) const
     {
-        std::vector<long> values;
-        for (long i = 1; i <= list.GetSize(); ++i)
-            values.push_back(list.At(i));
-        return values;
+        std::vector<long> places;
+        for (const FSSpec& file : files)
+            places.push_back(GetFileList()->IndexOfFile(file));
+        return places;
     }
-    std::vector<long> SaveList() const { return Values(*fSaveList); }
-    std::vector<long> RemoveList() const { return Values(*fRemoveList); }
+    std::vector<long> SaveList() const { return Places(fSaveList); }
+    std::vector<long> RemoveList() const
+    {
+        std::vector<long> places = Places(fRemoveList);
+        std::sort(places.begin(), places.end());
+        return places;
+    }
 };
+
+// `count` images IMG_0001.jpg ... of a folder of the test.
+void AddImages(BookkeepingHandler& handler, int count)
+{
+    const std::string folder = vorltest::TestRoot() + "/Printed";
+    std::filesystem::create_directories(folder);
+    for (int k = 1; k <= count; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/IMG_%04d.jpg", k);
+        vorltest::WriteFileBytes(folder + name, { 0xFF, 0xD8, static_cast<unsigned char>(k) });
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(folder + name, &file), noErr);
+        handler.AddFileToList(file);
+    }
+}
 
 struct Case {
     const char* name;
@@ -54,7 +78,7 @@ const Case kCases[] = {
     { "saving in a sitting", true, true, { 4, 2, 4, 0, -1, 7, 2 }, { 4, 2, 7 }, { 2, 4, 7 } },
     { "saving outside a sitting", true, false, { 3, 1, 3 }, {}, { 1, 3 } },
     { "no saving", false, true, { 5, 5, 1 }, {}, { 1, 5 } },
-    { "nothing printed", true, true, { 0, -1 }, {}, {} },
+    { "nothing printed", true, true, { 0, -1, 8 }, {}, {} },
 };
 
 TEST(PrintBookkeeping, PrintedImagesJoinTheSaveAndRemoveListsOnce)
@@ -63,6 +87,8 @@ TEST(PrintBookkeeping, PrintedImagesJoinTheSaveAndRemoveListsOnce)
         SCOPED_TRACE(c.name);
         getMyPrintingPrefs()->autoSaveAfterPrinting = c.autoSave ? 1 : 0;
         BookkeepingHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        AddImages(handler, 7);
         handler.SetStartSitting(c.inSitting);
         for (short index : c.printed)
             handler.PostProcessFile(index);
@@ -70,6 +96,48 @@ TEST(PrintBookkeeping, PrintedImagesJoinTheSaveAndRemoveListsOnce)
         EXPECT_EQ(handler.RemoveList(), c.removed);
     }
     getMyPrintingPrefs()->autoSaveAfterPrinting = 0;
+}
+
+// The printed list names each image by its file: an image that moves up
+// after printing (an earlier one left the sitting) is the one taken off the
+// list, and one that left is passed over. After a print that was not made
+// the lists are forgotten and every image stays.
+TEST(PrintBookkeeping, ThePrintedListFollowsTheImagesNotTheirPlaces)
+{
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    tPrintingPrefs* printing = getMyPrintingPrefs();
+    printing->autoSaveAfterPrinting = 0;
+    printing->autoDeleteAfterPrinting = 0;
+    printing->unmarkAfterPrinting = 0;
+    printing->autoRemoveAfterPrinting = 1;
+    for (const bool made : { true, false }) {
+        SCOPED_TRACE(made ? "the print was made" : "the print was not made");
+        BookkeepingHandler handler;
+        imagelisttest::CurrentHandlerScope scope(handler);
+        AddImages(handler, 6);
+        handler.PostProcessFile(2);
+        handler.PostProcessFile(5);
+        handler.PostProcessFile(6);
+        handler.RemoveImageFromList(1); // IMG_0002 is now first, IMG_0005 fourth
+        handler.RemoveImageFromList(5); // IMG_0006 left
+        EXPECT_EQ(handler.RemoveList(), (std::vector<long> { 0, 1, 4 }));
+        if (made)
+            handler.SavePrintedFiles(false);
+        else
+            handler.ForgetPrintedFiles();
+        std::vector<std::string> left;
+        for (long i = 1; i <= handler.GetNumberOfFiles(); ++i)
+            left.emplace_back(handler.GetFileList()->GetImage(i)->GetFileName().Bytes());
+        const std::vector<std::string> expected = made
+            ? std::vector<std::string> { "IMG_0003.jpg", "IMG_0004.jpg" }
+            : std::vector<std::string> { "IMG_0002.jpg", "IMG_0003.jpg", "IMG_0004.jpg", "IMG_0005.jpg" };
+        EXPECT_EQ(left, expected);
+        EXPECT_TRUE(handler.RemoveList().empty());
+        // Nothing is left over for the next print.
+        handler.SavePrintedFiles(false);
+        EXPECT_EQ(handler.GetNumberOfFiles(), long(left.size()));
+    }
+    *getMyPrintingPrefs() = savedPrinting;
 }
 
 // After a print the printed images are unmarked (while unmarkAfterPrinting
