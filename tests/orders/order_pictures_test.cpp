@@ -11,6 +11,7 @@
 #include "orders/SessionPrint.h"
 
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
+#include "printers/settings/SonyPrinterSettings.h"
 
 #include "support/CompanionPeer.h"
 #include "support/DecodedImage.h"
@@ -345,6 +346,28 @@ TEST_F(OrderPictures, EachOrderPrintsThePicturesItNames)
         }
         window->RemoveAllItemFromQueue();
     }
+}
+
+// The till's returns net the order canvas by canvas, picture by picture:
+// what is printed is the netted number, whatever the printer's default
+// copies, and a picture whose prints cancel out prints nothing.
+TEST_F(OrderPictures, TheNettedQuantityIsTheNumberPrinted)
+{
+    const myUpdColorAdjustInfo2 savedCopies = gCurUpdR150ColorAdjSettings;
+    gCurUpdR150ColorAdjSettings.printQty.curVal = 1;
+    getMyBarcodeAppPrefs()->useNewPOSNegativeQtyMethod = 1;
+    Order({ { kWallets, "IMG_0002.JPG" }, { kPortrait, "IMG_0004.JPG" }, { kPoster, "IMG_0005.JPG" },
+            { kPortrait, "IMG_0005.JPG" } });
+    gSessionPrintRecords[3].quantity = 2;
+    CheckOut();
+    // 2 + 2 - 1 wallet prints of IMG_0002; IMG_0004's portrait returned.
+    TillAnswers("222,Wallets,IMG_0002.JPG,1,5.00,5.00~111,Portrait,IMG_0002.JPG,-1,10.00,-10.00~"
+                "111,Portrait,IMG_0004.JPG,-1,10.00,-10.00~");
+    Release();
+    gCurUpdR150ColorAdjSettings = savedCopies;
+    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 3 }, { "IMG_0005.JPG", 1 }, { "IMG_0005.JPG", 2 } }));
+    EXPECT_EQ(window->GetItemCount(), 0);
+    EXPECT_TRUE(alerts.Messages().empty());
 }
 
 } // namespace
