@@ -397,21 +397,21 @@ bool TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CS
         } else if (line.packageNumber > 0) {
             // A picture that is not in the sitting (it left since the order
             // went to the till) is never replaced by another.
-            std::string gone;
+            std::string why;
             if (!photo.IsEmpty()) {
-                gone = photo.Bytes();
+                why = "names the picture " + std::string(photo.Bytes()) + ", which is no longer in the sitting";
             } else if (NamesAnImage(firstFile)) {
                 image = ImageNumberOf(firstFile);
                 if (image >= 1)
                     line.imageFile = firstFile;
                 else
-                    gone = CStr255_AC(firstFile.name).Bytes();
+                    why = "has no picture, and the first order line's picture "
+                        + std::string(CStr255_AC(firstFile.name).Bytes()) + " is no longer in the sitting";
             } else {
                 image = current > 0 ? gSessionPrintRecords[0].imageNumber : -1;
             }
-            if (!gone.empty()) {
-                const std::string refusal = RefusalText(i + 1, "names the picture " + gone
-                                                                   + ", which is no longer in the sitting");
+            if (!why.empty()) {
+                const std::string refusal = RefusalText(i + 1, why);
                 NSLog("InterpretNewOrderFile: %s", refusal.c_str());
                 DisplayNormalMessage(refusal.c_str());
                 return false;

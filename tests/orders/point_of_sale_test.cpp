@@ -490,6 +490,37 @@ TEST_F(Reply, AReplyTheCheckoutCannotHoldIsRefusedWhole)
     EXPECT_TRUE(confirm.Posed().empty());
 }
 
+// A line the till gave a package but no picture takes the first order
+// line's picture wherever it stands; once that picture has left the sitting
+// the reply is refused, never given the picture now in its place.
+TEST_F(Reply, ALineWithoutAPictureTakesTheFirstLinesPicture)
+{
+    vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+    const std::string sitting = vorltest::TestRoot() + "/Sitting";
+    vorltest::WriteFileBytes(sitting + "/1234_0000.jpg", { 0xFF, 0xD8, 0xFF, 0xD9 });
+    FSSpec added {};
+    ASSERT_EQ(PathToFSSpec(sitting + "/1234_0000.jpg", &added), noErr);
+    handler.AddFileToList(added);
+    handler.RetileImages();
+    WriteReply("678,Wallets,,2,5.00,10.00~");
+    ASSERT_TRUE(window->ReadUpdatedPOSFile());
+    ASSERT_EQ(window->GetItemCount(), 1);
+    EXPECT_EQ(gSessionPrintRecords[0].imageNumber, 2);
+    EXPECT_EQ(std::string(LineImageName(gSessionPrintRecords[0]).Bytes()), "1234_0001.jpg");
+
+    handler.RemoveImageFromList(2);
+    WriteReply("12345,Portrait,,1,10.00,10.00~");
+    EXPECT_FALSE(window->ReadUpdatedPOSFile());
+    ASSERT_EQ(alerts.Messages().size(), 1u);
+    EXPECT_NE(alerts.Messages()[0].find("record 1 has no picture, and the first order line's picture 1234_0001.jpg is "
+                                        "no longer in the sitting"),
+              std::string::npos)
+        << alerts.Messages()[0];
+    ASSERT_EQ(window->GetItemCount(), 1);
+    EXPECT_EQ(gSessionPrintRecords[0].packageNumber, kWallets);
+    EXPECT_EQ(confirm.Posed().size(), 1u);
+}
+
 TEST_F(Reply, MarkedImagesAndTemplatesStayWithTheirLineWhereverTheTillPutsIt)
 {
     gSessionPrintRecords[0].markedImages[0] = 2;
