@@ -7,6 +7,7 @@
 #include "foundation/AppFolders.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/Messages.h"
 #include "prefs/AppMode.h"
@@ -40,10 +41,33 @@ namespace {
 CheckoutTemplateLoader gTemplateLoader = nullptr;
 
 constexpr long kShowImageInPreview = 1324;
-const char* const kLineImageGoneMessage
-    = "The picture of an order line is no longer in the sitting. The line was not delivered.";
 
 IDType Id(const char (&s)[5]) { return MakeOSType(s); }
+
+// The pictures a line prints by file: its own and its marked images.
+std::vector<FSSpec> LinePictures(const tSessionPrintStruct& line)
+{
+    std::vector<FSSpec> files = line.markedFiles;
+    if (NamesAnImage(line.imageFile))
+        files.push_back(line.imageFile);
+    return files;
+}
+
+// Some line after line 0 of the first `count` prints one of its pictures.
+bool PicturesPrintedAgain(short count)
+{
+    const std::vector<FSSpec> first = LinePictures(gSessionPrintRecords[0]);
+    for (short i = 1; i < count && i < kSessionPrintRecordCount; ++i) {
+        const tSessionPrintStruct& later = gSessionPrintRecords[i];
+        if (later.packageNumber < 1 || later.quantity < 1)
+            continue;
+        for (const FSSpec& file : LinePictures(later))
+            for (const FSSpec& own : first)
+                if (compareFSSpec(file, own))
+                    return true;
+    }
+    return false;
+}
 
 // The contents folders of the USB lines live for one delivery: every way
 // out of it releases them, so that no later order finds the list set.
@@ -175,7 +199,7 @@ void TSessionPrintWindow::PrepareForSendJobsToSpooler2(short line)
     if (CheckForPriceLevel())
         return;
     if (line >= 0 && line < kSessionPrintRecordCount)
-        jumpToEmailApplication(short(gSessionPrintRecords[line].imageNumber));
+        jumpToEmailApplication(short(LineImageNumber(gSessionPrintRecords[line])));
 }
 
 // ---- Delivering --------------------------------------------------------------------------
@@ -260,9 +284,12 @@ void TSessionPrintWindow::DeliverLines()
         if (NamesAnImage(line.imageFile)) {
             line.imageNumber = SInt32(ImageNumberOf(line.imageFile));
             if (line.imageNumber == 0 && line.packageNumber >= 1 && line.quantity >= 1) {
+                const std::string name(CStr255_AC(line.imageFile.name).Bytes());
                 NSLog("Checkout: the picture of line 1 (%s) is no longer in the sitting; the line is not delivered",
-                      std::string(CStr255_AC(line.imageFile.name).Bytes()).c_str());
-                DisplayNormalMessage(kLineImageGoneMessage);
+                      name.c_str());
+                const std::string message
+                    = "The picture " + name + " is no longer in the sitting. Its order line was not delivered.";
+                DisplayNormalMessage(message.c_str());
                 result = -1;
                 break;
             }
@@ -303,7 +330,11 @@ void TSessionPrintWindow::DeliverLines()
                         image->MarkImage(true);
             }
             request->SetPackageItemsPrinted(line.printedItems);
-            result = request->Print();
+            {
+                // A picture that a later line prints too stays for it.
+                PrintedPicturesStayScope stay(PicturesPrintedAgain(short(grid->GetNumberOfRows())));
+                result = request->Print();
+            }
             // A package that failed on an item keeps its line and what of it
             // printed: the next delivery prints only the rest.
             gSessionPrintRecords[0].printedItems = result == 0 ? 0 : request->GetPackageItemsPrinted();

@@ -67,17 +67,6 @@ std::string RecordText(std::string_view text)
     return out;
 }
 
-// The file name of image `number` of the sitting ("" for none); the image
-// becomes the input handler's current file.
-std::string LineImageName(long number)
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    if (!handler || number < 1 || number > handler->GetNumberOfFiles())
-        return std::string();
-    handler->SetCurrentFile(short(number));
-    return std::string(handler->GetFileName().Bytes());
-}
-
 std::string Record(std::string_view plu, std::string_view name, std::string_view photo, long quantity,
                    std::string_view unit, std::string_view ext)
 {
@@ -97,7 +86,7 @@ std::string OrderFileBytes(short count, unsigned long now)
         const CStr255_AC name = GetMyPackageName(line.packageNumber);
         const CStr255_AC unit = floatToString(price);
         const CStr255_AC ext = floatToString(price * float(line.quantity));
-        bytes += Record(plu.Bytes(), name.Bytes(), LineImageName(line.imageNumber), line.quantity, unit.Bytes(),
+        bytes += Record(plu.Bytes(), name.Bytes(), LineImageName(line).Bytes(), line.quantity, unit.Bytes(),
                         ext.Bytes());
     }
     if (hasBravoluxDiscount) {
@@ -253,6 +242,16 @@ bool ParsePOSReplyOrderList(std::string_view list, std::vector<TPOSReplyRecord>&
 
 bool TSessionPrintWindow::CreatePOSFile()
 {
+    // The till gets the pictures the lines were ordered with, or nothing.
+    for (short i = 0; i < fItemCount && i < kSessionPrintRecordCount; ++i)
+        if (LineImageHasLeft(gSessionPrintRecords[i])) {
+            const std::string message = "The picture " + std::string(LineImageName(gSessionPrintRecords[i]).Bytes())
+                + " of order line " + std::to_string(i + 1)
+                + " is no longer in the sitting. Remove the line and check out again.";
+            NSLog("CreatePOSFile: %s", message.c_str());
+            DisplayNormalMessage(message.c_str());
+            return false;
+        }
     unsigned long now = 0;
     GetDateTime(&now);
     const std::string bytes = OrderFileBytes(fItemCount, now);
@@ -366,18 +365,22 @@ bool TSessionPrintWindow::ReadUpdatedPOSFile()
         DisplayNormalMessage(refusal.c_str());
         return false;
     }
-    InterpretNewOrderFile(records);
-    return true;
+    return InterpretNewOrderFile(records);
 }
 
-void TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CStr255_AC>>& records)
+bool TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CStr255_AC>>& records)
 {
     const short current = std::clamp<short>(fItemCount, 0, kSessionPrintRecordCount);
     std::vector<std::string> currentPhotos;
     for (short i = 0; i < current; ++i)
-        currentPhotos.push_back(LineImageName(gSessionPrintRecords[i].imageNumber));
+        currentPhotos.emplace_back(LineImageName(gSessionPrintRecords[i]).Bytes());
     std::vector<bool> used(std::size_t(current), false);
-    const SInt32 firstImage = current > 0 ? gSessionPrintRecords[0].imageNumber : -1;
+    // A line the till gave a package but no picture takes the picture of
+    // the first order line, known by its file.
+    FSSpec firstFile {};
+    if (current > 0)
+        firstFile = NamesAnImage(gSessionPrintRecords[0].imageFile) ? gSessionPrintRecords[0].imageFile
+                                                                     : ImageFileOf(gSessionPrintRecords[0].imageNumber);
 
     const short count = short(std::min<std::size_t>(records.size(), kSessionPrintRecordCount));
     std::vector<tSessionPrintStruct> lines(static_cast<std::size_t>(count));
@@ -389,10 +392,32 @@ void TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CS
         tSessionPrintStruct& line = lines[std::size_t(i)];
         line.packageNumber = std::max<short>(getPackageNumberFromUPC(plu), 0);
         long image = getImageNumberFromFileName(photo);
-        if (line.packageNumber > 0 && image < 1)
-            image = firstImage;
+        if (image >= 1) {
+            line.imageFile = ImageFileOf(image);
+        } else if (line.packageNumber > 0) {
+            // A picture that is not in the sitting (it left since the order
+            // went to the till) is never replaced by another.
+            std::string why;
+            if (!photo.IsEmpty()) {
+                why = "names the picture " + std::string(photo.Bytes()) + ", which is no longer in the sitting";
+            } else if (NamesAnImage(firstFile)) {
+                image = ImageNumberOf(firstFile);
+                if (image >= 1)
+                    line.imageFile = firstFile;
+                else
+                    why = "has no picture, and the first order line's picture "
+                        + std::string(CStr255_AC(firstFile.name).Bytes()) + " is no longer in the sitting";
+            } else {
+                image = current > 0 ? gSessionPrintRecords[0].imageNumber : -1;
+            }
+            if (!why.empty()) {
+                const std::string refusal = RefusalText(i + 1, why);
+                NSLog("InterpretNewOrderFile: %s", refusal.c_str());
+                DisplayNormalMessage(refusal.c_str());
+                return false;
+            }
+        }
         line.imageNumber = SInt32(image);
-        line.imageFile = ImageFileOf(image);
         const CStr255_AC quantity = field(3);
         line.quantity = SInt16(std::strtol(std::string(quantity.Bytes()).c_str(), nullptr, 10));
         line.upcName = plu;
@@ -423,6 +448,7 @@ void TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CS
     }
     SetNewPrintRecords(lines.data(), count);
     ComputeTotalPrice();
+    return true;
 }
 
 // ---- The windows -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "foundation/CropGeometry.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Fields.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/Messages.h"
 #include "imaging/Offscreen.h"
 #include "prefs/CompanionPages.h"
@@ -16,6 +17,7 @@
 #include "prefs/PreferenceExport.h"
 #include "print/PreviewWindowForPrinting.h"
 #include "print/TGeneralPrintHandler.h"
+#include "printers/PrintingPrefs.h"
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "sittings/TImageFileList.h"
@@ -146,6 +148,46 @@ void ReplaceAll(std::string& text, const std::string& token, const std::string& 
 
 } // namespace
 
+long LineImageNumber(const tSessionPrintStruct& line)
+{
+    if (NamesAnImage(line.imageFile))
+        return ImageNumberOf(line.imageFile);
+    return line.imageNumber;
+}
+
+bool LineImageHasLeft(const tSessionPrintStruct& line)
+{
+    return NamesAnImage(line.imageFile) && ImageNumberOf(line.imageFile) == 0;
+}
+
+CStr255_AC LineImageName(const tSessionPrintStruct& line)
+{
+    if (LineImageHasLeft(line))
+        return CStr255_AC(line.imageFile.name);
+    return ImageFileName(LineImageNumber(line));
+}
+
+PrintedPicturesStayScope::PrintedPicturesStayScope(bool hold)
+{
+    tPrintingPrefs* printing = getMyPrintingPrefs();
+    if (!hold || !printing)
+        return;
+    fHeld = true;
+    fRemove = printing->autoRemoveAfterPrinting;
+    fDelete = printing->autoDeleteAfterPrinting;
+    printing->autoRemoveAfterPrinting = 0;
+    printing->autoDeleteAfterPrinting = 0;
+}
+
+PrintedPicturesStayScope::~PrintedPicturesStayScope()
+{
+    if (!fHeld)
+        return;
+    tPrintingPrefs* printing = getMyPrintingPrefs();
+    printing->autoRemoveAfterPrinting = fRemove;
+    printing->autoDeleteAfterPrinting = fDelete;
+}
+
 void setBravoluxVariables(bool active, float amount)
 {
     hasBravoluxDiscount = active;
@@ -247,10 +289,15 @@ CStr255_AC TSessionPrintGridView::GetCellText(GridCell cell) const
     case 2:
         std::snprintf(buffer, sizeof buffer, "%d", int(cell.row));
         return CStr255_AC(buffer);
-    case 3:
-        if (line.imageNumber >= 1 && line.imageNumber <= ImageCount())
-            return ImageFileName(line.imageNumber);
+    case 3: {
+        // A picture that left the sitting is still the line's: its name stays.
+        if (LineImageHasLeft(line))
+            return CStr255_AC(line.imageFile.name);
+        const long number = LineImageNumber(line);
+        if (number >= 1 && number <= ImageCount())
+            return ImageFileName(number);
         return CStr255_AC("Other Product");
+    }
     case 4:
         std::snprintf(buffer, sizeof buffer, "%d", int(line.quantity));
         return CStr255_AC(buffer);
@@ -270,10 +317,10 @@ void TSessionPrintGridView::DrawCell(GridCell cell, const CLongRect_AC& cellRect
     if (cell.column == 1) {
         const tSessionPrintStruct& line = gSessionPrintRecords[cell.row - 1];
         TVORLFileHandler* handler = getCurrentInputHandler();
-        if (!handler || line.imageNumber < 1 || line.imageNumber > handler->GetNumberOfFiles()
-            || !handler->GetFileList())
+        const long number = LineImageNumber(line);
+        if (!handler || number < 1 || number > handler->GetNumberOfFiles() || !handler->GetFileList())
             return;
-        TImageFileObject* image = handler->GetFileList()->GetImage(line.imageNumber);
+        TImageFileObject* image = handler->GetFileList()->GetImage(number);
         DrawThumbnail(image ? image->GetOffscreen() : nullptr, cellRect);
         return;
     }
@@ -612,12 +659,19 @@ void TSessionPrintWindow::CreatePrintDataList()
 {
     TPrintDataList list;
     TSessionPrintGridView* grid = GetGrid();
-    const short rows = grid ? grid->GetNumberOfRows() : 0;
-    for (short i = 0; i < rows && i < kSessionPrintRecordCount; ++i) {
-        const tSessionPrintStruct& line = gSessionPrintRecords[i];
+    const short rows = grid ? std::min<short>(short(grid->GetNumberOfRows()), kSessionPrintRecordCount) : 0;
+    // The entries each line adds to: a line leaves the window only when all
+    // of them were printed.
+    std::vector<std::vector<long>> entriesOfLine(static_cast<std::size_t>(rows));
+    for (short i = 0; i < rows; ++i) {
+        tSessionPrintStruct& line = gSessionPrintRecords[i];
         if (line.packageNumber <= 0)
             continue;
-        const CStr255_AC fileName = ImageFileName(line.imageNumber);
+        // Printing the entries takes pictures out of the sitting (remove
+        // after printing) and moves the others: each entry keeps its file.
+        if (!NamesAnImage(line.imageFile))
+            line.imageFile = ImageFileOf(line.imageNumber);
+        const CStr255_AC fileName = LineImageName(line);
         tPrintPackage package {};
         if (!ReadPackage(line.packageNumber, package))
             continue;
@@ -628,42 +682,86 @@ void TSessionPrintWindow::CreatePrintDataList()
                           int(item.printerType), int(item.canvasNumber));
             const long q = long(line.quantity) * long(item.quantity);
             const CStr255_AC keyText = CStr255_AC::FromBytes(key);
-            if (const long found = list.GetEqualItemNo(keyText)) {
+            long found = list.GetEqualItemNo(keyText);
+            if (found) {
                 TPrintDataObject* entry = list.Entry(found);
                 entry->quantity = SInt16(std::clamp<long>(entry->quantity + q, -32768, 32767));
             } else {
                 auto* entry = new TPrintDataObject;
                 entry->key = keyText;
                 entry->imageNumber = SInt16(line.imageNumber);
+                entry->imageFile = line.imageFile;
                 entry->printerType = item.printerType;
                 entry->canvasNumber = item.canvasNumber;
                 entry->quantity = SInt16(std::clamp<long>(q, -32768, 32767));
                 list.Add(entry);
+                found = list.GetSize();
             }
+            entriesOfLine[std::size_t(i)].push_back(found);
         }
     }
+
+    // An entry is done when it printed or nets to nothing; the first that
+    // cannot print ends the run (the print request, or the message below,
+    // has told the operator why).
+    std::vector<bool> done(std::size_t(list.GetSize()) + 1, false);
+    for (long i = 1; i <= list.GetSize(); ++i)
+        done[std::size_t(i)] = list.Entry(i)->quantity <= 0;
     for (long i = 1; i <= list.GetSize(); ++i) {
         const TPrintDataObject* entry = list.Entry(i);
-        if (entry->quantity <= 0)
+        if (done[std::size_t(i)])
             continue;
+        long imageNumber = entry->imageNumber;
+        if (NamesAnImage(entry->imageFile)) {
+            imageNumber = ImageNumberOf(entry->imageFile);
+            if (imageNumber == 0) {
+                const std::string name(CStr255_AC(entry->imageFile.name).Bytes());
+                NSLog("Checkout: the picture %s is no longer in the sitting; its prints are not made", name.c_str());
+                const std::string message
+                    = "The picture " + name + " is no longer in the sitting. Its order lines were not printed.";
+                DisplayNormalMessage(message.c_str());
+                break;
+            }
+        }
         setMyPrinterType(entry->printerType);
         tNewCanvasSizesVersion14* table = getThePrinterCanvas(entry->printerType);
         if (table && entry->canvasNumber >= 1 && entry->canvasNumber <= 40)
             SetCurrentCanvas(table + (entry->canvasNumber - 1));
         tNewCanvasSizesVersion14 canvas {};
-        if (!getCanvasFromMasterList(entry->printerType, entry->canvasNumber, &canvas))
-            continue;
-        auto request = std::make_unique<TGeneralPrintHandler>();
-        request->PrintWhat(cPrint_CanvasDirect, true, false);
-        request->SetCanvasToPrint(&canvas, entry->printerType);
-        request->SetCanvasQuantity(entry->quantity);
-        request->SetImageNumberToPrint(entry->imageNumber);
-        request->Print();
+        if (!getCanvasFromMasterList(entry->printerType, entry->canvasNumber, &canvas)) {
+            NSLog("Checkout: canvas %d of printer type %d cannot be read; its prints are not made",
+                  int(entry->canvasNumber), int(entry->printerType));
+            DisplayNormalMessage("A canvas of the order could not be read. Its order lines were not printed.");
+            break;
+        }
+        // A picture printed again further on stays in the sitting for it.
+        bool again = false;
+        for (long j = i + 1; j <= list.GetSize() && !again; ++j)
+            again = list.Entry(j)->quantity > 0 && NamesAnImage(entry->imageFile)
+                && compareFSSpec(list.Entry(j)->imageFile, entry->imageFile);
+        short result = -1;
+        {
+            PrintedPicturesStayScope stay(again);
+            auto request = std::make_unique<TGeneralPrintHandler>();
+            request->PrintWhat(cPrint_CanvasDirect, true, false);
+            request->SetCanvasToPrint(&canvas, entry->printerType);
+            request->SetCanvasQuantity(entry->quantity);
+            request->SetImageNumberToPrint(short(imageNumber));
+            result = request->Print();
+        }
+        if (result != 0)
+            break;
+        done[std::size_t(i)] = true;
     }
-    if (grid)
-        while (grid->GetNumberOfRows() > 0)
-            RemoveItemFromQueue(1);
-    fItemCount = 0;
+
+    for (short row = rows; row >= 1; --row) {
+        const std::vector<long>& entries = entriesOfLine[std::size_t(row - 1)];
+        if (std::all_of(entries.begin(), entries.end(), [&done](long e) { return bool(done[std::size_t(e)]); })) {
+            RemoveItemFromQueue(row);
+            if (fItemCount > 0)
+                --fItemCount;
+        }
+    }
     ComputeTotalPrice();
 }
 

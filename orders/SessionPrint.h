@@ -44,6 +44,32 @@ struct tSessionPrintStruct {
 
 extern tSessionPrintStruct gSessionPrintRecords[kSessionPrintRecordCount];
 
+// The place of the line's picture in the sitting now, found by its file when
+// the line names one: 0 when that picture has left the sitting. A line known
+// by number only answers its number.
+long LineImageNumber(const tSessionPrintStruct& line);
+// The line names a picture that is no longer in the sitting.
+bool LineImageHasLeft(const tSessionPrintStruct& line);
+// The file name of the line's picture as the operator knows it ("" for a
+// line without a picture).
+CStr255_AC LineImageName(const tSessionPrintStruct& line);
+
+// While it lives, what a print makes leaves the sitting only at the end:
+// remove and delete after printing are held off, so that an order that
+// prints a picture once more later still finds it. Held only when `hold`.
+class PrintedPicturesStayScope {
+public:
+    explicit PrintedPicturesStayScope(bool hold);
+    ~PrintedPicturesStayScope();
+    PrintedPicturesStayScope(const PrintedPicturesStayScope&) = delete;
+    PrintedPicturesStayScope& operator=(const PrintedPicturesStayScope&) = delete;
+
+private:
+    bool fHeld { false };
+    SInt16 fRemove { 0 };
+    SInt16 fDelete { 0 };
+};
+
 class TSessionPrintWindow;
 
 // Package prints become order lines while this is on.
@@ -83,6 +109,9 @@ public:
     SInt16 printerType { 0 };
     SInt16 canvasNumber { 0 };
     SInt16 quantity { 0 };
+    // The picture's file: the entry prints it wherever it stands when its
+    // turn comes (empty: known by number only).
+    FSSpec imageFile {};
 };
 
 class TPrintDataList : public CList_AC {
@@ -164,6 +193,8 @@ public:
     bool DoesPackageHaveUSB(long package);
     bool DoesPackageHaveVideo(long package);
     bool DoesPackageHaveMarkedOrAllImageItems(long package);
+    // Prints the order canvas by canvas; the lines whose prints were all
+    // made leave the window, the others stay.
     void CreatePrintDataList();
 
     // The point-of-sale hand-off (PointOfSale.cpp). CreatePOSFile writes the
@@ -171,7 +202,10 @@ public:
     bool CreatePOSFile();
     void JumpToTillwo();
     bool ReadUpdatedPOSFile();
-    void InterpretNewOrderFile(const std::vector<std::vector<CStr255_AC>>& records);
+    // Gives the till's lines to the window after the operator saw them;
+    // false (after the message) when a line names a picture that is no
+    // longer in the sitting: nothing is changed then.
+    bool InterpretNewOrderFile(const std::vector<std::vector<CStr255_AC>>& records);
     void PrepareForSendJobsToSpooler();
 
     // Checking out and delivering the order (CheckoutDelivery.cpp): the

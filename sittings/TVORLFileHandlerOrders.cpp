@@ -12,6 +12,7 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
 #include "imaging/Offscreen.h"
 #include "imaging/OffscreenPicture.h"
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,15 +147,26 @@ void TVORLFileHandler::PrintAllOrders()
     if (!request)
         return;
 
+    // The run walks the pictures, not the places: printing may take a
+    // picture out of the list (remove after printing) and move the later
+    // ones up, so each order finds its picture again by its file.
+    std::vector<FSSpec> images;
+    for (long index = 1; index <= count; ++index)
+        images.push_back(fImageList->FileOfImage(index));
+
     TMyProgressIndicator progress;
     progress.Start(count, kOrderProgressWindow, CStr255_AC("Printing All Orders"), 0);
-    for (long index = 1; index <= count && index <= fImageList->GetSize(); ++index) {
-        const FSSpec image = ImageSpecAt(fImageList, index);
+    for (const FSSpec& image : images) {
         progress.SetFileName(CStr255_AC(image.name));
         tStudentOrderStruct order[kStudentOrderSlots] {};
         if (image.name[0] != 0 && readStudentOrderFile(image, order)) {
-            const short err = request->PrintOrder(order, static_cast<short>(index));
-            if (err != 0) {
+            const long index = fImageList->IndexOfFile(image);
+            if (index < 1) {
+                const std::string message = "The order of " + std::string(CStr255_AC(image.name).Bytes())
+                    + " was not printed: the picture is no longer in the sitting.";
+                NSLog("PrintAllOrders: %s", message.c_str());
+                DisplayNormalMessage(message.c_str());
+            } else if (request->PrintOrder(order, static_cast<short>(index)) != 0) {
                 if (MacAppAlert(kPrintFailedAlert, nullptr) == kStopRunItem)
                     break;
             }

@@ -421,20 +421,6 @@ TEST_F(ThroughTheHandler, EachLinePrintsItsOwnPictureWhenPrintedPicturesLeaveThe
     EXPECT_NE(Messages()[0].find("no longer in the sitting"), std::string::npos) << Messages()[0];
 }
 
-// The till's netted quantity is the number printed, whatever the printer's
-// default copies: 2 + 2 - 1 of one canvas and picture print 3.
-TEST_F(ThroughTheHandler, TheNettedQuantityIsTheNumberPrinted)
-{
-    const myUpdColorAdjustInfo2 savedCopies = gCurUpdR150ColorAdjSettings;
-    gCurUpdR150ColorAdjSettings.printQty.curVal = 1;
-    SetLines({ Line(kPrintA, 2, 2), Line(kPrintA, 2, 2), Line(kPrintA, 2, 1) });
-    gSessionPrintRecords[2].quantity = -1;
-    window->CreatePrintDataList();
-    gCurUpdR150ColorAdjSettings = savedCopies;
-    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 3 } }));
-    EXPECT_EQ(window->fItemCount, 0);
-}
-
 // Two disc lines, whose pictures go on the disc as they are: the folder
 // holds both lines' files and goes to the burner once.
 TEST_F(ThroughTheHandler, TheDiscOfSeveralLinesIsBurntOnce)

@@ -432,28 +432,27 @@ TEST_F(Checkout, ImageNumberFromFileName)
     EXPECT_EQ(getImageNumberFromFileName(CStr255_AC("IMG_0003")), -1);
 }
 
-TEST_F(Checkout, OrderPrintsCanvasByCanvasWithNettedQuantities)
+// A line shows the picture it was ordered with when pictures before it
+// leave the strip or join it, and keeps its name once the picture left.
+TEST_F(Checkout, ALineShowsItsOwnPictureWhilePicturesComeAndGo)
 {
-    SetPrintRequestSpyForTesting(&Spy);
-    gSpied.clear();
-    // Image 2: Portrait (canvas 1 x1) +1, Portrait Plus (canvas 1 x2, canvas 3 x1) -1
-    // nets canvas 1 to -1 (nothing) and canvas 3 to -1 (nothing).
-    // Image 3: Portrait x1 and Portrait Plus x1: canvas 1 once with 3, canvas 3 with 1.
-    ASSERT_TRUE(window->AddItem(2, kPortrait));
-    ASSERT_TRUE(window->AddItem(2, kPortraitToo));
     ASSERT_TRUE(window->AddItem(3, kPortrait));
-    ASSERT_TRUE(window->AddItem(3, kPortraitToo));
-    gSessionPrintRecords[1].quantity = -1;
-    window->CreatePrintDataList();
-    ASSERT_EQ(gSpied.size(), 2u);
-    EXPECT_EQ(gSpied[0].kind, cPrint_CanvasDirect);
-    EXPECT_EQ(gSpied[0].image, 3);
-    EXPECT_EQ(gSpied[0].quantity, 3);
-    EXPECT_EQ(gSpied[1].image, 3);
-    EXPECT_EQ(gSpied[1].quantity, 1);
-    EXPECT_EQ(window->GetItemCount(), 0);
-    EXPECT_EQ(Grid()->GetNumberOfRows(), 0);
+    handler.RemoveImageFromList(2);
+    EXPECT_EQ(Cell(1, 3), "IMG_0003.jpg");
+    AddImages({ "IMG_0001.jpg" });
+    handler.RetileImages();
+    EXPECT_EQ(Cell(1, 3), "IMG_0003.jpg");
+    handler.RemoveImageFromList(short(handler.GetFileList()->IndexOfFile(gSessionPrintRecords[0].imageFile)));
+    EXPECT_EQ(Cell(1, 3), "IMG_0003.jpg");
+    EXPECT_TRUE(LineImageHasLeft(gSessionPrintRecords[0]));
+    EXPECT_EQ(LineImageNumber(gSessionPrintRecords[0]), 0);
+}
 
+// The canvas-by-canvas print nets the prints whose keys (picture, printer
+// type, canvas) are equal without regard to case; what it prints is read
+// back from the spooler folder by the order tests.
+TEST(CheckoutPrintList, KeysAreComparedUpperCased)
+{
     TPrintDataList list;
     auto* entry = new TPrintDataObject;
     entry->key = CStr255_AC("img_0002.jpg009001");

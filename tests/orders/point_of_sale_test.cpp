@@ -375,7 +375,7 @@ protected:
 
 TEST_F(Reply, TheTillsLinesReplaceTheOrderAfterTheOperatorSawThem)
 {
-    WriteReply("678,Wallets,1234_0002.jpg,3,5.00,15.00~12345,Portrait,nosuch.jpg,-1,10.00,-10.00~trailing");
+    WriteReply("678,Wallets,1234_0002.jpg,3,5.00,15.00~12345,Portrait,,-1,10.00,-10.00~trailing");
     // The confirmation shows the till's own texts before the order changes.
     std::vector<std::string> shown;
     SetModalResponder([&](TWindow* posed) {
@@ -404,7 +404,7 @@ TEST_F(Reply, TheTillsLinesReplaceTheOrderAfterTheOperatorSawThem)
     EXPECT_EQ(LineText(0, 1), "Wallets");
     EXPECT_EQ(LineText(0, 2), "5.00");
     EXPECT_EQ(LineText(0, 3), "15.00");
-    // A photo name that matches no image: the first order line's image.
+    // A line with a package but no photo: the first order line's picture.
     EXPECT_EQ(gSessionPrintRecords[1].packageNumber, kPortrait);
     EXPECT_EQ(gSessionPrintRecords[1].imageNumber, 1);
     EXPECT_EQ(gSessionPrintRecords[1].quantity, -1);
@@ -472,6 +472,10 @@ TEST_F(Reply, AReplyTheCheckoutCannotHoldIsRefusedWhole)
           "record 2 has the quantity 70000 (allowed: -200 to 200)" },
         { "678,Wallets," + std::string(300, 'x') + ",1,5.00,5.00~", "record 1 has a field longer than 255 bytes" },
         { std::string(10241, 'x') + "~", "its order list is longer than 10240 bytes" },
+        // A picture not in the sitting (it left since the order went to the
+        // till) is never replaced by another.
+        { "678,Wallets,1234_0002.jpg,1,5.00,5.00~12345,Portrait,nosuch.jpg,1,10.00,10.00~",
+          "record 2 names the picture nosuch.jpg, which is no longer in the sitting" },
     };
     vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
     for (const Case& c : cases) {
@@ -484,6 +488,37 @@ TEST_F(Reply, AReplyTheCheckoutCannotHoldIsRefusedWhole)
         EXPECT_EQ(gSessionPrintRecords[0].quantity, 2);
     }
     EXPECT_TRUE(confirm.Posed().empty());
+}
+
+// A line the till gave a package but no picture takes the first order
+// line's picture wherever it stands; once that picture has left the sitting
+// the reply is refused, never given the picture now in its place.
+TEST_F(Reply, ALineWithoutAPictureTakesTheFirstLinesPicture)
+{
+    vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+    const std::string sitting = vorltest::TestRoot() + "/Sitting";
+    vorltest::WriteFileBytes(sitting + "/1234_0000.jpg", { 0xFF, 0xD8, 0xFF, 0xD9 });
+    FSSpec added {};
+    ASSERT_EQ(PathToFSSpec(sitting + "/1234_0000.jpg", &added), noErr);
+    handler.AddFileToList(added);
+    handler.RetileImages();
+    WriteReply("678,Wallets,,2,5.00,10.00~");
+    ASSERT_TRUE(window->ReadUpdatedPOSFile());
+    ASSERT_EQ(window->GetItemCount(), 1);
+    EXPECT_EQ(gSessionPrintRecords[0].imageNumber, 2);
+    EXPECT_EQ(std::string(LineImageName(gSessionPrintRecords[0]).Bytes()), "1234_0001.jpg");
+
+    handler.RemoveImageFromList(2);
+    WriteReply("12345,Portrait,,1,10.00,10.00~");
+    EXPECT_FALSE(window->ReadUpdatedPOSFile());
+    ASSERT_EQ(alerts.Messages().size(), 1u);
+    EXPECT_NE(alerts.Messages()[0].find("record 1 has no picture, and the first order line's picture 1234_0001.jpg is "
+                                        "no longer in the sitting"),
+              std::string::npos)
+        << alerts.Messages()[0];
+    ASSERT_EQ(window->GetItemCount(), 1);
+    EXPECT_EQ(gSessionPrintRecords[0].packageNumber, kWallets);
+    EXPECT_EQ(confirm.Posed().size(), 1u);
 }
 
 TEST_F(Reply, MarkedImagesAndTemplatesStayWithTheirLineWhereverTheTillPutsIt)

@@ -1,28 +1,30 @@
 // The input handler's batch runs over school orders: every image's order
-// printed through one request, the group-photo check before it, and the
-// customer info files brought up to date.
+// printed through one request into a spooler folder of the test and read
+// back from it, the group-photo check before it, and the customer info files
+// brought up to date.
+
+#include "print/RequestTestSupport.h"
 
 #include "print/OrderPrintRun.h"
-#include "print/TGeneralPrintHandler.h"
+
+#include "app/Vorl2000Application.h"
+#include "preview/TPrintToolbarWindow.h"
 
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
-#include "app/ViewClassRegistration.h"
 #include "imaging/OffscreenPicture.h"
 #include "prefs/DatabasePrefs.h"
-#include "printers/PrintingPrefs.h"
 #include "sittings/OrderPrintRuns.h"
-#include "sittings/TImageFileList.h"
-#include "sittings/TVORLFileHandler.h"
 
 #include "files/FinderInfo.h"
-#include "foundation/FileIdentity.h"
 #include "framework/Controls.h"
 #include "framework/Window.h"
 
-#include "sittings/ImageListTestSupport.h"
+#include "prevwin/PreviewWindowFixture.h"
+#include "support/DecodedImage.h"
 #include "support/FrameworkResponders.h"
-#include "support/RecordingAlertPresenter.h"
-#include "support/TestEnvironment.h"
+#include "support/ImageFixtures.h"
+#include "support/OperatorClicks.h"
+#include "support/StartedApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -30,37 +32,28 @@
 #include <QImage>
 #include <QString>
 
-#include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+using namespace jobtest;
+
 namespace {
 
-namespace fs = std::filesystem;
+constexpr short kSony = 9;
 
-// One print request as handed over.
-struct SpiedOrder {
-    short kind { 0 };
-    short imageNumber { 0 };
-    std::vector<std::pair<short, short>> lines; // package, quantity
+// A job read back: the picture it carries (known by the colour of its copy),
+// its package and how many prints.
+struct Job {
+    std::string picture;
+    std::string package;
+    int copies { 0 };
+    bool operator==(const Job&) const = default;
 };
-
-std::vector<SpiedOrder> gSpied;
-short gFailOnImage = 0;
-
-short SpyOnOrders(TGeneralPrintHandler& request)
-{
-    SpiedOrder spied;
-    spied.kind = request.WhatIsBeingPrinted();
-    spied.imageNumber = request.GetImageNumberToPrint2();
-    if (const tStudentOrderStruct* order = request.GetPrintOrderData())
-        for (short i = 0; i < kStudentOrderSlots; ++i)
-            if (order[i].quantity > 0)
-                spied.lines.emplace_back(order[i].packageNumber, order[i].quantity);
-    gSpied.push_back(spied);
-    return spied.imageNumber == gFailOnImage ? short(-1) : short(0);
-}
+using Jobs = std::vector<Job>;
+void PrintTo(const Job& job, std::ostream* out) { *out << job.picture << " " << job.package << " x" << job.copies; }
 
 void WriteJpeg(const std::string& path, QColor colour)
 {
@@ -76,39 +69,51 @@ FSSpec SpecOf(const std::string& path)
     return fileSpec;
 }
 
-class PrintAllOrdersTest : public ::testing::Test {
+class PrintAllOrdersTest : public RequestFixture {
 protected:
     void SetUp() override
     {
-        RegisterMacAppClasses();
-        fSavedPrinting = *getMyPrintingPrefs();
+        RequestFixture::SetUp();
         fSavedUseDatabase = getMyDatabasePrefs()->useDatabase;
+        fSavedSecond = getThePrinterCanvas(kSony)[1];
         getMyDatabasePrefs()->useDatabase = 0;
         getMyPrintingPrefs()->showGroupPhotosBeforePrintingOrders = 0;
-        gSpied.clear();
-        gFailOnImage = 0;
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
         setOrderPrintRunMaker(MakeOrderPrintRun);
-        SetPrintRequestSpyForTesting(&SpyOnOrders);
+        // Canvas 2 prints through the second spooler folder, which is
+        // missing: a package on it cannot be printed.
+        tNewCanvasSizesVersion14 broken = canvas;
+        broken.templateInfo.spoolerFolder = 2;
+        getThePrinterCanvas(kSony)[1] = broken;
+        StorePackage(1, { { kSony, 1, 1, {} } }, "Portrait");
+        StorePackage(2, { { kSony, 1, 2, {} } }, "Wallets");
+        StorePackage(3, { { kSony, 1, 1, {} } }, "Poster");
+        StorePackage(4, { { kSony, 2, 1, {} } }, "Lost");
 
+        // The pictures of the orders instead of the fixture's sitting.
+        handler.ClearFileList();
         folder = vorltest::TestRoot() + "/Orders Sitting";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        fScope = std::make_unique<imagelisttest::CurrentHandlerScope>(handler);
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         setOrderPrintRunMaker(nullptr);
-        fScope.reset();
-        *getMyPrintingPrefs() = fSavedPrinting;
+        getThePrinterCanvas(kSony)[1] = fSavedSecond;
         getMyDatabasePrefs()->useDatabase = fSavedUseDatabase;
+        RequestFixture::TearDown();
     }
 
-    // Adds image `name` to the folder and the list, with the order lines given.
+    // Adds picture `name` of its own colour to the folder and the list, with
+    // the order lines given (package, quantity).
     void AddImage(const std::string& name, std::vector<std::pair<short, short>> lines)
     {
         const std::string path = folder + "/" + name;
-        vorltest::WriteFileBytes(path, { 0xFF, 0xD8, 0xFF, 0xD9 });
+        const int n = int(fColours.size());
+        const uint32_t rgb = uint32_t(((40 * n + 30) % 220) << 16 | ((90 * n + 60) % 220) << 8 | ((150 * n + 90) % 220));
+        fColours.emplace_back(name, rgb);
+        vorltest::WriteFileBytes(path, imagefixtures::MakeSolidJPEG(40, 30, UInt8(rgb >> 16), UInt8(rgb >> 8), UInt8(rgb)));
         const FSSpec fileSpec = SpecOf(path);
         if (!lines.empty()) {
             tStudentOrderStruct order[kStudentOrderSlots] {};
@@ -127,37 +132,78 @@ protected:
         ASSERT_EQ(handler.GetNumberOfFiles(), 3);
     }
 
-    std::vector<short> SpiedImages() const
+    // The jobs written, in the order written; the jobs and copies are taken away.
+    Jobs TakeJobs()
     {
-        std::vector<short> images;
-        for (const SpiedOrder& spied : gSpied)
-            images.push_back(spied.imageNumber);
-        return images;
+        std::vector<std::string> names = Names(jobs);
+        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
+            return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
+        });
+        Jobs read;
+        for (const std::string& name : names) {
+            const vorltest::JobFileContents job = ReadJob(name);
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            if (!job.ok || job.imagePlaces.empty())
+                continue;
+            const vorltest::DecodedImage copy = vorltest::DecodeJPEG(images + "/" + job.imagePlaces[0].fileName);
+            std::string picture = "?" + job.imagePlaces[0].fileName;
+            for (const auto& [own, rgb] : fColours)
+                if (copy.ok() && Near(copy.At(copy.width / 2, copy.height / 2), rgb))
+                    picture = own;
+            read.push_back({ picture, job.packageName, job.printQuantity });
+        }
+        for (const std::string& where : { jobs, images })
+            for (const std::string& name : Names(where, true, true))
+                fs::remove(where + "/" + name);
+        return read;
+    }
+    // The pictures printed, one for each job.
+    std::vector<std::string> PrintedPictures()
+    {
+        std::vector<std::string> pictures;
+        for (const Job& job : TakeJobs())
+            pictures.push_back(job.picture);
+        return pictures;
     }
 
-    imagelisttest::NamedImagesHandler handler;
     std::string folder;
 
 private:
-    std::unique_ptr<imagelisttest::CurrentHandlerScope> fScope;
-    tPrintingPrefs fSavedPrinting;
+    static bool Near(uint32_t rgb, uint32_t want)
+    {
+        for (int shift : { 16, 8, 0 })
+            if (std::abs(int((rgb >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 24)
+                return false;
+        return true;
+    }
+    std::vector<std::pair<std::string, uint32_t>> fColours;
     SInt16 fSavedUseDatabase { 0 };
+    tNewCanvasSizesVersion14 fSavedSecond;
 };
+
+using Pictures = std::vector<std::string>;
 
 TEST_F(PrintAllOrdersTest, PrintsTheOrderOfEveryImageThatHasOneInListOrder)
 {
     AddSittingABC();
-    vorltest::RecordingAlertPresenter alerts;
     handler.PrintAllOrders();
-
-    ASSERT_EQ(gSpied.size(), 2u) << "B has no order file";
-    EXPECT_EQ(gSpied[0].kind, cPrint_Order);
-    EXPECT_EQ(gSpied[0].imageNumber, 1);
-    EXPECT_EQ(gSpied[0].lines, (std::vector<std::pair<short, short>> { { 1, 2 }, { 3, 1 } }));
-    EXPECT_EQ(gSpied[1].imageNumber, 3);
-    EXPECT_EQ(gSpied[1].lines, (std::vector<std::pair<short, short>> { { 2, 1 } }));
+    // B has no order file.
+    EXPECT_EQ(TakeJobs(), (Jobs { { "A.jpg", "Portrait", 2 }, { "A.jpg", "Poster", 1 }, { "C.jpg", "Wallets", 2 } }));
     EXPECT_TRUE(alerts.Alerts().empty());
     EXPECT_EQ(handler.GetNumberOfFiles(), 3) << "the list is the caller's to empty";
+}
+
+// Printing takes each printed picture out of the list and moves the later
+// ones up: every order still prints, each with its own picture.
+TEST_F(PrintAllOrdersTest, EveryOrderPrintsItsOwnPictureWhilePrintedPicturesLeave)
+{
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    for (const char* name : { "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg" })
+        AddImage(name, { { 1, 1 } });
+    handler.PrintAllOrders();
+    EXPECT_EQ(PrintedPictures(), (Pictures { "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg" }));
+    EXPECT_EQ(handler.GetNumberOfFiles(), 0);
+    EXPECT_TRUE(alerts.Alerts().empty());
 }
 
 TEST_F(PrintAllOrdersTest, AnEmptyListOrAnUnconfirmedDatabasePrintsNothing)
@@ -172,27 +218,34 @@ TEST_F(PrintAllOrdersTest, AnEmptyListOrAnUnconfirmedDatabasePrintsNothing)
     vorltest::ModalResponderScope responder(MakeOSType("canc"));
     handler.PrintAllOrders();
     EXPECT_EQ(responder.Posed().size(), 1u) << "the database is shown for confirmation";
-    EXPECT_TRUE(gSpied.empty());
+    EXPECT_TRUE(TakeJobs().empty());
 }
 
+// A's order cannot be printed (its package prints through a missing
+// spooler folder): the operator is told, asked whether to go on with the
+// order (alert 1044: stop), then whether to go on with the run.
 TEST_F(PrintAllOrdersTest, AFailedPrintAsksWhetherToGoOn)
 {
     struct Row {
         short answer;
-        std::vector<short> printed;
+        Pictures printed;
     };
-    for (const Row& row : { Row { 2, { 1 } }, Row { 1, { 1, 3 } } }) {
+    for (const Row& row : { Row { 2, {} }, Row { 1, { "C.jpg" } } }) {
         SCOPED_TRACE(row.answer);
         handler.ClearFileList();
-        gSpied.clear();
-        AddSittingABC();
-        gFailOnImage = 1;
-        vorltest::RecordingAlertPresenter alerts;
+        const std::size_t before = alerts.Alerts().size();
+        AddImage("A.jpg", { { 4, 1 } });
+        AddImage("B.jpg", {});
+        AddImage("C.jpg", { { 2, 1 } });
+        alerts.QueueAnswer(1); // the message
+        alerts.QueueAnswer(2);
         alerts.QueueAnswer(row.answer);
         handler.PrintAllOrders();
-        ASSERT_EQ(alerts.Alerts().size(), 1u);
-        EXPECT_EQ(alerts.Alerts()[0].alertID, 1078);
-        EXPECT_EQ(SpiedImages(), row.printed);
+        std::vector<short> shown;
+        for (std::size_t i = before; i < alerts.Alerts().size(); ++i)
+            shown.push_back(alerts.Alerts()[i].alertID);
+        EXPECT_EQ(shown, (std::vector<short> { 1001, 1044, 1078 })) << "the failure, then the questions";
+        EXPECT_EQ(PrintedPictures(), row.printed);
     }
 }
 
@@ -205,13 +258,12 @@ TEST_F(PrintAllOrdersTest, GroupPhotosAreShownBeforePrinting)
         vorltest::ModalResponderScope responder(MakeOSType("cncl"));
         handler.PrintAllOrders();
         EXPECT_TRUE(responder.Posed().empty());
-        EXPECT_EQ(SpiedImages(), (std::vector<short> { 1, 3 }));
+        EXPECT_EQ(PrintedPictures(), (Pictures { "A.jpg", "A.jpg", "C.jpg" }));
     }
     WriteJpeg(folder + "/Group Photo 1 3600.JPG ", Qt::red);
     WriteJpeg(folder + "/Group Photo 2 3700.JPG ", Qt::blue);
     {
         // Only the answer to the last one shown counts.
-        gSpied.clear();
         std::vector<std::string> shownNames;
         std::vector<bool> withPicture;
         SetModalResponder([&](TWindow* window) -> IDType {
@@ -227,14 +279,13 @@ TEST_F(PrintAllOrdersTest, GroupPhotosAreShownBeforePrinting)
         SetModalResponder(nullptr);
         EXPECT_EQ(shownNames, (std::vector<std::string> { "GROUP PHOTO 1", "GROUP PHOTO 2" }));
         EXPECT_EQ(withPicture, (std::vector<bool> { true, true }));
-        EXPECT_EQ(SpiedImages(), (std::vector<short> { 1, 3 }));
+        EXPECT_EQ(PrintedPictures(), (Pictures { "A.jpg", "A.jpg", "C.jpg" }));
     }
     {
-        gSpied.clear();
         vorltest::ModalResponderScope responder(std::vector<IDType> { MakeOSType("ok  "), MakeOSType("cncl") });
         handler.PrintAllOrders();
         EXPECT_EQ(responder.Posed().size(), 2u);
-        EXPECT_TRUE(gSpied.empty()) << "cancelling the last group photo stops the run";
+        EXPECT_TRUE(TakeJobs().empty()) << "cancelling the last group photo stops the run";
     }
 }
 
@@ -254,7 +305,123 @@ TEST_F(PrintAllOrdersTest, GroupPhotoOneIsNotGroupPhotoTen)
     handler.PrintAllOrders();
     SetModalResponder(nullptr);
     EXPECT_EQ(shownNames, (std::vector<std::string> { "GROUP PHOTO 10" }));
-    EXPECT_EQ(SpiedImages(), (std::vector<short> { 1, 3 }));
+    EXPECT_EQ(PrintedPictures(), (Pictures { "A.jpg", "A.jpg", "C.jpg" }));
+}
+
+// The operator's way to the run: the sitting's preview window open, the
+// print toolbar's print menu (pop4), item 17. Remove after printing is on:
+// every printed picture leaves the strip and the later ones move up.
+class PrintAllOrdersFromTheToolbar : public prevwintest::PreviewWindowTest {
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        app = vorltest::StartApplication();
+        setCurrentInputHandler(&handler);
+        setCurrentCameraHandler(&handler);
+        preview->level = 3;
+        fSaved = { *getMyPrintingPrefs(), *getMyChooserPrefs(), getMyDatabasePrefs()->useDatabase, getMyPrinterType(),
+                   getThePrinterCanvas(kSony)[0], getCurrentCanvas() };
+        fSpooler = std::make_unique<SpoolerFoldersScope>();
+        fTemplates = std::make_unique<TemplatesFolderScope>();
+        createImageAndJobFolders();
+        WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+        tNewCanvasSizesVersion14 canvas {};
+        initializeCanvasStruct(&canvas);
+        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
+        canvas.useCanvas = 1;
+        canvas.isColorPrint = 1;
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateMode1 = 1;
+        LinkTemplate(canvas, "Sheet");
+        getThePrinterCanvas(kSony)[0] = canvas;
+        setMyPrinterType(kSony);
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+        getMyDatabasePrefs()->useDatabase = 0;
+        getMyPrintingPrefs()->showGroupPhotosBeforePrintingOrders = 0;
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+        StorePackage(1, { { kSony, 1, 1, {} } }, "Portrait");
+    }
+    void TearDown() override
+    {
+        PreviewWindowTest::TearDown();
+        fTemplates.reset();
+        fSpooler.reset();
+        *getMyPrintingPrefs() = fSaved.printing;
+        *getMyChooserPrefs() = fSaved.chooser;
+        getMyDatabasePrefs()->useDatabase = fSaved.useDatabase;
+        getThePrinterCanvas(kSony)[0] = fSaved.first;
+        SetCurrentCanvas(fSaved.current);
+        setMyPrinterType(fSaved.printerType);
+        vorltest::StopApplication(app);
+    }
+
+    // The pictures in the order of the print jobs, known by their colours.
+    std::vector<std::string> PrintedPictures(const std::vector<std::pair<std::string, prevwintest::Rgb>>& sitting)
+    {
+        std::vector<std::string> names = Names(fSpooler->jobs);
+        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
+            return fs::last_write_time(fSpooler->jobs + "/" + a) < fs::last_write_time(fSpooler->jobs + "/" + b);
+        });
+        std::vector<std::string> pictures;
+        for (const std::string& name : names) {
+            const vorltest::JobFileContents job = vorltest::ReadJobFile(
+                fSpooler->jobs + "/" + name, vorltest::JobExpectation { kSony, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            if (!job.ok || job.imagePlaces.empty())
+                continue;
+            const vorltest::DecodedImage copy
+                = vorltest::DecodeJPEG(fSpooler->images + "/" + job.imagePlaces[0].fileName);
+            std::string picture = "?" + job.imagePlaces[0].fileName;
+            for (const auto& [own, rgb] : sitting) {
+                const uint32_t at = copy.ok() ? copy.At(copy.width / 2, copy.height / 2) : 0;
+                if (copy.ok() && std::abs(int(at >> 16) - rgb.r) < 24 && std::abs(int((at >> 8) & 0xFF) - rgb.g) < 24
+                    && std::abs(int(at & 0xFF) - rgb.b) < 24)
+                    picture = own;
+            }
+            pictures.push_back(picture);
+        }
+        return pictures;
+    }
+
+    std::unique_ptr<TVorl2000Application> app;
+
+private:
+    std::unique_ptr<SpoolerFoldersScope> fSpooler;
+    std::unique_ptr<TemplatesFolderScope> fTemplates;
+    struct {
+        tPrintingPrefs printing;
+        tChooserPreferences chooser;
+        SInt16 useDatabase;
+        short printerType;
+        tNewCanvasSizesVersion14 first;
+        tNewCanvasSizesVersion14* current;
+    } fSaved {};
+};
+
+TEST_F(PrintAllOrdersFromTheToolbar, EveryOrderPrintsItsOwnPictureWhilePrintedPicturesLeaveTheStrip)
+{
+    const std::vector<std::pair<std::string, prevwintest::Rgb>> pictures {
+        { "IMG_0001.JPG", { 200, 30, 30 } }, { "IMG_0002.JPG", { 30, 200, 30 } }, { "IMG_0003.JPG", { 30, 30, 200 } },
+        { "IMG_0004.JPG", { 200, 200, 30 } }, { "IMG_0005.JPG", { 200, 30, 200 } }, { "IMG_0006.JPG", { 30, 200, 200 } },
+    };
+    for (const auto& [name, rgb] : pictures)
+        previewtest::WriteStudentOrder(Add(name, prevwintest::SolidJPEG(64, 48, rgb))->GetFile()->GetFileSpec(), { 1 });
+    ASSERT_TRUE(app->DoCreatePreviewImageWindow(2));
+    window = GetPreviewImageWindow();
+    ASSERT_NE(window, nullptr);
+    auto* toolbar = dynamic_cast<TPrintToolbarWindow*>(window->GetPrintToolbar());
+    ASSERT_NE(toolbar, nullptr);
+    auto* print = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop4")));
+    ASSERT_NE(print, nullptr);
+
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(print, 17, &why)) << why;
+    EXPECT_EQ(PrintedPictures(pictures), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG",
+                                                                      "IMG_0004.JPG", "IMG_0005.JPG", "IMG_0006.JPG" }));
+    EXPECT_EQ(handler.GetNumberOfFiles(), 0) << "every printed picture left the strip";
+    EXPECT_TRUE(alerts.Messages().empty());
 }
 
 class CustomerInfoDatesTest : public PrintAllOrdersTest { };
