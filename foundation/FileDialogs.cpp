@@ -151,8 +151,10 @@ protected:
         if (fRules.importFilter) {
             if (hasInfo && type == kTextType)
                 return true;
+            // Text lists by their names too; spreadsheets export theirs as ".csv".
             const QString suffix = info.suffix();
-            return !suffix.isEmpty() && (suffix == "txt" || suffix == "TXT") && name.endsWith("." + suffix);
+            return !suffix.isEmpty() && (suffix == "txt" || suffix == "TXT" || suffix.compare("csv", Qt::CaseInsensitive) == 0)
+                && name.endsWith("." + suffix);
         }
         if (fRules.type == kAllFilesType)
             return true;

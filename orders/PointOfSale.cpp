@@ -8,6 +8,7 @@
 #include "foundation/CompanionApps.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Fields.h"
+#include "foundation/FreeScreenArea.h"
 #include "foundation/Messages.h"
 #include "net/brennixXmlParser.h"
 #include "sittings/ImageIdentity.h"
@@ -292,6 +293,13 @@ void TSessionPrintWindow::JumpToTillwo()
     if (!CreatePOSFile())
         return;
     testCocoaScript1();
+    if (isAppRunning(kTillSignature) <= 0) {
+        // No till to take the order: the operator is told in words, once, and
+        // no window waits for an answer that cannot come.
+        NSLog("JumpToTillwo: the point-of-sale application does not run; the order was not handed on");
+        DisplayNormalMessage(kTillNotRunningMessage);
+        return;
+    }
     mySendStartOrderEvent();
     if (TAuthorizationWindow* old = FindAuthorizationWindow())
         old->Close();
@@ -301,7 +309,8 @@ void TSessionPrintWindow::JumpToTillwo()
         return;
     }
     authorization->SetOrderWindow(this);
-    authorization->SetFrame(authorization->GetScreenRect(), false);
+    // The screen's free part: the floating windows stay above this one.
+    authorization->SetFrame(FreeScreenArea(*authorization), false);
     authorization->Open();
 }
 

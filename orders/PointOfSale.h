@@ -36,6 +36,15 @@ inline constexpr short kPOSConfirmationViewID = 1407;
 inline constexpr const char* kPOSOrderFileNotWritten
     = "The order file for the point-of-sale application could not be written.";
 
+// The message shown when the till does not run after its launch: nothing is
+// handed on and the order stays in the checkout window. It names the switch
+// that delivers orders at the station instead ('skip' of the barcode
+// workflow's panel).
+inline constexpr const char* kTillNotRunningMessage
+    = "The point-of-sale application is not running, so the order was not handed to it; it stays in the "
+      "checkout window. To print orders without it, turn on \"Print without the POS application\" in the "
+      "preferences under \"VORL-X Quintelo Prefs\".";
+
 // The registration code of the discount programme, sent with the prepaid
 // record (set with the discount by the e-mail entry companion).
 extern CStr255_AC gMyRegCodeString;

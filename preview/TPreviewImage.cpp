@@ -481,6 +481,12 @@ void TPreviewImage::SetCropping(short mode, bool saveAsDefault)
             prefs->VRatio = fVRatio;
         }
     }
+    // The window's crop popup lists the modes in their order: it shows the
+    // mark the title names, however the mode was set.
+    if (window && mode >= 1 && mode <= kCustomCrop)
+        if (auto* popup = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("crop")));
+            popup && popup->GetNumberOfItems() >= mode && popup->GetCurrentItem() != mode)
+            popup->SetCurrentItem(mode, true);
     if (saveAsDefault)
         prefs->croppingMode = mode;
 }

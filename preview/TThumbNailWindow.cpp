@@ -833,6 +833,9 @@ void TThumbNailView::RotateImage(long command)
     if (!image)
         return;
     image->Rotate(command);
+    // The list tells everything that shows the image (the preview view, the
+    // strip) that it turned.
+    Broadcast(kImageRotated, image);
     if (TWindow* window = GetWindow())
         window->ForceRedraw();
     DrawAtOnce(this);

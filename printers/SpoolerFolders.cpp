@@ -289,10 +289,14 @@ void LaunchSpoolerApp(bool onlyIfAutoLaunch)
         std::string name = bundle;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0)
             name.resize(name.size() - 4);
-        const std::string text = "The spooler application \"" + name
-            + "\" is not installed, so it could not be started. The print jobs stay in the spooler folder until "
-              "it runs. If another program processes them, switch off \"Start the spooler after a job is written\" "
-              "in the preferences \"Printing through the spooler\".";
+        // A message holds 255 bytes: the text is kept short enough to arrive
+        // whole, and a name too long for it is left out.
+        const std::string advice = " is not installed; print jobs wait in the spooler folder until it runs. If another "
+                                   "program prints them, switch off \"Start the spooler after a job is written\" in "
+                                   "the preferences under \"Vorl-Processor\".";
+        std::string text = "The spooler \"" + name + "\"" + advice;
+        if (CStr255_AC::FromUtf8(text).ToUtf8() != text)
+            text = "The spooler" + advice;
         DisplayNormalMessage(CStr255_AC::FromUtf8(text).Data());
         return;
     }

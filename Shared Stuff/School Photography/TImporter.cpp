@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +40,16 @@ const char* const kReadingText = "Reading Database File\xC9";
 const char* const kChoosePrompt = "Please Select a File To IMPORT";
 constexpr std::string_view kHeaderLineID = "Unique ID List";
 
-char ImportDelimiter() { return getMyDatabasePrefs()->delimiter; }
+// Whether the file's name ends in ".csv", in any case.
+bool HasCsvName(const TFile& file)
+{
+    std::string path;
+    if (file.GetFileSpec().GetPOSIXPath(path) != noErr || path.size() < 4)
+        return false;
+    std::string ending = path.substr(path.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ending == ".csv";
+}
 
 // The record without a line end that follows it.
 std::string_view WithoutLineEnd(const char* bytes, long length)
@@ -78,6 +88,30 @@ void TImporter::Attach(TFile* file, bool owned)
     fImportFile = file;
     fOwnsFile = file && owned;
     fEncoding = {};
+    fDelimiter = 0;
+}
+
+char TImporter::Delimiter() const { return fDelimiter ? fDelimiter : getMyDatabasePrefs()->delimiter; }
+
+void TImporter::TakeFileDelimiter()
+{
+    fDelimiter = 0;
+    if (!fImportFile || !HasCsvName(*fImportFile))
+        return;
+    // A ".csv" list is separated by commas, as its name says, whatever the
+    // delimiter of the saved databases; one whose first line holds tabs and
+    // no comma is read by its tabs.
+    ImportLineReader reader(*fImportFile, fEncoding);
+    std::string_view first;
+    bool tooLong = false;
+    long consumed = 0;
+    const bool tabs = reader.Next(first, tooLong, consumed) && first.find('\t') != std::string_view::npos
+        && first.find(',') == std::string_view::npos;
+    fImportFile->SetDataMark(0);
+    fDelimiter = tabs ? '\t' : ',';
+    if (fDelimiter != getMyDatabasePrefs()->delimiter)
+        NSLog("The import file [%s] is read with %s between its fields", fImportFile->GetName().ToUtf8().c_str(),
+              tabs ? "tabs" : "commas");
 }
 
 bool TImporter::AttachSpec(const FSSpec& fileSpec)
@@ -191,7 +225,7 @@ bool TImporter::OpenDbFileInFolder(FSSpec fileSpec)
 ImportLine TImporter::SplitRecordBytes(const char* bytes, long length) const
 {
     const std::string_view text = WithoutLineEnd(bytes, length);
-    return SplitImportLine(text, ImportDelimiter(), LineCharset(text, fEncoding));
+    return SplitImportLine(text, Delimiter(), LineCharset(text, fEncoding));
 }
 
 TRecordObject* TImporter::MakeRecord(const ImportLine& line, bool dropHeader) const
@@ -267,7 +301,8 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
     long total = 0;
     long sinceProgress = 0;
     long recordCount = 0;
-    const char delimiter = ImportDelimiter();
+    TakeFileDelimiter();
+    const char delimiter = Delimiter();
     ImportLineReader reader(*fImportFile, fEncoding);
     std::string_view text;
     bool tooLong = false;
@@ -342,7 +377,8 @@ TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
         return nullptr;
     fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
     auto list = std::make_unique<TDataList>();
-    const char delimiter = ImportDelimiter();
+    TakeFileDelimiter();
+    const char delimiter = Delimiter();
     ImportLineReader reader(*fImportFile, fEncoding);
     std::string_view text;
     bool tooLong = false;

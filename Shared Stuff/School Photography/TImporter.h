@@ -102,6 +102,10 @@ public:
                                                 unsigned char fieldDelimiter);
 
     TFile* GetImportFile() const { return fImportFile; }
+    // The byte between the fields of the attached file: the database
+    // preferences' delimiter, or the one its name and first line show for a
+    // ".csv" list once it has been read.
+    char Delimiter() const;
 
 private:
     void Attach(TFile* file, bool owned);
@@ -109,11 +113,13 @@ private:
     TRecordObject* MakeRecord(const ImportLine& line, bool dropHeader) const;
     ImportLine SplitRecordBytes(const char* bytes, long length) const;
     void ReportBadLines(long badCount, const std::vector<std::string>& lines) const;
+    void TakeFileDelimiter();
 
     TFile* fImportFile { nullptr };
     bool fOwnsFile { false };
     ImportEncoding fEncoding;
     ImportCharset fLegacy { ImportCharset::macRoman };
+    char fDelimiter { 0 }; // 0: the preferences' delimiter
     std::vector<ImportAlteredName> fAltered;
     std::vector<ImportFieldCountWarning> fFieldCountWarnings;
     std::size_t fUsualFieldCount { 0 };

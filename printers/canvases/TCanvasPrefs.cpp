@@ -102,12 +102,17 @@ short PrinterTypeOfItem(const TPopup* printers, short item)
     return GetPrinterTypeFromMenu(name);
 }
 
-CStr255_AC CanvasItemText(const tNewCanvasSizesVersion14& canvas)
+bool IsSeparatorCanvas(const tNewCanvasSizesVersion14& canvas)
 {
     const CStr255_AC name(canvas.name);
-    if (name.Length() > 0 && name[1] == '-')
+    return name.Length() > 0 && name[1] == '-';
+}
+
+CStr255_AC CanvasItemText(const tNewCanvasSizesVersion14& canvas)
+{
+    if (IsSeparatorCanvas(canvas))
         return CStr255_AC(kCanvasSeparatorItemText);
-    return name;
+    return CStr255_AC(canvas.name);
 }
 
 CStr255_AC LinkName(const tNewCanvasSizesVersion14& canvas)
@@ -322,6 +327,9 @@ void FillCanvasPopup(TPopup* canvases, short printerType)
     canvases->DeleteAllItems();
     for (short n = 1; n <= kCanvasesPerTable; ++n)
         canvases->AppendItem(CanvasItemText(table[n - 1]));
+    // A separator canvas is a line between canvases, not one to choose.
+    for (short n = 1; n <= kCanvasesPerTable; ++n)
+        canvases->SetItemEnabled(n, !IsSeparatorCanvas(table[n - 1]));
     canvases->SetCurrentItem(std::clamp<short>(kept, 1, kCanvasesPerTable), true);
 }
 

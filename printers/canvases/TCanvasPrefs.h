@@ -40,7 +40,8 @@ void setFloppySaveFileSettingSource(FloppySaveFileSettingSource source);
 class TPopup;
 
 // Fills a canvas popup with the 40 canvases of the printer type's table, in
-// table order (a separator canvas as kCanvasSeparatorItemText), and sets it
+// table order (a separator canvas as kCanvasSeparatorItemText, greyed: it
+// is no canvas to choose), and sets it
 // back to the item it showed (1 when it had none), kept within 1 to 40.
 // Nothing happens for a popup without a menu or a type without a table.
 void FillCanvasPopup(TPopup* canvases, short printerType);

@@ -13,6 +13,7 @@
 #include "app/LayerConnections.h"
 #include "app/TillCommands.h"
 #include "prefs/AppMode.h"
+#include "prefs/PreferencePanel.h"
 #include "prefs/StartSittingPrefs.h"
 #include "print/EmailHandOff.h"
 #include "print/FlashOutput.h"
@@ -24,6 +25,8 @@
 #include "support/CompanionPeer.h"
 #include "support/DecodedImage.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
+#include "support/PreferencePanelWindow.h"
 #include "support/StartedApplication.h"
 
 #include "framework/Controls.h"
@@ -52,6 +55,8 @@ namespace {
 
 constexpr short kSony = 9, kFlash = 4, kCD = 22;
 constexpr short kPrintA = 1, kPrintB = 2, kPrintC = 3, kUSB = 4, kUSB2 = 5, kCDPack = 6, kMovie = 7, kEmail = 8;
+// The barcode workflow's row of the preferences list.
+constexpr short kBarcodeWorkflowConstant = 16;
 const char* const kMarkGroupImage = "Please mark the first image of the group photo(s)";
 
 // ---- Recording the print requests -----------------------------------------------------------------
@@ -401,6 +406,50 @@ using Jobs = std::vector<std::pair<std::string, int>>;
 // Each line prints its own picture also when printing takes the pictures
 // out of the sitting; a line whose picture left the sitting since it was
 // ordered says so and stays.
+// No till runs: Check Out says so in words, once, and names the switch that
+// prints without it; no window waits for the till. The operator turns the
+// switch on in its panel, checks out again and the order prints here.
+TEST_F(ThroughTheHandler, WithoutATillCheckOutSaysSoAndTheSwitchPrintsTheOrderHere)
+{
+    ASSERT_EQ(getMyBarcodeAppPrefs()->skipTillwo, 0);
+    SetLines({ Line(kPrintA, 2), Line(kPrintB, 3) });
+    window->Open();
+    TView* checkOut = window->FindSubView(MakeOSType("prnt"));
+    ASSERT_NE(checkOut, nullptr);
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(checkOut, &why)) << why;
+    Settle();
+    ASSERT_EQ(Messages(), std::vector<std::string> { kTillNotRunningMessage });
+    EXPECT_EQ(FindAuthorizationWindow(), nullptr);
+    EXPECT_TRUE(Names(jobs).empty());
+    EXPECT_EQ(window->fItemCount, 2);
+
+    // The switch the message names, where it names it.
+    vorltest::PreferencePanelWindow settings(kBarcodeWorkflowConstant);
+    Str255 row {};
+    GetIndString(row, 4000, getItemNumberFromConstant(kBarcodeWorkflowConstant));
+    EXPECT_NE(Messages()[0].find("under \"" + CStr255_AC(row).ToUtf8() + "\""), std::string::npos)
+        << CStr255_AC(row).ToUtf8();
+    auto* skip = settings.Find<TCheckBox>("skip");
+    ASSERT_NE(skip, nullptr);
+    CStr255_AC label;
+    skip->GetText(label);
+    EXPECT_EQ(label.ToUtf8(), "Print without the POS application");
+    EXPECT_NE(Messages()[0].find("\"" + label.ToUtf8() + "\""), std::string::npos);
+    settings.Window()->Open();
+    ASSERT_TRUE(vorltest::ClickControl(skip, &why)) << why;
+    settings.Close();
+    EXPECT_EQ(getMyBarcodeAppPrefs()->skipTillwo, 1);
+
+    window->Select();
+    alerts.QueueAnswer(1);
+    ASSERT_TRUE(vorltest::ClickControl(checkOut, &why)) << why;
+    EXPECT_EQ(Questions().back(), kDeliverWithoutTillAlert);
+    EXPECT_EQ(TakeJobs(), (Jobs { { "IMG_0002.JPG", 1 }, { "IMG_0003.JPG", 2 } }));
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_EQ(Messages().size(), 1u);
+}
+
 TEST_F(ThroughTheHandler, EachLinePrintsItsOwnPictureWhenPrintedPicturesLeaveTheSitting)
 {
     getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
@@ -703,6 +752,7 @@ TEST_F(Delivery, CheckingOutWithoutTheTillAsksFirstAndKeepsSessionPrintingForThe
 TEST_F(Delivery, AnEmailLineGoesToTheEmailCompanionAndOtherwiseTheOrderGoesToTheTill)
 {
     vorltest::CompanionPeer companion;
+    vorltest::CompanionPeer till("TillwoX");
     WriteHelper(2);
     getBaseNamePrefPtr()->type = 8;
     const short group = AddImage("A1B2C3_0001.jpg");

@@ -29,6 +29,7 @@
 #include "support/FixedClock.h"
 #include "support/FrameworkResponders.h"
 #include "support/LocalHttpServer.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -238,7 +239,7 @@ TEST_F(PointOfSale, EmptyOrdersPrepaidRecordsAndNamesThatWouldSplitARecord)
 
 // ---- The hand-off from the checkout window -------------------------------------------
 
-TEST_F(PointOfSale, TheHandOffWritesTheFileStartsTheOrderAndWaitsFullScreen)
+TEST_F(PointOfSale, TheHandOffWritesTheFileStartsTheOrderAndWaits)
 {
     vorltest::CompanionPeer till("TillwoX");
     ASSERT_TRUE(till.OwnsName());
@@ -275,7 +276,6 @@ TEST_F(PointOfSale, TheHandOffWritesTheFileStartsTheOrderAndWaitsFullScreen)
     ASSERT_TRUE(authorization);
     EXPECT_TRUE(authorization->IsShown());
     EXPECT_EQ(authorization->GetOrderWindow(), window.get());
-    EXPECT_EQ(authorization->GetFrame(), authorization->GetScreenRect());
     EXPECT_TRUE(authorization->FindSubView(MakeOSType("prnt"))->IsEnabled());
     EXPECT_EQ(window->GetItemCount(), 3);
     EXPECT_TRUE(alerts.Messages().empty());
@@ -290,6 +290,54 @@ TEST_F(PointOfSale, TheHandOffWritesTheFileStartsTheOrderAndWaitsFullScreen)
     EXPECT_EQ(FindAuthorizationWindow(), nullptr);
     vorltest::PumpUntil([] { return false; }, 300);
     EXPECT_EQ(EventsOf(till).size(), 2u);
+}
+
+// The floating windows (the thumbnail strip along the top, the print toolbar
+// at the right) stay above every other window: the window that waits for
+// the till opens in the part of the screen they leave free, where its status
+// and its buttons can be seen and clicked.
+TEST_F(PointOfSale, TheWaitingWindowOpensInTheScreensFreePart)
+{
+    vorltest::CompanionPeer till("TillwoX");
+    ASSERT_TRUE(till.OwnsName());
+    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1280, 1024) }; });
+    std::vector<std::unique_ptr<TFloatWindow>> floating;
+    for (const CLongRect_AC& frame : { CLongRect_AC(0, 22, 1280, 160), CLongRect_AC(1080, 160, 1280, 700) }) {
+        floating.push_back(std::make_unique<TFloatWindow>());
+        floating.back()->SetFrame(frame, false);
+        floating.back()->Open();
+    }
+    StandardOrder();
+    window->PrepareForSendJobsToSpooler();
+    TAuthorizationWindow* authorization = FindAuthorizationWindow();
+    ASSERT_TRUE(authorization);
+    // Beside every floating window (the checkout window floats too), on the
+    // screen, and as large as its content.
+    const CLongRect_AC frame = authorization->GetFrame();
+    for (TWindow* other : GetWindowList())
+        if (other->IsFloating() && other->IsShown())
+            EXPECT_FALSE(frame.Intersects(other->GetFrame())) << OSTypeToText(other->GetIdentifier());
+    EXPECT_EQ(frame.Intersect(CLongRect_AC(0, 0, 1280, 1024)), frame);
+    EXPECT_GE(frame.Width(), 640);
+    EXPECT_GE(frame.Height(), 480);
+    for (const IDType id : { MakeOSType("stat"), MakeOSType("mpos"), MakeOSType("canc") }) {
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(authorization->FindSubView(id), &why)) << OSTypeToText(id) << ": " << why;
+    }
+    EXPECT_EQ(FindAuthorizationWindow(), nullptr); // closed by its Cancel
+    floating.clear();
+    SetDisplayProvider(nullptr);
+}
+
+// No till runs once it was to be started: the operator reads that in words,
+// once, and no window waits for an answer that cannot come.
+TEST_F(PointOfSale, WithoutATillTheOperatorIsToldOnceAndNothingWaits)
+{
+    StandardOrder();
+    window->PrepareForSendJobsToSpooler();
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { kTillNotRunningMessage });
+    EXPECT_EQ(FindAuthorizationWindow(), nullptr);
+    EXPECT_EQ(window->GetItemCount(), 3);
 }
 
 TEST_F(PointOfSale, TheNewEmailCheckPutsTheCustomersAddressOnThePasteboard)
@@ -337,8 +385,9 @@ TEST_F(PointOfSale, TheLaunchScriptRunsWhenItIsTheUsersAloneElseTheTillIsStarted
     window->JumpToTillwo();
     EXPECT_EQ(ReadText(marker), "0\n");
     EXPECT_FALSE(peers.WaitForStarts("TillwoX", 1, 300));
-    ASSERT_TRUE(FindAuthorizationWindow());
-    FindAuthorizationWindow()->Close();
+    // The operator's script started no till: nothing waits for one.
+    EXPECT_EQ(FindAuthorizationWindow(), nullptr);
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { kTillNotRunningMessage });
 
     ::chmod(script.c_str(), 0775);
     std::string launchLog;

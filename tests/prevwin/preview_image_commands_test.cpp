@@ -3,6 +3,8 @@
 #include "PreviewWindowFixture.h"
 
 #include "preview/PreviewImageCommands.h"
+#include "preview/TPreviewImage.h"
+#include "preview/TThumbNailWindow.h"
 #include "prefs/PanelControls.h"
 #include "app/Vorl2000Application.h"
 #include "support/OperatorClicks.h"
@@ -234,6 +236,48 @@ TEST_F(RotateImagesFromTheMenu, TheShownImageAndItsThumbnailTurn)
         EXPECT_EQ(ShownView()->GetImage(), first);
         EXPECT_EQ(first->GetOrientation(), step.wide ? 1 : 2);
         EXPECT_EQ(other->GetOrientation(), step.other == 90 ? 2 : 1);
+    }
+}
+
+// A turn chosen from the shown image's thumbnail popup: the preview shows
+// the image turned at once, without a click on the thumbnail.
+TEST_F(RotateImagesFromTheMenu, TheThumbnailPopupsTurnShowsInThePreviewAtOnce)
+{
+    TImageFileObject* first = Add("first.jpg", RedLeftBlueRight());
+    Add("other.jpg", RedLeftBlueRight());
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(1, true);
+    window->SetNumberOfFiles(2); // the sitting's strip
+    ShownView()->PreviewImage(first, false);
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    ASSERT_NE(thumbnails, nullptr);
+    ASSERT_NE(thumbnails->GetStrip(), nullptr);
+    TView* cell = thumbnails->GetStrip()->GetCell(1);
+    ASSERT_NE(cell, nullptr);
+    auto* popup = dynamic_cast<TPopup*>(cell->FindSubView(kThumbNailPopupID));
+    ASSERT_NE(popup, nullptr);
+
+    const struct {
+        short item;
+        float rotation;
+        bool wide;
+        bool redTopLeft;
+    } steps[] = {
+        { kPopupRotate90, 90, false, true },
+        { kPopupRotate180, 270, false, false },
+        { kPopupRotate270, 180, true, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.item);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(popup, step.item, &why)) << why;
+        EXPECT_EQ(first->GetRotation(), step.rotation);
+        EXPECT_EQ(ShownView()->GetImage(), first);
+        EXPECT_EQ(ShownView()->GetRotation(), step.rotation);
+        const Shown shown = ShownPicture();
+        ASSERT_GT(shown.width, 0);
+        EXPECT_EQ(shown.width > shown.height, step.wide);
+        EXPECT_EQ(shown.redTopLeft, step.redTopLeft);
     }
 }
 

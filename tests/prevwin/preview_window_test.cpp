@@ -411,6 +411,51 @@ void ClickTitleStrip(TWindow* window, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(surface, &press);
 }
 
+// The crop popup and the window's title name the same cropping mark, however
+// it was chosen: with the popup, in the cropping-mark dialog, or kept from
+// the last sitting.
+TEST_F(PreviewWindowTest, TheCropPopupAndTheTitleNameTheSameCroppingMark)
+{
+    Add("first.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));
+    ASSERT_NE(Open(), nullptr);
+    auto* crop = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("crop")));
+    ASSERT_NE(crop, nullptr);
+    const auto shown = [&crop] {
+        CStr255_AC text;
+        crop->GetItemText(crop->GetCurrentItem(), text);
+        return text.ToUtf8();
+    };
+    const auto title = [this] { return window->GetTitle().ToUtf8(); };
+    std::string why;
+    ASSERT_TRUE(vorltest::ChoosePopupItem(crop, 3, &why)) << why;
+    EXPECT_EQ(title(), "Image Preview Window - 10x8 Cropping Mark");
+    EXPECT_EQ(shown(), "10x8");
+
+    // 8x10 in the dialog that a click on the title strip poses.
+    int posedCount = 0;
+    SetModalResponder([&posedCount](TWindow* posed) {
+        ++posedCount;
+        for (const IDType id : { MakeOSType("8x10"), MakeOSType("ok  ") }) {
+            std::string reason;
+            EXPECT_TRUE(vorltest::ClickControl(posed->FindSubView(id), &reason)) << reason;
+        }
+        return MakeOSType("canc"); // unless the click on OK ended the dialog
+    });
+    ClickTitleStrip(window, Qt::NoModifier);
+    SetModalResponder(nullptr);
+    EXPECT_EQ(posedCount, 1);
+    EXPECT_EQ(title(), "Image Preview Window - 8x10 Cropping Mark");
+    EXPECT_EQ(shown(), "8x10");
+
+    // The next window starts with the mark it keeps.
+    window->Close();
+    ASSERT_NE(Open(), nullptr);
+    crop = dynamic_cast<TPopup*>(window->FindSubView(MakeOSType("crop")));
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(title(), "Image Preview Window - 8x10 Cropping Mark");
+    EXPECT_EQ(shown(), "8x10");
+}
+
 TEST_F(PreviewWindowTest, TitleStripClickPosesTheCroppingMarksAndDoesNotMoveTheWindow)
 {
     ASSERT_NE(Open(), nullptr);

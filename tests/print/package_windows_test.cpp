@@ -378,6 +378,34 @@ TEST_F(PackageEditorTest, OpensOnTheCurrentPrinterAndListsItsCanvases)
     }
 }
 
+// A separator canvas is a line between the canvases, never a canvas of an
+// item: its popup item is greyed, and the other canvases stay choosable.
+TEST_F(PackageEditorTest, ALineSeparatorIsNoCanvasToChoose)
+{
+    setMyPrinterType(kType);
+    LinkCanvas(1, "Portrait", true);
+    LinkCanvas(2, "-", true);
+    LinkCanvas(3, "Wallets", true);
+    jobtest::StorePackage(1, {}, "Empty");
+    OpenWindow();
+    ClickRow(1);
+    AnswerEditor([this](TPackageEditWindow* editor) {
+        auto* canvases = Sub<TPopup>(editor, "size");
+        EXPECT_EQ(canvases->GetCurrentItem(), 1);
+        std::string why;
+        EXPECT_FALSE(vorltest::ChoosePopupItem(canvases, 2, &why)) << "the separator was chosen";
+        EXPECT_EQ(canvases->GetCurrentItem(), 1);
+        EXPECT_TRUE(vorltest::ChoosePopupItem(canvases, 3, &why)) << why;
+        Press(editor, "addi");
+        return Id("ok  ");
+    });
+    Click(window, "cpde");
+    tPrintPackage stored {};
+    ASSERT_TRUE(GetPackage(1, &stored));
+    ASSERT_EQ(stored.numOfItems, 1);
+    EXPECT_EQ(stored.items[0].canvasNumber, 3);
+}
+
 TEST_F(PackageEditorTest, ItemsAreAddedUpToTenAndNeedATemplate)
 {
     setMyPrinterType(kType);

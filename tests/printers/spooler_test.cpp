@@ -557,6 +557,8 @@ TEST_F(SpoolerLaunch, AMissingSpoolerIsToldOnceNamingItAndItsSetting)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("\"Vorl-Processor Quintelo HX\" is not installed"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("\"Start the spooler after a job is written\""), std::string::npos) << shown[0];
+    // The message arrives whole, down to the place of the setting.
+    EXPECT_TRUE(shown[0].ends_with("in the preferences under \"Vorl-Processor\".")) << shown[0];
     const std::string logText = log.Text();
     const std::string attempt = "LaunchSpoolerApp: the spooler application";
     std::size_t logged = 0;

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -307,6 +308,38 @@ TEST_F(SchoolDatabases, PreviewOfAnImportFile)
     for (IDType id : { Id("load"), Id("recb"), Id("recf") })
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_EQ(window->GetImporter()->GetImportFile(), nullptr);
+}
+
+// A spreadsheet's ".csv" list, opened from the Desktop while the saved
+// databases use tabs: the import file dialog offers it, and the preview and
+// the load read its fields by its commas.
+TEST_F(SchoolDatabases, ACsvListIsReadByItsCommas)
+{
+    ASSERT_EQ(getMyDatabasePrefs()->delimiter, '\t');
+    Open();
+    ToFileTab();
+    const std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+    std::filesystem::create_directories(desktop);
+    const std::string text = Line({ "5001", "Ann", "Lee", "Moss" }, ',') + Line({ "5002", "Bo", "Kim", "Nolan" }, ',');
+    vorltest::WriteFileBytes(desktop + "/list.csv", std::vector<unsigned char>(text.begin(), text.end()));
+
+    vorltest::FileDialogResponder files;
+    files.AnswerPath(desktop + "/list.csv");
+    Click("open");
+    ASSERT_EQ(files.Records().size(), 1u);
+    EXPECT_TRUE(files.Records()[0].offered.contains(QStringLiteral("list.csv"))) << files.Records()[0].offered.join(", ").toStdString();
+    TImportListView* list = PreviewList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "5001");
+    EXPECT_EQ(list->GetCellText({ 2, 1 }).Bytes(), "Ann");
+    EXPECT_EQ(list->GetCellText({ 4, 1 }).Bytes(), "Moss");
+
+    Click("load");
+    ASSERT_NE(Record("5002"), nullptr);
+    EXPECT_EQ(std::string(Record("5002")->FieldBytes(2)), "Bo");
+    EXPECT_EQ(std::string(Record("5002")->FieldBytes(4)), "Nolan");
+    // The saved databases keep their own delimiter.
+    EXPECT_EQ(getMyDatabasePrefs()->delimiter, '\t');
 }
 
 // The operator opens a list with a name the Mac character set lacks, a line

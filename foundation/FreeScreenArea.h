@@ -1,0 +1,16 @@
+#pragma once
+// The part of a screen a window can take without lying under the floating
+// windows (the thumbnail strip, the print toolbar, the tool palettes) or the
+// application's menu bar: the floating windows stay above every document
+// window, so a window opened beneath one of them loses the controls it
+// covers.
+
+#include "base/Geometry.h"
+
+class TWindow;
+
+// The largest rectangle of the screen `window` mostly lies on, below the
+// application's menu bar, that no shown floating window other than `window`
+// itself overlaps. The whole screen below the menu bar when nothing floats
+// over it.
+CLongRect_AC FreeScreenArea(const TWindow& window);
