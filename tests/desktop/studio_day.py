@@ -122,6 +122,8 @@ class Day:
         row = y + 6
         return shot.runs(row, x, x + w, near(BAND, 50), min_length=20), row, (x, y, w, h)
 
+    # A thumbnail takes its clicks near its top: the Camera Status window floats over the rest.
+
     # -- the day --
 
     def make_pictures(self):
@@ -235,7 +237,7 @@ def crop_frame(day):
     """The first picture shown and 8x10 chosen: the preview draws the crop frame across it."""
     d, v = day.display, day.views
     runs, row, _ = day.thumbnails(d.shot())
-    d.click((runs[0][0] + runs[0][1]) // 2, row + 30)
+    d.click((runs[0][0] + runs[0][1]) // 2, row + 3)
     wait_for("the preview to show picture 1", lambda: day.shown_picture(d.shot(), day.preview()) == 1, 10)
     preview = day.preview()
     cx, cy, cw, ch = v.control(1202, "crop")
@@ -300,7 +302,7 @@ def preview_spread(day):
 
 
 def colour_panel(day):
-    """Color, a click on the saturation slider below its knob, OK: the preview shows picture 1 paler."""
+    """Color, the saturation knob dragged to its left end, OK: the preview shows picture 1 grey."""
     d, v = day.display, day.views
     before = preview_spread(day)
     check(before > 120, f"picture 1 is not in the preview (its colours are {before} apart)")
@@ -313,16 +315,17 @@ def colour_panel(day):
     wait_for("the saturation's value", lambda: d.shot().count(label, dark) > 5, 10)
     time.sleep(0.5)
     shown = d.shot().count(label, dark)
+    # Saturation 1, the factory value, puts the knob in the middle of the slider.
     sx, sy, sw, sh = v.control(2164, "satu")
-    d.click_in(panel, (sx, sy, sw, sh), dx=6)
+    d.drag((wx + sx + sw // 2, wy + sy + sh // 2), (wx + sx - 30, wy + sy + sh // 2), steps=12)
     wait_for("the saturation's value to change", lambda: d.shot().count(label, dark) != shown, 5)
     time.sleep(1.0)
     d.click_in(d.window(r"^Color Adjustment$"), v.control(2164, "ok  "))
     d.gone(r"^Color Adjustment$")
     try:
-        wait_for("the preview to show picture 1 paler", lambda: preview_spread(day) <= before - 8, 10)
+        wait_for("the preview to show picture 1 grey", lambda: preview_spread(day) < 30, 10)
     except StepFailed:
-        raise StepFailed(f"the preview shows picture 1 as before (its colours {preview_spread(day)} apart, "
+        raise StepFailed(f"the preview shows picture 1 in colour (its colours {preview_spread(day)} apart, "
                          f"{before} before)")
     day.paler = preview_spread(day)
 
@@ -382,7 +385,7 @@ def rotate_from_thumbnail(day):
     """Rotate 90° Clockwise from a thumbnail's popup turns the picture in the preview at once."""
     d = day.display
     runs, row, (tx, ty, _, _) = day.thumbnails(d.shot())
-    d.click((runs[1][0] + runs[1][1]) // 2, row + 30)
+    d.click((runs[1][0] + runs[1][1]) // 2, row + 3)
     wait_for("the preview to show picture 2", lambda: day.shown_picture(d.shot(), day.preview()) == 2, 10)
     width, height = day.picture_extent(d.shot(), day.preview(), PICTURES[2])
     check(height > width, f"picture 2 is not upright before the turn ({width}x{height})")
@@ -397,7 +400,7 @@ def rotate_from_thumbnail(day):
 
 
 def typed_sitting_name(day):
-    """A name typed into the new sitting's field names the sitting folder."""
+    """A name typed into the new sitting's field, and Return: the sitting folder has that name."""
     d, v = day.display, day.views
     end_sitting(day)
     d.click_in(day.main_window(), v.control(1000, "stsi"))
@@ -406,7 +409,12 @@ def typed_sitting_name(day):
     d.key("ctrl+a")
     d.key("BackSpace")
     d.type("Ann Smith")
-    d.click_in(dialog, v.control(1017, "ok  "))
+    d.key("Return")  # the default button, OK
+    try:
+        d.gone(r"^New Sitting Folder$", 5)
+    except StepFailed:
+        d.click_in(dialog, v.control(1017, "ok  "))
+        raise StepFailed("Return did not press the dialog's default button")
     wait_for("the sitting folder 'Ann Smith'",
              lambda: os.path.isdir(os.path.join(day.sittings_folder(), "Ann Smith")), 10)
     day.preview()
