@@ -40,6 +40,8 @@ packages=(
   xorriso libjpeg-turbo-progs
   # running without a display, session bus
   xvfb xauth dbus x11-utils
+  # the studio day at a real X display: its window manager and the operator's clicks and keys
+  openbox xdotool
 )
 
 if [ "$fuzz" -eq 1 ]; then

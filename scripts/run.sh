@@ -2,6 +2,7 @@
 # Builds the application (Release), installs it with its resources into the
 # application folder ${VORLX_HOME:-$HOME/VORL-X} and starts it there. Without
 # a display it starts under Xvfb; without a session bus under dbus-run-session.
+# VORL_JOBS sets the parallelism of the build (all processors).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -10,7 +11,7 @@ bash scripts/deps.sh
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vorlx
+cmake --build "$build" -j "${VORL_JOBS:-$(nproc)}" --target vorlx
 
 app="${VORLX_HOME:-$HOME/VORL-X}"
 mkdir -p "$app"

@@ -4,7 +4,8 @@
 # runs every test once: ctest runs each binary's shards side by side, a shard
 # its share of the binary's tests in one process. When a shard fails, its
 # failing tests run again one by one, to tell a test that fails alone from one
-# that fails only beside the others of its shard.
+# that fails only beside the others of its shard. Then the studio's day at a
+# real X display (tests/desktop/studio_day.py).
 # VORL_JOBS sets the parallelism of the build and the run (all processors).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -93,4 +94,12 @@ echo "test.sh: tests run: $(grep -a -h -E '^\[==========\] [0-9]+ tests? from [0
 if [ "$status" -ne 0 ]; then
   bash "$root/scripts/rerun-failed.sh" "$build" || true
 fi
+
+# A studio's day at a real X display (tests/desktop/studio_day.py): the
+# station of this build in a fresh home under Xvfb and a window manager,
+# worked only through clicks and keys sent through the X server. A failed
+# step leaves its screenshot in $build/studio-day.
+phase_start=$SECONDS
+python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" || status=1
+phase_done "the studio day"
 exit "$status"

@@ -1,0 +1,514 @@
+#!/usr/bin/env python3
+"""A studio's day at a real X display.
+
+Starts Xvfb with a window manager, installs the station from the test build
+into a fresh application folder and home (as scripts/run.sh installs it),
+and works it only as an operator does: clicks at the controls' places on the
+screen and key presses, both sent through the X server. Each step checks
+what the station wrote (the sitting folder, the saved print, the settings
+after a restart) and what the screen shows. A failed step leaves a
+screenshot in the output folder. The last line reads "N passed, N failed".
+
+Steps that wait for a mend are listed in WAITING and skipped with a line
+that names what they wait for; VORL_XDAY_ALL=1 runs them too.
+
+    studio_day.py --build BUILD_DIR --source SOURCE_DIR [--out FOLDER]
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xdesk import Display, Station, StepFailed, Views, check, dark, near, run, wait_for  # noqa: E402
+
+# The camera's three pictures: a colour of their own under a yellow band
+# along the top, so the screen tells them apart and shows which way is up.
+PICTURES = {1: (200, 30, 30), 2: (30, 160, 40), 3: (40, 60, 200)}
+BAND = (230, 220, 40)
+PICTURE_SIZE = (1200, 1800)
+BAND_HEIGHT = 300
+
+# Rows of the settings window's group list.
+INPUT_GROUP_ROW = 2
+# The camera makes of the Input panel's source popup, in its order, when the
+# images come from a camera.
+CAMERA_MAKES = ["Sony St5", "Sony DKC 5000", "Kodak", "Fuji", "Camera Hot Folder", "Nikon", "Canon", "Camera PC-Card"]
+
+PREVIEW_STRIP = 20  # the title strip the preview window draws above its content
+
+
+class Day:
+    def __init__(self, args):
+        self.args = args
+        self.out = args.out
+        self.root = tempfile.mkdtemp(prefix="studio-day-")
+        self.display = Display(log_folder=self.out)
+        self.views = Views(os.path.join(args.source, "resources"))
+        with open(os.path.join(args.source, "resources", "menus.json"), encoding="utf-8") as f:
+            self.menus = json.load(f)["menus"]
+        self.station = None
+        self.sitting = None
+        self.paler = None  # how far apart picture 1's colours are after the colour panel
+
+    # -- helpers the steps share --
+
+    def main_window(self, timeout=20.0):
+        # Its title names the input; the splash before it has the bare name.
+        return self.display.window(r"^Quintelo VORL-X \[Input: ", timeout)
+
+    def preview(self, timeout=20.0):
+        title, x, y, w, h = self.display.window(r"^Image Preview Window", timeout)
+        return (title, x, y + PREVIEW_STRIP, w, h - PREVIEW_STRIP)
+
+    def sittings_folder(self):
+        return self.station.folder("MAIN IMAGES FOLDER \u0192")
+
+    def jpegs(self, folder):
+        if not os.path.isdir(folder):
+            return []
+        return sorted(n for n in os.listdir(folder) if n.lower().endswith(".jpg") and not n.startswith("."))
+
+    def popup_items(self, menu_id):
+        return [item.get("text", "---") for item in self.menus[str(menu_id)]["items"]]
+
+    def alert(self, timeout=10.0):
+        """The alert in front (titled with the program's name)."""
+        return self.display.window(r"^VORL-X$", timeout)
+
+    def answer_alert(self, keys):
+        """Brings the alert to the keyboard with a click on its text side, then presses keys."""
+        _, x, y, w, h = self.alert()
+        self.display.click(x + 8, y + 6)
+        self.display.key(*keys)
+
+    def shown_picture(self, shot, preview):
+        """Which of the camera's pictures the preview shows (by the colour of its middle), or None."""
+        _, x, y, w, h = preview
+        votes = {}
+        for fx in (0.3, 0.4, 0.5, 0.6, 0.7):
+            for fy in (0.55, 0.65, 0.75, 0.85):
+                p = shot.pixel(int(x + w * fx), int(y + h * fy))
+                for number, colour in PICTURES.items():
+                    if near(colour, 45)(p):
+                        votes[number] = votes.get(number, 0) + 1
+        if not votes:
+            return None
+        best = max(votes, key=votes.get)
+        return best if votes[best] >= 3 else None
+
+    def picture_extent(self, shot, preview, colour):
+        """The width and height of the colour's largest area through the preview's middle."""
+        _, x, y, w, h = preview
+        match = near(colour, 45)
+        best_w = max((b - a for a, b in shot.runs(y + int(h * 0.6), x, x + w, match)), default=0)
+        column = x + w // 2
+        for cx in range(x, x + w, 20):
+            if match(shot.pixel(cx, y + int(h * 0.6))):
+                column = cx
+        ys = [yy for yy in range(y, y + h) if match(shot.pixel(column, yy))]
+        return best_w, (ys[-1] - ys[0] if ys else 0)
+
+    def thumbnails(self, shot):
+        """The thumbnails' image columns [(start, end)] along the band of their pictures' tops, and the row."""
+        _, x, y, w, h = self.display.window(r"^Thumbnails$")
+        row = y + 6
+        return shot.runs(row, x, x + w, near(BAND, 50), min_length=20), row, (x, y, w, h)
+
+    # A thumbnail takes its clicks near its top: the Camera Status window floats over the rest.
+
+    # -- the day --
+
+    def make_pictures(self):
+        for number, colour in PICTURES.items():
+            path = os.path.join(self.station.camera, f"shot{number}.jpg")
+            run(["convert", "-size", f"{PICTURE_SIZE[0]}x{PICTURE_SIZE[1]}", f"xc:rgb{colour}",
+                 "-fill", f"rgb{BAND}", "-draw", f"rectangle 0,0 {PICTURE_SIZE[0] - 1},{BAND_HEIGHT - 1}",
+                 "-quality", "92", path])
+
+
+# ---- the steps ---------------------------------------------------------------------------------
+
+def first_start(day):
+    """The first start in a fresh home: the main window with its logo and the working folders."""
+    day.station.start()
+    main = day.main_window(timeout=120)
+    for name in ("MAIN IMAGES FOLDER \u0192", "TEMPLATES FOLDER \u0192", "VORL PREFERENCES FOLDER \u0192"):
+        check(os.path.isdir(day.station.folder(name)), f"no '{name}' in the application folder")
+    templates = day.station.folder("TEMPLATES FOLDER \u0192")
+    check(any(files for _, _, files in os.walk(templates)), "no starter templates were installed")
+    _, x, y, w, h = main
+    lx, ly, lw, lh = day.views.control(1000, "abou")
+    wait_for("the main window's logo",
+             lambda: day.display.shot().count((x + lx, y + ly, lw, lh), lambda p: p[2] > p[0] + 60) > 400, 10)
+
+
+def camera_settings(day):
+    """The settings window takes the camera input: Preferences, Input, Camera, Canon, Load image properties, OK."""
+    d, v = day.display, day.views
+    d.key("ctrl+comma")
+    prefs = d.window(r"^Preferences$")
+    lx, ly, lw, _ = v.control(1035, "cate")
+    d.click_in(prefs, (lx, ly + 18 * INPUT_GROUP_ROW, lw, 18), dx=40)
+    time.sleep(0.5)
+    px, py, _, _ = v.control(1035, "view")
+    panel = v.root(1041)["frame"]
+    ox, oy = px + panel[0], py + panel[1]
+    rx, ry, rw, rh = v.control(1041, "came")
+    d.click_in(prefs, (ox + rx, oy + ry, rw, rh), dx=8)
+    time.sleep(0.5)
+    # The pictures keep their crop and colour settings from one sitting to the next.
+    ax, ay, aw, ah = v.control(1041, "atlo")
+    d.click_in(prefs, (ox + ax, oy + ay, aw, ah), dx=8)
+    time.sleep(0.3)
+    sx, sy, sw, sh = v.control(1041, "filp")
+    d.choose_in_list((prefs[1] + ox + sx + sw // 2, prefs[2] + oy + sy + sh // 2),
+                     CAMERA_MAKES.index("Canon"), len(CAMERA_MAKES))
+    d.click_in(prefs, v.control(1035, "ok  "))
+    d.gone(r"^Preferences$")
+    wait_for("the main window's title to name the Canon camera",
+             lambda: "[Input: Canon Camera]" in day.main_window()[0], 10)
+    config = day.station.env["XDG_CONFIG_HOME"]
+    check(any(n.endswith(".plist") for n in os.listdir(config)), "no settings were written")
+
+
+def start_sitting(day, expect_existing=False):
+    d, v = day.display, day.views
+    before = set(os.listdir(day.sittings_folder()))
+    d.click_in(day.main_window(), v.control(1000, "stsi"))
+    dialog = d.window(r"^New Sitting Folder$")
+    d.click_in(dialog, v.control(1017, "ok  "))
+    if expect_existing:
+        # "A folder of this name is already in the main images folder": Use This Folder.
+        day.answer_alert(["shift+Tab", "space"])
+    day.preview()
+    d.window(r"^Camera Status$")
+    if expect_existing:
+        return
+    made = [n for n in os.listdir(day.sittings_folder()) if n not in before and not n.startswith(".")]
+    check(len(made) == 1, f"the sitting made {made} in the main images folder")
+    day.sitting = os.path.join(day.sittings_folder(), made[0])
+
+
+def camera_sitting(day):
+    """Start Sitting with the default name opens the preview and makes the sitting folder."""
+    start_sitting(day)
+
+
+def three_grabs(day):
+    """Three clicks on Grab: three pictures in the sitting folder, the newest in the preview."""
+    d, v = day.display, day.views
+    cams = d.window(r"^Camera Status$")
+    for number in (1, 2, 3):
+        d.click_in(cams, v.control(1211, "grab"))
+        wait_for(f"picture {number} in the sitting folder", lambda: len(day.jpegs(day.sitting)) >= number, 20)
+    time.sleep(1.0)
+    names = day.jpegs(day.sitting)
+    check(len(names) == 3, f"the sitting folder holds {names}")
+    for number, name in enumerate(names, 1):
+        with open(os.path.join(day.sitting, name), "rb") as got, \
+                open(os.path.join(day.station.camera, f"shot{number}.jpg"), "rb") as sent:
+            check(got.read() == sent.read(), f"{name} is not the camera's picture {number}")
+    wait_for("the preview to show picture 3", lambda: day.shown_picture(d.shot(), day.preview()) == 3, 10)
+
+
+def mark_with_checkbox(day):
+    """A click on a thumbnail's box marks the picture: the box shows its check."""
+    d = day.display
+    shot = d.shot()
+    runs, _, (tx, ty, _, _) = day.thumbnails(shot)
+    check(len(runs) == 3, f"the thumbnail strip shows {len(runs)} pictures")
+    cell = runs[1][0] - runs[0][0]
+    box = (runs[1][0] + cell - 13, ty + 126)  # the box at the foot of the second cell, on the right
+    area = (box[0] - 6, box[1] - 6, 13, 13)
+    before = shot.count(area, dark)
+    d.click(*box)
+    wait_for("the check in the second thumbnail's box", lambda: d.shot().count(area, dark) > before + 8, 5)
+
+
+def crop_frame(day):
+    """The first picture shown and 8x10 chosen: the preview draws the crop frame across it."""
+    d, v = day.display, day.views
+    runs, row, _ = day.thumbnails(d.shot())
+    d.click((runs[0][0] + runs[0][1]) // 2, row + 3)
+    wait_for("the preview to show picture 1", lambda: day.shown_picture(d.shot(), day.preview()) == 1, 10)
+    preview = day.preview()
+    cx, cy, cw, ch = v.control(1202, "crop")
+    d.choose_in_list((preview[1] + cx + cw // 2, preview[2] + cy + ch // 2), 1, len(v.items(1202, "crop")))
+    wait_for("the preview's title to name the 8x10 crop", lambda: "8x10" in day.preview()[0], 5)
+    shot = d.shot()
+    preview = day.preview()
+    _, x, y, w, h = preview
+    width, height = day.picture_extent(shot, preview, PICTURES[1])
+    check(height > 200, "picture 1 is not in the preview")
+    # Down the picture's middle: its colour, broken by the frame's dark lines.
+    column = None
+    for cx in range(x + w // 4, x + 3 * w // 4, 10):
+        if near(PICTURES[1], 45)(shot.pixel(cx, y + int(h * 0.6))):
+            column = cx
+            break
+    check(column is not None, "no column through picture 1")
+    lines = [yy for yy in range(y, y + h) if dark(shot.pixel(column, yy))]
+    check(len(lines) >= 2, "no crop frame is drawn over the picture")
+
+
+def save_to_file(day):
+    """Print > Save to File in the print toolbar writes the shown picture to a JPEG of the canvas."""
+    d, v = day.display, day.views
+    since = time.time() - 1
+    toolbar = d.window(r"^Print$")
+    tx, ty, _, th = v.control(1206, "tab1")
+    px, py, pw, ph = v.control(1702, "pop4")
+    items = day.popup_items(2003)
+    index = next(i for i, t in enumerate(items) if t.startswith("Save to File"))
+    d.choose_in_list((toolbar[1] + tx + px + pw // 2, toolbar[2] + ty + th + py + ph // 2), index, len(items))
+    d.window(r"^Save As$")
+    # The dialog offers "Untitled.JPG" with the name chosen: a typed name takes its place.
+    d.type("day")
+    d.key("Return")
+    d.gone(r"^Save As$", 30)
+
+    def written():
+        for name in os.listdir(day.station.app):
+            path = os.path.join(day.station.app, name)
+            if name.lower().endswith(".jpg") and os.path.getmtime(path) >= since:
+                return path
+        return None
+    path = wait_for("the saved print in the dialog's folder (the application folder)", written, 60)
+    wait_for("the saved print to be complete", lambda: open(path, "rb").read()[-2:] == b"\xff\xd9", 30)
+    size = run(["identify", "-format", "%w %h", path]).split()
+    width, height = int(size[0]), int(size[1])
+    check(height > width > 500, f"the saved print is {width}x{height}, not a portrait canvas")
+    middle = run(["convert", path, "-crop", f"20x20+{width // 2 - 10}+{height // 2 - 10}", "-resize", "1x1!",
+                  "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"]).split()
+    colour = tuple(int(c) for c in middle)
+    check(near(PICTURES[1], 45)(colour), f"the saved print's middle is {colour}, not picture 1's colour")
+
+
+def preview_spread(day):
+    """How far apart the colour channels of the preview's middle are (a picture's saturation)."""
+    shot = day.display.shot()
+    _, x, y, w, h = day.preview()
+    spreads = sorted(max(p) - min(p) for p in (shot.pixel(int(x + w * fx), int(y + h * 0.6))
+                                               for fx in (0.4, 0.45, 0.5, 0.55, 0.6)))
+    return spreads[len(spreads) // 2]
+
+
+def colour_panel(day):
+    """Color, the saturation knob dragged to its left end, OK: the preview shows picture 1 grey."""
+    d, v = day.display, day.views
+    before = preview_spread(day)
+    check(before > 120, f"picture 1 is not in the preview (its colours are {before} apart)")
+    d.click_in(day.preview(), v.control(1202, "colr"))
+    panel = d.window(r"^Color Adjustment$")
+    _, wx, wy, _, _ = panel
+    lx, ly, lw, lh = v.control(2164, "satv")
+    label = (wx + lx, wy + ly, lw, lh)
+    # The slider's value shows beside it once the panel has read the picture's settings.
+    wait_for("the saturation's value", lambda: d.shot().count(label, dark) > 5, 10)
+    time.sleep(0.5)
+    shown = d.shot().count(label, dark)
+    # Saturation 1, the factory value, puts the knob in the middle of the slider.
+    sx, sy, sw, sh = v.control(2164, "satu")
+    d.drag((wx + sx + sw // 2, wy + sy + sh // 2), (wx + sx - 30, wy + sy + sh // 2), steps=12)
+    wait_for("the saturation's value to change", lambda: d.shot().count(label, dark) != shown, 5)
+    time.sleep(1.0)
+    d.click_in(d.window(r"^Color Adjustment$"), v.control(2164, "ok  "))
+    d.gone(r"^Color Adjustment$")
+    try:
+        wait_for("the preview to show picture 1 grey", lambda: preview_spread(day) < 30, 10)
+    except StepFailed:
+        raise StepFailed(f"the preview shows picture 1 in colour (its colours {preview_spread(day)} apart, "
+                         f"{before} before)")
+    day.paler = preview_spread(day)
+
+
+def end_sitting(day):
+    """Return, Keep Images: back at the main window, the pictures stay in the sitting folder."""
+    d, v = day.display, day.views
+    d.click_in(day.preview(), v.control(1202, "rtrn"))
+    end = d.window(r"^End of Sitting$")
+    d.click_in(end, v.control(1023, "main"))
+    d.gone(r"^Image Preview Window")
+    day.main_window()
+    check(len(day.jpegs(day.sitting)) == 3, f"the sitting folder holds {day.jpegs(day.sitting)} after the end")
+
+
+def quit_station(day):
+    """Quit and its question answered with Return: the station ends cleanly."""
+    d, v = day.display, day.views
+    d.click_in(day.main_window(), v.control(1000, "quit"))
+    day.answer_alert(["Return"])
+    code = day.station.wait_exit(60)
+    check(code == 0, f"the station ended with {code} (its log: {day.station.log})")
+
+
+def restart(day):
+    """Started again: the settings and the sitting's pictures (and picture 1's colour) are kept."""
+    d = day.display
+    day.station.start()
+    wait_for("the main window naming the Canon camera", lambda: "[Input: Canon Camera]" in day.main_window(120)[0], 30)
+    start_sitting(day, expect_existing=True)
+    wait_for("the three thumbnails", lambda: len(day.thumbnails(d.shot())[0]) == 3, 15)
+    wait_for("the preview to show picture 1", lambda: day.shown_picture(d.shot(), day.preview()) == 1, 10)
+    if day.paler is not None:
+        spread = preview_spread(day)
+        check(abs(spread - day.paler) <= 6, f"picture 1 lost its colour setting ({spread}, was {day.paler})")
+
+
+# ---- steps that wait for a mend ----------------------------------------------------------------
+
+def escape_closes_menu(day):
+    """Escape closes an open menu of the menu bar and leaves the sitting open."""
+    d, v = day.display, day.views
+    day.preview()
+    before = set(d.popups())
+    d.click(20, 2)
+    wait_for("the menu to open", lambda: [p for p in d.popups() if p not in before], 5)
+    d.key("Escape")
+    time.sleep(1.5)
+    if d.has_window(r"^End of Sitting$"):
+        d.click_in(d.window(r"^End of Sitting$"), v.control(1023, "stop"))
+        raise StepFailed("Escape in the open menu asked to end the sitting")
+    check(not [p for p in d.popups() if p not in before], "the menu stayed open")
+    day.preview()
+
+
+def rotate_from_thumbnail(day):
+    """Rotate 90° Clockwise from a thumbnail's popup turns the picture in the preview at once."""
+    d = day.display
+    runs, row, (tx, ty, _, _) = day.thumbnails(d.shot())
+    d.click((runs[1][0] + runs[1][1]) // 2, row + 3)
+    wait_for("the preview to show picture 2", lambda: day.shown_picture(d.shot(), day.preview()) == 2, 10)
+    width, height = day.picture_extent(d.shot(), day.preview(), PICTURES[2])
+    check(height > width, f"picture 2 is not upright before the turn ({width}x{height})")
+    cell = runs[1][0] - runs[0][0]
+    items = day.popup_items(2011)
+    d.choose_in_list((runs[1][0] + cell - 13, ty + 9), items.index("Rotate 90\u00b0 Clockwise"), len(items))
+
+    def turned():
+        w, h = day.picture_extent(d.shot(), day.preview(), PICTURES[2])
+        return w > h > 100
+    wait_for("the preview to show picture 2 turned", turned, 10)
+
+
+def typed_sitting_name(day):
+    """A name typed into the new sitting's field, and Return: the sitting folder has that name."""
+    d, v = day.display, day.views
+    end_sitting(day)
+    d.click_in(day.main_window(), v.control(1000, "stsi"))
+    dialog = d.window(r"^New Sitting Folder$")
+    d.click_in(dialog, v.control(1017, "ctnm"))
+    d.key("ctrl+a")
+    d.key("BackSpace")
+    d.type("Ann Smith")
+    d.key("Return")  # the default button, OK
+    try:
+        d.gone(r"^New Sitting Folder$", 5)
+    except StepFailed:
+        d.click_in(dialog, v.control(1017, "ok  "))
+        raise StepFailed("Return did not press the dialog's default button")
+    wait_for("the sitting folder 'Ann Smith'",
+             lambda: os.path.isdir(os.path.join(day.sittings_folder(), "Ann Smith")), 10)
+    day.preview()
+
+
+def not_written(item):
+    def step(day):
+        raise StepFailed(f"this step is written with the mend of {item}")
+    return step
+
+
+# The day in order: (name, step, what it waits for or None).
+STEPS = [
+    ("first start", first_start, None),
+    ("settings window: camera input", camera_settings, None),
+    ("camera sitting starts", camera_sitting, None),
+    ("simulated camera: three grabs", three_grabs, None),
+    ("preview: mark with the thumbnail's box", mark_with_checkbox, None),
+    ("preview: 8x10 crop frame", crop_frame, None),
+    ("print: Save to File", save_to_file, None),
+    # Waits while a click on a slider never lets go of it: the slider keeps stepping and takes the
+    # next click (OK) for itself. Its colour is checked again after the restart.
+    ("preview: colour panel: saturation", colour_panel, "a slider that lets go of the click"),
+    ("end of sitting keeps the pictures", end_sitting, None),
+    ("quit", quit_station, None),
+    ("restart keeps the settings and the pictures", restart, None),
+    ("Escape closes an open menu, the sitting stays open", escape_closes_menu, "item 2"),
+    ("rotate from the thumbnail's popup turns the preview", rotate_from_thumbnail, "item 3"),
+    ("typed keys into our fields: the sitting's name", typed_sitting_name, "item 1"),
+    ("checkout through the till", not_written("item 4"), "item 4"),
+    ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
+    ("drop page takes a thumbnail", not_written("item 7"), "item 7"),
+    ("school order entry closes its dialogs", not_written("item 8"), "item 8"),
+    ("customer monitor shows the new pictures", not_written("item 9"), "item 9"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--out")
+    args = parser.parse_args()
+    args.out = args.out or os.path.join(args.build, "studio-day")
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+    run_all = os.environ.get("VORL_XDAY_ALL") == "1"
+
+    day = Day(args)
+    passed = failed = skipped = 0
+    broken = None  # the step whose failure leaves the rest of the day without its ground
+    started = time.monotonic()
+    try:
+        day.display.start()
+        day.station = Station(args.build, args.source, day.root, day.display)
+        day.make_pictures()
+        for number, (name, step, waits_for) in enumerate(STEPS, 1):
+            if waits_for and not run_all:
+                print(f"studio day: skipped: {name} ({waits_for})", flush=True)
+                skipped += 1
+                continue
+            if broken:
+                failed += 1
+                print(f"studio day: FAILED: {name}: not run after '{broken}' failed", flush=True)
+                continue
+            t0 = time.monotonic()
+            try:
+                check(day.station.running() or step is first_start or step is restart,
+                      "the station is not running")
+                step(day)
+                passed += 1
+                print(f"studio day: ok: {name} ({time.monotonic() - t0:.1f} s)", flush=True)
+            except Exception as e:  # a step's own failure or a broken tool: both fail the step
+                failed += 1
+                if not waits_for:
+                    broken = name
+                picture = os.path.join(args.out, f"{number:02d}-{re.sub(r'[^A-Za-z0-9]+', '-', name).strip('-')}.png")
+                day.display.save_shot(picture)
+                reason = str(e) if isinstance(e, StepFailed) else traceback.format_exc().strip()
+                print(f"studio day: FAILED: {name}: {reason} (screen: {picture})", flush=True)
+    except StepFailed as e:
+        failed += 1
+        print(f"studio day: FAILED: the display: {e}", flush=True)
+    finally:
+        if day.station:
+            day.station.kill()
+        day.display.stop()
+        shutil.rmtree(day.root, ignore_errors=True)
+    print(f"studio day: took {time.monotonic() - started:.0f} s; the logs are in {args.out}")
+    if skipped:
+        print(f"studio day: {skipped} steps wait for their mends (VORL_XDAY_ALL=1 runs them)")
+    print(f"studio-day: {passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
