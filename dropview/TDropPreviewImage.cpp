@@ -120,6 +120,8 @@ TDropPreviewImage::TDropPreviewImage(const TDropPreviewImage& other)
 
 TDropPreviewImage::~TDropPreviewImage()
 {
+    delete fDropHandler;
+    fDropHandler = nullptr;
     delete fDragHandler;
     fDragHandler = nullptr;
     // The school order entered for the shown image is saved as it leaves.
@@ -144,10 +146,10 @@ void TDropPreviewImage::DoPostCreate(TDocument* itsDocument)
     delete fKeyMgr;
     fKeyMgr = new TShellKeyMgr2;
     fLastExtent = CRect_AC(0, 0, 0, 0);
-    // Images of other nodes are dropped here; thumbnails are not (the
-    // preview view's handler goes).
-    delete fDragHandler;
-    fDragHandler = NewSimpleDragHandler(this, &TDropPreviewImage::HandleDragImage, kNodeImageFlavour);
+    // Images of other nodes are dropped here, beside the thumbnails that the
+    // preview view's own handler takes.
+    delete fDropHandler;
+    fDropHandler = NewSimpleDragHandler(this, &TDropPreviewImage::HandleDragImage, kNodeImageFlavour);
 }
 
 void TDropPreviewImage::Activate(bool activating)

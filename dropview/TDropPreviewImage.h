@@ -89,7 +89,8 @@ public:
     long WillingToResignTarget() override;
 
     // The drop handler of 'drim' packages (made in DoPostCreate): the image
-    // of another node moves here (copied with Option).
+    // of another node moves here (copied with Option). A thumbnail dropped
+    // on the node goes to the preview view's own handler ('prim').
     static void HandleDragImage(TView* target, const CLongPoint_AC& where, TDataPackage* package);
 
     // ---- Selection and gestures ------------------------------------------------------------------
@@ -355,6 +356,7 @@ public:
     short fImageSize { 1 };
     bool fComposite { false };
     TShellKeyMgr2* fKeyMgr { nullptr };         // owned
+    TSimpleDragHandler* fDropHandler { nullptr }; // owned: 'drim' packages (the base's takes thumbnails)
     GWorldPtr fCompositeOffscreen { nullptr };  // owned
     RGBColor fBackingColor { 0, 0, 0 };
     bool fBackingColorPicked { false };

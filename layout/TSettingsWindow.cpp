@@ -4,7 +4,10 @@
 
 #include "base/CStr255_AC.h"
 #include "framework/ColorPicker.h"
+#include "framework/Menus.h"
 #include "graphics/QuickDraw.h"
+
+#include <algorithm>
 
 TSettingsWindow::~TSettingsWindow()
 {
@@ -20,8 +23,10 @@ void TSettingsWindow::DoPostCreate(TDocument* itsDocument)
     TFloatWindow::DoPostCreate(itsDocument);
     const CLongRect_AC screen = GetScreenRect();
     const CLongPoint_AC size = GetSize();
-    SetFrame(CLongRect_AC(screen.right - size.h, screen.top + kTopMargin, screen.right, screen.top + kTopMargin + size.v),
-             false);
+    // Never under the application's menu bar where that runs along the
+    // screen's top: the window's title and first controls stay within reach.
+    const long top = screen.top + std::max<long>(kTopMargin, ApplicationMenuBarInset(screen.left, screen.top));
+    SetFrame(CLongRect_AC(screen.right - size.h, top, screen.right, top + size.v), false);
     fOwnerView = nullptr;
 }
 

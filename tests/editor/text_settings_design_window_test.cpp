@@ -19,10 +19,13 @@
 #include "framework/Window.h"
 
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QMenuBar>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,37 @@ TEST_F(TextSettingsDesignWindowTest, ClickOpensTheWindowAndApplyShowsTheBoldText
     view->SetChanged(false);
     design->Close();
     EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("text")), nullptr);
+}
+
+// With the application's menu bar along the top of the screen, the
+// operator's click on the text opens its settings window below the bar, at
+// the screen's right edge, where nothing of the bar lies over it.
+TEST_F(TextSettingsDesignWindowTest, TheWindowOpensBelowTheApplicationsMenuBar)
+{
+    QMenuBar* bar = ShowApplicationMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    TTextObject* text = nullptr;
+    TDesignWindow* design = NewDesignWindow(0, &text);
+    ASSERT_NE(design, nullptr);
+    TLayoutView* view = design->GetLayoutView();
+    view->SetCurrentTool(MakeOSType("mous"));
+    CLongPoint_AC where(100, 60);
+    view->LocalToWindow(where);
+    vorltest::DragInWindow(design, where, where, 1);
+
+    auto* window = dynamic_cast<TTextSettingsWindow*>(FindWindowWithIdentifier(MakeOSType("text")));
+    ASSERT_NE(window, nullptr) << "the click opened no settings window";
+    EXPECT_EQ(window->GetTextObject(), text);
+    const CLongRect_AC frame = window->GetFrame();
+    EXPECT_EQ(frame.right, 1280);
+    EXPECT_GE(frame.top, bar->geometry().bottom() + 1) << "the window's top lies under the menu bar";
+    EXPECT_FALSE(window->GetSurface()->geometry().intersects(bar->geometry()));
+
+    bar->hide();
+    view->SelectAll(false);
+    view->SetChanged(false);
+    design->Close();
 }
 
 } // namespace

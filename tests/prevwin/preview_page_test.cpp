@@ -24,6 +24,7 @@
 #include "preview/CKTemplatesFromFileNames.h"
 #include "preview/ImagePopupMenu.h"
 #include "preview/TPIPackage.h"
+#include "preview/TThumbNailWindow.h"
 #include "print/TGeneralPrintHandler.h"
 #include "preview/TPrintToolbarWindow.h"
 #include "preview/TPackageButtonView.h"
@@ -459,6 +460,42 @@ TEST_F(PreviewPageTest, ImagesPutBackMarkTheFirstDragOnlyWhenTheyDiffer)
         EXPECT_EQ(Node(n)->GetImage(), Image(5)) << n;
         EXPECT_EQ(Node(n)->GetPreviewOffscreen(), nullptr) << n;
     }
+}
+
+// ---- Thumbnails dropped on the page ----------------------------------------------------------------------
+
+// The operator drags thumbnail 3 out of the strip and lets it go over the
+// second box of the drag-and-drop page: that box shows picture 3 (its red
+// square in the middle of the box), the first box stays empty.
+TEST_F(PreviewPageTest, AThumbnailDraggedOntoABoxOfThePageIsShownInIt)
+{
+    InMode(3);
+    window->SetNewCKTemplate(Spec(templates, "Pair"));
+    window->SetNumberOfFiles(short(handler.GetFileList()->GetSize())); // the strip, as the sitting opens it
+    TDropPreviewImage* target = Node(2);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->GetImage(), nullptr);
+    window->UpdateWindow();
+    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+    ASSERT_NE(thumbnails, nullptr);
+    ASSERT_TRUE(thumbnails->IsShown());
+    TView* picture = thumbnails->GetStrip()->GetCell(3)->FindSubView(kThumbNailPictureID);
+    ASSERT_NE(picture, nullptr);
+    CLongPoint_AC from(picture->GetSize().h / 2, picture->GetSize().v / 2);
+    picture->LocalToWindow(from);
+    CLongPoint_AC to(target->GetSize().h / 2, target->GetSize().v / 2);
+    target->LocalToWindow(to);
+
+    vorltest::DragBetweenWindows(thumbnails, from, window, to);
+    EXPECT_EQ(ShownBy(2), 3) << "the dropped thumbnail's picture";
+    EXPECT_EQ(ShownBy(1), 0);
+    window->UpdateWindow();
+    GWorldPtr drawn = Page()->GetDrawOffscreen();
+    ASSERT_NE(drawn, nullptr);
+    const CLongRect_AC box = target->GetFrame();
+    EXPECT_TRUE(droptest::Near(droptest::PixelRgb(drawn, int(box.left + box.Width() / 2), int(box.top + box.Height() / 2)),
+                               droptest::Rgb { 255, 0, 0 }))
+        << "the red square in the middle of the box";
 }
 
 // ---- Saving the shown images' settings -------------------------------------------------------------------

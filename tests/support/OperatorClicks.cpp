@@ -195,15 +195,13 @@ void AdvanceGesture()
     }
 }
 
-} // namespace
-
-void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick)
+// A press at `from` on the surface, the move and the release at `to` (both
+// in the surface's coordinates).
+void DragOnSurface(QWidget* surface, QPoint from, QPoint to, unsigned releaseTick)
 {
-    QWidget* surface = window->GetSurface();
-    const int top = SurfaceContentTop(window);
     Gesture gesture;
     gesture.surface = surface;
-    gesture.to = QPoint(int(to.h), int(to.v) + top);
+    gesture.to = to;
     gesture.releaseTick = releaseTick;
     gGesture = &gesture;
     SetTickClock([] { return gGesture ? gGesture->tick : UInt32(0); });
@@ -211,7 +209,7 @@ void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigne
         if (gGesture)
             AdvanceGesture();
     });
-    Send(surface, QEvent::MouseButtonPress, QPoint(int(from.h), int(from.v) + top));
+    Send(surface, QEvent::MouseButtonPress, from);
     if (gApplication)
         gApplication->RunPostedCommands();
     // What no loop took: the rest of the drag, delivered at once.
@@ -222,6 +220,26 @@ void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigne
     SetPumpObserver(nullptr);
     SetTickClock(nullptr);
     gGesture = nullptr;
+}
+
+QPoint OnSurface(TWindow* window, CLongPoint_AC point)
+{
+    return QPoint(int(point.h), int(point.v) + SurfaceContentTop(window));
+}
+
+} // namespace
+
+void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick)
+{
+    DragOnSurface(window->GetSurface(), OnSurface(window, from), OnSurface(window, to), releaseTick);
+}
+
+void DragBetweenWindows(TWindow* from, CLongPoint_AC fromPoint, TWindow* to, CLongPoint_AC toPoint,
+                        unsigned releaseTick)
+{
+    QWidget* surface = from->GetSurface();
+    const QPoint target = surface->mapFromGlobal(to->GetSurface()->mapToGlobal(OnSurface(to, toPoint)));
+    DragOnSurface(surface, OnSurface(from, fromPoint), target, releaseTick);
 }
 
 namespace {

@@ -51,6 +51,12 @@ void ClickInWindow(TWindow* window, CLongPoint_AC where, Qt::KeyboardModifiers m
 // posted run before it answers. As on the screen, a release that a loop took
 // stays in the event manager's queue until the next press.
 void DragInWindow(TWindow* window, CLongPoint_AC from, CLongPoint_AC to, unsigned releaseTick = 60);
+// The same from a point of one window to a point of another (each in its
+// window's content coordinates): as on the screen, the window pressed keeps
+// the mouse, so the move and the release reach its surface at the place of
+// the other window's point.
+void DragBetweenWindows(TWindow* from, CLongPoint_AC fromPoint, TWindow* to, CLongPoint_AC toPoint,
+                        unsigned releaseTick = 60);
 
 // A key pressed and released with Command (Ctrl) held, delivered as the
 // window system delivers it to the window's focus widget (else its surface).
