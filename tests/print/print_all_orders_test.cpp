@@ -342,9 +342,11 @@ protected:
         getMyPrintingPrefs()->showQuantityDialog = 0;
         getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
         StorePackage(1, { { kSony, 1, 1, {} } }, "Portrait");
+        setOrderPrintRunMaker(MakeOrderPrintRun);
     }
     void TearDown() override
     {
+        setOrderPrintRunMaker(nullptr);
         PreviewWindowTest::TearDown();
         fTemplates.reset();
         fSpooler.reset();
