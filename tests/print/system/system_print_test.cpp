@@ -87,8 +87,12 @@ public:
         EXPECT_FALSE(saveToFile);
         EXPECT_FALSE(flag);
         EXPECT_TRUE(chooser);
+        // Drawn, the page's picture counts as printed once the print is made.
+        if (TVORLFileHandler* input = shows > 0 ? getCurrentInputHandler() : nullptr)
+            input->PostProcessFile(shows);
         return Picture();
     }
+    short shows { 0 }; // the image of the sitting the page shows
     int renders { 0 };
     bool flagWhileRendering { false };
 };
@@ -392,7 +396,7 @@ TEST_F(SystemPrintTest, PrintWithTheJobDialogPrintsCountsAndRemembersTheDialog)
     input.AddFileToList(imageFile);
     const auto printedImage = [&] { return input.GetFileList()->GetImage(1); };
     printedImage()->MarkImage(true);
-    input.PostProcessFile(1);
+    preview.shows = 1;
 
     responder.AnswerCancel();
     EXPECT_FALSE(handler->Print(cPrint));
