@@ -478,6 +478,10 @@ void TExternalVideoWindowServer::DoInit()
         if (!window)
             continue;
         window->SetWindowRect((*device)->gdRect);
+        // The displays are listed in the devices' order; a second X screen
+        // has the main screen's rectangle, so the window goes by its place
+        // in the list.
+        window->SetDisplayIndex(i);
         fWindows[i] = window;
     }
     fNumberOfMonitors = short(std::clamp(displays - 1, 0, int(kMaxExternalMonitors)));

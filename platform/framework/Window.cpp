@@ -91,15 +91,28 @@ void EnsureHooks()
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, app, refresh);
 }
 
-QScreen* ScreenWithGeometry(const CLongRect_AC& r)
+bool HasGeometry(const QScreen* screen, const CLongRect_AC& r)
+{
+    const QRect g = screen->geometry();
+    return g.left() == r.left && g.top() == r.top && g.width() == r.Width() && g.height() == r.Height();
+}
+
+// The screen of display `index` (GetDisplayRects' order: the main one first)
+// when its geometry is `r`; otherwise the first screen with that geometry.
+QScreen* ScreenWithGeometry(const CLongRect_AC& r, short index = -1)
 {
     if (Provider() || !QGuiApplication::instance())
         return nullptr;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        if (g.left() == r.left && g.top() == r.top && g.width() == r.Width() && g.height() == r.Height())
-            return screen;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
     }
+    if (index >= 0 && index < screens.size() && HasGeometry(screens[index], r))
+        return screens[index];
+    for (QScreen* screen : screens)
+        if (HasGeometry(screen, r))
+            return screen;
     return nullptr;
 }
 
@@ -403,6 +416,7 @@ TWindow::TWindow(const TWindow& other)
     , fTitle(other.fTitle)
     , fAlpha(other.fAlpha)
     , fLevel(other.fLevel)
+    , fDisplayIndex(other.fDisplayIndex)
 {
     if (HasTitleStrip(&other))
         StripWindows().insert(this);
@@ -679,8 +693,12 @@ void TWindow::ApplyGeometryToSurface()
     const CLongRect_AC frame = GetFrame();
     fSettingGeometry = true;
     if (fSurface->isVisible() && IsWholeDisplay(frame)) {
-        if (QScreen* screen = ScreenWithGeometry(frame)) {
+        if (QScreen* screen = ScreenWithGeometry(frame, fDisplayIndex)) {
             fSurface->setScreen(screen);
+            // Moved to a screen of its own (another X screen) the surface is
+            // made anew there and hidden on the way; it is shown again below.
+            if (!fSurface->isVisible())
+                fSurface->hide();
             fSurface->setGeometry(screen->geometry());
             fSurface->showFullScreen();
             fSettingGeometry = false;

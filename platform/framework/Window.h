@@ -181,6 +181,12 @@ public:
     // The global rectangle of the display the window mostly lies on (the
     // largest overlap with its frame; the main display when it overlaps none).
     CLongRect_AC GetScreenRect() const;
+    // The display (an index of GetDisplayRects) the window fills when its
+    // frame is that display's rectangle; -1 (the default): the first display
+    // of that rectangle. A display that is a screen of its own (a second X
+    // screen) starts where the main one does and may be as large: only the
+    // index tells them apart.
+    void SetDisplayIndex(short index) { fDisplayIndex = index; }
 
     // Internal: the framework's invalid area bookkeeping (window coordinates).
     void InvalidateWindowRect(const CLongRect_AC& area);
@@ -214,6 +220,7 @@ private:
     IDType fDismissedBy { kNoIdentifier };
     void* fModalLoop { nullptr };
     bool fSettingGeometry { false };
+    short fDisplayIndex { -1 };
 };
 
 // The framework's floating (palette) window.

@@ -13,6 +13,11 @@
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,6 +139,69 @@ TEST_F(MonitorCallers, TheDemonstrationPictureGoesToTheMonitors)
     ASSERT_NE(Monitor()->GetDrawOffscreen(), nullptr);
     EXPECT_EQ(ShownName(), "a.JPG");
     gOverlayFilesFSSpec = saved;
+}
+
+// A customers' monitor on a second X screen: a screen with a desktop of its
+// own, which starts at (0, 0) as the main one's and here is as large
+// (tests/fixtures/screens/second_x_screen.json, set by the ctest entry
+// test_dropview.second_x_screen). The monitor's window goes full screen on
+// that screen, not on the main one, and each of three captures broadcast by
+// the image list shows there full screen.
+class SecondXScreen : public DropNodeTest {
+protected:
+    void SetUp() override
+    {
+        DropNodeTest::SetUp();
+        fSavedVideo = *getMyExternalVideoPref();
+        setMyExternalVideoPrefToFactoryDefaults(getMyExternalVideoPref());
+        SetDisplayProvider(nullptr); // the Qt screens
+    }
+    void TearDown() override
+    {
+        fServer.reset();
+        *getMyExternalVideoPref() = fSavedVideo;
+        DropNodeTest::TearDown();
+    }
+    std::unique_ptr<TExternalVideoWindowServer> fServer;
+    tExternalVideoPrefStruct fSavedVideo {};
+};
+
+TEST_F(SecondXScreen, EachNewCaptureFillsTheCustomersScreen)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() != 2 || screens[0]->geometry() != screens[1]->geometry())
+        GTEST_SKIP() << "runs on the two screens of the ctest entry test_dropview.second_x_screen";
+    QScreen* customers = screens[0] == QGuiApplication::primaryScreen() ? screens[1] : screens[0];
+    fServer = std::make_unique<TExternalVideoWindowServer>();
+    fServer->DoInit();
+    ASSERT_EQ(fServer->GetNumberOfExternalDevices(), 1);
+    TExternalVideoWindow* monitor = fServer->GetWindow(1);
+    ASSERT_NE(monitor, nullptr);
+
+    getMyInputPrefs()->doAutoPreviewNewImageToExtMon = 1;
+    InMode(1);
+    TDropPreviewImage* view = NewNode(CRect_AC(0, 0, 300, 200));
+    for (const char* name : { "IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg" }) {
+        SCOPED_TRACE(name);
+        TImageFileObject* image = NewImage(name);
+        view->PreviewImage(image, true);
+        fHandler.GetFileList()->Changed(kNewFilesInPolledFolder, image);
+        EXPECT_EQ(CStr255_AC(static_cast<const unsigned char*>(monitor->GetDrawInfo().text[kStampFileName])).ToUtf8(),
+                  name);
+
+        QWidget* surface = monitor->GetSurface();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(surface->isVisible());
+        EXPECT_EQ(surface->screen(), customers) << "the monitor's window is on the main screen";
+        EXPECT_EQ(surface->geometry(), customers->geometry());
+        // The quadrant picture (3 : 2) fills the screen's height, centred:
+        // red at the top left, yellow at the bottom right.
+        monitor->Flush();
+        const QImage shown = monitor->GetSurfaceImage();
+        ASSERT_EQ(shown.size(), customers->geometry().size());
+        EXPECT_EQ(shown.pixel(400, 200) & 0xFFFFFF, Argb(kRed) & 0xFFFFFF);
+        EXPECT_EQ(shown.pixel(900, 600) & 0xFFFFFF, Argb(kYellow) & 0xFFFFFF);
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QWidget>
 
 using namespace slidetest;
 
@@ -123,6 +125,45 @@ TEST_F(SlideShowMonitorScreens, PagesMoveAlongTheMonitorsAndAClickEndsNothing)
     EXPECT_EQ(server->DisplayImage(info), 0);
     EXPECT_EQ(PageIn(first), nullptr);
     myDisposeGWorld(picture, false);
+}
+
+// The show's pages on a customers' monitor that is a second X screen (a
+// desktop of its own at the main screen's place and of its size: the ctest
+// entry test_dropview.second_x_screen): the page fills that screen, not the
+// main one.
+class SecondXScreenSlideShow : public SlideShowMonitorScreens {
+};
+
+TEST_F(SecondXScreenSlideShow, ThePageFillsTheCustomersScreen)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() != 2 || screens[0]->geometry() != screens[1]->geometry())
+        GTEST_SKIP() << "runs on the two screens of the ctest entry test_dropview.second_x_screen";
+    QScreen* customers = screens[0] == QGuiApplication::primaryScreen() ? screens[1] : screens[0];
+    prefs->cols = 1;
+    AddImages(2, 300, 200);
+    StartServer();
+    ASSERT_EQ(server->GetNumberOfExternalDevices(), 1);
+    OpenControlWindow();
+    startSlideShow(true);
+    ASSERT_TRUE(isSlideShowActive());
+    behavior->NextPage(); // image 1
+    auto* monitor = dynamic_cast<TExternalVideoWindow*>(server->GetWindow(1));
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(PageIn(monitor), nullptr);
+
+    QWidget* surface = monitor->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_EQ(surface->screen(), customers) << "the page is on the main screen";
+    EXPECT_EQ(surface->geometry(), customers->geometry());
+    monitor->UpdateWindow();
+    monitor->Flush();
+    const QImage shown = monitor->GetSurfaceImage();
+    ASSERT_EQ(shown.size(), customers->geometry().size());
+    const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_TRUE(Alike({ qRed(centre), qGreen(centre), qBlue(centre) }, { 20, 235, 100 })) << "image 1 in the page's cell";
+    startSlideShow(false);
 }
 
 } // namespace
