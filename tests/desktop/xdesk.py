@@ -270,13 +270,15 @@ class Display:
         self.x("click", str(button))
         time.sleep(0.15)
 
-    def drag(self, start, end, steps=8):
+    def drag(self, start, end, steps=8, pause=0.03):
+        """Press at start, move to end in steps, pause between them, let go."""
         self.x("mousemove", "--sync", str(int(start[0])), str(int(start[1])))
         self.x("mousedown", "1")
+        time.sleep(pause)
         for i in range(1, steps + 1):
             self.x("mousemove", str(int(start[0] + (end[0] - start[0]) * i / steps)),
                    str(int(start[1] + (end[1] - start[1]) * i / steps)))
-            time.sleep(0.03)
+            time.sleep(pause)
         self.x("mouseup", "1")
         time.sleep(0.15)
 
