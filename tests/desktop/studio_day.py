@@ -33,8 +33,8 @@ from xdesk import Display, Station, StepFailed, Views, check, dark, near, run, w
 # along the top, so the screen tells them apart and shows which way is up.
 PICTURES = {1: (200, 30, 30), 2: (30, 160, 40), 3: (40, 60, 200)}
 BAND = (230, 220, 40)
-PICTURE_SIZE = (1200, 1800)
-BAND_HEIGHT = 300
+PICTURE_SIZE = (800, 1200)
+BAND_HEIGHT = 200
 
 # Rows of the settings window's group list.
 INPUT_GROUP_ROW = 2
