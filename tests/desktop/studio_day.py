@@ -10,7 +10,8 @@ after a restart) and what the screen shows. A failed step leaves a
 screenshot in the output folder. The last line reads "N passed, N failed".
 
 Steps that wait for a mend are listed in WAITING and skipped with a line
-that names what they wait for; VORL_XDAY_ALL=1 runs them too.
+that names what they wait for; VORL_XDAY_ALL=1 runs them too. Its waits
+are doubled for slow machines; VORL_XDAY_TIME_SCALE sets that factor.
 
     studio_day.py --build BUILD_DIR --source SOURCE_DIR [--out FOLDER]
 """
@@ -210,7 +211,7 @@ def three_grabs(day):
     cams = d.window(r"^Camera Status$")
     for number in (1, 2, 3):
         d.click_in(cams, v.control(1211, "grab"))
-        wait_for(f"picture {number} in the sitting folder", lambda: len(day.jpegs(day.sitting)) >= number, 20)
+        wait_for(f"picture {number} in the sitting folder", lambda: len(day.jpegs(day.sitting)) >= number, 30)
     time.sleep(1.0)
     names = day.jpegs(day.sitting)
     check(len(names) == 3, f"the sitting folder holds {names}")

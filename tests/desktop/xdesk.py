@@ -31,8 +31,13 @@ def run(args, env=None, timeout=20, check_rc=True):
     return done.stdout
 
 
+# A slower machine (fewer processors, the sanitizers' cost) gets proportionally longer waits.
+TIME_SCALE = float(os.environ.get("VORL_XDAY_TIME_SCALE", "2"))
+
+
 def wait_for(what, condition, timeout=20.0, every=0.2):
-    """Polls condition until it returns a true value; fails the step after timeout."""
+    """Polls condition until it returns a true value; fails the step after timeout (scaled)."""
+    timeout *= TIME_SCALE
     end = time.monotonic() + timeout
     while True:
         value = condition()
