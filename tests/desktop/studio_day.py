@@ -10,7 +10,8 @@ after a restart) and what the screen shows. A failed step leaves a
 screenshot in the output folder. The last line reads "N passed, N failed".
 
 Steps that wait for a mend are listed in WAITING and skipped with a line
-that names what they wait for; VORL_XDAY_ALL=1 runs them too.
+that names what they wait for; VORL_XDAY_ALL=1 runs them too. Its waits
+are doubled for slow machines; VORL_XDAY_TIME_SCALE sets that factor.
 
     studio_day.py --build BUILD_DIR --source SOURCE_DIR [--out FOLDER]
 """
@@ -20,7 +21,7 @@ import json
 import os
 import re
 import shutil
-import subprocess
+import signal
 import sys
 import tempfile
 import time
@@ -33,8 +34,8 @@ from xdesk import Display, Station, StepFailed, Views, check, dark, near, run, w
 # along the top, so the screen tells them apart and shows which way is up.
 PICTURES = {1: (200, 30, 30), 2: (30, 160, 40), 3: (40, 60, 200)}
 BAND = (230, 220, 40)
-PICTURE_SIZE = (1200, 1800)
-BAND_HEIGHT = 300
+PICTURE_SIZE = (800, 1200)
+BAND_HEIGHT = 200
 
 # Rows of the settings window's group list.
 INPUT_GROUP_ROW = 2
@@ -117,12 +118,14 @@ class Day:
         return best_w, (ys[-1] - ys[0] if ys else 0)
 
     def thumbnails(self, shot):
-        """The thumbnails' image columns [(start, end)] along the band of their pictures' tops, and the row."""
+        """The thumbnails' image columns [(start, end)] near their tops, and the row to click them on (the
+        Camera Status window floats over the rest of them)."""
         _, x, y, w, h = self.display.window(r"^Thumbnails$")
-        row = y + 6
-        return shot.runs(row, x, x + w, near(BAND, 50), min_length=20), row, (x, y, w, h)
-
-    # A thumbnail takes its clicks near its top: the Camera Status window floats over the rest.
+        # Through the band of an upright picture, and through a turned one.
+        row = y + 10
+        colours = [near(c, 50) for c in (BAND, *PICTURES.values())]
+        runs = shot.runs(row, x, x + w, lambda p: any(m(p) for m in colours), min_length=20)
+        return runs, row - 4, (x, y, w, h)
 
     # -- the day --
 
@@ -208,7 +211,7 @@ def three_grabs(day):
     cams = d.window(r"^Camera Status$")
     for number in (1, 2, 3):
         d.click_in(cams, v.control(1211, "grab"))
-        wait_for(f"picture {number} in the sitting folder", lambda: len(day.jpegs(day.sitting)) >= number, 20)
+        wait_for(f"picture {number} in the sitting folder", lambda: len(day.jpegs(day.sitting)) >= number, 30)
     time.sleep(1.0)
     names = day.jpegs(day.sitting)
     check(len(names) == 3, f"the sitting folder holds {names}")
@@ -237,7 +240,7 @@ def crop_frame(day):
     """The first picture shown and 8x10 chosen: the preview draws the crop frame across it."""
     d, v = day.display, day.views
     runs, row, _ = day.thumbnails(d.shot())
-    d.click((runs[0][0] + runs[0][1]) // 2, row + 3)
+    d.click((runs[0][0] + runs[0][1]) // 2, row)
     wait_for("the preview to show picture 1", lambda: day.shown_picture(d.shot(), day.preview()) == 1, 10)
     preview = day.preview()
     cx, cy, cw, ch = v.control(1202, "crop")
@@ -385,7 +388,7 @@ def rotate_from_thumbnail(day):
     """Rotate 90° Clockwise from a thumbnail's popup turns the picture in the preview at once."""
     d = day.display
     runs, row, (tx, ty, _, _) = day.thumbnails(d.shot())
-    d.click((runs[1][0] + runs[1][1]) // 2, row + 3)
+    d.click((runs[1][0] + runs[1][1]) // 2, row)
     wait_for("the preview to show picture 2", lambda: day.shown_picture(d.shot(), day.preview()) == 2, 10)
     width, height = day.picture_extent(d.shot(), day.preview(), PICTURES[2])
     check(height > width, f"picture 2 is not upright before the turn ({width}x{height})")
@@ -397,6 +400,38 @@ def rotate_from_thumbnail(day):
         w, h = day.picture_extent(d.shot(), day.preview(), PICTURES[2])
         return w > h > 100
     wait_for("the preview to show picture 2 turned", turned, 10)
+
+
+def print_mode(day, mode):
+    d, v = day.display, day.views
+    toolbar = d.window(r"^Print$")
+    mx, my, mw, mh = v.control(1206, "mode")
+    items = day.popup_items(1716)
+    d.choose_in_list((toolbar[1] + mx + mw // 2, toolbar[2] + my + mh // 2), items.index(mode), len(items))
+
+
+EMPTY_PLACE = (160, 200, 255)  # the colour of a drop page's place without a picture
+
+
+def drop_page(day):
+    """Drag and Drop Page, a thumbnail dragged onto the page's empty place: the place shows the picture."""
+    d = day.display
+    print_mode(day, "Drag and Drop Page")
+
+    def empty_place():
+        shot = d.shot()
+        _, x, y, w, h = day.preview()
+        row = y + int(h * 0.5)
+        runs = shot.runs(row, x, x + w, near(EMPTY_PLACE, 20), min_length=60)
+        return ((runs[0][0] + runs[0][1]) // 2, row) if runs else None
+    target = wait_for("the page's empty place", empty_place, 10)
+    runs, row, _ = day.thumbnails(d.shot())
+    check(len(runs) == 3, f"the thumbnail strip shows {len(runs)} pictures")
+    d.drag(((runs[2][0] + runs[2][1]) // 2, row), target, steps=12, pause=0.12)
+    try:
+        wait_for("picture 3 in the page's place", lambda: near(PICTURES[3], 45)(d.shot().pixel(*target)), 10)
+    finally:
+        print_mode(day, "Single Image")
 
 
 def typed_sitting_name(day):
@@ -443,10 +478,10 @@ STEPS = [
     ("restart keeps the settings and the pictures", restart, None),
     ("Escape closes an open menu, the sitting stays open", escape_closes_menu, "item 2"),
     ("rotate from the thumbnail's popup turns the preview", rotate_from_thumbnail, "item 3"),
+    ("drop page takes a thumbnail", drop_page, "item 7"),
     ("typed keys into our fields: the sitting's name", typed_sitting_name, "item 1"),
     ("checkout through the till", not_written("item 4"), "item 4"),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
-    ("drop page takes a thumbnail", not_written("item 7"), "item 7"),
     ("school order entry closes its dialogs", not_written("item 8"), "item 8"),
     ("customer monitor shows the new pictures", not_written("item 9"), "item 9"),
 ]
@@ -463,6 +498,8 @@ def main():
     os.makedirs(args.out)
     run_all = os.environ.get("VORL_XDAY_ALL") == "1"
 
+    # Ended from outside, the day still takes its display and station down with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     day = Day(args)
     passed = failed = skipped = 0
     broken = None  # the step whose failure leaves the rest of the day without its ground

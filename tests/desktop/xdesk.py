@@ -31,8 +31,13 @@ def run(args, env=None, timeout=20, check_rc=True):
     return done.stdout
 
 
+# A slower machine (fewer processors, the sanitizers' cost) gets proportionally longer waits.
+TIME_SCALE = float(os.environ.get("VORL_XDAY_TIME_SCALE", "2"))
+
+
 def wait_for(what, condition, timeout=20.0, every=0.2):
-    """Polls condition until it returns a true value; fails the step after timeout."""
+    """Polls condition until it returns a true value; fails the step after timeout (scaled)."""
+    timeout *= TIME_SCALE
     end = time.monotonic() + timeout
     while True:
         value = condition()
@@ -270,13 +275,15 @@ class Display:
         self.x("click", str(button))
         time.sleep(0.15)
 
-    def drag(self, start, end, steps=8):
+    def drag(self, start, end, steps=8, pause=0.03):
+        """Press at start, move to end in steps, pause between them, let go."""
         self.x("mousemove", "--sync", str(int(start[0])), str(int(start[1])))
         self.x("mousedown", "1")
+        time.sleep(pause)
         for i in range(1, steps + 1):
             self.x("mousemove", str(int(start[0] + (end[0] - start[0]) * i / steps)),
                    str(int(start[1] + (end[1] - start[1]) * i / steps)))
-            time.sleep(0.03)
+            time.sleep(pause)
         self.x("mouseup", "1")
         time.sleep(0.15)
 
