@@ -439,6 +439,11 @@ void TApplication::DoSetupMenus()
         EnableCommand(cUndo, true);
 }
 
+void TApplication::GiveKeyToWidget()
+{
+    fImpl->keyReachedEnd = true;
+}
+
 void TApplication::DoKeyEvent(TToolboxEvent*)
 {
     // The end of the chain: nobody handled the key, so the Qt widget gets it.

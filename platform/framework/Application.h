@@ -65,6 +65,10 @@ public:
     void DispatchKeyEvent(TToolboxEvent* event);
     void DispatchKeyUp(TToolboxEvent* event);
     void DispatchSetupMenus();
+    // The key being dispatched goes on to the Qt widget that received it, as
+    // a key that reached the end of the chain does (a field that is the
+    // target takes the keys that edit its text).
+    void GiveKeyToWidget();
 
     // --- Commands -------------------------------------------------------------
     void PostCommand(TCommand* command);

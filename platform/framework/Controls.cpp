@@ -1,5 +1,6 @@
 #include "framework/Controls.h"
 #include "framework/TitleStrip.h"
+#include "framework/Application.h"
 
 #include "base/MacRoman.h"
 #include "base/Ticks.h"
@@ -749,6 +750,48 @@ void TEditText::DoMenuCommand(CommandNumber command)
         return;
     }
     TNativeControl::DoMenuCommand(command);
+}
+
+namespace {
+
+bool EditsText(unsigned char character)
+{
+    switch (character) {
+    case kBackspaceCharCode:
+    case kHomeCharCode:
+    case kEndCharCode:
+    case kLeftArrowCharCode:
+    case kRightArrowCharCode:
+    case kUpArrowCharCode:
+    case kDownArrowCharCode:
+        return true;
+    default:
+        return character >= ' '; // 127 is the forward delete
+    }
+}
+
+} // namespace
+
+void TEditText::DoKeyEvent(TToolboxEvent* event)
+{
+    const SInt16 what = event ? event->fEventRecord.what : SInt16(nullEvent);
+    QWidget* widget = GetWidget();
+    if (event && (what == keyDown || what == autoKey) && !event->IsCommandKeyPressed() && IsTarget() && widget
+        && widget->hasFocus() && gApplication) {
+        const unsigned char character = event->GetCharacter();
+        if (EditsText(character)) {
+            gApplication->GiveKeyToWidget();
+            return;
+        }
+        const bool dialogKey = character == kReturnCharCode || character == kEnterCharCode
+            || (character == kEscapeCharCode && event->GetKeyCode() == kVK_Escape);
+        if (dialogKey && what == keyDown)
+            if (TWindow* window = GetWindow()) {
+                window->HandleKeyEvent(event);
+                return;
+            }
+    }
+    TNativeControl::DoKeyEvent(event);
 }
 
 void TEditText::UpdateWidget()

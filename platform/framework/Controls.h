@@ -289,6 +289,13 @@ public:
     // the clipboard's (Edit > Copy, Edit > Paste).
     void DoSetupMenus() override;
     void DoMenuCommand(CommandNumber command) override;
+    // As the keyboard target, with the keyboard focus on its widget, the
+    // field takes the keys that edit its text (characters, Backspace,
+    // Delete, the arrows, Home and End; not with Command held): its widget
+    // gets them, and they go no further along the chain. Return, Enter and
+    // Escape go to its window (its default and cancel buttons); other keys
+    // go on along the chain.
+    void DoKeyEvent(TToolboxEvent* event) override;
 
 protected:
     QWidget* MakeWidget(QWidget* surface) override;

@@ -166,21 +166,28 @@ void TEventHandler::HandleKeyUp(TToolboxEvent* event)
 
 // A chain of handlers ends at the application, as MacApp's does: a window or
 // a controller without a next handler hands on to it what it did not handle,
-// so that the menus serve whichever handler is the target.
-void TEventHandler::DoMenuCommand(CommandNumber command)
+// so that the menus serve whichever handler is the target, and a key nobody
+// handled reaches the end of the chain (the widget that has the focus then
+// gets it).
+TEventHandler* TEventHandler::GetHandlerAfter() const
 {
     if (fNextHandler)
-        fNextHandler->HandleMenuCommand(command);
-    else if (gApplication && gApplication != this)
-        gApplication->HandleMenuCommand(command);
+        return fNextHandler;
+    if (gApplication && gApplication != this)
+        return gApplication;
+    return nullptr;
+}
+
+void TEventHandler::DoMenuCommand(CommandNumber command)
+{
+    if (TEventHandler* next = GetHandlerAfter())
+        next->HandleMenuCommand(command);
 }
 
 void TEventHandler::DoSetupMenus()
 {
-    if (fNextHandler)
-        fNextHandler->HandleSetupMenus();
-    else if (gApplication && gApplication != this)
-        gApplication->HandleSetupMenus();
+    if (TEventHandler* next = GetHandlerAfter())
+        next->HandleSetupMenus();
 }
 
 void TEventHandler::DoKeyEvent(TToolboxEvent* event)
@@ -189,20 +196,20 @@ void TEventHandler::DoKeyEvent(TToolboxEvent* event)
         DoCommandKeyEvent(event);
         return;
     }
-    if (fNextHandler)
-        fNextHandler->HandleKeyEvent(event);
+    if (TEventHandler* next = GetHandlerAfter())
+        next->HandleKeyEvent(event);
 }
 
 void TEventHandler::DoCommandKeyEvent(TToolboxEvent* event)
 {
-    if (fNextHandler)
-        fNextHandler->HandleKeyEvent(event);
+    if (TEventHandler* next = GetHandlerAfter())
+        next->HandleKeyEvent(event);
 }
 
 void TEventHandler::DoKeyUp(TToolboxEvent* event)
 {
-    if (fNextHandler)
-        fNextHandler->HandleKeyUp(event);
+    if (TEventHandler* next = GetHandlerAfter())
+        next->HandleKeyUp(event);
 }
 
 void TEventHandler::DoScriptCommand(long command, TAppleEvent* event, TAppleEvent* reply)

@@ -116,6 +116,10 @@ public:
 
 private:
     friend class TApplication;
+    // Where menu commands, their setup and keys go on: the next handler, else
+    // the application (null for the application itself).
+    TEventHandler* GetHandlerAfter() const;
+
     TEventHandler* fNextHandler { nullptr };
     UInt32 fIdleFreq { kMaxIdleTime };
     UInt32 fLastIdle { 0 };

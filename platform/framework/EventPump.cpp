@@ -62,6 +62,19 @@ bool isFirstKeyReceiver(QObject* receiver)
     return focus ? widget == focus : widget->isWindow();
 }
 
+// A key that goes to an open menu (a popup menu, the menu bar's menus, a
+// popup's list) or to the menu bar the operator steers with the keys is the
+// menu's: Escape closes the menu and reaches no window.
+bool IsMenuKey(QObject* receiver)
+{
+    if (QApplication::activePopupWidget())
+        return true;
+    if (!receiver->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(receiver);
+    return widget->window()->windowType() == Qt::Popup || widget->inherits("QMenuBar");
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -71,6 +84,8 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             if (!receiver->isWidgetType() && !receiver->isWindowType())
+                return false;
+            if (IsMenuKey(receiver))
                 return false;
             auto* key = static_cast<QKeyEvent*>(event);
             if (s.pumping > 0) {

@@ -2,6 +2,7 @@
 #include "framework/WindowDevice.h"
 #include "framework/DialogBehavior.h"
 #include "framework/Application.h"
+#include "framework/Controls.h"
 #include "framework/MenusInternal.h"
 #include "framework/Cursors.h"
 
@@ -993,6 +994,57 @@ void TWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* ev
                 Dismiss(id);
         }
     TView::DoEvent(eventNumber, source, event);
+}
+
+namespace {
+
+// A button the operator could press: shown, enabled and not dimmed.
+bool CanBePressed(const TButton* button)
+{
+    return button && button->IsShownInWindow() && button->IsEnabledInWindow() && !button->IsDimmed();
+}
+
+TButton* DefaultButtonIn(TView* view)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (auto* button = dynamic_cast<TButton*>(sub); button && button->IsDefault() && CanBePressed(button))
+            return button;
+        if (TButton* inside = DefaultButtonIn(sub))
+            return inside;
+    }
+    return nullptr;
+}
+
+TButton* CancelButtonIn(TWindow* window)
+{
+    for (IDType id : { MakeOSType("canc"), MakeOSType("cncl") })
+        if (auto* button = dynamic_cast<TButton*>(window->FindSubView(id)); CanBePressed(button))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+void TWindow::DoKeyEvent(TToolboxEvent* event)
+{
+    if (event && event->fEventRecord.what == keyDown && !event->IsCommandKeyPressed()) {
+        const unsigned char character = event->GetCharacter();
+        TButton* button = nullptr;
+        if (character == kReturnCharCode || character == kEnterCharCode)
+            button = DefaultButtonIn(this);
+        else if (character == kEscapeCharCode && event->GetKeyCode() == kVK_Escape)
+            button = CancelButtonIn(this);
+        if (button) {
+            // The press goes up the view chain as the operator's click does.
+            EventRecord record;
+            record.what = mouseUp;
+            record.modifiers = GetCurrentKeyModifiers();
+            TToolboxEvent press(record);
+            button->DoEvent(mButtonHit, button, &press);
+            return;
+        }
+    }
+    TView::DoKeyEvent(event);
 }
 
 void TWindow::Dismiss(IDType identifier)

@@ -171,6 +171,11 @@ public:
     // 'canc'; a window class of its own decides that in its DoEvent. Then
     // the event goes on as in every handler.
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
+    // Return and Enter press the window's default button, Escape its cancel
+    // button ('canc', else 'cncl'), as the operator's click would, when that
+    // button is shown, enabled and not dimmed; other keys, and those keys
+    // when there is no such button, go on along the chain.
+    void DoKeyEvent(TToolboxEvent* event) override;
 
     // ---- Transparency -----------------------------------------------------------
     // 1 opaque .. 0 invisible.
