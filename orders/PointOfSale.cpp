@@ -443,6 +443,8 @@ bool TSessionPrintWindow::InterpretNewOrderFile(const std::vector<std::vector<CS
                       line.markedImages);
             line.markedFiles = gSessionPrintRecords[j].markedFiles;
             line.templateName = gSessionPrintRecords[j].templateName;
+            // What of its package already printed stays printed.
+            line.printedItems = gSessionPrintRecords[j].printedItems;
             used[std::size_t(j)] = true;
             break;
         }
