@@ -266,11 +266,17 @@ void TSchoolPhotographyView::BeginPreview(TImageFileObject* image)
     FSSpec imageSpec {};
     if (image && image->GetFile())
         image->GetFile()->GetFileSpec(imageSpec);
-    if (image && doesStudentOrderFileExist(imageSpec)) {
+    // The image whose order the rows hold already (begun again when its mark
+    // or selection changed, as when the next image is chosen): the
+    // quantities typed for it stay, and are written when it is left.
+    const bool sameImage = image && image == fCurrentImage && imageSpec.vRefNum == fCurrentImageSpec.vRefNum
+        && imageSpec.parID == fCurrentImageSpec.parID
+        && std::memcmp(imageSpec.name, fCurrentImageSpec.name, size_t(imageSpec.name[0]) + 1) == 0;
+    if (!sameImage && image && doesStudentOrderFileExist(imageSpec)) {
         tStudentOrderStruct order[kStudentOrderSlots];
         if (readStudentOrderFile(imageSpec, order))
             SetPackageQuantities(order);
-    } else {
+    } else if (!sameImage) {
         TVORLFileHandler* handler = getCurrentInputHandler();
         if (handler && handler->GetFileList() && handler->GetFileList()->GetSize() > 1)
             Reset();

@@ -496,8 +496,12 @@ void TImportFileWindow::DoKeyEvent(TToolboxEvent* event)
     } else if (key == 27) {
         command = panel == kBrowsePanel ? cmdNoCommand : cmdBrowse;
     }
-    if (command != kNoIdentifier)
+    // A key that ran its command is done: the window's default and cancel
+    // buttons must not act on it a second time.
+    if (command != kNoIdentifier) {
         RunCommand(command);
+        return;
+    }
     TWindow::DoKeyEvent(event);
 }
 

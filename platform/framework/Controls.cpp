@@ -100,16 +100,23 @@ private:
 };
 
 // Makes a control the keyboard target when the operator moves the focus to
-// its widget (a click, Tab or Backtab, a shortcut); focus that Qt hands out
-// on its own (a window activated) does not change the target.
+// its widget (a click, Tab or Backtab, a shortcut), also by a click into the
+// widget that has the focus already; focus that Qt hands out on its own (a
+// window activated) does not change the target.
 class FocusRouter : public QObject {
 public:
     explicit FocusRouter(TNativeControl* control)
         : fControl(control)
     {
     }
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->hasFocus() && (widget->focusPolicy() & Qt::ClickFocus) && !fControl->IsTarget())
+                fControl->BecomeTarget();
+            return false;
+        }
         if (event->type() != QEvent::FocusIn)
             return false;
         switch (static_cast<QFocusEvent*>(event)->reason()) {
@@ -259,8 +266,12 @@ QWidget* TButton::MakeWidget(QWidget* surface)
     auto* button = new QPushButton(surface);
     // As on the Mac, a click presses the button and leaves the keyboard
     // target where it was (so the first click on a window acts, whatever the
-    // window does when a control becomes its target).
-    button->setFocusPolicy(Qt::TabFocus);
+    // window does when a control becomes its target), and the button never
+    // holds the keyboard focus: a window that comes in front gives it to its
+    // first edit field, else keeps it itself, so that no key the operator
+    // types presses a button (Return and Escape press the window's default
+    // and cancel buttons).
+    button->setFocusPolicy(Qt::NoFocus);
     QObject::connect(button, &QPushButton::clicked, [this] { SendControlEvent(mButtonHit); });
     return button;
 }
@@ -297,7 +308,7 @@ void TButton::SetDefault(bool state, bool)
 QWidget* TCheckBox::MakeWidget(QWidget* surface)
 {
     auto* box = new QCheckBox(surface);
-    box->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
+    box->setFocusPolicy(Qt::NoFocus); // a click leaves the target and the focus where they were, as a button's
     QObject::connect(box, &QCheckBox::clicked, [this](bool checked) {
         fOn = checked;
         SendControlEvent(mCheckBoxHit);
@@ -324,7 +335,7 @@ void TCheckBox::SetState(bool state, bool)
 QWidget* TRadio::MakeWidget(QWidget* surface)
 {
     auto* radio = new QRadioButton(surface);
-    radio->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
+    radio->setFocusPolicy(Qt::NoFocus); // a click leaves the target and the focus where they were, as a button's
     // Every widget of a window shares the surface: the cluster, not Qt,
     // keeps its radios exclusive.
     radio->setAutoExclusive(false);
@@ -431,7 +442,7 @@ private:
 QWidget* TPopup::MakeWidget(QWidget* surface)
 {
     auto* combo = new PopupComboBox(surface, this);
-    combo->setFocusPolicy(Qt::TabFocus); // a click leaves the target where it was, as a button's
+    combo->setFocusPolicy(Qt::NoFocus); // a click leaves the target and the focus where they were, as a button's
     QObject::connect(combo, &QComboBox::activated, [this](int index) {
         if (IsUpdatingWidget())
             return;

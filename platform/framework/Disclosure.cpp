@@ -20,7 +20,7 @@ QWidget* TDisclosureTriangle::MakeWidget(QWidget* surface)
     triangle->setCheckable(true);
     triangle->setAutoRaise(true);
     triangle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    triangle->setFocusPolicy(Qt::TabFocus);
+    triangle->setFocusPolicy(Qt::NoFocus); // as a button's
     QObject::connect(triangle, &QToolButton::clicked, [this](bool checked) {
         SetState(checked, true);
         if (TDisclosureBehavior* behavior = TDisclosureBehavior::Of(this))

@@ -13,6 +13,7 @@
 
 #include "base/FixMath.h"
 #include "framework/Controls.h"
+#include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
@@ -176,6 +177,7 @@ TEST_F(TextSettingsDesignWindowTest, TheWindowOpensBelowTheApplicationsMenuBar)
     CLongPoint_AC where(100, 60);
     view->LocalToWindow(where);
     vorltest::DragInWindow(design, where, where, 1);
+    FlushEvents(mDownMask | mUpMask, 0); // the release the click left queued
 
     auto* window = dynamic_cast<TTextSettingsWindow*>(FindWindowWithIdentifier(MakeOSType("text")));
     ASSERT_NE(window, nullptr) << "the click opened no settings window";

@@ -42,6 +42,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest/QTest>
 #include <QUrlQuery>
 #include <QWidget>
 
@@ -368,6 +371,27 @@ TEST_F(PreviewKeysTest, EscapeReturnsToTheMainWindowAndTabHidesTheFloatingWindow
     EXPECT_TRUE(strip->IsShown());
     EXPECT_FALSE(closedBefore->IsShown()) << "only the windows the first Tab hid come back";
     EXPECT_TRUE(app->keys.empty());
+}
+
+// Escape pressed to close a menu of the menu bar closes the menu and leaves
+// the sitting alone, also when no widget of the station holds the keyboard
+// focus (the key then goes to the menu alone).
+TEST_F(PreviewKeysTest, EscapeThatClosesAMenuLeavesTheSittingAlone)
+{
+    OpenForKeys(1);
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QMenuBar* bar = ShowApplicationMenuBar();
+    ASSERT_TRUE(bar && !bar->actions().isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions().first()).center());
+    ASSERT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape); // where the window system sends it
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed";
+    app->RunPostedCommands();
+    EXPECT_TRUE(app->commands.empty()) << "no return to the main window";
+    EXPECT_TRUE(app->keys.empty());
+    // The menus that were shown go while the Qt application is whole.
+    LoadMenus();
 }
 
 TEST_F(PreviewKeysTest, DeleteAndKeypadClearEmptyTheShownImageOnlyWhenTheOperatorAgrees)

@@ -44,6 +44,7 @@
 #include "files/Trash.h"
 #include "framework/Application.h"
 #include "framework/Controls.h"
+#include "framework/EventPump.h"
 #include "framework/Events.h"
 
 #include <QImage>
@@ -487,6 +488,7 @@ TEST_F(PreviewPageTest, AThumbnailDraggedOntoABoxOfThePageIsShownInIt)
     target->LocalToWindow(to);
 
     vorltest::DragBetweenWindows(thumbnails, from, window, to);
+    FlushEvents(mDownMask | mUpMask, 0); // the release the drag left queued
     EXPECT_EQ(ShownBy(2), 3) << "the dropped thumbnail's picture";
     EXPECT_EQ(ShownBy(1), 0);
     window->UpdateWindow();

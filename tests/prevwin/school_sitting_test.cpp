@@ -37,9 +37,13 @@
 #include "framework/Controls.h"
 #include "framework/EventHandler.h"
 #include "base/Ticks.h"
+#include "system/SysBeep.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <memory>
@@ -803,6 +807,165 @@ TEST_F(SchoolSittingTest, StartOverWithTheBrowserRunning)
     EXPECT_EQ(peers.Events("Vorl-Browser").back(), "misc/actv");
     EXPECT_EQ(peers.Starts("Vorl-Browser").size(), 1u) << "the running browser is not started again";
     EXPECT_EQ(filetest::Messages(alerts).size(), messages);
+}
+
+// ---- Orders typed by the operator -------------------------------------------------------------
+
+// A key pressed and released where the window system sends it: the focus
+// window, its focus widget.
+void TypeKey(Qt::Key key)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+}
+
+void TypeText(const char* text)
+{
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), QString::fromUtf8(text));
+}
+
+// The operator's click on a control's widget.
+void ClickOn(TView* control)
+{
+    auto* native = dynamic_cast<TNativeControl*>(control);
+    ASSERT_TRUE(native && native->GetWidget());
+    QTest::mouseClick(native->GetWidget(), Qt::LeftButton);
+}
+
+TNumberText* QuantityField(TView* within, short row)
+{
+    return dynamic_cast<TNumberText*>(within->FindSubView(TSchoolPhotographyView::QuantityFieldID(row)));
+}
+
+class SchoolOrderTest : public SchoolSittingTest {
+protected:
+    void SetUp() override
+    {
+        SchoolSittingTest::SetUp();
+        readPackageIDDefaults(&savedPackages);
+        for (short n = 1; n <= 3; ++n)
+            jobtest::StorePackage(n, {}, "Package " + std::to_string(n));
+        getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 0;
+        ResetSysBeepCount();
+    }
+    void TearDown() override
+    {
+        SchoolSittingTest::TearDown();
+        writePackageIDDefaults(&savedPackages);
+    }
+
+    // The window opened, the school order window beside it, keys dispatched.
+    TSchoolPhotographyView* OpenWithOrderWindow()
+    {
+        OpenAndRecord();
+        fApp->Start();
+        QTest::qWait(10); // the window system activates the windows shown
+        TSchoolPhotographyView* view = OpenSchoolPhotographyView();
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+
+    tPackageIdStruct savedPackages;
+};
+
+// The package quantities of a new customer (Prompt for order off): F2 adds
+// one of package 2, the quantity typed into package 1's field is taken, and
+// the dialog closes with Return or OK (the quantities go to the order window)
+// and with Escape or Cancel (they do not).
+TEST_F(SchoolOrderTest, ThePackageQuantitiesDialogTakesWhatIsTypedAndClosesWithItsKeysAndButtons)
+{
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    getMyInputPrefs()->promptForOrder = 0;
+    handler.SetStartSitting(true);
+    SetModalResponder(nullptr); // the dialog is posed for real
+    struct Case {
+        const char* how;
+        std::function<void(TWindow*)> close;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "Return", [](TWindow*) { TypeKey(Qt::Key_Return); }, true },
+        { "Escape", [](TWindow*) { TypeKey(Qt::Key_Escape); }, false },
+        { "OK", [](TWindow* dialog) { ClickOn(dialog->FindSubView(MakeOSType("ok  "))); }, true },
+        { "Cancel", [](TWindow* dialog) { ClickOn(dialog->FindSubView(MakeOSType("canc"))); }, false },
+    };
+    int customer = 14;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        order->ClearOrder();
+        bool typed = false;
+        bool forced = false;
+        QTimer::singleShot(0, [&] {
+            TWindow* dialog = FindWindowWithIdentifier(MakeOSType("pqty"));
+            if (!dialog || !dialog->IsPosing())
+                return;
+            if (!QTest::qWaitForWindowActive(dialog->GetSurface()))
+                return dialog->Dismiss(MakeOSType("fail"));
+            TypeKey(Qt::Key_F2);
+            TNumberText* first = QuantityField(dialog, 1);
+            ClickOn(first);
+            if (QApplication::focusWidget() != first->GetWidget())
+                return dialog->Dismiss(MakeOSType("fail"));
+            TypeKey(Qt::Key_Backspace);
+            TypeText("3");
+            typed = first->GetValue() == 3 && QuantityField(dialog, 2)->GetValue() == 1;
+            c.close(dialog);
+            // Nothing ended the pose: end it, so that the test goes on.
+            QTimer::singleShot(0, dialog->GetSurface(), [dialog, &forced] {
+                forced = dialog->IsPosing();
+                dialog->Dismiss(MakeOSType("none"));
+            });
+        });
+        const std::string id = "S" + std::to_string(customer++);
+        ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC::FromBytes(id)));
+        EXPECT_TRUE(typed);
+        EXPECT_FALSE(forced) << "the dialog ended by itself";
+        EXPECT_EQ(FindWindowWithIdentifier(MakeOSType("pqty")), nullptr) << "the dialog closed";
+        EXPECT_EQ(QuantityField(order, 1)->GetValue(), c.taken ? 3 : 0);
+        EXPECT_EQ(QuantityField(order, 2)->GetValue(), c.taken ? 1 : 0);
+    }
+}
+
+// The order window opens below the thumbnail strip; a quantity typed into it
+// for the image on show is written to that image's order file when the next
+// image is shown, and F1 typed there is the order view's (a beep), no print.
+TEST_F(SchoolOrderTest, TheOrderWindowTakesTypedQuantitiesForTheImageOnShow)
+{
+    Add("S12_2.jpg", SolidJPEG(60, 40, { 0, 200, 0 }));
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    TWindow* school = order->GetWindow();
+    window->SetNumberOfFiles(2);
+    TWindow* strip = FindWindowWithIdentifier(kThumbNailWindowID);
+    ASSERT_TRUE(strip && strip->IsShown());
+    EXPECT_GE(school->GetFrame().top, strip->GetFrame().bottom) << "not under the thumbnail strip";
+    EXPECT_GE(school->GetFrame().top, school->GetScreenRect().top);
+    EXPECT_LE(school->GetFrame().right, school->GetScreenRect().right);
+
+    TImageFileList* list = handler.GetFileList();
+    list->Changed(kShowThisImage, list->GetImage(1));
+    ASSERT_EQ(order->GetCurrentImage(), list->GetImage(1));
+    // The window system activates the window the operator clicks into.
+    school->GetSurface()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(school->GetSurface()));
+    TNumberText* first = QuantityField(order, 1);
+    ClickOn(first);
+    ASSERT_EQ(QApplication::focusWidget(), first->GetWidget());
+    TypeKey(Qt::Key_Backspace);
+    TypeText("2");
+    EXPECT_EQ(first->GetValue(), 2);
+    const size_t messages = filetest::Messages(alerts).size();
+    TypeKey(Qt::Key_F1);
+    EXPECT_EQ(SysBeepCount(), 1);
+    EXPECT_EQ(filetest::Messages(alerts).size(), messages);
+    EXPECT_EQ(first->GetValue(), 2);
+
+    list->Changed(kShowThisImage, list->GetImage(2));
+    tStudentOrderStruct written[kStudentOrderSlots];
+    ASSERT_TRUE(readStudentOrderFile(filetest::ItemSpec(sitting, "S12_1.jpg"), written));
+    EXPECT_EQ(written[0].packageNumber, 1);
+    EXPECT_EQ(written[0].quantity, 2);
+    EXPECT_EQ(written[1].quantity, 0);
 }
 
 } // namespace

@@ -132,6 +132,27 @@ TEST_F(TypingTest, ReturnAndEnterPressTheDefaultButton)
     EXPECT_EQ(recorder.pressed.size(), 2u);
 }
 
+// A window that comes in front gives the keyboard focus to its first edit
+// field, not to the button before it: typing goes into the field, and Space
+// presses no button.
+TEST_F(TypingTest, AWindowInFrontTypesIntoItsFirstFieldAndNoKeyPressesAButton)
+{
+    EventRecorder recorder;
+    OpenWindow(9990)->SetNextHandler(&recorder);
+    auto* edit = Find<TEditText>("edit");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(QApplication::focusWidget(), edit->GetWidget());
+    edit->SelectAll(true);
+    Type("A B");
+    EXPECT_EQ(edit->GetTextUtf8(), "A B");
+    EXPECT_TRUE(recorder.pressed.empty());
+    // Focus handed out leaves the target alone; a click into the field makes
+    // it the target.
+    EXPECT_FALSE(edit->IsTarget());
+    ClickInto(edit);
+    EXPECT_TRUE(edit->IsTarget());
+}
+
 // A posed window ends with what the operator typed: the name, then Return
 // (its default button) or Escape (its cancel button).
 TEST_F(TypingTest, APosedWindowTakesTheNameAndEndsWithReturnOrEscape)
