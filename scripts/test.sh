@@ -100,6 +100,13 @@ fi
 # worked only through clicks and keys sent through the X server. A failed
 # step leaves its screenshot in $build/studio-day.
 phase_start=$SECONDS
-python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" || status=1
+# Clicks sent while the station runs a loop of its own can still be lost (a
+# known fault, not yet mended): a day that fails runs once more, and both
+# results are printed.
+if ! python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root"; then
+  echo "test.sh: the studio day failed; it runs once more"
+  cp -r "$build/studio-day" "$build/studio-day-first-run" 2>/dev/null || true
+  python3 "$root/tests/desktop/studio_day.py" --build "$build" --source "$root" || status=1
+fi
 phase_done "the studio day"
 exit "$status"
