@@ -530,7 +530,9 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
         } else {
             if (!image->SetImageFSSpec(placeSpec))
                 return false;
-            if (handler && (!dropViewPage || kind == WriterKind::GivenTemplate))
+            // A page of a given template prints the request's picture in
+            // every place; that picture is the one printed, marked below.
+            if (handler && !dropViewPage)
                 printed.push_back(n);
         }
         image->WriteToNew(stream);
@@ -560,8 +562,11 @@ bool writeJob(TPrintView* view, WriterKind kind, short imageNumber, tNewCanvasSi
                 handler->PostProcessFile(n);
         return saved;
     };
-    if (kind == WriterKind::GivenTemplate)
+    if (kind == WriterKind::GivenTemplate) {
+        if (handler && pageBlockImage >= 1)
+            printed.push_back(pageBlockImage);
         return handOver(view->SaveJobFile(job.get(), true, 1, name));
+    }
     if (kind == WriterKind::Main && canvas->templateInfo.pageOrientation == kCanvasPassPrinting) {
         // A drop-view page is tested with the image of its page block.
         const CStr255_AC fileName = imageFileName(dropViewPage ? pageBlockImage : lastImage);

@@ -327,6 +327,9 @@ TEST_F(KeyedPrintTest, TheMultipleModeWritesThePageOfTheRequestsTemplate)
     WriteCKTemplate(ck + "/Beach", 4, 6, kBlue);
     ASSERT_NE(OpenPage(6, "Card", 2), nullptr);
     getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
+    // The picture printed is the one that leaves the list afterwards.
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
     short result = -1;
     {
         TGeneralPrintHandler request;
@@ -334,7 +337,7 @@ TEST_F(KeyedPrintTest, TheMultipleModeWritesThePageOfTheRequestsTemplate)
         request.SetCanvasToPrint(&canvas, 9);
         request.SetCKTemplateToPrint(filetest::ItemSpec(ck, "Beach"));
         request.SetImageNumberToPrint(2);
-        result = request.PrintCanvas();
+        result = request.Print();
     }
     EXPECT_EQ(result, 0);
     const std::vector<vorltest::JobFileContents> jobs = Jobs(true);
@@ -350,6 +353,8 @@ TEST_F(KeyedPrintTest, TheMultipleModeWritesThePageOfTheRequestsTemplate)
     for (const auto& place : job.imagePlaces)
         EXPECT_EQ(place.fileName, "");
     EXPECT_EQ(jobtest::Names(spooler.images), std::vector<std::string> { "tall.jpg" });
+    EXPECT_EQ(Listed(), std::vector<std::string> { "wide.jpg" });
+    *getMyPrintingPrefs() = savedPrinting;
 }
 
 // One-up outputs save the page as the window shows it when its attribute

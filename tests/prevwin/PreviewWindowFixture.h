@@ -186,6 +186,17 @@ protected:
         return view && view->IsShown();
     }
 
+    // The names of the images in the list, sorted.
+    std::vector<std::string> Listed() const
+    {
+        std::vector<std::string> names;
+        TImageFileList* list = handler.GetFileList();
+        for (long i = 1; list && i <= list->GetSize(); ++i)
+            names.push_back(list->GetImage(i)->GetFileName().ToUtf8());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     // Shown and enabled: a control the operator can click.
     bool Active(IDType id) const
     {
@@ -222,17 +233,6 @@ protected:
     {
         ASSERT_NE(Open(), nullptr);
         handler.GetFileList()->AddDependent(&recorder);
-    }
-
-    // The names of the images in the list, sorted.
-    std::vector<std::string> Listed() const
-    {
-        std::vector<std::string> names;
-        TImageFileList* list = handler.GetFileList();
-        for (long i = 1; list && i <= list->GetSize(); ++i)
-            names.push_back(list->GetImage(i)->GetFileName().ToUtf8());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     std::string Student() const { return handler.GetCurrentStudent().ToUtf8(); }
