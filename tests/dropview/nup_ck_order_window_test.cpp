@@ -463,6 +463,16 @@ const OrderRow kOrderRows[] = {
       { "image5.jpg Package 1" },
       { "image3.jpg is no longer in the sitting. Its orders were not printed." },
       { "image1.jpg", "image2.jpg", "image4.jpg", "image5.jpg", "image6.jpg" } },
+    { "an order of a package on the marked-images canvas, other pictures marked",
+      { { 4, 1 } },
+      { "image4.jpg Package 2" },
+      {},
+      { "image1.jpg", "image2.jpg", "image3.jpg", "image4.jpg", "image5.jpg", "image6.jpg" } },
+    { "an order of a package on the all-images canvas",
+      { { 5, 1 } },
+      { "image5.jpg Package 2" },
+      {},
+      { "image1.jpg", "image2.jpg", "image3.jpg", "image4.jpg", "image5.jpg", "image6.jpg" } },
 };
 
 class NUpCKOrderRowTest : public NUpCKOrderTest {
@@ -521,6 +531,23 @@ TEST_F(NUpCKOrderRowTest, InTheMultipleChromaKeyModeAnOrderPrintsOnlyItsCellsPic
 TEST_F(NUpCKOrderRowTest, APictureThatLeftIsNotReplacedAndTheOperatorIsTold)
 {
     Run(kOrderRows[4], [this] { ASSERT_TRUE(handler.DeleteImage(3, false)); });
+}
+
+TEST_F(NUpCKOrderRowTest, AnOrderOnACanvasOfMarkedImagesPrintsItsCellsPicture)
+{
+    Run(kOrderRows[5], [this] {
+        jobtest::StorePackage(2, { { 9, 2, 1, {} } }, "Package 2");
+        handler.GetFileList()->GetImage(1)->MarkImage(true);
+        handler.GetFileList()->GetImage(2)->MarkImage(true);
+    });
+}
+
+TEST_F(NUpCKOrderRowTest, AnOrderOnACanvasOfAllImagesPrintsItsCellsPicture)
+{
+    Run(kOrderRows[6], [] {
+        jobtest::StorePackage(2, { { 9, 2, 1, {} } }, "Package 2");
+        getThePrinterCanvas(9)[1].templateInfo.templateMode1 = 3;
+    });
 }
 
 // With the print server's XML switch on, an order becomes a job folder for
