@@ -43,18 +43,10 @@ constexpr short kSony = 9;
 constexpr short kPortrait = 1, kWallets = 2, kPoster = 3;
 
 // The sitting: six pictures, each of its own colour.
-const std::vector<std::pair<std::string, uint32_t>> kPictures {
+const jobtest::ColouredPictures kPictures {
     { "IMG_0001.JPG", 0xC81E1E }, { "IMG_0002.JPG", 0x1EC81E }, { "IMG_0003.JPG", 0x1E1EC8 },
     { "IMG_0004.JPG", 0xC8C81E }, { "IMG_0005.JPG", 0xC81EC8 }, { "IMG_0006.JPG", 0x1EC8C8 },
 };
-
-bool Near(uint32_t rgb, uint32_t want)
-{
-    for (int shift : { 16, 8, 0 })
-        if (std::abs(int((rgb >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 24)
-            return false;
-    return true;
-}
 
 std::string ReadText(const std::string& path)
 {
@@ -208,28 +200,9 @@ protected:
     // The jobs and the copies are taken away.
     Jobs TakeJobs()
     {
-        std::vector<std::string> names = Names(jobs);
-        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
-            return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
-        });
         Jobs read;
-        for (const std::string& name : names) {
-            const vorltest::JobFileContents job = ReadJob(name);
-            EXPECT_TRUE(job.ok) << name << ": " << job.error;
-            if (!job.ok || job.imagePlaces.empty())
-                continue;
-            const std::string copyName = job.imagePlaces[0].fileName;
-            const vorltest::DecodedImage copy = vorltest::DecodeJPEG(images + "/" + copyName);
-            std::string picture = "?" + copyName;
-            if (copy.ok())
-                for (const auto& [own, rgb] : kPictures)
-                    if (Near(copy.At(copy.width / 2, copy.height / 2), rgb))
-                        picture = own;
-            read.push_back({ picture, job.printQuantity });
-        }
-        for (const std::string& folder : { jobs, images })
-            for (const std::string& name : Names(folder, true, true))
-                fs::remove(folder + "/" + name);
+        for (const PrintedJob& job : TakePrintedJobs(jobs, images, kPictures, { 9, true, false }))
+            read.push_back({ job.picture, job.copies });
         return read;
     }
 

@@ -23,6 +23,7 @@
 #include "imaging/Offscreen.h"
 
 #include "sittings/ImageListTestSupport.h"
+#include "support/DecodedImage.h"
 #include "support/JobFileReader.h"
 #include "support/TestEnvironment.h"
 
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -87,6 +89,61 @@ inline std::vector<std::string> Names(const std::string& folder, bool withHidden
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Pictures known by their colours: each name with its 0xRRGGBB.
+using ColouredPictures = std::vector<std::pair<std::string, uint32_t>>;
+
+inline bool NearColour(uint32_t rgb, uint32_t want)
+{
+    for (int shift : { 16, 8, 0 })
+        if (std::abs(int((rgb >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 24)
+            return false;
+    return true;
+}
+
+// A job read back: the picture its first place holds (known by the colour
+// of the copy it names; "?" and the copy's name when none matches), its
+// package and how many prints.
+struct PrintedJob {
+    std::string picture;
+    std::string package;
+    int copies { 0 };
+    bool operator==(const PrintedJob&) const = default;
+};
+inline void PrintTo(const PrintedJob& job, std::ostream* out)
+{
+    *out << job.picture << " " << job.package << " x" << job.copies;
+}
+
+// The jobs of the spooler folders in the order written; the jobs and the
+// image copies are taken away.
+inline std::vector<PrintedJob> TakePrintedJobs(const std::string& jobs, const std::string& images,
+                                               const ColouredPictures& pictures, vorltest::JobExpectation expectation)
+{
+    std::vector<std::string> names = Names(jobs);
+    std::stable_sort(names.begin(), names.end(), [&jobs](const std::string& a, const std::string& b) {
+        return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
+    });
+    std::vector<PrintedJob> read;
+    for (const std::string& name : names) {
+        const vorltest::JobFileContents job = vorltest::ReadJobFile(jobs + "/" + name, expectation);
+        EXPECT_TRUE(job.ok) << name << ": " << job.error;
+        if (!job.ok || job.imagePlaces.empty())
+            continue;
+        const std::string copyName = job.imagePlaces[0].fileName;
+        const vorltest::DecodedImage copy = vorltest::DecodeJPEG(images + "/" + copyName);
+        std::string picture = "?" + copyName;
+        if (copy.ok())
+            for (const auto& [own, rgb] : pictures)
+                if (NearColour(copy.At(copy.width / 2, copy.height / 2), rgb))
+                    picture = own;
+        read.push_back({ picture, job.packageName, job.printQuantity });
+    }
+    for (const std::string& folder : { jobs, images })
+        for (const std::string& name : Names(folder, true, true))
+            fs::remove(folder + "/" + name);
+    return read;
 }
 
 // A 5 x 7 inch, 300 dpi template file at `path` with the objects.

@@ -44,16 +44,7 @@ namespace {
 
 constexpr short kSony = 9;
 
-// A job read back: the picture it carries (known by the colour of its copy),
-// its package and how many prints.
-struct Job {
-    std::string picture;
-    std::string package;
-    int copies { 0 };
-    bool operator==(const Job&) const = default;
-};
-using Jobs = std::vector<Job>;
-void PrintTo(const Job& job, std::ostream* out) { *out << job.picture << " " << job.package << " x" << job.copies; }
+using Jobs = std::vector<PrintedJob>;
 
 void WriteJpeg(const std::string& path, QColor colour)
 {
@@ -133,35 +124,12 @@ protected:
     }
 
     // The jobs written, in the order written; the jobs and copies are taken away.
-    Jobs TakeJobs()
-    {
-        std::vector<std::string> names = Names(jobs);
-        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
-            return fs::last_write_time(jobs + "/" + a) < fs::last_write_time(jobs + "/" + b);
-        });
-        Jobs read;
-        for (const std::string& name : names) {
-            const vorltest::JobFileContents job = ReadJob(name);
-            EXPECT_TRUE(job.ok) << name << ": " << job.error;
-            if (!job.ok || job.imagePlaces.empty())
-                continue;
-            const vorltest::DecodedImage copy = vorltest::DecodeJPEG(images + "/" + job.imagePlaces[0].fileName);
-            std::string picture = "?" + job.imagePlaces[0].fileName;
-            for (const auto& [own, rgb] : fColours)
-                if (copy.ok() && Near(copy.At(copy.width / 2, copy.height / 2), rgb))
-                    picture = own;
-            read.push_back({ picture, job.packageName, job.printQuantity });
-        }
-        for (const std::string& where : { jobs, images })
-            for (const std::string& name : Names(where, true, true))
-                fs::remove(where + "/" + name);
-        return read;
-    }
+    Jobs TakeJobs() { return TakePrintedJobs(jobs, images, fColours, { 9, true, false }); }
     // The pictures printed, one for each job.
     std::vector<std::string> PrintedPictures()
     {
         std::vector<std::string> pictures;
-        for (const Job& job : TakeJobs())
+        for (const PrintedJob& job : TakeJobs())
             pictures.push_back(job.picture);
         return pictures;
     }
@@ -169,14 +137,7 @@ protected:
     std::string folder;
 
 private:
-    static bool Near(uint32_t rgb, uint32_t want)
-    {
-        for (int shift : { 16, 8, 0 })
-            if (std::abs(int((rgb >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 24)
-                return false;
-        return true;
-    }
-    std::vector<std::pair<std::string, uint32_t>> fColours;
+    ColouredPictures fColours;
     SInt16 fSavedUseDatabase { 0 };
     tNewCanvasSizesVersion14 fSavedSecond;
 };
@@ -362,28 +323,12 @@ protected:
     // The pictures in the order of the print jobs, known by their colours.
     std::vector<std::string> PrintedPictures(const std::vector<std::pair<std::string, prevwintest::Rgb>>& sitting)
     {
-        std::vector<std::string> names = Names(fSpooler->jobs);
-        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
-            return fs::last_write_time(fSpooler->jobs + "/" + a) < fs::last_write_time(fSpooler->jobs + "/" + b);
-        });
+        ColouredPictures colours;
+        for (const auto& [name, rgb] : sitting)
+            colours.emplace_back(name, uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | uint32_t(rgb.b));
         std::vector<std::string> pictures;
-        for (const std::string& name : names) {
-            const vorltest::JobFileContents job = vorltest::ReadJobFile(
-                fSpooler->jobs + "/" + name, vorltest::JobExpectation { kSony, true, false });
-            EXPECT_TRUE(job.ok) << name << ": " << job.error;
-            if (!job.ok || job.imagePlaces.empty())
-                continue;
-            const vorltest::DecodedImage copy
-                = vorltest::DecodeJPEG(fSpooler->images + "/" + job.imagePlaces[0].fileName);
-            std::string picture = "?" + job.imagePlaces[0].fileName;
-            for (const auto& [own, rgb] : sitting) {
-                const uint32_t at = copy.ok() ? copy.At(copy.width / 2, copy.height / 2) : 0;
-                if (copy.ok() && std::abs(int(at >> 16) - rgb.r) < 24 && std::abs(int((at >> 8) & 0xFF) - rgb.g) < 24
-                    && std::abs(int(at & 0xFF) - rgb.b) < 24)
-                    picture = own;
-            }
-            pictures.push_back(picture);
-        }
+        for (const PrintedJob& job : TakePrintedJobs(fSpooler->jobs, fSpooler->images, colours, { kSony, true, false }))
+            pictures.push_back(job.picture);
         return pictures;
     }
 
