@@ -1,6 +1,7 @@
 // The main window's batch print runs: every chosen image's order, and the
 // canvas for a folder's customers, each over the input handler's list,
-// which is empty again afterwards.
+// which is empty again afterwards. The prints are made: their jobs are read
+// back from spooler folders of the test.
 
 #include "app/Vorl2000Application.h"
 
@@ -22,7 +23,11 @@
 #include "framework/Window.h"
 #include "system/SysBeep.h"
 
+#include "print/JobTestSupport.h"
+#include "printers/ChooserPrefs.h"
+#include "printers/SpoolerFolders.h"
 #include "support/FileDialogResponder.h"
+#include "support/ImageFixtures.h"
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
@@ -43,21 +48,7 @@ public:
     bool IsValidFile(TFile* file) override { return file && isValidFileForHere(file->GetName()); }
 };
 
-struct Spied {
-    short kind { 0 };
-    short imageNumber { 0 };
-    int listed { 0 };
-};
-
-std::vector<Spied> gSpied;
-
-short Spy(TGeneralPrintHandler& request)
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    gSpied.push_back({ request.WhatIsBeingPrinted(), request.GetImageNumberToPrint2(),
-                       handler ? handler->GetNumberOfFiles() : -1 });
-    return 0;
-}
+constexpr short kSony = 9;
 
 class BatchPrintRuns : public ::testing::Test {
 protected:
@@ -73,14 +64,32 @@ protected:
         fSavedPrinterType = getMyPrinterType();
         fSavedCanvasSize = gCanvasSize;
         fSavedSpecialDbMode = gIsSpecialDbMode;
+        fSavedChooser = *getMyChooserPrefs();
+        fSavedCanvas = getThePrinterCanvas(kSony)[0];
         getMyPrintingPrefs()->showGroupPhotosBeforePrintingOrders = 0;
         getMyPrintingPrefs()->autoRemoveAfterPrinting = 0;
         getMyInputPrefs()->enableCustomerOrderMode = 0;
         getMyDatabasePrefs()->useDatabase = 0;
-        setMyPrinterType(1);
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        // Canvas 1 of the Sony prints a one-image sheet through the spooler
+        // folders of the test; package 1 is one print of it.
+        fSpooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        fTemplates = std::make_unique<jobtest::TemplatesFolderScope>();
+        createImageAndJobFolders();
+        jobtest::WriteSheetTemplate(fTemplates->Path() + "/Sheet", 1);
+        tNewCanvasSizesVersion14 canvas {};
+        initializeCanvasStruct(&canvas);
+        CopyCanvasString(canvas.name, CStr255_AC("5x7"));
+        canvas.useCanvas = 1;
+        canvas.isColorPrint = 1;
+        canvas.templateInfo.dpi = 300;
+        canvas.templateInfo.templateMode1 = 1;
+        jobtest::LinkTemplate(canvas, "Sheet");
+        getThePrinterCanvas(kSony)[0] = canvas;
+        setMyPrinterType(kSony);
         gCanvasSize = 1;
-        gSpied.clear();
-        SetPrintRequestSpyForTesting(&Spy);
+        getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
+        jobtest::StorePackage(1, { { kSony, 1, 1, {} } }, "Portrait");
 
         fHandler = new ImagesHandler;
         ImagesHandler* handler = fHandler;
@@ -94,9 +103,12 @@ protected:
     void TearDown() override
     {
         SetModalResponder(nullptr);
-        SetPrintRequestSpyForTesting(nullptr);
         if (getCurrentInputHandler() == fHandler)
             fHandler->ClearFileList();
+        fTemplates.reset();
+        fSpooler.reset();
+        getThePrinterCanvas(kSony)[0] = fSavedCanvas;
+        *getMyChooserPrefs() = fSavedChooser;
         gCanvasSize = fSavedCanvasSize;
         setMyPrinterType(fSavedPrinterType);
         gIsSpecialDbMode = fSavedSpecialDbMode;
@@ -107,10 +119,14 @@ protected:
         vorltest::StopApplication(fApp);
     }
 
+    // Picture `name` of a colour of its own, with an order of one Portrait.
     void AddImage(const std::string& name, bool withOrder)
     {
         const std::string path = folder + "/" + name;
-        vorltest::WriteFileBytes(path, { 0xFF, 0xD8, 0xFF, 0xD9 });
+        const int n = int(fColours.size());
+        const uint32_t rgb = uint32_t(((70 * n + 30) % 220) << 16 | ((110 * n + 60) % 220) << 8 | ((150 * n + 90) % 220));
+        fColours.emplace_back(name, rgb);
+        vorltest::WriteFileBytes(path, imagefixtures::MakeSolidJPEG(40, 30, UInt8(rgb >> 16), UInt8(rgb >> 8), UInt8(rgb)));
         if (!withOrder)
             return;
         FSSpec fileSpec {};
@@ -130,6 +146,12 @@ protected:
         fApp->fMainWindow->DoEvent(mPopupHit, popup, nullptr);
     }
 
+    // The jobs written, in the order written (taken away).
+    std::vector<jobtest::PrintedJob> TakeJobs()
+    {
+        return jobtest::TakePrintedJobs(fSpooler->jobs, fSpooler->images, fColours, { kSony, true, false });
+    }
+
     std::unique_ptr<TVorl2000Application> fApp;
     ImagesHandler* fHandler { nullptr };
     std::string folder;
@@ -143,6 +165,11 @@ private:
     short fSavedPrinterType { 0 };
     short fSavedCanvasSize { 0 };
     bool fSavedSpecialDbMode { false };
+    tChooserPreferences fSavedChooser {};
+    tNewCanvasSizesVersion14 fSavedCanvas {};
+    std::unique_ptr<jobtest::SpoolerFoldersScope> fSpooler;
+    std::unique_ptr<jobtest::TemplatesFolderScope> fTemplates;
+    jobtest::ColouredPictures fColours;
 };
 
 } // namespace
@@ -171,11 +198,8 @@ TEST_F(BatchPrintRuns, PrintAllOrdersPrintsTheChosenImagesOrdersAndEmptiesTheLis
     EXPECT_EQ(dialogs.Records()[0].prompt.toStdString(), "Please choose a folder or files.");
     EXPECT_FALSE(specialDbModeWhileShown);
     EXPECT_TRUE(gIsSpecialDbMode);
-    ASSERT_EQ(gSpied.size(), 2u);
-    EXPECT_EQ(gSpied[0].kind, cPrint_Order);
-    EXPECT_EQ(gSpied[0].imageNumber, 1);
-    EXPECT_EQ(gSpied[1].imageNumber, 2);
-    EXPECT_EQ(gSpied[0].listed, 2);
+    using jobtest::PrintedJob;
+    EXPECT_EQ(TakeJobs(), (std::vector<PrintedJob> { { "A.jpg", "Portrait", 1 }, { "B.jpg", "Portrait", 1 } }));
     EXPECT_EQ(fHandler->GetNumberOfFiles(), 0);
     EXPECT_TRUE(fAlerts.Messages().empty());
 }
@@ -189,14 +213,14 @@ TEST_F(BatchPrintRuns, NoChosenImageBeepsAndSaysSoAndACancelDoesNothing)
         Choose(8);
         EXPECT_EQ(SysBeepCount() - beeps, 1);
         EXPECT_EQ(fAlerts.Messages(), (std::vector<std::string> { "No images were found in the chosen files or folder." }));
-        EXPECT_TRUE(gSpied.empty());
+        EXPECT_TRUE(TakeJobs().empty());
     }
     AddImage("A.jpg", true);
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerCancel();
     Choose(8);
     EXPECT_EQ(dialogs.Records().size(), 1u);
-    EXPECT_TRUE(gSpied.empty());
+    EXPECT_TRUE(TakeJobs().empty());
     EXPECT_EQ(fAlerts.Messages().size(), 1u);
 }
 
@@ -207,8 +231,8 @@ TEST_F(BatchPrintRuns, ThePreviewButtonPrintsAllOrdersWhenThePreferenceSaysSo)
     vorltest::FileDialogResponder dialogs;
     dialogs.AnswerPath(folder);
     fApp->fMainWindow->DoEvent(mButtonHit, fApp->fMainWindow->FindSubView(MakeOSType("drdr")), nullptr);
-    ASSERT_EQ(gSpied.size(), 1u);
-    EXPECT_EQ(gSpied[0].kind, cPrint_Order);
+    using jobtest::PrintedJob;
+    EXPECT_EQ(TakeJobs(), (std::vector<PrintedJob> { { "A.jpg", "Portrait", 1 } }));
     EXPECT_EQ(fHandler->GetNumberOfFiles(), 0);
 }
 
@@ -224,11 +248,10 @@ TEST_F(BatchPrintRuns, TheCanvasIsPrintedForTheChosenFoldersImages)
     ASSERT_EQ(dialogs.Records().size(), 1u);
     EXPECT_EQ(dialogs.Records()[0].prompt.toStdString(), "Please choose a folder of images to print.");
     ASSERT_EQ(options.Posed().size(), 1u);
-    ASSERT_EQ(gSpied.size(), 3u);
-    for (short i = 0; i < 3; ++i) {
-        EXPECT_EQ(gSpied[i].kind, cPrint_Canvas);
-        EXPECT_EQ(gSpied[i].imageNumber, i + 1);
-    }
+    std::vector<std::string> printed;
+    for (const jobtest::PrintedJob& job : TakeJobs())
+        printed.push_back(job.picture);
+    EXPECT_EQ(printed, (std::vector<std::string> { "100_01.jpg", "100_02.jpg", "200_01.jpg" }));
     EXPECT_TRUE(fs::exists(folder + "/100.info"));
     EXPECT_EQ(fHandler->GetNumberOfFiles(), 0);
 }
