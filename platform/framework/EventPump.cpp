@@ -6,6 +6,7 @@
 #include "base/MacErrors.h"
 #include "base/Ticks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,12 +16,30 @@
 #include <QWidget>
 #include <QApplication>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
 
 namespace {
 
+// An event of the queue. One the window system delivered while a
+// synchronous loop pumped keeps its receiver and a copy of itself: when no
+// loop took it by the time the event loop waits again, it goes to its
+// receiver then, as the Mac's event loop took what a loop left in the queue
+// (a click or a key made while the station was busy is not lost).
+struct Queued {
+    EventRecord record;
+    QPointer<QObject> receiver;
+    std::shared_ptr<QEvent> original;
+    // A move of the mouse: no event of the queue (no loop takes it; loops read
+    // the pointer), kept only for the widget it was meant for (a slider
+    // dragged), the last of a row of moves.
+    bool moveOnly { false };
+};
+
 struct PumpState {
-    std::deque<EventRecord> queue;
+    std::deque<Queued> queue;
+    bool redelivering { false };
     bool mouseDown { false };
     Point mouse { };
     int pumping { 0 };
@@ -75,6 +94,67 @@ bool IsMenuKey(QObject* receiver)
     return widget->window()->windowType() == Qt::Popup || widget->inherits("QMenuBar");
 }
 
+// Input for one of Qt's own dialogs (alerts, file and colour dialogs): the
+// dialog's, also while a synchronous loop pumps.
+bool IsQtDialogInput(QObject* receiver)
+{
+    return receiver->isWidgetType() && static_cast<QWidget*>(receiver)->window()->inherits("QDialog");
+}
+
+void redeliverUntaken();
+
+void queueFromWindowSystem(const EventRecord& record, QObject* receiver, const QEvent& event)
+{
+    state().queue.push_back({ record, receiver, std::shared_ptr<QEvent>(event.clone()) });
+}
+
+void queueMoveFromWindowSystem(QObject* receiver, const QEvent& event)
+{
+    std::deque<Queued>& queue = state().queue;
+    if (!queue.empty() && queue.back().moveOnly && queue.back().receiver == receiver)
+        queue.pop_back();
+    Queued move { EventRecord(), receiver, std::shared_ptr<QEvent>(event.clone()) };
+    move.moveOnly = true;
+    queue.push_back(std::move(move));
+}
+
+// Whether `receiver` may take input now: not behind a modal window.
+bool reachable(QObject* receiver)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !receiver->isWidgetType())
+        return true;
+    QWidget* window = static_cast<QWidget*>(receiver)->window();
+    return window == modal || modal->isAncestorOf(window);
+}
+
+// Hands the events the window system delivered during synchronous loops and
+// no loop took to their receivers, in order, one at a time (a press's handler
+// may pump and find the release after it still queued). Runs when the event
+// loop is about to wait, never inside a pump.
+void redeliverUntaken()
+{
+    PumpState& s = state();
+    if (s.pumping > 0 || s.redelivering)
+        return;
+    if (std::none_of(s.queue.begin(), s.queue.end(), [](const Queued& q) { return q.original != nullptr; }))
+        return;
+    s.redelivering = true;
+    for (;;) {
+        auto it = std::find_if(s.queue.begin(), s.queue.end(), [](const Queued& q) { return q.original != nullptr; });
+        if (it == s.queue.end())
+            break;
+        const Queued taken = *it;
+        s.queue.erase(it);
+        // Gone, or behind a modal window (where the click would not have
+        // reached it either): dropped.
+        if (!taken.receiver || !reachable(taken.receiver))
+            continue;
+        QCoreApplication::sendEvent(taken.receiver, taken.original.get());
+    }
+    s.redelivering = false;
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -85,12 +165,15 @@ public:
         case QEvent::KeyRelease: {
             if (!receiver->isWidgetType() && !receiver->isWindowType())
                 return false;
-            if (IsMenuKey(receiver))
+            if (IsMenuKey(receiver) || IsQtDialogInput(receiver))
                 return false;
+            // What a loop left queued comes first, in the order typed.
+            if (s.pumping == 0)
+                redeliverUntaken();
             auto* key = static_cast<QKeyEvent*>(event);
             if (s.pumping > 0) {
                 // Synchronous loop: the key goes to the key queue, not to the widget.
-                s.queue.push_back(EventRecordFromQKeyEvent(*key));
+                queueFromWindowSystem(EventRecordFromQKeyEvent(*key), receiver, *event);
                 return true;
             }
             if (!s.keyDispatcher || !isFirstKeyReceiver(receiver))
@@ -105,19 +188,32 @@ public:
             if (!receiver->isWidgetType())
                 return false;
             auto* mouse = static_cast<QMouseEvent*>(event);
+            // The clicks a loop left queued come first, in the order made.
+            if (s.pumping == 0)
+                redeliverUntaken();
             s.mouse = pointOf(mouse->globalPosition());
             if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
                 s.mouseDown = true;
                 // A press that the event loop delivers starts a new gesture:
                 // the clicks an earlier synchronous loop queued and left
                 // (its release, above all) are over, and would otherwise end
-                // every StillDown of this press at once.
-                if (s.pumping == 0)
-                    std::erase_if(s.queue, [](const EventRecord& r) { return r.what == mouseDown || r.what == mouseUp; });
+                // every StillDown of this press at once. (A press handed on
+                // from the queue keeps the release queued after it.)
+                if (s.pumping == 0 && !s.redelivering)
+                    std::erase_if(s.queue, [](const Queued& q) {
+                        return !q.moveOnly && (q.record.what == mouseDown || q.record.what == mouseUp);
+                    });
             }
             else if (event->type() == QEvent::MouseButtonRelease)
                 s.mouseDown = mouse->buttons() != Qt::NoButton;
-            if (s.pumping > 0 && event->type() != QEvent::MouseMove) {
+            // Qt's own dialogs and open menus take their clicks at once.
+            if (IsQtDialogInput(receiver) || static_cast<QWidget*>(receiver)->window()->windowType() == Qt::Popup)
+                return false;
+            if (s.pumping > 0 && event->type() == QEvent::MouseMove) {
+                queueMoveFromWindowSystem(receiver, *event);
+                return true;
+            }
+            if (s.pumping > 0) {
                 EventRecord record;
                 record.what = event->type() == QEvent::MouseButtonRelease ? mouseUp : mouseDown;
                 record.when = TickCount();
@@ -125,10 +221,10 @@ public:
                 record.modifiers = MacModifiersFromQt(int(mouse->modifiers()));
                 if (!s.mouseDown)
                     record.modifiers |= btnState;
-                s.queue.push_back(record);
+                queueFromWindowSystem(record, receiver, *event);
                 return true;
             }
-            return s.pumping > 0;
+            return false;
         }
         default:
             return false;
@@ -174,9 +270,9 @@ bool takeEvent(UInt16 mask, EventRecord* event, bool remove)
 {
     PumpState& s = state();
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (matches(*it, mask)) {
+        if (!it->moveOnly && matches(it->record, mask)) {
             if (event)
-                *event = *it;
+                *event = it->record;
             if (remove)
                 s.queue.erase(it);
             return true;
@@ -194,6 +290,8 @@ void EnsureInputFilter()
     gFilter = new InputFilter;
     gFilter->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(gFilter);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, gFilter, &redeliverUntaken);
 }
 
 void SetKeyDispatcher(KeyDispatcher dispatcher)
@@ -247,7 +345,7 @@ bool WaitNextEvent(UInt16 mask, EventRecord* event, UInt32 sleep, void*)
 void FlushEvents(UInt16 mask, UInt16)
 {
     pump();
-    std::erase_if(state().queue, [mask](const EventRecord& r) { return matches(r, mask); });
+    std::erase_if(state().queue, [mask](const Queued& q) { return !q.moveOnly && matches(q.record, mask); });
 }
 
 bool Button()
@@ -272,8 +370,8 @@ bool StillDown()
     PumpState& s = state();
     if (!s.mouseDown)
         return false;
-    for (const EventRecord& r : s.queue) {
-        if (r.what == mouseUp)
+    for (const Queued& q : s.queue) {
+        if (!q.moveOnly && q.record.what == mouseUp)
             return false;
     }
     return true;
@@ -298,7 +396,7 @@ bool IsPumpingEvents()
 
 void PostEventRecord(const EventRecord& event)
 {
-    state().queue.push_back(event);
+    state().queue.push_back({ event, nullptr, nullptr });
 }
 
 void InjectMouseState(bool down, Point where)

@@ -9,12 +9,19 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,6 +113,131 @@ TEST_F(PumpTest, ANewPressIsNotEndedByTheReleaseOfAnEarlierClick)
                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     EXPECT_FALSE(StillDown());
     FlushEvents(everyEvent, 0);
+}
+
+// The event loop running until it waits (as between the operator's inputs).
+void RunEventLoopUntilItWaits()
+{
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void PostClick(QWidget* widget, bool press, bool release)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    if (press)
+        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+    if (release)
+        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+}
+
+// A click or a key made while the station is busy in a loop that takes no
+// input (a wait of the camera, a look at the mouse, a check for a cancel
+// key) reaches its widget once the event loop runs again, in the order
+// made; what a loop took or flushed does not.
+TEST_F(PumpTest, InputNoLoopTookReachesItsWidgetAfterwardsInOrder)
+{
+    auto* layout = new QVBoxLayout(window.get());
+    auto* button = new QPushButton("End", window.get());
+    auto* field = new QLineEdit(window.get());
+    layout->addWidget(button);
+    layout->addWidget(field);
+    window->show();
+    RunEventLoopUntilItWaits();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+    struct Row {
+        const char* what;
+        std::function<void()> busy; // the loop, with the click made during it
+        int clicks;
+    };
+    const Row rows[] = {
+        { "a wait", [&] { PostClick(button, true, true); Delay(1, nullptr); }, 1 },
+        { "a look at the mouse", [&] { PostClick(button, true, true); Point p; GetMouse(&p); }, 1 },
+        { "a check for a cancel key", [&] { PostClick(button, true, true); EventAvail(keyDownMask, nullptr); }, 1 },
+        { "a loop that takes the click",
+          [&] {
+              PostClick(button, true, true);
+              EventRecord event;
+              ASSERT_TRUE(GetNextEvent(mDownMask, &event));
+              ASSERT_TRUE(GetNextEvent(mUpMask, &event));
+          },
+          0 },
+        { "a loop that flushes the clicks", [&] { PostClick(button, true, true); FlushEvents(everyEvent, 0); }, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        clicks = 0;
+        row.busy();
+        EXPECT_EQ(clicks, 0) << "not during the loop";
+        RunEventLoopUntilItWaits();
+        EXPECT_EQ(clicks, row.clicks);
+        EXPECT_FALSE(EventAvail(everyEvent, nullptr)) << "nothing stays queued";
+    }
+
+    // Keys: the first typed during a wait, the second after it.
+    field->setFocus();
+    RunEventLoopUntilItWaits();
+    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    Delay(1, nullptr);
+    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    RunEventLoopUntilItWaits();
+    EXPECT_EQ(field->text().toStdString(), "ab");
+}
+
+// A press the event loop delivered to a button, whose release came while a
+// loop pumped: the release still reaches the button, which is not left
+// held down.
+TEST_F(PumpTest, AReleaseMadeDuringALoopEndsThePressOfTheWidget)
+{
+    auto* button = new QPushButton("Slide", window.get());
+    button->resize(80, 30);
+    window->show();
+    RunEventLoopUntilItWaits();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    PostClick(button, true, false);
+    RunEventLoopUntilItWaits();
+    EXPECT_TRUE(button->isDown());
+    PostClick(button, false, true);
+    Delay(1, nullptr);
+    RunEventLoopUntilItWaits();
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(clicks, 1);
+}
+
+// A slider dragged while the station looks at the mouse in its idle time
+// follows the drag and lets go at the release.
+TEST_F(PumpTest, ASliderDraggedDuringALoopFollowsTheMouse)
+{
+    auto* slider = new QSlider(Qt::Horizontal, window.get());
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    slider->resize(200, 24);
+    window->show();
+    RunEventLoopUntilItWaits();
+    const auto post = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+        const QPointF at(x, 12);
+        QCoreApplication::postEvent(slider, new QMouseEvent(type, at, slider->mapToGlobal(at), Qt::LeftButton,
+                                                            buttons, Qt::NoModifier));
+    };
+    post(QEvent::MouseButtonPress, slider->width() / 2.0, Qt::LeftButton);
+    RunEventLoopUntilItWaits();
+    ASSERT_TRUE(slider->isSliderDown());
+    for (double x : { 80.0, 40.0, 1.0 })
+        post(QEvent::MouseMove, x, Qt::LeftButton);
+    Point where;
+    GetMouse(&where);
+    post(QEvent::MouseButtonRelease, 1, Qt::NoButton);
+    Delay(1, nullptr);
+    RunEventLoopUntilItWaits();
+    EXPECT_FALSE(slider->isSliderDown());
+    EXPECT_LT(slider->value(), 10) << "the slider took the last move of the drag";
 }
 
 TEST_F(PumpTest, ScriptCommandsWaitForTheHighLevelMask)
