@@ -1,5 +1,7 @@
 #include "capture/CameraStatusWindow.h"
 
+#include "foundation/FreeScreenArea.h"
+
 #include "prefs/InputPrefs.h"
 #include "capture/TCameraHandler.h"
 
@@ -107,6 +109,8 @@ void TCameraStatusWindow::Open()
         fRegistered = true;
     }
     ShowHandlerStatus();
+    // Not over the thumbnails or the other floating windows' controls.
+    SetFrame(FrameClearOfFloatingWindows(*this), false);
     TWindow::Open();
 }
 

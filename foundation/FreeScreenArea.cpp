@@ -4,7 +4,62 @@
 #include "framework/Window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+namespace {
+
+std::vector<CLongRect_AC> otherFloatingFrames(const TWindow& window, const CLongRect_AC& screen)
+{
+    std::vector<CLongRect_AC> covered;
+    for (TWindow* other : GetWindowList())
+        if (other != &window && other->IsFloating() && other->IsShown()) {
+            const CLongRect_AC part = other->GetFrame().Intersect(screen);
+            if (!part.IsEmpty())
+                covered.push_back(part);
+        }
+    return covered;
+}
+
+} // namespace
+
+CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
+{
+    const CLongRect_AC own = window.GetFrame();
+    CLongRect_AC screen = window.GetScreenRect();
+    screen.top += ApplicationMenuBarInset(screen.left, screen.top);
+    const std::vector<CLongRect_AC> covered = otherFloatingFrames(window, screen);
+    const auto clear = [&](const CLongRect_AC& frame) {
+        return std::none_of(covered.begin(), covered.end(), [&](const CLongRect_AC& part) { return part.Intersects(frame); });
+    };
+    if (clear(own))
+        return own;
+    // A free place touches an edge of the screen or of another window on
+    // each axis, or keeps the window's own coordinate there.
+    const SInt32 width = own.Width(), height = own.Height();
+    std::vector<SInt32> lefts { own.left, screen.left, screen.right - width };
+    std::vector<SInt32> tops { own.top, screen.top, screen.bottom - height };
+    for (const CLongRect_AC& part : covered) {
+        lefts.insert(lefts.end(), { part.right, part.left - width });
+        tops.insert(tops.end(), { part.bottom, part.top - height });
+    }
+    CLongRect_AC best = own;
+    long bestDistance = -1;
+    for (SInt32 left : lefts)
+        for (SInt32 top : tops) {
+            const CLongRect_AC candidate(left, top, left + width, top + height);
+            if (left < screen.left || top < screen.top || candidate.right > screen.right || candidate.bottom > screen.bottom)
+                continue;
+            if (!clear(candidate))
+                continue;
+            const long distance = std::labs(long(left) - own.left) + std::labs(long(top) - own.top);
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
 
 CLongRect_AC FreeScreenArea(const TWindow& window)
 {
@@ -13,13 +68,7 @@ CLongRect_AC FreeScreenArea(const TWindow& window)
     if (screen.IsEmpty())
         return screen;
 
-    std::vector<CLongRect_AC> covered;
-    for (TWindow* other : GetWindowList())
-        if (other != &window && other->IsFloating() && other->IsShown()) {
-            const CLongRect_AC part = other->GetFrame().Intersect(screen);
-            if (!part.IsEmpty())
-                covered.push_back(part);
-        }
+    const std::vector<CLongRect_AC> covered = otherFloatingFrames(window, screen);
     if (covered.empty())
         return screen;
 

@@ -14,3 +14,9 @@ class TWindow;
 // itself overlaps. The whole screen below the menu bar when nothing floats
 // over it.
 CLongRect_AC FreeScreenArea(const TWindow& window);
+
+// Where `window` (a floating window) opens without covering the controls of
+// the other shown floating windows: its own frame when that overlaps none of
+// them, else the frame of its size nearest to it, on its screen below the
+// menu bar, that overlaps none; its own frame when there is no such place.
+CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);

@@ -12,6 +12,8 @@
 #include "framework/ViewResources.h"
 
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,38 @@ TEST_F(CameraStatus, SavedCaptureTakesItsFinalName)
     // The window renames while 1375 is being passed on: 1376 comes first.
     ASSERT_EQ(recorder.Codes(), (std::vector<long> { 1376, 1375 }));
     EXPECT_EQ(recorder.calls[0].second, handler->GetFileList()->GetImage(1));
+}
+
+// The window opens clear of the floating windows already shown (the
+// thumbnail strip across the top, a tool window beside it): none of their
+// controls lies under it, and it stays as near its own place as it can.
+TEST_F(CameraStatus, OpensClearOfTheFloatingWindowsShown)
+{
+    ASSERT_NE(Make(), nullptr);
+    const CLongRect_AC own = window->GetFrame();
+    const CLongRect_AC screen = window->GetScreenRect();
+    std::vector<std::unique_ptr<TWindow>> shown;
+    const auto floatAt = [&](const CLongRect_AC& frame) {
+        auto floating = std::make_unique<TWindow>(WindowKind::floating);
+        floating->SetFrame(frame, false);
+        floating->Open();
+        shown.push_back(std::move(floating));
+    };
+    floatAt(CLongRect_AC(screen.left, own.top - 20, screen.right, own.top + 60)); // the strip
+    floatAt(CLongRect_AC(own.left - 10, own.top + 60, own.left + 100, own.top + 90)); // below it, at the left
+    window->Open();
+    const CLongRect_AC placed = window->GetFrame();
+    EXPECT_EQ(placed.Width(), own.Width());
+    EXPECT_EQ(placed.Height(), own.Height());
+    for (const auto& floating : shown)
+        EXPECT_FALSE(placed.Intersects(floating->GetFrame()));
+    // The nearest free place: straight down, below the tool window.
+    EXPECT_EQ(placed.left, own.left);
+    EXPECT_EQ(placed.top, own.top + 90);
+    for (const auto& floating : shown)
+        floating->Close();
+    for (auto& floating : shown)
+        floating.release(); // closing frees them
 }
 
 } // namespace
