@@ -61,6 +61,14 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
     return best;
 }
 
+void MoveFloatingWindowsClearOf(const TWindow& opened)
+{
+    const CLongRect_AC frame = opened.GetFrame();
+    for (TWindow* other : GetWindowList())
+        if (other != &opened && other->IsFloating() && other->IsShown() && other->GetFrame().Intersects(frame))
+            other->SetFrame(FrameClearOfFloatingWindows(*other), true);
+}
+
 CLongRect_AC FreeScreenArea(const TWindow& window)
 {
     CLongRect_AC screen = window.GetScreenRect();

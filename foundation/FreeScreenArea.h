@@ -20,3 +20,9 @@ CLongRect_AC FreeScreenArea(const TWindow& window);
 // them, else the frame of its size nearest to it, on its screen below the
 // menu bar, that overlaps none; its own frame when there is no such place.
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
+
+// After `opened` (a floating window) was shown: each other shown floating
+// window it covers moves to its frame clear of the floating windows, so
+// that a small window opened first (the camera status) does not lie under a
+// strip opened after it.
+void MoveFloatingWindowsClearOf(const TWindow& opened);

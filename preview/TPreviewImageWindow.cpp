@@ -10,6 +10,7 @@
 #include "preview/PreviewPageControls.h"
 #include "preview/OneUpPreviewForWindow.h"
 
+#include "foundation/FreeScreenArea.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
 #include "foundation/PostedCommands.h"
@@ -1215,6 +1216,9 @@ void TPreviewImageWindow::SetNumberOfFiles(short count)
         return;
     const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
     fThumbnailWindow->Open();
+    // The strip spans the screen: a small floating window opened before it
+    // (the camera status) moves out from under it.
+    MoveFloatingWindowsClearOf(*fThumbnailWindow);
     if (strip) {
         strip->DrawThumbNails();
         if (prefs->scrollToEnd)

@@ -400,6 +400,26 @@ TEST_F(PreviewWindowTest, NumberOfFilesMakesTheStripAndShowsTheFirstOrLastImage)
     handler.GetFileList()->RemoveDependent(&recorder);
 }
 
+// A small floating window shown before the strip (the camera status, at its
+// place over the strip) moves out from under the strip when it opens.
+TEST_F(PreviewWindowTest, TheStripDoesNotCoverAFloatingWindowOpenedBeforeIt)
+{
+    UseScreen(1600, 1000);
+    Add("A.JPG", SolidJPEG(60, 40, { 200, 0, 0 }));
+    TWindow* camera = Floating("cams");
+    camera->SetFrame(CLongRect_AC(40, 60, 320, 144), false);
+    ASSERT_NE(Open(), nullptr);
+    window->SetNumberOfFiles(1);
+    TWindow* strip = window->GetThumbnailWindow();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->IsShown());
+    EXPECT_FALSE(camera->GetFrame().Intersects(strip->GetFrame()));
+    EXPECT_EQ(camera->GetFrame().Width(), 280);
+    EXPECT_EQ(camera->GetFrame().Height(), 84);
+    const CLongRect_AC placed = camera->GetFrame();
+    EXPECT_TRUE(placed.left >= 0 && placed.top >= 0 && placed.right <= 1600 && placed.bottom <= 1000);
+}
+
 // ---- Title strip --------------------------------------------------------------------------------------
 
 void ClickTitleStrip(TWindow* window, Qt::KeyboardModifiers modifiers)
