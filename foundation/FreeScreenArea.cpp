@@ -14,26 +14,55 @@ std::vector<CLongRect_AC> otherFloatingFrames(const TWindow& window, const CLong
     std::vector<CLongRect_AC> covered;
     for (TWindow* other : GetWindowList())
         if (other != &window && other->IsFloating() && other->IsShown()) {
-            const CLongRect_AC part = other->GetFrame().Intersect(screen);
+            const CLongRect_AC part = other->GetOuterFrame().Intersect(screen);
             if (!part.IsEmpty())
                 covered.push_back(part);
         }
     return covered;
 }
 
+// The window manager's border and title bar around a floating window: its
+// own as last shown, else the widest of the other shown floating windows'.
+CLongRect_AC floatingMargins(const TWindow& window)
+{
+    const auto margins = [](const TWindow& w) {
+        const CLongRect_AC inner = w.GetFrame(), outer = w.GetOuterFrame();
+        return CLongRect_AC(inner.left - outer.left, inner.top - outer.top, outer.right - inner.right,
+                            outer.bottom - inner.bottom);
+    };
+    CLongRect_AC own = margins(window);
+    if (own.left || own.top || own.right || own.bottom)
+        return own;
+    for (TWindow* other : GetWindowList())
+        if (other != &window && other->IsFloating() && other->IsShown()) {
+            const CLongRect_AC m = margins(*other);
+            own = CLongRect_AC(std::max(own.left, m.left), std::max(own.top, m.top), std::max(own.right, m.right),
+                               std::max(own.bottom, m.bottom));
+        }
+    return own;
+}
+
 } // namespace
 
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
 {
-    const CLongRect_AC own = window.GetFrame();
+    // Placed by its outer frame, title bar and all, against the others'.
+    const CLongRect_AC margins = floatingMargins(window);
+    const CLongRect_AC inner = window.GetFrame();
+    const CLongRect_AC own(inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
+                           inner.bottom + margins.bottom);
     CLongRect_AC screen = window.GetScreenRect();
     screen.top += ApplicationMenuBarInset(screen.left, screen.top);
     const std::vector<CLongRect_AC> covered = otherFloatingFrames(window, screen);
     const auto clear = [&](const CLongRect_AC& frame) {
         return std::none_of(covered.begin(), covered.end(), [&](const CLongRect_AC& part) { return part.Intersects(frame); });
     };
+    const auto innerOf = [&](const CLongRect_AC& outer) {
+        return CLongRect_AC(outer.left + margins.left, outer.top + margins.top, outer.right - margins.right,
+                            outer.bottom - margins.bottom);
+    };
     if (clear(own))
-        return own;
+        return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.
     const SInt32 width = own.Width(), height = own.Height();
@@ -43,7 +72,7 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
         lefts.insert(lefts.end(), { part.right, part.left - width });
         tops.insert(tops.end(), { part.bottom, part.top - height });
     }
-    CLongRect_AC best = own;
+    CLongRect_AC best = inner;
     long bestDistance = -1;
     for (SInt32 left : lefts)
         for (SInt32 top : tops) {
@@ -54,7 +83,7 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
                 continue;
             const long distance = std::labs(long(left) - own.left) + std::labs(long(top) - own.top);
             if (bestDistance < 0 || distance < bestDistance) {
-                best = candidate;
+                best = innerOf(candidate);
                 bestDistance = distance;
             }
         }
@@ -63,9 +92,11 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
 
 void MoveFloatingWindowsClearOf(const TWindow& opened)
 {
-    const CLongRect_AC frame = opened.GetFrame();
+    const CLongRect_AC frame = opened.GetOuterFrame();
+    const auto area = [](const CLongRect_AC& r) { return (long long)r.Width() * r.Height(); };
     for (TWindow* other : GetWindowList())
-        if (other != &opened && other->IsFloating() && other->IsShown() && other->GetFrame().Intersects(frame))
+        if (other != &opened && other->IsFloating() && other->IsShown() && other->GetOuterFrame().Intersects(frame)
+            && area(other->GetFrame()) < area(opened.GetFrame()))
             other->SetFrame(FrameClearOfFloatingWindows(*other), true);
 }
 

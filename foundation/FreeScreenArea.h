@@ -21,8 +21,8 @@ CLongRect_AC FreeScreenArea(const TWindow& window);
 // menu bar, that overlaps none; its own frame when there is no such place.
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);
 
-// After `opened` (a floating window) was shown: each other shown floating
+// After `opened` (a floating window) was shown: each smaller shown floating
 // window it covers moves to its frame clear of the floating windows, so
 // that a small window opened first (the camera status) does not lie under a
-// strip opened after it.
+// strip or a toolbar opened after it.
 void MoveFloatingWindowsClearOf(const TWindow& opened);

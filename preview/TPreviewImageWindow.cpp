@@ -518,6 +518,7 @@ void TPreviewImageWindow::CreatePrintToolbar()
     toolbar->Setup();
     toolbar->SetPreviewImagesWindow(this);
     toolbar->Open();
+    MoveFloatingWindowsClearOf(*toolbar);
     if (auto* packages = dynamic_cast<TPopup*>(toolbar->FindSubView(kToolbarPackagePopupID)); packages && GetMenuHandle(kPackagePopupMenu))
         packages->SetMenuID(kPackagePopupMenu);
 }

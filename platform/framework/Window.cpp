@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QStyle>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -749,6 +751,27 @@ void TWindow::ApplyFlags()
         fSurface->show();
         RaiseWindowsAbove(this);
     }
+}
+
+CLongRect_AC TWindow::GetOuterFrame() const
+{
+    CLongRect_AC outer = GetFrame();
+    if (!fSurface || !fSurface->isVisible())
+        return outer;
+    const QRect inner = fSurface->geometry();
+    const QRect around = fSurface->frameGeometry();
+    if (around == inner && !(fSurface->windowFlags() & Qt::FramelessWindowHint)
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Just shown: the window manager has not framed it yet. Its title bar
+        // will stand above the frame.
+        outer.top -= QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+        return outer;
+    }
+    outer.left -= std::max(0, inner.left() - around.left());
+    outer.top -= std::max(0, inner.top() - around.top());
+    outer.right += std::max(0, around.right() - inner.right());
+    outer.bottom += std::max(0, around.bottom() - inner.bottom());
+    return outer;
 }
 
 CLongRect_AC TWindow::GetScreenRect() const

@@ -186,6 +186,10 @@ public:
     // The global rectangle of the display the window mostly lies on (the
     // largest overlap with its frame; the main display when it overlaps none).
     CLongRect_AC GetScreenRect() const;
+    // The frame with the window manager's border and title bar around it
+    // (the margins as the window system last showed them); the frame itself
+    // before the window was shown or where the window system draws none.
+    CLongRect_AC GetOuterFrame() const;
     // The display (an index of GetDisplayRects) the window fills when its
     // frame is that display's rectangle; -1 (the default): the first display
     // of that rectangle. A display that is a screen of its own (a second X

@@ -151,9 +151,10 @@ TEST_F(CameraStatus, OpensClearOfTheFloatingWindowsShown)
     EXPECT_EQ(placed.Height(), own.Height());
     for (const auto& floating : shown)
         EXPECT_FALSE(placed.Intersects(floating->GetFrame()));
-    // The nearest free place: straight down, below the tool window.
+    // The nearest free place: straight down, below the tool window (title
+    // bars and borders included).
     EXPECT_EQ(placed.left, own.left);
-    EXPECT_EQ(placed.top, own.top + 90);
+    EXPECT_EQ(window->GetOuterFrame().top, shown[1]->GetOuterFrame().bottom);
     for (const auto& floating : shown)
         floating->Close();
     for (auto& floating : shown)
