@@ -11,7 +11,11 @@
 // group; every validation and fix-up runs. Reading reports nothing to its
 // caller; saving answers whether the store reached the disk.
 
+#include <QString>
+
 #include <string>
+
+class PlistValue;
 
 // At start-up, after the preferences window's Cancel, when the preview
 // window closes.
@@ -23,6 +27,11 @@ void ReadPreferences();
 bool SavePreferences(std::string* error = nullptr);
 
 void myNewReadPrefs();
+
+// Whether the group stored under `key` would take `value` at the next
+// reading of all preferences: its reader decodes it without refusing it (the
+// record in memory is left as it was). True for a key of no group.
+bool IsReadablePreferenceValue(const QString& key, const PlistValue& value);
 bool myNewWritePrefs(std::string* error = nullptr);
 
 // Restores one printer type's canvas table and media settings from the
