@@ -394,25 +394,25 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         }
     }
 
-    // Step 9: the name, and what an existing file of that name means.
+    // Step 9: the name. A picture is never lost for its name: whatever
+    // imageNumOverwriteExisting says, a name already taken in the sitting
+    // gives way to a free one, so no earlier picture is replaced and no new
+    // one refused.
     setFileSpecName(destination, name);
-    const short overwrite = names->imageNumOverwriteExisting;
     FSSpec probe = destination;
-    if (IsExistingFile(&probe) && overwrite == 2)
-        return false;
-    if (overwrite != 1) {
-        if (names->type != 4 || (school && fCurrentStudent.Length() > 0)) {
-            if (school)
-                getUniqueNameFromExistingForCustomerMode(&destination, fCustomerStartValue);
-            else if (probe = destination; IsExistingFile(&probe))
-                getUniqueNameFromExisting(&destination);
-        } else if (probe = destination; IsExistingFile(&probe)) {
+    if (names->type != 4 || (school && fCurrentStudent.Length() > 0)) {
+        if (school)
+            getUniqueNameFromExistingForCustomerMode(&destination, fCustomerStartValue);
+        else if (probe = destination; IsExistingFile(&probe))
             getUniqueNameFromExisting(&destination);
-        }
-        if (probe = destination; IsExistingFile(&probe)) {
-            DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
-            return false;
-        }
+    } else if (probe = destination; IsExistingFile(&probe)) {
+        getUniqueNameFromExisting(&destination);
+    }
+    if (probe = destination; IsExistingFile(&probe)) {
+        // Kept in the hot folder and tried again at the next poll.
+        DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
+        fLastCopyFailed = true;
+        return false;
     }
     if (!ConfirmSaveForHotFolder(file, &destination))
         return false;
@@ -426,9 +426,8 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         return false;
     }
     std::string diskName = diskNameOf(CStr255_AC(destination.name));
-    const VerifiedCopyClash clash = overwrite == 1 ? VerifiedCopyClash::replace
-        : overwrite == 2                          ? VerifiedCopyClash::refuse
-                                                  : VerifiedCopyClash::nextFree;
+    // A name another writer takes meanwhile gives way to the next free one.
+    const VerifiedCopyClash clash = VerifiedCopyClash::nextFree;
     FSSpec candidate = destination;
     const auto nextName = [&]() -> std::string {
         getUniqueNameFromExisting(&candidate);
@@ -444,6 +443,9 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         fLastCopyRetry = true;
         return false;
     case VerifiedCopyResult::nameTaken:
+        // No free name was left: the picture stays in the hot folder.
+        DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
+        fLastCopyFailed = true;
         return false;
     case VerifiedCopyResult::failed:
         checkFileError(ErrnoToOSErr(error));

@@ -389,16 +389,34 @@ TEST_F(HotFolderPoll, FolderOfMoreThan32767EntriesIsWalkedWhole)
     EXPECT_EQ(handler->GetDummyFileList()->GetSize(), kEntries + 1);
 }
 
-TEST_F(HotFolderPoll, RefusedNameIsRememberedAndNotOfferedAgain)
+// A name already in the sitting never costs a picture, whatever
+// imageNumOverwriteExisting says: each card's IMG_0001.JPG, each capture of a
+// student, lands beside the earlier ones.
+TEST_F(HotFolderPoll, ACollidingNameNeitherReplacesNorDropsAPicture)
 {
-    names->imageNumOverwriteExisting = 2;
-    hotfoldertest::WriteBytes(sitting + "/IMG_0009.JPG", 10, 4);
-    Drop("IMG_0009.JPG", 2000, 5);
-    Poll();
-    Poll();
-    EXPECT_TRUE(Listed().empty());
-    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 1);
-    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0009.JPG").size(), 10u);
+    names->imageNumMaxDigits = 4;
+    names->imageNumPadWithZeros = 1;
+    for (short mode : { 0, 1, 2 }) {
+        SCOPED_TRACE(mode);
+        names->imageNumOverwriteExisting = mode;
+        handler->ClearFileList();
+        handler->ClearDummyFileList();
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        for (const std::string& name : Hot())
+            ::unlink((hot + "/" + name).c_str());
+        const auto earlier = vorltest::ReadFileBytes(Drop("IMG_0001.JPG", 2000, 4));
+        Poll();
+        ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
+        // The second card: a new picture under the same name.
+        const auto second = Replace("IMG_0001.JPG", 3000, 5);
+        Poll();
+        Poll();
+        ASSERT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG"), earlier);
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0002.JPG"), second);
+        EXPECT_EQ(Listed(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    }
 }
 
 TEST_F(HotFolderPoll, WithoutCopyingNothingIsDeleted)
