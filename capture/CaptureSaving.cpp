@@ -259,8 +259,8 @@ bool TCameraHandler::ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination
                                            getFolderName(CFSSpec_AC(folder)), preview);
     if ((answer == kSaveAnswer || answer == kPrintAnswer) && preview && source && ExternalMonitorServerExists())
         ShowOnExternalMonitors(preview, nullptr, source->name);
-    if (answer == kPrintAnswer && handler)
-        handler->SetNeedToPrint(true);
+    // Printed only once the copy has landed in the sitting.
+    fPrintWhenCopied = answer == kPrintAnswer;
     if (answer != kSaveAnswer && answer != kPrintAnswer)
         broadcast(1330, nullptr);
     if (preview)
@@ -328,6 +328,7 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
 {
     fLastCopyRetry = false;
     fLastCopyFailed = false;
+    fPrintWhenCopied = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!file || !handler)
         return false;
@@ -458,5 +459,8 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
     *file = copy;
     fLastCopiedSource = copiedSource;
     ++fStartValue;
+    if (fPrintWhenCopied)
+        handler->SetNeedToPrint(true);
+    fPrintWhenCopied = false;
     return true;
 }

@@ -148,6 +148,8 @@ protected:
     FSSpec fTempFileSpec {};
     bool fLastCopyRetry { false };
     bool fLastCopyFailed { false };
+    // "Print" was answered in the confirmation of the copy being made.
+    bool fPrintWhenCopied { false };
     FileState fLastCopiedSource {};
 
 private:

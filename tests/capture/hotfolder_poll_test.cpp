@@ -17,6 +17,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include "support/FrameworkResponders.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,6 +418,29 @@ TEST_F(HotFolderPoll, ACollidingNameNeitherReplacesNorDropsAPicture)
         EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG"), earlier);
         EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0002.JPG"), second);
         EXPECT_EQ(Listed(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    }
+}
+
+// "Print" in the confirmation prints the picture only once its copy has
+// landed in the sitting: a copy that fails prints nothing.
+TEST_F(HotFolderPoll, PrintAnsweredInTheConfirmationWaitsForTheCopy)
+{
+    input->promptToSave = 1;
+    for (const bool diskFull : { true, false }) {
+        SCOPED_TRACE(diskFull ? "failed copy" : "copied");
+        handler->SetNeedToPrint(false);
+        const std::string name = diskFull ? "IMG_0001.JPG" : "IMG_0002.JPG";
+        Drop(name, 5000, diskFull ? 1 : 2);
+        {
+            vorltest::ModalResponderScope print(MakeOSType("prnt"));
+            std::unique_ptr<vorltest::FailingDataSync> failing;
+            if (diskFull)
+                failing = std::make_unique<vorltest::FailingDataSync>();
+            Poll();
+            EXPECT_GE(print.Posed().size(), 1u); // a failed copy is offered again
+        }
+        EXPECT_EQ(handler->GetNeedToPrint(), !diskFull);
+        EXPECT_EQ(filetest::Exists(sitting + "/" + name), !diskFull);
     }
 }
 
