@@ -111,9 +111,20 @@ CStr255_AC timeStamp()
     return CStr255_AC(text);
 }
 
+// The disk's (UTF-8) name of a Mac name (MacRoman): one conversion.
 std::string diskNameOf(const CStr255_AC& name)
 {
-    return MacNameToDiskName(MacRomanToUtf8(name.Bytes()));
+    return MacNameToDiskName(name.Bytes());
+}
+
+// "<stem>_<number><extension>" of a disk name (the extension from its last
+// "."), for the next free name of a source name kept as the disk has it.
+std::string numberedDiskName(const std::string& name, int number)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    return stem + "_" + std::to_string(number) + ext;
 }
 
 // Puts `name` into the FSSpec's name field, which holds 63 bytes: a longer
@@ -427,10 +438,21 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         return false;
     }
     std::string diskName = diskNameOf(CStr255_AC(destination.name));
+    // The source's own name that a Mac name cannot hold (写真.jpg) is kept
+    // as the disk has it, not as its Mac form ("^^.jpg", which 風景.jpg
+    // shares).
+    const std::string sourceDiskName = sourcePath.substr(sourcePath.rfind('/') + 1);
+    const bool keepDiskName = names->type == 4 && !(school && fCurrentStudent.Length() > 0)
+        && NeedsShortName(sourceDiskName) && CStr255_AC(destination.name) == sourceName;
+    if (keepDiskName)
+        diskName = sourceDiskName;
     // A name another writer takes meanwhile gives way to the next free one.
     const VerifiedCopyClash clash = VerifiedCopyClash::nextFree;
     FSSpec candidate = destination;
+    int nextNumber = 1;
     const auto nextName = [&]() -> std::string {
+        if (keepDiskName)
+            return numberedDiskName(sourceDiskName, ++nextNumber);
         getUniqueNameFromExisting(&candidate);
         return diskNameOf(CStr255_AC(candidate.name));
     };

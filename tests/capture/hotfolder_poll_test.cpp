@@ -444,6 +444,28 @@ TEST_F(HotFolderPoll, PrintAnsweredInTheConfirmationWaitsForTheCopy)
     }
 }
 
+// The source's own name lands in the sitting with its characters, whether
+// a Mac name can hold them or not; names the Mac form would make alike stay
+// apart.
+TEST_F(HotFolderPoll, NamesOutsideASCIIKeepTheirCharacters)
+{
+    const std::vector<std::string> pictures { "M\u00fcller_001.JPG", "\u5199\u771f.jpg", "\u98a8\u666f.jpg" };
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        Drop(pictures[i], 3000, static_cast<unsigned char>(10 + i));
+    Poll();
+    std::vector<std::string> expected = pictures;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(sitting), expected);
+    for (const std::string& name : pictures)
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + name), vorltest::ReadFileBytes(hot + "/" + name)) << name;
+
+    // Another picture under a name already in the sitting.
+    const auto again = Replace("\u5199\u771f.jpg", 2500, 30);
+    Poll();
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/\u5199\u771f_2.jpg"), again);
+    EXPECT_EQ(Listed().size(), 4u);
+}
+
 TEST_F(HotFolderPoll, WithoutCopyingNothingIsDeleted)
 {
     copy->doSittingFolderCopy = 0;
