@@ -577,6 +577,24 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
 {
     if (!add)
         return;
+    // A file made empty first and filled later (software that creates the
+    // file before it writes it, a network share) is not a picture yet: it is
+    // forgotten, so that a later poll takes it whole.
+    {
+        FSSpec spec {};
+        seen->GetFileSpec(spec);
+        struct stat info {};
+        if (const std::string path = pathOf(spec);
+            !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+            if (const long position = fDummyFileList->GetSize();
+                position > 0 && fDummyFileList->GetFile(position) == seen) {
+                fDummyFileList->AtDelete(position);
+                delete seen;
+            }
+            state.rescan = true;
+            return;
+        }
+    }
     TFile* image = nullptr;
     if (sittingCopyOn()) {
         const CStr255_AC name(seen->GetName());

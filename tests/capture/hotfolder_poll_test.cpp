@@ -9,6 +9,9 @@
 #include "support/SmallDisk.h"
 
 #include "base/Ticks.h"
+
+#include <QColor>
+#include <QImage>
 #include "files/Sidecar.h"
 
 #include <algorithm>
@@ -464,6 +467,47 @@ TEST_F(HotFolderPoll, NamesOutsideASCIIKeepTheirCharacters)
     Poll();
     EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/\u5199\u771f_2.jpg"), again);
     EXPECT_EQ(Listed().size(), 4u);
+}
+
+// A file that is made empty and filled later is taken once, whole, when it
+// holds its picture: never listed empty, never a disk error, never numbered
+// past itself.
+TEST_F(HotFolderPoll, AFileSeenEmptyIsTakenWholeOnceItIsFilled)
+{
+    struct Case {
+        short type;
+        const char* name;
+    } const cases[] = { { 4, "IMG_0001.JPG" }, { 5, "IMG_0002.JPG" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        names->type = c.type;
+        names->imageNumPadWithZeros = 0;
+        handler->ClearFileList();
+        handler->ClearDummyFileList();
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        for (const std::string& name : Hot())
+            ::unlink((hot + "/" + name).c_str());
+        const std::size_t alertsBefore = alerts.Alerts().size();
+
+        const std::string path = hot + "/" + c.name;
+        filetest::Touch(path);
+        Poll();
+        Poll();
+        EXPECT_TRUE(Listed().empty());
+        EXPECT_TRUE(Names(sitting).empty());
+
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(20, 120, 60));
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), "JPG"));
+        Poll();
+        ASSERT_EQ(Listed().size(), 1u);
+        ASSERT_EQ(Names(sitting).size(), 1u);
+        if (c.type == 4)
+            EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + c.name), vorltest::ReadFileBytes(path));
+        EXPECT_GT(vorltest::ReadFileBytes(sitting + "/" + Names(sitting)[0]).size(), 0u);
+        EXPECT_EQ(alerts.Alerts().size(), alertsBefore);
+    }
 }
 
 TEST_F(HotFolderPoll, WithoutCopyingNothingIsDeleted)
