@@ -283,14 +283,20 @@ TEST_F(HotFolderPoll, CopyFailedOnAFullDiskIsMadeOnceThereIsRoom)
     EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
 
     // The sitting ends and the next one starts before there is room: the
-    // start deletes only the picture whose copy is in the sitting.
+    // end tries once more and tells; the start deletes only the picture whose
+    // copy is in the sitting, and asks about the one left, which the
+    // operator adds to the new sitting.
     alerts.QueueAnswer(1);
     handler->ProcessFunction11();
+    EXPECT_EQ(alerts.Alerts().back().params[0], "The disk is full.");
     const std::size_t shown = alerts.Alerts().size();
     alerts.QueueAnswer(2);
+    alerts.QueueAnswer(2);
     handler->ProcessFunction8();
-    ASSERT_EQ(alerts.Alerts().size(), shown + 1);
-    EXPECT_EQ(alerts.Alerts().back().alertID, 1056);
+    ASSERT_EQ(alerts.Alerts().size(), shown + 2);
+    EXPECT_EQ(alerts.Alerts()[shown].alertID, 1056);
+    EXPECT_EQ(alerts.Alerts()[shown + 1].alertID, 1051);
+    EXPECT_EQ(alerts.Alerts()[shown + 1].params[0], "1");
     EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
 
     disk.Free();
@@ -350,18 +356,21 @@ TEST_F(HotFolderPoll, NewPictureUnderACopiedNameIsANewFile)
     Poll();
     ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
 
-    // The sitting ends before a poll has seen the new picture: it stays.
+    // The sitting ends before a poll has seen the new picture: the end takes
+    // it into this sitting, beside the first copy, and then may delete it.
     const auto second = Replace("IMG_0001.JPG", 4096, 2);
     ASSERT_NE(first, second);
     handler->ProcessFunction11();
-    ASSERT_TRUE(filetest::Exists(hot + "/IMG_0001.JPG"));
-    EXPECT_EQ(vorltest::ReadFileBytes(hot + "/IMG_0001.JPG"), second);
+    ASSERT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0002.JPG"), second);
+    EXPECT_TRUE(Hot().empty());
 
-    // Within a sitting the next poll copies it beside the first copy; then
-    // the end of the sitting may delete it.
+    // Within a sitting the next poll copies a new picture under a copied
+    // name beside the first copy; then the end of the sitting may delete it.
     handler->ClearFileList();
     for (const std::string& name : Names(sitting))
         ::unlink((sitting + "/" + name).c_str());
+    Drop("IMG_0001.JPG", 4096, 2);
     handler->SetFolderModDate(0);
     Poll();
     ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
@@ -561,25 +570,66 @@ TEST_F(HotFolderPoll, StartDeletesOnlyPicturesWithVerifiedCopies)
     {
         vorltest::FailingDataSync failing;
         Poll();
+        alerts.QueueAnswer(1);
+        handler->ProcessFunction11(); // its last look fails as well
     }
-    alerts.QueueAnswer(1);
-    handler->ProcessFunction11();
     const std::size_t before = alerts.Alerts().size();
 
     alerts.QueueAnswer(1);
+    alerts.QueueAnswer(1);
     handler->ProcessFunction8();
     EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
-    ASSERT_EQ(alerts.Alerts().size(), before + 1);
-    EXPECT_EQ(alerts.Alerts().back().alertID, 1056);
+    ASSERT_EQ(alerts.Alerts().size(), before + 2);
+    EXPECT_EQ(alerts.Alerts()[before].alertID, 1056);
+    EXPECT_EQ(alerts.Alerts()[before + 1].alertID, 1051); // the pictures left
 
     alerts.QueueAnswer(2);
+    alerts.QueueAnswer(1);
     handler->ProcessFunction8();
     EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
 
-    // Only a picture without a copy is left: nothing to ask.
+    // Only a picture without a copy is left: no deletion to ask about.
+    alerts.QueueAnswer(1);
     handler->ProcessFunction8();
-    EXPECT_EQ(alerts.Alerts().size(), before + 2);
+    ASSERT_EQ(alerts.Alerts().size(), before + 5);
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1051);
     EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
+}
+
+// A picture that arrived during a sitting belongs to that sitting: one that
+// came after the last poll is taken at the end; those still in the hot
+// folder at the next start (kept by the operator, or whose copy failed
+// again) are asked about and, left, never become the next customer's. A
+// new picture of the next sitting is taken as always.
+TEST_F(HotFolderPoll, PicturesOfOneSittingNeverBecomeTheNextOnes)
+{
+    Drop("IMG_0001.JPG", 3000, 1);
+    Poll();
+    Drop("IMG_0002.JPG", 3000, 2); // after the last poll
+    alerts.QueueAnswer(1); // keep the hot folder's files
+    handler->ProcessFunction11();
+    EXPECT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+
+    // The next customer.
+    handler->ClearFileList();
+    handler->ClearSavedFileList();
+    const std::string next = filetest::Scratch("Next Sitting");
+    handler->SetStartSittingFSSpec(filetest::FolderSpec(next));
+    alerts.QueueAnswer(1); // 1056: keep
+    alerts.QueueAnswer(1); // 1051: leave them
+    handler->ProcessFunction8();
+    ASSERT_GE(alerts.Alerts().size(), 2u);
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1051);
+    EXPECT_EQ(alerts.Alerts().back().params[0], "2");
+    handler->ProcessFunction7();
+    Poll();
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(Names(next).empty());
+
+    Drop("IMG_0003.JPG", 3000, 3);
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0003.JPG" });
+    EXPECT_EQ(Names(next), std::vector<std::string> { "IMG_0003.JPG" });
 }
 
 TEST_F(HotFolderPoll, OnlyDSStoreIsDeletedAndNothingAdded)
