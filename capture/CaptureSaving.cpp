@@ -162,6 +162,45 @@ OSErr claimFreeName(FSSpec& fileSpec)
     return err;
 }
 
+// Directions of rotateGWorld90Degrees.
+constexpr short kQuarterAnticlockwise = 1;
+constexpr short kQuarterClockwise = 2;
+
+// The picture as EXIF orientation `orientation` (1-8) says it is seen:
+// mirrored, turned a half or a quarter either way, or both.
+GWorldPtr turnUpright(GWorldPtr world, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        doMirrorTheImageInGWorld(world);
+        break;
+    case 3:
+        rotateImage180Degrees(world);
+        break;
+    case 4: // upside down, mirrored
+        rotateImage180Degrees(world);
+        doMirrorTheImageInGWorld(world);
+        break;
+    case 5: // rows and columns exchanged
+        doMirrorTheImageInGWorld(world);
+        world = rotateGWorld90Degrees(kQuarterAnticlockwise, world);
+        break;
+    case 6:
+        world = rotateGWorld90Degrees(kQuarterClockwise, world);
+        break;
+    case 7: // exchanged across the other diagonal
+        doMirrorTheImageInGWorld(world);
+        world = rotateGWorld90Degrees(kQuarterClockwise, world);
+        break;
+    case 8:
+        world = rotateGWorld90Degrees(kQuarterAnticlockwise, world);
+        break;
+    default:
+        break;
+    }
+    return world;
+}
+
 } // namespace
 
 // ---- The confirmation view ---------------------------------------------------------------
@@ -292,13 +331,14 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
                                        names->imageNumMaxDigits);
     setFileSpecName(destination, name);
 
+    // The new JPEG carries no orientation tag: the picture is turned upright
+    // by the file's own orientation first. The operator's rotation then
+    // applies, unless the file's orientation is to stand for it.
     const tInputPrefs* prefs = getMyInputPrefs();
+    const int orientation = getOrientationFromMetaData(file);
     short rotation = prefs->rotation;
-    if (prefs->useMetaData4Rotation) {
-        const short fromFile = getRotationFromMetaData(file);
-        if (fromFile != -1)
-            rotation = fromFile;
-    }
+    if (prefs->useMetaData4Rotation && orientation != -1)
+        rotation = 0;
     // The source as it is before it is read: a file that takes its place
     // later differs from it.
     FileState source;
@@ -310,6 +350,7 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
         checkFileError(ioErr);
         return false;
     }
+    world = turnUpright(world, orientation);
     if (rotation == 1 || rotation == 2)
         world = rotateGWorld90Degrees(rotation, world);
     if (const OSErr claimed = claimFreeName(destination); claimed != noErr) {

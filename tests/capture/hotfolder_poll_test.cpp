@@ -20,7 +20,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include "support/DecodedImage.h"
 #include "support/FrameworkResponders.h"
+#include "support/ImageFixtures.h"
+
+#include <QBuffer>
+#include <QTransform>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -516,6 +521,67 @@ TEST_F(HotFolderPoll, AFileSeenEmptyIsTakenWholeOnceItIsFilled)
             EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + c.name), vorltest::ReadFileBytes(path));
         EXPECT_GT(vorltest::ReadFileBytes(sitting + "/" + Names(sitting)[0]).size(), 0u);
         EXPECT_EQ(alerts.Alerts().size(), alertsBefore);
+    }
+}
+
+// The conversion to JPEG writes no orientation tag: each of the eight EXIF
+// orientations lands upright, with the factory setting (the file's
+// orientation not used for the rotation) and with it.
+TEST_F(HotFolderPoll, ConversionToJPEGTurnsEveryOrientationUpright)
+{
+    names->type = 5;
+    names->imageNumPadWithZeros = 0;
+    // Upright: 60 wide, 40 high; red grows to the right, green downwards.
+    QImage upright(60, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            upright.setPixel(x, y, qRgb(x * 4, y * 6, 0));
+    const QTransform quarter = QTransform().rotate(90); // clockwise on the screen
+    // The pixels as a camera stores them for each orientation.
+    const auto stored = [&](int orientation) {
+        switch (orientation) {
+        case 2: return upright.mirrored(true, false);
+        case 3: return upright.mirrored(true, true);
+        case 4: return upright.mirrored(false, true);
+        case 5: return upright.transformed(quarter).mirrored(true, false);
+        case 6: return upright.transformed(QTransform().rotate(270));
+        case 7: return upright.mirrored(true, false).transformed(quarter);
+        case 8: return upright.transformed(quarter);
+        default: return upright;
+        }
+    };
+    for (const short useMetaData : { 0, 1 }) {
+        input->useMetaData4Rotation = useMetaData;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + ", metadata " + std::to_string(useMetaData));
+            handler->ClearFileList();
+            handler->ClearDummyFileList();
+            for (const std::string& name : Names(sitting))
+                ::unlink((sitting + "/" + name).c_str());
+            for (const std::string& name : Hot())
+                ::unlink((hot + "/" + name).c_str());
+            const QImage pixels = stored(orientation);
+            QByteArray encoded;
+            {
+                QBuffer buffer(&encoded);
+                buffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(pixels.save(&buffer, "JPG", 95));
+            }
+            imagefixtures::ExifOptions exif;
+            exif.orientation = orientation;
+            imagefixtures::WriteFile(hot + "/Pic.JPG",
+                                     imagefixtures::WithExif(imagefixtures::Bytes(encoded.begin(), encoded.end()), exif));
+            Poll();
+            ASSERT_EQ(Names(sitting).size(), 1u);
+            const vorltest::DecodedImage copy = vorltest::DecodeJPEG(sitting + "/" + Names(sitting)[0]);
+            ASSERT_TRUE(copy.ok()) << copy.error;
+            ASSERT_EQ(copy.width, 60);
+            ASSERT_EQ(copy.height, 40);
+            const auto red = [&](int x, int y) { return int((copy.At(x, y) >> 16) & 0xFF); };
+            const auto green = [&](int x, int y) { return int((copy.At(x, y) >> 8) & 0xFF); };
+            EXPECT_LT(red(10, 20) + 60, red(50, 20));
+            EXPECT_LT(green(30, 6) + 60, green(30, 34));
+        }
     }
 }
 
