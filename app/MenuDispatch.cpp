@@ -5,6 +5,7 @@
 // input handler and the framework, as unknown numbers do, and their items
 // stay disabled.
 
+#include "app/Quitting.h"
 #include "app/AboutBox.h"
 #include "app/AppleEventDispatch.h"
 #include "foundation/CompanionApps.h"
@@ -322,6 +323,8 @@ void TVorl2000Application::DoQuitCommand()
     }
     if (fMainWindow && front == fMainWindow) {
         if (MacAppAlert(1000, nullptr) == 1)
+            return;
+        if (!MaySaveThePreferencesOrQuitWithout())
             return;
         if (getMyPrintCountPrefs()->showPrintCountWhenQuitting)
             ShowPrintCount();

@@ -101,8 +101,7 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     if (!saved) {
         // The groups keep the window's values; the next save (at the latest
         // when quitting) writes them.
-        const std::string text = "The preferences could not be saved (" + saveError
-            + "). The changes stay in effect and are saved again when the program quits.";
+        const std::string text = FailedPreferenceSaveText(saveError);
         DisplayNormalMessage(text.c_str());
     }
 

@@ -9,6 +9,7 @@
 
 #include "base/MacException_AC.h"
 #include "foundation/CocoaContext.h"
+#include "foundation/Messages.h"
 #include "system/Log.h"
 #include "system/PlistValue.h"
 #include "system/UserDefaults.h"
@@ -204,6 +205,23 @@ void ReadPreferences()
 bool SavePreferences(std::string* error)
 {
     return myNewWritePrefs(error);
+}
+
+std::string FailedPreferenceSaveText(const std::string& error)
+{
+    return "The preferences could not be saved (" + error
+        + "). The changes stay in effect and are saved again when the program quits.";
+}
+
+bool SavePreferencesOrTell()
+{
+    std::string error;
+    if (SavePreferences(&error))
+        return true;
+    const std::string text = FailedPreferenceSaveText(error);
+    NSLog("%s", text.c_str());
+    DisplayNormalMessage(text.c_str());
+    return false;
 }
 
 bool myNewWritePrefs(std::string* error)

@@ -25,6 +25,12 @@ void ReadPreferences();
 // written to disk (`error`, when given, says why): the groups in memory keep
 // their values and the next save writes them.
 bool SavePreferences(std::string* error = nullptr);
+// The same, and when the store cannot be written the operator is told why
+// (FailedPreferenceSaveText); the values stay in memory for the next save,
+// and quitting asks before it leaves them unsaved.
+bool SavePreferencesOrTell();
+// The message of a failed save with the system's words for its cause.
+std::string FailedPreferenceSaveText(const std::string& error);
 
 void myNewReadPrefs();
 
