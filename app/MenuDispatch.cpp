@@ -5,6 +5,7 @@
 // input handler and the framework, as unknown numbers do, and their items
 // stay disabled.
 
+#include "app/Quitting.h"
 #include "app/AboutBox.h"
 #include "app/AppleEventDispatch.h"
 #include "foundation/CompanionApps.h"
@@ -323,6 +324,8 @@ void TVorl2000Application::DoQuitCommand()
     if (fMainWindow && front == fMainWindow) {
         if (MacAppAlert(1000, nullptr) == 1)
             return;
+        if (!MaySaveThePreferencesOrQuitWithout())
+            return;
         if (getMyPrintCountPrefs()->showPrintCountWhenQuitting)
             ShowPrintCount();
         TApplication::DoMenuCommand(cQuit);
@@ -351,11 +354,16 @@ void TVorl2000Application::DoReturnToMainWindow()
         return;
     if (forwardQuitToLayout(GetFrontAppWindow()))
         return;
-    // The end of a sitting: the sitting's backups and the offer to delete
+    // The end of a sitting: the last pictures taken, the sitting's backups and the offer to delete
     // its images ('stop' there keeps the sitting open); then the camera
     // handler ends its sitting (the hot folder's copied files, the files it
     // saved) and a card is unmounted.
     TVORLFileHandler* handler = getCurrentInputHandler();
+    // The pictures that arrived since the last poll are this customer's:
+    // taken before the sitting's backups and the offer to delete its images.
+    if (handler && handler->IsStartSitting())
+        if (TCameraHandler* camera = getCurrentCameraHandler())
+            camera->TakeLastPictures();
     if (handler && !CheckIfDeleteAllImages(*handler))
         return;
     const bool sittingStarted = handler && handler->IsStartSitting();

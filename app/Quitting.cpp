@@ -13,15 +13,42 @@
 #include "net/VorlNSNotificationCenter.h"
 #include "prefs/PreferenceStore.h"
 
+#include "foundation/Messages.h"
+#include "framework/Alerts.h"
 #include "framework/Window.h"
 #include "system/AppleEvents.h"
 #include "system/AutoreleasePool.h"
 #include "system/Log.h"
 
 #include <cstring>
+#include <string>
 
 
 VorlNSNotificationCenter* gVorlNotificationCenter = nullptr;
+bool gQuitWithoutSavedPreferences = false;
+
+namespace {
+
+constexpr short kUnsavedPreferencesAlert = 1052;
+constexpr short kStayAnswer = 1;
+constexpr short kQuitAnywayAnswer = 2;
+
+} // namespace
+
+bool MaySaveThePreferencesOrQuitWithout()
+{
+    gQuitWithoutSavedPreferences = false;
+    std::string error;
+    if (SavePreferences(&error))
+        return true;
+    NSLog("%s", FailedPreferenceSaveText(error).c_str());
+    const CStr255_AC cause = CStr255_AC::FromUtf8(error);
+    ParamText(cause.Data(), nullptr, nullptr, nullptr);
+    if (MacAppAlert(kUnsavedPreferencesAlert, nullptr, kStayAnswer) != kQuitAnywayAnswer)
+        return false;
+    gQuitWithoutSavedPreferences = true;
+    return true;
+}
 
 void emptyMiscellaneousFolder()
 {
@@ -68,7 +95,15 @@ void TVorl2000Application::Close()
     if (TWindow* cameraWindow = FindWindowWithIdentifier(MakeOSType("cams")))
         cameraWindow->Close(); // closing frees it
     emptyMiscellaneousFolder();
-    SavePreferences();
+    // The quit command has asked already when the preferences could not be
+    // saved; any other way of quitting tells.
+    if (std::string error; !SavePreferences(&error)) {
+        const std::string text = FailedPreferenceSaveText(error);
+        NSLog("%s", text.c_str());
+        if (!gQuitWithoutSavedPreferences)
+            DisplayNormalMessage(text.c_str());
+    }
+    gQuitWithoutSavedPreferences = false;
     if (getCurrentInputHandler())
         destroyFileHandler(getMyInputPrefs()->input);
     mySendNotification(CStr255_AC::FromUtf8("quit"));

@@ -27,3 +27,11 @@ bool relaunchApp();
 // folder of that id still carries the record's name; otherwise logs and
 // deletes nothing.
 void emptyMiscellaneousFolder();
+
+// The quit command's save of the preferences, before anything closes: true
+// when they were saved, or when they could not be and the operator chose to
+// quit all the same (alert 1052, which names the cause); false when the
+// operator stays. Close then saves once more and, unless the operator has
+// chosen already, says so when that save fails.
+bool MaySaveThePreferencesOrQuitWithout();
+extern bool gQuitWithoutSavedPreferences;

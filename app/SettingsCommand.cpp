@@ -16,6 +16,7 @@
 #include "prefs/InputPrefs.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
+#include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceStore.h"
 #include "prefs/PreferencesWindow.h"
 #include "sittings/TVORLFileHandler.h"
@@ -47,6 +48,9 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
 {
     const short inputType = getMyInputPrefs()->input;
 
+    // Factory Settings shows factory values in the window; the stored ones
+    // stay until OK.
+    BeginProvisionalFactoryResets();
     TWindow* window = NewTemplateWindow(kPreferencesWindowID, nullptr);
     const IDType answer = window->PoseModally();
     if (auto* list = dynamic_cast<TPreferencesListView*>(window->FindSubView(MakeOSType("cate"))))
@@ -55,9 +59,12 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     LetEventLoopRunTwice();
 
     if (answer == kCancelButton) {
+        if (!UndoFactoryResets())
+            NSLog("The stored preferences could not be written back after Cancel; they are written at the next save");
         ReadPreferences();
         return;
     }
+    KeepFactoryResets();
 
     if (fMainWindow && fMainWindow->IsShown()) {
         if (getMyInputPrefs()->input != inputType) {
@@ -94,8 +101,7 @@ void TVorl2000Application::DoVorlSettingsMenuItem()
     if (!saved) {
         // The groups keep the window's values; the next save (at the latest
         // when quitting) writes them.
-        const std::string text = "The preferences could not be saved (" + saveError
-            + "). The changes stay in effect and are saved again when the program quits.";
+        const std::string text = FailedPreferenceSaveText(saveError);
         DisplayNormalMessage(text.c_str());
     }
 

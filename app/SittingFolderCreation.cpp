@@ -144,6 +144,30 @@ OSType AskForFolderName(CStr255_AC& name)
     return answer;
 }
 
+// The first of "<name>_2", "<name>_3" ... that is free inside the main
+// images folder (the name shortened to leave room for the number: folder
+// names hold at most 31 characters); empty when none is.
+CStr255_AC FreeFolderNameLike(const CStr255_AC& name)
+{
+    for (int number = 2; number < 1000; ++number) {
+        const std::string suffix = "_" + std::to_string(number);
+        std::string base(name.Bytes());
+        if (base.size() + suffix.size() > CStr31_AC::kMaxLength)
+            base.resize(CStr31_AC::kMaxLength - suffix.size());
+        const CStr255_AC candidate((base + suffix).c_str());
+        if (!IsOneFolderName(candidate))
+            return CStr255_AC();
+        FSSpec item {};
+        OSErr err = noErr;
+        const Lookup found = LookUpInMainFolder(candidate, item, err);
+        if (found == Lookup::free)
+            return candidate;
+        if (found == Lookup::failed)
+            return CStr255_AC();
+    }
+    return CStr255_AC();
+}
+
 // Makes the folder `name` inside the main images folder, or takes the
 // folder of that name that is there, as the sitting folder.
 short MakeOrTakeSittingFolder(const CStr255_AC& name)
@@ -220,8 +244,17 @@ short TVorl2000Application::CreateCustomFolder()
         if (getMyStartSittingPrefs()->doNotPromptForSittingFolderCreation && !name.IsEmpty() && IsOneFolderName(name)) {
             FSSpec item {};
             OSErr err = noErr;
-            const Lookup found = LookUpInMainFolder(name, item, err);
-            ask = found != Lookup::free && found != Lookup::folder;
+            Lookup found = LookUpInMainFolder(name, item, err);
+            if (found == Lookup::folder) {
+                // Without the question nobody chose that folder: the new
+                // customer gets a folder of their own.
+                const CStr255_AC free = FreeFolderNameLike(name);
+                if (!free.IsEmpty()) {
+                    name = free;
+                    found = Lookup::free;
+                }
+            }
+            ask = found != Lookup::free;
         }
         if (ask) {
             const OSType answer = AskForFolderName(name);

@@ -279,7 +279,7 @@ void TVorl2000Application::InitializeApplication()
         validateIfAliasHandle(&getMyAdvanced2Prefs()->masterServerFolder);
 
     status("Almost Done with Initialization");
-    SavePreferences();
+    SavePreferencesOrTell();
     InitUWalkPattern();
 
     long quickTime = 0;

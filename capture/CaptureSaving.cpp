@@ -111,9 +111,20 @@ CStr255_AC timeStamp()
     return CStr255_AC(text);
 }
 
+// The disk's (UTF-8) name of a Mac name (MacRoman): one conversion.
 std::string diskNameOf(const CStr255_AC& name)
 {
-    return MacNameToDiskName(MacRomanToUtf8(name.Bytes()));
+    return MacNameToDiskName(name.Bytes());
+}
+
+// "<stem>_<number><extension>" of a disk name (the extension from its last
+// "."), for the next free name of a source name kept as the disk has it.
+std::string numberedDiskName(const std::string& name, int number)
+{
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    return stem + "_" + std::to_string(number) + ext;
 }
 
 // Puts `name` into the FSSpec's name field, which holds 63 bytes: a longer
@@ -149,6 +160,45 @@ OSErr claimFreeName(FSSpec& fileSpec)
         err = FSpCreate(&fileSpec, 0, 0, smSystemScript);
     }
     return err;
+}
+
+// Directions of rotateGWorld90Degrees.
+constexpr short kQuarterAnticlockwise = 1;
+constexpr short kQuarterClockwise = 2;
+
+// The picture as EXIF orientation `orientation` (1-8) says it is seen:
+// mirrored, turned a half or a quarter either way, or both.
+GWorldPtr turnUpright(GWorldPtr world, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        doMirrorTheImageInGWorld(world);
+        break;
+    case 3:
+        rotateImage180Degrees(world);
+        break;
+    case 4: // upside down, mirrored
+        rotateImage180Degrees(world);
+        doMirrorTheImageInGWorld(world);
+        break;
+    case 5: // rows and columns exchanged
+        doMirrorTheImageInGWorld(world);
+        world = rotateGWorld90Degrees(kQuarterAnticlockwise, world);
+        break;
+    case 6:
+        world = rotateGWorld90Degrees(kQuarterClockwise, world);
+        break;
+    case 7: // exchanged across the other diagonal
+        doMirrorTheImageInGWorld(world);
+        world = rotateGWorld90Degrees(kQuarterClockwise, world);
+        break;
+    case 8:
+        world = rotateGWorld90Degrees(kQuarterAnticlockwise, world);
+        break;
+    default:
+        break;
+    }
+    return world;
 }
 
 } // namespace
@@ -259,8 +309,8 @@ bool TCameraHandler::ConfirmSaveForHotFolder(FSSpec* source, FSSpec* destination
                                            getFolderName(CFSSpec_AC(folder)), preview);
     if ((answer == kSaveAnswer || answer == kPrintAnswer) && preview && source && ExternalMonitorServerExists())
         ShowOnExternalMonitors(preview, nullptr, source->name);
-    if (answer == kPrintAnswer && handler)
-        handler->SetNeedToPrint(true);
+    // Printed only once the copy has landed in the sitting.
+    fPrintWhenCopied = answer == kPrintAnswer;
     if (answer != kSaveAnswer && answer != kPrintAnswer)
         broadcast(1330, nullptr);
     if (preview)
@@ -281,13 +331,14 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
                                        names->imageNumMaxDigits);
     setFileSpecName(destination, name);
 
+    // The new JPEG carries no orientation tag: the picture is turned upright
+    // by the file's own orientation first. The operator's rotation then
+    // applies, unless the file's orientation is to stand for it.
     const tInputPrefs* prefs = getMyInputPrefs();
+    const int orientation = getOrientationFromMetaData(file);
     short rotation = prefs->rotation;
-    if (prefs->useMetaData4Rotation) {
-        const short fromFile = getRotationFromMetaData(file);
-        if (fromFile != -1)
-            rotation = fromFile;
-    }
+    if (prefs->useMetaData4Rotation && orientation != -1)
+        rotation = 0;
     // The source as it is before it is read: a file that takes its place
     // later differs from it.
     FileState source;
@@ -299,6 +350,7 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
         checkFileError(ioErr);
         return false;
     }
+    world = turnUpright(world, orientation);
     if (rotation == 1 || rotation == 2)
         world = rotateGWorld90Degrees(rotation, world);
     if (const OSErr claimed = claimFreeName(destination); claimed != noErr) {
@@ -328,6 +380,7 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
 {
     fLastCopyRetry = false;
     fLastCopyFailed = false;
+    fPrintWhenCopied = false;
     TVORLFileHandler* handler = getCurrentInputHandler();
     if (!file || !handler)
         return false;
@@ -394,25 +447,25 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         }
     }
 
-    // Step 9: the name, and what an existing file of that name means.
+    // Step 9: the name. A picture is never lost for its name: whatever
+    // imageNumOverwriteExisting says, a name already taken in the sitting
+    // gives way to a free one, so no earlier picture is replaced and no new
+    // one refused.
     setFileSpecName(destination, name);
-    const short overwrite = names->imageNumOverwriteExisting;
     FSSpec probe = destination;
-    if (IsExistingFile(&probe) && overwrite == 2)
-        return false;
-    if (overwrite != 1) {
-        if (names->type != 4 || (school && fCurrentStudent.Length() > 0)) {
-            if (school)
-                getUniqueNameFromExistingForCustomerMode(&destination, fCustomerStartValue);
-            else if (probe = destination; IsExistingFile(&probe))
-                getUniqueNameFromExisting(&destination);
-        } else if (probe = destination; IsExistingFile(&probe)) {
+    if (names->type != 4 || (school && fCurrentStudent.Length() > 0)) {
+        if (school)
+            getUniqueNameFromExistingForCustomerMode(&destination, fCustomerStartValue);
+        else if (probe = destination; IsExistingFile(&probe))
             getUniqueNameFromExisting(&destination);
-        }
-        if (probe = destination; IsExistingFile(&probe)) {
-            DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
-            return false;
-        }
+    } else if (probe = destination; IsExistingFile(&probe)) {
+        getUniqueNameFromExisting(&destination);
+    }
+    if (probe = destination; IsExistingFile(&probe)) {
+        // Kept in the hot folder and tried again at the next poll.
+        DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
+        fLastCopyFailed = true;
+        return false;
     }
     if (!ConfirmSaveForHotFolder(file, &destination))
         return false;
@@ -426,11 +479,21 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         return false;
     }
     std::string diskName = diskNameOf(CStr255_AC(destination.name));
-    const VerifiedCopyClash clash = overwrite == 1 ? VerifiedCopyClash::replace
-        : overwrite == 2                          ? VerifiedCopyClash::refuse
-                                                  : VerifiedCopyClash::nextFree;
+    // The source's own name that a Mac name cannot hold (写真.jpg) is kept
+    // as the disk has it, not as its Mac form ("^^.jpg", which 風景.jpg
+    // shares).
+    const std::string sourceDiskName = sourcePath.substr(sourcePath.rfind('/') + 1);
+    const bool keepDiskName = names->type == 4 && !(school && fCurrentStudent.Length() > 0)
+        && NeedsShortName(sourceDiskName) && CStr255_AC(destination.name) == sourceName;
+    if (keepDiskName)
+        diskName = sourceDiskName;
+    // A name another writer takes meanwhile gives way to the next free one.
+    const VerifiedCopyClash clash = VerifiedCopyClash::nextFree;
     FSSpec candidate = destination;
+    int nextNumber = 1;
     const auto nextName = [&]() -> std::string {
+        if (keepDiskName)
+            return numberedDiskName(sourceDiskName, ++nextNumber);
         getUniqueNameFromExisting(&candidate);
         return diskNameOf(CStr255_AC(candidate.name));
     };
@@ -444,6 +507,9 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
         fLastCopyRetry = true;
         return false;
     case VerifiedCopyResult::nameTaken:
+        // No free name was left: the picture stays in the hot folder.
+        DisplayNormalMessage("TCameraHandler::SaveCopyInSittingFolder: Cannot getUniqueNameFromExisting!");
+        fLastCopyFailed = true;
         return false;
     case VerifiedCopyResult::failed:
         checkFileError(ErrnoToOSErr(error));
@@ -456,5 +522,8 @@ bool TCameraHandler::SaveCopyInSittingFolder(FSSpec* file)
     *file = copy;
     fLastCopiedSource = copiedSource;
     ++fStartValue;
+    if (fPrintWhenCopied)
+        handler->SetNeedToPrint(true);
+    fPrintWhenCopied = false;
     return true;
 }

@@ -48,6 +48,10 @@ public:
     virtual short ProcessFunction8() { return 0; }
     virtual short ProcessFunction10() { return 0; }
     virtual short ProcessFunction11() { return 0; }
+    // At the end of a sitting, before its images are backed up or offered
+    // for deletion: the pictures that arrived since the last poll are taken
+    // into this sitting, so that none is left for the next customer.
+    virtual void TakeLastPictures() { }
     // Empties the list of saved copies, freeing each file object.
     virtual short ProcessFunction12();
     virtual short ProcessFunction13() { return 0; }
@@ -148,6 +152,8 @@ protected:
     FSSpec fTempFileSpec {};
     bool fLastCopyRetry { false };
     bool fLastCopyFailed { false };
+    // "Print" was answered in the confirmation of the copy being made.
+    bool fPrintWhenCopied { false };
     FileState fLastCopiedSource {};
 
 private:

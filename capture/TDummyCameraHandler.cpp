@@ -44,6 +44,9 @@ constexpr long kWaitForCameraBegins = 1357;
 constexpr long kWaitForCameraEnds = 1330;
 constexpr short kDeleteHotFolderAlert = 1056;
 constexpr short kKeepAnswer = 1;
+constexpr short kLeftOverPicturesAlert = 1051;
+constexpr short kLeaveLeftOversAnswer = 1;
+constexpr short kAddLeftOversAnswer = 2;
 constexpr short kGettingFilesProgress = 9016;
 constexpr short kCopyingFilesProgress = 9003;
 constexpr int kMaxRetries = 5;
@@ -282,6 +285,17 @@ struct TDummyCameraHandler::CopiedFiles {
     };
     // Key of the hot-folder file -> its verified copy in the sitting.
     std::unordered_map<std::string, Copy> copies;
+    // Key of a hot-folder picture that was there before the sitting started
+    // and that the operator left out of it -> the file as it was then.
+    std::unordered_map<std::string, FileState> leftOvers;
+
+    // A left-over picture, still the same file.
+    bool IsLeftOver(const std::string& key, const std::string& path) const
+    {
+        const auto found = leftOvers.find(key);
+        FileState now;
+        return found != leftOvers.end() && readFileState(path, now) && now == found->second;
+    }
 
     void Record(const FSSpec& source, const FSSpec& copy, const FileState& copied)
     {
@@ -577,6 +591,28 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
 {
     if (!add)
         return;
+    // A file made empty first and filled later (software that creates the
+    // file before it writes it, a network share) is not a picture yet: it is
+    // forgotten, so that a later poll takes it whole.
+    {
+        FSSpec spec {};
+        seen->GetFileSpec(spec);
+        struct stat info {};
+        const std::string path = pathOf(spec);
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+            if (const long position = fDummyFileList->GetSize();
+                position > 0 && fDummyFileList->GetFile(position) == seen) {
+                fDummyFileList->AtDelete(position);
+                delete seen;
+            }
+            state.rescan = true;
+            return;
+        }
+        // A picture from before the sitting that the operator left out stays
+        // remembered, not taken.
+        if (!path.empty() && fCopiedFiles->IsLeftOver(keyOf(spec), path))
+            return;
+    }
     TFile* image = nullptr;
     if (sittingCopyOn()) {
         const CStr255_AC name(seen->GetName());
@@ -1022,6 +1058,7 @@ short TDummyCameraHandler::ProcessFunction8()
         }
         fCopiedFiles->ForgetLeftSources();
     }
+    AskAboutLeftOverPictures(hotFolder);
     if (IsSchoolPhotographyMode() && entryCountOf(hotFolder) > 0
         && GetFolderModificationDate(modDate, &hotFolder) == noErr)
         fFolderModDate = modDate;
@@ -1031,8 +1068,57 @@ short TDummyCameraHandler::ProcessFunction8()
     return 0;
 }
 
+void TDummyCameraHandler::AskAboutLeftOverPictures(const FSSpec& hotFolder)
+{
+    fCopiedFiles->leftOvers.clear();
+    if (!sittingCopyOn() || !isCameraKind())
+        return;
+    const std::string folder = pathOf(FSSpec { hotFolder.vRefNum, hotFolder.parID, {} });
+    std::vector<std::string> pictures;
+    if (DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.empty() || name[0] == '.')
+                continue;
+            FSSpec spec {};
+            if (PathToFSSpec(folder + "/" + name, &spec) != noErr)
+                continue;
+            TFile file;
+            if (file.Specify(spec) != noErr || !IsValidImageFile(&file))
+                continue;
+            struct stat info {};
+            if (::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                pictures.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    if (pictures.empty())
+        return;
+    const CStr255_AC count(std::to_string(pictures.size()).c_str());
+    ParamText(count.Data(), nullptr, nullptr, nullptr);
+    if (MacAppAlert(kLeftOverPicturesAlert, nullptr, kLeaveLeftOversAnswer) == kAddLeftOversAnswer)
+        return;
+    for (const std::string& path : pictures) {
+        FSSpec spec {};
+        FileState state;
+        if (PathToFSSpec(path, &spec) == noErr && readFileState(path, state))
+            fCopiedFiles->leftOvers[keyOf(spec)] = state;
+    }
+}
+
+void TDummyCameraHandler::TakeLastPictures()
+{
+    if (!IsStartSitting() || !isCameraKind() || inputPrefs().newUnmountCameraHotFolderMode)
+        return;
+    // The folder's date may not have moved for a picture that came within
+    // its granularity: the look is made all the same.
+    SetFolderModDate(0);
+    Check4NewFiles();
+}
+
 short TDummyCameraHandler::ProcessFunction11()
 {
+    TakeLastPictures();
     if (fDummyFileList->GetSize() > 0 && isCameraKind()) {
         FSSpec first {};
         fDummyFileList->GetFile(1)->GetFileSpec(first);

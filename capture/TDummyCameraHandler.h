@@ -100,12 +100,17 @@ public:
     short ProcessFunction7() override;
     // Prepares the hot folder at the sitting's start: asks (alert 1056, unless
     // deleteHotFolderAtStartup) before the pictures whose verified copies are
-    // in a sitting are deleted; any other file stays (a failed copy is made
-    // by the next poll).
+    // in a sitting are deleted; any other file stays. Pictures still in the
+    // hot folder then came before this sitting: the operator is asked (alert
+    // 1051) whether they are added to it; left, they are never taken into it
+    // unless a new picture takes their place.
     short ProcessFunction8() override;
-    // End of the sitting: optionally deletes the hot-folder files whose
+    // End of the sitting: takes the pictures that arrived since the last
+    // poll (TakeLastPictures), optionally deletes the hot-folder files whose
     // copies are in the sitting, then forgets every entry.
     short ProcessFunction11() override;
+    // A last poll of the started sitting, whatever the folder's date says.
+    void TakeLastPictures() override;
     long GetIdleFrequency() override { return kHotFolderIdleTicks; }
     // Pruning: the oldest entries beyond the last 10 leave the hot folder
     // (only those whose verified copy is in the sitting are deleted).
@@ -166,6 +171,8 @@ private:
     // the entries that may go. The number of files deleted.
     long DeleteCopiedHotFolderFiles(long keep, const std::function<bool(TFile*)>& inScope = {});
     void StopPollingForMissingFolder();
+    // The start's question about the pictures already in the hot folder.
+    void AskAboutLeftOverPictures(const FSSpec& hotFolder);
     // With the hot-folder application mode: starts the hot-folder application
     // when it does not run, tells it to poll and, once per start of it, sends
     // it this application's information.

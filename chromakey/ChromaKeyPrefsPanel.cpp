@@ -264,7 +264,7 @@ void setupNewCKFolder()
         return;
     moveAllFilesInFoldertoDestFolder(FolderOnly(vRefNum, dirID), FolderOnly(created.vRefNum, created.parID));
     setCKDefaultFolder(CStr255_AC(kDefaultCKFolderName));
-    SavePreferences();
+    SavePreferencesOrTell();
 }
 
 void RegisterChromaKeyPrefsPanelClass()

@@ -9,6 +9,7 @@
 #include "printers/PrintServerPrefs.h"
 
 #include "base/AtomicFile.h"
+#include "base/MacDates.h"
 #include "base/ByteOrder.h"
 #include "base/CList_AC.h"
 #include "base/WholeFile.h"
@@ -17,6 +18,8 @@
 #include "files/Files.h"
 #include "files/TFile.h"
 #include "system/Log.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cerrno>
@@ -224,9 +227,15 @@ short addToPrintCount(short quantity, short kind, short printerOrPackage, short 
 short addToPrintCount(short quantity, short kind, short printerOrPackage, short canvas, bool processorFile,
                       bool perDay)
 {
+    // The clock is read once: a print at midnight counts on one day in
+    // both of the day's files.
+    const QDate today = QDateTime::fromSecsSinceEpoch(CurrentWallTime()).date();
     if (perDay)
-        saveToDictionaryFile(quantity, kind, printerOrPackage, canvas, processorFile ? 1 : 0, 1);
-    const CStr255_AC dayText = perDay ? TodayText() : CStr255_AC();
+        saveToDictionaryFileOfDay(quantity, kind, printerOrPackage, canvas, processorFile ? 1 : 0,
+                                  today.toString(QStringLiteral("yyyy-MM-dd")));
+    const CStr255_AC dayText =
+        perDay ? CStr255_AC(QString::asprintf("%02d-%02d-%d", today.month(), today.day(), today.year()).toLatin1().constData())
+               : CStr255_AC();
     std::string path;
     if (!CountFilePath(processorFile, dayText, path)) {
         NSLog("addToPrintCount: the print-server folder is not known; the count is not recorded");

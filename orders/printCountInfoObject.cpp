@@ -131,10 +131,16 @@ QString printCountInfoObject::dayFilePath(const QString& isoDate, const QString&
 std::unique_ptr<printCountInfoObject> printCountInfoObject::OpenForCounting(const QString& applicationWord,
                                                                            bool isVorlX)
 {
+    return OpenForCounting(applicationWord, isVorlX, TodayISO());
+}
+
+std::unique_ptr<printCountInfoObject> printCountInfoObject::OpenForCounting(const QString& applicationWord,
+                                                                           bool isVorlX, const QString& isoDate)
+{
     std::unique_ptr<printCountInfoObject> object(new printCountInfoObject);
     Verbose("Inside printCountInfoObject => initWithWhich...");
     object->fEntryName = isVorlX ? applicationName() : processorApplicationName();
-    const QString path = dayFilePath(TodayISO(), applicationWord);
+    const QString path = dayFilePath(isoDate, applicationWord);
     if (path.isEmpty())
         return object; // records nothing
     object->fSettings = Kwelta_SecureSettings::initWithPath(path);
@@ -382,7 +388,14 @@ long printCountInfoObject::getUSBFlashCount() const { return CounterValue(kUSBsB
 void saveToDictionaryFile(short quantity, short kind, short printerOrPackage, short canvas, short processorFile,
                           short)
 {
-    auto object = printCountInfoObject::initWithWhich(processorFile == 0);
+    saveToDictionaryFileOfDay(quantity, kind, printerOrPackage, canvas, processorFile, TodayISO());
+}
+
+void saveToDictionaryFileOfDay(short quantity, short kind, short printerOrPackage, short canvas, short processorFile,
+                               const QString& isoDate)
+{
+    auto object = printCountInfoObject::OpenForCounting(processorFile == 0 ? kVorlXWord : kProcessorWord,
+                                                        processorFile == 0, isoDate);
     object->addToCounts(quantity, kind, printerOrPackage, canvas);
 }
 

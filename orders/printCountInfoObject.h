@@ -87,6 +87,9 @@ public:
 private:
     printCountInfoObject() = default;
     static std::unique_ptr<printCountInfoObject> OpenForCounting(const QString& applicationWord, bool isVorlX);
+    static std::unique_ptr<printCountInfoObject> OpenForCounting(const QString& applicationWord, bool isVorlX,
+                                                                 const QString& isoDate);
+    friend void saveToDictionaryFileOfDay(short, short, short, short, short, const QString&);
     static std::unique_ptr<printCountInfoObject> LookUp(const QString& path, const QString& entryName,
                                                         bool noneWithoutTotals);
     long CounterValue(const char* key) const;
@@ -103,5 +106,9 @@ private:
 // or of the processor; the binary per-day count calls it first.
 void saveToDictionaryFile(short quantity, short kind, short printerOrPackage, short canvas, short processorFile,
                           short perDay);
+// The same for the day `isoDate` (yyyy-MM-dd), for a caller that read the
+// clock once for all the files of one print.
+void saveToDictionaryFileOfDay(short quantity, short kind, short printerOrPackage, short canvas, short processorFile,
+                               const QString& isoDate);
 // Whether the day of `dateTime` (seconds since 1904) has a file.
 bool doesFileExistsAtPath(long long dateTime, bool isVorlX);

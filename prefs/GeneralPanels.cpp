@@ -7,6 +7,7 @@
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
+#include "system/Log.h"
 
 namespace {
 
@@ -79,9 +80,11 @@ void TGeneralPreferences::DoEvent(EventNumber eventNumber, TEventHandler* source
         }
     } else if (id == kEnablePassword && eventNumber == mCheckBoxHit) {
         auto* box = dynamic_cast<TCheckBox*>(view);
-        if (box && getValidPassword() == 1)
+        if (box && getValidPassword() == 1) {
             gPasswordStructRef().enablePassword = box->IsOn() ? 1 : 0;
-        else if (box)
+            if (!WriteSettingsLocks(true))
+                NSLog("The password option could not be written to disk now; the next save of the preferences writes it");
+        } else if (box)
             box->SetState(!box->IsOn(), true);
     }
     TPreferencesView::DoEvent(eventNumber, source, event);

@@ -336,7 +336,7 @@ void setInputToKodakDirectConnect()
     gInputPrefs.input = 7;
     gInputPrefs.kind = kInputKindCamera;
     gInputPrefs.cameraSource = { 3, 1, 0 };
-    SavePreferences();
+    SavePreferencesOrTell();
 }
 
 bool IsSchoolPhotographyMode()

@@ -353,12 +353,14 @@ void ReadPasswordRecord()
     } else if (hasPasswordRecord) {
         TakeRowLocks(record.lockedItems);
     }
-    if (!hasPasswordRecord)
-        return;
-    tPasswordStruct& current = gPasswordStructRef();
-    current.enablePassword = record.enablePassword;
-    if (record.password[0] != 0)
-        LSetPassword(record.password);
+    if (hasPasswordRecord) {
+        tPasswordStruct& current = gPasswordStructRef();
+        current.enablePassword = record.enablePassword;
+        if (record.password[0] != 0)
+            LSetPassword(record.password);
+    }
+    // The converted locks are the station's from now on.
+    WriteSettingsLocks(false);
 }
 
 // The canvas owner's conversion of the legacy canvas record, or nullptr

@@ -4,7 +4,9 @@
 #include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
 #include "prefs/PreferenceKeys.h"
+#include "prefs/PreferencePanel.h"
 #include "prefs/PreferenceStore.h"
+#include "prefs/SettingsPassword.h"
 
 #include "foundation/CocoaContext.h"
 #include "foundation/FileDialogs.h"
@@ -54,7 +56,8 @@ const char* const kExportedGroupKeys[] = {
     "FujiPG3500Prefs", "FujiPG4000Prefs", "FujiNC600Prefs", "customerOrderPrefs", "logFilePrefs",
     "OldPrintToFilePrefs", "Sony UPDR200 Prefs",
 };
-const char* const kExportedLastKeys[] = {"Mitsu9800Prefs", "Mitsu3800Prefs", "floppyWritePrefs", "advanced2Prefs"};
+const char* const kExportedLastKeys[] = {"Mitsu9800Prefs", "Mitsu3800Prefs", "floppyWritePrefs", "advanced2Prefs",
+                                         "videoPrefs", "kestrovanePrefs", "MitsuCPD80DPrefs", "MitsuCPD90DPrefs"};
 
 QString TwoDigits(const char* prefix, int number)
 {
@@ -339,6 +342,14 @@ bool LoadFromPackagesPreferencesFile(const QString& path)
             NSLog("value is NIL???");
             continue;
         }
+        if (IsNeverImportedKey(key)) {
+            NSLog("The packages file's [%s] is not imported", qUtf8Printable(key));
+            continue;
+        }
+        if (!IsReadablePreferenceValue(key, value)) {
+            NSLog("The packages file's [%s] is damaged; the stored value is kept", qUtf8Printable(key));
+            continue;
+        }
         previous.emplace_back(key, stored.value(key));
         defaults.setObject(value, key);
     }
@@ -424,12 +435,56 @@ void SaveToNewPreferencesFile()
     ShowSavedPanel(SaveToNewPreferencesFile(path), path);
 }
 
+namespace {
+
+// Whether the key belongs to the group of `constant` (its row's key; the
+// canvas tables and the predefined texts are numbered families).
+bool IsKeyOfGroup(const QString& key, short constant)
+{
+    const char* groupKey = gPreferencesKeyList[static_cast<std::size_t>(constant)];
+    if (groupKey && key == QLatin1String(groupKey))
+        return true;
+    if (constant == kPrefConstantOutputCanvases)
+        return key.startsWith(QLatin1String("OutputCanvases "));
+    if (constant == 6) // "  Editable Text"
+        return key.startsWith(QLatin1String("Editable Text  "));
+    return false;
+}
+
+// True when the import may change what it would change: an import that
+// changes a locked group needs the settings password.
+bool MayImportOverLockedGroups(const PlistValue& inner)
+{
+    for (const QString& key : inner.keys()) {
+        if (IsNeverImportedKey(key) || inner.value(key) == ReadFromMyUserDefaults(key))
+            continue;
+        for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+            if (IsPreferenceGroupLocked(constant) && IsKeyOfGroup(key, constant))
+                return getValidPassword() == 1;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadFromNewPreferencesFile()
 {
     const QString path = AskForImportPath(nullptr, "Please Choose the Pref File to LOAD From...", kPreferenceFileType);
     if (path.isEmpty())
         return false;
-    return LoadFromNewPreferencesFile2(path, true);
+    const PlistValue inner = ReadPreferenceFileDictionary(path);
+    if (inner.isNull())
+        return false;
+    if (!MayImportOverLockedGroups(inner)) {
+        NSLog("The preference file [%s] was not imported: it changes locked groups", qUtf8Printable(path));
+        return false;
+    }
+    if (!LoadFromNewPreferencesFile2(path, true))
+        return false;
+    // The groups in memory take the imported values, so that no later save
+    // writes the old ones back over them.
+    myNewReadPrefs();
+    return true;
 }
 
 void SaveToNewPackagePreferencesFile()

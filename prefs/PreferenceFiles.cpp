@@ -1,5 +1,9 @@
 #include "prefs/PreferenceFiles.h"
 
+#include "prefs/PreferencePanel.h"
+#include "prefs/PreferenceStore.h"
+#include "prefs/SettingsPassword.h"
+
 #include "foundation/CocoaContext.h"
 
 #include "base/MacRoman.h"
@@ -12,6 +16,8 @@
 #include "system/UserDefaults.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -104,6 +110,12 @@ bool GetPathFromResourceFolderFromAppBundle(const char* name, QString& path)
     return true;
 }
 
+PlistValue ReadPreferenceFileDictionary(const QString& path)
+{
+    CocoaContext context;
+    return ReadPreferencesDictionary(path);
+}
+
 bool LoadFromNewPreferencesFile2(const QString& path, bool force)
 {
     CocoaContext context;
@@ -133,9 +145,28 @@ bool CopyToUserDefaultsObjectForAllKeys(const PlistValue& dictionary, bool force
     return true;
 }
 
+bool IsNeverImportedKey(const QString& key)
+{
+    return key == QLatin1String(kSettingsPasswordKey) || key == QLatin1String(kSettingsLocksKey);
+}
+
 bool CopyToUserDefaultsObjectForKey(const PlistValue& dictionary, const QString& key, bool force)
 {
     const PlistValue& fileValue = dictionary.value(key);
+    if (force && !fileValue.isNull()) {
+        // The settings password and the locks it guards belong to this
+        // station: no file replaces them.
+        if (IsNeverImportedKey(key)) {
+            NSLog("The preference file's [%s] is not imported", qUtf8Printable(key));
+            return true;
+        }
+        // A value its group would refuse at the next start keeps the
+        // stored one.
+        if (!IsReadablePreferenceValue(key, fileValue)) {
+            NSLog("The preference file's [%s] is damaged; the stored value is kept", qUtf8Printable(key));
+            return true;
+        }
+    }
     const PlistValue stored = ReadFromMyUserDefaults(key);
     if (stored.isNull() || force) {
         if (force)
@@ -157,6 +188,56 @@ bool LoadFromVORLXv14PreferencesFile()
     return LoadFromNewPreferencesFile2(path, false);
 }
 
+namespace {
+
+// The stored values that factory resets replaced while the preferences
+// window is open, each key's value from before its first reset.
+struct tProvisionalResets {
+    bool open { false };
+    std::vector<std::pair<QString, PlistValue>> previous;
+};
+
+tProvisionalResets& ProvisionalResets()
+{
+    static tProvisionalResets resets;
+    return resets;
+}
+
+void NoteValueBeforeReset(const QString& key)
+{
+    tProvisionalResets& resets = ProvisionalResets();
+    if (!resets.open)
+        return;
+    for (const auto& entry : resets.previous)
+        if (entry.first == key)
+            return;
+    resets.previous.emplace_back(key, UserDefaults::standardUserDefaults().persistentDomain().value(key));
+}
+
+} // namespace
+
+void BeginProvisionalFactoryResets()
+{
+    ProvisionalResets() = tProvisionalResets { true, {} };
+}
+
+void KeepFactoryResets()
+{
+    ProvisionalResets() = tProvisionalResets {};
+}
+
+bool UndoFactoryResets()
+{
+    tProvisionalResets resets = std::move(ProvisionalResets());
+    ProvisionalResets() = tProvisionalResets {};
+    if (resets.previous.empty())
+        return true;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (const auto& [key, value] : resets.previous)
+        defaults.setObject(value, key); // a null value removes the key again
+    return defaults.synchronize();
+}
+
 bool CopyObjectsFromFactoryDefaultToNSUserDefaults(const QStringList& keys)
 {
     QString path;
@@ -174,8 +255,10 @@ bool CopyObjectsFromFactoryDefaultToNSUserDefaults(const QStringList& keys)
             return false;
         }
     }
-    for (const QString& key : keys)
+    for (const QString& key : keys) {
+        NoteValueBeforeReset(key);
         CopyToUserDefaultsObjectForKey(inner, key, true);
+    }
     return true;
 }
 

@@ -22,6 +22,10 @@ inline constexpr const char kFactoryPreferencesFileName[] = "Vorl-X Share v14 De
 // resources, by its full name; false when there is none.
 bool GetPathFromResourceFolderFromAppBundle(const char* name, QString& path);
 
+// The inner dictionary of the preference file at `path`; a null value when
+// the file is missing or is not a preference file.
+PlistValue ReadPreferenceFileDictionary(const QString& path);
+
 // Copies every key of the file's inner dictionary into the user defaults and
 // synchronises them. With `force` false a key that already has a value keeps
 // it. True when the inner dictionary was found and copied.
@@ -31,8 +35,13 @@ bool LoadFromNewPreferencesFile2(const QString& path, bool force);
 bool LoadFromNewPreferencesFile2(const QString& path, const QString& key, bool force);
 
 // Both always answer true. A key the dictionary lacks is never touched.
+// With `force` true (an import or a factory reset) the settings password and
+// the stored locks are never copied, and a value that its group's reader
+// refuses (IsReadablePreferenceValue) leaves the stored value in place.
 bool CopyToUserDefaultsObjectForAllKeys(const PlistValue& dictionary, bool force);
 bool CopyToUserDefaultsObjectForKey(const PlistValue& dictionary, const QString& key, bool force);
+// The keys that no preference or packages file may replace.
+bool IsNeverImportedKey(const QString& key);
 
 // Merges the factory property list into the user defaults without
 // overwriting; false when the list is missing or not a preference file.
@@ -43,3 +52,12 @@ bool LoadFromVORLXv14PreferencesFile();
 // caller then gives the records their factory values in memory instead.
 bool CopyObjectsFromFactoryDefaultToNSUserDefaults(const QStringList& keys);
 bool CopyOneObjectFromFactoryDefaultToNSUserDefaults(const QString& key);
+
+// The preferences window's factory buttons replace stored values only
+// provisionally: between Begin and Keep or Undo, the value each key held
+// before its first factory reset is noted. Undo puts those values back and
+// writes the user defaults (false when that write failed); Keep forgets
+// them. Outside such a span a factory reset is final at once.
+void BeginProvisionalFactoryResets();
+void KeepFactoryResets();
+bool UndoFactoryResets();

@@ -8,6 +8,8 @@
 #include "framework/DrawnViews.h"
 #include "framework/Window.h"
 #include "system/Bundle.h"
+#include "system/PlistValue.h"
+#include "system/UserDefaults.h"
 
 #include <QString>
 
@@ -215,6 +217,38 @@ void ClearPreferenceLocks()
 {
     std::lock_guard lock(LocksMutex());
     Locks().fill(false);
+}
+
+bool WriteSettingsLocks(bool synchronize)
+{
+    PlistValue locked = PlistValue::Array();
+    {
+        std::lock_guard lock(LocksMutex());
+        for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+            if (Locks()[static_cast<std::size_t>(constant)])
+                locked.append(PlistValue::Integer(constant));
+    }
+    PlistValue record = PlistValue::Dictionary();
+    record.insert(QStringLiteral("passwordOption"), PlistValue::Integer(gPasswordStructRef().enablePassword != 0 ? 1 : 0));
+    record.insert(QStringLiteral("lockedGroups"), locked);
+    return WriteToMyUserDefaults(record, QString::fromLatin1(kSettingsLocksKey), synchronize);
+}
+
+void ReadSettingsLocks()
+{
+    const PlistValue record = ReadFromMyUserDefaults(QString::fromLatin1(kSettingsLocksKey));
+    std::array<bool, kPreferenceConstantCount> locks {};
+    const PlistValue& locked = record.value(QStringLiteral("lockedGroups"));
+    for (std::size_t i = 0; i < locked.count(); ++i) {
+        const std::int64_t constant = locked.at(i).toInteger(-1);
+        if (constant >= 0 && constant < kPreferenceConstantCount)
+            locks[static_cast<std::size_t>(constant)] = true;
+    }
+    {
+        std::lock_guard lock(LocksMutex());
+        Locks() = locks;
+    }
+    gPasswordStructRef().enablePassword = record.value(QStringLiteral("passwordOption")).toInteger(0) != 0 ? 1 : 0;
 }
 
 // ---- The panel base --------------------------------------------------------------------------

@@ -89,9 +89,11 @@ extern short gLastSelectedPreference;
 
 // ---- Lock flags ----------------------------------------------------------------------
 // One per group, by its constant, so that a lock stays with its group when
-// rows of string list 4000 are added, removed or moved. They live in memory
-// for the run; the legacy preference file keeps them (LegacyPreferences.h).
-// Constants outside 0-52 are never locked.
+// rows of string list 4000 are added, removed or moved. They are kept in the
+// user defaults under kSettingsLocksKey together with the password option
+// of the general panel (gPasswordStructRef().enablePassword), so that a
+// restart keeps what the owner locked; the legacy preference file keeps them
+// too (LegacyPreferences.h). Constants outside 0-52 are never locked.
 bool IsPreferenceGroupLocked(short constant);
 void SetPreferenceGroupLocked(short constant, bool locked);
 // The constant whose label row `row` of string list 4000 shows (0 for a
@@ -102,6 +104,17 @@ bool IsPreferenceRowLocked(short row);
 void SetPreferenceRowLocked(short row, bool locked);
 // Unlocks every group (tests).
 void ClearPreferenceLocks();
+
+// The stored form of the locks and the password option: a dictionary with
+// "passwordOption" (0 or 1) and "lockedGroups" (the locked constants in
+// ascending order). No import ever copies it.
+inline constexpr const char kSettingsLocksKey[] = "settingsLocks";
+// Puts the locks and the password option into the user defaults, writing
+// them to disk when `synchronize` is true; false when that write failed.
+bool WriteSettingsLocks(bool synchronize);
+// Takes the stored locks and password option into memory; a station that
+// stores none has every group unlocked and the option off.
+void ReadSettingsLocks();
 
 // ---- The panel base ------------------------------------------------------------------
 

@@ -1,15 +1,20 @@
 #include "prefs/PreferenceStore.h"
 
 #include "prefs/FactoryDefaults.h"
+#include "prefs/PreferenceBlocks.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
+#include "prefs/PreferencePanel.h"
 
 #include "base/MacException_AC.h"
 #include "foundation/CocoaContext.h"
+#include "foundation/Messages.h"
 #include "system/Log.h"
+#include "system/PlistValue.h"
 #include "system/UserDefaults.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -109,7 +114,88 @@ void ReadCanvasTables()
                          [type] { myReadOutputCanvasesForPrinter(type); });
 }
 
+// Whether `decode` gets through without its group refusing the bytes; the
+// record it decodes into is put back as it was either way.
+template <typename Decode>
+bool DecodesInto(void* record, std::size_t recordSize, Decode&& decode)
+{
+    std::vector<unsigned char> saved;
+    if (record)
+        saved.assign(static_cast<unsigned char*>(record), static_cast<unsigned char*>(record) + recordSize);
+    bool readable = true;
+    try {
+        decode();
+    } catch (const CMacException_AC&) {
+        readable = false;
+    }
+    if (record)
+        std::memcpy(record, saved.data(), saved.size());
+    return readable;
+}
+
+bool IsReadableFamilyValue(tPreferenceFamily family, short number, const PlistValue& value)
+{
+    const tPreferenceFamilyKeys& keys = GetPreferenceFamilyKeys(family);
+    if (family == tPreferenceFamily::kOutputCanvases) {
+        const tCanvasTables* tables = FindCanvasTables();
+        void* table = tables ? tables->table(number) : nullptr;
+        if (!table || !tables->readCanvas)
+            return true;
+        if (!value.isArray())
+            return false;
+        const std::size_t count = std::min<std::size_t>(value.count(), kCanvasesPerPrinter);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!value.at(i).isData())
+                return false;
+            const QByteArray block = value.at(i).toData();
+            const short canvas = static_cast<short>(i + 1);
+            if (!DecodesInto(table, tables->tableSize, [&] {
+                    ReadPreferenceBlock(block, keys.shortBlock, nullptr, 0,
+                                        [tables, number, canvas](CStream_AC* s) { tables->readCanvas(s, number, canvas); });
+                }))
+                return false;
+        }
+        return true;
+    }
+    const tPreferenceFamilyGroup* owner = FindPreferenceFamily(family);
+    void* record = owner ? owner->record(number) : nullptr;
+    if (!record || !owner->readFrom)
+        return true;
+    if (!value.isData())
+        return false;
+    const QByteArray block = value.toData();
+    return DecodesInto(record, owner->recordSize, [&] {
+        ReadPreferenceBlock(block, keys.shortBlock, record, owner->recordSize,
+                            [owner, number](CStream_AC* s) { owner->readFrom(s, number); });
+    });
+}
+
 } // namespace
+
+bool IsReadablePreferenceValue(const QString& key, const PlistValue& value)
+{
+    RegisterAllPreferenceGroups();
+    if (const tPreferenceGroup* group = FindPreferenceGroup(key)) {
+        const tPreferenceKey* row = FindPreferenceGroupKey(key);
+        if (!row || !group->readFrom)
+            return true;
+        if (!value.isData())
+            return false;
+        const QByteArray block = value.toData();
+        void* record = group->record ? group->record() : nullptr;
+        return DecodesInto(record, group->recordSize, [&] {
+            ReadPreferenceBlock(block, row->shortBlock, record, group->recordSize,
+                                [group](CStream_AC* s) { group->readFrom(s); });
+        });
+    }
+    for (int f = 0; f < kPreferenceFamilyCount; ++f) {
+        const auto family = static_cast<tPreferenceFamily>(f);
+        for (short number : GetPreferenceFamilyKeys(family).numbers)
+            if (GetPreferenceFamilyKey(family, number) == key)
+                return IsReadableFamilyValue(family, number, value);
+    }
+    return true;
+}
 
 void ReadPreferences()
 {
@@ -119,6 +205,23 @@ void ReadPreferences()
 bool SavePreferences(std::string* error)
 {
     return myNewWritePrefs(error);
+}
+
+std::string FailedPreferenceSaveText(const std::string& error)
+{
+    return "The preferences could not be saved (" + error
+        + "). The changes stay in effect and are saved again when the program quits.";
+}
+
+bool SavePreferencesOrTell()
+{
+    std::string error;
+    if (SavePreferences(&error))
+        return true;
+    const std::string text = FailedPreferenceSaveText(error);
+    NSLog("%s", text.c_str());
+    DisplayNormalMessage(text.c_str());
+    return false;
 }
 
 bool myNewWritePrefs(std::string* error)
@@ -143,6 +246,7 @@ bool myNewWritePrefs(std::string* error)
     WriteFamily(tPreferenceFamily::kFujiSettings);
     myWriteBackupFolderPref(false);
     WriteGroups({ kFlashCardPrefKey, kAdvanced2PrefKey, kVideoPrefKey, kKestrovanePrefKey });
+    WriteSettingsLocks(false);
     // The camera groups and the image colour defaults are written by their
     // owners when they change.
 
@@ -179,6 +283,7 @@ void myNewReadPrefs()
     ReadFamily(tPreferenceFamily::kBackupFolders);
     ReadGroups({ kFlashCardPrefKey, kAdvanced2PrefKey, kVideoPrefKey, kCocoaColorDefaultsKey, kKestrovanePrefKey });
     FixUpGroup(kBarcodeAppPrefKey);
+    ReadSettingsLocks();
 }
 
 bool CopyPrinterCanvasesFromDefaultPrefFile(short printerType)

@@ -11,7 +11,11 @@
 // group; every validation and fix-up runs. Reading reports nothing to its
 // caller; saving answers whether the store reached the disk.
 
+#include <QString>
+
 #include <string>
+
+class PlistValue;
 
 // At start-up, after the preferences window's Cancel, when the preview
 // window closes.
@@ -21,8 +25,19 @@ void ReadPreferences();
 // written to disk (`error`, when given, says why): the groups in memory keep
 // their values and the next save writes them.
 bool SavePreferences(std::string* error = nullptr);
+// The same, and when the store cannot be written the operator is told why
+// (FailedPreferenceSaveText); the values stay in memory for the next save,
+// and quitting asks before it leaves them unsaved.
+bool SavePreferencesOrTell();
+// The message of a failed save with the system's words for its cause.
+std::string FailedPreferenceSaveText(const std::string& error);
 
 void myNewReadPrefs();
+
+// Whether the group stored under `key` would take `value` at the next
+// reading of all preferences: its reader decodes it without refusing it (the
+// record in memory is left as it was). True for a key of no group.
+bool IsReadablePreferenceValue(const QString& key, const PlistValue& value);
 bool myNewWritePrefs(std::string* error = nullptr);
 
 // Restores one printer type's canvas table and media settings from the

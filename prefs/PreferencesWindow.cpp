@@ -325,6 +325,8 @@ void TPreferencesWindow::DoEvent(EventNumber eventNumber, TEventHandler* source,
             const short now = picture->GetPictureID() == kLockedPictureID ? kUnlockedPictureID : kLockedPictureID;
             picture->SetPictureID(now, true);
             SetPreferenceRowLocked(gLastSelectedPreference, now == kLockedPictureID);
+            if (!WriteSettingsLocks(true))
+                NSLog("The group's lock could not be written to disk now; the next save of the preferences writes it");
         }
         list->PrepareView(
             TPreferencesListView::GetPrefFromItemText(list->GetText(GridCell { gLastSelectedPreference, 1 })));

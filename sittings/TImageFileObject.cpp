@@ -150,6 +150,14 @@ bool isMovieFileName(const CStr255_AC& name)
     return stem.endsWith(".MOV", Qt::CaseInsensitive) || stem.endsWith(".mp4", Qt::CaseInsensitive);
 }
 
+int getOrientationFromMetaData(const FSSpec* fileSpec)
+{
+    if (!fileSpec)
+        return -1;
+    const int orientation = orientationOf(*fileSpec);
+    return orientation >= 1 && orientation <= 8 ? orientation : -1;
+}
+
 short getRotationFromMetaData(const FSSpec* fileSpec)
 {
     if (!fileSpec)

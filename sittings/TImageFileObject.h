@@ -180,6 +180,8 @@ extern CLongRect_AC gRenameWindowFrame;
 // metadata: 1 gives 3 (none), 6 gives 2 (90 degrees), 8 gives 1 (270
 // degrees); -1 when the file cannot be read or for any other orientation.
 short getRotationFromMetaData(const FSSpec* fileSpec);
+// The file's EXIF orientation (1-8); -1 when it has none or cannot be read.
+int getOrientationFromMetaData(const FSSpec* fileSpec);
 
 // A new image's placement record: offset, zoom, crop mode, ratios and crop
 // place from the preview preferences, with `rotation`.

@@ -24,6 +24,7 @@
 #include "base/Ticks.h"
 #include "files/Catalog.h"
 #include "files/Files.h"
+#include "framework/Alerts.h"
 #include "framework/EventPump.h"
 #include "framework/Events.h"
 #include "system/ConsoleOutput.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,9 @@ constexpr long kChangeImageShown = 1342;
 constexpr long kChangeDisconnected = 1356;
 constexpr long kChangeImageAdded = 1375;
 constexpr long kPollTicks = 30;
+constexpr short kLeftOverPicturesAlert = 1051;
+constexpr short kLeaveLeftOversAnswer = 1;
+constexpr short kAddLeftOversAnswer = 2;
 constexpr long kNoIdle = 0x7FFFFFFF;
 constexpr short kRandomIdBaseName = 8;
 constexpr int kDeleteAttempts = 10; // the first and nine more
@@ -559,7 +564,8 @@ bool TMyCanonCameraHandler::FirstWaitingScratchFile(FSSpec& file)
         fScratchFolder,
         [this, &found, &file](const FSSpec& candidate) {
             std::string path;
-            if (!fUndeletable.empty() && FSSpecToPath(candidate, path) == noErr && fUndeletable.count(path))
+            if ((!fUndeletable.empty() || !fLeftOvers.empty()) && FSSpecToPath(candidate, path) == noErr
+                && (fUndeletable.count(path) || fLeftOvers.count(path)))
                 return false;
             const auto older = [](const FSSpec& a, const FSSpec& b) {
                 if (a.name[0] != b.name[0])
@@ -718,6 +724,52 @@ bool TMyCanonCameraHandler::DoHandleMyKeys(TToolboxEvent* event)
     if (event && IsStartSitting() && event->GetCharacter() == ' ')
         GrabImage();
     return true;
+}
+
+void TMyCanonCameraHandler::TakeLastPictures()
+{
+    if (!IsStartSitting() || fBusy)
+        return;
+    FSSpec waiting {};
+    while (FirstWaitingScratchFile(waiting)) {
+        fBusy = true;
+        fDownloadedFile = waiting;
+        const bool taken = SaveImage();
+        fBusy = false;
+        if (!taken)
+            return; // it waits in the scratch folder
+    }
+}
+
+short TMyCanonCameraHandler::ProcessFunction11()
+{
+    TakeLastPictures();
+    return 0;
+}
+
+short TMyCanonCameraHandler::ProcessFunction8()
+{
+    fLeftOvers.clear();
+    std::vector<std::string> waiting;
+    if (fScratchFolder.parID != 0 && fScratchFolder.parID != -9999) {
+        FSSpec unused {};
+        firstVisibleFile(
+            fScratchFolder,
+            [this, &waiting](const FSSpec& candidate) {
+                std::string path;
+                if (FSSpecToPath(candidate, path) == noErr && !path.empty() && !fUndeletable.count(path))
+                    waiting.push_back(path);
+                return false;
+            },
+            &unused);
+    }
+    if (waiting.empty())
+        return 0;
+    const CStr255_AC count(std::to_string(waiting.size()).c_str());
+    ParamText(count.Data(), nullptr, nullptr, nullptr);
+    if (MacAppAlert(kLeftOverPicturesAlert, nullptr, kLeaveLeftOversAnswer) != kAddLeftOversAnswer)
+        fLeftOvers.insert(waiting.begin(), waiting.end());
+    return 0;
 }
 
 void TMyCanonCameraHandler::ExitToMain()

@@ -74,6 +74,16 @@ public:
     bool DoHandleMyKeys(TToolboxEvent* event) override;
     // Closes the session when one is open.
     void ExitToMain() override;
+    // The start of a sitting: pictures still waiting in the scratch folder
+    // came before it; the operator is asked (alert 1051) whether they are
+    // added to it, and left ones are passed over by the poll. 0.
+    short ProcessFunction8() override;
+    // The end of a sitting: every picture waiting in the scratch folder is
+    // taken into it (TakeLastPictures). 0.
+    short ProcessFunction11() override;
+    // Takes the waiting scratch files into the started sitting, oldest first,
+    // until none is left or one cannot be copied.
+    void TakeLastPictures() override;
     // fStatusPrefix, " Camera Ready" and the ellipsis; icon 1210.
     short GetIconAndStatusText(CStr255_AC& text) override;
 
@@ -152,6 +162,9 @@ private:
     FSSpec fDownloadedFile {};
     // Scratch files (paths) that could not be deleted after their copy.
     std::set<std::string> fUndeletable;
+    // Scratch files (paths) from before the sitting that the operator left
+    // out of it.
+    std::set<std::string> fLeftOvers;
 };
 
 // The first entry of `folder` (folder-id form: its own id in parID) that is

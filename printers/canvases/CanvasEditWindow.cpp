@@ -121,7 +121,7 @@ void EditCanvas(tNewCanvasSizesVersion14* canvas)
         });
     if (savePreferences) {
         setCanvasChanged(getMyPrinterType(), true);
-        SavePreferences();
+        SavePreferencesOrTell();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "prefs/PreferenceStore.h"
 #include "prefs/PreferencesWindow.h"
 #include "prefs/SettingsPassword.h"
+#include "prefs/StartSittingPrefs.h"
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/Ticks.h"
@@ -682,6 +683,87 @@ TEST_F(SettingsWindow, LockNeedsThePasswordAndRebuildsThePanelDisabledAfterKeepi
     // Only row 1's group is locked; the lock is kept by group, not by row.
     for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
         EXPECT_EQ(IsPreferenceGroupLocked(constant), constant == kPrefConstantAdvanced) << constant;
+}
+
+// What the owner locked, and the password option, are still in force after
+// the station restarts (the daily relaunch), also when the window was left
+// with Cancel.
+TEST_F(SettingsWindow, LocksAndThePasswordOptionOutliveARestart)
+{
+    UseRows({ "Advanced Prefs 1", "General Options" });
+    WriteView(1088, kStandInPanel);
+    {
+        WindowScript script;
+        script.typer.Type("lampwick").Type("lampwick");
+        script.Then([](TPreferencesWindow* window) {
+            ClickLock(window);
+            EXPECT_TRUE(IsPreferenceGroupLocked(kPrefConstantAdvanced));
+            ClickRow(window, 2);
+            auto* box = dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("enpw")));
+            EXPECT_NE(box, nullptr);
+            PressButton(window, "enpw");
+            EXPECT_EQ(gPasswordStructRef().enablePassword, 1);
+            return kCancel;
+        });
+        ChooseSettings();
+        EXPECT_EQ(script.Run(), 1u);
+    }
+    EXPECT_TRUE(IsPreferenceGroupLocked(kPrefConstantAdvanced)); // Cancel keeps them
+
+    vorltest::StopApplication(fApp);
+    ClearPreferenceLocks();
+    gPasswordStructRef() = tPasswordStruct {};
+    UserDefaults::resetStandardUserDefaults();
+    fApp = vorltest::StartApplication(5000);
+
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        EXPECT_EQ(IsPreferenceGroupLocked(constant), constant == kPrefConstantAdvanced) << constant;
+    EXPECT_EQ(gPasswordStructRef().enablePassword, 1);
+    WindowScript script;
+    script.Then([](TPreferencesWindow* window) {
+        ClickRow(window, 1);
+        EXPECT_EQ(LockPicture(window), kLockedPictureID);
+        EXPECT_FALSE(Enabled(window, "xoff"));
+        return kCancel;
+    });
+    ChooseSettings();
+    EXPECT_EQ(script.Run(), 1u);
+}
+
+// Factory Settings shows the factory values; only OK stores them, and
+// Cancel leaves the group as it was stored (the shipped start-sitting panel).
+TEST_F(SettingsWindow, FactorySettingsReachTheStoreOnlyWithOK)
+{
+    UseRows({ "Start Sitting" });
+    const QString key = QString::fromLatin1(kStartSittingPrefKey);
+    struct Case {
+        IDType answer;
+        bool stored;
+    } const cases[] = { { kCancel, false }, { kOK, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? "OK" : "Cancel");
+        getMyStartSittingPrefs()->pcCardVolumeName = CStr31_AC("OWNERS CARD");
+        ASSERT_TRUE(SavePreferences());
+        const QByteArray before = ReadFromMyUserDefaults(key).toData();
+        std::string shownAfterFactory;
+        WindowScript script;
+        script.Then([&](TPreferencesWindow* window) {
+            PressButton(window, "fact");
+            CStr255_AC shown;
+            if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("vlnm"))))
+                field->GetText(shown);
+            shownAfterFactory = shown.ToUtf8();
+            return c.answer;
+        });
+        ChooseSettings();
+        EXPECT_EQ(script.Run(), 1u);
+        EXPECT_NE(shownAfterFactory, "OWNERS CARD");
+        const bool kept = CStr255_AC(getMyStartSittingPrefs()->pcCardVolumeName) == CStr255_AC("OWNERS CARD");
+        EXPECT_EQ(kept, !c.stored);
+        EXPECT_EQ(ReadFromMyUserDefaults(key).toData() == before, !c.stored);
+        const QByteArray onDisk = PlistValue::ReadFile(UserDefaults::standardUserDefaults().path()).value(key).toData();
+        EXPECT_EQ(onDisk == before, !c.stored);
+    }
 }
 
 TEST_F(SettingsWindow, Command1344ShowsTheGroupAnotherPanelAsksFor)

@@ -234,7 +234,8 @@ TEST_F(SittingCopy, LongNamesAreCutKeepingTheExtension)
     }
 }
 
-// imageNumOverwriteExisting with a destination of the same name.
+// A destination of the same name: whatever imageNumOverwriteExisting says,
+// the earlier picture stays and the new one lands under a free name.
 TEST_F(SittingCopy, ExistingDestinationByOverwriteMode)
 {
     struct Case {
@@ -244,8 +245,8 @@ TEST_F(SittingCopy, ExistingDestinationByOverwriteMode)
         bool oldReplaced;
     };
     const Case cases[] = {
-        { 2, false, { "IMG_0005.JPG" }, false },
-        { 1, true, { "IMG_0005.JPG" }, true },
+        { 2, true, { "IMG_0005.JPG", "IMG_0006.JPG" }, false },
+        { 1, true, { "IMG_0005.JPG", "IMG_0006.JPG" }, false },
         { 0, true, { "IMG_0005.JPG", "IMG_0006.JPG" }, false },
     };
     for (const Case& c : cases) {
@@ -274,6 +275,7 @@ TEST_F(SittingCopy, FailedWriteLeavesSourceAndSittingAsTheyWere)
         EXPECT_FALSE(Save("IMG_0001.JPG"));
     }
     EXPECT_FALSE(handler->LastCopyMayBeRetried());
+    EXPECT_TRUE(handler->LastCopyFailed());
     EXPECT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
     EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG"), before);
     EXPECT_TRUE(filetest::Exists(hot + "/IMG_0001.JPG"));

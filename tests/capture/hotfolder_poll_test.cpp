@@ -9,6 +9,9 @@
 #include "support/SmallDisk.h"
 
 #include "base/Ticks.h"
+
+#include <QColor>
+#include <QImage>
 #include "files/Sidecar.h"
 
 #include <algorithm>
@@ -17,6 +20,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include "support/DecodedImage.h"
+#include "support/FrameworkResponders.h"
+#include "support/ImageFixtures.h"
+
+#include <QBuffer>
+#include <QTransform>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,14 +288,20 @@ TEST_F(HotFolderPoll, CopyFailedOnAFullDiskIsMadeOnceThereIsRoom)
     EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
 
     // The sitting ends and the next one starts before there is room: the
-    // start deletes only the picture whose copy is in the sitting.
+    // end tries once more and tells; the start deletes only the picture whose
+    // copy is in the sitting, and asks about the one left, which the
+    // operator adds to the new sitting.
     alerts.QueueAnswer(1);
     handler->ProcessFunction11();
+    EXPECT_EQ(alerts.Alerts().back().params[0], "The disk is full.");
     const std::size_t shown = alerts.Alerts().size();
     alerts.QueueAnswer(2);
+    alerts.QueueAnswer(2);
     handler->ProcessFunction8();
-    ASSERT_EQ(alerts.Alerts().size(), shown + 1);
-    EXPECT_EQ(alerts.Alerts().back().alertID, 1056);
+    ASSERT_EQ(alerts.Alerts().size(), shown + 2);
+    EXPECT_EQ(alerts.Alerts()[shown].alertID, 1056);
+    EXPECT_EQ(alerts.Alerts()[shown + 1].alertID, 1051);
+    EXPECT_EQ(alerts.Alerts()[shown + 1].params[0], "1");
     EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
 
     disk.Free();
@@ -345,18 +361,21 @@ TEST_F(HotFolderPoll, NewPictureUnderACopiedNameIsANewFile)
     Poll();
     ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
 
-    // The sitting ends before a poll has seen the new picture: it stays.
+    // The sitting ends before a poll has seen the new picture: the end takes
+    // it into this sitting, beside the first copy, and then may delete it.
     const auto second = Replace("IMG_0001.JPG", 4096, 2);
     ASSERT_NE(first, second);
     handler->ProcessFunction11();
-    ASSERT_TRUE(filetest::Exists(hot + "/IMG_0001.JPG"));
-    EXPECT_EQ(vorltest::ReadFileBytes(hot + "/IMG_0001.JPG"), second);
+    ASSERT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0002.JPG"), second);
+    EXPECT_TRUE(Hot().empty());
 
-    // Within a sitting the next poll copies it beside the first copy; then
-    // the end of the sitting may delete it.
+    // Within a sitting the next poll copies a new picture under a copied
+    // name beside the first copy; then the end of the sitting may delete it.
     handler->ClearFileList();
     for (const std::string& name : Names(sitting))
         ::unlink((sitting + "/" + name).c_str());
+    Drop("IMG_0001.JPG", 4096, 2);
     handler->SetFolderModDate(0);
     Poll();
     ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
@@ -389,16 +408,181 @@ TEST_F(HotFolderPoll, FolderOfMoreThan32767EntriesIsWalkedWhole)
     EXPECT_EQ(handler->GetDummyFileList()->GetSize(), kEntries + 1);
 }
 
-TEST_F(HotFolderPoll, RefusedNameIsRememberedAndNotOfferedAgain)
+// A name already in the sitting never costs a picture, whatever
+// imageNumOverwriteExisting says: each card's IMG_0001.JPG, each capture of a
+// student, lands beside the earlier ones.
+TEST_F(HotFolderPoll, ACollidingNameNeitherReplacesNorDropsAPicture)
 {
-    names->imageNumOverwriteExisting = 2;
-    hotfoldertest::WriteBytes(sitting + "/IMG_0009.JPG", 10, 4);
-    Drop("IMG_0009.JPG", 2000, 5);
+    names->imageNumMaxDigits = 4;
+    names->imageNumPadWithZeros = 1;
+    for (short mode : { 0, 1, 2 }) {
+        SCOPED_TRACE(mode);
+        names->imageNumOverwriteExisting = mode;
+        handler->ClearFileList();
+        handler->ClearDummyFileList();
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        for (const std::string& name : Hot())
+            ::unlink((hot + "/" + name).c_str());
+        const auto earlier = vorltest::ReadFileBytes(Drop("IMG_0001.JPG", 2000, 4));
+        Poll();
+        ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
+        // The second card: a new picture under the same name.
+        const auto second = Replace("IMG_0001.JPG", 3000, 5);
+        Poll();
+        Poll();
+        ASSERT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0001.JPG"), earlier);
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0002.JPG"), second);
+        EXPECT_EQ(Listed(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+    }
+}
+
+// "Print" in the confirmation prints the picture only once its copy has
+// landed in the sitting: a copy that fails prints nothing.
+TEST_F(HotFolderPoll, PrintAnsweredInTheConfirmationWaitsForTheCopy)
+{
+    input->promptToSave = 1;
+    for (const bool diskFull : { true, false }) {
+        SCOPED_TRACE(diskFull ? "failed copy" : "copied");
+        handler->SetNeedToPrint(false);
+        const std::string name = diskFull ? "IMG_0001.JPG" : "IMG_0002.JPG";
+        Drop(name, 5000, diskFull ? 1 : 2);
+        {
+            vorltest::ModalResponderScope print(MakeOSType("prnt"));
+            std::unique_ptr<vorltest::FailingDataSync> failing;
+            if (diskFull)
+                failing = std::make_unique<vorltest::FailingDataSync>();
+            Poll();
+            EXPECT_GE(print.Posed().size(), 1u); // a failed copy is offered again
+        }
+        EXPECT_EQ(handler->GetNeedToPrint(), !diskFull);
+        EXPECT_EQ(filetest::Exists(sitting + "/" + name), !diskFull);
+    }
+}
+
+// The source's own name lands in the sitting with its characters, whether
+// a Mac name can hold them or not; names the Mac form would make alike stay
+// apart.
+TEST_F(HotFolderPoll, NamesOutsideASCIIKeepTheirCharacters)
+{
+    const std::vector<std::string> pictures { "M\u00fcller_001.JPG", "\u5199\u771f.jpg", "\u98a8\u666f.jpg" };
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        Drop(pictures[i], 3000, static_cast<unsigned char>(10 + i));
     Poll();
+    std::vector<std::string> expected = pictures;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(sitting), expected);
+    for (const std::string& name : pictures)
+        EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + name), vorltest::ReadFileBytes(hot + "/" + name)) << name;
+
+    // Another picture under a name already in the sitting.
+    const auto again = Replace("\u5199\u771f.jpg", 2500, 30);
     Poll();
-    EXPECT_TRUE(Listed().empty());
-    EXPECT_EQ(handler->GetDummyFileList()->GetSize(), 1);
-    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/IMG_0009.JPG").size(), 10u);
+    EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/\u5199\u771f_2.jpg"), again);
+    EXPECT_EQ(Listed().size(), 4u);
+}
+
+// A file that is made empty and filled later is taken once, whole, when it
+// holds its picture: never listed empty, never a disk error, never numbered
+// past itself.
+TEST_F(HotFolderPoll, AFileSeenEmptyIsTakenWholeOnceItIsFilled)
+{
+    struct Case {
+        short type;
+        const char* name;
+    } const cases[] = { { 4, "IMG_0001.JPG" }, { 5, "IMG_0002.JPG" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        names->type = c.type;
+        names->imageNumPadWithZeros = 0;
+        handler->ClearFileList();
+        handler->ClearDummyFileList();
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        for (const std::string& name : Hot())
+            ::unlink((hot + "/" + name).c_str());
+        const std::size_t alertsBefore = alerts.Alerts().size();
+
+        const std::string path = hot + "/" + c.name;
+        filetest::Touch(path);
+        Poll();
+        Poll();
+        EXPECT_TRUE(Listed().empty());
+        EXPECT_TRUE(Names(sitting).empty());
+
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor(20, 120, 60));
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), "JPG"));
+        Poll();
+        ASSERT_EQ(Listed().size(), 1u);
+        ASSERT_EQ(Names(sitting).size(), 1u);
+        if (c.type == 4)
+            EXPECT_EQ(vorltest::ReadFileBytes(sitting + "/" + c.name), vorltest::ReadFileBytes(path));
+        EXPECT_GT(vorltest::ReadFileBytes(sitting + "/" + Names(sitting)[0]).size(), 0u);
+        EXPECT_EQ(alerts.Alerts().size(), alertsBefore);
+    }
+}
+
+// The conversion to JPEG writes no orientation tag: each of the eight EXIF
+// orientations lands upright, with the factory setting (the file's
+// orientation not used for the rotation) and with it.
+TEST_F(HotFolderPoll, ConversionToJPEGTurnsEveryOrientationUpright)
+{
+    names->type = 5;
+    names->imageNumPadWithZeros = 0;
+    // Upright: 60 wide, 40 high; red grows to the right, green downwards.
+    QImage upright(60, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            upright.setPixel(x, y, qRgb(x * 4, y * 6, 0));
+    const QTransform quarter = QTransform().rotate(90); // clockwise on the screen
+    // The pixels as a camera stores them for each orientation.
+    const auto stored = [&](int orientation) {
+        switch (orientation) {
+        case 2: return upright.mirrored(true, false);
+        case 3: return upright.mirrored(true, true);
+        case 4: return upright.mirrored(false, true);
+        case 5: return upright.transformed(quarter).mirrored(true, false);
+        case 6: return upright.transformed(QTransform().rotate(270));
+        case 7: return upright.mirrored(true, false).transformed(quarter);
+        case 8: return upright.transformed(quarter);
+        default: return upright;
+        }
+    };
+    for (const short useMetaData : { 0, 1 }) {
+        input->useMetaData4Rotation = useMetaData;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) + ", metadata " + std::to_string(useMetaData));
+            handler->ClearFileList();
+            handler->ClearDummyFileList();
+            for (const std::string& name : Names(sitting))
+                ::unlink((sitting + "/" + name).c_str());
+            for (const std::string& name : Hot())
+                ::unlink((hot + "/" + name).c_str());
+            const QImage pixels = stored(orientation);
+            QByteArray encoded;
+            {
+                QBuffer buffer(&encoded);
+                buffer.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(pixels.save(&buffer, "JPG", 95));
+            }
+            imagefixtures::ExifOptions exif;
+            exif.orientation = orientation;
+            imagefixtures::WriteFile(hot + "/Pic.JPG",
+                                     imagefixtures::WithExif(imagefixtures::Bytes(encoded.begin(), encoded.end()), exif));
+            Poll();
+            ASSERT_EQ(Names(sitting).size(), 1u);
+            const vorltest::DecodedImage copy = vorltest::DecodeJPEG(sitting + "/" + Names(sitting)[0]);
+            ASSERT_TRUE(copy.ok()) << copy.error;
+            ASSERT_EQ(copy.width, 60);
+            ASSERT_EQ(copy.height, 40);
+            const auto red = [&](int x, int y) { return int((copy.At(x, y) >> 16) & 0xFF); };
+            const auto green = [&](int x, int y) { return int((copy.At(x, y) >> 8) & 0xFF); };
+            EXPECT_LT(red(10, 20) + 60, red(50, 20));
+            EXPECT_LT(green(30, 6) + 60, green(30, 34));
+        }
+    }
 }
 
 TEST_F(HotFolderPoll, WithoutCopyingNothingIsDeleted)
@@ -452,25 +636,66 @@ TEST_F(HotFolderPoll, StartDeletesOnlyPicturesWithVerifiedCopies)
     {
         vorltest::FailingDataSync failing;
         Poll();
+        alerts.QueueAnswer(1);
+        handler->ProcessFunction11(); // its last look fails as well
     }
-    alerts.QueueAnswer(1);
-    handler->ProcessFunction11();
     const std::size_t before = alerts.Alerts().size();
 
     alerts.QueueAnswer(1);
+    alerts.QueueAnswer(1);
     handler->ProcessFunction8();
     EXPECT_EQ(Hot(), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
-    ASSERT_EQ(alerts.Alerts().size(), before + 1);
-    EXPECT_EQ(alerts.Alerts().back().alertID, 1056);
+    ASSERT_EQ(alerts.Alerts().size(), before + 2);
+    EXPECT_EQ(alerts.Alerts()[before].alertID, 1056);
+    EXPECT_EQ(alerts.Alerts()[before + 1].alertID, 1051); // the pictures left
 
     alerts.QueueAnswer(2);
+    alerts.QueueAnswer(1);
     handler->ProcessFunction8();
     EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
 
-    // Only a picture without a copy is left: nothing to ask.
+    // Only a picture without a copy is left: no deletion to ask about.
+    alerts.QueueAnswer(1);
     handler->ProcessFunction8();
-    EXPECT_EQ(alerts.Alerts().size(), before + 2);
+    ASSERT_EQ(alerts.Alerts().size(), before + 5);
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1051);
     EXPECT_EQ(Hot(), std::vector<std::string> { "IMG_0002.JPG" });
+}
+
+// A picture that arrived during a sitting belongs to that sitting: one that
+// came after the last poll is taken at the end; those still in the hot
+// folder at the next start (kept by the operator, or whose copy failed
+// again) are asked about and, left, never become the next customer's. A
+// new picture of the next sitting is taken as always.
+TEST_F(HotFolderPoll, PicturesOfOneSittingNeverBecomeTheNextOnes)
+{
+    Drop("IMG_0001.JPG", 3000, 1);
+    Poll();
+    Drop("IMG_0002.JPG", 3000, 2); // after the last poll
+    alerts.QueueAnswer(1); // keep the hot folder's files
+    handler->ProcessFunction11();
+    EXPECT_EQ(Names(sitting), (std::vector<std::string> { "IMG_0001.JPG", "IMG_0002.JPG" }));
+
+    // The next customer.
+    handler->ClearFileList();
+    handler->ClearSavedFileList();
+    const std::string next = filetest::Scratch("Next Sitting");
+    handler->SetStartSittingFSSpec(filetest::FolderSpec(next));
+    alerts.QueueAnswer(1); // 1056: keep
+    alerts.QueueAnswer(1); // 1051: leave them
+    handler->ProcessFunction8();
+    ASSERT_GE(alerts.Alerts().size(), 2u);
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1051);
+    EXPECT_EQ(alerts.Alerts().back().params[0], "2");
+    handler->ProcessFunction7();
+    Poll();
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(Names(next).empty());
+
+    Drop("IMG_0003.JPG", 3000, 3);
+    Poll();
+    EXPECT_EQ(Listed(), std::vector<std::string> { "IMG_0003.JPG" });
+    EXPECT_EQ(Names(next), std::vector<std::string> { "IMG_0003.JPG" });
 }
 
 TEST_F(HotFolderPoll, OnlyDSStoreIsDeletedAndNothingAdded)

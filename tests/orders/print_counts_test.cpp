@@ -165,6 +165,23 @@ TEST_F(PrintCounts, FirstCountCreatesBothInvisibleFilesInOrder)
     }
 }
 
+// A print counted as the clock passes midnight is booked to one day: the
+// day's totals and the day's count file are of the same date.
+TEST_F(PrintCounts, APrintAtMidnightCountsOnOneDay)
+{
+    const std::time_t beforeMidnight = QDateTime(QDate(2026, 12, 11), QTime(23, 59, 59)).toSecsSinceEpoch();
+    int reads = 0;
+    SetWallClock([&reads, beforeMidnight] { return ++reads == 1 ? beforeMidnight : beforeMidnight + 1; });
+    CountAll({ { 1, 1, 8, 5 } });
+    SetWallClock(nullptr);
+    const std::vector<std::string> names = FolderNames();
+    const bool totalsOn11 = std::count(names.begin(), names.end(), kTodayTotals) == 1;
+    const bool countOn11 = std::count(names.begin(), names.end(), kToday) == 1;
+    EXPECT_EQ(totalsOn11, countOn11);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ".Print Count Vorl-X 2026-12-12") == 1,
+              std::count(names.begin(), names.end(), "Vorl-X Count12-12-2026") == 1);
+}
+
 TEST_F(PrintCounts, EachKindCountsWhereItBelongs)
 {
     const struct {

@@ -207,16 +207,30 @@ TEST_F(PasswordTest, DamagedStoredValueFallsBackToTheFactoryPassword)
     EXPECT_FALSE(LMatchPassword(empty));
 }
 
-TEST_F(PasswordTest, LockFlagsLiveInMemoryOnly)
+TEST_F(PasswordTest, LockFlagsAndThePasswordOptionAreStoredBesideThePasswordHash)
 {
     static_assert(sizeof(tPasswordStruct) == 287);
     SetPreferenceGroupLocked(kPrefConstantResizing, true);
     gPasswordStructRef().enablePassword = 1;
     const unsigned char pw[] = { 3, 'a', 'b', 'c' };
     ASSERT_EQ(LSetPassword(pw), 0);
-    const PlistValue stored = UserDefaults::standardUserDefaults().persistentDomain();
-    EXPECT_EQ(stored.keys(), (QStringList { QString::fromLatin1(kSettingsPasswordKey) }));
+    ASSERT_TRUE(WriteSettingsLocks(true));
+    const PlistValue stored = PlistValue::ReadFile(UserDefaults::standardUserDefaults().path());
+    EXPECT_EQ(stored.keys(), (QStringList { QString::fromLatin1(kSettingsPasswordKey), QString::fromLatin1(kSettingsLocksKey) }));
+    // Never the clear text.
+    EXPECT_FALSE(stored.ToXml().contains("abc"));
+
+    // A new process reads them back.
     ClearPreferenceLocks();
+    gPasswordStructRef().enablePassword = 0;
+    UserDefaults::resetStandardUserDefaults();
+    ReadSettingsLocks();
+    for (short constant = 0; constant < kPreferenceConstantCount; ++constant)
+        EXPECT_EQ(IsPreferenceGroupLocked(constant), constant == kPrefConstantResizing) << constant;
+    EXPECT_EQ(gPasswordStructRef().enablePassword, 1);
+    EXPECT_TRUE(LMatchPassword(pw));
+    ClearPreferenceLocks();
+    gPasswordStructRef().enablePassword = 0;
 }
 
 TEST(PasswordKeyFilters, DialogKeysAndTranslationCodes)

@@ -185,6 +185,8 @@ TEST(PrefsStore, SaveWritesEveryRegisteredKeyInOrderWithOneSynchronisation)
         "BackupFolder  02", "BackupFolder  03", "BackupFolder  04", "BackupFolder  05", "BackupFolder  06",
         "BackupFolder  07", "BackupFolder  08", "BackupFolder  09", "BackupFolder  10",
         "flashCardDefaults", "advanced2Prefs", "videoPrefs", "kestrovanePrefs",
+        // The locks of the groups and the password option.
+        "settingsLocks",
     };
     EXPECT_EQ(UserDefaults::standardUserDefaults().persistentDomain().keys(), expected);
     EXPECT_FALSE(synchronisedEarly);

@@ -1,5 +1,6 @@
 #include "prefs/PreferenceExport.h"
 #include "prefs/PreferenceFiles.h"
+#include "prefs/PreferenceStore.h"
 
 #include "base/AtomicFile.h"
 #include "files/Sidecar.h"
@@ -27,7 +28,7 @@ PlistValue CanvasArray()
 {
     PlistValue array = PlistValue::Array();
     for (int i = 0; i < 40; ++i)
-        array.append(PlistValue(QByteArray(178, char(i))));
+        array.append(PlistValue(QByteArray(178, '\0')));
     return array;
 }
 
@@ -40,19 +41,24 @@ void MoveToAnotherStation(const std::string& folder)
     UserDefaults::resetStandardUserDefaults();
 }
 
+// Every group the station stores travels with the export.
 const char* const kExported[] = {"inputPref", "previewWindowPref", "OutputCanvases 01", "mediaPrefs 9",
                                  "Editable Text  05", "AliasHandle 4500", "Package 3", "BackupFolder  10",
-                                 "packageIDInfo", "advanced2Prefs", "chromaKeySettings 5.0"};
-const char* const kNotExported[] = {"CanonCameraPrefs", "cocoaColorDefaults", "videoPrefs", "kestrovanePrefs",
-                                    "MitsuCPD80DPrefs", "MitsuCPD90DPrefs", "floatWindow  01"};
+                                 "packageIDInfo", "advanced2Prefs", "chromaKeySettings 5.0", "videoPrefs",
+                                 "kestrovanePrefs", "MitsuCPD80DPrefs", "MitsuCPD90DPrefs"};
+const char* const kNotExported[] = {"CanonCameraPrefs", "cocoaColorDefaults", "floatWindow  01"};
 
 } // namespace
 
 TEST(PrefsFileExport, ImportOnAnotherStationReproducesTheExportedKeys)
 {
+    // The groups' own blocks (an import takes only what its group can
+    // read); a key of no group gets a block of its own.
+    ASSERT_TRUE(SavePreferences());
     for (const char* key : kExported)
-        WriteToMyUserDefaults(QString::fromLatin1(key) == "OutputCanvases 01" ? CanvasArray() : Block(key),
-                              QString::fromLatin1(key), false);
+        if (ReadFromMyUserDefaults(QString::fromLatin1(key)).isNull())
+            WriteToMyUserDefaults(QString::fromLatin1(key) == "OutputCanvases 01" ? CanvasArray() : Block(key),
+                                  QString::fromLatin1(key), false);
     for (const char* key : kNotExported)
         WriteToMyUserDefaults(Block(key), QString::fromLatin1(key), false);
     const PlistValue before = UserDefaults::standardUserDefaults().persistentDomain();
@@ -210,13 +216,14 @@ TEST(PrefsFileExport, ExportedKeyListFollowsItsOrder)
     const auto keys = GetExportedPreferenceKeys();
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.front(), "chromaKeySettings");
-    EXPECT_EQ(keys.back(), "advanced2Prefs");
+    EXPECT_EQ(keys.back(), "MitsuCPD90DPrefs");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), QStringLiteral("Editable Text  20")), 1);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), QStringLiteral("AliasHandle 4560")), 1);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), QStringLiteral("print2FileSetPrefs 8")), 1);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), QStringLiteral("print2FileSetPrefs 9")), 0);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), QStringLiteral("Package 100")), 1);
-    EXPECT_EQ(std::count(keys.begin(), keys.end(), QStringLiteral("videoPrefs")), 0);
+    for (const char* key : { "videoPrefs", "kestrovanePrefs", "MitsuCPD80DPrefs", "MitsuCPD90DPrefs", "advanced2Prefs" })
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), QString::fromLatin1(key)), 1) << key;
 }
 
 TEST(PrefsFileExport, HelperDictionaryIsReadWhenPresent)
@@ -245,14 +252,14 @@ TEST(PrefsFileExport, CustomerFilesAreImportedByName)
     const std::string folder = GetPreferencesFolderPath().toStdString();
     std::filesystem::create_directories(folder);
     PlistValue inner = PlistValue::Dictionary();
-    inner.insert(QStringLiteral("CDWritePrefs"), Block("hoopers prod"));
+    inner.insert(QStringLiteral("Package 7"), Block("hoopers prod"));
     PlistValue root = PlistValue::Dictionary();
     root.insert(QString::fromLatin1(kPrefsDictionaryKey), inner);
     ASSERT_TRUE(root.WriteFile(folder + "Hoopers Prod Prefs.plist"));
 
     EXPECT_FALSE(LoadFromNewBrindlesOrHooperPreferencesFileForPreview(0)); // Brindles: no file
-    EXPECT_NE(ReadFromMyUserDefaults(QStringLiteral("CDWritePrefs")).toData(), QByteArray("hoopers prod"));
+    EXPECT_NE(ReadFromMyUserDefaults(QStringLiteral("Package 7")).toData(), QByteArray("hoopers prod"));
     EXPECT_FALSE(LoadFromNewBrindlesOrHooperPreferencesFile(1)); // the capture file is another one
     EXPECT_TRUE(LoadFromNewBrindlesOrHooperPreferencesFileForPreview(1));
-    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("CDWritePrefs")).toData(), QByteArray("hoopers prod"));
+    EXPECT_EQ(ReadFromMyUserDefaults(QStringLiteral("Package 7")).toData(), QByteArray("hoopers prod"));
 }

@@ -101,16 +101,41 @@ TEST_F(SittingFolder, AnEmptyNameAsksAgainAndCancelAnswersMinus99)
     EXPECT_TRUE(MainFolderItems().empty());
 }
 
-TEST_F(SittingFolder, WithoutPromptAnExistingFolderIsUsedButAnEmptyNameStillAsks)
+// Without the question, every customer gets a folder of their own: a name
+// already taken (the factory name is the date alone, the same for the whole
+// day) is numbered on; an empty name still asks.
+TEST_F(SittingFolder, WithoutPromptEachCustomerGetsAFreeFolderButAnEmptyNameStillAsks)
 {
     tStartSittingPrefStruct* prefs = getMyStartSittingPrefs();
     prefs->doNotPromptForSittingFolderCreation = 1;
-    prefs->defaultFolderName = CStr31_AC("Jones");
-    fs::create_directory(fMainPath + "/Jones");
-    ASSERT_EQ(fApplication.CreateCustomFolder(), 0);
-    EXPECT_TRUE(fPosed.empty());
-    EXPECT_TRUE(fAlerts.Alerts().empty());
-    EXPECT_EQ(SInt32(sittingFSSpec.parID), filetest::DirIDOf(fMainPath + "/Jones"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> existing;
+        std::string made;
+    } const cases[] = {
+        { "Jones", {}, "Jones" },
+        { "Jones", { "Jones" }, "Jones_2" },
+        { "Jones", { "Jones", "Jones_2" }, "Jones_3" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde" }, "ABCDEFGHIJKLMNOPQRSTUVWXYZabc_2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " -> " + c.made);
+        fs::remove_all(fMainPath);
+        fs::create_directory(fMainPath);
+        const FSSpec main = filetest::FolderSpec(fMainPath);
+        getMySittingDirectoryPrefs()->mainDirID = main.parID;
+        for (const std::string& folder : c.existing) {
+            fs::create_directory(fMainPath + "/" + folder);
+            filetest::Touch(fMainPath + "/" + folder + "/IMG_0001.JPG");
+        }
+        prefs->defaultFolderName = CStr31_AC(c.name);
+        ASSERT_EQ(fApplication.CreateCustomFolder(), 0);
+        EXPECT_TRUE(fPosed.empty());
+        EXPECT_TRUE(fAlerts.Alerts().empty());
+        ASSERT_TRUE(fs::is_directory(fMainPath + "/" + c.made));
+        EXPECT_EQ(SInt32(sittingFSSpec.parID), filetest::DirIDOf(fMainPath + "/" + c.made));
+        EXPECT_TRUE(fs::is_empty(fMainPath + "/" + c.made));
+    }
 
     prefs->defaultFolderName = CStr31_AC("");
     fAnswers.push_back({ { { "ctnm", "Typed" } }, {}, "ok  " });

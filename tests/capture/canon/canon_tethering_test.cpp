@@ -384,6 +384,51 @@ TEST_F(CanonTethering, AFailedCopyKeepsTheScratchFileForTheNextPoll)
     EXPECT_TRUE(AllNames(scratch).empty());
 }
 
+// A picture taken during a sitting stays with it: the end takes every
+// picture still waiting; one whose copy fails even then is, at the next
+// start, asked about and, left, never taken into the next customer's
+// sitting, whose own pictures are taken as always.
+TEST_F(CanonTethering, PicturesOfOneSittingNeverBecomeTheNextOnes)
+{
+    Start(kPtpBody, { 3000, 4000, 5000, 6000 });
+    Connect();
+    Shoot(2);
+    handler->Check4NewFiles();
+    ASSERT_EQ(Listed().size(), 1u);
+    handler->ProcessFunction11();
+    EXPECT_EQ(Listed(), std::vector<std::string>({ "0001.JPG", "0002.JPG" }));
+    EXPECT_TRUE(Visible(scratch).empty());
+
+    Shoot(1);
+    {
+        vorltest::FailingDataSync failing;
+        handler->ProcessFunction11();
+    }
+    ASSERT_EQ(Visible(scratch).size(), 1u);
+    const std::vector<std::string> firstSitting = Visible(sitting);
+
+    // The next customer.
+    handler->ClearFileList();
+    const std::string next = filetest::Scratch("Next Sitting");
+    handler->SetStartSittingFSSpec(filetest::FolderSpec(next));
+    alerts.QueueAnswer(1); // leave them
+    handler->ProcessFunction8();
+    ASSERT_FALSE(alerts.Alerts().empty());
+    EXPECT_EQ(alerts.Alerts().back().alertID, 1051);
+    EXPECT_EQ(alerts.Alerts().back().params[0], "1");
+    handler->Check4NewFiles();
+    handler->Check4NewFiles();
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(Visible(next).empty());
+
+    Shoot(1);
+    handler->Check4NewFiles();
+    EXPECT_EQ(Listed().size(), 1u);
+    ASSERT_EQ(Visible(next).size(), 1u);
+    EXPECT_EQ(vorltest::ReadFileBytes(next + "/" + Visible(next)[0]), pictures[3]);
+    EXPECT_EQ(Visible(sitting), firstSitting);
+}
+
 TEST_F(CanonTethering, ALostBodyIsReportedOnceAndFoundAgainByThePoll)
 {
     Start(kPtpBody);
