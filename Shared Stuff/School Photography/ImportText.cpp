@@ -147,6 +147,90 @@ std::string NearestForm(char32_t u)
     return form.empty() ? "?" : form;
 }
 
+// Windows-1252: 0x80-0x9F as below, the rest Latin-1. The five bytes it
+// leaves unassigned stay C1 controls.
+char16_t Windows1252ToUnicode(unsigned char c)
+{
+    static constexpr char16_t kHigh[32] = { u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
+        u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F', u'\u0090',
+        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161',
+        u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178' };
+    return c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : char16_t(c);
+}
+
+bool IsUnassignedInWindows1252(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+
+bool HasBytesUnassignedInWindows1252(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return IsUnassignedInWindows1252(static_cast<unsigned char>(c)); });
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    Utf8Checker checker;
+    checker.Feed(bytes);
+    return checker.Valid();
+}
+
+bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiUpper(int c) { return c >= 'A' && c <= 'Z'; }
+bool IsAsciiLower(int c) { return c >= 'a' && c <= 'z'; }
+
+// How well one character fits where a byte of a name stands, between the
+// bytes `before` and `after` (-1 at either end of the line): a letter whose
+// case fits its neighbours 2 ("é" in "Mézières", "É" in "Émile" or
+// "MÉZIÈRES"), punctuation or a space 1, a symbol or a letter whose case
+// does not fit ("È" in "MÈziËres") 0, a byte the character set leaves
+// unassigned -4.
+int Fit(char32_t c, int before, int after)
+{
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_Control)
+        return -4;
+    if (QChar::isLetter(c)) {
+        if (QChar::isLower(c))
+            return IsAsciiUpper(after) ? 0 : 2;
+        if (QChar::isUpper(c)) {
+            if (!IsAsciiLetter(before))
+                return 2;
+            return IsAsciiUpper(before) && !IsAsciiLower(after) ? 2 : 0;
+        }
+        return 1;
+    }
+    if (QChar::isPunct(c) || QChar::isSpace(c))
+        return 1;
+    return 0;
+}
+
+// Weighs the 8-bit lines of a file as Windows-1252 against MacRoman.
+class EightBitEvidence {
+public:
+    void Feed(std::string_view line)
+    {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80)
+                continue;
+            const int before = i > 0 ? static_cast<unsigned char>(line[i - 1]) : -1;
+            const int after = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : -1;
+            fWindows += Fit(Windows1252ToUnicode(c), before, after);
+            fMacRoman += Fit(MacRomanToUnicode(c), before, after);
+        }
+    }
+    // Windows-1252 when its characters fit better; with a tie, when most
+    // lines end in CR LF.
+    ImportCharset Answer(long crLfEnds, long crEnds) const
+    {
+        if (fWindows != fMacRoman)
+            return fWindows > fMacRoman ? ImportCharset::windows1252 : ImportCharset::macRoman;
+        return crLfEnds > crEnds ? ImportCharset::windows1252 : ImportCharset::macRoman;
+    }
+
+private:
+    long fWindows { 0 };
+    long fMacRoman { 0 };
+};
+
 } // namespace
 
 std::string NearestMacRoman(std::string_view utf8, bool& altered)
@@ -169,24 +253,18 @@ std::string NearestMacRoman(std::string_view utf8, bool& altered)
 
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
-    // 0x80-0x9F; the rest is Latin-1. The five unassigned bytes stay C1 controls.
-    static constexpr char16_t kHigh[32] = { u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
-        u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F', u'\u0090',
-        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161',
-        u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178' };
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        text.append(c >= 0x80 && c <= 0x9F ? QChar(kHigh[c - 0x80]) : QChar(c));
-    }
+    for (const char ch : bytes)
+        text.append(QChar(Windows1252ToUnicode(static_cast<unsigned char>(ch))));
     return text.toStdString();
 }
 
-ImportEncoding DetectImportEncoding(TFile& file, ImportCharset legacy)
+ImportEncoding DetectImportEncoding(TFile& file, ImportCharsetChoice choice)
 {
     ImportEncoding encoding;
-    encoding.legacy = legacy;
+    if (choice != ImportCharsetChoice::detect)
+        encoding.eightBit = choice == ImportCharsetChoice::windows1252 ? ImportCharset::windows1252 : ImportCharset::macRoman;
     if (file.SetDataMark(0) != noErr)
         return encoding;
     char head[3] = {};
@@ -196,28 +274,74 @@ ImportEncoding DetectImportEncoding(TFile& file, ImportCharset legacy)
     const std::string_view bytes(head, static_cast<std::size_t>(std::max(0L, count)));
     if (bytes.starts_with(kByteOrderMark)) {
         encoding.byteOrderMark = true;
-        encoding.utf8 = true;
     } else if (bytes.starts_with("\xFF\xFE")) {
         encoding.byteOrderMark = true;
         encoding.utf16 = ImportUtf16::littleEndian;
-        encoding.utf8 = true;
+        return encoding;
     } else if (bytes.starts_with("\xFE\xFF")) {
         encoding.byteOrderMark = true;
         encoding.utf16 = ImportUtf16::bigEndian;
-        encoding.utf8 = true;
+        return encoding;
     }
+
+    // The lines that are not UTF-8 tell their 8-bit character set; the
+    // lines of each kind tell the file's.
+    EightBitEvidence evidence;
+    long utf8Lines = 0;
+    long eightBitLines = 0;
+    ImportLineReader reader(file, encoding);
+    std::string_view line;
+    bool tooLong = false;
+    long consumed = 0;
+    while (reader.Next(line, tooLong, consumed)) {
+        if (IsAscii(line))
+            continue;
+        if (IsValidUtf8(line)) {
+            ++utf8Lines;
+        } else {
+            ++eightBitLines;
+            if (choice == ImportCharsetChoice::detect)
+                evidence.Feed(line);
+        }
+    }
+    file.SetDataMark(0);
+    if (choice == ImportCharsetChoice::detect && eightBitLines > 0) {
+        encoding.eightBit = evidence.Answer(reader.CrLfLineEnds(), reader.CrLineEnds());
+        encoding.detected = true;
+    }
+    encoding.file = encoding.byteOrderMark || utf8Lines >= eightBitLines ? ImportCharset::utf8 : encoding.eightBit;
     return encoding;
 }
 
 ImportCharset LineCharset(std::string_view line, const ImportEncoding& encoding)
 {
-    if (encoding.utf8)
+    if (encoding.utf16 != ImportUtf16::none)
         return ImportCharset::utf8;
     if (IsAscii(line))
-        return encoding.legacy;
-    Utf8Checker checker;
-    checker.Feed(line);
-    return checker.Valid() ? ImportCharset::utf8 : encoding.legacy;
+        return encoding.file;
+    if (IsValidUtf8(line))
+        return ImportCharset::utf8;
+    if (encoding.eightBit == ImportCharset::windows1252 && HasBytesUnassignedInWindows1252(line))
+        return ImportCharset::macRoman;
+    return encoding.eightBit;
+}
+
+const char* ImportCharsetName(ImportCharset charset)
+{
+    switch (charset) {
+    case ImportCharset::utf8:
+        return "UTF-8";
+    case ImportCharset::windows1252:
+        return "Windows-1252";
+    case ImportCharset::macRoman:
+        return "Mac Roman";
+    }
+    return "";
+}
+
+const char* ImportEncodingName(const ImportEncoding& encoding)
+{
+    return encoding.utf16 != ImportUtf16::none ? "UTF-16" : ImportCharsetName(encoding.file);
 }
 
 ImportLineReader::ImportLineReader(TFile& file, const ImportEncoding& encoding)
@@ -314,6 +438,7 @@ bool ImportLineReader::Next(std::string_view& line, bool& tooLong, long& consume
             if (fBuffer[fStart] == '\n') {
                 ++fStart;
                 ++consumed;
+                ++fCrLfEnds;
                 continue;
             }
         }
@@ -335,6 +460,8 @@ bool ImportLineReader::Next(std::string_view& line, bool& tooLong, long& consume
         fStart += take;
         if (stop != end) {
             fSkipLineFeed = *stop == '\r';
+            if (fSkipLineFeed)
+                ++fCrEnds;
             ++fStart;
             ++consumed;
             tooLong = length + 1 > kMaxImportLineBytes;

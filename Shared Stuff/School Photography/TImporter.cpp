@@ -283,8 +283,9 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         SysBeep(1);
         return nullptr;
     }
-    fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
+    fEncoding = DetectImportEncoding(*fImportFile, fChoice);
     fAltered.clear();
+    fOtherLines.clear();
     fFieldCountWarnings.clear();
     fUsualFieldCount = 0;
     std::vector<std::pair<long, std::size_t>> fieldCounts; // line, fields
@@ -312,10 +313,13 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         total += consumed;
         sinceProgress += consumed;
         ImportLine line;
+        const ImportCharset charset = LineCharset(text, fEncoding);
+        if (charset != fEncoding.file)
+            fOtherLines.push_back({ lineNumber, charset });
         if (tooLong)
             line.problem = ImportLineProblem::tooLong;
         else
-            line = SplitImportLine(text, delimiter, LineCharset(text, fEncoding));
+            line = SplitImportLine(text, delimiter, charset);
         if (line.problem != ImportLineProblem::none) {
             if (++badCount <= static_cast<long>(kBadLinesShown))
                 badLines.push_back("line " + std::to_string(lineNumber) + ": " + DescribeImportLineProblem(line));
@@ -375,7 +379,7 @@ TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
     fieldCount = 0;
     if (!fImportFile)
         return nullptr;
-    fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
+    fEncoding = DetectImportEncoding(*fImportFile, fChoice);
     auto list = std::make_unique<TDataList>();
     TakeFileDelimiter();
     const char delimiter = Delimiter();

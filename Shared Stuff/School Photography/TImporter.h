@@ -29,6 +29,12 @@ struct ImportAlteredName {
     std::string stored;   // MacRoman
 };
 
+// A line in another character set than the rest of the file, read in its own.
+struct ImportOtherCharsetLine {
+    long line { 0 };
+    ImportCharset readAs { ImportCharset::utf8 };
+};
+
 // A line whose field count differs from the count most lines have.
 struct ImportFieldCountWarning {
     long line { 0 };
@@ -73,9 +79,13 @@ public:
     std::size_t UsualFieldCount() const { return fUsualFieldCount; }
 
     // The character set of lines that are not UTF-8 (the operator's choice in
-    // the import preview): MacRoman or Windows-1252.
-    void SetLegacyCharset(ImportCharset charset) { fLegacy = charset; }
-    ImportCharset GetLegacyCharset() const { return fLegacy; }
+    // the import preview): found from the file, MacRoman or Windows-1252.
+    void SetCharsetChoice(ImportCharsetChoice choice) { fChoice = choice; }
+    ImportCharsetChoice GetCharsetChoice() const { return fChoice; }
+    // How the last read (or preview) read the file, and its lines in another
+    // character set than the file's.
+    const ImportEncoding& Encoding() const { return fEncoding; }
+    const std::vector<ImportOtherCharsetLine>& OtherCharsetLines() const { return fOtherLines; }
     // The first ten lines, for the import preview, as a new list sorted by
     // field 1 (header lines kept); `fieldCount` the fields of the last line
     // read (at most 40).
@@ -118,9 +128,10 @@ private:
     TFile* fImportFile { nullptr };
     bool fOwnsFile { false };
     ImportEncoding fEncoding;
-    ImportCharset fLegacy { ImportCharset::macRoman };
+    ImportCharsetChoice fChoice { ImportCharsetChoice::detect };
     char fDelimiter { 0 }; // 0: the preferences' delimiter
     std::vector<ImportAlteredName> fAltered;
+    std::vector<ImportOtherCharsetLine> fOtherLines;
     std::vector<ImportFieldCountWarning> fFieldCountWarnings;
     std::size_t fUsualFieldCount { 0 };
 };

@@ -241,7 +241,8 @@ TEST_F(StudentImport, ManyScriptsListImportsEveryStudentWithTheAlteredNamesListe
 
 // UTF-16 read by its byte-order mark ("Unicode Text", either byte order),
 // UTF-8 line by line, and the 8-bit lines of a file in the character set the
-// operator chose: no name misread, no record split.
+// operator chose or, as it comes, the one their bytes show: no name misread,
+// no record split.
 TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
 {
     const auto utf16 = [](const std::string& utf8, bool little) {
@@ -259,22 +260,24 @@ TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
-        ImportCharset legacy;
+        ImportCharsetChoice choice;
         std::vector<std::string> ids, firsts, lasts;
     };
     const std::vector<Case> cases = {
-        { "UTF-16 little-endian", utf16(unicodeText, true), ImportCharset::macRoman, { "7", "8", "ID" },
+        { "UTF-16 little-endian", utf16(unicodeText, true), ImportCharsetChoice::detect, { "7", "8", "ID" },
           { "Petr", "Zo\x91", "First" }, { "Kucera", "Cech", "Last" } },
-        { "UTF-16 big-endian", utf16(unicodeText, false), ImportCharset::macRoman, { "7", "8", "ID" },
+        { "UTF-16 big-endian", utf16(unicodeText, false), ImportCharsetChoice::detect, { "7", "8", "ID" },
           { "Petr", "Zo\x91", "First" }, { "Kucera", "Cech", "Last" } },
-        { "UTF-8 and Windows-1252 lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharset::windows1252,
+        { "UTF-8 and Windows-1252 lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharsetChoice::windows1252,
           { "1", "2", "3" }, { "Lukasz", "Anne", "Sime" }, { "Nowak", "M\x8Ezi\x8Fres", "Caf\x8E" } },
-        { "UTF-8 and MacRoman lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharset::macRoman,
+        { "UTF-8 and Windows-1252 lines, found", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharsetChoice::detect,
+          { "1", "2", "3" }, { "Lukasz", "Anne", "Sime" }, { "Nowak", "M\x8Ezi\x8Fres", "Caf\x8E" } },
+        { "UTF-8 and MacRoman lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharsetChoice::macRoman,
           { "1", "2", "3" }, { "Lukasz", "Anne", "\x8Aime" }, { "Nowak", "M\xE9zi\xE8res", "Caf\xE9" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        importer.SetLegacyCharset(c.legacy);
+        importer.SetCharsetChoice(c.choice);
         ASSERT_TRUE(Attach("list.txt", c.bytes));
         ReadList read = Read();
         ASSERT_TRUE(read.list);
@@ -291,7 +294,7 @@ TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
         EXPECT_EQ(fieldCount, 3);
         EXPECT_EQ(preview.Column(3), c.lasts);
     }
-    importer.SetLegacyCharset(ImportCharset::macRoman);
+    importer.SetCharsetChoice(ImportCharsetChoice::detect);
 }
 
 // A line that lost or gained a column is imported and named, with its line
