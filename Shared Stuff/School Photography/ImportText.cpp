@@ -2,11 +2,19 @@
 
 #include "base/MacRoman.h"
 #include "files/TFile.h"
+#include "system/Log.h"
 
 #include <QList>
 #include <QString>
 
+#include <unicode/locid.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -231,6 +239,52 @@ private:
     long fMacRoman { 0 };
 };
 
+// The Latin letters of a run of characters that have no MacRoman form (a
+// name in Cyrillic, Greek, Chinese, Arabic, ...), as ICU transliterates
+// them: "Иванов" "Ivanov", "王芳" "Wang Fang". A script without letter case
+// gives lower-case Latin, so each word then begins with a capital, as a name
+// is written. Empty when ICU has no such transform.
+std::u32string LatinTransliteration(const std::u32string& run)
+{
+    static std::mutex mutex;
+    static std::unique_ptr<icu::Transliterator> transliterator;
+    static bool made = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!made) {
+        made = true;
+        UErrorCode status = U_ZERO_ERROR;
+        transliterator.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) {
+            NSLog("Names in other scripts keep \"?\": no Latin transliteration (%s)", u_errorName(status));
+            transliterator.reset();
+        }
+    }
+    if (!transliterator)
+        return {};
+    icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(run.data()),
+                                                            static_cast<int32_t>(run.size()));
+    transliterator->transliterate(text);
+    const bool cased = std::any_of(run.begin(), run.end(), [](char32_t u) {
+        return u_hasBinaryProperty(static_cast<UChar32>(u), UCHAR_CASED);
+    });
+    if (!cased)
+        text.toTitle(nullptr, icu::Locale::getRoot());
+    std::u32string latin(static_cast<std::size_t>(text.countChar32()), U'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    text.toUTF32(reinterpret_cast<UChar32*>(latin.data()), static_cast<int32_t>(latin.size()), status);
+    return U_SUCCESS(status) ? latin : std::u32string();
+}
+
+// Appends the MacRoman form of `u`: its own byte, its nearest form, or "?".
+void AppendNearest(char32_t u, std::string& out)
+{
+    unsigned char byte = 0;
+    if (UnicodeToMacRoman(u, byte))
+        out.push_back(static_cast<char>(byte));
+    else
+        out += NearestForm(u);
+}
+
 } // namespace
 
 std::string NearestMacRoman(std::string_view utf8, bool& altered)
@@ -239,14 +293,35 @@ std::string NearestMacRoman(std::string_view utf8, bool& altered)
     std::string out;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                              .normalized(QString::NormalizationForm_C);
-    for (const char32_t u : text.toUcs4()) {
+    const QList<uint> chars = text.toUcs4();
+    const auto hasNoForm = [](char32_t u) {
+        unsigned char byte = 0;
+        return !UnicodeToMacRoman(u, byte) && NearestForm(u) == "?";
+    };
+    for (qsizetype i = 0; i < chars.size();) {
+        const char32_t u = chars[i];
         unsigned char byte = 0;
         if (UnicodeToMacRoman(u, byte)) {
             out.push_back(static_cast<char>(byte));
+            ++i;
             continue;
         }
         altered = true;
-        out += NearestForm(u);
+        if (!hasNoForm(u)) {
+            out += NearestForm(u);
+            ++i;
+            continue;
+        }
+        // A run of characters without a form, the marks of its script
+        // (vowel signs) included, is transliterated as one word.
+        std::u32string run;
+        while (i < chars.size() && (hasNoForm(chars[i]) || (IsMark(chars[i]) && !run.empty()))) {
+            run.push_back(chars[i]);
+            ++i;
+        }
+        const std::u32string latin = LatinTransliteration(run);
+        for (const char32_t c : latin.empty() ? run : latin)
+            AppendNearest(c, out);
     }
     return out;
 }
@@ -525,8 +600,12 @@ ImportLine SplitImportLine(std::string_view line, char delimiter, ImportCharset 
     for (std::size_t k = 0; k < result.fields.size(); ++k) {
         std::string& field = result.fields[k];
         const int number = static_cast<int>(k + 1);
+        // Characters of the file's field; a transliteration may store them in
+        // more (a field the file keeps within the limit is cut, not refused).
+        std::size_t characters = field.size();
         if (charset != ImportCharset::macRoman && !IsAscii(field)) {
             std::string original = charset == ImportCharset::utf8 ? field : Windows1252ToUtf8(field);
+            characters = static_cast<std::size_t>(QString::fromStdString(original).toUcs4().size());
             bool altered = false;
             field = NearestMacRoman(original, altered);
             if (altered)
@@ -535,7 +614,8 @@ ImportLine SplitImportLine(std::string_view line, char delimiter, ImportCharset 
         if (number > kMaxImportFields && !field.empty())
             note(ImportLineProblem::tooManyFields);
         if (field.size() > kMaxImportFieldBytes) {
-            note(ImportLineProblem::fieldTooLong, number);
+            if (characters > kMaxImportFieldBytes)
+                note(ImportLineProblem::fieldTooLong, number);
             field.resize(kMaxImportFieldBytes);
         }
     }

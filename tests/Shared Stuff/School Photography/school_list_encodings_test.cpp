@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace {
@@ -284,6 +285,84 @@ TEST_F(SchoolLists, ACharacterSetChosenInThePopupRulesTheEightBitLines)
     ASSERT_TRUE(vorltest::ChoosePopupItem(CharacterSetPopup(), 3, &why)) << why;
     EXPECT_EQ(CharacterSetChoice(), "Windows (1252)");
     EXPECT_EQ(list->GetCellText({ 3, 1 }).Bytes(), Stored("M\u00E9zi\u00E8res"));
+}
+
+// Names in scripts the stored form cannot hold, loaded as the school's file
+// and through the file tab: each is stored as its Latin transliteration, so
+// no two of them read "?" alike, and the check shows the original beside it.
+TEST_F(SchoolLists, NamesOutsideTheStoredFormAreStoredInLatinLetters)
+{
+    struct Name {
+        const char* original;
+        const char* stored; // "" where only its letters are checked
+    };
+    const Name kNames[] = {
+        { "\u0418\u0432\u0430\u043D\u043E\u0432", "Ivanov" }, // Иванов
+        { "\u738B\u82B3", "Wang Fang" },                   // 王芳
+        { "\u0395\u03BB\u03AD\u03BD\u03B7", "Elene" },       // Ελένη
+        { "\u041F\u0435\u0442\u0440\u043E\u0432\u0430", "Petrova" },
+        { "\u674E\u660E", "Li Ming" },                     // 李明
+        { "\u0645\u062D\u0645\u062F", "" },                // محمد
+        { "\uAE40\uBBFC\uC900", "" },                      // 김민준
+        { "\u05D3\u05D5\u05D3", "" },                      // דוד
+        { "\u0938\u0941\u0930\u0947\u0936", "" },           // सुरेश
+        { "\u3055\u3068\u3046", "" },                      // さとう
+        { "\u0141ukasz", "Lukasz" },
+        { "Nguy\u1EC5n", "Nguyen" },
+    };
+    constexpr std::size_t kCount = std::size(kNames);
+    constexpr int kStudents = 240;
+    // Student i: first name i, last name i / kCount (every pair once).
+    std::string text;
+    for (int i = 0; i < kStudents; ++i)
+        text += Line({ std::to_string(5000 + i), kNames[i % kCount].original, kNames[(i / kCount) % kCount].original, "Moss" });
+
+    const auto check = [&](const std::map<std::string, std::pair<std::string, std::string>>& stored) {
+        std::map<std::string, std::string> formOf; // stored -> original
+        for (int i = 0; i < kStudents; ++i) {
+            const auto found = stored.find(std::to_string(5000 + i));
+            ASSERT_NE(found, stored.end()) << i;
+            const std::pair<const Name*, const std::string*> names[] = { { &kNames[i % kCount], &found->second.first },
+                { &kNames[(i / kCount) % kCount], &found->second.second } };
+            for (const auto& [name, form] : names) {
+                SCOPED_TRACE(name->original);
+                if (*name->stored)
+                    EXPECT_EQ(*form, name->stored);
+                EXPECT_FALSE(form->empty());
+                EXPECT_TRUE(std::all_of(form->begin(), form->end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == ' '; }))
+                    << *form;
+                const auto [known, added] = formOf.emplace(*form, name->original);
+                EXPECT_EQ(known->second, name->original) << *form << " stands for two names";
+            }
+        }
+    };
+    const auto storedNames = [&] {
+        std::map<std::string, std::pair<std::string, std::string>> stored;
+        for (long i = 1; i <= window->GetDataList()->GetSize(); ++i) {
+            auto* record = static_cast<TRecordObject*>(window->GetDataList()->At(i));
+            stored[std::string(record->FieldBytes(1))] = { std::string(record->FieldBytes(2)), std::string(record->FieldBytes(3)) };
+        }
+        return stored;
+    };
+
+    {
+        SCOPED_TRACE("as the school's file");
+        LoadAsSchoolFile(text);
+        ASSERT_NE(window->GetDataList(), nullptr);
+        EXPECT_EQ(window->GetDataList()->GetSize(), kStudents);
+        check(storedNames());
+    }
+    {
+        SCOPED_TRACE("through the file tab");
+        Open();
+        window->GetTabView()->SwitchTo(5);
+        const std::vector<std::string> checked = ImportThroughFileTab("list.txt", text);
+        EXPECT_EQ(window->GetDataList()->GetSize(), kStudents + 10);
+        check(storedNames());
+        EXPECT_TRUE(Holds(checked, "line 1, field 2: \u0418\u0432\u0430\u043D\u043E\u0432 \u2192 Ivanov"))
+            << ::testing::PrintToString(checked);
+        EXPECT_TRUE(Holds(checked, "line 2, field 2: \u738B\u82B3 \u2192 Wang Fang")) << ::testing::PrintToString(checked);
+    }
 }
 
 } // namespace

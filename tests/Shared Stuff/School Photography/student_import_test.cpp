@@ -193,10 +193,11 @@ const NameForm kNames[] = {
     { "Nguy\u1EC5n", "Nguyen", true },
     { "\u0110or\u0111e", "Dorde", true },
     { "\u0162epe\u015F", "Tepes", true },
-    { "\u0418\u0432\u0430\u043D", "????", true },
-    { "\u0395\u03BB\u03AD\u03BD\u03B7", "?????", true },
-    { "\u674E\u660E", "??", true },
-    { "\u0645\u062D\u0645\u062F", "????", true },
+    { "\u0418\u0432\u0430\u043D", "Ivan", true },         // its Latin transliteration
+    { "\u0395\u03BB\u03AD\u03BD\u03B7", "Elene", true },
+    { "\u674E\u660E", "Li Ming", true },
+    { "\u0645\u062D\u0645\u062F", "Mhmd", true },
+    { "Ann\U0001F600", "Ann?", true }, // no form at all
 };
 
 // A list in many scripts as a student information system exports it (UTF-8
@@ -324,6 +325,14 @@ TEST_F(StudentImport, LinesWithAnotherFieldCountAreNamed)
     EXPECT_EQ(warnings[1].fields, 5u);
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 TEST_F(StudentImport, LineChecksOneByOne)
 {
     const std::string fine = "1,Ann,Abe\n";
@@ -347,6 +356,10 @@ TEST_F(StudentImport, LineChecksOneByOne)
         { "2," + std::string(200, 'x') + std::string(10038, ','), "too long" },
         { "2,Zo\xC3\xAB", "" },
         { "2,\xC5\x81ukasz", "" }, // imported as "Lukasz"
+        // 100 characters, whose transliteration takes more than 255 bytes,
+        // are cut; 256 characters are too many.
+        { "2,Ann," + Repeated("\u738B", 100), "" },
+        { "2,Ann," + Repeated("\u738B", 256), "field 3 over 255 bytes" },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Attach("one.csv", fine + c.line + "\n3,Cy,Cole\n")) << c.line.substr(0, 40);
