@@ -365,4 +365,62 @@ TEST_F(SchoolLists, NamesOutsideTheStoredFormAreStoredInLatinLetters)
     }
 }
 
+// A spreadsheet's CSV whose last columns are empty (formatted, never
+// filled): some lines carry their empty fields, others end after the last
+// filled one, and a teacher left empty still has its delimiter. Only the
+// lines that really lost a column are named, among the padded lines and the
+// others, through the file tab's check and in the school file's read.
+TEST_F(SchoolLists, TrailingEmptyColumnsDoNotMakeALineShort)
+{
+    constexpr int kStudents = 300;
+    const std::vector<long> kShort { 10, 150, 290 }; // lines whose last name is missing
+    constexpr int kNoTeacher = 200; // "5199,Ann,Lee," : a whole line
+    struct Case {
+        const char* what;
+        int padded; // the lines (from the first) that carry the empty columns
+    };
+    for (const Case& c : { Case { "the first 20 lines padded", 20 }, Case { "all but 20 lines padded", kStudents - 20 } }) {
+        SCOPED_TRACE(c.what);
+        const auto list = [&](char delimiter) {
+            std::string text;
+            const std::string padding(3, delimiter);
+            for (const Student& s : Students(kStudents)) {
+                const int line = std::stoi(s.id) - 5000 + 1;
+                std::vector<std::string> fields { s.id, s.first, s.last, s.teacher };
+                if (std::find(kShort.begin(), kShort.end(), line) != kShort.end())
+                    fields = { s.id, s.first, s.teacher };
+                if (line == kNoTeacher)
+                    fields.back().clear();
+                std::string written;
+                for (std::size_t k = 0; k < fields.size(); ++k)
+                    written += (k ? std::string(1, delimiter) : "") + fields[k];
+                if (line <= c.padded)
+                    written += padding;
+                text += ToWindows1252(written) + "\r\n";
+            }
+            return text;
+        };
+
+        LoadAsSchoolFile(list('\t'));
+        ASSERT_NE(window->GetDataList(), nullptr);
+        EXPECT_EQ(window->GetDataList()->GetSize(), kStudents);
+        std::vector<long> named;
+        for (const ImportFieldCountWarning& warning : window->GetImporter()->FieldCountWarnings())
+            named.push_back(warning.line);
+        EXPECT_EQ(named, kShort);
+
+        Open();
+        window->GetTabView()->SwitchTo(5);
+        const std::vector<std::string> checked = ImportThroughFileTab("list.csv", list(','));
+        EXPECT_EQ(window->GetDataList()->GetSize(), kStudents + 10);
+        for (const long line : kShort)
+            EXPECT_TRUE(Holds(checked, "line " + std::to_string(line) + ": ")) << ::testing::PrintToString(checked);
+        EXPECT_EQ(std::count_if(checked.begin(), checked.end(), [](const std::string& line) { return line.ends_with(" fields"); }), 3)
+            << ::testing::PrintToString(checked);
+        const TRecordObject* noTeacher = Record(std::to_string(5000 + kNoTeacher - 1));
+        ASSERT_NE(noTeacher, nullptr);
+        EXPECT_EQ(noTeacher->FieldBytes(4), "");
+    }
+}
+
 } // namespace
