@@ -35,7 +35,8 @@ struct ImportOtherCharsetLine {
     ImportCharset readAs { ImportCharset::utf8 };
 };
 
-// A line whose field count differs from the count most lines have.
+// A line whose field count differs from the count most lines have by more
+// than the empty columns at the end of the lines.
 struct ImportFieldCountWarning {
     long line { 0 };
     std::size_t fields { 0 };
@@ -70,9 +71,11 @@ public:
     // nothing is read: one message names the bad lines and the answer is
     // null. `importOrder` is not consulted: field k goes to field k. Names
     // the Mac character set cannot hold are imported in their nearest form
-    // and listed (AlteredNames), and so are lines with another field count
-    // than most (FieldCountWarnings), for the caller to show before it keeps
-    // the records.
+    // or their Latin transliteration and listed (AlteredNames), and so are
+    // the lines read in another character set than the file's
+    // (OtherCharsetLines) and the lines that lost or gained a filled column
+    // (FieldCountWarnings), for the caller to show before it keeps the
+    // records.
     TDataList* ReadImportFile(CLongintList_AC* importOrder);
     const std::vector<ImportAlteredName>& AlteredNames() const { return fAltered; }
     const std::vector<ImportFieldCountWarning>& FieldCountWarnings() const { return fFieldCountWarnings; }
