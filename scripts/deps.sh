@@ -20,6 +20,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev libzint-dev
   # property lists, XML, HTTP, crypto
   libplist-dev libxml2-dev libcurl4-openssl-dev libssl-dev
+  # Latin transliteration of names in other scripts (school lists)
+  libicu-dev
   # decoding printed QR codes and barcodes in the tests; the zint tool of the text benchmark
   libzbar-dev zint
   # the text benchmark's comparison drawing

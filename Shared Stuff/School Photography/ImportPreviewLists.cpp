@@ -8,6 +8,7 @@
 #include "prefs/PanelControls.h"
 
 #include "files/TFile.h"
+#include "framework/Alerts.h"
 #include "framework/Events.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -296,14 +297,58 @@ void TImportCheckDialog::DoEvent(EventNumber eventNumber, TEventHandler* source,
     TWindow::DoEvent(eventNumber, source, event);
 }
 
+namespace {
+
+// "line 57: not valid UTF-8, read as Windows-1252"
+std::string DescribeOtherCharsetLine(const ImportOtherCharsetLine& other, const ImportEncoding& encoding)
+{
+    const std::string line = "line " + std::to_string(other.line) + ": ";
+    if (other.readAs == ImportCharset::utf8)
+        return line + "UTF-8 among " + ImportEncodingName(encoding) + " lines, read as UTF-8";
+    return line + "not valid " + ImportEncodingName(encoding) + ", read as " + ImportCharsetName(other.readAs);
+}
+
+} // namespace
+
+void ReportOtherCharsetLines(const TImporter& importer)
+{
+    const std::vector<ImportOtherCharsetLine>& others = importer.OtherCharsetLines();
+    if (others.empty())
+        return;
+    constexpr std::size_t kNamed = 10;
+    CStr255_AC name;
+    if (TFile* file = importer.GetImportFile())
+        file->GetName(name);
+    std::string message = "The list \"" + name.ToUtf8() + "\" is read as " + ImportEncodingName(importer.Encoding()) + "; "
+        + std::to_string(others.size()) + (others.size() == 1 ? " line is" : " lines are")
+        + " in another character set, each read in its own:";
+    for (std::size_t i = 0; i < others.size() && i < kNamed; ++i)
+        message += "\n" + DescribeOtherCharsetLine(others[i], importer.Encoding());
+    if (others.size() > kNamed)
+        message += "\nand " + std::to_string(others.size() - kNamed) + " more";
+    NSLog("%s", message.c_str());
+    if (AlertPresenter* presenter = GetAlertPresenter())
+        presenter->ShowAlertPanel(message, "OK");
+}
+
 bool ConfirmImportChanges(const TImporter& importer)
 {
+    const ImportEncoding& encoding = importer.Encoding();
+    const std::vector<ImportOtherCharsetLine>& others = importer.OtherCharsetLines();
     const std::vector<ImportAlteredName>& altered = importer.AlteredNames();
     const std::vector<ImportFieldCountWarning>& counts = importer.FieldCountWarnings();
-    if (altered.empty() && counts.empty())
+    // A character set found from 8-bit bytes is a judgement: the operator
+    // sees it before the names are kept.
+    const bool guessed = encoding.detected && encoding.file != ImportCharset::utf8;
+    if (!guessed && others.empty() && altered.empty() && counts.empty())
         return true;
     std::vector<std::string> lines;
-    lines.reserve(altered.size() + counts.size() + 2);
+    lines.reserve(others.size() + altered.size() + counts.size() + 3);
+    lines.push_back(std::string("Characters read as ") + ImportEncodingName(encoding)
+        + (guessed ? ", as the file's bytes show (choose another in the Characters popup)."
+                   : encoding.file == ImportCharset::utf8 ? "." : ", as chosen."));
+    for (const ImportOtherCharsetLine& other : others)
+        lines.push_back(DescribeOtherCharsetLine(other, encoding));
     if (!altered.empty())
         lines.push_back(std::to_string(altered.size())
             + " names hold characters the Mac character set lacks and are stored as shown (line, field: in the file \u2192 stored):");

@@ -120,9 +120,14 @@ public:
 };
 
 class TImporter;
-// Shows the names the import altered and the lines with another field count
-// (when there are any) and answers whether the operator chose to import.
+// Shows the character set the import read the file in, the lines it read in
+// another, the names it altered and the lines with another field count (when
+// there is any of these, or the 8-bit character set was found from the
+// file's bytes) and answers whether the operator chose to import.
 bool ConfirmImportChanges(const TImporter& importer);
+// Tells the operator of the lines the import read in another character set
+// than the rest of its file (a load without the check); nothing when none.
+void ReportOtherCharsetLines(const TImporter& importer);
 
 // Registers the two lists and the import check for the view resources.
 void RegisterImportPreviewListClasses();

@@ -2,11 +2,19 @@
 
 #include "base/MacRoman.h"
 #include "files/TFile.h"
+#include "system/Log.h"
 
 #include <QList>
 #include <QString>
 
+#include <unicode/locid.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -147,6 +155,136 @@ std::string NearestForm(char32_t u)
     return form.empty() ? "?" : form;
 }
 
+// Windows-1252: 0x80-0x9F as below, the rest Latin-1. The five bytes it
+// leaves unassigned stay C1 controls.
+char16_t Windows1252ToUnicode(unsigned char c)
+{
+    static constexpr char16_t kHigh[32] = { u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
+        u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F', u'\u0090',
+        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161',
+        u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178' };
+    return c >= 0x80 && c <= 0x9F ? kHigh[c - 0x80] : char16_t(c);
+}
+
+bool IsUnassignedInWindows1252(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+
+bool HasBytesUnassignedInWindows1252(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return IsUnassignedInWindows1252(static_cast<unsigned char>(c)); });
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    Utf8Checker checker;
+    checker.Feed(bytes);
+    return checker.Valid();
+}
+
+bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiUpper(int c) { return c >= 'A' && c <= 'Z'; }
+bool IsAsciiLower(int c) { return c >= 'a' && c <= 'z'; }
+
+// How well one character fits where a byte of a name stands, between the
+// bytes `before` and `after` (-1 at either end of the line): a letter whose
+// case fits its neighbours 2 ("é" in "Mézières", "É" in "Émile" or
+// "MÉZIÈRES"), punctuation or a space 1, a symbol or a letter whose case
+// does not fit ("È" in "MÈziËres") 0, a byte the character set leaves
+// unassigned -4.
+int Fit(char32_t c, int before, int after)
+{
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_Control)
+        return -4;
+    if (QChar::isLetter(c)) {
+        if (QChar::isLower(c))
+            return IsAsciiUpper(after) ? 0 : 2;
+        if (QChar::isUpper(c)) {
+            if (!IsAsciiLetter(before))
+                return 2;
+            return IsAsciiUpper(before) && !IsAsciiLower(after) ? 2 : 0;
+        }
+        return 1;
+    }
+    if (QChar::isPunct(c) || QChar::isSpace(c))
+        return 1;
+    return 0;
+}
+
+// Weighs the 8-bit lines of a file as Windows-1252 against MacRoman.
+class EightBitEvidence {
+public:
+    void Feed(std::string_view line)
+    {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80)
+                continue;
+            const int before = i > 0 ? static_cast<unsigned char>(line[i - 1]) : -1;
+            const int after = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : -1;
+            fWindows += Fit(Windows1252ToUnicode(c), before, after);
+            fMacRoman += Fit(MacRomanToUnicode(c), before, after);
+        }
+    }
+    // Windows-1252 when its characters fit better; with a tie, when most
+    // lines end in CR LF.
+    ImportCharset Answer(long crLfEnds, long crEnds) const
+    {
+        if (fWindows != fMacRoman)
+            return fWindows > fMacRoman ? ImportCharset::windows1252 : ImportCharset::macRoman;
+        return crLfEnds > crEnds ? ImportCharset::windows1252 : ImportCharset::macRoman;
+    }
+
+private:
+    long fWindows { 0 };
+    long fMacRoman { 0 };
+};
+
+// The Latin letters of a run of characters that have no MacRoman form (a
+// name in Cyrillic, Greek, Chinese, Arabic, ...), as ICU transliterates
+// them: "Иванов" "Ivanov", "王芳" "Wang Fang". A script without letter case
+// gives lower-case Latin, so each word then begins with a capital, as a name
+// is written. Empty when ICU has no such transform.
+std::u32string LatinTransliteration(const std::u32string& run)
+{
+    static std::mutex mutex;
+    static std::unique_ptr<icu::Transliterator> transliterator;
+    static bool made = false;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!made) {
+        made = true;
+        UErrorCode status = U_ZERO_ERROR;
+        transliterator.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) {
+            NSLog("Names in other scripts keep \"?\": no Latin transliteration (%s)", u_errorName(status));
+            transliterator.reset();
+        }
+    }
+    if (!transliterator)
+        return {};
+    icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(run.data()),
+                                                            static_cast<int32_t>(run.size()));
+    transliterator->transliterate(text);
+    const bool cased = std::any_of(run.begin(), run.end(), [](char32_t u) {
+        return u_hasBinaryProperty(static_cast<UChar32>(u), UCHAR_CASED);
+    });
+    if (!cased)
+        text.toTitle(nullptr, icu::Locale::getRoot());
+    std::u32string latin(static_cast<std::size_t>(text.countChar32()), U'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    text.toUTF32(reinterpret_cast<UChar32*>(latin.data()), static_cast<int32_t>(latin.size()), status);
+    return U_SUCCESS(status) ? latin : std::u32string();
+}
+
+// Appends the MacRoman form of `u`: its own byte, its nearest form, or "?".
+void AppendNearest(char32_t u, std::string& out)
+{
+    unsigned char byte = 0;
+    if (UnicodeToMacRoman(u, byte))
+        out.push_back(static_cast<char>(byte));
+    else
+        out += NearestForm(u);
+}
+
 } // namespace
 
 std::string NearestMacRoman(std::string_view utf8, bool& altered)
@@ -155,38 +293,53 @@ std::string NearestMacRoman(std::string_view utf8, bool& altered)
     std::string out;
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                              .normalized(QString::NormalizationForm_C);
-    for (const char32_t u : text.toUcs4()) {
+    const QList<uint> chars = text.toUcs4();
+    const auto hasNoForm = [](char32_t u) {
+        unsigned char byte = 0;
+        return !UnicodeToMacRoman(u, byte) && NearestForm(u) == "?";
+    };
+    for (qsizetype i = 0; i < chars.size();) {
+        const char32_t u = chars[i];
         unsigned char byte = 0;
         if (UnicodeToMacRoman(u, byte)) {
             out.push_back(static_cast<char>(byte));
+            ++i;
             continue;
         }
         altered = true;
-        out += NearestForm(u);
+        if (!hasNoForm(u)) {
+            out += NearestForm(u);
+            ++i;
+            continue;
+        }
+        // A run of characters without a form, the marks of its script
+        // (vowel signs) included, is transliterated as one word.
+        std::u32string run;
+        while (i < chars.size() && (hasNoForm(chars[i]) || (IsMark(chars[i]) && !run.empty()))) {
+            run.push_back(chars[i]);
+            ++i;
+        }
+        const std::u32string latin = LatinTransliteration(run);
+        for (const char32_t c : latin.empty() ? run : latin)
+            AppendNearest(c, out);
     }
     return out;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
-    // 0x80-0x9F; the rest is Latin-1. The five unassigned bytes stay C1 controls.
-    static constexpr char16_t kHigh[32] = { u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020',
-        u'\u2021', u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F', u'\u0090',
-        u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC', u'\u2122', u'\u0161',
-        u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178' };
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        text.append(c >= 0x80 && c <= 0x9F ? QChar(kHigh[c - 0x80]) : QChar(c));
-    }
+    for (const char ch : bytes)
+        text.append(QChar(Windows1252ToUnicode(static_cast<unsigned char>(ch))));
     return text.toStdString();
 }
 
-ImportEncoding DetectImportEncoding(TFile& file, ImportCharset legacy)
+ImportEncoding DetectImportEncoding(TFile& file, ImportCharsetChoice choice)
 {
     ImportEncoding encoding;
-    encoding.legacy = legacy;
+    if (choice != ImportCharsetChoice::detect)
+        encoding.eightBit = choice == ImportCharsetChoice::windows1252 ? ImportCharset::windows1252 : ImportCharset::macRoman;
     if (file.SetDataMark(0) != noErr)
         return encoding;
     char head[3] = {};
@@ -196,28 +349,74 @@ ImportEncoding DetectImportEncoding(TFile& file, ImportCharset legacy)
     const std::string_view bytes(head, static_cast<std::size_t>(std::max(0L, count)));
     if (bytes.starts_with(kByteOrderMark)) {
         encoding.byteOrderMark = true;
-        encoding.utf8 = true;
     } else if (bytes.starts_with("\xFF\xFE")) {
         encoding.byteOrderMark = true;
         encoding.utf16 = ImportUtf16::littleEndian;
-        encoding.utf8 = true;
+        return encoding;
     } else if (bytes.starts_with("\xFE\xFF")) {
         encoding.byteOrderMark = true;
         encoding.utf16 = ImportUtf16::bigEndian;
-        encoding.utf8 = true;
+        return encoding;
     }
+
+    // The lines that are not UTF-8 tell their 8-bit character set; the
+    // lines of each kind tell the file's.
+    EightBitEvidence evidence;
+    long utf8Lines = 0;
+    long eightBitLines = 0;
+    ImportLineReader reader(file, encoding);
+    std::string_view line;
+    bool tooLong = false;
+    long consumed = 0;
+    while (reader.Next(line, tooLong, consumed)) {
+        if (IsAscii(line))
+            continue;
+        if (IsValidUtf8(line)) {
+            ++utf8Lines;
+        } else {
+            ++eightBitLines;
+            if (choice == ImportCharsetChoice::detect)
+                evidence.Feed(line);
+        }
+    }
+    file.SetDataMark(0);
+    if (choice == ImportCharsetChoice::detect && eightBitLines > 0) {
+        encoding.eightBit = evidence.Answer(reader.CrLfLineEnds(), reader.CrLineEnds());
+        encoding.detected = true;
+    }
+    encoding.file = encoding.byteOrderMark || utf8Lines >= eightBitLines ? ImportCharset::utf8 : encoding.eightBit;
     return encoding;
 }
 
 ImportCharset LineCharset(std::string_view line, const ImportEncoding& encoding)
 {
-    if (encoding.utf8)
+    if (encoding.utf16 != ImportUtf16::none)
         return ImportCharset::utf8;
     if (IsAscii(line))
-        return encoding.legacy;
-    Utf8Checker checker;
-    checker.Feed(line);
-    return checker.Valid() ? ImportCharset::utf8 : encoding.legacy;
+        return encoding.file;
+    if (IsValidUtf8(line))
+        return ImportCharset::utf8;
+    if (encoding.eightBit == ImportCharset::windows1252 && HasBytesUnassignedInWindows1252(line))
+        return ImportCharset::macRoman;
+    return encoding.eightBit;
+}
+
+const char* ImportCharsetName(ImportCharset charset)
+{
+    switch (charset) {
+    case ImportCharset::utf8:
+        return "UTF-8";
+    case ImportCharset::windows1252:
+        return "Windows-1252";
+    case ImportCharset::macRoman:
+        return "Mac Roman";
+    }
+    return "";
+}
+
+const char* ImportEncodingName(const ImportEncoding& encoding)
+{
+    return encoding.utf16 != ImportUtf16::none ? "UTF-16" : ImportCharsetName(encoding.file);
 }
 
 ImportLineReader::ImportLineReader(TFile& file, const ImportEncoding& encoding)
@@ -314,6 +513,7 @@ bool ImportLineReader::Next(std::string_view& line, bool& tooLong, long& consume
             if (fBuffer[fStart] == '\n') {
                 ++fStart;
                 ++consumed;
+                ++fCrLfEnds;
                 continue;
             }
         }
@@ -335,6 +535,8 @@ bool ImportLineReader::Next(std::string_view& line, bool& tooLong, long& consume
         fStart += take;
         if (stop != end) {
             fSkipLineFeed = *stop == '\r';
+            if (fSkipLineFeed)
+                ++fCrEnds;
             ++fStart;
             ++consumed;
             tooLong = length + 1 > kMaxImportLineBytes;
@@ -398,8 +600,12 @@ ImportLine SplitImportLine(std::string_view line, char delimiter, ImportCharset 
     for (std::size_t k = 0; k < result.fields.size(); ++k) {
         std::string& field = result.fields[k];
         const int number = static_cast<int>(k + 1);
+        // Characters of the file's field; a transliteration may store them in
+        // more (a field the file keeps within the limit is cut, not refused).
+        std::size_t characters = field.size();
         if (charset != ImportCharset::macRoman && !IsAscii(field)) {
             std::string original = charset == ImportCharset::utf8 ? field : Windows1252ToUtf8(field);
+            characters = static_cast<std::size_t>(QString::fromStdString(original).toUcs4().size());
             bool altered = false;
             field = NearestMacRoman(original, altered);
             if (altered)
@@ -408,7 +614,8 @@ ImportLine SplitImportLine(std::string_view line, char delimiter, ImportCharset 
         if (number > kMaxImportFields && !field.empty())
             note(ImportLineProblem::tooManyFields);
         if (field.size() > kMaxImportFieldBytes) {
-            note(ImportLineProblem::fieldTooLong, number);
+            if (characters > kMaxImportFieldBytes)
+                note(ImportLineProblem::fieldTooLong, number);
             field.resize(kMaxImportFieldBytes);
         }
     }

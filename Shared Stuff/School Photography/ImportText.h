@@ -8,12 +8,18 @@
 //
 // Student information systems export in several character sets: a file that
 // begins with a UTF-16 byte-order mark is UTF-16 ("Unicode Text"); one that
-// begins with the UTF-8 mark is UTF-8; otherwise each line is read as UTF-8
-// when it is valid UTF-8 holding non-ASCII characters, and in the 8-bit
-// character set the operator chose (MacRoman or Windows-1252) when not. The
-// stored fields are MacRoman: a character MacRoman lacks becomes its nearest
-// MacRoman form (its letter without the accent: "Ł" "L", "ễ" "e") or, with
-// none, "?"; such a field is listed as altered.
+// begins with the UTF-8 mark, or whose lines are mostly valid UTF-8, is UTF-8.
+// The lines that are not UTF-8 are 8-bit text: Windows-1252 (a spreadsheet's
+// plain CSV) or MacRoman, told apart by the characters their bytes make in
+// each (letters in one, symbols or letters of the wrong case in the other)
+// and, where that leaves no answer, by their line ends (CR LF is Windows'),
+// unless the operator chose the 8-bit character set. Each line is read in
+// the character set it is valid in; a line in another character set than
+// the file's is named by its number. The stored fields are MacRoman: a
+// character MacRoman lacks becomes its nearest MacRoman form (its letter
+// without the accent: "Ł" "L", "ễ" "e"), or, in a script without Latin
+// letters, its Latin transliteration ("Иванов" "Ivanov", "王芳" "Wang Fang");
+// "?" only where neither exists. Such a field is listed as altered.
 
 #include <string>
 #include <string_view>
@@ -28,23 +34,30 @@ inline constexpr std::size_t kMaxImportFieldBytes = 255;
 
 // The character set of a line's bytes.
 enum class ImportCharset { macRoman, windows1252, utf8 };
+// The operator's choice for the lines that are not UTF-8: found from the
+// file's bytes, or one 8-bit character set.
+enum class ImportCharsetChoice { detect, macRoman, windows1252 };
 
 // How the file's bytes are to be read.
 enum class ImportUtf16 { none, littleEndian, bigEndian };
 struct ImportEncoding {
     bool byteOrderMark { false }; // the first bytes are a byte-order mark (UTF-8 or UTF-16)
-    ImportUtf16 utf16 { ImportUtf16::none };
-    bool utf8 { false }; // every line is UTF-8 (the UTF-8 mark; UTF-16 is read as UTF-8)
-    ImportCharset legacy { ImportCharset::macRoman }; // lines that are not UTF-8
+    ImportUtf16 utf16 { ImportUtf16::none }; // its lines are read as UTF-8
+    ImportCharset file { ImportCharset::utf8 }; // the character set of most of its lines
+    ImportCharset eightBit { ImportCharset::macRoman }; // the lines that are not UTF-8
+    bool detected { false }; // `eightBit` was found from 8-bit lines of the file, not chosen
 };
 
-// Reads the open file's byte-order mark (its mark is left at its start);
-// `legacy` is the 8-bit character set the operator chose.
-ImportEncoding DetectImportEncoding(TFile& file, ImportCharset legacy = ImportCharset::macRoman);
-// The character set of one line: UTF-8 for every line of a UTF-8 or UTF-16
-// file, and for a line that is valid UTF-8 with non-ASCII characters; the
-// operator's 8-bit choice otherwise.
+// Reads the open file through to tell its character set (its mark is left
+// at its start).
+ImportEncoding DetectImportEncoding(TFile& file, ImportCharsetChoice choice = ImportCharsetChoice::detect);
+// The character set of one line: UTF-8 for every line of a UTF-16 file and
+// for a line that is valid UTF-8; the file's 8-bit character set otherwise
+// (MacRoman for a line with bytes that Windows-1252 leaves unassigned).
 ImportCharset LineCharset(std::string_view line, const ImportEncoding& encoding);
+// "UTF-8", "Windows-1252", "Mac Roman"; the file's: also "UTF-16".
+const char* ImportCharsetName(ImportCharset charset);
+const char* ImportEncodingName(const ImportEncoding& encoding);
 
 // The lines of an open file, from its start, through one fixed buffer.
 class ImportLineReader {
@@ -56,6 +69,9 @@ public:
     // end included); `line` then holds only its start. `consumed` is the
     // number of file bytes the line took, its line ends included.
     bool Next(std::string_view& line, bool& tooLong, long& consumed);
+    // The line ends met so far: CR LF, and CR alone.
+    long CrLfLineEnds() const { return fCrLfEnds; }
+    long CrLineEnds() const { return fCrEnds - fCrLfEnds; }
 
 private:
     bool Fill();
@@ -68,6 +84,8 @@ private:
     bool fAtEnd { false };
     bool fSkipLineFeed { false };
     bool fSkipMark { false };
+    long fCrEnds { 0 };
+    long fCrLfEnds { 0 };
     std::string fLine;
     // A UTF-16 file, decoded whole, and the next character to read.
     bool fUtf16 { false };

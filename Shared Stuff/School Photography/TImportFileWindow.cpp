@@ -683,8 +683,7 @@ bool TImportFileWindow::HandleEventTab4(IDType command)
     } else if (command == cmdCharacterSet) {
         // How lines that are not UTF-8 are read: the operator sees the
         // preview change and chooses.
-        auto* popup = dynamic_cast<TPopup*>(GetCurrentPanel() ? GetCurrentPanel()->FindSubView(cmdCharacterSet) : nullptr);
-        fImporter->SetLegacyCharset(popup && popup->GetCurrentItem() == 2 ? ImportCharset::windows1252 : ImportCharset::macRoman);
+        TakeCharacterSetChoice();
         if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
             preview->ReadAgain(fImporter);
     } else if (command == cmdLoadLabels) {
@@ -709,8 +708,19 @@ void TImportFileWindow::ShowDatabaseName()
     ForceRedraw();
 }
 
+void TImportFileWindow::TakeCharacterSetChoice()
+{
+    // Items: "Detect" (found from the file), "Mac Roman", "Windows (1252)".
+    auto* popup = dynamic_cast<TPopup*>(FindSubView(cmdCharacterSet));
+    const short item = popup ? popup->GetCurrentItem() : 1;
+    fImporter->SetCharsetChoice(item == 2 ? ImportCharsetChoice::macRoman
+            : item == 3                  ? ImportCharsetChoice::windows1252
+                                         : ImportCharsetChoice::detect);
+}
+
 void TImportFileWindow::ShowPreview(bool back)
 {
+    TakeCharacterSetChoice();
     if (auto* preview = dynamic_cast<TImportListView*>(FindSubView(kPreviewList)))
         preview->SetImporter(fImporter, back);
 }
@@ -1065,11 +1075,14 @@ bool TImportFileWindow::MergeData(bool checkFirst)
 {
     TMyProgressIndicator* progress = getTMyProgressIndicator();
     auto* labels = dynamic_cast<TLabelListView*>(FindSubView(kLabelList));
+    TakeCharacterSetChoice();
     std::unique_ptr<TDataList> imported(fImporter->ReadImportFile(labels ? labels->GetImportOrder() : nullptr));
     if (!imported) {
         progress->Stop();
         return false;
     }
+    if (!checkFirst)
+        ReportOtherCharsetLines(*fImporter);
     if (checkFirst && !ConfirmImportChanges(*fImporter)) {
         progress->Stop();
         FreeRecords(imported.release());

@@ -174,6 +174,8 @@ private:
     void ChooseSchool();
     bool TakeSchoolName(CStr255_AC& name, bool& existing);
     bool ChooseImportFileForPreview();
+    // The character-set popup's choice, for the importer's next read.
+    void TakeCharacterSetChoice();
     void ShowPreview(bool back);
     void ClearPreview();
     void ShowDatabaseName();

@@ -283,11 +283,18 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         SysBeep(1);
         return nullptr;
     }
-    fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
+    fEncoding = DetectImportEncoding(*fImportFile, fChoice);
     fAltered.clear();
+    fOtherLines.clear();
     fFieldCountWarnings.clear();
     fUsualFieldCount = 0;
-    std::vector<std::pair<long, std::size_t>> fieldCounts; // line, fields
+    struct FieldCount {
+        long line;
+        std::size_t fields; // as the line has them
+        std::size_t filled; // to its last field that is not empty
+    };
+    std::vector<FieldCount> fieldCounts;
+    std::vector<bool> columnFilled; // a column with a field that is not empty in any line
 
     TMyProgressIndicator* progress = getTMyProgressIndicator();
     progress->Start(length, kReadingProgressWindow, CStr255_AC(kReadingText), 0);
@@ -312,10 +319,13 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         total += consumed;
         sinceProgress += consumed;
         ImportLine line;
+        const ImportCharset charset = LineCharset(text, fEncoding);
+        if (charset != fEncoding.file)
+            fOtherLines.push_back({ lineNumber, charset });
         if (tooLong)
             line.problem = ImportLineProblem::tooLong;
         else
-            line = SplitImportLine(text, delimiter, LineCharset(text, fEncoding));
+            line = SplitImportLine(text, delimiter, charset);
         if (line.problem != ImportLineProblem::none) {
             if (++badCount <= static_cast<long>(kBadLinesShown))
                 badLines.push_back("line " + std::to_string(lineNumber) + ": " + DescribeImportLineProblem(line));
@@ -330,8 +340,17 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
                     line.fields[static_cast<std::size_t>(altered.field - 1)] });
         }
         // Blank lines hold no record and count for nothing.
-        if (!(line.fields.size() == 1 && line.fields.front().empty()))
-            fieldCounts.emplace_back(lineNumber, line.fields.size());
+        if (!(line.fields.size() == 1 && line.fields.front().empty())) {
+            std::size_t filled = line.fields.size();
+            while (filled > 0 && line.fields[filled - 1].empty())
+                --filled;
+            if (columnFilled.size() < filled)
+                columnFilled.resize(filled, false);
+            for (std::size_t k = 0; k < filled; ++k)
+                if (!line.fields[k].empty())
+                    columnFilled[k] = true;
+            fieldCounts.push_back({ lineNumber, line.fields.size(), filled });
+        }
         if (++recordCount % kRecordsPerProgressStep == 0) {
             progress->Continue(sinceProgress);
             sinceProgress = 0;
@@ -343,20 +362,43 @@ TDataList* TImporter::ReadImportFile(CLongintList_AC*)
         return nullptr;
     }
     // A line with another field count than most lines has lost or gained a
-    // column: its fields may stand under the wrong labels.
+    // column: its fields may stand under the wrong labels. Not so where only
+    // empty columns at the end make the difference: a spreadsheet writes the
+    // empty columns at the end of its rows on some lines (all of them, each
+    // line as many) and leaves them off on others (every empty field after
+    // the last one filled). So a shorter line is whole when it ends in a
+    // filled field and lacks only columns that no line fills; a longer one
+    // when its extra fields are empty and it has as many as most longer ones.
     std::map<std::size_t, long> lines;
-    for (const auto& [number, count] : fieldCounts)
-        ++lines[count];
-    long most = 0;
-    for (const auto& [count, howMany] : lines) {
-        if (howMany > most) {
-            most = howMany;
-            fUsualFieldCount = count;
+    std::map<std::size_t, long> longer;
+    for (const FieldCount& count : fieldCounts)
+        ++lines[count.fields];
+    const auto mostCommon = [](const std::map<std::size_t, long>& counts) {
+        std::size_t common = 0;
+        long most = 0;
+        for (const auto& [count, howMany] : counts) {
+            if (howMany > most) {
+                most = howMany;
+                common = count;
+            }
         }
+        return common;
+    };
+    fUsualFieldCount = mostCommon(lines);
+    for (const FieldCount& count : fieldCounts)
+        if (count.fields > fUsualFieldCount)
+            ++longer[count.fields];
+    const std::size_t padded = mostCommon(longer);
+    std::size_t usedColumns = std::min(fUsualFieldCount, columnFilled.size());
+    while (usedColumns > 0 && !columnFilled[usedColumns - 1])
+        --usedColumns;
+    for (const FieldCount& count : fieldCounts) {
+        const bool whole = count.fields == fUsualFieldCount
+            || (count.fields < fUsualFieldCount && count.fields == count.filled && count.fields >= usedColumns)
+            || (count.fields > fUsualFieldCount && count.fields == padded && count.filled <= fUsualFieldCount);
+        if (!whole)
+            fFieldCountWarnings.push_back({ count.line, count.fields });
     }
-    for (const auto& [number, count] : fieldCounts)
-        if (count != fUsualFieldCount)
-            fFieldCountWarnings.push_back({ number, count });
     if (total >= length)
         SysBeep(1); // the end of the file
 
@@ -375,7 +417,7 @@ TDataList* TImporter::GetFirstTenRecords(short& fieldCount)
     fieldCount = 0;
     if (!fImportFile)
         return nullptr;
-    fEncoding = DetectImportEncoding(*fImportFile, fLegacy);
+    fEncoding = DetectImportEncoding(*fImportFile, fChoice);
     auto list = std::make_unique<TDataList>();
     TakeFileDelimiter();
     const char delimiter = Delimiter();

@@ -29,7 +29,14 @@ struct ImportAlteredName {
     std::string stored;   // MacRoman
 };
 
-// A line whose field count differs from the count most lines have.
+// A line in another character set than the rest of the file, read in its own.
+struct ImportOtherCharsetLine {
+    long line { 0 };
+    ImportCharset readAs { ImportCharset::utf8 };
+};
+
+// A line whose field count differs from the count most lines have by more
+// than the empty columns at the end of the lines.
 struct ImportFieldCountWarning {
     long line { 0 };
     std::size_t fields { 0 };
@@ -64,18 +71,24 @@ public:
     // nothing is read: one message names the bad lines and the answer is
     // null. `importOrder` is not consulted: field k goes to field k. Names
     // the Mac character set cannot hold are imported in their nearest form
-    // and listed (AlteredNames), and so are lines with another field count
-    // than most (FieldCountWarnings), for the caller to show before it keeps
-    // the records.
+    // or their Latin transliteration and listed (AlteredNames), and so are
+    // the lines read in another character set than the file's
+    // (OtherCharsetLines) and the lines that lost or gained a filled column
+    // (FieldCountWarnings), for the caller to show before it keeps the
+    // records.
     TDataList* ReadImportFile(CLongintList_AC* importOrder);
     const std::vector<ImportAlteredName>& AlteredNames() const { return fAltered; }
     const std::vector<ImportFieldCountWarning>& FieldCountWarnings() const { return fFieldCountWarnings; }
     std::size_t UsualFieldCount() const { return fUsualFieldCount; }
 
     // The character set of lines that are not UTF-8 (the operator's choice in
-    // the import preview): MacRoman or Windows-1252.
-    void SetLegacyCharset(ImportCharset charset) { fLegacy = charset; }
-    ImportCharset GetLegacyCharset() const { return fLegacy; }
+    // the import preview): found from the file, MacRoman or Windows-1252.
+    void SetCharsetChoice(ImportCharsetChoice choice) { fChoice = choice; }
+    ImportCharsetChoice GetCharsetChoice() const { return fChoice; }
+    // How the last read (or preview) read the file, and its lines in another
+    // character set than the file's.
+    const ImportEncoding& Encoding() const { return fEncoding; }
+    const std::vector<ImportOtherCharsetLine>& OtherCharsetLines() const { return fOtherLines; }
     // The first ten lines, for the import preview, as a new list sorted by
     // field 1 (header lines kept); `fieldCount` the fields of the last line
     // read (at most 40).
@@ -118,9 +131,10 @@ private:
     TFile* fImportFile { nullptr };
     bool fOwnsFile { false };
     ImportEncoding fEncoding;
-    ImportCharset fLegacy { ImportCharset::macRoman };
+    ImportCharsetChoice fChoice { ImportCharsetChoice::detect };
     char fDelimiter { 0 }; // 0: the preferences' delimiter
     std::vector<ImportAlteredName> fAltered;
+    std::vector<ImportOtherCharsetLine> fOtherLines;
     std::vector<ImportFieldCountWarning> fFieldCountWarnings;
     std::size_t fUsualFieldCount { 0 };
 };

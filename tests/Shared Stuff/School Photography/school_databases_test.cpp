@@ -359,7 +359,7 @@ TEST_F(SchoolDatabases, ImportIsCheckedBeforeItIsKept)
         ASSERT_NE(popup, nullptr);
         auto* combo = qobject_cast<QComboBox*>(popup->GetWidget());
         ASSERT_NE(combo, nullptr);
-        ASSERT_EQ(combo->count(), 2);
+        ASSERT_EQ(combo->count(), 3);
         combo->setCurrentIndex(item - 1);
         emit combo->activated(item - 1);
     };
@@ -370,8 +370,9 @@ TEST_F(SchoolDatabases, ImportIsCheckedBeforeItIsKept)
     ASSERT_NE(list, nullptr);
     click("recf");
     EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "5002");
-    EXPECT_EQ(list->GetCellText({ 3, 1 }).Bytes(), "M\xE9zi\xE8res"); // read as MacRoman
     chooseCharacters(2);
+    EXPECT_EQ(list->GetCellText({ 3, 1 }).Bytes(), "M\xE9zi\xE8res"); // read as MacRoman
+    chooseCharacters(3);
     EXPECT_EQ(list->GetCellText({ 1, 1 }).Bytes(), "5002");
     EXPECT_EQ(list->GetCellText({ 3, 1 }).Bytes(), "M\x8Ezi\x8Fres"); // Mézières
 

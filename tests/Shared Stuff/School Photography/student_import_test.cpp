@@ -193,10 +193,11 @@ const NameForm kNames[] = {
     { "Nguy\u1EC5n", "Nguyen", true },
     { "\u0110or\u0111e", "Dorde", true },
     { "\u0162epe\u015F", "Tepes", true },
-    { "\u0418\u0432\u0430\u043D", "????", true },
-    { "\u0395\u03BB\u03AD\u03BD\u03B7", "?????", true },
-    { "\u674E\u660E", "??", true },
-    { "\u0645\u062D\u0645\u062F", "????", true },
+    { "\u0418\u0432\u0430\u043D", "Ivan", true },         // its Latin transliteration
+    { "\u0395\u03BB\u03AD\u03BD\u03B7", "Elene", true },
+    { "\u674E\u660E", "Li Ming", true },
+    { "\u0645\u062D\u0645\u062F", "Mhmd", true },
+    { "Ann\U0001F600", "Ann?", true }, // no form at all
 };
 
 // A list in many scripts as a student information system exports it (UTF-8
@@ -241,7 +242,8 @@ TEST_F(StudentImport, ManyScriptsListImportsEveryStudentWithTheAlteredNamesListe
 
 // UTF-16 read by its byte-order mark ("Unicode Text", either byte order),
 // UTF-8 line by line, and the 8-bit lines of a file in the character set the
-// operator chose: no name misread, no record split.
+// operator chose or, as it comes, the one their bytes show: no name misread,
+// no record split.
 TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
 {
     const auto utf16 = [](const std::string& utf8, bool little) {
@@ -259,22 +261,24 @@ TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
-        ImportCharset legacy;
+        ImportCharsetChoice choice;
         std::vector<std::string> ids, firsts, lasts;
     };
     const std::vector<Case> cases = {
-        { "UTF-16 little-endian", utf16(unicodeText, true), ImportCharset::macRoman, { "7", "8", "ID" },
+        { "UTF-16 little-endian", utf16(unicodeText, true), ImportCharsetChoice::detect, { "7", "8", "ID" },
           { "Petr", "Zo\x91", "First" }, { "Kucera", "Cech", "Last" } },
-        { "UTF-16 big-endian", utf16(unicodeText, false), ImportCharset::macRoman, { "7", "8", "ID" },
+        { "UTF-16 big-endian", utf16(unicodeText, false), ImportCharsetChoice::detect, { "7", "8", "ID" },
           { "Petr", "Zo\x91", "First" }, { "Kucera", "Cech", "Last" } },
-        { "UTF-8 and Windows-1252 lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharset::windows1252,
+        { "UTF-8 and Windows-1252 lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharsetChoice::windows1252,
           { "1", "2", "3" }, { "Lukasz", "Anne", "Sime" }, { "Nowak", "M\x8Ezi\x8Fres", "Caf\x8E" } },
-        { "UTF-8 and MacRoman lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharset::macRoman,
+        { "UTF-8 and Windows-1252 lines, found", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharsetChoice::detect,
+          { "1", "2", "3" }, { "Lukasz", "Anne", "Sime" }, { "Nowak", "M\x8Ezi\x8Fres", "Caf\x8E" } },
+        { "UTF-8 and MacRoman lines", std::vector<unsigned char>(mixed.begin(), mixed.end()), ImportCharsetChoice::macRoman,
           { "1", "2", "3" }, { "Lukasz", "Anne", "\x8Aime" }, { "Nowak", "M\xE9zi\xE8res", "Caf\xE9" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        importer.SetLegacyCharset(c.legacy);
+        importer.SetCharsetChoice(c.choice);
         ASSERT_TRUE(Attach("list.txt", c.bytes));
         ReadList read = Read();
         ASSERT_TRUE(read.list);
@@ -291,7 +295,7 @@ TEST_F(StudentImport, EncodingsAsSchoolsExportThem)
         EXPECT_EQ(fieldCount, 3);
         EXPECT_EQ(preview.Column(3), c.lasts);
     }
-    importer.SetLegacyCharset(ImportCharset::macRoman);
+    importer.SetCharsetChoice(ImportCharsetChoice::detect);
 }
 
 // A line that lost or gained a column is imported and named, with its line
@@ -321,6 +325,14 @@ TEST_F(StudentImport, LinesWithAnotherFieldCountAreNamed)
     EXPECT_EQ(warnings[1].fields, 5u);
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 TEST_F(StudentImport, LineChecksOneByOne)
 {
     const std::string fine = "1,Ann,Abe\n";
@@ -344,6 +356,10 @@ TEST_F(StudentImport, LineChecksOneByOne)
         { "2," + std::string(200, 'x') + std::string(10038, ','), "too long" },
         { "2,Zo\xC3\xAB", "" },
         { "2,\xC5\x81ukasz", "" }, // imported as "Lukasz"
+        // 100 characters, whose transliteration takes more than 255 bytes,
+        // are cut; 256 characters are too many.
+        { "2,Ann," + Repeated("\u738B", 100), "" },
+        { "2,Ann," + Repeated("\u738B", 256), "field 3 over 255 bytes" },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Attach("one.csv", fine + c.line + "\n3,Cy,Cole\n")) << c.line.substr(0, 40);
