@@ -576,7 +576,9 @@ void ShowCKTemplateOfCategory(const FSSpec& templateFile, const CStr255_AC& cate
 // The capture trigger's state, kept between idle calls; 0 whenever a preview
 // window is made. A cycle runs 0, 1 (until the start button), 2, 3 (until the
 // first grab signal), 4 (until the second), 5 (until the button is released),
-// then 1 again; the error state is left only by a new preview window.
+// then 1 again; a grab the camera refused is tried again (7 the first, 6 the
+// second) until it is taken. The error state is left only by a new preview
+// window.
 extern UInt16 gAccessIOState;
 enum : UInt16 {
     kAccessIOStateStart = 1,            // waiting for the start button
@@ -585,6 +587,7 @@ enum : UInt16 {
     kAccessIOStateWait2ndGrab = 4,
     kAccessIOStateWaitDone = 5,         // lamps off, waiting for the button's release
     kAccessIOStateWait2ndGrabRetry = 6, // the second grab failed
+    kAccessIOStateWait1stGrabRetry = 7, // the first grab failed
     kAccessIOStateHasERROR = 0x9800,    // no camera was there to grab
 };
 // Reads the board's input byte into `value`: 0, the board's error code when
