@@ -349,6 +349,10 @@ public:
     // 'scho' of the open window 'spho'; nothing without it.
     void LoadSchoolInfo();
     void SaveSchoolInfo();
+    // The finished customer leaves, before his images leave the list: the
+    // order typed for the image on show is written and the order window
+    // keeps nothing of him.
+    void LeaveCustomer();
     // 1197 (the next customer), 1219 (the order summary), 1221 (mark the
     // ordered images), 1228 (the school order window) and 6363 (group code
     // and rename); true when `command` was one of them.

@@ -968,5 +968,79 @@ TEST_F(SchoolOrderTest, TheOrderWindowTakesTypedQuantitiesForTheImageOnShow)
     EXPECT_EQ(written[1].quantity, 0);
 }
 
+// The order typed for the finished customer's image is written to that
+// image's order file when the customer changes, whichever way he changes;
+// the next customer starts with an empty Order window, his first picture
+// gets none of the last one's order, and the window's Edit never reaches
+// back for a picture that has left the list (it says so instead).
+TEST_F(SchoolOrderTest, TheNextCustomerStartsWithAnEmptyOrder)
+{
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    TWindow* school = order->GetWindow();
+    TImageFileList* list = handler.GetFileList();
+    auto orderOf = [this](const char* name) {
+        tStudentOrderStruct written[kStudentOrderSlots] {};
+        return readStudentOrderFile(filetest::ItemSpec(sitting, name), written) ? written[0].quantity : SInt16(-1);
+    };
+    auto clickEdit = [&] {
+        posed.clear();
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(school->FindSubView(MakeOSType("edit")), &why)) << why;
+        return std::count(posed.begin(), posed.end(), MakeOSType("pqty"));
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> change;
+        const char* next;    // the new customer's image shown next
+        const char* arrives; // a picture taken of him, none when empty
+        short quantity;      // typed for S12_1
+    };
+    const Case cases[] = {
+        { "a scanned child without pictures",
+          [&] { ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14"))); }, "S14_1.jpg", "S14_1.jpg", 2 },
+        { "Next Customer",
+          [&] {
+              std::string why;
+              ASSERT_TRUE(vorltest::ChooseCommand(1231, &why)) << why;
+          },
+          "S13_1.jpg", "", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        handler.SetCurrentStudent(CStr255_AC("S12"));
+        window->SetForNewCustomer(CStr255_AC("S12"));
+        ASSERT_GE(list->GetSize(), 1);
+        list->Changed(kShowThisImage, list->GetImage(1));
+        ASSERT_EQ(order->GetCurrentImage(), list->GetImage(1));
+        QuantityField(order, 1)->SetValue(c.quantity, true);
+
+        c.change();
+        EXPECT_EQ(orderOf("S12_1.jpg"), c.quantity) << "the finished customer's order is written";
+        EXPECT_EQ(QuantityField(order, 1)->GetValue(), 0);
+        EXPECT_EQ(clickEdit(), 1) << "Edit opens the quantities";
+
+        if (*c.arrives)
+            Add(c.arrives, SolidJPEG(60, 40, { 0, 0, 200 }));
+        TImageFileObject* next = list->GetImage(list->IndexOfFile(filetest::ItemSpec(sitting, c.next)));
+        ASSERT_NE(next, nullptr);
+        list->Changed(kShowThisImage, next);
+        EXPECT_EQ(QuantityField(order, 1)->GetValue(), 0) << "none of the last customer's order";
+        window->SaveSchoolInfo();
+        EXPECT_LE(orderOf(c.next), 0);
+        EXPECT_EQ(orderOf("S12_1.jpg"), c.quantity);
+    }
+
+    // The image of the order taken out of the list: Edit says so.
+    TImageFileObject* shown = list->GetImage(1);
+    list->Changed(kShowThisImage, shown);
+    ASSERT_EQ(order->GetCurrentImage(), shown);
+    handler.RemoveImageFromList(1);
+    const size_t messages = filetest::Messages(alerts).size();
+    EXPECT_EQ(clickEdit(), 0);
+    ASSERT_EQ(filetest::Messages(alerts).size(), messages + 1);
+    EXPECT_EQ(filetest::Messages(alerts).back(), "The image of this order is no longer in the sitting.");
+}
+
 } // namespace
 } // namespace prevwintest
