@@ -476,6 +476,11 @@ void TPreviewImageWindow::LeaveCustomer()
     SaveSchoolInfo();
     if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
         school->Reset();
+    // As when the window closes: the addresses live only in the list.
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && handler->IsStartSitting() && fEmailAddress.Length() > 0)
+        handler->SaveMarkedToInternetUploadFolder(false);
+    fEmailAddress = CStr255_AC();
 }
 
 void TPreviewImageWindow::SetBarcodeMode(bool on)

@@ -350,8 +350,9 @@ public:
     void LoadSchoolInfo();
     void SaveSchoolInfo();
     // The finished customer leaves, before his images leave the list: the
-    // order typed for the image on show is written and the order window
-    // keeps nothing of him.
+    // order typed for the image on show is written, his images with e-mail
+    // addresses go to the upload folder, and neither the order window nor
+    // the e-mail dialog keeps anything of him.
     void LeaveCustomer();
     // 1197 (the next customer), 1219 (the order summary), 1221 (mark the
     // ordered images), 1228 (the school order window) and 6363 (group code

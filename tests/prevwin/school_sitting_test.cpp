@@ -25,6 +25,9 @@
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 #include "imaging/ThumbnailSize.h"
 #include "foundation/CompanionApps.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "net/InternetUploadPrefs.h"
 #include "foundation/PostedCommands.h"
 #include "foundation/Volumes.h"
 #include "prefs/StartSittingPrefs.h"
@@ -574,6 +577,58 @@ TEST_F(SchoolSittingTest, CompanionsHearOfTheCustomers)
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].value("customerIDNumber").toString().toStdString(), "S12");
     EXPECT_EQ(mails[0].value("imageFilePath").toString().toStdString(), "none");
+}
+
+// Each customer's e-mail order reaches the upload folder before his
+// pictures leave the list, and the dialog offers the next customer nothing
+// of the last one's.
+TEST_F(SchoolSittingTest, EachCustomersEmailOrderIsUploaded)
+{
+    const tInternetUploadPrefs savedUpload = *getMyInternetUploadPrefs();
+    const std::string upload = filetest::Scratch("Upload");
+    tInternetUploadPrefs* prefs = getMyInternetUploadPrefs();
+    setMyInternetUploadPrefToFactoryDefaults(prefs);
+    FSSpec uploadItem {};
+    ASSERT_EQ(PathToFSSpec(upload, &uploadItem), noErr);
+    SetItemForm(prefs->uploadFolder, uploadItem);
+    SaveFSSpecAsAliasHandle(&prefs->uploadFolder);
+    auto uploaded = [&upload] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(upload))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("._", 0) != 0)
+                names.insert(entry.path().filename().string());
+        return names;
+    };
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    std::vector<std::string> offered;
+    auto enter = [&](const std::string& address) {
+        answer = [&offered, address](TWindow* dialog) {
+            auto* field = dynamic_cast<TEditText*>(dialog->FindSubView(MakeOSType("eml1")));
+            if (!field)
+                return MakeOSType("canc");
+            offered.push_back(field->GetTextUtf8());
+            field->SetTextUtf8(address);
+            return MakeOSType("ok  ");
+        };
+        handler.GetFileList()->GetImage(1)->MarkImage(true);
+        std::string why;
+        EXPECT_TRUE(vorltest::ChooseCommand(cEmailForMarked, &why)) << why;
+        answer = nullptr;
+    };
+
+    enter("s12@example.com");
+    EXPECT_TRUE(uploaded().empty());
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(uploaded(), (std::set<std::string> { "S12_1.jpg" }));
+    EXPECT_EQ(window->GetEmailAddress().Length(), 0);
+
+    enter("s13@example.com");
+    EXPECT_EQ(offered, (std::vector<std::string> { "", "" }));
+    window->Close();
+    window = nullptr;
+    EXPECT_EQ(uploaded(), (std::set<std::string> { "S12_1.jpg", "S13_1.jpg" }));
+    *getMyInternetUploadPrefs() = savedUpload;
 }
 
 // 1219 without a customer's image in the school order window says so; 1228
