@@ -240,7 +240,7 @@ short TPreviewImageWindow::DoNewPageUpStuff()
             if (confirmed) {
                 gCustomerFirstName = MacText(first);
                 gCustomerLastName = MacText(last);
-                fSittingNumber = short(sittingID);
+                fSittingNumber = sittingID;
                 student = MacText(QString::asprintf("%05li", sittingID));
                 if (!background.isEmpty())
                     LoadBackground(background);
@@ -297,7 +297,7 @@ void TPreviewImageWindow::DoNewPageUpStuffForProductionStation()
             // operator told; the job goes on.
             saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlistValue(job, true));
             SetTexts(job);
-            fSittingNumber = short(IntegerValueOf(job.value(ZORADIV_SittingID_KEY)));
+            fSittingNumber = IntegerValueOf(job.value(ZORADIV_SittingID_KEY));
             const QString image = FieldText(job, "imgloc");
             TVORLFileHandler* handler = getCurrentInputHandler();
             if (image.isEmpty() || !handler || !QFileInfo(image).isFile())
@@ -486,7 +486,7 @@ void TPreviewImageWindow::DoSetDefaultsForWEXOCustomer()
             sitting.insert(QStringLiteral("QV_emailsForUpload"), addresses);
         }
         saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlistValue(sitting, true));
-        fSittingNumber = short(IntegerValueOf(sitting.value(QStringLiteral("sittingid"))));
+        fSittingNumber = IntegerValueOf(sitting.value(QStringLiteral("sittingid")));
         if (const QString id = FieldText(sitting, "sittingid"); !id.isEmpty())
             setCurrentStudent(MacText(id));
         const QString background = FieldText(sitting, "background");

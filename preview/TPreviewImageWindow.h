@@ -371,8 +371,8 @@ public:
     // Kind 0 reports a normal return; any other kind sends "StartOver" for
     // that text, else the error form with the window's sitting id.
     void SendNotification(short kind, CStr255_AC text);
-    short GetSittingID() const { return fSittingNumber; }
-    void SetSittingID(short sittingID) { fSittingNumber = sittingID; }
+    long GetSittingID() const { return fSittingNumber; }
+    void SetSittingID(long sittingID) { fSittingNumber = sittingID; }
 
     // ---- Group codes and the production station (PreviewGroupCodes.cpp) ---------------------------
     // The group codes the group-code service (the advanced preferences'
@@ -531,7 +531,7 @@ private:
     TNamedStdPrintHandler* fNamedPrintHandler { nullptr };         // owned by fPrintView
     TRedirectedPrintHandler* fRedirectedPrintHandler { nullptr };  // owned by the window
     FSSpec myDefaultFolderSpec { -1, -1, {} };
-    short fSittingNumber { 0 };                      // [fSittingID]
+    long fSittingNumber { 0 };                       // [fSittingID], the service's number whole
     short fSpecialColorItem { 1 };                   // [fSepiaChoice]
     bool fPagingBusy { false };                      // [fChangingCustomer]
     std::unique_ptr<CLongintList_AC> fImagesInUse;   // [fCurrentImagesUsed]

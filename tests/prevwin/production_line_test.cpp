@@ -327,6 +327,32 @@ TEST_F(ProductionLineTest, PageUpLoadsTheConfirmedCustomerAndHisBackground)
     EXPECT_TRUE(Panels().empty());
 }
 
+// The service's sitting numbers are kept whole, beyond 16 bits too: in the
+// window, the customer's id and what is reported back.
+TEST_F(ProductionLineTest, TheServicesSittingNumberIsKeptWhole)
+{
+    OpenAndRecord();
+    server.Answer(kGetSitting, Reply("<sitting><sittingid>40000</sittingid><firstname>Eva</firstname></sitting>"));
+    EXPECT_EQ(window->DoNewPageUpStuff(), 1);
+    EXPECT_EQ(window->GetSittingID(), 40000);
+    EXPECT_EQ(handler.GetCurrentStudent().ToUtf8(), "40000");
+
+    handler.SetStartSitting(false);
+    UsePackage();
+    vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
+    server.Answer(kGetJob, Reply("<production><sittingid>70000</sittingid><imgloc>" + serverFolder
+                                 + "/JOB.jpg</imgloc></production>"));
+    window->DoNewPageUpStuffForProductionStation();
+    EXPECT_EQ(window->GetSittingID(), 70000);
+    server.Answer(kGetJob, Reply("<warning>No job</warning>"));
+    windows.answers = { kReturn };
+    server.ForgetRequests();
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("fuseaction").toStdString(), "vorl.saveproduction");
+    EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("sittingid").toStdString(), "70000");
+}
+
 TEST_F(ProductionLineTest, PageUpRepliesThatLoadNoCustomer)
 {
     OpenAndRecord();
