@@ -398,8 +398,12 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         LoadNextImage();
     // A production station reports the printed job and takes the next.
     if (done && result == 0 && advanced->doNewStuff && !SittingStarted()) {
-        SendToServerForProductionStation();
-        DoNewPageUpStuffForProductionStation();
+        if (fHoldJobReport) {
+            fJobPrinted = true;
+        } else {
+            SendToServerForProductionStation();
+            DoNewPageUpStuffForProductionStation();
+        }
     }
     if (advanced->wexoStuff) {
         SendNotification(0, CStr255_AC());

@@ -412,15 +412,27 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
         CStr255_AC("Getting Group Codes and sending to Processor..."), 0);
     brennixXmlParser client;
     client.setfHostAddress(Text(CStr255_AC(getMyBarcodeAppPrefs()->ipAddress)));
+    // The marked images are kept by their files: each is found again in the
+    // list before it is shown and printed.
+    std::vector<FSSpec> files;
+    for (long i = 1; i <= list->GetSize(); ++i)
+        if (list->GetImage(i)->IsImageMarked())
+            files.push_back(list->FileOfImage(i));
+    // The production job is reported done, and the next one fetched, only
+    // after every marked image printed.
+    fHoldJobReport = true;
+    fJobPrinted = false;
     bool success = false;
+    bool everyPrinted = true;
     std::vector<std::string> withoutCode;
-    for (long i = 1; i <= list->GetSize(); ++i) {
-        // A production station's print may bring the next job's list.
-        TImageFileObject* image = list->GetImage(i);
-        if (!image)
-            break;
-        if (!image->IsImageMarked())
+    for (const FSSpec& file : files) {
+        TImageFileObject* image = list->GetImage(list->IndexOfFile(file));
+        if (!image) {
+            success = false;
+            everyPrinted = false;
+            withoutCode.push_back(CStr255_AC(file.name).ToUtf8());
             continue;
+        }
         list->Changed(kShowCustomersFirstImage, image);
         const QString name = Text(image->GetFileName());
         // The file name, and the ticket before its first underscore when it
@@ -434,21 +446,25 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
         bool stop = false;
         switch (read.outcome) {
         case CreatedGroupCode::Outcome::noDictionary:
+            everyPrinted = false;
             withoutCode.push_back(name.toStdString());
             break;
         case CreatedGroupCode::Outcome::noCode:
             success = false;
+            everyPrinted = false;
             withoutCode.push_back(name.toStdString());
             break;
         case CreatedGroupCode::Outcome::unusable:
             success = false;
+            everyPrinted = false;
             withoutCode.push_back(name.toStdString());
             stop = true;
             break;
         case CreatedGroupCode::Outcome::code:
-            success = true;
             handler->SetGroupCode(read.code);
-            PrintPackage(package, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false, false);
+            // A print that was not made has said so itself.
+            success = PrintPackage(package, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false, false) == 0;
+            everyPrinted = everyPrinted && success;
             break;
         }
         progress->Continue(1);
@@ -456,6 +472,12 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
             break;
     }
     progress->Stop();
+    fHoldJobReport = false;
+    if (fJobPrinted && everyPrinted) {
+        SendToServerForProductionStation();
+        DoNewPageUpStuffForProductionStation();
+    }
+    fJobPrinted = false;
     // Every image that printed nothing is named, not only the last.
     if (!withoutCode.empty()) {
         std::string message = kGroupCodeErrorMessage;

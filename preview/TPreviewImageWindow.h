@@ -424,7 +424,8 @@ public:
     // For each marked image in turn: a new group code from the group-code
     // service, then the package printed under it. False, after naming every
     // image that got no code, when the last one failed; false at once
-    // without marked images.
+    // without marked images. A production station's job is reported done,
+    // and the next fetched, once every marked image printed.
     bool GetGroupCodeForMarkedFilesAndSetToPrinter(short package);
     // The WEXO kiosk's customer from the exchange folder's sitting file:
     // customer buffer, sitting number, student, background template, and the
@@ -538,6 +539,12 @@ private:
     // The address last given to the marked images.
     CStr255_AC fEmailAddress;
     bool fCaptureTriggerOn { false };
+    // While a run of package prints serves one production job (a group code
+    // per marked image), a print does not report the job done: the run does,
+    // once, when every print was made. fJobPrinted notes a print that would
+    // have.
+    bool fHoldJobReport { false };
+    bool fJobPrinted { false };
     // The backdrop behind the window (view resource 1006), closed with it.
     TWindow* fBackdropWindow { nullptr };
 };

@@ -646,6 +646,46 @@ TEST_F(ProductionLineTest, EachMarkedImagePrintsThePackageUnderItsOwnGroupCode)
     EXPECT_EQ(Panels().back(), "An error occured getting a Group Code...\nNo group code for:\nE_1.jpg\nF_1.jpg");
 }
 
+// On a production station each marked image gets its package under its
+// code first; only then is the job reported done and the next one fetched.
+TEST_F(ProductionLineTest, EveryMarkedImagePrintsBeforeTheNextJobIsFetched)
+{
+    handler.SetStartSitting(false);
+    OpenAndRecord();
+    UsePackage();
+    for (const char* name : { "A_1.jpg", "B_1.jpg", "C_1.jpg" })
+        Add(name, SolidJPEG(300, 200, { 0, 0, 200 }))->MarkImage(true);
+    server.Answer("/main/create?ids=A_1.jpg,A,", Reply("<response><groupcodes><code>11111</code></groupcodes></response>"));
+    server.Answer("/main/create?ids=B_1.jpg,B,", Reply("<response><groupcodes><code>22222</code></groupcodes></response>"));
+    server.Answer("/main/create?ids=C_1.jpg,C,", Reply("<response><groupcodes><code>33333</code></groupcodes></response>"));
+    vorltest::WriteFileBytes(serverFolder + "/NEXT.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
+    server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
+                                 + "/NEXT.jpg</imgloc></production>"));
+    auto reports = [this] {
+        std::vector<std::string> actions;
+        for (const std::string& action : Fuseactions())
+            if (!action.empty())
+                actions.push_back(action);
+        return actions;
+    };
+
+    EXPECT_TRUE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
+    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 11111, 22222, 33333 }));
+    EXPECT_EQ(reports(), (std::vector<std::string> { "vorl.saveproduction", "vorl.updatebg", "vorl.getproduction" }));
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "NEXT.jpg" }));
+
+    // A package that did not print: the job is not reported done.
+    for (const char* name : { "A_1.jpg", "B_1.jpg" })
+        Add(name, SolidJPEG(300, 200, { 0, 0, 200 }))->MarkImage(true);
+    handler.GetFileList()->GetImage(1)->MarkImage(false);
+    gPrintedUnder.clear();
+    gPrintAnswer = -1;
+    server.ForgetRequests();
+    EXPECT_FALSE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
+    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 11111, 22222 }));
+    EXPECT_TRUE(reports().empty());
+}
+
 // ---- After a package print ------------------------------------------------------------------------------
 
 TEST_F(ProductionLineTest, APrintedPackageIsReportedAndTheNextJobFetched)
