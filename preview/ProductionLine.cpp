@@ -19,6 +19,7 @@
 #include "capture/TCameraHandler.h"
 #include "chromakey/JunkMasks.h"
 #include "foundation/CompanionApps.h"
+#include "foundation/CopyFileNames.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/PostedCommands.h"
@@ -162,6 +163,23 @@ bool IsInside(const QString& file, const std::string& folder)
     const QString root = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
     const QString item = QFileInfo(file).canonicalFilePath();
     return !root.isEmpty() && !item.isEmpty() && item.startsWith(root + QLatin1Char('/'));
+}
+
+// The next " copy" name of `diskName` that is free in `folder`; empty when
+// none can be found.
+std::string NextFreeCopyName(const std::string& folder, const std::string& diskName)
+{
+    // Asked only when the name is taken, so the item exists.
+    FSSpec item {};
+    if (PathToFSSpec(folder + "/" + diskName, &item) != noErr)
+        return {};
+    getUniqueNameWithCopyBeforeExtension(&item);
+    std::string path;
+    // The free name names no item yet: its path comes with fnfErr.
+    const OSErr error = FSSpecToPath(item, path);
+    if (item.name[0] == 0 || (error != noErr && error != fnfErr) || path.empty())
+        return {};
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
 void SetTexts(const PlistValue& job)
@@ -359,16 +377,16 @@ void TPreviewImageWindow::DoNewPageDownStuff()
         return;
     }
     const QString sourcePath = image->GetPosixPath();
-    const QString fileName = QFileInfo(sourcePath).fileName();
-    QString base = fileName;
-    if (const qsizetype underscore = base.indexOf(QLatin1Char('_')); underscore >= 0)
-        base.truncate(underscore);
-    std::string diskName = base.toStdString() + getExtensionFromSourceFile(MacText(fileName)).ToUtf8();
-    // Read back and compared before it replaces the older copy: a copy that
-    // differs leaves the server's file as it was.
+    // The copy keeps the picture's own name: pictures of different names
+    // (IMG_0012 and IMG_0013 of two sittings) never meet under one. A name
+    // the server holds already is never replaced: the copy takes the next
+    // free " copy" name. Read back and compared before it is put in place:
+    // a copy that differs leaves the server's files as they were.
+    std::string diskName = QFileInfo(sourcePath).fileName().toStdString();
+    const std::string wanted = diskName;
     int error = 0;
-    const VerifiedCopyResult copied = copyFileVerified(
-        sourcePath.toStdString(), server, diskName, VerifiedCopyClash::replace, {}, &error);
+    const VerifiedCopyResult copied = copyFileVerified(sourcePath.toStdString(), server, diskName,
+        VerifiedCopyClash::nextFree, [&] { return NextFreeCopyName(server, wanted); }, &error);
     if (copied != VerifiedCopyResult::copied) {
         NSLog("DoNewPageDownStuff: %s could not be copied to %s (%d)", qUtf8Printable(sourcePath), server.c_str(),
             error);

@@ -40,6 +40,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace prevwintest {
 namespace {
@@ -536,14 +537,19 @@ TEST_F(PageDownTest, ThePictureGoesToTheServerWithItsKeyAndMasksAndTheNextCustom
     shapes.append(entry);
     ASSERT_EQ(writeMaskShapeList(file, 5011, shapes, "mask"), noErr);
     ASSERT_EQ(writeMaskShapeList(file, 5012, shapes, "Exlusion Mask"), noErr);
+    // Another sitting's picture of that name is on the server already: it
+    // stays, and this one takes a name of its own.
+    vorltest::WriteFileBytes(serverFolder + "/IMG_0012.jpg", { 'o', 'l', 'd' });
     vorltest::WriteFileBytes(serverFolder + "/IMG.jpg", { 'o', 'l', 'd' });
     window->SetSittingID(42);
     server.Answer(kGetSitting, Reply(Sitting("")));
 
     window->DoNewPageDownStuff();
-    const std::string copy = serverFolder + "/IMG.jpg";
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG_0012.jpg"), (std::vector<unsigned char> { 'o', 'l', 'd' }));
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG.jpg"), (std::vector<unsigned char> { 'o', 'l', 'd' }));
+    const std::string copy = serverFolder + "/IMG_0012 copy.jpg";
     EXPECT_EQ(vorltest::ReadFileBytes(copy), picture);
-    const FSSpec copied = filetest::ItemSpec(serverFolder, "IMG.jpg");
+    const FSSpec copied = filetest::ItemSpec(serverFolder, "IMG_0012 copy.jpg");
     auto stored = std::make_unique<tCKImageProperties>();
     ASSERT_TRUE(loadCKPropertiesFromFile(copied, stored.get()));
     EXPECT_EQ(stored->imageProperties.zoom, 3);
@@ -561,16 +567,35 @@ TEST_F(PageDownTest, ThePictureGoesToTheServerWithItsKeyAndMasksAndTheNextCustom
     EXPECT_EQ(handler.GetCurrentStudent().ToUtf8(), "00042");
 }
 
+// Pictures of different names keep them on the server: two sittings'
+// IMG_0012 and IMG_0013 never meet under one name.
+TEST_F(PageDownTest, EachPictureKeepsItsNameOnTheServer)
+{
+    ShowOnPage("IMG_0012.jpg", SolidJPEG(300, 200, { 0, 200, 0 }));
+    windows.answers = { kReturn, kReturn };
+    window->DoNewPageDownStuff();
+    TImageFileObject* other = Add("IMG_0013.jpg", SolidJPEG(300, 200, { 200, 0, 0 }));
+    node->LoadImage(other, false);
+    window->DoNewPageDownStuff();
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(serverFolder))
+        if (entry.path().filename().string().rfind("._", 0) != 0)
+            names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string> { "IMG_0012.jpg", "IMG_0013.jpg" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG_0013.jpg"), vorltest::ReadFileBytes(sitting + "/IMG_0013.jpg"));
+}
+
 TEST_F(PageDownTest, ACopyThatDiffersOnTheDiskLeavesTheOlderOne)
 {
     ShowOnPage("IMG_0012.jpg", GreenScreenWithRedSquare());
     const std::vector<unsigned char> old = { 'o', 'l', 'd' };
-    vorltest::WriteFileBytes(serverFolder + "/IMG.jpg", old);
+    vorltest::WriteFileBytes(serverFolder + "/IMG_0012.jpg", old);
     {
         const vorltest::FlippedByteOnDisk flipped;
         window->DoNewPageDownStuff();
     }
-    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG.jpg"), old);
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG_0012.jpg"), old);
+    EXPECT_FALSE(fs::exists(serverFolder + "/IMG_0012 copy.jpg"));
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(Panels(), (std::vector<std::string> { "The picture could not be copied to the server!" }));
 }
