@@ -334,9 +334,8 @@ void TDropPreviewImage::PreviewImage(TImageFileObject* image, bool)
             if (edition->autoPrintCanvasMode)
                 preview->Print(mode, false, false, true, false);
             if (edition->autoPrintPackageMode)
-                preview->PrintPackage(fImage->GetOrientation() == 1 ? edition->orientation1Package
-                                                                    : edition->otherOrientationPackage,
-                                      true, false, false);
+                preview->PrintPackageAsImageComesUp(fImage->GetOrientation() == 1 ? edition->orientation1Package
+                                                                                   : edition->otherOrientationPackage);
         }
     }
     if (TWindow* window = GetWindow())

@@ -660,6 +660,17 @@ bool TPreviewImageWindow::PrintSpecialPackage2()
 
 // ---- Prints as an image comes up -------------------------------------------------------------
 
+short TPreviewImageWindow::PrintPackageAsImageComesUp(short package)
+{
+    const bool held = fHoldJobReport;
+    const bool printed = fJobPrinted;
+    fHoldJobReport = true;
+    const short result = PrintPackage(package, true, false, false);
+    fHoldJobReport = held;
+    fJobPrinted = printed;
+    return result;
+}
+
 void PrintOnImageShown(TImageFileObject* image)
 {
     TPreviewImageWindow* window = GetPreviewImageWindow();
@@ -674,6 +685,6 @@ void PrintOnImageShown(TImageFileObject* image)
     if (edition->autoPrintCanvasMode)
         window->Print(getAppMode(), false, false, true, false);
     if (edition->autoPrintPackageMode)
-        window->PrintPackage(image->GetOrientation() == 1 ? edition->orientation1Package : edition->otherOrientationPackage,
-                             true, false, false);
+        window->PrintPackageAsImageComesUp(image->GetOrientation() == 1 ? edition->orientation1Package
+                                                                         : edition->otherOrientationPackage);
 }

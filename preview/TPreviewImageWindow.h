@@ -282,6 +282,10 @@ public:
     // request's result; -1 without packages or when the dialog was not
     // dismissed by one of its print buttons.
     short PrintPackage(short package, bool background, bool preview, bool priority);
+    // The package an image prints as it comes up (in the background): no
+    // operator finished a job with it, so it reports no production job done
+    // and fetches none, and can never start a chain of prints.
+    short PrintPackageAsImageComesUp(short package);
     // The print-variant commands 1170-1178.
     void ChoosePrintOption(long command);
     // Makes the system printer's view (view resource 1009, off screen) with

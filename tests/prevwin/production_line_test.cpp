@@ -733,6 +733,43 @@ TEST_F(ProductionLineTest, APrintedPackageIsReportedAndTheNextJobFetched)
     EXPECT_EQ(server.Requests().size(), requests);
 }
 
+int gPrintsMade = 0;
+
+// A print made; after a handful, refused, so that a run of prints that
+// never ends does end.
+short CountingPrint(TGeneralPrintHandler&)
+{
+    return ++gPrintsMade > 5 ? -1 : 0;
+}
+
+// An automatic package print (the image shown brings it) prints, but it is
+// nobody's finished job: it reports nothing and fetches no job, so Page Up
+// on a production station whose service has jobs waiting shows one job
+// and prints it once.
+TEST_F(ProductionLineTest, AnAutomaticPackagePrintFetchesNoNextJob)
+{
+    TApplication application;
+    const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
+    handler.SetStartSitting(false);
+    OpenAndRecord(6);
+    UsePackage();
+    gPrintsMade = 0;
+    SetPrintRequestSpyForTesting(&CountingPrint);
+    getMyKestrovanePrefs()->autoPrintPackageMode = 1;
+    vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
+    server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
+                                 + "/JOB.jpg</imgloc></production>"));
+    application.Start();
+    window->SetNextHandler(&application);
+    window->Select();
+    window->BecomeTarget();
+    vorltest::PressKey(window, Qt::Key_PageUp);
+    EXPECT_EQ(gPrintsMade, 1);
+    EXPECT_EQ(Fuseactions(), (std::vector<std::string> { "vorl.getproduction" }));
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "JOB.jpg" }));
+    *getMyKestrovanePrefs() = savedEdition;
+}
+
 TEST_F(ProductionLineTest, AWEXOPrintBringsTheBrowserForward)
 {
     vorltest::CompanionPeer listener;
