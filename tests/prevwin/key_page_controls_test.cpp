@@ -765,6 +765,53 @@ TEST_F(ApplySettingsCommandsTest, NewColourOfTheShownImageAndTheOneUpsNeedForAnI
     EXPECT_EQ(filetest::Messages(alerts).back(), "Please select an image first\u2026");
 }
 
+// 1241 in mode 4 gives the shown image's framing and colour to the other
+// images of its orientation; each keeps its own turn and the size its
+// framing was measured on, also when the sitting is read again.
+TEST_F(ApplySettingsCommandsTest, FramingForAllImagesKeepsEachImagesTurn)
+{
+    struct Picture {
+        const char* name;
+        float rotation;
+        Point size;
+        TImageFileObject* image { nullptr };
+    };
+    Picture pictures[] = {
+        { "source.jpg", 90, { 150, 200 } },
+        { "upside.jpg", 270, { 151, 201 } },
+        { "upright.jpg", 90, { 152, 202 } },
+    };
+    for (Picture& p : pictures) {
+        p.image = Add(p.name, SolidJPEG(200, 150, { 0, 0, 200 }));
+        tImageProperties record {};
+        record.croppingMode = 1;
+        record.hRatio = record.vRatio = 1;
+        record.cropWhere = 1;
+        record.rotation = p.rotation;
+        record.imageSize = p.size;
+        record.zoom = &p == &pictures[0] ? 7 : 0;
+        savePropertiesToFile(Spec(p.image), &record);
+        p.image->SetRotation(p.rotation);
+    }
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(4, true);
+    ShownView()->PreviewImage(pictures[0].image, false);
+    ConfirmChoices();
+    Choose(cApplySettingsToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apzs") });
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        tImageProperties stored {};
+        ASSERT_TRUE(loadPropertiesFromFile(Spec(p.image), &stored));
+        EXPECT_EQ(stored.zoom, 7) << "the source's framing";
+        EXPECT_EQ(stored.rotation, p.rotation);
+        if (&p == &pictures[0])
+            continue; // shown: its view measured it anew
+        EXPECT_EQ(stored.imageSize.h, p.size.h);
+        EXPECT_EQ(stored.imageSize.v, p.size.v);
+    }
+}
+
 TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour)
 {
     TImageFileObject* marked = Add("marked.jpg", SolidJPEG(60, 40, { 0, 0, 200 }));

@@ -306,8 +306,11 @@ TEST_F(ApplySettings, ZoomShiftColorGoesToImagesOfTheSourcesOrientationUnlessAny
         });
         handler.ApplyZoomShiftColorSettingsToAllImages(source);
     }
+    // Each image keeps its own turn: a record's, else the turn it is shown at.
     for (TImageFileObject* image : { landscape, bare }) {
-        const tImageProperties got = ReadFraming(image);
+        tImageProperties got = ReadFraming(image);
+        EXPECT_EQ(got.rotation, image == bare ? 0.0f : 90.0f);
+        got.rotation = expected.rotation;
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
         EXPECT_EQ(ReadSaturation(image), 1.25f);
     }
