@@ -660,15 +660,47 @@ bool TPreviewImageWindow::PrintSpecialPackage2()
 
 // ---- Prints as an image comes up -------------------------------------------------------------
 
+namespace {
+
+// While it lives, a print reports no production job done: the flags are
+// as they were afterwards.
+class NoJobReport {
+public:
+    NoJobReport(bool& hold, bool& printed)
+        : fHold(hold)
+        , fPrinted(printed)
+        , fWasHeld(hold)
+        , fWasPrinted(printed)
+    {
+        fHold = true;
+    }
+    ~NoJobReport()
+    {
+        fHold = fWasHeld;
+        fPrinted = fWasPrinted;
+    }
+    NoJobReport(const NoJobReport&) = delete;
+    NoJobReport& operator=(const NoJobReport&) = delete;
+
+private:
+    bool& fHold;
+    bool& fPrinted;
+    const bool fWasHeld;
+    const bool fWasPrinted;
+};
+
+} // namespace
+
 short TPreviewImageWindow::PrintPackageAsImageComesUp(short package)
 {
-    const bool held = fHoldJobReport;
-    const bool printed = fJobPrinted;
-    fHoldJobReport = true;
-    const short result = PrintPackage(package, true, false, false);
-    fHoldJobReport = held;
-    fJobPrinted = printed;
-    return result;
+    const NoJobReport noReport(fHoldJobReport, fJobPrinted);
+    return PrintPackage(package, true, false, false);
+}
+
+void TPreviewImageWindow::PrintAsImageComesUp(short mode)
+{
+    const NoJobReport noReport(fHoldJobReport, fJobPrinted);
+    Print(mode, false, false, true, false);
 }
 
 void PrintOnImageShown(TImageFileObject* image)
@@ -683,7 +715,7 @@ void PrintOnImageShown(TImageFileObject* image)
         return;
     const tKestrovanePrefs* edition = getMyKestrovanePrefs();
     if (edition->autoPrintCanvasMode)
-        window->Print(getAppMode(), false, false, true, false);
+        window->PrintAsImageComesUp(getAppMode());
     if (edition->autoPrintPackageMode)
         window->PrintPackageAsImageComesUp(image->GetOrientation() == 1 ? edition->orientation1Package
                                                                          : edition->otherOrientationPackage);

@@ -286,6 +286,7 @@ short TPreviewImageWindow::DoNewPageUpStuff()
     if (!confirmed || !setCurrentStudent(student))
         return 0;
     handler->InvalidateFolderModDate(false);
+    LeaveCustomer();
     RefillList(handler);
     if (TCameraHandler* camera = getCurrentCameraHandler())
         camera->SetNextImageNumber(1);

@@ -282,10 +282,12 @@ public:
     // request's result; -1 without packages or when the dialog was not
     // dismissed by one of its print buttons.
     short PrintPackage(short package, bool background, bool preview, bool priority);
-    // The package an image prints as it comes up (in the background): no
-    // operator finished a job with it, so it reports no production job done
-    // and fetches none, and can never start a chain of prints.
+    // The prints an image makes as it comes up (in the background): its
+    // package, or the current canvas (the chosen package in package mode).
+    // No operator finished a job with them, so they report no production
+    // job done and fetch none, and can never start a chain of prints.
     short PrintPackageAsImageComesUp(short package);
+    void PrintAsImageComesUp(short mode);
     // The print-variant commands 1170-1178.
     void ChoosePrintOption(long command);
     // Makes the system printer's view (view resource 1009, off screen) with

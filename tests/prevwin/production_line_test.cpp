@@ -13,6 +13,8 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "net/InternetUploadPrefs.h"
 #include "imaging/ThumbnailSize.h"
 #include "layout/PredefinedStrings.h"
 #include "net/brennixXmlParser.h"
@@ -352,6 +354,41 @@ TEST_F(ProductionLineTest, TheServicesSittingNumberIsKeptWhole)
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("fuseaction").toStdString(), "vorl.saveproduction");
     EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("sittingid").toStdString(), "70000");
+}
+
+// The next customer paged up: the finished one's e-mail order goes to the
+// upload folder before his pictures leave the list.
+TEST_F(ProductionLineTest, PageUpUploadsTheFinishedCustomersEmailOrder)
+{
+    const tInternetUploadPrefs savedUpload = *getMyInternetUploadPrefs();
+    const std::string upload = filetest::Scratch("Upload");
+    tInternetUploadPrefs* prefs = getMyInternetUploadPrefs();
+    setMyInternetUploadPrefToFactoryDefaults(prefs);
+    FSSpec uploadItem {};
+    ASSERT_EQ(PathToFSSpec(upload, &uploadItem), noErr);
+    SetItemForm(prefs->uploadFolder, uploadItem);
+    SaveFSSpecAsAliasHandle(&prefs->uploadFolder);
+    OpenAndRecord();
+    handler.GetFileList()->GetImage(1)->MarkImage(true);
+    SetModalResponder([](TWindow* dialog) {
+        auto* field = dynamic_cast<TEditText*>(dialog->FindSubView(MakeOSType("eml1")));
+        if (!field)
+            return MakeOSType("canc");
+        field->SetTextUtf8("eva@example.com");
+        return MakeOSType("ok  ");
+    });
+    window->EnterEmailForMarked();
+    ASSERT_EQ(window->GetEmailAddress().ToUtf8(), "eva@example.com");
+    windows.Install();
+    server.Answer(kGetSitting, Reply(Sitting("")));
+    EXPECT_EQ(window->DoNewPageUpStuff(), 1);
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(upload))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("._", 0) != 0)
+            names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string> { "one.jpg" });
+    EXPECT_EQ(window->GetEmailAddress().Length(), 0);
+    *getMyInternetUploadPrefs() = savedUpload;
 }
 
 TEST_F(ProductionLineTest, PageUpRepliesThatLoadNoCustomer)
@@ -742,31 +779,41 @@ short CountingPrint(TGeneralPrintHandler&)
     return ++gPrintsMade > 5 ? -1 : 0;
 }
 
-// An automatic package print (the image shown brings it) prints, but it is
-// nobody's finished job: it reports nothing and fetches no job, so Page Up
-// on a production station whose service has jobs waiting shows one job
-// and prints it once.
-TEST_F(ProductionLineTest, AnAutomaticPackagePrintFetchesNoNextJob)
+// An automatic print (the image shown brings it: a package, or the canvas
+// in package mode) prints, but it is nobody's finished job: it reports
+// nothing and fetches no job, so Page Up on a production station whose
+// service has jobs waiting shows one job and prints it once.
+TEST_F(ProductionLineTest, AnAutomaticPrintFetchesNoNextJob)
 {
     TApplication application;
     const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
     handler.SetStartSitting(false);
     OpenAndRecord(6);
     UsePackage();
-    gPrintsMade = 0;
     SetPrintRequestSpyForTesting(&CountingPrint);
-    getMyKestrovanePrefs()->autoPrintPackageMode = 1;
     vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
     server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
                                  + "/JOB.jpg</imgloc></production>"));
     application.Start();
     window->SetNextHandler(&application);
-    window->Select();
-    window->BecomeTarget();
-    vorltest::PressKey(window, Qt::Key_PageUp);
-    EXPECT_EQ(gPrintsMade, 1);
-    EXPECT_EQ(Fuseactions(), (std::vector<std::string> { "vorl.getproduction" }));
-    EXPECT_EQ(Listed(), (std::vector<std::string> { "JOB.jpg" }));
+    struct Case {
+        const char* what;
+        SInt16 package, canvas;
+    } cases[] = { { "the package of the image shown", 1, 0 }, { "the canvas, in package mode", 0, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        getMyKestrovanePrefs()->autoPrintPackageMode = c.package;
+        getMyKestrovanePrefs()->autoPrintCanvasMode = c.canvas;
+        window->SetPrintPackageMode(c.canvas != 0);
+        gPrintsMade = 0;
+        server.ForgetRequests();
+        window->Select();
+        window->BecomeTarget();
+        vorltest::PressKey(window, Qt::Key_PageUp);
+        EXPECT_EQ(gPrintsMade, 1);
+        EXPECT_EQ(Fuseactions(), (std::vector<std::string> { "vorl.getproduction" }));
+        EXPECT_EQ(Listed(), (std::vector<std::string> { "JOB.jpg" }));
+    }
     *getMyKestrovanePrefs() = savedEdition;
 }
 
