@@ -332,11 +332,10 @@ void TDropPreviewImage::PreviewImage(TImageFileObject* image, bool)
         if (IsKeyMode(mode)) {
             const tKestrovanePrefs* edition = getMyKestrovanePrefs();
             if (edition->autoPrintCanvasMode)
-                preview->Print(mode, false, false, true, false);
+                preview->PrintAsImageComesUp(mode);
             if (edition->autoPrintPackageMode)
-                preview->PrintPackage(fImage->GetOrientation() == 1 ? edition->orientation1Package
-                                                                    : edition->otherOrientationPackage,
-                                      true, false, false);
+                preview->PrintPackageAsImageComesUp(fImage->GetOrientation() == 1 ? edition->orientation1Package
+                                                                                   : edition->otherOrientationPackage);
         }
     }
     if (TWindow* window = GetWindow())

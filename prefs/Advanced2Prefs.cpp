@@ -75,7 +75,8 @@ bool setMyKestrovanePrefToFactoryDefaults(tKestrovanePrefs* prefs)
     if (!prefs)
         return false;
     prefs->autoPrintCanvasMode = 0;
-    prefs->autoPrintPackageMode = 1;
+    // Off: a first start prints nothing the operator did not ask for.
+    prefs->autoPrintPackageMode = 0;
     prefs->orientation1Package = 1;
     prefs->otherOrientationPackage = 1;
     prefs->demOption4 = 0;

@@ -159,6 +159,7 @@ bool TPreviewImageWindow::SetForNewCustomer(const CStr255_AC& customer)
     }
     // The list is emptied first: the views showing a removed image take the
     // customer of the image they show next.
+    LeaveCustomer();
     TImageFileList* list = handler->GetFileList();
     for (long count = list ? list->GetSize() : 0; count > 0; --count)
         handler->RemoveImageFromList(1);

@@ -154,9 +154,13 @@ bool TPreviewImageWindow::StepCaptureTrigger(AccessIOHandler& device)
         }
         if (TCameraHandler* camera = getCurrentCameraHandler()) {
             waitfor(PauseTicks(getMyBarcodeAppPrefs()->value1));
-            camera->GrabImage();
-            gAccessIOState = kAccessIOStateWait2ndGrab;
-            Broadcast(cAccessIOStateWait2ndGrab);
+            // A refused first picture is taken again, as the second is.
+            if (camera->GrabImage() != 0) {
+                gAccessIOState = kAccessIOStateWait1stGrabRetry;
+            } else {
+                gAccessIOState = kAccessIOStateWait2ndGrab;
+                Broadcast(cAccessIOStateWait2ndGrab);
+            }
         } else {
             DisplayNormalMessage("UNABLE To Issue GrabImage1 -> getCurrentCameraHandler is NIL!!!");
             gAccessIOState = kAccessIOStateHasERROR;
@@ -197,15 +201,18 @@ bool TPreviewImageWindow::StepCaptureTrigger(AccessIOHandler& device)
         }
         break;
 
-    case kAccessIOStateWait2ndGrabRetry:
+    case kAccessIOStateWait1stGrabRetry:
+    case kAccessIOStateWait2ndGrabRetry: {
         SysBeep(1);
+        const bool first = gAccessIOState == kAccessIOStateWait1stGrabRetry;
         // The camera may have gone since the failed grab: without it the
         // retry waits for the next idle call.
         if (TCameraHandler* camera = getCurrentCameraHandler(); camera && camera->GrabImage() == 0) {
-            gAccessIOState = kAccessIOStateWaitDone;
-            Broadcast(cAccessIOStateWaitDone);
+            gAccessIOState = first ? kAccessIOStateWait2ndGrab : kAccessIOStateWaitDone;
+            Broadcast(first ? cAccessIOStateWait2ndGrab : cAccessIOStateWaitDone);
         }
         break;
+    }
 
     default: // the error state
         break;

@@ -104,7 +104,7 @@ QString BackgroundPath(const FSSpec& templateSpec)
         + QStringLiteral(".jpg");
 }
 
-PlistValue ProductionInfo(short sittingID, const QString& key, const QString& value)
+PlistValue ProductionInfo(long sittingID, const QString& key, const QString& value)
 {
     PlistValue info = PlistValue::Dictionary();
     info.insert(ZORADIV_SittingID_KEY, PlistValue::Integer(sittingID));

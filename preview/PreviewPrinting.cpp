@@ -398,8 +398,12 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
         LoadNextImage();
     // A production station reports the printed job and takes the next.
     if (done && result == 0 && advanced->doNewStuff && !SittingStarted()) {
-        SendToServerForProductionStation();
-        DoNewPageUpStuffForProductionStation();
+        if (fHoldJobReport) {
+            fJobPrinted = true;
+        } else {
+            SendToServerForProductionStation();
+            DoNewPageUpStuffForProductionStation();
+        }
     }
     if (advanced->wexoStuff) {
         SendNotification(0, CStr255_AC());
@@ -656,6 +660,49 @@ bool TPreviewImageWindow::PrintSpecialPackage2()
 
 // ---- Prints as an image comes up -------------------------------------------------------------
 
+namespace {
+
+// While it lives, a print reports no production job done: the flags are
+// as they were afterwards.
+class NoJobReport {
+public:
+    NoJobReport(bool& hold, bool& printed)
+        : fHold(hold)
+        , fPrinted(printed)
+        , fWasHeld(hold)
+        , fWasPrinted(printed)
+    {
+        fHold = true;
+    }
+    ~NoJobReport()
+    {
+        fHold = fWasHeld;
+        fPrinted = fWasPrinted;
+    }
+    NoJobReport(const NoJobReport&) = delete;
+    NoJobReport& operator=(const NoJobReport&) = delete;
+
+private:
+    bool& fHold;
+    bool& fPrinted;
+    const bool fWasHeld;
+    const bool fWasPrinted;
+};
+
+} // namespace
+
+short TPreviewImageWindow::PrintPackageAsImageComesUp(short package)
+{
+    const NoJobReport noReport(fHoldJobReport, fJobPrinted);
+    return PrintPackage(package, true, false, false);
+}
+
+void TPreviewImageWindow::PrintAsImageComesUp(short mode)
+{
+    const NoJobReport noReport(fHoldJobReport, fJobPrinted);
+    Print(mode, false, false, true, false);
+}
+
 void PrintOnImageShown(TImageFileObject* image)
 {
     TPreviewImageWindow* window = GetPreviewImageWindow();
@@ -668,8 +715,8 @@ void PrintOnImageShown(TImageFileObject* image)
         return;
     const tKestrovanePrefs* edition = getMyKestrovanePrefs();
     if (edition->autoPrintCanvasMode)
-        window->Print(getAppMode(), false, false, true, false);
+        window->PrintAsImageComesUp(getAppMode());
     if (edition->autoPrintPackageMode)
-        window->PrintPackage(image->GetOrientation() == 1 ? edition->orientation1Package : edition->otherOrientationPackage,
-                             true, false, false);
+        window->PrintPackageAsImageComesUp(image->GetOrientation() == 1 ? edition->orientation1Package
+                                                                         : edition->otherOrientationPackage);
 }

@@ -19,6 +19,7 @@
 #include "capture/TCameraHandler.h"
 #include "chromakey/JunkMasks.h"
 #include "foundation/CompanionApps.h"
+#include "foundation/CopyFileNames.h"
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/PostedCommands.h"
@@ -164,6 +165,23 @@ bool IsInside(const QString& file, const std::string& folder)
     return !root.isEmpty() && !item.isEmpty() && item.startsWith(root + QLatin1Char('/'));
 }
 
+// The next " copy" name of `diskName` that is free in `folder`; empty when
+// none can be found.
+std::string NextFreeCopyName(const std::string& folder, const std::string& diskName)
+{
+    // Asked only when the name is taken, so the item exists.
+    FSSpec item {};
+    if (PathToFSSpec(folder + "/" + diskName, &item) != noErr)
+        return {};
+    getUniqueNameWithCopyBeforeExtension(&item);
+    std::string path;
+    // The free name names no item yet: its path comes with fnfErr.
+    const OSErr error = FSSpecToPath(item, path);
+    if (item.name[0] == 0 || (error != noErr && error != fnfErr) || path.empty())
+        return {};
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
 void SetTexts(const PlistValue& job)
 {
     TPredefinedStringHandler strings;
@@ -240,7 +258,7 @@ short TPreviewImageWindow::DoNewPageUpStuff()
             if (confirmed) {
                 gCustomerFirstName = MacText(first);
                 gCustomerLastName = MacText(last);
-                fSittingNumber = short(sittingID);
+                fSittingNumber = sittingID;
                 student = MacText(QString::asprintf("%05li", sittingID));
                 if (!background.isEmpty())
                     LoadBackground(background);
@@ -268,6 +286,7 @@ short TPreviewImageWindow::DoNewPageUpStuff()
     if (!confirmed || !setCurrentStudent(student))
         return 0;
     handler->InvalidateFolderModDate(false);
+    LeaveCustomer();
     RefillList(handler);
     if (TCameraHandler* camera = getCurrentCameraHandler())
         camera->SetNextImageNumber(1);
@@ -297,7 +316,7 @@ void TPreviewImageWindow::DoNewPageUpStuffForProductionStation()
             // operator told; the job goes on.
             saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlistValue(job, true));
             SetTexts(job);
-            fSittingNumber = short(IntegerValueOf(job.value(ZORADIV_SittingID_KEY)));
+            fSittingNumber = IntegerValueOf(job.value(ZORADIV_SittingID_KEY));
             const QString image = FieldText(job, "imgloc");
             TVORLFileHandler* handler = getCurrentInputHandler();
             if (image.isEmpty() || !handler || !QFileInfo(image).isFile())
@@ -359,16 +378,16 @@ void TPreviewImageWindow::DoNewPageDownStuff()
         return;
     }
     const QString sourcePath = image->GetPosixPath();
-    const QString fileName = QFileInfo(sourcePath).fileName();
-    QString base = fileName;
-    if (const qsizetype underscore = base.indexOf(QLatin1Char('_')); underscore >= 0)
-        base.truncate(underscore);
-    std::string diskName = base.toStdString() + getExtensionFromSourceFile(MacText(fileName)).ToUtf8();
-    // Read back and compared before it replaces the older copy: a copy that
-    // differs leaves the server's file as it was.
+    // The copy keeps the picture's own name: pictures of different names
+    // (IMG_0012 and IMG_0013 of two sittings) never meet under one. A name
+    // the server holds already is never replaced: the copy takes the next
+    // free " copy" name. Read back and compared before it is put in place:
+    // a copy that differs leaves the server's files as they were.
+    std::string diskName = QFileInfo(sourcePath).fileName().toStdString();
+    const std::string wanted = diskName;
     int error = 0;
-    const VerifiedCopyResult copied = copyFileVerified(
-        sourcePath.toStdString(), server, diskName, VerifiedCopyClash::replace, {}, &error);
+    const VerifiedCopyResult copied = copyFileVerified(sourcePath.toStdString(), server, diskName,
+        VerifiedCopyClash::nextFree, [&] { return NextFreeCopyName(server, wanted); }, &error);
     if (copied != VerifiedCopyResult::copied) {
         NSLog("DoNewPageDownStuff: %s could not be copied to %s (%d)", qUtf8Printable(sourcePath), server.c_str(),
             error);
@@ -412,15 +431,27 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
         CStr255_AC("Getting Group Codes and sending to Processor..."), 0);
     brennixXmlParser client;
     client.setfHostAddress(Text(CStr255_AC(getMyBarcodeAppPrefs()->ipAddress)));
+    // The marked images are kept by their files: each is found again in the
+    // list before it is shown and printed.
+    std::vector<FSSpec> files;
+    for (long i = 1; i <= list->GetSize(); ++i)
+        if (list->GetImage(i)->IsImageMarked())
+            files.push_back(list->FileOfImage(i));
+    // The production job is reported done, and the next one fetched, only
+    // after every marked image printed.
+    fHoldJobReport = true;
+    fJobPrinted = false;
     bool success = false;
+    bool everyPrinted = true;
     std::vector<std::string> withoutCode;
-    for (long i = 1; i <= list->GetSize(); ++i) {
-        // A production station's print may bring the next job's list.
-        TImageFileObject* image = list->GetImage(i);
-        if (!image)
-            break;
-        if (!image->IsImageMarked())
+    for (const FSSpec& file : files) {
+        TImageFileObject* image = list->GetImage(list->IndexOfFile(file));
+        if (!image) {
+            success = false;
+            everyPrinted = false;
+            withoutCode.push_back(CStr255_AC(file.name).ToUtf8());
             continue;
+        }
         list->Changed(kShowCustomersFirstImage, image);
         const QString name = Text(image->GetFileName());
         // The file name, and the ticket before its first underscore when it
@@ -434,21 +465,25 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
         bool stop = false;
         switch (read.outcome) {
         case CreatedGroupCode::Outcome::noDictionary:
+            everyPrinted = false;
             withoutCode.push_back(name.toStdString());
             break;
         case CreatedGroupCode::Outcome::noCode:
             success = false;
+            everyPrinted = false;
             withoutCode.push_back(name.toStdString());
             break;
         case CreatedGroupCode::Outcome::unusable:
             success = false;
+            everyPrinted = false;
             withoutCode.push_back(name.toStdString());
             stop = true;
             break;
         case CreatedGroupCode::Outcome::code:
-            success = true;
             handler->SetGroupCode(read.code);
-            PrintPackage(package, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false, false);
+            // A print that was not made has said so itself.
+            success = PrintPackage(package, getMyPrintServerPrefs()->enableBackgroundPrinting != 0, false, false) == 0;
+            everyPrinted = everyPrinted && success;
             break;
         }
         progress->Continue(1);
@@ -456,6 +491,12 @@ bool TPreviewImageWindow::GetGroupCodeForMarkedFilesAndSetToPrinter(short packag
             break;
     }
     progress->Stop();
+    fHoldJobReport = false;
+    if (fJobPrinted && everyPrinted) {
+        SendToServerForProductionStation();
+        DoNewPageUpStuffForProductionStation();
+    }
+    fJobPrinted = false;
     // Every image that printed nothing is named, not only the last.
     if (!withoutCode.empty()) {
         std::string message = kGroupCodeErrorMessage;
@@ -486,7 +527,7 @@ void TPreviewImageWindow::DoSetDefaultsForWEXOCustomer()
             sitting.insert(QStringLiteral("QV_emailsForUpload"), addresses);
         }
         saveArchiveToCurrentCustomerBuffer(ArchivedObjectFromPlistValue(sitting, true));
-        fSittingNumber = short(IntegerValueOf(sitting.value(QStringLiteral("sittingid"))));
+        fSittingNumber = IntegerValueOf(sitting.value(QStringLiteral("sittingid")));
         if (const QString id = FieldText(sitting, "sittingid"); !id.isEmpty())
             setCurrentStudent(MacText(id));
         const QString background = FieldText(sitting, "background");

@@ -372,6 +372,7 @@ bool TPreviewImageWindow::NewSchoolPhotographySitting(const CStr255_AC& id)
         gProgressIndicator->Start(-1, 9017, CStr255_AC("Looking For Image Files\xC9"), 0);
     if (!input->alwaysShowAllCustomers && list && list->GetSize() > 0)
         PrintSpecialPackage2();
+    LeaveCustomer();
     for (long count = list ? list->GetSize() : 0; count > 0; --count)
         handler->RemoveImageFromList(1);
     FSSpec folder {};
@@ -468,6 +469,18 @@ void TPreviewImageWindow::SaveSchoolInfo()
     if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
         if (TImageFileObject* image = SchoolViewImage(*this))
             school->EndPreview(image);
+}
+
+void TPreviewImageWindow::LeaveCustomer()
+{
+    SaveSchoolInfo();
+    if (TSchoolPhotographyView* school = OpenSchoolPhotographyView())
+        school->Reset();
+    // As when the window closes: the addresses live only in the list.
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (handler && handler->IsStartSitting() && fEmailAddress.Length() > 0)
+        handler->SaveMarkedToInternetUploadFolder(false);
+    fEmailAddress = CStr255_AC();
 }
 
 void TPreviewImageWindow::SetBarcodeMode(bool on)

@@ -282,6 +282,12 @@ public:
     // request's result; -1 without packages or when the dialog was not
     // dismissed by one of its print buttons.
     short PrintPackage(short package, bool background, bool preview, bool priority);
+    // The prints an image makes as it comes up (in the background): its
+    // package, or the current canvas (the chosen package in package mode).
+    // No operator finished a job with them, so they report no production
+    // job done and fetch none, and can never start a chain of prints.
+    short PrintPackageAsImageComesUp(short package);
+    void PrintAsImageComesUp(short mode);
     // The print-variant commands 1170-1178.
     void ChoosePrintOption(long command);
     // Makes the system printer's view (view resource 1009, off screen) with
@@ -349,6 +355,11 @@ public:
     // 'scho' of the open window 'spho'; nothing without it.
     void LoadSchoolInfo();
     void SaveSchoolInfo();
+    // The finished customer leaves, before his images leave the list: the
+    // order typed for the image on show is written, his images with e-mail
+    // addresses go to the upload folder, and neither the order window nor
+    // the e-mail dialog keeps anything of him.
+    void LeaveCustomer();
     // 1197 (the next customer), 1219 (the order summary), 1221 (mark the
     // ordered images), 1228 (the school order window) and 6363 (group code
     // and rename); true when `command` was one of them.
@@ -366,8 +377,8 @@ public:
     // Kind 0 reports a normal return; any other kind sends "StartOver" for
     // that text, else the error form with the window's sitting id.
     void SendNotification(short kind, CStr255_AC text);
-    short GetSittingID() const { return fSittingNumber; }
-    void SetSittingID(short sittingID) { fSittingNumber = sittingID; }
+    long GetSittingID() const { return fSittingNumber; }
+    void SetSittingID(long sittingID) { fSittingNumber = sittingID; }
 
     // ---- Group codes and the production station (PreviewGroupCodes.cpp) ---------------------------
     // The group codes the group-code service (the advanced preferences'
@@ -419,7 +430,8 @@ public:
     // For each marked image in turn: a new group code from the group-code
     // service, then the package printed under it. False, after naming every
     // image that got no code, when the last one failed; false at once
-    // without marked images.
+    // without marked images. A production station's job is reported done,
+    // and the next fetched, once every marked image printed.
     bool GetGroupCodeForMarkedFilesAndSetToPrinter(short package);
     // The WEXO kiosk's customer from the exchange folder's sitting file:
     // customer buffer, sitting number, student, background template, and the
@@ -526,13 +538,19 @@ private:
     TNamedStdPrintHandler* fNamedPrintHandler { nullptr };         // owned by fPrintView
     TRedirectedPrintHandler* fRedirectedPrintHandler { nullptr };  // owned by the window
     FSSpec myDefaultFolderSpec { -1, -1, {} };
-    short fSittingNumber { 0 };                      // [fSittingID]
+    long fSittingNumber { 0 };                       // [fSittingID], the service's number whole
     short fSpecialColorItem { 1 };                   // [fSepiaChoice]
     bool fPagingBusy { false };                      // [fChangingCustomer]
     std::unique_ptr<CLongintList_AC> fImagesInUse;   // [fCurrentImagesUsed]
     // The address last given to the marked images.
     CStr255_AC fEmailAddress;
     bool fCaptureTriggerOn { false };
+    // While a run of package prints serves one production job (a group code
+    // per marked image), a print does not report the job done: the run does,
+    // once, when every print was made. fJobPrinted notes a print that would
+    // have.
+    bool fHoldJobReport { false };
+    bool fJobPrinted { false };
     // The backdrop behind the window (view resource 1006), closed with it.
     TWindow* fBackdropWindow { nullptr };
 };
@@ -576,7 +594,9 @@ void ShowCKTemplateOfCategory(const FSSpec& templateFile, const CStr255_AC& cate
 // The capture trigger's state, kept between idle calls; 0 whenever a preview
 // window is made. A cycle runs 0, 1 (until the start button), 2, 3 (until the
 // first grab signal), 4 (until the second), 5 (until the button is released),
-// then 1 again; the error state is left only by a new preview window.
+// then 1 again; a grab the camera refused is tried again (7 the first, 6 the
+// second) until it is taken. The error state is left only by a new preview
+// window.
 extern UInt16 gAccessIOState;
 enum : UInt16 {
     kAccessIOStateStart = 1,            // waiting for the start button
@@ -585,6 +605,7 @@ enum : UInt16 {
     kAccessIOStateWait2ndGrab = 4,
     kAccessIOStateWaitDone = 5,         // lamps off, waiting for the button's release
     kAccessIOStateWait2ndGrabRetry = 6, // the second grab failed
+    kAccessIOStateWait1stGrabRetry = 7, // the first grab failed
     kAccessIOStateHasERROR = 0x9800,    // no camera was there to grab
 };
 // Reads the board's input byte into `value`: 0, the board's error code when

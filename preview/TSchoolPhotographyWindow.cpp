@@ -12,6 +12,7 @@
 #include "printers/PrintServerPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "sittings/CurrentCameraHandler.h"
+#include "sittings/ImageIdentity.h"
 #include "sittings/TImageFileList.h"
 #include "sittings/TImageFileObject.h"
 #include "sittings/TVORLFileHandler.h"
@@ -80,6 +81,12 @@ CStr255_AC ViewText(TView* view)
     if (auto* titled = dynamic_cast<TTitledControl*>(view))
         titled->GetText(text);
     return text;
+}
+
+bool SameFile(const FSSpec& a, const FSSpec& b)
+{
+    return a.vRefNum == b.vRefNum && a.parID == b.parID && a.name[0] == b.name[0]
+        && std::memcmp(a.name + 1, b.name + 1, a.name[0]) == 0;
 }
 
 int TextPixelWidth(TView* view, const std::string& macRoman)
@@ -167,7 +174,6 @@ void TSchoolPhotographyView::Reset()
         if (auto* quantity = dynamic_cast<TNumberText*>(FindRowView(QuantityFieldID(row))))
             quantity->SetValue(0, true);
     fCurrentImageSpec = FSSpec { -999, -999, {} };
-    fCurrentImage = nullptr;
 }
 
 void TSchoolPhotographyView::ClearOrder()
@@ -269,9 +275,7 @@ void TSchoolPhotographyView::BeginPreview(TImageFileObject* image)
     // The image whose order the rows hold already (begun again when its mark
     // or selection changed, as when the next image is chosen): the
     // quantities typed for it stay, and are written when it is left.
-    const bool sameImage = image && image == fCurrentImage && imageSpec.vRefNum == fCurrentImageSpec.vRefNum
-        && imageSpec.parID == fCurrentImageSpec.parID
-        && std::memcmp(imageSpec.name, fCurrentImageSpec.name, size_t(imageSpec.name[0]) + 1) == 0;
+    const bool sameImage = image && NamesAnImage(imageSpec) && SameFile(imageSpec, fCurrentImageSpec);
     if (!sameImage && image && doesStudentOrderFileExist(imageSpec)) {
         tStudentOrderStruct order[kStudentOrderSlots];
         if (readStudentOrderFile(imageSpec, order))
@@ -282,16 +286,23 @@ void TSchoolPhotographyView::BeginPreview(TImageFileObject* image)
             Reset();
     }
     fCurrentImageSpec = imageSpec;
-    fCurrentImage = image;
     SetStudentSpec(image ? image->GetFileName() : CStr255_AC(), false);
     UpdateCustomView();
+}
+
+TImageFileObject* TSchoolPhotographyView::GetCurrentImage() const
+{
+    if (!NamesAnImage(fCurrentImageSpec))
+        return nullptr;
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    TImageFileList* list = handler ? handler->GetFileList() : nullptr;
+    return list ? list->GetImage(list->IndexOfFile(fCurrentImageSpec)) : nullptr;
 }
 
 void TSchoolPhotographyView::EndPreview(TImageFileObject* image)
 {
     if (getMyInputPrefs()->doNotOpenUpCustomerOrderWindow || !image || !image->GetFile())
         return;
-    fCurrentImage = image;
     image->GetFile()->GetFileSpec(fCurrentImageSpec);
     // The order as the quantity fields stand: what the operator typed or
     // cleared since the image was shown.
@@ -340,8 +351,13 @@ void TSchoolPhotographyView::DoEvent(EventNumber eventNumber, TEventHandler* sou
     if (id == kClearButton) {
         ClearOrder();
     } else if (id == kEditButton) {
-        if (editPackageQuantity(fCurrentImage ? fCurrentImage->GetOffscreen() : nullptr))
-            EndPreview(fCurrentImage);
+        // The order's image is found again by its file: one that has left
+        // the list is not edited.
+        TImageFileObject* image = GetCurrentImage();
+        if (!image && NamesAnImage(fCurrentImageSpec))
+            DisplayNormalMessage("The image of this order is no longer in the sitting.");
+        else if (editPackageQuantity(image ? image->GetOffscreen() : nullptr))
+            EndPreview(image);
     } else if (id == kPrintOrderButton) {
         PrintOrder();
     } else if (id == kReturnButton) {
@@ -362,7 +378,6 @@ void TSchoolPhotographyView::DoKeyEvent(TToolboxEvent*)
 void TSchoolPhotographyView::DoPostCreate(TDocument* itsDocument)
 {
     TView::DoPostCreate(itsDocument);
-    fCurrentImage = nullptr;
     fCurrentImageSpec = FSSpec { -999, -999, {} };
     if (TView* back = FindSubView(kReturnButton)) {
         Str255 text = { 0 };

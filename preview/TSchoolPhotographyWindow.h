@@ -101,7 +101,9 @@ public:
     void DoKeyEvent(TToolboxEvent* event) override;
     void DoPostCreate(TDocument* itsDocument) override;
 
-    TImageFileObject* GetCurrentImage() const { return fCurrentImage; }
+    // The image whose order the rows hold, found in the list by its file;
+    // none when there is none or it has left the list.
+    TImageFileObject* GetCurrentImage() const;
     const FSSpec& GetCurrentImageSpec() const { return fCurrentImageSpec; }
     const tStudentOrderStruct* GetStoredOrder() const { return fStoredOrder; }
 
@@ -111,7 +113,6 @@ protected:
 
 private:
     FSSpec fCurrentImageSpec;
-    TImageFileObject* fCurrentImage { nullptr };
     tStudentOrderStruct fStoredOrder[kStudentOrderSlots];
 };
 

@@ -919,7 +919,7 @@ void TThumbNailView::Draw(const CLongRect_AC&)
         strip->DrawFileName(CellOf(this), n);
 }
 
-void TThumbNailView::ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime)
+bool TThumbNailView::ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime)
 {
     TImageFileObject* image = ImageAt(fThumbNailNumber);
     Delay(wait, nullptr);
@@ -931,13 +931,19 @@ void TThumbNailView::ClickAction(const CLongPoint_AC& where, UInt32 wait, bool s
         }
         if (setClickTime)
             fLastClickTime = TickCount();
-        return;
+        return true;
     }
     if (getMyPreviewPrefs()->specialFastDrawOption && sThumbnailToDropPage && image && sThumbnailToDropPage(image))
-        return;
+        return true;
+    // Each show is heard by every view of the image (and prints its package
+    // where that is asked): the release of a single click shows nothing
+    // more, so its 1343 comes here, before the show.
+    if (setClickTime)
+        Broadcast(kThumbnailDropped, nullptr);
     Broadcast(kShowThisImage, image);
     if (setClickTime)
         fLastClickTime = TickCount();
+    return true;
 }
 
 void TThumbNailView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, CPoint_AC hysteresis)
@@ -953,9 +959,10 @@ void TThumbNailView::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* event, 
         window->SetMouseDownIdentifier(fThumbNailNumber);
 
     const short clicks = event ? event->GetClickCount() : 1;
+    fShownByPress = false;
     if (clicks <= 1) {
         if (GetExtent().Contains(where))
-            ClickAction(where, 10, true);
+            fShownByPress = ClickAction(where, 10, true);
     } else if (TickCount() - fLastClickTime > 29 || StillDown()) {
         if (GetExtent().Contains(where))
             ClickAction(where, 15, false);
@@ -978,13 +985,16 @@ void TThumbNailView::DoMouseUp(TToolboxEvent* event)
     auto* window = dynamic_cast<TThumbNailWindow*>(GetWindow());
     if (clicks <= 1 && window && window->GetMouseDownIdentifier() == fThumbNailNumber) {
         const short n = fThumbNailNumber;
-        Broadcast(kThumbnailDropped, nullptr);
-        Broadcast(kShowThisImage, ImageAt(n));
+        if (!fShownByPress) {
+            Broadcast(kThumbnailDropped, nullptr);
+            Broadcast(kShowThisImage, ImageAt(n));
+        }
         if (TN_UPThumbNailView* strip = GetStrip(); strip && strip->IsMultiRow()) {
             strip->ResetThumbnailView(false);
             strip->JumpTo(n - 1);
         }
     }
+    fShownByPress = false;
     FlushEvents(mUpMask, 0);
 }
 

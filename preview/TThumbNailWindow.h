@@ -193,14 +193,18 @@ public:
 
 private:
     // Step 3 of a click: after `wait` ticks, a drag of the image starts
-    // when the button is still down; else the image is shown.
-    void ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime);
+    // when the button is still down; else the image is shown (1343 first,
+    // as the release would send it). True when the image was shown, put on
+    // the page or dragged: the release of the click then shows it no more.
+    bool ClickAction(const CLongPoint_AC& where, UInt32 wait, bool setClickTime);
     // A rotation command on the image; the window redrawn, the picture at once.
     void RotateImage(long command);
     TN_UPThumbNailView* GetStrip() const;
 
     short fThumbNailNumber { 0 };
     UInt32 fLastClickTime { 0 };
+    // The press of the click in hand showed the image: one show per click.
+    bool fShownByPress { false };
     TBehavior* fBehavior { nullptr };
 };
 

@@ -4,6 +4,7 @@
 #include "print/PackageXmlExport.h"
 #include "print/TemplateXmlExport.h"
 
+#include "foundation/CurrentInputHandler.h"
 #include "foundation/EventPolling.h"
 #include "foundation/Fields.h"
 #include "foundation/FileIdentity.h"
@@ -15,6 +16,8 @@
 #include "printers/canvases/CanvasRecord.h"
 #include "printers/canvases/PrinterTypes.h"
 #include "printers/canvases/TCanvasPrefs.h"
+#include "sittings/TVORLFileHandler.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
 
 #include "framework/Alerts.h"
 #include "framework/Application.h"
@@ -27,12 +30,68 @@
 #include "base/MacException_AC.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// Package `number` was deleted (`inserted` false: the later ones moved down
+// one number) or a new one inserted at `number` (the ones from there moved
+// up one). Whatever names packages by number follows its package: the print
+// toolbar's chosen package (package 1 when it was the one deleted) and the
+// order files of the sitting's images.
+void FollowPackageRenumbering(short number, bool inserted)
+{
+    const auto renumbered = [number, inserted](short package) -> short {
+        if (inserted)
+            return package >= number ? short(package + 1) : package;
+        if (package == number)
+            return 0;
+        return package > number ? short(package - 1) : package;
+    };
+    tPreviewPrefStruct* prefs = getMyPreviewPrefs();
+    const short chosen = renumbered(prefs->currentPackage);
+    prefs->currentPackage = chosen > 0 ? chosen : 1;
+
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler)
+        return;
+    FSSpec folder {};
+    handler->GetCurrentFolderFSSpec(folder);
+    std::string path;
+    if (FSSpecToPath(FSSpec { folder.vRefNum, folder.parID, {} }, path) != noErr || path.empty())
+        return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || name.empty() || name[0] == '.')
+            continue;
+        FSSpec image {};
+        if (PathToFSSpec(entry.path().string(), &image) != noErr || !doesStudentOrderFileExist(image))
+            continue;
+        tStudentOrderStruct order[kStudentOrderSlots];
+        if (!readStudentOrderFile(image, order))
+            continue;
+        // Written again with package p in slot p, as the order window reads it.
+        tStudentOrderStruct moved[kStudentOrderSlots];
+        for (short i = 0; i < kStudentOrderSlots; ++i)
+            moved[i] = { SInt16(i + 1), 0 };
+        bool changed = false;
+        for (const tStudentOrderStruct& line : order) {
+            if (line.quantity <= 0)
+                continue;
+            const short package = renumbered(line.packageNumber);
+            changed = changed || package != line.packageNumber;
+            if (package >= 1 && package <= kStudentOrderSlots)
+                moved[package - 1].quantity = SInt16(moved[package - 1].quantity + line.quantity);
+        }
+        if (changed)
+            writeStudentOrderFile(image, moved);
+    }
+}
 
 constexpr short kPackageEditView = 1381;
 constexpr short kPackageWindowView = 1380;
@@ -596,8 +655,10 @@ void TPackageWindow::InsertNewPackageWindow(short row)
     TPackageListView* list = List();
     if (!list)
         return;
-    if (RunEditor(row, true, true))
+    if (RunEditor(row, true, true)) {
         list->AppendPackageRow();
+        FollowPackageRenumbering(row, true);
+    }
 }
 
 void TPackageWindow::OpenEditPackageWindow()
@@ -622,6 +683,7 @@ void TPackageWindow::DeleteSelectedPackage()
     if (MacAppAlert(kDeletePackageAlert, nullptr, 1) != 2)
         return;
     DeletePackage(row);
+    FollowPackageRenumbering(row, false);
     list->RemoveRow(row);
     EnableControl(FindSubView(kEditButton), false);
     EnableControl(FindSubView(kDeleteButton), false);

@@ -169,6 +169,16 @@ void TVORLFileHandler::ApplyZoomShiftColorSettingsToAllImages(TImageFileObject* 
         const auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
         const bool hasColour = loadColorAdjustFromFile(sourceFile, colour.get());
         const FSSpec imageFile = FileSpecOf(image);
+        // The framing and colour are the source's; the turn and the size
+        // stay the image's own (without a record of its own, the turn it is
+        // shown at), or a portrait at 270 degrees would stand on its head.
+        tImageProperties own {};
+        if (loadPropertiesFromFile(imageFile, &own)) {
+            properties.rotation = own.rotation;
+            properties.imageSize = own.imageSize;
+        } else {
+            properties.rotation = image->GetRotation();
+        }
         // What the source does not hold is not written.
         if (hasProperties)
             WriteProperties(imageFile, properties);

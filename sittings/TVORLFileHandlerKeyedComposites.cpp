@@ -5,6 +5,7 @@
 
 #include "sittings/TVORLFileHandler.h"
 
+#include "foundation/CopyFileNames.h"
 #include "foundation/EventPolling.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
@@ -31,17 +32,31 @@ constexpr short kProgressWindow = 9003;
 constexpr short kCompositeFolderPrompt = 34;
 constexpr short kJPEGType = 3;
 constexpr short kCompositeDPI = 72;
-constexpr std::size_t kTemplateNamePart = 5;
-
-// "<base>_<first five characters of the template's name><extension>"; a
-// name without a dot has neither base nor extension.
-CStr255_AC CompositeName(const CStr255_AC& imageName, const CStr255_AC& templateName)
+// "<base>_<template's name without its extension><extension>": two
+// templates of one category ("Beach Sunset", "Beach Palms") never give one
+// name. A name without a dot has neither base nor extension. The template's
+// part is cut only where the whole would not fit a file name; a name that
+// exists in the folder already gives way to the next free " copy" name, so
+// that no earlier composite is replaced.
+CStr255_AC CompositeName(const CStr255_AC& imageName, const CStr255_AC& templateName, short vRefNum, long dirID)
 {
     CStr255_AC base;
     CStr255_AC extension;
     getBaseNameAndExtension(imageName, base, extension, CStr255_AC("."));
-    const std::string templatePart = std::string(templateName.Bytes()).substr(0, kTemplateNamePart);
-    return CStr255_AC((std::string(base.Bytes()) + "_" + templatePart + std::string(extension.Bytes())).c_str());
+    CStr255_AC templateBase;
+    CStr255_AC templateExtension;
+    getBaseNameAndExtension(templateName, templateBase, templateExtension, CStr255_AC("."));
+    std::string templatePart(templateBase.Length() > 0 ? templateBase.Bytes() : templateName.Bytes());
+    const std::size_t fixed = std::size_t(base.Length()) + 1 + std::size_t(extension.Length());
+    if (fixed + templatePart.size() > kMaxFileNameLength && fixed < kMaxFileNameLength)
+        templatePart.resize(kMaxFileNameLength - fixed);
+    const CStr255_AC name = CStr255_AC::FromBytes(std::string(base.Bytes()) + "_" + templatePart
+                                                  + std::string(extension.Bytes()));
+    FSSpec candidate {};
+    if (name.Length() > kMaxFileNameLength || FSMakeFSSpec(vRefNum, dirID, name.Data(), &candidate) != noErr)
+        return name; // free (or a long name, which the destination handles)
+    getUniqueNameWithCopyBeforeExtension(&candidate);
+    return candidate.name[0] != 0 ? CStr255_AC(candidate.name) : name;
 }
 
 // The composite shows the page as it is: no shift, zoom or rotation, no
@@ -63,9 +78,8 @@ void WriteCompositeProperties(const FSSpec& composite)
     }
 }
 
-// Writes one composite; true when the JPEG was written whole. Its order and
-// record follow only then, and an earlier composite of the name stays as
-// it was until the new one replaces it.
+// Writes one composite under its free name; true when the JPEG was written
+// whole. Its order and record follow only then.
 bool SaveComposite(GWorldPtr picture, TImageFileObject* image, short vRefNum, long dirID, const CStr255_AC& name)
 {
     SaveDestination destination;
@@ -117,7 +131,7 @@ void TVORLFileHandler::SaveMarkedFilesAsCK()
             gProgressIndicator->SetText1(name);
         myApplicationPollEvent();
         if (GWorldPtr picture = page->Render(image)) {
-            SaveComposite(picture, image, vRefNum, dirID, CompositeName(name, templateName));
+            SaveComposite(picture, image, vRefNum, dirID, CompositeName(name, templateName, vRefNum, dirID));
             myDisposeGWorld(picture, false);
         }
         if (gProgressIndicator)

@@ -46,7 +46,7 @@ TEST(PrefsAdvanced2, FactoryStreamsAreTheirFixtures)
     *getMyKestrovanePrefs() = {};
     setMyKestrovanePrefToFactoryDefaults(getMyKestrovanePrefs());
     myWriteKestrovanePref(false);
-    const std::string kestrovane = "00 00 01 00 01 00 01 00 00 00 00 00 00 00 00 00" // the eight switches
+    const std::string kestrovane = "00 00 00 00 01 00 01 00 00 00 00 00 00 00 00 00" // the eight switches
                                    " 00 00 00 00 00 00" + Zeros(64) + " 00" + Zeros(374); // overlay, prefixes
     EXPECT_EQ(Hex(StoredBlock("kestrovanePrefs")), ToHex(FromHex(kestrovane + Zeros(524 - 461))));
 

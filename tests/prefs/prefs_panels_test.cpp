@@ -385,7 +385,7 @@ TEST_F(PanelsTest, EditionRevertShowsTheValuesAtOpeningAndClosingStoresTheBoxes)
 {
     PreferencePanelWindow w(kPrefConstantEdition);
     EXPECT_FALSE(w.Find<TCheckBox>("dem0")->IsOn());
-    EXPECT_TRUE(w.Find<TCheckBox>("dem1")->IsOn());
+    EXPECT_FALSE(w.Find<TCheckBox>("dem1")->IsOn());
     EXPECT_TRUE(w.FindInWindow<TButton>("rvrt")->IsDimmed());
     w.Click("dem0");
     w.Click("dem1");
@@ -393,14 +393,14 @@ TEST_F(PanelsTest, EditionRevertShowsTheValuesAtOpeningAndClosingStoresTheBoxes)
     EXPECT_FALSE(w.FindInWindow<TButton>("rvrt")->IsDimmed());
     w.Click("rvrt");
     EXPECT_FALSE(w.Find<TCheckBox>("dem0")->IsOn());
-    EXPECT_TRUE(w.Find<TCheckBox>("dem1")->IsOn());
+    EXPECT_FALSE(w.Find<TCheckBox>("dem1")->IsOn());
     EXPECT_FALSE(w.Find<TCheckBox>("dem6")->IsOn());
 
     w.Click("dem6");
     w.Type("fepr", "FT");
     w.Close();
     EXPECT_EQ(getMyKestrovanePrefs()->demOption6, 1);
-    EXPECT_EQ(getMyKestrovanePrefs()->autoPrintPackageMode, 1);
+    EXPECT_EQ(getMyKestrovanePrefs()->autoPrintPackageMode, 0);
     EXPECT_EQ(Text(CStr255_AC(getMyKestrovanePrefs()->ferrotabprefixes.Data())), "FT");
 }
 

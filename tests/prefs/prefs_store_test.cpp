@@ -114,7 +114,8 @@ TEST(PrefsStore, FirstStartWithoutFactoryListBuildsAdvanced2AndEditionWithFactor
     EXPECT_EQ(folder.vRefNum, -9999);
     EXPECT_EQ(folder.parID, -9999);
     EXPECT_EQ(getMyAdvanced2Prefs()->timerSeconds, 30);
-    EXPECT_EQ(getMyKestrovanePrefs()->autoPrintPackageMode, 1);
+    // Nothing prints by itself on a first start.
+    EXPECT_EQ(getMyKestrovanePrefs()->autoPrintPackageMode, 0);
     for (const char* name : kStoreGroups) {
         const tPreferenceGroup* g = FindPreferenceGroupNamed(name);
         EXPECT_EQ(Bytes(g->record(), g->recordSize), FactoryImage(*g)) << name;

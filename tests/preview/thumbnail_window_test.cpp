@@ -477,7 +477,9 @@ TEST_F(Thumbnails, ALongNameIsShortenedInTheMiddleAndExtensionsCanBeHidden)
 
 // ---- Mouse and window -------------------------------------------------------------------------
 
-TEST_F(Thumbnails, AQuickClickShowsTheImageAndItsReleaseSendsTheDropThenTheImage)
+// A quick click shows the image once, the drop (1343) before it; its
+// release shows it no more.
+TEST_F(Thumbnails, AQuickClickShowsTheImageOnceAfterTheDrop)
 {
     AddImages(3);
     Open();
@@ -491,7 +493,7 @@ TEST_F(Thumbnails, AQuickClickShowsTheImageAndItsReleaseSendsTheDropThenTheImage
         // Released at the first look at the clock: the wait for a drag also
         // ends on the real clock, so a later release could come after it on
         // a busy machine.
-        { 1, { { 1324, image }, { 1343, nullptr }, { 1324, image } } },
+        { 1, { { 1343, nullptr }, { 1324, image } } },
         { 40, {} }, // still down after 10 ticks: a drag, which the strip does not start yet
     };
     for (const Case& c : cases) {

@@ -210,11 +210,14 @@ TEST_F(EmailEntryTest, OneAddressGoesToEveryMarkedImage)
     EXPECT_FALSE(vorltest::IsCommandItemEnabled(cEmailForMarked)) << "no sitting started";
     handler.SetStartSitting(true);
 
-    const std::string longAddress = std::string(56, 'a') + "@ex.com" + std::string(7, 'b') + ".org"; // 74
+    // An address longer than the stored record holds is never stored cut
+    // (cut, it names another domain): refused, and kept for correction.
+    const std::string longAddress = std::string(52, 'a') + "@example.com.au"; // 67
     ASSERT_GT(longAddress.size(), 63u);
+    const std::string stored = std::string(48, 'a') + "@example.com.au"; // 63
     std::vector<std::string> offered;
-    // The invalid text is kept: offered again, and confirmed once more.
-    const std::vector<std::string> typed { "abc", "abc", longAddress };
+    // The refused text is kept: offered again, and confirmed once more.
+    const std::vector<std::string> typed { "abc", longAddress, stored };
     SetModalResponder([&](TWindow* posed) -> IDType {
         EXPECT_EQ(posed->GetIdentifier(), kMarkedDialog);
         auto* field = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("eml1")));
@@ -226,9 +229,10 @@ TEST_F(EmailEntryTest, OneAddressGoesToEveryMarkedImage)
     });
     std::string why;
     ASSERT_TRUE(vorltest::ChooseCommand(cEmailForMarked, &why)) << why;
-    EXPECT_EQ(offered, (std::vector<std::string> { "", "abc", "abc" }));
-    EXPECT_EQ(alerts.Messages(), (std::vector<std::string> { "Invalid E-mail Address", "Invalid E-mail Address" }));
-    const std::string stored = longAddress.substr(0, 63);
+    EXPECT_EQ(offered, (std::vector<std::string> { "", "abc", longAddress }));
+    EXPECT_EQ(alerts.Messages(),
+              (std::vector<std::string> { "Invalid E-mail Address",
+                                          "This e-mail address is longer than 63 characters and cannot be stored." }));
     for (long index : { 1, 3 }) {
         EXPECT_EQ(std::string(list->GetImage(index)->GetEmail(0).Bytes()), stored) << index;
         for (short other = 1; other < 5; ++other)

@@ -27,6 +27,13 @@
 #include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 #include "preview/TThumbNailWindow.h"
+#include "print/JobTestSupport.h"
+#include "print/TGeneralPrintHandler.h"
+#include "printers/PrintServerPrefs.h"
+#include "printers/PrintingPrefs.h"
+#include "printers/canvases/CanvasRecord.h"
+#include "prefs/Advanced2Prefs.h"
+#include "sittings/ImageListTestSupport.h"
 #include "graphics/QDQtBridge.h"
 
 #include "framework/Application.h"
@@ -202,6 +209,71 @@ protected:
     tNewOneUpPrefStruct fSavedOneUp {};
     short fSavedSaveAsType { 1 };
 };
+
+int gPackagePrints = 0;
+
+short CountPackagePrint(TGeneralPrintHandler&)
+{
+    ++gPackagePrints;
+    return 0;
+}
+
+// One click on a thumbnail shows its image once: in the modes that print a
+// package for every image shown, once clicked is once printed.
+TEST_F(KeyPageControlsTest, OneThumbnailClickShowsTheImageOnce)
+{
+    const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    const tPrintServerPrefs savedServer = *getMyPrintServerPrefs();
+    const tNewCanvasSizesVersion14 savedCanvas = getThePrinterCanvas(1)[0];
+    tPackageIdStruct savedPackages;
+    readPackageIDDefaults(&savedPackages);
+    getMyPrintingPrefs()->promptForPackageNumber = 0;
+    getMyPrintServerPrefs()->writeXmlJobFiles = 0;
+    const std::string templates = filetest::Scratch("Templates");
+    filetest::Touch(templates + "/Portrait");
+    getThePrinterCanvas(1)[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
+    getThePrinterCanvas(1)[0].templateInfo.templateMode1 = 1;
+    jobtest::StorePackage(1, { { 1, 1, 1, {} } }, "Package 1");
+    getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 0;
+    tKestrovanePrefs* edition = getMyKestrovanePrefs();
+    edition->autoPrintPackageMode = 1;
+    edition->autoPrintCanvasMode = 0;
+    edition->orientation1Package = 1;
+    edition->otherOrientationPackage = 1;
+    SetPrintRequestSpyForTesting(&CountPackagePrint);
+    preview->doNotloadImageAtStartup = 1;
+    ASSERT_NE(Open(), nullptr);
+    imagelisttest::RecordingDependent shows;
+    handler.GetFileList()->AddDependent(&shows);
+    for (short mode : { 4, 5 }) {
+        SCOPED_TRACE(mode);
+        window->DoModeChange(mode, true);
+        ASSERT_EQ(window->GetMode(), mode);
+        window->SetNumberOfFiles(1);
+        gPackagePrints = 0;
+        shows.calls.clear();
+        auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+        ASSERT_NE(thumbnails, nullptr);
+        TView* picture = thumbnails->GetStrip()->GetCell(1)->FindSubView(kThumbNailPictureID);
+        ASSERT_NE(picture, nullptr);
+        CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
+        picture->LocalToWindow(centre);
+        vorltest::DragInWindow(thumbnails, centre, centre, 1);
+        long shown = 0;
+        for (const auto& [code, data] : shows.calls)
+            shown += code == kShowThisImage;
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(gPackagePrints, 1);
+    }
+    handler.GetFileList()->RemoveDependent(&shows);
+    SetPrintRequestSpyForTesting(nullptr);
+    *getMyKestrovanePrefs() = savedEdition;
+    *getMyPrintingPrefs() = savedPrinting;
+    *getMyPrintServerPrefs() = savedServer;
+    getThePrinterCanvas(1)[0] = savedCanvas;
+    writePackageIDDefaults(&savedPackages);
+}
 
 // ---- Editing ------------------------------------------------------------------------------------------------
 
@@ -691,6 +763,53 @@ TEST_F(ApplySettingsCommandsTest, NewColourOfTheShownImageAndTheOneUpsNeedForAnI
     EXPECT_TRUE(fPosed.empty());
     ASSERT_FALSE(filetest::Messages(alerts).empty());
     EXPECT_EQ(filetest::Messages(alerts).back(), "Please select an image first\u2026");
+}
+
+// 1241 in mode 4 gives the shown image's framing and colour to the other
+// images of its orientation; each keeps its own turn and the size its
+// framing was measured on, also when the sitting is read again.
+TEST_F(ApplySettingsCommandsTest, FramingForAllImagesKeepsEachImagesTurn)
+{
+    struct Picture {
+        const char* name;
+        float rotation;
+        Point size;
+        TImageFileObject* image { nullptr };
+    };
+    Picture pictures[] = {
+        { "source.jpg", 90, { 150, 200 } },
+        { "upside.jpg", 270, { 151, 201 } },
+        { "upright.jpg", 90, { 152, 202 } },
+    };
+    for (Picture& p : pictures) {
+        p.image = Add(p.name, SolidJPEG(200, 150, { 0, 0, 200 }));
+        tImageProperties record {};
+        record.croppingMode = 1;
+        record.hRatio = record.vRatio = 1;
+        record.cropWhere = 1;
+        record.rotation = p.rotation;
+        record.imageSize = p.size;
+        record.zoom = &p == &pictures[0] ? 7 : 0;
+        savePropertiesToFile(Spec(p.image), &record);
+        p.image->SetRotation(p.rotation);
+    }
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(4, true);
+    ShownView()->PreviewImage(pictures[0].image, false);
+    ConfirmChoices();
+    Choose(cApplySettingsToAllImages);
+    EXPECT_EQ(fPosed, std::vector<IDType> { MakeOSType("apzs") });
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        tImageProperties stored {};
+        ASSERT_TRUE(loadPropertiesFromFile(Spec(p.image), &stored));
+        EXPECT_EQ(stored.zoom, 7) << "the source's framing";
+        EXPECT_EQ(stored.rotation, p.rotation);
+        if (&p == &pictures[0])
+            continue; // shown: its view measured it anew
+        EXPECT_EQ(stored.imageSize.h, p.size.h);
+        EXPECT_EQ(stored.imageSize.v, p.size.v);
+    }
 }
 
 TEST_F(ApplySettingsCommandsTest, TheEditToolsApplyButtonsFollowThePropertyRecordsAndGiveTheMarkedImagesTheColour)

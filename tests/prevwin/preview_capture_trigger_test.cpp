@@ -314,27 +314,46 @@ TEST_F(CaptureTriggerTest, PausesBeforeAGrabAreHeldToAMinute)
     }
 }
 
-TEST_F(CaptureTriggerTest, ASecondGrabThatFailsIsRetriedWithABeep)
+// A refused grab is not lost: the first, like the second, is tried again
+// with a beep on every idle call until the camera takes it, and the trigger
+// then goes on to the picture after it.
+TEST_F(CaptureTriggerTest, AGrabThatFailsIsRetriedWithABeep)
 {
+    struct Case {
+        const char* which;
+        UInt16 from, retry, next;
+        long done;
+    } cases[] = {
+        { "first grab", kAccessIOStateWait1stGrab, kAccessIOStateWait1stGrabRetry, kAccessIOStateWait2ndGrab, 1604 },
+        { "second grab", kAccessIOStateWait2ndGrab, kAccessIOStateWait2ndGrabRetry, kAccessIOStateWaitDone, 1605 },
+    };
     SwitchOn();
-    gAccessIOState = kAccessIOStateWait2ndGrab;
-    SetInput(kGrab);
-    camera.answers = { 1, 1, 1, 0 };
-    Idle();
-    EXPECT_EQ(gAccessIOState, 6);
-    EXPECT_TRUE(TakeCodes().empty());
-    EXPECT_EQ(SysBeepCount(), 0);
-    for (int retry = 1; retry <= 2; ++retry) {
+    getMyBarcodeAppPrefs()->value1 = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        ResetSysBeepCount();
+        camera.grabs.clear();
+        TakeCodes();
+        gAccessIOState = c.from;
+        SetInput(kGrab);
+        camera.answers = { 1, 1, 1, 0 };
         Idle();
-        EXPECT_EQ(gAccessIOState, 6) << retry;
-        EXPECT_EQ(SysBeepCount(), retry);
+        EXPECT_EQ(gAccessIOState, c.retry);
+        EXPECT_TRUE(TakeCodes().empty());
+        EXPECT_EQ(SysBeepCount(), 0);
+        SetInput(0); // the retry does not wait for another signal
+        for (int retry = 1; retry <= 2; ++retry) {
+            Idle();
+            EXPECT_EQ(gAccessIOState, c.retry) << retry;
+            EXPECT_EQ(SysBeepCount(), retry);
+        }
+        EXPECT_TRUE(TakeCodes().empty());
+        Idle();
+        EXPECT_EQ(gAccessIOState, c.next);
+        EXPECT_EQ(TakeCodes(), std::vector<long> { c.done });
+        EXPECT_EQ(SysBeepCount(), 3);
+        EXPECT_EQ(camera.grabs.size(), 4u);
     }
-    EXPECT_TRUE(TakeCodes().empty());
-    Idle();
-    EXPECT_EQ(gAccessIOState, 5);
-    EXPECT_EQ(TakeCodes(), std::vector<long> { 1605 });
-    EXPECT_EQ(SysBeepCount(), 3);
-    EXPECT_EQ(camera.grabs.size(), 4u);
 }
 
 TEST_F(CaptureTriggerTest, ACustomerThatDoesNotStartStopsTheTrigger)

@@ -13,6 +13,8 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "net/InternetUploadPrefs.h"
 #include "imaging/ThumbnailSize.h"
 #include "layout/PredefinedStrings.h"
 #include "net/brennixXmlParser.h"
@@ -40,6 +42,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace prevwintest {
 namespace {
@@ -327,6 +330,67 @@ TEST_F(ProductionLineTest, PageUpLoadsTheConfirmedCustomerAndHisBackground)
     EXPECT_TRUE(Panels().empty());
 }
 
+// The service's sitting numbers are kept whole, beyond 16 bits too: in the
+// window, the customer's id and what is reported back.
+TEST_F(ProductionLineTest, TheServicesSittingNumberIsKeptWhole)
+{
+    OpenAndRecord();
+    server.Answer(kGetSitting, Reply("<sitting><sittingid>40000</sittingid><firstname>Eva</firstname></sitting>"));
+    EXPECT_EQ(window->DoNewPageUpStuff(), 1);
+    EXPECT_EQ(window->GetSittingID(), 40000);
+    EXPECT_EQ(handler.GetCurrentStudent().ToUtf8(), "40000");
+
+    handler.SetStartSitting(false);
+    UsePackage();
+    vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
+    server.Answer(kGetJob, Reply("<production><sittingid>70000</sittingid><imgloc>" + serverFolder
+                                 + "/JOB.jpg</imgloc></production>"));
+    window->DoNewPageUpStuffForProductionStation();
+    EXPECT_EQ(window->GetSittingID(), 70000);
+    server.Answer(kGetJob, Reply("<warning>No job</warning>"));
+    windows.answers = { kReturn };
+    server.ForgetRequests();
+    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("fuseaction").toStdString(), "vorl.saveproduction");
+    EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("sittingid").toStdString(), "70000");
+}
+
+// The next customer paged up: the finished one's e-mail order goes to the
+// upload folder before his pictures leave the list.
+TEST_F(ProductionLineTest, PageUpUploadsTheFinishedCustomersEmailOrder)
+{
+    const tInternetUploadPrefs savedUpload = *getMyInternetUploadPrefs();
+    const std::string upload = filetest::Scratch("Upload");
+    tInternetUploadPrefs* prefs = getMyInternetUploadPrefs();
+    setMyInternetUploadPrefToFactoryDefaults(prefs);
+    FSSpec uploadItem {};
+    ASSERT_EQ(PathToFSSpec(upload, &uploadItem), noErr);
+    SetItemForm(prefs->uploadFolder, uploadItem);
+    SaveFSSpecAsAliasHandle(&prefs->uploadFolder);
+    OpenAndRecord();
+    handler.GetFileList()->GetImage(1)->MarkImage(true);
+    SetModalResponder([](TWindow* dialog) {
+        auto* field = dynamic_cast<TEditText*>(dialog->FindSubView(MakeOSType("eml1")));
+        if (!field)
+            return MakeOSType("canc");
+        field->SetTextUtf8("eva@example.com");
+        return MakeOSType("ok  ");
+    });
+    window->EnterEmailForMarked();
+    ASSERT_EQ(window->GetEmailAddress().ToUtf8(), "eva@example.com");
+    windows.Install();
+    server.Answer(kGetSitting, Reply(Sitting("")));
+    EXPECT_EQ(window->DoNewPageUpStuff(), 1);
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(upload))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("._", 0) != 0)
+            names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string> { "one.jpg" });
+    EXPECT_EQ(window->GetEmailAddress().Length(), 0);
+    *getMyInternetUploadPrefs() = savedUpload;
+}
+
 TEST_F(ProductionLineTest, PageUpRepliesThatLoadNoCustomer)
 {
     OpenAndRecord();
@@ -510,14 +574,19 @@ TEST_F(PageDownTest, ThePictureGoesToTheServerWithItsKeyAndMasksAndTheNextCustom
     shapes.append(entry);
     ASSERT_EQ(writeMaskShapeList(file, 5011, shapes, "mask"), noErr);
     ASSERT_EQ(writeMaskShapeList(file, 5012, shapes, "Exlusion Mask"), noErr);
+    // Another sitting's picture of that name is on the server already: it
+    // stays, and this one takes a name of its own.
+    vorltest::WriteFileBytes(serverFolder + "/IMG_0012.jpg", { 'o', 'l', 'd' });
     vorltest::WriteFileBytes(serverFolder + "/IMG.jpg", { 'o', 'l', 'd' });
     window->SetSittingID(42);
     server.Answer(kGetSitting, Reply(Sitting("")));
 
     window->DoNewPageDownStuff();
-    const std::string copy = serverFolder + "/IMG.jpg";
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG_0012.jpg"), (std::vector<unsigned char> { 'o', 'l', 'd' }));
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG.jpg"), (std::vector<unsigned char> { 'o', 'l', 'd' }));
+    const std::string copy = serverFolder + "/IMG_0012 copy.jpg";
     EXPECT_EQ(vorltest::ReadFileBytes(copy), picture);
-    const FSSpec copied = filetest::ItemSpec(serverFolder, "IMG.jpg");
+    const FSSpec copied = filetest::ItemSpec(serverFolder, "IMG_0012 copy.jpg");
     auto stored = std::make_unique<tCKImageProperties>();
     ASSERT_TRUE(loadCKPropertiesFromFile(copied, stored.get()));
     EXPECT_EQ(stored->imageProperties.zoom, 3);
@@ -535,16 +604,35 @@ TEST_F(PageDownTest, ThePictureGoesToTheServerWithItsKeyAndMasksAndTheNextCustom
     EXPECT_EQ(handler.GetCurrentStudent().ToUtf8(), "00042");
 }
 
+// Pictures of different names keep them on the server: two sittings'
+// IMG_0012 and IMG_0013 never meet under one name.
+TEST_F(PageDownTest, EachPictureKeepsItsNameOnTheServer)
+{
+    ShowOnPage("IMG_0012.jpg", SolidJPEG(300, 200, { 0, 200, 0 }));
+    windows.answers = { kReturn, kReturn };
+    window->DoNewPageDownStuff();
+    TImageFileObject* other = Add("IMG_0013.jpg", SolidJPEG(300, 200, { 200, 0, 0 }));
+    node->LoadImage(other, false);
+    window->DoNewPageDownStuff();
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(serverFolder))
+        if (entry.path().filename().string().rfind("._", 0) != 0)
+            names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string> { "IMG_0012.jpg", "IMG_0013.jpg" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG_0013.jpg"), vorltest::ReadFileBytes(sitting + "/IMG_0013.jpg"));
+}
+
 TEST_F(PageDownTest, ACopyThatDiffersOnTheDiskLeavesTheOlderOne)
 {
     ShowOnPage("IMG_0012.jpg", GreenScreenWithRedSquare());
     const std::vector<unsigned char> old = { 'o', 'l', 'd' };
-    vorltest::WriteFileBytes(serverFolder + "/IMG.jpg", old);
+    vorltest::WriteFileBytes(serverFolder + "/IMG_0012.jpg", old);
     {
         const vorltest::FlippedByteOnDisk flipped;
         window->DoNewPageDownStuff();
     }
-    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG.jpg"), old);
+    EXPECT_EQ(vorltest::ReadFileBytes(serverFolder + "/IMG_0012.jpg"), old);
+    EXPECT_FALSE(fs::exists(serverFolder + "/IMG_0012 copy.jpg"));
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(Panels(), (std::vector<std::string> { "The picture could not be copied to the server!" }));
 }
@@ -620,6 +708,46 @@ TEST_F(ProductionLineTest, EachMarkedImagePrintsThePackageUnderItsOwnGroupCode)
     EXPECT_EQ(Panels().back(), "An error occured getting a Group Code...\nNo group code for:\nE_1.jpg\nF_1.jpg");
 }
 
+// On a production station each marked image gets its package under its
+// code first; only then is the job reported done and the next one fetched.
+TEST_F(ProductionLineTest, EveryMarkedImagePrintsBeforeTheNextJobIsFetched)
+{
+    handler.SetStartSitting(false);
+    OpenAndRecord();
+    UsePackage();
+    for (const char* name : { "A_1.jpg", "B_1.jpg", "C_1.jpg" })
+        Add(name, SolidJPEG(300, 200, { 0, 0, 200 }))->MarkImage(true);
+    server.Answer("/main/create?ids=A_1.jpg,A,", Reply("<response><groupcodes><code>11111</code></groupcodes></response>"));
+    server.Answer("/main/create?ids=B_1.jpg,B,", Reply("<response><groupcodes><code>22222</code></groupcodes></response>"));
+    server.Answer("/main/create?ids=C_1.jpg,C,", Reply("<response><groupcodes><code>33333</code></groupcodes></response>"));
+    vorltest::WriteFileBytes(serverFolder + "/NEXT.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
+    server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
+                                 + "/NEXT.jpg</imgloc></production>"));
+    auto reports = [this] {
+        std::vector<std::string> actions;
+        for (const std::string& action : Fuseactions())
+            if (!action.empty())
+                actions.push_back(action);
+        return actions;
+    };
+
+    EXPECT_TRUE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
+    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 11111, 22222, 33333 }));
+    EXPECT_EQ(reports(), (std::vector<std::string> { "vorl.saveproduction", "vorl.updatebg", "vorl.getproduction" }));
+    EXPECT_EQ(Listed(), (std::vector<std::string> { "NEXT.jpg" }));
+
+    // A package that did not print: the job is not reported done.
+    for (const char* name : { "A_1.jpg", "B_1.jpg" })
+        Add(name, SolidJPEG(300, 200, { 0, 0, 200 }))->MarkImage(true);
+    handler.GetFileList()->GetImage(1)->MarkImage(false);
+    gPrintedUnder.clear();
+    gPrintAnswer = -1;
+    server.ForgetRequests();
+    EXPECT_FALSE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
+    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 11111, 22222 }));
+    EXPECT_TRUE(reports().empty());
+}
+
 // ---- After a package print ------------------------------------------------------------------------------
 
 TEST_F(ProductionLineTest, APrintedPackageIsReportedAndTheNextJobFetched)
@@ -640,6 +768,53 @@ TEST_F(ProductionLineTest, APrintedPackageIsReportedAndTheNextJobFetched)
     const std::size_t requests = server.Requests().size();
     window->PrintPackage(1, true, false, false);
     EXPECT_EQ(server.Requests().size(), requests);
+}
+
+int gPrintsMade = 0;
+
+// A print made; after a handful, refused, so that a run of prints that
+// never ends does end.
+short CountingPrint(TGeneralPrintHandler&)
+{
+    return ++gPrintsMade > 5 ? -1 : 0;
+}
+
+// An automatic print (the image shown brings it: a package, or the canvas
+// in package mode) prints, but it is nobody's finished job: it reports
+// nothing and fetches no job, so Page Up on a production station whose
+// service has jobs waiting shows one job and prints it once.
+TEST_F(ProductionLineTest, AnAutomaticPrintFetchesNoNextJob)
+{
+    TApplication application;
+    const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
+    handler.SetStartSitting(false);
+    OpenAndRecord(6);
+    UsePackage();
+    SetPrintRequestSpyForTesting(&CountingPrint);
+    vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
+    server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
+                                 + "/JOB.jpg</imgloc></production>"));
+    application.Start();
+    window->SetNextHandler(&application);
+    struct Case {
+        const char* what;
+        SInt16 package, canvas;
+    } cases[] = { { "the package of the image shown", 1, 0 }, { "the canvas, in package mode", 0, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        getMyKestrovanePrefs()->autoPrintPackageMode = c.package;
+        getMyKestrovanePrefs()->autoPrintCanvasMode = c.canvas;
+        window->SetPrintPackageMode(c.canvas != 0);
+        gPrintsMade = 0;
+        server.ForgetRequests();
+        window->Select();
+        window->BecomeTarget();
+        vorltest::PressKey(window, Qt::Key_PageUp);
+        EXPECT_EQ(gPrintsMade, 1);
+        EXPECT_EQ(Fuseactions(), (std::vector<std::string> { "vorl.getproduction" }));
+        EXPECT_EQ(Listed(), (std::vector<std::string> { "JOB.jpg" }));
+    }
+    *getMyKestrovanePrefs() = savedEdition;
 }
 
 TEST_F(ProductionLineTest, AWEXOPrintBringsTheBrowserForward)

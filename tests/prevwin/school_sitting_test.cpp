@@ -25,6 +25,9 @@
 #include "Shared Stuff/School Photography/TKeyEventBehavior.h"
 #include "imaging/ThumbnailSize.h"
 #include "foundation/CompanionApps.h"
+#include "foundation/FileIdentity.h"
+#include "foundation/FolderAliases.h"
+#include "net/InternetUploadPrefs.h"
 #include "foundation/PostedCommands.h"
 #include "foundation/Volumes.h"
 #include "prefs/StartSittingPrefs.h"
@@ -576,6 +579,58 @@ TEST_F(SchoolSittingTest, CompanionsHearOfTheCustomers)
     EXPECT_EQ(mails[0].value("imageFilePath").toString().toStdString(), "none");
 }
 
+// Each customer's e-mail order reaches the upload folder before his
+// pictures leave the list, and the dialog offers the next customer nothing
+// of the last one's.
+TEST_F(SchoolSittingTest, EachCustomersEmailOrderIsUploaded)
+{
+    const tInternetUploadPrefs savedUpload = *getMyInternetUploadPrefs();
+    const std::string upload = filetest::Scratch("Upload");
+    tInternetUploadPrefs* prefs = getMyInternetUploadPrefs();
+    setMyInternetUploadPrefToFactoryDefaults(prefs);
+    FSSpec uploadItem {};
+    ASSERT_EQ(PathToFSSpec(upload, &uploadItem), noErr);
+    SetItemForm(prefs->uploadFolder, uploadItem);
+    SaveFSSpecAsAliasHandle(&prefs->uploadFolder);
+    auto uploaded = [&upload] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(upload))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("._", 0) != 0)
+                names.insert(entry.path().filename().string());
+        return names;
+    };
+    OpenAndRecord();
+    handler.SetStartSitting(true);
+    std::vector<std::string> offered;
+    auto enter = [&](const std::string& address) {
+        answer = [&offered, address](TWindow* dialog) {
+            auto* field = dynamic_cast<TEditText*>(dialog->FindSubView(MakeOSType("eml1")));
+            if (!field)
+                return MakeOSType("canc");
+            offered.push_back(field->GetTextUtf8());
+            field->SetTextUtf8(address);
+            return MakeOSType("ok  ");
+        };
+        handler.GetFileList()->GetImage(1)->MarkImage(true);
+        std::string why;
+        EXPECT_TRUE(vorltest::ChooseCommand(cEmailForMarked, &why)) << why;
+        answer = nullptr;
+    };
+
+    enter("s12@example.com");
+    EXPECT_TRUE(uploaded().empty());
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S13")));
+    EXPECT_EQ(uploaded(), (std::set<std::string> { "S12_1.jpg" }));
+    EXPECT_EQ(window->GetEmailAddress().Length(), 0);
+
+    enter("s13@example.com");
+    EXPECT_EQ(offered, (std::vector<std::string> { "", "" }));
+    window->Close();
+    window = nullptr;
+    EXPECT_EQ(uploaded(), (std::set<std::string> { "S12_1.jpg", "S13_1.jpg" }));
+    *getMyInternetUploadPrefs() = savedUpload;
+}
+
 // 1219 without a customer's image in the school order window says so; 1228
 // opens that window with the shown image, and the window follows the image
 // shown next.
@@ -966,6 +1021,80 @@ TEST_F(SchoolOrderTest, TheOrderWindowTakesTypedQuantitiesForTheImageOnShow)
     EXPECT_EQ(written[0].packageNumber, 1);
     EXPECT_EQ(written[0].quantity, 2);
     EXPECT_EQ(written[1].quantity, 0);
+}
+
+// The order typed for the finished customer's image is written to that
+// image's order file when the customer changes, whichever way he changes;
+// the next customer starts with an empty Order window, his first picture
+// gets none of the last one's order, and the window's Edit never reaches
+// back for a picture that has left the list (it says so instead).
+TEST_F(SchoolOrderTest, TheNextCustomerStartsWithAnEmptyOrder)
+{
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    TWindow* school = order->GetWindow();
+    TImageFileList* list = handler.GetFileList();
+    auto orderOf = [this](const char* name) {
+        tStudentOrderStruct written[kStudentOrderSlots] {};
+        return readStudentOrderFile(filetest::ItemSpec(sitting, name), written) ? written[0].quantity : SInt16(-1);
+    };
+    auto clickEdit = [&] {
+        posed.clear();
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(school->FindSubView(MakeOSType("edit")), &why)) << why;
+        return std::count(posed.begin(), posed.end(), MakeOSType("pqty"));
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> change;
+        const char* next;    // the new customer's image shown next
+        const char* arrives; // a picture taken of him, none when empty
+        short quantity;      // typed for S12_1
+    };
+    const Case cases[] = {
+        { "a scanned child without pictures",
+          [&] { ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14"))); }, "S14_1.jpg", "S14_1.jpg", 2 },
+        { "Next Customer",
+          [&] {
+              std::string why;
+              ASSERT_TRUE(vorltest::ChooseCommand(1231, &why)) << why;
+          },
+          "S13_1.jpg", "", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        handler.SetCurrentStudent(CStr255_AC("S12"));
+        window->SetForNewCustomer(CStr255_AC("S12"));
+        ASSERT_GE(list->GetSize(), 1);
+        list->Changed(kShowThisImage, list->GetImage(1));
+        ASSERT_EQ(order->GetCurrentImage(), list->GetImage(1));
+        QuantityField(order, 1)->SetValue(c.quantity, true);
+
+        c.change();
+        EXPECT_EQ(orderOf("S12_1.jpg"), c.quantity) << "the finished customer's order is written";
+        EXPECT_EQ(QuantityField(order, 1)->GetValue(), 0);
+        EXPECT_EQ(clickEdit(), 1) << "Edit opens the quantities";
+
+        if (*c.arrives)
+            Add(c.arrives, SolidJPEG(60, 40, { 0, 0, 200 }));
+        TImageFileObject* next = list->GetImage(list->IndexOfFile(filetest::ItemSpec(sitting, c.next)));
+        ASSERT_NE(next, nullptr);
+        list->Changed(kShowThisImage, next);
+        EXPECT_EQ(QuantityField(order, 1)->GetValue(), 0) << "none of the last customer's order";
+        window->SaveSchoolInfo();
+        EXPECT_LE(orderOf(c.next), 0);
+        EXPECT_EQ(orderOf("S12_1.jpg"), c.quantity);
+    }
+
+    // The image of the order taken out of the list: Edit says so.
+    TImageFileObject* shown = list->GetImage(1);
+    list->Changed(kShowThisImage, shown);
+    ASSERT_EQ(order->GetCurrentImage(), shown);
+    handler.RemoveImageFromList(1);
+    const size_t messages = filetest::Messages(alerts).size();
+    EXPECT_EQ(clickEdit(), 0);
+    ASSERT_EQ(filetest::Messages(alerts).size(), messages + 1);
+    EXPECT_EQ(filetest::Messages(alerts).back(), "The image of this order is no longer in the sitting.");
 }
 
 } // namespace

@@ -20,6 +20,9 @@
 #include "foundation/Fields.h"
 
 #include "print/JobTestSupport.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "foundation/CurrentInputHandler.h"
+#include "sittings/TAllFilesHandler.h"
 #include "support/FailingSync.h"
 #include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -283,6 +287,58 @@ TEST_F(PackageWindowTest, EditOverwritesInPlaceAndDeleteAsksFirst)
     window->Close();
     window = nullptr;
     EXPECT_EQ(getMyPreviewPrefs()->currentPackage, 1);
+}
+
+// Deleting or inserting a package renumbers the later ones: the toolbar's
+// chosen package and the sitting's order files follow their packages.
+TEST_F(PackageWindowTest, TheChosenPackageAndTheOrdersFollowTheRenumbering)
+{
+    Store(4);
+    const std::string sitting = vorltest::TestRoot() + "/Renumbered Sitting";
+    std::filesystem::remove_all(sitting);
+    std::filesystem::create_directories(sitting);
+    vorltest::WriteFileBytes(sitting + "/S1_1.jpg", { 1, 2, 3 });
+    FSSpec image {};
+    ASSERT_EQ(PathToFSSpec(sitting + "/S1_1.jpg", &image), noErr);
+    tStudentOrderStruct order[kStudentOrderSlots];
+    for (short i = 0; i < kStudentOrderSlots; ++i)
+        order[i] = { SInt16(i + 1), SInt16(i < 4 ? 10 * (i + 1) : 0) }; // package p: 10 p
+    writeStudentOrderFile(image, order);
+    TAllFilesHandler handler;
+    handler.SetCurrentFile(image);
+    setCurrentInputHandler(&handler);
+    // The quantity ordered of packages 1 to 4.
+    auto ordered = [&image] {
+        tStudentOrderStruct read[kStudentOrderSlots];
+        EXPECT_TRUE(readStudentOrderFile(image, read));
+        std::vector<int> quantities(4, 0);
+        for (const tStudentOrderStruct& entry : read)
+            if (entry.packageNumber >= 1 && entry.packageNumber <= 4)
+                quantities[std::size_t(entry.packageNumber - 1)] += entry.quantity;
+        return quantities;
+    };
+    getMyPreviewPrefs()->currentPackage = 3;
+    OpenWindow();
+
+    ClickRow(1);
+    alerts.QueueAnswer(2);
+    Click(window, "cpld");
+    EXPECT_EQ(getMyPreviewPrefs()->currentPackage, 2) << "package 3 is now 2";
+    EXPECT_EQ(ordered(), (std::vector<int> { 20, 30, 40, 0 }));
+
+    ClickRow(1);
+    AnswerEditor([](TPackageEditWindow*) { return Id("ok  "); });
+    Click(window, "cpsi");
+    EXPECT_EQ(getMyPreviewPrefs()->currentPackage, 3);
+    EXPECT_EQ(ordered(), (std::vector<int> { 0, 20, 30, 40 }));
+
+    // The chosen package deleted: package 1 is chosen.
+    ClickRow(3);
+    alerts.QueueAnswer(2);
+    Click(window, "cpld");
+    EXPECT_EQ(getMyPreviewPrefs()->currentPackage, 1);
+    EXPECT_EQ(ordered(), (std::vector<int> { 0, 20, 40, 0 }));
+    setCurrentInputHandler(nullptr);
 }
 
 TEST_F(PackageWindowTest, ArrowKeysMoveTheSelectionAndAClickBesideTheRowsDimsTheButtons)

@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -306,8 +307,11 @@ TEST_F(ApplySettings, ZoomShiftColorGoesToImagesOfTheSourcesOrientationUnlessAny
         });
         handler.ApplyZoomShiftColorSettingsToAllImages(source);
     }
+    // Each image keeps its own turn: a record's, else the turn it is shown at.
     for (TImageFileObject* image : { landscape, bare }) {
-        const tImageProperties got = ReadFraming(image);
+        tImageProperties got = ReadFraming(image);
+        EXPECT_EQ(got.rotation, image == bare ? 0.0f : 90.0f);
+        got.rotation = expected.rotation;
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
         EXPECT_EQ(ReadSaturation(image), 1.25f);
     }
@@ -515,8 +519,9 @@ class FakePage : public KeyedCompositePage {
 public:
     static inline bool hasImage = true;
     static inline std::vector<std::string> rendered;
+    static inline std::string templateName = "Beach Sunset.tmpl";
     bool HasImage() const override { return hasImage; }
-    CStr255_AC TemplateName() const override { return CStr255_AC("Beach Sunset.tmpl"); }
+    CStr255_AC TemplateName() const override { return CStr255_AC(templateName.c_str()); }
     GWorldPtr Render(TImageFileObject* image) override
     {
         rendered.push_back(image->GetFileName().ToUtf8());
@@ -534,6 +539,7 @@ protected:
         ApplySettings::SetUp();
         FakePage::hasImage = true;
         FakePage::rendered.clear();
+        FakePage::templateName = "Beach Sunset.tmpl";
         setKeyedCompositePageFinder(FindFakePage);
         destination = filetest::Scratch("composites");
     }
@@ -580,17 +586,17 @@ TEST_F(KeyedComposites, EachMarkedImageBecomesAJPEGNamedAfterTheTemplateWithItsO
     handler.SaveMarkedFilesAsCK();
 
     EXPECT_EQ(FakePage::rendered, (std::vector<std::string> { "IMG_0001.JPG", "NODOT" }));
-    const std::string composite = destination + "/IMG_0001_Beach.JPG";
+    const std::string composite = destination + "/IMG_0001_Beach Sunset.JPG";
     ASSERT_TRUE(filetest::Exists(composite));
     const vorltest::DecodedImage decoded = vorltest::DecodeJPEG(composite);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     EXPECT_EQ(decoded.width, 30);
     EXPECT_EQ(decoded.height, 20);
     EXPECT_EQ(decoded.xDpi, 72);
-    EXPECT_TRUE(filetest::Exists(destination + "/_Beach"));
-    EXPECT_FALSE(filetest::Exists(destination + "/IMG_0002_Beach.JPG"));
+    EXPECT_TRUE(filetest::Exists(destination + "/_Beach Sunset"));
+    EXPECT_FALSE(filetest::Exists(destination + "/IMG_0002_Beach Sunset.JPG"));
 
-    const FSSpec compositeSpec = filetest::ItemSpec(destination, "IMG_0001_Beach.JPG");
+    const FSSpec compositeSpec = filetest::ItemSpec(destination, "IMG_0001_Beach Sunset.JPG");
     tImageProperties framing {};
     ASSERT_TRUE(loadPropertiesFromFile(compositeSpec, &framing));
     tImageProperties expected {};
@@ -603,7 +609,33 @@ TEST_F(KeyedComposites, EachMarkedImageBecomesAJPEGNamedAfterTheTemplateWithItsO
     Order copied {};
     ASSERT_TRUE(readStudentOrderFile(compositeSpec, copied.data()));
     EXPECT_EQ(copied[0].quantity, 3);
-    EXPECT_FALSE(filetest::Exists(destination + "/_Beach.i")); // its image has no order
+    EXPECT_FALSE(filetest::Exists(destination + "/_Beach Sunset.i")); // its image has no order
+}
+
+// Two templates of one category name their composites apart, and a
+// composite of a name that exists never replaces the earlier one.
+TEST_F(KeyedComposites, CompositesOfTwoTemplatesOrOfAgainNeverMeetUnderOneName)
+{
+    Add("IMG_0001.JPG", false)->MarkImage(true);
+    vorltest::FileDialogResponder dialogs;
+    dialogs.AnswerPath(destination);
+    handler.SaveMarkedFilesAsCK();
+    const auto sunset = vorltest::ReadFileBytes(destination + "/IMG_0001_Beach Sunset.JPG");
+    ASSERT_FALSE(sunset.empty());
+    FakePage::templateName = "Beach Palms.tmpl";
+    dialogs.AnswerPath(destination);
+    handler.SaveMarkedFilesAsCK();
+    FakePage::templateName = "Beach Sunset.tmpl";
+    dialogs.AnswerPath(destination);
+    handler.SaveMarkedFilesAsCK();
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(destination))
+        if (entry.path().filename().string().rfind("._", 0) != 0
+            && entry.path().extension() == ".JPG")
+            names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string> { "IMG_0001_Beach Sunset.JPG", "IMG_0001_Beach Palms.JPG",
+                                              "IMG_0001_Beach Sunset copy.JPG" }));
+    EXPECT_EQ(vorltest::ReadFileBytes(destination + "/IMG_0001_Beach Sunset.JPG"), sunset);
 }
 
 TEST_F(KeyedComposites, AFailedWriteKeepsTheEarlierCompositeAndWritesNoOrder)
@@ -613,7 +645,7 @@ TEST_F(KeyedComposites, AFailedWriteKeepsTheEarlierCompositeAndWritesNoOrder)
     Order order {};
     readStudentOrderFile(Spec(image), order.data());
     writeStudentOrderFile(Spec(image), order.data());
-    const std::string composite = destination + "/IMG_0001_Beach.JPG";
+    const std::string composite = destination + "/IMG_0001_Beach Sunset.JPG";
     vorltest::WriteFileBytes(composite, imagefixtures::MakeJPEG(8, 8));
     const auto earlier = vorltest::ReadFileBytes(composite);
 
@@ -625,8 +657,9 @@ TEST_F(KeyedComposites, AFailedWriteKeepsTheEarlierCompositeAndWritesNoOrder)
 
     EXPECT_EQ(vorltest::ReadFileBytes(composite), earlier);
     EXPECT_FALSE(filetest::Exists(composite + ".i"));
+    EXPECT_FALSE(filetest::Exists(destination + "/IMG_0001_Beach Sunset copy.JPG"));
     tImageProperties framing {};
-    EXPECT_FALSE(loadPropertiesFromFile(filetest::ItemSpec(destination, "IMG_0001_Beach.JPG"), &framing));
+    EXPECT_FALSE(loadPropertiesFromFile(filetest::ItemSpec(destination, "IMG_0001_Beach Sunset.JPG"), &framing));
 }
 
 } // namespace
