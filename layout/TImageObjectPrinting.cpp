@@ -254,9 +254,7 @@ void setNUpOrderSource(const NUpOrderSource& source)
 CRect_AC TImageObject::PrintBox(short dpi)
 {
     fDPI = dpi;
-    const float r = dpi;
-    return CRect_AC(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
-                    TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    return PixelBox(dpi);
 }
 
 bool TImageObject::DrawNUpOrderPage(GWorldPtr page, short dpi)
