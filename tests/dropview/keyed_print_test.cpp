@@ -483,10 +483,20 @@ protected:
             setCurrentCanvasNumber(savedNumber);
         } };
 
-        TDropView* page = OpenPage(mode, "Card", 1);
+        // Mode 3 lays out the current canvas's template ("Sheet"), 5 the
+        // chroma-key template "Card".
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        ASSERT_NE(Open(), nullptr);
+        setMyPrinterType(9);
+        SetCurrentCanvas(&canvas);
+        window->DoModeChange(mode, true);
+        setMyPrinterType(9);
+        SetCurrentCanvas(&canvas);
+        TDropView* page = Page();
         ASSERT_NE(page, nullptr);
         auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
         ASSERT_NE(node, nullptr);
+        node->LoadImage(handler.GetFileList()->GetImage(1), false);
         node->SetSelected(true);
         node->StartEdit();
         auto* tools = dynamic_cast<TNewCKToolWindow*>(FindWindowWithIdentifier(MakeOSType("ckto")));
