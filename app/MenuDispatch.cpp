@@ -431,7 +431,7 @@ void TVorl2000Application::DoSetupMyMenus()
         EnableCommand(cCheckoutWindow, true);
         // The chroma-key orders of a sitting keyed into templates.
         const short mode = fPreviewWindow ? fPreviewWindow->GetMode() : short(0);
-        EnableCommand(kNUpCKOrderCommand, mode == 5 || mode == 6);
+        EnableCommand(kNUpCKOrderCommand, (mode == 5 || mode == 6) && HasNUpCKOrderTemplate());
     }
     EnableCommand(cReadablePreferences, (GetCurrentKeyModifiers() & optionKey) != 0);
     EnableCommand(cGrabCameraImage, true);

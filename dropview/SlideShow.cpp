@@ -93,9 +93,12 @@ void startSlideShow(bool on)
         const tSlideShowPrefStruct* prefs = getMySlideShowPrefs();
         behavior->UseExternalVideoMonitors(prefs->slideShowOnExternalMonitor != 0 && useExternalVideoMonitors());
         behavior->SetDoIdle(true);
-        behavior->SetDelay(prefs->delay);
+        behavior->SetDelay(std::max<SInt16>(prefs->delay, 1));
         behavior->SetExpertMode(prefs->enableExpertMode != 0);
-        behavior->SetRowsAndColumns(prefs->rows, prefs->cols);
+        // The grid the screen in use holds at a useful cell size.
+        short rows = 1, cols = 1;
+        SlideShowGridLimits(&rows, &cols);
+        behavior->SetRowsAndColumns(std::clamp<short>(prefs->rows, 1, rows), std::clamp<short>(prefs->cols, 1, cols));
     }
     behavior->StartSlideShow(on);
 }

@@ -1,12 +1,16 @@
 #include "dropview/SlideShowPrefs.h"
 
+#include "dropview/SlideShowPage.h"
 #include "prefs/PreferenceGroups.h"
 
 #include "base/CStream_AC.h"
+#include "framework/Window.h"
 #include "system/PlistValue.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,8 +72,44 @@ bool setMySlideShowPrefToFactoryDefaults(tSlideShowPrefStruct* record)
     return true;
 }
 
-void validateSlideShowPref(tSlideShowPrefStruct*)
+short SlideShowGridLimit(long extent)
 {
+    const long cells = (extent - kSlideShowCellMargin) / (kSlideShowMinimumCell + kSlideShowCellMargin);
+    return short(std::clamp<long>(cells, 1, 32767));
+}
+
+void SlideShowGridLimits(short* rows, short* cols)
+{
+    const std::vector<CLongRect_AC> displays = GetDisplayRects();
+    const CLongRect_AC screen = displays.empty() ? CLongRect_AC(0, 0, 640, 480) : displays.front();
+    if (rows)
+        *rows = SlideShowGridLimit(screen.Height());
+    if (cols)
+        *cols = SlideShowGridLimit(screen.Width());
+}
+
+void validateSlideShowPref(tSlideShowPrefStruct* record)
+{
+    if (!record)
+        return;
+    tSlideShowPrefStruct& p = *record;
+    constexpr SInt16 kTicksPerSecond = 60;
+    p.delay = std::clamp<SInt16>(p.delay, kTicksPerSecond, 30 * kTicksPerSecond);
+    for (SInt16* flag : { &p.showSlideControlWindow, &p.enableExpertMode, &p.useHighResImages, &p.jumpToLastSlide,
+                          &p.slideShowOfMarkedImages, &p.autoStartSlideShow, &p.slideShowOnExternalMonitor,
+                          &p.showCKImagePreview })
+        *flag = *flag != 0 ? 1 : 0;
+    if (p.resizeMode < 1 || p.resizeMode > 2)
+        p.resizeMode = 2;
+    if (p.resizeModeForUpsizing < 1 || p.resizeModeForUpsizing > 3)
+        p.resizeModeForUpsizing = 2;
+    if (p.imageSize < 0 || p.imageSize > 2)
+        p.imageSize = 1;
+    p.autoStartSeconds = std::max<SInt16>(p.autoStartSeconds, 1);
+    short rows = 1, cols = 1;
+    SlideShowGridLimits(&rows, &cols);
+    p.rows = std::clamp<SInt16>(p.rows, 1, rows);
+    p.cols = std::clamp<SInt16>(p.cols, 1, cols);
 }
 
 PlistValue myConvertSlideShowPrefs(const tSlideShowPrefStruct* record)

@@ -55,8 +55,19 @@ tSlideShowPrefStruct* getMySlideShowPrefs();
 // Clears all 1,050 bytes and sets the factory values; false (and nothing
 // done) for a null record.
 bool setMySlideShowPrefToFactoryDefaults(tSlideShowPrefStruct* record);
-// Nothing to check: the show guards its grid itself.
+// Every field into its range: the delay 1 to 30 seconds, the switches 0 or
+// 1, the fitting modes and the image size among their choices (else their
+// factory values), the automatic start at least a second, the grid within
+// SlideShowGridLimits and at least 1 x 1. Nothing for a null record.
 void validateSlideShowPref(tSlideShowPrefStruct* record);
+
+// The smallest cell of the expert show worth showing, in pixels.
+inline constexpr short kSlideShowMinimumCell = 64;
+// How many cells of at least kSlideShowMinimumCell fit, margins included,
+// across `extent` pixels; at least 1.
+short SlideShowGridLimit(long extent);
+// The most rows and columns the screen in use (the main display) holds.
+void SlideShowGridLimits(short* rows, short* cols);
 
 // The export dictionary: the fourteen numbers, stamps 1 to 4 and the
 // chroma-key preview switch; a null value for a null record.

@@ -5,10 +5,12 @@
 
 #include "base/CClassRegistration_AC.h"
 #include "framework/Controls.h"
+#include "framework/ValidationFeedback.h"
 #include "framework/ViewResources.h"
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -202,6 +204,14 @@ void TConfigureSlideShowWindow::ShowSettings()
 {
     tSlideShowPrefStruct& p = *getMySlideShowPrefs();
     SetPanelCheckBox(this, kJumpToLastSlide, p.jumpToLastSlide != 0);
+    // A grid takes no more cells than the screen shows at a useful size.
+    short rows = 1, cols = 1;
+    SlideShowGridLimits(&rows, &cols);
+    for (const auto& [id, most] : { std::pair { kRows, rows }, std::pair { kCols, cols } })
+        if (auto* field = dynamic_cast<TNumberText*>(FindSubView(id))) {
+            field->SetMinimum(1);
+            field->SetMaximum(most);
+        }
     SetPanelValue(this, kRows, p.rows);
     SetPanelValue(this, kCols, p.cols);
     ChoosePanelRadio(this, p.slideShowOnExternalMonitor != 0 ? kExternalMonitors : kMainMonitor);
@@ -244,6 +254,21 @@ void TConfigureSlideShowWindow::EnableJumpToLastSlide()
 
 void TConfigureSlideShowWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event)
 {
+    // OK and Cancel end the dialog; OK is refused while a grid field holds
+    // a number out of its range.
+    if (eventNumber == mButtonHit && IsPosing())
+        if (auto* button = dynamic_cast<TView*>(source); button && button->GetWindow() == this) {
+            const IDType id = button->GetIdentifier();
+            if (id == MakeOSType("ok  "))
+                for (IDType grid : { kRows, kCols })
+                    if (auto* field = dynamic_cast<TNumberText*>(FindSubView(grid)))
+                        if (const long error = field->GetValidationError(); error != 0) {
+                            ValidationFailed(*field, error);
+                            return;
+                        }
+            if (id == MakeOSType("ok  ") || id == MakeOSType("canc"))
+                Dismiss(id);
+        }
     TWindow::DoEvent(eventNumber, source, event);
     if (const short stamp = StampOfEditButton(source))
         GotoSlideShowStampWindow(stamp);

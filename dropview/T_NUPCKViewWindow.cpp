@@ -5,6 +5,7 @@
 
 #include "foundation/CloseWindowCommand.h"
 #include "foundation/CurrentInputHandler.h"
+#include "foundation/FileIdentity.h"
 #include "foundation/HoldButtons.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgressIndicator.h"
@@ -628,11 +629,24 @@ TPreviewImage* TMyCKColorAdjustView::AdjustedNode() const
 
 // ---- Opening, registration, connection ------------------------------------------------------------
 
+bool HasNUpCKOrderTemplate()
+{
+    const PreviewWindowForPrinting* preview = getPreviewWindowForPrinting();
+    FSSpec templateFile = preview ? preview->GetTemplateSpec() : FSSpec {};
+    return IsExistingTemplateFile2(&templateFile);
+}
+
 T_NUPCKViewWindow* OpenNUpCKOrderWindow()
 {
     if (T_NUPCKViewWindow* open = OpenOrderWindow()) {
         open->Select();
         return open;
+    }
+    // Every cell keys its picture into the page's template: without one the
+    // window could take orders only for empty cells.
+    if (!HasNUpCKOrderTemplate()) {
+        DisplayNormalMessage("Could not find template\xC9");
+        return nullptr;
     }
     TWindow* made = nullptr;
     try {
@@ -657,6 +671,10 @@ T_NUPCKViewWindow* OpenNUpCKOrderWindow()
     for (long k = 1; TCKView* cell = window->GetCell(k); ++k)
         cell->Rebuild();
     window->CalculateTotal();
+    if (list && list->GetSize() > kMaxNUpCKOrderCells)
+        DisplayNormalMessage(("Only the first " + std::to_string(kMaxNUpCKOrderCells) + " of the "
+                              + std::to_string(list->GetSize()) + " pictures of the sitting can be ordered in this window.")
+                                 .c_str());
     return window;
 }
 

@@ -165,9 +165,15 @@ protected:
     TPreviewImage* AdjustedNode() const override;
 };
 
+// Whether the preview window's chroma-key page has a template file that
+// exists: the order window keys every picture into it.
+bool HasNUpCKOrderTemplate();
 // Opens the order window for the sitting (or brings the open one forward):
-// one cell per image, each in the preview window's current chroma-key
-// template and named after its image file, every cell rebuilt.
+// one cell per image up to kMaxNUpCKOrderCells, each in the preview window's
+// current chroma-key template and named after its image file, every cell
+// rebuilt. A sitting of more pictures is told once that the later ones are
+// not in the window. Without a template: "Could not find template…" once,
+// no window (null).
 T_NUPCKViewWindow* OpenNUpCKOrderWindow();
 
 void RegisterNUpCKOrderClasses();

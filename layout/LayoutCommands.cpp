@@ -228,10 +228,13 @@ void TClearSelectionCommand::DoIt()
         return;
     // Taken out in drawing order, so that Undo puts them back in it.
     fInOrder.clear();
+    fPlaces.clear();
     const CList_AC* layout = fLayoutView->GetLayoutObjects();
     for (long i = 1; i <= layout->GetSize(); ++i)
-        if (Contains(fObjects, layout->At(i)))
+        if (Contains(fObjects, layout->At(i))) {
             fInOrder.push_back(ObjectAt(layout, i));
+            fPlaces.push_back(i);
+        }
     for (TLayoutObject* object : fInOrder)
         fLayoutView->DelObject(object);
 }
@@ -244,8 +247,11 @@ void TClearSelectionCommand::RedoIt()
 
 void TClearSelectionCommand::UndoIt()
 {
-    for (TLayoutObject* object : fInOrder) {
-        fLayoutView->AddObject(object);
+    // Back to the places they were taken from: from the bottom up, each
+    // earlier one is in again when the next goes in.
+    for (size_t i = 0; i < fInOrder.size(); ++i) {
+        TLayoutObject* object = fInOrder[i];
+        fLayoutView->AddObjectAt(object, i < fPlaces.size() ? fPlaces[i] : 0);
         fLayoutView->SelectObject(object, true, false);
     }
 }

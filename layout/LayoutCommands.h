@@ -104,6 +104,8 @@ private:
     CSortedList_AC* fObjects { nullptr }; // owned (the list)
     // The same objects in the drawing order they had when they were taken out.
     std::vector<TLayoutObject*> fInOrder;
+    // Where each of them stood (1-based), so that Undo puts it back there.
+    std::vector<long> fPlaces;
     TLayoutView* fLayoutView { nullptr };
 };
 

@@ -241,7 +241,9 @@ void TBaseTextObject::DrawTextOnOffscreen(CStr255_AC text, CRect_AC rect, float 
     double size = fTextInfo.size * double(scale);
     if (resolution > 72)
         size = size * resolution / 72.0;
-    DrawTextBox(text, textRect, short(size), true, short(size));
+    // Rounded, as upright text is: a turn never changes the printed size.
+    const short rounded = TruncatedPageCoordinate(std::round(size));
+    DrawTextBox(text, textRect, rounded, true, rounded);
 
     SetGWorld(savedPort, savedDevice);
     if (fRotation == 180) {
@@ -323,11 +325,12 @@ PlistValue TBaseTextObject::CreateTextDictionaryHead() const
 {
     const tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
     const short canvasDPI = canvas ? canvas->templateInfo.dpi : kDefaultExportDPI;
-    const float r = CurrentExportResolution();
-    const int x = int(r * fX);
-    const int y = int(r * fY);
-    const int w = int(r * fWidth);
-    const int h = int(r * fHeight);
+    // The frame and the size the station itself prints at this resolution.
+    const CRect_AC printed = RoundedRectAtResolution(CurrentExportResolution());
+    const int x = printed.left;
+    const int y = printed.top;
+    const int w = printed.right - printed.left;
+    const int h = printed.bottom - printed.top;
     const CGRect frame = unrotatedTextFrame(CGRectMake(float(x), float(y), float(short(w)), float(short(h))),
                                             fRotation);
     const int newX = int(frame.origin.x);
@@ -340,7 +343,7 @@ PlistValue TBaseTextObject::CreateTextDictionaryHead() const
     dictionary.insert(QStringLiteral("starty"), QString::asprintf("%d", newY));
     dictionary.insert(QStringLiteral("width"), QString::asprintf("%f", double(frame.size.width)));
     dictionary.insert(QStringLiteral("height"), QString::asprintf("%f", double(frame.size.height)));
-    dictionary.insert(QStringLiteral("fontsize"), QString::asprintf("%d", int(canvasDPI / 72.0 * fTextInfo.size)));
+    dictionary.insert(QStringLiteral("fontsize"), QString::asprintf("%d", int(std::lround(canvasDPI / 72.0 * fTextInfo.size))));
     Str255 fontName { 0 };
     GetFontName(fTextInfo.font, fontName);
     dictionary.insert(QStringLiteral("fonttype"), CStr255ToNSString(CStr255_AC(fontName)));
@@ -380,7 +383,7 @@ void TBaseTextObject::DrawTextInView(TScalableView* view, const CStr255_AC& text
         if (fTextOffscreen)
             copyGWorldToScreenNoResize(fTextOffscreen, portBounds(fTextOffscreen), rect, kTransparentMode);
     } else {
-        const short size = short(fTextInfo.size * scale);
+        const short size = TruncatedPageCoordinate(std::round(fTextInfo.size * double(scale)));
         DrawTextBox(text, rect, size, true, size);
     }
     TLayoutObject::DrawContent(view);

@@ -221,9 +221,7 @@ bool TImageObject::DoChromaKeying(GWorldPtr foreground, GWorldPtr page, CRect_AC
 short TImageObject::Draw4CKPreview(OpaqueGrafPtr* page, short imageNumber, short dpi)
 {
     short method = short(getMyResizePrefs()->resizeType4UpSizing);
-    const float r = dpi;
-    const CRect_AC box(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
-                       TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    const CRect_AC box = PixelBox(dpi);
     fDPI = dpi;
     setStatus("Reading Image");
 

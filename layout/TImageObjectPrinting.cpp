@@ -254,9 +254,7 @@ void setNUpOrderSource(const NUpOrderSource& source)
 CRect_AC TImageObject::PrintBox(short dpi)
 {
     fDPI = dpi;
-    const float r = dpi;
-    return CRect_AC(TruncatedPageCoordinate(r * fX), TruncatedPageCoordinate(r * fY),
-                    TruncatedPageCoordinate(r * (fX + fWidth)), TruncatedPageCoordinate(r * (fY + fHeight)));
+    return PixelBox(dpi);
 }
 
 bool TImageObject::DrawNUpOrderPage(GWorldPtr page, short dpi)
@@ -820,6 +818,8 @@ short TImageObject::DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileN
         handler->SetCurrentFile(n);
         nameOfCurrent();
         SetImageFSSpec(fImageFile);
+        // The images of a sequence print as they are, whatever the node shows.
+        fColorAdjust = myImageColorAdjustInfo();
     } else {
         if (n < 1 || n > count) {
             if (n != -1)
@@ -829,9 +829,8 @@ short TImageObject::DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileN
         }
         handler->SetCurrentFile(n);
         nameOfCurrent();
-        myImageColorAdjustInfo colour;
-        fNode->GetColorSettings(&colour);
-        fColorAdjust = myImageColorAdjustInfo();
+        // The colour the node shows is the colour it prints.
+        fNode->GetColorSettings(&fColorAdjust);
         tJunkMaskStructure shapes[4];
         fNode->GetJunkMaskData(shapes);
         for (int i = 0; i < 4; ++i)
@@ -855,6 +854,10 @@ short TImageObject::DrawNodePicture(GWorldPtr page, short dpi, CStr255_AC& fileN
             for (int i = 0; i < kImageObjectPointCount; ++i)
                 fJunkMaskPoints[i] = CPoint_AC(short(props->keySettings.junkMaskPoints[i].h * fScalingFactor),
                                                short(props->keySettings.junkMaskPoints[i].v * fScalingFactor));
+        }
+        if (fColorAdjust != myImageColorAdjustInfo {}) {
+            setStatus("Applying Color Adjustments…");
+            ApplyColorSettingsToOffscreen(picture, fColorAdjust, picture);
         }
         if (hasExternalMask(fImageFile))
             copyJunkMaskToAlphaChannelOffscreen(picture, fImageFile, fScalingFactor);

@@ -305,6 +305,12 @@ void TLayoutObject::SetConstants()
     fHeight = float((Fix2X(fBounds.bottom) - Fix2X(fBounds.top)) / 72.0);
 }
 
+CRect_AC TLayoutObject::PixelBox(short dpi) const
+{
+    const auto edge = [dpi](Fixed points) { return TruncatedPageCoordinate(Fix2X(points) * dpi / 72.0); };
+    return CRect_AC(edge(fBounds.left), edge(fBounds.top), edge(fBounds.right), edge(fBounds.bottom));
+}
+
 void TLayoutObject::GetLayoutInfo(tLayoutInfo* info) const
 {
     info->bounds = fBounds;

@@ -123,6 +123,10 @@ public:
     void Offset(const CLongPoint_AC& delta);
     // Recomputes the inch values from fBounds.
     void SetConstants();
+    // The box in pixels at `dpi`: each edge computed from the point bounds
+    // in double precision and truncated, so that boxes that meet on the
+    // page meet in pixels at every resolution.
+    CRect_AC PixelBox(short dpi) const;
     void SetResolution(short resolution) { fResolution = resolution; }
     short GetResolution() const { return fResolution; }
     // The numeric size dialog (window 1116) in `unit` (1 pixels, 2 inches,

@@ -302,8 +302,23 @@ void TLayoutView::DoUpdate(long changeCode, MDependable_AC* changedObject, void*
 
 void TLayoutView::AddObject(TLayoutObject* object)
 {
+    AddObjectAt(object, fObjects->GetSize() + 1);
+}
+
+void TLayoutView::AddObjectAt(TLayoutObject* object, long index)
+{
     CloseObjectSettingsWindow();
-    fObjects->InsertLast(object);
+    if (index < 1 || index > fObjects->GetSize()) {
+        fObjects->InsertLast(object);
+    } else {
+        const CList_AC others(*fObjects);
+        fObjects->DeleteAll();
+        for (long i = 1; i <= others.GetSize(); ++i) {
+            if (i == index)
+                fObjects->InsertLast(object);
+            fObjects->InsertLast(others.At(i));
+        }
+    }
     Changed(kLayoutObjectChanged, object);
     Changed(kLayoutObjectAdded, object);
     object->AddDependent(this);

@@ -154,6 +154,9 @@ public:
 
     // ---- Object list ---------------------------------------------------------------
     void AddObject(TLayoutObject* object);
+    // Puts the object at `index` (1-based) of the drawing order; an index past
+    // the end adds it on top.
+    void AddObjectAt(TLayoutObject* object, long index);
     // Takes the object out without deleting it (the caller owns it then).
     void DelObject(TLayoutObject* object);
     void ResizeObject(TLayoutObject* object, CLongRect_AC bounds);

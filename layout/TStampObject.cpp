@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -406,7 +407,7 @@ void TStampObject::Invalidate(TScalableView* view)
 bool TStampObject::DrawPrinted(GWorldPtr dest, short resolution, const CStr255_AC& text, bool fit)
 {
     const CRect_AC rect = RoundedRectAtResolution(resolution);
-    const short size = short(resolution / 72.0 * fTextInfo.size);
+    const short size = TruncatedPageCoordinate(std::round(resolution / 72.0 * fTextInfo.size));
     CGrafPtr savedPort = nullptr;
     GDHandle savedDevice = nullptr;
     GetGWorld(&savedPort, &savedDevice);

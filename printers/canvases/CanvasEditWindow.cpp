@@ -30,8 +30,6 @@ constexpr IDType kOldTimePhoto = MakeOSType("otph");
 constexpr IDType kLinkedFile = MakeOSType("file");
 constexpr IDType kSavePreferences = MakeOSType("svpr");
 
-constexpr short kSepiaCanvasType = 99;
-constexpr short kOldTimePhotoCanvasType = 98;
 constexpr short kMarkedImagesMode = 2;
 constexpr short kAllImagesMode = 3;
 
@@ -114,9 +112,8 @@ void EditCanvas(tNewCanvasSizesVersion14* canvas)
             info.repeatFiles = GetPanelCheckBox(window, kRepeat, info.repeatFiles != 0) ? 1 : 0;
             canvas->isMirror = GetPanelCheckBox(window, kMirror, canvas->isMirror != 0) ? 1 : 0;
             canvas->isColorPrint = GetPanelCheckBox(window, kGrey, canvas->isColorPrint == 0) ? 0 : 1;
-            canvas->canvasType = GetPanelCheckBox(window, kSepia, false) ? kSepiaCanvasType : 1;
-            if (GetPanelCheckBox(window, kOldTimePhoto, false))
-                canvas->canvasType = kOldTimePhotoCanvasType;
+            canvas->canvasType = CanvasTypeWithTones(canvas->canvasType, GetPanelCheckBox(window, kSepia, false),
+                                                     GetPanelCheckBox(window, kOldTimePhoto, false));
             savePreferences = GetPanelCheckBox(window, kSavePreferences, false);
         });
     if (savePreferences) {

@@ -29,6 +29,17 @@ QString MacRomanString(const unsigned char* pascal)
 
 } // namespace
 
+short CanvasTypeWithTones(short current, bool sepia, bool oldTimePhoto)
+{
+    if (oldTimePhoto)
+        return kOldTimePhotoCanvasType;
+    if (sepia)
+        return kSepiaCanvasType;
+    if (current == kSepiaCanvasType || current == kOldTimePhotoCanvasType)
+        return 1;
+    return current;
+}
+
 void CopyCanvasString(Str31 field, const unsigned char* text)
 {
     const CStr31_AC cut(text);

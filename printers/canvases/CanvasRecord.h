@@ -80,6 +80,14 @@ static_assert(offsetof(tNewCanvasSizesVersion14, templateInfo) == 38);
 
 inline constexpr std::size_t kCanvasRecordSize = sizeof(tNewCanvasSizesVersion14);
 inline constexpr short kCanvasPassPrinting = 99;
+inline constexpr short kSepiaCanvasType = 99;
+inline constexpr short kOldTimePhotoCanvasType = 98;
+
+// The layout code a canvas keeps after its sepia and old-time photo boxes
+// are read: 99 with sepia, 98 with old-time photo (which wins), 1 when the
+// tone it had is switched off; any other code (the arrangement the canvas
+// came with) is kept.
+short CanvasTypeWithTones(short current, bool sepia, bool oldTimePhoto);
 
 // Puts a length-prefixed string into a canvas's 32-byte string field, cut to
 // 31 characters; the rest of the field becomes zero.

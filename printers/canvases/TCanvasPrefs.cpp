@@ -62,8 +62,6 @@ constexpr unsigned long kPreviewWindowID = MakeOSType("prev");
 constexpr OSType kTemplateFileType = MakeOSType("tmpl");
 constexpr short kChooseTemplatePrompt = 5; // of string list 4112
 
-constexpr short kSepiaCanvasType = 99;
-constexpr short kOldTimePhotoCanvasType = 98;
 constexpr short kMarkedImagesMode = 2;
 constexpr short kAllImagesMode = 3;
 
@@ -433,11 +431,10 @@ void TCanvasPrefs::GetSettings()
     info.templateMode1 = mode;
     info.doMultiplePages = static_cast<SInt16>(GetPanelPopupItem(this, kPages, info.doMultiplePages + 1) - 1);
     info.repeatFiles = GetPanelCheckBox(this, kRepeat, info.repeatFiles != 0) ? 1 : 0;
-    // Only the two tones are kept: any other layout code becomes 1. A
-    // missing box counts as off.
-    canvas.canvasType = GetPanelCheckBox(this, kSepia, false) ? kSepiaCanvasType : 1;
-    if (GetPanelCheckBox(this, kOldTimePhoto, false))
-        canvas.canvasType = kOldTimePhotoCanvasType;
+    // The arrangement code stays unless a tone is switched. A missing box
+    // counts as off.
+    canvas.canvasType = CanvasTypeWithTones(canvas.canvasType, GetPanelCheckBox(this, kSepia, false),
+                                            GetPanelCheckBox(this, kOldTimePhoto, false));
     if (PanelHasControl(this, kPriority))
         info.printPriority = static_cast<SInt16>(GetPanelPopupItem(this, kPriority, info.printPriority + 1) - 1);
     if (PanelHasControl(this, kSpoolerFolder))

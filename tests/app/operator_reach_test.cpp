@@ -603,6 +603,62 @@ TEST_F(OperatorReachPreview, ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage)
     window->Close();
 }
 
+// Without a chroma-key template the orders are not offered: the item is
+// dimmed in modes 5 and 6, and the command, reached all the same, says so
+// once and opens no window (no message per picture, no cells to order).
+TEST_F(OperatorReachPreview, ChromaKeyOrdersWithoutATemplateAreDimmedAndToldOnce)
+{
+    prevwintest::TemplateFoldersScope folders;
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Missing");
+    for (const char* name : { "A.JPG", "B.JPG", "C.JPG", "D.JPG", "E.JPG", "F.JPG" })
+        Add(name, { 0, 200, 0 });
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    vorltest::RecordingAlertPresenter alerts;
+    for (short mode : { 5, 6 }) {
+        window->DoModeChange(mode, true); // the template chooser is cancelled
+        window->Select();
+        EXPECT_FALSE(vorltest::IsCommandItemEnabled(kNUpCKOrderCommand)) << "mode " << mode;
+    }
+    const std::size_t before = alerts.Messages().size();
+    fApp->DoMenuCommand(kNUpCKOrderCommand); // as a key equivalent would, past the dimmed item
+    EXPECT_EQ(FindWindowWithIdentifier(kNUpOrderWindowID), nullptr);
+    const std::vector<std::string> messages = alerts.Messages();
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_NE(messages.back().find("Could not find template"), std::string::npos) << messages.back();
+    window->DoModeChange(1, true);
+    window->Close();
+}
+
+// A sitting of more pictures than the order window has cells: the window
+// opens with its 207 cells and says once that the later pictures are not in
+// it.
+TEST_F(OperatorReachPreview, ChromaKeyOrdersOfALargeSittingSayTheLaterPicturesAreNotInTheWindow)
+{
+    prevwintest::TemplateFoldersScope folders;
+    droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+    const std::vector<unsigned char> jpeg = SolidJPEG(30, 20, { 0, 200, 0 });
+    for (int k = 1; k <= kMaxNUpCKOrderCells + 2; ++k)
+        previewtest::AddToSitting(fHandler, fSitting, "IMG_" + std::to_string(1000 + k) + ".JPG", jpeg);
+    TPreviewImageWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    window->DoModeChange(5, true);
+    window->Select();
+    vorltest::RecordingAlertPresenter alerts;
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(kNUpCKOrderCommand, &why)) << why;
+    auto* orders = dynamic_cast<T_NUPCKViewWindow*>(FindWindowWithIdentifier(kNUpOrderWindowID));
+    ASSERT_NE(orders, nullptr);
+    fExtras.push_back(orders);
+    EXPECT_NE(orders->GetCell(kMaxNUpCKOrderCells), nullptr);
+    EXPECT_EQ(orders->GetCell(kMaxNUpCKOrderCells + 1), nullptr);
+    EXPECT_EQ(alerts.Messages(),
+              std::vector<std::string> { "Only the first 207 of the 209 pictures of the sitting can be ordered in this window." });
+    window->DoModeChange(1, true);
+    window->Close();
+}
+
 // Show Floating Windows hides the preview window's floating windows and
 // shows them again; Refresh Floating Windows redraws their active state.
 TEST_F(OperatorReachPreview, FloatingWindowCommandsAct)

@@ -9,6 +9,7 @@
 
 #include "print/JobTestSupport.h"
 
+#include "dropview/ChromaKeyToolWindows.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "foundation/AppFolders.h"
@@ -24,6 +25,13 @@
 #include "printers/SpoolerFolders.h"
 #include "support/DecodedImage.h"
 #include "support/FileDialogResponder.h"
+#include "support/OperatorClicks.h"
+
+#include "framework/Controls.h"
+
+#include <QAbstractSlider>
+#include <QTabBar>
+#include <QtTest/QTest>
 
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -454,4 +462,115 @@ TEST_F(KeyedPrintTest, APrintToFileAndABackgroundPrintOfThePageSucceed)
     toFile[0] = savedToFile;
     sony[0] = savedSony;
     setCurrentCanvasNumber(savedNumber);
+}
+
+// The colour the operator gives the node in the colour tab of its tool
+// window is in the print: the picture in the file saved from the page has
+// the colour the window's surface shows, within a few levels.
+class KeyedColourPrintTest : public KeyedPrintTest {
+protected:
+    void ExpectPrintedAsShown(short mode)
+    {
+        WriteCKTemplate(ck + "/Card", 6, 4, kRed, 1);
+        canvas.useCanvas = 1;
+        tNewCanvasSizesVersion14* toFile = getThePrinterCanvas(17);
+        const tNewCanvasSizesVersion14 savedToFile = toFile[0];
+        const short savedNumber = getCurrentCanvasNumber();
+        const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+        toFile[0] = canvas;
+        getMyPrintingPrefs()->showQuantityDialog = 0;
+        struct Restore {
+            std::function<void()> run;
+            ~Restore() { run(); }
+        } restore { [&] {
+            *getMyPrintingPrefs() = savedPrinting;
+            toFile[0] = savedToFile;
+            setCurrentCanvasNumber(savedNumber);
+        } };
+
+        // Mode 3 lays out the current canvas's template ("Sheet"), 5 the
+        // chroma-key template "Card".
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        ASSERT_NE(Open(), nullptr);
+        setMyPrinterType(9);
+        SetCurrentCanvas(&canvas);
+        window->DoModeChange(mode, true);
+        setMyPrinterType(9);
+        SetCurrentCanvas(&canvas);
+        TDropView* page = Page();
+        ASSERT_NE(page, nullptr);
+        auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(handler.GetFileList()->GetImage(1), false);
+        node->SetSelected(true);
+        node->StartEdit();
+        auto* tools = dynamic_cast<TNewCKToolWindow*>(FindWindowWithIdentifier(MakeOSType("ckto")));
+        ASSERT_NE(tools, nullptr);
+        ASSERT_EQ(tools->GetViewToAdjust(), node);
+
+        // The colour tab, clicked; green down by 20; Apply.
+        TMySmallTabbedView* tabs = tools->GetTabs();
+        ASSERT_NE(tabs, nullptr);
+        auto* bar = qobject_cast<QTabBar*>(tabs->GetWidget());
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(2).center());
+        ASSERT_EQ(tools->GetCurrentTool(), MakeOSType("clad"));
+        auto* green = dynamic_cast<TNativeControl*>(tools->FindSubView(MakeOSType("gree")));
+        ASSERT_NE(green, nullptr);
+        auto* slider = qobject_cast<QAbstractSlider*>(green->GetWidget());
+        ASSERT_NE(slider, nullptr);
+        slider->setValue(-20);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(tools->FindSubView(MakeOSType("appl")), &why)) << why;
+        myImageColorAdjustInfo applied {};
+        node->GetColorSettings(&applied);
+        ASSERT_EQ(applied.green, -20);
+
+        page->ForceRedraw();
+        window->UpdateWindow();
+        const QImage surface = window->GetSurfaceImage();
+        const CLongRect_AC frame = node->GetFrameInWindow();
+        const QRgb shown = surface.pixel(int((frame.left + frame.right) / 2), int((frame.top + frame.bottom) / 2));
+        ASSERT_LT(qGreen(shown), 190) << std::hex << shown << ": the window shows less green";
+
+        setMyPrinterType(17);
+        setCurrentCanvasNumber(1);
+        SetCurrentCanvas(&toFile[0]);
+        const std::string out = filetest::Scratch("Colour");
+        {
+            vorltest::FileDialogResponder dialogs;
+            dialogs.AnswerSave(9, out, QStringLiteral("keyed")); // PNG
+            window->ChoosePrintOption(1178);
+        }
+        const vorltest::DecodedImage saved = vorltest::DecodePNG(out + "/keyed.PNG");
+        ASSERT_TRUE(saved.ok()) << saved.error;
+        // The picture on the page: its green pixels, their middle one.
+        int left = saved.width, top = saved.height, right = -1, bottom = -1;
+        for (int y = 0; y < saved.height; ++y)
+            for (int x = 0; x < saved.width; ++x) {
+                const UInt32 p = saved.At(x, y);
+                if ((p >> 8 & 0xFF) > 100 && (p >> 16 & 0xFF) < 60 && (p & 0xFF) < 60) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GE(right, left) << "no picture in the file";
+        const UInt32 printed = saved.At((left + right) / 2, (top + bottom) / 2);
+        const int r = int(printed >> 16 & 0xFF), g = int(printed >> 8 & 0xFF), b = int(printed & 0xFF);
+        EXPECT_NEAR(r, qRed(shown), 4) << std::hex << printed << " printed, " << shown << " shown";
+        EXPECT_NEAR(g, qGreen(shown), 4) << std::hex << printed << " printed, " << shown << " shown";
+        EXPECT_NEAR(b, qBlue(shown), 4) << std::hex << printed << " printed, " << shown << " shown";
+    }
+};
+
+TEST_F(KeyedColourPrintTest, TheDropPageOfModeThree)
+{
+    ExpectPrintedAsShown(3);
+}
+
+TEST_F(KeyedColourPrintTest, TheChromaKeyPageOfModeFive)
+{
+    ExpectPrintedAsShown(5);
 }

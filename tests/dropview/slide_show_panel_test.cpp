@@ -6,6 +6,7 @@
 
 #include "app/ViewClassRegistration.h"
 
+#include "system/SysBeep.h"
 #include "framework/Controls.h"
 #include "framework/Window.h"
 
@@ -478,6 +479,46 @@ TEST_F(ConfigureSlideShowTest, CancelledTheDialogChangesNothingOfItsOwn)
     Click(w->Panel(), "conf");
     ASSERT_EQ(modal.posed.size(), 1u);
     EXPECT_EQ(RecordBytes(), before);
+}
+
+// The grid is held to what the screen shows at a useful cell size (on a
+// 1920 x 1080 screen 15 rows and 27 columns of at least 64 pixels): OK with
+// more beeps and leaves the dialog open; within it, OK stores the grid.
+TEST_F(ConfigureSlideShowTest, OkRefusesAGridTheScreenCannotShow)
+{
+    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080) }; });
+    Prefs().rows = 2;
+    Prefs().cols = 2;
+    auto w = Open();
+    struct Case {
+        const char* rows;
+        const char* cols;
+        bool accepted;
+    };
+    for (const Case& c : { Case { "300", "3", false }, Case { "4", "32767", false }, Case { "0", "3", false },
+                           Case { "15", "27", true } }) {
+        SCOPED_TRACE(std::string(c.rows) + " x " + c.cols);
+        const SInt16 rows = Prefs().rows, cols = Prefs().cols;
+        ResetSysBeepCount();
+        ModalScript modal([&c](TWindow* dialog) {
+            Type(dialog, "rows", c.rows);
+            Type(dialog, "cols", c.cols);
+            Click(dialog, "ok  ");
+            return kCancel; // what the dialog answers when OK did not close it
+        });
+        Click(w->Panel(), "conf");
+        ASSERT_EQ(modal.posed.size(), 1u);
+        if (c.accepted) {
+            EXPECT_EQ(SysBeepCount(), 0);
+            EXPECT_EQ(Prefs().rows, 15);
+            EXPECT_EQ(Prefs().cols, 27);
+        } else {
+            EXPECT_EQ(SysBeepCount(), 1);
+            EXPECT_EQ(Prefs().rows, rows);
+            EXPECT_EQ(Prefs().cols, cols);
+        }
+    }
+    SetDisplayProvider(nullptr);
 }
 
 // ---- The stamp editor ------------------------------------------------------------------------------

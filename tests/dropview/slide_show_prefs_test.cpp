@@ -8,6 +8,7 @@
 #include "prefs/PreferenceStore.h"
 
 #include "system/PlistValue.h"
+#include "framework/Window.h"
 
 #include "PreferenceBlockBytes.h"
 #include "support/LegacyResourceFile.h"
@@ -118,10 +119,13 @@ TEST_F(SlideShowPrefsTest, EveryByteSurvivesTheStoreAndTheBlockIsTheRecordInLitt
     myWriteSlideShowPref(false);
     EXPECT_EQ(BlockBytes(), block);
 
-    // Reading all preferences reads it too.
+    // Reading all preferences reads it too, and brings every field into
+    // its range.
+    tSlideShowPrefStruct valid = p;
+    validateSlideShowPref(&valid);
     setMySlideShowPrefToFactoryDefaults(&p);
     ReadPreferences();
-    EXPECT_EQ(RecordBytes(p), written);
+    EXPECT_EQ(RecordBytes(p), RecordBytes(valid));
 }
 
 TEST_F(SlideShowPrefsTest, ThirtyBytesRestoreTheNumbersAndStampZerosUse)
@@ -191,14 +195,67 @@ TEST_F(SlideShowPrefsTest, LegacyFileKeepsTheRecordRaw)
     const std::string source = vorltest::TestRoot() + "/older/VORL-X v13 Prefs";
     vorltest::MakeLegacyFile(source, { { 5036, raw } });
 
+    // Read, the record is the raw one with every field in its range.
+    tSlideShowPrefStruct valid = p;
+    validateSlideShowPref(&valid);
     setMySlideShowPrefToFactoryDefaults(&p);
     vorltest::ReadLegacyPreferenceFile(source);
-    EXPECT_EQ(RecordBytes(p), raw);
+    EXPECT_EQ(RecordBytes(p), RecordBytes(valid));
+    p = valid;
 
     const std::string written = vorltest::TestRoot() + "/written/VORL-X v13 Prefs";
     vorltest::MakeLegacyFile(written, {});
     vorltest::WriteLegacyPreferenceFile(written);
-    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5036), raw);
+    EXPECT_EQ(vorltest::ReadLegacyRecord(written, 5036), RecordBytes(valid));
+}
+
+// A damaged stored block or a legacy record is brought into range on
+// reading: a delay that would never show a page, a grid of more cells than
+// a 1920 x 1080 screen shows at 64 pixels (15 rows, 27 columns), choices
+// that do not exist.
+TEST_F(SlideShowPrefsTest, ReadingBringsEveryFieldIntoItsRange)
+{
+    SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1920, 1080) }; });
+    struct Case {
+        const char* what;
+        SInt16 tSlideShowPrefStruct::*field;
+        SInt16 stored, read;
+    };
+    const Case cases[] = {
+        { "negative delay", &tSlideShowPrefStruct::delay, -5, 60 },
+        { "no delay", &tSlideShowPrefStruct::delay, 0, 60 },
+        { "a delay of 10 s", &tSlideShowPrefStruct::delay, 600, 600 },
+        { "an hour's delay", &tSlideShowPrefStruct::delay, 32767, 1800 },
+        { "300 rows", &tSlideShowPrefStruct::rows, 300, 15 },
+        { "15 rows", &tSlideShowPrefStruct::rows, 15, 15 },
+        { "no rows", &tSlideShowPrefStruct::rows, 0, 1 },
+        { "32767 columns", &tSlideShowPrefStruct::cols, 32767, 27 },
+        { "negative columns", &tSlideShowPrefStruct::cols, -3, 1 },
+        { "fitting 9", &tSlideShowPrefStruct::resizeMode, 9, 2 },
+        { "upsizing 0", &tSlideShowPrefStruct::resizeModeForUpsizing, 0, 2 },
+        { "image size 7", &tSlideShowPrefStruct::imageSize, 7, 1 },
+        { "start after -1 s", &tSlideShowPrefStruct::autoStartSeconds, -1, 1 },
+        { "expert switch 5", &tSlideShowPrefStruct::enableExpertMode, 5, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tSlideShowPrefStruct stored = Prefs();
+        stored.*c.field = c.stored;
+        Bytes block = RecordBytes(stored);
+        block.resize(kBlockSize, 0);
+        StoreBytes(block);
+        setMySlideShowPrefToFactoryDefaults(&Prefs());
+        ReadPreferences();
+        EXPECT_EQ(Prefs().*c.field, c.read);
+
+        const std::string legacy = vorltest::TestRoot() + "/older " + std::to_string(&c - cases) + "/VORL-X v13 Prefs";
+        vorltest::MakeLegacyFile(legacy, { { 5036, RecordBytes(stored) } });
+        setMySlideShowPrefToFactoryDefaults(&Prefs());
+        vorltest::ReadLegacyPreferenceFile(legacy);
+        EXPECT_EQ(Prefs().*c.field, c.read) << "legacy record";
+        setMySlideShowPrefToFactoryDefaults(&Prefs());
+    }
+    SetDisplayProvider(nullptr);
 }
 
 TEST_F(SlideShowPrefsTest, ExportNamesTheNumbersStampsOneToFourAndTheSwitch)

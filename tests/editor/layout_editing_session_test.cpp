@@ -502,6 +502,67 @@ TEST_F(LayoutEditingSession, TextToolDraggedOntoThePageAndSavedWithCommandS)
     EXPECT_NE(FindOfKind(objects, kTextObjectTag), nullptr) << "the saved template lacks the text object";
 }
 
+// An object deleted and brought back with Undo stands where it stood: the
+// card's background under the picture and the text, not over them.
+TEST_F(LayoutEditingSession, UndoOfADeletePutsEachObjectBackInItsPlace)
+{
+    const std::string card = fTemplates + "/Card";
+    struct Case {
+        const char* what;
+        CLongPoint_AC click; // page point clicked to select; (-1, -1): Edit > Select All
+    };
+    const Case cases[] = {
+        { "the background under the others", CLongPoint_AC(520, 700) },
+        { "the picture between background and text", CLongPoint_AC(288, 360) },
+        { "everything at once", CLongPoint_AC(-1, -1) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteCard(card);
+        TDesignWindow* design = OpenTemplate("Card");
+        ASSERT_NE(design, nullptr);
+        TLayoutView* view = design->GetLayoutView();
+        design->UpdateWindow();
+        CList_AC* objects = view->GetLayoutObjects();
+        DragImageTool(design, CLongPoint_AC(300, 300));
+        DragTool(design, "text", CLongPoint_AC(72, 72));
+        view->CloseObjectSettingsWindow();
+        ASSERT_EQ(objects->GetSize(), 3);
+        const std::vector<TLayoutObject*> before { At(objects, 1), At(objects, 2), At(objects, 3) };
+        ASSERT_EQ(before[0]->fObjectType, kBackColorObjectTag);
+
+        if (c.click.h < 0) {
+            std::string why;
+            ASSERT_TRUE(vorltest::ChooseCommand(cSelectAll, &why)) << why;
+            gApplication->RunPostedCommands();
+        } else {
+            Click(design, view, ViewPoint(view, c.click));
+        }
+        const long selected = c.click.h < 0 ? 3 : 1;
+        ASSERT_EQ(view->GetSelection()->GetSize(), selected);
+        PressBackspace(view);
+        ASSERT_EQ(objects->GetSize(), 3 - selected);
+        ChooseUndo();
+        ASSERT_EQ(objects->GetSize(), 3);
+        for (long i = 1; i <= 3; ++i)
+            EXPECT_EQ(At(objects, i), before[size_t(i - 1)]) << i;
+
+        // Saved and opened again: the same drawing order.
+        SetupTheMenus();
+        ASSERT_TRUE(ChooseMenuItem(10, 1)); // Layout > Save
+        EXPECT_FALSE(view->IsChanged());
+        CloseDesignWindows();
+        design = OpenTemplate("Card");
+        ASSERT_NE(design, nullptr);
+        objects = design->GetLayoutView()->GetLayoutObjects();
+        ASSERT_EQ(objects->GetSize(), 3);
+        EXPECT_EQ(At(objects, 1)->fObjectType, kBackColorObjectTag);
+        EXPECT_EQ(At(objects, 2)->fObjectType, kImageObjectTag);
+        EXPECT_EQ(At(objects, 3)->fObjectType, kTextObjectTag);
+        CloseDesignWindows();
+    }
+}
+
 
 // ---- The controls of a settings window, as the operator uses them ---------------------------------
 
@@ -600,7 +661,7 @@ TEST_F(LayoutEditingSession, CardWithAFrameAndStyledTextIsSavedReopenedAndPrinte
     Drag(design, view, handle, view->LocalToGlobal(CLongPoint_AC(handle.h + 36, handle.v + 36)));
     EXPECT_GT(image->fBounds.right, before.right);
 
-    // The stamp deleted, and back with Undo, on top. (Once the frame covers
+    // The stamp deleted, and back with Undo in its place. (Once the frame covers
     // the page, a click there picks the frame.)
     Click(design, view, ViewPoint(view, CLongPoint_AC(120, 650)));
     ASSERT_TRUE(view->IsObjectSelected(stamp));

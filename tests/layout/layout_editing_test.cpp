@@ -182,7 +182,7 @@ TEST_F(LayoutEditingTest, OrderUndoLeavesTheLayoutAloneWhenItsObjectsChangedSinc
 
 // ---- Clear --------------------------------------------------------------------------------------------
 
-TEST_F(LayoutEditingTest, ClearTakesTheSelectionOutAndUndoBringsItBackOnTop)
+TEST_F(LayoutEditingTest, ClearTakesTheSelectionOutAndUndoBringsItBackInItsPlace)
 {
     TLayoutView* view = OpenLayoutWindow();
     auto* p = new CountedObject(Points(10, 10, 50, 50));
@@ -214,7 +214,7 @@ TEST_F(LayoutEditingTest, ClearTakesTheSelectionOutAndUndoBringsItBackOnTop)
     EXPECT_FALSE(view->IsAnyObjectSelected());
 
     Undo();
-    EXPECT_EQ(Names(view->GetLayoutObjects(), names), "QPR");
+    EXPECT_EQ(Names(view->GetLayoutObjects(), names), "PQR");
     EXPECT_TRUE(view->IsObjectSelected(p));
     EXPECT_TRUE(view->IsObjectSelected(r));
     EXPECT_FALSE(view->IsObjectSelected(q));

@@ -7,6 +7,7 @@
 #include "print/view/TPrintView.h"
 
 #include "layout/TImageObject.h"
+#include "layout/TLayoutView.h"
 
 #include "foundation/CurrentInputHandler.h"
 #include "app/ViewClassRegistration.h"
@@ -124,12 +125,12 @@ protected:
         return fView.Draw4Printing(dpi, first, info, nullptr, CRect_AC(), false);
     }
 
-    // The box of `o` in pixels at `dpi`, as the object computes it.
+    // The box of `o` in pixels at `dpi`: each edge its point value times
+    // dpi / 72, truncated.
     static CRect_AC Box(const TImageObject* o, short dpi)
     {
-        const float r = dpi;
-        return CRect_AC(short(r * o->fX), short(r * o->fY), short(r * (o->fX + o->fWidth)),
-                        short(r * (o->fY + o->fHeight)));
+        const auto edge = [dpi](Fixed points) { return short(Fix2X(points) * dpi / 72.0); };
+        return CRect_AC(edge(o->fBounds.left), edge(o->fBounds.top), edge(o->fBounds.right), edge(o->fBounds.bottom));
     }
 
     PictureHandler fHandler;
@@ -302,6 +303,55 @@ TEST_F(PageRendering, FillModeCoversTheBoxOtherModesLeaveBands)
             EXPECT_NE(page.At(r.left + 144, r.top + 48), kWhite) << mode;
             EXPECT_EQ(page.At(r.left + 144, r.bottom - 48), kWhite) << mode;
         }
+    }
+}
+
+// A saved template of boxes that meet: 6 to 48 points and 48 to 90 points
+// across, and a third below them from 48 to 90 points down. Printed at
+// several resolutions, the pictures meet with no white between them.
+TEST_F(PageRendering, BoxesThatMeetOnTheTemplateMeetOnThePageAtEveryResolution)
+{
+    AddPictures({ { 300, 200, 1 } });
+    RegisterMacAppClasses(); // saving shows the progress window
+    const std::string path = vorltest::TestRoot() + "/Touching";
+    {
+        TLayoutView layout;
+        layout.SetViewSize(CLongPoint_AC(96, 96));
+        const CLongRect_AC boxes[] = { { X2Fix(6), X2Fix(6), X2Fix(48), X2Fix(48) },
+                                       { X2Fix(48), X2Fix(6), X2Fix(90), X2Fix(48) },
+                                       { X2Fix(6), X2Fix(48), X2Fix(48), X2Fix(90) } };
+        for (const CLongRect_AC& bounds : boxes) {
+            TImageObject* box = TImageObject::New(bounds);
+            box->fResizeMode = 1; // fill
+            layout.AddObject(box);
+        }
+        vorltest::WriteFileBytes(path, {});
+        FSSpec file {};
+        ASSERT_EQ(PathToFSSpec(path, &file), noErr);
+        layout.doSave(file);
+    }
+    FSSpec file {};
+    ASSERT_EQ(PathToFSSpec(path, &file), noErr);
+    ASSERT_EQ(fView.ReadObjects(file, true), kPrintViewTemplateRead);
+    ASSERT_EQ(fView.GetObjectList()->GetSize(), 3);
+
+    for (short dpi : { 72, 150, 254, 300, 334, 600 }) {
+        templateInfo info = Mode(3, true);
+        Page page(Render(dpi, 1, &info));
+        ASSERT_NE(page.world, nullptr) << dpi;
+        const short meet = short(48 * dpi / 72); // 48 points: whole at each of these
+        const short start = short(6.0 * dpi / 72), end = short(90.0 * dpi / 72);
+        const short middle = short(27.0 * dpi / 72);
+        long across = 0, down = 0;
+        for (int x = start; x < end; ++x)
+            across += page.At(x, middle) == kWhite;
+        for (int y = start; y < end; ++y)
+            down += page.At(middle, y) == kWhite;
+        EXPECT_EQ(across, 0) << dpi << " dpi: white between the boxes side by side";
+        EXPECT_EQ(down, 0) << dpi << " dpi: white between the boxes one above the other";
+        EXPECT_NE(page.At(meet - 1, middle), kWhite) << dpi;
+        EXPECT_NE(page.At(middle, meet - 1), kWhite) << dpi;
+        EXPECT_EQ(page.At(end, middle), kWhite) << dpi;
     }
 }
 

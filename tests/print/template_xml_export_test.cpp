@@ -18,6 +18,7 @@
 #include "files/TFile.h"
 #include "base/CLongintList_AC.h"
 #include "print/view/TemplatePageDrawing.h"
+#include "print/view/TPrintView.h"
 
 #include "app/ViewClassRegistration.h"
 #include "foundation/AppFolders.h"
@@ -44,6 +45,7 @@
 #include "base/FixMath.h"
 #include "files/Files.h"
 #include "graphics/Pictures.h"
+#include "graphics/QuickDraw.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
 #include "system/PlistValue.h"
@@ -61,6 +63,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +392,82 @@ TEST_F(TemplateXml, LayersOfEveryKind)
     const std::string text = FileText(Processed("Templates/Layers.xml"));
     EXPECT_NE(text.find("\t\t<type>date</type> \n\t\t<format>longDate</format> \n\t\t<font size=\"100\">"), std::string::npos);
     EXPECT_NE(text.find("\t<font size=\"50\">"), std::string::npos);
+}
+
+// Text printed from a saved template through the print view, upright and
+// turned either way, and the same template written for the processor at the
+// canvas's resolution: one font size throughout (the rounded one), the same
+// length of text on paper at every turn, and the frame the station prints.
+TEST_F(TemplateXml, TextPrintsAtOneSizeAtEveryTurnAndTheProcessorIsToldIt)
+{
+    struct Case {
+        short points, dpi;
+        int size; // points x dpi / 72, rounded
+    };
+    const Case cases[] = { { 11, 300, 46 }, { 12, 334, 56 }, { 9, 300, 38 }, { 13, 150, 27 } };
+    // The pixels of the page that are not white: their bounding box.
+    const auto ink = [](GWorldPtr page) {
+        Rect bounds {};
+        GetPortBounds(page, &bounds);
+        PixMapHandle pixels = GetGWorldPixMap(page);
+        const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pixels));
+        CRect_AC found(SHRT_MAX, SHRT_MAX, SHRT_MIN, SHRT_MIN);
+        for (int y = 0; y < bounds.bottom - bounds.top; ++y) {
+            const UInt8* row = base + long(y) * GetPixRowBytes(pixels);
+            for (int x = 0; x < bounds.right - bounds.left; ++x)
+                if (row[4 * x + 1] != 255 || row[4 * x + 2] != 255 || row[4 * x + 3] != 255) {
+                    found.left = std::min<short>(found.left, short(x));
+                    found.right = std::max<short>(found.right, short(x + 1));
+                    found.top = std::min<short>(found.top, short(y));
+                    found.bottom = std::max<short>(found.bottom, short(y + 1));
+                }
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " pt at " + std::to_string(c.dpi) + " dpi");
+        canvas.templateInfo.dpi = c.dpi;
+        SetCurrentCanvas(&canvas);
+        int lengths[3] = {};
+        const short turns[] = { 0, 90, 270 };
+        for (int t = 0; t < 3; ++t) {
+            // 5 x 1.5 inches upright; turned, the box stands on its end.
+            const bool turned = turns[t] != 0;
+            TTextObject* text = TTextObject::New(turned ? Points(24, 48, 132, 408) : Points(24, 48, 384, 156));
+            text->fText = CStr255_AC("VORL Photo Station");
+            text->fRotation = turns[t];
+            text->fTextInfo.size = c.points;
+            Write(templates + "/Sized", { text }, 6, 6);
+
+            TPrintView view;
+            view.DoPostCreate(nullptr);
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(templates + "/Sized", &file), noErr);
+            ASSERT_EQ(view.ReadObjects(file, true), kPrintViewTemplateRead);
+            templateInfo info;
+            GWorldPtr page = view.Draw4Printing(c.dpi, 1, &info, nullptr, CRect_AC(), false);
+            ASSERT_NE(page, nullptr) << turns[t];
+            const CRect_AC printed = ink(page);
+            DisposeGWorld(page);
+            ASSERT_LT(printed.left, printed.right) << turns[t];
+            lengths[t] = turned ? printed.bottom - printed.top : printed.right - printed.left;
+
+            ASSERT_TRUE(WriteMyTemplateAsXMl(Named("Sized")));
+            const Document written = ReadXml(Processed("Templates/Sized.xml"));
+            ASSERT_EQ(written.layers.size(), 1u);
+            EXPECT_EQ(written.layers[0].fontSize, std::to_string(c.size)) << turns[t];
+            if (!turned) {
+                const auto at = [&c](int points) { return int(std::lround(points * double(c.dpi) / 72)); };
+                const std::string frame = "{{" + std::to_string(at(24)) + ", " + std::to_string(at(48)) + "}, {"
+                    + std::to_string(at(384) - at(24)) + ", " + std::to_string(at(156) - at(48)) + "}}";
+                EXPECT_EQ(written.layers[0].frame, frame);
+            }
+        }
+        // The turned copy takes only the text's own colour, not the softened
+        // edge pixels: a pixel shorter at each end. A size apart is ten.
+        EXPECT_NEAR(lengths[1], lengths[0], 3) << "turned 90";
+        EXPECT_NEAR(lengths[2], lengths[0], 3) << "turned 270";
+    }
 }
 
 // Nothing for a template without objects or an entry that is no layout; the

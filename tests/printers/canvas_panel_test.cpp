@@ -328,14 +328,15 @@ TEST_F(CanvasPanel, SettingsButtonPriorityAndModeGroupsShowWhereTheyApply)
 
 // ---- What is stored ------------------------------------------------------------------------------
 
-TEST_F(CanvasPanel, StoringReplacesLayoutCodesAndCutsTheName)
+TEST_F(CanvasPanel, StoringKeepsTheArrangementCodeUnlessAToneIsSwitchedAndCutsTheName)
 {
     struct Case {
         short before;
         bool sepia, oldTime;
         short stored;
-    } cases[] = { { 5, false, false, 1 }, { 99, false, false, 1 }, { 98, false, false, 1 },
-                  { 5, true, false, 99 }, { 1, false, true, 98 } };
+    } cases[] = { { 5, false, false, 5 },  { 16, false, false, 16 }, { 99, false, false, 1 },
+                  { 98, false, false, 1 }, { 5, true, false, 99 },   { 1, false, true, 98 },
+                  { 25, true, true, 98 } };
     for (const Case& c : cases) {
         tNewCanvasSizesVersion14* table = MakeCurrent(1, 1);
         table[0].canvasType = c.before;
@@ -583,6 +584,25 @@ TEST(PrintToFileSettingsWindow, RadiosSetTheSubFolderFieldsAndDimTheCustomLevels
     EXPECT_EQ(item.setNumber, 2);
 }
 
+// Browsing the canvases in the popup stores each one shown: its arrangement
+// code stays as it was.
+TEST_F(CanvasPanel, BrowsingTheCanvasesKeepsTheirArrangementCodes)
+{
+    tNewCanvasSizesVersion14* table = MakeCurrent(1, 3);
+    const short codes[] = { 2, 4, 16 };
+    for (int i = 0; i < 3; ++i)
+        table[i].canvasType = codes[i];
+    {
+        PreferencePanelWindow w(kPrefConstantOutputCanvases);
+        w.ChooseItem("size", 2);
+        w.ChooseItem("size", 3);
+        w.ChooseItem("size", 1);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(table[i].canvasType, codes[i]) << i;
+}
+
+
 // ---- Canvas editor ----------------------------------------------------------------------------------
 
 TEST_F(CanvasPanel, EditorStoresOnOkSavesWithSvprAndShowsTheMinimumInMarkedMode)
@@ -629,12 +649,41 @@ TEST_F(CanvasPanel, EditorStoresOnOkSavesWithSvprAndShowsTheMinimumInMarkedMode)
     EXPECT_EQ(canvas->templateInfo.doMultiplePages, 1);
     EXPECT_EQ(canvas->isMirror, 1);
     EXPECT_EQ(canvas->isColorPrint, 0);
-    EXPECT_EQ(canvas->canvasType, 1);
+    EXPECT_EQ(canvas->canvasType, 7) << "the arrangement code stays";
     EXPECT_EQ(gCanvasChanged[1], 1);
     // Saved: a restart reads the new resolution.
     canvas->templateInfo.dpi = 1;
     ReadPreferences();
     EXPECT_EQ(getThePrinterCanvas(1)[1].templateInfo.dpi, 720);
+}
+
+// OK in the editor after a change of resolution: the layout code changes only
+// with the tone boxes.
+TEST_F(CanvasPanel, EditorKeepsTheArrangementCodeUnlessAToneIsSwitched)
+{
+    ReadPreferences();
+    tNewCanvasSizesVersion14* canvas = &getThePrinterCanvas(1)[1];
+    gPrinterType = 1;
+    struct Case {
+        short before;
+        const char* press; // a tone box clicked, or none
+        short stored;
+    } cases[] = { { 2, nullptr, 2 },   { 4, nullptr, 4 },  { 16, nullptr, 16 }, { 25, nullptr, 25 },
+                  { 25, "cpia", 99 }, { 16, "otph", 98 }, { 99, "cpia", 1 },   { 98, "otph", 1 } };
+    for (const Case& c : cases) {
+        canvas->canvasType = c.before;
+        canvas->templateInfo.dpi = 300;
+        SetModalResponder([&](TWindow* window) -> IDType {
+            dynamic_cast<TNumberText*>(window->FindSubView(MakeOSType("dpi ")))->SetValue(334, false);
+            if (c.press)
+                Press(window, c.press);
+            return MakeOSType("ok  ");
+        });
+        EditCanvas(canvas);
+        SetModalResponder(nullptr);
+        EXPECT_EQ(canvas->templateInfo.dpi, 334) << c.before;
+        EXPECT_EQ(canvas->canvasType, c.stored) << c.before << (c.press ? c.press : "");
+    }
 }
 
 // ---- On screen ---------------------------------------------------------------------------------------
