@@ -8,6 +8,7 @@
 #include "print/PrintImageInfo.h"
 #include "print/PrintJobFolders.h"
 #include "print/TGeneralPrintHandler.h"
+#include "print/TemplateXmlExport.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "print/view/TPrintView.h"
 #include "print/jobs/PassPrinting.h"
@@ -267,8 +268,7 @@ short TGeneralPrintHandler::PrintCanvas()
 
     // The processor prints it from a job folder; nothing is rendered here.
     if (PrintsAsXmlJob(fPrintPreview)) {
-        const QString templateXmlName
-            = QString::fromStdString(CStr255_AC(fCanvas.templateInfo.templateFile.name).ToUtf8()) + QStringLiteral(".xml");
+        const QString templateXmlName = TemplateXmlFileName(fCanvas.templateInfo.templateFile);
         return PrintAsXmlJob([&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
     }
 

@@ -167,7 +167,7 @@ short WritePackageFile(short number, bool jobFolder)
 
         FSSpec templateFile = canvas.templateInfo.templateFile;
         const QString templateName = Text(templateFile.name);
-        writer.writeTemplateLineItemWithPathString(templateName + QStringLiteral(".xml"), i);
+        writer.writeTemplateLineItemWithPathString(TemplateXmlFileName(templateFile), i);
 
         const CStr255_AC canvasName(canvas.name);
         const tMediaTypePref media = getMediaInfo(item.printerType, canvasName);

@@ -61,10 +61,16 @@ bool findLayout(OSType kind, FSSpec& file)
     return IsExistingFile(&file);
 }
 
-// The layout's full file name, as the operator sees it.
+// The layout file's own name on the disk (whole, in its own case and
+// characters): the name its XML is written under and the jobs and packages
+// refer to it by.
 QString fullName(OSType kind, FSSpec file)
 {
-    findLayout(kind, file);
+    if (findLayout(kind, file)) {
+        const QString path = FSSpecToNSStringPath(file);
+        if (!path.isEmpty())
+            return path.section(QLatin1Char('/'), -1);
+    }
     return CStr255ToNSString(GetFullFileName(&file));
 }
 
@@ -282,10 +288,15 @@ void mirrorGraphicsFolder(const QString& destinationSetting)
 
 // ---- The exports ------------------------------------------------------------------------------------
 
+QString TemplateXmlFileName(FSSpec templateFile)
+{
+    return fullName(kTemplateLayoutType, templateFile) + QStringLiteral(".xml");
+}
+
 bool WriteMyTemplateAsXMl(FSSpec file)
 {
     return exportLayout(file, { kTemplateLayoutType, Setting::Processor, ProcessorTemplatesBaseFolder(),
-                                QStringLiteral("/VORL/Templates/") + fullName(kTemplateLayoutType, file) + QStringLiteral(".xml"),
+                                QStringLiteral("/VORL/Templates/") + TemplateXmlFileName(file),
                                 "Unable to ReadLayoutObjectsFromFileToList when Writing Template as XML", false });
 }
 
@@ -315,7 +326,7 @@ bool WriteCKTemplateAsXMl(FSSpec file, const QString& name)
 bool WriteTemplateAsXMl(FSSpec file)
 {
     return exportLayout(file, { kTemplateLayoutType, Setting::Job, currentJobFolder(),
-                                QStringLiteral("/Templates/") + fullName(kTemplateLayoutType, file) + QStringLiteral(".xml"),
+                                QStringLiteral("/Templates/") + TemplateXmlFileName(file),
                                 nullptr, false });
 }
 

@@ -22,6 +22,11 @@
 
 #include <QString>
 
+// The name a template's XML is written under ("<file name>.xml", the
+// file's own whole name as it stands in the templates folder), by which
+// job descriptions and package files refer to it.
+QString TemplateXmlFileName(FSSpec templateFile);
+
 bool WriteMyTemplateAsXMl(FSSpec file);
 bool WriteMyNodeAsXMl(FSSpec file);
 // The chroma-key template under the name made of its category folder and
