@@ -105,7 +105,8 @@ short WritePackageFile(short number, bool jobFolder)
                                        : DiskComponent(code + QLatin1Char('_') + name + QStringLiteral(".xml"));
     if (fileName.isEmpty()) {
         NSLog("package %d: \"%s\" names no file in the packages folder; not written", number, qUtf8Printable(name));
-        return noErr;
+        // A job cannot go without its package file.
+        return jobFolder ? paramErr : noErr;
     }
 
     VorlXmlWriter writer;
@@ -204,17 +205,30 @@ short WritePackageFile(short number, bool jobFolder)
 
         writer.writeOutputHeader(item.printerType, i, output);
 
-        if (!templateExists)
+        // A job carries every item's template and printer settings, or is
+        // not made.
+        if (!templateExists) {
             NSLog("Could not find template file: %s", qUtf8Printable(templateName));
-        else if (jobFolder)
-            WriteTemplateAsXMl(templateFile);
-        else
+            if (jobFolder) {
+                SetCurrentCanvas(before);
+                return fnfErr;
+            }
+        } else if (jobFolder) {
+            if (!WriteTemplateAsXMl(templateFile)) {
+                SetCurrentCanvas(before);
+                return WriteError(currentJobFolder() + QStringLiteral("/Templates"));
+            }
+        } else {
             WriteMyTemplateAsXMl(templateFile);
+        }
 
         // The job's printer settings file.
         if (jobFolder && ((item.printerType >= 45 && item.printerType <= 48 && item.printerType != 47)
-                          || (item.printerType >= 54 && item.printerType <= 58)))
-            fillInPrintJobVariables(item.printerType, canvas, media);
+                          || (item.printerType >= 54 && item.printerType <= 58))
+            && !fillInPrintJobVariables(item.printerType, canvas, media)) {
+            SetCurrentCanvas(before);
+            return WriteError(currentJobFolder());
+        }
     }
     SetCurrentCanvas(before);
 

@@ -103,7 +103,11 @@ bool IsKeyMode(short mode)
 // copied into it); 0 again on every way out.
 class JobModeScope {
 public:
-    JobModeScope() { gPrintJobMode = 1; }
+    JobModeScope()
+    {
+        gPrintJobPartsNotWritten = 0;
+        gPrintJobMode = 1;
+    }
     ~JobModeScope() { gPrintJobMode = 0; }
     JobModeScope(const JobModeScope&) = delete;
     JobModeScope& operator=(const JobModeScope&) = delete;
@@ -340,6 +344,7 @@ PlistValue ImageDescription(const CurrentImage& image, PreviewWindowForPrinting*
 struct CKTemplateInJob {
     QString ckPath;
     QString relativePath;
+    bool written { true }; // false: the job cannot carry it
 };
 
 CKTemplateInJob WriteCKTemplateFileIntoJob(const FSSpec& templateFile, const QString& imagePath)
@@ -348,13 +353,16 @@ CKTemplateInJob WriteCKTemplateFileIntoJob(const FSSpec& templateFile, const QSt
     std::string path;
     if (FSSpecToPath(templateFile, path) != noErr) {
         NSLog("The chroma-key template cannot be found: no template in the job");
+        written.written = false;
         return written;
     }
     const QFileInfo file(Utf8(path));
     const QString name = file.dir().dirName() + QLatin1Char('/') + file.fileName() + QStringLiteral(".xml");
     written.ckPath = QStringLiteral("CKTemplates/") + name;
     written.relativePath = QStringLiteral("/Templates/CKTemplates/") + name;
-    WriteCKTemplateAsXMlForPrinting(templateFile, written.relativePath, imagePath);
+    written.written = WriteCKTemplateAsXMlForPrinting(templateFile, written.relativePath, imagePath);
+    if (!written.written)
+        NSLog("The chroma-key template %s could not be written into the job", qUtf8Printable(name));
     return written;
 }
 
@@ -402,6 +410,10 @@ void HandOverToProcessor()
 // takes the job. False, with nothing handed over, when a step failed.
 bool FinishJob(const char* caller, VorlXmlWriter& writer, JobFolder& job, const PrintedImages& printed)
 {
+    if (const int missing = gPrintJobPartsNotWritten.load(); missing != 0) {
+        NSLog("%s: %d graphics could not be copied into the job; no job written", caller, missing);
+        return false;
+    }
     if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
         NSLog("%s: job.xml could not be written; no job written", caller);
         return false;
@@ -608,6 +620,10 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     VorlXmlWriter writer;
     writer.doWriteVorlHeader();
     const CKTemplateInJob ckTemplate = WriteCKTemplateIntoJob(window, current.path);
+    if (!ckTemplate.written) {
+        NSLog("PrintCanvasAsXML: the chroma-key template could not be written; no job written");
+        return false;
+    }
     if (!myCopyJobHelperFile(current.path, 2)) {
         NSLog("PrintCanvasAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
         return false;
@@ -617,7 +633,10 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     writer.doWriteCanvasInfo(description);
 
     const templateInfo& info = canvas->templateInfo;
-    WriteTemplateAsXMl(info.templateFile);
+    if (!WriteTemplateAsXMl(info.templateFile)) {
+        NSLog("PrintCanvasAsXML: the template could not be written; no job written");
+        return false;
+    }
 
     const CStr255_AC canvasName(canvas->name);
     const tMediaTypePref media = getMediaInfo(printerType, canvasName);
@@ -743,6 +762,10 @@ bool PrintPackageAsXML2(short package)
         }
         ckTemplate = keyedPicture ? WriteCKTemplateFileIntoJob(keyedTemplate, current.path)
                                   : WriteCKTemplateIntoJob(window, current.path);
+        if (!ckTemplate.written) {
+            NSLog("PrintPackageAsXML: the chroma-key template could not be written; no job written");
+            return false;
+        }
     }
     if (!myCopyJobHelperFile(current.path, 2)) {
         NSLog("PrintPackageAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));

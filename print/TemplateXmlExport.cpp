@@ -104,8 +104,10 @@ struct Export {
 
 bool exportNode(Setting setting, FSSpec nodeFile);
 
-void writeLayers(VorlXmlWriter& writer, const Export& e, CList_AC& objects, CRect_AC page)
+// False when a node the layout uses could not be exported.
+bool writeLayers(VorlXmlWriter& writer, const Export& e, CList_AC& objects, CRect_AC page)
 {
+    bool nodesWritten = true;
     for (long k = 1; k <= objects.GetSize(); ++k) {
         auto* object = static_cast<TLayoutObject*>(objects.At(k));
         const OSType tag = object->GetObjectType();
@@ -126,9 +128,14 @@ void writeLayers(VorlXmlWriter& writer, const Export& e, CList_AC& objects, CRec
             if (!dictionary.isDictionary())
                 continue; // a node without a file
             writer.newLayer2(dictionary, QStringLiteral("node"), zindex);
-            exportNode(e.setting, static_cast<TNodeViewObject*>(object)->fNodeFile);
+            if (!exportNode(e.setting, static_cast<TNodeViewObject*>(object)->fNodeFile)) {
+                NSLog("template export: the node of layer %d could not be written; %s is not written", zindex,
+                      qUtf8Printable(e.relativePath));
+                nodesWritten = false;
+            }
         }
     }
+    return nodesWritten;
 }
 
 // The export of one layout.
@@ -170,8 +177,9 @@ bool exportLayout(FSSpec file, const Export& e)
     } else if (objects->GetSize() == 0) {
         DeleteLayoutObjectList(objects);
         return false;
-    } else {
-        writeLayers(writer, e, *objects, CRect_AC(0, 0, short(width), short(height)));
+    } else if (!writeLayers(writer, e, *objects, CRect_AC(0, 0, short(width), short(height)))) {
+        DeleteLayoutObjectList(objects);
+        return false;
     }
     DeleteLayoutObjectList(objects);
 

@@ -14,7 +14,9 @@
 //   chroma-key templates J + the relative path given.
 //
 // Each export answers true when it wrote its file; false when the layout
-// holds no objects (no file is written), or the file could not be written.
+// holds no objects (no file is written), a node it uses could not be
+// exported (nor is the layout's file written), or the file could not be
+// written.
 // A layout whose objects cannot be read gives a file of the page alone.
 // Main thread only.
 

@@ -19,6 +19,13 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "foundation/AppFolders.h"
+#include "layout/LayoutFile.h"
+#include "layout/TFileOverlayObject.h"
+#include "layout/TImageObject.h"
+#include "layout/TNodeViewObject.h"
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/FixMath.h"
 #include "foundation/CocoaUtilities.h"
 #include "foundation/FolderAliases.h"
 #include "prefs/Advanced2Prefs.h"
@@ -723,6 +730,133 @@ TEST_F(PrintJobFolders, AJobNotWrittenWholeLeavesNothing)
         EXPECT_TRUE(Entries(pending).empty());
         EXPECT_EQ(gPrintJobMode, 0);
     }
+}
+
+// A write that fails with EIO for every file `part` ("<folder>/<name>",
+// found in any folder of that name, under its temporary name too) while the
+// object lives; folders and sidecars are flushed as usual.
+class FailingPart {
+public:
+    explicit FailingPart(const std::string& part)
+    {
+        const std::size_t slash = part.rfind('/');
+        const std::string folder = part.substr(0, slash + 1);
+        const std::string name = part.substr(slash + 1);
+        SetAtomicFileSyncForTesting([folder, name](int fd, bool isFolder) {
+            char target[PATH_MAX] = {};
+            const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+            const std::string path(target, n > 0 ? std::size_t(n) : 0);
+            const std::size_t at = path.rfind(folder);
+            const bool failing = !isFolder && path.find("._") == std::string::npos && at != std::string::npos
+                && path.find(name, at + folder.size()) != std::string::npos;
+            return failing ? EIO : (::fsync(fd) == 0 ? 0 : errno);
+        });
+    }
+    ~FailingPart() { SetAtomicFileSyncForTesting(nullptr); }
+    FailingPart(const FailingPart&) = delete;
+    FailingPart& operator=(const FailingPart&) = delete;
+};
+
+// A job whose template holds a node and a graphic: a part of any job kind
+// that cannot be written (the template, the node, the graphic, the
+// chroma-key template, the package file, a package item's printer
+// settings) fails the whole job, which leaves nothing in the pending folder
+// and counts no image as printed.
+TEST_F(PrintJobFolders, AnyPartNotWrittenFailsTheJob)
+{
+    const FSSpec savedNodes = gNodeFSSpec;
+    const FSSpec savedGraphics = gOverlayFilesFSSpec;
+    const std::string nodes = filetest::MakeFolders(root + "/Nodes");
+    const std::string graphics = filetest::MakeFolders(root + "/Graphics");
+    const std::string frames = filetest::MakeFolders(graphics + "/Frames");
+    gNodeFSSpec = filetest::FolderSpec(nodes);
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+    const auto named = [](const std::string& name) {
+        FSSpec file {};
+        file.name[0] = UInt8(name.size());
+        std::memcpy(file.name + 1, name.data(), name.size());
+        return file;
+    };
+    const auto box = [](int left, int top, int right, int bottom) {
+        return CLongRect_AC(X2Fix(left), X2Fix(top), X2Fix(right), X2Fix(bottom));
+    };
+    // The node "Badge" with an image place; the template T57 with an image
+    // place, the node and the graphic "Gold.png".
+    {
+        std::unique_ptr<TImageObject> image(TImageObject::New(box(0, 0, 72, 72)));
+        image->SetConstants();
+        CList_AC objects;
+        objects.InsertLast(image.get());
+        jobtest::WriteTemplateFile(nodes + "/Badge", objects);
+    }
+    vorltest::WriteFileBytes(frames + "/Gold.png", Bytes { 'g', 'o', 'l', 'd' });
+    {
+        std::unique_ptr<TImageObject> image(TImageObject::New(box(10, 36, 200, 300)));
+        auto node = std::make_unique<TNodeViewObject>();
+        node->INodeViewObject(box(72, 72, 144, 144), named("Badge"), nullptr);
+        std::unique_ptr<TFileOverlayObject> graphic(TFileOverlayObject::New(box(0, 0, 72, 72)));
+        graphic->fGraphicFile = named("Gold.png");
+        graphic->fCategory = TemplatePascalStr<32>("Frames");
+        graphic->fOverlayKind = 1;
+        CList_AC objects;
+        for (TLayoutObject* object : std::initializer_list<TLayoutObject*> { image.get(), node.get(), graphic.get() }) {
+            object->SetConstants();
+            objects.InsertLast(object);
+        }
+        jobtest::WriteTemplateFile(fTemplates->Path() + "/T57", objects);
+    }
+    PutCanvasInTable(45, canvas);
+    jobtest::StorePackage(1, { { 45, 1, 1 } }, "Portraits");
+
+    enum class Kind { Canvas, KeyedCanvas, Package };
+    struct Case {
+        const char* part;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { "/Templates/T57.xml", Kind::Canvas },
+        { "/Nodes/Badge.xml", Kind::Canvas },
+        { "/Graphics/Frames/Gold.png", Kind::Canvas },
+        { "/CKTemplates/Beach/Sunset.xml", Kind::KeyedCanvas },
+        { "/Packages/", Kind::Package },
+        { "/Templates/T57.xml", Kind::Package },
+        { "/printersettings.plist", Kind::Package },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        fs::remove_all(pending);
+        preview.mode = 1;
+        if (c.kind == Kind::KeyedCanvas)
+            ASSERT_NE(ShowKeyedPage(6, "Sunset", 1), nullptr);
+        // Every part is there when nothing fails.
+        ASSERT_TRUE(c.kind == Kind::Package ? PrintPackageAsXML(1) : PrintCanvas(45));
+        const std::vector<std::string> files = Files(WrittenJob(pending));
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                                [&](const std::string& f) { return ("/" + f).find(c.part) != std::string::npos; }));
+        fs::remove_all(pending);
+        handler.ForgetPrinted();
+
+        // The graphic's copy fails when the graphic cannot be read (a pipe
+        // in its place); the other parts fail as they are flushed.
+        const bool graphicFails = std::string(c.part).find("Gold") != std::string::npos;
+        if (graphicFails) {
+            fs::remove(frames + "/Gold.png");
+            ASSERT_EQ(::mkfifo((frames + "/Gold.png").c_str(), 0644), 0);
+        }
+        {
+            FailingPart failing(graphicFails ? std::string("(nothing)") : std::string(c.part));
+            EXPECT_FALSE(c.kind == Kind::Package ? PrintPackageAsXML(1) : PrintCanvas(45));
+        }
+        EXPECT_TRUE(Entries(pending).empty());
+        EXPECT_TRUE(handler.PostProcessed().empty());
+        EXPECT_EQ(gPrintJobMode, 0);
+        if (graphicFails) {
+            fs::remove(frames + "/Gold.png");
+            vorltest::WriteFileBytes(frames + "/Gold.png", Bytes { 'g', 'o', 'l', 'd' });
+        }
+    }
+    gNodeFSSpec = savedNodes;
+    gOverlayFilesFSSpec = savedGraphics;
 }
 
 // The processor is started after a job only when the print-server
