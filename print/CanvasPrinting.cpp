@@ -14,6 +14,7 @@
 #include "print/jobs/PassPrinting.h"
 #include "print/jobs/JobWriterState.h"
 
+#include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
 #include "foundation/Messages.h"
@@ -217,7 +218,7 @@ bool PrintsAsXmlJob(bool preview)
     return server && server->writeXmlJobFiles && !preview;
 }
 
-short PrintAsXmlJob(const std::function<bool()>& write)
+short PrintAsXmlJob(const QString& job, const std::function<bool()>& write)
 {
     bool written = false;
     {
@@ -234,6 +235,10 @@ short PrintAsXmlJob(const std::function<bool()>& write)
     }
     if (!written) {
         NSLog("the print job for the processor was not written; nothing counts as printed");
+        // Told once, unless the job writer has told the operator already.
+        if (const QString why = TakeJobNotWrittenReason(); !why.isEmpty())
+            DisplayNormalMessage(static_cast<const unsigned char*>(NSStringToCStr255(
+                QStringLiteral("The processor job of %1 could not be written (%2). Nothing was printed.").arg(job, why))));
         return -1;
     }
     return 0;
@@ -269,7 +274,8 @@ short TGeneralPrintHandler::PrintCanvas()
     // The processor prints it from a job folder; nothing is rendered here.
     if (PrintsAsXmlJob(fPrintPreview)) {
         const QString templateXmlName = TemplateXmlFileName(fCanvas.templateInfo.templateFile);
-        return PrintAsXmlJob([&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
+        const QString job = QStringLiteral("canvas \u201C%1\u201D").arg(CStr255ToNSString(CStr255_AC(fCanvas.name)));
+        return PrintAsXmlJob(job, [&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
     }
 
     if (TVORLFileHandler* input = getCurrentInputHandler())

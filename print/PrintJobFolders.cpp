@@ -60,6 +60,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +96,29 @@ bool HasPrinterSettingsFile(short type)
 bool IsKeyMode(short mode)
 {
     return mode == 5 || mode == 6;
+}
+
+// Why the last job was not written, for the operator; empty when it was,
+// or when the operator has been told already. Main thread only.
+QString gJobNotWrittenReason;
+
+// Logs why the job is not written and keeps the first reason; false.
+bool NotWritten(const char* caller, const QString& why)
+{
+    NSLog("%s: %s; no job written", caller, qUtf8Printable(why));
+    if (gJobNotWrittenReason.isEmpty())
+        gJobNotWrittenReason = why;
+    return false;
+}
+
+QString Quoted(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+QString ImageName(const QString& path)
+{
+    return Quoted(QFileInfo(path).fileName());
 }
 
 // --- The job folder -------------------------------------------------------------------------------
@@ -145,18 +169,14 @@ public:
     bool Make()
     {
         const QString id = getRandomHexNSString();
-        if (id.isEmpty()) {
-            NSLog("No unique id for a job folder: no job written");
-            return false;
-        }
+        if (id.isEmpty())
+            return NotWritten("job folder", QStringLiteral("no unique id for its folder"));
         const QString name = QStringLiteral("job_num_%1_folder.vorljob").arg(id);
         fFinal = fPending + QLatin1Char('/') + name;
         fPartial = fPending + QStringLiteral("/.") + name + QStringLiteral(".partial");
         QDir().mkpath(fPending);
-        if (!QDir().mkdir(fPartial)) {
-            NSLog("The job folder %s could not be made", qUtf8Printable(fPartial));
-            return false;
-        }
+        if (!QDir().mkdir(fPartial))
+            return NotWritten("job folder", QStringLiteral("its folder could not be made in ") + fPending);
         fMade = true;
         DropCatalogSnapshot(fPending.toStdString());
         SetCurrentJobFolder(fPartial);
@@ -168,15 +188,12 @@ public:
     bool Complete()
     {
         // Every copy on the disk before the processor may take the job.
-        if (!fCopies.Flush()) {
-            NSLog("The job folder %s could not be flushed to the disk", qUtf8Printable(fFinal));
-            return false;
-        }
+        if (!fCopies.Flush())
+            return NotWritten("job folder", QStringLiteral("its images could not be written to the disk"));
         const int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
-        if (error != 0) {
-            NSLog("The job folder %s could not take its name: %s", qUtf8Printable(fFinal), std::strerror(error));
-            return false;
-        }
+        if (error != 0)
+            return NotWritten("job folder", QStringLiteral("its folder could not take its name: ")
+                                                + QString::fromLocal8Bit(std::strerror(error)));
         fCompleted = true;
         NoteFolderMoved(fPartial.toStdString(), fFinal.toStdString());
         DropCatalogSnapshot(fPending.toStdString());
@@ -378,7 +395,7 @@ bool CopyImagesIntoJob(const QStringList& images, QStringList& relativePaths)
 {
     for (const QString& image : images) {
         if (!myCopyJobHelperFile(image, 2))
-            return false;
+            return NotWritten("job images", QStringLiteral("the image ") + ImageName(image) + QStringLiteral(" could not be copied"));
         relativePaths.append(JobRelativeImagePath(image));
     }
     return true;
@@ -410,14 +427,10 @@ void HandOverToProcessor()
 // takes the job. False, with nothing handed over, when a step failed.
 bool FinishJob(const char* caller, VorlXmlWriter& writer, JobFolder& job, const PrintedImages& printed)
 {
-    if (const int missing = gPrintJobPartsNotWritten.load(); missing != 0) {
-        NSLog("%s: %d graphics could not be copied into the job; no job written", caller, missing);
-        return false;
-    }
-    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
-        NSLog("%s: job.xml could not be written; no job written", caller);
-        return false;
-    }
+    if (gPrintJobPartsNotWritten.load() != 0)
+        return NotWritten(caller, QStringLiteral("a graphic of its template could not be copied"));
+    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml")))
+        return NotWritten(caller, QStringLiteral("its job description could not be written"));
     if (!job.Complete())
         return false;
     printed.HandOver();
@@ -442,6 +455,11 @@ private:
 };
 
 } // namespace
+
+QString TakeJobNotWrittenReason()
+{
+    return std::exchange(gJobNotWrittenReason, QString());
+}
 
 // --- Folders and copies ----------------------------------------------------------------------------
 
@@ -599,20 +617,17 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
         DisplayNormalMessage("Please select an image first");
         return false;
     }
-    if (!canvas) {
-        NSLog("PrintCanvasAsXML: no canvas; no job written");
-        return false;
-    }
+    gJobNotWrittenReason.clear();
+    if (!canvas)
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("there is no canvas"));
     JobModeScope jobMode;
     const short server = canvas->templateInfo.spoolerFolder == 2 ? 2 : 1;
     JobFolder job(getMySpoolerPath(server));
     const QStringList allImages = getAllMyFilesInAnArray();
     if (!job.Make())
         return false;
-    if (!window) {
-        NSLog("PrintCanvasAsXML: no preview window; no job written");
-        return false;
-    }
+    if (!window)
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the preview window is not open"));
 
     const QStringList marked = getMarkedFilesInAnArray();
     PrintedImages printed;
@@ -620,23 +635,20 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     VorlXmlWriter writer;
     writer.doWriteVorlHeader();
     const CKTemplateInJob ckTemplate = WriteCKTemplateIntoJob(window, current.path);
-    if (!ckTemplate.written) {
-        NSLog("PrintCanvasAsXML: the chroma-key template could not be written; no job written");
-        return false;
-    }
-    if (!myCopyJobHelperFile(current.path, 2)) {
-        NSLog("PrintCanvasAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
-        return false;
-    }
+    if (!ckTemplate.written)
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the chroma-key template could not be written"));
+    if (!myCopyJobHelperFile(current.path, 2))
+        return NotWritten("PrintCanvasAsXML",
+                          QStringLiteral("the image ") + ImageName(current.path) + QStringLiteral(" could not be copied"));
     PlistValue description = ImageDescription(current, window, ckTemplate.ckPath);
     description.insert(QStringLiteral("canvas"), templateXmlName);
     writer.doWriteCanvasInfo(description);
 
     const templateInfo& info = canvas->templateInfo;
-    if (!WriteTemplateAsXMl(info.templateFile)) {
-        NSLog("PrintCanvasAsXML: the template could not be written; no job written");
-        return false;
-    }
+    if (!WriteTemplateAsXMl(info.templateFile))
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the template ")
+                                                  + Quoted(TemplateXmlFileName(info.templateFile).chopped(4))
+                                                  + QStringLiteral(" could not be written"));
 
     const CStr255_AC canvasName(canvas->name);
     const tMediaTypePref media = getMediaInfo(printerType, canvasName);
@@ -686,10 +698,8 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     if (mode == 2 && !marked.isEmpty() && !CopyAndListImages(writer, marked, false))
         return false;
 
-    if (HasPrinterSettingsFile(printerType) && !fillInPrintJobVariables(printerType, *canvas, media)) {
-        NSLog("PrintCanvasAsXML: the printer settings could not be written; no job written");
-        return false;
-    }
+    if (HasPrinterSettingsFile(printerType) && !fillInPrintJobVariables(printerType, *canvas, media))
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the printer settings could not be written"));
     return FinishJob("PrintCanvasAsXML", writer, job, printed);
 }
 
@@ -700,6 +710,7 @@ bool PrintPackageAsXML(short package)
 
 bool PrintPackageAsXML2(short package)
 {
+    gJobNotWrittenReason.clear();
     const QString pending = getMySpoolerPath(1);
     PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     // One picture keyed into its own template prints that picture in that
@@ -721,21 +732,15 @@ bool PrintPackageAsXML2(short package)
     const QStringList allImages = getAllMyFilesInAnArray();
     if (!job.Make())
         return false;
-    if (!window) {
-        NSLog("PrintPackageAsXML: no preview window; no job written");
-        return false;
-    }
+    if (!window)
+        return NotWritten("PrintPackageAsXML", QStringLiteral("the preview window is not open"));
 
     CurrentCanvasScope canvasBefore;
     tPrintPackage record;
-    if (!GetPackage(package, &record)) {
-        NSLog("PrintPackageAsXML: there is no package %d; no job written", package);
-        return false;
-    }
-    if (!WritePackageToXML(package)) {
-        NSLog("PrintPackageAsXML: the package file of package %d could not be written; no job written", package);
-        return false;
-    }
+    if (!GetPackage(package, &record))
+        return NotWritten("PrintPackageAsXML", QStringLiteral("there is no package %1").arg(package));
+    if (!WritePackageToXML(package))
+        return NotWritten("PrintPackageAsXML", QStringLiteral("the package file could not be written"));
     const QStringList marked = getMarkedFilesInAnArray();
     PrintedImages printed;
     const CurrentImage current
@@ -755,22 +760,18 @@ bool PrintPackageAsXML2(short package)
             && getCanvasFromMasterList(record.items[0].printerType, record.items[0].canvasNumber, &firstCanvas))
             SetCurrentCanvas(&firstCanvas);
         FSSpec keyedTemplate = keyedPicture ? gCurrentPrintHandler->GetCKTemplateToPrint() : FSSpec {};
-        if (keyedPicture && !IsExistingTemplateFile2(&keyedTemplate)) {
-            NSLog("PrintPackageAsXML: the chroma-key template %s cannot be found; no job written",
-                  CStr255_AC(keyedTemplate.name).ToUtf8().c_str());
-            return false;
-        }
+        if (keyedPicture && !IsExistingTemplateFile2(&keyedTemplate))
+            return NotWritten("PrintPackageAsXML", QStringLiteral("the chroma-key template ")
+                                                       + Quoted(CStr255ToNSString(CStr255_AC(keyedTemplate.name)))
+                                                       + QStringLiteral(" cannot be found"));
         ckTemplate = keyedPicture ? WriteCKTemplateFileIntoJob(keyedTemplate, current.path)
                                   : WriteCKTemplateIntoJob(window, current.path);
-        if (!ckTemplate.written) {
-            NSLog("PrintPackageAsXML: the chroma-key template could not be written; no job written");
-            return false;
-        }
+        if (!ckTemplate.written)
+            return NotWritten("PrintPackageAsXML", QStringLiteral("the chroma-key template could not be written"));
     }
-    if (!myCopyJobHelperFile(current.path, 2)) {
-        NSLog("PrintPackageAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
-        return false;
-    }
+    if (!myCopyJobHelperFile(current.path, 2))
+        return NotWritten("PrintPackageAsXML",
+                          QStringLiteral("the image ") + ImageName(current.path) + QStringLiteral(" could not be copied"));
     // The window's crop and node describe the picture it shows: a keyed
     // picture of its own takes its template's placing.
     PlistValue description = ImageDescription(current, keyedPicture ? nullptr : window, ckTemplate.ckPath);

@@ -22,6 +22,10 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
 // Package `package` as a job (always the first print server's folder).
 bool PrintPackageAsXML(short package);
 bool PrintPackageAsXML2(short package);
+// Why the last canvas or package job was not written, in the operator's
+// words, and forgotten with this call; empty when it was written or the
+// operator has been told already ("Please select an image first").
+QString TakeJobNotWrittenReason();
 
 // The pending-jobs folder of print server 1 or 2 (any other number is 2):
 // the folder of alias 4506 (4507) with "Jobs/Pending" appended, its volume

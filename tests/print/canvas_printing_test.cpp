@@ -417,8 +417,15 @@ TEST_F(CanvasPrint, WithXmlJobsThePrintIsAJobFolderAndOnlyAWrittenOneCounts)
         }
         EXPECT_EQ(handler.GetFileList()->GetImage(1)->IsImageMarked(), !written);
         EXPECT_TRUE(Names(jobs, true, true).empty()) << "no background job";
+        // A job not written is told once, by its canvas and its reason.
         const std::vector<std::string> shown = Messages();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Printer Currently Not Supported!"), 0);
+        if (written) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            EXPECT_EQ(shown, std::vector<std::string> { "The processor job of canvas \xE2\x80\x9C" "5x7\xE2\x80\x9D could not be "
+                                                        "written (the template \xE2\x80\x9CSheet\xE2\x80\x9D could not be "
+                                                        "written). Nothing was printed." });
+        }
     }
     SetExchangeFolderPath("");
 }

@@ -408,7 +408,14 @@ TEST_F(PackagePrint, WithXmlJobsAPackageIsOneJobFolderAndAWebPrintJobStaysABackg
         if (!failWrites)
             EXPECT_TRUE(fs::exists(pending + "/" + folders[0] + "/Packages/Portraits.noPLUCode.xml"));
         EXPECT_TRUE(Names(jobs, true, true).empty());
-        EXPECT_TRUE(Messages().empty());
+        // A job not written is told once, by its package and its reason.
+        if (failWrites) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0], "The processor job of package \xE2\x80\x9CPortraits\xE2\x80\x9D could not be written "
+                                     "(the package file could not be written). Nothing was printed.");
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
     }
 
     fs::remove_all(pending);
