@@ -232,13 +232,14 @@ CopyResult CopyIntoJob(const QString& source, const QString& destination)
     if (target.exists() || target.isSymLink())
         return CopyResult::AlreadyThere;
 
-    // The copy takes a Mac name: one that does not give the disk name back
-    // (characters MacRoman lacks) would copy under another name.
+    // The copy takes a Mac name; a name with characters MacRoman lacks
+    // (which would come back as another name) is copied path to path.
     const std::string diskName = target.fileName().toStdString();
     std::string macName = DiskNameToMacName(diskName);
     if (MacNameToDiskName(macName) != diskName) {
-        NSLog("%s cannot be copied under its own name", qUtf8Printable(source));
-        return CopyResult::Failed;
+        if (CopyItemToPath(source.toStdString(), destination.toStdString()))
+            return CopyResult::Copied;
+        return QFileInfo::exists(destination) ? CopyResult::AlreadyThere : CopyResult::Failed;
     }
     FSSpec from {};
     FSSpec folder {};

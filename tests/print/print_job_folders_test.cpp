@@ -757,6 +757,35 @@ public:
     FailingPart& operator=(const FailingPart&) = delete;
 };
 
+// Images whose names MacRoman cannot spell (Cyrillic, Japanese, Arabic),
+// or that hold the XML's own characters, print as jobs: each is copied
+// under the name the job description gives it, which reads back whole.
+TEST_F(PrintJobFolders, ImagesOfAnyNamePrintAsJobs)
+{
+    const char* const names[] = {
+        "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2.jpg",         // Петров.jpg
+        "\xE5\xB1\xB1\xE7\x94\xB0.jpg",                                   // 山田.jpg
+        "\xD8\xA3\xD8\xAD\xD9\x85\xD8\xAF.jpg",                           // أحمد.jpg
+        "Ann & \"Bo\" <2>.jpg",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        fs::remove_all(pending);
+        handler.ClearFileList();
+        AddImage(name);
+        ASSERT_TRUE(PrintCanvas(35));
+        const std::string job = WrittenJob(pending);
+        const auto description = Strict(job + "/job.xml");
+        ASSERT_TRUE(description);
+        const std::string described = Value(*description, "/data/image1/filepath");
+        EXPECT_EQ(described, std::string("2013/Sitting12/") + name);
+        EXPECT_EQ(vorltest::ReadFileBytes(job + "/Images/" + described), vorltest::ReadFileBytes(sitting + "/" + name));
+        EXPECT_EQ(handler.PostProcessed(), std::vector<long> { 1 });
+        handler.ForgetPrinted();
+    }
+    EXPECT_TRUE(alerts.Messages().empty());
+}
+
 // A job whose template holds a node and a graphic: a part of any job kind
 // that cannot be written (the template, the node, the graphic, the
 // chroma-key template, the package file, a package item's printer
