@@ -50,11 +50,13 @@
 #include "system/Log.h"
 #include "system/PlistValue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -165,18 +167,23 @@ public:
     JobFolder& operator=(const JobFolder&) = delete;
 
     // Makes the pending folder (with its parents) and the partial job
-    // folder, which becomes the current job folder.
+    // folder, which becomes the current job folder. A name another station
+    // or job has taken meanwhile is given up for the next id.
     bool Make()
     {
-        const QString id = getRandomHexNSString();
-        if (id.isEmpty())
-            return NotWritten("job folder", QStringLiteral("no unique id for its folder"));
-        const QString name = QStringLiteral("job_num_%1_folder.vorljob").arg(id);
-        fFinal = fPending + QLatin1Char('/') + name;
-        fPartial = fPending + QStringLiteral("/.") + name + QStringLiteral(".partial");
         QDir().mkpath(fPending);
-        if (!QDir().mkdir(fPartial))
-            return NotWritten("job folder", QStringLiteral("its folder could not be made in ") + fPending);
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == kNameAttempts || !NextName())
+                return NotWritten("job folder", QStringLiteral("no free name for its folder in ") + fPending);
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(fFinal.toStdString(), error)))
+                continue;
+            if (std::filesystem::create_directory(fPartial.toStdString(), error))
+                break;
+            if (error)
+                return NotWritten("job folder", QStringLiteral("its folder could not be made in ") + fPending);
+            // (no error: the folder was there already)
+        }
         fMade = true;
         DropCatalogSnapshot(fPending.toStdString());
         SetCurrentJobFolder(fPartial);
@@ -190,7 +197,14 @@ public:
         // Every copy on the disk before the processor may take the job.
         if (!fCopies.Flush())
             return NotWritten("job folder", QStringLiteral("its images could not be written to the disk"));
-        const int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
+        int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
+        for (int attempt = 0; error == EEXIST && attempt < kNameAttempts; ++attempt) {
+            const QString partial = fPartial;
+            if (!NextName())
+                break;
+            fPartial = partial; // the folder keeps its partial name until it takes the new one
+            error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
+        }
         if (error != 0)
             return NotWritten("job folder", QStringLiteral("its folder could not take its name: ")
                                                 + QString::fromLocal8Bit(std::strerror(error)));
@@ -204,6 +218,24 @@ public:
     const QString& Path() const { return fPartial; }
 
 private:
+    static constexpr int kNameAttempts = 100;
+
+    // The names of a job folder with the next id: the station's unique id
+    // (its network address and the time, never the same twice in one
+    // process) and the process, so that two stations of one machine never
+    // meet; false when there is no id.
+    bool NextName()
+    {
+        const QString id = getRandomHexNSString();
+        if (id.isEmpty())
+            return false;
+        const QString name
+            = QStringLiteral("job_num_%1-%2_folder.vorljob").arg(id).arg(qint64(QCoreApplication::applicationPid()));
+        fFinal = fPending + QLatin1Char('/') + name;
+        fPartial = fPending + QStringLiteral("/.") + name + QStringLiteral(".partial");
+        return true;
+    }
+
     QString fPending;
     QString fPreviousJobFolder;
     QString fPartial;

@@ -56,6 +56,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,7 +345,7 @@ TEST_F(PrintJobFolders, ACanvasJobOfTheCurrentImage)
     ASSERT_TRUE(PrintCanvas(35));
     const std::string job = WrittenJob(pending);
     EXPECT_TRUE(std::regex_match(fs::path(job).filename().string(),
-                                 std::regex("job_num_[0-9A-Za-z]{16}_folder\\.vorljob")))
+                                 std::regex("job_num_[0-9A-Za-z]{16}-" + std::to_string(::getpid()) + "_folder\\.vorljob")))
         << job;
 
     const std::string golden = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
@@ -756,6 +758,66 @@ public:
     FailingPart(const FailingPart&) = delete;
     FailingPart& operator=(const FailingPart&) = delete;
 };
+
+// Two stations writing into one pending folder at the same moment: every
+// job of each arrives under a name of its own. Each station is this test
+// run again as a process of its own, started together.
+constexpr char kStationPendingVariable[] = "VORL_TEST_STATION_SERVER";
+
+TEST_F(PrintJobFolders, TwoStationsWritingIntoOnePendingFolderLoseNoJob)
+{
+    constexpr int kJobsEach = 16;
+    if (const char* shared = std::getenv(kStationPendingVariable)) {
+        // One of the stations: ready, then all its jobs once told to go.
+        const std::string server = shared;
+        StoreAlias(server, kSpoolerFolderAliasID);
+        vorltest::WriteFileBytes(server + "/ready-" + std::to_string(::getpid()), Bytes { '1' });
+        for (int wait = 0; wait < 6000 && !fs::exists(server + "/go"); ++wait)
+            ::usleep(5000);
+        int written = 0;
+        for (int i = 0; i < kJobsEach; ++i)
+            written += PrintCanvas(35) ? 1 : 0;
+        EXPECT_EQ(written, kJobsEach);
+        return;
+    }
+    const std::string shared = filetest::MakeFolders(root + "/Shared Processor");
+    const std::string sharedPending = shared + "/Jobs/Pending";
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int n = 0; n < 2; ++n) {
+        auto station = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kStationPendingVariable), QString::fromStdString(shared));
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        station->setProcessEnvironment(environment);
+        station->setStandardOutputFile(QString::fromStdString(root + "/station" + std::to_string(n) + ".out"));
+        station->setStandardErrorFile(QString::fromStdString(root + "/station" + std::to_string(n) + ".err"));
+        station->start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                       { QStringLiteral("--gtest_filter=PrintJobFolders.TwoStationsWritingIntoOnePendingFolderLoseNoJob") });
+        ASSERT_TRUE(station->waitForStarted(30000));
+        stations.push_back(std::move(station));
+    }
+    const auto readyCount = [&] {
+        int ready = 0;
+        for (const std::string& name : Entries(shared))
+            ready += name.rfind("ready-", 0) == 0 ? 1 : 0;
+        return ready;
+    };
+    for (int wait = 0; wait < 1200 && readyCount() < 2; ++wait)
+        ::usleep(50000);
+    ASSERT_EQ(readyCount(), 2);
+    vorltest::WriteFileBytes(shared + "/go", Bytes { '1' });
+    for (const auto& station : stations) {
+        ASSERT_TRUE(station->waitForFinished(120000));
+        EXPECT_EQ(station->exitCode(), 0);
+    }
+    const std::vector<std::string> jobs = Entries(sharedPending);
+    EXPECT_EQ(jobs.size(), std::size_t(2 * kJobsEach));
+    for (const std::string& job : jobs) {
+        EXPECT_TRUE(std::regex_match(job, std::regex("job_num_.+_folder\\.vorljob"))) << job;
+        EXPECT_NE(Strict(sharedPending + "/" + job + "/job.xml"), nullptr);
+    }
+}
 
 // Images whose names MacRoman cannot spell (Cyrillic, Japanese, Arabic),
 // or that hold the XML's own characters, print as jobs: each is copied
