@@ -115,6 +115,14 @@ QString EscapeXmlText(const QString& text)
             out += QLatin1String("&gt;");
         else if (c == QLatin1Char('"'))
             out += QLatin1String("&quot;");
+        // A reader turns these into spaces in attributes and CR into LF in
+        // texts; as references they read back as written.
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("&#9;");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("&#10;");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("&#13;");
         else if (!ForbiddenInXml(text, at))
             out += c;
     }

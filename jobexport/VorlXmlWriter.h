@@ -152,11 +152,11 @@ private:
     PlistValue mLookupArrayName;
 };
 
-// "&", "<", ">" and '"' as character references, the characters an XML 1.0
-// document cannot hold (control characters other than tab, line feed and
-// carriage return, U+FFFE, U+FFFF, unpaired surrogates) left out, every
-// other character as it is: fit for text and for attribute values in
-// double quotes.
+// "&", "<", ">", '"', tab, line feed and carriage return as character
+// references (so that they read back as written, in attributes too), the
+// characters an XML 1.0 document cannot hold (other control characters,
+// U+FFFE, U+FFFF, unpaired surrogates) left out, every other character as
+// it is: fit for text and for attribute values in double quotes.
 QString EscapeXmlText(const QString& text);
 
 // The trial parse of a written document (the reply parser, which lives in a
