@@ -56,6 +56,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -496,18 +497,92 @@ QString TakeJobNotWrittenReason()
 
 // --- Folders and copies ----------------------------------------------------------------------------
 
-QString getMySpoolerPath(short server)
+namespace {
+
+// The pending folder of print server `server`, with the folder the alias
+// resolved to (none for the exchange folder's).
+QString PendingFolderOf(short server, FSSpec& folder, bool& resolved)
 {
-    tPrintServerPrefs* prefs = getMyPrintServerPrefs();
     const short aliasID = server == 1 ? kSpoolerFolderAliasID : kSpooler2FolderAliasID;
-    FSSpec folder {};
     std::string path;
-    if (!validateIfAliasHandle(&folder, aliasID) || FSSpecToPath(folder, path) != noErr || path.empty()) {
+    resolved = validateIfAliasHandle(&folder, aliasID) && FSSpecToPath(folder, path) == noErr && !path.empty();
+    if (!resolved) {
         const QString fallback = Utf8(ExchangeFolderPath()) + QString::fromUtf8(kDefaultPendingFolder);
         NSLog("The print server %d folder (alias %d) is not found: jobs go to %s", server, aliasID,
               qUtf8Printable(fallback));
         return fallback;
     }
+    return Utf8(path) + QStringLiteral("/Jobs/Pending");
+}
+
+// The newest change anywhere in the folder's tree.
+std::filesystem::file_time_type NewestChangeIn(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::file_time_type newest = std::filesystem::last_write_time(folder, error);
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code timeError;
+        if (it->is_symlink(timeError))
+            continue; // (its target's time is not the job's)
+        const auto when = std::filesystem::last_write_time(it->path(), timeError);
+        if (!timeError && when > newest)
+            newest = when;
+    }
+    return newest;
+}
+
+bool IsPartialJobFolderName(const std::string& name)
+{
+    static const std::string kStart = ".job_num_";
+    static const std::string kEnd = "_folder.vorljob.partial";
+    return name.size() > kStart.size() + kEnd.size() && name.compare(0, kStart.size(), kStart) == 0
+        && name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
+} // namespace
+
+int RemoveStaleJobFolders(long minAgeSeconds)
+{
+    int removed = 0;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (short server : { short(1), short(2) }) {
+        FSSpec folder {};
+        bool resolved = false;
+        const std::filesystem::path pending = PendingFolderOf(server, folder, resolved).toStdString();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(pending, error)) {
+            const std::string name = entry.path().filename().string();
+            std::error_code kind;
+            if (!IsPartialJobFolderName(name) || !entry.is_directory(kind) || entry.is_symlink(kind))
+                continue;
+            if (now - NewestChangeIn(entry.path()) < std::chrono::seconds(minAgeSeconds))
+                continue; // a station may be writing it still
+            std::error_code removeError;
+            std::filesystem::remove_all(entry.path(), removeError);
+            if (removeError) {
+                NSLog("The unfinished job folder %s could not be removed: %s", entry.path().c_str(),
+                      removeError.message().c_str());
+                continue;
+            }
+            NoteFolderDeleted(entry.path().string());
+            NSLog("The unfinished job folder %s of a station stopped while writing it was removed", entry.path().c_str());
+            ++removed;
+        }
+        if (removed != 0)
+            DropCatalogSnapshot(pending.string());
+    }
+    return removed;
+}
+
+QString getMySpoolerPath(short server)
+{
+    tPrintServerPrefs* prefs = getMyPrintServerPrefs();
+    FSSpec folder {};
+    bool resolved = false;
+    const QString pending = PendingFolderOf(server, folder, resolved);
+    if (!resolved)
+        return pending;
     NSLog("success");
     if (server == 1) {
         prefs->spoolerVRefNum = folder.vRefNum;
@@ -516,8 +591,8 @@ QString getMySpoolerPath(short server)
         prefs->spooler2VRefNum = folder.vRefNum;
         prefs->spooler2DirID = SInt32(GetFolderDirID(folder));
     }
-    NSLog("my spooler path = %s", path.c_str());
-    return Utf8(path) + QStringLiteral("/Jobs/Pending");
+    NSLog("my spooler path = %s", qUtf8Printable(pending.chopped(13)));
+    return pending;
 }
 
 QString JobRelativeImagePath(const QString& imagePath)

@@ -34,6 +34,12 @@ QString TakeJobNotWrittenReason();
 // "Vorl-Processor Folder ƒ/Jobs/Pending".
 QString getMySpoolerPath(short server);
 
+// Removes from the pending folders of both print servers the hidden job
+// folders (".job_num_<id>_folder.vorljob.partial") of writers stopped in the
+// middle of a job: those in which nothing has changed for `minAgeSeconds`.
+// The number removed. For the start-up; the preferences are not touched.
+int RemoveStaleJobFolders(long minAgeSeconds = 60);
+
 // Copies `path` into the current job folder: mode 1 into "Images" under its
 // file name; mode 2 into "Images" under its relative path (with the colour
 // settings file of the copy); any other mode takes `path` as a job-relative
