@@ -591,7 +591,12 @@ bool VorlXmlWriter::writeOutputHeader(short printerType, int layoutIndex, const 
         line("\t\t\t<cutInHalf>%1</cutInHalf>\n", "cutInHalfNum");
     if (present("printerNum"))
         line("\t\t\t<printer>%1</printer>\n", "printerNum");
-    mString += QStringLiteral("\t\t\t<filepath>printersettings.plist</filepath>\n");
+    // The printer settings file: the job's one, or the item's own in a
+    // package of several printer items.
+    if (present("printersettingsfile"))
+        line("\t\t\t<filepath>%1</filepath>\n", "printersettingsfile");
+    else
+        mString += QStringLiteral("\t\t\t<filepath>printersettings.plist</filepath>\n");
     mString += QStringLiteral("\t\t</destination>\n");
     mString += QStringLiteral("\t</output>\n");
     return true;

@@ -89,6 +89,9 @@ public:
     bool doWritePackageInfo(const PlistValue& packageJob);
     bool doWritePackageInfo(const QString& packageID, const QString& packageName, const QString& path,
         const QString& CKpath, const QString& cropRect, const QString& rotation);
+    // The printer's destination names the printer settings file
+    // "printersettings.plist", or the one the key "printersettingsfile"
+    // gives (which is not written as an element of its own).
     bool writeOutputHeader(short printerType, int layoutIndex, const PlistValue& output);
     bool doWriteEndPackage();
     bool doWriteAllImages(const QStringList& paths);

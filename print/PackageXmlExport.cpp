@@ -203,6 +203,15 @@ short WritePackageFile(short number, bool jobFolder)
             getPrintToFileFolderPath(output, getPrint2FileMediaInfo(item.printerType, canvasName));
         }
 
+        // Each printer item of a job has its settings file: the first item
+        // the job's "printersettings.plist", a later one its own.
+        const bool settingsFile = jobFolder
+            && ((item.printerType >= 45 && item.printerType <= 48 && item.printerType != 47)
+                || (item.printerType >= 54 && item.printerType <= 58));
+        const QString settingsName
+            = i == 1 ? QStringLiteral("printersettings") : QStringLiteral("printersettings%1").arg(i);
+        if (settingsFile && i != 1)
+            output.insert(QStringLiteral("printersettingsfile"), settingsName + QStringLiteral(".plist"));
         writer.writeOutputHeader(item.printerType, i, output);
 
         // A job carries every item's template and printer settings, or is
@@ -223,9 +232,7 @@ short WritePackageFile(short number, bool jobFolder)
         }
 
         // The job's printer settings file.
-        if (jobFolder && ((item.printerType >= 45 && item.printerType <= 48 && item.printerType != 47)
-                          || (item.printerType >= 54 && item.printerType <= 58))
-            && !fillInPrintJobVariables(item.printerType, canvas, media)) {
+        if (settingsFile && !fillInPrintJobVariables(item.printerType, canvas, media, settingsName)) {
             SetCurrentCanvas(before);
             return WriteError(currentJobFolder());
         }

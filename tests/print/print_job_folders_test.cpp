@@ -648,6 +648,47 @@ TEST_F(PrintJobFolders, PackageJobs)
     }
 }
 
+// Each printer item of a package reaches the processor with its own
+// printer settings: the output element of each item names a file of the
+// job that holds that item's media and cut.
+TEST_F(PrintJobFolders, EachPackageItemHasItsOwnPrinterSettings)
+{
+    tNewCanvasSizesVersion14 second = canvas;
+    CopyCanvasString(second.name, CStr255_AC("6x8"));
+    const tNewCanvasSizesVersion14 savedSecond = getThePrinterCanvas(45)[1];
+    const tMediaTypePref savedSecondMedia = getMyMediaPrefsForPrinterType(45)->entries[2];
+    PutCanvasInTable(45, canvas);
+    getThePrinterCanvas(45)[1] = second;
+    tMediaTypePref& first = getMyMediaPrefsForPrinterType(45)->entries[1];
+    first.mediaType = 3;
+    first.cutInHalf = 2;
+    tMediaTypePref& other = getMyMediaPrefsForPrinterType(45)->entries[2];
+    other = first;
+    other.mediaType = 1;
+    other.cutInHalf = 0;
+    jobtest::StorePackage(1, { { 45, 1, 1 }, { 45, 2, 1 } }, "Portraits");
+
+    ASSERT_TRUE(PrintPackageAsXML(1));
+    const std::string job = WrittenJob(pending);
+    const auto package = Strict(job + "/Packages/Portraits.noPLUCode.xml");
+    ASSERT_TRUE(package);
+    const std::vector<std::string> files = Values(*package, "/data/output/destination/filepath");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    const std::pair<int, int> expected[] = { { 3, 1088 }, { 1, 1088 } };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        QString error;
+        const PlistValue settings = PlistValue::ReadFile(job + "/" + files[i], &error);
+        ASSERT_TRUE(settings.isDictionary()) << error.toStdString();
+        EXPECT_EQ(settings.value(QStringLiteral("mediaSettings")).value(QStringLiteral("mediaType")).toInteger(),
+                  expected[i].first);
+        EXPECT_EQ(settings.value(QStringLiteral("height")).toInteger(), expected[i].second);
+    }
+    getThePrinterCanvas(45)[1] = savedSecond;
+    getMyMediaPrefsForPrinterType(45)->entries[2] = savedSecondMedia;
+}
+
 // In the keyed modes the package's first canvas is current while its
 // chroma-key template is exported (at that canvas's resolution), and the
 // canvas current before is current again afterwards.
