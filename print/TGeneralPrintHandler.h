@@ -153,6 +153,8 @@ public:
 
     // CD output around the items of a request (print/CDOutput.h).
     void Prepare4WriteCD();
+    // 0 once the burner was started on the folder; -1, told to the
+    // operator, when it could not be (the files stay in the folder).
     short FinishWriteCD();
     // Flash output around the items of a request (print/FlashOutput.h):
     // the staging folder emptied (kept in session print mode); after the
