@@ -284,10 +284,10 @@ short TGeneralPrintHandler::PrintCanvas()
     if (fPrinterType == kChooserPrinterType && !fPrintPreview && !fSaveToFile) {
         const tChooserPreferences* chooser = getMyChooserPrefs();
         if (!chooser || !chooser->alwaysPrintThroughProcessor) {
-            DoChooserPrint4Canvas();
+            const short printed = DoChooserPrint4Canvas();
             if (gProgressIndicator)
                 gProgressIndicator->Stop();
-            return 0;
+            return printed;
         }
     }
 
@@ -401,12 +401,14 @@ short TGeneralPrintHandler::PrintCanvasSpecial()
     return 0;
 }
 
-void TGeneralPrintHandler::DoChooserPrint4Canvas()
+short TGeneralPrintHandler::DoChooserPrint4Canvas()
 {
     PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     if (!window) {
         NSLog("DoChooserPrint4Canvas: the system printer prints through the preview window, which is not open");
-        return;
+        DisplayNormalMessage("The system printer prints through the preview window, which is not open. Nothing was "
+                             "printed.");
+        return -1;
     }
     CurrentPrinterScope printer(fPrinterType, &fCanvas);
     gChooserCanvasNumber = getCurrentCanvasNumber();
@@ -419,5 +421,6 @@ void TGeneralPrintHandler::DoChooserPrint4Canvas()
         command = chooser && chooser->doUsePrintOneAsDefault && gDidSelectedChooser ? cPrintOne : cPrint;
     else
         command = chooser && chooser->showPrintJobDialog4Packages ? cPrint : cPrintOne;
-    window->DoChooserPrint(false, false, command);
+    // A cancelled job dialog or a page not made prints nothing: not done.
+    return window->DoChooserPrint(false, false, command) ? 0 : -1;
 }

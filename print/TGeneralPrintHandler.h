@@ -120,7 +120,10 @@ public:
     // One canvas.
     short PrintCanvas();
     short PrintCanvasSpecial();
-    void DoChooserPrint4Canvas();
+    // 0 when the page went to the system printer; -1 when it was cancelled
+    // or could not be made (the preview window, which prints it, closed:
+    // told to the operator).
+    short DoChooserPrint4Canvas();
 
     // Packages and orders.
     short PrintPackage();
