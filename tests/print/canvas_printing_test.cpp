@@ -176,11 +176,13 @@ TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
 TEST_F(CanvasPrint, SystemPrinterCanvasGoesToTheSpoolerOnlyWhenAskedTo)
 {
     // Off: the system print path takes the canvas (through the preview
-    // window); no job and no refusal.
+    // window); no job. With the window closed nothing prints, which the
+    // request answers and the operator is told.
     getMyChooserPrefs()->alwaysPrintThroughProcessor = 0;
-    EXPECT_EQ(PrintOne(8), 0);
+    EXPECT_EQ(PrintOne(8), -1);
     EXPECT_TRUE(Names(jobs, true, true).empty());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string> { "The system printer prints through the preview window, which is "
+                                                     "not open. Nothing was printed." });
 
     getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     EXPECT_EQ(PrintOne(8), 0);
