@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -236,6 +237,28 @@ void CleanUpAfterPrint(const QString& downloadedPath)
             handler->ClearFileList();
 }
 
+// The jobs acknowledged while a download ran, in the order they came; each
+// starts when the one before has handed its print to the main thread. Main
+// thread only.
+std::deque<PlistValue>& WaitingJobs()
+{
+    static std::deque<PlistValue> jobs;
+    return jobs;
+}
+
+// Starts the download of the next waiting job unless one runs (main thread).
+void StartNextWaitingJob()
+{
+    while (!WaitingJobs().empty() && !gRunningInThread) {
+        const PlistValue next = std::move(WaitingJobs().front());
+        WaitingJobs().pop_front();
+        ImageDownloadController controller;
+        if (controller.doSetupImageDownloadThread(next))
+            return;
+        Reply(next, QStringLiteral("Job could not be started by Vorl-X"));
+    }
+}
+
 } // namespace
 
 void doPrintWebServerAppNotifications(const PlistValue& userInfo)
@@ -260,8 +283,9 @@ void doPrintWebServerAppNotifications(const PlistValue& userInfo)
     if (job.value("text").isString())
         setPredefinedString(11, CStr255_AC::FromUtf8(job.value("text").toString().toStdString()));
 
-    ImageDownloadController controller;
-    controller.doSetupImageDownloadThread(job);
+    // One download at a time: a job that comes meanwhile waits its turn.
+    WaitingJobs().push_back(DeepCopy(job));
+    StartNextWaitingJob();
 }
 
 ImageDownloadController::Limits ImageDownloadController::CurrentLimits()
@@ -297,10 +321,16 @@ bool ImageDownloadController::doSetupImageDownloadThread(const PlistValue& job)
 void ImageDownloadController::doSetupRunImageDLThread(PlistValue job, Limits limits,
                                                      std::shared_ptr<WebPrintHandOff> handOff)
 {
-    // Every end of the thread lets the next job in.
+    // Every end of the thread lets the next job in: the next waiting job
+    // starts on the main thread after this one's print step.
     struct ClearFlag {
-        ~ClearFlag() { gRunningInThread = false; }
-    } clearFlag;
+        const std::shared_ptr<WebPrintHandOff>& handOff;
+        ~ClearFlag()
+        {
+            gRunningInThread = false;
+            OnMainThread(handOff, [] { StartNextWaitingJob(); });
+        }
+    } clearFlag { handOff };
     try {
         issueDownloadFileCommand(job, limits, handOff);
     } catch (const std::exception& error) {

@@ -13,7 +13,7 @@
 //
 // One download at a time: gRunningInThread (foundation/ImageDownloadState.h)
 // is set while it runs, and a job that comes meanwhile is acknowledged and
-// dropped. The download accepts http and https only, at most
+// waits its turn (each job gets its own answer). The download accepts http and https only, at most
 // kWebPrintMaximumImageBytesSetting bytes, within the connect and total
 // time-outs of the settings below.
 

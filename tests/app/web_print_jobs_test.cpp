@@ -455,28 +455,42 @@ TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
-TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
+// One download at a time: the jobs of an order of three images that arrive
+// while the first downloads wait their turn, and each is printed and
+// answered, in the order they came.
+TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheJobsThatWaitAreEachPrintedAndAnswered)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
     LocalHttpServer server;
     server.Answer("/slow.jpg", { 200, {}, Jpeg(30, 20), 2000, false });
+    server.Answer("/b.jpg", { 200, {}, Jpeg(31, 20), 0, false });
+    server.Answer("/c.jpg", { 200, {}, Jpeg(32, 20), 0, false });
     server.Answer("/never.jpg", { 200, {}, {}, 0, true });
     StorePackage("Portrait", "P5");
-    const PlistValue slow = Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/slow.jpg") },
-                                   { "originalxmljob", Dict({ { "imagepath", "x/slow.jpg" } }) } });
+    const auto job = [&](const char* name, const char* quantity) {
+        return Dict({ { "printcode", "P5" }, { "quantity", quantity },
+                      { "imageurl", PlistValue(server.BaseURL() + "/" + name) },
+                      { "originalxmljob", Dict({ { "imagepath", PlistValue(QStringLiteral("x/") + name) } }) } });
+    };
+    const PlistValue slow = job("slow.jpg", "1");
     UserDefaults::standardUserDefaults().setObject(PlistValue::Integer(20), QString::fromLatin1(kWebPrintTimeoutSetting));
 
     const QString first = Post(mullox, slow);
     ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 1; }));
     EXPECT_TRUE(gRunningInThread);
-    const QString second = Post(mullox, slow);
-    ASSERT_TRUE(PumpUntil([&] { return !Replies(mullox, second).empty(); }));
-    ASSERT_TRUE(WaitForReplies(mullox, first, 2));
+    const QString second = Post(mullox, job("b.jpg", "2"));
+    const QString third = Post(mullox, job("c.jpg", "3"));
+    ASSERT_TRUE(PumpUntil([&] { return !Replies(mullox, third).empty(); }));
+    EXPECT_EQ(server.Requests().size(), 1u) << "the others wait for the first";
+    for (const QString& mark : { first, second, third }) {
+        ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
+        EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    }
     EXPECT_FALSE(gRunningInThread);
-    EXPECT_EQ(Statuses(mullox, first), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-    PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(Statuses(mullox, second), std::vector<std::string> { "Job received" });
-    EXPECT_EQ(server.Requests().size(), 1u);
+    ASSERT_EQ(printed.size(), 3u);
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        EXPECT_EQ(printed[i].quantity, short(i + 1));
+    EXPECT_EQ(server.Requests().size(), 3u);
 
     // A server that never answers ends with the time-out, and the next job
     // is taken again.
@@ -484,7 +498,7 @@ TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
     PlistValue never = slow;
     never.insert("imageurl", PlistValue(server.BaseURL() + "/never.jpg"));
     const QString hanging = Post(mullox, never);
-    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 4; }));
     EXPECT_TRUE(gRunningInThread);
     ASSERT_TRUE(WaitForReplies(mullox, hanging, 2));
     EXPECT_EQ(Statuses(mullox, hanging), (std::vector<std::string> { "Job received", "error invalidImageURL" }));
