@@ -14,6 +14,7 @@
 #include "prefs/PackageEntries.h"
 #include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImageWindow.h"
+#include "print/CanvasPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/jobs/JobWriterState.h"
 #include "printers/PackageStore.h"
@@ -32,6 +33,8 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -105,6 +108,45 @@ long NumberOf(const PlistValue& value)
     if (value.isString())
         return value.toString().trimmed().toLong();
     return static_cast<long>(value.toInteger());
+}
+
+// The job's quantity: 1 when it gives none; a whole number from 1 to the
+// station's most prints (a number, or digits with blanks around them);
+// 0 for any other value, which the job is refused for.
+long QuantityOf(const PlistValue& job)
+{
+    if (!job.contains("quantity"))
+        return 1;
+    const PlistValue& value = job.value("quantity");
+    long quantity = 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty() || text.size() > 9
+            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return 0;
+        quantity = text.toLong();
+    } else if (value.type() == PlistValue::Type::Integer) {
+        const std::int64_t number = value.toInteger();
+        quantity = number >= 1 && number <= kMaxPrintQuantity ? long(number) : 0;
+    } else if (value.type() == PlistValue::Type::Real) {
+        const double number = value.toReal();
+        quantity = number >= 1 && number <= kMaxPrintQuantity && number == double(long(number)) ? long(number) : 0;
+    } else {
+        return 0;
+    }
+    return quantity >= 1 && quantity <= kMaxPrintQuantity ? quantity : 0;
+}
+
+// The quantity as the job gave it, for its answer.
+QString QuantityText(const PlistValue& value)
+{
+    if (value.isString())
+        return value.toString().trimmed();
+    if (value.type() == PlistValue::Type::Integer)
+        return QString::number(value.toInteger());
+    if (value.type() == PlistValue::Type::Real)
+        return QString::number(value.toReal());
+    return QStringLiteral("(no number)");
 }
 
 CStr255_AC PrintCode(const QString& code)
@@ -270,6 +312,8 @@ void doPrintWebServerAppNotifications(const PlistValue& userInfo)
     PlistValue job = userInfo.value("printJob");
     if (!job.isDictionary()) {
         NSLog("my printJob subDictionary = nil");
+        // The sender hears that its job was no job.
+        Reply(PlistValue::Dictionary(), QStringLiteral("Job refused by Vorl-X: the printJob is no job dictionary"));
         return;
     }
     // Only the file this station downloads is ever deleted: a path the sender
@@ -280,6 +324,15 @@ void doPrintWebServerAppNotifications(const PlistValue& userInfo)
     getMyPreviewPrefs()->startupMode = 4;
 
     Reply(job, QStringLiteral("Job received"));
+    // A quantity the station cannot print is refused before anything is
+    // downloaded.
+    if (QuantityOf(job) == 0) {
+        NSLog("Web print job: quantity %s refused", qUtf8Printable(QuantityText(job.value("quantity"))));
+        Reply(job, QStringLiteral("Quantity %1 refused by Vorl-X: a whole number from 1 to %2 is needed")
+                       .arg(QuantityText(job.value("quantity")))
+                       .arg(kMaxPrintQuantity));
+        return;
+    }
     if (job.value("text").isString())
         setPredefinedString(11, CStr255_AC::FromUtf8(job.value("text").toString().toStdString()));
 
@@ -430,7 +483,7 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
 {
     const QString code = PrintCodeFor(job, downloadedPath);
     const short package = getPackageNumberFromUPC(PrintCode(code));
-    const long quantity = NumberOf(job.value("quantity"));
+    const long quantity = QuantityOf(job);
 
     QString status;
     if (package == -1) {

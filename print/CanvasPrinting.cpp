@@ -47,7 +47,6 @@ namespace {
 constexpr short kCanvasProgressWindow = 9001;
 constexpr short kXmlProgressWindow = 9003;
 constexpr long kXmlProgressPause = 30; // ticks the progress window shows before the job is written
-constexpr short kMaxPrintQuantity = 200;
 
 // Why a print on `printerType` cannot be made, or null when it can.
 const char* UnsupportedOutput(short printerType)

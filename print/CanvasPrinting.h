@@ -25,6 +25,9 @@ bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile)
 // rendered here; a save to file too.
 bool PrintsAsXmlJob(bool preview);
 
+// The most prints a print request makes of one canvas.
+inline constexpr short kMaxPrintQuantity = 200;
+
 // The print as a job folder: the progress window "Writing XML File" while
 // `write` writes the job; then the input handler's printed images are
 // counted and put away. A job that was not written (`write` false) fails the

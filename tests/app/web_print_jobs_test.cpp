@@ -505,6 +505,62 @@ TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheJobsThatWaitAreEachPrintedAndAnswer
     EXPECT_FALSE(gRunningInThread);
 }
 
+// The quantity is a whole number from 1 to the station's 200 prints: any
+// other is refused with its answer before anything is downloaded, and a
+// printJob that is no job at all is answered too.
+TEST_F(WebPrintJobs, AQuantityThatIsNoWholeNumberFromOneTo200IsRefused)
+{
+    CompanionPeer mullox("Vorl-Mullox.app");
+    LocalHttpServer server;
+    server.Answer("/ok.jpg", { 200, {}, Jpeg(30, 20), 0, false });
+    StorePackage("Portrait", "P5");
+    struct Case {
+        PlistValue quantity;
+        short printed; // 0: refused
+    };
+    const Case cases[] = {
+        { PlistValue("70000"), 0 }, { PlistValue("65537"), 0 }, { PlistValue("-3"), 0 }, { PlistValue("two"), 0 },
+        { PlistValue("0"), 0 },     { PlistValue("2.5"), 0 },   { PlistValue(""), 0 },   { PlistValue::Integer(201), 0 },
+        { PlistValue("200"), 200 }, { PlistValue(" 7 "), 7 },   { PlistValue::Integer(3), 3 },
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.quantity.isString() ? c.quantity.toString().toStdString()
+                                                        : std::to_string(c.quantity.toInteger());
+        SCOPED_TRACE(shown);
+        printed.clear();
+        const std::size_t requests = server.Requests().size();
+        const PlistValue job = Dict({ { "printcode", "P5" }, { "quantity", c.quantity },
+                                      { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
+                                      { "originalxmljob", Dict({ { "imagepath", "x/ok.jpg" } }) } });
+        const QString mark = Post(mullox, job);
+        ASSERT_TRUE(WaitForReplies(mullox, mark, 2));
+        if (c.printed == 0) {
+            EXPECT_EQ(Statuses(mullox, mark),
+                      (std::vector<std::string> { "Job received", "Quantity " + shown
+                                                      + " refused by Vorl-X: a whole number from 1 to 200 is needed" }));
+            EXPECT_TRUE(printed.empty());
+            EXPECT_EQ(server.Requests().size(), requests) << "nothing downloaded";
+        } else {
+            EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_EQ(printed[0].quantity, c.printed);
+        }
+    }
+
+    // A printJob that is no dictionary.
+    PostInfo(mullox, Dict({ { "printJob", "garbage" } }));
+    const auto refusals = [&] {
+        std::size_t count = 0;
+        for (const vorltest::ReceivedNotification& n : mullox.Notifications())
+            if (n.name == QLatin1String(sVorlWebServerNotification)
+                && n.userInfo.value("printJob").value("status").toString()
+                    == QLatin1String("Job refused by Vorl-X: the printJob is no job dictionary"))
+                ++count;
+        return count;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return refusals() == 1; }));
+}
+
 TEST_F(WebPrintJobs, FlashCardPackagesPrintTheJobsOwnFilesAndNoSentPathIsDeleted)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
