@@ -39,6 +39,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -279,6 +280,39 @@ void CleanUpAfterPrint(const QString& downloadedPath)
             handler->ClearFileList();
 }
 
+// A web job carries no order number of its own: it is known by what it
+// asks for (the server's image and the order's image path, group code,
+// print code and quantity, and an id when the sender gives one).
+QString JobIdentity(const PlistValue& job)
+{
+    const PlistValue& original = job.value("originalxmljob");
+    QStringList parts { Text(job.value("printjobid")), Text(job.value("id")), Text(job.value("imageurl")),
+                        Text(original.value("imagepath")), Text(original.value("imgcode")),
+                        Text(job.value("printcode")), QString::number(QuantityOf(job)) };
+    const PlistValue& images = job.value("allimages");
+    for (std::size_t i = 0; i < images.count(); ++i)
+        parts.append(Text(images.at(i)));
+    return parts.join(QChar(0x1F));
+}
+
+// The jobs printed today, by their identity; forgotten when the day changes.
+// Main thread only.
+struct PrintedToday {
+    QString day;
+    std::set<QString> jobs;
+};
+
+PrintedToday& PrintedJobs()
+{
+    static PrintedToday printed;
+    const QString today = QString::fromStdString(getCurrentDateString(0).ToUtf8());
+    if (printed.day != today) {
+        printed.day = today;
+        printed.jobs.clear();
+    }
+    return printed;
+}
+
 // The jobs acknowledged while a download ran, in the order they came; each
 // starts when the one before has handed its print to the main thread. Main
 // thread only.
@@ -331,6 +365,13 @@ void doPrintWebServerAppNotifications(const PlistValue& userInfo)
         Reply(job, QStringLiteral("Quantity %1 refused by Vorl-X: a whole number from 1 to %2 is needed")
                        .arg(QuantityText(job.value("quantity")))
                        .arg(kMaxPrintQuantity));
+        return;
+    }
+    // A job printed today already, offered again (its answer did not
+    // reach the server), is not printed twice.
+    if (PrintedJobs().jobs.count(JobIdentity(job)) != 0) {
+        NSLog("Web print job: printed today already; not printed again");
+        Reply(job, QStringLiteral("Job already processed by Vorl-X"));
         return;
     }
     if (job.value("text").isString())
@@ -481,6 +522,7 @@ bool ImageDownloadController::DownloadToFile(const QString& url, const QString& 
 
 void ImageDownloadController::printImage(PlistValue job, const QString& downloadedPath)
 {
+    const QString identity = JobIdentity(job); // (as it came: its image lists go below)
     const QString code = PrintCodeFor(job, downloadedPath);
     const short package = getPackageNumberFromUPC(PrintCode(code));
     const long quantity = QuantityOf(job);
@@ -581,6 +623,7 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
         Reply(job, QStringLiteral("Package could not be printed by Vorl-X"));
         return;
     }
+    PrintedJobs().jobs.insert(identity);
     Reply(job, QStringLiteral("Job processed by Vorl-X"));
 }
 

@@ -561,6 +561,34 @@ TEST_F(WebPrintJobs, AQuantityThatIsNoWholeNumberFromOneTo200IsRefused)
     ASSERT_TRUE(PumpUntil([&] { return refusals() == 1; }));
 }
 
+// A job offered again after it was printed and answered (the web server did
+// not take the answer) is answered as printed already and not printed
+// twice; the same image in another quantity is another job.
+TEST_F(WebPrintJobs, AJobOfferedAgainAfterItPrintedIsNotPrintedTwice)
+{
+    CompanionPeer mullox("Vorl-Mullox.app");
+    LocalHttpServer server;
+    server.Answer("/ok.jpg", { 200, {}, Jpeg(30, 20), 0, false });
+    StorePackage("Portrait", "P5");
+    const auto job = [&](const char* quantity) {
+        return Dict({ { "printcode", "P5" }, { "quantity", quantity },
+                      { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
+                      { "originalxmljob", Dict({ { "imagepath", "orders/1187/ok.jpg" }, { "imgcode", "G7" } }) } });
+    };
+    const QString first = Post(mullox, job("2"));
+    ASSERT_TRUE(WaitForReplies(mullox, first, 2));
+    const QString again = Post(mullox, job("2"));
+    ASSERT_TRUE(WaitForReplies(mullox, again, 2));
+    EXPECT_EQ(Statuses(mullox, again), (std::vector<std::string> { "Job received", "Job already processed by Vorl-X" }));
+    const QString other = Post(mullox, job("3"));
+    ASSERT_TRUE(WaitForReplies(mullox, other, 2));
+    EXPECT_EQ(Statuses(mullox, other), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].quantity, 2);
+    EXPECT_EQ(printed[1].quantity, 3);
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST_F(WebPrintJobs, FlashCardPackagesPrintTheJobsOwnFilesAndNoSentPathIsDeleted)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
