@@ -10,6 +10,7 @@
 #include "layout/StarterTemplates.h"
 #include "net/InternetUploadPrefs.h"
 #include "orders/PrintLog.h"
+#include "print/PrintJobFolders.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintToFilePrefs.h"
 #include "printers/SpoolerFolders.h"
@@ -313,6 +314,7 @@ void removeLeftoverTemporaryFiles()
         RemoveStaleAtomicTemporaries(defaults.substr(0, slash), defaults.substr(slash + 1));
 
     removeStaleTemporaryJobsOfSpoolers();
+    RemoveStaleJobFolders();
     const tPrintServerPrefs* spooler = getMyPrintServerPrefs();
     for (const std::string& folder : { pathOfFolder(spooler->jobsVRefNum, spooler->jobsDirID),
              pathOfFolder(spooler->imagesVRefNum, spooler->imagesDirID) })

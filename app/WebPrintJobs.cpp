@@ -14,6 +14,7 @@
 #include "prefs/PackageEntries.h"
 #include "prefs/PreviewPrefs.h"
 #include "preview/TPreviewImageWindow.h"
+#include "print/CanvasPrinting.h"
 #include "print/TGeneralPrintHandler.h"
 #include "print/jobs/JobWriterState.h"
 #include "printers/PackageStore.h"
@@ -32,9 +33,13 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -104,6 +109,45 @@ long NumberOf(const PlistValue& value)
     if (value.isString())
         return value.toString().trimmed().toLong();
     return static_cast<long>(value.toInteger());
+}
+
+// The job's quantity: 1 when it gives none; a whole number from 1 to the
+// station's most prints (a number, or digits with blanks around them);
+// 0 for any other value, which the job is refused for.
+long QuantityOf(const PlistValue& job)
+{
+    if (!job.contains("quantity"))
+        return 1;
+    const PlistValue& value = job.value("quantity");
+    long quantity = 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty() || text.size() > 9
+            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return 0;
+        quantity = text.toLong();
+    } else if (value.type() == PlistValue::Type::Integer) {
+        const std::int64_t number = value.toInteger();
+        quantity = number >= 1 && number <= kMaxPrintQuantity ? long(number) : 0;
+    } else if (value.type() == PlistValue::Type::Real) {
+        const double number = value.toReal();
+        quantity = number >= 1 && number <= kMaxPrintQuantity && number == double(long(number)) ? long(number) : 0;
+    } else {
+        return 0;
+    }
+    return quantity >= 1 && quantity <= kMaxPrintQuantity ? quantity : 0;
+}
+
+// The quantity as the job gave it, for its answer.
+QString QuantityText(const PlistValue& value)
+{
+    if (value.isString())
+        return value.toString().trimmed();
+    if (value.type() == PlistValue::Type::Integer)
+        return QString::number(value.toInteger());
+    if (value.type() == PlistValue::Type::Real)
+        return QString::number(value.toReal());
+    return QStringLiteral("(no number)");
 }
 
 CStr255_AC PrintCode(const QString& code)
@@ -236,6 +280,61 @@ void CleanUpAfterPrint(const QString& downloadedPath)
             handler->ClearFileList();
 }
 
+// A web job carries no order number of its own: it is known by what it
+// asks for (the server's image and the order's image path, group code,
+// print code and quantity, and an id when the sender gives one).
+QString JobIdentity(const PlistValue& job)
+{
+    const PlistValue& original = job.value("originalxmljob");
+    QStringList parts { Text(job.value("printjobid")), Text(job.value("id")), Text(job.value("imageurl")),
+                        Text(original.value("imagepath")), Text(original.value("imgcode")),
+                        Text(job.value("printcode")), QString::number(QuantityOf(job)) };
+    const PlistValue& images = job.value("allimages");
+    for (std::size_t i = 0; i < images.count(); ++i)
+        parts.append(Text(images.at(i)));
+    return parts.join(QChar(0x1F));
+}
+
+// The jobs printed today, by their identity; forgotten when the day changes.
+// Main thread only.
+struct PrintedToday {
+    QString day;
+    std::set<QString> jobs;
+};
+
+PrintedToday& PrintedJobs()
+{
+    static PrintedToday printed;
+    const QString today = QString::fromStdString(getCurrentDateString(0).ToUtf8());
+    if (printed.day != today) {
+        printed.day = today;
+        printed.jobs.clear();
+    }
+    return printed;
+}
+
+// The jobs acknowledged while a download ran, in the order they came; each
+// starts when the one before has handed its print to the main thread. Main
+// thread only.
+std::deque<PlistValue>& WaitingJobs()
+{
+    static std::deque<PlistValue> jobs;
+    return jobs;
+}
+
+// Starts the download of the next waiting job unless one runs (main thread).
+void StartNextWaitingJob()
+{
+    while (!WaitingJobs().empty() && !gRunningInThread) {
+        const PlistValue next = std::move(WaitingJobs().front());
+        WaitingJobs().pop_front();
+        ImageDownloadController controller;
+        if (controller.doSetupImageDownloadThread(next))
+            return;
+        Reply(next, QStringLiteral("Job could not be started by Vorl-X"));
+    }
+}
+
 } // namespace
 
 void doPrintWebServerAppNotifications(const PlistValue& userInfo)
@@ -247,6 +346,8 @@ void doPrintWebServerAppNotifications(const PlistValue& userInfo)
     PlistValue job = userInfo.value("printJob");
     if (!job.isDictionary()) {
         NSLog("my printJob subDictionary = nil");
+        // The sender hears that its job was no job.
+        Reply(PlistValue::Dictionary(), QStringLiteral("Job refused by Vorl-X: the printJob is no job dictionary"));
         return;
     }
     // Only the file this station downloads is ever deleted: a path the sender
@@ -257,11 +358,28 @@ void doPrintWebServerAppNotifications(const PlistValue& userInfo)
     getMyPreviewPrefs()->startupMode = 4;
 
     Reply(job, QStringLiteral("Job received"));
+    // A quantity the station cannot print is refused before anything is
+    // downloaded.
+    if (QuantityOf(job) == 0) {
+        NSLog("Web print job: quantity %s refused", qUtf8Printable(QuantityText(job.value("quantity"))));
+        Reply(job, QStringLiteral("Quantity %1 refused by Vorl-X: a whole number from 1 to %2 is needed")
+                       .arg(QuantityText(job.value("quantity")))
+                       .arg(kMaxPrintQuantity));
+        return;
+    }
+    // A job printed today already, offered again (its answer did not
+    // reach the server), is not printed twice.
+    if (PrintedJobs().jobs.count(JobIdentity(job)) != 0) {
+        NSLog("Web print job: printed today already; not printed again");
+        Reply(job, QStringLiteral("Job already processed by Vorl-X"));
+        return;
+    }
     if (job.value("text").isString())
         setPredefinedString(11, CStr255_AC::FromUtf8(job.value("text").toString().toStdString()));
 
-    ImageDownloadController controller;
-    controller.doSetupImageDownloadThread(job);
+    // One download at a time: a job that comes meanwhile waits its turn.
+    WaitingJobs().push_back(DeepCopy(job));
+    StartNextWaitingJob();
 }
 
 ImageDownloadController::Limits ImageDownloadController::CurrentLimits()
@@ -297,10 +415,16 @@ bool ImageDownloadController::doSetupImageDownloadThread(const PlistValue& job)
 void ImageDownloadController::doSetupRunImageDLThread(PlistValue job, Limits limits,
                                                      std::shared_ptr<WebPrintHandOff> handOff)
 {
-    // Every end of the thread lets the next job in.
+    // Every end of the thread lets the next job in: the next waiting job
+    // starts on the main thread after this one's print step.
     struct ClearFlag {
-        ~ClearFlag() { gRunningInThread = false; }
-    } clearFlag;
+        const std::shared_ptr<WebPrintHandOff>& handOff;
+        ~ClearFlag()
+        {
+            gRunningInThread = false;
+            OnMainThread(handOff, [] { StartNextWaitingJob(); });
+        }
+    } clearFlag { handOff };
     try {
         issueDownloadFileCommand(job, limits, handOff);
     } catch (const std::exception& error) {
@@ -398,9 +522,10 @@ bool ImageDownloadController::DownloadToFile(const QString& url, const QString& 
 
 void ImageDownloadController::printImage(PlistValue job, const QString& downloadedPath)
 {
+    const QString identity = JobIdentity(job); // (as it came: its image lists go below)
     const QString code = PrintCodeFor(job, downloadedPath);
     const short package = getPackageNumberFromUPC(PrintCode(code));
-    const long quantity = NumberOf(job.value("quantity"));
+    const long quantity = QuantityOf(job);
 
     QString status;
     if (package == -1) {
@@ -498,6 +623,7 @@ void ImageDownloadController::printImage(PlistValue job, const QString& download
         Reply(job, QStringLiteral("Package could not be printed by Vorl-X"));
         return;
     }
+    PrintedJobs().jobs.insert(identity);
     Reply(job, QStringLiteral("Job processed by Vorl-X"));
 }
 

@@ -13,7 +13,10 @@
 //
 // One download at a time: gRunningInThread (foundation/ImageDownloadState.h)
 // is set while it runs, and a job that comes meanwhile is acknowledged and
-// dropped. The download accepts http and https only, at most
+// waits its turn (each job gets its own answer). A job whose quantity is
+// no whole number from 1 to the station's most prints is refused, and a job
+// printed today already (known by what it asks for) is answered as such
+// and not printed again. The download accepts http and https only, at most
 // kWebPrintMaximumImageBytesSetting bytes, within the connect and total
 // time-outs of the settings below.
 

@@ -39,6 +39,7 @@ std::string bundleScript(const char* name)
 } // namespace
 
 std::atomic<int> gPrintJobMode { 0 };
+std::atomic<int> gPrintJobPartsNotWritten { 0 };
 
 void SetCurrentJobFolder(const QString& path)
 {

@@ -28,6 +28,11 @@ QString currentJobFolder();
 // templates use are then copied into the job folder's "Graphics" instead of
 // the processor's graphics folder. 0 at start.
 extern std::atomic<int> gPrintJobMode;
+// The parts of the job folder being written that could not be copied into
+// it by the layers that copy on their own (the graphics its templates use);
+// set to 0 when a job folder is begun. A job with a part missing is not
+// handed over.
+extern std::atomic<int> gPrintJobPartsNotWritten;
 
 // Writes the image to the path: save-as type 2 TIFF (LZW), 4 PICT (no
 // resolution), 9 PNG, any other JPEG at quality ÷ 100 (quality 0-100); dpi

@@ -639,6 +639,16 @@ bool doNSCopyTheFile(FSSpec* src, FSSpec* folder, char* name, bool)
     return didCopy;
 }
 
+bool CopyItemToPath(const std::string& from, const std::string& to)
+{
+    NSLog("CopyItemToPath %s => %s", from.c_str(), to.c_str());
+    const bool didCopy = !from.empty() && !to.empty() && copyItem(from, to);
+    const std::size_t slash = to.rfind('/');
+    if (slash != std::string::npos)
+        DropCatalogSnapshot(to.substr(0, slash));
+    return didCopy;
+}
+
 namespace {
 
 // The target path of the server copies: the folder (folder-id form) and the

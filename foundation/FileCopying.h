@@ -47,6 +47,9 @@ void myNewCopyResourceFork(FSSpec src, FSSpec dst);
 // itself, in either form) under `name` (MacRoman, zero-terminated); fails
 // when the target exists. The last argument has no effect.
 bool doNSCopyTheFile(FSSpec* src, FSSpec* folder, char* name, bool unused);
+// The same copy between two whole paths, for names MacRoman cannot spell;
+// the target's folder must exist.
+bool CopyItemToPath(const std::string& from, const std::string& to);
 // Copies `src` into `folder` (folder-id form) as `name` ('/' becomes ':'),
 // replacing an older copy. The copy's FSSpec; all zeros when none was made.
 FSSpec doCocoaServerCopy(FSSpec src, FSSpec folder, CStr255_AC name);

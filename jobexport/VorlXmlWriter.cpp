@@ -115,6 +115,14 @@ QString EscapeXmlText(const QString& text)
             out += QLatin1String("&gt;");
         else if (c == QLatin1Char('"'))
             out += QLatin1String("&quot;");
+        // A reader turns these into spaces in attributes and CR into LF in
+        // texts; as references they read back as written.
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("&#9;");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("&#10;");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("&#13;");
         else if (!ForbiddenInXml(text, at))
             out += c;
     }
@@ -583,7 +591,12 @@ bool VorlXmlWriter::writeOutputHeader(short printerType, int layoutIndex, const 
         line("\t\t\t<cutInHalf>%1</cutInHalf>\n", "cutInHalfNum");
     if (present("printerNum"))
         line("\t\t\t<printer>%1</printer>\n", "printerNum");
-    mString += QStringLiteral("\t\t\t<filepath>printersettings.plist</filepath>\n");
+    // The printer settings file: the job's one, or the item's own in a
+    // package of several printer items.
+    if (present("printersettingsfile"))
+        line("\t\t\t<filepath>%1</filepath>\n", "printersettingsfile");
+    else
+        mString += QStringLiteral("\t\t\t<filepath>printersettings.plist</filepath>\n");
     mString += QStringLiteral("\t\t</destination>\n");
     mString += QStringLiteral("\t</output>\n");
     return true;

@@ -89,6 +89,9 @@ public:
     bool doWritePackageInfo(const PlistValue& packageJob);
     bool doWritePackageInfo(const QString& packageID, const QString& packageName, const QString& path,
         const QString& CKpath, const QString& cropRect, const QString& rotation);
+    // The printer's destination names the printer settings file
+    // "printersettings.plist", or the one the key "printersettingsfile"
+    // gives (which is not written as an element of its own).
     bool writeOutputHeader(short printerType, int layoutIndex, const PlistValue& output);
     bool doWriteEndPackage();
     bool doWriteAllImages(const QStringList& paths);
@@ -152,11 +155,11 @@ private:
     PlistValue mLookupArrayName;
 };
 
-// "&", "<", ">" and '"' as character references, the characters an XML 1.0
-// document cannot hold (control characters other than tab, line feed and
-// carriage return, U+FFFE, U+FFFF, unpaired surrogates) left out, every
-// other character as it is: fit for text and for attribute values in
-// double quotes.
+// "&", "<", ">", '"', tab, line feed and carriage return as character
+// references (so that they read back as written, in attributes too), the
+// characters an XML 1.0 document cannot hold (other control characters,
+// U+FFFE, U+FFFF, unpaired surrogates) left out, every other character as
+// it is: fit for text and for attribute values in double quotes.
 QString EscapeXmlText(const QString& text);
 
 // The trial parse of a written document (the reply parser, which lives in a

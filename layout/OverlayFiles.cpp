@@ -289,11 +289,15 @@ void doGraphicsFileCopy(const QString& path)
               qUtf8Printable(path));
         return;
     }
+    const bool intoJob = gPrintJobMode.load() != 0;
     const QString folder = QFileInfo(destination).absolutePath();
     if (!QDir().mkpath(folder))
         NSLog("the graphics folder %s cannot be made", qUtf8Printable(folder));
-    if (!copyGraphicUnlessThere(path, destination))
+    if (!copyGraphicUnlessThere(path, destination)) {
+        if (intoJob)
+            ++gPrintJobPartsNotWritten;
         return;
+    }
     if (graphic.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
         return;
     NSLog("found png extension");
@@ -302,6 +306,6 @@ void doGraphicsFileCopy(const QString& path)
         + QStringLiteral(".psd");
     NSLog("found png extension graphicsFilePath = %s dstPath = %s", qUtf8Printable(psd), qUtf8Printable(psdDestination));
     std::error_code ec;
-    if (fs::is_regular_file(psd.toStdString(), ec))
-        copyGraphicUnlessThere(psd, psdDestination);
+    if (fs::is_regular_file(psd.toStdString(), ec) && !copyGraphicUnlessThere(psd, psdDestination) && intoJob)
+        ++gPrintJobPartsNotWritten;
 }

@@ -69,7 +69,8 @@ void copyFileToSpoolerGraphicsFolder(FSSpec file, TemplatePascalStr<32> category
 // the current job folder while gPrintJobMode is set, under the graphic's
 // category folder and file name. An existing copy is left as it is; a
 // "png" graphic takes its "psd" sibling along when there is one. Failures
-// are logged.
+// are logged; a copy into the job folder that failed is counted in
+// gPrintJobPartsNotWritten.
 void doGraphicsFileCopy(const QString& path);
 
 // What only upper layers know, given at start-up (the application's layer

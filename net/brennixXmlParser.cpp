@@ -41,6 +41,14 @@ char gDoVerbose = 0;
 
 namespace {
 
+// The service answers with short XML documents: a reply beyond what the
+// other service clients take is no answer of its own, and is not read on.
+constexpr std::size_t kServiceReplyBytes = 1024 * 1024;
+
+} // namespace
+
+namespace {
+
 // What a missing object reads as when it is put into an address.
 const QString kMissingText = QStringLiteral("(null)");
 const QString kGroupCodesFound = QStringLiteral("Group Code(s) Found");
@@ -519,7 +527,7 @@ bool brennixXmlParser::sendURLCommandSync(BrennixCommand* command)
         = NSMutableURLRequest::requestWithURL(address, NSURLRequestReloadIgnoringLocalCacheData, fRequestTimeOut);
     NSError error;
     NSHTTPURLResponse response;
-    const QByteArray data = NSURLConnection::sendSynchronousRequest(request, &response, &error);
+    const QByteArray data = NSURLConnection::sendSynchronousRequest(request, &response, &error, kServiceReplyBytes);
     if (data.isNull()) {
         command->urlError = error;
         return false;
@@ -548,7 +556,7 @@ bool brennixXmlParser::sendURLCommandASync(BrennixCommand* command)
     }
     fConnection = std::make_unique<NSURLConnection>(
         NSMutableURLRequest::requestWithURL(address, NSURLRequestReloadIgnoringLocalCacheData, fRequestTimeOut),
-        this);
+        this, kServiceReplyBytes);
     fConnection->start();
     return false;
 }

@@ -11,6 +11,7 @@
 #include "foundation/FileDeletion.h"
 #include "foundation/Messages.h"
 #include "prefs/AppMode.h"
+#include "prefs/PackageEntries.h"
 #include "print/EmailHandOff.h"
 #include "print/FlashOutput.h"
 #include "sittings/ImageIdentity.h"
@@ -128,12 +129,19 @@ std::string FirstImageFolder(TVORLFileHandler* handler)
     return path;
 }
 
-// The CD folder, made when missing and emptied of image files.
-void EmptyCDFolder()
+constexpr short kDiscPrinterType = 22;
+
+// Whether a disc item of the package is among its items printed (bit i:
+// item i + 1).
+bool DiscItemWritten(long package, unsigned printedItems)
 {
-    FSSpec folder {};
-    if (getCDStagingFolder(folder))
-        deleteAllValidImageFilesInFolder(folder);
+    tPrintPackage record {};
+    if (!GetPackage(short(package), &record))
+        return false;
+    for (short i = 0; i < std::min<short>(record.numOfItems, 10); ++i)
+        if (record.items[i].printerType == kDiscPrinterType && (printedItems & (1u << i)) != 0)
+            return true;
+    return false;
 }
 
 // Loads the line's own chroma-key template into the preview window when the
@@ -160,6 +168,13 @@ void LoadLineTemplate(const tSessionPrintStruct& line)
 } // namespace
 
 void setCheckoutTemplateLoader(CheckoutTemplateLoader loader) { gTemplateLoader = loader; }
+
+void EmptyCheckoutCDFolder()
+{
+    FSSpec folder {};
+    if (getCDStagingFolder(folder))
+        deleteAllValidImageFilesInFolder(folder);
+}
 
 // ---- The check-out command ------------------------------------------------------------------
 
@@ -230,9 +245,12 @@ void TSessionPrintWindow::DeliverLines()
     TVORLFileHandler* handler = getCurrentInputHandler();
     TSessionPrintGridView* grid = GetGrid();
 
-    EmptyCDFolder();
+    EmptyCheckoutCDFolder();
     std::unique_ptr<TGeneralPrintHandler> request;
     fHasCDItem = false;
+    // A disc item that went into the CD folder: the disc is burnt with it,
+    // whatever a later line does (the next delivery empties the folder).
+    bool discWritten = false;
     short usbCount = 0;
     bool videoOrder = false;
     bool usbPrepared = false;
@@ -338,6 +356,8 @@ void TSessionPrintWindow::DeliverLines()
             // A package that failed on an item keeps its line and what of it
             // printed: the next delivery prints only the rest.
             gSessionPrintRecords[0].printedItems = result == 0 ? 0 : request->GetPackageItemsPrinted();
+            if (!discWritten)
+                discWritten = DiscItemWritten(line.packageNumber, result == 0 ? ~0u : request->GetPackageItemsPrinted());
             request->SetSessionPrintMode(false);
             if (handler)
                 handler->MarkAllImages(false, true);
@@ -350,7 +370,7 @@ void TSessionPrintWindow::DeliverLines()
     }
     ComputeTotalPrice();
 
-    if (request && result == 0 && fHasCDItem)
+    if (request && discWritten)
         request->FinishWriteCD();
     if (request && collect) {
         if (videoOrder) {

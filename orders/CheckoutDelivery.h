@@ -3,7 +3,8 @@
 // delivery of the order's lines (TSessionPrintWindow::CheckOut,
 // SendAllJobsToSpooler, SimplePrintWithoutTillwo, PrepareForSendJobsToSpooler2
 // in CheckoutDelivery.cpp). Each line's package is printed as a background
-// job; CD items are burnt once for the order when every line succeeded;
+// job; CD items are burnt once for the order, with the discs' files of the
+// lines delivered (also when a later line fails);
 // several USB packages, or a video package, collect into one contents folder
 // that is handed on once after the last line. A line that fails stays in the
 // window with the lines after it.
@@ -21,3 +22,8 @@ inline constexpr const char* kNoMovieForVideoOrderMessage = "No movie file was f
 // application gives the loader at start-up; none: the template stays.
 using CheckoutTemplateLoader = void (*)(const FSSpec& templateFile);
 void setCheckoutTemplateLoader(CheckoutTemplateLoader loader);
+
+// The CD folder, made when missing and emptied of image files: once at the
+// start of an order's delivery, whose disc items gather in it and are burnt
+// once after its last line.
+void EmptyCheckoutCDFolder();

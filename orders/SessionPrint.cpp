@@ -1,4 +1,5 @@
 #include "orders/SessionPrint.h"
+#include "orders/CheckoutDelivery.h"
 
 #include "sittings/ImageIdentity.h"
 
@@ -707,6 +708,10 @@ void TSessionPrintWindow::CreatePrintDataList()
     std::vector<bool> done(std::size_t(list.GetSize()) + 1, false);
     for (long i = 1; i <= list.GetSize(); ++i)
         done[std::size_t(i)] = list.Entry(i)->quantity <= 0;
+    // The disc entries gather in the CD folder, emptied once here, and make
+    // one disc, burnt once after the last entry that printed.
+    EmptyCheckoutCDFolder();
+    std::unique_ptr<TGeneralPrintHandler> discRequest;
     for (long i = 1; i <= list.GetSize(); ++i) {
         const TPrintDataObject* entry = list.Entry(i);
         if (done[std::size_t(i)])
@@ -744,15 +749,21 @@ void TSessionPrintWindow::CreatePrintDataList()
             PrintedPicturesStayScope stay(again);
             auto request = std::make_unique<TGeneralPrintHandler>();
             request->PrintWhat(cPrint_CanvasDirect, true, false);
+            request->SetCheckoutCD(true);
             request->SetCanvasToPrint(&canvas, entry->printerType);
             request->SetCanvasQuantity(entry->quantity);
             request->SetImageNumberToPrint(short(imageNumber));
             result = request->Print();
+            if (result == 0 && entry->printerType == kCDPrinterType)
+                discRequest = std::move(request);
         }
         if (result != 0)
             break;
         done[std::size_t(i)] = true;
     }
+    // What went on the disc is burnt, also when a later entry failed.
+    if (discRequest)
+        discRequest->FinishWriteCD();
 
     for (short row = rows; row >= 1; --row) {
         const std::vector<long>& entries = entriesOfLine[std::size_t(row - 1)];

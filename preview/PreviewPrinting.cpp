@@ -521,25 +521,30 @@ void TPreviewImageWindow::AttachAPrintHandler()
     fRedirectedPrintHandler->SetViewToPrint(fPrintView);
 }
 
-void TPreviewImageWindow::DoChooserPrint(bool preview, bool saveToFile, long command)
+bool TPreviewImageWindow::DoChooserPrint(bool preview, bool saveToFile, long command)
 {
     tNewCanvasSizesVersion14* canvas = getCurrentCanvas();
     if (!canvas) {
         DisplayNormalMessage("DoChooserPrint: Nil getCurrentCanvas Ptr!");
-        return;
+        return false;
     }
     setChooserCanvas(canvas);
 
     if (!preview && !saveToFile) {
         if (!fRedirectedPrintHandler) {
             NSLog("DoChooserPrint: the window has no system printer's view; nothing printed");
-            return;
+            DisplayNormalMessage("The system printer cannot print: the preview window has no print view. Nothing "
+                                 "was printed.");
+            return false;
         }
         BecomeTarget();
+        // The page printed when the system printer's handler made a print.
+        const unsigned long before = SystemPrintsMade();
         fRedirectedPrintHandler->DoMenuCommand(command);
-        return;
+        return SystemPrintsMade() != before;
     }
 
+    bool made = false;
     {
         PrintHandlerScope handler(getMyPrinterType(), canvas);
         if (handler.Get()) {
@@ -547,15 +552,19 @@ void TPreviewImageWindow::DoChooserPrint(bool preview, bool saveToFile, long com
             if (saveToFile) {
                 CFSSpec_AC destination;
                 if (handler.Get()->CanPrintToFile(&destination))
-                    if (GWorldPtr page = GetPrintOffscreen(true, false, false))
+                    if (GWorldPtr page = GetPrintOffscreen(true, false, false)) {
                         handler.Get()->PrintToFile(page, destination); // takes the page
+                        made = true;
+                    }
             } else if (GWorldPtr page = GetPrintOffscreen(false, true, false)) {
                 DoPrintPreview(page, true, CStr255_AC(""), nullptr); // takes the page
+                made = true;
             }
         }
     }
     if (gProgressIndicator)
         gProgressIndicator->Stop();
+    return made;
 }
 
 short TPreviewImageWindow::PrintThisPackageForAllImages(bool markedOnly)

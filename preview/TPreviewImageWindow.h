@@ -296,7 +296,7 @@ public:
     void AttachAPrintHandler();
     // The system printer's print of the current canvas: printed through the
     // redirected handler with `command`, or previewed or saved to a file.
-    void DoChooserPrint(bool preview, bool saveToFile, long command) override;
+    bool DoChooserPrint(bool preview, bool saveToFile, long command) override;
     TNamedStdPrintHandler* GetSystemPrintHandler() const override { return fNamedPrintHandler; }
     TRedirectedPrintHandler* GetRedirectedPrintHandler() const { return fRedirectedPrintHandler; }
     short PrintThisPackageForAllImages(bool markedOnly);

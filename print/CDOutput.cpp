@@ -9,11 +9,13 @@
 #include "print/handlers/TCDPrintHandler.h"
 
 #include "foundation/AppFolders.h"
+#include "foundation/CocoaContext.h"
 #include "foundation/CompanionApps.h"
 #include "foundation/FileDeletion.h"
 #include "foundation/FileIdentity.h"
 #include "foundation/FolderAliases.h"
 #include "foundation/FolderCreation.h"
+#include "foundation/Messages.h"
 #include "printers/CDWritePrefs.h"
 #include "sittings/OutputMediaPrefs.h"
 
@@ -173,8 +175,11 @@ void TGeneralPrintHandler::Prepare4WriteCD()
 short TGeneralPrintHandler::FinishWriteCD()
 {
     FSSpec folder {};
-    if (!getCDStagingFolder(folder))
-        return 0;
+    if (!getCDStagingFolder(folder)) {
+        NSLog("FinishWriteCD: the CD folder cannot be found; no disc is burnt");
+        DisplayNormalMessage("The disc could not be burnt: its folder cannot be found.");
+        return -1;
+    }
     const tCDWritePrefs* prefs = getMyCDWritePrefs();
     if (prefs && prefs->useNewCDWriteSubFolderMethod) {
         const short number = getCDItemNumberFromCanvasName(fCanvas.name);
@@ -184,7 +189,13 @@ short TGeneralPrintHandler::FinishWriteCD()
             && !copyAllItemsInSrcDirectoryToDestinationCocoa(folder, destination))
             NSLog("FinishWriteCD: not every item of the CD folder was copied");
     }
-    if (const OSErr launched = LaunchTheDocument(&folder); launched != noErr)
+    if (const OSErr launched = LaunchTheDocument(&folder); launched != noErr) {
         NSLog("FinishWriteCD: the disc burner could not be started (%d)", int(launched));
+        const QString message = QStringLiteral("The disc could not be burnt: the disc burner could not be started. "
+                                               "Its files wait in the folder \u201C%1\u201D.")
+                                    .arg(QString::fromStdString(std::filesystem::path(pathOf(folder)).filename().string()));
+        DisplayNormalMessage(static_cast<const unsigned char*>(NSStringToCStr255(message)));
+        return -1;
+    }
     return 0;
 }

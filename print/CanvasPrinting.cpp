@@ -8,11 +8,13 @@
 #include "print/PrintImageInfo.h"
 #include "print/PrintJobFolders.h"
 #include "print/TGeneralPrintHandler.h"
+#include "print/TemplateXmlExport.h"
 #include "print/handlers/TVorlPrintHandler.h"
 #include "print/view/TPrintView.h"
 #include "print/jobs/PassPrinting.h"
 #include "print/jobs/JobWriterState.h"
 
+#include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/AppMode.h"
 #include "foundation/Messages.h"
@@ -45,7 +47,6 @@ namespace {
 constexpr short kCanvasProgressWindow = 9001;
 constexpr short kXmlProgressWindow = 9003;
 constexpr long kXmlProgressPause = 30; // ticks the progress window shows before the job is written
-constexpr short kMaxPrintQuantity = 200;
 
 // Why a print on `printerType` cannot be made, or null when it can.
 const char* UnsupportedOutput(short printerType)
@@ -216,7 +217,7 @@ bool PrintsAsXmlJob(bool preview)
     return server && server->writeXmlJobFiles && !preview;
 }
 
-short PrintAsXmlJob(const std::function<bool()>& write)
+short PrintAsXmlJob(const QString& job, const std::function<bool()>& write)
 {
     bool written = false;
     {
@@ -233,6 +234,10 @@ short PrintAsXmlJob(const std::function<bool()>& write)
     }
     if (!written) {
         NSLog("the print job for the processor was not written; nothing counts as printed");
+        // Told once, unless the job writer has told the operator already.
+        if (const QString why = TakeJobNotWrittenReason(); !why.isEmpty())
+            DisplayNormalMessage(static_cast<const unsigned char*>(NSStringToCStr255(
+                QStringLiteral("The processor job of %1 could not be written (%2). Nothing was printed.").arg(job, why))));
         return -1;
     }
     return 0;
@@ -267,9 +272,9 @@ short TGeneralPrintHandler::PrintCanvas()
 
     // The processor prints it from a job folder; nothing is rendered here.
     if (PrintsAsXmlJob(fPrintPreview)) {
-        const QString templateXmlName
-            = QString::fromStdString(CStr255_AC(fCanvas.templateInfo.templateFile.name).ToUtf8()) + QStringLiteral(".xml");
-        return PrintAsXmlJob([&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
+        const QString templateXmlName = TemplateXmlFileName(fCanvas.templateInfo.templateFile);
+        const QString job = QStringLiteral("canvas \u201C%1\u201D").arg(CStr255ToNSString(CStr255_AC(fCanvas.name)));
+        return PrintAsXmlJob(job, [&] { return PrintCanvasAsXML(templateXmlName, &fCanvas, fPrinterType); });
     }
 
     if (TVORLFileHandler* input = getCurrentInputHandler())
@@ -278,10 +283,10 @@ short TGeneralPrintHandler::PrintCanvas()
     if (fPrinterType == kChooserPrinterType && !fPrintPreview && !fSaveToFile) {
         const tChooserPreferences* chooser = getMyChooserPrefs();
         if (!chooser || !chooser->alwaysPrintThroughProcessor) {
-            DoChooserPrint4Canvas();
+            const short printed = DoChooserPrint4Canvas();
             if (gProgressIndicator)
                 gProgressIndicator->Stop();
-            return 0;
+            return printed;
         }
     }
 
@@ -395,12 +400,14 @@ short TGeneralPrintHandler::PrintCanvasSpecial()
     return 0;
 }
 
-void TGeneralPrintHandler::DoChooserPrint4Canvas()
+short TGeneralPrintHandler::DoChooserPrint4Canvas()
 {
     PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     if (!window) {
         NSLog("DoChooserPrint4Canvas: the system printer prints through the preview window, which is not open");
-        return;
+        DisplayNormalMessage("The system printer prints through the preview window, which is not open. Nothing was "
+                             "printed.");
+        return -1;
     }
     CurrentPrinterScope printer(fPrinterType, &fCanvas);
     gChooserCanvasNumber = getCurrentCanvasNumber();
@@ -413,5 +420,6 @@ void TGeneralPrintHandler::DoChooserPrint4Canvas()
         command = chooser && chooser->doUsePrintOneAsDefault && gDidSelectedChooser ? cPrintOne : cPrint;
     else
         command = chooser && chooser->showPrintJobDialog4Packages ? cPrint : cPrintOne;
-    window->DoChooserPrint(false, false, command);
+    // A cancelled job dialog or a page not made prints nothing: not done.
+    return window->DoChooserPrint(false, false, command) ? 0 : -1;
 }

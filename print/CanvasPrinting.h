@@ -12,6 +12,8 @@
 //     canvas (a print needs a canvas of its printer to take its resolution
 //     and settings from).
 
+#include <QString>
+
 #include <functional>
 
 // True when a print of one canvas on `printerType` can be made; otherwise
@@ -23,8 +25,13 @@ bool CheckPrintOutputSupported(short printerType, bool preview, bool saveToFile)
 // rendered here; a save to file too.
 bool PrintsAsXmlJob(bool preview);
 
+// The most prints a print request makes of one canvas.
+inline constexpr short kMaxPrintQuantity = 200;
+
 // The print as a job folder: the progress window "Writing XML File" while
 // `write` writes the job; then the input handler's printed images are
 // counted and put away. A job that was not written (`write` false) fails the
-// print (-1) and leaves the images as they were. 0 when written.
-short PrintAsXmlJob(const std::function<bool()>& write);
+// print (-1), leaves the images as they were and is told to the operator
+// once, as the processor job of `job` ("canvas “5x7”") with the writer's
+// reason. 0 when written.
+short PrintAsXmlJob(const QString& job, const std::function<bool()>& write);

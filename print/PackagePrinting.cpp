@@ -9,6 +9,7 @@
 
 #include "printers/PackageStore.h"
 
+#include "foundation/CocoaContext.h"
 #include "foundation/CurrentInputHandler.h"
 #include "prefs/CompanionPages.h"
 #include "foundation/FolderAliases.h"
@@ -201,7 +202,8 @@ short TGeneralPrintHandler::PrintPackage()
     // The processor prints the whole package from one job folder.
     if (PrintsAsXmlJob(fPrintPreview)) {
         const short number = fPackageNumberToPrint;
-        return PrintAsXmlJob([number] { return PrintPackageAsXML(number); });
+        const QString job = QStringLiteral("package \u201C%1\u201D").arg(CStr255ToNSString(GetMyPackageName(number)));
+        return PrintAsXmlJob(job, [number] { return PrintPackageAsXML(number); });
     }
 
     const tPrintPackage package = StartPackage(fPackageNumberToPrint);

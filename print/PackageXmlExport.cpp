@@ -105,7 +105,8 @@ short WritePackageFile(short number, bool jobFolder)
                                        : DiskComponent(code + QLatin1Char('_') + name + QStringLiteral(".xml"));
     if (fileName.isEmpty()) {
         NSLog("package %d: \"%s\" names no file in the packages folder; not written", number, qUtf8Printable(name));
-        return noErr;
+        // A job cannot go without its package file.
+        return jobFolder ? paramErr : noErr;
     }
 
     VorlXmlWriter writer;
@@ -167,7 +168,7 @@ short WritePackageFile(short number, bool jobFolder)
 
         FSSpec templateFile = canvas.templateInfo.templateFile;
         const QString templateName = Text(templateFile.name);
-        writer.writeTemplateLineItemWithPathString(templateName + QStringLiteral(".xml"), i);
+        writer.writeTemplateLineItemWithPathString(TemplateXmlFileName(templateFile), i);
 
         const CStr255_AC canvasName(canvas.name);
         const tMediaTypePref media = getMediaInfo(item.printerType, canvasName);
@@ -202,19 +203,39 @@ short WritePackageFile(short number, bool jobFolder)
             getPrintToFileFolderPath(output, getPrint2FileMediaInfo(item.printerType, canvasName));
         }
 
+        // Each printer item of a job has its settings file: the first item
+        // the job's "printersettings.plist", a later one its own.
+        const bool settingsFile = jobFolder
+            && ((item.printerType >= 45 && item.printerType <= 48 && item.printerType != 47)
+                || (item.printerType >= 54 && item.printerType <= 58));
+        const QString settingsName
+            = i == 1 ? QStringLiteral("printersettings") : QStringLiteral("printersettings%1").arg(i);
+        if (settingsFile && i != 1)
+            output.insert(QStringLiteral("printersettingsfile"), settingsName + QStringLiteral(".plist"));
         writer.writeOutputHeader(item.printerType, i, output);
 
-        if (!templateExists)
+        // A job carries every item's template and printer settings, or is
+        // not made.
+        if (!templateExists) {
             NSLog("Could not find template file: %s", qUtf8Printable(templateName));
-        else if (jobFolder)
-            WriteTemplateAsXMl(templateFile);
-        else
+            if (jobFolder) {
+                SetCurrentCanvas(before);
+                return fnfErr;
+            }
+        } else if (jobFolder) {
+            if (!WriteTemplateAsXMl(templateFile)) {
+                SetCurrentCanvas(before);
+                return WriteError(currentJobFolder() + QStringLiteral("/Templates"));
+            }
+        } else {
             WriteMyTemplateAsXMl(templateFile);
+        }
 
         // The job's printer settings file.
-        if (jobFolder && ((item.printerType >= 45 && item.printerType <= 48 && item.printerType != 47)
-                          || (item.printerType >= 54 && item.printerType <= 58)))
-            fillInPrintJobVariables(item.printerType, canvas, media);
+        if (settingsFile && !fillInPrintJobVariables(item.printerType, canvas, media, settingsName)) {
+            SetCurrentCanvas(before);
+            return WriteError(currentJobFolder());
+        }
     }
     SetCurrentCanvas(before);
 

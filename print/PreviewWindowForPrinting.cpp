@@ -42,9 +42,10 @@ TView* getKeyModeDropView()
     return main ? main->FindSubView(MakeOSType("view")) : nullptr;
 }
 
-void PreviewWindowForPrinting::DoChooserPrint(bool, bool, long command)
+bool PreviewWindowForPrinting::DoChooserPrint(bool, bool, long command)
 {
     NSLog("DoChooserPrint: this window has no system print path; command %ld not printed", command);
+    return false;
 }
 
 void ResetTextsOfPreviewDropPage()

@@ -33,7 +33,10 @@ public:
     // The system printer's print of the current canvas (print commands 177
     // and 178): previewed, saved to a file or printed through the window's
     // system-printer handler. A window without that path prints nothing.
-    virtual void DoChooserPrint(bool preview, bool saveToFile, long command);
+    // True when the print was made (a page went to the system printer);
+    // false when it was cancelled or could not be made, which a window
+    // that could not even try tells the operator.
+    virtual bool DoChooserPrint(bool preview, bool saveToFile, long command);
     // Before a print: the settings the operator gave the shown images (the
     // one-up view's shift and zoom, the keyed nodes' keys) go into their
     // image files, so that the print reads them. A window that shows no

@@ -50,16 +50,20 @@
 #include "system/Log.h"
 #include "system/PlistValue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,13 +101,40 @@ bool IsKeyMode(short mode)
     return mode == 5 || mode == 6;
 }
 
+// Why the last job was not written, for the operator; empty when it was,
+// or when the operator has been told already. Main thread only.
+QString gJobNotWrittenReason;
+
+// Logs why the job is not written and keeps the first reason; false.
+bool NotWritten(const char* caller, const QString& why)
+{
+    NSLog("%s: %s; no job written", caller, qUtf8Printable(why));
+    if (gJobNotWrittenReason.isEmpty())
+        gJobNotWrittenReason = why;
+    return false;
+}
+
+QString Quoted(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+QString ImageName(const QString& path)
+{
+    return Quoted(QFileInfo(path).fileName());
+}
+
 // --- The job folder -------------------------------------------------------------------------------
 
 // Not 0 while the job folder is written (the templates' graphics are then
 // copied into it); 0 again on every way out.
 class JobModeScope {
 public:
-    JobModeScope() { gPrintJobMode = 1; }
+    JobModeScope()
+    {
+        gPrintJobPartsNotWritten = 0;
+        gPrintJobMode = 1;
+    }
     ~JobModeScope() { gPrintJobMode = 0; }
     JobModeScope(const JobModeScope&) = delete;
     JobModeScope& operator=(const JobModeScope&) = delete;
@@ -137,21 +168,22 @@ public:
     JobFolder& operator=(const JobFolder&) = delete;
 
     // Makes the pending folder (with its parents) and the partial job
-    // folder, which becomes the current job folder.
+    // folder, which becomes the current job folder. A name another station
+    // or job has taken meanwhile is given up for the next id.
     bool Make()
     {
-        const QString id = getRandomHexNSString();
-        if (id.isEmpty()) {
-            NSLog("No unique id for a job folder: no job written");
-            return false;
-        }
-        const QString name = QStringLiteral("job_num_%1_folder.vorljob").arg(id);
-        fFinal = fPending + QLatin1Char('/') + name;
-        fPartial = fPending + QStringLiteral("/.") + name + QStringLiteral(".partial");
         QDir().mkpath(fPending);
-        if (!QDir().mkdir(fPartial)) {
-            NSLog("The job folder %s could not be made", qUtf8Printable(fPartial));
-            return false;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == kNameAttempts || !NextName())
+                return NotWritten("job folder", QStringLiteral("no free name for its folder in ") + fPending);
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(fFinal.toStdString(), error)))
+                continue;
+            if (std::filesystem::create_directory(fPartial.toStdString(), error))
+                break;
+            if (error)
+                return NotWritten("job folder", QStringLiteral("its folder could not be made in ") + fPending);
+            // (no error: the folder was there already)
         }
         fMade = true;
         DropCatalogSnapshot(fPending.toStdString());
@@ -164,15 +196,19 @@ public:
     bool Complete()
     {
         // Every copy on the disk before the processor may take the job.
-        if (!fCopies.Flush()) {
-            NSLog("The job folder %s could not be flushed to the disk", qUtf8Printable(fFinal));
-            return false;
+        if (!fCopies.Flush())
+            return NotWritten("job folder", QStringLiteral("its images could not be written to the disk"));
+        int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
+        for (int attempt = 0; error == EEXIST && attempt < kNameAttempts; ++attempt) {
+            const QString partial = fPartial;
+            if (!NextName())
+                break;
+            fPartial = partial; // the folder keeps its partial name until it takes the new one
+            error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
         }
-        const int error = RenameNoReplace(fPartial.toStdString(), fFinal.toStdString());
-        if (error != 0) {
-            NSLog("The job folder %s could not take its name: %s", qUtf8Printable(fFinal), std::strerror(error));
-            return false;
-        }
+        if (error != 0)
+            return NotWritten("job folder", QStringLiteral("its folder could not take its name: ")
+                                                + QString::fromLocal8Bit(std::strerror(error)));
         fCompleted = true;
         NoteFolderMoved(fPartial.toStdString(), fFinal.toStdString());
         DropCatalogSnapshot(fPending.toStdString());
@@ -183,6 +219,24 @@ public:
     const QString& Path() const { return fPartial; }
 
 private:
+    static constexpr int kNameAttempts = 100;
+
+    // The names of a job folder with the next id: the station's unique id
+    // (its network address and the time, never the same twice in one
+    // process) and the process, so that two stations of one machine never
+    // meet; false when there is no id.
+    bool NextName()
+    {
+        const QString id = getRandomHexNSString();
+        if (id.isEmpty())
+            return false;
+        const QString name
+            = QStringLiteral("job_num_%1-%2_folder.vorljob").arg(id).arg(qint64(QCoreApplication::applicationPid()));
+        fFinal = fPending + QLatin1Char('/') + name;
+        fPartial = fPending + QStringLiteral("/.") + name + QStringLiteral(".partial");
+        return true;
+    }
+
     QString fPending;
     QString fPreviousJobFolder;
     QString fPartial;
@@ -211,13 +265,14 @@ CopyResult CopyIntoJob(const QString& source, const QString& destination)
     if (target.exists() || target.isSymLink())
         return CopyResult::AlreadyThere;
 
-    // The copy takes a Mac name: one that does not give the disk name back
-    // (characters MacRoman lacks) would copy under another name.
+    // The copy takes a Mac name; a name with characters MacRoman lacks
+    // (which would come back as another name) is copied path to path.
     const std::string diskName = target.fileName().toStdString();
     std::string macName = DiskNameToMacName(diskName);
     if (MacNameToDiskName(macName) != diskName) {
-        NSLog("%s cannot be copied under its own name", qUtf8Printable(source));
-        return CopyResult::Failed;
+        if (CopyItemToPath(source.toStdString(), destination.toStdString()))
+            return CopyResult::Copied;
+        return QFileInfo::exists(destination) ? CopyResult::AlreadyThere : CopyResult::Failed;
     }
     FSSpec from {};
     FSSpec folder {};
@@ -340,6 +395,7 @@ PlistValue ImageDescription(const CurrentImage& image, PreviewWindowForPrinting*
 struct CKTemplateInJob {
     QString ckPath;
     QString relativePath;
+    bool written { true }; // false: the job cannot carry it
 };
 
 CKTemplateInJob WriteCKTemplateFileIntoJob(const FSSpec& templateFile, const QString& imagePath)
@@ -348,13 +404,16 @@ CKTemplateInJob WriteCKTemplateFileIntoJob(const FSSpec& templateFile, const QSt
     std::string path;
     if (FSSpecToPath(templateFile, path) != noErr) {
         NSLog("The chroma-key template cannot be found: no template in the job");
+        written.written = false;
         return written;
     }
     const QFileInfo file(Utf8(path));
     const QString name = file.dir().dirName() + QLatin1Char('/') + file.fileName() + QStringLiteral(".xml");
     written.ckPath = QStringLiteral("CKTemplates/") + name;
     written.relativePath = QStringLiteral("/Templates/CKTemplates/") + name;
-    WriteCKTemplateAsXMlForPrinting(templateFile, written.relativePath, imagePath);
+    written.written = WriteCKTemplateAsXMlForPrinting(templateFile, written.relativePath, imagePath);
+    if (!written.written)
+        NSLog("The chroma-key template %s could not be written into the job", qUtf8Printable(name));
     return written;
 }
 
@@ -370,7 +429,7 @@ bool CopyImagesIntoJob(const QStringList& images, QStringList& relativePaths)
 {
     for (const QString& image : images) {
         if (!myCopyJobHelperFile(image, 2))
-            return false;
+            return NotWritten("job images", QStringLiteral("the image ") + ImageName(image) + QStringLiteral(" could not be copied"));
         relativePaths.append(JobRelativeImagePath(image));
     }
     return true;
@@ -402,10 +461,10 @@ void HandOverToProcessor()
 // takes the job. False, with nothing handed over, when a step failed.
 bool FinishJob(const char* caller, VorlXmlWriter& writer, JobFolder& job, const PrintedImages& printed)
 {
-    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml"))) {
-        NSLog("%s: job.xml could not be written; no job written", caller);
-        return false;
-    }
+    if (gPrintJobPartsNotWritten.load() != 0)
+        return NotWritten(caller, QStringLiteral("a graphic of its template could not be copied"));
+    if (!writer.doEndXMLForSpoolerPackage(job.Path() + QStringLiteral("/job.xml")))
+        return NotWritten(caller, QStringLiteral("its job description could not be written"));
     if (!job.Complete())
         return false;
     printed.HandOver();
@@ -431,20 +490,99 @@ private:
 
 } // namespace
 
+QString TakeJobNotWrittenReason()
+{
+    return std::exchange(gJobNotWrittenReason, QString());
+}
+
 // --- Folders and copies ----------------------------------------------------------------------------
 
-QString getMySpoolerPath(short server)
+namespace {
+
+// The pending folder of print server `server`, with the folder the alias
+// resolved to (none for the exchange folder's).
+QString PendingFolderOf(short server, FSSpec& folder, bool& resolved)
 {
-    tPrintServerPrefs* prefs = getMyPrintServerPrefs();
     const short aliasID = server == 1 ? kSpoolerFolderAliasID : kSpooler2FolderAliasID;
-    FSSpec folder {};
     std::string path;
-    if (!validateIfAliasHandle(&folder, aliasID) || FSSpecToPath(folder, path) != noErr || path.empty()) {
+    resolved = validateIfAliasHandle(&folder, aliasID) && FSSpecToPath(folder, path) == noErr && !path.empty();
+    if (!resolved) {
         const QString fallback = Utf8(ExchangeFolderPath()) + QString::fromUtf8(kDefaultPendingFolder);
         NSLog("The print server %d folder (alias %d) is not found: jobs go to %s", server, aliasID,
               qUtf8Printable(fallback));
         return fallback;
     }
+    return Utf8(path) + QStringLiteral("/Jobs/Pending");
+}
+
+// The newest change anywhere in the folder's tree.
+std::filesystem::file_time_type NewestChangeIn(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::file_time_type newest = std::filesystem::last_write_time(folder, error);
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code timeError;
+        if (it->is_symlink(timeError))
+            continue; // (its target's time is not the job's)
+        const auto when = std::filesystem::last_write_time(it->path(), timeError);
+        if (!timeError && when > newest)
+            newest = when;
+    }
+    return newest;
+}
+
+bool IsPartialJobFolderName(const std::string& name)
+{
+    static const std::string kStart = ".job_num_";
+    static const std::string kEnd = "_folder.vorljob.partial";
+    return name.size() > kStart.size() + kEnd.size() && name.compare(0, kStart.size(), kStart) == 0
+        && name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
+} // namespace
+
+int RemoveStaleJobFolders(long minAgeSeconds)
+{
+    int removed = 0;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (short server : { short(1), short(2) }) {
+        FSSpec folder {};
+        bool resolved = false;
+        const std::filesystem::path pending = PendingFolderOf(server, folder, resolved).toStdString();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(pending, error)) {
+            const std::string name = entry.path().filename().string();
+            std::error_code kind;
+            if (!IsPartialJobFolderName(name) || !entry.is_directory(kind) || entry.is_symlink(kind))
+                continue;
+            if (now - NewestChangeIn(entry.path()) < std::chrono::seconds(minAgeSeconds))
+                continue; // a station may be writing it still
+            std::error_code removeError;
+            std::filesystem::remove_all(entry.path(), removeError);
+            if (removeError) {
+                NSLog("The unfinished job folder %s could not be removed: %s", entry.path().c_str(),
+                      removeError.message().c_str());
+                continue;
+            }
+            NoteFolderDeleted(entry.path().string());
+            NSLog("The unfinished job folder %s of a station stopped while writing it was removed", entry.path().c_str());
+            ++removed;
+        }
+        if (removed != 0)
+            DropCatalogSnapshot(pending.string());
+    }
+    return removed;
+}
+
+QString getMySpoolerPath(short server)
+{
+    tPrintServerPrefs* prefs = getMyPrintServerPrefs();
+    FSSpec folder {};
+    bool resolved = false;
+    const QString pending = PendingFolderOf(server, folder, resolved);
+    if (!resolved)
+        return pending;
     NSLog("success");
     if (server == 1) {
         prefs->spoolerVRefNum = folder.vRefNum;
@@ -453,8 +591,8 @@ QString getMySpoolerPath(short server)
         prefs->spooler2VRefNum = folder.vRefNum;
         prefs->spooler2DirID = SInt32(GetFolderDirID(folder));
     }
-    NSLog("my spooler path = %s", path.c_str());
-    return Utf8(path) + QStringLiteral("/Jobs/Pending");
+    NSLog("my spooler path = %s", qUtf8Printable(pending.chopped(13)));
+    return pending;
 }
 
 QString JobRelativeImagePath(const QString& imagePath)
@@ -587,20 +725,17 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
         DisplayNormalMessage("Please select an image first");
         return false;
     }
-    if (!canvas) {
-        NSLog("PrintCanvasAsXML: no canvas; no job written");
-        return false;
-    }
+    gJobNotWrittenReason.clear();
+    if (!canvas)
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("there is no canvas"));
     JobModeScope jobMode;
     const short server = canvas->templateInfo.spoolerFolder == 2 ? 2 : 1;
     JobFolder job(getMySpoolerPath(server));
     const QStringList allImages = getAllMyFilesInAnArray();
     if (!job.Make())
         return false;
-    if (!window) {
-        NSLog("PrintCanvasAsXML: no preview window; no job written");
-        return false;
-    }
+    if (!window)
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the preview window is not open"));
 
     const QStringList marked = getMarkedFilesInAnArray();
     PrintedImages printed;
@@ -608,16 +743,20 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     VorlXmlWriter writer;
     writer.doWriteVorlHeader();
     const CKTemplateInJob ckTemplate = WriteCKTemplateIntoJob(window, current.path);
-    if (!myCopyJobHelperFile(current.path, 2)) {
-        NSLog("PrintCanvasAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
-        return false;
-    }
+    if (!ckTemplate.written)
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the chroma-key template could not be written"));
+    if (!myCopyJobHelperFile(current.path, 2))
+        return NotWritten("PrintCanvasAsXML",
+                          QStringLiteral("the image ") + ImageName(current.path) + QStringLiteral(" could not be copied"));
     PlistValue description = ImageDescription(current, window, ckTemplate.ckPath);
     description.insert(QStringLiteral("canvas"), templateXmlName);
     writer.doWriteCanvasInfo(description);
 
     const templateInfo& info = canvas->templateInfo;
-    WriteTemplateAsXMl(info.templateFile);
+    if (!WriteTemplateAsXMl(info.templateFile))
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the template ")
+                                                  + Quoted(TemplateXmlFileName(info.templateFile).chopped(4))
+                                                  + QStringLiteral(" could not be written"));
 
     const CStr255_AC canvasName(canvas->name);
     const tMediaTypePref media = getMediaInfo(printerType, canvasName);
@@ -667,10 +806,8 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
     if (mode == 2 && !marked.isEmpty() && !CopyAndListImages(writer, marked, false))
         return false;
 
-    if (HasPrinterSettingsFile(printerType) && !fillInPrintJobVariables(printerType, *canvas, media)) {
-        NSLog("PrintCanvasAsXML: the printer settings could not be written; no job written");
-        return false;
-    }
+    if (HasPrinterSettingsFile(printerType) && !fillInPrintJobVariables(printerType, *canvas, media))
+        return NotWritten("PrintCanvasAsXML", QStringLiteral("the printer settings could not be written"));
     return FinishJob("PrintCanvasAsXML", writer, job, printed);
 }
 
@@ -681,6 +818,7 @@ bool PrintPackageAsXML(short package)
 
 bool PrintPackageAsXML2(short package)
 {
+    gJobNotWrittenReason.clear();
     const QString pending = getMySpoolerPath(1);
     PreviewWindowForPrinting* window = getPreviewWindowForPrinting();
     // One picture keyed into its own template prints that picture in that
@@ -702,21 +840,15 @@ bool PrintPackageAsXML2(short package)
     const QStringList allImages = getAllMyFilesInAnArray();
     if (!job.Make())
         return false;
-    if (!window) {
-        NSLog("PrintPackageAsXML: no preview window; no job written");
-        return false;
-    }
+    if (!window)
+        return NotWritten("PrintPackageAsXML", QStringLiteral("the preview window is not open"));
 
     CurrentCanvasScope canvasBefore;
     tPrintPackage record;
-    if (!GetPackage(package, &record)) {
-        NSLog("PrintPackageAsXML: there is no package %d; no job written", package);
-        return false;
-    }
-    if (!WritePackageToXML(package)) {
-        NSLog("PrintPackageAsXML: the package file of package %d could not be written; no job written", package);
-        return false;
-    }
+    if (!GetPackage(package, &record))
+        return NotWritten("PrintPackageAsXML", QStringLiteral("there is no package %1").arg(package));
+    if (!WritePackageToXML(package))
+        return NotWritten("PrintPackageAsXML", QStringLiteral("the package file could not be written"));
     const QStringList marked = getMarkedFilesInAnArray();
     PrintedImages printed;
     const CurrentImage current
@@ -736,18 +868,18 @@ bool PrintPackageAsXML2(short package)
             && getCanvasFromMasterList(record.items[0].printerType, record.items[0].canvasNumber, &firstCanvas))
             SetCurrentCanvas(&firstCanvas);
         FSSpec keyedTemplate = keyedPicture ? gCurrentPrintHandler->GetCKTemplateToPrint() : FSSpec {};
-        if (keyedPicture && !IsExistingTemplateFile2(&keyedTemplate)) {
-            NSLog("PrintPackageAsXML: the chroma-key template %s cannot be found; no job written",
-                  CStr255_AC(keyedTemplate.name).ToUtf8().c_str());
-            return false;
-        }
+        if (keyedPicture && !IsExistingTemplateFile2(&keyedTemplate))
+            return NotWritten("PrintPackageAsXML", QStringLiteral("the chroma-key template ")
+                                                       + Quoted(CStr255ToNSString(CStr255_AC(keyedTemplate.name)))
+                                                       + QStringLiteral(" cannot be found"));
         ckTemplate = keyedPicture ? WriteCKTemplateFileIntoJob(keyedTemplate, current.path)
                                   : WriteCKTemplateIntoJob(window, current.path);
+        if (!ckTemplate.written)
+            return NotWritten("PrintPackageAsXML", QStringLiteral("the chroma-key template could not be written"));
     }
-    if (!myCopyJobHelperFile(current.path, 2)) {
-        NSLog("PrintPackageAsXML: the image %s could not be copied; no job written", qUtf8Printable(current.path));
-        return false;
-    }
+    if (!myCopyJobHelperFile(current.path, 2))
+        return NotWritten("PrintPackageAsXML",
+                          QStringLiteral("the image ") + ImageName(current.path) + QStringLiteral(" could not be copied"));
     // The window's crop and node describe the picture it shows: a keyed
     // picture of its own takes its template's placing.
     PlistValue description = ImageDescription(current, keyedPicture ? nullptr : window, ckTemplate.ckPath);

@@ -22,6 +22,10 @@ bool PrintCanvasAsXML2(const QString& templateXmlName, tNewCanvasSizesVersion14*
 // Package `package` as a job (always the first print server's folder).
 bool PrintPackageAsXML(short package);
 bool PrintPackageAsXML2(short package);
+// Why the last canvas or package job was not written, in the operator's
+// words, and forgotten with this call; empty when it was written or the
+// operator has been told already ("Please select an image first").
+QString TakeJobNotWrittenReason();
 
 // The pending-jobs folder of print server 1 or 2 (any other number is 2):
 // the folder of alias 4506 (4507) with "Jobs/Pending" appended, its volume
@@ -29,6 +33,12 @@ bool PrintPackageAsXML2(short package);
 // alias does not resolve, the exchange folder's
 // "Vorl-Processor Folder ƒ/Jobs/Pending".
 QString getMySpoolerPath(short server);
+
+// Removes from the pending folders of both print servers the hidden job
+// folders (".job_num_<id>_folder.vorljob.partial") of writers stopped in the
+// middle of a job: those in which nothing has changed for `minAgeSeconds`.
+// The number removed. For the start-up; the preferences are not touched.
+int RemoveStaleJobFolders(long minAgeSeconds = 60);
 
 // Copies `path` into the current job folder: mode 1 into "Images" under its
 // file name; mode 2 into "Images" under its relative path (with the colour

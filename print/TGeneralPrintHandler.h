@@ -120,7 +120,10 @@ public:
     // One canvas.
     short PrintCanvas();
     short PrintCanvasSpecial();
-    void DoChooserPrint4Canvas();
+    // 0 when the page went to the system printer; -1 when it was cancelled
+    // or could not be made (the preview window, which prints it, closed:
+    // told to the operator).
+    short DoChooserPrint4Canvas();
 
     // Packages and orders.
     short PrintPackage();
@@ -153,6 +156,8 @@ public:
 
     // CD output around the items of a request (print/CDOutput.h).
     void Prepare4WriteCD();
+    // 0 once the burner was started on the folder; -1, told to the
+    // operator, when it could not be (the files stay in the folder).
     short FinishWriteCD();
     // Flash output around the items of a request (print/FlashOutput.h):
     // the staging folder emptied (kept in session print mode); after the

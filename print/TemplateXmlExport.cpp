@@ -61,10 +61,16 @@ bool findLayout(OSType kind, FSSpec& file)
     return IsExistingFile(&file);
 }
 
-// The layout's full file name, as the operator sees it.
+// The layout file's own name on the disk (whole, in its own case and
+// characters): the name its XML is written under and the jobs and packages
+// refer to it by.
 QString fullName(OSType kind, FSSpec file)
 {
-    findLayout(kind, file);
+    if (findLayout(kind, file)) {
+        const QString path = FSSpecToNSStringPath(file);
+        if (!path.isEmpty())
+            return path.section(QLatin1Char('/'), -1);
+    }
     return CStr255ToNSString(GetFullFileName(&file));
 }
 
@@ -98,8 +104,10 @@ struct Export {
 
 bool exportNode(Setting setting, FSSpec nodeFile);
 
-void writeLayers(VorlXmlWriter& writer, const Export& e, CList_AC& objects, CRect_AC page)
+// False when a node the layout uses could not be exported.
+bool writeLayers(VorlXmlWriter& writer, const Export& e, CList_AC& objects, CRect_AC page)
 {
+    bool nodesWritten = true;
     for (long k = 1; k <= objects.GetSize(); ++k) {
         auto* object = static_cast<TLayoutObject*>(objects.At(k));
         const OSType tag = object->GetObjectType();
@@ -120,9 +128,14 @@ void writeLayers(VorlXmlWriter& writer, const Export& e, CList_AC& objects, CRec
             if (!dictionary.isDictionary())
                 continue; // a node without a file
             writer.newLayer2(dictionary, QStringLiteral("node"), zindex);
-            exportNode(e.setting, static_cast<TNodeViewObject*>(object)->fNodeFile);
+            if (!exportNode(e.setting, static_cast<TNodeViewObject*>(object)->fNodeFile)) {
+                NSLog("template export: the node of layer %d could not be written; %s is not written", zindex,
+                      qUtf8Printable(e.relativePath));
+                nodesWritten = false;
+            }
         }
     }
+    return nodesWritten;
 }
 
 // The export of one layout.
@@ -164,8 +177,9 @@ bool exportLayout(FSSpec file, const Export& e)
     } else if (objects->GetSize() == 0) {
         DeleteLayoutObjectList(objects);
         return false;
-    } else {
-        writeLayers(writer, e, *objects, CRect_AC(0, 0, short(width), short(height)));
+    } else if (!writeLayers(writer, e, *objects, CRect_AC(0, 0, short(width), short(height)))) {
+        DeleteLayoutObjectList(objects);
+        return false;
     }
     DeleteLayoutObjectList(objects);
 
@@ -282,10 +296,15 @@ void mirrorGraphicsFolder(const QString& destinationSetting)
 
 // ---- The exports ------------------------------------------------------------------------------------
 
+QString TemplateXmlFileName(FSSpec templateFile)
+{
+    return fullName(kTemplateLayoutType, templateFile) + QStringLiteral(".xml");
+}
+
 bool WriteMyTemplateAsXMl(FSSpec file)
 {
     return exportLayout(file, { kTemplateLayoutType, Setting::Processor, ProcessorTemplatesBaseFolder(),
-                                QStringLiteral("/VORL/Templates/") + fullName(kTemplateLayoutType, file) + QStringLiteral(".xml"),
+                                QStringLiteral("/VORL/Templates/") + TemplateXmlFileName(file),
                                 "Unable to ReadLayoutObjectsFromFileToList when Writing Template as XML", false });
 }
 
@@ -315,7 +334,7 @@ bool WriteCKTemplateAsXMl(FSSpec file, const QString& name)
 bool WriteTemplateAsXMl(FSSpec file)
 {
     return exportLayout(file, { kTemplateLayoutType, Setting::Job, currentJobFolder(),
-                                QStringLiteral("/Templates/") + fullName(kTemplateLayoutType, file) + QStringLiteral(".xml"),
+                                QStringLiteral("/Templates/") + TemplateXmlFileName(file),
                                 nullptr, false });
 }
 

@@ -14,13 +14,20 @@
 //   chroma-key templates J + the relative path given.
 //
 // Each export answers true when it wrote its file; false when the layout
-// holds no objects (no file is written), or the file could not be written.
+// holds no objects (no file is written), a node it uses could not be
+// exported (nor is the layout's file written), or the file could not be
+// written.
 // A layout whose objects cannot be read gives a file of the page alone.
 // Main thread only.
 
 #include "files/Files.h"
 
 #include <QString>
+
+// The name a template's XML is written under ("<file name>.xml", the
+// file's own whole name as it stands in the templates folder), by which
+// job descriptions and package files refer to it.
+QString TemplateXmlFileName(FSSpec templateFile);
 
 bool WriteMyTemplateAsXMl(FSSpec file);
 bool WriteMyNodeAsXMl(FSSpec file);

@@ -37,6 +37,7 @@
 
 #include "base/MacException_AC.h"
 #include "base/PathComponent.h"
+#include "files/Sidecar.h"
 #include "files/TFile.h"
 #include "framework/Alerts.h"
 #include "framework/Controls.h"
@@ -198,6 +199,9 @@ void TBackupFilesCommand::DoIt()
     // every image of the list that lies in the sitting folder (what a
     // tethered camera or a card import saved there), each once.
     std::vector<FSSpec> sources;
+    // Listed pictures this backup does not hold (they lie outside the
+    // sitting folder): the backup is not complete without them.
+    std::vector<std::string> notHeld;
     if (fRecord->copyWhat == 0) {
         std::vector<std::string> paths;
         const auto addOnce = [&](const FSSpec& file) {
@@ -221,8 +225,11 @@ void TBackupFilesCommand::DoIt()
             if (!image || !image->GetFile())
                 continue;
             const FSSpec file = image->GetFile()->GetFileSpec();
-            if (!sittingPath.empty() && fs::path(PathOf(file)).parent_path().string() == sittingPath)
+            const std::string path = PathOf(file);
+            if (!sittingPath.empty() && fs::path(path).parent_path().string() == sittingPath)
                 addOnce(file);
+            else if (std::find(paths.begin(), paths.end(), path) == paths.end())
+                notHeld.push_back(path.empty() ? std::string("(missing file)") : DiskNameOf(path));
         }
         if (sources.empty()) {
             NSLog("backup %d: no file saved into the sitting was found", int(fNumber));
@@ -270,6 +277,10 @@ void TBackupFilesCommand::DoIt()
     Progress()->SetEnableContinue(true);
     Progress()->Stop();
 
+    for (const std::string& name : notHeld) {
+        NSLog("backup %d: %s lies outside the sitting folder and is not in this backup", int(fNumber), name.c_str());
+        fFailedFiles.push_back(name);
+    }
     fCompleted = fFailedFiles.empty();
     if (!fCompleted) {
         std::string names;
@@ -277,7 +288,7 @@ void TBackupFilesCommand::DoIt()
             names += (names.empty() ? "" : ", ") + name;
         char text[512];
         std::snprintf(text, sizeof text, "Backup %d did not complete: %zu of %zu files were not copied (%s).",
-                      int(fNumber), fFailedFiles.size(), sources.size(), names.c_str());
+                      int(fNumber), fFailedFiles.size(), sources.size() + notHeld.size(), names.c_str());
         NSLog("%s", text);
         DisplayNormalMessage(CStr255_AC::FromUtf8(text).Data());
     }
@@ -296,9 +307,17 @@ bool TBackupFilesCommand::CopyOne(const FSSpec& source, const std::string& desti
         return true;
     case VerifiedCopyResult::nameTaken:
         // The old file stays; it is this image's backup only when it holds
-        // the same bytes.
-        if (sameFileContents(sourcePath, destinationFolder + "/" + name))
+        // the same bytes, and then takes the image's records (crop, turn,
+        // colour) as they stand now.
+        if (sameFileContents(sourcePath, destinationFolder + "/" + name)) {
+            if (const OSErr recordsError = CopySidecarAlong(sourcePath, destinationFolder + "/" + name);
+                recordsError != noErr) {
+                NSLog("backup %d: %s: the image's records could not be brought up to date (%d)", int(fNumber),
+                      name.c_str(), int(recordsError));
+                return false;
+            }
             return true;
+        }
         NSLog("backup %d: %s: a different file of that name is in the destination", int(fNumber), name.c_str());
         return false;
     case VerifiedCopyResult::sourceChanged:

@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -130,6 +132,46 @@ void replyError(const QDBusConnection& connection, const QDBusMessage& message, 
     connection.send(message.createErrorReply(QString::fromLatin1(name), text));
 }
 
+// How many refused calls are logged: at most kBurst in each window of
+// kWindowMs; those beyond are counted, and their number logged when the
+// next window opens. Anything on the bus may call, as often as it likes.
+class RefusalLogRate {
+public:
+    bool Admit()
+    {
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::lock_guard<std::mutex> guard(fLock);
+        if (fInWindow == 0 || now - fWindowStart >= kWindowMs) {
+            if (fSuppressed > 0)
+                NSLog("%ld further refused Apple events were not logged", fSuppressed);
+            fWindowStart = now;
+            fInWindow = 0;
+            fSuppressed = 0;
+        }
+        if (fInWindow < kBurst) {
+            ++fInWindow;
+            return true;
+        }
+        ++fSuppressed;
+        return false;
+    }
+
+private:
+    static constexpr int kBurst = 50;
+    static constexpr std::int64_t kWindowMs = 10000;
+    std::mutex fLock;
+    std::int64_t fWindowStart { 0 };
+    int fInWindow { 0 };
+    long fSuppressed { 0 };
+};
+
+RefusalLogRate& RefusalLog()
+{
+    static RefusalLogRate rate;
+    return rate;
+}
+
 class AppleEventObject final : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
@@ -150,13 +192,15 @@ public:
         const OSType eventID = OSTypeFromText(args[2].toString().toStdString());
         PlistValue parameters;
         if (!senderSignature || !eventClass || !eventID || !DBusToPlist(args[3], parameters) || !parameters.isDictionary()) {
-            NSLog("Apple event from %s dropped: malformed codes or parameters", sender.c_str());
+            if (RefusalLog().Admit())
+                NSLog("Apple event from %s dropped: malformed codes or parameters", sender.c_str());
             replyError(connection, message, "org.freedesktop.DBus.Error.InvalidArgs", "malformed Apple event");
             return true;
         }
         for (const QString& key : parameters.keys()) {
             if (!isAllowedTextKey(key)) {
-                NSLog("Apple event from %s dropped: parameter keyword is not four characters", sender.c_str());
+                if (RefusalLog().Admit())
+                    NSLog("Apple event from %s dropped: parameter keyword is not four characters", sender.c_str());
                 replyError(connection, message, "org.freedesktop.DBus.Error.InvalidArgs", "malformed Apple event");
                 return true;
             }
@@ -179,13 +223,15 @@ public:
         if (eventClass == MakeOSType("VORL") && eventID == MakeOSType("till") && senderSignature != MakeOSType("FB3a"))
             allowed = false;
         if (!allowed) {
-            NSLog("Apple event %s dropped: the sender does not own that companion's bus name", description.c_str());
+            if (RefusalLog().Admit())
+                NSLog("Apple event %s dropped: the sender does not own that companion's bus name", description.c_str());
             replyError(connection, message, kAppleEventNotAllowedError, "sender not allowed");
             return true;
         }
         const long command = ScriptCommandForEvent(eventClass, eventID);
         if (command < 0 || !dispatcher()) {
-            NSLog("Apple event %s not handled", description.c_str());
+            if (RefusalLog().Admit())
+                NSLog("Apple event %s not handled", description.c_str());
             replyError(connection, message, kAppleEventNotHandledError, "event not handled");
             return true;
         }

@@ -44,7 +44,8 @@ Rect GetOutputRect(const tPrintInfoStruct& info, const tMediaTypePref& media)
     return Rect { 0, 0, size.height, size.width };
 }
 
-bool fillInPrintJobVariables(short printerType, const tNewCanvasSizesVersion14& canvas, const tMediaTypePref& media)
+bool fillInPrintJobVariables(short printerType, const tNewCanvasSizesVersion14& canvas, const tMediaTypePref& media,
+                             const QString& name)
 {
     const QString jobFolder = currentJobFolder();
     if (jobFolder.isEmpty()) {
@@ -82,7 +83,7 @@ bool fillInPrintJobVariables(short printerType, const tNewCanvasSizesVersion14& 
     }
 
     const QString separator = jobFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
-    return writeDictionaryFile(info, output, jobFolder + separator + QStringLiteral("printersettings"));
+    return writeDictionaryFile(info, output, jobFolder + separator + name);
 }
 
 bool writeDictionaryFile(const tPrintInfoStruct& info, const tPrintJobOutputInfo& output, const QString& path)

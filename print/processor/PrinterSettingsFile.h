@@ -20,8 +20,10 @@ struct tPrintJobOutputInfo;
 // model's settings (a DNP model's sharpness, resolution and lamination in
 // the Mitsubishi block and its colour block; the CP-80D's or CP-90D's
 // Mitsubishi record and its colour block). Every other value is 0. False,
-// leaving no file, when it could not be written.
-bool fillInPrintJobVariables(short printerType, const tNewCanvasSizesVersion14& canvas, const tMediaTypePref& media);
+// leaving no file, when it could not be written. `name` names the file
+// without its extension (a package's later items have their own).
+bool fillInPrintJobVariables(short printerType, const tNewCanvasSizesVersion14& canvas, const tMediaTypePref& media,
+                             const QString& name = QStringLiteral("printersettings"));
 
 // The output rectangle of the record's printer type and the media record's
 // media and cut numbers: top and left 0, right the width and bottom the

@@ -243,6 +243,15 @@ bool TNamedStdPrintHandler::PrintOne(GWorldPtr image)
     return PrintPage(image, cPrintOne);
 }
 
+namespace {
+unsigned long gSystemPrintsMade = 0;
+} // namespace
+
+unsigned long SystemPrintsMade()
+{
+    return gSystemPrintsMade;
+}
+
 bool TNamedStdPrintHandler::Print(CommandNumber command)
 {
     const bool imageRoute = getMyChooserPrefs()->useCocoaPrinting && command == cPrintOne && systemIsAtLeast10_6();
@@ -272,6 +281,7 @@ bool TNamedStdPrintHandler::Print(CommandNumber command)
 
     const bool printed = imageRoute ? PrintPageAsImage(page) : PrintPage(page, command);
     if (printed) {
+        ++gSystemPrintsMade;
         doScript_ToggleDeskTopPrinters();
         countPrints(1, kPrintCountKindCanvas, kChooserPrinterType, gChooserCanvasNumber);
         if (command == cPrint)

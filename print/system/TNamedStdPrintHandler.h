@@ -12,6 +12,11 @@
 class PreviewWindowForPrinting;
 class TChooserPrint;
 
+// How many pages the system printer's handlers have printed since the
+// start (Print that answered true): a caller that hands a print command on
+// compares the count before and after. Main thread only.
+unsigned long SystemPrintsMade();
+
 class TNamedStdPrintHandler : public TStdPrintHandler {
 public:
     // A print handler of `view` (the window's TChooserPrint), without document.

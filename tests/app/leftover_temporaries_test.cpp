@@ -6,6 +6,7 @@
 #include "app/StartUpFolders.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FileTestSupport.h"
+#include "print/PrintJobFolders.h"
 #include "print/jobs/JobFile.h"
 #include "printers/PrintServerPrefs.h"
 #include "prefs/StartSittingPrefs.h"
@@ -157,6 +158,43 @@ TEST(LeftoverTemporaries, StartUpRemovesWhatKilledWritersLeft)
     EXPECT_TRUE(fs::exists(sittingBackup + "/._IMG_0004.Ab12Cd"));
     EXPECT_EQ(killedLeft(backup, "IMG_0005.JPG").size(), 1u);
     *getMyBackUpPrefs(2) = tBackupFilesStruct {};
+}
+
+// A station killed while it wrote a job for the processor leaves its hidden
+// job folder in the pending folder: the start-up removes one no writer has
+// touched for a minute, anywhere inside it; a job being written now and
+// complete jobs stay.
+TEST(LeftoverTemporaries, StartUpRemovesTheJobFoldersOfAKilledStation)
+{
+    vorltest::EnsureQtApplication();
+    ASSERT_TRUE(FindApplicationFolder());
+    setMyPrintServerPrefToFactoryDefaults(getMyPrintServerPrefs());
+    vorltest::RecordingAlertPresenter alerts;
+    ValidateStartUpFolders(nullptr);
+    const std::string pending = getMySpoolerPath(1).toStdString();
+    fs::create_directories(pending);
+    const std::string killed = pending + "/.job_num_KR6ZV1YPYKVC2KFK-4242_folder.vorljob.partial";
+    const std::string writing = pending + "/.job_num_KR6ZV1YPYKVC2KFM-4243_folder.vorljob.partial";
+    const std::string complete = pending + "/job_num_KR6ZV1YPYKVC2KFN-4242_folder.vorljob";
+    for (const std::string& job : { killed, writing, complete }) {
+        filetest::MakeFolders(job + "/Images/2013/Sitting12");
+        filetest::Touch(job + "/Images/2013/Sitting12/IMG_1.jpg");
+    }
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const std::string& job : { killed, writing, complete })
+        for (const auto& entry : fs::recursive_directory_iterator(job))
+            fs::last_write_time(entry.path(), old);
+    for (const std::string& job : { killed, writing, complete })
+        fs::last_write_time(job, old);
+    // The other station is copying an image into its job just now.
+    fs::last_write_time(writing + "/Images/2013/Sitting12/IMG_1.jpg", fs::file_time_type::clock::now());
+
+    ValidateStartUpFolders(nullptr); // the next start
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(writing + "/Images/2013/Sitting12/IMG_1.jpg"));
+    EXPECT_TRUE(fs::exists(complete + "/Images/2013/Sitting12/IMG_1.jpg"));
+    fs::remove_all(writing);
+    fs::remove_all(complete);
 }
 
 TEST(LeftoverTemporaries, OnlyTheNamesOfAtomicWritesAreTemporaries)

@@ -455,28 +455,42 @@ TEST_F(WebPrintJobs, FaultyJobsAreAnsweredWithTheirErrorAndNothingIsPrinted)
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
-TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
+// One download at a time: the jobs of an order of three images that arrive
+// while the first downloads wait their turn, and each is printed and
+// answered, in the order they came.
+TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheJobsThatWaitAreEachPrintedAndAnswered)
 {
     CompanionPeer mullox("Vorl-Mullox.app");
     LocalHttpServer server;
     server.Answer("/slow.jpg", { 200, {}, Jpeg(30, 20), 2000, false });
+    server.Answer("/b.jpg", { 200, {}, Jpeg(31, 20), 0, false });
+    server.Answer("/c.jpg", { 200, {}, Jpeg(32, 20), 0, false });
     server.Answer("/never.jpg", { 200, {}, {}, 0, true });
     StorePackage("Portrait", "P5");
-    const PlistValue slow = Dict({ { "printcode", "P5" }, { "imageurl", PlistValue(server.BaseURL() + "/slow.jpg") },
-                                   { "originalxmljob", Dict({ { "imagepath", "x/slow.jpg" } }) } });
+    const auto job = [&](const char* name, const char* quantity) {
+        return Dict({ { "printcode", "P5" }, { "quantity", quantity },
+                      { "imageurl", PlistValue(server.BaseURL() + "/" + name) },
+                      { "originalxmljob", Dict({ { "imagepath", PlistValue(QStringLiteral("x/") + name) } }) } });
+    };
+    const PlistValue slow = job("slow.jpg", "1");
     UserDefaults::standardUserDefaults().setObject(PlistValue::Integer(20), QString::fromLatin1(kWebPrintTimeoutSetting));
 
     const QString first = Post(mullox, slow);
     ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 1; }));
     EXPECT_TRUE(gRunningInThread);
-    const QString second = Post(mullox, slow);
-    ASSERT_TRUE(PumpUntil([&] { return !Replies(mullox, second).empty(); }));
-    ASSERT_TRUE(WaitForReplies(mullox, first, 2));
+    const QString second = Post(mullox, job("b.jpg", "2"));
+    const QString third = Post(mullox, job("c.jpg", "3"));
+    ASSERT_TRUE(PumpUntil([&] { return !Replies(mullox, third).empty(); }));
+    EXPECT_EQ(server.Requests().size(), 1u) << "the others wait for the first";
+    for (const QString& mark : { first, second, third }) {
+        ASSERT_TRUE(WaitForReplies(mullox, mark, 2)) << ::testing::PrintToString(Statuses(mullox, mark));
+        EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    }
     EXPECT_FALSE(gRunningInThread);
-    EXPECT_EQ(Statuses(mullox, first), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
-    PumpUntil([] { return false; }, 300);
-    EXPECT_EQ(Statuses(mullox, second), std::vector<std::string> { "Job received" });
-    EXPECT_EQ(server.Requests().size(), 1u);
+    ASSERT_EQ(printed.size(), 3u);
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        EXPECT_EQ(printed[i].quantity, short(i + 1));
+    EXPECT_EQ(server.Requests().size(), 3u);
 
     // A server that never answers ends with the time-out, and the next job
     // is taken again.
@@ -484,11 +498,95 @@ TEST_F(WebPrintJobs, OneDownloadAtATimeAndTheFlagEndsWithEveryDownload)
     PlistValue never = slow;
     never.insert("imageurl", PlistValue(server.BaseURL() + "/never.jpg"));
     const QString hanging = Post(mullox, never);
-    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 4; }));
     EXPECT_TRUE(gRunningInThread);
     ASSERT_TRUE(WaitForReplies(mullox, hanging, 2));
     EXPECT_EQ(Statuses(mullox, hanging), (std::vector<std::string> { "Job received", "error invalidImageURL" }));
     EXPECT_FALSE(gRunningInThread);
+}
+
+// The quantity is a whole number from 1 to the station's 200 prints: any
+// other is refused with its answer before anything is downloaded, and a
+// printJob that is no job at all is answered too.
+TEST_F(WebPrintJobs, AQuantityThatIsNoWholeNumberFromOneTo200IsRefused)
+{
+    CompanionPeer mullox("Vorl-Mullox.app");
+    LocalHttpServer server;
+    server.Answer("/ok.jpg", { 200, {}, Jpeg(30, 20), 0, false });
+    StorePackage("Portrait", "P5");
+    struct Case {
+        PlistValue quantity;
+        short printed; // 0: refused
+    };
+    const Case cases[] = {
+        { PlistValue("70000"), 0 }, { PlistValue("65537"), 0 }, { PlistValue("-3"), 0 }, { PlistValue("two"), 0 },
+        { PlistValue("0"), 0 },     { PlistValue("2.5"), 0 },   { PlistValue(""), 0 },   { PlistValue::Integer(201), 0 },
+        { PlistValue("200"), 200 }, { PlistValue(" 7 "), 7 },   { PlistValue::Integer(3), 3 },
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.quantity.isString() ? c.quantity.toString().toStdString()
+                                                        : std::to_string(c.quantity.toInteger());
+        SCOPED_TRACE(shown);
+        printed.clear();
+        const std::size_t requests = server.Requests().size();
+        const PlistValue job = Dict({ { "printcode", "P5" }, { "quantity", c.quantity },
+                                      { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
+                                      { "originalxmljob", Dict({ { "imagepath", "x/ok.jpg" } }) } });
+        const QString mark = Post(mullox, job);
+        ASSERT_TRUE(WaitForReplies(mullox, mark, 2));
+        if (c.printed == 0) {
+            EXPECT_EQ(Statuses(mullox, mark),
+                      (std::vector<std::string> { "Job received", "Quantity " + shown
+                                                      + " refused by Vorl-X: a whole number from 1 to 200 is needed" }));
+            EXPECT_TRUE(printed.empty());
+            EXPECT_EQ(server.Requests().size(), requests) << "nothing downloaded";
+        } else {
+            EXPECT_EQ(Statuses(mullox, mark), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+            ASSERT_EQ(printed.size(), 1u);
+            EXPECT_EQ(printed[0].quantity, c.printed);
+        }
+    }
+
+    // A printJob that is no dictionary.
+    PostInfo(mullox, Dict({ { "printJob", "garbage" } }));
+    const auto refusals = [&] {
+        std::size_t count = 0;
+        for (const vorltest::ReceivedNotification& n : mullox.Notifications())
+            if (n.name == QLatin1String(sVorlWebServerNotification)
+                && n.userInfo.value("printJob").value("status").toString()
+                    == QLatin1String("Job refused by Vorl-X: the printJob is no job dictionary"))
+                ++count;
+        return count;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return refusals() == 1; }));
+}
+
+// A job offered again after it was printed and answered (the web server did
+// not take the answer) is answered as printed already and not printed
+// twice; the same image in another quantity is another job.
+TEST_F(WebPrintJobs, AJobOfferedAgainAfterItPrintedIsNotPrintedTwice)
+{
+    CompanionPeer mullox("Vorl-Mullox.app");
+    LocalHttpServer server;
+    server.Answer("/ok.jpg", { 200, {}, Jpeg(30, 20), 0, false });
+    StorePackage("Portrait", "P5");
+    const auto job = [&](const char* quantity) {
+        return Dict({ { "printcode", "P5" }, { "quantity", quantity },
+                      { "imageurl", PlistValue(server.BaseURL() + "/ok.jpg") },
+                      { "originalxmljob", Dict({ { "imagepath", "orders/1187/ok.jpg" }, { "imgcode", "G7" } }) } });
+    };
+    const QString first = Post(mullox, job("2"));
+    ASSERT_TRUE(WaitForReplies(mullox, first, 2));
+    const QString again = Post(mullox, job("2"));
+    ASSERT_TRUE(WaitForReplies(mullox, again, 2));
+    EXPECT_EQ(Statuses(mullox, again), (std::vector<std::string> { "Job received", "Job already processed by Vorl-X" }));
+    const QString other = Post(mullox, job("3"));
+    ASSERT_TRUE(WaitForReplies(mullox, other, 2));
+    EXPECT_EQ(Statuses(mullox, other), (std::vector<std::string> { "Job received", "Job processed by Vorl-X" }));
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0].quantity, 2);
+    EXPECT_EQ(printed[1].quantity, 3);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(WebPrintJobs, FlashCardPackagesPrintTheJobsOwnFilesAndNoSentPathIsDeleted)

@@ -526,3 +526,31 @@ TEST(VorlXmlWriter, EveryWrittenFileReadsBackWithItsTexts)
 }
 
 } // namespace
+
+namespace {
+
+// Tabs, carriage returns and line feeds (the layouts break a text box's
+// lines with CR) read back as written, in attributes and in texts.
+TEST(VorlXmlWriter, TabsAndLineBreaksReadBackAsWritten)
+{
+    const QString lines = QStringLiteral("Class of 2026\rRoom\t12\nEast\r\n");
+    VorlXmlWriter package;
+    package.doWriteHeaderForPackage(lines, QStringLiteral("P1"));
+    package.convertDictionaryToXmlNoKeyName(dict({ { "note", PlistValue(lines) } }), "data");
+    package.setMString(package.getMString() + "</data>");
+    const QString text = package.getMString();
+    XmlError error;
+    const auto document = XmlDocument::FromData(text.toUtf8(), 0, &error);
+    ASSERT_TRUE(document) << text.toStdString();
+    const auto data = document->rootElement();
+    QString name;
+    for (const auto& [attribute, value] : data.attributes())
+        if (attribute == QLatin1String("name"))
+            name = value;
+    EXPECT_EQ(name.toStdString(), lines.toStdString());
+    const auto notes = document->nodesForXPath(QStringLiteral("/data/note"));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].stringValue().toStdString(), lines.toStdString());
+}
+
+} // namespace

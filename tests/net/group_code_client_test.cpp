@@ -409,6 +409,20 @@ TEST_F(GroupCodeClient, ATimeOutLeavesOnlyTheError)
     EXPECT_TRUE(command.objectForKey(ZORADIV_RETURNDATA_KEY).isNull());
 }
 
+// A reply far beyond what the service ever sends (a document of 4 MB) is
+// no reply: the transfer stops at the clients' cap and nothing is kept.
+TEST_F(GroupCodeClient, AReplyBeyondTheCapIsNoReply)
+{
+    HttpAnswer huge = Reply("");
+    huge.body = "<response><message>" + QByteArray(4 * 1024 * 1024, 'x') + "</message></response>";
+    server.Answer("*", huge);
+    const BrennixCommand command = client.getNextCustomerCommand();
+    ASSERT_TRUE(command.hasURLError());
+    EXPECT_EQ(command.urlError.code, NSURLErrorDataLengthExceedsMaximum);
+    EXPECT_TRUE(command.objectForKey(ZORADIV_XMLRETURNDATA_KEY).isNull());
+    EXPECT_TRUE(command.objectForKey(ZORADIV_RETURNDATA_KEY).isNull());
+}
+
 TEST_F(GroupCodeClient, EmailCheckShowsItsErrorOnlyWhenAskedTo)
 {
     RecordingAlertPresenter alerts;

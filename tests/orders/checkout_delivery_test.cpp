@@ -487,6 +487,61 @@ TEST_F(ThroughTheHandler, TheDiscOfSeveralLinesIsBurntOnce)
     EXPECT_TRUE(Messages().empty());
 }
 
+// A disc line delivered before a line that cannot be delivered (its
+// picture left the sitting): the disc is burnt with what was delivered,
+// the failing line stays, and the next checkout has no unburnt files to
+// throw away.
+TEST_F(ThroughTheHandler, ADiscDeliveredBeforeAFailingLineIsBurnt)
+{
+    getMyCDWritePrefs()->items[1].saveFileType = 1;
+    getMyCDWritePrefs()->items[1].nameType = 3;
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-RaroRare");
+    SetLines({});
+    ASSERT_TRUE(window->AddItem(1, kCDPack));
+    ASSERT_TRUE(window->AddItem(3, kPrintA));
+    handler.RemoveImageFromList(3);
+    window->SimplePrintWithoutTillwo();
+    ASSERT_EQ(window->fItemCount, 1);
+    EXPECT_EQ(gSessionPrintRecords[0].packageNumber, kPrintA);
+    EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), std::vector<std::string> { "IMG_0001_1.JPG" });
+    ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
+    EXPECT_EQ(peers.Starts("Vorl-RaroRare"), (std::vector<std::vector<std::string>> { { fCD->Staging() } }));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("no longer in the sitting"), std::string::npos) << Messages()[0];
+}
+
+// The till's netted order prints canvas by canvas: the pictures of its two
+// disc lines go on one disc, burnt once.
+TEST_F(ThroughTheHandler, ANettedOrderBurnsOneDiscForAllItsDiscLines)
+{
+    getMyCDWritePrefs()->items[1].saveFileType = 1;
+    getMyCDWritePrefs()->items[1].nameType = 3;
+    getMyBarcodeAppPrefs()->useNewPOSNegativeQtyMethod = 1;
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-RaroRare");
+    const std::string order = POSFilePath(kPOSOrderFileName);
+    const std::string reply = POSFilePath(kPOSReplyFileName);
+    ASSERT_FALSE(order.empty());
+    SetLines({ Line(kCDPack, 1), Line(kCDPack, 2), Line(kPrintA, 3) });
+    const std::string header = "versNum\torderNumber\torderDate\torderTime\t"
+                               "orderList ( upcName, displayName, photoName, qty, unitPrice, extPrice)\r"
+                               "V1001\ttillwoOrderNo\t12/11/26\t3:07 PM\t";
+    const std::string list = "666,Disc,IMG_0001.JPG,1,10.00,10.00~666,Disc,IMG_0002.JPG,1,10.00,10.00~"
+                             "111,Portrait,IMG_0003.JPG,1,10.00,10.00~111,Portrait,IMG_0003.JPG,-1,10.00,-10.00~";
+    vorltest::WriteFileBytes(order, { 'x' });
+    fs::last_write_time(order, fs::last_write_time(order) - std::chrono::seconds(5));
+    const std::string bytes = header + list + "\r";
+    vorltest::WriteFileBytes(reply, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    vorltest::ModalResponderScope confirm(MakeOSType("ok  "));
+    window->SendAllJobsToSpooler();
+    EXPECT_EQ(window->fItemCount, 0);
+    EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), (std::vector<std::string> { "IMG_0001_1.JPG", "IMG_0002_1.JPG" }));
+    ASSERT_TRUE(peers.WaitForStarts("Vorl-RaroRare", 1));
+    EXPECT_FALSE(peers.WaitForStarts("Vorl-RaroRare", 2, 500));
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(Delivery, USBLinesCollectIntoOneContentsFolderOnlyWhenThereAreSeveral)
 {
     getMyFlashCardWritePrefs()->useFlashCardWriter = 1;
@@ -557,7 +612,7 @@ TEST_F(Delivery, AVideoOrderHandsTheSittingsMovieOnOnceAfterTheLastLine)
     }
 }
 
-TEST_F(Delivery, TheCDIsBurntOnceAfterTheLastLineOnlyWhenEveryLineSucceeded)
+TEST_F(Delivery, TheCDIsBurntOnceAfterTheLastLineAndNotWhenItsOwnLineFailed)
 {
     vorltest::CompanionAppPeers peers;
     peers.Install("Vorl-RaroRare");

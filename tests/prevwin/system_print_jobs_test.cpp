@@ -346,6 +346,39 @@ TEST_F(SystemPrintJobsTest, CanvasRequestPrintsOnTheQueueOrWritesAJobWithTheWind
     EXPECT_TRUE(alerts.Messages().empty());
 }
 
+// A system-printer canvas answers what became of its page: a cancelled job
+// dialog or a closed preview window prints nothing and answers so, and the
+// printed pictures are not taken out of the sitting.
+TEST_F(SystemPrintJobsTest, ACanvasThatDidNotPrintAnswersSo)
+{
+    OpenOn({ kRed, kGreen });
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    const auto printCanvas = [] {
+        TGeneralPrintHandler request;
+        request.PrintWhat(cPrint_Canvas, false, false);
+        request.SetCanvasToPrint(&getThePrinterCanvas(kChooserPrinterType)[0], kChooserPrinterType);
+        request.SetImageNumberToPrint(1);
+        const short result = request.Print();
+        EXPECT_NE(request.Outcome(), PrintOutcome::Done);
+        return result;
+    };
+    dialogs.AnswerCancel();
+    EXPECT_NE(printCanvas(), 0);
+    EXPECT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(CupsJobs(), 0u);
+    EXPECT_EQ(handler.GetNumberOfFiles(), 2);
+    EXPECT_TRUE(alerts.Messages().empty()) << "a cancel needs no message";
+
+    window->Close();
+    window = nullptr;
+    Configure(); // closing the window read the preferences again
+    getMyPrintingPrefs()->autoRemoveAfterPrinting = 1;
+    EXPECT_NE(printCanvas(), 0);
+    EXPECT_EQ(handler.GetNumberOfFiles(), 2);
+    EXPECT_EQ(alerts.Messages(), std::vector<std::string> { "The system printer prints through the preview window, "
+                                                            "which is not open. Nothing was printed." });
+}
+
 TEST_F(SystemPrintJobsTest, AllImagesCanvasSendsEveryPageButTheLastAtOnce)
 {
     OpenOn({ kRed, kGreen, kBlue });

@@ -176,11 +176,13 @@ TEST_F(CanvasPrint, QuantitiesBecomeTheJobsPrintQuantity)
 TEST_F(CanvasPrint, SystemPrinterCanvasGoesToTheSpoolerOnlyWhenAskedTo)
 {
     // Off: the system print path takes the canvas (through the preview
-    // window); no job and no refusal.
+    // window); no job. With the window closed nothing prints, which the
+    // request answers and the operator is told.
     getMyChooserPrefs()->alwaysPrintThroughProcessor = 0;
-    EXPECT_EQ(PrintOne(8), 0);
+    EXPECT_EQ(PrintOne(8), -1);
     EXPECT_TRUE(Names(jobs, true, true).empty());
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string> { "The system printer prints through the preview window, which is "
+                                                     "not open. Nothing was printed." });
 
     getMyChooserPrefs()->alwaysPrintThroughProcessor = 1;
     EXPECT_EQ(PrintOne(8), 0);
@@ -417,8 +419,15 @@ TEST_F(CanvasPrint, WithXmlJobsThePrintIsAJobFolderAndOnlyAWrittenOneCounts)
         }
         EXPECT_EQ(handler.GetFileList()->GetImage(1)->IsImageMarked(), !written);
         EXPECT_TRUE(Names(jobs, true, true).empty()) << "no background job";
+        // A job not written is told once, by its canvas and its reason.
         const std::vector<std::string> shown = Messages();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Printer Currently Not Supported!"), 0);
+        if (written) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            EXPECT_EQ(shown, std::vector<std::string> { "The processor job of canvas \xE2\x80\x9C" "5x7\xE2\x80\x9D could not be "
+                                                        "written (the template \xE2\x80\x9CSheet\xE2\x80\x9D could not be "
+                                                        "written). Nothing was printed." });
+        }
     }
     SetExchangeFolderPath("");
 }

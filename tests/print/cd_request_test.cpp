@@ -210,6 +210,18 @@ TEST_F(CDRequestTest, TheFolderIsEmptiedOfImagesThenFilledAndHandedToTheBurnerOn
     EXPECT_EQ(peers.Starts("Vorl-RaroRare"), (Starts { { Staging() } }));
 }
 
+// A disc burner that cannot be started makes no disc: the request fails,
+// the operator is told once where the disc's files wait, and they stay.
+TEST_F(CDRequestTest, ABurnerThatCannotStartFailsTheRequest)
+{
+    vorltest::UseUniqueBusNames();
+    EXPECT_NE(PrintCD(), 0);
+    EXPECT_EQ(cdtest::VisibleNames(Staging()), std::vector<std::string> { "IMG_0002_1.JPG" });
+    EXPECT_EQ(alerts.Messages(),
+              std::vector<std::string> { "The disc could not be burnt: the disc burner could not be started. Its files "
+                                         "wait in the folder \xE2\x80\x9CUntitled CD\xE2\x80\x9D." });
+}
+
 TEST_F(CDRequestTest, PreparingClearsTheCDPicture)
 {
     setCDOffscreen(pagetest::MakeWorld({ 10, 10, 1 }));
@@ -221,6 +233,16 @@ TEST_F(CDRequestTest, PreparingClearsTheCDPicture)
 
 TEST_F(CDRequestTest, TheSubFolderMethodCopiesTheFolderToTheItemsDestination)
 {
+    vorltest::UseUniqueBusNames();
+    vorltest::CompanionAppPeers peers;
+    peers.Install("Vorl-RaroRare");
+    // Each CD is handed to the burner, which has finished before the next.
+    const auto printCD = [&] {
+        const short result = PrintCD();
+        EXPECT_TRUE(peers.WaitUntilRunning("Vorl-RaroRare"));
+        peers.Stop("Vorl-RaroRare");
+        return result;
+    };
     getMyCDWritePrefs()->useNewCDWriteSubFolderMethod = 1;
     const std::string burnFolder = vorltest::TestRoot() + "/CD Burn";
     getMyCDBurnPrefs()->CDBurnFolder.aliasID = 4527;
@@ -235,13 +257,13 @@ TEST_F(CDRequestTest, TheSubFolderMethodCopiesTheFolderToTheItemsDestination)
         Item().fileSavePath = c.destination;
         // Something of an earlier CD in the CD folder goes with the folder.
         fs::create_directories(Staging("older"));
-        EXPECT_EQ(PrintCD(), 0);
+        EXPECT_EQ(printCD(), 0);
         EXPECT_EQ(cdtest::VisibleNames(Staging()), std::vector<std::string> { "IMG_0002_1.JPG" });
         EXPECT_EQ(cdtest::VisibleNames(c.folder), std::vector<std::string> { "IMG_0002_1.JPG" });
         EXPECT_EQ(vorltest::ReadFileBytes(c.folder + "/IMG_0002_1.JPG"), Image(2));
         // A second CD finds its file there already: that one is kept.
         vorltest::WriteFileBytes(c.folder + "/IMG_0002_1.JPG", { 9 });
-        EXPECT_EQ(PrintCD(), 0);
+        EXPECT_EQ(printCD(), 0);
         EXPECT_EQ(vorltest::ReadFileBytes(c.folder + "/IMG_0002_1.JPG"), Bytes { 9 });
     }
 }

@@ -14,6 +14,7 @@
 #include "base/Ticks.h"
 #include "system/Bundle.h"
 #include "system/PlistValue.h"
+#include "system/XmlDocument.h"
 
 #include "support/FailingSync.h"
 #include "support/FrameworkResponders.h"
@@ -21,6 +22,8 @@
 #include "files/Folders.h"
 
 #include <optional>
+
+#include <QByteArray>
 
 #include "framework/Window.h"
 
@@ -405,7 +408,14 @@ TEST_F(PackagePrint, WithXmlJobsAPackageIsOneJobFolderAndAWebPrintJobStaysABackg
         if (!failWrites)
             EXPECT_TRUE(fs::exists(pending + "/" + folders[0] + "/Packages/Portraits.noPLUCode.xml"));
         EXPECT_TRUE(Names(jobs, true, true).empty());
-        EXPECT_TRUE(Messages().empty());
+        // A job not written is told once, by its package and its reason.
+        if (failWrites) {
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(Messages()[0], "The processor job of package \xE2\x80\x9CPortraits\xE2\x80\x9D could not be written "
+                                     "(the package file could not be written). Nothing was printed.");
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
     }
 
     fs::remove_all(pending);
@@ -415,6 +425,101 @@ TEST_F(PackagePrint, WithXmlJobsAPackageIsOneJobFolderAndAWebPrintJobStaysABackg
     EXPECT_EQ(webJob.PrintPackageSpecial(), 0);
     EXPECT_EQ(Names(jobs).size(), 2u);
     EXPECT_TRUE(Names(pending, true).empty());
+    SetExchangeFolderPath("");
+}
+
+} // namespace
+
+namespace {
+
+// The text of a processor document read strictly (no recovery), and the
+// values an XPath finds in it.
+std::vector<std::string> XmlValues(const std::string& path, const char* xpath)
+{
+    const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(path);
+    XmlError error;
+    auto document = XmlDocument::FromData(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), 0,
+                                          &error);
+    EXPECT_NE(document, nullptr) << path << ": " << error.localizedDescription.toStdString();
+    std::vector<std::string> values;
+    if (document)
+        for (const XmlNode& node : document->nodesForXPath(QString::fromLatin1(xpath)))
+            values.push_back(node.stringValue().toStdString());
+    return values;
+}
+
+// The only job folder of the pending folder.
+std::string OnlyJob(const std::string& pending)
+{
+    const std::vector<std::string> folders = Names(pending, true);
+    EXPECT_EQ(folders.size(), 1u) << pending;
+    return folders.size() == 1 ? pending + "/" + folders[0] : std::string("(none)");
+}
+
+// A canvas print and a package print name the template's XML as it is
+// written into the job, whatever the template file is called: a name too
+// long for the canvas record, one outside MacRoman, one the canvas spells
+// in another case.
+TEST_F(PackagePrint, TheJobsNameTheTemplateFileTheyCarry)
+{
+    const std::string exchange = vorltest::TestRoot() + "/Exchange";
+    SetExchangeFolderPath(exchange);
+    const std::string pending = exchange + "/Vorl-Processor Folder \xC6\x92/Jobs/Pending";
+    getMyPrintServerPrefs()->writeXmlJobFiles = 1;
+    const ShownPreviewScope preview;
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    struct Case {
+        const char* file;   // the template on disk
+        const char* linked; // the name the canvas is given, when not the file's own
+    };
+    const Case cases[] = {
+        { "Graduation Portrait 8x10 Landscape", nullptr },
+        { "\xD0\x92\xD1\x8B\xD0\xBF\xD1\x83\xD1\x81\xD0\xBA\xD0\xBD\xD0\xBE\xD0\xB9", nullptr }, // Cyrillic
+        { "Class Sheet", "class sheet" },
+    };
+    const tNewCanvasSizesVersion14 saved = getThePrinterCanvas(9)[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = fTemplates->Path() + "/" + c.file;
+        WriteSheetTemplate(path, 1);
+        tNewCanvasSizesVersion14 named = canvas;
+        if (c.linked) {
+            LinkTemplate(named, c.linked);
+        } else {
+            FSSpec file {};
+            ASSERT_EQ(PathToFSSpec(path, &file), noErr);
+            named.templateInfo.templateFile = file;
+        }
+        getThePrinterCanvas(9)[0] = named;
+        StorePackage(1, { { 9, 1, 1, {} } }, "Portraits");
+
+        fs::remove_all(pending);
+        setMyPrinterType(9);
+        TGeneralPrintHandler print;
+        print.PrintWhat(cPrint_Canvas, true, false);
+        print.SetCanvasToPrint(&named, 9);
+        print.SetImageNumberToPrint(1);
+        ASSERT_EQ(print.Print(), 0);
+        std::string job = OnlyJob(pending);
+        const std::vector<std::string> canvasNames = XmlValues(job + "/job.xml", "/data/package/template/filepath");
+        ASSERT_EQ(canvasNames.size(), 1u);
+        EXPECT_EQ(canvasNames[0], std::string(c.file) + ".xml");
+        EXPECT_TRUE(fs::is_regular_file(job + "/Templates/" + canvasNames[0])) << canvasNames[0];
+        EXPECT_EQ(XmlValues(job + "/job.xml", "/data/package/@id"), canvasNames);
+
+        fs::remove_all(pending);
+        TGeneralPrintHandler package;
+        Prepare(package, cPrint_Package, 1);
+        ASSERT_EQ(package.PrintPackage(), 0);
+        job = OnlyJob(pending);
+        const std::vector<std::string> packageNames
+            = XmlValues(job + "/Packages/Portraits.noPLUCode.xml", "//template/filepath");
+        ASSERT_EQ(packageNames.size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(job + "/Templates/" + packageNames[0])) << packageNames[0];
+        fs::remove(path);
+    }
+    getThePrinterCanvas(9)[0] = saved;
+    EXPECT_TRUE(Messages().empty());
     SetExchangeFolderPath("");
 }
 

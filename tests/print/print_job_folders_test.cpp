@@ -19,6 +19,13 @@
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "foundation/AppFolders.h"
+#include "layout/LayoutFile.h"
+#include "layout/TFileOverlayObject.h"
+#include "layout/TImageObject.h"
+#include "layout/TNodeViewObject.h"
+#include "base/CBufferStream_AC.h"
+#include "base/CList_AC.h"
+#include "base/FixMath.h"
 #include "foundation/CocoaUtilities.h"
 #include "foundation/FolderAliases.h"
 #include "prefs/Advanced2Prefs.h"
@@ -49,6 +56,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,7 +345,7 @@ TEST_F(PrintJobFolders, ACanvasJobOfTheCurrentImage)
     ASSERT_TRUE(PrintCanvas(35));
     const std::string job = WrittenJob(pending);
     EXPECT_TRUE(std::regex_match(fs::path(job).filename().string(),
-                                 std::regex("job_num_[0-9A-Za-z]{16}_folder\\.vorljob")))
+                                 std::regex("job_num_[0-9A-Za-z]{16}-" + std::to_string(::getpid()) + "_folder\\.vorljob")))
         << job;
 
     const std::string golden = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
@@ -639,6 +648,47 @@ TEST_F(PrintJobFolders, PackageJobs)
     }
 }
 
+// Each printer item of a package reaches the processor with its own
+// printer settings: the output element of each item names a file of the
+// job that holds that item's media and cut.
+TEST_F(PrintJobFolders, EachPackageItemHasItsOwnPrinterSettings)
+{
+    tNewCanvasSizesVersion14 second = canvas;
+    CopyCanvasString(second.name, CStr255_AC("6x8"));
+    const tNewCanvasSizesVersion14 savedSecond = getThePrinterCanvas(45)[1];
+    const tMediaTypePref savedSecondMedia = getMyMediaPrefsForPrinterType(45)->entries[2];
+    PutCanvasInTable(45, canvas);
+    getThePrinterCanvas(45)[1] = second;
+    tMediaTypePref& first = getMyMediaPrefsForPrinterType(45)->entries[1];
+    first.mediaType = 3;
+    first.cutInHalf = 2;
+    tMediaTypePref& other = getMyMediaPrefsForPrinterType(45)->entries[2];
+    other = first;
+    other.mediaType = 1;
+    other.cutInHalf = 0;
+    jobtest::StorePackage(1, { { 45, 1, 1 }, { 45, 2, 1 } }, "Portraits");
+
+    ASSERT_TRUE(PrintPackageAsXML(1));
+    const std::string job = WrittenJob(pending);
+    const auto package = Strict(job + "/Packages/Portraits.noPLUCode.xml");
+    ASSERT_TRUE(package);
+    const std::vector<std::string> files = Values(*package, "/data/output/destination/filepath");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    const std::pair<int, int> expected[] = { { 3, 1088 }, { 1, 1088 } };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        QString error;
+        const PlistValue settings = PlistValue::ReadFile(job + "/" + files[i], &error);
+        ASSERT_TRUE(settings.isDictionary()) << error.toStdString();
+        EXPECT_EQ(settings.value(QStringLiteral("mediaSettings")).value(QStringLiteral("mediaType")).toInteger(),
+                  expected[i].first);
+        EXPECT_EQ(settings.value(QStringLiteral("height")).toInteger(), expected[i].second);
+    }
+    getThePrinterCanvas(45)[1] = savedSecond;
+    getMyMediaPrefsForPrinterType(45)->entries[2] = savedSecondMedia;
+}
+
 // In the keyed modes the package's first canvas is current while its
 // chroma-key template is exported (at that canvas's resolution), and the
 // canvas current before is current again afterwards.
@@ -723,6 +773,222 @@ TEST_F(PrintJobFolders, AJobNotWrittenWholeLeavesNothing)
         EXPECT_TRUE(Entries(pending).empty());
         EXPECT_EQ(gPrintJobMode, 0);
     }
+}
+
+// A write that fails with EIO for every file `part` ("<folder>/<name>",
+// found in any folder of that name, under its temporary name too) while the
+// object lives; folders and sidecars are flushed as usual.
+class FailingPart {
+public:
+    explicit FailingPart(const std::string& part)
+    {
+        const std::size_t slash = part.rfind('/');
+        const std::string folder = part.substr(0, slash + 1);
+        const std::string name = part.substr(slash + 1);
+        SetAtomicFileSyncForTesting([folder, name](int fd, bool isFolder) {
+            char target[PATH_MAX] = {};
+            const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+            const std::string path(target, n > 0 ? std::size_t(n) : 0);
+            const std::size_t at = path.rfind(folder);
+            const bool failing = !isFolder && path.find("._") == std::string::npos && at != std::string::npos
+                && path.find(name, at + folder.size()) != std::string::npos;
+            return failing ? EIO : (::fsync(fd) == 0 ? 0 : errno);
+        });
+    }
+    ~FailingPart() { SetAtomicFileSyncForTesting(nullptr); }
+    FailingPart(const FailingPart&) = delete;
+    FailingPart& operator=(const FailingPart&) = delete;
+};
+
+// Two stations writing into one pending folder at the same moment: every
+// job of each arrives under a name of its own. Each station is this test
+// run again as a process of its own, started together.
+constexpr char kStationPendingVariable[] = "VORL_TEST_STATION_SERVER";
+
+TEST_F(PrintJobFolders, TwoStationsWritingIntoOnePendingFolderLoseNoJob)
+{
+    constexpr int kJobsEach = 16;
+    if (const char* shared = std::getenv(kStationPendingVariable)) {
+        // One of the stations: ready, then all its jobs once told to go.
+        const std::string server = shared;
+        StoreAlias(server, kSpoolerFolderAliasID);
+        vorltest::WriteFileBytes(server + "/ready-" + std::to_string(::getpid()), Bytes { '1' });
+        for (int wait = 0; wait < 6000 && !fs::exists(server + "/go"); ++wait)
+            ::usleep(5000);
+        int written = 0;
+        for (int i = 0; i < kJobsEach; ++i)
+            written += PrintCanvas(35) ? 1 : 0;
+        EXPECT_EQ(written, kJobsEach);
+        return;
+    }
+    const std::string shared = filetest::MakeFolders(root + "/Shared Processor");
+    const std::string sharedPending = shared + "/Jobs/Pending";
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int n = 0; n < 2; ++n) {
+        auto station = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kStationPendingVariable), QString::fromStdString(shared));
+        environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        station->setProcessEnvironment(environment);
+        station->setStandardOutputFile(QString::fromStdString(root + "/station" + std::to_string(n) + ".out"));
+        station->setStandardErrorFile(QString::fromStdString(root + "/station" + std::to_string(n) + ".err"));
+        station->start(QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                       { QStringLiteral("--gtest_filter=PrintJobFolders.TwoStationsWritingIntoOnePendingFolderLoseNoJob") });
+        ASSERT_TRUE(station->waitForStarted(30000));
+        stations.push_back(std::move(station));
+    }
+    const auto readyCount = [&] {
+        int ready = 0;
+        for (const std::string& name : Entries(shared))
+            ready += name.rfind("ready-", 0) == 0 ? 1 : 0;
+        return ready;
+    };
+    for (int wait = 0; wait < 1200 && readyCount() < 2; ++wait)
+        ::usleep(50000);
+    ASSERT_EQ(readyCount(), 2);
+    vorltest::WriteFileBytes(shared + "/go", Bytes { '1' });
+    for (const auto& station : stations) {
+        ASSERT_TRUE(station->waitForFinished(120000));
+        EXPECT_EQ(station->exitCode(), 0);
+    }
+    const std::vector<std::string> jobs = Entries(sharedPending);
+    EXPECT_EQ(jobs.size(), std::size_t(2 * kJobsEach));
+    for (const std::string& job : jobs) {
+        EXPECT_TRUE(std::regex_match(job, std::regex("job_num_.+_folder\\.vorljob"))) << job;
+        EXPECT_NE(Strict(sharedPending + "/" + job + "/job.xml"), nullptr);
+    }
+}
+
+// Images whose names MacRoman cannot spell (Cyrillic, Japanese, Arabic),
+// or that hold the XML's own characters, print as jobs: each is copied
+// under the name the job description gives it, which reads back whole.
+TEST_F(PrintJobFolders, ImagesOfAnyNamePrintAsJobs)
+{
+    const char* const names[] = {
+        "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2.jpg",         // Петров.jpg
+        "\xE5\xB1\xB1\xE7\x94\xB0.jpg",                                   // 山田.jpg
+        "\xD8\xA3\xD8\xAD\xD9\x85\xD8\xAF.jpg",                           // أحمد.jpg
+        "Ann & \"Bo\" <2>.jpg",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        fs::remove_all(pending);
+        handler.ClearFileList();
+        AddImage(name);
+        ASSERT_TRUE(PrintCanvas(35));
+        const std::string job = WrittenJob(pending);
+        const auto description = Strict(job + "/job.xml");
+        ASSERT_TRUE(description);
+        const std::string described = Value(*description, "/data/image1/filepath");
+        EXPECT_EQ(described, std::string("2013/Sitting12/") + name);
+        EXPECT_EQ(vorltest::ReadFileBytes(job + "/Images/" + described), vorltest::ReadFileBytes(sitting + "/" + name));
+        EXPECT_EQ(handler.PostProcessed(), std::vector<long> { 1 });
+        handler.ForgetPrinted();
+    }
+    EXPECT_TRUE(alerts.Messages().empty());
+}
+
+// A job whose template holds a node and a graphic: a part of any job kind
+// that cannot be written (the template, the node, the graphic, the
+// chroma-key template, the package file, a package item's printer
+// settings) fails the whole job, which leaves nothing in the pending folder
+// and counts no image as printed.
+TEST_F(PrintJobFolders, AnyPartNotWrittenFailsTheJob)
+{
+    const FSSpec savedNodes = gNodeFSSpec;
+    const FSSpec savedGraphics = gOverlayFilesFSSpec;
+    const std::string nodes = filetest::MakeFolders(root + "/Nodes");
+    const std::string graphics = filetest::MakeFolders(root + "/Graphics");
+    const std::string frames = filetest::MakeFolders(graphics + "/Frames");
+    gNodeFSSpec = filetest::FolderSpec(nodes);
+    gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+    const auto named = [](const std::string& name) {
+        FSSpec file {};
+        file.name[0] = UInt8(name.size());
+        std::memcpy(file.name + 1, name.data(), name.size());
+        return file;
+    };
+    const auto box = [](int left, int top, int right, int bottom) {
+        return CLongRect_AC(X2Fix(left), X2Fix(top), X2Fix(right), X2Fix(bottom));
+    };
+    // The node "Badge" with an image place; the template T57 with an image
+    // place, the node and the graphic "Gold.png".
+    {
+        std::unique_ptr<TImageObject> image(TImageObject::New(box(0, 0, 72, 72)));
+        image->SetConstants();
+        CList_AC objects;
+        objects.InsertLast(image.get());
+        jobtest::WriteTemplateFile(nodes + "/Badge", objects);
+    }
+    vorltest::WriteFileBytes(frames + "/Gold.png", Bytes { 'g', 'o', 'l', 'd' });
+    {
+        std::unique_ptr<TImageObject> image(TImageObject::New(box(10, 36, 200, 300)));
+        auto node = std::make_unique<TNodeViewObject>();
+        node->INodeViewObject(box(72, 72, 144, 144), named("Badge"), nullptr);
+        std::unique_ptr<TFileOverlayObject> graphic(TFileOverlayObject::New(box(0, 0, 72, 72)));
+        graphic->fGraphicFile = named("Gold.png");
+        graphic->fCategory = TemplatePascalStr<32>("Frames");
+        graphic->fOverlayKind = 1;
+        CList_AC objects;
+        for (TLayoutObject* object : std::initializer_list<TLayoutObject*> { image.get(), node.get(), graphic.get() }) {
+            object->SetConstants();
+            objects.InsertLast(object);
+        }
+        jobtest::WriteTemplateFile(fTemplates->Path() + "/T57", objects);
+    }
+    PutCanvasInTable(45, canvas);
+    jobtest::StorePackage(1, { { 45, 1, 1 } }, "Portraits");
+
+    enum class Kind { Canvas, KeyedCanvas, Package };
+    struct Case {
+        const char* part;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { "/Templates/T57.xml", Kind::Canvas },
+        { "/Nodes/Badge.xml", Kind::Canvas },
+        { "/Graphics/Frames/Gold.png", Kind::Canvas },
+        { "/CKTemplates/Beach/Sunset.xml", Kind::KeyedCanvas },
+        { "/Packages/", Kind::Package },
+        { "/Templates/T57.xml", Kind::Package },
+        { "/printersettings.plist", Kind::Package },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        fs::remove_all(pending);
+        preview.mode = 1;
+        if (c.kind == Kind::KeyedCanvas)
+            ASSERT_NE(ShowKeyedPage(6, "Sunset", 1), nullptr);
+        // Every part is there when nothing fails.
+        ASSERT_TRUE(c.kind == Kind::Package ? PrintPackageAsXML(1) : PrintCanvas(45));
+        const std::vector<std::string> files = Files(WrittenJob(pending));
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                                [&](const std::string& f) { return ("/" + f).find(c.part) != std::string::npos; }));
+        fs::remove_all(pending);
+        handler.ForgetPrinted();
+
+        // The graphic's copy fails when the graphic cannot be read (a pipe
+        // in its place); the other parts fail as they are flushed.
+        const bool graphicFails = std::string(c.part).find("Gold") != std::string::npos;
+        if (graphicFails) {
+            fs::remove(frames + "/Gold.png");
+            ASSERT_EQ(::mkfifo((frames + "/Gold.png").c_str(), 0644), 0);
+        }
+        {
+            FailingPart failing(graphicFails ? std::string("(nothing)") : std::string(c.part));
+            EXPECT_FALSE(c.kind == Kind::Package ? PrintPackageAsXML(1) : PrintCanvas(45));
+        }
+        EXPECT_TRUE(Entries(pending).empty());
+        EXPECT_TRUE(handler.PostProcessed().empty());
+        EXPECT_EQ(gPrintJobMode, 0);
+        if (graphicFails) {
+            fs::remove(frames + "/Gold.png");
+            vorltest::WriteFileBytes(frames + "/Gold.png", Bytes { 'g', 'o', 'l', 'd' });
+        }
+    }
+    gNodeFSSpec = savedNodes;
+    gOverlayFilesFSSpec = savedGraphics;
 }
 
 // The processor is started after a job only when the print-server

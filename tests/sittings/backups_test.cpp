@@ -12,6 +12,10 @@
 #include "imaging/ImageMetadata.h"
 #include "prefs/DatabasePrefs.h"
 #include "prefs/InputPrefs.h"
+#include "prefs/PreviewPrefs.h"
+#include "chromakey/ChromaKeyPrefs.h"
+#include "prefs/myCocoaImageColorAdjustInfo.h"
+#include "sittings/ImageProperties.h"
 #include "sittings/BackupFolderValidation.h"
 #include "sittings/Backups.h"
 #include "sittings/EndOfSitting.h"
@@ -239,6 +243,75 @@ TEST_F(Backups, AFailedReplacementKeepsTheOldFileAndTheSittingsImages)
     TCustomServerCopyHandler handler;
     imagefixtures::WriteFile(to + "/IMG_0001.jpg", old);
     EXPECT_FALSE(handler.ProcessFunction2());
+}
+
+// A backup of what was saved into the sitting does not hold a listed
+// picture that lies in another folder: it is not complete, and the end of
+// the sitting erases nothing, that picture least of all.
+TEST_F(Backups, ABackupOfTheSittingsFilesLackingAListedPictureIsNotCompleteAndNothingIsErased)
+{
+    AddImages(fHandler, { { "IMG_0001.jpg", SolidJPEG(40, 30, 200, 10, 10) },
+                          { "IMG_0002.jpg", SolidJPEG(41, 30, 10, 200, 10) } });
+    const std::string elsewhere = filetest::Scratch("Other Card");
+    imagefixtures::WriteFile(elsewhere + "/IMG_0009.jpg", SolidJPEG(42, 30, 10, 10, 200));
+    auto* file = new TFile();
+    ASSERT_EQ(file->Specify(filetest::ItemSpec(elsewhere, "IMG_0009.jpg")), noErr);
+    ASSERT_TRUE(fHandler.AddToList(file));
+    const std::string to = Destination(2, "Backup 2");
+    getMyBackUpPrefs(2)->copyWhat = 0;
+
+    TBackupFilesCommand backup(getMyBackUpPrefs(2), fHandler.GetFileList(), false, 2);
+    backup.DoIt();
+    EXPECT_EQ(NamesIn(to), (std::set<std::string> { "IMG_0001.jpg", "IMG_0002.jpg" }));
+    EXPECT_FALSE(backup.Completed());
+    EXPECT_EQ(backup.FailedFiles(), std::vector<std::string> { "IMG_0009.jpg" });
+
+    // The end of the sitting, with deletion asked for and not double-checked.
+    tPreviewPrefStruct& preview = *getMyPreviewPrefs();
+    const SInt16 savedWarning = preview.deleteWithoutWarning;
+    preview.deleteWithoutWarning = 1;
+    getMyStartSittingPrefs()->backupImagesPrefIDs[2] = 5502;
+    ASSERT_TRUE(fHandler.SetStartSittingHandler(new ReadyServerCopyHandler()));
+    fHandler.SetStartSitting(true);
+    fAnswers.push_back({ {}, {}, "dele" });
+    EXPECT_TRUE(CheckIfDeleteAllImages(fHandler));
+    fHandler.SetStartSitting(false);
+    preview.deleteWithoutWarning = savedWarning;
+    EXPECT_TRUE(fs::exists(elsewhere + "/IMG_0009.jpg"));
+    EXPECT_EQ(NamesIn(fSittingPath).size(), 2u);
+    ASSERT_FALSE(fAlerts.Messages().empty());
+    EXPECT_NE(fAlerts.Messages().back().find("kept"), std::string::npos);
+}
+
+// A second backup after the operator changed a picture's colour: the
+// backup's copy takes the picture's records as they stand now.
+TEST_F(Backups, ASecondBackupHoldsThePicturesRecordsAsTheyStand)
+{
+    AddImages(fHandler, { { "IMG_0001.jpg", SolidJPEG(40, 30, 200, 10, 10) } });
+    const std::string to = Destination(2, "Backup 2");
+    tNewOneUpPrefStruct& oneUp = *getMyNewOneUpPrefs();
+    const SInt16 savedAdjust = oneUp.enableNewColorAdjust;
+    oneUp.enableNewColorAdjust = 1;
+    const FSSpec image = filetest::ItemSpec(fSittingPath, "IMG_0001.jpg");
+    auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+    SetDefaultForMyCocoaImageColorAdjust(colour.get());
+    colour->saturation = 1.25f;
+    saveColorAdjustToFile(image, colour.get());
+
+    TBackupFilesCommand first(getMyBackUpPrefs(2), fHandler.GetFileList(), false, 2);
+    first.DoIt();
+    ASSERT_TRUE(first.Completed());
+
+    colour->saturation = 0.5f;
+    saveColorAdjustToFile(image, colour.get());
+    TBackupFilesCommand second(getMyBackUpPrefs(2), fHandler.GetFileList(), false, 2);
+    second.DoIt();
+    EXPECT_TRUE(second.Completed());
+    auto backedUp = std::make_unique<myCocoaImageColorAdjustInfo>();
+    ASSERT_TRUE(loadColorAdjustFromFile(filetest::ItemSpec(to, "IMG_0001.jpg"), backedUp.get()));
+    EXPECT_FLOAT_EQ(backedUp->saturation, 0.5f);
+    EXPECT_EQ(vorltest::ReadFileBytes(to + "/IMG_0001.jpg"), vorltest::ReadFileBytes(fSittingPath + "/IMG_0001.jpg"));
+    oneUp.enableNewColorAdjust = savedAdjust;
 }
 
 // Entries 2 and 4 run backups 2 then 4; 5503 at entry 4 runs nothing; the

@@ -186,6 +186,25 @@ TEST_F(AppleEventsTest, ParametersAreCheckedBeforeUse)
     EXPECT_EQ(dispatched.size(), 4u);
 }
 
+// A flood of refused calls (a stranger claiming the barcode application,
+// malformed events, events without a command) is refused call by call, and
+// the log grows by a few lines, not by the calls.
+TEST_F(AppleEventsTest, AFloodOfRefusedCallsDoesNotFillTheLog)
+{
+    CompanionPeer stranger;
+    vorltest::StderrCapture log;
+    const std::size_t before = log.Text().size();
+    PlistValue bad = PlistValue::Dictionary();
+    bad.insert("TEXTS", PlistValue("x"));
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(stranger.Send("barc", "barc", "err0").errorName.toStdString(), kAppleEventNotAllowedError);
+        ASSERT_EQ(stranger.Send("ZZZZ", "VORL", "tmsg", bad).errorName, "org.freedesktop.DBus.Error.InvalidArgs");
+    }
+    const std::size_t grown = log.Text().size() - before;
+    EXPECT_LT(grown, 32u * 1024) << "the log grew by " << grown << " bytes";
+    EXPECT_TRUE(dispatched.empty());
+}
+
 TEST_F(AppleEventsTest, OutboundEventsReachTheCompanionThatOwnsTheName)
 {
     EXPECT_EQ(SendAppleEvent(MakeOSType("barc"), MakeOSType("ZARe"), MakeOSType("quit"), PlistValue(), false, 0), procNotFound);

@@ -240,9 +240,10 @@ public:
     const FSSpec& GetTemplateSpec() const override { return fTemplateFile; }
     TView* GetPreviewMainView(short) const override { return nullptr; }
     GWorldPtr GetPrintOffscreen(bool, bool, bool) override { return nullptr; }
-    void DoChooserPrint(bool preview, bool saveToFile, long command) override
+    bool DoChooserPrint(bool preview, bool saveToFile, long command) override
     {
         calls.push_back({ preview, saveToFile, command, getMyPrinterType(), getCurrentCanvas() });
+        return true;
     }
     struct Call {
         bool preview, saveToFile;
@@ -307,7 +308,7 @@ TEST(ChooserPrintOfACanvas, CommandFollowsKindPreferencesAndEarlierDialogPrint)
         TGeneralPrintHandler request;
         request.PrintWhat(c.kind, false, false);
         request.SetCanvasToPrint(&canvas, kChooserPrinterType);
-        request.DoChooserPrint4Canvas();
+        EXPECT_EQ(request.DoChooserPrint4Canvas(), 0);
 
         ASSERT_EQ(preview.calls.size(), 1u);
         EXPECT_FALSE(preview.calls[0].preview);
@@ -326,7 +327,7 @@ TEST(ChooserPrintOfACanvas, CommandFollowsKindPreferencesAndEarlierDialogPrint)
     TGeneralPrintHandler request;
     request.PrintWhat(cPrint_Canvas, false, false);
     request.SetCanvasToPrint(&before, kChooserPrinterType);
-    request.DoChooserPrint4Canvas();
+    EXPECT_EQ(request.DoChooserPrint4Canvas(), -1);
     EXPECT_TRUE(preview.calls.empty());
 }
 
