@@ -21,9 +21,12 @@
 
 #include "system/Log.h"
 
+#include <QDateTime>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +40,39 @@ std::string pathOf(const FSSpec& folder)
 {
     std::string path;
     return FSSpecToPath(folder, path) == noErr ? path : std::string();
+}
+
+// The files of a disc that was not burnt, moved out of the CD folder (which
+// the next disc empties) into a folder beside it named for the moment; that
+// folder's name, or empty when they could not be moved and stay where they are.
+std::string keepUnburntDisc(const std::string& staging)
+{
+    const fs::path from(staging);
+    const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")).toStdString();
+    const std::string base = from.filename().string() + " not burnt " + stamp;
+    fs::path kept = from.parent_path() / base;
+    std::error_code error;
+    for (int n = 2; fs::exists(kept, error); ++n)
+        kept = from.parent_path() / (base + " " + std::to_string(n));
+    if (!fs::create_directory(kept, error)) {
+        NSLog("FinishWriteCD: no folder for the unburnt disc's files (%s)", error.message().c_str());
+        return {};
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(from, error))
+        files.push_back(entry.path());
+    for (const fs::path& file : files) {
+        fs::rename(file, kept / file.filename(), error);
+        if (error) {
+            // Moved back, so that the disc's files stay together.
+            NSLog("FinishWriteCD: %s could not be kept aside (%s)", file.filename().c_str(), error.message().c_str());
+            for (const auto& entry : fs::directory_iterator(kept, error))
+                fs::rename(entry.path(), from / entry.path().filename(), error);
+            fs::remove(kept, error);
+            return {};
+        }
+    }
+    return kept.filename().string();
 }
 
 // Whether `path` lies inside the miscellaneous folder (not the folder
@@ -191,9 +227,14 @@ short TGeneralPrintHandler::FinishWriteCD()
     }
     if (const OSErr launched = LaunchTheDocument(&folder); launched != noErr) {
         NSLog("FinishWriteCD: the disc burner could not be started (%d)", int(launched));
+        // Out of the CD folder, or the next disc would delete them.
+        const std::string staging = pathOf(folder);
+        std::string waiting = keepUnburntDisc(staging);
+        if (waiting.empty())
+            waiting = fs::path(staging).filename().string();
         const QString message = QStringLiteral("The disc could not be burnt: the disc burner could not be started. "
                                                "Its files wait in the folder \u201C%1\u201D.")
-                                    .arg(QString::fromStdString(std::filesystem::path(pathOf(folder)).filename().string()));
+                                    .arg(QString::fromStdString(waiting));
         DisplayNormalMessage(static_cast<const unsigned char*>(NSStringToCStr255(message)));
         return -1;
     }

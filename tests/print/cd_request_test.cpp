@@ -211,15 +211,27 @@ TEST_F(CDRequestTest, TheFolderIsEmptiedOfImagesThenFilledAndHandedToTheBurnerOn
 }
 
 // A disc burner that cannot be started makes no disc: the request fails,
-// the operator is told once where the disc's files wait, and they stay.
+// the operator is told once where the disc's files wait, and they stay
+// there: out of the CD folder, which the next disc empties.
 TEST_F(CDRequestTest, ABurnerThatCannotStartFailsTheRequest)
 {
     vorltest::UseUniqueBusNames();
     EXPECT_NE(PrintCD(), 0);
-    EXPECT_EQ(cdtest::VisibleNames(Staging()), std::vector<std::string> { "IMG_0002_1.JPG" });
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(fs::path(Staging()).parent_path()))
+        if (entry.path().filename().string().rfind("Untitled CD not burnt ", 0) == 0)
+            kept.push_back(entry.path().filename().string());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string waiting = fs::path(Staging()).parent_path().string() + "/" + kept[0];
+    EXPECT_EQ(cdtest::VisibleNames(waiting), std::vector<std::string> { "IMG_0002_1.JPG" });
+    EXPECT_EQ(vorltest::ReadFileBytes(waiting + "/IMG_0002_1.JPG"), Image(2));
     EXPECT_EQ(alerts.Messages(),
               std::vector<std::string> { "The disc could not be burnt: the disc burner could not be started. Its files "
-                                         "wait in the folder \xE2\x80\x9CUntitled CD\xE2\x80\x9D." });
+                                         "wait in the folder \xE2\x80\x9C" + kept[0] + "\xE2\x80\x9D." });
+    // The next disc's start leaves them.
+    TGeneralPrintHandler next;
+    next.Prepare4WriteCD();
+    EXPECT_EQ(cdtest::VisibleNames(waiting), std::vector<std::string> { "IMG_0002_1.JPG" });
 }
 
 TEST_F(CDRequestTest, PreparingClearsTheCDPicture)
