@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,12 @@ TEST(PreferenceSaveFailure, TheStartUpSaveSaysSo)
 // a failed save says so.
 TEST(PreferenceSaveFailure, TheKodakInputSaveSaysSo)
 {
+    // The Kodak camera looked for is a simulated one (no camera drivers loaded).
+    const std::string body = vorltest::TestRoot() + "/Simulated Kodak Body";
+    std::filesystem::remove_all(body);
+    std::filesystem::create_directories(body);
+    std::ofstream(body + "/camera.json") << R"({ "vendor": "Kodak", "model": "DCS Pro SLR/n", "family": 4 })";
+    ::setenv("VORLX_CAMERA_SIMULATOR", body.c_str(), 1);
     auto app = vorltest::StartApplication(1000);
     ASSERT_NE(app->fMainWindow, nullptr);
     vorltest::RecordingAlertPresenter alerts;
@@ -128,4 +137,5 @@ TEST(PreferenceSaveFailure, TheKodakInputSaveSaysSo)
     if (gUtilitiesWindow)
         gUtilitiesWindow->Close();
     vorltest::StopApplication(app);
+    ::unsetenv("VORLX_CAMERA_SIMULATOR");
 }
