@@ -210,7 +210,11 @@ public:
             if (IsQtDialogInput(receiver) || static_cast<QWidget*>(receiver)->window()->windowType() == Qt::Popup)
                 return false;
             if (s.pumping > 0 && event->type() == QEvent::MouseMove) {
-                queueMoveFromWindowSystem(receiver, *event);
+                // A drag of a native control (a slider's knob) is the
+                // control's; moves over the windows' own surfaces only show
+                // where the pointer is, which the loops read themselves.
+                if (mouse->buttons() != Qt::NoButton && !static_cast<QWidget*>(receiver)->isWindow())
+                    queueMoveFromWindowSystem(receiver, *event);
                 return true;
             }
             if (s.pumping > 0) {
