@@ -361,20 +361,37 @@ bool LoadFromPackagesPreferencesFile(const QString& path)
     return false;
 }
 
-bool LoadFromNewBrindlesOrHooperPreferencesFile(short which)
+namespace {
+
+bool MayImportOverLockedGroups(const PlistValue& inner);
+
+// A customer's preference file: taken as the menu's import takes a file, the
+// settings password asked for when it changes a locked group (nothing of it
+// is taken without).
+bool LoadCustomerPreferencesFile(const QString& path)
 {
-    const QString path = CustomerFilePath(which != 0 ? "Hoopers Capture Prefs.plist" : "Brindles Capture Prefs.plist");
+    const PlistValue inner = ReadPreferenceFileDictionary(path);
+    if (!inner.isNull() && !MayImportOverLockedGroups(inner)) {
+        NSLog("The customer's preference file [%s] was not imported: it changes locked groups", qUtf8Printable(path));
+        return false;
+    }
     const bool imported = LoadFromNewPreferencesFile2(path, true);
     myNewReadPrefs();
     return imported;
 }
 
+} // namespace
+
+bool LoadFromNewBrindlesOrHooperPreferencesFile(short which)
+{
+    return LoadCustomerPreferencesFile(
+        CustomerFilePath(which != 0 ? "Hoopers Capture Prefs.plist" : "Brindles Capture Prefs.plist"));
+}
+
 bool LoadFromNewBrindlesOrHooperPreferencesFileForPreview(short which)
 {
-    const QString path = CustomerFilePath(which != 0 ? "Hoopers Prod Prefs.plist" : "Brindles Prod Prefs.plist");
-    const bool imported = LoadFromNewPreferencesFile2(path, true);
-    myNewReadPrefs();
-    return imported;
+    return LoadCustomerPreferencesFile(
+        CustomerFilePath(which != 0 ? "Hoopers Prod Prefs.plist" : "Brindles Prod Prefs.plist"));
 }
 
 bool myConvertPrefsToDictionary(tInputPrefs*)

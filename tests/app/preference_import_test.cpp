@@ -185,18 +185,39 @@ TEST_F(PreferenceImport, TheImportKeepsThePasswordLocksAndGoodSettingsAndOutlive
     EXPECT_TRUE(IsPreferenceGroupLocked(kPrefConstantResizing));
 }
 
-// The customer's capture file, imported at a direct sitting's start, never
-// carries the password with it.
-TEST_F(PreferenceImport, TheCustomerCaptureFileLeavesThePasswordAlone)
+// The customer's capture and production files, imported at a direct
+// sitting's start, never carry the password with them, and change a locked
+// group only with the password.
+TEST_F(PreferenceImport, TheCustomerFilesLeaveThePasswordAloneAndAskBeforeTheyChangeALockedGroup)
 {
     const std::string folder = GetPreferencesFolderPath().toStdString();
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(fFile, folder + "Brindles Capture Prefs.plist");
-    EXPECT_TRUE(LoadFromNewBrindlesOrHooperPreferencesFile(0));
-    EXPECT_TRUE(LMatchPassword(kSecret));
-    EXPECT_FALSE(LMatchPassword(kFactoryWord));
-    EXPECT_TRUE(IsPreferenceGroupLocked(kPrefConstantResizing));
-    EXPECT_EQ(ReadFromMyUserDefaults(QString::fromLatin1(kPrintCountPrefKey)).toData(), fPrintCount);
+    struct Case {
+        const char* file;
+        bool (*load)(short);
+        std::string typed;
+        IDType button;
+        short resize; // the locked group's value afterwards
+    } const cases[] = {
+        { "Brindles Capture Prefs.plist", &LoadFromNewBrindlesOrHooperPreferencesFile, "", vorltest::kCancel, 2 },
+        { "Hoopers Prod Prefs.plist", &LoadFromNewBrindlesOrHooperPreferencesFileForPreview, "guess", vorltest::kOK, 2 },
+        { "Brindles Capture Prefs.plist", &LoadFromNewBrindlesOrHooperPreferencesFile, "SECRET", vorltest::kOK, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.typed);
+        getMyResizePrefs()->resizeType4DownSizing = 2;
+        ASSERT_TRUE(SavePreferences());
+        std::filesystem::copy_file(fFile, folder + c.file, std::filesystem::copy_options::overwrite_existing);
+        vorltest::PasswordTyper typer;
+        typer.Type(c.typed, c.button);
+        EXPECT_EQ(c.load(c.file[0] == 'H' ? 1 : 0), c.resize == 4);
+        EXPECT_EQ(typer.Windows().size(), 1u);
+        EXPECT_EQ(getMyResizePrefs()->resizeType4DownSizing, c.resize);
+        EXPECT_TRUE(LMatchPassword(kSecret));
+        EXPECT_FALSE(LMatchPassword(kFactoryWord));
+        EXPECT_TRUE(IsPreferenceGroupLocked(kPrefConstantResizing));
+        EXPECT_EQ(ReadFromMyUserDefaults(QString::fromLatin1(kPrintCountPrefKey)).toData(), fPrintCount);
+    }
 }
 
 } // namespace
