@@ -595,10 +595,10 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
     // file before it writes it, a network share) is not a picture yet: it is
     // forgotten, so that a later poll takes it whole.
     {
-        FSSpec spec {};
-        seen->GetFileSpec(spec);
+        FSSpec seenFile {};
+        seen->GetFileSpec(seenFile);
         struct stat info {};
-        const std::string path = pathOf(spec);
+        const std::string path = pathOf(seenFile);
         if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
             if (const long position = fDummyFileList->GetSize();
                 position > 0 && fDummyFileList->GetFile(position) == seen) {
@@ -610,7 +610,7 @@ void TDummyCameraHandler::TakeNewFile(TFile* seen, bool add, bool showProgress, 
         }
         // A picture from before the sitting that the operator left out stays
         // remembered, not taken.
-        if (!path.empty() && fCopiedFiles->IsLeftOver(keyOf(spec), path))
+        if (!path.empty() && fCopiedFiles->IsLeftOver(keyOf(seenFile), path))
             return;
     }
     TFile* image = nullptr;
@@ -1080,11 +1080,11 @@ void TDummyCameraHandler::AskAboutLeftOverPictures(const FSSpec& hotFolder)
             const std::string name = entry->d_name;
             if (name.empty() || name[0] == '.')
                 continue;
-            FSSpec spec {};
-            if (PathToFSSpec(folder + "/" + name, &spec) != noErr)
+            FSSpec waiting {};
+            if (PathToFSSpec(folder + "/" + name, &waiting) != noErr)
                 continue;
             TFile file;
-            if (file.Specify(spec) != noErr || !IsValidImageFile(&file))
+            if (file.Specify(waiting) != noErr || !IsValidImageFile(&file))
                 continue;
             struct stat info {};
             if (::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
@@ -1099,10 +1099,10 @@ void TDummyCameraHandler::AskAboutLeftOverPictures(const FSSpec& hotFolder)
     if (MacAppAlert(kLeftOverPicturesAlert, nullptr, kLeaveLeftOversAnswer) == kAddLeftOversAnswer)
         return;
     for (const std::string& path : pictures) {
-        FSSpec spec {};
+        FSSpec waiting {};
         FileState state;
-        if (PathToFSSpec(path, &spec) == noErr && readFileState(path, state))
-            fCopiedFiles->leftOvers[keyOf(spec)] = state;
+        if (PathToFSSpec(path, &waiting) == noErr && readFileState(path, state))
+            fCopiedFiles->leftOvers[keyOf(waiting)] = state;
     }
 }
 

@@ -63,7 +63,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
-shared_pict="$root/../shared/fixtures/pict"
+# The shared fixtures as the build found them (beside the checkout, or beside
+# the checkout it was cloned from).
+shared_fixtures="$(sed -n 's/^VORL_SHARED_FIXTURES_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)"
+shared_pict="${shared_fixtures:-$root/../shared/fixtures}/pict"
 
 # One target's run: its seeds, its own corpus and artifacts folders, its
 # log; the exit status is the fuzzer's.

@@ -604,8 +604,8 @@ TEST_F(OperatorReachPreview, ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage)
 }
 
 // Without a chroma-key template the orders are not offered: the item is
-// dimmed in modes 5 and 6, and the command, reached all the same, says so
-// once and opens no window (no message per picture, no cells to order).
+// dimmed in modes 5 and 6, and the operator's choice of it opens no window
+// and poses no message (none per picture, no cells to order).
 TEST_F(OperatorReachPreview, ChromaKeyOrdersWithoutATemplateAreDimmedAndToldOnce)
 {
     prevwintest::TemplateFoldersScope folders;
@@ -621,11 +621,10 @@ TEST_F(OperatorReachPreview, ChromaKeyOrdersWithoutATemplateAreDimmedAndToldOnce
         EXPECT_FALSE(vorltest::IsCommandItemEnabled(kNUpCKOrderCommand)) << "mode " << mode;
     }
     const std::size_t before = alerts.Messages().size();
-    fApp->DoMenuCommand(kNUpCKOrderCommand); // as a key equivalent would, past the dimmed item
+    std::string why;
+    EXPECT_FALSE(vorltest::ChooseCommand(kNUpCKOrderCommand, &why)) << "the dimmed item was chosen";
     EXPECT_EQ(FindWindowWithIdentifier(kNUpOrderWindowID), nullptr);
-    const std::vector<std::string> messages = alerts.Messages();
-    ASSERT_EQ(messages.size(), before + 1);
-    EXPECT_NE(messages.back().find("Could not find template"), std::string::npos) << messages.back();
+    EXPECT_EQ(alerts.Messages().size(), before);
     window->DoModeChange(1, true);
     window->Close();
 }

@@ -21,6 +21,7 @@
 #include "preview/PreviewNotifications.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "print/JobTestSupport.h"
+#include "printers/SpoolerFolders.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -770,15 +771,6 @@ TEST_F(ProductionLineTest, APrintedPackageIsReportedAndTheNextJobFetched)
     EXPECT_EQ(server.Requests().size(), requests);
 }
 
-int gPrintsMade = 0;
-
-// A print made; after a handful, refused, so that a run of prints that
-// never ends does end.
-short CountingPrint(TGeneralPrintHandler&)
-{
-    return ++gPrintsMade > 5 ? -1 : 0;
-}
-
 // An automatic print (the image shown brings it: a package, or the canvas
 // in package mode) prints, but it is nobody's finished job: it reports
 // nothing and fetches no job, so Page Up on a production station whose
@@ -790,7 +782,12 @@ TEST_F(ProductionLineTest, AnAutomaticPrintFetchesNoNextJob)
     handler.SetStartSitting(false);
     OpenAndRecord(6);
     UsePackage();
-    SetPrintRequestSpyForTesting(&CountingPrint);
+    // Printed for real: the jobs written into a spooler folder of the test.
+    SetPrintRequestSpyForTesting(nullptr);
+    jobtest::SpoolerFoldersScope spooler;
+    ASSERT_EQ(createImageAndJobFolders(), 0);
+    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+    jobtest::WriteSheetTemplate(folders->templates + "/Portrait", 1);
     vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
     server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
                                  + "/JOB.jpg</imgloc></production>"));
@@ -805,12 +802,13 @@ TEST_F(ProductionLineTest, AnAutomaticPrintFetchesNoNextJob)
         getMyKestrovanePrefs()->autoPrintPackageMode = c.package;
         getMyKestrovanePrefs()->autoPrintCanvasMode = c.canvas;
         window->SetPrintPackageMode(c.canvas != 0);
-        gPrintsMade = 0;
+        for (const std::string& name : jobtest::Names(spooler.jobs, true, true))
+            std::filesystem::remove(spooler.jobs + "/" + name);
         server.ForgetRequests();
         window->Select();
         window->BecomeTarget();
         vorltest::PressKey(window, Qt::Key_PageUp);
-        EXPECT_EQ(gPrintsMade, 1);
+        EXPECT_EQ(jobtest::Names(spooler.jobs).size(), 1u) << "one job";
         EXPECT_EQ(Fuseactions(), (std::vector<std::string> { "vorl.getproduction" }));
         EXPECT_EQ(Listed(), (std::vector<std::string> { "JOB.jpg" }));
     }
