@@ -27,6 +27,7 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/MacDates.h"
+#include "files/FSRef.h"
 #include "files/Files.h"
 #include "files/MacNames.h"
 #include "framework/Controls.h"
@@ -160,6 +161,39 @@ OSErr claimFreeName(FSSpec& fileSpec)
         err = FSpCreate(&fileSpec, 0, 0, smSystemScript);
     }
     return err;
+}
+
+// Claims the first free "<stem>_<number>.jpg" in the destination's folder,
+// the stem being the disk name of the source up to its first "(" (as the Mac
+// name's is), kept whole in its own characters; `destination` then names the
+// claimed file.
+OSErr claimFreeDiskName(FSSpec& destination, const std::string& sourceDiskName, bool padWithZeros, short digits)
+{
+    std::string stem = sourceDiskName.substr(0, sourceDiskName.find('('));
+    if (!stem.empty() && stem.back() == '_')
+        stem.pop_back();
+    FSSpec folderSpec { destination.vRefNum, destination.parID, {} };
+    FSRef folder;
+    if (const OSErr err = FSpMakeFSRef(&folderSpec, &folder); err != noErr)
+        return err;
+    for (long number = 1; number <= kMaxFileNameLoop; ++number) {
+        const std::string tail = createName(CStr255_AC(), number, CStr255_AC(".jpg"), padWithZeros, digits).ToUtf8();
+        std::string base = stem;
+        // A disk name holds 255 bytes: the stem gives way at a character's start.
+        while (!base.empty() && base.size() + 1 + tail.size() > 255) {
+            while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
+                base.pop_back();
+            if (!base.empty())
+                base.pop_back();
+        }
+        HFSUniStr255 name {};
+        DiskNameToHFSUniStr(base.empty() ? tail : base + "_" + tail, &name);
+        const OSErr err = FSCreateFileUnicode(&folder, name.length, name.unicode, kFSCatInfoNone, nullptr, nullptr,
+                                              &destination);
+        if (err != dupFNErr)
+            return err;
+    }
+    return dupFNErr;
 }
 
 // Directions of rotateGWorld90Degrees.
@@ -342,7 +376,8 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
     // The source as it is before it is read: a file that takes its place
     // later differs from it.
     FileState source;
-    if (std::string sourcePath; FSSpecToPath(*file, sourcePath) != noErr || !readFileState(sourcePath, source))
+    std::string sourcePath;
+    if (FSSpecToPath(*file, sourcePath) != noErr || !readFileState(sourcePath, source))
         source = FileState();
     GWorldPtr world = getGWorldFromFileSpec(*file);
     if (!world) {
@@ -353,7 +388,14 @@ bool TCameraHandler::SaveAsJPEGInSittingFolder(FSSpec* file, FSSpec destination,
     world = turnUpright(world, orientation);
     if (rotation == 1 || rotation == 2)
         world = rotateGWorld90Degrees(rotation, world);
-    if (const OSErr claimed = claimFreeName(destination); claimed != noErr) {
+    // A source whose own name a Mac name cannot hold (写真.png) names its
+    // conversion as the disk has it, not through its Mac form ("^^.png",
+    // which 風景.png shares).
+    const std::string sourceDiskName = sourcePath.substr(sourcePath.rfind('/') + 1);
+    const OSErr claimed = NeedsShortName(sourceDiskName)
+        ? claimFreeDiskName(destination, sourceDiskName, names->imageNumPadWithZeros != 0, names->imageNumMaxDigits)
+        : claimFreeName(destination);
+    if (claimed != noErr) {
         DisposeGWorld(world);
         checkFileError(claimed);
         fLastCopyFailed = true;

@@ -483,6 +483,33 @@ TEST_F(HotFolderPoll, NamesOutsideASCIIKeepTheirCharacters)
     EXPECT_EQ(Listed().size(), 4u);
 }
 
+// The conversion to JPEG names its file after the source's own characters
+// too: pictures whose Mac names would be alike ("^^") stay apart, and a
+// second picture under the same name takes the next number.
+TEST_F(HotFolderPoll, ConversionToJPEGKeepsTheSourceNamesCharacters)
+{
+    names->type = 5;
+    names->imageNumPadWithZeros = 0;
+    const auto drop = [&](const std::string& name, QColor colour) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(hot + "/" + name), "JPG"));
+    };
+    drop("\u5199\u771f.jpg", QColor(200, 30, 30));
+    drop("\u98a8\u666f (2).jpg", QColor(30, 200, 30));
+    Poll();
+    EXPECT_EQ(Names(sitting), (std::vector<std::string> { "\u5199\u771f.jpg_1.jpg", "\u98a8\u666f _1.jpg" }));
+    ::unlink((hot + "/\u5199\u771f.jpg").c_str());
+    drop("\u5199\u771f.jpg", QColor(30, 30, 200));
+    Poll();
+    ASSERT_EQ(Names(sitting).size(), 3u);
+    EXPECT_TRUE(filetest::Exists(sitting + "/\u5199\u771f.jpg_2.jpg"));
+    EXPECT_EQ(Listed().size(), 3u);
+    const QImage second(QString::fromStdString(sitting + "/\u5199\u771f.jpg_2.jpg"));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_GT(qBlue(second.pixel(20, 15)), 150);
+}
+
 // A file that is made empty and filled later is taken once, whole, when it
 // holds its picture: never listed empty, never a disk error, never numbered
 // past itself.
