@@ -4,6 +4,8 @@
 #include "foundation/FileIdentity.h"
 #include "imaging/ResizePrefs.h"
 
+#include "files/FSRef.h"
+#include "files/MacNames.h"
 #include "graphics/QuickDraw.h"
 
 #include "system/Log.h"
@@ -32,6 +34,37 @@ bool PrepareSaveDestination(short vRefNum, long dirID, const CStr255_AC& name, S
         return false;
     }
     out.fileSpec = found;
+    return true;
+}
+
+bool PrepareSaveDestinationNamedLike(short vRefNum, long dirID, const FSSpec& source, SaveDestination& out)
+{
+    out = SaveDestination {};
+    std::string sourcePath;
+    if (FSSpecToPath(source, sourcePath) != noErr)
+        return false;
+    const std::string diskName = sourcePath.substr(sourcePath.rfind('/') + 1);
+    if (!NeedsShortName(diskName))
+        return PrepareSaveDestination(vRefNum, dirID, CStr255_AC(source.name), out);
+    FSSpec folderSpec { vRefNum, SInt32(dirID), { 0 } };
+    FSRef folder;
+    if (FSpMakeFSRef(&folderSpec, &folder) != noErr)
+        return false;
+    HFSUniStr255 name {};
+    DiskNameToHFSUniStr(diskName, &name);
+    FSRef existing;
+    OSErr err = FSMakeFSRefUnicode(&folder, name.length, name.unicode, kTextEncodingUnknown, &existing);
+    if (err == noErr) {
+        err = FSRefMakeFSSpec(&existing, &out.fileSpec);
+    } else if (err == fnfErr) {
+        err = FSCreateFileUnicode(&folder, name.length, name.unicode, kFSCatInfoNone, nullptr, nullptr, &out.fileSpec);
+        out.placeholder = err == noErr;
+    }
+    if (err != noErr) {
+        NSLog("PrepareSaveDestination: no file can be named '%s' (%d)", diskName.c_str(), int(err));
+        out = SaveDestination {};
+        return false;
+    }
     return true;
 }
 

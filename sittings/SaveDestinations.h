@@ -23,6 +23,12 @@ struct SaveDestination {
 // there (the folder is missing, or the name is empty).
 bool PrepareSaveDestination(short vRefNum, long dirID, const CStr255_AC& name, SaveDestination& out);
 
+// Prepares the destination in the folder (vRefNum, dirID) that bears the
+// name of the file `source` as the disk has it, so that a name with
+// characters a Mac name lacks (写真.jpg) keeps them and stays apart from
+// others that look alike in Mac form. As PrepareSaveDestination otherwise.
+bool PrepareSaveDestinationNamedLike(short vRefNum, long dirID, const FSSpec& source, SaveDestination& out);
+
 // Removes a placeholder that the copy or write did not fill.
 void DiscardUnfilledPlaceholder(const SaveDestination& destination, bool filled);
 

@@ -175,7 +175,7 @@ void TVORLFileHandler::SaveAsCropped()
             // A folder that could not be had is reported by createNewFolder;
             // the image is passed over.
             if (folder.parID != kUnsetDirID
-                && PrepareSaveDestination(folder.vRefNum, folder.parID, image->GetFileName(), destination)) {
+                && PrepareSaveDestinationNamedLike(folder.vRefNum, folder.parID, source, destination)) {
                 DiscardUnfilledPlaceholder(destination, SaveCropped(index, destination.fileSpec, true));
             }
         }

@@ -93,17 +93,15 @@ CStr255_AC formedName(const CStr255_AC& sourceName, short saveAsType)
 }
 
 
-// Copies the data fork of `source` to `name` in the folder. `replace` is the
-// preference's answer for a taken name; a long name's placeholder is always
-// replaced. The destination actually written goes into `written`.
-bool copyDataFork(FSSpec source, short vRefNum, long dirID, const CStr255_AC& name, bool replace, FSSpec& written)
+// Copies the data fork of `source` to the prepared destination. `replace`
+// is the preference's answer for a taken name; a long name's placeholder is
+// always replaced. The destination actually written goes into `written`.
+bool copyDataFork(FSSpec source, const SaveDestination& destination, bool replace, FSSpec& written)
 {
-    SaveDestination destination;
-    if (!PrepareSaveDestination(vRefNum, dirID, name, destination))
-        return false;
-    const bool copied = doCopyTheFile(&source, &destination.fileSpec, replace || destination.placeholder) == 0;
+    FSSpec target = destination.fileSpec;
+    const bool copied = doCopyTheFile(&source, &target, replace || destination.placeholder) == 0;
     DiscardUnfilledPlaceholder(destination, copied);
-    written = destination.fileSpec;
+    written = target;
     return copied;
 }
 
@@ -154,7 +152,9 @@ bool TVORLFileHandler::SaveToFolder(short vRefNum, long dirID, long index, bool 
         }
         myApplicationPollEvent();
         FSSpec written {};
-        copied = copyDataFork(source, vRefNum, dirID, fullName, overwriteExisting(), written);
+        SaveDestination destination;
+        copied = PrepareSaveDestinationNamedLike(vRefNum, dirID, source, destination)
+            && copyDataFork(source, destination, overwriteExisting(), written);
         if (copied) {
             myNewCopyResourceFork(source, written);
             if (writtenSpec)
@@ -182,7 +182,8 @@ void TVORLFileHandler::SaveToFolderWithNewName(short vRefNum, long dirID, long i
         if (gProgressIndicator)
             gProgressIndicator->SetText1(newName);
         FSSpec written {};
-        copyDataFork(source, vRefNum, dirID, newName, overwriteExisting(), written);
+        if (SaveDestination destination; PrepareSaveDestination(vRefNum, dirID, newName, destination))
+            copyDataFork(source, destination, overwriteExisting(), written);
     }
     stopProgress(showProgress);
 }
@@ -193,16 +194,11 @@ void TVORLFileHandler::SaveAllToFolder(short vRefNum, long dirID, bool showProgr
         return;
     startProgress(showProgress, fImageList->GetSize(), "Saving Files…");
     for (long index = 1; index <= fImageList->GetSize(); ++index) {
-        SaveToFolder(vRefNum, dirID, index, false);
-        if (outFiles) {
-            TImageFileObject* image = fImageList->GetImage(index);
-            SaveDestination copy;
-            if (PrepareSaveDestination(vRefNum, dirID, image->GetFileName(), copy)) {
-                DiscardUnfilledPlaceholder(copy, false); // only a copy that was made is named
-                auto* file = new TFile;
-                file->Specify(copy.fileSpec);
-                outFiles->InsertLast(file);
-            }
+        // Only a copy that was made is named.
+        if (FSSpec written {}; SaveToFolder(vRefNum, dirID, index, false, &written) && outFiles) {
+            auto* file = new TFile;
+            file->Specify(written);
+            outFiles->InsertLast(file);
         }
         if (gProgressIndicator)
             gProgressIndicator->Continue(1);

@@ -271,6 +271,16 @@ TEST_F(ImageSaves, CopiesCarryTheRecordAndReplaceOnlyWhenAsked)
     const short longIndex = Add(sitting, longName, jpeg);
     handler.SaveToFolder(folder.vRefNum, folder.parID, longIndex, false);
     EXPECT_EQ(vorltest::ReadFileBytes(out + "/" + longName), jpeg);
+    // Names a Mac name cannot hold arrive with their own characters, and
+    // two that look alike in Mac form ("^^.jpg") stay two files.
+    const Bytes other = MakeJPEG(8, 8);
+    const short photo = Add(sitting, "\u5199\u771f.jpg", jpeg);
+    const short view = Add(sitting, "\u98a8\u666f.jpg", other);
+    for (short i : { photo, view })
+        handler.SaveToFolder(folder.vRefNum, folder.parID, i, false);
+    EXPECT_EQ(vorltest::ReadFileBytes(out + "/\u5199\u771f.jpg"), jpeg);
+    EXPECT_EQ(vorltest::ReadFileBytes(out + "/\u98a8\u666f.jpg"), other);
+    EXPECT_EQ(FilesIn(out).size(), 5u);
     const std::string chosen = std::string(80, 'C') + ".jpg";
     handler.SaveToFolderWithNewName(folder.vRefNum, folder.parID, index, false, CStr255_AC(chosen.c_str()));
     EXPECT_EQ(vorltest::ReadFileBytes(out + "/" + chosen), jpeg);
