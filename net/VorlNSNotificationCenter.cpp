@@ -153,26 +153,6 @@ SiblingMessageHooks& siblingMessageHooks()
 
 // ---- The centre ---------------------------------------------------------------
 
-bool MessageLogRate::Admit()
-{
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
-    std::lock_guard<std::mutex> guard(fLock);
-    if (fInWindow == 0 || now - fWindowStart >= kWindowMs) {
-        if (fSuppressed > 0)
-            NSLog("%ld further messages from the bus were not logged", fSuppressed);
-        fWindowStart = now;
-        fInWindow = 0;
-        fSuppressed = 0;
-    }
-    if (fInWindow < kBurst) {
-        ++fInWindow;
-        return true;
-    }
-    ++fSuppressed;
-    return false;
-}
-
 VorlNSNotificationCenter::VorlNSNotificationCenter() = default;
 
 VorlNSNotificationCenter::~VorlNSNotificationCenter()

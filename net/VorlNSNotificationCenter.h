@@ -12,6 +12,7 @@
 // Main thread, except mySendNotificationToWebServerAppWithDictionary, which
 // any thread may call.
 
+#include "system/LogRate.h"
 #include "system/PlistValue.h"
 
 #include "base/CStr255_AC.h"
@@ -85,22 +86,6 @@ SiblingMessageHooks& siblingMessageHooks();
 
 // ---- The centre ---------------------------------------------------------------
 
-// How many inbound messages are logged: at most kBurst in each window of
-// kWindowMs; those beyond are counted and their number logged when the next
-// window opens.
-class MessageLogRate {
-public:
-    static constexpr int kBurst = 50;
-    static constexpr std::int64_t kWindowMs = 10000;
-    // Whether this message is logged.
-    bool Admit();
-
-private:
-    std::mutex fLock;
-    std::int64_t fWindowStart { 0 };
-    int fInWindow { 0 };
-    long fSuppressed { 0 };
-};
 
 class VorlNSNotificationCenter {
 public:
@@ -194,7 +179,7 @@ private:
     std::shared_ptr<ChildLauncher> fChildren;
     QString fFilePathToNikonImages;
     QString fFilePathToCanonImages;
-    MessageLogRate fMessageLog;
+    LogRate fMessageLog { "messages from the bus" };
 };
 
 // Launch flags of a child record (Launch Services' values).

@@ -4,6 +4,7 @@
 #include "Companions.h"
 #include "DBusValues.h"
 #include "Log.h"
+#include "LogRate.h"
 
 #include "base/MacErrors.h"
 
@@ -132,43 +133,11 @@ void replyError(const QDBusConnection& connection, const QDBusMessage& message, 
     connection.send(message.createErrorReply(QString::fromLatin1(name), text));
 }
 
-// How many refused calls are logged: at most kBurst in each window of
-// kWindowMs; those beyond are counted, and their number logged when the
-// next window opens. Anything on the bus may call, as often as it likes.
-class RefusalLogRate {
-public:
-    bool Admit()
-    {
-        const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch()).count();
-        std::lock_guard<std::mutex> guard(fLock);
-        if (fInWindow == 0 || now - fWindowStart >= kWindowMs) {
-            if (fSuppressed > 0)
-                NSLog("%ld further refused Apple events were not logged", fSuppressed);
-            fWindowStart = now;
-            fInWindow = 0;
-            fSuppressed = 0;
-        }
-        if (fInWindow < kBurst) {
-            ++fInWindow;
-            return true;
-        }
-        ++fSuppressed;
-        return false;
-    }
-
-private:
-    static constexpr int kBurst = 50;
-    static constexpr std::int64_t kWindowMs = 10000;
-    std::mutex fLock;
-    std::int64_t fWindowStart { 0 };
-    int fInWindow { 0 };
-    long fSuppressed { 0 };
-};
-
-RefusalLogRate& RefusalLog()
+// Anything on the bus may call, as often as it likes: the refusals logged
+// are rate-limited.
+LogRate& RefusalLog()
 {
-    static RefusalLogRate rate;
+    static LogRate rate("refused Apple events");
     return rate;
 }
 

@@ -1,4 +1,5 @@
 #include "system/Log.h"
+#include "system/LogRate.h"
 #include "system/ConsoleOutput.h"
 
 #include <cerrno>
@@ -98,4 +99,24 @@ void LogToStandardOutput(const char* format, ...)
         p += written;
         left -= std::size_t(written);
     }
+}
+
+bool LogRate::Admit()
+{
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::lock_guard<std::mutex> guard(fLock);
+    if (fInWindow == 0 || now - fWindowStart >= kWindowMs) {
+        if (fSuppressed > 0)
+            NSLog("%ld further %s were not logged", fSuppressed, fWhat);
+        fWindowStart = now;
+        fInWindow = 0;
+        fSuppressed = 0;
+    }
+    if (fInWindow < kBurst) {
+        ++fInWindow;
+        return true;
+    }
+    ++fSuppressed;
+    return false;
 }
