@@ -344,13 +344,14 @@ short TPreviewImageWindow::PrintPackage(short package, bool background, bool pre
     bool done = true;
     if (advanced->enableMutipleCKPrintMode && keyMode && templates->GetSize() > 1 && !preview) {
         // A print per template of the category, each on its own; the first
-        // that was not made is the answer.
+        // that was not made is the answer, and the prints stop there: its
+        // failure was told once, and the package is printed again whole.
         const bool valid = validatePackageOnly(package) == 1;
         if (!valid) {
             done = false;
             result = -1;
         }
-        for (long i = 1; valid && i <= templates->GetSize(); ++i) {
+        for (long i = 1; valid && done && i <= templates->GetSize(); ++i) {
             TFile* file = templates->FileAt(i);
             if (!file)
                 continue;

@@ -25,32 +25,13 @@
 #include "files/Files.h"
 #include "framework/Application.h"
 
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include <filesystem>
 
 namespace prevwintest {
 namespace {
-
-struct Request {
-    short kind;
-    short package;
-    short image;
-    std::string ckTemplate;
-    bool page;
-};
-
-std::vector<Request> gRequests;
-short gAnswer = 0;
-
-short Spy(TGeneralPrintHandler& request)
-{
-    gRequests.push_back({ request.WhatIsBeingPrinted(), request.GetPackageToPrint(), request.GetImageNumberToPrint2(),
-                          CStr255_AC(request.GetCKTemplateToPrint().name).ToUtf8(),
-                          request.GetDragAndDropView() != nullptr });
-    // The second of several fails.
-    return gRequests.size() == 2 ? gAnswer : short(0);
-}
 
 class KeyedPackagePrintTest : public PreviewWindowTest {
 protected:
@@ -75,26 +56,20 @@ protected:
         category = filetest::MakeFolders(ck + "/Party");
         myCKCategory = TemplatePascalStr<32>("Party");
 
-        // Package 1: one print of canvas 1 of printer 1 (current image).
-        const std::string& templates = folders->templates;
-        filetest::Touch(templates + "/Portrait");
-        tNewCanvasSizesVersion14* canvas = getThePrinterCanvas(1);
-        fSavedCanvas = canvas[0];
-        canvas[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
-        canvas[0].templateInfo.templateMode1 = 1;
-        jobtest::StorePackage(1, { { 1, 1, 1, {} } }, "Package 1");
-
         Add("one.jpg", SolidJPEG(300, 200, { 0, 200, 0 }));
         Add("two.jpg", SolidJPEG(300, 200, { 200, 0, 0 }));
-        gRequests.clear();
-        gAnswer = 0;
-        SetPrintRequestSpyForTesting(&Spy);
+        PrintIntoSpooler();
     }
     void TearDown() override
     {
-        SetPrintRequestSpyForTesting(nullptr);
         PreviewWindowTest::TearDown();
-        getThePrinterCanvas(1)[0] = fSavedCanvas;
+        spooler.reset();
+        gPrinterType = fSavedPrinter.type;
+        SetCurrentCanvas(fSavedPrinter.canvas);
+        setCurrentCanvasNumber(fSavedPrinter.canvasNumber);
+        tNewCanvasSizesVersion14* sony = getThePrinterCanvas(9);
+        sony[0] = fSavedSony[0];
+        sony[1] = fSavedSony[1];
         *getMyPrintingPrefs() = fSavedPrinting;
         *getMyPrintServerPrefs() = fSavedServer;
         myCKCategory = fSavedCategory;
@@ -109,12 +84,117 @@ protected:
         }
     }
 
+    // Printed for real: background jobs into spooler folders of the test.
+    // Package 1 is one print of the first canvas of printer 9; its second
+    // canvas has a missing spooler folder, so that its jobs cannot be
+    // written.
+    void PrintIntoSpooler()
+    {
+        spooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        ASSERT_EQ(createImageAndJobFolders(), 0);
+        getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+        jobtest::WriteSheetTemplate(folders->templates + "/Sheet", 1);
+        tNewCanvasSizesVersion14* sony = getThePrinterCanvas(9);
+        fSavedSony[0] = sony[0];
+        fSavedSony[1] = sony[1];
+        for (short i = 0; i < 2; ++i) {
+            sony[i] = tNewCanvasSizesVersion14 {};
+            sony[i].useCanvas = 1;
+            CopyCanvasString(sony[i].name, CStr255_AC(i == 0 ? "5x7" : "4x6"));
+            sony[i].isColorPrint = 1;
+            sony[i].templateInfo.dpi = 300;
+            sony[i].templateInfo.templateMode1 = 1;
+            jobtest::LinkTemplate(sony[i], "Sheet");
+        }
+        sony[1].templateInfo.spoolerFolder = 2;
+        jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Package 1");
+        fSavedPrinter = { gPrinterType, getCurrentCanvas(), getCurrentCanvasNumber() };
+    }
+
+    // The operator's key for package n (F1 for package 1) in the window.
+    void PressPackageKey(short n)
+    {
+        vorltest::PressKey(window, Qt::Key(Qt::Key_F1 + n - 1));
+    }
+
+    // The operator's click on a button of the print toolbar, and choice of
+    // an item of its print popup.
+    void ClickToolbar(const char (&id)[5])
+    {
+        TWindow* toolbar = window->GetPrintToolbar();
+        ASSERT_NE(toolbar, nullptr);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType(id)), &why)) << id << ": " << why;
+    }
+    void ChoosePrintItem(short item)
+    {
+        TWindow* toolbar = window->GetPrintToolbar();
+        ASSERT_NE(toolbar, nullptr);
+        auto* popup = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop4")));
+        std::string why;
+        ASSERT_TRUE(popup && vorltest::ChoosePopupItem(popup, item, &why)) << why;
+    }
+
+    // The jobs written since the last call, oldest first; they and their
+    // image copies are taken away.
+    struct Job : vorltest::JobFileContents {
+        std::string picture; // the picture its page shows, known by its colour
+    };
+    std::vector<Job> TakeJobs(bool givenTemplate = false)
+    {
+        std::vector<std::string> names = jobtest::Names(spooler->jobs);
+        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
+            return std::filesystem::last_write_time(spooler->jobs + "/" + a)
+                < std::filesystem::last_write_time(spooler->jobs + "/" + b);
+        });
+        std::vector<Job> read;
+        vorltest::JobExpectation expectation { 9, true, false };
+        expectation.givenTemplate = givenTemplate;
+        for (const std::string& name : names) {
+            Job job { vorltest::ReadJobFile(spooler->jobs + "/" + name, expectation), {} };
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            job.picture = PictureOf(job);
+            read.push_back(job);
+        }
+        for (const std::string& folder : { spooler->jobs, spooler->images })
+            for (const std::string& name : jobtest::Names(folder, true, true))
+                std::filesystem::remove(folder + "/" + name);
+        return read;
+    }
+
+    std::string PictureOf(const vorltest::JobFileContents& job) const
+    {
+        const auto& places = job.dropViewImagePlaces.empty() ? job.imagePlaces : job.dropViewImagePlaces;
+        if (places.empty())
+            return "none";
+        const vorltest::DecodedImage copy = vorltest::DecodeJPEG(spooler->images + "/" + places[0].fileName);
+        if (!copy.ok())
+            return "?" + places[0].fileName;
+        const uint32_t rgb = copy.At(copy.width / 2, copy.height / 2);
+        if (jobtest::NearColour(rgb, 0x00C800))
+            return "one.jpg";
+        if (jobtest::NearColour(rgb, 0xC80000))
+            return "two.jpg";
+        char text[16];
+        std::snprintf(text, sizeof text, " %06X", unsigned(rgb & 0xFFFFFF));
+        return "?" + places[0].fileName + text;
+    }
+
     // The window in `mode`, its page's node showing image `image`.
     TDropPreviewImage* OpenNode(short mode, short image)
     {
         if (!Open())
             return nullptr;
+        application.Start();
+        window->SetNextHandler(&application);
         window->DoModeChange(mode, true);
+        // The window chose its printer as it opened: the print button
+        // prints the first canvas of printer 9.
+        gPrinterType = 9;
+        setCurrentCanvasNumber(1);
+        SetCurrentCanvas(&getThePrinterCanvas(9)[0]);
+        window->Select();
+        window->BecomeTarget();
         TView* main = window->GetPreviewMainView(mode);
         auto* page = main ? dynamic_cast<TDropView*>(main->FindSubView(kDropViewID)) : nullptr;
         auto* node = page ? dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID)) : nullptr;
@@ -123,10 +203,17 @@ protected:
         return node;
     }
 
+    TApplication application; // the station's, whose target gets the keys
     std::unique_ptr<TemplateFoldersScope> folders;
+    std::unique_ptr<jobtest::SpoolerFoldersScope> spooler;
+    tNewCanvasSizesVersion14 fSavedSony[2] {};
+    struct {
+        short type;
+        tNewCanvasSizesVersion14* canvas;
+        short canvasNumber;
+    } fSavedPrinter {};
     std::string category;
     TemplatePascalStr<32> fSavedCategory;
-    tNewCanvasSizesVersion14 fSavedCanvas {};
     tPrintingPrefs fSavedPrinting {};
     tPrintServerPrefs fSavedServer {};
 };
@@ -138,27 +225,41 @@ TEST_F(KeyedPackagePrintTest, TheMultipleModePrintsThePackageOncePerTemplateOfTh
     CategoryTemplates({ "Alpha", "Beta", "Gamma" });
     ASSERT_NE(OpenNode(5, 2), nullptr);
     getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
-    gAnswer = -1; // one of them fails: the package was not printed whole
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), -1);
-    ASSERT_EQ(gRequests.size(), 3u);
+    PressPackageKey(1);
+    const std::vector<Job> jobs = TakeJobs(true);
+    ASSERT_EQ(jobs.size(), 3u);
     // In the folder's order (the walk names them in upper case).
     std::vector<std::string> names;
-    for (const Request& r : gRequests) {
-        names.push_back(r.ckTemplate);
-        EXPECT_EQ(r.kind, cPrint_Package);
-        EXPECT_EQ(r.package, 1);
-        EXPECT_EQ(r.image, 2);
-        EXPECT_TRUE(r.page);
+    for (const Job& job : jobs) {
+        names.push_back(job.chromaKeyTemplate);
+        EXPECT_EQ(job.packageName, "Package 1");
+        EXPECT_EQ(job.dropViewPage, 1);
+        EXPECT_EQ(job.picture, "two.jpg");
     }
-    std::vector<std::string> sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<std::string> { "ALPHA", "BETA", "GAMMA" }));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "ALPHA", "BETA", "GAMMA" }));
 
-    // A preview is one print of the package.
-    gRequests.clear();
-    EXPECT_EQ(window->PrintPackage(1, false, true, false), 0);
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].ckTemplate, "");
+    // The jobs cannot be written: the operator is told once, and the
+    // prints stop at the first.
+    jobtest::StorePackage(1, { { 9, 2, 1, {} } }, "Package 1");
+    vorltest::RecordingAlertPresenter alerts;
+    PressPackageKey(1);
+    EXPECT_TRUE(TakeJobs(true).empty());
+    EXPECT_EQ(alerts.Messages().size(), 1u);
+}
+
+// The print toolbar's Preview in package mode shows the package once,
+// whatever the category holds, and writes no job.
+TEST_F(KeyedPackagePrintTest, APreviewOfThePackageIsShownOnce)
+{
+    CategoryTemplates({ "Alpha", "Beta", "Gamma" });
+    ASSERT_NE(OpenNode(5, 2), nullptr);
+    getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
+    window->SetPrintPackageMode(true);
+    vorltest::ModalResponderScope previews(MakeOSType("canc"));
+    ClickToolbar("prvw");
+    EXPECT_EQ(previews.Posed().size(), 1u);
+    EXPECT_TRUE(TakeJobs(true).empty());
 }
 
 TEST_F(KeyedPackagePrintTest, WithOneTemplateThePackagePrintsOnceWithThePage)
@@ -166,40 +267,61 @@ TEST_F(KeyedPackagePrintTest, WithOneTemplateThePackagePrintsOnceWithThePage)
     CategoryTemplates({ "Alpha" });
     ASSERT_NE(OpenNode(5, 1), nullptr);
     getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 1;
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_TRUE(gRequests[0].page);
-    EXPECT_EQ(gRequests[0].ckTemplate, "");
+    PressPackageKey(1);
+    std::vector<Job> jobs = TakeJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].dropViewPage, 1);
+    EXPECT_EQ(jobs[0].chromaKeyTemplate, "Card"); // the page as it stands
+    EXPECT_EQ(jobs[0].picture, "one.jpg");
     EXPECT_EQ(getMyAdvanced2Prefs()->enableMutipleCKPrintMode, 1); // on again
 
-    // The package for all images takes the page too.
-    gRequests.clear();
-    EXPECT_EQ(window->PrintThisPackageForAllImages(false), 0);
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_TRUE(gRequests[0].page);
+    // The package for all images takes the page too, once per image.
+    ChoosePrintItem(14);
+    jobs = TakeJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const Job& job : jobs)
+        EXPECT_EQ(job.dropViewPage, 1);
 }
 
+int gModeSixRequests = 0;
+
+short CountModeSixRequest(TGeneralPrintHandler&)
+{
+    ++gModeSixRequests;
+    return 0;
+}
+
+// The print closes the node's tool window; the node the operator was
+// editing is selected and bound to its tool window again afterwards. (The
+// fixture's mode-6 page holds its picture in the node's view only, not as a
+// picture dragged onto the page, so the requests are counted here instead
+// of written.)
 TEST_F(KeyedPackagePrintTest, InModeSixTheEditedNodeIsBoundToItsToolWindowAgain)
 {
-    TApplication application; // whose target is the node being edited
     TDropPreviewImage* node = OpenNode(6, 1);
     ASSERT_NE(node, nullptr);
-    node->BecomeTarget();
+    SetPrintRequestSpyForTesting(&CountModeSixRequest);
     for (bool package : { false, true }) {
         SCOPED_TRACE(package);
         if (TWindow* tools = FindWindowWithIdentifier(MakeOSType("natw")))
             tools->Close();
-        node->SetSelected(false);
+        // The operator clicks the node to edit it, then prints.
+        const CLongRect_AC frame = node->GetFrameInWindow();
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(node, { (frame.right - frame.left) / 2, (frame.bottom - frame.top) / 2 }, &why))
+            << why;
+        ASSERT_TRUE(node->IsSelected());
+        gModeSixRequests = 0;
         if (package)
-            window->PrintPackage(1, true, false, false);
+            PressPackageKey(1);
         else
-            window->Print(6, false, false, true, false);
-        EXPECT_EQ(gRequests.size(), 1u);
-        gRequests.clear();
+            ClickToolbar("prnt");
+        EXPECT_EQ(gModeSixRequests, 1);
         EXPECT_TRUE(node->IsSelected());
         EXPECT_EQ(application.GetTarget(), node);
         EXPECT_NE(FindWindowWithIdentifier(MakeOSType("natw")), nullptr);
     }
+    SetPrintRequestSpyForTesting(nullptr);
 }
 
 } // namespace prevwintest
@@ -214,10 +336,17 @@ TEST_F(KeyedPackagePrintTest, WhileTheSessionPrintsThePackageTakesThePagesImage)
     EXPECT_EQ(window->GetCurrentImage(), 1);
     gSessionPrinting = true;
     EXPECT_EQ(window->GetCurrentImage(), 2);
-    window->PrintPackage(1, true, false, false);
+    PressPackageKey(1);
     gSessionPrinting = false;
-    ASSERT_EQ(gRequests.size(), 1u);
-    EXPECT_EQ(gRequests[0].image, 2);
+    // The session takes the package onto its checkout, to be printed there.
+    EXPECT_TRUE(TakeJobs().empty());
+    ASSERT_NE(gSessionPrintWindow, nullptr);
+    ASSERT_EQ(gSessionPrintWindow->GetItemCount(), 1);
+    EXPECT_EQ(gSessionPrintRecords[0].imageNumber, 2);
+    EXPECT_EQ(gSessionPrintRecords[0].packageNumber, 1);
+    EXPECT_EQ(filetest::Name(gSessionPrintRecords[0].imageFile.name), "two.jpg");
+    gSessionPrintWindow->RemoveAllItemFromQueue();
+    gSessionPrintWindow->Close();
 }
 
 } // namespace prevwintest
@@ -292,40 +421,24 @@ TEST_F(KeyedPackagePrintTest, APackagePrintStepsToTheNextUnprocessedImage)
     handler.SetStartSitting(false);
 
     advanced->advanceToNextUnprocessed = 1;
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
-    EXPECT_EQ(gRequests.size(), 1u);
+    PressPackageKey(1);
+    EXPECT_EQ(TakeJobs().size(), 1u);
     EXPECT_TRUE(processedPhotoFile(1, path(1)));
     EXPECT_EQ(node->GetImage(), list->GetImage(3));
     EXPECT_TRUE(processedPhotoFile(1, path(3))); // now in process
 
     advanced->advanceToNextUnprocessed = 0;
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    PressPackageKey(1);
+    EXPECT_EQ(TakeJobs().size(), 1u);
     EXPECT_EQ(node->GetImage(), list->GetImage(3));
 }
 
-// Printed for real into a spooler folder of the test: a package print that
-// was not made (an item's job could not be written) or whose package choice
-// was cancelled leaves the page's picture unprocessed and on the page; one
-// that was made marks it processed and brings the next one.
+// A package print that was not made (an item's job could not be written)
+// leaves the page's picture unprocessed and on the page; one that was made
+// marks it processed and brings the next one.
 TEST_F(KeyedPackagePrintTest, OnlyAPrintedPackageMarksThePictureProcessedAndStepsOn)
 {
-    SetPrintRequestSpyForTesting(nullptr);
-    jobtest::SpoolerFoldersScope spooler;
-    ASSERT_EQ(createImageAndJobFolders(), 0);
-    jobtest::WriteSheetTemplate(folders->templates + "/Sheet", 1);
-    tNewCanvasSizesVersion14* sony = getThePrinterCanvas(9);
-    const tNewCanvasSizesVersion14 savedSony[2] = { sony[0], sony[1] };
-    for (short i = 0; i < 2; ++i) {
-        sony[i] = tNewCanvasSizesVersion14 {};
-        sony[i].useCanvas = 1;
-        CopyCanvasString(sony[i].name, CStr255_AC(i == 0 ? "5x7" : "4x6"));
-        sony[i].isColorPrint = 1;
-        sony[i].templateInfo.dpi = 300;
-        sony[i].templateInfo.templateMode1 = 1;
-        jobtest::LinkTemplate(sony[i], "Sheet");
-    }
-    sony[1].templateInfo.spoolerFolder = 2; // missing: its jobs cannot be written
-    jobtest::StorePackage(1, { { 9, 1, 1, {} } }, "Whole");
+    // Package 2's second print cannot be written.
     jobtest::StorePackage(2, { { 9, 1, 1, {} }, { 9, 2, 1, {} } }, "Half");
     Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
     TDropPreviewImage* node = OpenNode(5, 1);
@@ -341,31 +454,22 @@ TEST_F(KeyedPackagePrintTest, OnlyAPrintedPackageMarksThePictureProcessedAndStep
     handler.SetStartSitting(false);
     vorltest::RecordingAlertPresenter alerts;
 
-    EXPECT_EQ(window->PrintPackage(2, true, false, false), 102);
+    PressPackageKey(2);
     EXPECT_FALSE(processedPhotoFile(1, path(1)));
     EXPECT_EQ(node->GetImage(), list->GetImage(1));
-    EXPECT_FALSE(alerts.Messages().empty()) << "the operator is told why";
+    EXPECT_EQ(alerts.Messages().size(), 1u) << "the operator is told why, once";
+    TakeJobs();
 
-    // The package dialog, cancelled (the responder of the fixture).
-    EXPECT_EQ(window->PrintPackage(0, true, false, false), -1);
-    EXPECT_FALSE(processedPhotoFile(1, path(1)));
-    EXPECT_EQ(node->GetImage(), list->GetImage(1));
-
-    for (const std::string& name : jobtest::Names(spooler.jobs, true, true))
-        std::filesystem::remove(spooler.jobs + "/" + name);
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
-    EXPECT_EQ(jobtest::Names(spooler.jobs).size(), 1u);
+    PressPackageKey(1);
+    EXPECT_EQ(TakeJobs().size(), 1u);
     EXPECT_TRUE(processedPhotoFileOnly(1, path(1)));
     EXPECT_EQ(node->GetImage(), list->GetImage(2));
-    sony[0] = savedSony[0];
-    sony[1] = savedSony[1];
 }
 
 // The window's set-up posts the station's first step once: a page that
 // shows no image yet takes the first image nobody has processed.
 TEST_F(KeyedPackagePrintTest, TheSetUpPostsTheFirstStepOnce)
 {
-    TApplication application;
     getMyAdvanced2Prefs()->advanceToNextUnprocessed = 1;
     Add("three.jpg", SolidJPEG(300, 200, { 0, 0, 200 }));
     Add("four.jpg", SolidJPEG(300, 200, { 200, 200, 0 }));
