@@ -86,18 +86,38 @@ bool ShowInFirstNode(TPreviewImageWindow& window, TImageFileObject* image)
     return true;
 }
 
+// A name that gives no usable category is told only on a chroma-key page,
+// where the category would choose the template, and once for each picture:
+// the same picture shown again (or by a second caller of the same show) is
+// not told again. Elsewhere the picture is simply shown.
+void TellNoCategory(TImageFileObject* image, const std::string& message)
+{
+    static FSSpec lastTold {};
+    const TPreviewImageWindow* window = GetPreviewImageWindow();
+    const short mode = window ? window->GetMode() : 0;
+    if (mode != 5 && mode != 6)
+        return;
+    FSSpec file {};
+    if (TFile* own = image->GetFile())
+        own->GetFileSpec(file);
+    if (file.name[0] != 0 && compareFSSpec(file, lastTold))
+        return;
+    lastTold = file;
+    DisplayNormalMessage(message.c_str());
+}
+
 // By file name: true when the name's category held a template (switched to
 // unless current, the image shown in the page's first node).
 bool SwitchByFileName(TImageFileObject* image)
 {
     const CStr255_AC category = getCKCategoryFromFileName(image->GetFileName());
     if (category.Length() == 0) {
-        DisplayNormalMessage("Could not obtain CK category from image file name\xC9");
+        TellNoCategory(image, "Could not obtain CK category from image file name\xC9");
         return false;
     }
     FSSpec templateFile {};
     if (!getCKTemplateBasedOnFilename(image->GetFileName(), &templateFile)) {
-        DisplayNormalMessage(("Could not locate CK category: " + std::string(category.Bytes())).c_str());
+        TellNoCategory(image, "Could not locate CK category: " + std::string(category.Bytes()));
         return false;
     }
     if (category != CStr255_AC(myCKCategory))

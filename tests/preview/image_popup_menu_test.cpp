@@ -362,11 +362,12 @@ TEST_F(ThumbnailDrop, ADraggedThumbnailIsShownAfterTheDropChangeAndZoomsWhenAske
     ASSERT_FALSE(recorder.calls.empty());
     EXPECT_EQ(recorder.calls.front(), (Call { 1343, nullptr }));
     EXPECT_EQ(posed.size(), 1u) << "the zoom on load shows the dropped image";
-    // The name's category (after its only underscore) names no folder.
-    EXPECT_EQ(filetest::Messages(alerts), std::vector<std::string> { "Could not locate CK category: 1002.JPG" });
+    // The name's category (after its only underscore) names no folder; away
+    // from a chroma-key page that is not told.
+    EXPECT_TRUE(filetest::Messages(alerts).empty());
 }
 
-TEST_F(ThumbnailDrop, ANameWithoutCategoryIsReportedAndStillShown)
+TEST_F(ThumbnailDrop, ANameWithoutCategoryIsStillShown)
 {
     previewtest::AddToSitting(handler, sitting, "Portrait.jpg", GreyJPEG());
     thumbnails->SetNumberOfThumbNails(handler.GetNumberOfFiles());
@@ -374,8 +375,7 @@ TEST_F(ThumbnailDrop, ANameWithoutCategoryIsReportedAndStillShown)
     ASSERT_NE(thumbnails->GetCell(6), nullptr);
     Drag(6);
     EXPECT_EQ(view->GetImage(), Image(6));
-    EXPECT_EQ(filetest::Messages(alerts),
-              std::vector<std::string> { "Could not obtain CK category from image file name\xE2\x80\xA6" });
+    EXPECT_TRUE(filetest::Messages(alerts).empty());
 }
 
 } // namespace

@@ -799,10 +799,18 @@ TEST_F(TemplateByImageTest, NamesWithoutAUsableCategoryAreReportedAndLeftToTheOr
         getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion = c.standardFiles;
         TImageFileObject* image = Add(c.name, GreenScreenWithRedSquare());
         EXPECT_FALSE(loadNewTemplateIfNecessary(image, false)) << "the orientation step is off";
+        // The same picture shown again is not told again.
+        EXPECT_FALSE(loadNewTemplateIfNecessary(image, false));
         EXPECT_EQ(messages.Messages(), c.messages);
         EXPECT_EQ(TemplateName(), "Grey");
         EXPECT_NE(Node(1)->GetImage(), image);
     }
+    // Away from the chroma-key page no category is needed: nothing is told.
+    InMode(1);
+    vorltest::RecordingAlertPresenter messages;
+    getMyAdvanced2Prefs()->openStandardFilesForHVQuinteloVersion = 0;
+    EXPECT_FALSE(loadNewTemplateIfNecessary(Add("C.jpg", GreenScreenWithRedSquare()), false));
+    EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST_F(TemplateByImageTest, TheLandscapeOrPortraitTwinOfTheTemplateSuitsTheImage)
