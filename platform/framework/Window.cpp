@@ -496,9 +496,10 @@ long TWindow::GetLevel() const
     const long level = fLevel >= 0
         ? fLevel
         : CGWindowLevelForKey(IsFloating() ? kCGFloatingWindowLevelKey : kCGNormalWindowLevelKey);
-    // A posed window comes above the floating windows, as the Mac's modal
-    // dialogs do, for as long as it is up.
-    return fPosing ? std::max(level, kModalPanelWindowLevel) : level;
+    // A posed window, and a modal one shown while its caller goes on (a
+    // sheet), comes above the floating windows, as the Mac's modal dialogs
+    // and panels do, for as long as it is up.
+    return fPosing || fKind == WindowKind::modal ? std::max(level, kModalPanelWindowLevel) : level;
 }
 
 void TWindow::SetLevel(long level)

@@ -212,12 +212,24 @@ TEST(WindowStacking, APosedWindowIsAboveTheFloatingWindowsUntilItIsDismissed)
     SetModalResponder(nullptr);
     EXPECT_TRUE(posed);
 
-    // Dismissed and still open, it is a window of the normal level again.
-    EXPECT_EQ(GetWindowList().front(), toolbar);
-    EXPECT_EQ(windowAt(inBoth), toolbar->GetMacWindow());
-    EXPECT_TRUE(stacking.Above(toolbar->GetSurface(), dialog->GetSurface()));
+    // Dismissed and still open, a modal window still takes all input: it
+    // stays above the floating windows (as a sheet that its caller does not
+    // wait for does). The floating window stays above the document.
+    EXPECT_EQ(GetWindowList().front(), dialog);
+    EXPECT_EQ(windowAt(inBoth), dialog->GetMacWindow());
+    EXPECT_TRUE(stacking.Above(dialog->GetSurface(), toolbar->GetSurface()));
     EXPECT_TRUE(stacking.Above(toolbar->GetSurface(), document->GetSurface()));
-    EXPECT_FALSE(dialog->GetSurface()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(dialog->GetSurface()->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A window of the document kind that was posed is of the normal level
+    // again once it is dismissed.
+    TWindow* posedDocument = MakeWindow(MakeOSType("asks"), WindowKind::document, CLongRect_AC(150, 100, 350, 250));
+    posedDocument->Open();
+    SetModalResponder([](TWindow*) { return MakeOSType("ok  "); });
+    EXPECT_EQ(posedDocument->PoseModally(), MakeOSType("ok  "));
+    SetModalResponder(nullptr);
+    EXPECT_TRUE(stacking.Above(toolbar->GetSurface(), posedDocument->GetSurface()));
+    EXPECT_FALSE(posedDocument->GetSurface()->windowFlags() & Qt::WindowStaysOnTopHint);
+    delete posedDocument;
     delete dialog;
     delete toolbar;
     delete document;
