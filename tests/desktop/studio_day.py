@@ -10,7 +10,8 @@ after a restart) and what the screen shows. A failed step leaves a
 screenshot in the output folder. The last line reads "N passed, N failed".
 
 Steps that wait for a mend are listed in WAITING and skipped with a line
-that names what they wait for; VORL_XDAY_ALL=1 runs them too. Its waits
+that names what they wait for; VORL_XDAY_ALL=1 runs them too, and
+VORL_XDAY_STEPS=N only the first N. Its waits
 are doubled for slow machines; VORL_XDAY_TIME_SCALE sets that factor.
 
     studio_day.py --build BUILD_DIR --source SOURCE_DIR [--out FOLDER]
@@ -91,15 +92,15 @@ class Day:
         self.display.key(*keys)
 
     def shown_picture(self, shot, preview):
-        """Which of the camera's pictures the preview shows (by the colour of its middle), or None."""
+        """Which of the camera's pictures the preview shows (by the hue of its middle, so that a picture
+        made paler still counts), or None."""
         _, x, y, w, h = preview
         votes = {}
         for fx in (0.3, 0.4, 0.5, 0.6, 0.7):
             for fy in (0.55, 0.65, 0.75, 0.85):
-                p = shot.pixel(int(x + w * fx), int(y + h * fy))
-                for number, colour in PICTURES.items():
-                    if near(colour, 45)(p):
-                        votes[number] = votes.get(number, 0) + 1
+                number = picture_of(shot.pixel(int(x + w * fx), int(y + h * fy)))
+                if number:
+                    votes[number] = votes.get(number, 0) + 1
         if not votes:
             return None
         best = max(votes, key=votes.get)
@@ -121,10 +122,10 @@ class Day:
         """The thumbnails' image columns [(start, end)] near their tops, and the row to click them on (the
         Camera Status window floats over the rest of them)."""
         _, x, y, w, h = self.display.window(r"^Thumbnails$")
-        # Through the band of an upright picture, and through a turned one.
+        # Through the band of an upright picture, and through a turned one: any colour (a picture made
+        # paler too), not the strip's white or grey.
         row = y + 10
-        colours = [near(c, 50) for c in (BAND, *PICTURES.values())]
-        runs = shot.runs(row, x, x + w, lambda p: any(m(p) for m in colours), min_length=20)
+        runs = shot.runs(row, x, x + w, lambda p: max(p) - min(p) > 40, min_length=20)
         return runs, row - 4, (x, y, w, h)
 
     # -- the day --
@@ -135,6 +136,17 @@ class Day:
             run(["convert", "-size", f"{PICTURE_SIZE[0]}x{PICTURE_SIZE[1]}", f"xc:rgb{colour}",
                  "-fill", f"rgb{BAND}", "-draw", f"rectangle 0,0 {PICTURE_SIZE[0] - 1},{BAND_HEIGHT - 1}",
                  "-quality", "92", path])
+
+
+def picture_of(p):
+    """The camera's picture (1 red, 2 green, 3 blue) whose colour dominates the pixel, or None."""
+    ranked = sorted(range(3), key=lambda c: p[c], reverse=True)
+    if p[ranked[0]] - p[ranked[1]] < 30:
+        return None
+    for number, colour in PICTURES.items():
+        if max(range(3), key=lambda c: colour[c]) == ranked[0]:
+            return number
+    return None
 
 
 # ---- the steps ---------------------------------------------------------------------------------
@@ -305,7 +317,8 @@ def preview_spread(day):
 
 
 def colour_panel(day):
-    """Color, the saturation knob dragged to its left end, OK: the preview shows picture 1 grey."""
+    """Color, the saturation knob dragged to its left end, OK: the preview shows picture 1 at the lowest
+    saturation a picture's colour record holds (0.5): its colours half as far apart."""
     d, v = day.display, day.views
     before = preview_spread(day)
     check(before > 120, f"picture 1 is not in the preview (its colours are {before} apart)")
@@ -326,10 +339,10 @@ def colour_panel(day):
     d.click_in(d.window(r"^Color Adjustment$"), v.control(2164, "ok  "))
     d.gone(r"^Color Adjustment$")
     try:
-        wait_for("the preview to show picture 1 grey", lambda: preview_spread(day) < 30, 10)
+        wait_for("the preview to show picture 1 paler", lambda: abs(preview_spread(day) - before / 2) < 15, 10)
     except StepFailed:
-        raise StepFailed(f"the preview shows picture 1 in colour (its colours {preview_spread(day)} apart, "
-                         f"{before} before)")
+        raise StepFailed(f"the preview shows picture 1 with its colours {preview_spread(day)} apart "
+                         f"({before} before, about {before // 2} wanted)")
     day.paler = preview_spread(day)
 
 
@@ -450,8 +463,12 @@ def typed_sitting_name(day):
     except StepFailed:
         d.click_in(dialog, v.control(1017, "ok  "))
         raise StepFailed("Return did not press the dialog's default button")
-    wait_for("the sitting folder 'Ann Smith'",
-             lambda: os.path.isdir(os.path.join(day.sittings_folder(), "Ann Smith")), 10)
+    try:
+        wait_for("the sitting folder 'Ann Smith'",
+                 lambda: os.path.isdir(os.path.join(day.sittings_folder(), "Ann Smith")), 10)
+    except StepFailed:
+        raise StepFailed(f"no sitting folder 'Ann Smith'; the main images folder holds "
+                         f"{sorted(os.listdir(day.sittings_folder()))}")
     day.preview()
 
 
@@ -470,9 +487,8 @@ STEPS = [
     ("preview: mark with the thumbnail's box", mark_with_checkbox, None),
     ("preview: 8x10 crop frame", crop_frame, None),
     ("print: Save to File", save_to_file, None),
-    # Waits while a click on a slider never lets go of it: the slider keeps stepping and takes the
-    # next click (OK) for itself. Its colour is checked again after the restart.
-    ("preview: colour panel: saturation", colour_panel, "a slider that lets go of the click"),
+    # Picture 1's colour is checked again after the restart.
+    ("preview: colour panel: saturation", colour_panel, None),
     ("end of sitting keeps the pictures", end_sitting, None),
     ("quit", quit_station, None),
     ("restart keeps the settings and the pictures", restart, None),
@@ -497,6 +513,8 @@ def main():
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
     run_all = os.environ.get("VORL_XDAY_ALL") == "1"
+    # VORL_XDAY_STEPS=N runs only the first N steps (for looking into one).
+    last_step = int(os.environ.get("VORL_XDAY_STEPS", "0")) or len(STEPS)
 
     # Ended from outside, the day still takes its display and station down with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -508,7 +526,7 @@ def main():
         day.display.start()
         day.station = Station(args.build, args.source, day.root, day.display)
         day.make_pictures()
-        for number, (name, step, waits_for) in enumerate(STEPS, 1):
+        for number, (name, step, waits_for) in enumerate(STEPS[:last_step], 1):
             if waits_for and not run_all:
                 print(f"studio day: skipped: {name} ({waits_for})", flush=True)
                 skipped += 1
