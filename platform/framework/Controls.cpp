@@ -744,8 +744,11 @@ void TEditText::DoSetupMenus()
 {
     TNativeControl::DoSetupMenus();
     if (auto* edit = qobject_cast<QLineEdit*>(GetWidget())) {
+        const bool editable = IsViewEnabled() && !edit->isReadOnly();
         EnableCommand(cCopy, edit->hasSelectedText());
-        EnableCommand(cPaste, IsViewEnabled() && !edit->isReadOnly());
+        EnableCommand(cPaste, editable);
+        EnableCommand(cClear, editable && edit->hasSelectedText());
+        EnableCommand(cSelectAll, !edit->text().isEmpty());
     }
 }
 
@@ -756,8 +759,17 @@ void TEditText::DoMenuCommand(CommandNumber command)
         edit->copy();
         return;
     }
+    // The operator's edits: the field sends its event.
     if (edit && command == cPaste) {
-        edit->paste(); // the operator's edit: the field sends its event
+        edit->paste();
+        return;
+    }
+    if (edit && command == cClear) {
+        edit->del();
+        return;
+    }
+    if (edit && command == cSelectAll) {
+        edit->selectAll();
         return;
     }
     TNativeControl::DoMenuCommand(command);
