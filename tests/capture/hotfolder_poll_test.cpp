@@ -57,6 +57,16 @@ protected:
     }
     // One idle call of the application during the sitting.
     void Poll() { handler->Check4NewFiles(); }
+    // An empty list, sitting folder and hot folder, and nothing remembered.
+    void StartAfresh()
+    {
+        handler->ClearFileList();
+        handler->ClearDummyFileList();
+        for (const std::string& name : Names(sitting))
+            ::unlink((sitting + "/" + name).c_str());
+        for (const std::string& name : Hot())
+            ::unlink((hot + "/" + name).c_str());
+    }
     std::vector<std::string> Hot() const { return Names(hot); }
     // The camera puts a new picture in the place of the hot-folder file
     // `name` (written beside the folder, then renamed into it); its bytes.
@@ -418,12 +428,7 @@ TEST_F(HotFolderPoll, ACollidingNameNeitherReplacesNorDropsAPicture)
     for (short mode : { 0, 1, 2 }) {
         SCOPED_TRACE(mode);
         names->imageNumOverwriteExisting = mode;
-        handler->ClearFileList();
-        handler->ClearDummyFileList();
-        for (const std::string& name : Names(sitting))
-            ::unlink((sitting + "/" + name).c_str());
-        for (const std::string& name : Hot())
-            ::unlink((hot + "/" + name).c_str());
+        StartAfresh();
         const auto earlier = vorltest::ReadFileBytes(Drop("IMG_0001.JPG", 2000, 4));
         Poll();
         ASSERT_EQ(Names(sitting), std::vector<std::string> { "IMG_0001.JPG" });
@@ -523,12 +528,7 @@ TEST_F(HotFolderPoll, AFileSeenEmptyIsTakenWholeOnceItIsFilled)
         SCOPED_TRACE(c.type);
         names->type = c.type;
         names->imageNumPadWithZeros = 0;
-        handler->ClearFileList();
-        handler->ClearDummyFileList();
-        for (const std::string& name : Names(sitting))
-            ::unlink((sitting + "/" + name).c_str());
-        for (const std::string& name : Hot())
-            ::unlink((hot + "/" + name).c_str());
+        StartAfresh();
         const std::size_t alertsBefore = alerts.Alerts().size();
 
         const std::string path = hot + "/" + c.name;
@@ -581,12 +581,7 @@ TEST_F(HotFolderPoll, ConversionToJPEGTurnsEveryOrientationUpright)
         input->useMetaData4Rotation = useMetaData;
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE("orientation " + std::to_string(orientation) + ", metadata " + std::to_string(useMetaData));
-            handler->ClearFileList();
-            handler->ClearDummyFileList();
-            for (const std::string& name : Names(sitting))
-                ::unlink((sitting + "/" + name).c_str());
-            for (const std::string& name : Hot())
-                ::unlink((hot + "/" + name).c_str());
+            StartAfresh();
             const QImage pixels = stored(orientation);
             QByteArray encoded;
             {
