@@ -7,7 +7,9 @@
 #include "foundation/ValidImageFileNames.h"
 #include "prefs/PanelControls.h"
 #include "prefs/SittingDirectoryPrefs.h"
+#include "prefs/StartSittingPrefs.h"
 
+#include "base/MacDates.h"
 #include "base/PathComponent.h"
 #include "files/Files.h"
 #include "system/Log.h"
@@ -86,9 +88,20 @@ void TImportImagesWindow::DoPostCreate(TDocument* itsDocument)
 {
     TWindow::DoPostCreate(itsDocument);
     SetSource({});
+    // The name a new sitting folder gets from the clock, without touching
+    // the texts of the sitting that the application keeps.
     if (TVorl2000Application* application = gVorlApplication()) {
-        CStr255_AC name;
-        application->BuildDateTimeString(name);
+        DateTimeRec now {};
+        GetTime(&now);
+        CStr31_AC date;
+        CStr31_AC time;
+        application->GetDateString(&now, date);
+        application->GetTimeString(&now, time);
+        const bool dateFirst = getMyStartSittingPrefs()->folderCreationStringOrder == 1;
+        CStr255_AC name(dateFirst ? date : time);
+        name += "-";
+        name += CStr255_AC(dateFirst ? time : date).Bytes();
+        name += "\xC4"; // the sitting folder's mark
         SetPanelText(this, kFolderNameField, name);
     }
 }
