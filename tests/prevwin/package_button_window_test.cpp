@@ -55,6 +55,18 @@ TEST_F(PreviewWindowTest, PackageButtonCommandOpensItsViewOrBringsTheOpenOneForw
         window = nullptr;
         EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr) << "freed with the preview window";
     }
+
+    // On the drag-and-drop page (mode 3) the item is dimmed.
+    preview->enableKioskMode = 0;
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(3, true);
+    std::string why;
+    EXPECT_FALSE(ChooseFromMenuBar(cPackageButtonWindow, &why));
+    EXPECT_EQ(why, "the menu item is not enabled");
+    EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr);
+    window->DoModeChange(1, true);
+    EXPECT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
+    EXPECT_NE(FindWindowWithIdentifier(kButtonWindow), nullptr);
 }
 
 TEST_F(PreviewWindowTest, KioskModeMakesThePackageButtonsAndTheModesShowAndHideThem)
