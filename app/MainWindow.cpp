@@ -41,6 +41,8 @@ constexpr char kEscape = 27;
 constexpr short kNodesItem = 3;
 constexpr short kTemplatesItem = 4;
 constexpr short kSetUpPackagesItem = 5;
+constexpr short kImportItem = 6;
+constexpr short kFormatCardItem = 8;
 constexpr short kDeleteSittingFolderItem = 9;
 constexpr short kInternetUploadItem = 12;
 constexpr short kCompileLogItem = 13;
@@ -221,13 +223,15 @@ void TMainWindow::DoPostCreate(TDocument* itsDocument)
         text += number;
         version->SetText(text, true);
     }
-    // Of the utilities popup the layout editor's entries (3 nodes,
-    // 4 templates), the package window (5), the delete-sitting-folder window (9) and the
-    // internet-upload window (12) have their windows yet, and the compile
-    // run over the main images folder (13).
+    // Of the utilities popup the entries that open a window or run: the
+    // layout editor's (3 nodes, 4 templates), the package window (5), the
+    // import window (6), formatting the card (8), the delete-sitting-folder
+    // window (9), the internet-upload window (12) and the compile run over
+    // the main images folder (13); the others are titles and separators.
     if (auto* utilities = dynamic_cast<TPopup*>(subView(*this, "pop3")))
         for (short item = 1; item <= utilities->GetNumberOfItems(); ++item)
             utilities->SetItemEnabled(item, item == kNodesItem || item == kTemplatesItem || item == kSetUpPackagesItem
+                                                || item == kImportItem || item == kFormatCardItem
                                                 || item == kDeleteSittingFolderItem || item == kInternetUploadItem
                                                 || item == kCompileLogItem);
     // Of the preview popup, the previews (3-7) and the batch runs: printing
@@ -349,6 +353,12 @@ void TMainWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent
                 return;
             case kSetUpPackagesItem:
                 GoToSetupPackageWindow();
+                return;
+            case kImportItem:
+                GoToImportWindow();
+                return;
+            case kFormatCardItem:
+                GoToFormatCardWindow();
                 return;
             case kDeleteSittingFolderItem:
                 GoToDeleteSittingFolderWindow();

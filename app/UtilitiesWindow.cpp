@@ -1,6 +1,7 @@
 #include "app/UtilitiesWindow.h"
 
 #include "Shared Stuff/School Photography/TImportFileWindow.h"
+#include "app/ImportImagesWindow.h"
 #include "app/MainWindow.h"
 #include "app/LayerConnections.h"
 #include "app/Vorl2000Application.h"
@@ -227,7 +228,9 @@ void TUtilitiesWindow::DoEvent(EventNumber eventNumber, TEventHandler* source, T
     // The other rows act on their button's hit.
     if (eventNumber != mButtonHit)
         return;
-    if (id == MakeOSType("bckp"))
+    if (id == MakeOSType("imov"))
+        GoToImportWindow();
+    else if (id == MakeOSType("bckp"))
         GoToBackupWindow();
     else if (id == MakeOSType("dels"))
         GoToDeleteSittingFolderWindow();
@@ -274,6 +277,11 @@ void OpenUtilitiesWindow()
 }
 
 // ---- The windows -----------------------------------------------------------------------------
+
+void GoToImportWindow()
+{
+    PoseModalWindow(kImportWindowViewResource, "GoToImportWindow");
+}
 
 void GoToBackupWindow()
 {
@@ -381,4 +389,5 @@ void RegisterUtilitiesWindowClasses()
     RegisterViewClass<TUtilitiesWindow>("TUtilitiesWindow");
     RegisterViewClass<TUtilityDialog>("TUtilityDialog");
     RegisterViewClass<TInternetUploadWindow>("TInternetUploadWindow");
+    RegisterViewClass<TImportImagesWindow>("TImportImagesWindow");
 }

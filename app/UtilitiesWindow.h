@@ -37,6 +37,9 @@ public:
 void OpenUtilitiesWindow();
 
 // The windows of the utilities window, each posed modally and freed after.
+// The import window: the pictures of a chosen folder copied into a sitting
+// folder of the main images folder.
+void GoToImportWindow();
 void GoToBackupWindow();
 void GoToDeleteSittingFolderWindow();
 void GoToFormatCardWindow();

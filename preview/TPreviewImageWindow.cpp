@@ -158,8 +158,54 @@ constexpr short kTemplateMenu = 2021;
 constexpr short kWindowPrintMenu = 5;
 constexpr short kWindowWindowMenu = 11;
 
+// The camera menus of a started sitting, which carry the camera settings
+// (command 1246): menu 8 for the tethered Kodak body (input type 7), menu 16
+// for the Nikon and Canon bodies (17 and 18), titled by the body.
+constexpr short kKodakCameraMenu = 8;
+constexpr short kCameraMenu = 16;
+constexpr SInt16 kKodakCameraInput = 7;
+constexpr SInt16 kNikonCameraInput = 17;
+constexpr SInt16 kCanonCameraInput = 18;
+
+// The camera menu the sitting's input has, 0 for none (an input without a
+// camera of its own, or no started sitting).
+short CameraMenuOfSitting()
+{
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    if (!handler || !handler->IsStartSitting())
+        return 0;
+    switch (getMyInputPrefs()->input) {
+    case kKodakCameraInput: return kKodakCameraMenu;
+    case kNikonCameraInput:
+    case kCanonCameraInput: return kCameraMenu;
+    default: return 0;
+    }
+}
+
+void InstallCameraMenu(bool install)
+{
+    try {
+        if (!install) {
+            UnInstallNewMenu(kKodakCameraMenu);
+            UnInstallNewMenu(kCameraMenu);
+            return;
+        }
+        const short menuID = CameraMenuOfSitting();
+        if (menuID == 0)
+            return;
+        if (menuID == kCameraMenu) {
+            const char* title = getMyInputPrefs()->input == kNikonCameraInput ? "Nikon Camera" : "Canon Camera";
+            SetMenuTitle(GetMenuHandle(kCameraMenu), CStr255_AC(title));
+        }
+        InstallNewMenu(menuID);
+    } catch (const CMacException_AC& error) {
+        NSLog("The preview window's camera menu could not be %s: %s", install ? "installed" : "removed", error.what());
+    }
+}
+
 // The window's own menus stand in the menu bar while it shows: its File menu
-// in place of the application's, its Print menu and its Window menu.
+// in place of the application's, its Print menu, its Window menu and the
+// camera menu of the sitting's input.
 void InstallWindowMenus(bool install)
 {
     try {
@@ -175,6 +221,7 @@ void InstallWindowMenus(bool install)
     } catch (const CMacException_AC& error) {
         NSLog("The preview window's menus could not be %s: %s", install ? "installed" : "removed", error.what());
     }
+    InstallCameraMenu(install);
 }
 
 void CloseWindowWithIdentifier(IDType identifier)
@@ -1535,6 +1582,7 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cFileInfoWindow, true);
     EnableCommand(cSelectImageWindow, true);
     EnableCommand(cCameraControlWindow, true);
+    EnableCommand(cPackageButtonWindow, fMode != 3);
     EnableCommand(cPrintOne, true);
     EnableCommand(cPrint, true);
     EnableCommand(cEnterEmail, fMode == 1 || fMode == 4);

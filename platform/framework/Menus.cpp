@@ -223,6 +223,20 @@ short GetMenuID(MenuRef menu)
     return menu ? menu->id : 0;
 }
 
+void SetMenuTitle(MenuRef menu, ConstStr255Param title)
+{
+    if (!menu)
+        return;
+    menu->title = fromPascal(title);
+    if (menu->qmenu)
+        menu->qmenu->setTitle(QString::fromStdString(MacRomanToUtf8(menu->title)));
+}
+
+void GetMenuTitle(MenuRef menu, Str255 title)
+{
+    toPascal(menu ? menu->title : std::string(), title);
+}
+
 void AppendMenu(MenuRef menu, ConstStr255Param items)
 {
     if (!menu)

@@ -34,6 +34,9 @@ MenuRef GetMenu(short menuID);
 // A new empty menu known by `menuID` (replaces an older one of that id).
 MenuRef NewMenu(short menuID, ConstStr255Param title);
 short GetMenuID(MenuRef menu);
+// The menu's title as the bar shows it (MacRoman).
+void SetMenuTitle(MenuRef menu, ConstStr255Param title);
+void GetMenuTitle(MenuRef menu, Str255 title);
 
 // Toolbox item calls; items are 1-based. AppendMenu takes items separated by
 // ";" and makes a separator of a "-" item; other characters are literal.

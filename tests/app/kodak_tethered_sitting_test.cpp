@@ -22,12 +22,14 @@
 
 #include "files/Files.h"
 #include "framework/Controls.h"
+#include "framework/Menus.h"
 #include "framework/Window.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
 
 #include "capture/kodak/KodakTestPicture.h"
 #include "support/CompanionPeer.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/StartedApplication.h"
 #include "support/TestEnvironment.h"
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -151,15 +154,19 @@ TEST(KodakTetheredSitting, AGrabLandsTheRawPictureInTheSittingOnceDevelopedAndTh
     ASSERT_NE(preview->GetPreviewOffscreen(), nullptr);
     EXPECT_GT(Colours(preview->GetPreviewOffscreen()), 1u);
 
-    // The camera-settings command offers the Kodak body's utilities.
+    // The Kodak camera menu's settings item offers the Kodak body's utilities.
     std::vector<IDType> posed;
     SetModalResponder([&](TWindow* window) {
         posed.push_back(window->GetIdentifier());
         return MakeOSType("ok  ");
     });
-    auto* previewImageWindow = dynamic_cast<TPreviewImageWindow*>(previewWindow);
-    ASSERT_NE(previewImageWindow, nullptr);
-    previewImageWindow->DoMenuCommand(1246);
+    ASSERT_NE(dynamic_cast<TPreviewImageWindow*>(previewWindow), nullptr);
+    const std::vector<short> bar = GetMenuBarIDs();
+    EXPECT_NE(std::find(bar.begin(), bar.end(), 8), bar.end()) << "the Kodak camera menu";
+    EXPECT_EQ(std::find(bar.begin(), bar.end(), 16), bar.end());
+    previewWindow->Select();
+    std::string why;
+    EXPECT_TRUE(vorltest::ChooseCommand(1246, &why)) << why;
     EXPECT_EQ(posed, (std::vector<IDType> { MakeOSType("kdut") }));
 
     SetModalResponder(nullptr);

@@ -86,8 +86,6 @@ struct Row {
 };
 
 const Row kRows[] = {
-    // The utilities window.
-    { "view 1001 'imov'", "stays dimmed until [09g]" },
     // The package window and its editor.
     { "view 1380 'cpsi'", "clicked by PackageWindowTest.InsertBeforeRowTwoMovesTheLaterPackagesUp" },
     { "view 1380 'cpde'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },

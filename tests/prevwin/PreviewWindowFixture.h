@@ -26,12 +26,14 @@
 #include "sittings/ImageListTestSupport.h"
 #include "support/FrameworkResponders.h"
 #include "support/ImageFixtures.h"
+#include "support/OperatorClicks.h"
 #include "support/PrivateCupsServer.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
 #include "base/CStr255_AC.h"
 #include "files/TFile.h"
+#include "framework/Application.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/Window.h"
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,19 @@ protected:
             names.push_back(list->GetImage(i)->GetFileName().ToUtf8());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The window in front and the item of `command` chosen in the menu bar
+    // as the operator chooses it (an application serving the bar while it
+    // runs, when the test has none). False, with the reason, when no menu of
+    // the bar carries the command or its item is dimmed.
+    bool ChooseFromMenuBar(CommandNumber command, std::string* why = nullptr)
+    {
+        std::unique_ptr<TApplication> serving;
+        if (!gApplication)
+            serving = std::make_unique<TApplication>();
+        window->Select();
+        return vorltest::ChooseCommand(command, why);
     }
 
     // Shown and enabled: a control the operator can click.

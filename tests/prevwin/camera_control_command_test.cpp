@@ -1,5 +1,5 @@
-// The preview window's camera settings command: the window of the input's
-// camera, posed modally, closed and freed.
+// The preview window's camera menu: its settings item poses the window of the
+// input's camera, which is closed and freed after.
 
 #include "PreviewWindowFixture.h"
 
@@ -13,8 +13,11 @@
 
 #include "support/ScriptedMAIDModule.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -62,28 +65,42 @@ protected:
     std::unique_ptr<TNikonCameraHandler> nikon;
 };
 
-TEST_F(CameraControlCommand, PosesTheWindowOfTheInputsCameraAndFreesIt)
+// The camera menu of a started sitting: "Nikon Camera" for input type 17,
+// "Canon Camera" for 18, whose "Camera Settings…" poses the body's window;
+// an input without a camera of its own (15, a hot folder) gets no camera
+// menu, nor does a sitting that was not started.
+TEST_F(CameraControlCommand, TheCameraMenuPosesTheWindowOfTheInputsCameraAndFreesIt)
 {
     setCurrentCameraHandler(nikon.get());
     ASSERT_EQ(nikon->FindCamera(), 0);
     ASSERT_NE(nikon->GetModelHandler(), nullptr);
-    ASSERT_NE(Open(), nullptr);
-    window->DoSetupMenus();
-    EXPECT_TRUE(IsCommandEnabled(kCameraControlCommand));
 
-    enum class Kind { nikon, canon };
+    enum class Kind { none, nikon, canon };
     struct Case {
         SInt16 input;
+        bool started;
         TCameraHandler* camera;
         Kind kind;
         TNikonBaseCameraHandler* model;
+        const char* title; // of the camera menu in the bar
     };
-    for (const Case& c : { Case { 17, nikon.get(), Kind::nikon, nikon->GetModelHandler() },
-                           Case { 18, &handler, Kind::canon, nullptr },
-                           // A card reader: the Nikon window with nothing to talk to.
-                           Case { 15, &handler, Kind::nikon, nullptr } }) {
+    for (const Case& c : { Case { 17, true, nikon.get(), Kind::nikon, nikon->GetModelHandler(), "Nikon Camera" },
+                           Case { 18, true, &handler, Kind::canon, nullptr, "Canon Camera" },
+                           Case { 15, true, &handler, Kind::none, nullptr, nullptr },
+                           Case { 17, false, nikon.get(), Kind::none, nullptr, nullptr } }) {
+        SCOPED_TRACE(testing::Message() << "input " << c.input << (c.started ? " started" : " not started"));
         getMyInputPrefs()->input = c.input;
+        handler.SetStartSitting(c.started);
         setCurrentCameraHandler(c.camera);
+        ASSERT_NE(Open(), nullptr);
+        const std::vector<short> bar = GetMenuBarIDs();
+        const bool hasCameraMenu = std::find(bar.begin(), bar.end(), 16) != bar.end();
+        EXPECT_EQ(hasCameraMenu, c.title != nullptr);
+        if (c.title) {
+            Str255 title = { 0 };
+            GetMenuTitle(GetMenuHandle(16), title);
+            EXPECT_EQ(CStr255_AC(title).ToUtf8(), c.title);
+        }
         module.sets.clear();
         TWindow* posed = nullptr;
         bool nikonWindow = false;
@@ -104,24 +121,37 @@ TEST_F(CameraControlCommand, PosesTheWindowOfTheInputsCameraAndFreesIt)
             return MakeOSType("ok  ");
         });
         std::string log;
+        bool chosen = false;
+        std::string why;
         {
             vorltest::StdoutCapture out;
-            window->DoMenuCommand(kCameraControlCommand);
+            chosen = ChooseFromMenuBar(kCameraControlCommand, &why);
             log = out.Text();
         }
         SetModalResponder(nullptr);
-        ASSERT_NE(posed, nullptr) << c.input;
-        EXPECT_FALSE(IsOpen(posed)) << c.input; // closed and freed
-        EXPECT_EQ(nikonWindow, c.kind == Kind::nikon) << c.input;
-        EXPECT_EQ(canonWindow, c.kind == Kind::canon) << c.input;
-        EXPECT_EQ(model, c.model) << c.input;
-        if (c.kind == Kind::nikon) {
-            EXPECT_EQ(shutterDimmed, c.model == nullptr) << c.input;
-            EXPECT_EQ(shutterItems, c.model ? 3 : 0) << c.input;
+        window->Close();
+        window = nullptr;
+        const std::vector<short> after = GetMenuBarIDs();
+        EXPECT_EQ(std::find(after.begin(), after.end(), 16), after.end()) << "the camera menu goes with the window";
+        if (c.kind == Kind::none) {
+            EXPECT_FALSE(chosen);
+            EXPECT_EQ(posed, nullptr);
+            continue;
         }
-        EXPECT_TRUE(module.sets.empty()) << c.input;
-        EXPECT_NE(log.find("Camera control window returned okay..."), std::string::npos) << c.input << log;
+        ASSERT_TRUE(chosen) << why;
+        ASSERT_NE(posed, nullptr);
+        EXPECT_FALSE(IsOpen(posed)); // closed and freed
+        EXPECT_EQ(nikonWindow, c.kind == Kind::nikon);
+        EXPECT_EQ(canonWindow, c.kind == Kind::canon);
+        EXPECT_EQ(model, c.model);
+        if (c.kind == Kind::nikon) {
+            EXPECT_FALSE(shutterDimmed);
+            EXPECT_EQ(shutterItems, 3);
+        }
+        EXPECT_TRUE(module.sets.empty());
+        EXPECT_NE(log.find("Camera control window returned okay..."), std::string::npos) << log;
     }
+    handler.SetStartSitting(false);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// The package-button window 'pabu' of the preview window: command 1213 opens
-// it from its view resource or brings it to the front, kiosk mode makes it at
-// set-up, the modes show and hide it, and it goes with the preview window.
+// The package-button window 'pabu' of the preview window: its Window menu's
+// item (command 1213, dimmed on the drag-and-drop page) opens it from its
+// view resource or brings it to the front, kiosk mode makes it at set-up, the
+// modes show and hide it, and it goes with the preview window.
 
 #include "PreviewWindowFixture.h"
 
 #include "preview/TPackageButtonView.h"
 
 #include "framework/Controls.h"
+
+#include <string>
 
 namespace {
 
@@ -35,7 +38,8 @@ TEST_F(PreviewWindowTest, PackageButtonCommandOpensItsViewOrBringsTheOpenOneForw
         preview->halfSizeThumbnailWindow = c.halfSize;
         ASSERT_NE(Open(), nullptr);
         EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr) << "outside kiosk mode only the command makes it";
-        window->DoMenuCommand(cPackageButtonWindow);
+        std::string why;
+        ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
         TWindow* buttons = FindWindowWithIdentifier(kButtonWindow);
         ASSERT_NE(buttons, nullptr);
         EXPECT_TRUE(buttons->IsShown());
@@ -43,8 +47,7 @@ TEST_F(PreviewWindowTest, PackageButtonCommandOpensItsViewOrBringsTheOpenOneForw
         EXPECT_EQ(buttons->FindSubView(TPackageButtonView::ButtonID(c.lastButton + 1)), nullptr) << c.halfSize;
         // Again: the same window, shown and in front.
         buttons->Show(false, true);
-        window->Select();
-        window->DoMenuCommand(cPackageButtonWindow);
+        ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
         EXPECT_EQ(ButtonWindows(), 1);
         EXPECT_TRUE(buttons->IsShown());
         EXPECT_EQ(GetWindowList().front(), buttons);
@@ -52,6 +55,18 @@ TEST_F(PreviewWindowTest, PackageButtonCommandOpensItsViewOrBringsTheOpenOneForw
         window = nullptr;
         EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr) << "freed with the preview window";
     }
+
+    // On the drag-and-drop page (mode 3) the item is dimmed.
+    preview->enableKioskMode = 0;
+    ASSERT_NE(Open(), nullptr);
+    window->DoModeChange(3, true);
+    std::string why;
+    EXPECT_FALSE(ChooseFromMenuBar(cPackageButtonWindow, &why));
+    EXPECT_EQ(why, "the menu item is not enabled");
+    EXPECT_EQ(FindWindowWithIdentifier(kButtonWindow), nullptr);
+    window->DoModeChange(1, true);
+    EXPECT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
+    EXPECT_NE(FindWindowWithIdentifier(kButtonWindow), nullptr);
 }
 
 TEST_F(PreviewWindowTest, KioskModeMakesThePackageButtonsAndTheModesShowAndHideThem)

@@ -643,7 +643,8 @@ TEST_F(PreviewPageTest, ALockPackageButtonMarksThePagesOnlyImageProcessedAndPrin
         return 0;
     });
     InMode(5);
-    window->DoMenuCommand(cPackageButtonWindow);
+    std::string why;
+    ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
     TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
     ASSERT_NE(buttons, nullptr);
     TView* button = buttons->FindSubView(TPackageButtonView::ButtonID(1));
@@ -651,7 +652,6 @@ TEST_F(PreviewPageTest, ALockPackageButtonMarksThePagesOnlyImageProcessedAndPrin
     // Two image objects on the page: nothing is marked.
     window->SetNewCKTemplate(Spec(beach, "Pair"));
     Show(1, 5);
-    std::string why;
     EXPECT_TRUE(vorltest::ClickControl(button, &why)) << why;
     EXPECT_FALSE(processedPhotoFileOnly(1, PathOf(5)));
 

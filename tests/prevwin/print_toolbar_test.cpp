@@ -1257,11 +1257,17 @@ public:
     std::vector<CommandNumber> commands;
 };
 
-// The package-button window of command 1213 (view 1243: six buttons).
+// The package-button window (view 1243: six buttons), opened from the
+// preview window's Window menu.
 TWindow* OpenPackageButtons(TPreviewImageWindow* window)
 {
     getMyPreviewPrefs()->halfSizeThumbnailWindow = 1;
-    window->DoMenuCommand(cPackageButtonWindow);
+    std::unique_ptr<TApplication> serving; // the menu bar's, when the test runs none
+    if (!gApplication)
+        serving = std::make_unique<TApplication>();
+    window->Select();
+    std::string why;
+    EXPECT_TRUE(vorltest::ChooseCommand(cPackageButtonWindow, &why)) << why;
     TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
     EXPECT_NE(buttons, nullptr);
     return buttons;
