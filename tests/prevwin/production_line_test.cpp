@@ -19,6 +19,7 @@
 #include "layout/PredefinedStrings.h"
 #include "net/brennixXmlParser.h"
 #include "preview/PreviewNotifications.h"
+#include "preview/TPackageButtonView.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "print/JobTestSupport.h"
 #include "printers/SpoolerFolders.h"
@@ -118,16 +119,6 @@ public:
     void DoMenuCommand(CommandNumber command) override { commands.push_back(command); }
     std::vector<long> commands;
 };
-
-std::vector<long> gPrintedUnder; // the group codes the package requests were made under
-short gPrintAnswer = 0;
-
-short Spy(TGeneralPrintHandler&)
-{
-    TVORLFileHandler* handler = getCurrentInputHandler();
-    gPrintedUnder.push_back(handler ? std::atol(handler->GetGroupCode().ToUtf8().c_str()) : -1);
-    return gPrintAnswer;
-}
 
 // The keyed archive of the customer buffer (zero-padded after its end).
 ArchivedObject CustomerArchive(const TVORLFileHandler& handler)
@@ -281,11 +272,76 @@ protected:
         getThePrinterCanvas(1)[0].templateInfo.templateFile = filetest::ItemSpec(folders->templates, "Portrait");
         getThePrinterCanvas(1)[0].templateInfo.templateMode1 = 1;
         jobtest::StorePackage(1, { { 1, 1, 1, {} } }, "Package 1");
-        gPrintedUnder.clear();
-        gPrintAnswer = 0;
-        SetPrintRequestSpyForTesting(&Spy);
     }
 
+    // Printed for real: background jobs into spooler folders of the test,
+    // package 1 one print of canvas 1 of printer 1.
+    void PrintForReal(const std::string& packageCode = "")
+    {
+        UsePackage();
+        jobtest::StorePackage(1, { { 1, 1, 1, {} } }, "Package 1", packageCode);
+        spooler = std::make_unique<jobtest::SpoolerFoldersScope>();
+        ASSERT_EQ(createImageAndJobFolders(), 0);
+        getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
+        jobtest::WriteSheetTemplate(folders->templates + "/Portrait", 1);
+    }
+
+    // From now on no job can be written: the canvas's spooler folder is
+    // missing.
+    static void JobsCannotBeWritten() { getThePrinterCanvas(1)[0].templateInfo.spoolerFolder = 2; }
+
+    // The group codes the jobs written since the last call carry, oldest
+    // first; the jobs and their copies are taken away.
+    std::vector<long> PrintedUnder()
+    {
+        std::vector<std::string> names = jobtest::Names(spooler->jobs);
+        std::stable_sort(names.begin(), names.end(), [this](const std::string& a, const std::string& b) {
+            return fs::last_write_time(spooler->jobs + "/" + a) < fs::last_write_time(spooler->jobs + "/" + b);
+        });
+        std::vector<long> codes;
+        for (const std::string& name : names) {
+            const vorltest::JobFileContents job
+                = vorltest::ReadJobFile(spooler->jobs + "/" + name, vorltest::JobExpectation { 1, true, false });
+            EXPECT_TRUE(job.ok) << name << ": " << job.error;
+            codes.push_back(std::atol(job.groupCode.c_str()));
+        }
+        for (const std::string& folder : { spooler->jobs, spooler->images })
+            for (const std::string& name : jobtest::Names(folder, true, true))
+                fs::remove(folder + "/" + name);
+        return codes;
+    }
+
+    // The operator's click on the first button of the package buttons
+    // (opened from the Window menu): package 1, whose code asks for a group
+    // code per marked image (PrintForReal(kGroupCodePackage) before the
+    // window opened, as the buttons show the packages there were then).
+    static constexpr const char* kGroupCodePackage = "VORL-HX2";
+    void ClickGroupCodePackage()
+    {
+        std::string why;
+        ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
+        TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_TRUE(vorltest::ClickControl(buttons->FindSubView(TPackageButtonView::ButtonID(1)), &why)) << why;
+    }
+
+    // The operator's F1 (package 1) in the window, the application started
+    // to hand the key on.
+    void PressPackageKey(TApplication& application)
+    {
+        // The picture the package prints is the one the preview shows.
+        TView* main = window->GetPreviewMainView(window->GetMode());
+        if (auto* shown = main ? dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID)) : nullptr;
+            shown && !shown->GetImage())
+            shown->PreviewImage(handler.GetFileList()->GetImage(1), false);
+        application.Start();
+        window->SetNextHandler(&application);
+        window->Select();
+        window->BecomeTarget();
+        vorltest::PressKey(window, Qt::Key_F1);
+    }
+
+    std::unique_ptr<jobtest::SpoolerFoldersScope> spooler;
     std::unique_ptr<TemplateFoldersScope> folders;
     struct {
         tBarcodeAppPrefs barcode;
@@ -335,6 +391,7 @@ TEST_F(ProductionLineTest, PageUpLoadsTheConfirmedCustomerAndHisBackground)
 // window, the customer's id and what is reported back.
 TEST_F(ProductionLineTest, TheServicesSittingNumberIsKeptWhole)
 {
+    TApplication application;
     OpenAndRecord();
     server.Answer(kGetSitting, Reply("<sitting><sittingid>40000</sittingid><firstname>Eva</firstname></sitting>"));
     EXPECT_EQ(window->DoNewPageUpStuff(), 1);
@@ -342,7 +399,7 @@ TEST_F(ProductionLineTest, TheServicesSittingNumberIsKeptWhole)
     EXPECT_EQ(handler.GetCurrentStudent().ToUtf8(), "40000");
 
     handler.SetStartSitting(false);
-    UsePackage();
+    PrintForReal();
     vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
     server.Answer(kGetJob, Reply("<production><sittingid>70000</sittingid><imgloc>" + serverFolder
                                  + "/JOB.jpg</imgloc></production>"));
@@ -351,7 +408,8 @@ TEST_F(ProductionLineTest, TheServicesSittingNumberIsKeptWhole)
     server.Answer(kGetJob, Reply("<warning>No job</warning>"));
     windows.answers = { kReturn };
     server.ForgetRequests();
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    PressPackageKey(application);
+    EXPECT_EQ(PrintedUnder().size(), 1u);
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("fuseaction").toStdString(), "vorl.saveproduction");
     EXPECT_EQ(QUrlQuery(server.Requests()[0].query).queryItemValue("sittingid").toStdString(), "70000");
@@ -675,9 +733,9 @@ TEST_F(PageDownTest, WhatStopsPageDown)
 
 TEST_F(ProductionLineTest, EachMarkedImagePrintsThePackageUnderItsOwnGroupCode)
 {
+    PrintForReal(kGroupCodePackage);
     OpenAndRecord();
-    UsePackage();
-    EXPECT_FALSE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
+    ClickGroupCodePackage();
     EXPECT_EQ(Panels(), (std::vector<std::string> { "Please at least one image file..." }));
     EXPECT_TRUE(server.Requests().empty());
 
@@ -688,8 +746,8 @@ TEST_F(ProductionLineTest, EachMarkedImagePrintsThePackageUnderItsOwnGroupCode)
     server.Answer("/main/create?ids=C.jpg,", Reply("<response><groupcodes><code>1234</code></groupcodes></response>"));
     server.Answer("/main/create?ids=D_1.jpg,D,", Reply("<response><groupcodes><code>77777</code></groupcodes></response>"));
     recorder.calls.clear();
-    EXPECT_FALSE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
-    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 12345, 99999 }));
+    ClickGroupCodePackage();
+    EXPECT_EQ(PrintedUnder(), (std::vector<long> { 12345, 99999 }));
     EXPECT_EQ(Broadcasts(), (std::vector<std::string> { "1335 A_1.jpg", "1335 B_1.jpg", "1335 C.jpg" }));
     ASSERT_EQ(server.Requests().size(), 3u); // D is never asked for
     EXPECT_EQ(Panels().back(), "An error occured getting a Group Code...\nNo group code for:\nC.jpg");
@@ -703,9 +761,8 @@ TEST_F(ProductionLineTest, EachMarkedImagePrintsThePackageUnderItsOwnGroupCode)
     server.Answer("/main/create?ids=E_1.jpg,E,", Reply("<html><body>down</body></html>", 503));
     server.Answer("/main/create?ids=F_1.jpg,F,", Reply("<response><groupcodes></groupcodes></response>"));
     server.Answer("/main/create?ids=G_1.jpg,G,", Reply("<response><groupcodes><code>55555</code></groupcodes></response>"));
-    gPrintedUnder.clear();
-    EXPECT_TRUE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
-    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 55555 }));
+    ClickGroupCodePackage();
+    EXPECT_EQ(PrintedUnder(), (std::vector<long> { 55555 }));
     EXPECT_EQ(Panels().back(), "An error occured getting a Group Code...\nNo group code for:\nE_1.jpg\nF_1.jpg");
 }
 
@@ -714,8 +771,8 @@ TEST_F(ProductionLineTest, EachMarkedImagePrintsThePackageUnderItsOwnGroupCode)
 TEST_F(ProductionLineTest, EveryMarkedImagePrintsBeforeTheNextJobIsFetched)
 {
     handler.SetStartSitting(false);
+    PrintForReal(kGroupCodePackage);
     OpenAndRecord();
-    UsePackage();
     for (const char* name : { "A_1.jpg", "B_1.jpg", "C_1.jpg" })
         Add(name, SolidJPEG(300, 200, { 0, 0, 200 }))->MarkImage(true);
     server.Answer("/main/create?ids=A_1.jpg,A,", Reply("<response><groupcodes><code>11111</code></groupcodes></response>"));
@@ -732,8 +789,8 @@ TEST_F(ProductionLineTest, EveryMarkedImagePrintsBeforeTheNextJobIsFetched)
         return actions;
     };
 
-    EXPECT_TRUE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
-    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 11111, 22222, 33333 }));
+    ClickGroupCodePackage();
+    EXPECT_EQ(PrintedUnder(), (std::vector<long> { 11111, 22222, 33333 }));
     EXPECT_EQ(reports(), (std::vector<std::string> { "vorl.saveproduction", "vorl.updatebg", "vorl.getproduction" }));
     EXPECT_EQ(Listed(), (std::vector<std::string> { "NEXT.jpg" }));
 
@@ -741,11 +798,10 @@ TEST_F(ProductionLineTest, EveryMarkedImagePrintsBeforeTheNextJobIsFetched)
     for (const char* name : { "A_1.jpg", "B_1.jpg" })
         Add(name, SolidJPEG(300, 200, { 0, 0, 200 }))->MarkImage(true);
     handler.GetFileList()->GetImage(1)->MarkImage(false);
-    gPrintedUnder.clear();
-    gPrintAnswer = -1;
+    JobsCannotBeWritten();
     server.ForgetRequests();
-    EXPECT_FALSE(window->GetGroupCodeForMarkedFilesAndSetToPrinter(1));
-    EXPECT_EQ(gPrintedUnder, (std::vector<long> { 11111, 22222 }));
+    ClickGroupCodePackage();
+    EXPECT_TRUE(PrintedUnder().empty());
     EXPECT_TRUE(reports().empty());
 }
 
@@ -753,21 +809,24 @@ TEST_F(ProductionLineTest, EveryMarkedImagePrintsBeforeTheNextJobIsFetched)
 
 TEST_F(ProductionLineTest, APrintedPackageIsReportedAndTheNextJobFetched)
 {
+    TApplication application;
     handler.SetStartSitting(false);
     OpenAndRecord();
-    UsePackage();
+    PrintForReal();
     vorltest::WriteFileBytes(serverFolder + "/NEXT.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
     server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
                                  + "/NEXT.jpg</imgloc></production>"));
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    PressPackageKey(application);
+    EXPECT_EQ(PrintedUnder().size(), 1u);
     EXPECT_EQ(Fuseactions(),
         (std::vector<std::string> { "vorl.saveproduction", "vorl.updatebg", "vorl.getproduction" }));
     EXPECT_EQ(Listed(), (std::vector<std::string> { "NEXT.jpg" }));
 
     // A failed print tells the service nothing.
-    gPrintAnswer = -1;
+    JobsCannotBeWritten();
     const std::size_t requests = server.Requests().size();
-    window->PrintPackage(1, true, false, false);
+    PressPackageKey(application);
+    EXPECT_TRUE(PrintedUnder().empty());
     EXPECT_EQ(server.Requests().size(), requests);
 }
 
@@ -781,13 +840,7 @@ TEST_F(ProductionLineTest, AnAutomaticPrintFetchesNoNextJob)
     const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
     handler.SetStartSitting(false);
     OpenAndRecord(6);
-    UsePackage();
-    // Printed for real: the jobs written into a spooler folder of the test.
-    SetPrintRequestSpyForTesting(nullptr);
-    jobtest::SpoolerFoldersScope spooler;
-    ASSERT_EQ(createImageAndJobFolders(), 0);
-    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
-    jobtest::WriteSheetTemplate(folders->templates + "/Portrait", 1);
+    PrintForReal();
     vorltest::WriteFileBytes(serverFolder + "/JOB.jpg", SolidJPEG(300, 200, { 10, 20, 30 }));
     server.Answer(kGetJob, Reply("<production><sittingid>43</sittingid><imgloc>" + serverFolder
                                  + "/JOB.jpg</imgloc></production>"));
@@ -802,13 +855,13 @@ TEST_F(ProductionLineTest, AnAutomaticPrintFetchesNoNextJob)
         getMyKestrovanePrefs()->autoPrintPackageMode = c.package;
         getMyKestrovanePrefs()->autoPrintCanvasMode = c.canvas;
         window->SetPrintPackageMode(c.canvas != 0);
-        for (const std::string& name : jobtest::Names(spooler.jobs, true, true))
-            std::filesystem::remove(spooler.jobs + "/" + name);
+        for (const std::string& name : jobtest::Names(spooler->jobs, true, true))
+            std::filesystem::remove(spooler->jobs + "/" + name);
         server.ForgetRequests();
         window->Select();
         window->BecomeTarget();
         vorltest::PressKey(window, Qt::Key_PageUp);
-        EXPECT_EQ(jobtest::Names(spooler.jobs).size(), 1u) << "one job";
+        EXPECT_EQ(jobtest::Names(spooler->jobs).size(), 1u) << "one job";
         EXPECT_EQ(Fuseactions(), (std::vector<std::string> { "vorl.getproduction" }));
         EXPECT_EQ(Listed(), (std::vector<std::string> { "JOB.jpg" }));
     }
@@ -820,12 +873,14 @@ TEST_F(ProductionLineTest, AWEXOPrintBringsTheBrowserForward)
     vorltest::CompanionPeer listener;
     vorltest::CompanionPeer browser("Vorl-Browser");
     ASSERT_TRUE(browser.OwnsName());
+    TApplication application;
     OpenAndRecord();
-    UsePackage();
+    PrintForReal();
     getMyAdvanced2Prefs()->doNewStuff = 0;
     getMyAdvanced2Prefs()->wexoStuff = 1;
     const std::string self = QDBusConnection::sessionBus().baseService().toStdString();
-    EXPECT_EQ(window->PrintPackage(1, true, false, false), 0);
+    PressPackageKey(application);
+    EXPECT_EQ(PrintedUnder().size(), 1u);
     ASSERT_TRUE(vorltest::PumpUntil([&] {
         for (const auto& n : listener.Notifications())
             if (n.sender == self && n.userInfo.value("errorMessage").toString() == "?f=gs.return")
