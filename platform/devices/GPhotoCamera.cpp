@@ -12,8 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <vector>
 
 static_assert(kCameraError == GP_ERROR && kCameraErrorBadParameters == GP_ERROR_BAD_PARAMETERS
               && kCameraErrorNotSupported == GP_ERROR_NOT_SUPPORTED && kCameraErrorIO == GP_ERROR_IO
@@ -85,11 +89,51 @@ std::string FormatNumber(float value)
 // camera's memory holds a few levels (store, DCIM, 100CANON).
 constexpr int kMaxFolderDepth = 8;
 constexpr std::size_t kMaxListedFiles = 100000;
+// A file read whole gets its room at once up to this size (beyond it the
+// room grows as the file arrives).
+constexpr std::uint64_t kMaxReservedWholeFile = std::uint64_t(1) << 30;
 
 // The listing of a driver that reports no events is compared this often.
 constexpr std::chrono::milliseconds kPollInterval { 500 };
 // How long one wait for the camera's events may hold the device thread.
 constexpr int kEventWaitMilliseconds = 100;
+
+// A file read whole, in room that grows only when a file is larger than any
+// before it (its bytes are not cleared first: they are all written over).
+struct WholeFile {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    // Room for `wanted` bytes, the bytes so far kept; false when there is
+    // no memory for it.
+    bool Reserve(std::size_t wanted)
+    {
+        if (wanted <= capacity)
+            return true;
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[wanted]);
+        if (!larger)
+            return false;
+        if (size)
+            std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        capacity = wanted;
+        return true;
+    }
+
+    bool Append(const unsigned char* data, std::uint64_t length)
+    {
+        if (length > std::numeric_limits<std::size_t>::max() - size)
+            return false;
+        const std::size_t wanted = size + static_cast<std::size_t>(length);
+        if (wanted > capacity && !Reserve(std::max(wanted, capacity + capacity / 2)))
+            return false;
+        if (length)
+            std::memcpy(bytes.get() + size, data, static_cast<std::size_t>(length));
+        size = wanted;
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------------------
 // One open camera: its device thread makes every libgphoto2 call.
@@ -291,6 +335,7 @@ private:
     void ReleaseCamera()
     {
         DropWholeFile();
+        fWhole = {};
         if (fCamera) {
             GP(gp_camera_exit(fCamera, fContext));
             GP(gp_camera_free(fCamera));
@@ -474,45 +519,56 @@ private:
         // The first part of a download reads the file anew; the later parts
         // (and the empty read past its end) are served from that copy.
         const std::string key = ChildPath(file.folder, file.name);
-        if (!fWhole || fWholeKey != key || offset == 0) {
+        if (!fWholeValid || fWholeKey != key || offset == 0) {
             DropWholeFile();
-            CameraFile* whole = nullptr;
-            int result = GP(gp_file_new(&whole));
+            const int result = ReadWhole(file);
             if (result < GP_OK) {
-                count = 0;
-                return result;
-            }
-            result = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole, fContext));
-            const char* data = nullptr;
-            unsigned long size = 0;
-            if (result >= GP_OK)
-                result = GP(gp_file_get_data_and_size(whole, &data, &size));
-            if (result < GP_OK) {
-                GP(gp_file_free(whole));
+                DropWholeFile();
                 count = 0;
                 return result;
             }
             ++gWholeFileReads;
-            fWhole = whole;
+            fWholeValid = true;
             fWholeKey = key;
-            fWholeData = data;
-            fWholeSize = size;
         }
-        const std::uint64_t available = offset < fWholeSize ? fWholeSize - offset : 0;
+        const std::uint64_t available = offset < fWhole.size ? fWhole.size - offset : 0;
         count = std::min(count, available);
         if (count)
-            std::memcpy(buffer, fWholeData + offset, count);
+            std::memcpy(buffer, fWhole.bytes.get() + offset, count);
         return GP_OK;
+    }
+
+    // The driver writes the file straight into `fWhole` (its room kept from
+    // file to file), not into a buffer of libgphoto2's that grows with each
+    // block and is copied again when it moves.
+    int ReadWhole(const CameraDeviceFile& file)
+    {
+        fWhole.size = 0;
+        if (file.size <= kMaxReservedWholeFile && !fWhole.Reserve(static_cast<std::size_t>(file.size)))
+            return GP_ERROR_NO_MEMORY;
+        CameraFileHandler handler {};
+        handler.size = [](void* target, std::uint64_t* size) {
+            *size = static_cast<WholeFile*>(target)->size;
+            return GP_OK;
+        };
+        handler.read = [](void*, unsigned char*, std::uint64_t*) { return GP_ERROR_NOT_SUPPORTED; };
+        handler.write = [](void* target, unsigned char* data, std::uint64_t* length) {
+            return static_cast<WholeFile*>(target)->Append(data, *length) ? GP_OK : GP_ERROR_NO_MEMORY;
+        };
+        CameraFile* whole = nullptr;
+        int result = GP(gp_file_new_from_handler(&whole, &handler, &fWhole));
+        if (result < GP_OK)
+            return result;
+        result = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole, fContext));
+        GP(gp_file_free(whole));
+        return result;
     }
 
     void DropWholeFile()
     {
-        if (fWhole)
-            GP(gp_file_free(fWhole));
-        fWhole = nullptr;
+        fWhole.size = 0; // the room stays for the next file
+        fWholeValid = false;
         fWholeKey.clear();
-        fWholeData = nullptr;
-        fWholeSize = 0;
     }
 
     static int ReadWidget(CameraWidget* widget, CameraDeviceSetting& setting)
@@ -646,10 +702,9 @@ private:
     std::map<std::string, std::uint64_t> fKnown;   // files already there or reported
     std::map<std::string, std::uint64_t> fGrowing; // new files and their size at the last listing
     std::chrono::steady_clock::time_point fNextPoll;
-    CameraFile* fWhole = nullptr;
+    WholeFile fWhole; // the file read whole for a driver without partial reads
+    bool fWholeValid = false;
     std::string fWholeKey;
-    const char* fWholeData = nullptr;
-    unsigned long fWholeSize = 0;
 
     mutable std::mutex fMutex;
     CameraDeviceEvents fEvents; // guarded by fMutex
@@ -692,13 +747,13 @@ public:
                 int r = GP(gp_list_new(&list));
                 if (r < GP_OK)
                     return r;
-                r = GP(gp_camera_autodetect(list, fContext));
+                r = Detect(list);
                 const int count = r >= GP_OK ? GP(gp_list_count(list)) : 0;
                 for (int i = 0; i < count; ++i) {
                     const char* model = nullptr;
                     const char* port = nullptr;
                     if (GP(gp_list_get_name(list, i, &model)) < GP_OK || GP(gp_list_get_value(list, i, &port)) < GP_OK
-                        || !model || !port)
+                        || !model || !port || std::strcmp(port, "usb:") == 0) // "usb:" is any USB port, not a camera
                         continue;
                     CameraAbilities abilities {};
                     if (Abilities(model, abilities) < GP_OK || abilities.usb_vendor != vendorID)
@@ -762,6 +817,23 @@ private:
             GP(gp_abilities_list_free(fAbilities));
             fAbilities = nullptr;
         }
+        return result;
+    }
+
+    // The cameras on the ports present now, matched against the drivers'
+    // list loaded once (libgphoto2's own autodetection loads every driver
+    // again on each call). The ports are listed afresh: a camera plugged in
+    // since the last call is found.
+    int Detect(CameraList* list)
+    {
+        GPPortInfoList* ports = nullptr;
+        int result = GP(gp_port_info_list_new(&ports));
+        if (result >= GP_OK)
+            result = GP(gp_port_info_list_load(ports));
+        if (result >= GP_OK)
+            result = GP(gp_abilities_list_detect(fAbilities, ports, list, fContext));
+        if (ports)
+            GP(gp_port_info_list_free(ports));
         return result;
     }
 
