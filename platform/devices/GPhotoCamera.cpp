@@ -549,10 +549,13 @@ private:
         const bool here = fThread.IsCurrent();
         std::unique_lock lock(fWholeRead.mutex);
         for (bool fresh = offset == 0;; fresh = false) {
+            // The read that serves this part (another thread may begin the
+            // next one as soon as it has ended).
+            std::uint64_t generation = fWholeRead.generation;
             if (fresh || !fWholeRead.valid || fWholeRead.key != key) {
                 if (!here)
                     fWholeRead.arrived.wait(lock, [&] { return fWholeRead.done; });
-                const std::uint64_t generation = ++fWholeRead.generation;
+                generation = ++fWholeRead.generation;
                 fWholeRead.key = key;
                 fWholeRead.valid = true;
                 fWholeRead.done = false;
@@ -565,7 +568,6 @@ private:
                     EndWhole(generation, GP_ERROR);
                 lock.lock();
             }
-            const std::uint64_t generation = fWholeRead.generation;
             const auto arrived = [&] {
                 return fWholeRead.generation != generation || fWholeRead.done
                     || (fWholeRead.file.size > offset && fWholeRead.file.size - offset >= count);
@@ -577,7 +579,7 @@ private:
                 fWholeRead.arrived.wait(lock);
             }
             if (fWholeRead.generation != generation)
-                continue; // a handler on the device thread took the copy over: read again
+                continue; // another read took the copy over first: read again
             if (fWholeRead.done && fWholeRead.result < GP_OK) {
                 count = 0;
                 return fWholeRead.result;

@@ -146,8 +146,8 @@ TEST_F(GPhotoCameraTest, PartsOfFilesReadWholeGoToTheirOwnDownloads)
     EXPECT_TRUE(got[0] == first);
     EXPECT_TRUE(got[1] == second);
 
-    // At once, from two threads, several times over.
-    for (int round = 0; round < 3; ++round) {
+    // At once, from two threads, many times over.
+    for (int round = 0; round < 30; ++round) {
         std::vector<std::uint64_t> sizes[2];
         std::vector<unsigned char> bytes[2];
         int results[2] = { kCameraError, kCameraError };
