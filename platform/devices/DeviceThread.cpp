@@ -63,6 +63,18 @@ int DeviceThread::Call(const std::function<int()>& call, int refused)
     return answered.get();
 }
 
+bool DeviceThread::Post(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(fMutex);
+        if (!fStarted || fFinishing)
+            return false;
+        fCalls.push_back(std::move(work));
+    }
+    fWake.notify_all();
+    return true;
+}
+
 void DeviceThread::Finish(std::function<void()> last)
 {
     {

@@ -30,6 +30,9 @@ public:
     // Runs `call` on the thread and answers its result; `refused` when the
     // thread has finished (or never started).
     int Call(const std::function<int()>& call, int refused);
+    // Queues `work` to run on the thread without waiting for it; false (and
+    // `work` dropped) when the thread has finished (or never started).
+    bool Post(std::function<void()> work);
     // Lets the calls already queued run, then `last`, then ends the thread.
     // Waits for it, unless called on the thread itself.
     void Finish(std::function<void()> last = nullptr);

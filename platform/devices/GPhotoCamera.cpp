@@ -7,13 +7,24 @@
 
 #include <gphoto2/gphoto2.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cassert>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <vector>
 
 static_assert(kCameraError == GP_ERROR && kCameraErrorBadParameters == GP_ERROR_BAD_PARAMETERS
               && kCameraErrorNotSupported == GP_ERROR_NOT_SUPPORTED && kCameraErrorIO == GP_ERROR_IO
@@ -85,11 +96,51 @@ std::string FormatNumber(float value)
 // camera's memory holds a few levels (store, DCIM, 100CANON).
 constexpr int kMaxFolderDepth = 8;
 constexpr std::size_t kMaxListedFiles = 100000;
+// A file read whole gets its room at once up to this size (beyond it the
+// room grows as the file arrives).
+constexpr std::uint64_t kMaxReservedWholeFile = std::uint64_t(1) << 30;
 
 // The listing of a driver that reports no events is compared this often.
 constexpr std::chrono::milliseconds kPollInterval { 500 };
 // How long one wait for the camera's events may hold the device thread.
 constexpr int kEventWaitMilliseconds = 100;
+
+// A file read whole, in room that grows only when a file is larger than any
+// before it (its bytes are not cleared first: they are all written over).
+struct WholeFile {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    // Room for `wanted` bytes, the bytes so far kept; false when there is
+    // no memory for it.
+    bool Reserve(std::size_t wanted)
+    {
+        if (wanted <= capacity)
+            return true;
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[wanted]);
+        if (!larger)
+            return false;
+        if (size)
+            std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        capacity = wanted;
+        return true;
+    }
+
+    bool Append(const unsigned char* data, std::uint64_t length)
+    {
+        if (length > std::numeric_limits<std::size_t>::max() - size)
+            return false;
+        const std::size_t wanted = size + static_cast<std::size_t>(length);
+        if (wanted > capacity && !Reserve(std::max(wanted, capacity + capacity / 2)))
+            return false;
+        if (length)
+            std::memcpy(bytes.get() + size, data, static_cast<std::size_t>(length));
+        size = wanted;
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------------------
 // One open camera: its device thread makes every libgphoto2 call.
@@ -157,7 +208,19 @@ public:
     {
         if (!IsCameraFileName(file.name) || (!buffer && count))
             return GP_ERROR_BAD_PARAMETERS;
-        return Run([&] { return Read(file, offset, static_cast<char*>(buffer), count); });
+        if (!fNoPartialReads.load()) {
+            std::uint64_t size = count;
+            const int result = Run([&] { return ReadPart(file, offset, static_cast<char*>(buffer), size); });
+            if (result != GP_ERROR_NOT_SUPPORTED || !fNoPartialReads.load()) {
+                count = result >= GP_OK ? size : 0;
+                return result;
+            }
+        }
+        if (fLost.load()) {
+            count = 0;
+            return GP_ERROR_IO;
+        }
+        return ReadFromWhole(file, offset, static_cast<char*>(buffer), count);
     }
 
     int DeleteFile(const CameraDeviceFile& file)
@@ -166,8 +229,7 @@ public:
             return GP_ERROR_BAD_PARAMETERS;
         return Run([&] {
             const std::string key = ChildPath(file.folder, file.name);
-            if (key == fWholeKey)
-                DropWholeFile();
+            DropWholeFile(key);
             const int result = GP(gp_camera_file_delete(fCamera, file.folder.c_str(), file.name.c_str(), fContext));
             if (result >= GP_OK) {
                 fKnown.erase(key);
@@ -290,7 +352,12 @@ private:
 
     void ReleaseCamera()
     {
-        DropWholeFile();
+        {
+            std::lock_guard lock(fWholeRead.mutex);
+            fWholeRead.valid = false;
+            fWholeRead.key.clear();
+            fWholeRead.file = {};
+        }
         if (fCamera) {
             GP(gp_camera_exit(fCamera, fContext));
             GP(gp_camera_free(fCamera));
@@ -457,62 +524,166 @@ private:
         return result;
     }
 
-    int Read(const CameraDeviceFile& file, std::uint64_t offset, char* buffer, std::uint64_t& count)
+    // A part read by the driver itself; GP_ERROR_NOT_SUPPORTED (and from
+    // then on every file read whole) for a driver that cannot.
+    int ReadPart(const CameraDeviceFile& file, std::uint64_t offset, char* buffer, std::uint64_t& count)
     {
-        if (!fNoPartialReads) {
-            std::uint64_t size = count;
-            const int result = GP(gp_camera_file_read(fCamera, file.folder.c_str(), file.name.c_str(),
-                                                      GP_FILE_TYPE_NORMAL, offset, buffer, &size, fContext));
-            if (result != GP_ERROR_NOT_SUPPORTED) {
-                count = result >= GP_OK ? size : 0;
-                return result;
-            }
-            // The driver has no partial reads: the file is read whole once
-            // and its parts served from that.
+        const int result = GP(gp_camera_file_read(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL,
+                                                  offset, buffer, &count, fContext));
+        if (result == GP_ERROR_NOT_SUPPORTED)
             fNoPartialReads = true;
-        }
-        // The first part of a download reads the file anew; the later parts
-        // (and the empty read past its end) are served from that copy.
-        const std::string key = ChildPath(file.folder, file.name);
-        if (!fWhole || fWholeKey != key || offset == 0) {
-            DropWholeFile();
-            CameraFile* whole = nullptr;
-            int result = GP(gp_file_new(&whole));
-            if (result < GP_OK) {
-                count = 0;
-                return result;
-            }
-            result = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole, fContext));
-            const char* data = nullptr;
-            unsigned long size = 0;
-            if (result >= GP_OK)
-                result = GP(gp_file_get_data_and_size(whole, &data, &size));
-            if (result < GP_OK) {
-                GP(gp_file_free(whole));
-                count = 0;
-                return result;
-            }
-            ++gWholeFileReads;
-            fWhole = whole;
-            fWholeKey = key;
-            fWholeData = data;
-            fWholeSize = size;
-        }
-        const std::uint64_t available = offset < fWholeSize ? fWholeSize - offset : 0;
-        count = std::min(count, available);
-        if (count)
-            std::memcpy(buffer, fWholeData + offset, count);
-        return GP_OK;
+        return result;
     }
 
-    void DropWholeFile()
+    // A driver without partial reads: the first part of a download reads the
+    // file anew, whole, on the device thread; that part and the later ones
+    // (and the empty read past its end) are served from it as soon as their
+    // bytes have arrived, so the caller writes one part while the driver
+    // reads the next. Another file is read only once the read before it has
+    // ended.
+    int ReadFromWhole(const CameraDeviceFile& file, std::uint64_t offset, char* buffer, std::uint64_t& count)
     {
-        if (fWhole)
-            GP(gp_file_free(fWhole));
-        fWhole = nullptr;
-        fWholeKey.clear();
-        fWholeData = nullptr;
-        fWholeSize = 0;
+        const std::string key = ChildPath(file.folder, file.name);
+        // A handler on the device thread reads at once: a read queued behind
+        // it cannot end while it waits.
+        const bool here = fThread.IsCurrent();
+        std::unique_lock lock(fWholeRead.mutex);
+        for (bool fresh = offset == 0;; fresh = false) {
+            // The read that serves this part (another thread may begin the
+            // next one as soon as it has ended).
+            std::uint64_t generation = fWholeRead.generation;
+            if (fresh || !fWholeRead.valid || fWholeRead.key != key) {
+                if (!here)
+                    fWholeRead.arrived.wait(lock, [&] { return fWholeRead.done; });
+                generation = ++fWholeRead.generation;
+                fWholeRead.key = key;
+                fWholeRead.valid = true;
+                fWholeRead.done = false;
+                fWholeRead.result = GP_OK;
+                fWholeRead.file.size = 0;
+                lock.unlock();
+                if (here)
+                    FillWhole(file, generation);
+                else if (!fThread.Post([self = shared_from_this(), file, generation] { self->FillWhole(file, generation); }))
+                    EndWhole(generation, GP_ERROR);
+                lock.lock();
+            }
+            const auto arrived = [&] {
+                return fWholeRead.generation != generation || fWholeRead.done
+                    || (fWholeRead.file.size > offset && fWholeRead.file.size - offset >= count);
+            };
+            while (!arrived()) {
+                // The driver wakes this caller only once its part is there.
+                const std::uint64_t end = offset + std::min(count, std::numeric_limits<std::uint64_t>::max() - offset);
+                fWholeRead.wanted = std::min(fWholeRead.wanted, end);
+                fWholeRead.arrived.wait(lock);
+            }
+            if (fWholeRead.generation != generation)
+                continue; // another read took the copy over first: read again
+            if (fWholeRead.done && fWholeRead.result < GP_OK) {
+                count = 0;
+                return fWholeRead.result;
+            }
+            const std::uint64_t size = fWholeRead.file.size;
+            count = std::min(count, offset < size ? size - offset : 0);
+            if (count)
+                std::memcpy(buffer, fWholeRead.file.bytes.get() + offset, count);
+            return GP_OK;
+        }
+    }
+
+    // Device thread: reads the file whole into `fWholeRead`. The driver
+    // writes it straight there (the room kept from file to file), not into
+    // a buffer of libgphoto2's that grows with each block and is copied
+    // again when it moves.
+    void FillWhole(const CameraDeviceFile& file, std::uint64_t generation)
+    {
+        int result = GP_ERROR;
+        if (fCamera && !fLost.load()) {
+            {
+                std::lock_guard lock(fWholeRead.mutex);
+                if (fWholeRead.generation != generation)
+                    return; // taken over before it began
+                if (file.size <= kMaxReservedWholeFile && !fWholeRead.file.Reserve(static_cast<std::size_t>(file.size)))
+                    result = GP_ERROR_NO_MEMORY;
+            }
+            if (result != GP_ERROR_NO_MEMORY)
+                result = GetWhole(file, generation);
+            if (IsIOError(result))
+                MarkLost();
+        } else if (fLost.load()) {
+            result = GP_ERROR_IO;
+        }
+        EndWhole(generation, result);
+    }
+
+    struct WholeTarget {
+        GPhotoSessionCore* core;
+        std::uint64_t generation;
+    };
+
+    int GetWhole(const CameraDeviceFile& file, std::uint64_t generation)
+    {
+        CameraFileHandler handler {};
+        handler.size = [](void* target, std::uint64_t* size) {
+            WholeRead& read = static_cast<WholeTarget*>(target)->core->fWholeRead;
+            std::lock_guard lock(read.mutex);
+            *size = read.file.size;
+            return GP_OK;
+        };
+        handler.read = [](void*, unsigned char*, std::uint64_t*) { return GP_ERROR_NOT_SUPPORTED; };
+        handler.write = [](void* target, unsigned char* data, std::uint64_t* length) {
+            const WholeTarget& whole = *static_cast<WholeTarget*>(target);
+            WholeRead& read = whole.core->fWholeRead;
+            {
+                std::lock_guard lock(read.mutex);
+                if (read.generation != whole.generation)
+                    return GP_ERROR_CANCEL;
+                if (!read.file.Append(data, *length))
+                    return GP_ERROR_NO_MEMORY;
+                if (read.file.size < read.wanted)
+                    return GP_OK;
+                read.wanted = std::numeric_limits<std::uint64_t>::max();
+            }
+            read.arrived.notify_all();
+            return GP_OK;
+        };
+        WholeTarget target { this, generation };
+        CameraFile* whole = nullptr;
+        int result = GP(gp_file_new_from_handler(&whole, &handler, &target));
+        if (result < GP_OK)
+            return result;
+        result = GP(gp_camera_file_get(fCamera, file.folder.c_str(), file.name.c_str(), GP_FILE_TYPE_NORMAL, whole, fContext));
+        GP(gp_file_free(whole));
+        return result;
+    }
+
+    void EndWhole(std::uint64_t generation, int result)
+    {
+        {
+            std::lock_guard lock(fWholeRead.mutex);
+            if (fWholeRead.generation != generation)
+                return;
+            fWholeRead.done = true;
+            fWholeRead.result = result;
+            fWholeRead.wanted = std::numeric_limits<std::uint64_t>::max();
+            if (result < GP_OK)
+                fWholeRead.valid = false;
+        }
+        if (result >= GP_OK)
+            ++gWholeFileReads;
+        fWholeRead.arrived.notify_all();
+    }
+
+    // The file `key` is gone: its copy is not served any more.
+    void DropWholeFile(const std::string& key)
+    {
+        std::lock_guard lock(fWholeRead.mutex);
+        if (fWholeRead.done && fWholeRead.key == key) {
+            fWholeRead.valid = false;
+            fWholeRead.key.clear();
+            fWholeRead.file.size = 0; // the room stays for the next file
+        }
     }
 
     static int ReadWidget(CameraWidget* widget, CameraDeviceSetting& setting)
@@ -642,22 +813,94 @@ private:
     GPContext* fContext = nullptr;
     ::Camera* fCamera = nullptr;
     bool fPolling = false;
-    bool fNoPartialReads = false;
     std::map<std::string, std::uint64_t> fKnown;   // files already there or reported
     std::map<std::string, std::uint64_t> fGrowing; // new files and their size at the last listing
     std::chrono::steady_clock::time_point fNextPoll;
-    CameraFile* fWhole = nullptr;
-    std::string fWholeKey;
-    const char* fWholeData = nullptr;
-    unsigned long fWholeSize = 0;
 
     mutable std::mutex fMutex;
     CameraDeviceEvents fEvents; // guarded by fMutex
     bool fOpen = false;         // guarded by fMutex
     std::atomic<bool> fLost { false };
+    std::atomic<bool> fNoPartialReads { false }; // the driver reads files only whole
+
+    // The file read whole for a driver without partial reads: filled on the
+    // device thread, served to the callers.
+    struct WholeRead {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        WholeFile file;               // guarded by mutex
+        std::string key;              // guarded by mutex: the file's path on the camera
+        std::uint64_t generation = 0; // guarded by mutex: counts the reads begun
+        bool valid = false;           // guarded by mutex: `file` holds (or is filling with) `key`
+        bool done = true;             // guarded by mutex: the read of `key` has ended
+        int result = GP_OK;           // guarded by mutex: how it ended
+        // guarded by mutex: the size a waiting caller needs (the least of them)
+        std::uint64_t wanted = std::numeric_limits<std::uint64_t>::max();
+    };
+    WholeRead fWholeRead;
 };
 
 using GPhotoSession = CoreSession<GPhotoSessionCore>;
+
+// The names in `folder`, sorted ("" when it cannot be read).
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The first bytes of a small file ("" when it cannot be read).
+std::string SmallFileText(const std::string& path, std::size_t limit)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() >= limit)
+            break;
+    }
+    ::close(fd);
+    return text;
+}
+
+// What the cameras detected depend on: each USB device with its device
+// number (a camera plugged in again, or switched on, gets a new one) and the
+// mounted volumes. Empty when none of it can be read: then every search
+// detects afresh.
+std::string PortsFingerprint()
+{
+    std::string fingerprint;
+    const std::string usb = "/sys/bus/usb/devices";
+    for (const std::string& device : NamesIn(usb))
+        fingerprint += device + "=" + SmallFileText(usb + "/" + device + "/busnum", 16) + ","
+            + SmallFileText(usb + "/" + device + "/devnum", 16) + ";";
+    const std::string buses = "/dev/bus/usb";
+    for (const std::string& bus : NamesIn(buses)) {
+        fingerprint += bus + ":";
+        for (const std::string& device : NamesIn(buses + "/" + bus))
+            fingerprint += device + ",";
+        fingerprint += ";";
+    }
+    const std::string mounts = SmallFileText("/proc/self/mounts", std::size_t(1) << 20);
+    if (mounts.empty())
+        return {};
+    return fingerprint + "|" + mounts;
+}
 
 // ---------------------------------------------------------------------------
 // Finding cameras: its own device thread, with the driver list loaded once.
@@ -685,28 +928,16 @@ public:
         std::vector<CameraDeviceInfo> found;
         const int result = fThread.Call(
             [&] {
-                int loaded = LoadDrivers();
-                if (loaded < GP_OK)
-                    return loaded;
-                CameraList* list = nullptr;
-                int r = GP(gp_list_new(&list));
-                if (r < GP_OK)
-                    return r;
-                r = GP(gp_camera_autodetect(list, fContext));
-                const int count = r >= GP_OK ? GP(gp_list_count(list)) : 0;
-                for (int i = 0; i < count; ++i) {
-                    const char* model = nullptr;
-                    const char* port = nullptr;
-                    if (GP(gp_list_get_name(list, i, &model)) < GP_OK || GP(gp_list_get_value(list, i, &port)) < GP_OK
-                        || !model || !port)
-                        continue;
+                const int detected = DetectedCameras();
+                if (detected < GP_OK)
+                    return detected;
+                for (const auto& [model, port] : fDetected) {
                     CameraAbilities abilities {};
                     if (Abilities(model, abilities) < GP_OK || abilities.usb_vendor != vendorID)
                         continue;
                     found.push_back({ model, abilities.id, port, vendorID });
                 }
-                GP(gp_list_free(list));
-                return r;
+                return detected;
             },
             GP_ERROR);
         if (result < GP_OK)
@@ -765,6 +996,58 @@ private:
         return result;
     }
 
+    // The cameras present (model and port) into `fDetected`. They are
+    // detected again only when the USB devices or the mounted volumes have
+    // changed since the last detection: detecting lists the ports (loading
+    // each port library) and matches every driver against each of them.
+    int DetectedCameras()
+    {
+        const int loaded = LoadDrivers();
+        if (loaded < GP_OK)
+            return loaded;
+        std::string ports = PortsFingerprint();
+        if (fDetectedValid && !ports.empty() && ports == fDetectedPorts)
+            return GP_OK;
+        fDetectedValid = false;
+        fDetected.clear();
+        CameraList* list = nullptr;
+        int result = GP(gp_list_new(&list));
+        if (result < GP_OK)
+            return result;
+        result = Detect(list);
+        const int count = result >= GP_OK ? GP(gp_list_count(list)) : 0;
+        for (int i = 0; i < count; ++i) {
+            const char* model = nullptr;
+            const char* port = nullptr;
+            if (GP(gp_list_get_name(list, i, &model)) < GP_OK || GP(gp_list_get_value(list, i, &port)) < GP_OK
+                || !model || !port || std::strcmp(port, "usb:") == 0) // "usb:" is any USB port, not a camera
+                continue;
+            fDetected.emplace_back(model, port);
+        }
+        GP(gp_list_free(list));
+        if (result >= GP_OK) {
+            fDetectedValid = true;
+            fDetectedPorts = std::move(ports);
+        }
+        return result;
+    }
+
+    // The cameras on the ports present now, matched against the drivers'
+    // list loaded once (libgphoto2's own autodetection loads every driver
+    // again on each call).
+    int Detect(CameraList* list)
+    {
+        GPPortInfoList* ports = nullptr;
+        int result = GP(gp_port_info_list_new(&ports));
+        if (result >= GP_OK)
+            result = GP(gp_port_info_list_load(ports));
+        if (result >= GP_OK)
+            result = GP(gp_abilities_list_detect(fAbilities, ports, list, fContext));
+        if (ports)
+            GP(gp_port_info_list_free(ports));
+        return result;
+    }
+
     int Abilities(const std::string& model, CameraAbilities& abilities)
     {
         const int index = GP(gp_abilities_list_lookup_model(fAbilities, model.c_str()));
@@ -776,6 +1059,9 @@ private:
     DeviceThread fThread;
     GPContext* fContext = nullptr;             // device thread only
     CameraAbilitiesList* fAbilities = nullptr; // device thread only
+    std::vector<std::pair<std::string, std::string>> fDetected; // device thread only: model, port
+    std::string fDetectedPorts;                                  // device thread only
+    bool fDetectedValid = false;                                 // device thread only
     std::mutex fMutex;
     std::vector<std::string> fDirectoryFolders; // guarded by fMutex
 };

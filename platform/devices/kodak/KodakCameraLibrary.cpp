@@ -65,6 +65,7 @@ struct IORef : KPDCOpaqueRef {
 };
 struct ImageRef : KPDCOpaqueRef {
     ImageRef() : KPDCOpaqueRef(Kind::kImage) { }
+    ~ImageRef() override { KodakRawImage::LetGo(std::move(image)); }
     std::unique_ptr<KodakRawImage> image;
 };
 
@@ -479,7 +480,10 @@ KPDCError KPDCInitialize(SInt32 mode, KPDCRef* library)
 
 KPDCError KPDCTerminate(KPDCRef library)
 {
-    return Release(library, true) ? KPDCError(kKPDCNoErr) : KPDCError(paramErr);
+    if (!Release(library, true))
+        return paramErr;
+    KodakRawImage::ForgetKept();
+    return kKPDCNoErr;
 }
 
 KPDCError KPDCFreeRef(KPDCRef ref)

@@ -216,12 +216,64 @@ void KodakRawImage::NoteChanged(UInt16 attribute)
         fChanged.push_back(attribute);
 }
 
+namespace {
+
+// The picture let go before it was developed, kept for the next open.
+std::mutex gKeptMutex;
+std::unique_ptr<KodakRawImage> gKept; // guarded by gKeptMutex
+
+} // namespace
+
+void KodakRawImage::LetGo(std::unique_ptr<KodakRawImage> image)
+{
+    if (!image)
+        return;
+    {
+        std::lock_guard lock(image->fMutex);
+        if (image->fPath.empty() || image->fEverDeveloped)
+            return; // freed here
+    }
+    std::lock_guard lock(gKeptMutex);
+    std::swap(gKept, image);
+    // The one kept before goes here.
+}
+
+void KodakRawImage::ForgetKept()
+{
+    std::unique_ptr<KodakRawImage> kept;
+    std::lock_guard lock(gKeptMutex);
+    std::swap(kept, gKept);
+}
+
 KPDCError KodakRawImage::Open(std::unique_ptr<unsigned char[]> bytes, std::size_t size, const std::string& path,
     std::unique_ptr<KodakRawImage>& out)
 {
     out.reset();
     if (!bytes || size == 0)
         return kKPDCNotRawImageErr;
+    std::unique_ptr<KodakRawImage> kept;
+    {
+        std::lock_guard lock(gKeptMutex);
+        std::swap(kept, gKept);
+    }
+    if (kept && !path.empty() && kept->fPath == path && kept->fSize == size
+        && std::memcmp(kept->fBytes.get(), bytes.get(), size) == 0) {
+        // The file as it was let go: its unpacked data serve again, with the
+        // attributes read afresh (its sidecar may have been written since).
+        try {
+            kept->fValues.clear();
+            kept->fChanged.clear();
+            kept->fDeveloped = Developed {};
+            kept->fAutomaticDone = false;
+            kept->SetUpAttributes();
+            kept->LoadSavedAttributes();
+            out = std::move(kept);
+            return kKPDCNoErr;
+        } catch (const std::bad_alloc&) {
+            return memFullErr;
+        }
+    }
+    kept.reset();
     try {
         std::unique_ptr<KodakRawImage> image(new KodakRawImage);
         image->fBytes = std::move(bytes);
@@ -603,6 +655,7 @@ KPDCError KodakRawImage::Develop(int resolution)
     if (fDeveloped.resolution == resolution)
         return kKPDCNoErr;
     fDeveloped = Developed {};
+    fEverDeveloped = true;
     // Every attribute the development reads has a value from the start.
     auto value = [this](UInt16 id) -> const Value& { return *Find(id); };
     LibRaw& raw = *fRaw;

@@ -45,6 +45,15 @@ public:
     // Writes the changed attributes into the sidecar (atomically).
     KPDCError SavePersistentAttributes();
 
+    // A picture of a file that is let go before it was ever developed (the
+    // stored defaults written into a picture just taken in) is kept, with
+    // its unpacked raw data, until the next picture is opened: when that is
+    // the same file with the same bytes it is taken up again instead of
+    // being unpacked anew. One picture is kept at most.
+    static void LetGo(std::unique_ptr<KodakRawImage> image);
+    // Drops the picture kept (the library is closed).
+    static void ForgetKept();
+
     struct Value {
         SInt32 type { 0 };
         UInt32 count { 0 };
@@ -86,4 +95,5 @@ private:
     std::vector<UInt16> fChanged;
     Developed fDeveloped;
     bool fAutomaticDone { false };
+    bool fEverDeveloped { false }; // LibRaw's working copy has been changed
 };

@@ -293,6 +293,41 @@ TEST(KodakRaw, SavedAttributesComeBackAndTheFileStaysAsItWas)
     EXPECT_NE(reopened.Develop(1), fresh.Develop(1));
 }
 
+// A picture let go before it was developed serves its file's next open; a
+// file rewritten meanwhile, or a picture developed before it went, is read
+// and developed afresh.
+TEST(KodakRaw, AReopenedPictureIsTheFileAsItIsNow)
+{
+    const std::string path = WriteKodakDNG("reopened", 64, 48);
+    const std::vector<UInt16> asFresh = Picture(WriteKodakDNG("reference", 64, 48)).Develop(1);
+    {
+        Picture picture(path);
+        ASSERT_EQ(picture.allocResult, 0);
+        ASSERT_EQ(picture.Set<UInt16>(kKPDCWhiteBalanceID, 3, { 250, 200, 150 }), 0);
+        ASSERT_EQ(picture.procs.KPDCSavePersistentAttributes(picture.image), 0);
+    }
+    {
+        Picture again(path);
+        ASSERT_EQ(again.allocResult, 0);
+        EXPECT_EQ(again.Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 250, 200, 150 }));
+        EXPECT_NE(again.Develop(1), asFresh);
+        ASSERT_EQ(again.Set<UInt16>(kKPDCWhiteBalanceID, 3, { 200, 200, 200 }), 0);
+        EXPECT_EQ(again.Develop(1), asFresh); // settings changed but not saved
+    }
+    {
+        Picture developedBefore(path);
+        ASSERT_EQ(developedBefore.allocResult, 0);
+        EXPECT_EQ(developedBefore.Get<UInt16>(kKPDCWhiteBalanceID), (std::vector<UInt16> { 250, 200, 150 }));
+    }
+
+    const std::string other = WriteKodakDNG("other", 80, 60);
+    std::filesystem::rename(other, path);
+    Picture rewritten(path);
+    ASSERT_EQ(rewritten.allocResult, 0);
+    EXPECT_EQ(rewritten.Get<UInt16>(kKPDCWidthRes0ID), (std::vector<UInt16> { 80 }));
+    EXPECT_EQ(rewritten.Get<UInt16>(kKPDCHeightRes0ID), (std::vector<UInt16> { 60 }));
+}
+
 // The picture's sidecar and its resource fork, which holds the saved list
 // alone ('KPDC' 128, its first and only entry).
 void ReadSavedList(const std::string& path, AppleDouble& sidecar, ResourceFork& fork)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace cameratest;
@@ -107,6 +108,64 @@ TEST_F(GPhotoCameraTest, ListsReadsInPartsDeletesAndCloses)
     session->Close();
     EXPECT_EQ(ThreadsNamed("camera Director"), 0);
     EXPECT_NE(session->ListFiles(files), kCameraOK);
+}
+
+// The driver reads files only whole: parts of two files asked for in turn,
+// and two downloads from two threads at once, each get their own file's
+// bytes; a picture changed on the camera is read anew by its next download.
+TEST_F(GPhotoCameraTest, PartsOfFilesReadWholeGoToTheirOwnDownloads)
+{
+    const std::vector<unsigned char> first = RandomBytes(3 * 65536 + 1000, 11);
+    const std::vector<unsigned char> second = RandomBytes(2 * 65536 + 7, 12);
+    WriteFileBytes(fFolder + "/IMG_0001.JPG", first);
+    WriteFileBytes(fFolder + "/IMG_0002.JPG", second);
+    auto session = Open();
+    ASSERT_TRUE(session);
+    std::vector<CameraDeviceFile> files;
+    ASSERT_EQ(session->ListFiles(files), kCameraOK);
+    ASSERT_EQ(files.size(), 2u);
+    if (files[0].name != "IMG_0001.JPG")
+        std::swap(files[0], files[1]);
+
+    // In turn: a part of one, a part of the other, until both have ended.
+    std::vector<unsigned char> got[2];
+    std::uint64_t offsets[2] = { 0, 0 };
+    bool ended[2] = { false, false };
+    std::vector<unsigned char> buffer(50000);
+    while (!ended[0] || !ended[1]) {
+        for (int i = 0; i < 2; ++i) {
+            if (ended[i])
+                continue;
+            std::uint64_t count = buffer.size();
+            ASSERT_EQ(session->ReadFile(files[i], offsets[i], buffer.data(), count), kCameraOK);
+            got[i].insert(got[i].end(), buffer.begin(), buffer.begin() + static_cast<long>(count));
+            offsets[i] += count;
+            ended[i] = count == 0;
+        }
+    }
+    EXPECT_TRUE(got[0] == first);
+    EXPECT_TRUE(got[1] == second);
+
+    // At once, from two threads, many times over.
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::uint64_t> sizes[2];
+        std::vector<unsigned char> bytes[2];
+        int results[2] = { kCameraError, kCameraError };
+        std::thread other([&] { results[1] = ReadInParts(*session, files[1], 65536, sizes[1], bytes[1]); });
+        results[0] = ReadInParts(*session, files[0], 65536, sizes[0], bytes[0]);
+        other.join();
+        EXPECT_EQ(results[0], kCameraOK);
+        EXPECT_EQ(results[1], kCameraOK);
+        EXPECT_TRUE(bytes[0] == first) << round;
+        EXPECT_TRUE(bytes[1] == second) << round;
+    }
+
+    const std::vector<unsigned char> changed = RandomBytes(first.size() - 500, 13);
+    WriteFileBytes(fFolder + "/IMG_0001.JPG", changed);
+    std::vector<std::uint64_t> sizes;
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(ReadInParts(*session, files[0], 65536, sizes, bytes), kCameraOK);
+    EXPECT_TRUE(bytes == changed);
 }
 
 TEST_F(GPhotoCameraTest, AFileWrittenIntoTheFolderIsPostedOnceOnTheMainThread)
