@@ -4,8 +4,12 @@
 //    that finds 1 new file among them (listed in place), against
 //    `ls -f | wc -l` on the same folder (target: at most 2x);
 //  - taking 50 JPEGs of 8 MB into the sitting (verified copy: copy, flush,
-//    compare, rename; listing), against `cp` of the same files followed by
-//    `sync` of the copies.
+//    compare, rename; listing) once they have held still for the stability
+//    interval the station keeps before it takes a file, against `cp` of the
+//    same files followed by `sync` of the copies; beside it the take-in
+//    latency of one new picture (from its writer closing it to its copy in
+//    the sitting, polled as the idle work polls: the stability interval,
+//    the wait for the next poll and the copy).
 #include "prefs/InputPrefs.h"
 #include "capture/TDummyCameraHandler.h"
 
@@ -15,6 +19,7 @@
 
 #include "files/DirectoryIDs.h"
 #include "files/Files.h"
+#include "files/Sidecar.h"
 
 #include "BenchPeers.h"
 #include "OffscreenBenchMain.h"
@@ -25,8 +30,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -177,12 +185,36 @@ void BM_NewFilePoll_LsWc(benchmark::State& state) { BM_UnchangedPoll_LsWc(state)
 
 constexpr int kJPEGs = 50;
 constexpr std::size_t kJPEGSize = 8u << 20;
+// The station takes a hot-folder file only once its size and time have held
+// for this long (a writer may close the file between its chunks), and polls
+// every kHotFolderIdleTicks during a sitting.
+constexpr auto kStabilityInterval = std::chrono::milliseconds(2000);
+constexpr auto kPollInterval = std::chrono::milliseconds(kHotFolderIdleTicks * 1000 / 60);
+
+// Waits until every file is past the stability interval by the station's
+// own rule (at most twice the interval); false when one still counts as
+// being written.
+bool WaitUntilStable(const std::vector<std::string>& paths)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 2 * kStabilityInterval + std::chrono::seconds(1);
+    for (;;) {
+        bool stable = true;
+        for (const std::string& path : paths)
+            stable = stable && !IsFileBeingWritten(path);
+        if (stable)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 struct CopyFolders {
     bench::PeerFolder root { "bench_hotfolder_copy" };
     std::string hot;
     std::string sitting;
     std::vector<std::string> names;
+    bool stable { false };
     CopyFolders()
     {
         hot = root.path + "/hot";
@@ -190,32 +222,91 @@ struct CopyFolders {
         ::mkdir(hot.c_str(), 0755);
         ::mkdir(sitting.c_str(), 0755);
         char name[64];
+        std::vector<std::string> paths;
         for (int i = 1; i <= kJPEGs; ++i) {
             std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
             names.emplace_back(name);
-            WriteFile(hot + "/" + name, kJPEGSize);
+            paths.push_back(hot + "/" + name);
+            WriteFile(paths.back(), kJPEGSize);
         }
         AgeFolder(hot);
+        // The pictures were shot a moment ago: the take-in measured here is
+        // the one of pictures the station may take.
+        stable = WaitUntilStable(paths);
     }
 };
+
+// The time from a picture's arrival (its writer closing it) until it is in
+// the sitting, polled as the idle work polls: the stability interval, the
+// wait for the next poll and the verified copy. Milliseconds; negative when
+// the picture was not taken within three times the interval.
+double TakeInLatency(const std::string& root, int number)
+{
+    const std::string hot = root + "/latency-hot", sitting = root + "/latency-sitting";
+    ::mkdir(hot.c_str(), 0755);
+    ::mkdir(sitting.c_str(), 0755);
+    RemoveFilesOf(sitting);
+    Sitting taking(hot, sitting, true);
+    taking.handler->Check4NewFiles();
+    const long before = taking.handler->GetNumberOfFiles();
+    char name[64];
+    std::snprintf(name, sizeof name, "/NEW_%04d.JPG", number);
+    WriteFile(hot + name, kJPEGSize);
+    const auto arrived = std::chrono::steady_clock::now();
+    const auto deadline = arrived + 3 * kStabilityInterval;
+    double latency = -1;
+    for (auto next = arrived; std::chrono::steady_clock::now() < deadline; next += kPollInterval) {
+        std::this_thread::sleep_until(next);
+        taking.handler->Check4NewFiles();
+        if (taking.handler->GetNumberOfFiles() > before) {
+            latency = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - arrived).count();
+            break;
+        }
+    }
+    ::unlink((hot + name).c_str());
+    return latency;
+}
 
 void BM_Take50JPEGs_Ours(benchmark::State& state)
 {
     CopyFolders folders;
+    if (!folders.stable) {
+        state.SkipWithError("the pictures never held still for the stability interval");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         RemoveFilesOf(folders.sitting);
+        bool taken = false;
         {
             Sitting sitting(folders.hot, folders.sitting, true);
             state.ResumeTiming();
             sitting.handler->Check4NewFiles();
             state.PauseTiming();
-            if (sitting.handler->GetNumberOfFiles() != kJPEGs)
-                state.SkipWithError("not every file was taken");
+            taken = sitting.handler->GetNumberOfFiles() == kJPEGs;
+        }
+        if (!taken) {
+            state.SkipWithError("not every file was taken");
+            break;
         }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kJPEGs) * int64_t(kJPEGSize));
+    // Beside the throughput: how long one new picture takes to reach the
+    // sitting, the median of three.
+    if (!state.error_occurred()) {
+        std::vector<double> latencies;
+        for (int i = 1; i <= 3; ++i)
+            latencies.push_back(TakeInLatency(folders.root.path, i));
+        std::sort(latencies.begin(), latencies.end());
+        if (latencies.front() < 0) {
+            state.SkipWithError("a new picture was not taken within three stability intervals");
+            return;
+        }
+        state.counters["take_in_latency_ms"] = latencies[1];
+        state.counters["stability_interval_ms"] = double(kStabilityInterval.count());
+        state.counters["poll_interval_ms"] = double(kPollInterval.count());
+    }
 }
 
 void BM_Take50JPEGs_CpSync(benchmark::State& state)
@@ -245,8 +336,8 @@ BENCHMARK(BM_UnchangedPoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedPoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFilePoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFilePoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Take50JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Take50JPEGs_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Take50JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Take50JPEGs_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

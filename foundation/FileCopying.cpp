@@ -253,9 +253,22 @@ bool syncPath(const std::string& path, bool folder)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const int error = SyncDescriptor(fd, folder);
     ::close(fd);
-    return ok;
+    errno = error;
+    return error == 0;
+}
+
+// Hands a written file to the disk now without waiting for it (the batch
+// waits at its end); false when it cannot be opened.
+bool startWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+    return true;
 }
 
 bool copyItem(const std::string& from, const std::string& to)
@@ -376,12 +389,16 @@ short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace)
         }
         closeRef(srcRef);
         closeRef(dstRef);
-        if (ok && syncFile(temporary)) {
+        // In a batch the file is flushed with the batch's others at its end.
+        CopyFlushBatch* batch = tFlushBatch && tFlushBatch->CollectsChunkedCopies() ? tFlushBatch : nullptr;
+        if (ok && (batch ? startWriting(temporary) : syncFile(temporary))) {
             const std::string final = commitTemporary(temporary, folder, diskName, replace, *dst,
                                                       getUniqueNameWithCopyBeforeExtForLongNames);
             if (!final.empty()) {
                 temporary.clear();
                 specOfFinal(dst, folder, final);
+                if (batch)
+                    batch->Add(folder + "/" + final, folder);
                 result = 0;
             }
         }
@@ -389,7 +406,8 @@ short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace)
     closeRef(srcRef);
     closeRef(dstRef);
     removeTemporary(temporary);
-    flushOneVolume(dst->vRefNum);
+    if (!tFlushBatch || !tFlushBatch->CollectsChunkedCopies())
+        flushOneVolume(dst->vRefNum);
     HUnlock(buffer);
     DisposeHandle(buffer);
     forceMemoryMovement();
@@ -559,8 +577,9 @@ void myNewCopyResourceFork(FSSpec src, FSSpec dst)
     myNewCopyResourceFork(&from, &to);
 }
 
-CopyFlushBatch::CopyFlushBatch()
+CopyFlushBatch::CopyFlushBatch(bool withChunkedCopies)
     : fOuter(tFlushBatch)
+    , fChunked(withChunkedCopies)
 {
     tFlushBatch = this;
 }
@@ -584,13 +603,15 @@ void CopyFlushBatch::Discard()
     fFolders.clear();
 }
 
-bool CopyFlushBatch::Flush()
+bool CopyFlushBatch::Flush(std::vector<std::string>* failed)
 {
     bool ok = true;
     for (const std::string& file : fFiles) {
         if (!syncPath(file, false)) {
             NSLog("%s could not be flushed to the disk: %s", file.c_str(), std::strerror(errno));
             ok = false;
+            if (failed)
+                failed->push_back(file);
         }
     }
     std::sort(fFolders.begin(), fFolders.end());
