@@ -336,8 +336,8 @@ BENCHMARK(BM_UnchangedPoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedPoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFilePoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFilePoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Take50JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Take50JPEGs_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Take50JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Take50JPEGs_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv)
 {

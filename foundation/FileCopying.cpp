@@ -29,11 +29,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -605,13 +607,28 @@ void CopyFlushBatch::Discard()
 
 bool CopyFlushBatch::Flush(std::vector<std::string>* failed)
 {
+    // A few files are flushed at once, so that the file system commits
+    // their records together rather than once for each.
+    std::vector<int> errors(fFiles.size(), 0);
+    std::atomic<std::size_t> next { 0 };
+    const auto flush = [&] {
+        for (std::size_t i = next++; i < fFiles.size(); i = next++)
+            if (!syncPath(fFiles[i], false))
+                errors[i] = errno != 0 ? errno : EIO;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 0; t < std::min<std::size_t>(3, fFiles.size() / 4); ++t)
+        helpers.emplace_back(flush);
+    flush();
+    for (std::thread& helper : helpers)
+        helper.join();
     bool ok = true;
-    for (const std::string& file : fFiles) {
-        if (!syncPath(file, false)) {
-            NSLog("%s could not be flushed to the disk: %s", file.c_str(), std::strerror(errno));
+    for (std::size_t i = 0; i < fFiles.size(); ++i) {
+        if (errors[i] != 0) {
+            NSLog("%s could not be flushed to the disk: %s", fFiles[i].c_str(), std::strerror(errors[i]));
             ok = false;
             if (failed)
-                failed->push_back(file);
+                failed->push_back(fFiles[i]);
         }
     }
     std::sort(fFolders.begin(), fFolders.end());

@@ -90,7 +90,8 @@ public:
     CopyFlushBatch(const CopyFlushBatch&) = delete;
     CopyFlushBatch& operator=(const CopyFlushBatch&) = delete;
 
-    // Waits until every file copied so far and its folder are on the disk;
+    // Waits until every file copied so far and its folder are on the disk (a
+    // few files flushed at once, on helper threads);
     // false when one of them could not be flushed (those files are added
     // to `failed` when given).
     bool Flush(std::vector<std::string>* failed = nullptr);
