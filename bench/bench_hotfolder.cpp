@@ -1,8 +1,9 @@
 // The hot-folder handler's poll and its copies into the sitting, measured
 // against the command-line tools that do the same work in the same run:
 //  - a poll of an unchanged hot folder of 10,000 remembered files, and a poll
-//    that finds 1 new file among them (listed in place), against
-//    `ls -f | wc -l` on the same folder (target: at most 2x);
+//    that finds 1 new file among them (listed in place) once it has held
+//    still for the stability interval, against `ls -f | wc -l` on the same
+//    folder (target: at most 2x);
 //  - taking 50 JPEGs of 8 MB into the sitting (verified copy: copy, flush,
 //    compare, rename; listing) once they have held still for the stability
 //    interval the station keeps before it takes a file, against `cp` of the
@@ -89,6 +90,31 @@ void RemoveFilesOf(const std::string& folder)
     }
 }
 
+// The station takes a hot-folder file only once its size and time have held
+// for this long (a writer may close the file between its chunks), and polls
+// every kHotFolderIdleTicks during a sitting.
+constexpr auto kStabilityInterval = std::chrono::milliseconds(2000);
+constexpr auto kPollInterval = std::chrono::milliseconds(kHotFolderIdleTicks * 1000 / 60);
+
+// Waits out the stability interval after files were written, until every
+// one of them counts as finished by the station's own rule (at most twice
+// the interval); false when one still counts as being written.
+bool WaitUntilStable(const std::vector<std::string>& paths)
+{
+    std::this_thread::sleep_for(kStabilityInterval);
+    const auto deadline = std::chrono::steady_clock::now() + kStabilityInterval + std::chrono::seconds(1);
+    for (;;) {
+        bool stable = true;
+        for (const std::string& path : paths)
+            stable = stable && !IsFileBeingWritten(path);
+        if (stable)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // A hot-folder sitting: the preferences of a camera hot folder, the handler
 // current, its hot folder and sitting folder.
 struct Sitting {
@@ -130,17 +156,25 @@ struct PollFolders {
         ::mkdir(hot.c_str(), 0755);
         ::mkdir(sitting.c_str(), 0755);
         char name[64];
+        std::vector<std::string> paths;
         for (long i = 1; i <= count; ++i) {
             std::snprintf(name, sizeof name, "/IMG_%05ld.JPG", i);
-            WriteFile(hot + name, 0);
+            paths.push_back(hot + name);
+            WriteFile(paths.back(), 0);
         }
         AgeFolder(hot);
+        stable = WaitUntilStable(paths);
     }
+    bool stable { false };
 };
 
 void BM_UnchangedPoll_Ours(benchmark::State& state)
 {
     PollFolders folders(state.range(0));
+    if (!folders.stable) {
+        state.SkipWithError("the files never held still for the stability interval");
+        return;
+    }
     Sitting sitting(folders.hot, folders.sitting, false);
     sitting.handler->AddFilesToList3(false, false, true); // every file remembered
     sitting.handler->Check4NewFiles();
@@ -164,6 +198,10 @@ void BM_UnchangedPoll_LsWc(benchmark::State& state)
 void BM_NewFilePoll_Ours(benchmark::State& state)
 {
     PollFolders folders(state.range(0));
+    if (!folders.stable) {
+        state.SkipWithError("the files never held still for the stability interval");
+        return;
+    }
     Sitting sitting(folders.hot, folders.sitting, false);
     sitting.handler->AddFilesToList3(false, false, true);
     sitting.handler->Check4NewFiles();
@@ -172,9 +210,15 @@ void BM_NewFilePoll_Ours(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::snprintf(name, sizeof name, "/NEW_%06ld.JPG", ++next);
-        WriteFile(folders.hot + name, 0);
+        WriteFile(folders.hot + name, 1024);
         AgeFolder(folders.hot, next); // a new date, as the new file gives it
+        // The station takes the picture once it has held still for the interval.
+        const bool stable = WaitUntilStable({ folders.hot + name });
         state.ResumeTiming();
+        if (!stable) {
+            state.SkipWithError("the new picture never held still for the stability interval");
+            break;
+        }
         sitting.handler->Check4NewFiles();
     }
     if (sitting.handler->GetNumberOfFiles() != next)
@@ -185,30 +229,6 @@ void BM_NewFilePoll_LsWc(benchmark::State& state) { BM_UnchangedPoll_LsWc(state)
 
 constexpr int kJPEGs = 50;
 constexpr std::size_t kJPEGSize = 8u << 20;
-// The station takes a hot-folder file only once its size and time have held
-// for this long (a writer may close the file between its chunks), and polls
-// every kHotFolderIdleTicks during a sitting.
-constexpr auto kStabilityInterval = std::chrono::milliseconds(2000);
-constexpr auto kPollInterval = std::chrono::milliseconds(kHotFolderIdleTicks * 1000 / 60);
-
-// Waits until every file is past the stability interval by the station's
-// own rule (at most twice the interval); false when one still counts as
-// being written.
-bool WaitUntilStable(const std::vector<std::string>& paths)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 2 * kStabilityInterval + std::chrono::seconds(1);
-    for (;;) {
-        bool stable = true;
-        for (const std::string& path : paths)
-            stable = stable && !IsFileBeingWritten(path);
-        if (stable)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
 struct CopyFolders {
     bench::PeerFolder root { "bench_hotfolder_copy" };
     std::string hot;
@@ -334,7 +354,7 @@ void BM_Take50JPEGs_CpSync(benchmark::State& state)
 
 BENCHMARK(BM_UnchangedPoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedPoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewFilePoll_Ours)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewFilePoll_Ours)->Arg(10000)->Iterations(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFilePoll_LsWc)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Take50JPEGs_Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_Take50JPEGs_CpSync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
