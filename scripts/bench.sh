@@ -171,6 +171,10 @@ for name, b in sorted(runs.items()):
         costs = [f"{k} {v:g}" for k, v in sorted(b.items()) if k.endswith("_per_walk")]
         if costs:
             print(f"{sys.argv[2]}: {name}: " + ", ".join(costs))
+    # Peak resident memory measured in a fresh process (counters "peak_MB", "<peer>_peak_MB").
+    peaks = [f"{k[:-len('_MB')].replace('_', ' ')} {v:.0f} MB" for k, v in sorted(b.items()) if k.endswith("peak_MB")]
+    if peaks and not b.get("error_occurred"):
+        print(f"{sys.argv[2]}: {name}: " + ", ".join(peaks))
     # Latencies (counters "<what>_latency_ms") beside the throughput.
     latencies = [f"{k[:-len('_latency_ms')].replace('_', ' ')} latency {v:.0f} ms" for k, v in sorted(b.items())
                  if k.endswith("_latency_ms")]
@@ -302,6 +306,7 @@ if fresh:
     t = results(fresh)
     first, again = t.get("BM_FreshMemory_FirstTouch"), t.get("BM_FreshMemory_Rewrite")
     if first and again:
+        print()
         print(f"Fresh memory on this machine: writing 192 MB of new pages {first['real_time']:.0f} ms, "
               f"the same pages again {again['real_time']:.0f} ms")
 print()
