@@ -1,10 +1,11 @@
 // The CD output writing a rendered 2400 x 3000 page three times as JPEG
-// (file type 3) into the CD folder (TCDPrintHandler::DoPrint), against the
-// peer doing the same job: libjpeg-turbo in this process compressing the
-// same page's pixels once into a file (at the output preferences' quality,
-// cjpeg's settings otherwise), then two `cp` of that file, the copies being
-// identical files. Both in the same run; the ratio (ours over the peer's)
-// is printed at the end.
+// (file type 3) into the CD folder (TCDPrintHandler::DoPrint: the page
+// compressed once and flushed, the other two names made of that file and
+// flushed), against the peer doing the same job: libjpeg-turbo in this
+// process compressing the same page's pixels once into a file (at the
+// output preferences' quality, cjpeg's settings otherwise), then two `cp` of
+// that file, the copies being identical files. Both in the same run;
+// scripts/bench.sh prints the ratio.
 
 #include "print/PrintImageInfo.h"
 #include "print/handlers/TCDPrintHandler.h"
@@ -38,8 +39,6 @@ namespace {
 constexpr int kWidth = 2400, kHeight = 3000;
 constexpr short kCopies = 3;
 constexpr int kQuality = 75;
-
-double gOursSeconds = 0, gPeerSeconds = 0;
 
 // Smooth colour with grain, as a photograph has; alpha opaque.
 GWorldPtr MakePage()
@@ -98,7 +97,6 @@ void BM_CDPages_Ours(benchmark::State& state)
     TCDPrintHandler handler;
     handler.SetCanvas(&s.canvas);
     handler.SetPrinterType(22);
-    double total = 0;
     for (auto _ : state) {
         GWorldPtr page = myDuplicateGWorld(s.page);
         const auto start = std::chrono::steady_clock::now();
@@ -109,11 +107,9 @@ void BM_CDPages_Ours(benchmark::State& state)
             return;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
         setCDOffscreen(nullptr); // the page became the CD picture
         std::filesystem::remove_all(s.staging);
     }
-    gOursSeconds = total / double(state.iterations());
 }
 
 // libjpeg-turbo compresses the page's own bytes (A, R, G, B; the first is
@@ -125,7 +121,6 @@ void BM_CDPages_LibJpegAndCp(benchmark::State& state)
     PixMapHandle pm = GetGWorldPixMap(s.page);
     const auto* bytes = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pm));
     const std::size_t rowBytes = std::size_t(GetPixRowBytes(pm));
-    double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const bool encoded
@@ -139,9 +134,7 @@ void BM_CDPages_LibJpegAndCp(benchmark::State& state)
         }
         const double seconds = encode + copy2 + copy3;
         state.SetIterationTime(seconds);
-        total += seconds;
     }
-    gPeerSeconds = total / double(state.iterations());
 }
 
 } // namespace
@@ -158,8 +151,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gOursSeconds > 0 && gPeerSeconds > 0)
-        std::printf("CD pages: ours %.1f ms, libjpeg + 2 cp %.1f ms, ratio %.2f\n", gOursSeconds * 1000,
-                    gPeerSeconds * 1000, gOursSeconds / gPeerSeconds);
     return 0;
 }

@@ -1,9 +1,11 @@
 // The copy of the flash folder onto a card (the copy FinishWriteFlashCard2
 // makes before it unmounts the card: copyAllItemsInSrcDirectoryToDestination
-// onto the volume's top level), here onto a folder standing as the card, for
-// a flash folder of 200 generated 2 MB JPEG files, against `cp -r` of the
-// same folder. Both in the same run; the ratio (ours over cp's) is printed
-// at the end.
+// onto the volume's top level, every copy flushed and compared with its
+// source before the card counts as written), here onto a folder standing as
+// the card, for a flash folder of 200 generated 2 MB JPEG files, against
+// `cp -r` of the same folder followed by `sync` of the card's folder and
+// files (what a card needs before it may be taken out). Both in the same
+// run; scripts/bench.sh prints the ratio.
 
 #include "print/FlashOutput.h"
 #include "print/handlers/TFloppyPrintHandler.h"
@@ -32,8 +34,6 @@ namespace {
 
 constexpr int kFiles = 200;
 constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
-
-double gOursSeconds = 0, gPeerSeconds = 0;
 
 // JPEG-framed files of photograph-like (incompressible) bytes.
 void WriteFiles(const std::string& folder)
@@ -84,7 +84,6 @@ Setup& TheSetup()
 void BM_FlashFolderToCard_Ours(benchmark::State& state)
 {
     Setup& s = TheSetup();
-    double total = 0;
     for (auto _ : state) {
         fs::remove_all(s.card);
         fs::create_directories(s.card);
@@ -98,32 +97,31 @@ void BM_FlashFolderToCard_Ours(benchmark::State& state)
             return;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
     }
-    gOursSeconds = total / double(state.iterations());
 }
 
-void BM_FlashFolderToCard_CpR(benchmark::State& state)
+void BM_FlashFolderToCard_CpRSync(benchmark::State& state)
 {
     Setup& s = TheSetup();
-    double total = 0;
     for (auto _ : state) {
         fs::remove_all(s.card);
-        const double seconds = bench::RunTimed({ "cp", "-r", s.staging, s.card });
-        if (seconds < 0) {
-            state.SkipWithError("cp failed");
+        std::vector<std::string> sync { "sync", s.card };
+        for (const fs::directory_entry& file : fs::directory_iterator(s.staging))
+            sync.push_back(s.card + "/" + file.path().filename().string());
+        const double copy = bench::RunTimed({ "cp", "-r", s.staging, s.card });
+        const double flush = copy < 0 ? -1 : bench::RunTimed(sync);
+        if (copy < 0 || flush < 0) {
+            state.SkipWithError("cp or sync failed");
             return;
         }
-        state.SetIterationTime(seconds);
-        total += seconds;
+        state.SetIterationTime(copy + flush);
     }
-    gPeerSeconds = total / double(state.iterations());
 }
 
 } // namespace
 
 BENCHMARK(BM_FlashFolderToCard_Ours)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlashFolderToCard_CpR)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlashFolderToCard_CpRSync)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -133,8 +131,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gOursSeconds > 0 && gPeerSeconds > 0)
-        std::printf("Flash folder to card (200 x 2 MB): ours %.1f ms, cp -r %.1f ms, ratio %.2f\n",
-                    gOursSeconds * 1000, gPeerSeconds * 1000, gOursSeconds / gPeerSeconds);
     return 0;
 }

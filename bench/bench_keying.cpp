@@ -16,8 +16,8 @@
 // 6000 x 4000 and at a drop node's 1500 x 1000, each as a ratio to FFmpeg on
 // the same frames (vs_ffmpeg_1thread, vs_ffmpeg) with the conversions' share;
 // print keying (doNewChromaKeying2) of an 8 x 10 inch box at 300 dpi with a
-// junk and an exclusion mask, with the peak memory of a forked child against
-// FFmpeg's in a child of its own; and the matte's quality against the frame's known alpha
+// junk and an exclusion mask, with the peak memory of a fresh process against
+// FFmpeg's in a process of its own; and the matte's quality against the frame's known alpha
 // beside FFmpeg's best setting.
 //
 // What the operator waits for after releasing a drag in the chroma-key view:
@@ -78,7 +78,15 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -531,10 +539,10 @@ void BM_ReshapeAfterDrag(benchmark::State& state)
 // ---- Print keying -------------------------------------------------------------
 // doNewChromaKeying2 of an 8 x 10 inch box at 300 dpi with a junk mask (the
 // photograph's alpha) and an exclusion mask (a rectangle around the subject),
-// timed in this process and measured for peak memory in a forked child:
-// the child's peak resident set less what it holds once the free heap it
-// inherited is trimmed, against the same figure of FFmpeg keying the same
-// frame through libavfilter in a child of its own.
+// timed in this process and measured for peak memory in a freshly started
+// process of this benchmark: its peak resident set less what it holds once
+// the frames are made and its free heap is trimmed, against the same figure
+// of FFmpeg keying the same frame through libavfilter in a process of its own.
 
 constexpr int kPrintW = 2400, kPrintH = 3000;
 
@@ -604,35 +612,111 @@ long StatusKilobytes(const char* field)
     return -1;
 }
 
-// The added peak in bytes of `run` in a forked child; negative on failure.
-double PeakBytesInChild(const std::function<bool()>& run)
+// What a fresh process of this benchmark measures when it is started with
+// `--peak-of=<what>`: print keying as ours runs it, or FFmpeg's keying of
+// the same frames.
+constexpr char kPeakFlag[] = "--peak-of=";
+constexpr char kPeakOurs[] = "ours";
+constexpr char kPeakFFmpeg[] = "ffmpeg";
+
+// In the fresh process: makes what the keying reads (the frames, the
+// exclusion-mask image, the worker pool as the application starts it),
+// restarts the peak from there and runs `what` once. The added peak in bytes
+// is written to standard output; negative on failure.
+int MeasurePeakHere(const std::string& what)
+{
+    MPJobs_Init();
+    const PrintFrames& frames = ThePrintFrames();
+    std::function<bool()> run;
+    FSSpec image {};
+    if (what == kPeakOurs) {
+        const std::string imagePath = ExclusionImage();
+        if (imagePath.empty() || PathToFSSpec(imagePath, &image) != noErr || !hasExclusionMask(image)) {
+            std::printf("-1\n");
+            return 1;
+        }
+        run = [&] { return PrintKey(frames, image); };
+    } else if (what == kPeakFFmpeg) {
+        run = [&] {
+            bench::AvKeyingPeer av(kPrintW, kPrintH, kPeerKey, 0);
+            World out(std::size_t(kPrintW) * kPrintH * 4);
+            return av.key(frames.fg.data(), frames.bg.data(), out.data());
+        };
+    } else {
+        std::printf("-1\n");
+        return 1;
+    }
+    // Free heap pages go back to the system and the peak restarts here, so
+    // that it counts what the keying itself needs.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKilobytes("VmRSS");
+    const bool ok = run();
+    const long peak = StatusKilobytes("VmHWM");
+    std::printf("%.0f\n", ok && before >= 0 && peak >= 0 ? double(peak - before) * 1024.0 : -1.0);
+    return ok ? 0 : 1;
+}
+
+// The added peak in bytes of `what` in a freshly started process of this
+// benchmark (spawned, never forked: a child forked from this process would
+// inherit a worker pool without its threads); negative on failure or when
+// it has not answered within two minutes.
+double PeakBytesInFreshProcess(const char* what)
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        // Free heap pages inherited from the parent go back to the system and
-        // the peak restarts from here, so that the peak counts what print
-        // keying itself needs.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = StatusKilobytes("VmRSS");
-        const bool ok = run();
-        const long peak = StatusKilobytes("VmHWM");
-        const double bytes = ok ? double(peak - before) * 1024.0 : -1.0;
-        [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &bytes, sizeof bytes);
-        ::_exit(0);
-    }
+    const std::string flag = std::string(kPeakFlag) + what;
+    char self[] = "/proc/self/exe";
+    char* argv[] = { self, const_cast<char*>(flag.c_str()), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
-    double bytes = -1;
-    if (pid < 0 || ::read(pipeFds[0], &bytes, sizeof bytes) != ssize_t(sizeof bytes))
-        bytes = -1;
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return -1;
+    }
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd fd { pipeFds[0], POLLIN, 0 };
+        const int ready = ::poll(&fd, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        answer.append(buffer, std::size_t(n));
+    }
     ::close(pipeFds[0]);
-    if (pid > 0)
-        ::waitpid(pid, nullptr, 0);
-    return bytes;
+    if (timedOut)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    // The answer is the last line the process wrote (the library may log before it).
+    while (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    const std::size_t line = answer.rfind('\n');
+    return std::atof(answer.c_str() + (line == std::string::npos ? 0 : line + 1));
 }
 
 void BM_PrintKeying(benchmark::State& state)
@@ -651,7 +735,7 @@ void BM_PrintKeying(benchmark::State& state)
             return;
         }
     const double pixels = double(kPrintW) * kPrintH;
-    const double ours = PeakBytesInChild([&] { return PrintKey(frames, image); });
+    const double ours = PeakBytesInFreshProcess(kPeakOurs);
     if (ours > 0) {
         state.counters["peak_MB"] = ours / 1e6;
         state.counters["bytes_per_pixel"] = ours / pixels;
@@ -662,11 +746,7 @@ void BM_PrintKeying(benchmark::State& state)
     const double seconds = PeerSecondsPerFrame(fg, frames.bg, kPrintW, kPrintH, false, 1);
     if (seconds > 0) {
         state.counters["ffmpeg_ms"] = seconds * 1e3;
-        const double peer = PeakBytesInChild([&] {
-            bench::AvKeyingPeer av(kPrintW, kPrintH, kPeerKey, 0);
-            World out(std::size_t(kPrintW) * kPrintH * 4);
-            return av.key(fg.data(), frames.bg.data(), out.data());
-        });
+        const double peer = PeakBytesInFreshProcess(kPeakFFmpeg);
         if (peer > 0 && ours > 0) {
             state.counters["ffmpeg_peak_MB"] = peer / 1e6;
             state.counters["peak_vs_ffmpeg"] = ours / peer;
@@ -815,4 +895,15 @@ BENCHMARK(BM_ReshapeAfterDrag)
 BENCHMARK(BM_PrintKeying)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyingQuality)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+    // A fresh process started for a peak-memory figure measures that alone.
+    if (argc == 2 && std::strncmp(argv[1], kPeakFlag, std::strlen(kPeakFlag)) == 0) {
+        KeepLargeBlocksForReuse();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        QApplication app(qtArgc, argv);
+        return MeasurePeakHere(argv[1] + std::strlen(kPeakFlag));
+    }
+    return RunOffscreenBenchmarks(argc, argv);
+}

@@ -29,11 +29,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -253,9 +255,22 @@ bool syncPath(const std::string& path, bool folder)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const int error = SyncDescriptor(fd, folder);
     ::close(fd);
-    return ok;
+    errno = error;
+    return error == 0;
+}
+
+// Hands a written file to the disk now without waiting for it (the batch
+// waits at its end); false when it cannot be opened.
+bool startWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+    return true;
 }
 
 bool copyItem(const std::string& from, const std::string& to)
@@ -376,12 +391,16 @@ short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace)
         }
         closeRef(srcRef);
         closeRef(dstRef);
-        if (ok && syncFile(temporary)) {
+        // In a batch the file is flushed with the batch's others at its end.
+        CopyFlushBatch* batch = tFlushBatch && tFlushBatch->CollectsChunkedCopies() ? tFlushBatch : nullptr;
+        if (ok && (batch ? startWriting(temporary) : syncFile(temporary))) {
             const std::string final = commitTemporary(temporary, folder, diskName, replace, *dst,
                                                       getUniqueNameWithCopyBeforeExtForLongNames);
             if (!final.empty()) {
                 temporary.clear();
                 specOfFinal(dst, folder, final);
+                if (batch)
+                    batch->Add(folder + "/" + final, folder);
                 result = 0;
             }
         }
@@ -389,7 +408,8 @@ short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace)
     closeRef(srcRef);
     closeRef(dstRef);
     removeTemporary(temporary);
-    flushOneVolume(dst->vRefNum);
+    if (!tFlushBatch || !tFlushBatch->CollectsChunkedCopies())
+        flushOneVolume(dst->vRefNum);
     HUnlock(buffer);
     DisposeHandle(buffer);
     forceMemoryMovement();
@@ -559,8 +579,9 @@ void myNewCopyResourceFork(FSSpec src, FSSpec dst)
     myNewCopyResourceFork(&from, &to);
 }
 
-CopyFlushBatch::CopyFlushBatch()
+CopyFlushBatch::CopyFlushBatch(bool withChunkedCopies)
     : fOuter(tFlushBatch)
+    , fChunked(withChunkedCopies)
 {
     tFlushBatch = this;
 }
@@ -584,13 +605,30 @@ void CopyFlushBatch::Discard()
     fFolders.clear();
 }
 
-bool CopyFlushBatch::Flush()
+bool CopyFlushBatch::Flush(std::vector<std::string>* failed)
 {
+    // A few files are flushed at once, so that the file system commits
+    // their records together rather than once for each.
+    std::vector<int> errors(fFiles.size(), 0);
+    std::atomic<std::size_t> next { 0 };
+    const auto flush = [&] {
+        for (std::size_t i = next++; i < fFiles.size(); i = next++)
+            if (!syncPath(fFiles[i], false))
+                errors[i] = errno != 0 ? errno : EIO;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 0; t < std::min<std::size_t>(3, fFiles.size() / 4); ++t)
+        helpers.emplace_back(flush);
+    flush();
+    for (std::thread& helper : helpers)
+        helper.join();
     bool ok = true;
-    for (const std::string& file : fFiles) {
-        if (!syncPath(file, false)) {
-            NSLog("%s could not be flushed to the disk: %s", file.c_str(), std::strerror(errno));
+    for (std::size_t i = 0; i < fFiles.size(); ++i) {
+        if (errors[i] != 0) {
+            NSLog("%s could not be flushed to the disk: %s", fFiles[i].c_str(), std::strerror(errors[i]));
             ok = false;
+            if (failed)
+                failed->push_back(fFiles[i]);
         }
     }
     std::sort(fFolders.begin(), fFolders.end());

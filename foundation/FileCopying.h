@@ -27,6 +27,9 @@ inline constexpr long kCopyChunkSize = 262144;
 // `dst`); with it the copy replaces the old file, whose Finder info and
 // resources go with it. 0 on success, -1 on every failure (a message tells
 // which step failed); a copy onto its own FSSpec with `replace` is refused.
+// Each copy is flushed (and its volume) before it answers; inside a
+// CopyFlushBatch made `withChunkedCopies` it is flushed with the batch's
+// other copies instead.
 short doCopyTheFile(FSSpec* src, FSSpec* dst, bool replace);
 short doCopyTheFileInChunks(FSSpec* src, FSSpec* dst, bool replace);
 
@@ -70,32 +73,39 @@ short moveAllFilesInFoldertoDestFolder(FSSpec src, FSSpec dst);
 // result; 0 for a null pointer.
 OSErr myFSClose(short* ref);
 
-// While one lives on a thread, the files that thread's copies write are not
-// flushed one at a time: each is handed to the disk as soon as it is written,
+// While one lives on a thread, the files that thread's copies write
+// (CopyItemToPath and the copies built on it; doCopyTheFile too in a batch
+// made `withChunkedCopies`) are not flushed one at a time: each is handed to the disk as soon as it is written,
 // and `Flush` waits until all of them, and the folders they were named in,
 // are on it. For a batch of copies that only counts once all of them are
 // there (a job folder given its final name when complete), so that the
 // disk's writing overlaps the copying. Batches nest; the innermost collects.
 class CopyFlushBatch {
 public:
-    CopyFlushBatch();
+    // `withChunkedCopies`: doCopyTheFile's copies are collected too (for a
+    // caller that uses no copy of them before the batch's flush).
+    explicit CopyFlushBatch(bool withChunkedCopies = false);
     // Flushes what `Flush` has not.
     ~CopyFlushBatch();
     CopyFlushBatch(const CopyFlushBatch&) = delete;
     CopyFlushBatch& operator=(const CopyFlushBatch&) = delete;
 
-    // Waits until every file copied so far and its folder are on the disk;
-    // false when one of them could not be flushed.
-    bool Flush();
+    // Waits until every file copied so far and its folder are on the disk (a
+    // few files flushed at once, on helper threads);
+    // false when one of them could not be flushed (those files are added
+    // to `failed` when given).
+    bool Flush(std::vector<std::string>* failed = nullptr);
 
     // Forgets the copies so far, for a batch whose copies are being removed.
     void Discard();
 
     // Called by the copy for each file it wrote and named.
     void Add(const std::string& file, const std::string& folder);
+    bool CollectsChunkedCopies() const { return fChunked; }
 
 private:
     std::vector<std::string> fFiles;
     std::vector<std::string> fFolders;
     CopyFlushBatch* fOuter { nullptr };
+    bool fChunked { false };
 };

@@ -29,10 +29,18 @@
 #include "system/Log.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,9 +73,15 @@ std::vector<fs::directory_entry> entriesOf(const std::string& folder)
     return entries;
 }
 
+// A copy made by the walk: the file it was made from and the copy.
+struct MadeCopy {
+    std::string source;
+    std::string copy;
+};
+
 // Copies one file into the folder at `to`, under its own name or, when that
-// is taken, the " copy" name.
-OSErr copyFileInto(const std::string& file, const std::string& to)
+// is taken, the " copy" name; the copy is added to `made`.
+OSErr copyFileInto(const std::string& file, const std::string& to, std::vector<MadeCopy>& made)
 {
     FSSpec source {};
     FSSpec folder {};
@@ -83,10 +97,16 @@ OSErr copyFileInto(const std::string& file, const std::string& to)
         NSLog("flash: %s could not be copied into %s", file.c_str(), to.c_str());
         return ioErr;
     }
+    std::string copy;
+    if (FSSpecToPath(destination, copy) != noErr || copy.empty()) {
+        NSLog("flash: the copy of %s in %s cannot be found", file.c_str(), to.c_str());
+        return ioErr;
+    }
+    made.push_back(MadeCopy { file, copy });
     return noErr;
 }
 
-OSErr copyFolderItems(const std::string& from, const std::string& to)
+OSErr copyFolderItems(const std::string& from, const std::string& to, std::vector<MadeCopy>& made)
 {
     if (from.empty() || to.empty())
         return fnfErr;
@@ -94,22 +114,74 @@ OSErr copyFolderItems(const std::string& from, const std::string& to)
         std::error_code error;
         const std::string path = entry.path().string();
         if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            const fs::path made = fs::path(to) / entry.path().filename();
-            fs::create_directory(made, error);
+            const fs::path folder = fs::path(to) / entry.path().filename();
+            fs::create_directory(folder, error);
             if (error) {
-                NSLog("flash: the folder %s cannot be made: %s", made.c_str(), error.message().c_str());
+                NSLog("flash: the folder %s cannot be made: %s", folder.c_str(), error.message().c_str());
                 return ioErr;
             }
-            if (const OSErr copied = copyFolderItems(path, made.string()); copied != noErr)
+            if (const OSErr copied = copyFolderItems(path, folder.string(), made); copied != noErr)
                 return copied;
             continue;
         }
         if (IsInvisibleItemAtPath(path))
             continue;
-        if (const OSErr copied = copyFileInto(path, to); copied != noErr)
+        if (const OSErr copied = copyFileInto(path, to, made); copied != noErr)
             return copied;
     }
     return noErr;
+}
+
+// Whether the two files hold the same bytes, read through in blocks.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    const int first = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int second = first < 0 ? -1 : ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat one {}, two {};
+    bool same = second >= 0 && ::fstat(first, &one) == 0 && ::fstat(second, &two) == 0 && one.st_size == two.st_size;
+    if (same) {
+        constexpr std::size_t kBlock = 1 << 20;
+        std::vector<char> left(kBlock), right(kBlock);
+        for (off_t at = 0; same && at < one.st_size;) {
+            const std::size_t want = std::size_t(std::min<off_t>(off_t(kBlock), one.st_size - at));
+            const ssize_t l = ::pread(first, left.data(), want, at);
+            const ssize_t r = ::pread(second, right.data(), want, at);
+            if (l < 0 && errno == EINTR)
+                continue;
+            same = l > 0 && l == r && std::memcmp(left.data(), right.data(), std::size_t(l)) == 0;
+            at += l > 0 ? l : 0;
+        }
+    }
+    if (first >= 0)
+        ::close(first);
+    if (second >= 0)
+        ::close(second);
+    return same;
+}
+
+// Compares every copy with the file it was made from, on a few threads;
+// answers the copies that differ (or could not be read).
+std::vector<std::size_t> copiesThatDiffer(const std::vector<MadeCopy>& made)
+{
+    std::vector<char> differs(made.size(), 0);
+    std::atomic<std::size_t> next { 0 };
+    const auto compare = [&] {
+        for (std::size_t i = next++; i < made.size(); i = next++)
+            differs[i] = sameBytes(made[i].source, made[i].copy) ? 0 : 1;
+    };
+    const std::size_t helpers
+        = std::min<std::size_t>({ 3, std::max(1u, std::thread::hardware_concurrency()) - 1, made.size() / 8 });
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(compare);
+    compare();
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (differs[i])
+            found.push_back(i);
+    return found;
 }
 
 // The full paths of the visible items of a folder, by name.
@@ -166,7 +238,32 @@ std::string USBContentsFolderPath(long number)
 
 OSErr copyAllItemsInSrcDirectoryToDestination(FSSpec src, FSSpec dst)
 {
-    return copyFolderItems(folderPath(src), folderPath(dst));
+    // The copies are handed to the disk as they are made and flushed
+    // together at the end (a card takes its writes in the background); then
+    // each is compared with its source. Only a copy that is on the disk and
+    // holds its source's bytes counts: one that is not is removed again.
+    std::vector<MadeCopy> made;
+    CopyFlushBatch batch(true);
+    OSErr result = copyFolderItems(folderPath(src), folderPath(dst), made);
+    std::vector<std::string> unflushed;
+    if (!batch.Flush(&unflushed) && result == noErr)
+        result = ioErr;
+    std::vector<std::size_t> bad = copiesThatDiffer(made);
+    for (const std::string& copy : unflushed)
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (made[i].copy == copy)
+                bad.push_back(i);
+    std::sort(bad.begin(), bad.end());
+    bad.erase(std::unique(bad.begin(), bad.end()), bad.end());
+    for (const std::size_t i : bad) {
+        NSLog("flash: the copy %s of %s is not on the disk as its source is; it is removed", made[i].copy.c_str(),
+              made[i].source.c_str());
+        ::unlink(made[i].copy.c_str());
+        DropCatalogSnapshot(fs::path(made[i].copy).parent_path().string());
+    }
+    if (!bad.empty() && result == noErr)
+        result = ioErr;
+    return result;
 }
 
 OSErr copyAllItemsInSrcDirectoryToDestination2(FSSpec src, FSSpec dst)

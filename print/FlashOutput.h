@@ -31,6 +31,9 @@ std::string USBContentsFolderPath(long number);
 // invisible files (".DS_Store") left out. A file whose name is taken in the
 // destination is kept and the copy gets the " copy" name. The first failing
 // copy ends the walk: its code (ioErr when the copy gave none), else noErr.
+// The copies are flushed together once the walk ends and each is then
+// compared with its source: a copy that could not be flushed or differs is
+// removed again and the answer is ioErr.
 OSErr copyAllItemsInSrcDirectoryToDestination(FSSpec src, FSSpec dst);
 // The same for the top level of a destination (its sub-folders are copied
 // by the first form).

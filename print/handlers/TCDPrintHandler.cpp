@@ -30,8 +30,21 @@
 #include "graphics/QDOffscreen.h"
 #include "system/Log.h"
 
+#include "base/AtomicFile.h"
+#include "files/Catalog.h"
+#include "files/Sidecar.h"
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -116,6 +129,79 @@ private:
     const tSaveFilePref& fItem;
     FSSpec fFolder;
     bool fFailed { false };
+};
+
+std::string pathOf(const FSSpec& file)
+{
+    std::string path;
+    const OSErr err = FSSpecToPath(file, path);
+    return err == noErr || err == fnfErr ? path : std::string();
+}
+
+// The copies of a page file already written whole and flushed: a second
+// name (a hard link) for the file and its sidecar, so that the disc image
+// made of the CD folder holds the same bytes under each name. Every writer
+// of the station replaces a file by renaming a new one over it, never by
+// writing into it, so the names stay independent. Where the folder's file
+// system has no links, a copy (flushed as it is made).
+class SameFileAgain {
+public:
+    // Makes `to` (a free name) another name of the file `from`; false (logged) when it cannot.
+    bool Make(const std::string& from, const std::string& to)
+    {
+        if (from.empty() || to.empty())
+            return false;
+        const std::string sidecarFrom = SidecarPathFor(from), sidecarTo = SidecarPathFor(to);
+        const bool withSidecar = !sidecarFrom.empty() && ::access(sidecarFrom.c_str(), F_OK) == 0;
+        int error = 0;
+        if (withSidecar && ::link(sidecarFrom.c_str(), sidecarTo.c_str()) != 0) {
+            error = errno;
+        } else if (::link(from.c_str(), to.c_str()) != 0) {
+            error = errno;
+            if (withSidecar)
+                ::unlink(sidecarTo.c_str());
+        }
+        if (error == EEXIST) {
+            NSLog("CD: %s was taken meanwhile", to.c_str());
+            return false;
+        }
+        // No links here (a FAT volume, a file system that has none, the
+        // file's most links): a copy of its own.
+        if (error != 0 && !CopyItemToPath(from, to)) {
+            NSLog("CD: %s could not be made from %s: %s", to.c_str(), from.c_str(), std::strerror(error));
+            return false;
+        }
+        fMade.push_back(to);
+        fFolder = fs::path(to).parent_path().string();
+        DropCatalogSnapshot(fFolder);
+        return true;
+    }
+
+    // Flushes the folder of the names made; when it cannot be, they are
+    // removed again and the answer is false.
+    bool Flush()
+    {
+        if (fMade.empty())
+            return true;
+        const int fd = ::open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : SyncDescriptor(fd, true);
+        if (fd >= 0)
+            ::close(fd);
+        if (error == 0)
+            return true;
+        NSLog("CD: the folder %s could not be flushed: %s", fFolder.c_str(), std::strerror(error));
+        for (const std::string& made : fMade) {
+            ::unlink(made.c_str());
+            DeleteSidecarOf(made);
+        }
+        DropCatalogSnapshot(fFolder);
+        fMade.clear();
+        return false;
+    }
+
+private:
+    std::vector<std::string> fMade;
+    std::string fFolder;
 };
 
 } // namespace
@@ -251,23 +337,38 @@ short TCDPrintHandler::DoPrint(GWorldPtr page, bool isPreview)
     const short quantity = printQuantity();
     const CStr255_AC name = getCDWriteName(fCanvas, item);
     const CStr255_AC extension(item->extension);
+    // The page is written (compressed) once; the other copies are the same
+    // file again under the next free names.
     short written = 0;
+    std::string first;
+    SameFileAgain again;
     for (short copy = 0; copy < quantity; ++copy) {
         FSSpec target = folder;
         long counter = 1;
         getUniqueNameForPrintToFile(name, counter, extension, 1, &target);
         CFSSpec_AC file(target);
         bool ok = false;
-        try {
-            ok = NewSaveOffscreenToFile(item->saveFileType, output, file, false);
-        } catch (const std::exception& e) {
-            NSLog("CD: copy %d could not be written: %s", int(copy + 1), e.what());
+        if (copy > 0) {
+            ok = again.Make(first, pathOf(file));
+        } else {
+            try {
+                ok = NewSaveOffscreenToFile(item->saveFileType, output, file, false);
+            } catch (const std::exception& e) {
+                NSLog("CD: copy %d could not be written: %s", int(copy + 1), e.what());
+            }
+            first = ok ? pathOf(file) : std::string();
+            ok = ok && !first.empty();
         }
         if (!ok) {
             DisplayNormalMessage(kSaveFailedMessage);
             break;
         }
         ++written;
+    }
+    // The names made are on the disk before they count.
+    if (written > 1 && !again.Flush()) {
+        DisplayNormalMessage(kSaveFailedMessage);
+        written = 1;
     }
     if (written == 0) {
         if (output != page)

@@ -25,8 +25,10 @@ public:
     GWorldPtr PrepareForPrint(short imageNumber, bool isPreview) override;
     // Writes the page `doPrintQuantity` times under free names with the
     // item's extension and file type, turned first when the item forces an
-    // orientation, counts the files written and offers the page as the CD
-    // picture. 0 when the page was taken (also for file type 1, which wrote
+    // orientation: the page is written once, and the other names are links
+    // to that file (copies where the folder's file system has no links),
+    // flushed before they count. Counts the files written and offers the
+    // page as the CD picture. 0 when the page was taken (also for file type 1, which wrote
     // in PrepareForPrint); -1 without a page or when not one file could be
     // written, the page then staying the caller's.
     short DoPrint(GWorldPtr page, bool isPreview) override;

@@ -18,6 +18,8 @@
 
 #include "support/DecodedImage.h"
 #include "support/FailingSync.h"
+
+#include "base/AtomicFile.h"
 #include "support/FixedClock.h"
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
@@ -32,11 +34,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <typeinfo>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -284,6 +289,16 @@ TEST_F(CDFilesTest, EachCopyIsTheGoldenPageAsAJpegUnderTheNextFreeName)
     EXPECT_EQ(cdtest::RecordedCounts(), (std::vector<cdtest::Count> { { 3, 7, 22, kCanvasNumber } }));
     // The page became the CD picture.
     EXPECT_EQ(getCDOffscreen(), page);
+    // One page file: the same bytes under each name, each with the type and
+    // creator of a written page.
+    const Bytes first = vorltest::ReadFileBytes(Staging("Print_1.jpg"));
+    for (const char* name : { "Print_2.jpg", "Print_3.jpg" }) {
+        EXPECT_EQ(vorltest::ReadFileBytes(Staging(name)), first) << name;
+        EXPECT_EQ(vorltest::ReadFileBytes(Staging(std::string("._") + name)),
+                  vorltest::ReadFileBytes(Staging("._Print_1.jpg")))
+            << name;
+    }
+    EXPECT_FALSE(vorltest::ReadFileBytes(Staging("._Print_1.jpg")).empty());
 }
 
 TEST_F(CDFilesTest, AForcedOrientationTurnsTheLandscapePage)
@@ -332,13 +347,25 @@ TEST_F(CDFilesTest, AFailedWriteStopsTheCopiesAndOnlyTheFilesWrittenCount)
     FSSpec staging {};
     ASSERT_TRUE(getCDStagingFolder(staging)); // made before the writes are counted
     {
+        // The disk refuses to flush the CD folder once it names a second page.
         HandlerPtr handler = Create(22, &fCanvas);
         vorltest::RecordingAlertPresenter alerts;
-        vorltest::FailingDataSync failing(2);
+        SetAtomicFileSyncForTesting([](int fd, bool isFolder) {
+            if (isFolder) {
+                char target[PATH_MAX] = {};
+                const std::string link = "/proc/self/fd/" + std::to_string(fd);
+                const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+                if (n > 0 && cdtest::VisibleNames(std::string(target, std::size_t(n))).size() > 1)
+                    return EIO;
+            }
+            return ::fsync(fd) == 0 ? 0 : errno;
+        });
         EXPECT_EQ(handler->DoPrint(MakeWorld({ 30, 20, 1 }), false), 0);
+        SetAtomicFileSyncForTesting(nullptr);
         EXPECT_EQ(alerts.Messages(), std::vector<std::string> { kSaveFailed });
     }
     EXPECT_EQ(cdtest::VisibleNames(fCD->Staging()), std::vector<std::string> { "Print_1.png" });
+    EXPECT_FALSE(fs::exists(Staging("._Print_2.png")));
     EXPECT_EQ(cdtest::RecordedCounts(), (std::vector<cdtest::Count> { { 1, 7, 22, kCanvasNumber } }));
 
     // Nothing written at all: a failure, the page stays the caller's and is

@@ -27,6 +27,7 @@
 #include "support/PrintedPages.h"
 #include "support/TestEnvironment.h"
 
+#include "base/AtomicFile.h"
 #include "base/CLongintList_AC.h"
 #include "files/Folders.h"
 
@@ -34,10 +35,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -354,6 +360,7 @@ TEST_F(FlashOutputTest, WithoutTheWriterTheFilesLandInTheCustomersDatedFolder)
 
 TEST_F(FlashOutputTest, AFailedCopyIntoTheCustomerFolderIsToldAndTheFilesStay)
 {
+    vorltest::FixedClock clock(2026, 3, 5);
     const std::string customers = vorltest::TestRoot() + "/Customers";
     fs::create_directories(customers);
     vorltest::ChooseFolder(getMyFlashCardWritePrefs()->customerFolder, customers);
@@ -361,6 +368,7 @@ TEST_F(FlashOutputTest, AFailedCopyIntoTheCustomerFolderIsToldAndTheFilesStay)
     TGeneralPrintHandler request;
     Describe(request);
     request.SetCustomerID(CStr255_AC("A123"));
+    const std::string copies = customers + "/03-05-2026/A123";
     {
         vorltest::FailingDataSync failing; // every write fails
         EXPECT_EQ(request.FinishWriteFloppy(), 0);
@@ -368,6 +376,40 @@ TEST_F(FlashOutputTest, AFailedCopyIntoTheCustomerFolderIsToldAndTheFilesStay)
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(), kWriteError);
     EXPECT_EQ(jobtest::Names(staging, true), (Names { ".DS_Store", "a.jpg", "sub" }));
+    // No copy that did not reach the disk keeps its name.
+    EXPECT_EQ(jobtest::Names(copies), Names { "sub" });
+    EXPECT_TRUE(jobtest::Names(copies + "/sub").empty());
+
+    // A copy that the disk gives back changed after its flush is removed,
+    // and the write is told as failed; the good copies stay.
+    Bytes photo(4096);
+    for (std::size_t i = 0; i < photo.size(); ++i)
+        photo[i] = static_cast<unsigned char>(i * 7);
+    vorltest::WriteFileBytes(Staging("sub/c.jpg"), photo);
+    const std::size_t told = Messages().size();
+    // The disk changes byte 1000 of each file it flushes.
+    SetAtomicFileSyncForTesting([](int fd, bool isFolder) {
+        const int result = ::fsync(fd) == 0 ? 0 : errno;
+        char target[PATH_MAX] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = isFolder ? -1 : ::readlink(link.c_str(), target, sizeof target - 1);
+        const int file = n > 0 ? ::open(std::string(target, std::size_t(n)).c_str(), O_RDWR | O_CLOEXEC) : -1;
+        unsigned char byte = 0;
+        if (file >= 0 && ::pread(file, &byte, 1, 1000) == 1) {
+            byte ^= 0xFF;
+            (void)::pwrite(file, &byte, 1, 1000);
+        }
+        if (file >= 0)
+            ::close(file);
+        return result;
+    });
+    EXPECT_EQ(request.FinishWriteFloppy(), 0);
+    SetAtomicFileSyncForTesting(nullptr);
+    ASSERT_EQ(Messages().size(), told + 1);
+    EXPECT_EQ(Messages().back(), kWriteError);
+    EXPECT_EQ(jobtest::Names(copies), (Names { "a.jpg", "sub" }));
+    EXPECT_EQ(jobtest::Names(copies + "/sub"), Names { "b.jpg" });
+    EXPECT_EQ(vorltest::ReadFileBytes(Staging("sub/c.jpg")), photo);
 
     // A customer folder that cannot be found skips the copy silently.
     getMyFlashCardWritePrefs()->customerFolder = tFolderFSSpec {};
