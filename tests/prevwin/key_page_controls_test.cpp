@@ -512,40 +512,51 @@ TEST_F(KeyPageControlsTest, MaskCommandsWithoutAPageNodeAskNothing)
 
 // ---- The image popup ----------------------------------------------------------------------------------------
 
+// The image menu of a node of a mode-6 page pops up on the operator's
+// Control-click, its chroma-key zoom items showing the keyed page at either
+// level; the plain preview view of mode 1 greys them and shows nothing.
 TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
 {
-    auto popupOf = [](TView* view) {
-        auto* popup = new TPopup;
-        popup->SetIdentifier(kImagePopupID);
-        popup->SetMenuID(kImagePopupMenuID);
-        view->AddSubView(popup);
-        return popup;
-    };
-    TDropPreviewImage* node = KeyedNode(5);
+    TDropPreviewImage* node = KeyedNode(6);
     ASSERT_NE(node, nullptr);
-    TPopup* nodePopup = popupOf(node);
-    node->EnableChromaKeyZoomItems();
-    EXPECT_TRUE(nodePopup->IsItemEnabled(kPopupChromaKeyZoom));
-    EXPECT_TRUE(nodePopup->IsItemEnabled(kPopupChromaKeyZoom2));
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    // The keyed preview prints to the print-to-file printer's canvas.
+    constexpr short kPrintToFilePrinter = 17;
+    const tNewCanvasSizesVersion14 savedCanvas = getThePrinterCanvas(kPrintToFilePrinter)[0];
+    getThePrinterCanvas(kPrintToFilePrinter)[0].useCanvas = 1;
+    const FSSpec savedTemplates = gTemplateFSSpec;
+    gTemplateFSSpec = gTemplateFSSpec2;
+    getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("One");
+    RecordPreviews();
+    TApplication application; // runs the popup the click posts
+    auto controlClick = [this](TView* view, short item) {
+        const CLongRect_AC frame = view->GetFrameInWindow();
+        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        return vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(window, centre, Qt::MetaModifier); });
+    };
+    for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 }) {
+        SCOPED_TRACE(item);
+        const std::size_t before = fShown.size();
+        EXPECT_EQ(controlClick(node, item), item);
+        ASSERT_EQ(fShown.size(), before + 1) << "the keyed page is shown" << testing::PrintToString(filetest::Messages(alerts));
+        EXPECT_GT(CountNear(fShown.back().pixels, qRgb(255, 0, 0)), 100) << "the node's red square";
+        EXPECT_LT(CountNear(fShown.back().pixels, qRgb(0, 255, 0)), 50) << "the green screen is keyed out";
+    }
 
     // Mode 1: the plain preview view keeps them off.
+    fShown.clear();
     window->DoModeChange(1, true);
     auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
     ASSERT_NE(preview, nullptr);
     auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
     ASSERT_NE(popup, nullptr);
-    // The operator's Control-click pops the view's menu up: both items are
-    // greyed there, and nothing is shown.
-    RecordPreviews();
-    TApplication application; // runs the popup the click posts
-    const CLongRect_AC frame = preview->GetFrameInWindow();
-    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
     for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 })
-        EXPECT_EQ(vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(window, centre, Qt::MetaModifier); }), 0)
-            << item;
+        EXPECT_EQ(controlClick(preview, item), 0) << item;
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom));
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
     EXPECT_TRUE(fShown.empty());
+    gTemplateFSSpec = savedTemplates;
+    getThePrinterCanvas(kPrintToFilePrinter)[0] = savedCanvas;
 }
 
 // The customers' monitors' own chroma-key template ("TemplateLS", found
