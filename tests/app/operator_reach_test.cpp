@@ -29,6 +29,11 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PackageEntries.h"
 #include "system/AppleEvents.h"
+#include "system/Bundle.h"
+#include "sittings/PopupControls.h"
+#include "imaging/OffscreenPicture.h"
+#include "framework/DrawnViews.h"
+#include "framework/IconRadio.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "net/InternetUploadPrefs.h"
 
@@ -38,6 +43,7 @@
 #include "base/Ticks.h"
 #include "framework/Behavior.h"
 #include "prefs/PreferencesWindow.h"
+#include "prefs/PreferenceStore.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
 
@@ -341,8 +347,12 @@ public:
 
 class OperatorReachPreview : public ::testing::Test {
 protected:
+    // Runs before the application starts (its menus are read then).
+    virtual void BeforeStart() { }
+
     void SetUp() override
     {
+        BeforeStart();
         fApp = vorltest::StartApplication(1000);
         ASSERT_NE(fApp->fMainWindow, nullptr);
         SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
@@ -1638,3 +1648,510 @@ TEST_F(OperatorReachPreview, SittingDatabaseCheckStopsAtAListWithData)
     delete recorder;
     database.Finish();
 }
+
+// ---- Each window as its set-up leaves it ------------------------------------------------------------------
+
+namespace {
+
+// A probe menu outside the bar carries every command number up to
+// kProbeLastCommand: whatever a window's DoSetupMenus enables shows there,
+// whether or not a menu of the bar carries it.
+constexpr short kProbeMenuID = 32000;
+constexpr CommandNumber kProbeLastCommand = 9999;
+
+void UseProbeMenu()
+{
+    const std::string path = vorltest::UseTestResources() + "/menus.json";
+    QJsonObject root = ReadJson(path);
+    QJsonObject menus = root.value("menus").toObject();
+    QJsonArray items;
+    for (CommandNumber command = 1; command <= kProbeLastCommand; ++command)
+        items.append(QJsonObject { { "text", QString::number(command) }, { "command", int(command) } });
+    menus.insert(QString::number(kProbeMenuID), QJsonObject { { "title", "Probe" }, { "items", items } });
+    root.insert("menus", menus);
+    fs::remove(path); // a link to the source tree's file
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path;
+    out.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    out.close();
+    ResetBundleCaches();
+}
+
+// What a window shows of a view: its place in the window, whether it is
+// shown and enabled, and its value or text.
+std::string ViewState(TView* view)
+{
+    std::string state = OSTypeToText(OSType(view->GetIdentifier())) + (view->IsShown() ? " shown" : " hidden")
+        + (view->IsEnabled() ? "" : " dimmed");
+    CStr255_AC text;
+    if (auto* titled = dynamic_cast<TTitledControl*>(view)) {
+        titled->GetText(text);
+        state += " \"" + text.ToUtf8() + "\"";
+    }
+    if (auto* box = dynamic_cast<TCheckBox*>(view))
+        state += box->IsOn() ? " on" : " off";
+    else if (auto* radio = dynamic_cast<TRadio*>(view))
+        state += radio->IsOn() ? " on" : " off";
+    else if (auto* popup = dynamic_cast<TPopup*>(view))
+        state += " item " + std::to_string(popup->GetCurrentItem()) + " of " + std::to_string(popup->GetNumberOfItems());
+    else if (auto* field = dynamic_cast<TEditText*>(view))
+        state += " \"" + field->GetTextUtf8() + "\"";
+    else if (auto* range = dynamic_cast<TRangeControl*>(view))
+        state += " " + std::to_string(range->GetValue());
+    else if (auto* picture = dynamic_cast<TOffscreenPicture*>(view))
+        state += picture->GetOffscreen() ? " picture" : " empty";
+    return state;
+}
+
+void DescribeViews(TView* view, const TView* except, const std::string& path, std::vector<std::string>& out)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (sub == except)
+            continue;
+        const std::string at = path + "/" + ViewState(sub);
+        out.push_back(at);
+        if (sub->IsShown())
+            DescribeViews(sub, except, at, out);
+    }
+}
+
+// A control the operator operates: a button, a check box, a radio, a popup
+// (each of its items), a picture or icon button, or a button that pops up a
+// menu (each item of the menu it pops up).
+bool IsOperated(TView* view)
+{
+    return dynamic_cast<TButton*>(view) || dynamic_cast<TCheckBox*>(view) || dynamic_cast<TRadio*>(view)
+        || dynamic_cast<TPopup*>(view) || dynamic_cast<TIconButton*>(view) || dynamic_cast<TIconCheckBox*>(view)
+        || dynamic_cast<TPicture*>(view);
+}
+
+// The popup a popup button pops up, in its window.
+TPopup* PoppedUpBy(TView* control)
+{
+    if (!dynamic_cast<TPopupButton*>(control) && !dynamic_cast<TIconPopupButton*>(control))
+        return nullptr;
+    const TPopupCommand command(nullptr, control->GetIdentifier());
+    TWindow* window = control->GetWindow();
+    return window ? dynamic_cast<TPopup*>(window->FindSubView(command.GetPopupIdentifier())) : nullptr;
+}
+
+void CollectOperated(TView* view, std::vector<TView*>& out)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (!sub->IsShown())
+            continue; // out of the operator's sight, with whatever it holds
+        // The button bar keeps its page popup below the bar in the modes
+        // without a page.
+        auto* bar = dynamic_cast<TTestWindowBarView*>(view);
+        if (bar && !bar->GetDoShowRSET() && sub->GetIdentifier() == MakeOSType("rset"))
+            continue;
+        if (IsOperated(sub))
+            out.push_back(sub);
+        CollectOperated(sub, out);
+    }
+}
+
+// One window of the station in one of its states.
+struct WindowState {
+    std::string name;
+    // Builds the state anew; answers its windows, the one in front first.
+    std::function<std::vector<TWindow*>()> setUp;
+};
+
+// The answer for a control or item in a state ("preview mode 3 'edit'",
+// "main window 'setu' item 8"): how a row reaches it, or why a click on it
+// changes nothing the operator sees here.
+struct Declared {
+    const char* where;
+    const char* answer;
+};
+
+// Controls and items dimmed or without effect as their window's set-up
+// leaves them.
+const Declared kRunTime[] = {
+    { "", "" },
+};
+
+// What the last merge still lacks: found now, gone once that work lands (its
+// entry goes then).
+const char* const kExpectedFindings[] = {
+    "",
+};
+
+class OperatorReachStates : public OperatorReachPreview {
+protected:
+    void BeforeStart() override { UseProbeMenu(); }
+
+    void SetUp() override
+    {
+        OperatorReachPreview::SetUp();
+        fQuits = new QuitCatcher;
+        fApp->AddBehavior(fQuits);
+        SetModalResponder([this](TWindow* posed) {
+            fPosed.push_back(OSTypeToText(OSType(posed->GetIdentifier())));
+            return MakeOSType("canc");
+        });
+    }
+    void TearDown() override
+    {
+        delete fQuits;
+        OperatorReachPreview::TearDown();
+    }
+
+    // Sees the menu commands that reach the application; Quit goes no
+    // further.
+    class QuitCatcher : public TBehavior {
+    public:
+        QuitCatcher()
+            : TBehavior(MakeOSType("quit"))
+        {
+        }
+        void DoMenuCommand(CommandNumber command) override
+        {
+            commands.push_back(command);
+            if (command != cQuit)
+                TBehavior::DoMenuCommand(command);
+        }
+        std::vector<CommandNumber> commands;
+    };
+
+    // Everything the operator may see change: the windows and what they
+    // show, alerts, dialogs, file dialogs, commands, the sitting's images
+    // and files.
+    std::vector<std::string> Scene(const TView* except) const
+    {
+        std::vector<std::string> scene;
+        for (TWindow* window : GetWindowList()) {
+            const CLongRect_AC frame = window->GetFrame();
+            const std::string at = "window " + OSTypeToText(OSType(window->GetIdentifier()))
+                + (window->IsShown() ? " shown " : " hidden ") + std::to_string(frame.left) + ","
+                + std::to_string(frame.top) + "," + std::to_string(frame.right) + "," + std::to_string(frame.bottom);
+            scene.push_back(at);
+            if (window->IsShown())
+                DescribeViews(window, except, at, scene);
+        }
+        scene.push_back("alerts " + std::to_string(fAlerts.Alerts().size() + fAlerts.Panels().size()));
+        scene.push_back("posed " + std::to_string(fPosed.size()));
+        scene.push_back("file dialogs " + std::to_string(fFiles.Records().size()));
+        scene.push_back("commands " + std::to_string(fQuits->commands.size()));
+        scene.push_back(IsMenuBarVisible() ? "menu bar" : "no menu bar");
+        if (fApp->fPreviewWindow)
+            scene.push_back("mode " + std::to_string(fApp->fPreviewWindow->GetMode()));
+        TImageFileList* list = fHandler.GetFileList();
+        for (long k = 1; list && k <= list->GetSize(); ++k) {
+            TImageFileObject* image = list->GetImage(short(k));
+            scene.push_back("image " + std::to_string(k) + (image->IsImageMarked() ? " marked " : " ")
+                            + std::to_string(image->GetRotation()));
+        }
+        // What the windows draw.
+        for (TWindow* window : GetWindowList())
+            if (window->IsShown()) {
+                window->UpdateWindow();
+                const QImage drawn = window->GetSurfaceImage();
+                scene.push_back("drawn " + std::to_string(qHash(QByteArray::fromRawData(
+                                               reinterpret_cast<const char*>(drawn.constBits()), drawn.sizeInBytes()))));
+            }
+        // The preferences as they would be saved now, and the files of the
+        // test's folders, but the log and the resources.
+        SavePreferences();
+        const char* state = std::getenv("XDG_STATE_HOME");
+        const fs::path log = state ? fs::path(state) : fs::path();
+        const fs::path resources = fs::path(vorltest::TestRoot()) / "Resources";
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(vorltest::TestRoot(), ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if ((!log.empty() && it->path() == log) || it->path() == resources) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) {
+                scene.push_back("entry " + it->path().string());
+                continue;
+            }
+            QFile file(QString::fromStdString(it->path().string()));
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            scene.push_back("file " + it->path().string() + " " + std::to_string(qHash(bytes)));
+        }
+        return scene;
+    }
+
+    // Puts away what the last click opened and brings the state's window to
+    // the front again; false when the state has to be built anew.
+    bool PutBack(const std::vector<TWindow*>& before, const std::vector<TWindow*>& windows, short mode)
+    {
+        for (TWindow* shown : ShownWindows())
+            if (std::find(before.begin(), before.end(), shown) == before.end())
+                shown->Show(false, false);
+        for (TWindow* window : windows)
+            if (!IsOpen(window) || !window->IsShown())
+                return false;
+        if (fApp->fPreviewWindow && fApp->fPreviewWindow->GetMode() != mode)
+            return false;
+        windows.front()->Select();
+        return true;
+    }
+
+    // The answer declared for `where`, as given or for every mode of its
+    // window ("preview mode *: 'edit'"); null when none is.
+    static const std::string* Answer(const std::map<std::string, std::string>& declared, const std::string& where)
+    {
+        auto it = declared.find(where);
+        if (it != declared.end())
+            return &it->second;
+        static const std::regex mode(R"(^(.* mode )\d+([,:].*)$)");
+        std::smatch match;
+        if (std::regex_match(where, match, mode)) {
+            it = declared.find(match[1].str() + "*" + match[2].str());
+            if (it != declared.end())
+                return &it->second;
+        }
+        return nullptr;
+    }
+
+    // The findings of one state: commands that no menu of the bar carries,
+    // dimmed controls and items without an answer, enabled ones whose click
+    // changes nothing and that are not declared.
+    void Sweep(const WindowState& state, std::vector<std::string>& findings)
+    {
+        SCOPED_TRACE(state.name);
+        std::map<std::string, std::string> declared;
+        for (const Declared& d : kRunTime)
+            declared[d.where] = d.answer;
+        std::vector<TWindow*> windows = state.setUp();
+        ASSERT_FALSE(windows.empty());
+        const short mode = fApp->fPreviewWindow ? fApp->fPreviewWindow->GetMode() : 0;
+
+        // The commands the window in front enables beyond the application's
+        // own.
+        MenuRef probe = GetMenuHandle(kProbeMenuID);
+        ASSERT_NE(probe, nullptr);
+        auto enabledCommands = [probe] {
+            SetupTheMenus();
+            std::set<CommandNumber> enabled;
+            for (short i = 1; i <= short(CountMenuItems(probe)); ++i)
+                if (IsMenuItemEnabled(probe, i))
+                    enabled.insert(GetMenuItemCommand(probe, i));
+            return enabled;
+        };
+        TEventHandler* target = fApp->GetTarget();
+        fApp->SetTarget(fApp.get());
+        const std::set<CommandNumber> application = enabledCommands();
+        fApp->SetTarget(target);
+        const std::set<CommandNumber> enabled = enabledCommands();
+        std::set<CommandNumber> inBar;
+        for (short id : GetMenuBarIDs())
+            for (short i = 1; GetMenuHandle(id) && i <= short(CountMenuItems(GetMenuHandle(id))); ++i)
+                inBar.insert(GetMenuItemCommand(GetMenuHandle(id), i));
+        for (CommandNumber command : enabled)
+            if (!application.count(command) && !inBar.count(command)) {
+                const std::string where = state.name + ": command " + std::to_string(command);
+                if (!Answer(declared, where))
+                    findings.push_back(where + " is enabled, and no menu of the bar carries it");
+            }
+
+        // The controls, in the order the windows hold them.
+        auto whereOf = [&state](TView* control, short item) {
+            std::string where = state.name + ": '" + OSTypeToText(OSType(control->GetIdentifier())) + "'";
+            const TWindow* window = control->GetWindow();
+            if (window && window->GetIdentifier() == MakeOSType("swmd"))
+                where = state.name + ", toolbar: '" + OSTypeToText(OSType(control->GetIdentifier())) + "'";
+            return item ? where + " item " + std::to_string(item) : where;
+        };
+        struct Target {
+            std::string where;
+            std::size_t window, index; // the index-th operated control of the window
+            short item;
+        };
+        std::vector<Target> targets;
+        auto collect = [&](const std::vector<TWindow*>& in) {
+            std::vector<std::vector<TView*>> controls(in.size());
+            for (std::size_t w = 0; w < in.size(); ++w)
+                CollectOperated(in[w], controls[w]);
+            return controls;
+        };
+        std::vector<std::vector<TView*>> controls = collect(windows);
+        for (std::size_t w = 0; w < controls.size(); ++w)
+            for (std::size_t k = 0; k < controls[w].size(); ++k) {
+                TView* control = controls[w][k];
+                TPopup* popup = dynamic_cast<TPopup*>(control);
+                TPopup* popped = PoppedUpBy(control);
+                TPopup* items = popup ? popup : popped;
+                if (!items || !control->IsEnabledInWindow()) {
+                    targets.push_back({ whereOf(control, 0), w, k, 0 });
+                    continue;
+                }
+                for (short item = 1; item <= items->GetNumberOfItems(); ++item) {
+                    if (popup && item == popup->GetCurrentItem())
+                        continue; // the item shown: choosing it again chooses nothing
+                    CStr255_AC text;
+                    items->GetItemText(item, text);
+                    if (text.ToUtf8().empty() || text.ToUtf8() == "-")
+                        continue; // a separator
+                    targets.push_back({ whereOf(control, item), w, k, item });
+                }
+            }
+
+        for (const Target& target : targets) {
+            TView* control = target.window < controls.size() && target.index < controls[target.window].size()
+                ? controls[target.window][target.index]
+                : nullptr;
+            if (control && !control->IsShownInWindow()) {
+                // An earlier click left the state changed out of sight: built anew.
+                windows = state.setUp();
+                controls = collect(windows);
+                control = target.window < controls.size() && target.index < controls[target.window].size()
+                    ? controls[target.window][target.index]
+                    : nullptr;
+            }
+            if (!control || whereOf(control, target.item) != target.where) {
+                ADD_FAILURE() << target.where << ": not found again after the state was built anew";
+                continue;
+            }
+            const std::string* answer = Answer(declared, target.where);
+            TPopup* popup = dynamic_cast<TPopup*>(control);
+            TPopup* popped = PoppedUpBy(control);
+            const bool enabled = control->IsEnabledInWindow()
+                && (!target.item || (popup ? popup : popped)->IsItemEnabled(target.item));
+            if (answer) {
+                if (answer->rfind("skip: ", 0) == 0 || !enabled)
+                    continue;
+            } else if (!enabled) {
+                findings.push_back(target.where + " is dimmed, and no row answers for it");
+                continue;
+            }
+            const std::vector<TWindow*> before = ShownWindows();
+            const std::vector<std::string> scene = Scene(popped ? static_cast<TView*>(popped) : control);
+            std::string why;
+            bool clicked = false;
+            if (popup) {
+                clicked = vorltest::ChoosePopupItem(popup, target.item, &why);
+            } else if (popped) {
+                // A Control-click pops the menu up at once.
+                const CLongRect_AC frame = control->GetFrameInWindow();
+                const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+                const short taken = vorltest::ChooseTrackedItem(target.item, [&] {
+                    vorltest::ClickInWindow(control->GetWindow(), centre, Qt::MetaModifier);
+                    fApp->RunPostedCommands();
+                });
+                clicked = taken == target.item;
+                if (!clicked && why.empty())
+                    why = "the menu did not pop up";
+            } else if (dynamic_cast<TNativeControl*>(control)) {
+                clicked = vorltest::ClickControl(control, &why);
+            } else {
+                clicked = vorltest::ClickView(control, CLongPoint_AC(control->GetSize().h / 2, control->GetSize().v / 2), &why);
+            }
+            fApp->RunPostedCommands();
+            const bool changed = Scene(popped ? static_cast<TView*>(popped) : control) != scene;
+            if (!clicked)
+                findings.push_back(target.where + " is enabled, and the operator's click does not reach it: " + why);
+            else if (!changed && !answer)
+                findings.push_back(target.where + " is enabled, and its click changes nothing");
+            else if (changed && answer)
+                findings.push_back(target.where + " is declared \"" + *answer + "\", and its click changes what the operator sees");
+            if (!PutBack(before, windows, mode)) {
+                windows = state.setUp();
+                controls = collect(windows);
+            }
+        }
+    }
+
+    // The windows in their states.
+    std::vector<WindowState> States()
+    {
+        std::vector<WindowState> states;
+        states.push_back({ "main window", [this] {
+                              if (fApp->fPreviewWindow) {
+                                  fApp->fPreviewWindow->Close();
+                                  fApp->fPreviewWindow = nullptr;
+                              }
+                              fApp->fMainWindow->Show(true, false);
+                              fApp->fMainWindow->Select();
+                              return std::vector<TWindow*> { fApp->fMainWindow };
+                          } });
+        states.push_back({ "utilities window", [] {
+                              OpenUtilitiesWindow();
+                              gUtilitiesWindow->Show(true, false);
+                              gUtilitiesWindow->Select();
+                              return std::vector<TWindow*> { gUtilitiesWindow };
+                          } });
+        for (short mode = 1; mode <= 6; ++mode)
+            states.push_back({ "preview mode " + std::to_string(mode), [this, mode] {
+                                  if (fApp->fPreviewWindow) {
+                                      fApp->fPreviewWindow->Close();
+                                      fApp->fPreviewWindow = nullptr;
+                                  }
+                                  TPreviewImageWindow* window = OpenPreview();
+                                  window->DoModeChange(mode, true);
+                                  // The first image shown, in the modes that show one image.
+                                  if (auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID)))
+                                      preview->PreviewImage(fHandler.GetFileList()->GetImage(1), false);
+                                  window->Select();
+                                  std::vector<TWindow*> windows { window };
+                                  if (Toolbar() && Toolbar()->IsShown())
+                                      windows.push_back(Toolbar());
+                                  return windows;
+                              } });
+        states.push_back({ "order entry", [this] {
+                              TWindow* entry = FindWindowWithIdentifier(MakeOSType("nupo"));
+                              if (!entry) {
+                                  entry = NewTemplateWindow(2206, nullptr);
+                                  fExtras.push_back(entry);
+                                  entry->Open();
+                              }
+                              entry->Show(true, false);
+                              entry->Select();
+                              return std::vector<TWindow*> { entry };
+                          } });
+        return states;
+    }
+
+    std::vector<std::string> fPosed;
+    vorltest::FileDialogResponder fFiles;
+    QuitCatcher* fQuits { nullptr };
+};
+
+} // namespace
+
+class OperatorReachEachState : public OperatorReachStates, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(OperatorReachEachState, EveryControlItemAndCommandAnswers)
+{
+    prevwintest::TemplateFoldersScope folders;
+    droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+    Add("A.JPG", { 200, 0, 0 });
+    Add("B.JPG", { 0, 200, 0 });
+    const std::string name = GetParam();
+    std::vector<std::string> findings;
+    bool swept = false;
+    for (const WindowState& state : States())
+        if (state.name == name) {
+            Sweep(state, findings);
+            swept = true;
+        }
+    ASSERT_TRUE(swept) << name;
+
+    std::set<std::string> expected;
+    for (const char* finding : kExpectedFindings)
+        if (std::string(finding).rfind(name + ":", 0) == 0 || std::string(finding).rfind(name + ",", 0) == 0)
+            expected.insert(finding);
+    for (const std::string& finding : findings)
+        EXPECT_TRUE(expected.count(finding)) << finding;
+    for (const std::string& finding : expected)
+        EXPECT_TRUE(std::find(findings.begin(), findings.end(), finding) != findings.end())
+            << finding << ": no longer found; its entry goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OperatorReachEachState,
+                         ::testing::Values("main window", "utilities window", "preview mode 1", "preview mode 2",
+                                           "preview mode 3", "preview mode 4", "preview mode 5", "preview mode 6",
+                                           "order entry"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
