@@ -2367,3 +2367,182 @@ INSTANTIATE_TEST_SUITE_P(Windows, OperatorReachEachState,
                                      name += *c;
                              return name;
                          });
+
+// ---- The popups the code asks views for ----------------------------------------------------------------------
+
+namespace {
+
+std::string ReadSource(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The texts of the product's headers, read once.
+const std::vector<std::string>& Headers()
+{
+    static const std::vector<std::string> headers = [] {
+        std::vector<std::string> texts;
+        for (const auto& entry : fs::recursive_directory_iterator(VORL_SOURCE_DIR)) {
+            const std::string path = entry.path().string();
+            if (entry.path().extension() == ".h" && path.find("/build") == std::string::npos
+                && path.find("/tests/") == std::string::npos)
+                texts.push_back(ReadSource(entry.path()));
+        }
+        return texts;
+    }();
+    return headers;
+}
+
+// Every class of the sources and the class it derives from.
+std::map<std::string, std::string> ParentClasses()
+{
+    std::map<std::string, std::string> parents;
+    const std::regex derived(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))");
+    for (const std::string& text : Headers())
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), derived); it != std::sregex_iterator(); ++it)
+            parents[(*it)[1].str()] = (*it)[2].str();
+    return parents;
+}
+
+bool DerivesFrom(const std::map<std::string, std::string>& parents, std::string name, const std::string& base)
+{
+    for (int depth = 0; depth < 32 && !name.empty(); ++depth) {
+        if (name == base)
+            return true;
+        auto it = parents.find(name);
+        name = it == parents.end() ? std::string() : it->second;
+    }
+    return false;
+}
+
+// The identifier of four characters.
+IDType FourCharacters(const std::string& text)
+{
+    IDType id = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        id = (id << 8) | IDType(static_cast<unsigned char>(i < text.size() ? text[i] : ' '));
+    return id;
+}
+
+// The identifier a name of the sources stands for: MakeOSType("xxxx"),
+// Id("xxxx") or a constant defined so.
+IDType IdentifierOf(const std::string& expression, const std::string& text)
+{
+    const std::regex literal(R"re((?:MakeOSType|Id)\("(.{4})"\))re");
+    std::smatch match;
+    if (std::regex_search(expression, match, literal))
+        return FourCharacters(match[1].str());
+    if (!std::regex_match(expression, std::regex(R"(\w+)")))
+        return 0; // an identifier the code finds as it runs
+    const std::regex constant("\\b" + expression + R"re(\s*=\s*MakeOSType\("(.{4})"\))re");
+    if (std::regex_search(text, match, constant))
+        return FourCharacters(match[1].str());
+    for (const std::string& header : Headers())
+        if (std::regex_search(header, match, constant))
+            return FourCharacters(match[1].str());
+    return 0;
+}
+
+bool HoldsView(const QJsonObject& view, const std::string& id)
+{
+    for (const QJsonValue& sub : view.value("subviews").toArray())
+        if (sub.toObject().value("id").toString().toStdString() == id || HoldsView(sub.toObject(), id))
+            return true;
+    return false;
+}
+
+// Each view of the resource whose class is `base` or derives from it.
+void ViewsOfClass(const QJsonObject& view, const std::map<std::string, std::string>& parents, const std::string& base,
+                  std::vector<QJsonObject>& out)
+{
+    if (DerivesFrom(parents, view.value("class").toString().toStdString(), base))
+        out.push_back(view);
+    for (const QJsonValue& sub : view.value("subviews").toArray())
+        ViewsOfClass(sub.toObject(), parents, base, out);
+}
+
+} // namespace
+
+// A popup command of the code names the popup its view holds: a view class
+// that pops up a menu of its own ('pop9' of the image views) has that popup
+// in every view resource that makes the class, and a popup button has the
+// popup it pops up in its window's resource.
+TEST(OperatorReach, EveryPopupTheCodeAsksForIsInItsViewsResource)
+{
+    const std::map<std::string, std::string> parents = ParentClasses();
+    // Which class asks for which popup: `new TPopupCommand(this or a view
+    // parameter, identifier)` in the sources.
+    struct Asked {
+        std::string viewClass;
+        IDType identifier;
+        std::string at;
+    };
+    std::vector<Asked> asked;
+    const std::regex call(R"re(new\s+TPopupCommand\(\s*(\w+)\s*,\s*([^)]+?\)?)\s*\))re");
+    const std::regex method(R"((?:^|\n)[\w:<>\*& ]*?\b(\w+)::\w+\s*\()");
+    for (const auto& entry : fs::recursive_directory_iterator(VORL_SOURCE_DIR)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".cpp" || path.find("/build") != std::string::npos
+            || path.find("/tests/") != std::string::npos)
+            continue;
+        const std::string text = ReadSource(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            const std::string container = (*it)[1].str();
+            const std::string before = text.substr(0, std::size_t(it->position()));
+            std::string viewClass;
+            if (container == "this") {
+                for (auto m = std::sregex_iterator(before.begin(), before.end(), method); m != std::sregex_iterator(); ++m)
+                    viewClass = (*m)[1].str();
+            } else {
+                // A parameter of the function around the call: `Type* name`.
+                const std::regex parameter("(\\w+)\\s*\\*\\s*" + container + "\\s*[,)]");
+                std::smatch match;
+                std::string::const_iterator from = before.begin();
+                while (std::regex_search(from, before.cend(), match, parameter)) {
+                    viewClass = match[1].str();
+                    from = match.suffix().first;
+                }
+                if (viewClass == "TWindow" || viewClass == "TView")
+                    continue; // a popup button's window: below
+            }
+            const IDType identifier = IdentifierOf((*it)[2].str(), text);
+            if (viewClass.empty() || identifier == 0)
+                continue; // the identifier of the control that was hit: below
+            asked.push_back({ viewClass, identifier,
+                              entry.path().filename().string() + ": " + (*it)[0].str() });
+        }
+    }
+    ASSERT_FALSE(asked.empty());
+
+    std::vector<std::string> findings;
+    for (const auto& entry : fs::directory_iterator(SourcePath("resources/views"))) {
+        if (entry.path().extension() != ".json")
+            continue;
+        const QJsonObject root = ReadJson(entry.path().string());
+        const std::string resource = "view " + entry.path().stem().string();
+        for (const Asked& a : asked) {
+            const std::string popup = OSTypeToText(OSType(TPopupCommand(nullptr, a.identifier).GetPopupIdentifier()));
+            std::vector<QJsonObject> views;
+            ViewsOfClass(root, parents, a.viewClass, views);
+            for (const QJsonObject& view : views)
+                if (!HoldsView(view, popup))
+                    findings.push_back(resource + " '" + view.value("id").toString().toStdString() + "' ("
+                                       + view.value("class").toString().toStdString() + ") lacks the popup '" + popup
+                                       + "' asked for by " + a.at);
+        }
+        // Popup buttons: the popup is in their window.
+        std::vector<QJsonObject> buttons;
+        ViewsOfClass(root, parents, "TPopupButton", buttons);
+        ViewsOfClass(root, parents, "TIconPopupButton", buttons);
+        for (const QJsonObject& button : buttons) {
+            const std::string id = button.value("id").toString().toStdString();
+            const std::string popup
+                = OSTypeToText(OSType(TPopupCommand(nullptr, FourCharacters(id)).GetPopupIdentifier()));
+            if (!HoldsView(root, popup))
+                findings.push_back(resource + " '" + id + "' pops up '" + popup + "', which its window lacks");
+        }
+    }
+    for (const std::string& finding : findings)
+        ADD_FAILURE() << finding;
+}
