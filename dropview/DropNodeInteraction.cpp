@@ -235,13 +235,12 @@ void TDropPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* even
             SetSelected(true);
             BecomeTarget();
             StartEdit();
-            if (controlClick && gApplication)
-                gApplication->PostCommand(new TPopupCommand(this, kImageMenuPopupID));
+            if (controlClick)
+                PostImageMenu();
             return;
         }
         if (controlClick) {
-            if (gApplication)
-                gApplication->PostCommand(new TPopupCommand(this, kImageMenuPopupID));
+            PostImageMenu();
             return;
         }
     }
@@ -334,6 +333,13 @@ void TDropPreviewImage::DoMouseCommand(CLongPoint_AC& where, TToolboxEvent* even
             FlushEvents(kClickAndKeyEventsMask, 0);
         }
     }
+}
+
+void TDropPreviewImage::PostImageMenu()
+{
+    EnableChromaKeyZoomItems();
+    if (gApplication)
+        gApplication->PostCommand(new TPopupCommand(this, kImageMenuPopupID));
 }
 
 void TDropPreviewImage::SampleKey(TWindow* keyWindow, const CLongPoint_AC& where, short clicks)

@@ -389,6 +389,9 @@ private:
     void StoreKeyRecordAndBroadcast();
     // The page the node sits on, or null.
     TDropView* Page() const;
+    // Pops up the node's image menu ('pop9' of its view), its chroma-key
+    // zoom items set for the page first.
+    void PostImageMenu();
     // The preview window's mode; 0 without one or in the modal preview window.
     short PreviewMode() const;
     bool InModalPreview() const;

@@ -55,12 +55,15 @@ void T_NUP_POSViewWindow::DoEvent(EventNumber eventNumber, TEventHandler* source
     const IDType id = view ? view->GetIdentifier() : 0;
     const auto is = [id](const char (&name)[5]) { return id == MakeOSType(name); };
 
+    // The steppers are push buttons (a click) or picture buttons (a
+    // tracking step); their other events only total.
+    const bool stepClick = eventNumber == mButtonHit || eventNumber == mPictureHit;
     if (const int up = DigitIndexOf(id, "qup", '0', '4'); up >= 0) {
-        if (eventNumber == mPictureHit)
+        if (stepClick)
             StepQuantityBeside(view, up, +1);
         CalculateTotal();
     } else if (const int down = DigitIndexOf(id, "qdn", '0', '4'); down >= 0) {
-        if (eventNumber == mPictureHit)
+        if (stepClick)
             StepQuantityBeside(view, down, -1);
         CalculateTotal();
     } else if (DigitIndexOf(id, "pct", '1', '6') >= 0) {

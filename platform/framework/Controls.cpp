@@ -305,9 +305,24 @@ void TButton::SetDefault(bool state, bool)
 
 // ---- TCheckBox --------------------------------------------------------------------
 
+namespace {
+
+// A check box or radio takes a click anywhere in its frame, as the control
+// does whose rectangle it fills, not only on its mark and title.
+template <typename Base>
+class WholeFrameButton : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
+} // namespace
+
 QWidget* TCheckBox::MakeWidget(QWidget* surface)
 {
-    auto* box = new QCheckBox(surface);
+    auto* box = new WholeFrameButton<QCheckBox>(surface);
     box->setFocusPolicy(Qt::NoFocus); // a click leaves the target and the focus where they were, as a button's
     QObject::connect(box, &QCheckBox::clicked, [this](bool checked) {
         fOn = checked;
@@ -334,7 +349,7 @@ void TCheckBox::SetState(bool state, bool)
 
 QWidget* TRadio::MakeWidget(QWidget* surface)
 {
-    auto* radio = new QRadioButton(surface);
+    auto* radio = new WholeFrameButton<QRadioButton>(surface);
     radio->setFocusPolicy(Qt::NoFocus); // a click leaves the target and the focus where they were, as a button's
     // Every widget of a window shares the surface: the cluster, not Qt,
     // keeps its radios exclusive.

@@ -423,7 +423,12 @@ CommandNumber MenuCommandForKey(const EventRecord& event)
     const char key = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (key == 0)
         return cNoCommand;
-    for (auto& [id, menu] : state().menus) {
+    // Only the menus in the bar: a loaded menu that is not installed offers
+    // no key, whatever its items say.
+    for (short id : state().menuBar) {
+        const TMenu* menu = GetMenuHandle(id);
+        if (!menu)
+            continue;
         for (const MenuItem& item : menu->items) {
             if (item.key == key && item.command != cNoCommand && item.enabled)
                 return item.command;

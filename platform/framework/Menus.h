@@ -61,8 +61,8 @@ bool IsCommandEnabled(CommandNumber command);
 bool IsCommandChecked(CommandNumber command);
 // Disables every command item and asks the target chain to enable its own.
 void SetupTheMenus();
-// The enabled command whose key equivalent is the key of `event` (Command
-// held); cNoCommand when none.
+// The enabled command of a menu in the bar whose key equivalent is the key of
+// `event` (Command held); cNoCommand when none.
 CommandNumber MenuCommandForKey(const EventRecord& event);
 // Chooses an item as the operator would: its command goes along the target
 // chain when the item is enabled after SetupTheMenus. False when not enabled.

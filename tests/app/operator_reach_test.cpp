@@ -29,6 +29,16 @@
 #include "prefs/InputPrefs.h"
 #include "prefs/PackageEntries.h"
 #include "system/AppleEvents.h"
+#include "system/Bundle.h"
+#include "files/TFile.h"
+#include "base/CList_AC.h"
+#include "base/CBufferStream_AC.h"
+#include "layout/TBackColorObject.h"
+#include "layout/TLayoutView.h"
+#include "sittings/PopupControls.h"
+#include "imaging/OffscreenPicture.h"
+#include "framework/DrawnViews.h"
+#include "framework/IconRadio.h"
 #include "net/VorlNSNotificationCenter.h"
 #include "net/InternetUploadPrefs.h"
 
@@ -38,6 +48,7 @@
 #include "base/Ticks.h"
 #include "framework/Behavior.h"
 #include "prefs/PreferencesWindow.h"
+#include "prefs/PreferenceStore.h"
 #include "framework/Menus.h"
 #include "framework/Window.h"
 
@@ -177,6 +188,75 @@ const Row kRows[] = {
     { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
 };
 
+// Found now: each entry goes when its finding does.
+// Built on branch u5a (the Format Card and Import items, 'imov', and the
+// menus that carry 1211 and 1246).
+const char* const kBuiltOnBranchU5a[] = {
+    "menu 16 is never in the bar",
+    "main window: 'setu' item 6 is dimmed, and no row answers for it",
+    "main window: 'setu' item 8 is dimmed, and no row answers for it",
+    "utilities window: 'imov' is enabled, and the operator's click does not reach it: the control is dimmed or disabled",
+    "preview mode 1: command 1211 is enabled, and no menu of the bar carries it",
+    "preview mode 1: command 1246 is enabled, and no menu of the bar carries it",
+    "preview mode 2: command 1211 is enabled, and no menu of the bar carries it",
+    "preview mode 2: command 1246 is enabled, and no menu of the bar carries it",
+    "preview mode 3: command 1211 is enabled, and no menu of the bar carries it",
+    "preview mode 3: command 1246 is enabled, and no menu of the bar carries it",
+    "preview mode 4: command 1211 is enabled, and no menu of the bar carries it",
+    "preview mode 4: command 1246 is enabled, and no menu of the bar carries it",
+    "preview mode 5: command 1211 is enabled, and no menu of the bar carries it",
+    "preview mode 5: command 1246 is enabled, and no menu of the bar carries it",
+    "preview mode 6: command 1211 is enabled, and no menu of the bar carries it",
+    "preview mode 6: command 1246 is enabled, and no menu of the bar carries it",
+};
+
+// Not examined yet: each wants a row, a declared reason or a fix.
+const char* const kNotExaminedYet[] = {
+    // The layout editor's commands that want a selected object or a change.
+    "menu 10 \"Save\" (30) is never enabled",
+    "menu 10 \"Bring Forward\" (1100) is never enabled",
+    "menu 10 \"Bring to Front\" (1101) is never enabled",
+    "menu 10 \"Send Backward\" (1102) is never enabled",
+    "menu 10 \"Send to Back\" (1103) is never enabled",
+    "menu 10 \"Fit to Page\" (1105) is never enabled",
+    "menu 10 \"Object Size…\" (1106) is never enabled",
+    "menu 10 \"Duplicate\" (1112) is never enabled",
+    "menu 10 \"Deselect All\" (1113) is never enabled",
+    "menu 10 \"Real Size\" (1114) is never enabled",
+    // The sweep's findings ("preview mode *": in any mode where they show; the
+    // toolbar's items follow the canvases and packages set up).
+    "preview mode *: command 176 is enabled, and no menu of the bar carries it",
+    "preview mode *: command 177 is enabled, and no menu of the bar carries it",
+    "preview mode *: command 178 is enabled, and no menu of the bar carries it",
+    "preview mode *: command 179 is enabled, and no menu of the bar carries it",
+    "preview mode *: command 1358 is enabled, and no menu of the bar carries it",
+    "preview mode *: command 3333 is enabled, and no menu of the bar carries it",
+    "preview mode *: command 9191 is enabled, and no menu of the bar carries it",
+    "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'emai' is enabled, and its click changes nothing",
+    "preview mode *, toolbar: 'pop4' item 10 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'pop4' item 14 is enabled, and its click changes nothing",
+    "preview mode *, toolbar: 'addq' is enabled, and its click changes nothing",
+    "preview mode *, toolbar: 'size' item 1 is enabled, and its click changes nothing",
+    "preview mode *, toolbar: 'mode' item 2 is enabled, and its click changes nothing",
+    "preview mode *, toolbar: 'pop4' item 8 is enabled, and its click changes nothing",
+    "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
+    "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
+    "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
+    "preview mode *, toolbar: 'pop4' item 8 is dimmed, and no row answers for it",
+    "preview mode *, toolbar: 'mode' item 4 is enabled, and its click changes nothing",
+    "preview mode *: 'addg' is enabled, and its click changes nothing",
+    "preview mode *: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode *: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode *: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode *: 'pmod' item 3 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode *: 'pmod' item 4 is enabled, and the operator's click does not reach it: the control is hidden",
+    "preview mode *: 'pmod' item 5 is enabled, and the operator's click does not reach it: the control is hidden",
+};
+
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
 const Row kCommandsOfOtherStates[] = {
@@ -184,7 +264,6 @@ const Row kCommandsOfOtherStates[] = {
     { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
     { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
     { "command 106", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
-    { "command 110", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
@@ -339,8 +418,12 @@ public:
 
 class OperatorReachPreview : public ::testing::Test {
 protected:
+    // Runs before the application starts (its menus are read then).
+    virtual void BeforeStart() { }
+
     void SetUp() override
     {
+        BeforeStart();
         fApp = vorltest::StartApplication(1000);
         ASSERT_NE(fApp->fMainWindow, nullptr);
         SetDisplayProvider([] { return std::vector<CLongRect_AC> { CLongRect_AC(0, 0, 1440, 900) }; });
@@ -1125,9 +1208,11 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
 {
     std::map<CommandNumber, std::string> seen; // command -> its item's text
     std::set<CommandNumber> enabled;
+    std::set<short> installed;
     auto look = [&] {
         SetupTheMenus();
         for (short id : GetMenuBarIDs()) {
+            installed.insert(id);
             MenuRef menu = GetMenuHandle(id);
             for (short i = 1; menu && i <= short(CountMenuItems(menu)); ++i) {
                 const CommandNumber command = GetMenuItemCommand(menu, i);
@@ -1155,6 +1240,45 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     ClearInjectedModifiers();
     fHandler.SetStartSitting(false);
 
+    // The layout editor in front, on a template opened from the Finder.
+    {
+        prevwintest::TemplateFoldersScope folders;
+        {
+            TLayoutView view;
+            view.SetViewSize(CLongPoint_AC(144, 144));
+            view.AddObject(TBackColorObject::New(CLongRect_AC(0, 0, Long2Fix(144), Long2Fix(144))));
+            CBufferStream_AC stream;
+            view.WriteTo(&stream);
+            std::ofstream(folders.templates + "/Card", std::ios::binary)
+                .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+        }
+        fApp->fPreviewWindow->Close();
+        fApp->fPreviewWindow = nullptr;
+        fApp->fMainWindow->Show(true, false);
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
+        file.name[0] = 4;
+        std::memcpy(file.name + 1, "Card", 4);
+        CList_AC files;
+        TFile card(MakeOSType("tmpl"), MakeOSType("ZARe"));
+        card.Specify(file);
+        files.InsertLast(&card);
+        fApp->OpenOld(cOpen, &files);
+        TWindow* editor = FindWindowWithIdentifier(MakeOSType("tmpd"));
+        ASSERT_NE(editor, nullptr);
+        editor->Select();
+        look();
+        editor->Close();
+    }
+    // The menus of the layout editor and the camera are installed in some
+    // state; the camera menu comes with the camera inputs (branch u5a).
+    for (short id : { 10, 13, 16 }) {
+        const std::string finding = "menu " + std::to_string(id) + " is never in the bar";
+        const bool expected = std::find_if(std::begin(kBuiltOnBranchU5a), std::end(kBuiltOnBranchU5a),
+                                           [&finding](const char* f) { return finding == f; })
+            != std::end(kBuiltOnBranchU5a);
+        EXPECT_EQ(!installed.count(id), expected) << finding;
+    }
+
     const std::set<std::string> tests = TestsInSources();
     std::set<std::string> otherStates;
     for (const Row& row : kCommandsOfOtherStates) {
@@ -1163,10 +1287,14 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     }
     for (const auto& [command, item] : seen) {
         const std::string where = "command " + std::to_string(command);
+        const std::string never = item + " (" + std::to_string(command) + ") is never enabled";
+        const bool open = std::find_if(std::begin(kNotExaminedYet), std::end(kNotExaminedYet),
+                                       [&never](const char* f) { return never == f; })
+            != std::end(kNotExaminedYet);
         if (otherStates.count(where))
             EXPECT_FALSE(enabled.count(command)) << where << " is enabled here: its row goes";
         else
-            EXPECT_TRUE(enabled.count(command)) << item << " (" << command << ") is never enabled";
+            EXPECT_NE(enabled.count(command) != 0, open) << never << (open ? ": enabled now, its entry goes" : "");
     }
 }
 
@@ -1635,4 +1763,735 @@ TEST_F(OperatorReachPreview, SittingDatabaseCheckStopsAtAListWithData)
     EXPECT_TRUE(recorder->commands.empty());
     delete recorder;
     database.Finish();
+}
+
+// ---- Each window as its set-up leaves it ------------------------------------------------------------------
+
+namespace {
+
+// A probe menu outside the bar carries every command number up to
+// kProbeLastCommand: whatever a window's DoSetupMenus enables shows there,
+// whether or not a menu of the bar carries it.
+constexpr short kProbeMenuID = 32000;
+constexpr CommandNumber kProbeLastCommand = 9999;
+
+void UseProbeMenu()
+{
+    const std::string path = vorltest::UseTestResources() + "/menus.json";
+    QJsonObject root = ReadJson(path);
+    QJsonObject menus = root.value("menus").toObject();
+    QJsonArray items;
+    for (CommandNumber command = 1; command <= kProbeLastCommand; ++command)
+        items.append(QJsonObject { { "text", QString::number(command) }, { "command", int(command) } });
+    menus.insert(QString::number(kProbeMenuID), QJsonObject { { "title", "Probe" }, { "items", items } });
+    root.insert("menus", menus);
+    fs::remove(path); // a link to the source tree's file
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path;
+    out.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    out.close();
+    ResetBundleCaches();
+}
+
+// What a window shows of a view: its place in the window, whether it is
+// shown and enabled, and its value or text.
+std::string ViewState(TView* view)
+{
+    std::string state = OSTypeToText(OSType(view->GetIdentifier())) + (view->IsShown() ? " shown" : " hidden")
+        + (view->IsEnabled() ? "" : " dimmed");
+    CStr255_AC text;
+    if (auto* titled = dynamic_cast<TTitledControl*>(view)) {
+        titled->GetText(text);
+        state += " \"" + text.ToUtf8() + "\"";
+    }
+    if (auto* box = dynamic_cast<TCheckBox*>(view))
+        state += box->IsOn() ? " on" : " off";
+    else if (auto* radio = dynamic_cast<TRadio*>(view))
+        state += radio->IsOn() ? " on" : " off";
+    else if (auto* popup = dynamic_cast<TPopup*>(view))
+        state += " item " + std::to_string(popup->GetCurrentItem()) + " of " + std::to_string(popup->GetNumberOfItems());
+    else if (auto* field = dynamic_cast<TEditText*>(view))
+        state += " \"" + field->GetTextUtf8() + "\"";
+    else if (auto* range = dynamic_cast<TRangeControl*>(view))
+        state += " " + std::to_string(range->GetValue());
+    else if (auto* picture = dynamic_cast<TOffscreenPicture*>(view))
+        state += picture->GetOffscreen() ? " picture" : " empty";
+    return state;
+}
+
+void DescribeViews(TView* view, const TView* except, const std::string& path, std::vector<std::string>& out)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (sub == except)
+            continue;
+        const std::string at = path + "/" + ViewState(sub);
+        out.push_back(at);
+        if (sub->IsShown())
+            DescribeViews(sub, except, at, out);
+    }
+}
+
+// A control the operator operates: a button, a check box, a radio, a popup
+// (each of its items), a picture or icon button, or a button that pops up a
+// menu (each item of the menu it pops up).
+bool IsOperated(TView* view)
+{
+    return dynamic_cast<TButton*>(view) || dynamic_cast<TCheckBox*>(view) || dynamic_cast<TRadio*>(view)
+        || dynamic_cast<TPopup*>(view) || dynamic_cast<TIconButton*>(view) || dynamic_cast<TIconCheckBox*>(view)
+        || dynamic_cast<TPicture*>(view);
+}
+
+// The popup a popup button pops up, in its window.
+TPopup* PoppedUpBy(TView* control)
+{
+    if (!dynamic_cast<TPopupButton*>(control) && !dynamic_cast<TIconPopupButton*>(control))
+        return nullptr;
+    const TPopupCommand command(nullptr, control->GetIdentifier());
+    TWindow* window = control->GetWindow();
+    return window ? dynamic_cast<TPopup*>(window->FindSubView(command.GetPopupIdentifier())) : nullptr;
+}
+
+void CollectOperated(TView* view, std::vector<TView*>& out)
+{
+    for (TView* sub : view->GetSubViews()) {
+        if (!sub->IsShown())
+            continue; // out of the operator's sight, with whatever it holds
+        // The button bar keeps its page popup below the bar in the modes
+        // without a page.
+        auto* bar = dynamic_cast<TTestWindowBarView*>(view);
+        if (bar && !bar->GetDoShowRSET() && sub->GetIdentifier() == MakeOSType("rset"))
+            continue;
+        if (IsOperated(sub))
+            out.push_back(sub);
+        CollectOperated(sub, out);
+    }
+}
+
+// One window of the station in one of its states.
+struct WindowState {
+    std::string name;
+    // Builds the state anew; answers its windows, the one in front first.
+    std::function<std::vector<TWindow*>()> setUp;
+};
+
+// The answer for a control or item in a state ("preview mode 3 'edit'",
+// "main window 'setu' item 8"): how a row reaches it, or why a click on it
+// changes nothing the operator sees here.
+struct Declared {
+    const char* where;
+    const char* answer;
+};
+
+// Controls and items dimmed or without effect as their window's set-up
+// leaves them.
+const Declared kRunTime[] = {
+    { "main window: 'stsi' item 1", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'stsi' item 2", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'drdr' item 1", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'drdr' item 2", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'drdr' item 10", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'prim' item 1", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'prim' item 2", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'prim' item 10", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'setu' item 1", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'setu' item 2", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'setu' item 7", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'setu' item 10", "title: a heading of the popup; choosing it does nothing" },
+    { "main window: 'setu' item 11", "title: a heading of the popup; choosing it does nothing" },
+    { "utilities window: 'pop7' item 2", "title: the popup's heading \"Choose\"" },
+    { "utilities window: 'pop8' item 2", "title: the popup's heading \"Choose\"" },
+    { "utilities window: 'pop9' item 2", "title: the popup's heading \"Choose\"" },
+    { "preview mode 2: 'crop' item 2", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 2: 'crop' item 3", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 2: 'crop' item 4", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 2: 'crop' item 5", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 2: 'crop' item 6", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 3: 'crop' item 3", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 3: 'crop' item 4", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 3: 'crop' item 5", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 3: 'crop' item 6", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 5: 'crop' item 3", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 5: 'crop' item 4", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 5: 'crop' item 5", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 5: 'crop' item 6", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 6: 'crop' item 3", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 6: 'crop' item 4", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 6: 'crop' item 5", "no effect here: the mode shows no single image to crop" },
+    { "preview mode 6: 'crop' item 6", "no effect here: the mode shows no single image to crop" },
+    { "order entry: 'hrcd'", "no effect here: the window's CD hook does nothing" },
+    { "order entry: 'cntl'", "no effect here: the window's CD hook does nothing" },
+    { "order entry: 'newc'", "no effect here: a new customer starts only while the preview window is open" },
+};
+
+class OperatorReachStates : public OperatorReachPreview {
+protected:
+    void BeforeStart() override { UseProbeMenu(); }
+
+    void SetUp() override
+    {
+        OperatorReachPreview::SetUp();
+        fQuits = new QuitCatcher;
+        fApp->AddBehavior(fQuits);
+        SetModalResponder([this](TWindow* posed) {
+            fPosed.push_back(OSTypeToText(OSType(posed->GetIdentifier())));
+            return MakeOSType("canc");
+        });
+    }
+    void TearDown() override
+    {
+        delete fQuits;
+        OperatorReachPreview::TearDown();
+    }
+
+    // Sees the menu commands that reach the application; Quit goes no
+    // further.
+    class QuitCatcher : public TBehavior {
+    public:
+        QuitCatcher()
+            : TBehavior(MakeOSType("quit"))
+        {
+        }
+        void DoMenuCommand(CommandNumber command) override
+        {
+            commands.push_back(command);
+            if (command != cQuit)
+                TBehavior::DoMenuCommand(command);
+        }
+        std::vector<CommandNumber> commands;
+    };
+
+    // Everything the operator may see change: the windows and what they
+    // show, alerts, dialogs, file dialogs, commands, the sitting's images
+    // and files.
+    std::vector<std::string> Scene(const TView* except) const
+    {
+        std::vector<std::string> scene;
+        for (TWindow* window : GetWindowList()) {
+            const CLongRect_AC frame = window->GetFrame();
+            const std::string at = "window " + OSTypeToText(OSType(window->GetIdentifier()))
+                + (window->IsShown() ? " shown " : " hidden ") + std::to_string(frame.left) + ","
+                + std::to_string(frame.top) + "," + std::to_string(frame.right) + "," + std::to_string(frame.bottom);
+            scene.push_back(at);
+            if (window->IsShown())
+                DescribeViews(window, except, at, scene);
+        }
+        scene.push_back("alerts " + std::to_string(fAlerts.Alerts().size() + fAlerts.Panels().size()));
+        scene.push_back("posed " + std::to_string(fPosed.size()));
+        scene.push_back("file dialogs " + std::to_string(fFiles.Records().size()));
+        scene.push_back("commands " + std::to_string(fQuits->commands.size()));
+        scene.push_back(IsMenuBarVisible() ? "menu bar" : "no menu bar");
+        if (fApp->fPreviewWindow)
+            scene.push_back("mode " + std::to_string(fApp->fPreviewWindow->GetMode()));
+        TImageFileList* list = fHandler.GetFileList();
+        for (long k = 1; list && k <= list->GetSize(); ++k) {
+            TImageFileObject* image = list->GetImage(short(k));
+            scene.push_back("image " + std::to_string(k) + (image->IsImageMarked() ? " marked " : " ")
+                            + std::to_string(image->GetRotation()));
+        }
+        // What the windows draw.
+        for (TWindow* window : GetWindowList())
+            if (window->IsShown()) {
+                window->UpdateWindow();
+                const QImage drawn = window->GetSurfaceImage();
+                scene.push_back("drawn " + std::to_string(qHash(QByteArray::fromRawData(
+                                               reinterpret_cast<const char*>(drawn.constBits()), drawn.sizeInBytes()))));
+            }
+        // The preferences as they would be saved now, and the files of the
+        // test's folders, but the log and the resources.
+        SavePreferences();
+        const char* state = std::getenv("XDG_STATE_HOME");
+        const fs::path log = state ? fs::path(state) : fs::path();
+        const fs::path resources = fs::path(vorltest::TestRoot()) / "Resources";
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(vorltest::TestRoot(), ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if ((!log.empty() && it->path() == log) || it->path() == resources) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) {
+                scene.push_back("entry " + it->path().string());
+                continue;
+            }
+            QFile file(QString::fromStdString(it->path().string()));
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            scene.push_back("file " + it->path().string() + " " + std::to_string(qHash(bytes)));
+        }
+        return scene;
+    }
+
+    // Puts away what the last click opened and brings the state's window to
+    // the front again; false when the state has to be built anew.
+    bool PutBack(const std::vector<TWindow*>& before, const std::vector<TWindow*>& windows, short mode)
+    {
+        for (TWindow* shown : ShownWindows())
+            if (std::find(before.begin(), before.end(), shown) == before.end())
+                shown->Show(false, false);
+        for (TWindow* window : windows)
+            if (!IsOpen(window) || !window->IsShown())
+                return false;
+        if (fApp->fPreviewWindow && fApp->fPreviewWindow->GetMode() != mode)
+            return false;
+        windows.front()->Select();
+        return true;
+    }
+
+    // The answer declared for `where`, as given or for every mode of its
+    // window ("preview mode *: 'edit'"); null when none is.
+    static const std::string* Answer(const std::map<std::string, std::string>& declared, const std::string& where)
+    {
+        auto it = declared.find(where);
+        if (it != declared.end())
+            return &it->second;
+        static const std::regex mode(R"(^(.* mode )\d+([,:].*)$)");
+        std::smatch match;
+        if (std::regex_match(where, match, mode)) {
+            it = declared.find(match[1].str() + "*" + match[2].str());
+            if (it != declared.end())
+                return &it->second;
+        }
+        return nullptr;
+    }
+
+    // The findings of one state: commands that no menu of the bar carries,
+    // dimmed controls and items without an answer, enabled ones whose click
+    // changes nothing and that are not declared.
+    void Sweep(const WindowState& state, std::vector<std::string>& findings)
+    {
+        SCOPED_TRACE(state.name);
+        std::map<std::string, std::string> declared;
+        for (const Declared& d : kRunTime)
+            declared[d.where] = d.answer;
+        std::vector<TWindow*> windows = state.setUp();
+        ASSERT_FALSE(windows.empty());
+        const short mode = fApp->fPreviewWindow ? fApp->fPreviewWindow->GetMode() : 0;
+
+        // The commands the window in front enables beyond the application's
+        // own.
+        MenuRef probe = GetMenuHandle(kProbeMenuID);
+        ASSERT_NE(probe, nullptr);
+        auto enabledCommands = [probe] {
+            SetupTheMenus();
+            std::set<CommandNumber> enabled;
+            for (short i = 1; i <= short(CountMenuItems(probe)); ++i)
+                if (IsMenuItemEnabled(probe, i))
+                    enabled.insert(GetMenuItemCommand(probe, i));
+            return enabled;
+        };
+        TEventHandler* target = fApp->GetTarget();
+        fApp->SetTarget(fApp.get());
+        const std::set<CommandNumber> application = enabledCommands();
+        fApp->SetTarget(target);
+        const std::set<CommandNumber> enabled = enabledCommands();
+        std::set<CommandNumber> inBar;
+        for (short id : GetMenuBarIDs())
+            for (short i = 1; GetMenuHandle(id) && i <= short(CountMenuItems(GetMenuHandle(id))); ++i)
+                inBar.insert(GetMenuItemCommand(GetMenuHandle(id), i));
+        for (CommandNumber command : enabled)
+            if (!application.count(command) && !inBar.count(command)) {
+                const std::string where = state.name + ": command " + std::to_string(command);
+                if (!Answer(declared, where))
+                    findings.push_back(where + " is enabled, and no menu of the bar carries it");
+            }
+
+        // The controls, in the order the windows hold them.
+        auto whereOf = [&state](TView* control, short item) {
+            std::string where = state.name + ": '" + OSTypeToText(OSType(control->GetIdentifier())) + "'";
+            const TWindow* window = control->GetWindow();
+            if (window && window->GetIdentifier() == MakeOSType("swmd"))
+                where = state.name + ", toolbar: '" + OSTypeToText(OSType(control->GetIdentifier())) + "'";
+            return item ? where + " item " + std::to_string(item) : where;
+        };
+        struct Target {
+            std::string where;
+            std::size_t window, index; // the index-th operated control of the window
+            short item;
+        };
+        std::vector<Target> targets;
+        auto collect = [&](const std::vector<TWindow*>& in) {
+            std::vector<std::vector<TView*>> controls(in.size());
+            for (std::size_t w = 0; w < in.size(); ++w)
+                CollectOperated(in[w], controls[w]);
+            return controls;
+        };
+        std::vector<std::vector<TView*>> controls = collect(windows);
+        for (std::size_t w = 0; w < controls.size(); ++w)
+            for (std::size_t k = 0; k < controls[w].size(); ++k) {
+                TView* control = controls[w][k];
+                TPopup* popup = dynamic_cast<TPopup*>(control);
+                TPopup* popped = PoppedUpBy(control);
+                TPopup* items = popup ? popup : popped;
+                if (!items || !control->IsEnabledInWindow()) {
+                    targets.push_back({ whereOf(control, 0), w, k, 0 });
+                    continue;
+                }
+                for (short item = 1; item <= items->GetNumberOfItems(); ++item) {
+                    if (popup && item == popup->GetCurrentItem())
+                        continue; // the item shown: choosing it again chooses nothing
+                    CStr255_AC text;
+                    items->GetItemText(item, text);
+                    if (text.ToUtf8().empty() || text.ToUtf8() == "-")
+                        continue; // a separator
+                    targets.push_back({ whereOf(control, item), w, k, item });
+                }
+            }
+
+        for (const Target& target : targets) {
+            TView* control = target.window < controls.size() && target.index < controls[target.window].size()
+                ? controls[target.window][target.index]
+                : nullptr;
+            if (control && !control->IsShownInWindow()) {
+                // An earlier click left the state changed out of sight: built anew.
+                windows = state.setUp();
+                controls = collect(windows);
+                control = target.window < controls.size() && target.index < controls[target.window].size()
+                    ? controls[target.window][target.index]
+                    : nullptr;
+            }
+            if (!control || whereOf(control, target.item) != target.where) {
+                ADD_FAILURE() << target.where << ": not found again after the state was built anew";
+                continue;
+            }
+            const std::string* answer = Answer(declared, target.where);
+            TPopup* popup = dynamic_cast<TPopup*>(control);
+            TPopup* popped = PoppedUpBy(control);
+            const bool enabled = control->IsEnabledInWindow()
+                && (!target.item || (popup ? popup : popped)->IsItemEnabled(target.item));
+            if (answer) {
+                if (answer->rfind("skip: ", 0) == 0 || !enabled)
+                    continue;
+            } else if (!enabled) {
+                // An item of a menu whose resource starts it dimmed: its row
+                // in the table above answers.
+                TPopup* items = popup ? popup : popped;
+                const std::string item = items && target.item
+                    ? "menu " + std::to_string(items->GetMenuID()) + " item " + std::to_string(target.item)
+                    : std::string();
+                const bool rowed = !item.empty() && std::any_of(std::begin(kRows), std::end(kRows), [&item](const Row& row) {
+                    return row.where == item;
+                });
+                if (!rowed)
+                    findings.push_back(target.where + " is dimmed, and no row answers for it");
+                continue;
+            }
+            const std::vector<TWindow*> before = ShownWindows();
+            const std::vector<std::string> scene = Scene(popped ? static_cast<TView*>(popped) : control);
+            std::string why;
+            bool clicked = false;
+            if (popup) {
+                clicked = vorltest::ChoosePopupItem(popup, target.item, &why);
+            } else if (popped) {
+                // A Control-click pops the menu up at once.
+                const CLongRect_AC frame = control->GetFrameInWindow();
+                const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+                const short taken = vorltest::ChooseTrackedItem(target.item, [&] {
+                    vorltest::ClickInWindow(control->GetWindow(), centre, Qt::MetaModifier);
+                    fApp->RunPostedCommands();
+                });
+                clicked = taken == target.item;
+                if (!clicked && why.empty())
+                    why = "the menu did not pop up";
+            } else if (dynamic_cast<TNativeControl*>(control)) {
+                clicked = vorltest::ClickControl(control, &why);
+            } else {
+                clicked = vorltest::ClickView(control, CLongPoint_AC(control->GetSize().h / 2, control->GetSize().v / 2), &why);
+            }
+            fApp->RunPostedCommands();
+            const bool changed = Scene(popped ? static_cast<TView*>(popped) : control) != scene;
+            if (!clicked)
+                findings.push_back(target.where + " is enabled, and the operator's click does not reach it: " + why);
+            else if (!changed && !answer)
+                findings.push_back(target.where + " is enabled, and its click changes nothing");
+            else if (changed && answer)
+                findings.push_back(target.where + " is declared \"" + *answer + "\", and its click changes what the operator sees");
+            if (!PutBack(before, windows, mode)) {
+                windows = state.setUp();
+                controls = collect(windows);
+            }
+        }
+    }
+
+    // The windows in their states.
+    std::vector<WindowState> States()
+    {
+        std::vector<WindowState> states;
+        states.push_back({ "main window", [this] {
+                              if (fApp->fPreviewWindow) {
+                                  fApp->fPreviewWindow->Close();
+                                  fApp->fPreviewWindow = nullptr;
+                              }
+                              fApp->fMainWindow->Show(true, false);
+                              fApp->fMainWindow->Select();
+                              return std::vector<TWindow*> { fApp->fMainWindow };
+                          } });
+        states.push_back({ "utilities window", [] {
+                              OpenUtilitiesWindow();
+                              gUtilitiesWindow->Show(true, false);
+                              gUtilitiesWindow->Select();
+                              return std::vector<TWindow*> { gUtilitiesWindow };
+                          } });
+        for (short mode = 1; mode <= 6; ++mode)
+            states.push_back({ "preview mode " + std::to_string(mode), [this, mode] {
+                                  if (fApp->fPreviewWindow) {
+                                      fApp->fPreviewWindow->Close();
+                                      fApp->fPreviewWindow = nullptr;
+                                  }
+                                  TPreviewImageWindow* window = OpenPreview();
+                                  window->DoModeChange(mode, true);
+                                  // The first image shown, in the modes that show one image.
+                                  if (auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID)))
+                                      preview->PreviewImage(fHandler.GetFileList()->GetImage(1), false);
+                                  window->Select();
+                                  std::vector<TWindow*> windows { window };
+                                  if (Toolbar() && Toolbar()->IsShown())
+                                      windows.push_back(Toolbar());
+                                  return windows;
+                              } });
+        states.push_back({ "order entry", [this] {
+                              TWindow* entry = FindWindowWithIdentifier(MakeOSType("nupo"));
+                              if (!entry) {
+                                  entry = NewTemplateWindow(2206, nullptr);
+                                  fExtras.push_back(entry);
+                                  entry->Open();
+                              }
+                              entry->Show(true, false);
+                              entry->Select();
+                              return std::vector<TWindow*> { entry };
+                          } });
+        return states;
+    }
+
+    std::vector<std::string> fPosed;
+    vorltest::FileDialogResponder fFiles;
+    QuitCatcher* fQuits { nullptr };
+};
+
+} // namespace
+
+class OperatorReachEachState : public OperatorReachStates, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(OperatorReachEachState, EveryControlItemAndCommandAnswers)
+{
+    prevwintest::TemplateFoldersScope folders;
+    droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+    Add("A.JPG", { 200, 0, 0 });
+    Add("B.JPG", { 0, 200, 0 });
+    const std::string name = GetParam();
+    std::vector<std::string> findings;
+    bool swept = false;
+    for (const WindowState& state : States())
+        if (state.name == name) {
+            Sweep(state, findings);
+            swept = true;
+        }
+    ASSERT_TRUE(swept) << name;
+
+    // The u5a entries are found until that work lands; the ones not
+    // examined yet may come and go with the state the earlier tests left.
+    std::set<std::string> built, open;
+    for (const char* finding : kBuiltOnBranchU5a)
+        if (std::string(finding).rfind(name + ":", 0) == 0 || std::string(finding).rfind(name + ",", 0) == 0)
+            built.insert(finding);
+    open.insert(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
+    const std::regex mode(R"(^preview mode \d)");
+    for (const std::string& finding : findings)
+        EXPECT_TRUE(built.count(finding) || open.count(finding)
+                    || open.count(std::regex_replace(finding, mode, "preview mode *")))
+            << finding;
+    for (const std::string& finding : built)
+        EXPECT_TRUE(std::find(findings.begin(), findings.end(), finding) != findings.end())
+            << finding << ": no longer found; its entry goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OperatorReachEachState,
+                         ::testing::Values("main window", "utilities window", "preview mode 1", "preview mode 2",
+                                           "preview mode 3", "preview mode 4", "preview mode 5", "preview mode 6",
+                                           "order entry"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+// ---- The popups the code asks views for ----------------------------------------------------------------------
+
+namespace {
+
+std::string ReadSource(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The texts of the product's headers, read once.
+const std::vector<std::string>& Headers()
+{
+    static const std::vector<std::string> headers = [] {
+        std::vector<std::string> texts;
+        for (const auto& entry : fs::recursive_directory_iterator(VORL_SOURCE_DIR)) {
+            const std::string path = entry.path().string();
+            if (entry.path().extension() == ".h" && path.find("/build") == std::string::npos
+                && path.find("/tests/") == std::string::npos)
+                texts.push_back(ReadSource(entry.path()));
+        }
+        return texts;
+    }();
+    return headers;
+}
+
+// Every class of the sources and the class it derives from.
+std::map<std::string, std::string> ParentClasses()
+{
+    std::map<std::string, std::string> parents;
+    const std::regex derived(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))");
+    for (const std::string& text : Headers())
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), derived); it != std::sregex_iterator(); ++it)
+            parents[(*it)[1].str()] = (*it)[2].str();
+    return parents;
+}
+
+bool DerivesFrom(const std::map<std::string, std::string>& parents, std::string name, const std::string& base)
+{
+    for (int depth = 0; depth < 32 && !name.empty(); ++depth) {
+        if (name == base)
+            return true;
+        auto it = parents.find(name);
+        name = it == parents.end() ? std::string() : it->second;
+    }
+    return false;
+}
+
+// The identifier of four characters.
+IDType FourCharacters(const std::string& text)
+{
+    IDType id = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        id = (id << 8) | IDType(static_cast<unsigned char>(i < text.size() ? text[i] : ' '));
+    return id;
+}
+
+// The identifier a name of the sources stands for: MakeOSType("xxxx"),
+// Id("xxxx") or a constant defined so.
+IDType IdentifierOf(const std::string& expression, const std::string& text)
+{
+    const std::regex literal(R"re((?:MakeOSType|Id)\("(.{4})"\))re");
+    std::smatch match;
+    if (std::regex_search(expression, match, literal))
+        return FourCharacters(match[1].str());
+    if (!std::regex_match(expression, std::regex(R"(\w+)")))
+        return 0; // an identifier the code finds as it runs
+    const std::regex constant("\\b" + expression + R"re(\s*=\s*MakeOSType\("(.{4})"\))re");
+    if (std::regex_search(text, match, constant))
+        return FourCharacters(match[1].str());
+    for (const std::string& header : Headers())
+        if (std::regex_search(header, match, constant))
+            return FourCharacters(match[1].str());
+    return 0;
+}
+
+bool HoldsView(const QJsonObject& view, const std::string& id)
+{
+    for (const QJsonValue& sub : view.value("subviews").toArray())
+        if (sub.toObject().value("id").toString().toStdString() == id || HoldsView(sub.toObject(), id))
+            return true;
+    return false;
+}
+
+// Each view of the resource whose class is `base` or derives from it.
+void ViewsOfClass(const QJsonObject& view, const std::map<std::string, std::string>& parents, const std::string& base,
+                  std::vector<QJsonObject>& out)
+{
+    if (DerivesFrom(parents, view.value("class").toString().toStdString(), base))
+        out.push_back(view);
+    for (const QJsonValue& sub : view.value("subviews").toArray())
+        ViewsOfClass(sub.toObject(), parents, base, out);
+}
+
+} // namespace
+
+// A popup command of the code names the popup its view holds: a view class
+// that pops up a menu of its own ('pop9' of the image views) has that popup
+// in every view resource that makes the class, and a popup button has the
+// popup it pops up in its window's resource.
+TEST(OperatorReach, EveryPopupTheCodeAsksForIsInItsViewsResource)
+{
+    const std::map<std::string, std::string> parents = ParentClasses();
+    // Which class asks for which popup: `new TPopupCommand(this or a view
+    // parameter, identifier)` in the sources.
+    struct Asked {
+        std::string viewClass;
+        IDType identifier;
+        std::string at;
+    };
+    std::vector<Asked> asked;
+    const std::regex call(R"re(new\s+TPopupCommand\(\s*(\w+)\s*,\s*([^)]+?\)?)\s*\))re");
+    const std::regex method(R"((?:^|\n)[\w:<>\*& ]*?\b(\w+)::\w+\s*\()");
+    for (const auto& entry : fs::recursive_directory_iterator(VORL_SOURCE_DIR)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".cpp" || path.find("/build") != std::string::npos
+            || path.find("/tests/") != std::string::npos)
+            continue;
+        const std::string text = ReadSource(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            const std::string container = (*it)[1].str();
+            const std::string before = text.substr(0, std::size_t(it->position()));
+            std::string viewClass;
+            if (container == "this") {
+                for (auto m = std::sregex_iterator(before.begin(), before.end(), method); m != std::sregex_iterator(); ++m)
+                    viewClass = (*m)[1].str();
+            } else {
+                // A parameter of the function around the call: `Type* name`.
+                const std::regex parameter("(\\w+)\\s*\\*\\s*" + container + "\\s*[,)]");
+                std::smatch match;
+                std::string::const_iterator from = before.begin();
+                while (std::regex_search(from, before.cend(), match, parameter)) {
+                    viewClass = match[1].str();
+                    from = match.suffix().first;
+                }
+                if (viewClass == "TWindow" || viewClass == "TView")
+                    continue; // a popup button's window: below
+            }
+            const IDType identifier = IdentifierOf((*it)[2].str(), text);
+            if (viewClass.empty() || identifier == 0)
+                continue; // the identifier of the control that was hit: below
+            asked.push_back({ viewClass, identifier,
+                              entry.path().filename().string() + ": " + (*it)[0].str() });
+        }
+    }
+    ASSERT_FALSE(asked.empty());
+
+    std::vector<std::string> findings;
+    for (const auto& entry : fs::directory_iterator(SourcePath("resources/views"))) {
+        if (entry.path().extension() != ".json")
+            continue;
+        const QJsonObject root = ReadJson(entry.path().string());
+        const std::string resource = "view " + entry.path().stem().string();
+        for (const Asked& a : asked) {
+            const std::string popup = OSTypeToText(OSType(TPopupCommand(nullptr, a.identifier).GetPopupIdentifier()));
+            std::vector<QJsonObject> views;
+            ViewsOfClass(root, parents, a.viewClass, views);
+            for (const QJsonObject& view : views)
+                if (!HoldsView(view, popup))
+                    findings.push_back(resource + " '" + view.value("id").toString().toStdString() + "' ("
+                                       + view.value("class").toString().toStdString() + ") lacks the popup '" + popup
+                                       + "' asked for by " + a.at);
+        }
+        // Popup buttons: the popup is in their window.
+        std::vector<QJsonObject> buttons;
+        ViewsOfClass(root, parents, "TPopupButton", buttons);
+        ViewsOfClass(root, parents, "TIconPopupButton", buttons);
+        for (const QJsonObject& button : buttons) {
+            const std::string id = button.value("id").toString().toStdString();
+            const std::string popup
+                = OSTypeToText(OSType(TPopupCommand(nullptr, FourCharacters(id)).GetPopupIdentifier()));
+            if (!HoldsView(root, popup))
+                findings.push_back(resource + " '" + id + "' pops up '" + popup + "', which its window lacks");
+        }
+    }
+    for (const std::string& finding : findings)
+        ADD_FAILURE() << finding;
 }

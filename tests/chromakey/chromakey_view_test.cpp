@@ -22,6 +22,7 @@
 
 #include "support/FrameworkResponders.h"
 #include "support/GreenScreenFrame.h"
+#include "support/OperatorClicks.h"
 #include "support/ScriptedInput.h"
 
 #include <QImage>
@@ -75,6 +76,7 @@ protected:
         ASSERT_TRUE(fWindow);
         fView = dynamic_cast<TChromaKeyView*>(fWindow->FindSubView(MakeOSType("tool")));
         ASSERT_TRUE(fView);
+        fWindow->Open();
         ASSERT_TRUE(fView->GetKeyManager());
     }
     void TearDown() override
@@ -96,18 +98,20 @@ protected:
         fView->SetFGImagePtr(WorldFromBytes(fFrame.argb, width, height), false);
     }
 
-    // A control event from the sub-view `id`.
+    // The operator's click on the view's control `id`.
     void Press(const char (&id)[5])
     {
-        TView* source = fView->FindSubView(MakeOSType(id));
-        ASSERT_TRUE(source) << id;
-        fView->DoEvent(std::strncmp(id, "rad", 3) == 0 ? mRadioHit : mButtonHit, source, nullptr);
+        TView* control = fView->FindSubView(MakeOSType(id));
+        ASSERT_TRUE(control) << id;
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(control, &why)) << id << ": " << why;
     }
 
+    // The operator's click at (h, v) of the view.
     void Click(int h, int v)
     {
-        CLongPoint_AC where(h, v);
-        fView->DoMouseCommand(where, nullptr, CPoint_AC(2, 2));
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickView(fView, CLongPoint_AC(h, v), &why)) << h << "," << v << ": " << why;
     }
 
     // Drags in 'comp' from `from` to `to` (its coordinates), then runs the
@@ -130,9 +134,9 @@ protected:
             if (tracker) {
                 fApp->PostCommand(tracker);
             } else {
-                CLongPoint_AC inView = from;
-                comp->LocalToSuper(inView);
-                fView->DoMouseCommand(inView, nullptr, CPoint_AC(2, 2));
+                // The press on the window; the script holds the button.
+                const CLongRect_AC frame = comp->GetFrameInWindow();
+                vorltest::ClickInWindow(fWindow.get(), CLongPoint_AC(frame.left + from.h, frame.top + from.v));
             }
             fApp->RunPostedCommands();
         }
@@ -306,7 +310,6 @@ TEST_F(ChromaKeyViewTest, ColourTuningOpenRefusesAllButTheDisplayRadios)
 TEST_F(ChromaKeyViewTest, DragShowsAntsThenPostsTheScaledRectangle)
 {
     GiveImages(0xFF204080);
-    fWindow->Open();
     fWindow->UpdateWindow();
     const QImage before = fWindow->GetSurfaceImage();
     // A tracker on 'comp' at scale 2 that edits and refreshes nothing, so
@@ -347,7 +350,6 @@ TEST_F(ChromaKeyViewTest, DragShowsAntsThenPostsTheScaledRectangle)
 TEST_F(ChromaKeyViewTest, KeyedByPointingAsTheOperatorSeesIt)
 {
     GiveImages(0xFFFF0000);
-    fWindow->Open();
     fView->GetKeyManager()->SetDefocusValues(0, 0, 0.0f);
     // A click on the backing, then a drag over the top 16 rows cleaning
     // the background.

@@ -1,5 +1,6 @@
-// The floating order-entry window, built from a test view resource: its
-// quantity buttons, pictures and the buttons whose order behind them is empty.
+// The floating order-entry window as its view resource builds it: its
+// quantity buttons, pictures and the buttons whose order behind them is empty,
+// each clicked as the operator clicks it.
 
 #include "orders/T_NUP_POSViewWindow.h"
 
@@ -18,6 +19,7 @@
 
 #include "support/CompanionPeer.h"
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/SpoolerPeer.h"
 #include "support/TestEnvironment.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr short kOrderEntryTestView = 9154;
+constexpr short kOrderEntryView = 2206;
 
 class RecordingApp : public TApplication {
 public:
@@ -45,7 +47,7 @@ protected:
         vorltest::UseTestResources();
         vorltest::UseUniqueBusNames();
         RegisterMacAppClasses();
-        window = dynamic_cast<T_NUP_POSViewWindow*>(NewTemplateWindow(kOrderEntryTestView, nullptr));
+        window = dynamic_cast<T_NUP_POSViewWindow*>(NewTemplateWindow(kOrderEntryView, nullptr));
         ASSERT_TRUE(window);
         window->Open();
     }
@@ -57,7 +59,17 @@ protected:
                 window->Close();
     }
 
-    void Press(const char (&id)[5], EventNumber event = mButtonHit)
+    // The operator's click on the window's button.
+    void Press(const char (&id)[5])
+    {
+        TView* control = window->FindSubView(MakeOSType(id));
+        ASSERT_TRUE(control) << id;
+        std::string why;
+        EXPECT_TRUE(vorltest::ClickControl(control, &why)) << id << ": " << why;
+    }
+    // The event a picture sends its window (a click on the pictures of this
+    // resource sends none).
+    void Press(const char (&id)[5], EventNumber event)
     {
         TView* control = window->FindSubView(MakeOSType(id));
         ASSERT_TRUE(control) << id;
@@ -80,24 +92,22 @@ protected:
 
 TEST_F(OrderEntryWindow, QuantityButtonsStepTheirFieldAndNeverBelowZero)
 {
-    Press("qdn2", mPictureHit);
+    Press("qdn2");
     EXPECT_EQ(Quantity(2), "0");
-    Press("qup2", mPictureHit);
+    Press("qup2");
     EXPECT_EQ(Quantity(2), "1");
-    Press("qup2", mPictureHit);
-    Press("qdn2", mPictureHit);
+    Press("qup2");
+    Press("qdn2");
     EXPECT_EQ(Quantity(2), "1");
-    // Only the picture button's tracking event steps; text that is no number
-    // counts as 0.
-    Press("qup2", mButtonHit);
-    EXPECT_EQ(Quantity(2), "1");
+    // Text that is no number counts as 0; each button steps its own field.
     SetQuantity(4, "abc");
-    Press("qup4", mPictureHit);
+    Press("qup4");
     EXPECT_EQ(Quantity(4), "1");
     SetQuantity(4, "x");
-    Press("qdn4", mPictureHit);
+    Press("qdn4");
     EXPECT_EQ(Quantity(4), "0");
     EXPECT_EQ(Quantity(0), "0");
+    EXPECT_EQ(Quantity(2), "1");
 }
 
 TEST_F(OrderEntryWindow, APictureClickShowsItLargeAndEmptiesTheQuantities)

@@ -22,7 +22,7 @@
 #include "framework/Controls.h"
 #include "framework/Window.h"
 
-#include <QAbstractButton>
+#include "support/OperatorClicks.h"
 
 #include <filesystem>
 #include <functional>
@@ -40,26 +40,22 @@ IDType Id(const char (&id)[5])
     return MakeOSType(id);
 }
 
+// The operator's click on the control `id` of `in`.
 void Press(TView* in, const char (&id)[5])
 {
-    auto* control = dynamic_cast<TNativeControl*>(in->FindSubView(Id(id)));
+    TView* control = in->FindSubView(Id(id));
     ASSERT_NE(control, nullptr) << id;
-    auto* button = qobject_cast<QAbstractButton*>(control->GetWidget());
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
+    std::string why;
+    ASSERT_TRUE(vorltest::ClickControl(control, &why)) << id << ": " << why;
 }
 
+// The operator's click in the middle of the list's row.
 void ClickRow(TGridView* grid, short row)
 {
-    CLongRect_AC r = grid->GetCellRect(GridCell { row, 2 });
-    CLongPoint_AC where((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    grid->LocalToWindow(where);
-    TToolboxEvent event;
-    TWindowEvent click;
-    click.kind = kEventWindowClickContentRgn;
-    click.where = where;
-    click.event = &event;
-    grid->GetWindow()->HandleWindowEvent(nullptr, click);
+    const CLongRect_AC r = grid->GetCellRect(GridCell { row, 2 });
+    std::string why;
+    EXPECT_TRUE(vorltest::ClickView(grid, CLongPoint_AC((r.left + r.right) / 2, (r.top + r.bottom) / 2), &why))
+        << "row " << row << ": " << why;
     gApplication->RunPostedCommands();
 }
 

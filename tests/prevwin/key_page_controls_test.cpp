@@ -28,6 +28,8 @@
 #include "support/TestEnvironment.h"
 #include "preview/TThumbNailWindow.h"
 #include "print/JobTestSupport.h"
+#include "printers/SpoolerFolders.h"
+#include "support/JobFileReader.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
 #include "printers/PrintingPrefs.h"
@@ -148,6 +150,18 @@ protected:
         return node;
     }
 
+    // The operator's click on the picture of the thumbnail strip's cell `n`.
+    void ClickThumbnail(long n)
+    {
+        auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+        ASSERT_NE(thumbnails, nullptr);
+        TView* picture = thumbnails->GetStrip()->GetCell(n)->FindSubView(kThumbNailPictureID);
+        ASSERT_NE(picture, nullptr);
+        CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
+        picture->LocalToWindow(centre);
+        vorltest::DragInWindow(thumbnails, centre, centre, 1);
+    }
+
     // The operator's click on the window's control.
     void Click(IDType control)
     {
@@ -157,14 +171,12 @@ protected:
         ASSERT_TRUE(vorltest::ClickControl(view, &why)) << why;
     }
 
-    // In mode 6 the window hides 'edit' once the mode is set up (the node's
-    // own tools take over there); these tests send the button's event as the
-    // window's own code would.
-    void SendEditEvent()
+    // In mode 6 the window hides 'edit' once the mode is set up: the
+    // operator's click on the page's node selects it and binds its tools.
+    void ClickNode(TView* node)
     {
-        TView* view = window->FindSubView(kEditControl);
-        ASSERT_NE(view, nullptr);
-        window->DoEvent(mButtonHit, view, nullptr);
+        const CLongRect_AC frame = node->GetFrameInWindow();
+        vorltest::ClickInWindow(window, CLongPoint_AC((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
     }
 
     // Answers the full-screen previews with 'kill' and records what they showed.
@@ -187,18 +199,23 @@ protected:
     }
 
     std::vector<ShownPicture> fShown;
-    // 'edit' on the one-image page in `mode`: the node is selected and binds
-    // the tool window `tools`.
+    // 'edit' on the one-image page in `mode` (in mode 6, where 'edit' is
+    // hidden, a click on the node): the node is selected and binds the tool
+    // window `tools`.
     void CheckEdit(short mode, bool selectedBefore, IDType tools)
     {
         TDropPreviewImage* node = KeyedNode(mode);
         ASSERT_NE(node, nullptr);
         if (selectedBefore)
             node->SetSelected(true);
-        if (mode == 6)
-            SendEditEvent();
-        else
+        if (mode == 6) {
+            TView* edit = window->FindSubView(kEditControl);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_FALSE(edit->IsShown());
+            ClickNode(node);
+        } else {
             Click(kEditControl);
+        }
         EXPECT_TRUE(node->IsSelected());
         TWindow* toolWindow = FindWindowWithIdentifier(tools);
         ASSERT_NE(toolWindow, nullptr);
@@ -210,29 +227,25 @@ protected:
     short fSavedSaveAsType { 1 };
 };
 
-int gPackagePrints = 0;
-
-short CountPackagePrint(TGeneralPrintHandler&)
-{
-    ++gPackagePrints;
-    return 0;
-}
-
 // One click on a thumbnail shows its image once: in the modes that print a
-// package for every image shown, once clicked is once printed.
+// package for every image shown, once clicked is once printed, the job
+// written into the spooler's folder.
 TEST_F(KeyPageControlsTest, OneThumbnailClickShowsTheImageOnce)
 {
     const tKestrovanePrefs savedEdition = *getMyKestrovanePrefs();
     const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
-    const tPrintServerPrefs savedServer = *getMyPrintServerPrefs();
     const tNewCanvasSizesVersion14 savedCanvas = getThePrinterCanvas(1)[0];
     tPackageIdStruct savedPackages;
     readPackageIDDefaults(&savedPackages);
-    getMyPrintingPrefs()->promptForPackageNumber = 0;
+    jobtest::SpoolerFoldersScope spooler;
+    ASSERT_EQ(createImageAndJobFolders(), 0);
+    getMyPrintServerPrefs()->enableBackgroundPrinting = 1;
     getMyPrintServerPrefs()->writeXmlJobFiles = 0;
-    const std::string templates = filetest::Scratch("Templates");
-    filetest::Touch(templates + "/Portrait");
-    getThePrinterCanvas(1)[0].templateInfo.templateFile = filetest::ItemSpec(templates, "Portrait");
+    getMyPrintingPrefs()->promptForPackageNumber = 0;
+    jobtest::TemplatesFolderScope templates;
+    jobtest::WriteSheetTemplate(templates.Path() + "/Portrait", 1);
+    getThePrinterCanvas(1)[0].useCanvas = 1;
+    getThePrinterCanvas(1)[0].templateInfo.templateFile = filetest::ItemSpec(templates.Path(), "Portrait");
     getThePrinterCanvas(1)[0].templateInfo.templateMode1 = 1;
     jobtest::StorePackage(1, { { 1, 1, 1, {} } }, "Package 1");
     getMyAdvanced2Prefs()->enableMutipleCKPrintMode = 0;
@@ -241,7 +254,6 @@ TEST_F(KeyPageControlsTest, OneThumbnailClickShowsTheImageOnce)
     edition->autoPrintCanvasMode = 0;
     edition->orientation1Package = 1;
     edition->otherOrientationPackage = 1;
-    SetPrintRequestSpyForTesting(&CountPackagePrint);
     preview->doNotloadImageAtStartup = 1;
     ASSERT_NE(Open(), nullptr);
     imagelisttest::RecordingDependent shows;
@@ -251,26 +263,35 @@ TEST_F(KeyPageControlsTest, OneThumbnailClickShowsTheImageOnce)
         window->DoModeChange(mode, true);
         ASSERT_EQ(window->GetMode(), mode);
         window->SetNumberOfFiles(1);
-        gPackagePrints = 0;
+        for (const std::string& name : jobtest::Names(spooler.jobs, true, true))
+            std::filesystem::remove(spooler.jobs + "/" + name);
         shows.calls.clear();
-        auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
-        ASSERT_NE(thumbnails, nullptr);
-        TView* picture = thumbnails->GetStrip()->GetCell(1)->FindSubView(kThumbNailPictureID);
-        ASSERT_NE(picture, nullptr);
-        CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
-        picture->LocalToWindow(centre);
-        vorltest::DragInWindow(thumbnails, centre, centre, 1);
+        ClickThumbnail(1);
         long shown = 0;
         for (const auto& [code, data] : shows.calls)
             shown += code == kShowThisImage;
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(gPackagePrints, 1);
+        const std::vector<std::string> jobs = jobtest::Names(spooler.jobs);
+        ASSERT_EQ(jobs.size(), 1u) << "one job" << testing::PrintToString(filetest::Messages(alerts));
+        const vorltest::JobFileContents job
+            = vorltest::ReadJobFile(spooler.jobs + "/" + jobs[0], vorltest::JobExpectation { 1, false, false });
+        ASSERT_TRUE(job.ok) << job.error;
+        EXPECT_EQ(job.packageName, "Package 1");
+        EXPECT_EQ(job.printQuantity, 1);
+        // The copy it names is the clicked picture (in mode 5 on the keyed
+        // page the job carries): the red square in its middle.
+        const std::vector<vorltest::JobImagePlace>& places = mode == 5 ? job.dropViewImagePlaces : job.imagePlaces;
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(job.chromaKeyTemplate, mode == 5 ? "One" : "");
+        const vorltest::DecodedImage copy = vorltest::DecodeJPEG(spooler.images + "/" + places[0].fileName);
+        ASSERT_TRUE(copy.ok()) << places[0].fileName << ": " << copy.error;
+        const QRgb middle = copy.At(copy.width / 2, copy.height / 2);
+        EXPECT_GT(qRed(middle), 180);
+        EXPECT_LT(qGreen(middle), 80);
     }
     handler.GetFileList()->RemoveDependent(&shows);
-    SetPrintRequestSpyForTesting(nullptr);
     *getMyKestrovanePrefs() = savedEdition;
     *getMyPrintingPrefs() = savedPrinting;
-    *getMyPrintServerPrefs() = savedServer;
     getThePrinterCanvas(1)[0] = savedCanvas;
     writePackageIDDefaults(&savedPackages);
 }
@@ -282,17 +303,17 @@ TEST_F(KeyPageControlsTest, EditInModeFiveBindsTheSingleNodeToTheChromaKeyTools)
     CheckEdit(5, false, kChromaKeyTools);
 }
 
-TEST_F(KeyPageControlsTest, EditInModeSixBindsTheSingleNodeToTheAllToolsWindow)
+TEST_F(KeyPageControlsTest, InModeSixAClickOnTheNodeBindsItToTheAllToolsWindow)
 {
     CheckEdit(6, false, kAllTools);
 }
 
-TEST_F(KeyPageControlsTest, EditInModeSixSelectsASelectedNodeAnew)
+TEST_F(KeyPageControlsTest, InModeSixAClickOnASelectedNodeSelectsItAnew)
 {
     CheckEdit(6, true, kAllTools);
 }
 
-TEST_F(KeyPageControlsTest, EditInModeSixRunsTheSelectionOfASelectedNodeAgain)
+TEST_F(KeyPageControlsTest, InModeSixAClickRunsTheSelectionOfASelectedNodeAgain)
 {
     TDropPreviewImage* node = KeyedNode(6);
     ASSERT_NE(node, nullptr);
@@ -306,7 +327,7 @@ TEST_F(KeyPageControlsTest, EditInModeSixRunsTheSelectionOfASelectedNodeAgain)
     zoom->SetMaximum(1000, false);
     zoom->SetValue(-999, false);
     shiftZoom->AddSubView(zoom);
-    SendEditEvent();
+    ClickNode(node);
     EXPECT_TRUE(node->IsSelected());
     EXPECT_NE(zoom->GetValue(), -999);
 }
@@ -436,13 +457,7 @@ TEST_F(KeyPageControlsTest, KeyedPreviewShowsTheImageAThumbnailClickPlacedInTheN
     EXPECT_GT(CountNear(fShown[0].pixels, blue), page * 9 / 10) << "the empty page";
     EXPECT_EQ(CountNear(fShown[0].pixels, red), 0);
 
-    auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
-    ASSERT_NE(thumbnails, nullptr);
-    TView* picture = thumbnails->GetStrip()->GetCell(1)->FindSubView(kThumbNailPictureID);
-    ASSERT_NE(picture, nullptr);
-    CLongPoint_AC centre(picture->GetSize().h / 2, picture->GetSize().v / 2);
-    picture->LocalToWindow(centre);
-    vorltest::DragInWindow(thumbnails, centre, centre, 1);
+    ClickThumbnail(1);
     ASSERT_EQ(node->GetImage(), handler.GetFileList()->GetImage(1)) << "the click placed no image in the node";
 
     Click(MakeOSType("qck2"));
@@ -512,40 +527,51 @@ TEST_F(KeyPageControlsTest, MaskCommandsWithoutAPageNodeAskNothing)
 
 // ---- The image popup ----------------------------------------------------------------------------------------
 
+// The image menu of a node of a mode-6 page pops up on the operator's
+// Control-click, its chroma-key zoom items showing the keyed page at either
+// level; the plain preview view of mode 1 greys them and shows nothing.
 TEST_F(KeyPageControlsTest, ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage)
 {
-    auto popupOf = [](TView* view) {
-        auto* popup = new TPopup;
-        popup->SetIdentifier(kImagePopupID);
-        popup->SetMenuID(kImagePopupMenuID);
-        view->AddSubView(popup);
-        return popup;
-    };
-    TDropPreviewImage* node = KeyedNode(5);
+    TDropPreviewImage* node = KeyedNode(6);
     ASSERT_NE(node, nullptr);
-    TPopup* nodePopup = popupOf(node);
-    node->EnableChromaKeyZoomItems();
-    EXPECT_TRUE(nodePopup->IsItemEnabled(kPopupChromaKeyZoom));
-    EXPECT_TRUE(nodePopup->IsItemEnabled(kPopupChromaKeyZoom2));
+    getMyNewOneUpPrefs()->dpiForCKPreview = 72;
+    // The keyed preview prints to the print-to-file printer's canvas.
+    constexpr short kPrintToFilePrinter = 17;
+    const tNewCanvasSizesVersion14 savedCanvas = getThePrinterCanvas(kPrintToFilePrinter)[0];
+    getThePrinterCanvas(kPrintToFilePrinter)[0].useCanvas = 1;
+    const FSSpec savedTemplates = gTemplateFSSpec;
+    gTemplateFSSpec = gTemplateFSSpec2;
+    getMyNewOneUpPrefs()->templateFileForPreview = TemplatePascalStr<32>("One");
+    RecordPreviews();
+    TApplication application; // runs the popup the click posts
+    auto controlClick = [this](TView* view, short item) {
+        const CLongRect_AC frame = view->GetFrameInWindow();
+        const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        return vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(window, centre, Qt::MetaModifier); });
+    };
+    for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 }) {
+        SCOPED_TRACE(item);
+        const std::size_t before = fShown.size();
+        EXPECT_EQ(controlClick(node, item), item);
+        ASSERT_EQ(fShown.size(), before + 1) << "the keyed page is shown" << testing::PrintToString(filetest::Messages(alerts));
+        EXPECT_GT(CountNear(fShown.back().pixels, qRgb(255, 0, 0)), 100) << "the node's red square";
+        EXPECT_LT(CountNear(fShown.back().pixels, qRgb(0, 255, 0)), 50) << "the green screen is keyed out";
+    }
 
     // Mode 1: the plain preview view keeps them off.
+    fShown.clear();
     window->DoModeChange(1, true);
     auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
     ASSERT_NE(preview, nullptr);
     auto* popup = dynamic_cast<TPopup*>(preview->FindSubView(kImagePopupID));
     ASSERT_NE(popup, nullptr);
-    // The operator's Control-click pops the view's menu up: both items are
-    // greyed there, and nothing is shown.
-    RecordPreviews();
-    TApplication application; // runs the popup the click posts
-    const CLongRect_AC frame = preview->GetFrameInWindow();
-    const CLongPoint_AC centre((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
     for (short item : { kPopupChromaKeyZoom, kPopupChromaKeyZoom2 })
-        EXPECT_EQ(vorltest::ChooseTrackedItem(item, [&] { vorltest::ClickInWindow(window, centre, Qt::MetaModifier); }), 0)
-            << item;
+        EXPECT_EQ(controlClick(preview, item), 0) << item;
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom));
     EXPECT_FALSE(popup->IsItemEnabled(kPopupChromaKeyZoom2));
     EXPECT_TRUE(fShown.empty());
+    gTemplateFSSpec = savedTemplates;
+    getThePrinterCanvas(kPrintToFilePrinter)[0] = savedCanvas;
 }
 
 // The customers' monitors' own chroma-key template ("TemplateLS", found

@@ -121,6 +121,7 @@ bool ChoosePopupItem(TPopup* popup, short item, std::string* why)
         combo->hidePopup();
         return Fail(why, "the item is greyed");
     }
+    list->scrollTo(index); // a long menu scrolls to the item, as the operator scrolls it
     const QPoint row = list->visualRect(index).center();
     Send(list->viewport(), QEvent::MouseMove, row);
     Send(list->viewport(), QEvent::MouseButtonPress, row);

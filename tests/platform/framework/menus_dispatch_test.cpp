@@ -30,6 +30,8 @@ const char* kMenus = R"({
       { "separator": true },
       { "text": "Print Count", "command": 1351 },
       { "text": "Quit", "command": 36, "key": "Q" } ] },
+    "16": { "title": "Camera", "items": [
+      { "text": "Camera Settings", "command": 1246, "key": "J" } ] },
     "2017": { "title": "Path", "items": [] }
   },
   "menuBar": [10]
@@ -161,6 +163,35 @@ TEST_F(MenusTest, KeysGoAlongTheChainAndUnhandledOnesReachTheWidget)
     const std::vector<std::string> expected = { "view key", "window 1000" };
     EXPECT_EQ(gLog, expected);
     EXPECT_EQ(widget.keys, std::vector<int>({ Qt::Key_X }));
+}
+
+// A key equivalent is the command of a menu in the bar: the same key of a
+// loaded menu that is not installed stays a plain key, even while the target
+// chain enables its command.
+TEST_F(MenusTest, KeyEquivalentsBelongToTheMenusInTheBar)
+{
+    Handler camera { "camera", &view, 1246 };
+    camera.BecomeTarget();
+    auto commandKey = [this](char c) {
+        EventRecord record;
+        record.what = keyDown;
+        record.message = c;
+        record.modifiers = cmdKey;
+        TToolboxEvent key(record);
+        app.DispatchKeyEvent(&key);
+    };
+    commandKey('j');
+    EXPECT_TRUE(gLog.empty()) << "menu 16 is not in the bar";
+    SetupTheMenus();
+    EXPECT_TRUE(IsCommandEnabled(1246)) << "the chain enables the command all the same";
+
+    InsertMenu(GetMenuHandle(16), 0);
+    commandKey('j');
+    EXPECT_EQ(gLog, std::vector<std::string> { "camera 1246" });
+    DeleteMenu(16);
+    gLog.clear();
+    commandKey('j');
+    EXPECT_TRUE(gLog.empty()) << "taken out of the bar again";
 }
 
 TEST_F(MenusTest, BehavioursSeeKeysBeforeTheirOwner)
