@@ -188,28 +188,6 @@ const Row kRows[] = {
     { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
 };
 
-// Found now: each entry goes when its finding does.
-// Built on branch u5a (the Format Card and Import items, 'imov', and the
-// menus that carry 1211 and 1246).
-const char* const kBuiltOnBranchU5a[] = {
-    "menu 16 is never in the bar",
-    "main window: 'setu' item 6 is dimmed, and no row answers for it",
-    "main window: 'setu' item 8 is dimmed, and no row answers for it",
-    "utilities window: 'imov' is enabled, and the operator's click does not reach it: the control is dimmed or disabled",
-    "preview mode 1: command 1211 is enabled, and no menu of the bar carries it",
-    "preview mode 1: command 1246 is enabled, and no menu of the bar carries it",
-    "preview mode 2: command 1211 is enabled, and no menu of the bar carries it",
-    "preview mode 2: command 1246 is enabled, and no menu of the bar carries it",
-    "preview mode 3: command 1211 is enabled, and no menu of the bar carries it",
-    "preview mode 3: command 1246 is enabled, and no menu of the bar carries it",
-    "preview mode 4: command 1211 is enabled, and no menu of the bar carries it",
-    "preview mode 4: command 1246 is enabled, and no menu of the bar carries it",
-    "preview mode 5: command 1211 is enabled, and no menu of the bar carries it",
-    "preview mode 5: command 1246 is enabled, and no menu of the bar carries it",
-    "preview mode 6: command 1211 is enabled, and no menu of the bar carries it",
-    "preview mode 6: command 1246 is enabled, and no menu of the bar carries it",
-};
-
 // Not examined yet: each wants a row, a declared reason or a fix.
 const char* const kNotExaminedYet[] = {
     // The layout editor's commands that want a selected object or a change.
@@ -1238,6 +1216,16 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     InjectModifiers(optionKey);
     look();
     ClearInjectedModifiers();
+    // A Canon camera's sitting: the preview window shown again brings the
+    // camera menu.
+    const SInt16 savedInput = getMyInputPrefs()->input;
+    getMyInputPrefs()->input = 18;
+    fApp->fPreviewWindow->Show(false, false);
+    fApp->fPreviewWindow->Show(true, true);
+    look();
+    getMyInputPrefs()->input = savedInput;
+    fApp->fPreviewWindow->Show(false, false);
+    fApp->fPreviewWindow->Show(true, true);
     fHandler.SetStartSitting(false);
 
     // The layout editor in front, on a template opened from the Finder.
@@ -1270,14 +1258,9 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
         editor->Close();
     }
     // The menus of the layout editor and the camera are installed in some
-    // state; the camera menu comes with the camera inputs (branch u5a).
-    for (short id : { 10, 13, 16 }) {
-        const std::string finding = "menu " + std::to_string(id) + " is never in the bar";
-        const bool expected = std::find_if(std::begin(kBuiltOnBranchU5a), std::end(kBuiltOnBranchU5a),
-                                           [&finding](const char* f) { return finding == f; })
-            != std::end(kBuiltOnBranchU5a);
-        EXPECT_EQ(!installed.count(id), expected) << finding;
-    }
+    // state.
+    for (short id : { 10, 13, 16 })
+        EXPECT_TRUE(installed.count(id)) << "menu " << id << " is never in the bar";
 
     const std::set<std::string> tests = TestsInSources();
     std::set<std::string> otherStates;
@@ -2288,21 +2271,12 @@ TEST_P(OperatorReachEachState, EveryControlItemAndCommandAnswers)
         }
     ASSERT_TRUE(swept) << name;
 
-    // The u5a entries are found until that work lands; the ones not
-    // examined yet may come and go with the state the earlier tests left.
-    std::set<std::string> built, open;
-    for (const char* finding : kBuiltOnBranchU5a)
-        if (std::string(finding).rfind(name + ":", 0) == 0 || std::string(finding).rfind(name + ",", 0) == 0)
-            built.insert(finding);
-    open.insert(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
+    // The ones not examined yet may come and go with the state the earlier
+    // tests left.
+    std::set<std::string> open(std::begin(kNotExaminedYet), std::end(kNotExaminedYet));
     const std::regex mode(R"(^preview mode \d)");
     for (const std::string& finding : findings)
-        EXPECT_TRUE(built.count(finding) || open.count(finding)
-                    || open.count(std::regex_replace(finding, mode, "preview mode *")))
-            << finding;
-    for (const std::string& finding : built)
-        EXPECT_TRUE(std::find(findings.begin(), findings.end(), finding) != findings.end())
-            << finding << ": no longer found; its entry goes";
+        EXPECT_TRUE(open.count(finding) || open.count(std::regex_replace(finding, mode, "preview mode *"))) << finding;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OperatorReachEachState,
