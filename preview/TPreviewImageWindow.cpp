@@ -1581,7 +1581,9 @@ void TPreviewImageWindow::DoSetupMenus()
     EnableCommand(cRGBValuesWindow, true);
     EnableCommand(cFileInfoWindow, true);
     EnableCommand(cSelectImageWindow, true);
-    EnableCommand(cCameraControlWindow, true);
+    // The camera's settings answer where the sitting's camera has a menu
+    // of its own to carry them.
+    EnableCommand(cCameraControlWindow, CameraMenuOfSitting() != 0);
     EnableCommand(cPackageButtonWindow, fMode != 3);
     EnableCommand(cPrintOne, true);
     EnableCommand(cPrint, true);

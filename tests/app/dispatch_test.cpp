@@ -427,6 +427,12 @@ TEST_F(Dispatch, AboutBoxFromTheMainWindowAndItsMails)
         form.insert(purpose, d);
     }
     ASSERT_TRUE(form.WriteFile(resources + "/registerEmailForm.plist"));
+    // This copy holds only the views the mail needs: the tests after this
+    // one read the whole resources again.
+    struct RestoreResources {
+        std::string path = GetBundleResourcesPath();
+        ~RestoreResources() { SetBundleResourcesPath(path); }
+    } restore;
     SetBundleResourcesPath(resources);
     SetSystemInformationRoot(vorltest::TestRoot() + "/sysinfo");
     fs::create_directories(vorltest::TestRoot() + "/sysinfo/sys/class/dmi/id");

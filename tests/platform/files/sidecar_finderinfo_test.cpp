@@ -130,7 +130,9 @@ TEST(SidecarFinderInfo, WithoutASidecarTheCreationDateIsTheFileSystems)
     ASSERT_EQ(FSpGetCreationDate(&fsSpec, &created), noErr);
     unsigned long now = 0;
     GetDateTime(&now);
-    EXPECT_LE(created, now);
+    // The file system stamps with a finer clock than the coarse one the
+    // time of day is read from: the file may be a second ahead of it.
+    EXPECT_LE(created, now + 1);
     EXPECT_GT(created + 120, now);
 }
 
