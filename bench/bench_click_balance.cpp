@@ -3,13 +3,16 @@
 // ../shared/fixtures/dcr when there is one) open, and each round changes the
 // white balance (the illuminant) and develops it again at resolution 2
 // (GetMyImage: development, the look's colour transform, the offscreen
-// world); against LibRaw in this process, which keeps the same file open and
-// unpacked and each round develops it again with another white balance and
-// dcraw_emu's -h -o 1 into memory.
+// world, with the worker pool running as in the station); against LibRaw in
+// this process, which keeps the same file open and unpacked and each round
+// develops it again with another white balance and dcraw_emu's -h -o 1 into
+// memory.
 
 #include "OffscreenBenchMain.h"
 
 #include "capture/kodak/TBaseKodakProCameraHandler.h"
+
+#include "imaging/WorkerPool.h"
 
 #include "files/Files.h"
 #include "graphics/QDOffscreen.h"
@@ -40,6 +43,8 @@ void BM_ClickBalance_Ours(benchmark::State& state)
         state.SkipWithError("the picture has no FSSpec");
         return;
     }
+    // The worker pool, as the station starts it at start-up.
+    MPJobs_Init();
     TKodakPro3SLRCameraHandler handler;
     GWorldPtr first = handler.OpenKodak760Image(&fileSpec, 2);
     if (!first) {

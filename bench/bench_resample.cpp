@@ -3,8 +3,9 @@
 // two bands, against libvips (`vips_resize`) and ImageMagick (MagickWand's
 // MagickResizeImage) in this process, with the nearest matching kernel, on
 // the same pixels, from memory to memory. libvips gets the threads ours
-// uses: one (vips_concurrency_set(1)) against the single pass, two against
-// the banded resize, its operation cache off. ImageMagick runs on one
+// uses: one (vips_concurrency_set(1)) against the single pass, one per
+// scheduled processor (the worker pool's threads, one band each) against the
+// banded resize, its operation cache off. ImageMagick runs on one
 // thread, its other resource limits raised to the machine's memory (the
 // label reports them); its figure counts bringing the pixels in and out
 // (MagickConstituteImage, MagickExportImagePixels). Where a kernel has no
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int kLargeWidth = 6000, kLargeHeight = 4000;
 constexpr int kSmallWidth = 1800, kSmallHeight = 1200;
-constexpr int kBands = 2; // the worker threads of a banded resize
 constexpr double kLargeMegapixels = kLargeWidth * double(kLargeHeight) / 1e6;
 
 GWorldPtr PatternWorld(int width, int height)
@@ -192,7 +192,8 @@ void Vips(benchmark::State& state, bool down, bool allCores = false)
     const int height = down ? kLargeHeight : kSmallHeight;
     const double scale = down ? double(kSmallWidth) / kLargeWidth : double(kLargeWidth) / kSmallWidth;
     const int method = int(state.range(0));
-    const int count = allCores ? ScheduledProcessors() : state.range(1) != 0 ? kBands : 1;
+    // A banded resize of ours runs one band on each of the pool's workers.
+    const int count = allCores || state.range(1) != 0 ? ScheduledProcessors() : 1;
     vips_concurrency_set(count);
     for (auto _ : state)
         if (!VipsResize(pixels, width, height, scale, VipsKernelOf(method))) {
@@ -233,8 +234,8 @@ void Magick(benchmark::State& state, bool down)
 
 void BM_ResampleDown_Vips(benchmark::State& state) { Vips(state, true); }
 void BM_ResampleUp_Vips(benchmark::State& state) { Vips(state, false); }
-// For comparison: libvips with one thread per processor, as many as the pool
-// has workers, against the banded resize.
+// libvips with one thread per processor, as many as the pool has workers,
+// against the banded resize (the same threads as the banded peer above).
 void BM_ResampleDown_VipsAllCores(benchmark::State& state) { Vips(state, true, true); }
 void BM_ResampleUp_VipsAllCores(benchmark::State& state) { Vips(state, false, true); }
 void BM_ResampleDown_Magick(benchmark::State& state) { Magick(state, true); }

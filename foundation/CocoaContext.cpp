@@ -2,6 +2,7 @@
 
 #include "base/MacRoman.h"
 #include "files/FSRef.h"
+#include "files/Files.h"
 #include "system/Log.h"
 
 #include <QDir>
@@ -86,13 +87,10 @@ QString CStr255ToNSString(const CStr255_AC& str)
 
 QString FSSpecToNSStringPath(const FSSpec& fileSpec)
 {
-    FSRef ref;
-    if (FSpMakeFSRef(&fileSpec, &ref) != noErr) {
-        NSLog("FSpMakeFSRef fails in FSSpecToNSStringPath");
-        return QString();
-    }
-    std::string path(4096, '\0');
-    if (FSRefMakePath(&ref, reinterpret_cast<UInt8*>(path.data()), static_cast<UInt32>(path.size())) != noErr) {
+    // One resolution of the item, which must exist (as for an FSRef), and its
+    // path within the 4,096 bytes a path buffer holds.
+    std::string path;
+    if (FSSpecToPath(fileSpec, path) != noErr || path.size() + 1 > 4096) {
         NSLog("FSpMakeFSRef fails in FSSpecToNSStringPath");
         return QString();
     }

@@ -940,13 +940,19 @@ short myAskSaveChanges(const CStr255_AC& docName)
 
 // ---- TSortedByNameFileList --------------------------------------------------------------
 
+const CStr255_AC& TSortedByNameFileList::LongNameOf(const void* item) const
+{
+    FSSpec spec {};
+    static_cast<const TFile*>(item)->GetFileSpec(spec);
+    auto key = std::make_tuple(spec.vRefNum, long(spec.parID),
+                               std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
+    auto found = fLongNames.find(key);
+    if (found == fLongNames.end())
+        found = fLongNames.emplace(std::move(key), GetFullFileName(&spec)).first;
+    return found->second;
+}
+
 short TSortedByNameFileList::Compare(const void* item1, const void* item2) const
 {
-    FSSpec a {};
-    FSSpec b {};
-    static_cast<const TFile*>(item1)->GetFileSpec(a);
-    static_cast<const TFile*>(item2)->GetFileSpec(b);
-    const CStr255_AC nameA = GetFullFileName(&a);
-    const CStr255_AC nameB = GetFullFileName(&b);
-    return pstrcomp3(nameA.Data(), nameB.Data());
+    return pstrcomp3(LongNameOf(item1).Data(), LongNameOf(item2).Data());
 }

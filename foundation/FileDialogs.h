@@ -21,6 +21,9 @@
 #include "files/Files.h"
 
 #include <functional>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 class QDialog;
@@ -199,4 +202,11 @@ inline constexpr const char kNavSaveAsPopupName[] = "vorlNavSaveAsPopup";
 class TSortedByNameFileList : public CSortedList_AC {
 public:
     short Compare(const void* item1, const void* item2) const override;
+
+private:
+    // The long name of every file compared so far, by volume, folder and
+    // short name: a sort compares each file many times, and every look-up of
+    // a long name asks the file system.
+    const CStr255_AC& LongNameOf(const void* item) const;
+    mutable std::map<std::tuple<short, long, std::string>, CStr255_AC> fLongNames;
 };

@@ -4,6 +4,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "prefs/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
+#include "imaging/RowBands.h"
 #include "printers/canvases/PrinterTypes.h"
 
 #include "files/Folders.h"
@@ -11,6 +12,8 @@
 #include "system/Log.h"
 #include "system/SysBeep.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -75,8 +78,22 @@ OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 s
     bitmap.pixelSize = 48;
     bitmap.space = space;
     OSErr error = paramErr;
-    if (width > 0 && height > 0 && width <= 0x7FFFFFFF / 6)
-        error = CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr);
+    if (width > 0 && height > 0 && width <= 0x7FFFFFFF / 6) {
+        // In bands of rows on the worker pool: each band is matched through
+        // the world's one transform (made once, under the world's lock) and
+        // touches only its own rows. The first error of a band is answered.
+        std::atomic<OSErr> failed { noErr };
+        RunInRowBands(height, [&](long first, long last) {
+            CMBitmap band = bitmap;
+            band.image = pixels + std::size_t(first) * std::size_t(bitmap.rowBytes);
+            band.height = SInt32(last - first);
+            const OSErr bandError = CWMatchBitmap(world, &band, nullptr, nullptr, nullptr);
+            OSErr none = noErr;
+            if (bandError != noErr)
+                failed.compare_exchange_strong(none, bandError);
+        });
+        error = failed.load();
+    }
     CWDisposeColorWorld(world);
     world = nullptr;
     return error;

@@ -17,12 +17,33 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr double kUnixTo2001 = 978307200.0;
 constexpr std::size_t kTagWindow = 200000;
 constexpr std::size_t kValueWindow = 30;
+
+// The place of the last occurrence of `needle` in `text`, npos when there is
+// none. Forward searches with memmem: string_view::rfind compares at every
+// place of a 200 KB window.
+std::size_t LastOccurrence(std::string_view text, std::string_view needle)
+{
+    if (needle.empty())
+        return text.size();
+    std::size_t last = std::string_view::npos;
+    std::size_t from = 0;
+    while (from + needle.size() <= text.size()) {
+        const void* hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+        if (!hit)
+            break;
+        last = std::size_t(static_cast<const char*>(hit) - text.data());
+        from = last + 1;
+    }
+    return last;
+}
 
 double SecondsSince2001(std::int64_t unixSeconds)
 {
@@ -144,20 +165,23 @@ QString GetImageDataWithTag(const QString& path, const QString& tag)
     std::size_t size = 0;
     if (OpenRegularFileForReading(path.toStdString(), std::size_t(-1), fd, size) != 0)
         return QString();
-    std::string bytes(std::min(size, kTagWindow + kValueWindow), '\0');
+    // Into a buffer of this thread's that is kept for the next file: a fresh
+    // one of 200 KB is mapped, faulted in and unmapped for every picture.
+    thread_local std::vector<char> buffer;
+    buffer.resize(kTagWindow + kValueWindow);
     std::size_t got = 0;
-    const int readErr = ReadUpTo(fd, bytes.data(), bytes.size(), got);
+    const int readErr = ReadUpTo(fd, buffer.data(), std::min(size, buffer.size()), got);
     CloseFileDescriptor(fd);
     if (readErr != 0)
         return QString();
-    bytes.resize(got);
+    const std::string_view bytes(buffer.data(), got);
     const QByteArray needle = tag.toUtf8();
     const std::string_view window(bytes.data(), std::min(bytes.size(), kTagWindow));
-    const std::size_t found = window.rfind(std::string_view(needle.constData(), std::size_t(needle.size())));
+    const std::size_t found = LastOccurrence(window, std::string_view(needle.constData(), std::size_t(needle.size())));
     if (found == std::string_view::npos)
         return QString();
     const std::size_t start = found + std::size_t(needle.size());
-    std::string value = bytes.substr(start, std::min(kValueWindow, bytes.size() - start));
+    std::string value(bytes.substr(start, std::min(kValueWindow, bytes.size() - start)));
     value.resize(std::strlen(value.c_str()));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(QByteArrayView(value.data(), qsizetype(value.size())));

@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "imaging/Offscreen.h"
 #include "imaging/PixelWords.h"
+#include "imaging/RowBands.h"
 
 #include "base/MacErrors.h"
 #include "graphics/QDOffscreen.h"
@@ -66,14 +67,17 @@ bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
     if (!access.ok())
         return false;
     const theGworldInfoStruct& info = access.info();
-    for (int y = 0; y < info.height; ++y) {
-        UInt32* row = pixelRow(info, y);
-        for (int x = 0; x < info.width; ++x) {
-            const unsigned char* in = buffer + pixelIndex(info, x, y) * 3;
-            const UInt32 alpha = loadPixel(row + x) & kAlphaMask;
-            storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[1]) << 8) | UInt32(in[2]));
+    // In bands of rows on the worker pool; each band writes its own rows.
+    RunInRowBands(info.height, [&](long first, long last) {
+        for (int y = int(first); y < int(last); ++y) {
+            UInt32* row = pixelRow(info, y);
+            for (int x = 0; x < info.width; ++x) {
+                const unsigned char* in = buffer + pixelIndex(info, x, y) * 3;
+                const UInt32 alpha = loadPixel(row + x) & kAlphaMask;
+                storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[1]) << 8) | UInt32(in[2]));
+            }
         }
-    }
+    });
     return true;
 }
 

@@ -788,20 +788,30 @@ bool betterResizeGworldToGworld(GWorldPtr src, Rect srcRect, GWorldPtr dst, Rect
         return false;
     }
     bool finished = true;
-    if (gThreaded && dstHeight > 1) {
-        scale* second = initScale(type, type, 4, srcWidth, dstWidth, srcHeight, dstHeight);
-        if (!second) {
-            finishScale(first);
+    const int bandCount = gThreaded ? std::min(MPJobs_Workers(), dstHeight) : 1;
+    if (bandCount > 1) {
+        // One band per worker, each with its own state; the first band uses
+        // `first`.
+        std::vector<scale*> states(static_cast<std::size_t>(bandCount), nullptr);
+        states[0] = first;
+        bool made = true;
+        for (std::size_t i = 1; i < states.size() && made; ++i)
+            made = (states[i] = initScale(type, type, 4, srcWidth, dstWidth, srcHeight, dstHeight)) != nullptr;
+        if (!made) {
+            for (scale* state : states)
+                finishScale(state);
             restore();
             return false;
         }
-        tMPSemaphore gMPSemaphoreID(2, 0);
-        tResizeBandJob bands[2];
-        const int dstHalf = dstHeight / 2;
-        bands[0] = { 0, dstHalf, from, to, first, &gMPSemaphoreID };
-        bands[1] = { dstHalf, dstHeight, from, to, second, &gMPSemaphoreID };
-        // Wait for every band that was handed to the pool, even when the
-        // second could not be: the jobs point into this frame.
+        tMPSemaphore gMPSemaphoreID(std::uint32_t(bandCount), 0);
+        std::vector<tResizeBandJob> bands(static_cast<std::size_t>(bandCount));
+        for (int i = 0; i < bandCount; ++i) {
+            const int top = int(std::int64_t(dstHeight) * i / bandCount);
+            const int bottom = int(std::int64_t(dstHeight) * (i + 1) / bandCount);
+            bands[std::size_t(i)] = { top, bottom, from, to, states[std::size_t(i)], &gMPSemaphoreID };
+        }
+        // Wait for every band that was handed to the pool, even when a later
+        // one could not be: the jobs point into this frame.
         int submitted = 0;
         for (tResizeBandJob& band : bands) {
             if (MPJobs_Submit(myResizeThreaded, &band, nullptr) != 0)
@@ -810,8 +820,9 @@ bool betterResizeGworldToGworld(GWorldPtr src, Rect srcRect, GWorldPtr dst, Rect
         }
         for (int i = 0; i < submitted; ++i)
             gMPSemaphoreID.Wait();
-        finished = submitted == 2;
-        finishScale(second);
+        finished = submitted == bandCount;
+        for (std::size_t i = 1; i < states.size(); ++i)
+            finishScale(states[i]);
     } else {
         int sourceRow = 0;
         for (int j = 0; j < dstHeight; ++j) {

@@ -16,8 +16,8 @@
 // i x (S - 1) / (D - 1); a destination of one pixel sits at the source's
 // centre.
 //
-// With more than one processor (gThreaded) the resize runs as two
-// half-height bands on the worker pool; each band starts at its own first
+// With more than one processor (gThreaded) the resize runs in bands of
+// rows on the worker pool, one band per worker; each band starts at its own first
 // destination row with the same phase and the same source rows as a single
 // pass, so the result is the same byte for byte.
 

@@ -88,6 +88,7 @@ struct tMPPool {
 
 // Set once by MPJobs_Init (under gInitMutex) and read by any thread.
 std::atomic<tMPPool*> gPool { nullptr };
+std::atomic<int> gWorkers { 0 };
 std::mutex gInitMutex;
 
 int numberOfScheduledProcessors()
@@ -136,6 +137,7 @@ int MPJobs_Init()
         return memFullErr;
     }
     gThreaded = started > 1;
+    gWorkers = started;
     gPool.store(pool);
     InstallCoreImageBands(started);
     return started == n ? noErr : memFullErr;
@@ -159,4 +161,9 @@ int MPJobs_Wait()
     while (pool->gRequestCountMPSemaphoreID.TryWait())
         pool->gFinishedCountMPSemaphoreID.Wait();
     return noErr;
+}
+
+int MPJobs_Workers()
+{
+    return gWorkers.load();
 }

@@ -29,6 +29,8 @@ int MPJobs_Init();
 int MPJobs_Submit(MPJobFunction function, void* argument, void* argument2);
 // Waits until every job submitted so far has finished. 0.
 int MPJobs_Wait();
+// The number of workers started; 0 before MPJobs_Init.
+int MPJobs_Workers();
 
 // A counting semaphore with a maximum count: signals beyond the maximum are
 // dropped.

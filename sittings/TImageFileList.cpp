@@ -10,6 +10,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <cstring>
 #include <QLocale>
 #include <QString>
 
@@ -62,9 +63,12 @@ bool TImageFileList::CheckIfFileExistsInList(TFile* file) const
         const TImageFileObject* image = GetImage(i);
         if (!image || !image->GetFile())
             continue;
+        // CompareText's last level compares the bytes, so only the same bytes
+        // compare equal: the folder and the name's bytes decide, without
+        // weighing every name of a long list letter by letter.
         const FSSpec& held = image->GetFile()->GetFileSpec();
-        if (held.parID == wanted.parID
-            && CompareText(held.name + 1, wanted.name + 1, held.name[0], wanted.name[0]) == 0)
+        if (held.parID == wanted.parID && held.name[0] == wanted.name[0]
+            && std::memcmp(held.name + 1, wanted.name + 1, held.name[0]) == 0)
             return true;
     }
     return false;

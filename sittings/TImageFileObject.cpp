@@ -316,16 +316,18 @@ void TImageFileObject::MarkAsSelectedImage(bool on)
         list->Changed(kImageMarkOrTagChanged, this);
 }
 
-bool TImageFileObject::DoesImageHaveMarkedTag() const
+namespace {
+
+// Whether the companion file beside the image at `path` (its last extension
+// replaced by "xml") marks it.
+bool companionMarks(const QString& path)
 {
-    CocoaContext context;
-    const QString path = GetPosixPath();
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
     const QString companion = info.path() + "/" + info.completeBaseName() + ".xml";
-    QFile file(companion);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file(companion); // a missing companion does not open
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     // Companions are small text files; a larger one is no companion.
     constexpr qint64 kMaxCompanionBytes = 16 * 1024 * 1024;
@@ -344,12 +346,21 @@ bool TImageFileObject::DoesImageHaveMarkedTag() const
     return value.compare("true", Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+bool TImageFileObject::DoesImageHaveMarkedTag() const
+{
+    CocoaContext context;
+    return companionMarks(GetPosixPath());
+}
+
 bool TImageFileObject::DoesImageHaveTag() const
 {
-    if (DoesImageHaveMarkedTag())
-        return true;
     CocoaContext context;
+    // The path is built once for both looks.
     const QString path = GetPosixPath();
+    if (companionMarks(path))
+        return true;
     NSLog("imagepath = %s", qUtf8Printable(path));
     if (path.isEmpty())
         return false;

@@ -28,6 +28,7 @@
 
 #include "base/CLongintList_AC.h"
 #include "base/TextUtils.h"
+#include "files/Catalog.h"
 #include "files/TFile.h"
 #include "framework/Controls.h"
 #include "framework/ViewResources.h"
@@ -72,8 +73,18 @@ TVORLFileHandler* currentOr(TVORLFileHandler* self)
     return current ? current : self;
 }
 
-// A new file object for item `name` of the folder; null when it cannot be
-// specified.
+// A file object for an entry of a folder's listing read with its Finder
+// info, which gives the file's type and creator.
+TFile* makeListedFile(short vRefNum, long dirID, const FolderItem& item)
+{
+    TFile* file = makeFileInFolder(vRefNum, dirID, item.name);
+    if (file) {
+        file->SetFileType(item.finderInfo.fdType);
+        file->SetFileCreator(item.finderInfo.fdCreator);
+    }
+    return file;
+}
+
 // The folder readers skip folders, invisible files and (when asked) the
 // system's temporary files.
 bool skipped(const FolderItem& item, bool skipTemporary)
@@ -379,7 +390,7 @@ void TVORLFileHandler::SetStartSittingFSSpec(const FSSpec& folder)
 
 // ---- Filling the list ---------------------------------------------------------------------------
 
-bool TVORLFileHandler::AddToList(TFile* file)
+bool TVORLFileHandler::AddToList(TFile* file, bool typeRead)
 {
     if (!file)
         return false;
@@ -388,7 +399,8 @@ bool TVORLFileHandler::AddToList(TFile* file)
         return false;
     }
     // The file's own type, so that later resource writes keep it.
-    file->ReadFinderInfo();
+    if (!typeRead)
+        file->ReadFinderInfo();
     auto* image = new TImageFileObject();
     SetRotation(getMyInputPrefs()->rotation);
     image->IImageFileObject(file, GetRotation());
@@ -399,12 +411,12 @@ bool TVORLFileHandler::AddToList(TFile* file)
     return true;
 }
 
-bool TVORLFileHandler::AddFileToList(TFile* file)
+bool TVORLFileHandler::AddFileToList(TFile* file, bool typeRead)
 {
     if (!file)
         return false;
     if (IsValidFile(file))
-        return AddToList(file);
+        return AddToList(file, typeRead);
     delete file;
     return false;
 }
@@ -480,6 +492,9 @@ short TVORLFileHandler::PutFilesInList(short vRefNum, long dirID, bool onlyIfCou
 {
     if (systemVersionIsGreaterOrEqualThenMojave())
         return PutFilesInListAndSortByName(vRefNum, dirID);
+    // One look at the mounts and the folder registry for the whole folder,
+    // not one for each of its files.
+    CatalogWalkScope reading;
     long count = 0;
     if (const OSErr err = countFolderItems(vRefNum, dirID, count, nullptr, true); err != noErr)
         return err;
@@ -489,14 +504,15 @@ short TVORLFileHandler::PutFilesInList(short vRefNum, long dirID, bool onlyIfCou
         FolderItem item;
         if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
             continue;
-        if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name))
-            AddFileToList(file);
+        if (TFile* file = makeListedFile(vRefNum, dirID, item))
+            AddFileToList(file, true);
     }
     return GetNumberOfFiles();
 }
 
 short TVORLFileHandler::PutFilesInListAndSortByName(short vRefNum, long dirID)
 {
+    CatalogWalkScope reading; // as in PutFilesInList
     long count = 0;
     if (const OSErr err = countFolderItems(vRefNum, dirID, count, nullptr, true); err != noErr)
         return err;
@@ -507,13 +523,13 @@ short TVORLFileHandler::PutFilesInListAndSortByName(short vRefNum, long dirID)
         FolderItem item;
         if (getFolderItem(vRefNum, dirID, index, item, true) != noErr || skipped(item, true))
             continue;
-        if (TFile* file = makeFileInFolder(vRefNum, dirID, item.name))
+        if (TFile* file = makeListedFile(vRefNum, dirID, item))
             files.Insert(file);
     }
     files.Sort();
     TVORLFileHandler* target = currentOr(this);
     for (long i = 1; i <= files.GetSize(); ++i)
-        target->AddFileToList(static_cast<TFile*>(files.At(i)));
+        target->AddFileToList(static_cast<TFile*>(files.At(i)), true);
     return target->GetNumberOfFiles();
 }
 

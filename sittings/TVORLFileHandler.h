@@ -165,9 +165,11 @@ public:
     // The one insertion: refuses a file the list holds (freeing it), makes
     // and sets up the image object, marks it when new images are marked,
     // appends it (1320) and makes its file the current one.
-    bool AddToList(TFile* file);
+    // `typeRead`: the file object already has the file's own type and
+    // creator (a folder's listing read them), which are then not read again.
+    bool AddToList(TFile* file, bool typeRead = false);
     // AddToList when IsValidFile accepts the file, else frees it.
-    bool AddFileToList(TFile* file);
+    bool AddFileToList(TFile* file, bool typeRead = false);
     // The same for an FSSpec; a file that is not accepted is named in
     // "Unable to open image file: ".
     void AddFileToList(const FSSpec& fileSpec);

@@ -2,12 +2,40 @@
 #include "system/LogRate.h"
 #include "system/ConsoleOutput.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
+
+namespace {
+
+// Bumped in the child of every fork, whose process and thread ids are new.
+std::atomic<unsigned> gForks { 0 };
+
+// "[pid:tid] " of the calling thread, asked of the kernel once per thread
+// (and again after a fork), not for every line.
+const char* ThreadIds()
+{
+    static const bool watched = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
+        return true;
+    }();
+    (void)watched;
+    thread_local unsigned forks = ~0u;
+    thread_local char ids[64];
+    const unsigned now = gForks.load(std::memory_order_relaxed);
+    if (forks != now) {
+        std::snprintf(ids, sizeof ids, "[%ld:%lx] ", long(::getpid()), static_cast<unsigned long>(::gettid()));
+        forks = now;
+    }
+    return ids;
+}
+
+} // namespace
 
 // Each line goes out in one write() so that lines logged by several threads
 // at once never interleave.
@@ -34,8 +62,7 @@ void NSLogv(const char* format, va_list args)
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03ld ", local.tm_year + 1900, local.tm_mon + 1,
         local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
-    char ids[64];
-    std::snprintf(ids, sizeof ids, "[%ld:%lx] ", long(::getpid()), static_cast<unsigned long>(::gettid()));
+    const char* ids = ThreadIds();
 
     std::string line;
     line.reserve(message.size() + 128);

@@ -3,6 +3,8 @@
 // finding of profiles by name.
 
 #include "imaging/ColorSyncMatching.h"
+#include "imaging/PixelBuffers.h"
+#include "imaging/WorkerPool.h"
 #include "prefs/ColorSyncPrefs.h"
 #include "printers/canvases/PrinterTypes.h"
 
@@ -280,4 +282,59 @@ TEST(ColorSyncMatching, CameraBuffersOf48Bits)
     EXPECT_EQ(world, nullptr);
     EXPECT_EQ(alerts.Alerts().size(), 2u);
     DisposeHandle(camera);
+}
+
+TEST(ColorSyncMatching, CameraBufferInBandsOnTheWorkerPoolAsInOnePass)
+{
+    ASSERT_EQ(MPJobs_Init(), 0);
+    vorltest::RecordingAlertPresenter alerts;
+    const std::string folder = vorltest::TestRoot() + "/bands";
+    FSSpec source = SpecOf(WriteProfileFile(folder, "Camera.icc", WideBytes()));
+    FSSpec destination = SpecOf(WriteProfileFile(folder, "Working.icc", SRGBBytes()));
+    constexpr int kWidth = 37, kHeight = 29; // more rows than workers, not a multiple of them
+    std::vector<UInt16> original(std::size_t(kWidth) * kHeight * 3);
+    std::uint32_t seed = 7;
+    for (UInt16& sample : original) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = UInt16(seed >> 16);
+    }
+    struct Result {
+        std::vector<UInt16> matched;
+        std::vector<UInt32> world;
+        OSErr labError { noErr };
+    };
+    auto develop = [&](bool banded) {
+        const bool threaded = gThreaded; // process-wide: put back afterwards
+        gThreaded = banded;
+        Result result;
+        result.matched = original;
+        CMWorldRef world = nullptr;
+        EXPECT_EQ(myCreateCWTransform(world, source, destination), noErr);
+        EXPECT_EQ(myMatchRGB48Data(world, reinterpret_cast<char*>(result.matched.data()), kWidth, kHeight), noErr);
+        std::vector<UInt16> compacted = result.matched;
+        GWorldPtr offscreen = nullptr;
+        EXPECT_EQ(myConvert16bitBufferToGWorld(offscreen, reinterpret_cast<unsigned char*>(compacted.data()), kWidth,
+                                               kHeight),
+                  0);
+        if (offscreen) {
+            result.world = Pixels(offscreen, kWidth, kHeight);
+            DisposeGWorld(offscreen);
+        }
+        // Every band fails on Lab in an RGB world: one error, one alert.
+        std::vector<UInt16> lab = original;
+        EXPECT_EQ(myCreateCWTransform(world, source, destination), noErr);
+        const std::size_t before = alerts.Alerts().size();
+        result.labError = myMatchLAB48Data(world, reinterpret_cast<char*>(lab.data()), kWidth, kHeight);
+        EXPECT_EQ(alerts.Alerts().size(), before + 1);
+        EXPECT_EQ(lab, original);
+        gThreaded = threaded;
+        return result;
+    };
+    const Result single = develop(false);
+    const Result banded = develop(true);
+    EXPECT_NE(single.matched, original);
+    EXPECT_EQ(banded.matched, single.matched);
+    EXPECT_EQ(banded.world, single.world);
+    EXPECT_EQ(single.labError, cmInvalidSrcMap);
+    EXPECT_EQ(banded.labError, cmInvalidSrcMap);
 }

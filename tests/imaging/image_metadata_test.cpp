@@ -151,6 +151,8 @@ TEST_F(ImageMetadataTest, TagValueFollowsTheLastTagInTheWindow)
         { "tagged", "<x " + tag + "=\"True\"\n/>", QStringLiteral("true") },
         { "later of two wins", tag + "=\"False\"\n" + tag + "=\"True\"\n", QStringLiteral("true") },
         { "past byte 200,000", filler + tag + "=\"True\"\n", QString() },
+        { "across byte 200,000", filler.substr(5) + tag + "=\"True\"\n", QString() },
+        { "ending at byte 200,000", filler.substr(tag.size()) + tag + "=\"True\"\n", QStringLiteral("true") },
         { "no line feed in 30 bytes", tag + "=\"True\"" + std::string(40, ' ') + "\n", QString() },
         { "no tag", "nothing here\n", QString() },
     };

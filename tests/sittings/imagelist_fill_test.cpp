@@ -98,6 +98,41 @@ TEST_F(Filling, FolderInNameOrderWithoutHiddenItemsOrFolders)
     EXPECT_EQ(filetest::Name(current.name), "Zed.jpg");
 }
 
+TEST_F(Filling, ListedImagesCarryTheirFilesOwnTypeAndCreator)
+{
+    Create(folder, "typed.jpg");
+    const FSSpec retyped = filetest::ItemSpec(folder, "retyped.jpg");
+    Create(folder, "retyped.jpg");
+    FInfo info {};
+    ASSERT_EQ(FSpGetFInfo(&retyped, &info), noErr);
+    info.fdType = MakeOSType("TIFF");
+    info.fdCreator = MakeOSType("8BIM");
+    ASSERT_EQ(FSpSetFInfo(&retyped, &info), noErr);
+    imagefixtures::WriteFile(folder + "/plain.jpg", imagefixtures::MakeJPEG(8, 8)); // no Finder info of its own
+    DropCatalogSnapshot(folder);
+
+    for (const bool byName : { true, false }) {
+        SCOPED_TRACE(byName ? "sorted by name" : "in catalog order");
+        handler.ClearFileList();
+        ASSERT_EQ(byName ? handler.PutFilesInListAndSortByName(folderSpec.vRefNum, folderSpec.parID)
+                         : handler.PutFilesInList(folderSpec.vRefNum, folderSpec.parID, false),
+                  3);
+        for (long i = 1; i <= 3; ++i) {
+            const TFile* file = handler.GetFileList()->GetImage(i)->GetFile();
+            FSSpec spec = file->GetFileSpec();
+            FInfo onDisk {};
+            ASSERT_EQ(FSpGetFInfo(&spec, &onDisk), noErr);
+            const std::string name = filetest::Name(spec.name);
+            EXPECT_EQ(file->GetFileType(), onDisk.fdType) << name;
+            EXPECT_EQ(file->GetFileCreator(), onDisk.fdCreator) << name;
+            if (name == "retyped.jpg")
+                EXPECT_EQ(file->GetFileType(), MakeOSType("TIFF"));
+            if (name == "typed.jpg")
+                EXPECT_EQ(file->GetFileType(), MakeOSType("JPEG"));
+        }
+    }
+}
+
 TEST_F(Filling, UnreadableFolderStopsThePolling)
 {
     setCheckForNewFiles(true);

@@ -132,9 +132,13 @@ TEST(ImageListOrder, DuplicatesBySameFolderIdAndName)
     TFile sameName;
     ASSERT_EQ(sameName.Specify(filetest::ItemSpec(folder, "Same.jpg")), noErr);
     EXPECT_TRUE(list.CheckIfFileExistsInList(&sameName));
-    TFile other;
-    ASSERT_EQ(other.Specify(filetest::ItemSpec(folder, "Other.jpg")), noErr);
-    EXPECT_FALSE(list.CheckIfFileExistsInList(&other));
+    // Another name, one differing in case only, one that is a prefix of the
+    // held name or has it as a prefix: all new.
+    for (const char* name : { "Other.jpg", "same.jpg", "Same.jp", "Same.jpg2" }) {
+        TFile other;
+        ASSERT_EQ(other.Specify(filetest::ItemSpec(folder, name)), noErr) << name;
+        EXPECT_FALSE(list.CheckIfFileExistsInList(&other)) << name;
+    }
 }
 
 TEST(ImageListMarks, MarkedImageQueries)

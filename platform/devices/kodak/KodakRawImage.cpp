@@ -689,32 +689,32 @@ KPDCError KodakRawImage::Develop(int resolution)
 
     if (raw.dcraw_process() != LIBRAW_SUCCESS)
         return ioErr;
-    int status = 0;
-    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&status);
-    if (!image || status != LIBRAW_SUCCESS)
-        return status == LIBRAW_UNSUFFICIENT_MEMORY ? KPDCError(memFullErr) : KPDCError(ioErr);
-    std::shared_ptr<void> owned(image, [](void* p) { LibRaw::dcraw_clear_mem(static_cast<libraw_processed_image_t*>(p)); });
-    if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 16 || image->colors != 3 || image->width == 0
-        || image->height == 0)
+    // LibRaw's 16-bit result is written into a buffer this picture keeps for
+    // its next development (each click of a balance develops again), not
+    // into a fresh image of the whole picture each time.
+    int imageWidth = 0, imageHeight = 0, colors = 0, bits = 0;
+    raw.get_mem_image_format(&imageWidth, &imageHeight, &colors, &bits);
+    if (bits != 16 || colors != 3 || imageWidth <= 0 || imageHeight <= 0)
+        return ioErr;
+    fOutput.resize(std::size_t(imageWidth) * std::size_t(imageHeight) * 3);
+    if (raw.copy_mem_image(fOutput.data(), imageWidth * 6, 0) != LIBRAW_SUCCESS)
         return ioErr;
     int width = 0, height = 0;
     Size(resolution == 2 ? 1 : resolution, width, height);
-    auto* src = reinterpret_cast<UInt16*>(image->data);
+    const UInt16* src = fOutput.data();
     Developed out;
     out.resolution = resolution;
     out.width = width;
     out.height = height;
-    if (image->width == width && image->height == height) {
-        // LibRaw's own buffer is the result.
-        out.image = owned;
-        out.pixels = src;
+    if (imageWidth == width && imageHeight == height) {
+        out.pixels = fOutput.data();
     } else {
         // The size the attributes promise, whatever LibRaw rounded to: rows
         // and columns past LibRaw's repeat its last ones.
         out.rgb.resize(std::size_t(width) * height * 3);
-        const int copied = std::min<int>(width, image->width);
+        const int copied = std::min<int>(width, imageWidth);
         for (int y = 0; y < height; ++y) {
-            const UInt16* from = src + std::size_t(std::min<int>(y, image->height - 1)) * image->width * 3;
+            const UInt16* from = src + std::size_t(std::min<int>(y, imageHeight - 1)) * imageWidth * 3;
             UInt16* to = &out.rgb[std::size_t(y) * width * 3];
             std::memcpy(to, from, std::size_t(copied) * 6);
             for (int x = copied; x < width; ++x)
@@ -723,10 +723,25 @@ KPDCError KodakRawImage::Develop(int resolution)
         out.pixels = out.rgb.data();
     }
     if (resolution == 2) {
+        // Each pixel the rounded mean of its 2 x 2 cell of the half size
+        // (only a side of one pixel has cells of fewer).
         int w2 = 0, h2 = 0;
         Size(2, w2, h2);
-        std::vector<UInt16> reduced(std::size_t(w2) * h2 * 3);
-        for (int y = 0; y < h2; ++y)
+        fReduced.resize(std::size_t(w2) * h2 * 3);
+        const UInt16* half = out.pixels;
+        for (int y = 0; y < h2; ++y) {
+            UInt16* to = &fReduced[std::size_t(y) * w2 * 3];
+            if (width >= 2 && height >= 2) {
+                const UInt16* top = half + std::size_t(2 * y) * width * 3;
+                const UInt16* bottom = top + std::size_t(width) * 3;
+                for (int x = 0; x < w2; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::size_t p = std::size_t(x) * 6 + c;
+                        to[std::size_t(x) * 3 + c]
+                            = UInt16((unsigned(top[p]) + top[p + 3] + bottom[p] + bottom[p + 3] + 2) / 4);
+                    }
+                continue;
+            }
             for (int x = 0; x < w2; ++x)
                 for (int c = 0; c < 3; ++c) {
                     unsigned sum = 0, n = 0;
@@ -734,15 +749,15 @@ KPDCError KodakRawImage::Develop(int resolution)
                         for (int dx = 0; dx < 2; ++dx) {
                             const int sy = 2 * y + dy, sx = 2 * x + dx;
                             if (sy < height && sx < width) {
-                                sum += out.pixels[(std::size_t(sy) * width + sx) * 3 + c];
+                                sum += half[(std::size_t(sy) * width + sx) * 3 + c];
                                 ++n;
                             }
                         }
-                    reduced[(std::size_t(y) * w2 + x) * 3 + c] = UInt16((sum + n / 2) / n);
+                    to[std::size_t(x) * 3 + c] = UInt16((sum + n / 2) / n);
                 }
-        out.rgb = std::move(reduced);
-        out.image.reset();
-        out.pixels = out.rgb.data();
+        }
+        out.rgb.clear();
+        out.pixels = fReduced.data();
         out.width = w2;
         out.height = h2;
     }

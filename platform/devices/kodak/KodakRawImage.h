@@ -66,8 +66,7 @@ private:
         int resolution { -1 };
         int width { 0 };
         int height { 0 };
-        std::vector<UInt16> rgb;       // when not LibRaw's own buffer
-        std::shared_ptr<void> image;   // LibRaw's processed image
+        std::vector<UInt16> rgb;       // LibRaw's result brought to the promised size
         UInt16* pixels { nullptr };    // interleaved 48-bit RGB, width x height
     };
 
@@ -94,6 +93,9 @@ private:
     std::vector<std::pair<UInt16, Value>> fValues;
     std::vector<UInt16> fChanged;
     Developed fDeveloped;
+    // LibRaw's last result and its quarter size, kept for the next development.
+    std::vector<UInt16> fOutput;
+    std::vector<UInt16> fReduced;
     bool fAutomaticDone { false };
     bool fEverDeveloped { false }; // LibRaw's working copy has been changed
 };

@@ -112,12 +112,26 @@ TEST(KodakRaw, SizesAndDevelopmentMatchLibRaw)
         picture.Size(2, quarterWidth, quarterHeight);
         EXPECT_EQ(quarterWidth, halfWidth / 2);
         EXPECT_EQ(quarterHeight, halfHeight / 2);
-        const std::vector<UInt16> quarter = picture.Develop(2);
-        // A quarter-size pixel is the mean of its 2 x 2 half-size cell.
-        const std::size_t at = (std::size_t(3) * quarterWidth + 5) * 3;
-        const std::size_t cell = (std::size_t(6) * halfWidth + 10) * 3;
-        const int mean = (half[cell] + half[cell + 3] + half[cell + halfWidth * 3] + half[cell + halfWidth * 3 + 3] + 2) / 4;
-        EXPECT_NEAR(quarter[at], mean, 1);
+        // Every quarter-size sample is the rounded mean of its 2 x 2 half-size
+        // cell, also after a development at another balance in between.
+        for (const UInt16 red : { UInt16(200), UInt16(260), UInt16(200) }) {
+            ASSERT_EQ(picture.Set<UInt16>(kKPDCWhiteBalanceID, kKPDCTypeUInt16, { red, 200, 200 }), 0);
+            const std::vector<UInt16> halfNow = picture.Develop(1);
+            const std::vector<UInt16> quarter = picture.Develop(2);
+            ASSERT_EQ(quarter.size(), std::size_t(quarterWidth) * quarterHeight * 3);
+            std::size_t differing = 0;
+            for (int y = 0; y < quarterHeight; ++y)
+                for (int x = 0; x < quarterWidth; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::size_t cell = (std::size_t(2 * y) * halfWidth + std::size_t(2 * x)) * 3 + c;
+                        const std::size_t below = cell + std::size_t(halfWidth) * 3;
+                        const unsigned mean
+                            = (unsigned(halfNow[cell]) + halfNow[cell + 3] + halfNow[below] + halfNow[below + 3] + 2) / 4;
+                        differing += quarter[(std::size_t(y) * quarterWidth + x) * 3 + c] != mean;
+                    }
+            EXPECT_EQ(differing, 0u) << "red balance " << red;
+        }
+        EXPECT_EQ(picture.Develop(1), half) << "the as-shot balance again";
     }
 }
 

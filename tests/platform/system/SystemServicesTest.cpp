@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using vorltest::StderrCapture;
 
@@ -102,6 +106,48 @@ TEST(NSLog, WritesOneStampedLinePerCall)
         EXPECT_EQ(m.captured(1).toStdString(), messages[i]);
     }
     EXPECT_NE(lines[0].find("[" + std::to_string(::getpid()) + ":"), std::string::npos);
+}
+
+TEST(NSLog, EachLineNamesTheProcessAndThreadThatLoggedIt)
+{
+    StderrCapture log;
+    NSLog("main");
+    long workerThread = 0;
+    std::thread([&] {
+        workerThread = long(::gettid());
+        NSLog("worker");
+    }).join();
+    // A child forked after the parent logged has ids of its own.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        NSLog("child");
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    NSLog("main again");
+
+    auto ids = [](long process, long thread) {
+        std::ostringstream text;
+        text << "[" << process << ":" << std::hex << thread << "] ";
+        return text.str();
+    };
+    const std::string self = ids(::getpid(), ::gettid());
+    const struct {
+        const char* message;
+        std::string ids;
+    } expected[] = {
+        { "main", self },
+        { "worker", ids(::getpid(), workerThread) },
+        { "child", ids(child, child) },
+        { "main again", self },
+    };
+    const std::vector<std::string> lines = Lines(log.Text());
+    ASSERT_EQ(lines.size(), std::size(expected)) << log.Text();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i].ids + expected[i].message), std::string::npos)
+            << lines[i] << " should carry " << expected[i].ids;
 }
 
 TEST(NSLog, LinesFromThreadsNeverInterleave)
