@@ -460,6 +460,7 @@ TEST_F(Dispatch, AboutBoxFromTheMainWindowAndItsMails)
         << supportBody.toStdString();
     EXPECT_TRUE(supportBody.contains("Model Name: Studio PC"));
     EXPECT_LE(supportBody.section("Info line\n", 1).split('\n').size(), 19);
+    about->window()->Show(false, false);
 }
 
 TEST_F(Dispatch, TemplateFromTheFinderOpensInTheEditorAndTheMainWindowComesBack)
