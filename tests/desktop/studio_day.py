@@ -482,7 +482,12 @@ def input_settings(day, boxes):
     d, v = day.display, day.views
     d.key("ctrl+comma")
     prefs = d.window(r"^Preferences$")
-    lx, ly, lw, _ = v.control(1035, "cate")
+    lx, ly, lw, lh = v.control(1035, "cate")
+    # The group list as it opens first: scrolled to its top.
+    d.x("mousemove", str(prefs[1] + lx + 40), str(prefs[2] + ly + lh // 2))
+    for _ in range(20):
+        d.x("click", "4")
+    time.sleep(0.3)
     d.click_in(prefs, (lx, ly + 18 * INPUT_GROUP_ROW, lw, 18), dx=40)
     time.sleep(0.5)
     px, py, _, _ = v.control(1035, "view")
@@ -555,6 +560,125 @@ def school_order_entry(day):
     start_sitting(day, expect_existing=True)
 
 
+TILL_MESSAGE = "The point-of-sale application is not running"
+TILL_SWITCH = "Print without the POS application"
+
+
+def station_log(day):
+    """The station's own log of the day, as written so far."""
+    text = ""
+    folder = os.path.join(day.station.home, ".state", "Vorl")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            text += f.read()
+    return text
+
+
+def menu_item(day, title_x, index):
+    """Opens the menu bar's menu whose title is at title_x and clicks its item `index` (no separator above it)."""
+    d = day.display
+    before = set(d.popups())
+    d.click(title_x, 8)
+    x, y, w, h = wait_for("the menu to open", lambda: next((p for p in d.popups() if p not in before), None), 5)
+    d.click(x + 60, y + 10 + 22 * index)
+
+
+def print_jobs(day):
+    folder = day.station.folder("Vorl-Processor Folder \u0192/PRINT JOBS FOLDER \u0192")
+    return {n for n in os.listdir(folder) if n.endswith(".pjob") and not n.startswith(".")} if os.path.isdir(folder) else set()
+
+
+def make_package(day):
+    """Utilities, Set Up Packages, New Package: a price typed, the canvas added as its item, OK, Done."""
+    d, v = day.display, day.views
+    d.click_in(day.main_window(), v.control(1000, "util"))
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "pckw"))
+    d.click_in(d.window(r"^Packages$"), v.control(1380, "cpwn"))
+    editor = d.window(r"^Package$")
+    d.click_in(editor, v.control(1381, "pric"))
+    d.key("End")
+    d.key(*["BackSpace"] * 6)
+    d.type("20")
+    d.click_in(editor, v.control(1381, "addi"))
+    time.sleep(0.5)
+    d.click_in(editor, v.control(1381, "ok  "))
+    d.gone(r"^Package$")
+    d.click_in(d.window(r"^Packages$"), v.control(1380, "ok  "))
+    d.gone(r"^Packages$")
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
+    d.gone(r"^Utilities$")
+
+
+def till_switch(day):
+    """Preferences, VORL-X Quintelo Prefs (the list's last but one group, scrolled to its end): the switch
+    to print without the till program, OK."""
+    d, v = day.display, day.views
+    d.key("ctrl+comma")
+    prefs = d.window(r"^Preferences$")
+    lx, ly, lw, lh = v.control(1035, "cate")
+    d.x("mousemove", str(prefs[1] + lx + 40), str(prefs[2] + ly + lh // 2))
+    for _ in range(20):
+        d.x("click", "5")
+    time.sleep(0.5)
+    d.click_in(prefs, (lx, ly + lh - 27, lw, 1), dx=40)
+    time.sleep(0.5)
+    px, py, _, _ = v.control(1035, "view")
+    panel = v.root(1056)["frame"]
+    bx, by, bw, bh = v.control(1056, "skip")
+    d.click_in(prefs, (px + panel[0] + bx, py + panel[1] + by, bw, bh), dx=8)
+    time.sleep(0.3)
+    d.click_in(prefs, v.control(1035, "ok  "))
+    d.gone(r"^Preferences$")
+
+
+def checkout(day):
+    """A package printed while the checkout's session is on is an order line; Check Out without a till
+    program says so once, in words that name the switch, and prints nothing; with the switch on, Check Out
+    prints the order: a job for the line's picture in the spooler folder."""
+    d, v = day.display, day.views
+    leave_sitting(day)
+    make_package(day)
+    start_sitting(day, expect_existing=True)
+    menu_item(day, 78, 1)  # File > Checkout Window
+    window = d.window(r"^Checkout$")
+    d.click_in(window, v.control(1404, "nwod"))  # Enable Session
+    time.sleep(0.5)
+    jobs = print_jobs(day)
+    # The print toolbar's Packages tab, its Print: the package goes to the order.
+    toolbar = d.window(r"^Print$")
+    tx, ty, tw, th = v.control(1206, "tab1")
+    d.click(toolbar[1] + tx + tw * 3 // 4, toolbar[2] + ty + th // 2)
+    time.sleep(0.5)
+    bx, by, bw, bh = v.control(1703, "prnp")
+    d.click(toolbar[1] + tx + bx + bw // 2, toolbar[2] + ty + th + by + bh // 2)
+    time.sleep(2.0)
+    check(print_jobs(day) == jobs, f"the package printed at once: {sorted(print_jobs(day) - jobs)}")
+    told = station_log(day).count(TILL_MESSAGE)
+    d.click_in(d.window(r"^Checkout$"), v.control(1404, "prnt"))
+    day.alert()
+    time.sleep(1.0)
+    log = station_log(day)
+    check(log.count(TILL_MESSAGE) == told + 1,
+          f"Check Out without a till told {log.count(TILL_MESSAGE) - told} times that it does not run")
+    said = log[log.rfind(TILL_MESSAGE):].split("\n")[0]
+    check(TILL_SWITCH in said, f"the message does not name the switch: {said}")
+    day.answer_alert(["Return"])
+    time.sleep(1.5)
+    check(not d.has_window(r"^VORL-X$"), "a second message followed the first")
+    check(print_jobs(day) == jobs, "Check Out without a till printed")
+    till_switch(day)
+    d.click_in(d.window(r"^Checkout$"), v.control(1404, "prnt"))
+    day.answer_alert(["Return"])  # Print this order now, without the point-of-sale application?
+    made = wait_for("the order's job in the spooler folder", lambda: print_jobs(day) - jobs, 30)
+    # The first job of the day: the spooler program is not installed, and the station says so.
+    time.sleep(1.5)
+    if d.has_window(r"^VORL-X$"):
+        day.answer_alert(["Return"])
+    shown = day.jpegs(day.sitting)
+    check(any(job.split(".jpg_")[0] + ".jpg" in shown for job in made),
+          f"the job {sorted(made)} is for none of the sitting's pictures {shown}")
+
+
 def not_written(item):
     def step(day):
         raise StepFailed(f"this step is written with the mend of {item}")
@@ -579,7 +703,7 @@ STEPS = [
     ("rotate from the thumbnail's popup turns the preview", rotate_from_thumbnail, None),
     ("drop page takes a thumbnail", drop_page, "item 7"),
     ("typed keys into our fields: the sitting's name", typed_sitting_name, "item 1"),
-    ("checkout through the till", not_written("item 4"), "item 4"),
+    ("checkout without and with the till program's switch", checkout, None),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
     ("customer monitor shows the new pictures", not_written("item 9"), "item 9"),
