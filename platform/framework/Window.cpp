@@ -974,25 +974,6 @@ OSStatus TWindow::HandleWindowEvent(void*, TWindowEvent& event)
 
 // ---- Modal use ------------------------------------------------------------------------
 
-namespace {
-
-// The first edit field of the view, in view order, that the operator can type into.
-TEditText* FirstEditField(TView* view)
-{
-    for (TView* sub : view->GetSubViews()) {
-        if (auto* field = dynamic_cast<TEditText*>(sub)) {
-            QWidget* widget = field->GetWidget();
-            if (widget && field->IsShownInWindow() && field->IsEnabledInWindow() && (widget->focusPolicy() & Qt::TabFocus))
-                return field;
-        }
-        if (TEditText* inside = FirstEditField(sub))
-            return inside;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 IDType TWindow::PoseModally()
 {
     fPosing = true;
@@ -1003,16 +984,6 @@ IDType TWindow::PoseModally()
         ApplyFlags();
     Show(true, true);
     Select();
-    // A posed window types into its first edit field, as a dialog on the Mac
-    // does: unless a handler inside the window holds the target already, that
-    // field takes the target and the keyboard focus, so that what the
-    // operator types edits it and is never left to the handlers behind the
-    // window (the camera's key handling takes every key that ends the chain).
-    if (gApplication && gApplication->GetTarget() == this)
-        if (TEditText* field = FirstEditField(this)) {
-            field->BecomeTarget();
-            field->GetWidget()->setFocus(Qt::OtherFocusReason);
-        }
     if (Responder()) {
         const IDType answer = Responder()(this);
         if (!fDismissed)

@@ -184,38 +184,6 @@ TEST_F(TypingTest, APosedWindowTakesTheNameAndEndsWithReturnOrEscape)
     }
 }
 
-// A posed window types into its first edit field before any click, as a
-// dialog does on the Mac: no key goes past it to the handlers behind the
-// window (here one that takes every key, as the camera's key handling does),
-// and Return still ends the pose with the default button.
-TEST_F(TypingTest, APosedWindowTypesIntoItsFirstFieldWithoutAClick)
-{
-    class KeyTaker : public TEventHandler {
-    public:
-        void DoKeyEvent(TToolboxEvent* event) override { keys.push_back(event->GetCharacter()); }
-        std::vector<unsigned char> keys;
-    } taker;
-    window.reset(NewTemplateWindow(9961, nullptr));
-    TWindow* posed = window.get();
-    posed->SetNextHandler(&taker);
-    auto* name = Find<TEditText>("fld1");
-    ASSERT_TRUE(name);
-    name->SetText(CStr255_AC(), true);
-    bool typed = false;
-    QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitForWindowActive(posed->GetSurface()))
-            return posed->Dismiss(MakeOSType("fail"));
-        Type("Smith");
-        typed = true;
-        Type(Qt::Key_Return);
-        QTimer::singleShot(0, posed->GetSurface(), [posed] { posed->Dismiss(MakeOSType("none")); });
-    });
-    EXPECT_EQ(posed->PoseModally(), MakeOSType("ok  "));
-    EXPECT_TRUE(typed);
-    EXPECT_EQ(name->GetTextUtf8(), "Smith");
-    EXPECT_TRUE(taker.keys.empty());
-}
-
 // A key that closes an open menu is the menu's: Escape closes the menu bar's
 // menu, or a popup menu, and reaches no window, also when no widget of the
 // station holds the keyboard focus (the key then goes to the menu alone).
