@@ -40,6 +40,7 @@ BAND_HEIGHT = 200
 
 # Rows of the settings window's group list.
 INPUT_GROUP_ROW = 2
+EXTERNAL_MONITORS_GROUP_ROW = 19
 # The camera makes of the Input panel's source popup, in its order, when the
 # images come from a camera.
 CAMERA_MAKES = ["Sony St5", "Sony DKC 5000", "Kodak", "Fuji", "Camera Hot Folder", "Nikon", "Canon", "Camera PC-Card"]
@@ -477,8 +478,9 @@ def typed_sitting_name(day):
     day.preview()
 
 
-def input_settings(day, boxes):
-    """Preferences, Input: a click on each of the panel's check boxes named, OK."""
+def settings(day, boxes):
+    """Preferences: for each (group's row in the list, its panel's view, check box) a click on the group and
+    on the box; OK."""
     d, v = day.display, day.views
     d.key("ctrl+comma")
     prefs = d.window(r"^Preferences$")
@@ -488,16 +490,21 @@ def input_settings(day, boxes):
     for _ in range(20):
         d.x("click", "4")
     time.sleep(0.3)
-    d.click_in(prefs, (lx, ly + 18 * INPUT_GROUP_ROW, lw, 18), dx=40)
-    time.sleep(0.5)
     px, py, _, _ = v.control(1035, "view")
-    panel = v.root(1041)["frame"]
-    for box in boxes:
-        bx, by, bw, bh = v.control(1041, box)
+    for row, view, box in boxes:
+        d.click_in(prefs, (lx, ly + 18 * row, lw, 18), dx=40)
+        time.sleep(1.0)  # the group's panel in place
+        panel = v.root(view)["frame"]
+        bx, by, bw, bh = v.control(view, box)
         d.click_in(prefs, (px + panel[0] + bx, py + panel[1] + by, bw, bh), dx=8)
         time.sleep(0.3)
     d.click_in(prefs, v.control(1035, "ok  "))
     d.gone(r"^Preferences$")
+
+
+def input_settings(day, boxes):
+    """Preferences, Input: a click on each of the panel's check boxes named, OK."""
+    settings(day, [(INPUT_GROUP_ROW, 1041, box) for box in boxes])
 
 
 def order_file(day, student):
@@ -679,6 +686,42 @@ def checkout(day):
           f"the job {sorted(made)} is for none of the sitting's pictures {shown}")
 
 
+def middle_colour(path):
+    """The colour of the middle of a picture file."""
+    size = run(["identify", "-format", "%w %h", path]).split()
+    w, h = int(size[0]), int(size[1])
+    middle = run(["convert", path, "-crop", f"20x20+{w // 2 - 10}+{h // 2 - 10}", "-resize", "1x1!",
+                  "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"]).split()
+    return tuple(int(c) for c in middle)
+
+
+def customer_monitor(day):
+    """"Show new images on the external video monitors" and "Preview on external monitor" on: each picture
+    the camera takes fills the customers' monitor, a second X screen."""
+    d, v = day.display, day.views
+    settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA")])
+    settings(day, [(INPUT_GROUP_ROW, 1041, "pext")])
+    width, height = d.customers
+    cams = d.window(r"^Camera Status$")
+    for grab in (1, 2):
+        before = set(day.jpegs(day.sitting))
+        d.click_in(cams, v.control(1211, "grab"))
+        new = wait_for(f"grab {grab} in the sitting folder", lambda: set(day.jpegs(day.sitting)) - before, 30)
+        colour = middle_colour(os.path.join(day.sitting, sorted(new)[0]))
+
+        def shown():
+            shot = d.shot(screen=1)
+            points = [(int(width * fx), int(height * fy)) for fx in (0.35, 0.5, 0.65) for fy in (0.55, 0.7)]
+            return all(near(colour, 45)(shot.pixel(x, y)) for x, y in points)
+        try:
+            wait_for(f"grab {grab}'s picture on the customers' monitor", shown, 10)
+        except StepFailed:
+            d.save_shot(os.path.join(day.out, f"customers-monitor-grab-{grab}.png"), screen=1)
+            shot = d.shot(screen=1)
+            raise StepFailed(f"the customers' monitor shows {shot.pixel(width // 2, int(height * 0.6))} in its "
+                             f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
+
+
 def not_written(item):
     def step(day):
         raise StepFailed(f"this step is written with the mend of {item}")
@@ -706,7 +749,8 @@ STEPS = [
     ("checkout without and with the till program's switch", checkout, None),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
-    ("customer monitor shows the new pictures", not_written("item 9"), "item 9"),
+    ("customer monitor shows the new pictures", customer_monitor,
+     "item 9: the monitors' switch clicked on in a new station's settings is found off again"),
 ]
 
 
