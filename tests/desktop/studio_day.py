@@ -479,8 +479,8 @@ def typed_sitting_name(day):
 
 
 def settings(day, boxes):
-    """Preferences: for each (group's row in the list, its panel's view, check box) a click on the group and
-    on the box; OK."""
+    """Preferences: for each (group's row in the list, its panel's view, check box, on) a click on the group
+    and, where the box does not show the state wanted, on the box; OK."""
     d, v = day.display, day.views
     d.key("ctrl+comma")
     prefs = d.window(r"^Preferences$")
@@ -491,20 +491,25 @@ def settings(day, boxes):
         d.x("click", "4")
     time.sleep(0.3)
     px, py, _, _ = v.control(1035, "view")
-    for row, view, box in boxes:
+    for row, view, box, on in boxes:
         d.click_in(prefs, (lx, ly + 18 * row, lw, 18), dx=40)
         time.sleep(1.0)  # the group's panel in place
         panel = v.root(view)["frame"]
         bx, by, bw, bh = v.control(view, box)
-        d.click_in(prefs, (px + panel[0] + bx, py + panel[1] + by, bw, bh), dx=8)
-        time.sleep(0.3)
+        x, y = prefs[1] + px + panel[0] + bx, prefs[2] + py + panel[1] + by
+        # The box's square at the left of the control: its check is dark.
+        square = (x + 1, y + bh // 2 - 6, 14, 12)
+        if (d.shot().count(square, dark) > 6) != on:
+            d.click(x + 8, y + bh // 2)
+            time.sleep(0.3)
+            check((d.shot().count(square, dark) > 6) == on, f"the box '{box}' did not turn {'on' if on else 'off'}")
     d.click_in(prefs, v.control(1035, "ok  "))
     d.gone(r"^Preferences$")
 
 
 def input_settings(day, boxes):
-    """Preferences, Input: a click on each of the panel's check boxes named, OK."""
-    settings(day, [(INPUT_GROUP_ROW, 1041, box) for box in boxes])
+    """Preferences, Input: each of the panel's check boxes named (box, on) turned on or off, OK."""
+    settings(day, [(INPUT_GROUP_ROW, 1041, box, on) for box, on in boxes])
 
 
 def order_file(day, student):
@@ -524,7 +529,7 @@ def school_order_entry(day):
     the sitting ends; one cancelled is not."""
     d, v = day.display, day.views
     leave_sitting(day)
-    input_settings(day, ["como"])
+    input_settings(day, [("como", True)])
     try:
         start_sitting(day, expect_existing=True)
         _, px, py, pw, ph = day.preview()
@@ -556,7 +561,7 @@ def school_order_entry(day):
         leave_sitting(day)
     finally:
         if not day.display.has_window(r"^Image Preview Window"):
-            input_settings(day, ["como"])
+            input_settings(day, [("como", False)])
     for student, typed, close, ordered in cases:
         if ordered is None:
             continue
@@ -699,8 +704,7 @@ def customer_monitor(day):
     """"Show new images on the external video monitors" and "Preview on external monitor" on: each picture
     the camera takes fills the customers' monitor, a second X screen."""
     d, v = day.display, day.views
-    settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA")])
-    settings(day, [(INPUT_GROUP_ROW, 1041, "pext")])
+    settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA", True), (INPUT_GROUP_ROW, 1041, "pext", True)])
     width, height = d.customers
     cams = d.window(r"^Camera Status$")
     for grab in (1, 2):
@@ -749,8 +753,7 @@ STEPS = [
     ("checkout without and with the till program's switch", checkout, None),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
-    ("customer monitor shows the new pictures", customer_monitor,
-     "item 9: the monitors' switch clicked on in a new station's settings is found off again"),
+    ("customer monitor shows the new pictures", customer_monitor, None),
 ]
 
 
