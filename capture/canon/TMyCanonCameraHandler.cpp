@@ -721,8 +721,9 @@ short TMyCanonCameraHandler::GrabImage()
 
 bool TMyCanonCameraHandler::DoHandleMyKeys(TToolboxEvent* event)
 {
-    if (event && IsStartSitting() && event->GetCharacter() == ' ')
-        GrabImage();
+    if (!event || !IsStartSitting() || event->GetCharacter() != ' ')
+        return false;
+    GrabImage();
     return true;
 }
 

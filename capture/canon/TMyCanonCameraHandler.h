@@ -70,7 +70,8 @@ public:
     // The idle poll: takes the first waiting scratch file into the sitting,
     // and reconnects a lost body; false.
     bool Check4NewFiles() override;
-    // During a sitting the space bar fires the shutter; every key counts as handled.
+    // During a sitting the space bar fires the shutter and is taken; every
+    // other key goes on to the field that has the keyboard focus.
     bool DoHandleMyKeys(TToolboxEvent* event) override;
     // Closes the session when one is open.
     void ExitToMain() override;

@@ -421,8 +421,9 @@ bool TNikonCameraHandler::Check4NewFilesOnly()
 
 bool TNikonCameraHandler::DoHandleMyKeys(TToolboxEvent* event)
 {
-    if (event && IsStartSitting() && event->GetCharacter() == ' ')
-        GrabImage();
+    if (!event || !IsStartSitting() || event->GetCharacter() != ' ')
+        return false;
+    GrabImage();
     return true;
 }
 

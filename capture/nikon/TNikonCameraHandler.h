@@ -47,7 +47,8 @@ public:
     bool Check4NewFiles() override;
     // True when a picture waits on the body; reconnects like Check4NewFiles.
     bool Check4NewFilesOnly() override;
-    // During a sitting the space bar takes a picture; every key counts as handled.
+    // During a sitting the space bar takes a picture and is taken; every
+    // other key goes on to the field that has the keyboard focus.
     bool DoHandleMyKeys(TToolboxEvent* event) override;
     void ExitToMain() override { }
     short GetIconAndStatusText(CStr255_AC& text) override;

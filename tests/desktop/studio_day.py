@@ -40,6 +40,7 @@ BAND_HEIGHT = 200
 
 # Rows of the settings window's group list.
 INPUT_GROUP_ROW = 2
+EXTERNAL_MONITORS_GROUP_ROW = 19
 # The camera makes of the Input panel's source popup, in its order, when the
 # images come from a camera.
 CAMERA_MAKES = ["Sony St5", "Sony DKC 5000", "Kodak", "Fuji", "Camera Hot Folder", "Nikon", "Canon", "Camera PC-Card"]
@@ -346,14 +347,19 @@ def colour_panel(day):
     day.paler = preview_spread(day)
 
 
-def end_sitting(day):
-    """Return, Keep Images: back at the main window, the pictures stay in the sitting folder."""
+def leave_sitting(day):
+    """Return, Keep Images: back at the main window."""
     d, v = day.display, day.views
     d.click_in(day.preview(), v.control(1202, "rtrn"))
     end = d.window(r"^End of Sitting$")
     d.click_in(end, v.control(1023, "main"))
     d.gone(r"^Image Preview Window")
     day.main_window()
+
+
+def end_sitting(day):
+    """Return, Keep Images: back at the main window, the pictures stay in the sitting folder."""
+    leave_sitting(day)
     check(len(day.jpegs(day.sitting)) == 3, f"the sitting folder holds {day.jpegs(day.sitting)} after the end")
 
 
@@ -472,6 +478,254 @@ def typed_sitting_name(day):
     day.preview()
 
 
+def settings(day, boxes):
+    """Preferences: for each (group's row in the list, its panel's view, check box, on) a click on the group
+    and, where the box does not show the state wanted, on the box; OK."""
+    d, v = day.display, day.views
+    d.key("ctrl+comma")
+    prefs = d.window(r"^Preferences$")
+    lx, ly, lw, lh = v.control(1035, "cate")
+    # The group list as it opens first: scrolled to its top.
+    d.x("mousemove", str(prefs[1] + lx + 40), str(prefs[2] + ly + lh // 2))
+    for _ in range(20):
+        d.x("click", "4")
+    time.sleep(0.3)
+    px, py, _, _ = v.control(1035, "view")
+    for row, view, box, on in boxes:
+        d.click_in(prefs, (lx, ly + 18 * row, lw, 18), dx=40)
+        time.sleep(1.0)  # the group's panel in place
+        panel = v.root(view)["frame"]
+        bx, by, bw, bh = v.control(view, box)
+        x, y = prefs[1] + px + panel[0] + bx, prefs[2] + py + panel[1] + by
+        # The box's square at the left of the control: its check is dark.
+        square = (x + 1, y + bh // 2 - 6, 14, 12)
+        if (d.shot().count(square, dark) > 6) != on:
+            d.click(x + 8, y + bh // 2)
+            time.sleep(0.3)
+            check((d.shot().count(square, dark) > 6) == on, f"the box '{box}' did not turn {'on' if on else 'off'}")
+    d.click_in(prefs, v.control(1035, "ok  "))
+    d.gone(r"^Preferences$")
+
+
+def input_settings(day, boxes):
+    """Preferences, Input: each of the panel's check boxes named (box, on) turned on or off, OK."""
+    settings(day, [(INPUT_GROUP_ROW, 1041, box, on) for box, on in boxes])
+
+
+def order_file(day, student):
+    """The (package, quantity) slots of the order file beside the student's picture, or None."""
+    names = [n for n in os.listdir(day.sitting) if n.startswith(student + "_") and n.endswith(".i")]
+    if not names:
+        return None
+    with open(os.path.join(day.sitting, names[0]), "rb") as f:
+        data = f.read()
+    return [(int.from_bytes(data[i:i + 2], "big"), int.from_bytes(data[i + 2:i + 4], "big"))
+            for i in range(0, len(data) - 3, 4)]
+
+
+def school_order_entry(day):
+    """Customer order mode, a sitting: a student's id typed and Return opens Package Quantities; Escape,
+    Cancel, OK and Return close it, and the quantity typed and taken is in the student's order file when
+    the sitting ends; one cancelled is not."""
+    d, v = day.display, day.views
+    leave_sitting(day)
+    input_settings(day, [("como", True)])
+    try:
+        start_sitting(day, expect_existing=True)
+        _, px, py, pw, ph = day.preview()
+        cams = d.window(r"^Camera Status$")
+        # (student, what is typed into the dialog, how it is closed, the quantity of package 1 it orders)
+        cases = [("S1001", "", "Escape", None), ("S1002", "5", "Cancel", 0),
+                 ("S1003", "3", "OK", 3), ("S1004", "2", "Return", 2)]
+        for student, typed, close, ordered in cases:
+            # The id goes to the preview window, as a barcode reader types it: a click on its empty foot first.
+            d.click(px + pw // 4, py + ph - 30)
+            d.type(student)
+            d.key("Return")
+            dialog = d.window(r"^Package Quantities$", 10)
+            if typed:
+                d.type(typed)
+            if close in ("Escape", "Return"):
+                d.key(close)
+            else:
+                d.click_in(dialog, v.control(1245, "canc" if close == "Cancel" else "ok  "))
+            try:
+                d.gone(r"^Package Quantities$", 5)
+            except StepFailed:
+                raise StepFailed(f"{close} did not close Package Quantities for {student}")
+            if ordered is not None:
+                before = len(day.jpegs(day.sitting))
+                d.click_in(cams, v.control(1211, "grab"))
+                wait_for(f"{student}'s picture", lambda: len(day.jpegs(day.sitting)) > before, 30)
+                time.sleep(1.0)
+        leave_sitting(day)
+    finally:
+        if not day.display.has_window(r"^Image Preview Window"):
+            input_settings(day, [("como", False)])
+    for student, typed, close, ordered in cases:
+        if ordered is None:
+            continue
+        slots = order_file(day, student)
+        check(slots is not None, f"no order file for {student}'s picture in {sorted(os.listdir(day.sitting))}")
+        check(slots[0] == (1, ordered), f"{student}'s order file orders {slots[0][1]} of package {slots[0][0]}, "
+                                        f"not {ordered} of package 1 ({typed!r} typed, {close})")
+    start_sitting(day, expect_existing=True)
+
+
+TILL_MESSAGE = "The point-of-sale application is not running"
+TILL_SWITCH = "Print without the POS application"
+
+
+def station_log(day):
+    """The station's own log of the day, as written so far."""
+    text = ""
+    folder = os.path.join(day.station.home, ".state", "Vorl")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            text += f.read()
+    return text
+
+
+def menu_item(day, title_x, index):
+    """Opens the menu bar's menu whose title is at title_x and clicks its item `index` (no separator above it)."""
+    d = day.display
+    before = set(d.popups())
+    d.click(title_x, 8)
+    x, y, w, h = wait_for("the menu to open", lambda: next((p for p in d.popups() if p not in before), None), 5)
+    d.click(x + 60, y + 10 + 22 * index)
+
+
+def print_jobs(day):
+    folder = day.station.folder("Vorl-Processor Folder \u0192/PRINT JOBS FOLDER \u0192")
+    return {n for n in os.listdir(folder) if n.endswith(".pjob") and not n.startswith(".")} if os.path.isdir(folder) else set()
+
+
+def make_package(day):
+    """Utilities, Set Up Packages, New Package: a price typed, the canvas added as its item, OK, Done."""
+    d, v = day.display, day.views
+    d.click_in(day.main_window(), v.control(1000, "util"))
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "pckw"))
+    d.click_in(d.window(r"^Packages$"), v.control(1380, "cpwn"))
+    editor = d.window(r"^Package$")
+    d.click_in(editor, v.control(1381, "pric"))
+    d.key("End")
+    d.key(*["BackSpace"] * 6)
+    d.type("20")
+    d.click_in(editor, v.control(1381, "addi"))
+    time.sleep(0.5)
+    d.click_in(editor, v.control(1381, "ok  "))
+    d.gone(r"^Package$")
+    d.click_in(d.window(r"^Packages$"), v.control(1380, "ok  "))
+    d.gone(r"^Packages$")
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
+    d.gone(r"^Utilities$")
+
+
+def till_switch(day):
+    """Preferences, VORL-X Quintelo Prefs (the list's last but one group, scrolled to its end): the switch
+    to print without the till program, OK."""
+    d, v = day.display, day.views
+    d.key("ctrl+comma")
+    prefs = d.window(r"^Preferences$")
+    lx, ly, lw, lh = v.control(1035, "cate")
+    d.x("mousemove", str(prefs[1] + lx + 40), str(prefs[2] + ly + lh // 2))
+    for _ in range(20):
+        d.x("click", "5")
+    time.sleep(0.5)
+    d.click_in(prefs, (lx, ly + lh - 27, lw, 1), dx=40)
+    time.sleep(0.5)
+    px, py, _, _ = v.control(1035, "view")
+    panel = v.root(1056)["frame"]
+    bx, by, bw, bh = v.control(1056, "skip")
+    d.click_in(prefs, (px + panel[0] + bx, py + panel[1] + by, bw, bh), dx=8)
+    time.sleep(0.3)
+    d.click_in(prefs, v.control(1035, "ok  "))
+    d.gone(r"^Preferences$")
+
+
+def checkout(day):
+    """A package printed while the checkout's session is on is an order line; Check Out without a till
+    program says so once, in words that name the switch, and prints nothing; with the switch on, Check Out
+    prints the order: a job for the line's picture in the spooler folder."""
+    d, v = day.display, day.views
+    leave_sitting(day)
+    make_package(day)
+    start_sitting(day, expect_existing=True)
+    menu_item(day, 78, 1)  # File > Checkout Window
+    window = d.window(r"^Checkout$")
+    d.click_in(window, v.control(1404, "nwod"))  # Enable Session
+    time.sleep(0.5)
+    jobs = print_jobs(day)
+    # The print toolbar's Packages tab, its Print: the package goes to the order.
+    toolbar = d.window(r"^Print$")
+    tx, ty, tw, th = v.control(1206, "tab1")
+    d.click(toolbar[1] + tx + tw * 3 // 4, toolbar[2] + ty + th // 2)
+    time.sleep(0.5)
+    bx, by, bw, bh = v.control(1703, "prnp")
+    d.click(toolbar[1] + tx + bx + bw // 2, toolbar[2] + ty + th + by + bh // 2)
+    time.sleep(2.0)
+    check(print_jobs(day) == jobs, f"the package printed at once: {sorted(print_jobs(day) - jobs)}")
+    told = station_log(day).count(TILL_MESSAGE)
+    d.click_in(d.window(r"^Checkout$"), v.control(1404, "prnt"))
+    day.alert()
+    time.sleep(1.0)
+    log = station_log(day)
+    check(log.count(TILL_MESSAGE) == told + 1,
+          f"Check Out without a till told {log.count(TILL_MESSAGE) - told} times that it does not run")
+    said = log[log.rfind(TILL_MESSAGE):].split("\n")[0]
+    check(TILL_SWITCH in said, f"the message does not name the switch: {said}")
+    day.answer_alert(["Return"])
+    time.sleep(1.5)
+    check(not d.has_window(r"^VORL-X$"), "a second message followed the first")
+    check(print_jobs(day) == jobs, "Check Out without a till printed")
+    till_switch(day)
+    d.click_in(d.window(r"^Checkout$"), v.control(1404, "prnt"))
+    day.answer_alert(["Return"])  # Print this order now, without the point-of-sale application?
+    made = wait_for("the order's job in the spooler folder", lambda: print_jobs(day) - jobs, 30)
+    # The first job of the day: the spooler program is not installed, and the station says so.
+    time.sleep(1.5)
+    if d.has_window(r"^VORL-X$"):
+        day.answer_alert(["Return"])
+    shown = day.jpegs(day.sitting)
+    check(any(job.split(".jpg_")[0] + ".jpg" in shown for job in made),
+          f"the job {sorted(made)} is for none of the sitting's pictures {shown}")
+
+
+def middle_colour(path):
+    """The colour of the middle of a picture file."""
+    size = run(["identify", "-format", "%w %h", path]).split()
+    w, h = int(size[0]), int(size[1])
+    middle = run(["convert", path, "-crop", f"20x20+{w // 2 - 10}+{h // 2 - 10}", "-resize", "1x1!",
+                  "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"]).split()
+    return tuple(int(c) for c in middle)
+
+
+def customer_monitor(day):
+    """"Show new images on the external video monitors" and "Preview on external monitor" on: each picture
+    the camera takes fills the customers' monitor, a second X screen."""
+    d, v = day.display, day.views
+    settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA", True), (INPUT_GROUP_ROW, 1041, "pext", True)])
+    width, height = d.customers
+    cams = d.window(r"^Camera Status$")
+    for grab in (1, 2):
+        before = set(day.jpegs(day.sitting))
+        d.click_in(cams, v.control(1211, "grab"))
+        new = wait_for(f"grab {grab} in the sitting folder", lambda: set(day.jpegs(day.sitting)) - before, 30)
+        colour = middle_colour(os.path.join(day.sitting, sorted(new)[0]))
+
+        def shown():
+            shot = d.shot(screen=1)
+            points = [(int(width * fx), int(height * fy)) for fx in (0.35, 0.5, 0.65) for fy in (0.55, 0.7)]
+            return all(near(colour, 45)(shot.pixel(x, y)) for x, y in points)
+        try:
+            wait_for(f"grab {grab}'s picture on the customers' monitor", shown, 10)
+        except StepFailed:
+            d.save_shot(os.path.join(day.out, f"customers-monitor-grab-{grab}.png"), screen=1)
+            shot = d.shot(screen=1)
+            raise StepFailed(f"the customers' monitor shows {shot.pixel(width // 2, int(height * 0.6))} in its "
+                             f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
+
+
 def not_written(item):
     def step(day):
         raise StepFailed(f"this step is written with the mend of {item}")
@@ -496,10 +750,10 @@ STEPS = [
     ("rotate from the thumbnail's popup turns the preview", rotate_from_thumbnail, None),
     ("drop page takes a thumbnail", drop_page, None),
     ("typed keys into our fields: the sitting's name", typed_sitting_name, None),
-    ("checkout through the till", not_written("item 4"), "item 4"),
+    ("checkout without and with the till program's switch", checkout, None),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
-    ("school order entry closes its dialogs", not_written("item 8"), "item 8"),
-    ("customer monitor shows the new pictures", not_written("item 9"), "item 9"),
+    ("school order entry closes its dialogs and writes the order", school_order_entry, None),
+    ("customer monitor shows the new pictures", customer_monitor, None),
 ]
 
 

@@ -140,8 +140,11 @@ def grey(p, spread=24):
 # ---- the display -------------------------------------------------------------------------
 
 class Display:
-    def __init__(self, width=1600, height=1000, log_folder=None):
+    """Screen 0 is the operator's; screen 1, a second X screen, the customers' monitor."""
+
+    def __init__(self, width=1600, height=1000, log_folder=None, customers=(800, 600)):
         self.size = (width, height)
+        self.customers = customers
         self.log_folder = log_folder
         self.processes = []
         self.env = None
@@ -151,7 +154,7 @@ class Display:
         log = open(os.path.join(self.log_folder, "xvfb.log"), "w")
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-screen", "1", f"{self.customers[0]}x{self.customers[1]}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         os.close(write_end)
         self.processes.append(xvfb)
@@ -242,8 +245,12 @@ class Display:
                     found.append(g)
         return found
 
-    def shot(self):
-        out = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env, capture_output=True, timeout=30)
+    def screen_env(self, screen):
+        return dict(self.env, DISPLAY=f"{self.name}.{screen}") if screen else self.env
+
+    def shot(self, screen=0):
+        out = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.screen_env(screen),
+                             capture_output=True, timeout=30)
         if out.returncode != 0:
             raise StepFailed("no screenshot: " + out.stderr.decode(errors="replace")[:200])
         data = out.stdout
@@ -264,8 +271,8 @@ class Display:
             raise StepFailed(f"a screenshot of depth {fields[3]!r}")
         return Shot(int(fields[1]), int(fields[2]), data[at:])
 
-    def save_shot(self, path):
-        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True, timeout=30)
+    def save_shot(self, path, screen=0):
+        subprocess.run(["import", "-window", "root", path], env=self.screen_env(screen), capture_output=True, timeout=30)
 
     # -- hands --
 

@@ -562,10 +562,17 @@ TEST_F(CanonTethering, TheSpaceBarFiresTheShutterOnlyInASitting)
     TToolboxEvent space(record);
 
     handler->SetStartSitting(false);
-    EXPECT_TRUE(handler->DoHandleMyKeys(&space));
+    EXPECT_FALSE(handler->DoHandleMyKeys(&space));
     EXPECT_TRUE(calls.empty());
 
+    // Any other key is left to the field the operator types into.
     handler->SetStartSitting(true);
+    for (const char key : { '4', 'a', '\r' }) {
+        record.message = static_cast<unsigned char>(key);
+        TToolboxEvent other(record);
+        EXPECT_FALSE(handler->DoHandleMyKeys(&other)) << key;
+    }
+    EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(handler->DoHandleMyKeys(&space));
     EXPECT_EQ(calls, std::vector<std::string>({ "UILock", "TakePicture", "UIUnLock" }));
     ASSERT_TRUE(PumpUntil([&] { return Visible(scratch).size() == 1; }));

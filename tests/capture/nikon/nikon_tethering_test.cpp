@@ -380,15 +380,17 @@ TEST_F(NikonTethering, TheShutterTakesAPictureThatTheNextPollSaves)
     EXPECT_EQ(handler->GrabImage(), -2);
 }
 
-TEST_F(NikonTethering, TheSpaceBarAloneReleasesTheShutterAndEveryKeyIsTaken)
+// Only the space bar is the camera's: every other key goes on to the field
+// the operator types into.
+TEST_F(NikonTethering, TheSpaceBarAloneReleasesTheShutterAndIsTheOnlyKeyTaken)
 {
     Shoot(0);
-    for (const char key : { 'a', ' ' }) {
+    for (const char key : { 'a', '4', '\r', ' ' }) {
         EventRecord record {};
         record.what = keyDown;
         record.message = static_cast<unsigned char>(key);
         TToolboxEvent event(record);
-        EXPECT_TRUE(handler->DoHandleMyKeys(&event));
+        EXPECT_EQ(handler->DoHandleMyKeys(&event), key == ' ') << key;
     }
     WaitForItems(1); // one picture, from the space bar
     handler->Check4NewFiles();
