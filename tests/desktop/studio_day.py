@@ -79,6 +79,13 @@ class Day:
             return []
         return sorted(n for n in os.listdir(folder) if n.lower().endswith(".jpg") and not n.startswith("."))
 
+    def all_jpegs(self):
+        """The pictures of every sitting folder (whichever sitting the earlier steps left open)."""
+        found = set()
+        for folder, _, names in os.walk(self.sittings_folder()):
+            found.update(os.path.join(folder, n) for n in names if n.lower().endswith(".jpg") and not n.startswith("."))
+        return found
+
     def popup_items(self, menu_id):
         return [item.get("text", "---") for item in self.menus[str(menu_id)]["items"]]
 
@@ -348,11 +355,13 @@ def colour_panel(day):
 
 
 def leave_sitting(day):
-    """Return, Keep Images: back at the main window."""
+    """Return, Keep Images: back at the main window (a sitting without pictures asks nothing)."""
     d, v = day.display, day.views
     d.click_in(day.preview(), v.control(1202, "rtrn"))
-    end = d.window(r"^End of Sitting$")
-    d.click_in(end, v.control(1023, "main"))
+    wait_for("the end of the sitting", lambda: d.has_window(r"^End of Sitting$")
+             or not d.has_window(r"^Image Preview Window"), 40)
+    if d.has_window(r"^End of Sitting$"):
+        d.click_in(d.window(r"^End of Sitting$"), v.control(1023, "main"))
     d.gone(r"^Image Preview Window")
     day.main_window()
 
@@ -708,10 +717,10 @@ def customer_monitor(day):
     width, height = d.customers
     cams = d.window(r"^Camera Status$")
     for grab in (1, 2):
-        before = set(day.jpegs(day.sitting))
+        before = day.all_jpegs()
         d.click_in(cams, v.control(1211, "grab"))
-        new = wait_for(f"grab {grab} in the sitting folder", lambda: set(day.jpegs(day.sitting)) - before, 30)
-        colour = middle_colour(os.path.join(day.sitting, sorted(new)[0]))
+        new = wait_for(f"grab {grab} in the sitting folder", lambda: day.all_jpegs() - before, 30)
+        colour = middle_colour(sorted(new)[0])
 
         def shown():
             shot = d.shot(screen=1)
