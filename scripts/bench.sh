@@ -10,6 +10,7 @@
 # with the table and exit 0 whatever the benchmarks did.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export BENCH_SCRIPTS="$root/scripts"
 cd "$root"
 bash scripts/deps.sh
 
@@ -138,28 +139,10 @@ for exe in "$build"/bench/bench_*; do
   # are, and the shares of a run's steps (counters "<step>_share") as percentages. What a binary
   # measured before it failed or overran is paired all the same.
   if python3 - "$json" "$name" <<'PY'
-import json, sys
-def load(path):
-    # A run cut short leaves its JSON open: close it and keep what it measured.
-    try:
-        text = open(path).read()
-    except OSError:
-        return {"benchmarks": []}
-    for tail in ("", "\n  ]\n}\n", "\n}\n  ]\n}\n"):
-        try:
-            return json.loads(text + tail)
-        except ValueError:
-            pass
-    cut = text.rfind("\n    },")
-    try:
-        return json.loads(text[:cut] + "\n    }\n  ]\n}\n") if cut > 0 else {"benchmarks": []}
-    except ValueError:
-        return {"benchmarks": []}
+import json, os, sys
+sys.path.insert(0, os.environ["BENCH_SCRIPTS"])
+from bench_json import load, plain
 data = load(sys.argv[1])
-def plain(name):
-    # Drop the run options Google Benchmark appends ("/real_time", "/iterations:3", "/manual_time").
-    parts = name.split("/")
-    return "/".join(p for p in parts if ":" not in p and p not in ("real_time", "manual_time", "process_time"))
 runs = {plain(b["name"]): b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"}
 for name, b in sorted(runs.items()):
     if b.get("error_occurred"):
@@ -241,25 +224,8 @@ python3 - "$table" "$rounds" "$load_before" "$load_after" "$fresh" "$(nproc)" "$
 import json, os, statistics, sys
 table, rounds, before, after, fresh, cpus, runs_file, limit = sys.argv[1:9]
 cases = [c.split("|") for c in sys.argv[9:]]
-def plain(name):
-    parts = name.split("/")
-    return "/".join(p for p in parts if ":" not in p and p not in ("real_time", "manual_time", "process_time"))
-def load(path):
-    # A run cut short leaves its JSON open: close it and keep what it measured.
-    try:
-        text = open(path).read()
-    except OSError:
-        return {}
-    for tail in ("", "\n  ]\n}\n", "\n}\n  ]\n}\n"):
-        try:
-            return json.loads(text + tail)
-        except ValueError:
-            pass
-    cut = text.rfind("\n    },")
-    try:
-        return json.loads(text[:cut] + "\n    }\n  ]\n}\n") if cut > 0 else {}
-    except ValueError:
-        return {}
+sys.path.insert(0, os.environ["BENCH_SCRIPTS"])
+from bench_json import load, plain
 def results(path):
     return {plain(b["name"]): b for b in load(path).get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"}
 runs = []

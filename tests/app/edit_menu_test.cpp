@@ -1,6 +1,6 @@
 // The Edit menu's text commands serve the field the operator is typing in:
-// Select All by its key equivalent, then typing replaces the text; Clear
-// takes the selection away. Keys go where the window system sends them (the
+// Copy and Paste; Select All by its key equivalent, then typing replaces the
+// text; Clear takes the selection away. Keys go where the window system sends them (the
 // focus window).
 
 #include "app/Vorl2000Application.h"
@@ -28,16 +28,52 @@ std::string TextOf(TEditText* field)
     return text.ToUtf8();
 }
 
-TEST(EditMenu, SelectAllAndClearServeTheFieldInFront)
+// A window in front holding one text field, the station running.
+class EditMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = vorltest::StartApplication(1000);
+        ASSERT_NE(app->fMainWindow, nullptr);
+        window = new TWindow;
+        window->SetFrame(CLongRect_AC(100, 100, 400, 200), false);
+        window->SetNextHandler(gApplication);
+        field = new TEditText;
+        field->SetFrame(CLongRect_AC(10, 10, 200, 30), false);
+        window->AddSubView(field);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->Close();
+        vorltest::StopApplication(app);
+    }
+
+    std::unique_ptr<TVorl2000Application> app;
+    TWindow* window { nullptr };
+    TEditText* field { nullptr };
+};
+
+TEST_F(EditMenu, CopyAndPasteBelongToTheEditFieldInFront)
 {
-    auto app = vorltest::StartApplication(1000);
-    ASSERT_NE(app->fMainWindow, nullptr);
-    auto* window = new TWindow;
-    window->SetFrame(CLongRect_AC(100, 100, 400, 200), false);
-    window->SetNextHandler(gApplication);
-    auto* field = new TEditText;
-    field->SetFrame(CLongRect_AC(10, 10, 200, 30), false);
-    window->AddSubView(field);
+    // No field to copy from or paste into: both dimmed.
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cCopy));
+    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cPaste));
+    window->Open();
+    field->SetText(CStr255_AC("Smith"), false);
+    field->BecomeTarget();
+    field->SelectAll(false);
+
+    std::string why;
+    ASSERT_TRUE(vorltest::ChooseCommand(cCopy, &why)) << why;
+    EXPECT_EQ(QApplication::clipboard()->text(), "Smith");
+    field->SetText(CStr255_AC(""), false);
+    ASSERT_TRUE(vorltest::ChooseCommand(cPaste, &why)) << why;
+    EXPECT_EQ(TextOf(field), "Smith");
+}
+
+TEST_F(EditMenu, SelectAllAndClearServeTheFieldInFront)
+{
     window->Open();
     window->Select();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window->GetSurface()));
@@ -65,9 +101,6 @@ TEST(EditMenu, SelectAllAndClearServeTheFieldInFront)
     EXPECT_EQ(TextOf(field), "");
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Ann") << "Clear leaves the clipboard";
     EXPECT_FALSE(vorltest::IsCommandItemEnabled(cSelectAll)) << "an empty field has nothing to select";
-
-    window->Close();
-    vorltest::StopApplication(app);
 }
 
 } // namespace

@@ -1281,40 +1281,6 @@ TEST_F(OperatorReachPreview, EveryMenuBarCommandIsEnabledInSomeState)
     }
 }
 
-// ---- Edit > Copy and Paste ------------------------------------------------------------------------------
-
-TEST(OperatorReachEdit, CopyAndPasteBelongToTheEditFieldInFront)
-{
-    auto app = vorltest::StartApplication(1000);
-    ASSERT_NE(app->fMainWindow, nullptr);
-    // No field to copy from or paste into: both dimmed.
-    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cCopy));
-    EXPECT_FALSE(vorltest::IsCommandItemEnabled(cPaste));
-
-    auto* window = new TWindow;
-    window->SetFrame(CLongRect_AC(100, 100, 400, 200), false);
-    window->SetNextHandler(gApplication);
-    auto* field = new TEditText;
-    field->SetFrame(CLongRect_AC(10, 10, 200, 30), false);
-    window->AddSubView(field);
-    window->Open();
-    field->SetText(CStr255_AC("Smith"), false);
-    field->BecomeTarget();
-    field->SelectAll(false);
-
-    std::string why;
-    ASSERT_TRUE(vorltest::ChooseCommand(cCopy, &why)) << why;
-    EXPECT_EQ(QApplication::clipboard()->text(), "Smith");
-    field->SetText(CStr255_AC(""), false);
-    ASSERT_TRUE(vorltest::ChooseCommand(cPaste, &why)) << why;
-    CStr255_AC text;
-    field->GetText(text);
-    EXPECT_EQ(text.ToUtf8(), "Smith");
-
-    window->Close();
-    vorltest::StopApplication(app);
-}
-
 // ---- The utilities window ---------------------------------------------------------------------------------
 
 TEST(OperatorReachUtilities, ConfigureHotFolderSaysWhenTheHotFolderApplicationDoesNotRun)

@@ -487,17 +487,25 @@ def typed_sitting_name(day):
     day.preview()
 
 
-def settings(day, boxes):
-    """Preferences: for each (group's row in the list, its panel's view, check box, on) a click on the group
-    and, where the box does not show the state wanted, on the box; OK."""
+def open_preferences(day, wheel):
+    """Preferences opened with Ctrl+comma, its group list wheeled to its top ("4") or its end ("5"): the
+    window and the list's place in it."""
     d, v = day.display, day.views
     d.key("ctrl+comma")
     prefs = d.window(r"^Preferences$")
     lx, ly, lw, lh = v.control(1035, "cate")
-    # The group list as it opens first: scrolled to its top.
     d.x("mousemove", str(prefs[1] + lx + 40), str(prefs[2] + ly + lh // 2))
     for _ in range(20):
-        d.x("click", "4")
+        d.x("click", wheel)
+    return prefs, (lx, ly, lw, lh)
+
+
+def settings(day, boxes):
+    """Preferences: for each (group's row in the list, its panel's view, check box, on) a click on the group
+    and, where the box does not show the state wanted, on the box; OK."""
+    d, v = day.display, day.views
+    # The group list as it opens first: scrolled to its top.
+    prefs, (lx, ly, lw, lh) = open_preferences(day, "4")
     time.sleep(0.3)
     px, py, _, _ = v.control(1035, "view")
     for row, view, box, on in boxes:
@@ -634,12 +642,7 @@ def till_switch(day):
     """Preferences, VORL-X Quintelo Prefs (the list's last but one group, scrolled to its end): the switch
     to print without the till program, OK."""
     d, v = day.display, day.views
-    d.key("ctrl+comma")
-    prefs = d.window(r"^Preferences$")
-    lx, ly, lw, lh = v.control(1035, "cate")
-    d.x("mousemove", str(prefs[1] + lx + 40), str(prefs[2] + ly + lh // 2))
-    for _ in range(20):
-        d.x("click", "5")
+    prefs, (lx, ly, lw, lh) = open_preferences(day, "5")
     time.sleep(0.5)
     d.click_in(prefs, (lx, ly + lh - 27, lw, 1), dx=40)
     time.sleep(0.5)
