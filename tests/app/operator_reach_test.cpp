@@ -86,6 +86,8 @@ namespace {
 // ---- The table ------------------------------------------------------------------------------------
 
 // A control or item that starts disabled, and what answers for it:
+// - "driven": a row of the driven table below sets up the state where it
+//   acts, clicks it and checks what changed;
 // - "clicked by Suite.Test": that test clicks it in the state where it acts;
 // - "stays dimmed until [key]": its feature comes with that issue;
 // - "display": a read-out or picture the operator reads and never operates
@@ -156,7 +158,7 @@ const Row kRows[] = {
     { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
     { "view 1202 'save'", "hidden: in every mode" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
-    { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
+    { "view 1202 'chtm'", "driven" },
     // The drop page's tool window.
     { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
     { "view 1204 'load'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
@@ -182,8 +184,8 @@ const Row kRows[] = {
     { "menu 2011 item 1", "title" },
     { "menu 2011 item 23", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
     { "menu 2011 item 24", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
-    { "menu 2011 item 26", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
-    { "menu 2011 item 27", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
+    { "menu 2011 item 26", "driven" },
+    { "menu 2011 item 27", "driven" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
     { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
 };
@@ -203,13 +205,6 @@ const char* const kNotExaminedYet[] = {
     "menu 10 \"Real Size\" (1114) is never enabled",
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
-    "preview mode *: command 176 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 177 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 178 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 179 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 1358 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 3333 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 9191 is enabled, and no menu of the bar carries it",
     "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
@@ -245,8 +240,8 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
-    { "command 1231", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
-    { "command 1232", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
+    { "command 1231", "driven" },
+    { "command 1232", "driven" },
     { "command 1233", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
@@ -254,11 +249,11 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1373", "clicked by OperatorReachPreview.ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage" },
     { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
     { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
-    { "command 1223", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
-    { "command 1224", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
-    { "command 1225", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
-    { "command 1226", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
-    { "command 1260", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1223", "driven" },
+    { "command 1224", "driven" },
+    { "command 1225", "driven" },
+    { "command 1226", "driven" },
+    { "command 1260", "driven" },
     { "command 1316", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
 };
 
@@ -299,10 +294,18 @@ std::set<std::string> TestsInSources()
     return names;
 }
 
-// An answer that stands: a test that exists, an issue key, or a reason.
+// Whether a row of the driven table below reaches `where` and clicks it.
+bool IsDrivenRow(const std::string& where);
+
+// An answer that stands: a row that drives it, a test that exists, an issue
+// key, or a reason.
 void CheckAnswer(const Row& row, const std::set<std::string>& tests)
 {
     const std::string answer = row.answer;
+    if (answer == "driven") {
+        EXPECT_TRUE(IsDrivenRow(row.where)) << row.where << ": no row drives it";
+        return;
+    }
     const std::string clicked = "clicked by ";
     if (answer.rfind(clicked, 0) == 0) {
         EXPECT_TRUE(tests.count(answer.substr(clicked.size()))) << row.where << ": no test " << answer;
@@ -1748,6 +1751,159 @@ TEST_F(OperatorReachPreview, SittingDatabaseCheckStopsAtAListWithData)
     database.Finish();
 }
 
+// ---- Rows that drive their state and their click -------------------------------------------------------
+
+namespace {
+
+class OperatorReachRow;
+
+// A row that reaches its control or command in the state where its window
+// enables it, makes the operator's click and checks what it changed.
+struct DrivenRow {
+    const char* where;
+    void (*drive)(OperatorReachRow& test, long what);
+    long what; // the item, command or variant the row drives
+};
+
+class OperatorReachRow : public OperatorReachPreview, public ::testing::WithParamInterface<DrivenRow> {
+public:
+    // Mode 2 with one image: the side-by-side items of the left half's
+    // image menu say that two images are needed.
+    static void SideBySideItem(OperatorReachRow& t, long item)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(2, false);
+        TView* main = window->GetPreviewMainView(2);
+        ASSERT_NE(main, nullptr);
+        TView* left = main->FindSubView(kLeftContainerID)->FindSubView(kSideViewID);
+        ASSERT_NE(left, nullptr);
+        ASSERT_EQ(t.ChooseImageItem(left, short(item)), item);
+        ASSERT_FALSE(t.Messages().empty());
+        EXPECT_EQ(t.Messages().back(), "Need Two Images!!!");
+    }
+
+    // A school sitting not yet started that shows one customer at a time:
+    // the File menu steps to the next customer and back.
+    static void CustomerStep(OperatorReachRow& t, long command)
+    {
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->alwaysShowAllCustomers = 0;
+        for (const char* info : { "A.info", "B.info" })
+            filetest::Touch(t.fSitting + "/" + info);
+        t.fHandler.SetCurrentStudent(CStr255_AC("A"));
+        t.Add("A_1.jpg", { 200, 0, 0 });
+        t.Add("B_1.jpg", { 0, 200, 0 });
+        t.fHandler.SetCurrentFile(filetest::ItemSpec(t.fSitting, "A_1.jpg"));
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        std::string why;
+        if (command == cPreviousCustomer) {
+            ASSERT_TRUE(vorltest::ChooseCommand(cNextCustomer, &why)) << why;
+            ASSERT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), "B");
+        }
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        EXPECT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), command == cPreviousCustomer ? "A" : "B");
+    }
+
+    // Mode 4 with the preference that loads image properties: the default
+    // rotation goes into the file of the shown and marked first image.
+    static void DefaultProperties(OperatorReachRow& t, long command)
+    {
+        getMyPreviewPrefs()->startupMode = 4;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        first->MarkImage(true);
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetMode(), 4);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(first, false);
+        getMyInputPrefs()->rotation = 2; // 90
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        tImageProperties props {};
+        ASSERT_TRUE(loadPropertiesFromFile(first->GetFile(), &props));
+        EXPECT_EQ(props.rotation, 90.0f);
+    }
+
+    // With the database in use, the student database window is posed.
+    static void ImportFileWindow(OperatorReachRow& t, long)
+    {
+        const tDatabasePrefs saved = *getMyDatabasePrefs();
+        getMyDatabasePrefs()->useDatabase = 1;
+        t.Add("A.JPG", { 200, 0, 0 });
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        int posed = 0;
+        SetModalResponder([&posed](TWindow* w) {
+            posed += w->GetIdentifier() == MakeOSType("ipwd");
+            return MakeOSType("canc");
+        });
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(cImportFileWindow, &why);
+        *getMyDatabasePrefs() = saved;
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(posed, 1);
+    }
+
+    // Mode 5: the template chooser, from the menu (0) or its button (1),
+    // opens the template strip.
+    static void ChooseTemplate(OperatorReachRow& t, long button)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(5, true);
+        ASSERT_EQ(FindWindowWithIdentifier(MakeOSType("cktw")), nullptr);
+        std::string why;
+        if (button)
+            ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("chtm")), &why)) << why;
+        else
+            ASSERT_TRUE(vorltest::ChooseCommand(cChooseTemplateCommand, &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
+        ASSERT_NE(templates, nullptr);
+        t.fExtras.push_back(templates);
+    }
+};
+
+const DrivenRow kDrivenRows[] = {
+    { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
+    { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
+    { "command 1231", &OperatorReachRow::CustomerStep, cNextCustomer },
+    { "command 1232", &OperatorReachRow::CustomerStep, cPreviousCustomer },
+    { "command 1223", &OperatorReachRow::DefaultProperties, cDefaultPropsShownImage },
+    { "command 1224", &OperatorReachRow::DefaultProperties, cDefaultPropsAllImages },
+    { "command 1225", &OperatorReachRow::DefaultProperties, cDefaultPropsMarkedImages },
+    { "command 1226", &OperatorReachRow::ImportFileWindow, 0 },
+    { "command 1260", &OperatorReachRow::ChooseTemplate, 0 },
+    { "view 1202 'chtm'", &OperatorReachRow::ChooseTemplate, 1 },
+};
+
+bool IsDrivenRow(const std::string& where)
+{
+    return std::any_of(std::begin(kDrivenRows), std::end(kDrivenRows),
+                       [&where](const DrivenRow& row) { return where == row.where; });
+}
+
+} // namespace
+
+TEST_P(OperatorReachRow, ActsInTheStateWhereItsWindowEnablesIt)
+{
+    GetParam().drive(*this, GetParam().what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorReachRow, ::testing::ValuesIn(kDrivenRows),
+                         [](const ::testing::TestParamInfo<DrivenRow>& info) {
+                             std::string name;
+                             for (const char* c = info.param.where; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
 // ---- Each window as its set-up leaves it ------------------------------------------------------------------
 
 namespace {
@@ -1901,6 +2057,22 @@ const Declared kRunTime[] = {
     { "preview mode 6: 'crop' item 4", "no effect here: the mode shows no single image to crop" },
     { "preview mode 6: 'crop' item 5", "no effect here: the mode shows no single image to crop" },
     { "preview mode 6: 'crop' item 6", "no effect here: the mode shows no single image to crop" },
+    // Commands the window enables that the station posts itself rather than
+    // the operator choosing them from a menu: the print handler's page setup
+    // and print commands (177 and 178 come from a capture that asks for a
+    // print and from the print windows), the select-image dialogue posted
+    // when the preview window opens without images, the video recorder's stop
+    // posted after the marked images are renamed, and 1358, taken without
+    // effect. The camera settings (1246) live in the camera menus, which only
+    // the camera inputs install.
+    { "preview mode *: command 176", "no menu: the print handler's page setup, posted by the print path" },
+    { "preview mode *: command 177", "no menu: print at once, posted by the print windows" },
+    { "preview mode *: command 178", "no menu: print with the job dialog, posted by a capture that asks for a print" },
+    { "preview mode *: command 179", "no menu: print to a file, posted by the print path" },
+    { "preview mode *: command 1358", "no menu: taken without effect" },
+    { "preview mode *: command 3333", "no menu: posted when the preview window opens without images" },
+    { "preview mode *: command 9191", "no menu: posted after the marked images are renamed" },
+    { "preview mode *: command 1246", "no menu: the camera menus carry it, installed for the camera inputs only" },
     { "order entry: 'hrcd'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'cntl'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'newc'", "no effect here: a new customer starts only while the preview window is open" },
