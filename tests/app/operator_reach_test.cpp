@@ -234,8 +234,8 @@ const char* const kNotExaminedYet[] = {
 // not build (answered as the rows above).
 const Row kCommandsOfOtherStates[] = {
     { "command 101", "clicked by LayoutEditingSession.CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted" },
-    { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
-    { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
+    { "command 104", "driven" },
+    { "command 105", "driven" },
     { "command 106", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
@@ -246,7 +246,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
-    { "command 1373", "clicked by OperatorReachPreview.ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage" },
+    { "command 1373", "driven" },
     { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
     { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
     { "command 1223", "driven" },
@@ -1867,6 +1867,56 @@ public:
         ASSERT_NE(templates, nullptr);
         t.fExtras.push_back(templates);
     }
+
+    // Mode 6 with a chroma-key template: the orders window opens with a cell
+    // for each image of the sitting.
+    static void ChromaKeyOrders(OperatorReachRow& t, long)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        t.Add("A.JPG", { 0, 200, 0 });
+        t.Add("B.JPG", { 0, 0, 200 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(6, true);
+        window->Select();
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(kNUpCKOrderCommand, &why)) << why;
+        TWindow* orders = FindWindowWithIdentifier(kNUpOrderWindowID);
+        ASSERT_NE(orders, nullptr);
+        t.fExtras.push_back(orders);
+        EXPECT_NE(orders->FindSubView(MakeOSType("pc02")), nullptr);
+        EXPECT_EQ(orders->FindSubView(MakeOSType("pc03")), nullptr);
+        window->Close();
+        t.fApp->fPreviewWindow = nullptr;
+    }
+
+    // An edit field in front: Copy puts its selection on the clipboard,
+    // Paste puts the clipboard's text into it.
+    static void EditFieldCommand(OperatorReachRow& t, long command)
+    {
+        auto* window = new TWindow;
+        window->SetFrame(CLongRect_AC(100, 100, 400, 200), false);
+        window->SetNextHandler(gApplication);
+        auto* field = new TEditText;
+        field->SetFrame(CLongRect_AC(10, 10, 200, 30), false);
+        window->AddSubView(field);
+        window->Open();
+        t.fExtras.push_back(window);
+        field->SetText(CStr255_AC(command == cCopy ? "Smith" : ""), false);
+        QApplication::clipboard()->setText("Lee");
+        field->BecomeTarget();
+        field->SelectAll(false);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        CStr255_AC text;
+        field->GetText(text);
+        if (command == cCopy)
+            EXPECT_EQ(QApplication::clipboard()->text(), "Smith");
+        else
+            EXPECT_EQ(text.ToUtf8(), "Lee");
+    }
 };
 
 const DrivenRow kDrivenRows[] = {
@@ -1880,6 +1930,9 @@ const DrivenRow kDrivenRows[] = {
     { "command 1226", &OperatorReachRow::ImportFileWindow, 0 },
     { "command 1260", &OperatorReachRow::ChooseTemplate, 0 },
     { "view 1202 'chtm'", &OperatorReachRow::ChooseTemplate, 1 },
+    { "command 1373", &OperatorReachRow::ChromaKeyOrders, 0 },
+    { "command 104", &OperatorReachRow::EditFieldCommand, cCopy },
+    { "command 105", &OperatorReachRow::EditFieldCommand, cPaste },
 };
 
 bool IsDrivenRow(const std::string& where)
