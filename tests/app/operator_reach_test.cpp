@@ -17,6 +17,7 @@
 #include "orders/T_NUP_POSViewWindow.h"
 #include "editor/CKTemplateGrids.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "print/queue/PrintQueue.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TPreviewImage.h"
 #include "preview/PreviewToolCommands.h"
@@ -25,6 +26,7 @@
 #include "foundation/PostedCommands.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
+#include "sittings/SittingImageCommands.h"
 #include "preview/TTestWindowBarView.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/PackageEntries.h"
@@ -32,6 +34,7 @@
 #include "system/Bundle.h"
 #include "files/TFile.h"
 #include "base/CList_AC.h"
+#include "base/MDependable_AC.h"
 #include "base/CBufferStream_AC.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TLayoutView.h"
@@ -209,19 +212,10 @@ const char* const kNotExaminedYet[] = {
     "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'emai' is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'pop4' item 10 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'pop4' item 14 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'addq' is enabled, and its click changes nothing",
     "preview mode *, toolbar: 'size' item 1 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'mode' item 2 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'pop4' item 8 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'pop4' item 8 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'mode' item 4 is enabled, and its click changes nothing",
-    "preview mode *: 'addg' is enabled, and its click changes nothing",
     "preview mode *: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
@@ -242,10 +236,10 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1231", "driven" },
     { "command 1232", "driven" },
-    { "command 1233", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
+    { "command 1233", "driven" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
-    { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
+    { "command 1254", "driven" },
     { "command 1373", "driven" },
     { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
     { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
@@ -1785,7 +1779,8 @@ public:
     }
 
     // A school sitting not yet started that shows one customer at a time:
-    // the File menu steps to the next customer and back.
+    // the File menu steps to the next customer and back, and finds one in
+    // the student database window.
     static void CustomerStep(OperatorReachRow& t, long command)
     {
         getMyInputPrefs()->enableCustomerOrderMode = 1;
@@ -1802,7 +1797,24 @@ public:
             ASSERT_TRUE(vorltest::ChooseCommand(cNextCustomer, &why)) << why;
             ASSERT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), "B");
         }
-        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        if (command == cFindCustomer) {
+            // The customer found in the student database window.
+            databasetest::StudentDatabase database;
+            database.Start();
+            database.Open(databasetest::Student("A", "Ann", "Lee", "Miles") + databasetest::Student("B", "Bo", "Kim", "Nolan"));
+            SetModalResponder([&database](TWindow* window) {
+                if (window != database.window.get())
+                    return MakeOSType("canc");
+                database.Type(1, "B");
+                database.Press("find");
+                return MakeOSType("ok  ");
+            });
+            const bool chosen = vorltest::ChooseCommand(command, &why);
+            database.Finish();
+            ASSERT_TRUE(chosen) << why;
+        } else {
+            ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        }
         EXPECT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), command == cPreviousCustomer ? "A" : "B");
     }
 
@@ -1917,6 +1929,88 @@ public:
         else
             EXPECT_EQ(text.ToUtf8(), "Lee");
     }
+
+    // Mode 1 with the first image shown, for the print toolbar's rows.
+    static TPrintToolbarWindow* ToolbarOverTheFirstImage(OperatorReachRow& t)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        if (!window)
+            return nullptr;
+        window->DoModeChange(1, true);
+        if (auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID)))
+            preview->PreviewImage(t.fHandler.GetFileList()->GetImage(1), false);
+        window->Select();
+        return t.Toolbar();
+    }
+
+    // The toolbar's queue button (0) and its print menu's item (8) add the
+    // shown image to the print queue.
+    static void AddToPrintQueue(OperatorReachRow& t, long item)
+    {
+        TPrintToolbarWindow* toolbar = ToolbarOverTheFirstImage(t);
+        ASSERT_NE(toolbar, nullptr);
+        const short before = gPrintQueueWindow ? gPrintQueueWindow->GetJobCount() : 0;
+        std::string why;
+        if (item)
+            ASSERT_TRUE(vorltest::ChoosePopupItem(dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop4"))),
+                                                  short(item), &why))
+                << why;
+        else
+            ASSERT_TRUE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType("addq")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        ASSERT_NE(gPrintQueueWindow, nullptr);
+        t.fExtras.push_back(gPrintQueueWindow);
+        EXPECT_EQ(gPrintQueueWindow->GetJobCount(), before + 1);
+    }
+
+    // The toolbar's e-mail button poses the customer's e-mail entry over
+    // the shown image.
+    static void EmailEntry(OperatorReachRow& t, long)
+    {
+        const SInt16 savedLocation = getMyInternetUploadPrefs()->locationID;
+        getMyInternetUploadPrefs()->locationID = 1;
+        TPrintToolbarWindow* toolbar = ToolbarOverTheFirstImage(t);
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            return MakeOSType("canc");
+        });
+        std::string why;
+        const bool clicked = toolbar && vorltest::ClickControl(toolbar->FindSubView(MakeOSType("emai")), &why);
+        t.fApp->RunPostedCommands();
+        getMyInternetUploadPrefs()->locationID = savedLocation;
+        ASSERT_TRUE(clicked) << why;
+        EXPECT_EQ(posed, std::vector<std::string> { "emal" });
+    }
+
+    // With the database in use, the sort dialog's OK sorts the sitting's
+    // images anew.
+    static void SortByDatabaseField(OperatorReachRow& t, long)
+    {
+        const tDatabasePrefs saved = *getMyDatabasePrefs();
+        getMyDatabasePrefs()->useDatabase = 1;
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        struct Recorder : MDependable_AC {
+            void DoUpdate(long code, MDependable_AC*, void*, CDependencySpace_AC*) override { codes.push_back(code); }
+            std::vector<long> codes;
+        } recorder;
+        TImageFileList* list = t.fHandler.GetFileList();
+        list->AddDependent(&recorder);
+        SetModalResponder([](TWindow* dialog) -> IDType {
+            std::string why;
+            EXPECT_TRUE(vorltest::ClickControl(dialog->FindSubView(MakeOSType("ok  ")), &why)) << why;
+            return MakeOSType("canc"); // unless the click ended the dialog
+        });
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(kSortByDatabaseFieldCommand, &why);
+        list->RemoveDependent(&recorder);
+        *getMyDatabasePrefs() = saved;
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(std::count(recorder.codes.begin(), recorder.codes.end(), long(kImageListResorted)), 1);
+    }
 };
 
 const DrivenRow kDrivenRows[] = {
@@ -1924,6 +2018,7 @@ const DrivenRow kDrivenRows[] = {
     { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
     { "command 1231", &OperatorReachRow::CustomerStep, cNextCustomer },
     { "command 1232", &OperatorReachRow::CustomerStep, cPreviousCustomer },
+    { "command 1233", &OperatorReachRow::CustomerStep, cFindCustomer },
     { "command 1223", &OperatorReachRow::DefaultProperties, cDefaultPropsShownImage },
     { "command 1224", &OperatorReachRow::DefaultProperties, cDefaultPropsAllImages },
     { "command 1225", &OperatorReachRow::DefaultProperties, cDefaultPropsMarkedImages },
@@ -1933,6 +2028,10 @@ const DrivenRow kDrivenRows[] = {
     { "command 1373", &OperatorReachRow::ChromaKeyOrders, 0 },
     { "command 104", &OperatorReachRow::EditFieldCommand, cCopy },
     { "command 105", &OperatorReachRow::EditFieldCommand, cPaste },
+    { "preview mode *, toolbar: 'addq'", &OperatorReachRow::AddToPrintQueue, 0 },
+    { "preview mode *, toolbar: 'pop4' item 8", &OperatorReachRow::AddToPrintQueue, 8 },
+    { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
+    { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
 };
 
 bool IsDrivenRow(const std::string& where)
@@ -2126,6 +2225,20 @@ const Declared kRunTime[] = {
     { "preview mode *: command 3333", "no menu: posted when the preview window opens without images" },
     { "preview mode *: command 9191", "no menu: posted after the marked images are renamed" },
     { "preview mode *: command 1246", "no menu: the camera menus carry it, installed for the camera inputs only" },
+    // The print toolbar: the queue and the e-mail entry change nothing the
+    // sweep sees (the queue window is not shown, the entry wants the upload
+    // location); rows of the driven table click them and check the queue and
+    // the entry posed.
+    { "preview mode *, toolbar: 'addq'", "driven" },
+    { "preview mode *, toolbar: 'pop4' item 8", "driven" },
+    { "preview mode *, toolbar: 'emai'", "driven" },
+    { "preview mode *, toolbar: 'pop4' item 10", "no effect here: dimmed while the station has no packages" },
+    { "preview mode 1, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
+    { "preview mode 2, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
+    { "preview mode 4, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
+    { "preview mode 2, toolbar: 'mode' item 2", "no effect here: the mode the window is in already" },
+    { "preview mode 4, toolbar: 'mode' item 4", "no effect here: the mode the window is in already" },
+    { "preview mode 5: 'addg'", "no effect here: the page holds no overlay graphic to change" },
     { "order entry: 'hrcd'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'cntl'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'newc'", "no effect here: a new customer starts only while the preview window is open" },
@@ -2366,6 +2479,12 @@ protected:
             TPopup* popped = PoppedUpBy(control);
             const bool enabled = control->IsEnabledInWindow()
                 && (!target.item || (popup ? popup : popped)->IsItemEnabled(target.item));
+            if (answer && *answer == "driven") {
+                EXPECT_TRUE(IsDrivenRow(std::regex_replace(target.where, std::regex(R"(^preview mode \d)"), "preview mode *"))
+                            || IsDrivenRow(target.where))
+                    << target.where << ": no row drives it";
+                continue;
+            }
             if (answer) {
                 if (answer->rfind("skip: ", 0) == 0 || !enabled)
                     continue;
