@@ -17,6 +17,7 @@
 #include "orders/T_NUP_POSViewWindow.h"
 #include "editor/CKTemplateGrids.h"
 #include "preview/TPrintToolbarWindow.h"
+#include "print/queue/PrintQueue.h"
 #include "preview/TRGBValuesWindow.h"
 #include "preview/TPreviewImage.h"
 #include "preview/PreviewToolCommands.h"
@@ -25,6 +26,7 @@
 #include "foundation/PostedCommands.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
+#include "sittings/SittingImageCommands.h"
 #include "preview/TTestWindowBarView.h"
 #include "prefs/InputPrefs.h"
 #include "prefs/PackageEntries.h"
@@ -32,6 +34,7 @@
 #include "system/Bundle.h"
 #include "files/TFile.h"
 #include "base/CList_AC.h"
+#include "base/MDependable_AC.h"
 #include "base/CBufferStream_AC.h"
 #include "layout/TBackColorObject.h"
 #include "layout/TLayoutView.h"
@@ -86,6 +89,8 @@ namespace {
 // ---- The table ------------------------------------------------------------------------------------
 
 // A control or item that starts disabled, and what answers for it:
+// - "driven": a row of the driven table below sets up the state where it
+//   acts, clicks it and checks what changed;
 // - "clicked by Suite.Test": that test clicks it in the state where it acts;
 // - "stays dimmed until [key]": its feature comes with that issue;
 // - "display": a read-out or picture the operator reads and never operates
@@ -156,7 +161,7 @@ const Row kRows[] = {
     { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
     { "view 1202 'save'", "hidden: in every mode" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
-    { "view 1202 'chtm'", "clicked by CKTemplateChoiceTest.ChooseTemplateOpensTheStripInMode5AndTheListInMode6" },
+    { "view 1202 'chtm'", "driven" },
     // The drop page's tool window.
     { "view 1204 'save'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
     { "view 1204 'load'", "clicked by DropToolControlsTest.ColourPanelTakesTheNodesImageAndOnlyItHasTheFileButtons" },
@@ -182,8 +187,8 @@ const Row kRows[] = {
     { "menu 2011 item 1", "title" },
     { "menu 2011 item 23", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
     { "menu 2011 item 24", "clicked by KeyPageControlsTest.ChromaKeyZoomItemsServeOnlyANodeOfAKeyPage" },
-    { "menu 2011 item 26", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
-    { "menu 2011 item 27", "clicked by OperatorReachPreview.SideBySideItemsActInModeTwo" },
+    { "menu 2011 item 26", "driven" },
+    { "menu 2011 item 27", "driven" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
     { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
 };
@@ -203,30 +208,14 @@ const char* const kNotExaminedYet[] = {
     "menu 10 \"Real Size\" (1114) is never enabled",
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
-    "preview mode *: command 176 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 177 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 178 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 179 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 1358 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 3333 is enabled, and no menu of the bar carries it",
-    "preview mode *: command 9191 is enabled, and no menu of the bar carries it",
     "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
     "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'emai' is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'pop4' item 10 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'pop4' item 14 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'addq' is enabled, and its click changes nothing",
     "preview mode *, toolbar: 'size' item 1 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'mode' item 2 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'pop4' item 8 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
-    "preview mode *, toolbar: 'pop4' item 8 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'mode' item 4 is enabled, and its click changes nothing",
-    "preview mode *: 'addg' is enabled, and its click changes nothing",
     "preview mode *: 'colr' is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 1 is enabled, and the operator's click does not reach it: the control is hidden",
     "preview mode *: 'pmod' item 2 is enabled, and the operator's click does not reach it: the control is hidden",
@@ -239,26 +228,26 @@ const char* const kNotExaminedYet[] = {
 // not build (answered as the rows above).
 const Row kCommandsOfOtherStates[] = {
     { "command 101", "clicked by LayoutEditingSession.CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted" },
-    { "command 104", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
-    { "command 105", "clicked by OperatorReachEdit.CopyAndPasteBelongToTheEditFieldInFront" },
+    { "command 104", "driven" },
+    { "command 105", "driven" },
     { "command 106", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
-    { "command 1231", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
-    { "command 1232", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
-    { "command 1233", "clicked by OperatorReachPreview.CustomerStepsFromTheFileMenu" },
+    { "command 1231", "driven" },
+    { "command 1232", "driven" },
+    { "command 1233", "driven" },
     { "command 1241", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
-    { "command 1254", "clicked by MenuRows.SortByDatabaseFieldAsksForTheFieldsAndSorts" },
-    { "command 1373", "clicked by OperatorReachPreview.ChromaKeyOrdersOpenInTheKeyModesWithACellPerImage" },
+    { "command 1254", "driven" },
+    { "command 1373", "driven" },
     { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
     { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
-    { "command 1223", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
-    { "command 1224", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
-    { "command 1225", "clicked by OperatorReachPreview.DefaultPropertiesGoIntoTheImagesFiles" },
-    { "command 1226", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
-    { "command 1260", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1223", "driven" },
+    { "command 1224", "driven" },
+    { "command 1225", "driven" },
+    { "command 1226", "driven" },
+    { "command 1260", "driven" },
     { "command 1316", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
 };
 
@@ -299,10 +288,18 @@ std::set<std::string> TestsInSources()
     return names;
 }
 
-// An answer that stands: a test that exists, an issue key, or a reason.
+// Whether a row of the driven table below reaches `where` and clicks it.
+bool IsDrivenRow(const std::string& where);
+
+// An answer that stands: a row that drives it, a test that exists, an issue
+// key, or a reason.
 void CheckAnswer(const Row& row, const std::set<std::string>& tests)
 {
     const std::string answer = row.answer;
+    if (answer == "driven") {
+        EXPECT_TRUE(IsDrivenRow(row.where)) << row.where << ": no row drives it";
+        return;
+    }
     const std::string clicked = "clicked by ";
     if (answer.rfind(clicked, 0) == 0) {
         EXPECT_TRUE(tests.count(answer.substr(clicked.size()))) << row.where << ": no test " << answer;
@@ -1714,6 +1711,317 @@ TEST_F(OperatorReachPreview, SittingDatabaseCheckStopsAtAListWithData)
     database.Finish();
 }
 
+// ---- Rows that drive their state and their click -------------------------------------------------------
+
+namespace {
+
+class OperatorReachRow;
+
+// A row that reaches its control or command in the state where its window
+// enables it, makes the operator's click and checks what it changed.
+struct DrivenRow {
+    const char* where;
+    void (*drive)(OperatorReachRow& test, long what);
+    long what; // the item, command or variant the row drives
+};
+
+class OperatorReachRow : public OperatorReachPreview, public ::testing::WithParamInterface<DrivenRow> {
+public:
+    // Mode 2 with one image: the side-by-side items of the left half's
+    // image menu say that two images are needed.
+    static void SideBySideItem(OperatorReachRow& t, long item)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(2, false);
+        TView* main = window->GetPreviewMainView(2);
+        ASSERT_NE(main, nullptr);
+        TView* left = main->FindSubView(kLeftContainerID)->FindSubView(kSideViewID);
+        ASSERT_NE(left, nullptr);
+        ASSERT_EQ(t.ChooseImageItem(left, short(item)), item);
+        ASSERT_FALSE(t.Messages().empty());
+        EXPECT_EQ(t.Messages().back(), "Need Two Images!!!");
+    }
+
+    // A school sitting not yet started that shows one customer at a time:
+    // the File menu steps to the next customer and back, and finds one in
+    // the student database window.
+    static void CustomerStep(OperatorReachRow& t, long command)
+    {
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->alwaysShowAllCustomers = 0;
+        for (const char* info : { "A.info", "B.info" })
+            filetest::Touch(t.fSitting + "/" + info);
+        t.fHandler.SetCurrentStudent(CStr255_AC("A"));
+        t.Add("A_1.jpg", { 200, 0, 0 });
+        t.Add("B_1.jpg", { 0, 200, 0 });
+        t.fHandler.SetCurrentFile(filetest::ItemSpec(t.fSitting, "A_1.jpg"));
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        std::string why;
+        if (command == cPreviousCustomer) {
+            ASSERT_TRUE(vorltest::ChooseCommand(cNextCustomer, &why)) << why;
+            ASSERT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), "B");
+        }
+        if (command == cFindCustomer) {
+            // The customer found in the student database window.
+            databasetest::StudentDatabase database;
+            database.Start();
+            database.Open(databasetest::Student("A", "Ann", "Lee", "Miles") + databasetest::Student("B", "Bo", "Kim", "Nolan"));
+            SetModalResponder([&database](TWindow* window) {
+                if (window != database.window.get())
+                    return MakeOSType("canc");
+                database.Type(1, "B");
+                database.Press("find");
+                return MakeOSType("ok  ");
+            });
+            const bool chosen = vorltest::ChooseCommand(command, &why);
+            database.Finish();
+            ASSERT_TRUE(chosen) << why;
+        } else {
+            ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        }
+        EXPECT_EQ(t.fHandler.GetCurrentStudent().ToUtf8(), command == cPreviousCustomer ? "A" : "B");
+    }
+
+    // Mode 4 with the preference that loads image properties: the default
+    // rotation goes into the file of the shown and marked first image.
+    static void DefaultProperties(OperatorReachRow& t, long command)
+    {
+        getMyPreviewPrefs()->startupMode = 4;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        first->MarkImage(true);
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetMode(), 4);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(first, false);
+        getMyInputPrefs()->rotation = 2; // 90
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        tImageProperties props {};
+        ASSERT_TRUE(loadPropertiesFromFile(first->GetFile(), &props));
+        EXPECT_EQ(props.rotation, 90.0f);
+    }
+
+    // With the database in use, the student database window is posed.
+    static void ImportFileWindow(OperatorReachRow& t, long)
+    {
+        const tDatabasePrefs saved = *getMyDatabasePrefs();
+        getMyDatabasePrefs()->useDatabase = 1;
+        t.Add("A.JPG", { 200, 0, 0 });
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        int posed = 0;
+        SetModalResponder([&posed](TWindow* w) {
+            posed += w->GetIdentifier() == MakeOSType("ipwd");
+            return MakeOSType("canc");
+        });
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(cImportFileWindow, &why);
+        *getMyDatabasePrefs() = saved;
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(posed, 1);
+    }
+
+    // Mode 5: the template chooser, from the menu (0) or its button (1),
+    // opens the template strip.
+    static void ChooseTemplate(OperatorReachRow& t, long button)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(5, true);
+        ASSERT_EQ(FindWindowWithIdentifier(MakeOSType("cktw")), nullptr);
+        std::string why;
+        if (button)
+            ASSERT_TRUE(vorltest::ClickControl(window->FindSubView(MakeOSType("chtm")), &why)) << why;
+        else
+            ASSERT_TRUE(vorltest::ChooseCommand(cChooseTemplateCommand, &why)) << why;
+        t.fApp->RunPostedCommands();
+        TWindow* templates = FindWindowWithIdentifier(MakeOSType("cktw"));
+        ASSERT_NE(templates, nullptr);
+        t.fExtras.push_back(templates);
+    }
+
+    // Mode 6 with a chroma-key template: the orders window opens with a cell
+    // for each image of the sitting.
+    static void ChromaKeyOrders(OperatorReachRow& t, long)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        t.Add("A.JPG", { 0, 200, 0 });
+        t.Add("B.JPG", { 0, 0, 200 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(6, true);
+        window->Select();
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(kNUpCKOrderCommand, &why)) << why;
+        TWindow* orders = FindWindowWithIdentifier(kNUpOrderWindowID);
+        ASSERT_NE(orders, nullptr);
+        t.fExtras.push_back(orders);
+        EXPECT_NE(orders->FindSubView(MakeOSType("pc02")), nullptr);
+        EXPECT_EQ(orders->FindSubView(MakeOSType("pc03")), nullptr);
+        window->Close();
+        t.fApp->fPreviewWindow = nullptr;
+    }
+
+    // An edit field in front: Copy puts its selection on the clipboard,
+    // Paste puts the clipboard's text into it.
+    static void EditFieldCommand(OperatorReachRow& t, long command)
+    {
+        auto* window = new TWindow;
+        window->SetFrame(CLongRect_AC(100, 100, 400, 200), false);
+        window->SetNextHandler(gApplication);
+        auto* field = new TEditText;
+        field->SetFrame(CLongRect_AC(10, 10, 200, 30), false);
+        window->AddSubView(field);
+        window->Open();
+        t.fExtras.push_back(window);
+        field->SetText(CStr255_AC(command == cCopy ? "Smith" : ""), false);
+        QApplication::clipboard()->setText("Lee");
+        field->BecomeTarget();
+        field->SelectAll(false);
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(command, &why)) << why;
+        CStr255_AC text;
+        field->GetText(text);
+        if (command == cCopy)
+            EXPECT_EQ(QApplication::clipboard()->text(), "Smith");
+        else
+            EXPECT_EQ(text.ToUtf8(), "Lee");
+    }
+
+    // Mode 1 with the first image shown, for the print toolbar's rows.
+    static TPrintToolbarWindow* ToolbarOverTheFirstImage(OperatorReachRow& t)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        if (!window)
+            return nullptr;
+        window->DoModeChange(1, true);
+        if (auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID)))
+            preview->PreviewImage(t.fHandler.GetFileList()->GetImage(1), false);
+        window->Select();
+        return t.Toolbar();
+    }
+
+    // The toolbar's queue button (0) and its print menu's item (8) add the
+    // shown image to the print queue.
+    static void AddToPrintQueue(OperatorReachRow& t, long item)
+    {
+        TPrintToolbarWindow* toolbar = ToolbarOverTheFirstImage(t);
+        ASSERT_NE(toolbar, nullptr);
+        const short before = gPrintQueueWindow ? gPrintQueueWindow->GetJobCount() : 0;
+        std::string why;
+        if (item)
+            ASSERT_TRUE(vorltest::ChoosePopupItem(dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop4"))),
+                                                  short(item), &why))
+                << why;
+        else
+            ASSERT_TRUE(vorltest::ClickControl(toolbar->FindSubView(MakeOSType("addq")), &why)) << why;
+        t.fApp->RunPostedCommands();
+        ASSERT_NE(gPrintQueueWindow, nullptr);
+        t.fExtras.push_back(gPrintQueueWindow);
+        EXPECT_EQ(gPrintQueueWindow->GetJobCount(), before + 1);
+    }
+
+    // The toolbar's e-mail button poses the customer's e-mail entry over
+    // the shown image.
+    static void EmailEntry(OperatorReachRow& t, long)
+    {
+        const SInt16 savedLocation = getMyInternetUploadPrefs()->locationID;
+        getMyInternetUploadPrefs()->locationID = 1;
+        TPrintToolbarWindow* toolbar = ToolbarOverTheFirstImage(t);
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            return MakeOSType("canc");
+        });
+        std::string why;
+        const bool clicked = toolbar && vorltest::ClickControl(toolbar->FindSubView(MakeOSType("emai")), &why);
+        t.fApp->RunPostedCommands();
+        getMyInternetUploadPrefs()->locationID = savedLocation;
+        ASSERT_TRUE(clicked) << why;
+        EXPECT_EQ(posed, std::vector<std::string> { "emal" });
+    }
+
+    // With the database in use, the sort dialog's OK sorts the sitting's
+    // images anew.
+    static void SortByDatabaseField(OperatorReachRow& t, long)
+    {
+        const tDatabasePrefs saved = *getMyDatabasePrefs();
+        getMyDatabasePrefs()->useDatabase = 1;
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        struct Recorder : MDependable_AC {
+            void DoUpdate(long code, MDependable_AC*, void*, CDependencySpace_AC*) override { codes.push_back(code); }
+            std::vector<long> codes;
+        } recorder;
+        TImageFileList* list = t.fHandler.GetFileList();
+        list->AddDependent(&recorder);
+        SetModalResponder([](TWindow* dialog) -> IDType {
+            std::string why;
+            EXPECT_TRUE(vorltest::ClickControl(dialog->FindSubView(MakeOSType("ok  ")), &why)) << why;
+            return MakeOSType("canc"); // unless the click ended the dialog
+        });
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(kSortByDatabaseFieldCommand, &why);
+        list->RemoveDependent(&recorder);
+        *getMyDatabasePrefs() = saved;
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(std::count(recorder.codes.begin(), recorder.codes.end(), long(kImageListResorted)), 1);
+    }
+};
+
+const DrivenRow kDrivenRows[] = {
+    { "menu 2011 item 26", &OperatorReachRow::SideBySideItem, 26 },
+    { "menu 2011 item 27", &OperatorReachRow::SideBySideItem, 27 },
+    { "command 1231", &OperatorReachRow::CustomerStep, cNextCustomer },
+    { "command 1232", &OperatorReachRow::CustomerStep, cPreviousCustomer },
+    { "command 1233", &OperatorReachRow::CustomerStep, cFindCustomer },
+    { "command 1223", &OperatorReachRow::DefaultProperties, cDefaultPropsShownImage },
+    { "command 1224", &OperatorReachRow::DefaultProperties, cDefaultPropsAllImages },
+    { "command 1225", &OperatorReachRow::DefaultProperties, cDefaultPropsMarkedImages },
+    { "command 1226", &OperatorReachRow::ImportFileWindow, 0 },
+    { "command 1260", &OperatorReachRow::ChooseTemplate, 0 },
+    { "view 1202 'chtm'", &OperatorReachRow::ChooseTemplate, 1 },
+    { "command 1373", &OperatorReachRow::ChromaKeyOrders, 0 },
+    { "command 104", &OperatorReachRow::EditFieldCommand, cCopy },
+    { "command 105", &OperatorReachRow::EditFieldCommand, cPaste },
+    { "preview mode *, toolbar: 'addq'", &OperatorReachRow::AddToPrintQueue, 0 },
+    { "preview mode *, toolbar: 'pop4' item 8", &OperatorReachRow::AddToPrintQueue, 8 },
+    { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
+    { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
+};
+
+bool IsDrivenRow(const std::string& where)
+{
+    return std::any_of(std::begin(kDrivenRows), std::end(kDrivenRows),
+                       [&where](const DrivenRow& row) { return where == row.where; });
+}
+
+} // namespace
+
+TEST_P(OperatorReachRow, ActsInTheStateWhereItsWindowEnablesIt)
+{
+    GetParam().drive(*this, GetParam().what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorReachRow, ::testing::ValuesIn(kDrivenRows),
+                         [](const ::testing::TestParamInfo<DrivenRow>& info) {
+                             std::string name;
+                             for (const char* c = info.param.where; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
 // ---- Each window as its set-up leaves it ------------------------------------------------------------------
 
 namespace {
@@ -1867,6 +2175,36 @@ const Declared kRunTime[] = {
     { "preview mode 6: 'crop' item 4", "no effect here: the mode shows no single image to crop" },
     { "preview mode 6: 'crop' item 5", "no effect here: the mode shows no single image to crop" },
     { "preview mode 6: 'crop' item 6", "no effect here: the mode shows no single image to crop" },
+    // Commands the window enables that the station posts itself rather than
+    // the operator choosing them from a menu: the print handler's page setup
+    // and print commands (177 and 178 come from a capture that asks for a
+    // print and from the print windows), the select-image dialogue posted
+    // when the preview window opens without images, the video recorder's stop
+    // posted after the marked images are renamed, and 1358, taken without
+    // effect. The camera settings (1246) live in the camera menus, which only
+    // the camera inputs install.
+    { "preview mode *: command 176", "no menu: the print handler's page setup, posted by the print path" },
+    { "preview mode *: command 177", "no menu: print at once, posted by the print windows" },
+    { "preview mode *: command 178", "no menu: print with the job dialog, posted by a capture that asks for a print" },
+    { "preview mode *: command 179", "no menu: print to a file, posted by the print path" },
+    { "preview mode *: command 1358", "no menu: taken without effect" },
+    { "preview mode *: command 3333", "no menu: posted when the preview window opens without images" },
+    { "preview mode *: command 9191", "no menu: posted after the marked images are renamed" },
+    { "preview mode *: command 1246", "no menu: the camera menus carry it, installed for the camera inputs only" },
+    // The print toolbar: the queue and the e-mail entry change nothing the
+    // sweep sees (the queue window is not shown, the entry wants the upload
+    // location); rows of the driven table click them and check the queue and
+    // the entry posed.
+    { "preview mode *, toolbar: 'addq'", "driven" },
+    { "preview mode *, toolbar: 'pop4' item 8", "driven" },
+    { "preview mode *, toolbar: 'emai'", "driven" },
+    { "preview mode *, toolbar: 'pop4' item 10", "no effect here: dimmed while the station has no packages" },
+    { "preview mode 1, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
+    { "preview mode 2, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
+    { "preview mode 4, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
+    { "preview mode 2, toolbar: 'mode' item 2", "no effect here: the mode the window is in already" },
+    { "preview mode 4, toolbar: 'mode' item 4", "no effect here: the mode the window is in already" },
+    { "preview mode 5: 'addg'", "no effect here: the page holds no overlay graphic to change" },
     { "order entry: 'hrcd'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'cntl'", "no effect here: the window's CD hook does nothing" },
     { "order entry: 'newc'", "no effect here: a new customer starts only while the preview window is open" },
@@ -2107,6 +2445,12 @@ protected:
             TPopup* popped = PoppedUpBy(control);
             const bool enabled = control->IsEnabledInWindow()
                 && (!target.item || (popup ? popup : popped)->IsItemEnabled(target.item));
+            if (answer && *answer == "driven") {
+                EXPECT_TRUE(IsDrivenRow(std::regex_replace(target.where, std::regex(R"(^preview mode \d)"), "preview mode *"))
+                            || IsDrivenRow(target.where))
+                    << target.where << ": no row drives it";
+                continue;
+            }
             if (answer) {
                 if (answer->rfind("skip: ", 0) == 0 || !enabled)
                     continue;
