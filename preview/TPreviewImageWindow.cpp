@@ -951,7 +951,11 @@ void TPreviewImageWindow::SetWindowToDefaultLocation()
     long left = screen.left <= 0 ? 1 : screen.left;
     if (fMode == 6)
         left += frame.left;
-    SetFrame(CLongRect_AC(left, top, left + frame.Width(), top + frame.Height()), false);
+    // Below the thumbnail strip the window keeps its height only as far as
+    // the screen goes: it never reaches past the screen's bottom edge,
+    // where its lowest controls and the picture's foot could not be seen.
+    const long bottom = std::min<long>(top + frame.Height(), std::max<long>(top + 1, screen.bottom));
+    SetFrame(CLongRect_AC(left, top, left + frame.Width(), bottom), false);
 }
 
 short ComputeMaxWindowWidth(CRect_AC window, CRect_AC view, bool reserve)

@@ -65,15 +65,16 @@ TEST_F(PreviewWindowTest, SetUpMeasuresTheScreen)
 TEST_F(PreviewWindowTest, FrameFollowsTheScreenAndTheThumbnailStrip)
 {
     ASSERT_NE(Open(), nullptr);
-    // Mode 1's main view (1000 wide) narrowed the window on opening.
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1158, 195 + 900 - 177));
+    // Mode 1's main view (1000 wide) narrowed the window on opening; below
+    // the strip it reaches down to the screen's bottom edge, not past it.
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1158, 900));
 
     window->SetWindowToDefaultFrameSize();
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1440, 195 + 900 - 177));
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1440, 900));
     TView view;
     view.SetFrame(CLongRect_AC(0, 0, 1000, 400), false);
     window->ComputeMaxWindowFrameSizeForView(&view);
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1158, 195 + 900 - 177));
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(1, 195, 1 + 1158, 900));
     // A view that would not fit beside the reserve keeps the full width.
     window->SetWindowToDefaultFrameSize();
     view.SetFrame(CLongRect_AC(0, 0, 1200, 400), false);
@@ -82,7 +83,7 @@ TEST_F(PreviewWindowTest, FrameFollowsTheScreenAndTheThumbnailStrip)
 
     // Mode 6 keeps 246 pixels free on the left.
     window->DoModeChange(6, false);
-    EXPECT_EQ(window->GetFrame(), CLongRect_AC(247, 195, 247 + 1440 - 246, 195 + 900 - 177 + 3));
+    EXPECT_EQ(window->GetFrame(), CLongRect_AC(247, 195, 247 + 1440 - 246, 900));
 
     // The main view lies inset in the window: 29 at the top, 5 elsewhere.
     window->DoModeChange(1, false);
