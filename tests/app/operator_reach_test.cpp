@@ -2134,10 +2134,7 @@ struct WindowState {
 // The answer for a control or item in a state ("preview mode 3 'edit'",
 // "main window 'setu' item 8"): how a row reaches it, or why a click on it
 // changes nothing the operator sees here.
-struct Declared {
-    const char* where;
-    const char* answer;
-};
+using Declared = Row;
 
 // Controls and items dimmed or without effect as their window's set-up
 // leaves them.
