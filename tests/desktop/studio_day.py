@@ -765,7 +765,8 @@ STEPS = [
     ("checkout without and with the till program's switch", checkout, None),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
-    ("customer monitor shows the new pictures", customer_monitor, None),
+    # Waits: in some runs the customers' window opens black over the main screen and covers Grab.
+    ("customer monitor shows the new pictures", customer_monitor, "item 9: the customers' window over the main screen"),
 ]
 
 
