@@ -942,13 +942,13 @@ short myAskSaveChanges(const CStr255_AC& docName)
 
 const CStr255_AC& TSortedByNameFileList::LongNameOf(const void* item) const
 {
-    FSSpec spec {};
-    static_cast<const TFile*>(item)->GetFileSpec(spec);
-    auto key = std::make_tuple(spec.vRefNum, long(spec.parID),
-                               std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]));
+    FSSpec fileSpec {};
+    static_cast<const TFile*>(item)->GetFileSpec(fileSpec);
+    auto key = std::make_tuple(fileSpec.vRefNum, long(fileSpec.parID),
+                               std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]));
     auto found = fLongNames.find(key);
     if (found == fLongNames.end())
-        found = fLongNames.emplace(std::move(key), GetFullFileName(&spec)).first;
+        found = fLongNames.emplace(std::move(key), GetFullFileName(&fileSpec)).first;
     return found->second;
 }
 

@@ -119,10 +119,10 @@ TEST_F(Filling, ListedImagesCarryTheirFilesOwnTypeAndCreator)
                   3);
         for (long i = 1; i <= 3; ++i) {
             const TFile* file = handler.GetFileList()->GetImage(i)->GetFile();
-            FSSpec spec = file->GetFileSpec();
+            FSSpec listed = file->GetFileSpec();
             FInfo onDisk {};
-            ASSERT_EQ(FSpGetFInfo(&spec, &onDisk), noErr);
-            const std::string name = filetest::Name(spec.name);
+            ASSERT_EQ(FSpGetFInfo(&listed, &onDisk), noErr);
+            const std::string name = filetest::Name(listed.name);
             EXPECT_EQ(file->GetFileType(), onDisk.fdType) << name;
             EXPECT_EQ(file->GetFileCreator(), onDisk.fdCreator) << name;
             if (name == "retyped.jpg")
