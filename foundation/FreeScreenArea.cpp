@@ -61,7 +61,11 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
         return CLongRect_AC(outer.left + margins.left, outer.top + margins.top, outer.right - margins.right,
                             outer.bottom - margins.bottom);
     };
-    if (clear(own))
+    const auto onScreen = [&](const CLongRect_AC& frame) {
+        return frame.left >= screen.left && frame.top >= screen.top && frame.right <= screen.right
+            && frame.bottom <= screen.bottom;
+    };
+    if (clear(own) && onScreen(own))
         return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.
@@ -77,9 +81,7 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
     for (SInt32 left : lefts)
         for (SInt32 top : tops) {
             const CLongRect_AC candidate(left, top, left + width, top + height);
-            if (left < screen.left || top < screen.top || candidate.right > screen.right || candidate.bottom > screen.bottom)
-                continue;
-            if (!clear(candidate))
+            if (!onScreen(candidate) || !clear(candidate))
                 continue;
             const long distance = std::labs(long(left) - own.left) + std::labs(long(top) - own.top);
             if (bestDistance < 0 || distance < bestDistance) {

@@ -2,6 +2,8 @@
 
 #include "layout/TLayoutView.h"
 
+#include "foundation/FreeScreenArea.h"
+
 #include "base/CStr255_AC.h"
 #include "framework/ColorPicker.h"
 #include "framework/Menus.h"
@@ -27,6 +29,9 @@ void TSettingsWindow::DoPostCreate(TDocument* itsDocument)
     // screen's top: the window's title and first controls stay within reach.
     const long top = screen.top + std::max<long>(kTopMargin, ApplicationMenuBarInset(screen.left, screen.top));
     SetFrame(CLongRect_AC(screen.right - size.h, top, screen.right, top + size.v), false);
+    // Nor with its title bar under the menu bar, nor over the controls of the
+    // floating windows shown (the page and object info, the object list).
+    SetFrame(FrameClearOfFloatingWindows(*this), false);
     fOwnerView = nullptr;
 }
 

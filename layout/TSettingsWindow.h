@@ -40,7 +40,9 @@ public:
     // The floating window's own set-up, then the placement: right edge on the
     // right edge of the screen the window mostly lies on, top edge
     // kTopMargin below its top (below the application's menu bar where that
-    // reaches further down), size kept; no owner view.
+    // reaches further down), size kept; moved from there to the nearest place
+    // where its title bar is below the menu bar and it covers none of the
+    // floating windows shown; no owner view.
     void DoPostCreate(TDocument* itsDocument) override;
 
     // The layout view whose object the window edits (not owned).

@@ -140,8 +140,7 @@ TEST_F(TextSettingsDesignWindowTest, ClickOpensTheWindowAndApplyShowsTheBoldText
     EXPECT_EQ(shown.ToUtf8(), "Bold");
     EXPECT_TRUE(dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("Plai")))->IsOn());
     EXPECT_FALSE(dynamic_cast<TCheckBox*>(window->FindSubView(MakeOSType("Bold")))->IsOn());
-    // The window lies in the column the design window leaves at the right.
-    EXPECT_EQ(window->GetFrame().right, 1280);
+    // At the top of the screen, beside the page info window at its right.
     EXPECT_EQ(window->GetFrame().top, 15);
     if (const char* dir = std::getenv("VORL_SCREENSHOTS")) {
         window->UpdateWindow();
@@ -162,8 +161,9 @@ TEST_F(TextSettingsDesignWindowTest, ClickOpensTheWindowAndApplyShowsTheBoldText
 }
 
 // With the application's menu bar along the top of the screen, the
-// operator's click on the text opens its settings window below the bar, at
-// the screen's right edge, where nothing of the bar lies over it.
+// operator's click on the text opens its settings window below the bar,
+// where nothing of the bar lies over it, on the screen and over none of the
+// design window's floating windows (the object info, the object list).
 TEST_F(TextSettingsDesignWindowTest, TheWindowOpensBelowTheApplicationsMenuBar)
 {
     QMenuBar* bar = ShowApplicationMenuBar();
@@ -183,9 +183,17 @@ TEST_F(TextSettingsDesignWindowTest, TheWindowOpensBelowTheApplicationsMenuBar)
     ASSERT_NE(window, nullptr) << "the click opened no settings window";
     EXPECT_EQ(window->GetTextObject(), text);
     const CLongRect_AC frame = window->GetFrame();
-    EXPECT_EQ(frame.right, 1280);
     EXPECT_GE(frame.top, bar->geometry().bottom() + 1) << "the window's top lies under the menu bar";
     EXPECT_FALSE(window->GetSurface()->geometry().intersects(bar->geometry()));
+    EXPECT_GE(window->GetOuterFrame().top, bar->geometry().bottom() + 1) << "its title bar lies under the menu bar";
+    EXPECT_TRUE(frame.left >= 0 && frame.right <= 1280 && frame.bottom <= 1024);
+    int floating = 0;
+    for (TWindow* other : GetWindowList())
+        if (other != window && other->IsFloating() && other->IsShown()) {
+            ++floating;
+            EXPECT_FALSE(frame.Intersects(other->GetOuterFrame())) << other->GetTitle().ToUtf8();
+        }
+    EXPECT_GE(floating, 2) << "the object info and the object list are not shown";
 
     bar->hide();
     view->SelectAll(false);

@@ -5,6 +5,7 @@
 
 #include "app/TFloatWindowHandler.h"
 #include "app/ViewClassRegistration.h"
+#include "foundation/FreeScreenArea.h"
 #include "foundation/WindowBases.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
@@ -139,6 +140,27 @@ TEST_F(WindowBasesTest, AnAlignedWindowStopsBelowTheApplicationMenuBar)
     bar->hide();
     EXPECT_EQ(frame.top, where.top() + kApplicationMenuBarHeight);
     EXPECT_EQ(frame.bottom - frame.top, 300);
+}
+
+// A floating window whose frame reaches up under the application's menu bar
+// is not in a free place: it goes down below the bar, keeping its size and
+// its left edge, even with no other floating window about.
+TEST_F(WindowBasesTest, AFloatingWindowUnderTheMenuBarIsNotClear)
+{
+    QMenuBar* bar = ShowMenuBarOverTheScreen();
+    ASSERT_NE(bar, nullptr);
+    const QRect where = bar->geometry();
+    auto* floating = new TWindow(WindowKind::floating);
+    fMade.push_back(floating);
+    floating->SetFrame(CLongRect_AC(where.left() + 100, where.top() + 10, where.left() + 300, where.top() + 110), false);
+    const CLongRect_AC placed = FrameClearOfFloatingWindows(*floating);
+    const CLongRect_AC below(where.left() + 100, where.top() + kApplicationMenuBarHeight, where.left() + 300,
+                             where.top() + kApplicationMenuBarHeight + 100);
+    floating->SetFrame(below, false);
+    const CLongRect_AC kept = FrameClearOfFloatingWindows(*floating);
+    bar->hide();
+    EXPECT_EQ(placed, below);
+    EXPECT_EQ(kept, below);
 }
 
 TEST_F(WindowBasesTest, HiddenWindowReopensAtItsPlaceWithItsTemplateSize)
