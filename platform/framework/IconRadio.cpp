@@ -38,6 +38,18 @@ void TIconRadio::Draw(const CLongRect_AC& area)
 {
     if (fContentKind == kColorIconContent) {
         const Rect r = GetExtent().ToRect();
+        if (fOn) {
+            // The selected transform darkens the icon, which leaves a black
+            // one as it was: the chosen radio also stands on a shaded,
+            // framed ground.
+            const RGBColor ground { 0xB400, 0xC800, 0xE600 };
+            const RGBColor edge { 0x5000, 0x6400, 0x8C00 };
+            RGBForeColor(&ground);
+            PaintRect(&r);
+            RGBForeColor(&edge);
+            FrameRect(&r);
+            ForeColor(blackColor);
+        }
         PlotIconID(&r, kAlignNone, fOn ? kTransformSelected : kTransformNone, GetIconID());
         return;
     }

@@ -7,7 +7,8 @@
 // reported. Inside a TCluster, the radio turned on becomes the cluster's
 // current choice (and its value). Its content is the black-and-white icon
 // of `icon` (kind 1, drawn inverted when on) or a colour icon (kind 2,
-// SetContentRsrcID(2, id): drawn with the selected transform when on).
+// SetContentRsrcID(2, id): drawn with the selected transform on a shaded,
+// framed ground when on).
 
 #include "framework/DrawnViews.h"
 

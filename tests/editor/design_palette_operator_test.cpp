@@ -9,15 +9,19 @@
 #include "layout/TLayoutView.h"
 
 #include "framework/Application.h"
+#include "framework/EventPump.h"
+#include "framework/Events.h"
 #include "framework/Menus.h"
 #include "framework/ViewResources.h"
 #include "framework/TitleStrip.h"
 #include "framework/Window.h"
 
 #include "support/FrameworkResponders.h"
+#include "support/OperatorClicks.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -101,6 +105,32 @@ TEST_F(DesignPaletteOperatorTest, NoWindowLiesOverAToolButton)
                 << Code(tool->GetIdentifier()) << " lies under '" << Code(window->GetIdentifier()) << "'";
         }
     }
+}
+
+// A quick click on T makes the text tool the layout view's tool, and the
+// palette shows it: T is drawn chosen, the arrow no longer.
+TEST_F(DesignPaletteOperatorTest, AQuickClickOnTMakesItTheToolAndShowsIt)
+{
+    TView* text = fDesign->FindSubView(Id("text"));
+    TView* arrow = fDesign->FindSubView(Id("mous"));
+    ASSERT_TRUE(text && arrow);
+    const auto drawn = [this](TView* tool) {
+        fDesign->UpdateWindow();
+        const QPoint at = OnSurface(tool, CLongPoint_AC(0, 0));
+        const CLongPoint_AC size = tool->GetSize();
+        return fDesign->GetSurfaceImage().copy(at.x(), at.y() - SurfaceContentTop(fDesign), int(size.h), int(size.v));
+    };
+    const QImage textBefore = drawn(text), arrowBefore = drawn(arrow);
+    ASSERT_EQ(fView->GetCurrentTool(), Id("mous"));
+
+    CLongPoint_AC where(17, 17);
+    text->LocalToWindow(where);
+    vorltest::DragInWindow(fDesign, where, where, 1);
+    FlushEvents(mDownMask | mUpMask, 0); // the release the click left queued
+
+    EXPECT_EQ(fView->GetCurrentTool(), Id("text"));
+    EXPECT_TRUE(drawn(text) != textBefore) << "T does not show that it is chosen";
+    EXPECT_TRUE(drawn(arrow) != arrowBefore) << "the arrow still shows that it is chosen";
 }
 
 } // namespace
