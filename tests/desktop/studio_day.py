@@ -738,6 +738,116 @@ def customer_monitor(day):
                              f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
 
 
+def menu_titles(day):
+    """The middles of the menu bar's titles, left to right, from the dark text along the bar."""
+    shot = day.display.shot()
+    xs = [x for x in range(0, shot.width) if any(dark(shot.pixel(x, y)) for y in range(4, 16))]
+    groups = []
+    for x in xs:
+        if groups and x - groups[-1][1] <= 8:
+            groups[-1][1] = x
+        else:
+            groups.append([x, x])
+    return [(a + b) // 2 for a, b in groups]
+
+
+def frame_extents(day, title):
+    """The window manager's (left, right, top, bottom) border around the window titled `title` exactly."""
+    wid = day.display.x("search", "--onlyvisible", "--name", f"^{title}$").split()[0]
+    found = run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=day.display.env)
+    return tuple(int(n) for n in re.findall(r"\d+", found.split("=")[-1]))
+
+
+def layout_editor(day):
+    """Utilities, Templates, New Template, OK: the design window. A quick click on T makes it the tool (the
+    arrow's mark goes to T) and a click or a drag on the empty page adds nothing; T pressed, held and dragged
+    onto the page adds a text there and opens its settings window below the menu bar, over none of the
+    editor's floating windows. The text typed and Apply shows on the page; Layout > Save, a name typed and
+    Return write the template, which holds the text."""
+    d, v = day.display, day.views
+    leave_sitting(day)
+    d.click_in(day.main_window(), v.control(1000, "util"))
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "tmpl"))
+    d.click_in(d.window(r"^Templates$"), v.control(1118, "crnw"))
+    d.click_in(d.window(r"^Page Size$"), v.control(1101, "ok  "))
+    design = d.window(r"^Template Definition: Untitled")
+    time.sleep(1.0)
+    _, x, y, _, _ = design
+    arrow, text_tool = v.control(1112, "mous"), v.control(1112, "text")
+    screen_rect = lambda r: (x + r[0], y + r[1], r[2], r[3])  # noqa: E731
+
+    def drawn(shot, r):
+        return [shot.pixel(px, py) for py in range(r[1], r[1] + r[3], 2) for px in range(r[0], r[0] + r[2], 2)]
+    before = d.shot()
+    d.click_in(design, text_tool)
+    time.sleep(0.5)
+    after = d.shot()
+    check(drawn(before, screen_rect(arrow)) != drawn(after, screen_rect(arrow)), "the arrow tool kept its mark")
+    check(drawn(before, screen_rect(text_tool)) != drawn(after, screen_rect(text_tool)),
+          "a click on T shows no mark on T")
+    # The empty page with T the tool: a click and a drag select nothing and add nothing.
+    page = (x + 120, y + 120, 240, 160)
+    d.click(page[0] + 60, page[1] + 40)
+    d.drag((page[0] + 40, page[1] + 60), (page[0] + 200, page[1] + 150))
+    time.sleep(0.5)
+    check(not d.has_window(r"^Text$"), "a click on the page with T opened a text's settings window")
+    check(d.shot().count(page, lambda p: not near((255, 255, 255), 8)(p)) == 0, "the click on the page drew on it")
+    # Pressed and held on T, dragged to the page: a text there.
+    sx, sy, _, _ = screen_rect(text_tool)
+    sx, sy = sx + text_tool[2] // 2, sy + text_tool[3] // 2
+    d.x("mousemove", "--sync", str(sx), str(sy))
+    d.x("mousedown", "1")
+    time.sleep(0.5)
+    for i in range(1, 11):
+        d.x("mousemove", str(sx + (page[0] - sx) * i // 10), str(sy + (page[1] - sy) * i // 10))
+        time.sleep(0.05)
+    d.x("mouseup", "1")
+    settings_window = d.window(r"^Text$", 10)
+    _, tx, ty, tw, th = settings_window
+    left, right, top, bottom = frame_extents(day, "Text")
+    outer = (tx - left, ty - top, tw + left + right, th + top + bottom)
+    _, _, _, _, bar_height = d.window(r"^Menu Bar$")
+    check(outer[1] >= bar_height, f"the text's settings window's title bar lies under the menu bar (at y = {outer[1]})")
+    for title in ("Page Info", "Object List", "Object Info"):
+        if d.has_window(f"^{title}$"):
+            _, ox, oy, ow, oh = d.window(f"^{title}$")
+            check(ox >= outer[0] + outer[2] or ox + ow <= outer[0] or oy >= outer[1] + outer[3] or oy + oh <= outer[1],
+                  f"the text's settings window lies over the {title} window")
+    # The text typed into its field reaches the page on Apply.
+    written = "Studio Day Six"
+    d.click_in(settings_window, v.control(1111, "txtf"))
+    d.key("ctrl+a")
+    d.type(written)
+    shown = drawn(d.shot(), page)
+    d.click_in(settings_window, v.control(1111, "appl"))
+    wait_for("the typed text on the page", lambda: drawn(d.shot(), page) != shown, 5)
+    # The design window in front again (a click beside the page), Layout > Save: the template has no
+    # picture yet (the station says so), then its name.
+    d.click(x + 900, y + 650)
+    titles = menu_titles(day)
+    check(len(titles) >= 4, f"the menu bar shows {len(titles)} titles")
+    menu_item(day, titles[3], 0)
+    day.answer_alert(["Return"])
+    d.window(r"^Save$")
+    d.type("Day Text")
+    d.key("Return")
+    d.gone(r"^Save$")
+    templates = day.station.folder("TEMPLATES FOLDER \u0192")
+
+    def saved():
+        path = os.path.join(templates, "Day Text")
+        return os.path.isfile(path) and written.encode() in open(path, "rb").read()
+    wait_for("the saved template with the typed text", saved, 10)
+    day.answer_alert(["Return"])  # Open the preferences to print with it? Not Now.
+    d.gone(r"^VORL-X$", 5)
+    d.window(r"^Template Definition: Day Text", 5)
+    menu_item(day, titles[1], 1)  # File > Return to Main Window
+    d.gone(r"^Template Definition")
+    d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
+    d.gone(r"^Utilities$")
+    start_sitting(day, expect_existing=True)
+
+
 def not_written(item):
     def step(day):
         raise StepFailed(f"this step is written with the mend of {item}")
@@ -763,7 +873,7 @@ STEPS = [
     ("drop page takes a thumbnail", drop_page, None),
     ("typed keys into our fields: the sitting's name", typed_sitting_name, None),
     ("checkout without and with the till program's switch", checkout, None),
-    ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
+    ("layout editor: T held and dragged onto the page adds a text", layout_editor, None),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
     # Waits: in some runs the customers' window opens black over the main screen and covers Grab.
     ("customer monitor shows the new pictures", customer_monitor, "item 9: the customers' window over the main screen"),
