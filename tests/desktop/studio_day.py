@@ -703,41 +703,6 @@ def checkout(day):
           f"the job {sorted(made)} is for none of the sitting's pictures {shown}")
 
 
-def middle_colour(path):
-    """The colour of the middle of a picture file."""
-    size = run(["identify", "-format", "%w %h", path]).split()
-    w, h = int(size[0]), int(size[1])
-    middle = run(["convert", path, "-crop", f"20x20+{w // 2 - 10}+{h // 2 - 10}", "-resize", "1x1!",
-                  "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"]).split()
-    return tuple(int(c) for c in middle)
-
-
-def customer_monitor(day):
-    """"Show new images on the external video monitors" and "Preview on external monitor" on: each picture
-    the camera takes fills the customers' monitor, a second X screen."""
-    d, v = day.display, day.views
-    settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA", True), (INPUT_GROUP_ROW, 1041, "pext", True)])
-    width, height = d.customers
-    cams = d.window(r"^Camera Status$")
-    for grab in (1, 2):
-        before = day.all_jpegs()
-        d.click_in(cams, v.control(1211, "grab"))
-        new = wait_for(f"grab {grab} in the sitting folder", lambda: day.all_jpegs() - before, 30)
-        colour = middle_colour(sorted(new)[0])
-
-        def shown():
-            shot = d.shot(screen=1)
-            points = [(int(width * fx), int(height * fy)) for fx in (0.35, 0.5, 0.65) for fy in (0.55, 0.7)]
-            return all(near(colour, 45)(shot.pixel(x, y)) for x, y in points)
-        try:
-            wait_for(f"grab {grab}'s picture on the customers' monitor", shown, 10)
-        except StepFailed:
-            d.save_shot(os.path.join(day.out, f"customers-monitor-grab-{grab}.png"), screen=1)
-            shot = d.shot(screen=1)
-            raise StepFailed(f"the customers' monitor shows {shot.pixel(width // 2, int(height * 0.6))} in its "
-                             f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
-
-
 def menu_titles(day):
     """The middles of the menu bar's titles, left to right, from the dark text along the bar."""
     shot = day.display.shot()
@@ -771,7 +736,7 @@ def layout_editor(day):
     d.click_in(d.window(r"^Templates$"), v.control(1118, "crnw"))
     d.click_in(d.window(r"^Page Size$"), v.control(1101, "ok  "))
     design = d.window(r"^Template Definition: Untitled")
-    time.sleep(1.0)
+    time.sleep(0.5)
     _, x, y, _, _ = design
     arrow, text_tool = v.control(1112, "mous"), v.control(1112, "text")
     screen_rect = lambda r: (x + r[0], y + r[1], r[2], r[3])  # noqa: E731
@@ -806,13 +771,13 @@ def layout_editor(day):
     _, tx, ty, tw, th = settings_window
     left, right, top, bottom = frame_extents(day, "Text")
     outer = (tx - left, ty - top, tw + left + right, th + top + bottom)
-    _, _, _, _, bar_height = d.window(r"^Menu Bar$")
+    shown = {title: place for title, *place in d.windows()}
+    bar_height = shown["Menu Bar"][3]
     check(outer[1] >= bar_height, f"the text's settings window's title bar lies under the menu bar (at y = {outer[1]})")
     for title in ("Page Info", "Object List", "Object Info"):
-        if d.has_window(f"^{title}$"):
-            _, ox, oy, ow, oh = d.window(f"^{title}$")
-            check(ox >= outer[0] + outer[2] or ox + ow <= outer[0] or oy >= outer[1] + outer[3] or oy + oh <= outer[1],
-                  f"the text's settings window lies over the {title} window")
+        ox, oy, ow, oh = shown.get(title, (0, 0, 0, 0))
+        check(ox >= outer[0] + outer[2] or ox + ow <= outer[0] or oy >= outer[1] + outer[3] or oy + oh <= outer[1],
+              f"the text's settings window lies over the {title} window")
     # The text typed into its field reaches the page on Apply.
     written = "Studio Day Six"
     d.click_in(settings_window, v.control(1111, "txtf"))
@@ -846,6 +811,41 @@ def layout_editor(day):
     d.click_in(d.window(r"^Utilities$"), v.control(1001, "rtrn"))
     d.gone(r"^Utilities$")
     start_sitting(day, expect_existing=True)
+
+
+def middle_colour(path):
+    """The colour of the middle of a picture file."""
+    size = run(["identify", "-format", "%w %h", path]).split()
+    w, h = int(size[0]), int(size[1])
+    middle = run(["convert", path, "-crop", f"20x20+{w // 2 - 10}+{h // 2 - 10}", "-resize", "1x1!",
+                  "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"]).split()
+    return tuple(int(c) for c in middle)
+
+
+def customer_monitor(day):
+    """"Show new images on the external video monitors" and "Preview on external monitor" on: each picture
+    the camera takes fills the customers' monitor, a second X screen."""
+    d, v = day.display, day.views
+    settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA", True), (INPUT_GROUP_ROW, 1041, "pext", True)])
+    width, height = d.customers
+    cams = d.window(r"^Camera Status$")
+    for grab in (1, 2):
+        before = day.all_jpegs()
+        d.click_in(cams, v.control(1211, "grab"))
+        new = wait_for(f"grab {grab} in the sitting folder", lambda: day.all_jpegs() - before, 30)
+        colour = middle_colour(sorted(new)[0])
+
+        def shown():
+            shot = d.shot(screen=1)
+            points = [(int(width * fx), int(height * fy)) for fx in (0.35, 0.5, 0.65) for fy in (0.55, 0.7)]
+            return all(near(colour, 45)(shot.pixel(x, y)) for x, y in points)
+        try:
+            wait_for(f"grab {grab}'s picture on the customers' monitor", shown, 10)
+        except StepFailed:
+            d.save_shot(os.path.join(day.out, f"customers-monitor-grab-{grab}.png"), screen=1)
+            shot = d.shot(screen=1)
+            raise StepFailed(f"the customers' monitor shows {shot.pixel(width // 2, int(height * 0.6))} in its "
+                             f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
 
 
 def not_written(item):
