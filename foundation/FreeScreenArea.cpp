@@ -65,7 +65,9 @@ CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window)
         return frame.left >= screen.left && frame.top >= screen.top && frame.right <= screen.right
             && frame.bottom <= screen.bottom;
     };
-    if (clear(own) && onScreen(own))
+    // Its own place will do with its title bar below the menu bar (a border
+    // past the screen's edge hides nothing).
+    if (clear(own) && own.top >= screen.top)
         return inner;
     // A free place touches an edge of the screen or of another window on
     // each axis, or keeps the window's own coordinate there.

@@ -17,7 +17,7 @@ CLongRect_AC FreeScreenArea(const TWindow& window);
 
 // Where `window` (a floating window) opens without covering the controls of
 // the other shown floating windows: its own frame when that overlaps none of
-// them and lies, title bar and all, on its screen below the menu bar; else
+// them and its title bar lies below the menu bar; else
 // the frame of its size nearest to it there that overlaps none; its own
 // frame when there is no such place.
 CLongRect_AC FrameClearOfFloatingWindows(const TWindow& window);

@@ -105,6 +105,7 @@ TEST_F(SettingsWindowsTest, OpenAtTheTopRightOfTheirScreenForTheirOwner)
         EXPECT_TRUE(window->IsFloating());
         EXPECT_EQ(window->GetOwnerView(), &owner);
         EXPECT_EQ(window->GetFrame(), CLongRect_AC(1380 - c.size.h, 55, 1380, 55 + c.size.v));
+        window->Close(); // as the layout view closes it before the next object's window opens
     }
 }
 

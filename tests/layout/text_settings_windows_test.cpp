@@ -656,7 +656,17 @@ TEST_F(TextSettingsWindowsTest, WindowsOpenAtTheTopRightAndFollowTheLayoutView)
         EXPECT_EQ(window->GetOwnerView(), view);
         EXPECT_EQ(view->GetObjectSettingsWindow(), window);
         const CLongPoint_AC size = window->GetSize();
-        EXPECT_EQ(window->GetFrame(), CLongRect_AC(1380 - size.h, 55, 1380, 55 + size.v));
+        const CLongRect_AC frame = window->GetFrame();
+        // At the top right of the screen; the taller windows, which would
+        // reach down over the object list there, beside it.
+        EXPECT_EQ(frame.top, 55);
+        EXPECT_EQ(frame.right - frame.left, size.h);
+        EXPECT_EQ(frame.bottom - frame.top, size.v);
+        if (c.tag == Id("text"))
+            EXPECT_EQ(frame.right, 1380);
+        for (TWindow* other : GetWindowList())
+            if (other != window && other->IsFloating() && other->IsShown())
+                EXPECT_FALSE(frame.Intersects(other->GetOuterFrame())) << Utf8(CStr255_AC(other->GetTitle()));
         KeepScreenshot(window, "settings-" + Utf8(CStr255_AC(window->GetTitle())));
         // The window of the object before is gone.
         if (previous) {
