@@ -718,7 +718,20 @@ def customer_monitor(day):
     d, v = day.display, day.views
     settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA", True), (INPUT_GROUP_ROW, 1041, "pext", True)])
     width, height = d.customers
+
+    def not_on_the_main_screen(shown=False):
+        # The customers' window opens on their screen only, never over the operator's work.
+        def on(screen):
+            return d.x("search", "--screen", str(screen), "--onlyvisible", "--name", "^External Monitor$",
+                       check_rc=False).split()
+        if shown and not on(1):
+            raise StepFailed("the customers' window is not found on the customers' screen")
+        over = on(0)
+        if over:
+            d.save_shot(os.path.join(day.out, "customers-window-on-the-main-screen.png"))
+            raise StepFailed(f"the customers' window is on the main screen at {d.geometry(over[0])}")
     cams = d.window(r"^Camera Status$")
+    not_on_the_main_screen()
     for grab in (1, 2):
         before = day.all_jpegs()
         d.click_in(cams, v.control(1211, "grab"))
@@ -736,6 +749,7 @@ def customer_monitor(day):
             shot = d.shot(screen=1)
             raise StepFailed(f"the customers' monitor shows {shot.pixel(width // 2, int(height * 0.6))} in its "
                              f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
+        not_on_the_main_screen(shown=True)
 
 
 def not_written(item):
@@ -765,8 +779,7 @@ STEPS = [
     ("checkout without and with the till program's switch", checkout, None),
     ("layout editor: T and a click on the page adds a text", not_written("item 6"), "item 6"),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
-    # Waits: in some runs the customers' window opens black over the main screen and covers Grab.
-    ("customer monitor shows the new pictures", customer_monitor, "item 9: the customers' window over the main screen"),
+    ("customer monitor shows the new pictures", customer_monitor, None),
 ]
 
 
