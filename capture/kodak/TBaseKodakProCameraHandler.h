@@ -291,7 +291,9 @@ private:
     TImageFileObject* fImageObject { nullptr };
     short fBalanceMode { kKodakBalancePreset };
     // The tethered camera.
-    bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size);
+    // `writeback` (optional) is a descriptor of the file written: the disk is
+    // asked to take each block as soon as it is written.
+    bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size, int writeback = -1);
     char fMemoryPath[128] {};
     char fMemoryFolderName[64] {};
     bool fHasCamera { false };
