@@ -245,35 +245,51 @@ void KodakRawImage::ForgetKept()
     std::swap(kept, gKept);
 }
 
+bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
+    const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
+    std::unique_ptr<KodakRawImage>& out)
+{
+    out.reset();
+    std::unique_ptr<KodakRawImage> kept;
+    {
+        std::lock_guard lock(gKeptMutex);
+        std::swap(kept, gKept);
+    }
+    if (!kept || path.empty() || kept->fPath != path || kept->fSize != size || !read)
+        return false;
+    constexpr std::size_t kPart = std::size_t(1) << 20;
+    std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
+    if (!part)
+        return false;
+    for (std::size_t offset = 0; offset < size;) {
+        const std::size_t count = std::min(kPart, size - offset);
+        if (!read(offset, part.get(), count) || std::memcmp(kept->fBytes.get() + offset, part.get(), count) != 0)
+            return false;
+        offset += count;
+    }
+    // The file as it was let go: its unpacked data serve again, with the
+    // attributes read afresh (its sidecar may have been written since).
+    try {
+        kept->fValues.clear();
+        kept->fChanged.clear();
+        kept->fDeveloped = Developed {};
+        kept->fAutomaticDone = false;
+        kept->SetUpAttributes();
+        kept->LoadSavedAttributes();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    out = std::move(kept);
+    return true;
+}
+
 KPDCError KodakRawImage::Open(std::unique_ptr<unsigned char[]> bytes, std::size_t size, const std::string& path,
     std::unique_ptr<KodakRawImage>& out)
 {
     out.reset();
     if (!bytes || size == 0)
         return kKPDCNotRawImageErr;
-    std::unique_ptr<KodakRawImage> kept;
-    {
-        std::lock_guard lock(gKeptMutex);
-        std::swap(kept, gKept);
-    }
-    if (kept && !path.empty() && kept->fPath == path && kept->fSize == size
-        && std::memcmp(kept->fBytes.get(), bytes.get(), size) == 0) {
-        // The file as it was let go: its unpacked data serve again, with the
-        // attributes read afresh (its sidecar may have been written since).
-        try {
-            kept->fValues.clear();
-            kept->fChanged.clear();
-            kept->fDeveloped = Developed {};
-            kept->fAutomaticDone = false;
-            kept->SetUpAttributes();
-            kept->LoadSavedAttributes();
-            out = std::move(kept);
-            return kKPDCNoErr;
-        } catch (const std::bad_alloc&) {
-            return memFullErr;
-        }
-    }
-    kept.reset();
+    ForgetKept(); // a picture opened from its bytes ends the one kept
     try {
         std::unique_ptr<KodakRawImage> image(new KodakRawImage);
         image->fBytes = std::move(bytes);
