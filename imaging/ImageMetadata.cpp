@@ -109,9 +109,17 @@ std::size_t LastOccurrence(std::string_view text, std::string_view needle)
         }
     }
 #endif
-    while (end-- > 0)
-        if (data[end] == needle.front() && std::memcmp(data + end, needle.data(), n) == 0)
-            return end;
+    // The places left (all of them without vectors): from one first byte of
+    // the needle back to the one before it.
+    while (end > 0) {
+        const void* hit = ::memrchr(data, needle.front(), end);
+        if (!hit)
+            break;
+        const std::size_t at = std::size_t(static_cast<const char*>(hit) - data);
+        if (std::memcmp(data + at, needle.data(), n) == 0)
+            return at;
+        end = at;
+    }
     return std::string_view::npos;
 }
 
