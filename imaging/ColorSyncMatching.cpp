@@ -66,7 +66,7 @@ OSErr CreateTransform(CMWorldRef& world, const CMProfileLocation& sourceLocation
     return error;
 }
 
-OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 space)
+OSErr MatchInWorld(CMWorldRef world, char* pixels, long width, long height, UInt32 space)
 {
     if (!world)
         return -1;
@@ -94,6 +94,14 @@ OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 s
         });
         error = failed.load();
     }
+    return error;
+}
+
+OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 space)
+{
+    if (!world)
+        return -1;
+    const OSErr error = MatchInWorld(world, pixels, width, height, space);
     CWDisposeColorWorld(world);
     world = nullptr;
     return error;
@@ -166,6 +174,16 @@ OSErr myMatchRGB48Data(CMWorldRef& world, char* pixels, long width, long height)
     if (!world)
         return -1;
     const OSErr error = Match48(world, pixels, width, height, cmRGB48Space);
+    if (error != noErr)
+        ShowError("Inside myMatchRGB48Data Error: %i", error);
+    return error;
+}
+
+OSErr myMatchRGB48DataKeepingWorld(CMWorldRef world, char* pixels, long width, long height)
+{
+    if (!world)
+        return -1;
+    const OSErr error = MatchInWorld(world, pixels, width, height, cmRGB48Space);
     if (error != noErr)
         ShowError("Inside myMatchRGB48Data Error: %i", error);
     return error;

@@ -18,8 +18,10 @@
 #include "devices/kodak/KPDCTypes.h"
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
+#include "imageio/ColorSync.h"
 
 #include <cstddef>
+#include <string>
 
 class TImageFileObject;
 
@@ -276,6 +278,14 @@ protected:
     bool fLibraryInitialized { false };
 
 private:
+    // The colour world of the last look transform and what it was made from
+    // (the look's profile bytes or file, and the output profile), kept for
+    // the next development of the same look until Cleanup.
+    CMWorldRef fLookWorld { nullptr };
+    std::string fLookWorldSource;
+    // Drops the kept look world.
+    void ForgetLookWorld();
+
     // Attribute helpers on an image.
     OSErr SetOne(KPDCRef image, UInt16 attribute, long value);
     OSErr Read(KPDCRef image, UInt16 attribute, void* buffer, UInt32 count);

@@ -30,6 +30,7 @@
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
+#include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -560,6 +561,30 @@ TEST_F(KodakHandler, EachClickOfABalanceDevelopsTheSamePreview)
         }
         pro3.Cleanup();
     }
+}
+
+// The look's colour world is kept from click to click; another look is
+// matched through its own profile, and going back gives the first pixels.
+TEST_F(KodakHandler, EachClickMatchesThroughThePicturesLookOfThatMoment)
+{
+    // The event look's profile, other than the portrait look's sRGB.
+    const std::string event = vorltest::WriteProfileFile(ProfilesFolder(), "DCSEventLook.icm",
+        vorltest::MakeRGBProfile({ .gamma = 1.0, .widePrimaries = true, .description = "DCS Event" }));
+    World opened(pro3.OpenKodak760Image(&pictureSpec, 2));
+    ASSERT_TRUE(opened);
+    std::map<short, std::uint64_t> sums;
+    for (const short look : { 8, 17, 8 }) {
+        pro3.SetLook(look);
+        World preview(pro3.GetMyImage());
+        ASSERT_TRUE(preview);
+        const std::uint64_t sum = PixelSum(preview.get());
+        if (sums.count(look))
+            EXPECT_EQ(sum, sums[look]) << "look " << look << " again";
+        sums[look] = sum;
+    }
+    EXPECT_NE(sums[8], sums[17]);
+    EXPECT_EQ(SysBeepCount(), 0);
+    std::filesystem::remove(event);
 }
 
 // ---- Looks and models ------------------------------------------------------------------
