@@ -52,8 +52,10 @@ bool convertWorldToRGB(GWorldPtr world, unsigned char* buffer)
     return true;
 }
 
-// Writes red, green and blue from the buffer; each pixel keeps its alpha.
-bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
+// Writes red, green and blue from the buffer (`step` bytes a sample, the
+// first of them taken); each pixel keeps its alpha.
+template <std::size_t step>
+bool convertSamplesToWorld(const unsigned char* buffer, GWorldPtr world)
 {
     if (!buffer) {
         DisplayNormalMessage(kOffscreenMessages, 1);
@@ -72,13 +74,18 @@ bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
         for (int y = int(first); y < int(last); ++y) {
             UInt32* row = pixelRow(info, y);
             for (int x = 0; x < info.width; ++x) {
-                const unsigned char* in = buffer + pixelIndex(info, x, y) * 3;
+                const unsigned char* in = buffer + pixelIndex(info, x, y) * 3 * step;
                 const UInt32 alpha = loadPixel(row + x) & kAlphaMask;
-                storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[1]) << 8) | UInt32(in[2]));
+                storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[step]) << 8) | UInt32(in[2 * step]));
             }
         }
     });
     return true;
+}
+
+bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
+{
+    return convertSamplesToWorld<1>(buffer, world);
 }
 
 } // namespace
@@ -165,18 +172,14 @@ short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long 
     if (!data || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
         return -1;
 
-    // Keep the most significant byte of every sample.
-    const std::size_t samples = std::size_t(width) * std::size_t(height) * 3;
-    for (std::size_t k = 0; k < samples; ++k)
-        data[k] = data[2 * k];
-
     // Not erased: the pixels keep the fresh world's alpha.
     Rect bounds = { 0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width) };
     GWorldPtr world = nullptr;
     if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr || !world)
         return -1;
     protectTheGworld(world);
-    if (!convertDKCtoGworld2(data, world)) {
+    // The most significant byte of every sample, read where it is.
+    if (!convertSamplesToWorld<2>(data, world)) {
         myDisposeGWorld(world, false);
         return -1;
     }

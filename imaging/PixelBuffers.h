@@ -24,8 +24,8 @@ bool convertDKCtoGworld2(unsigned char* buffer, GWorldPtr world);
 bool convertDKCtoGworld3(unsigned char* buffer, GWorldPtr world);
 bool convertDKCtoGworld4Sepia(unsigned char* buffer, GWorldPtr world);
 
-// A new protected world from a 16-bit camera buffer, which is compacted to 8
-// bits per sample in place. 0, or -1 (no message) for a null buffer, a size
+// A new protected world from a 16-bit camera buffer (the first byte of each
+// sample taken; the buffer is left as it is). 0, or -1 (no message) for a null buffer, a size
 // that is not positive or too large for a world, or a world that cannot be
 // made.
 short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height);
