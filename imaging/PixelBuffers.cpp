@@ -8,6 +8,7 @@
 #include "base/MacErrors.h"
 #include "graphics/QDOffscreen.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace {
@@ -54,8 +55,12 @@ bool convertWorldToRGB(GWorldPtr world, unsigned char* buffer)
 
 // Writes red, green and blue from the buffer (`step` bytes a sample, the
 // first of them taken); each pixel keeps its alpha.
+// `before`, when given, runs on each band's rows of the buffer first; the
+// band is written only when it answers 0, and the first error it answers
+// goes into `beforeError` (false is answered then).
 template <std::size_t step>
-bool convertSamplesToWorld(const unsigned char* buffer, GWorldPtr world)
+bool convertSamplesToWorld(const unsigned char* buffer, GWorldPtr world,
+    const std::function<OSErr(long first, long last)>* before = nullptr, OSErr* beforeError = nullptr)
 {
     if (!buffer) {
         DisplayNormalMessage(kOffscreenMessages, 1);
@@ -70,7 +75,16 @@ bool convertSamplesToWorld(const unsigned char* buffer, GWorldPtr world)
         return false;
     const theGworldInfoStruct& info = access.info();
     // In bands of rows on the worker pool; each band writes its own rows.
+    std::atomic<OSErr> failed { noErr };
     RunInRowBands(info.height, [&](long first, long last) {
+        if (before) {
+            const OSErr error = (*before)(first, last);
+            OSErr none = noErr;
+            if (error != noErr) {
+                failed.compare_exchange_strong(none, error);
+                return;
+            }
+        }
         for (int y = int(first); y < int(last); ++y) {
             UInt32* row = pixelRow(info, y);
             for (int x = 0; x < info.width; ++x) {
@@ -80,7 +94,9 @@ bool convertSamplesToWorld(const unsigned char* buffer, GWorldPtr world)
             }
         }
     });
-    return true;
+    if (failed.load() != noErr && beforeError)
+        *beforeError = failed.load();
+    return failed.load() == noErr;
 }
 
 bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
@@ -167,6 +183,12 @@ bool convertDKCtoGworld4Sepia(unsigned char* buffer, GWorldPtr world)
 
 short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height)
 {
+    return myConvert16bitBufferToGWorld(result, data, width, height, nullptr);
+}
+
+short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height,
+    const std::function<OSErr(long first, long last)>* beforeRows, OSErr* beforeError)
+{
     // A world's bounds are 16-bit.
     constexpr long kLargestSide = 32767;
     if (!data || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
@@ -179,7 +201,7 @@ short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long 
         return -1;
     protectTheGworld(world);
     // The most significant byte of every sample, read where it is.
-    if (!convertSamplesToWorld<2>(data, world)) {
+    if (!convertSamplesToWorld<2>(data, world, beforeRows, beforeError)) {
         myDisposeGWorld(world, false);
         return -1;
     }

@@ -693,7 +693,7 @@ bool TBaseKodakProCameraHandler::checkForCancel()
 
 // ---- The pipelines -------------------------------------------------------------------------
 
-OSErr TBaseKodakProCameraHandler::ColorProcessImage48OLD(char* buffer, KPDCRef image, long width, long height)
+OSErr TBaseKodakProCameraHandler::KeepLookWorld(KPDCRef image)
 {
     const short look = GetLook(image);
     short illuminant = 0;
@@ -740,7 +740,12 @@ OSErr TBaseKodakProCameraHandler::ColorProcessImage48OLD(char* buffer, KPDCRef i
     }
     if (embedded)
         DisposeHandle(embedded);
-    if (err != noErr || myMatchRGB48DataKeepingWorld(fLookWorld, buffer, width, height) != noErr) {
+    return err;
+}
+
+OSErr TBaseKodakProCameraHandler::ColorProcessImage48OLD(char* buffer, KPDCRef image, long width, long height)
+{
+    if (KeepLookWorld(image) != noErr || myMatchRGB48DataKeepingWorld(fLookWorld, buffer, width, height) != noErr) {
         ForgetLookWorld();
         return -2;
     }
@@ -811,9 +816,17 @@ GWorldPtr TBaseKodakProCameraHandler::ProcessImageAndConvertToGWorld(char* buffe
 GWorldPtr TBaseKodakProCameraHandler::ProcessImageAndConvertToGWorldOld(char* buffer, KPDCRef image, long width,
     long height)
 {
+    // The look's match and the move into the world in one pass of bands.
     GWorldPtr world = nullptr;
-    if (buffer && ColorProcessImage48OLD(buffer, image, width, height) == noErr)
-        myConvert16bitBufferToGWorld(world, reinterpret_cast<unsigned char*>(buffer), width, height);
+    if (!buffer)
+        return nullptr;
+    if (KeepLookWorld(image) != noErr) {
+        ForgetLookWorld();
+        return nullptr;
+    }
+    const OSErr err = myMatchRGB48DataIntoNewWorld(fLookWorld, buffer, width, height, world);
+    if (err != noErr && err != -1)
+        ForgetLookWorld();
     return world;
 }
 

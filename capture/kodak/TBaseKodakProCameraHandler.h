@@ -285,6 +285,9 @@ private:
     std::string fLookWorldSource;
     // Drops the kept look world.
     void ForgetLookWorld();
+    // Makes the kept look world for the image's look unless it is kept
+    // already; the error code when it cannot be made.
+    OSErr KeepLookWorld(KPDCRef image);
 
     // Attribute helpers on an image.
     OSErr SetOne(KPDCRef image, UInt16 attribute, long value);
