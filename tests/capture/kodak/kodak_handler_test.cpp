@@ -578,8 +578,9 @@ TEST_F(KodakHandler, EachClickMatchesThroughThePicturesLookOfThatMoment)
         World preview(pro3.GetMyImage());
         ASSERT_TRUE(preview);
         const std::uint64_t sum = PixelSum(preview.get());
-        if (sums.count(look))
+        if (sums.count(look)) {
             EXPECT_EQ(sum, sums[look]) << "look " << look << " again";
+        }
         sums[look] = sum;
     }
     EXPECT_NE(sums[8], sums[17]);
