@@ -65,6 +65,24 @@ void PutPictures(const std::string& folder)
     }
 }
 
+// The pictures put on the body are on its disk before the timing starts, as
+// a camera's are: their flush is not left to fall into the acquisition.
+void FlushPictures(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 std::size_t CountFiles(const std::string& folder)
 {
     std::size_t count = 0;
@@ -125,6 +143,7 @@ void BM_Acquire20Files_Ours(benchmark::State& state)
                 handler.ClearFileList();
                 Empty(sitting.path);
                 PutPictures(body.path);
+                FlushPictures(body.path);
                 const bool waiting = WaitForPictures(handler, kFiles);
                 state.ResumeTiming();
                 if (!waiting) {
@@ -151,6 +170,7 @@ void BM_Acquire20Files_GPhoto2(benchmark::State& state)
     bench::PeerFolder body { "nikon-body-gphoto2" };
     bench::PeerFolder target { "nikon-target" };
     PutPictures(body.path);
+    FlushPictures(body.path);
     const bench::GPhotoDrivers drivers;
     bench::DirectoryBrowseCamera camera(drivers, body.path);
     if (!camera.IsOpen()) {

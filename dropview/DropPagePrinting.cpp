@@ -22,6 +22,7 @@
 #include "layout/TLayoutObject.h"
 #include "layout/TNodeViewObject.h"
 #include "layout/TStampObject.h"
+#include "prefs/AppMode.h"
 #include "prefs/CurrentPrinter.h"
 #include "prefs/PreviewPrefs.h"
 #include "print/TGeneralPrintHandler.h"
@@ -185,7 +186,16 @@ GWorldPtr TDropView::Draw4Printing(bool forPreview, bool)
         const tPreviewPrefStruct* prefs = getMyPreviewPrefs();
         dpi = prefs->highResolutionPreview ? prefs->myPreviewDPI : short(72);
     }
-    return RenderPage(dpi, PageImages::kNodeImages, 0, true);
+    GWorldPtr page = RenderPage(dpi, PageImages::kNodeImages, 0, true);
+    // A chroma-key page none of whose places holds its picture would print
+    // the bare template: the print fails, and says why.
+    const short mode = getAppMode();
+    if (page && !forPreview && (mode == 5 || mode == 6) && LastRenderDrewNoPicture()) {
+        page = myDisposeGWorld(page, false);
+        NSLog("TDropView::Draw4Printing: the chroma-key page drew none of its pictures; nothing printed");
+        DisplayNormalMessage(kKeyedPageWithoutPictureMessage);
+    }
+    return page;
 }
 
 GWorldPtr TDropView::Draw4PrintingWithFileToPrint(bool forPreview, bool, short imageNumber)
@@ -213,6 +223,7 @@ GWorldPtr TDropView::Draw4CKPrintingNew(short dpi)
 GWorldPtr TDropView::RenderPage(short dpi, PageImages images, short imageNumber, bool cancellable)
 {
     GWorldPtr page = nullptr;
+    fLastRenderPlaces = fLastRenderPictures = 0;
     try {
         {
             SavedPort savedPort;
@@ -243,15 +254,18 @@ GWorldPtr TDropView::RenderPage(short dpi, PageImages images, short imageNumber,
                     stamp->Draw4DragAndDropPrinting(page, dpi);
                 } else if (tag == kImageObjectTag) {
                     auto* image = static_cast<TImageObject*>(object);
+                    short drawn = 0;
                     switch (images) {
-                    case PageImages::kNodeImages: image->Draw4DragAndDropPrinting(page, dpi, stampFileName); break;
+                    case PageImages::kNodeImages: drawn = image->Draw4DragAndDropPrinting(page, dpi, stampFileName); break;
                     case PageImages::kGivenImage:
-                        image->Draw4DragAndDropPrintingWithFileToPrint(page, dpi, stampFileName, imageNumber);
+                        drawn = image->Draw4DragAndDropPrintingWithFileToPrint(page, dpi, stampFileName, imageNumber);
                         break;
                     case PageImages::kAlwaysCurrent:
-                        image->Draw4DragAndDropPrintingAlwaysCurrent(page, dpi, stampFileName);
+                        drawn = image->Draw4DragAndDropPrintingAlwaysCurrent(page, dpi, stampFileName);
                         break;
                     }
+                    ++fLastRenderPlaces;
+                    fLastRenderPictures += drawn == 1;
                     showProgressPicture(page);
                 } else if (!object->Draw4Printing(page, dpi, this)) {
                     page = myDisposeGWorld(page, false);

@@ -198,6 +198,9 @@ public:
     // at `dpi`, over the area `nodeRect` of `page` when `copyBackground` is
     // non-zero.
     GWorldPtr Draw4DragAndDropPrinting(GWorldPtr page, short dpi, CRect_AC nodeRect, short copyBackground) override;
+    // Whether the last page rendered had image places and drew a picture
+    // into none of them (a page that would print blank where its pictures go).
+    bool LastRenderDrewNoPicture() const { return fLastRenderPlaces > 0 && fLastRenderPictures == 0; }
     // What the image objects read while the page prints.
     tNewCanvasSizesVersion14* GetCanvasBeingPrinted() const override;
     void TakePrintTemplateInfo(const templateInfo& info) override;
@@ -246,6 +249,10 @@ private:
     // The page's objects drawn into a new page at `dpi`, then finished as
     // the current canvas says (DropPagePrinting.cpp).
     GWorldPtr RenderPage(short dpi, PageImages images, short imageNumber, bool cancellable);
+
+    // The image places of the last page rendered, and the pictures drawn into them.
+    long fLastRenderPlaces { 0 };
+    long fLastRenderPictures { 0 };
 
     // Objects of the list that the last build placed: a new template
     // replaces them (objects added since are placed with the new ones).

@@ -27,6 +27,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -947,8 +948,16 @@ const CStr255_AC& TSortedByNameFileList::LongNameOf(const void* item) const
     auto key = std::make_tuple(fileSpec.vRefNum, long(fileSpec.parID),
                                std::string(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]));
     auto found = fLongNames.find(key);
-    if (found == fLongNames.end())
-        found = fLongNames.emplace(std::move(key), GetFullFileName(&fileSpec)).first;
+    if (found == fLongNames.end()) {
+        // A name of plain ASCII that is not a short name is the item's disk
+        // name as it is ('/' for ':' both ways), so the catalog would give it
+        // back unchanged: only the others are looked up.
+        const std::string_view name = std::get<2>(key);
+        const bool plain = !IsShortNameForm(name)
+            && std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        found = fLongNames.emplace(std::move(key), plain ? CStr255_AC(fileSpec.name) : GetFullFileName(&fileSpec))
+                    .first;
+    }
     return found->second;
 }
 

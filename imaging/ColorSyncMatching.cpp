@@ -4,6 +4,7 @@
 #include "foundation/ProgressIndicator.h"
 #include "prefs/ColorSyncPrefs.h"
 #include "imaging/Offscreen.h"
+#include "imaging/PixelBuffers.h"
 #include "imaging/RowBands.h"
 #include "printers/canvases/PrinterTypes.h"
 
@@ -66,7 +67,7 @@ OSErr CreateTransform(CMWorldRef& world, const CMProfileLocation& sourceLocation
     return error;
 }
 
-OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 space)
+OSErr MatchInWorld(CMWorldRef world, char* pixels, long width, long height, UInt32 space)
 {
     if (!world)
         return -1;
@@ -94,6 +95,14 @@ OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 s
         });
         error = failed.load();
     }
+    return error;
+}
+
+OSErr Match48(CMWorldRef& world, char* pixels, long width, long height, UInt32 space)
+{
+    if (!world)
+        return -1;
+    const OSErr error = MatchInWorld(world, pixels, width, height, space);
     CWDisposeColorWorld(world);
     world = nullptr;
     return error;
@@ -169,6 +178,43 @@ OSErr myMatchRGB48Data(CMWorldRef& world, char* pixels, long width, long height)
     if (error != noErr)
         ShowError("Inside myMatchRGB48Data Error: %i", error);
     return error;
+}
+
+OSErr myMatchRGB48DataKeepingWorld(CMWorldRef world, char* pixels, long width, long height)
+{
+    if (!world)
+        return -1;
+    const OSErr error = MatchInWorld(world, pixels, width, height, cmRGB48Space);
+    if (error != noErr)
+        ShowError("Inside myMatchRGB48Data Error: %i", error);
+    return error;
+}
+
+OSErr myMatchRGB48DataIntoNewWorld(CMWorldRef world, char* pixels, long width, long height, GWorldPtr& result)
+{
+    result = nullptr;
+    if (!world)
+        return -1;
+    const std::function<OSErr(long, long)> match = [&](long first, long last) -> OSErr {
+        CMBitmap band;
+        band.image = pixels + std::size_t(first) * std::size_t(width) * 6;
+        band.width = SInt32(width);
+        band.height = SInt32(last - first);
+        band.rowBytes = SInt32(width * 6);
+        band.pixelSize = 48;
+        band.space = cmRGB48Space;
+        return CWMatchBitmap(world, &band, nullptr, nullptr, nullptr);
+    };
+    OSErr error = noErr;
+    GWorldPtr made = nullptr;
+    if (myConvert16bitBufferToGWorld(made, reinterpret_cast<unsigned char*>(pixels), width, height, &match, &error) != 0) {
+        if (error == noErr)
+            return -1;
+        ShowError("Inside myMatchRGB48Data Error: %i", error);
+        return error;
+    }
+    result = made;
+    return noErr;
 }
 
 OSErr myMatchLAB48Data(CMWorldRef& world, char* pixels, long width, long height)

@@ -6,7 +6,8 @@
 // by name. Which profiles are used, and whether pages are matched at all,
 // comes from the ColorSync preferences (ColorSyncPrefs.h).
 //
-// Each call opens, uses and disposes its own profiles and colour world.
+// Each call opens, uses and disposes its own profiles and colour world (but
+// for the one form that matches through a world its caller keeps).
 // Main thread only.
 
 #include "base/CStr255_AC.h"
@@ -40,6 +41,15 @@ OSErr myCreateCWTransform(CMWorldRef& world, char**& sourceProfile, FSSpec& dest
 // the error code (shown to the operator when not 0).
 OSErr myMatchRGB48Data(CMWorldRef& world, char* pixels, long width, long height);
 OSErr myMatchLAB48Data(CMWorldRef& world, char* pixels, long width, long height);
+// The same RGB match through a world the caller keeps (for the next buffer
+// of the same profiles) and disposes of itself.
+OSErr myMatchRGB48DataKeepingWorld(CMWorldRef world, char* pixels, long width, long height);
+// The same match into a new protected world (as myConvert16bitBufferToGWorld
+// makes it), each band of rows matched and moved into the world in one go.
+// The buffer is matched in place. 0 with the world in `result`; -1 (no
+// message) for a null colour world or when no offscreen world can be made;
+// else the match's error code, shown to the operator, and no world.
+OSErr myMatchRGB48DataIntoNewWorld(CMWorldRef world, char* pixels, long width, long height, GWorldPtr& result);
 
 // Matches a pixel map in place and disposes of the world; -1 without
 // ColorSync 2 or for a null argument, else the error code.

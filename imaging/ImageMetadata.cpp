@@ -20,29 +20,107 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kUnixTo2001 = 978307200.0;
 constexpr std::size_t kTagWindow = 200000;
 constexpr std::size_t kValueWindow = 30;
 
+#if defined(__x86_64__)
+// The last place below `end` (coming down 32 places at a time while 32 are
+// left) where `needle` (two bytes or more) begins, as LastOccurrence looks;
+// false with `end` below 32 when there is none in those blocks.
+__attribute__((target("avx2"))) bool LastInBlocksOf32(const char* data, std::string_view needle, std::size_t& end,
+    std::size_t& found)
+{
+    const std::size_t n = needle.size();
+    const __m256i first = _mm256_set1_epi8(needle.front());
+    const __m256i last = _mm256_set1_epi8(needle.back());
+    while (end >= 32) {
+        const std::size_t at = end - 32;
+        const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + n - 1));
+        unsigned mask = unsigned(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+        while (mask) {
+            const unsigned bit = 31u - unsigned(__builtin_clz(mask));
+            if (std::memcmp(data + at + bit + 1, needle.data() + 1, n - 2) == 0) {
+                found = at + bit;
+                return true;
+            }
+            mask &= ~(1u << bit);
+        }
+        end = at;
+    }
+    return false;
+}
+
+bool HasAVX2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The place of the last occurrence of `needle` in `text`, npos when there is
-// none. Forward searches with memmem: string_view::rfind compares at every
-// place of a 200 KB window.
+// none. The search runs backwards from the end of the text, 32 or 16 places
+// at a time: a place is compared whole only where both the needle's first
+// and its last byte match (about one place in 65,536 of a picture's
+// compressed data), so a 200 KB window costs a few microseconds.
 std::size_t LastOccurrence(std::string_view text, std::string_view needle)
 {
-    if (needle.empty())
+    const std::size_t n = needle.size();
+    if (n == 0)
         return text.size();
-    std::size_t last = std::string_view::npos;
-    std::size_t from = 0;
-    while (from + needle.size() <= text.size()) {
-        const void* hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    if (n > text.size())
+        return std::string_view::npos;
+    const char* const data = text.data();
+    std::size_t end = text.size() - n + 1; // the places left to look at: [0, end)
+#if defined(__x86_64__)
+    if (n >= 2 && HasAVX2()) {
+        std::size_t found = 0;
+        if (LastInBlocksOf32(data, needle, end, found))
+            return found;
+    }
+#endif
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i last = _mm_set1_epi8(needle.back());
+        while (end >= 16) {
+            const std::size_t at = end - 16;
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + n - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+            while (mask) {
+                const unsigned bit = 31u - unsigned(__builtin_clz(mask));
+                if (std::memcmp(data + at + bit + 1, needle.data() + 1, n - 2) == 0)
+                    return at + bit;
+                mask &= ~(1u << bit);
+            }
+            end = at;
+        }
+    }
+#endif
+    // The places left (all of them without vectors): from one first byte of
+    // the needle back to the one before it.
+    while (end > 0) {
+        const void* hit = ::memrchr(data, needle.front(), end);
         if (!hit)
             break;
-        last = std::size_t(static_cast<const char*>(hit) - text.data());
-        from = last + 1;
+        const std::size_t at = std::size_t(static_cast<const char*>(hit) - data);
+        if (std::memcmp(data + at, needle.data(), n) == 0)
+            return at;
+        end = at;
     }
-    return last;
+    return std::string_view::npos;
 }
 
 double SecondsSince2001(std::int64_t unixSeconds)

@@ -8,6 +8,7 @@
 #include "base/MacErrors.h"
 #include "graphics/QDOffscreen.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace {
@@ -52,8 +53,14 @@ bool convertWorldToRGB(GWorldPtr world, unsigned char* buffer)
     return true;
 }
 
-// Writes red, green and blue from the buffer; each pixel keeps its alpha.
-bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
+// Writes red, green and blue from the buffer (`step` bytes a sample, the
+// first of them taken); each pixel keeps its alpha.
+// `before`, when given, runs on each band's rows of the buffer first; the
+// band is written only when it answers 0, and the first error it answers
+// goes into `beforeError` (false is answered then).
+template <std::size_t step>
+bool convertSamplesToWorld(const unsigned char* buffer, GWorldPtr world,
+    const std::function<OSErr(long first, long last)>* before = nullptr, OSErr* beforeError = nullptr)
 {
     if (!buffer) {
         DisplayNormalMessage(kOffscreenMessages, 1);
@@ -68,17 +75,33 @@ bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
         return false;
     const theGworldInfoStruct& info = access.info();
     // In bands of rows on the worker pool; each band writes its own rows.
+    std::atomic<OSErr> failed { noErr };
     RunInRowBands(info.height, [&](long first, long last) {
+        if (before) {
+            const OSErr error = (*before)(first, last);
+            OSErr none = noErr;
+            if (error != noErr) {
+                failed.compare_exchange_strong(none, error);
+                return;
+            }
+        }
         for (int y = int(first); y < int(last); ++y) {
             UInt32* row = pixelRow(info, y);
             for (int x = 0; x < info.width; ++x) {
-                const unsigned char* in = buffer + pixelIndex(info, x, y) * 3;
+                const unsigned char* in = buffer + pixelIndex(info, x, y) * 3 * step;
                 const UInt32 alpha = loadPixel(row + x) & kAlphaMask;
-                storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[1]) << 8) | UInt32(in[2]));
+                storePixel(row + x, alpha | (UInt32(in[0]) << 16) | (UInt32(in[step]) << 8) | UInt32(in[2 * step]));
             }
         }
     });
-    return true;
+    if (failed.load() != noErr && beforeError)
+        *beforeError = failed.load();
+    return failed.load() == noErr;
+}
+
+bool convertRGBToWorld(const unsigned char* buffer, GWorldPtr world)
+{
+    return convertSamplesToWorld<1>(buffer, world);
 }
 
 } // namespace
@@ -160,15 +183,16 @@ bool convertDKCtoGworld4Sepia(unsigned char* buffer, GWorldPtr world)
 
 short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height)
 {
+    return myConvert16bitBufferToGWorld(result, data, width, height, nullptr);
+}
+
+short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height,
+    const std::function<OSErr(long first, long last)>* beforeRows, OSErr* beforeError)
+{
     // A world's bounds are 16-bit.
     constexpr long kLargestSide = 32767;
     if (!data || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
         return -1;
-
-    // Keep the most significant byte of every sample.
-    const std::size_t samples = std::size_t(width) * std::size_t(height) * 3;
-    for (std::size_t k = 0; k < samples; ++k)
-        data[k] = data[2 * k];
 
     // Not erased: the pixels keep the fresh world's alpha.
     Rect bounds = { 0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width) };
@@ -176,7 +200,8 @@ short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long 
     if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr || !world)
         return -1;
     protectTheGworld(world);
-    if (!convertDKCtoGworld2(data, world)) {
+    // The most significant byte of every sample, read where it is.
+    if (!convertSamplesToWorld<2>(data, world, beforeRows, beforeError)) {
         myDisposeGWorld(world, false);
         return -1;
     }

@@ -13,6 +13,8 @@
 #include "base/MacTypes.h"
 #include "graphics/QDTypes.h"
 
+#include <functional>
+
 bool convertGWorldToDotSeqHandle4Channels(GWorldPtr world, Handle buffer);
 bool convertDotSeqBuffer4ChannelsToGworld(UInt32* buffer, GWorldPtr world);
 
@@ -24,8 +26,14 @@ bool convertDKCtoGworld2(unsigned char* buffer, GWorldPtr world);
 bool convertDKCtoGworld3(unsigned char* buffer, GWorldPtr world);
 bool convertDKCtoGworld4Sepia(unsigned char* buffer, GWorldPtr world);
 
-// A new protected world from a 16-bit camera buffer, which is compacted to 8
-// bits per sample in place. 0, or -1 (no message) for a null buffer, a size
+// A new protected world from a 16-bit camera buffer (the first byte of each
+// sample taken; the buffer is left as it is). 0, or -1 (no message) for a null buffer, a size
 // that is not positive or too large for a world, or a world that cannot be
 // made.
 short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height);
+// The same, with `beforeRows(first, last)` run on each band of rows of the
+// buffer just before the band goes into the world (a colour match of those
+// rows, say): a band it answers an error for is not written, no world is
+// answered (-1) and the first such error goes into `beforeError`.
+short myConvert16bitBufferToGWorld(GWorldPtr& result, unsigned char* data, long width, long height,
+    const std::function<OSErr(long first, long last)>* beforeRows, OSErr* beforeError = nullptr);

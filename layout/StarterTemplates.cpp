@@ -1,6 +1,10 @@
 #include "layout/StarterTemplates.h"
 
 #include "chromakey/ChromaKeyPrefs.h"
+#include "chromakey/ChromaKeySettings.h"
+#include "chromakey/ShellKeyMgr.h"
+#include "imaging/Offscreen.h"
+#include "sittings/ImageProperties.h"
 #include "foundation/AppFolders.h"
 #include "foundation/FolderCreation.h"
 #include "foundation/FileDialogs.h"
@@ -19,6 +23,7 @@
 #include "files/Catalog.h"
 #include "files/FinderInfo.h"
 #include "files/Files.h"
+#include "graphics/QDOffscreen.h"
 #include "system/Bundle.h"
 #include "system/Log.h"
 
@@ -26,6 +31,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,7 +198,7 @@ StarterTemplateLayout DescribeStarterTemplate(const std::string& name)
     return layout;
 }
 
-std::vector<unsigned char> WriteStarterTemplate(const std::string& name, short dpi)
+std::vector<unsigned char> WriteStarterTemplate(const std::string& name, short dpi, bool keyed)
 {
     const StarterTemplateLayout layout = DescribeStarterTemplate(name);
     CList_AC objects;
@@ -200,6 +206,7 @@ std::vector<unsigned char> WriteStarterTemplate(const std::string& name, short d
     for (const CLongRect_AC& box : layout.boxes) {
         owned.emplace_back(TImageObject::New(CLongRect_AC(X2Fix(box.left), X2Fix(box.top), X2Fix(box.right),
                                                           X2Fix(box.bottom))));
+        owned.back()->fDoComposite = keyed;
         objects.InsertLast(owned.back().get());
     }
     LayoutFileHeader header;
@@ -317,7 +324,7 @@ bool WriteStarterChromaKeyTemplates(const std::string& folder)
     fs::create_directories(folder, error);
     const std::string name = StarterChromaKeyTemplateName();
     const std::string fileName = MacRomanToUtf8(name);
-    const std::vector<unsigned char> bytes = WriteStarterTemplate(name, kStarterChromaKeyTemplateDPI);
+    const std::vector<unsigned char> bytes = WriteStarterTemplate(name, kStarterChromaKeyTemplateDPI, true);
     int failure = 0;
     if (!WriteFileAtomically(folder + "/" + fileName, bytes.data(), bytes.size(), 0644, &failure)) {
         NSLog("starter chroma-key template %s not written (errno %d)", fileName.c_str(), failure);
@@ -331,6 +338,69 @@ bool WriteStarterChromaKeyTemplates(const std::string& folder)
         fs::remove_all(path, error);
     return true;
 }
+
+fixcoef StarterChromaKey()
+{
+    constexpr short kSide = 16;
+    Rect bounds { 0, 0, kSide, kSide };
+    GWorldPtr backing = myNewGWorld(&bounds);
+    GWorldPtr behind = myNewGWorld(&bounds);
+    fixcoef key {};
+    if (backing && behind) {
+        for (GWorldPtr world : { backing, behind }) {
+            PixMapHandle pixels = GetGWorldPixMap(world);
+            auto* base = reinterpret_cast<unsigned char*>(GetPixBaseAddr(pixels));
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    unsigned char* p = base + std::ptrdiff_t(y) * GetPixRowBytes(pixels) + std::ptrdiff_t(x) * 4;
+                    p[0] = 0xFF;
+                    for (int c = 0; c < 3; ++c)
+                        p[1 + c] = world == backing ? kStudioGreen[c] : 0xFF;
+                }
+        }
+        TShellKeyMgr2 manager;
+        manager.SetFGGWorldPtr(backing);
+        manager.SetBGGWorldPtr(behind);
+        if (manager.Initialize() == 0) {
+            manager.SetOperationMode(0); // backing selection
+            manager.Reshape(kSide / 2, kSide / 2, true);
+        }
+        key = *manager.GetParameters();
+    }
+    myDisposeGWorld(backing, false);
+    myDisposeGWorld(behind, false);
+    return key;
+}
+
+namespace {
+
+// The ".ck" key file of the starter template just installed as `templateFile`,
+// and the station's default key when it has none.
+void InstallStarterKey(const FSSpec& templateFile)
+{
+    const fixcoef key = StarterChromaKey();
+    FSSpec keyFile = templateFile;
+    const std::size_t length = templateFile.name[0];
+    if (length + 3 <= 63) {
+        std::memcpy(keyFile.name + 1 + length, ".ck", 3);
+        keyFile.name[0] = UInt8(length + 3);
+        auto record = std::make_unique<tCKImageProperties>();
+        record->coefficients = key;
+        tCKImageKeySettings& settings = record->keySettings;
+        std::memcpy(settings.templateName, templateFile.name, length + 1);
+        settings.firstJunkMask.shape = MakeOSType("oval");
+        settings.secondJunkMask.shape = MakeOSType("oval");
+        settings.exclusionMask.shape = MakeOSType("rect");
+        saveCKPropertiesToTemplateFile(keyFile, record.get());
+    }
+    fixcoef stored {};
+    if (!getDefaultChromaKeySettings(&stored)) {
+        setDefaultChromaKeySettings(&key, true);
+        NSLog("InstallStarterChromaKeyTemplate: the station's default key is the starter key for a studio green");
+    }
+}
+
+} // namespace
 
 bool InstallStarterChromaKeyTemplate()
 {
@@ -366,7 +436,12 @@ bool InstallStarterChromaKeyTemplate()
         return false; // createNewFolder told the operator why
     const bool installed = installShippedFile(shipped, folder.vRefNum, folder.parID, folderPath, fileName,
                                               kChromaKeyLayoutType, "InstallStarterChromaKeyTemplate");
-    if (installed)
+    if (installed) {
         NSLog("InstallStarterChromaKeyTemplate: %s installed into %s", fileName.c_str(), folderPath.c_str());
+        FSSpec templateFile {};
+        if (FSMakeFSSpec(folder.vRefNum, folder.parID, CStr255_AC(Utf8ToMacRoman(fileName).c_str()), &templateFile)
+            == noErr)
+            InstallStarterKey(templateFile);
+    }
     return installed;
 }

@@ -21,6 +21,8 @@
 //     asks for ("[LS]", "Landscape"; "[Prt]", "Portrait"; else as the size
 //     is written). A name without a size gets an 8 x 10 inch page.
 
+#include "keyer/KeyCoef.h"
+
 #include "base/Geometry.h"
 #include "base/MacTypes.h"
 
@@ -43,8 +45,9 @@ struct StarterTemplateLayout {
 // The page and boxes of the starter template named `name` (MacRoman).
 StarterTemplateLayout DescribeStarterTemplate(const std::string& name);
 
-// The layout file of that starter template at `dpi`.
-std::vector<unsigned char> WriteStarterTemplate(const std::string& name, short dpi);
+// The layout file of that starter template at `dpi`; the boxes of a keyed
+// template (the chroma-key one) key their pictures.
+std::vector<unsigned char> WriteStarterTemplate(const std::string& name, short dpi, bool keyed = false);
 
 // Writes every starter template into `folder` (file names in UTF-8) and
 // removes files of the folder that are no starter template. The number
@@ -66,10 +69,21 @@ std::string StarterChromaKeyTemplateName();
 // not be written.
 bool WriteStarterChromaKeyTemplates(const std::string& folder);
 
+// A standard studio green backing, 8 bits a channel.
+inline constexpr unsigned char kStudioGreen[3] = { 0, 177, 64 };
+
+// The key the chroma-key view sets when the operator, selecting the
+// backing, clicks a picture of a standard studio green backing: the same
+// key manager edit its click posts.
+fixcoef StarterChromaKey();
+
 // Copies the starter chroma-key template of the resources into the chroma-
 // key template folder named by the chroma-key preferences' defaultFolder
 // (inside gTemplateFSSpec2, made when missing), as a chroma-key template
 // ('tmp2'), unless a file of its name is in that folder or loose in
 // gTemplateFSSpec2; a file that is there is never replaced. True when it was
-// installed.
+// installed. A template installed gets its ".ck" key file beside it holding
+// the starter key, and a station that has no default key yet takes the
+// starter key as its default, so that a fresh station keys a standard
+// studio green on the first show.
 bool InstallStarterChromaKeyTemplate();

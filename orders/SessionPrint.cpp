@@ -10,6 +10,8 @@
 #include "foundation/CurrentInputHandler.h"
 #include "foundation/Fields.h"
 #include "foundation/FileIdentity.h"
+#include "foundation/FreeScreenArea.h"
+#include "foundation/WindowBases.h"
 #include "foundation/Messages.h"
 #include "imaging/Offscreen.h"
 #include "prefs/CompanionPages.h"
@@ -365,10 +367,18 @@ TSessionPrintGridView* TSessionPrintWindow::GetGrid() const
 
 void TSessionPrintWindow::SetUpWindow(TDocument* itsDocument)
 {
-    if (IsConfirmationLayout())
+    if (IsConfirmationLayout()) {
         TWindow::DoPostCreate(itsDocument);
-    else
+    } else {
         TAlignWindow::DoPostCreate(itsDocument);
+        // Without a place of the operator's the window opens below the menu
+        // bar and clear of the thumbnail strip, the print toolbar and the
+        // other floating windows: a click on a thumbnail brings the strip
+        // above it, and its order lines and Check Out would lie beneath.
+        CLongRect_AC saved;
+        if (!GetRememberedFloatWindowFrame(GetIdentifier(), saved) || saved.IsEmpty())
+            SetFrame(FrameClearOfFloatingWindows(*this), true);
+    }
     if (TView* email = FindSubView(Id("emai"))) {
         std::error_code ec;
         const std::filesystem::path companion

@@ -355,11 +355,13 @@ short TGeneralPrintHandler::PrintCanvas()
         // that could not be written (the operator was told) all fail.
         if (!rendered || !handler.Get()->PrintToFile(rendered, destination))
             result = -1;
+        printed = result == 0;
     } else {
         GWorldPtr rendered = page ? RenderDropPage(page, fPrintPreview, fSaveToFile)
                                   : handler.Get()->PrepareForPrint(fImageNumberToPrint, fPrintPreview);
         if (!rendered) {
             result = -1;
+            printed = false;
         } else if (fPrintPreview) {
             progress.Close();
             result = DoPrintPreview(rendered, true, CStr255_AC(""), nullptr);

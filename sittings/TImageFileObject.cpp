@@ -21,12 +21,12 @@
 #include "sittings/TVORLFileHandler.h"
 
 #include "base/TextUtils.h"
+#include "base/WholeFile.h"
 #include "files/Catalog.h"
 #include "files/FSRef.h"
 #include "files/TFile.h"
 #include "system/Log.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringDecoder>
@@ -326,15 +326,14 @@ bool companionMarks(const QString& path)
         return false;
     const QFileInfo info(path);
     const QString companion = info.path() + "/" + info.completeBaseName() + ".xml";
-    QFile file(companion); // a missing companion does not open
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Companions are small text files; a larger one is no companion.
-    constexpr qint64 kMaxCompanionBytes = 16 * 1024 * 1024;
-    if (file.size() > kMaxCompanionBytes)
+    // Companions are small text files; a larger one is no companion, and a
+    // missing one (as for most pictures) costs one failed open.
+    constexpr std::size_t kMaxCompanionBytes = 16 * 1024 * 1024;
+    QByteArray bytes;
+    if (ReadWholeFile(companion.toStdString(), kMaxCompanionBytes, bytes) != 0)
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString contents = decoder.decode(file.readAll());
+    const QString contents = decoder.decode(bytes);
     if (decoder.hasError())
         return false;
     NSLog("my FileContents = %s", qUtf8Printable(contents));

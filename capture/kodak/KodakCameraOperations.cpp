@@ -10,6 +10,7 @@
 #include "foundation/Messages.h"
 
 #include "base/AtomicFile.h"
+#include "base/Writeback.h"
 #include "base/MacDates.h"
 #include "files/Catalog.h"
 #include "files/FileForks.h"
@@ -22,10 +23,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 std::atomic<bool> gKPDCFolderContent { false };
@@ -378,7 +381,7 @@ void TBaseKodakProCameraHandler::CleanupImageFromCameraBody()
 
 // ---- Copying a picture out ------------------------------------------------------------------
 
-bool TBaseKodakProCameraHandler::TransferFile(KPDCRef source, KPDCRef destination, UInt32 size)
+bool TBaseKodakProCameraHandler::TransferFile(KPDCRef source, KPDCRef destination, UInt32 size, int writeback)
 {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kTransferBufferBytes]);
     if (!buffer) {
@@ -386,10 +389,15 @@ bool TBaseKodakProCameraHandler::TransferFile(KPDCRef source, KPDCRef destinatio
         return false;
     }
     KPDCError err = 0;
+    off_t written = 0;
     const auto move = [&](UInt32 count) {
         err = fProcs.KPDCRead(source, count, buffer.get());
         if (err == 0)
             err = fProcs.KPDCWrite(destination, count, buffer.get());
+        if (err == 0) {
+            StartWriteback(writeback, written, off_t(count));
+            written += off_t(count);
+        }
     };
     for (UInt32 block = 0; block < size / kTransferBufferBytes && err == 0; ++block)
         move(kTransferBufferBytes);
@@ -453,7 +461,12 @@ bool TBaseKodakProCameraHandler::CopyImageToFolder(FSSpec* destination)
                 KPDCError ioErr = fProcs.KPDCAllocIORef(first.item, &in);
                 if (ioErr == 0)
                     ioErr = fProcs.KPDCAllocIORefFromFileHandleRef(fLibrary, refNum, &out);
-                moved = ioErr == 0 && TransferFile(in, out, size);
+                // The blocks go to the disk while the next ones are read, so
+                // that the flush before the rename waits only for the last.
+                const int writeback = ::open(file.temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+                moved = ioErr == 0 && TransferFile(in, out, size, writeback);
+                if (writeback >= 0)
+                    ::close(writeback);
                 if (out)
                     fProcs.KPDCFreeRef(out);
                 if (in)

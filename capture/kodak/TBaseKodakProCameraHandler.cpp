@@ -422,8 +422,17 @@ void TBaseKodakProCameraHandler::FreeBuffer()
     fBuffer = nullptr;
 }
 
+void TBaseKodakProCameraHandler::ForgetLookWorld()
+{
+    if (fLookWorld)
+        CWDisposeColorWorld(fLookWorld);
+    fLookWorld = nullptr;
+    fLookWorldSource.clear();
+}
+
 void TBaseKodakProCameraHandler::Cleanup()
 {
+    ForgetLookWorld();
     FreeBuffer();
     if (fCurrentImage && fLibraryLoaded)
         fProcs.KPDCFreeRef(fCurrentImage);
@@ -684,7 +693,7 @@ bool TBaseKodakProCameraHandler::checkForCancel()
 
 // ---- The pipelines -------------------------------------------------------------------------
 
-OSErr TBaseKodakProCameraHandler::ColorProcessImage48OLD(char* buffer, KPDCRef image, long width, long height)
+OSErr TBaseKodakProCameraHandler::KeepLookWorld(KPDCRef image)
 {
     const short look = GetLook(image);
     short illuminant = 0;
@@ -696,20 +705,50 @@ OSErr TBaseKodakProCameraHandler::ColorProcessImage48OLD(char* buffer, KPDCRef i
     OSErr err = FindProfile(CStr255_AC(kOutputProfile), output);
     if (err != noErr)
         return err;
+    auto specText = [](const FSSpec& spec) {
+        return std::to_string(spec.vRefNum) + ":" + std::to_string(spec.parID) + ":"
+            + std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]);
+    };
+    // What the world is made from: the picture's own look profile, else the
+    // look's file; and the output profile. The same as last time (each click
+    // of a balance), the kept world matches again.
+    std::string made = specText(output);
     Handle embedded = GetLookData(image);
-    CMWorldRef world = nullptr;
+    FSSpec source {};
     if (embedded) {
-        char** bytes = embedded;
-        err = myCreateCWTransform(world, bytes, output);
-        DisposeHandle(embedded);
+        made += "|bytes:" + std::string(*embedded, std::size_t(GetHandleSize(embedded)));
     } else {
-        FSSpec source {};
         if ((err = FindProfile(lookFile.Length() ? lookFile : GetImageProfileName(look), source)) != noErr)
             return err;
-        err = myCreateCWTransform(world, source, output);
+        made += "|file:" + specText(source);
     }
-    if (err != noErr || myMatchRGB48Data(world, buffer, width, height) != noErr)
+    if (!fLookWorld || made != fLookWorldSource) {
+        ForgetLookWorld();
+        CMWorldRef world = nullptr;
+        if (embedded) {
+            char** bytes = embedded;
+            err = myCreateCWTransform(world, bytes, output);
+        } else {
+            err = myCreateCWTransform(world, source, output);
+        }
+        if (err == noErr && world) {
+            fLookWorld = world;
+            fLookWorldSource = std::move(made);
+        } else if (world) {
+            CWDisposeColorWorld(world);
+        }
+    }
+    if (embedded)
+        DisposeHandle(embedded);
+    return err;
+}
+
+OSErr TBaseKodakProCameraHandler::ColorProcessImage48OLD(char* buffer, KPDCRef image, long width, long height)
+{
+    if (KeepLookWorld(image) != noErr || myMatchRGB48DataKeepingWorld(fLookWorld, buffer, width, height) != noErr) {
+        ForgetLookWorld();
         return -2;
+    }
     return noErr;
 }
 
@@ -777,9 +816,17 @@ GWorldPtr TBaseKodakProCameraHandler::ProcessImageAndConvertToGWorld(char* buffe
 GWorldPtr TBaseKodakProCameraHandler::ProcessImageAndConvertToGWorldOld(char* buffer, KPDCRef image, long width,
     long height)
 {
+    // The look's match and the move into the world in one pass of bands.
     GWorldPtr world = nullptr;
-    if (buffer && ColorProcessImage48OLD(buffer, image, width, height) == noErr)
-        myConvert16bitBufferToGWorld(world, reinterpret_cast<unsigned char*>(buffer), width, height);
+    if (!buffer)
+        return nullptr;
+    if (KeepLookWorld(image) != noErr) {
+        ForgetLookWorld();
+        return nullptr;
+    }
+    const OSErr err = myMatchRGB48DataIntoNewWorld(fLookWorld, buffer, width, height, world);
+    if (err != noErr && err != -1)
+        ForgetLookWorld();
     return world;
 }
 

@@ -18,8 +18,10 @@
 #include "devices/kodak/KPDCTypes.h"
 #include "files/Files.h"
 #include "graphics/QDTypes.h"
+#include "imageio/ColorSync.h"
 
 #include <cstddef>
+#include <string>
 
 class TImageFileObject;
 
@@ -276,6 +278,17 @@ protected:
     bool fLibraryInitialized { false };
 
 private:
+    // The colour world of the last look transform and what it was made from
+    // (the look's profile bytes or file, and the output profile), kept for
+    // the next development of the same look until Cleanup.
+    CMWorldRef fLookWorld { nullptr };
+    std::string fLookWorldSource;
+    // Drops the kept look world.
+    void ForgetLookWorld();
+    // Makes the kept look world for the image's look unless it is kept
+    // already; the error code when it cannot be made.
+    OSErr KeepLookWorld(KPDCRef image);
+
     // Attribute helpers on an image.
     OSErr SetOne(KPDCRef image, UInt16 attribute, long value);
     OSErr Read(KPDCRef image, UInt16 attribute, void* buffer, UInt32 count);
@@ -291,7 +304,9 @@ private:
     TImageFileObject* fImageObject { nullptr };
     short fBalanceMode { kKodakBalancePreset };
     // The tethered camera.
-    bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size);
+    // `writeback` (optional) is a descriptor of the file written: the disk is
+    // asked to take each block as soon as it is written.
+    bool TransferFile(KPDCRef source, KPDCRef destination, UInt32 size, int writeback = -1);
     char fMemoryPath[128] {};
     char fMemoryFolderName[64] {};
     bool fHasCamera { false };

@@ -23,6 +23,7 @@
 #include "foundation/PostedCommands.h"
 
 #include "base/AtomicFile.h"
+#include "base/Writeback.h"
 #include "files/Catalog.h"
 #include "files/FinderInfo.h"
 #include "files/Sidecar.h"
@@ -39,6 +40,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -180,6 +182,23 @@ void SeamDisconnected(bool disconnected)
         gCurrentNikonHandler->SetCameraDisconnected(disconnected);
 }
 
+// Writes the bytes into `file` a part at a time, asking the disk to take each
+// part as soon as it is written, so that the flush before the rename waits
+// only for the last of them.
+bool WriteStartingWriteback(AtomicFileReplacement& file, const void* data, std::size_t size)
+{
+    constexpr std::size_t kPart = std::size_t(1) << 20;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t count = std::min(kPart, size - done);
+        if (!file.Write(bytes + done, count))
+            return false;
+        StartWriteback(file.fd(), off_t(done), off_t(count));
+        done += count;
+    }
+    return true;
+}
+
 // Writes the bytes under `target`'s name, never replacing a file: a name
 // taken meanwhile makes the next free one. noErr once the file is in place
 // (`target` then names it).
@@ -195,7 +214,7 @@ OSErr WriteNewFile(FSSpec& target, const void* data, long size)
         AtomicFileReplacement file(path);
         if (!file.ok())
             return ErrnoToOSErr(file.error());
-        const bool written = file.Write(data, std::size_t(size))
+        const bool written = WriteStartingWriteback(file, data, std::size_t(size))
             && file.Commit(kPictureMode, [](const std::string& from, const std::string& to) {
                    return RenameNoReplace(from, to);
                });

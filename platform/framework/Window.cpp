@@ -16,6 +16,7 @@
 #include "graphics/QDOffscreen.h"
 #include "graphics/QDQtBridge.h"
 #include "graphics/QuickDraw.h"
+#include "system/Log.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -102,19 +103,23 @@ bool HasGeometry(const QScreen* screen, const CLongRect_AC& r)
 
 // The screen of display `index` (GetDisplayRects' order: the main one first)
 // when its geometry is `r`; otherwise the first screen with that geometry.
+// A display other than the main one (index 1 and up) is never answered with
+// the main screen: a second X screen starts where the main one does and may
+// be as large, and a window meant for it must not fill the main screen.
 QScreen* ScreenWithGeometry(const CLongRect_AC& r, short index = -1)
 {
     if (Provider() || !QGuiApplication::instance())
         return nullptr;
     QList<QScreen*> screens = QGuiApplication::screens();
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) {
         screens.removeAll(primary);
         screens.prepend(primary);
     }
     if (index >= 0 && index < screens.size() && HasGeometry(screens[index], r))
         return screens[index];
     for (QScreen* screen : screens)
-        if (HasGeometry(screen, r))
+        if (HasGeometry(screen, r) && !(index > 0 && screen == primary))
             return screen;
     return nullptr;
 }
@@ -690,27 +695,54 @@ void TWindow::SurfaceGeometryChanged(long left, long top, long width, long heigh
         UpdateWindow();
 }
 
+QScreen* TWindow::FullScreenTarget() const
+{
+    const CLongRect_AC frame = GetFrame();
+    return IsWholeDisplay(frame) ? ScreenWithGeometry(frame, fDisplayIndex) : nullptr;
+}
+
+void TWindow::ShowFullScreenOn(QScreen* screen)
+{
+    fSettingGeometry = true;
+    // Put on its screen before it is shown: a surface shown first on the
+    // main screen and moved after (to another X screen, where it is made
+    // anew) can stay there, full screen, over the operator's work.
+    fSurface->setScreen(screen);
+    // Moved while shown, the surface is made anew on the other screen and
+    // hidden on the way; it is shown again below.
+    if (!fSurface->isVisible())
+        fSurface->hide();
+    fSurface->setGeometry(screen->geometry());
+    fSurface->showFullScreen();
+    if (fDisplayIndex > 0 && fSurface->screen() != screen) {
+        // The window system kept it elsewhere: a customers' window shows
+        // nothing rather than cover the main screen.
+        NSLog("TWindow::ShowFullScreenOn: '%s' did not reach the screen '%s'; it stays hidden", fTitle.ToUtf8().c_str(),
+              screen->name().toUtf8().constData());
+        fSurface->hide();
+    }
+    fSettingGeometry = false;
+}
+
 void TWindow::ApplyGeometryToSurface()
 {
     if (!fSurface)
         return;
     const CLongRect_AC frame = GetFrame();
-    fSettingGeometry = true;
-    if (fSurface->isVisible() && IsWholeDisplay(frame)) {
-        if (QScreen* screen = ScreenWithGeometry(frame, fDisplayIndex)) {
-            fSurface->setScreen(screen);
-            // Moved to a screen of its own (another X screen) the surface is
-            // made anew there and hidden on the way; it is shown again below.
-            if (!fSurface->isVisible())
-                fSurface->hide();
-            fSurface->setGeometry(screen->geometry());
-            fSurface->showFullScreen();
-            fSettingGeometry = false;
+    if (fSurface->isVisible()) {
+        if (QScreen* screen = FullScreenTarget()) {
+            ShowFullScreenOn(screen);
             return;
         }
     }
-    if (fSurface->isFullScreen())
-        fSurface->showNormal();
+    fSettingGeometry = true;
+    if (fSurface->isFullScreen()) {
+        // showNormal() would also show a hidden surface.
+        if (fSurface->isVisible())
+            fSurface->showNormal();
+        else
+            fSurface->setWindowState(fSurface->windowState() & ~Qt::WindowFullScreen);
+    }
     const int top = SurfaceContentTop(this);
     if (frame.Width() > 0 && frame.Height() > 0)
         fSurface->setGeometry(int(frame.left), int(frame.top) - top, int(frame.Width()), int(frame.Height()) + top);
@@ -818,7 +850,10 @@ void TWindow::Show(bool state, bool redraw)
             ForceRedraw();
         UpdateWindow();
         if (QWidget* surface = GetSurface()) {
-            surface->show();
+            if (QScreen* screen = FullScreenTarget())
+                ShowFullScreenOn(screen);
+            else
+                surface->show();
             ApplyGeometryToSurface();
             surface->repaint();
             RaiseWindowsAbove(this);

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QImage;
+class QScreen;
 class QWidget;
 class TToolboxEvent;
 
@@ -208,6 +209,10 @@ private:
     void ResizePort();
     void SurfaceGeometryChanged(long left, long top, long width, long height);
     void ApplyGeometryToSurface();
+    // The screen the window fills, full screen, when its frame is a whole
+    // display's rectangle; null otherwise.
+    QScreen* FullScreenTarget() const;
+    void ShowFullScreenOn(QScreen* screen);
     void ApplyFlags();
     void ScheduleUpdate();
 

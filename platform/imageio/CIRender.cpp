@@ -679,6 +679,11 @@ void CISetBandScheduler(const CIBandScheduler& scheduler)
     coreimage::gRunBands.store(scheduler.run);
 }
 
+CIBandScheduler CICurrentBandScheduler()
+{
+    return { coreimage::gBandCount.load(), coreimage::gRunBands.load() };
+}
+
 // ---- The context ---------------------------------------------------------------------
 
 CIContext::CIContext(CGContextRef destination)

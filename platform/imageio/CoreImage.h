@@ -151,6 +151,9 @@ struct CIBandScheduler {
     void (*run)(int bands, void (*work)(void* context, int band), void* context) { nullptr };
 };
 void CISetBandScheduler(const CIBandScheduler& scheduler);
+// The scheduler installed last (empty members while there is none); other
+// row-banded work of the platform runs through it too.
+CIBandScheduler CICurrentBandScheduler();
 
 class CIContext {
 public:

@@ -126,9 +126,14 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
     fNextCKImage = imageNumber;
     fTemplateInfo = info;
 
-    if (isOneUpOutput(getMyPrinterType()))
-        if (GWorldPtr page = CreateNewOneUpView())
+    if (isOneUpOutput(getMyPrinterType())) {
+        // The drop view's page, or nothing when it could not be made: the
+        // canvas is not printed in its place.
+        bool taken = false;
+        GWorldPtr page = CreateNewOneUpView(&taken);
+        if (page || taken)
             return page;
+    }
 
     SavedPort savedPort;
     GWorldPtr page = newPage(*this, resolution);
@@ -142,6 +147,7 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
     TVORLFileHandler* handler = getCurrentInputHandler();
     const bool updateCurrentFile = !(isPreviewWindowInKeyMode() && !FindWindowWithIdentifier(kNUpOrderWindowID));
     short lastImage = 99;
+    long placesFilled = 0; // image places given a picture on this page
     const CList_AC* objects = GetObjectList();
     const long count = objects ? objects->GetSize() : 0;
     for (long i = 1; i <= count; ++i) {
@@ -159,9 +165,18 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
             gProgressIndicator->Continue(1);
         if (tag == kImageObjectTag) {
             const short n = GetNextImageFile();
+            if (n < 1 && placesFilled == 0 && isPreviewWindowInKeyMode()) {
+                // The chroma-key page shows no picture: its print would be
+                // the bare template.
+                myDisposeGWorld(page, false);
+                NSLog("TPrintView::Draw4Printing: the chroma-key page shows no picture; nothing printed");
+                DisplayNormalMessage(kKeyedPageWithoutPictureMessage);
+                return nullptr;
+            }
             if (n < 1)
                 break; // images used up: the page as far as drawn
             lastImage = n;
+            ++placesFilled;
             if (updateCurrentFile && handler) {
                 handler->SetCurrentFile(n);
                 if (gProgressIndicator)
@@ -188,7 +203,7 @@ GWorldPtr TPrintView::Draw4Printing(short resolution, short imageNumber, templat
     return page;
 }
 
-GWorldPtr TPrintView::CreateNewOneUpView()
+GWorldPtr TPrintView::CreateNewOneUpView(bool* taken)
 {
     // Only a chroma-key page whose attribute asks for the template to be
     // saved as it is shown.
@@ -202,13 +217,18 @@ GWorldPtr TPrintView::CreateNewOneUpView()
         fImagesUsed = 1;
     TVORLFileHandler* handler = getCurrentInputHandler();
     const bool preview = handler && handler->IsPrintPreview();
-    if (fTemplateInfo && fTemplateInfo->templateMode1 == 1)
+    if (fTemplateInfo && fTemplateInfo->templateMode1 == 1) {
+        if (taken)
+            *taken = true;
         return RenderDropPage(shown, preview, false);
+    }
 
     const short n = GetNextCKImageFile();
     TImageFileList* list = handler ? handler->GetFileList() : nullptr;
     if (!list || n < 1 || n > list->GetSize())
         return nullptr;
+    if (taken)
+        *taken = true;
     // The template's other version suits the image: its page prints, and
     // goes with it.
     if (const std::unique_ptr<FreshDropPage> other = SwapViewsIfNecessary(list->GetImage(n), n))

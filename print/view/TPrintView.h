@@ -23,6 +23,11 @@
 
 #include <memory>
 
+// Told when a chroma-key page without its picture is printed: nothing is.
+inline constexpr char kKeyedPageWithoutPictureMessage[]
+    = "Nothing was printed: the chroma-key page shows no picture. Click a thumbnail to put its picture on the "
+      "page, then print again.";
+
 class CList_AC;
 class FreshDropPage;
 class TImageFileObject;
@@ -128,8 +133,9 @@ public:
     // the template as it is: the drop view's page (template mode 1), else
     // the page with the next one-up image, from the template's version of
     // that image's orientation when the preferences ask for it. Null when
-    // there is none.
-    GWorldPtr CreateNewOneUpView();
+    // there is none; `taken` (when given) tells whether the page was the
+    // drop view's, so that a null then is a page that could not be made.
+    GWorldPtr CreateNewOneUpView(bool* taken = nullptr);
     // With the orientation-template switch on: a fresh page of the preview
     // window's template in the version that suits `image`, when the window
     // shows the other one and this one exists; else null.

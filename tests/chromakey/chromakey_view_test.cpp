@@ -10,6 +10,7 @@
 #include "foundation/Fields.h"
 #include "foundation/WalkPattern.h"
 #include "imaging/OffscreenPicture.h"
+#include "layout/StarterTemplates.h"
 
 #include "framework/Application.h"
 #include "framework/Behavior.h"
@@ -27,6 +28,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -385,6 +388,78 @@ TEST_F(ChromaKeyViewTest, KeyedByPointingAsTheOperatorSeesIt)
     matte.save(QString::fromStdString(folder + "/chromakey-view-matte.png"));
     EXPECT_GE(share, 0.995);
     EXPECT_EQ(grey, pixels);
+}
+
+// The starter template's key is the key the operator sets with one click on
+// a standard studio green, and it keys a grainy green-screen picture: the
+// backing shows the background, the figure stays.
+TEST_F(ChromaKeyViewTest, StarterKeyIsAClickOnStudioGreenAndKeysIt)
+{
+    const UInt32 green = 0xFF000000 | UInt32(kStudioGreen[0]) << 16 | UInt32(kStudioGreen[1]) << 8 | kStudioGreen[2];
+    constexpr UInt32 figure = 0xFFC82896;
+    std::vector<unsigned char> argb(std::size_t(kW) * kH * 4);
+    std::srand(7);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double dx = (x - kW / 2) / 120.0, dy = (y - kH / 2) / 150.0;
+            const UInt32 pixel = dx * dx + dy * dy < 1.0 ? figure : green;
+            unsigned char* p = &argb[(std::size_t(y) * kW + std::size_t(x)) * 4];
+            p[0] = 0xFF;
+            for (int c = 0; c < 3; ++c) {
+                const int grain = (x + y) % 7 == 0 ? 0 : std::rand() % 13 - 6;
+                p[1 + c] = static_cast<unsigned char>(std::clamp(int(pixel >> (16 - 8 * c) & 0xFF) + grain, 0, 255));
+            }
+        }
+    // The click lands on a pixel of the exact studio green (no grain there).
+    GWorldPtr bg = NewWorld(kW, kH);
+    FillWorld(bg, 0xFFFF0000);
+    fView->SetBGImagePtr(bg, false);
+    fView->SetFGImagePtr(WorldFromBytes(argb, kW, kH), false);
+    Click(21, 21);
+    fApp->RunPostedCommands();
+    const fixcoef starter = StarterChromaKey();
+    // The backing colour, the flags and the three shells are the same; the
+    // face tables a keying pass derives from them are left out, as the
+    // view has keyed once since.
+    const auto* clicked = reinterpret_cast<const unsigned char*>(fView->GetKeyManager()->GetParameters());
+    const auto* given = reinterpret_cast<const unsigned char*>(&starter);
+    constexpr std::size_t kShellsEnd = offsetof(fixcoef, a_in), kPassEnd = offsetof(fixcoef, huefg);
+    EXPECT_EQ(std::memcmp(clicked, given, kShellsEnd), 0);
+    EXPECT_EQ(std::memcmp(clicked + kPassEnd, given + kPassEnd, sizeof starter - kPassEnd), 0);
+    EXPECT_NE(starter.l_out[0], 0.0f);
+
+    struct World {
+        GWorldPtr world;
+        ~World() { myDisposeGWorld(world, false); }
+    } fg { WorldFromBytes(argb, kW, kH) }, back { NewWorld(kW, kH) }, out { NewWorld(kW, kH) };
+    TShellKeyMgr2 manager;
+    FillWorld(back.world, 0xFFFFFFFF);
+    manager.SetFGGWorldPtr(fg.world);
+    manager.SetBGGWorldPtr(back.world);
+    ASSERT_EQ(manager.Initialize(), 0);
+    manager.SetOutGWorldPtr(out.world);
+    manager.SetDefocusValues(0, 0, 0.0f);
+    manager.SetParameters(starter);
+    manager.SetReshaped(1);
+    manager.DisplayImage();
+    std::size_t backing = 0, white = 0, inside = 0, kept = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double dx = (x - kW / 2) / 120.0, dy = (y - kH / 2) / 150.0;
+            const double r = dx * dx + dy * dy;
+            const UInt32 shown = PixelAt(out.world, x, y) & 0xFFFFFF;
+            if (r > 1.2) {
+                ++backing;
+                // White, with at most a trace of the green left.
+                white += (shown >> 16 & 0xFF) >= 0xE8 && (shown >> 8 & 0xFF) >= 0xE8 && (shown & 0xFF) >= 0xE8;
+            } else if (r < 0.8) {
+                ++inside;
+                const int red = int(shown >> 16), blue = int(shown & 0xFF);
+                kept += std::abs(red - 0xC8) < 20 && std::abs(blue - 0x96) < 20;
+            }
+        }
+    EXPECT_GE(double(white) / double(backing), 0.99);
+    EXPECT_GE(double(kept) / double(inside), 0.99);
 }
 
 TEST_F(ChromaKeyViewTest, BalloonsForTheSixRadiosGoWithTheView)

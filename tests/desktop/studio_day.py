@@ -828,7 +828,20 @@ def customer_monitor(day):
     d, v = day.display, day.views
     settings(day, [(EXTERNAL_MONITORS_GROUP_ROW, 1059, "useA", True), (INPUT_GROUP_ROW, 1041, "pext", True)])
     width, height = d.customers
+
+    def not_on_the_main_screen(shown=False):
+        # The customers' window opens on their screen only, never over the operator's work.
+        def on(screen):
+            return d.x("search", "--screen", str(screen), "--onlyvisible", "--name", "^External Monitor$",
+                       check_rc=False).split()
+        if shown and not on(1):
+            raise StepFailed("the customers' window is not found on the customers' screen")
+        over = on(0)
+        if over:
+            d.save_shot(os.path.join(day.out, "customers-window-on-the-main-screen.png"))
+            raise StepFailed(f"the customers' window is on the main screen at {d.geometry(over[0])}")
     cams = d.window(r"^Camera Status$")
+    not_on_the_main_screen()
     for grab in (1, 2):
         before = day.all_jpegs()
         d.click_in(cams, v.control(1211, "grab"))
@@ -846,7 +859,142 @@ def customer_monitor(day):
             shot = d.shot(screen=1)
             raise StepFailed(f"the customers' monitor shows {shot.pixel(width // 2, int(height * 0.6))} in its "
                              f"middle, not grab {grab}'s {colour} (screen: customers-monitor-grab-{grab}.png)")
+        not_on_the_main_screen(shown=True)
 
+
+# A customer photographed before a standard studio green backing: a figure of another colour, with the
+# grain of a real picture.
+CK_BACKING = (0, 177, 64)
+CK_FIGURE = (200, 40, 150)
+CK_SHOT = "greenscreen.jpg"
+
+
+def count_colour(path, colour, tolerance):
+    """How many pixels of a picture file lie within `tolerance` of `colour`, and how many it has."""
+    size = run(["identify", "-format", "%w %h", path]).split()
+    total = int(size[0]) * int(size[1])
+    fuzz = tolerance * 100 // 255
+    found = run(["convert", path, "-fuzz", f"{fuzz}%", "-fill", "black", "+opaque", f"rgb{colour}",
+                 "-fill", "white", "-opaque", f"rgb{colour}", "-format", "%[fx:int(mean*w*h+0.5)]", "info:"])
+    return int(found), total
+
+
+def save_print_to_file(day, name):
+    """Print > Save to File in the print toolbar, `name` typed into the dialog: the JPEG written into the
+    dialog's folder (the application folder), or None when none came within a few seconds."""
+    d, v = day.display, day.views
+    since = time.time() - 1
+    toolbar = d.window(r"^Print$")
+    tx, ty, tw, th = v.control(1206, "tab1")
+    d.click(toolbar[1] + tx + tw // 4, toolbar[2] + ty + th // 2)  # the Single Prints tab
+    time.sleep(0.5)
+    px, py, pw, ph = v.control(1702, "pop4")
+    items = day.popup_items(2003)
+    index = next(i for i, t in enumerate(items) if t.startswith("Save to File"))
+    d.choose_in_list((toolbar[1] + tx + px + pw // 2, toolbar[2] + ty + th + py + ph // 2), index, len(items))
+    d.window(r"^Save As$")
+    d.type(name)
+    d.key("Return")
+    d.gone(r"^Save As$", 30)
+
+    def written():
+        for entry in os.listdir(day.station.app):
+            path = os.path.join(day.station.app, entry)
+            if entry.lower() == f"{name}.jpg" and os.path.getmtime(path) >= since:
+                return path
+        return None
+    try:
+        path = wait_for("the saved print in the application folder", written, 8)
+    except StepFailed:
+        return None
+    wait_for("the saved print to be complete", lambda: open(path, "rb").read()[-2:] == b"\xff\xd9", 30)
+    return path
+
+
+def chroma_key_fresh(day):
+    """A green-screen picture taken on a fresh station and the print toolbar's Template page: the empty page
+    does not print; with the picture's thumbnail clicked the page shows the figure keyed over the template,
+    no backing green, centred in its place, and Save to File writes it so."""
+    d, v = day.display, day.views
+    camera = day.station.camera
+    # The camera's next picture is the green-screen one, whatever it took before.
+    aside = os.path.join(day.root, "camera-aside")
+    os.makedirs(aside, exist_ok=True)
+    for name in os.listdir(camera):
+        shutil.move(os.path.join(camera, name), os.path.join(aside, name))
+    try:
+        w, h = PICTURE_SIZE
+        run(["convert", "-size", f"{w}x{h}", f"xc:rgb{CK_BACKING}", "-fill", f"rgb{CK_FIGURE}",
+             "-draw", f"ellipse {w // 2},{h * 11 // 20} {w // 4},{h * 7 // 20} 0,360",
+             "-attenuate", "0.4", "+noise", "Gaussian", "-quality", "92", os.path.join(camera, CK_SHOT)])
+        before = day.all_jpegs()
+        d.click_in(d.window(r"^Camera Status$"), v.control(1211, "grab"))
+        wait_for("the green-screen picture in the sitting folder", lambda: day.all_jpegs() - before, 30)
+    finally:
+        os.remove(os.path.join(camera, CK_SHOT))
+        for name in os.listdir(aside):
+            shutil.move(os.path.join(aside, name), os.path.join(camera, name))
+    time.sleep(1.0)
+    jobs = print_jobs(day)
+    print_mode(day, "Template")
+    try:
+        time.sleep(2.0)
+        # The page before a picture is put on it prints nothing, and says so once.
+        told = station_log(day).count("DisplayNormalMessage")
+        empty = save_print_to_file(day, "empty")
+        check(empty is None, "the chroma-key page without a picture was saved as a print")
+        day.alert()
+        time.sleep(1.0)
+        check(station_log(day).count("DisplayNormalMessage") == told + 1,
+              f"the empty page's print was told {station_log(day).count('DisplayNormalMessage') - told} times")
+        day.answer_alert(["Return"])
+        time.sleep(1.0)
+        check(not d.has_window(r"^VORL-X$"), "a second message followed the empty page's")
+
+        runs, row, _ = day.thumbnails(d.shot())
+        d.click((runs[-1][0] + runs[-1][1]) // 2, row)
+        # A camera's file name names no chroma-key category: said once.
+        time.sleep(2.0)
+        if d.has_window(r"^VORL-X$"):
+            day.answer_alert(["Return"])
+            time.sleep(1.5)
+            check(not d.has_window(r"^VORL-X$"), "a second message followed the category message")
+        _, x, y, pw, ph = day.preview()
+        _, _, ty, _, th = d.window(r"^Print$")
+        top = max(y, ty + th + 30)  # the page below the print toolbar
+        page = (x, top, pw, y + ph - top)
+
+        def shown():
+            shot = d.shot()
+            return shot.count(page, near(CK_FIGURE, 60)), shot.count(page, near(CK_BACKING, 60))
+        try:
+            wait_for("the figure on the page", lambda: shown()[0] > 2000, 10)
+            figure, green = shown()
+            check(green < figure // 50, f"the page shows {green} pixels of backing green beside {figure} of the figure")
+        except StepFailed:
+            d.save_shot(os.path.join(day.out, "chroma-key-page.png"))
+            raise
+        path = save_print_to_file(day, "keyed")
+        check(path is not None, "Save to File wrote no print of the keyed page")
+        shutil.copy(path, os.path.join(day.out, "chroma-key-print.jpg"))
+        figure, total = count_colour(path, CK_FIGURE, 60)
+        green, _ = count_colour(path, CK_BACKING, 60)
+        check(figure > total // 50, f"the saved print holds {figure} of {total} pixels of the figure")
+        check(green < figure // 50, f"the saved print holds {green} pixels of backing green beside {figure} "
+                                    f"of the figure")
+        # The template's one place fills a portrait page but for its margins: the picture fills it, the figure
+        # (half the picture's width) in its middle.
+        size = run(["identify", "-format", "%w %h", path]).split()
+        width = int(size[0])
+        bounds = run(["convert", path, "-fuzz", "23%", "-fill", "black", "+opaque", f"rgb{CK_FIGURE}",
+                      "-fill", "white", "-opaque", f"rgb{CK_FIGURE}", "-trim", "-format", "%w %X", "info:"]).split()
+        fw, fx = int(bounds[0]), int(bounds[1].lstrip("+"))
+        check(abs(fx + fw / 2 - width / 2) < width * 0.03 and 0.38 < fw / width < 0.52,
+              f"the figure is {fw} wide at {fx} on a print {width} wide: not the picture filling its place")
+        # Showing a picture on the page prints no package unless the settings ask for it.
+        check(print_jobs(day) == jobs, f"the chroma-key page printed {sorted(print_jobs(day) - jobs)}")
+    finally:
+        print_mode(day, "Single Image")
 
 def not_written(item):
     def step(day):
@@ -873,10 +1021,10 @@ STEPS = [
     ("drop page takes a thumbnail", drop_page, None),
     ("typed keys into our fields: the sitting's name", typed_sitting_name, None),
     ("checkout without and with the till program's switch", checkout, None),
+    ("chroma key keys a green-screen photo on a fresh station", chroma_key_fresh, None),
     ("layout editor: T held and dragged onto the page adds a text", layout_editor, None),
     ("school order entry closes its dialogs and writes the order", school_order_entry, None),
-    # Waits: in some runs the customers' window opens black over the main screen and covers Grab.
-    ("customer monitor shows the new pictures", customer_monitor, "item 9: the customers' window over the main screen"),
+    ("customer monitor shows the new pictures", customer_monitor, None),
 ]
 
 

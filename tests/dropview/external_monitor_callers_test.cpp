@@ -13,6 +13,8 @@
 #include "support/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +150,19 @@ TEST_F(MonitorCallers, TheDemonstrationPictureGoesToTheMonitors)
 // test_dropview.second_x_screen). The monitor's window goes full screen on
 // that screen, not on the main one, and each of three captures broadcast by
 // the image list shows there full screen.
+struct ShownOnScreens : QObject {
+    ShownOnScreens() { qApp->installEventFilter(this); }
+    ~ShownOnScreens() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
+                screens[widget].push_back(widget->screen());
+        return false;
+    }
+    std::map<QWidget*, std::vector<QScreen*>> screens;
+};
+
 class SecondXScreen : public DropNodeTest {
 protected:
     void SetUp() override
@@ -172,11 +188,17 @@ TEST_F(SecondXScreen, EachNewCaptureFillsTheCustomersScreen)
     if (screens.size() != 2 || screens[0]->geometry() != screens[1]->geometry())
         GTEST_SKIP() << "runs on the two screens of the ctest entry test_dropview.second_x_screen";
     QScreen* customers = screens[0] == QGuiApplication::primaryScreen() ? screens[1] : screens[0];
+    // Every screen a window was shown on, even for a moment: on X, a window
+    // shown on the main screen first and moved after can stay there.
+    ShownOnScreens shown;
     fServer = std::make_unique<TExternalVideoWindowServer>();
     fServer->DoInit();
     ASSERT_EQ(fServer->GetNumberOfExternalDevices(), 1);
     TExternalVideoWindow* monitor = fServer->GetWindow(1);
     ASSERT_NE(monitor, nullptr);
+    ASSERT_FALSE(shown.screens[monitor->GetSurface()].empty());
+    for (const QScreen* screen : shown.screens[monitor->GetSurface()])
+        EXPECT_EQ(screen, customers) << "the monitor's window was shown on the main screen";
 
     getMyInputPrefs()->doAutoPreviewNewImageToExtMon = 1;
     InMode(1);

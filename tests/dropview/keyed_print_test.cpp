@@ -26,12 +26,15 @@
 #include "support/DecodedImage.h"
 #include "support/FileDialogResponder.h"
 #include "support/OperatorClicks.h"
+#include "support/TestEnvironment.h"
 
 #include "framework/Controls.h"
 
 #include <QAbstractSlider>
 #include <QTabBar>
 #include <QtTest/QTest>
+
+#include <filesystem>
 
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
@@ -461,6 +464,57 @@ TEST_F(KeyedPrintTest, APrintToFileAndABackgroundPrintOfThePageSucceed)
     *getMyPrintingPrefs() = savedPrinting;
     toFile[0] = savedToFile;
     sony[0] = savedSony;
+    setCurrentCanvasNumber(savedNumber);
+}
+
+// A page whose place holds no picture would print the bare template: Save
+// to File writes nothing and says why, once; with the picture put on the
+// page the same print is written.
+TEST_F(KeyedPrintTest, APageWithoutItsPictureIsNotPrinted)
+{
+    WriteCKTemplate(ck + "/Card", 6, 4, kRed, 1);
+    canvas.useCanvas = 1;
+    const short savedNumber = getCurrentCanvasNumber();
+    const tPrintingPrefs savedPrinting = *getMyPrintingPrefs();
+    getMyPrintingPrefs()->showQuantityDialog = 0;
+    // The print-to-file printer saves the page as shown; a printer's Save to
+    // File prints its canvas, whose place takes the page.
+    for (const short printer : { 17, 9 }) {
+        SCOPED_TRACE(printer);
+        tNewCanvasSizesVersion14* canvases = getThePrinterCanvas(printer);
+        const tNewCanvasSizesVersion14 saved = canvases[0];
+        canvases[0] = canvas;
+        TDropView* page = OpenPage(5, "Card", 0);
+        ASSERT_NE(page, nullptr);
+        setMyPrinterType(printer);
+        setCurrentCanvasNumber(1);
+        SetCurrentCanvas(&canvases[0]);
+        const std::string out = filetest::Scratch("Out " + std::to_string(printer));
+        auto saveAs = [&](const char* name) {
+            vorltest::StderrCapture capture;
+            vorltest::FileDialogResponder dialogs;
+            dialogs.AnswerSave(9, out, QString::fromLatin1(name)); // PNG
+            window->ChoosePrintOption(1178);
+            const std::string log = capture.Text();
+            std::size_t told = 0;
+            for (std::size_t at = log.find("Nothing was printed"); at != std::string::npos;
+                 at = log.find("Nothing was printed", at + 1))
+                ++told;
+            return told;
+        };
+        EXPECT_EQ(saveAs("blank"), 1u);
+        EXPECT_FALSE(std::filesystem::exists(out + "/blank.PNG"));
+
+        auto* node = dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID));
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(handler.GetFileList()->GetImage(1), false);
+        EXPECT_EQ(saveAs("keyed"), 0u);
+        EXPECT_TRUE(vorltest::DecodePNG(out + "/keyed.PNG").ok());
+        canvases[0] = saved;
+        window->Close();
+        window = nullptr;
+    }
+    *getMyPrintingPrefs() = savedPrinting;
     setCurrentCanvasNumber(savedNumber);
 }
 

@@ -2,6 +2,7 @@
 // items are not offered, type lists and the import filter.
 
 #include "foundation/FileDialogs.h"
+#include "foundation/StringUtilities.h"
 
 #include "base/MacException_AC.h"
 #include "files/DirectoryIDs.h"
@@ -218,6 +219,32 @@ TEST_F(DialogsChoose, SortedFileListOrdersByLongNameIgnoringCase)
     EXPECT_EQ(list.At(2), &files[1]);
     EXPECT_EQ(list.At(3), &files[2]);
     EXPECT_EQ(list.At(4), &files[0]);
+}
+
+TEST_F(DialogsChoose, SortedFileListOrdersShortNamedFilesByTheirLongNamesNotTheirShortOnes)
+{
+    // Two long names whose short names (cut, with a hash of the whole name)
+    // order the other way round.
+    const std::string start = "A picture whose long name is cut at ";
+    TFile first, second;
+    bool found = false;
+    for (char c = 'a'; c < 'z' && !found; ++c) {
+        FSSpec a {}, b {};
+        ASSERT_EQ(PathToFSSpec(filetest::Touch(folder + "/" + start + c + ".jpg"), &a), noErr);
+        ASSERT_EQ(PathToFSSpec(filetest::Touch(folder + "/" + start + char(c + 1) + ".jpg"), &b), noErr);
+        if (pstrcomp3(a.name, b.name) > 0) {
+            ASSERT_EQ(first.Specify(a), noErr);
+            ASSERT_EQ(second.Specify(b), noErr);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << "no pair of short names in the other order";
+    TSortedByNameFileList list;
+    list.Insert(&second);
+    list.Insert(&first);
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list.At(1), &first);
+    EXPECT_EQ(list.At(2), &second);
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST(PixelBuffers16Bit, CameraBufferBecomesAProtectedWorld)
     EXPECT_EQ(CRect_AC(bounds), CRect_AC(0, 0, 2, 1));
     // Alpha of the fresh world (0); the high byte of each sample.
     EXPECT_EQ(Pixels(world, 2, 1), (std::vector<UInt32> { 0x0012569A, 0x00DE0103 }));
-    EXPECT_EQ(Bytes(data.data(), 6), vorltest::FromHex("12569A DE0103")); // compacted in place
+    EXPECT_EQ(Bytes(data.data(), 12), vorltest::FromHex("123456789ABC DEF001020304")); // left as it is
     EXPECT_FALSE(GetPixelsState(GetGWorldPixMap(world)) & pixelsLocked);
     DisposeGWorld(world);
 }

@@ -301,6 +301,7 @@ TEST(ColorSyncMatching, CameraBufferInBandsOnTheWorkerPoolAsInOnePass)
     struct Result {
         std::vector<UInt16> matched;
         std::vector<UInt32> world;
+        std::vector<UInt32> fusedWorld;
         OSErr labError { noErr };
     };
     auto develop = [&](bool banded) {
@@ -320,6 +321,21 @@ TEST(ColorSyncMatching, CameraBufferInBandsOnTheWorkerPoolAsInOnePass)
             result.world = Pixels(offscreen, kWidth, kHeight);
             DisposeGWorld(offscreen);
         }
+        // Matched and moved into the world band by band: the same world,
+        // the buffer matched as well; a world kept by the caller.
+        std::vector<UInt16> fused = original;
+        EXPECT_EQ(myCreateCWTransform(world, source, destination), noErr);
+        GWorldPtr fusedWorld = nullptr;
+        EXPECT_EQ(myMatchRGB48DataIntoNewWorld(world, reinterpret_cast<char*>(fused.data()), kWidth, kHeight,
+                      fusedWorld),
+            noErr);
+        EXPECT_EQ(fused, result.matched);
+        if (fusedWorld) {
+            result.fusedWorld = Pixels(fusedWorld, kWidth, kHeight);
+            DisposeGWorld(fusedWorld);
+        }
+        CWDisposeColorWorld(world);
+        world = nullptr;
         // Every band fails on Lab in an RGB world: one error, one alert.
         std::vector<UInt16> lab = original;
         EXPECT_EQ(myCreateCWTransform(world, source, destination), noErr);
@@ -335,6 +351,29 @@ TEST(ColorSyncMatching, CameraBufferInBandsOnTheWorkerPoolAsInOnePass)
     EXPECT_NE(single.matched, original);
     EXPECT_EQ(banded.matched, single.matched);
     EXPECT_EQ(banded.world, single.world);
+    EXPECT_EQ(single.fusedWorld, single.world);
+    EXPECT_EQ(banded.fusedWorld, single.world);
+
+    // A world from Lab does not suit the RGB buffer: the error is shown
+    // once, no world is made and the world stays the caller's.
+    cmsHPROFILE labProfile = cmsCreateLab4Profile(nullptr);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(labProfile, nullptr, &size);
+    std::vector<unsigned char> labBytes(size);
+    cmsSaveProfileToMem(labProfile, labBytes.data(), &size);
+    cmsCloseProfile(labProfile);
+    FSSpec lab = SpecOf(WriteProfileFile(folder, "Lab.icc", labBytes));
+    CMWorldRef fromLab = nullptr;
+    ASSERT_EQ(myCreateCWTransform(fromLab, lab, destination), noErr);
+    ASSERT_NE(fromLab, nullptr);
+    std::vector<UInt16> buffer = original;
+    GWorldPtr none = nullptr;
+    const std::size_t before = alerts.Alerts().size();
+    EXPECT_EQ(myMatchRGB48DataIntoNewWorld(fromLab, reinterpret_cast<char*>(buffer.data()), kWidth, kHeight, none),
+        cmInvalidSrcMap);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(alerts.Alerts().size(), before + 1);
+    CWDisposeColorWorld(fromLab);
     EXPECT_EQ(single.labError, cmInvalidSrcMap);
     EXPECT_EQ(banded.labError, cmInvalidSrcMap);
 }

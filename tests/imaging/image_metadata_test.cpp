@@ -155,6 +155,14 @@ TEST_F(ImageMetadataTest, TagValueFollowsTheLastTagInTheWindow)
         { "ending at byte 200,000", filler.substr(tag.size()) + tag + "=\"True\"\n", QStringLiteral("true") },
         { "no line feed in 30 bytes", tag + "=\"True\"" + std::string(40, ' ') + "\n", QString() },
         { "no tag", "nothing here\n", QString() },
+        { "at the first byte", tag + "=\"True\"\n" + filler.substr(0, 1000), QStringLiteral("true") },
+        // Places whose first and last bytes are the tag's, among the pictures' bytes.
+        { "before look-alikes", tag + "=\"True\"\n" + "pXXXXXXXXXXXXXXXXXXd photomechanic:TaggeD pd"
+              + " photomechanic:Taggex photomechanic:Tagg d\n",
+            QStringLiteral("true") },
+        { "two within sixteen bytes", tag + "=\"False\"\n" + filler.substr(0, 3) + tag + "=\"True\"\n",
+            QStringLiteral("true") },
+        { "one byte short of the tag", "photomechanic:Tagge=\"True\"\n", QString() },
     };
     for (const auto& c : cases) {
         WriteImage("tagged.xmp", Bytes(c.contents.begin(), c.contents.end()));
@@ -163,6 +171,16 @@ TEST_F(ImageMetadataTest, TagValueFollowsTheLastTagInTheWindow)
         EXPECT_EQ(value.isNull(), c.value.isNull()) << c.what;
     }
     EXPECT_TRUE(GetImageDataWithTag(Path("missing.xmp"), QString::fromStdString(tag)).isNull());
+
+    // Short tags: one and two bytes, overlapping themselves within sixteen
+    // bytes of a short and a longer file.
+    for (const std::size_t before : { 18, 32 }) {
+        const std::string shortTags = std::string(before, 'x') + "aaa=1\n";
+        WriteImage("short.xmp", Bytes(shortTags.begin(), shortTags.end()));
+        EXPECT_EQ(GetImageDataWithTag(Path("short.xmp"), QStringLiteral("aa")), QStringLiteral("1")) << before;
+        EXPECT_EQ(GetImageDataWithTag(Path("short.xmp"), QStringLiteral("a")), QStringLiteral("1")) << before;
+        EXPECT_TRUE(GetImageDataWithTag(Path("short.xmp"), QStringLiteral("aaaa")).isNull()) << before;
+    }
 }
 
 TEST_F(ImageMetadataTest, ScannedURLGivesItsCode)

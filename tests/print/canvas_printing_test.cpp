@@ -289,11 +289,13 @@ TEST_F(CanvasPrint, SaveToFileWritesThePageToTheChosenFileAndACancelFails)
         EXPECT_EQ(dialogs.Records().size(), 1u);
     }
     EXPECT_TRUE(Names(folder, true, true).empty());
+    EXPECT_TRUE(LogLines().empty()); // a print not made is not in the print log
     {
         vorltest::FileDialogResponder dialogs;
         dialogs.AnswerSave(0, folder, QStringLiteral("Page.jpg"));
         EXPECT_EQ(PrintOne(9, 1, 1, false, true), 0);
     }
+    EXPECT_EQ(LogLines().size(), 1u);
     const QImage saved(QString::fromStdString(folder + "/Page.jpg"));
     EXPECT_EQ(saved.width(), 5 * 300); // the page at the template's resolution
     EXPECT_EQ(saved.height(), 7 * 300);

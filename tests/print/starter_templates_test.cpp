@@ -10,11 +10,15 @@
 #include "chromakey/ChromaKeyPrefs.h"
 #include "foundation/FileIdentity.h"
 #include "layout/StarterTemplates.h"
+#include "layout/TImageObject.h"
+#include "chromakey/ChromaKeySettings.h"
+#include "sittings/ImageProperties.h"
 #include "printers/canvases/FactoryCanvases.h"
 
 #include "base/CBufferStream_AC.h"
 #include "base/MacRoman.h"
 #include "files/FinderInfo.h"
+#include "system/UserDefaults.h"
 
 #include <set>
 
@@ -171,10 +175,30 @@ TEST(StarterTemplates, TheChromaKeyTemplateOfTheFactoryPreferencesIsInstalledWhe
     const std::string shippedFolder = vorltest::SourceResourcesPath() + "/" + kStarterChromaKeyTemplatesFolderName;
     ASSERT_TRUE(fs::exists(shippedFolder + "/" + name)) << "run scripts/update-starter-templates.sh";
     EXPECT_EQ(vorltest::ReadFileBytes(shippedFolder + "/" + name),
-              WriteStarterTemplate(name, kStarterChromaKeyTemplateDPI));
+              WriteStarterTemplate(name, kStarterChromaKeyTemplateDPI, true));
     const ReadBack read = ReadHeader(vorltest::ReadFileBytes(shippedFolder + "/" + name));
     EXPECT_EQ(read.result, kLayoutFileRead);
     EXPECT_EQ(read.count, 1);
+    {
+        // Its one box keys the picture it shows.
+        CBufferStream_AC stream;
+        const std::vector<unsigned char> bytes = vorltest::ReadFileBytes(shippedFolder + "/" + name);
+        stream.WriteBytes(bytes.data(), long(bytes.size()));
+        stream.SetPosition(0);
+        LayoutFileHeader header;
+        long count = 0;
+        ASSERT_EQ(ReadLayoutFileHeader(&stream, header, count, 1000), kLayoutFileRead);
+        std::vector<std::unique_ptr<TLayoutObject>> objects;
+        ReadLayoutRecords(&stream, count, [&](TLayoutObject* object) { objects.emplace_back(object); });
+        ASSERT_EQ(objects.size(), 1u);
+        auto* box = dynamic_cast<TImageObject*>(objects[0].get());
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->fDoComposite);
+    }
+    // A fresh station has no default key; one that has one keeps it.
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (const char* key : { "chromaKeySettings 5.0", "chromaKeySettings" })
+        defaults.removeObjectForKey(QString::fromLatin1(key));
 
     const FSSpec savedFolder = gTemplateFSSpec2;
     tNewOneUpPrefStruct* prefs = getMyNewOneUpPrefs();
@@ -195,6 +219,27 @@ TEST(StarterTemplates, TheChromaKeyTemplateOfTheFactoryPreferencesIsInstalledWhe
     FInfo info {};
     ASSERT_EQ(FSpGetFInfo(&file, &info), noErr);
     EXPECT_EQ(info.fdType, MakeOSType("tmp2"));
+    // Beside it its key file holds the key of a click on a studio green, and
+    // that key is the station's default key.
+    const fixcoef starter = StarterChromaKey();
+    auto record = std::make_unique<tCKImageProperties>();
+    FSSpec keyFile {};
+    ASSERT_EQ(PathToFSSpec(installed + ".ck", &keyFile), noErr);
+    ASSERT_TRUE(loadCKPropertiesFromTemplateFile(keyFile, record.get()));
+    EXPECT_EQ(std::memcmp(&record->coefficients, &starter, sizeof starter), 0);
+    fixcoef stored {};
+    ASSERT_TRUE(getDefaultChromaKeySettings(&stored));
+    EXPECT_EQ(std::memcmp(&stored, &starter, sizeof starter), 0);
+    // Installed again on a station with its own default key: that key stays.
+    fs::remove(installed);
+    fs::remove(installed + ".ck");
+    fixcoef own = starter;
+    own.center_r = 1234.0f;
+    setDefaultChromaKeySettings(&own, true);
+    EXPECT_TRUE(InstallStarterChromaKeyTemplate());
+    ASSERT_TRUE(getDefaultChromaKeySettings(&stored));
+    EXPECT_EQ(stored.center_r, 1234.0f);
+    defaults.removeObjectForKey(QStringLiteral("chromaKeySettings 5.0"));
 
     // The operator's own template of that name stays as it is.
     vorltest::WriteFileBytes(installed, { 7, 7 });

@@ -660,6 +660,24 @@ KPDCError KPDCAllocImage(KPDCRef library, KPDCRef io, KPDCRef* image)
         return err;
     if (length <= 0 || length > (1L << 30))
         return kKPDCNotRawImageErr;
+    GetFPos(ioRef->refNum, &mark);
+    const std::string path = PathOfAccessPath(ioRef->refNum);
+    {
+        // The picture let go unchanged (its defaults just written) serves again.
+        auto made = std::make_shared<ImageRef>();
+        const bool reopened = KodakRawImage::ReopenKept(path, std::size_t(length),
+            [&](std::size_t offset, unsigned char* into, std::size_t count) {
+                long moved = long(count);
+                return SetFPos(ioRef->refNum, fsFromStart, long(offset)) == noErr
+                    && FSRead(ioRef->refNum, &moved, into) == noErr && moved == long(count);
+            },
+            made->image);
+        SetFPos(ioRef->refNum, fsFromStart, mark);
+        if (reopened) {
+            *image = Hand(std::move(made));
+            return kKPDCNoErr;
+        }
+    }
     // Not cleared first: the read fills it whole or the open fails.
     std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[std::size_t(length)]);
     if (!bytes)
@@ -673,7 +691,7 @@ KPDCError KPDCAllocImage(KPDCRef library, KPDCRef io, KPDCRef* image)
     if (err != noErr)
         return err;
     auto made = std::make_shared<ImageRef>();
-    if (KPDCError result = KodakRawImage::Open(std::move(bytes), std::size_t(length), PathOfAccessPath(ioRef->refNum), made->image))
+    if (KPDCError result = KodakRawImage::Open(std::move(bytes), std::size_t(length), path, made->image))
         return result;
     *image = Hand(std::move(made));
     return kKPDCNoErr;

@@ -6,6 +6,7 @@
 #include "files/AppleDouble.h"
 #include "files/ResourceFork.h"
 #include "files/Sidecar.h"
+#include "imageio/CoreImage.h"
 #include "imageio/ImageCodecs.h"
 #include "system/Log.h"
 
@@ -199,6 +200,53 @@ void NoteDataError(void* failed, const char*, const int)
 }
 void IgnoreMemoryError(void*, const char*, const char*) { }
 
+// LibRaw with the 16-bit output curve that its copy into memory applies.
+class DevelopingRaw : public LibRaw {
+public:
+    DevelopingRaw()
+        : LibRaw(LIBRAW_OPTIONS_NONE)
+    {
+    }
+    // The curve each developed sample goes through on its way out, made as
+    // LibRaw's copy_mem_image makes it; null where that copy would brighten
+    // the picture by its histogram (never with our settings).
+    const UInt16* OutputCurve()
+    {
+        const libraw_output_params_t& params = imgdata.params;
+        if (libraw_internal_data.output_data.histogram) {
+            if (!((params.highlight & ~2) || params.no_auto_bright))
+                return nullptr;
+            const int white = 0x2000;
+            gamma_curve(params.gamm[0], params.gamm[1], 2, int((white << 3) / params.bright));
+        }
+        return imgdata.color.curve;
+    }
+};
+
+// Runs rows(first, last) over 0 ... count - 1 in bands on the installed
+// scheduler's threads (one band on this thread without one).
+template <typename Rows>
+void InRowBands(long count, Rows&& rows)
+{
+    const CIBandScheduler scheduler = CICurrentBandScheduler();
+    const int bands = scheduler.bandCount && scheduler.run
+        ? int(std::clamp<long>(scheduler.bandCount(), 1, std::max(1L, count / 16)))
+        : 1;
+    if (bands <= 1) {
+        rows(0L, count);
+        return;
+    }
+    struct Job {
+        Rows* rows;
+        long count;
+        int bands;
+    } job { &rows, count, bands };
+    scheduler.run(bands, [](void* context, int band) {
+        const Job& j = *static_cast<Job*>(context);
+        (*j.rows)(j.count * band / j.bands, j.count * (band + 1) / j.bands);
+    }, &job);
+}
+
 } // namespace
 
 KodakRawImage::KodakRawImage() = default;
@@ -245,41 +293,57 @@ void KodakRawImage::ForgetKept()
     std::swap(kept, gKept);
 }
 
+bool KodakRawImage::ReopenKept(const std::string& path, std::size_t size,
+    const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
+    std::unique_ptr<KodakRawImage>& out)
+{
+    out.reset();
+    std::unique_ptr<KodakRawImage> kept;
+    {
+        std::lock_guard lock(gKeptMutex);
+        std::swap(kept, gKept);
+    }
+    if (!kept || path.empty() || kept->fPath != path || kept->fSize != size || !read)
+        return false;
+    constexpr std::size_t kPart = std::size_t(1) << 20;
+    std::unique_ptr<unsigned char[]> part(new (std::nothrow) unsigned char[std::min(kPart, size)]);
+    if (!part)
+        return false;
+    for (std::size_t offset = 0; offset < size;) {
+        const std::size_t count = std::min(kPart, size - offset);
+        if (!read(offset, part.get(), count) || std::memcmp(kept->fBytes.get() + offset, part.get(), count) != 0)
+            return false;
+        offset += count;
+    }
+    // The file as it was let go: its unpacked data serve again, with the
+    // attributes read afresh (its sidecar may have been written since).
+    try {
+        kept->fValues.clear();
+        kept->fChanged.clear();
+        kept->fDeveloped = Developed {};
+        kept->fAutomaticDone = false;
+        kept->SetUpAttributes();
+        kept->LoadSavedAttributes();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    out = std::move(kept);
+    return true;
+}
+
 KPDCError KodakRawImage::Open(std::unique_ptr<unsigned char[]> bytes, std::size_t size, const std::string& path,
     std::unique_ptr<KodakRawImage>& out)
 {
     out.reset();
     if (!bytes || size == 0)
         return kKPDCNotRawImageErr;
-    std::unique_ptr<KodakRawImage> kept;
-    {
-        std::lock_guard lock(gKeptMutex);
-        std::swap(kept, gKept);
-    }
-    if (kept && !path.empty() && kept->fPath == path && kept->fSize == size
-        && std::memcmp(kept->fBytes.get(), bytes.get(), size) == 0) {
-        // The file as it was let go: its unpacked data serve again, with the
-        // attributes read afresh (its sidecar may have been written since).
-        try {
-            kept->fValues.clear();
-            kept->fChanged.clear();
-            kept->fDeveloped = Developed {};
-            kept->fAutomaticDone = false;
-            kept->SetUpAttributes();
-            kept->LoadSavedAttributes();
-            out = std::move(kept);
-            return kKPDCNoErr;
-        } catch (const std::bad_alloc&) {
-            return memFullErr;
-        }
-    }
-    kept.reset();
+    ForgetKept(); // a picture opened from its bytes ends the one kept
     try {
         std::unique_ptr<KodakRawImage> image(new KodakRawImage);
         image->fBytes = std::move(bytes);
         image->fSize = size;
         image->fPath = path;
-        image->fRaw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        image->fRaw = std::make_unique<DevelopingRaw>();
         LibRaw& raw = *image->fRaw;
         bool dataError = false;
         raw.set_dataerror_handler(NoteDataError, &dataError);
@@ -689,77 +753,117 @@ KPDCError KodakRawImage::Develop(int resolution)
 
     if (raw.dcraw_process() != LIBRAW_SUCCESS)
         return ioErr;
-    // LibRaw's 16-bit result is written into a buffer this picture keeps for
-    // its next development (each click of a balance develops again), not
-    // into a fresh image of the whole picture each time.
     int imageWidth = 0, imageHeight = 0, colors = 0, bits = 0;
     raw.get_mem_image_format(&imageWidth, &imageHeight, &colors, &bits);
     if (bits != 16 || colors != 3 || imageWidth <= 0 || imageHeight <= 0)
         return ioErr;
-    fOutput.resize(std::size_t(imageWidth) * std::size_t(imageHeight) * 3);
-    if (raw.copy_mem_image(fOutput.data(), imageWidth * 6, 0) != LIBRAW_SUCCESS)
-        return ioErr;
     int width = 0, height = 0;
     Size(resolution == 2 ? 1 : resolution, width, height);
-    const UInt16* src = fOutput.data();
     Developed out;
     out.resolution = resolution;
     out.width = width;
     out.height = height;
-    if (imageWidth == width && imageHeight == height) {
-        out.pixels = fOutput.data();
-    } else {
-        // The size the attributes promise, whatever LibRaw rounded to: rows
-        // and columns past LibRaw's repeat its last ones.
-        out.rgb.resize(std::size_t(width) * height * 3);
-        const int copied = std::min<int>(width, imageWidth);
-        for (int y = 0; y < height; ++y) {
-            const UInt16* from = src + std::size_t(std::min<int>(y, imageHeight - 1)) * imageWidth * 3;
-            UInt16* to = &out.rgb[std::size_t(y) * width * 3];
-            std::memcpy(to, from, std::size_t(copied) * 6);
-            for (int x = copied; x < width; ++x)
-                std::memcpy(to + std::size_t(x) * 3, from + std::size_t(copied - 1) * 3, 6);
-        }
-        out.pixels = out.rgb.data();
-    }
-    if (resolution == 2) {
-        // Each pixel the rounded mean of its 2 x 2 cell of the half size
-        // (only a side of one pixel has cells of fewer).
+    // LibRaw's developed samples go through its output curve straight into
+    // the buffers this picture keeps for its next development (each click of
+    // a balance develops again), at the size the attributes promise whatever
+    // LibRaw rounded to (rows and columns past LibRaw's repeat its last
+    // ones), in bands of rows on the worker pool.
+    const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+    const UInt16* curve = sizes.flip == 0 && raw.imgdata.image && imageWidth == sizes.iwidth
+            && imageHeight == sizes.iheight
+        ? static_cast<DevelopingRaw&>(raw).OutputCurve()
+        : nullptr;
+    const UInt16(*image)[4] = raw.imgdata.image;
+    const std::size_t stride = std::size_t(imageWidth);
+    // The developed pixel at (x, y) of the promised size.
+    auto developed = [&](int x, int y) {
+        return image[std::size_t(std::min(y, imageHeight - 1)) * stride + std::size_t(std::min(x, imageWidth - 1))];
+    };
+    if (resolution == 2 && curve && width >= 2 && height >= 2) {
+        // Each pixel the rounded mean of its 2 x 2 cell of the half size.
         int w2 = 0, h2 = 0;
         Size(2, w2, h2);
         fReduced.resize(std::size_t(w2) * h2 * 3);
-        const UInt16* half = out.pixels;
-        for (int y = 0; y < h2; ++y) {
-            UInt16* to = &fReduced[std::size_t(y) * w2 * 3];
-            if (width >= 2 && height >= 2) {
-                const UInt16* top = half + std::size_t(2 * y) * width * 3;
-                const UInt16* bottom = top + std::size_t(width) * 3;
-                for (int x = 0; x < w2; ++x)
-                    for (int c = 0; c < 3; ++c) {
-                        const std::size_t p = std::size_t(x) * 6 + c;
-                        to[std::size_t(x) * 3 + c]
-                            = UInt16((unsigned(top[p]) + top[p + 3] + bottom[p] + bottom[p + 3] + 2) / 4);
-                    }
-                continue;
-            }
-            for (int x = 0; x < w2; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    unsigned sum = 0, n = 0;
-                    for (int dy = 0; dy < 2; ++dy)
-                        for (int dx = 0; dx < 2; ++dx) {
-                            const int sy = 2 * y + dy, sx = 2 * x + dx;
-                            if (sy < height && sx < width) {
-                                sum += half[(std::size_t(sy) * width + sx) * 3 + c];
-                                ++n;
-                            }
-                        }
-                    to[std::size_t(x) * 3 + c] = UInt16((sum + n / 2) / n);
+        InRowBands(h2, [&](long first, long last) {
+            for (int y = int(first); y < int(last); ++y) {
+                UInt16* to = &fReduced[std::size_t(y) * w2 * 3];
+                for (int x = 0; x < w2; ++x, to += 3) {
+                    const UInt16* a = developed(2 * x, 2 * y);
+                    const UInt16* b = developed(2 * x + 1, 2 * y);
+                    const UInt16* c = developed(2 * x, 2 * y + 1);
+                    const UInt16* d = developed(2 * x + 1, 2 * y + 1);
+                    for (int k = 0; k < 3; ++k)
+                        to[k] = UInt16(
+                            (unsigned(curve[a[k]]) + curve[b[k]] + curve[c[k]] + curve[d[k]] + 2) / 4);
                 }
-        }
-        out.rgb.clear();
+            }
+        });
         out.pixels = fReduced.data();
         out.width = w2;
         out.height = h2;
+    } else {
+        if (curve) {
+            fOutput.resize(std::size_t(width) * height * 3);
+            InRowBands(height, [&](long first, long last) {
+                for (int y = int(first); y < int(last); ++y) {
+                    UInt16* to = &fOutput[std::size_t(y) * width * 3];
+                    for (int x = 0; x < width; ++x, to += 3) {
+                        const UInt16* from = developed(x, y);
+                        to[0] = curve[from[0]];
+                        to[1] = curve[from[1]];
+                        to[2] = curve[from[2]];
+                    }
+                }
+            });
+            out.pixels = fOutput.data();
+        } else {
+            // LibRaw's own copy, brought to the promised size.
+            fOutput.resize(std::size_t(imageWidth) * std::size_t(imageHeight) * 3);
+            if (raw.copy_mem_image(fOutput.data(), imageWidth * 6, 0) != LIBRAW_SUCCESS)
+                return ioErr;
+            const UInt16* src = fOutput.data();
+            if (imageWidth == width && imageHeight == height) {
+                out.pixels = fOutput.data();
+            } else {
+                out.rgb.resize(std::size_t(width) * height * 3);
+                const int copied = std::min<int>(width, imageWidth);
+                for (int y = 0; y < height; ++y) {
+                    const UInt16* from = src + std::size_t(std::min<int>(y, imageHeight - 1)) * imageWidth * 3;
+                    UInt16* to = &out.rgb[std::size_t(y) * width * 3];
+                    std::memcpy(to, from, std::size_t(copied) * 6);
+                    for (int x = copied; x < width; ++x)
+                        std::memcpy(to + std::size_t(x) * 3, from + std::size_t(copied - 1) * 3, 6);
+                }
+                out.pixels = out.rgb.data();
+            }
+        }
+        if (resolution == 2) {
+            // A side of one pixel: cells of fewer than four.
+            int w2 = 0, h2 = 0;
+            Size(2, w2, h2);
+            fReduced.resize(std::size_t(w2) * h2 * 3);
+            const UInt16* half = out.pixels;
+            for (int y = 0; y < h2; ++y) {
+                UInt16* to = &fReduced[std::size_t(y) * w2 * 3];
+                for (int x = 0; x < w2; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        unsigned sum = 0, n = 0;
+                        for (int dy = 0; dy < 2; ++dy)
+                            for (int dx = 0; dx < 2; ++dx) {
+                                const int sy = 2 * y + dy, sx = 2 * x + dx;
+                                if (sy < height && sx < width) {
+                                    sum += half[(std::size_t(sy) * width + sx) * 3 + c];
+                                    ++n;
+                                }
+                            }
+                        to[std::size_t(x) * 3 + c] = UInt16((sum + n / 2) / n);
+                    }
+            }
+            out.rgb.clear();
+            out.pixels = fReduced.data();
+            out.width = w2;
+            out.height = h2;
+        }
     }
     const SInt32 sharpness = Elements<SInt32>(value(kKPDCSharpnessID))[0];
     if (sharpness > 0) {

@@ -8,6 +8,7 @@
 
 #include "devices/kodak/KPDCTypes.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,7 +26,8 @@ class KodakRawImage {
 public:
     ~KodakRawImage();
 
-    // Opens `bytes` as a raw picture; `path` is the file it came from (its
+    // Opens `bytes` as a raw picture (the picture kept, if any, is dropped:
+    // `ReopenKept` takes it up); `path` is the file it came from (its
     // sidecar holds the saved attributes; empty: nothing is read or saved).
     // kKPDCNotRawImageErr unless LibRaw reads the data as a raw picture of a
     // Kodak camera.
@@ -51,6 +53,14 @@ public:
     // the same file with the same bytes it is taken up again instead of
     // being unpacked anew. One picture is kept at most.
     static void LetGo(std::unique_ptr<KodakRawImage> image);
+    // The picture kept, taken up again when it is of the file `path` of
+    // `size` bytes and `read` (the file's bytes from an offset into a
+    // buffer; false when they cannot be read) gives back every byte it was
+    // opened from: the file is compared a part at a time, not read whole
+    // into new room first. False (and nothing kept any more) otherwise.
+    static bool ReopenKept(const std::string& path, std::size_t size,
+        const std::function<bool(std::size_t offset, unsigned char* into, std::size_t count)>& read,
+        std::unique_ptr<KodakRawImage>& out);
     // Drops the picture kept (the library is closed).
     static void ForgetKept();
 

@@ -21,6 +21,7 @@
 #include "system/CodeFragments.h"
 #include "system/SysBeep.h"
 
+#include "support/FailingSync.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
 
@@ -591,8 +592,16 @@ TEST_F(KodakCamera, AFailedCopyLeavesTheFolderAndTheBodyAsTheyWere)
     EXPECT_TRUE(Listing(folder).empty());
     EXPECT_EQ(gBody.memory.size(), 1u);
 
-    // An existing file of the name is never replaced.
+    // Read whole but not flushed to the disk: the body keeps it.
     gBody.failReadAt = -1;
+    {
+        vorltest::FailingDataSync failing;
+        EXPECT_FALSE(handler->CopyImageToFolder(&destination));
+    }
+    EXPECT_TRUE(Listing(folder).empty());
+    EXPECT_EQ(gBody.memory.size(), 1u);
+
+    // An existing file of the name is never replaced.
     std::ofstream(folder + "/IMG_0001.DCR") << "kept";
     EXPECT_FALSE(handler->CopyImageToFolder(&destination));
     EXPECT_EQ(Listing(folder), (std::vector<std::string> { "IMG_0001.DCR" }));

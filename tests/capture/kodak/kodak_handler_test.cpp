@@ -23,16 +23,19 @@
 #include "files/TFile.h"
 #include "graphics/QDOffscreen.h"
 #include "graphics/QuickDraw.h"
+#include "imaging/WorkerPool.h"
 #include "system/CodeFragments.h"
 #include "system/SysBeep.h"
 
 #include "support/FrameworkResponders.h"
 #include "support/RecordingAlertPresenter.h"
 #include "support/TestEnvironment.h"
+#include "support/TestProfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -500,6 +503,89 @@ TEST_F(KodakHandler, TheClickBalanceImageStaysOpenAndFollowsItsSettings)
     EXPECT_GT(sumB, sumA);
     pro3.Cleanup();
     EXPECT_EQ(pro3.GetMyImage(), nullptr);
+}
+
+// The pixels of a world, row by row (its row padding left out), as one
+// 64-bit FNV-1a sum.
+std::uint64_t PixelSum(GWorldPtr world)
+{
+    PixMapHandle pixMap = GetGWorldPixMap(world);
+    const Rect bounds = (*pixMap)->bounds;
+    const long rowBytes = (*pixMap)->rowBytes & 0x3FFF;
+    const auto* base = reinterpret_cast<const unsigned char*>(GetPixBaseAddr(pixMap));
+    std::uint64_t sum = 1469598103934665603ull;
+    for (int y = 0; y < bounds.bottom - bounds.top; ++y)
+        for (int n = 0; n < (bounds.right - bounds.left) * 4; ++n)
+            sum = (sum ^ base[y * rowBytes + n]) * 1099511628211ull;
+    return sum;
+}
+
+// Each click of a balance develops the picture again; its preview is the
+// same to the byte whether the work runs on one thread or in bands on the
+// worker pool, and the same as it was (a change to the develop, the colour
+// transform or the move into the world shows here), on an even picture and
+// on one whose quarter size leaves a last half-size row and column over.
+TEST_F(KodakHandler, EachClickOfABalanceDevelopsTheSamePreview)
+{
+    ASSERT_EQ(MPJobs_Init(), 0);
+    const bool threaded = gThreaded;
+    struct Case {
+        std::string path;
+        CPoint_AC size;
+        std::array<std::uint64_t, 4> sums; // for illuminants 0 ... 3
+    };
+    const Case cases[] = {
+        { picture, CPoint_AC(kWidth / 4, kHeight / 4),
+            { 0xc166813db1811ff6ull, 0x0f44a2e4421283f0ull, 0xc488ca25768f0d0aull, 0xaaad57d7c823e8b7ull } },
+        { WriteKodakDNG("odd", 142, 110), CPoint_AC(35, 27),
+            { 0xd8b0f19ffc248bfeull, 0xc8933b904d4ef363ull, 0xb444b56711421a78ull, 0xfcc82c77195ca29eull } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FSSpec fileSpec = SpecOf(c.path);
+        World opened(pro3.OpenKodak760Image(&fileSpec, 2));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(SizeOf(opened.get()), c.size);
+        for (short illuminant = 0; illuminant < 4; ++illuminant) {
+            ASSERT_EQ(pro3.SetIlluminant(illuminant), noErr);
+            std::uint64_t sums[2] = {};
+            for (const bool banded : { false, true }) {
+                gThreaded = banded;
+                World preview(pro3.GetMyImage());
+                ASSERT_TRUE(preview);
+                sums[banded] = PixelSum(preview.get());
+            }
+            gThreaded = threaded;
+            EXPECT_EQ(sums[1], sums[0]) << "illuminant " << illuminant;
+            EXPECT_EQ(sums[0], c.sums[std::size_t(illuminant)]) << "illuminant " << illuminant;
+        }
+        pro3.Cleanup();
+    }
+}
+
+// The look's colour world is kept from click to click; another look is
+// matched through its own profile, and going back gives the first pixels.
+TEST_F(KodakHandler, EachClickMatchesThroughThePicturesLookOfThatMoment)
+{
+    // The event look's profile, other than the portrait look's sRGB.
+    const std::string event = vorltest::WriteProfileFile(ProfilesFolder(), "DCSEventLook.icm",
+        vorltest::MakeRGBProfile({ .gamma = 1.0, .widePrimaries = true, .description = "DCS Event" }));
+    World opened(pro3.OpenKodak760Image(&pictureSpec, 2));
+    ASSERT_TRUE(opened);
+    std::map<short, std::uint64_t> sums;
+    for (const short look : { 8, 17, 8 }) {
+        pro3.SetLook(look);
+        World preview(pro3.GetMyImage());
+        ASSERT_TRUE(preview);
+        const std::uint64_t sum = PixelSum(preview.get());
+        if (sums.count(look)) {
+            EXPECT_EQ(sum, sums[look]) << "look " << look << " again";
+        }
+        sums[look] = sum;
+    }
+    EXPECT_NE(sums[8], sums[17]);
+    EXPECT_EQ(SysBeepCount(), 0);
+    std::filesystem::remove(event);
 }
 
 // ---- Looks and models ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <libraw/libraw.h>
 #include <thread>
@@ -340,6 +341,30 @@ TEST(KodakRaw, AReopenedPictureIsTheFileAsItIsNow)
     ASSERT_EQ(rewritten.allocResult, 0);
     EXPECT_EQ(rewritten.Get<UInt16>(kKPDCWidthRes0ID), (std::vector<UInt16> { 80 }));
     EXPECT_EQ(rewritten.Get<UInt16>(kKPDCHeightRes0ID), (std::vector<UInt16> { 60 }));
+
+    // Let go and opened again through the same library, the file changed in
+    // place past its first megabyte meanwhile: the whole file is compared,
+    // so the picture is read afresh.
+    const std::string large = WriteKodakDNG("large", 1024, 768);
+    std::vector<unsigned char> bytes = vorltest::ReadFileBytes(large);
+    const std::size_t at = bytes.size() - bytes.size() / 4;
+    ASSERT_GT(at, std::size_t(1) << 20);
+    for (std::size_t i = at; i < at + 4096; ++i)
+        bytes[i] ^= 0x3C;
+    const std::string copy = vorltest::TestRoot() + "/changed.dcr";
+    vorltest::WriteFileBytes(copy, bytes);
+    const std::vector<UInt16> asChanged = Picture(copy).Develop(1);
+    Picture holder(large);
+    ASSERT_EQ(holder.allocResult, 0);
+    holder.procs.KPDCFreeRef(holder.image); // undeveloped: kept for the next open
+    holder.image = nullptr;
+    {
+        std::fstream file(large, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(std::streamoff(at));
+        file.write(reinterpret_cast<const char*>(bytes.data() + at), 4096);
+    }
+    ASSERT_EQ(holder.procs.KPDCAllocImage(holder.library, holder.io, &holder.image), 0);
+    EXPECT_EQ(holder.Develop(1), asChanged);
 }
 
 // The picture's sidecar and its resource fork, which holds the saved list
