@@ -996,11 +996,6 @@ def chroma_key_fresh(day):
     finally:
         print_mode(day, "Single Image")
 
-def not_written(item):
-    def step(day):
-        raise StepFailed(f"this step is written with the mend of {item}")
-    return step
-
 
 # The day in order: (name, step, what it waits for or None).
 STEPS = [
