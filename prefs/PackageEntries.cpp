@@ -182,6 +182,11 @@ void setPackagesChangedHook(void (*hook)())
     gPackagesChanged = hook;
 }
 
+void announcePackagesChanged()
+{
+    Told(true);
+}
+
 bool SpecifyPackageFile()
 {
     tStoreGuard guard(StoreLock());
