@@ -15,9 +15,11 @@
 #include "layout/TemplateThumbnails.h"
 #include "orders/CheckoutDelivery.h"
 #include "orders/T_NUP_POSViewWindow.h"
+#include "prefs/PackageEntries.h"
 #include "preview/CKImagePropertyLoaders.h"
 #include "preview/CustomerWebPage.h"
 #include "preview/SlideShowSwitch.h"
+#include "preview/TPackageButtonView.h"
 #include "preview/TPreviewImageWindow.h"
 #include "preview/TThumbNailWindow.h"
 #include "preview/TThumbnailToolsView.h"
@@ -31,6 +33,9 @@
 #include "sittings/CKImagePropertySources.h"
 #include "sittings/KeyedCompositePages.h"
 #include "sittings/OrderPrintRuns.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <memory>
 
@@ -203,6 +208,12 @@ void ConnectPrintPreview()
     setNodePageServices(nodeServices);
     setPreviewWindowForPrintingSource(previewWindowForPrinting);
     setPreviewWindowGoneHandler(forgetPreviewWindow);
+    // The package buttons show the packages as they are stored now; a
+    // package written on another thread reaches them on the main thread.
+    setPackagesChangedHook([] {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, &ShowCurrentPackages, Qt::QueuedConnection);
+    });
     // The order-entry window's new customer starts the preview window's next
     // school customer.
     setNewCustomerSittingStarter([](const CStr255_AC& customer) {

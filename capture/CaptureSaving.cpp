@@ -283,6 +283,13 @@ void TCameraHandler::GetFileName(long number, CStr255_AC& name)
     name = createName(CStr255_AC(GetBaseName()), number, CStr255_AC(GetExtension()), true, 4);
 }
 
+void TCameraHandler::MakeCaptureNameUnique(FSSpec& target) const
+{
+    FSSpec probe = target;
+    if (IsSchoolPhotographyMode() || IsExistingFile(&probe))
+        getUniqueNameFromExisting(&target);
+}
+
 // ---- Confirmations ---------------------------------------------------------------------------
 
 bool TCameraHandler::ConfirmSaveImage(bool&, FSSpec* picture)

@@ -85,6 +85,10 @@ public:
     // The name of a captured image for an image number: the student's, a
     // random id, the start-sitting handler's, or base_NNNN plus extension.
     virtual void GetFileName(long number, CStr255_AC& name);
+    // Makes the name GetFileName gave a downloaded picture free in its
+    // folder. A customer's name carries no number of its own ("S1003_"), so
+    // in customer order mode it always takes its picture's number.
+    void MakeCaptureNameUnique(FSSpec& target) const;
     virtual void RestoreFileType(FSSpec) { }
     TemplatePascalStr<32> GetExtension() override { return {}; }
     TemplatePascalStr<32> GetBaseName() override { return {}; }

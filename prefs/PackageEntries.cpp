@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,16 @@
 tPrintPackage gPrintPackage;
 
 namespace {
+
+std::atomic<void (*)()> gPackagesChanged { nullptr };
+
+// A write that took tells whoever shows the packages.
+bool Told(bool written)
+{
+    if (void (*hook)() = gPackagesChanged.load(); written && hook)
+        hook();
+    return written;
+}
 
 constexpr OSType kPackageSignature = MakeOSType("pack");
 constexpr int kMaxPLUCodeLength = 14;
@@ -163,7 +174,17 @@ bool writePackageIDDefaults(tPackageIdStruct* header)
     tStoreGuard guard(StoreLock());
     auto stream = LittleEndianStream();
     TPackage().WriteID(stream.get(), header);
-    return WriteEntry(QString::fromLatin1(kPackageIDInfoKey), *stream);
+    return Told(WriteEntry(QString::fromLatin1(kPackageIDInfoKey), *stream));
+}
+
+void setPackagesChangedHook(void (*hook)())
+{
+    gPackagesChanged = hook;
+}
+
+void announcePackagesChanged()
+{
+    Told(true);
 }
 
 bool SpecifyPackageFile()
@@ -205,7 +226,7 @@ bool writePackageItem(tPrintPackage* package, short number)
     tStoreGuard guard(StoreLock());
     auto stream = LittleEndianStream();
     TPackage().WriteTo(stream.get(), package);
-    return WriteEntry(GetPackageKey(number), *stream);
+    return Told(WriteEntry(GetPackageKey(number), *stream));
 }
 
 bool writePackage(tPrintPackage* package, short number, bool setCount)

@@ -95,6 +95,12 @@ bool readPackageIDDefaults(tPackageIdStruct* header);
 // False when the user defaults refused the write.
 bool writePackageIDDefaults(tPackageIdStruct* header);
 
+// Told after each write of the header or of a package entry, on the thread
+// that wrote it (app/ registers it: the package buttons show the new list).
+void setPackagesChangedHook(void (*hook)());
+// Tells it of packages stored another way (a packages file imported).
+void announcePackagesChanged();
+
 // The entry of package `number`; the read answers false and leaves the record
 // alone when the key is missing. A damaged entry ends the read silently: the
 // fields read so far keep their new values.

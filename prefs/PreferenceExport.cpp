@@ -1,5 +1,6 @@
 #include "prefs/PreferenceExport.h"
 
+#include "prefs/PackageEntries.h"
 #include "prefs/PreferenceFamilies.h"
 #include "prefs/PreferenceFiles.h"
 #include "prefs/PreferenceGroups.h"
@@ -323,7 +324,10 @@ bool LoadFromPackagesPreferencesFile(const QString& path)
     const PlistValue root = PlistValue::ReadFile(filePath);
     if (!root.isDictionary()) {
         NSLog("NOT a Valid v14 Pref File - Trying v13 method...");
-        return copyPackageResourceFromPath(filePath);
+        const bool copied = copyPackageResourceFromPath(filePath);
+        if (copied)
+            announcePackagesChanged();
+        return copied;
     }
     const PlistValue inner = root.value(QString::fromLatin1(kPackagesDictionaryKey));
     if (!inner.isDictionary()) {
@@ -353,8 +357,10 @@ bool LoadFromPackagesPreferencesFile(const QString& path)
         previous.emplace_back(key, stored.value(key));
         defaults.setObject(value, key);
     }
-    if (defaults.synchronize())
+    if (defaults.synchronize()) {
+        announcePackagesChanged();
         return true;
+    }
     NSLog("The packages file [%s] was not imported: the settings could not be written", qUtf8Printable(path));
     for (auto it = previous.rbegin(); it != previous.rend(); ++it)
         defaults.setObject(it->second, it->first);

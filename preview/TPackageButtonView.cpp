@@ -31,6 +31,7 @@ namespace {
 constexpr IDType kReturnButton = MakeOSType("rtrn");
 constexpr IDType kFirstPackageButton = MakeOSType("pck0");
 constexpr IDType kPackageButtonWindowID = MakeOSType("pabu");
+constexpr IDType kButtonView = MakeOSType("pkbv");
 constexpr IDType kConfirmedAnswer = MakeOSType("YESP");
 constexpr IDType kOKButton = MakeOSType("ok  ");
 constexpr short kButtonWindowView = 1243;
@@ -74,21 +75,23 @@ IDType TPackageButtonView::ButtonID(short n)
     return IDType(kFirstPackageButton + IDType(n));
 }
 
-void TPackageButtonView::DoPostCreate(TDocument* itsDocument)
+void TPackageButtonView::ShowPackages(bool redraw)
 {
-    TView::DoPostCreate(itsDocument);
     const short packages = GetNumberOfPackages();
     for (short n = 1; n <= kMaxPackageButtons; ++n) {
         auto* button = dynamic_cast<TButton*>(FindSubView(ButtonID(n)));
         if (!button)
             break;
-        if (n <= packages) {
-            button->SetText(GetMyPackageName(n), false);
-        } else {
-            button->SetText(CStr255_AC("Unavailable"), false);
-            EnableControl(button, false);
-        }
+        const bool available = n <= packages;
+        button->SetText(available ? GetMyPackageName(n) : CStr255_AC("Unavailable"), redraw);
+        EnableControl(button, available);
     }
+}
+
+void TPackageButtonView::DoPostCreate(TDocument* itsDocument)
+{
+    TView::DoPostCreate(itsDocument);
+    ShowPackages(false);
     if (auto* back = dynamic_cast<TButton*>(FindSubView(kReturnButton))) {
         Str255 text = { 0 };
         GetIndString(text, kReturnStrings, 1);
@@ -179,9 +182,17 @@ TWindow* MakePackageButtonWindow()
     return nullptr;
 }
 
+void ShowCurrentPackages()
+{
+    if (TWindow* window = FindWindowWithIdentifier(kPackageButtonWindowID))
+        if (auto* buttons = dynamic_cast<TPackageButtonView*>(window->FindSubView(kButtonView)))
+            buttons->ShowPackages(true);
+}
+
 void ShowPackageButtonWindow()
 {
     if (TWindow* window = FindWindowWithIdentifier(kPackageButtonWindowID)) {
+        ShowCurrentPackages();
         window->Select();
         window->Show(true, true);
         return;
@@ -197,6 +208,7 @@ void ShowPackageButtonWindowForMode(short mode, bool wideScreen)
         return;
     const bool shown = mode == 1 || mode == 4 || mode == 5 || mode == 6 || (mode == 2 && wideScreen);
     if (shown) {
+        ShowCurrentPackages();
         window->Show(true, true);
         window->Select();
     } else {

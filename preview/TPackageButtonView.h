@@ -19,6 +19,8 @@ public:
     // The buttons' titles: the packages' names, "Unavailable" (dimmed) for a
     // button without a package; the return button's title.
     void DoPostCreate(TDocument* itsDocument) override;
+    // The buttons' titles and states for the packages stored now.
+    void ShowPackages(bool redraw);
     void DoEvent(EventNumber eventNumber, TEventHandler* source, TEvent* event) override;
 
     // The identifier of the button of package n.
@@ -38,7 +40,10 @@ class TWindow;
 // halfSizeThumbnailWindow is off), made but not opened; none when it cannot
 // be built (logged).
 TWindow* MakePackageButtonWindow();
-// Command 1213: the open window to the front and shown, else a new one opened.
+// The open window's buttons for the packages stored now (after a change of
+// the packages).
+void ShowCurrentPackages();
+// Command 1213: the open window to the front and shown with the current packages, else a new one opened.
 void ShowPackageButtonWindow();
 // The window (when there is one) at a change of the preview window's mode:
 // in front and shown in modes 1, 4, 5 and 6, hidden in 2 and 3, shown in

@@ -384,7 +384,9 @@ void TPrintToolbarSchoolWindow::Setup()
     const short count = std::min<short>(GetNumberOfPackages(), kMaxToolbarPackages);
     for (short k = 1; k <= kMaxToolbarPackages; ++k) {
         auto* button = dynamic_cast<TTitledControl*>(FindSubView(PackageButtonID(k)));
-        if (k <= count || k == 1) {
+        // Only a package that is set up has a button (none at all leaves the
+        // first one unavailable too).
+        if (k <= count) {
             if (button) {
                 CStr255_AC name;
                 GetPackageName(k, name);

@@ -148,7 +148,9 @@ void TSchoolPhotographyView::Setup()
     const short count = PackageCount();
     for (short row = 1; row <= kStudentOrderSlots; ++row) {
         TView* control = FindRowView(PackageControlID(row));
-        if (row <= count || row == 1) {
+        // Only a package that is set up has a row to order it (none at all
+        // leaves row 1 unavailable too).
+        if (row <= count) {
             CStr255_AC name;
             GetPackageName(row, name);
             SetViewText(control, name, true);

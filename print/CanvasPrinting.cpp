@@ -328,9 +328,11 @@ short TGeneralPrintHandler::PrintCanvas()
         // folder here, except in a yearbook run, whose naming the spooler
         // applies from the job; the other printers hand a job to the spooler.
         const tAdvanced2Prefs* advanced = getMyAdvanced2Prefs();
-        // (One picture keyed into its own template has a page of its own.)
+        // (One picture keyed into its own template has a page of its own; a
+        // request that names no chroma-key template prints the page as it
+        // stands, as in mode 5.)
         if (advanced && advanced->enableMutipleCKPrintMode && getPreviewWindowForPrinting() && getAppMode() == 6
-            && !RequestPrintsKeyedPicture()) {
+            && !RequestPrintsKeyedPicture() && fCKTemplateToPrint.name[0] != 0) {
             // One job per chroma-key template: this one is the request's.
             if (!handler.Get()->CreateJobFile4BackgroundPrintingNew(fImageNumberToPrint, fCKTemplateToPrint, &fCanvas))
                 result = -1;

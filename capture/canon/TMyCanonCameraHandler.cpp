@@ -614,11 +614,8 @@ bool TMyCanonCameraHandler::SaveImage()
     CStr255_AC name;
     GetFileName(number, name);
     SetName(target, std::string(name.Bytes()));
-    if (getBaseNamePrefPtr()->type != kRandomIdBaseName) {
-        FSSpec probe = target;
-        if (IsExistingFile(&probe))
-            getUniqueNameFromExisting(&target);
-    }
+    if (getBaseNamePrefPtr()->type != kRandomIdBaseName)
+        MakeCaptureNameUnique(target);
     SetCurrentFile(target);
     return CopyImageToFolder(&target, false);
 }

@@ -181,9 +181,7 @@ void TKodakCameraHandler::SaveImage()
     const std::size_t length = std::min<std::size_t>(name.Length(), sizeof destination.name - 1);
     destination.name[0] = static_cast<unsigned char>(length);
     std::memcpy(destination.name + 1, name.Bytes().data(), length);
-    FSSpec probe = destination;
-    if (IsExistingFile(&probe))
-        getUniqueNameFromExisting(&destination);
+    MakeCaptureNameUnique(destination);
     SetCurrentFile(destination);
 
     bool unused = false;

@@ -488,7 +488,7 @@ void TNikonCameraHandler::SaveImage()
     GetFileName(number, name);
     SetName(fileSpec, std::string(name.Bytes()));
     if (getBaseNamePrefPtr()->type != kRandomIdBaseName)
-        MakeUnique(fileSpec);
+        MakeCaptureNameUnique(fileSpec);
     SetCurrentFile(fileSpec);
     SetCurrentFileSpec(fileSpec);
     Broadcast(kChangeAcquiring, false);

@@ -29,10 +29,13 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +183,95 @@ TEST(TetheredSitting, AGrabInTheNikonCameraWindowLandsThePictureInTheSittingOnce
     GrabInTheCameraWindowLandsThePictureOnce({ 17, R"({ "model": "D5300", "vendor": "Nikon" })",
         [](TCameraHandler* face) { return dynamic_cast<TNikonCameraHandler*>(face) != nullptr; },
         "D5300 Camera Ready\u2026" });
+}
+
+} // namespace
+
+namespace {
+
+// In customer order mode a grab is named for the customer whose id the
+// operator typed into the preview, with the picture's number: the first
+// picture of S1003 is S1003_1, the next S1003_2, never "S1003_" alone.
+TEST(TetheredSitting, InCustomerOrderModeAGrabIsNamedForTheCustomerWithItsNumber)
+{
+    vorltest::EnsureQtApplication();
+    const std::string body = vorltest::TestRoot() + "/Simulated Body";
+    fs::remove_all(body);
+    fs::create_directories(body);
+    const std::vector<unsigned char> picture { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 4, 0xFF, 0xD9 };
+    vorltest::WriteFileBytes(body + "/IMG_0001.JPG", picture);
+    ::setenv("VORLX_CAMERA_SIMULATOR", body.c_str(), 1);
+
+    ReadPreferences();
+    getMyInputPrefs()->input = 18;
+    getMyInputPrefs()->kind = kInputKindCamera;
+    getMyInputPrefs()->enableCustomerOrderMode = 1;
+    setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    getBaseNamePrefPtr()->type = 0;
+    getBaseNamePrefPtr()->imageNumPadWithZeros = 0;
+    getBaseNamePrefPtr()->imageNumMaxDigits = 1;
+    SavePreferences();
+    vorltest::RecordingAlertPresenter alerts;
+    std::unique_ptr<TVorl2000Application> app = vorltest::StartApplication(1000);
+    ASSERT_NE(app->fMainWindow, nullptr);
+    SetModalResponder([](TWindow* window) {
+        if (window->GetIdentifier() == MakeOSType("ctfw"))
+            if (auto* field = dynamic_cast<TEditText*>(window->FindSubView(MakeOSType("ctnm"))))
+                field->SetText(CStr255_AC("School Day"), false);
+        return MakeOSType("ok  ");
+    });
+    auto* start = dynamic_cast<TButton*>(app->fMainWindow->FindSubView(MakeOSType("stsi")));
+    ASSERT_NE(start, nullptr);
+    qobject_cast<QAbstractButton*>(start->GetWidget())->click();
+    TVORLFileHandler* handler = getCurrentInputHandler();
+    ASSERT_TRUE(handler && handler->IsStartSitting());
+    ASSERT_TRUE(PumpUntil([] { return FindWindowWithIdentifier(kCameraWindowIdentifier) != nullptr; },
+                          std::chrono::seconds(5)));
+    TWindow* cams = FindWindowWithIdentifier(kCameraWindowIdentifier);
+    auto* preview = dynamic_cast<TPreviewImageWindow*>(FindWindowWithIdentifier(kPreviewWindowIdentifier));
+    ASSERT_NE(preview, nullptr);
+    std::string sittingFolder;
+    FSSpecToPath(FSSpec { handler->GetStartSittingFSSpec().vRefNum, handler->GetStartSittingFSSpec().parID, {} },
+                 sittingFolder);
+
+    // The id and Return typed into the preview, as a barcode reader types them.
+    preview->Select();
+    for (char c : std::string("S1003\r")) {
+        QWidget* receiver = QApplication::focusWidget();
+        if (!receiver || receiver->window() != preview->GetSurface()->window())
+            receiver = preview->GetSurface();
+        const int key = c == '\r' ? int(Qt::Key_Return) : c == 'S' ? int(Qt::Key_S) : int(c);
+        const QString text = QString(QChar(c));
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        QCoreApplication::sendPostedEvents(receiver, 0);
+    }
+    ASSERT_EQ(getCurrentCameraHandler()->GetCurrentStudent().ToUtf8(), "S1003");
+
+    auto* grab = qobject_cast<QAbstractButton*>(dynamic_cast<TButton*>(cams->FindSubView(MakeOSType("grab")))->GetWidget());
+    ASSERT_NE(grab, nullptr);
+    for (std::size_t count = 1; count <= 2; ++count) {
+        grab->click();
+        EXPECT_TRUE(PumpUntil([&] { return JpegsIn(sittingFolder).size() == count; }, std::chrono::seconds(10)));
+    }
+    std::vector<std::string> names = JpegsIn(sittingFolder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "S1003_1.JPG", "S1003_2.JPG" }));
+
+    SetModalResponder(nullptr);
+    for (const IDType id : { kPreviewWindowIdentifier, kCameraWindowIdentifier })
+        if (TWindow* window = FindWindowWithIdentifier(id))
+            window->Close();
+    app->fPreviewWindow = nullptr;
+    handler->SetStartSitting(false);
+    handler->ClearFileList();
+    if (TCameraHandler* camera = getCurrentCameraHandler())
+        camera->ProcessFunction12();
+    vorltest::StopApplication(app);
+    ::unsetenv("VORLX_CAMERA_SIMULATOR");
+    setMyInputPrefToFactoryDefaults(getMyInputPrefs());
+    setMyStartSittingPrefToFactoryDefaults(getMyStartSittingPrefs());
+    SavePreferences();
 }
 
 } // namespace

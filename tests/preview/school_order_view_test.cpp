@@ -222,10 +222,11 @@ TEST_F(SchoolOrderView, SetupTitlesThePackageRowsAndDimsTheOthers)
     readPackageIDDefaults(&none);
     none.numOfPackages = 0;
     writePackageIDDefaults(&none);
+    // No package at all: the first row is no package either.
     view->Setup();
-    EXPECT_TRUE(Row(MakeOSType("pck1"))->IsShown());
-    EXPECT_NE(Text(Row(MakeOSType("pck1"))), "Unavailable");
-    EXPECT_TRUE(Row(MakeOSType("qnt1"))->IsShown());
+    EXPECT_EQ(Text(Row(MakeOSType("pck1"))), "Unavailable");
+    EXPECT_FALSE(Row(MakeOSType("pck1"))->IsViewEnabled());
+    EXPECT_FALSE(Row(MakeOSType("qnt1"))->IsShown());
 }
 
 TEST_F(SchoolOrderView, BeginPreviewLoadsTheOrderAndTheSummary)

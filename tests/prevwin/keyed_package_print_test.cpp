@@ -14,6 +14,7 @@
 #include "layout/CKTemplateCategories.h"
 #include "orders/SessionPrint.h"
 #include "print/TGeneralPrintHandler.h"
+#include "preview/TThumbNailWindow.h"
 #include "printers/PackageStore.h"
 #include "printers/SpoolerFolders.h"
 #include "printers/PrintServerPrefs.h"
@@ -24,6 +25,8 @@
 
 #include "files/Files.h"
 #include "framework/Application.h"
+#include "framework/EventPump.h"
+#include "framework/Events.h"
 
 #include "support/OperatorClicks.h"
 #include "support/RecordingAlertPresenter.h"
@@ -183,6 +186,39 @@ protected:
     // The window in `mode`, its page's node showing image `image`.
     TDropPreviewImage* OpenNode(short mode, short image)
     {
+        TDropPreviewImage* node = OpenPage(mode);
+        if (node)
+            node->LoadImage(handler.GetFileList()->GetImage(image), false);
+        return node;
+    }
+
+    // The window in mode 6 as the operator fills its page: thumbnail
+    // `image` dragged out of the strip and let go over the page's node.
+    TDropPreviewImage* OpenNodeWithDraggedPicture(short image)
+    {
+        TDropPreviewImage* node = OpenPage(6);
+        if (!node)
+            return nullptr;
+        window->SetNumberOfFiles(short(handler.GetFileList()->GetSize())); // the strip, as the sitting opens it
+        window->UpdateWindow();
+        auto* thumbnails = dynamic_cast<TThumbNailWindow*>(window->GetThumbnailWindow());
+        TView* picture = thumbnails && thumbnails->IsShown()
+            ? thumbnails->GetStrip()->GetCell(image)->FindSubView(kThumbNailPictureID)
+            : nullptr;
+        if (!picture)
+            return nullptr;
+        CLongPoint_AC from(picture->GetSize().h / 2, picture->GetSize().v / 2);
+        picture->LocalToWindow(from);
+        CLongPoint_AC to(node->GetSize().h / 2, node->GetSize().v / 2);
+        node->LocalToWindow(to);
+        vorltest::DragBetweenWindows(thumbnails, from, window, to);
+        FlushEvents(mDownMask | mUpMask, 0); // the release the drag left queued
+        return node;
+    }
+
+    // The window in `mode`, printing to printer 9; its page's node.
+    TDropPreviewImage* OpenPage(short mode)
+    {
         if (!Open())
             return nullptr;
         application.Start();
@@ -197,10 +233,7 @@ protected:
         window->BecomeTarget();
         TView* main = window->GetPreviewMainView(mode);
         auto* page = main ? dynamic_cast<TDropView*>(main->FindSubView(kDropViewID)) : nullptr;
-        auto* node = page ? dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID)) : nullptr;
-        if (node)
-            node->LoadImage(handler.GetFileList()->GetImage(image), false);
-        return node;
+        return page ? dynamic_cast<TDropPreviewImage*>(page->FindSubView(kDropNodeViewID)) : nullptr;
     }
 
     TApplication application; // the station's, whose target gets the keys
@@ -283,24 +316,25 @@ TEST_F(KeyedPackagePrintTest, WithOneTemplateThePackagePrintsOnceWithThePage)
         EXPECT_EQ(job.dropViewPage, 1);
 }
 
-int gModeSixRequests = 0;
-
-short CountModeSixRequest(TGeneralPrintHandler&)
-{
-    ++gModeSixRequests;
-    return 0;
-}
-
-// The print closes the node's tool window; the node the operator was
-// editing is selected and bound to its tool window again afterwards. (The
-// fixture's mode-6 page holds its picture in the node's view only, not as a
-// picture dragged onto the page, so the requests are counted here instead
-// of written.)
+// The mode-6 page as the operator sets it up: the template he chose and
+// kept as the default, found in its category as the window enters the
+// mode, and the picture dragged onto its node. The print button and the
+// package key print the page; the print closes the node's tool window, and
+// the node the operator was editing is selected and bound to it again.
 TEST_F(KeyedPackagePrintTest, InModeSixTheEditedNodeIsBoundToItsToolWindowAgain)
 {
-    TDropPreviewImage* node = OpenNode(6, 1);
+    droptest::WriteTemplate(category + "/Portrait", { droptest::Image(0.5, 0.5, 2, 2) }, 6, 4);
+    ASSERT_TRUE(filetest::SetFinderType(category, "Portrait", MakeOSType("tmp2")));
+    getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Portrait");
+    setCKDefaultFolder(CStr255_AC("PARTY"));
+    vorltest::ModalResponderScope noChooser(MakeOSType("canc"));
+    TDropPreviewImage* node = OpenNodeWithDraggedPicture(1);
     ASSERT_NE(node, nullptr);
-    SetPrintRequestSpyForTesting(&CountModeSixRequest);
+    EXPECT_TRUE(noChooser.Posed().empty());
+    ASSERT_EQ(filetest::Name(window->GetTemplateSpec().name), "Portrait");
+    ASSERT_EQ(window->GetTemplateSpec().parID, filetest::DirIDOf(category));
+    vorltest::RecordingAlertPresenter alerts;
+    ASSERT_EQ(node->GetImage(), handler.GetFileList()->GetImage(1));
     for (bool package : { false, true }) {
         SCOPED_TRACE(package);
         if (TWindow* tools = FindWindowWithIdentifier(MakeOSType("natw")))
@@ -311,17 +345,19 @@ TEST_F(KeyedPackagePrintTest, InModeSixTheEditedNodeIsBoundToItsToolWindowAgain)
         ASSERT_TRUE(vorltest::ClickView(node, { (frame.right - frame.left) / 2, (frame.bottom - frame.top) / 2 }, &why))
             << why;
         ASSERT_TRUE(node->IsSelected());
-        gModeSixRequests = 0;
+        const std::size_t messages = alerts.Messages().size();
         if (package)
             PressPackageKey(1);
         else
             ClickToolbar("prnt");
-        EXPECT_EQ(gModeSixRequests, 1);
+        EXPECT_EQ(alerts.Messages().size(), messages) << alerts.Messages().back();
+        const std::vector<Job> jobs = TakeJobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].picture, "one.jpg");
         EXPECT_TRUE(node->IsSelected());
         EXPECT_EQ(application.GetTarget(), node);
         EXPECT_NE(FindWindowWithIdentifier(MakeOSType("natw")), nullptr);
     }
-    SetPrintRequestSpyForTesting(nullptr);
 }
 
 } // namespace prevwintest

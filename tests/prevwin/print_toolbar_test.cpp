@@ -10,6 +10,7 @@
 #include "preview/TPrintToolbarWindow.h"
 #include "print/PackageWindows.h"
 #include "preview/TPackageButtonView.h"
+#include "prefs/PackageEntries.h"
 #include "layout/TLayoutView.h"
 #include "framework/Application.h"
 #include "layout/PredefinedStrings.h"
@@ -794,6 +795,27 @@ TEST_F(PrintToolbarTest, SchoolToolbarShowsThePackagesAndCountsWithTheFunctionKe
     school->DoFKeyEvent(3);
     school->Reset();
     EXPECT_EQ(quantity(3), 0);
+}
+
+// With no package set up the school toolbar has nothing to order: its
+// first button is no package either.
+TEST_F(PrintToolbarTest, SchoolToolbarWithNoPackageOffersNone)
+{
+    preview->level = 4;
+    tPackageIdStruct header {};
+    readPackageIDDefaults(&header);
+    header.numOfPackages = 0;
+    ASSERT_TRUE(writePackageIDDefaults(&header));
+    Open();
+    auto* school = dynamic_cast<TPrintToolbarSchoolWindow*>(Toolbar());
+    ASSERT_NE(school, nullptr);
+    auto* first = dynamic_cast<TButton*>(school->FindSubView(TPrintToolbarSchoolWindow::PackageButtonID(1)));
+    ASSERT_NE(first, nullptr);
+    CStr255_AC text;
+    first->GetText(text);
+    EXPECT_EQ(text.ToUtf8(), "Unavailable");
+    EXPECT_TRUE(first->IsDimmed());
+    EXPECT_FALSE(school->FindSubView(TPrintToolbarSchoolWindow::QuantityFieldID(1))->IsShown());
 }
 
 

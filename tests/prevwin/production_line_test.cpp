@@ -22,6 +22,8 @@
 #include "preview/TPackageButtonView.h"
 #include "preview/TSchoolPhotographyWindow.h"
 #include "print/JobTestSupport.h"
+#include "print/PackageWindows.h"
+#include "prefs/PackageEntries.h"
 #include "printers/SpoolerFolders.h"
 #include "print/TGeneralPrintHandler.h"
 #include "printers/PrintServerPrefs.h"
@@ -727,6 +729,63 @@ TEST_F(PageDownTest, WhatStopsPageDown)
     }
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(windows.shown.empty());
+}
+
+// ---- The package buttons and the packages set up later ----------------------------------------------
+
+// The package buttons opened while no package exists show the package the
+// operator sets up afterwards in the packages window, and its click prints it.
+TEST_F(ProductionLineTest, PackageButtonsShowAndPrintAPackageSetUpAfterTheyOpened)
+{
+    PrintForReal();
+    tPackageIdStruct header {};
+    ASSERT_TRUE(readPackageIDDefaults(&header));
+    header.numOfPackages = 0;
+    ASSERT_TRUE(writePackageIDDefaults(&header));
+    ASSERT_EQ(GetNumberOfPackages(), 0);
+    setMyPrinterType(1);
+    OpenAndRecord();
+    TView* main = window->GetPreviewMainView(window->GetMode());
+    if (auto* shown = main ? dynamic_cast<TPreviewImage*>(main->FindSubView(kPreviewImageViewID)) : nullptr)
+        shown->PreviewImage(handler.GetFileList()->GetImage(1), false);
+
+    std::string why;
+    ASSERT_TRUE(ChooseFromMenuBar(cPackageButtonWindow, &why)) << why;
+    TWindow* buttons = FindWindowWithIdentifier(MakeOSType("pabu"));
+    ASSERT_NE(buttons, nullptr);
+    auto* first = dynamic_cast<TButton*>(buttons->FindSubView(TPackageButtonView::ButtonID(1)));
+    ASSERT_NE(first, nullptr);
+    const auto title = [first] {
+        CStr255_AC text;
+        first->GetText(text);
+        return text.ToUtf8();
+    };
+    EXPECT_EQ(title(), "Unavailable");
+
+    // Utilities > Set Up Packages...: New, canvas 1 of the printer added, OK.
+    auto* packages = dynamic_cast<TPackageWindow*>(NewTemplateWindow(1380, nullptr));
+    ASSERT_NE(packages, nullptr);
+    packages->Open();
+    SetModalResponder([](TWindow* posed) -> IDType {
+        if (!dynamic_cast<TPackageEditWindow*>(posed))
+            return MakeOSType("canc");
+        std::string clicked;
+        for (const IDType id : { MakeOSType("addi"), MakeOSType("ok  ") })
+            EXPECT_TRUE(vorltest::ClickControl(posed->FindSubView(id), &clicked)) << clicked;
+        return MakeOSType("ok  ");
+    });
+    ASSERT_TRUE(vorltest::ClickControl(packages->FindSubView(MakeOSType("cpwn")), &why)) << why;
+    packages->Close();
+    windows.Install();
+    ASSERT_EQ(GetNumberOfPackages(), 1);
+    tPrintPackage stored {};
+    ASSERT_TRUE(GetPackage(1, &stored));
+    ASSERT_EQ(stored.numOfItems, 1);
+
+    // The open window shows it without being opened again.
+    EXPECT_TRUE(vorltest::PumpUntil([&] { return title() == "Package 1"; }, 2000)) << title();
+    ASSERT_TRUE(vorltest::ClickControl(first, &why)) << why;
+    EXPECT_EQ(PrintedUnder().size(), 1u);
 }
 
 // ---- A group code per marked image ------------------------------------------------------------------

@@ -981,6 +981,61 @@ TEST_F(SchoolOrderTest, ThePackageQuantitiesDialogTakesWhatIsTypedAndClosesWithI
     }
 }
 
+// With no package set up there is nothing to order: every row of the
+// package quantities is "Unavailable" with no quantity to type, F1 and a
+// click on row 1 order nothing, and the order window shows no package either.
+TEST_F(SchoolOrderTest, WithNoPackageThePackageQuantitiesOfferNothingToOrder)
+{
+    tPackageIdStruct none = savedPackages;
+    none.numOfPackages = 0;
+    ASSERT_TRUE(writePackageIDDefaults(&none));
+    ASSERT_EQ(GetNumberOfPackages(), 0);
+    TSchoolPhotographyView* order = OpenWithOrderWindow();
+    ASSERT_NE(order, nullptr);
+    getMyInputPrefs()->promptForOrder = 0;
+    handler.SetStartSitting(true);
+    SetModalResponder(nullptr); // the dialog is posed for real
+    std::vector<std::string> titles;
+    bool quantityShown = true;
+    bool forced = false;
+    QTimer::singleShot(0, [&] {
+        TWindow* dialog = FindWindowWithIdentifier(MakeOSType("pqty"));
+        if (!dialog || !dialog->IsPosing())
+            return;
+        if (!QTest::qWaitForWindowActive(dialog->GetSurface()))
+            return dialog->Dismiss(MakeOSType("fail"));
+        for (short row : { 1, 2 }) {
+            auto* button = dynamic_cast<TTitledControl*>(dialog->FindSubView(TSchoolPhotographyView::PackageControlID(row)));
+            CStr255_AC title;
+            if (button)
+                button->GetText(title);
+            titles.push_back(title.ToUtf8() + (button && button->IsEnabled() ? " enabled" : ""));
+        }
+        quantityShown = QuantityField(dialog, 1)->IsShown();
+        TypeKey(Qt::Key_F1);
+        vorltest::ClickControl(dialog->FindSubView(TSchoolPhotographyView::PackageControlID(1)));
+        TypeKey(Qt::Key_Return);
+        QTimer::singleShot(0, dialog->GetSurface(), [dialog, &forced] {
+            forced = dialog->IsPosing();
+            dialog->Dismiss(MakeOSType("none"));
+        });
+    });
+    ASSERT_TRUE(window->NewSchoolPhotographySitting(CStr255_AC("S14")));
+    EXPECT_EQ(titles, (std::vector<std::string> { "Unavailable", "Unavailable" }));
+    EXPECT_FALSE(quantityShown);
+    EXPECT_FALSE(forced) << "Return closed the dialog";
+    tStudentOrderStruct taken[kStudentOrderSlots] {};
+    order->GetPackageQuantities(taken);
+    for (const tStudentOrderStruct& slot : taken)
+        EXPECT_EQ(slot.quantity, 0) << "package " << slot.packageNumber << " was ordered";
+    auto* first = dynamic_cast<TTitledControl*>(order->FindSubView(TSchoolPhotographyView::PackageControlID(1)));
+    CStr255_AC title;
+    if (first)
+        first->GetText(title);
+    EXPECT_EQ(title.ToUtf8(), "Unavailable");
+    EXPECT_FALSE(QuantityField(order, 1)->IsShown());
+}
+
 // The order window opens below the thumbnail strip; a quantity typed into it
 // for the image on show is written to that image's order file when the next
 // image is shown, and F1 typed there is the order view's (a beep), no print.
