@@ -37,6 +37,9 @@
 #include "base/MDependable_AC.h"
 #include "base/CBufferStream_AC.h"
 #include "layout/TBackColorObject.h"
+#include "layout/LayoutCommands.h"
+#include "layout/TFileOverlayObject.h"
+#include "editor/TDesignWindow.h"
 #include "layout/TLayoutView.h"
 #include "sittings/PopupControls.h"
 #include "imaging/OffscreenPicture.h"
@@ -195,17 +198,6 @@ const Row kRows[] = {
 
 // Not examined yet: each wants a row, a declared reason or a fix.
 const char* const kNotExaminedYet[] = {
-    // The layout editor's commands that want a selected object or a change.
-    "menu 10 \"Save\" (30) is never enabled",
-    "menu 10 \"Bring Forward\" (1100) is never enabled",
-    "menu 10 \"Bring to Front\" (1101) is never enabled",
-    "menu 10 \"Send Backward\" (1102) is never enabled",
-    "menu 10 \"Send to Back\" (1103) is never enabled",
-    "menu 10 \"Fit to Page\" (1105) is never enabled",
-    "menu 10 \"Object Size…\" (1106) is never enabled",
-    "menu 10 \"Duplicate\" (1112) is never enabled",
-    "menu 10 \"Deselect All\" (1113) is never enabled",
-    "menu 10 \"Real Size\" (1114) is never enabled",
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
     "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
@@ -227,10 +219,21 @@ const char* const kNotExaminedYet[] = {
 // Menu-bar commands enabled only in states that the menu-bar test below does
 // not build (answered as the rows above).
 const Row kCommandsOfOtherStates[] = {
-    { "command 101", "clicked by LayoutEditingSession.CardWithAFrameAndStyledTextIsSavedReopenedAndPrinted" },
+    // The layout editor with an object clicked (and the card changed).
+    { "command 30", "driven" },
+    { "command 101", "driven" },
     { "command 104", "driven" },
     { "command 105", "driven" },
-    { "command 106", "clicked by Dispatch.EditMenuClearsAndUndoesInTheLayoutEditor" },
+    { "command 106", "driven" },
+    { "command 1100", "driven" },
+    { "command 1101", "driven" },
+    { "command 1102", "driven" },
+    { "command 1103", "driven" },
+    { "command 1105", "driven" },
+    { "command 1106", "driven" },
+    { "command 1112", "driven" },
+    { "command 1113", "driven" },
+    { "command 1114", "driven" },
     { "command 1247", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1248", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
     { "command 1249", "clicked by KeyPageControlsTest.MaskCommandsReachThePagesNode" },
@@ -1717,6 +1720,25 @@ namespace {
 
 class OperatorReachRow;
 
+CLongRect_AC PointsRect(long left, long top, long right, long bottom)
+{
+    return CLongRect_AC(Long2Fix(left), Long2Fix(top), Long2Fix(right), Long2Fix(bottom));
+}
+
+TLayoutObject* LayoutObjectAt(TLayoutView* view, long index)
+{
+    return static_cast<TLayoutObject*>(view->GetLayoutObjects()->At(index));
+}
+
+long LayoutIndexOf(TLayoutView* view, const TLayoutObject* object)
+{
+    for (long k = 1; k <= view->GetLayoutObjects()->GetSize(); ++k)
+        if (LayoutObjectAt(view, k) == object)
+            return k;
+    return 0;
+}
+
+
 // A row that reaches its control or command in the state where its window
 // enables it, makes the operator's click and checks what it changed.
 struct DrivenRow {
@@ -1977,6 +1999,142 @@ public:
         ASSERT_TRUE(chosen) << why;
         EXPECT_EQ(std::count(recorder.codes.begin(), recorder.codes.end(), long(kImageListResorted)), 1);
     }
+
+    // The layout editor on a card of a background and a graphic (60 x 30
+    // pixels, placed at 100 x 50 points): the operator clicks one of them
+    // and chooses the command from the menu bar; the card changed (by an
+    // arrow key) for Save, cleared first for Undo.
+    static void LayoutCommand(OperatorReachRow& t, long command)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        const FSSpec savedGraphics = gOverlayFilesFSSpec;
+        struct RestoreGraphics {
+            FSSpec saved;
+            ~RestoreGraphics() { gOverlayFilesFSSpec = saved; }
+        } restore { savedGraphics };
+        const std::string graphics = filetest::MakeFolders(filetest::Scratch("reach-graphics"));
+        const std::string frames = filetest::MakeFolders(graphics + "/FRAMES");
+        QImage picture(60, 30, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 0, 200, 255));
+        ASSERT_TRUE(picture.save(QString::fromStdString(frames + "/Frame.png"), "PNG"));
+        gOverlayFilesFSSpec = filetest::FolderSpec(graphics);
+        const std::string card = folders.templates + "/Card";
+        {
+            TLayoutView view;
+            view.SetViewSize(CLongPoint_AC(288, 288));
+            view.AddObject(TBackColorObject::New(PointsRect(0, 0, 288, 288)));
+            TFileOverlayObject* graphic = TFileOverlayObject::New(PointsRect(36, 36, 136, 86));
+            graphic->fGraphicFile = filetest::ItemSpec(frames, "Frame.png");
+            graphic->fCategory = TemplatePascalStr<32>("FRAMES");
+            view.AddObject(graphic);
+            CBufferStream_AC stream;
+            view.WriteTo(&stream);
+            std::ofstream(card, std::ios::binary)
+                .write(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+        }
+        t.fApp->fMainWindow->Show(true, false);
+        FSSpec file { gTemplateFSSpec.vRefNum, gTemplateFSSpec.parID, {} };
+        file.name[0] = 4;
+        std::memcpy(file.name + 1, "Card", 4);
+        CList_AC files;
+        TFile document(MakeOSType("tmpl"), MakeOSType("ZARe"));
+        document.Specify(file);
+        files.InsertLast(&document);
+        t.fApp->OpenOld(cOpen, &files);
+        auto* editor = dynamic_cast<TDesignWindow*>(FindWindowWithIdentifier(MakeOSType("tmpd")));
+        ASSERT_NE(editor, nullptr);
+        // Closed without saving when the row ends, however it ends.
+        vorltest::FileDialogResponder dialogs;
+        dialogs.AnswerButton(QString::fromUtf8("Don\u2019t Save"));
+        struct CloseEditor {
+            TWindow* editor;
+            ~CloseEditor()
+            {
+                if (IsOpen(editor))
+                    editor->Close();
+            }
+        } close { editor };
+        editor->Select();
+        editor->UpdateWindow();
+        TLayoutView* view = editor->GetLayoutView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GetLayoutObjects()->GetSize(), 2);
+        TLayoutObject* background = LayoutObjectAt(view, 1);
+        TLayoutObject* graphic = LayoutObjectAt(view, 2);
+
+        // The background is clicked beside the graphic to bring it forward.
+        const bool forward = command == cMoveForward || command == cMoveFront;
+        TLayoutObject* clicked = forward ? background : graphic;
+        CLongRect_AC r;
+        clicked->GetViewBounds(view, r);
+        const CLongPoint_AC at = forward ? CLongPoint_AC(r.right - 4, r.bottom - 4)
+                                         : CLongPoint_AC((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(view, at, &why)) << why;
+        t.fApp->RunPostedCommands();
+        ASSERT_TRUE(view->IsObjectSelected(clicked));
+
+        std::ifstream before(card, std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(before)), {});
+        if (command == cSaveLayout) {
+            vorltest::PressKey(editor, Qt::Key_Right);
+            t.fApp->RunPostedCommands();
+        }
+        if (command == cUndo) {
+            ASSERT_TRUE(vorltest::ChooseCommand(cClear, &why)) << why;
+            t.fApp->RunPostedCommands();
+            ASSERT_EQ(view->GetLayoutObjects()->GetSize(), 1);
+        }
+        int posed = 0;
+        SetModalResponder([&posed](TWindow* w) {
+            posed += w->GetIdentifier() != kNoIdentifier;
+            return MakeOSType("cncl"); // the size window's Cancel
+        });
+        const bool chosen = vorltest::ChooseCommand(command, &why);
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(chosen) << why;
+
+        switch (command) {
+        case cMoveForward:
+        case cMoveFront:
+            EXPECT_EQ(LayoutIndexOf(view, background), 2);
+            break;
+        case cMoveBackward:
+        case cMoveBack:
+            EXPECT_EQ(LayoutIndexOf(view, graphic), 1);
+            break;
+        case cFitObjectToPage:
+            EXPECT_EQ(graphic->fBounds, PointsRect(0, 0, 288, 288));
+            break;
+        case cNumericObjectSize:
+            EXPECT_EQ(posed, 1) << "the object's size window";
+            break;
+        case cDuplicateObject:
+            EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 3);
+            break;
+        case cDeselectAll:
+            EXPECT_FALSE(view->IsObjectSelected(graphic));
+            break;
+        case cOverlayRealSize:
+            EXPECT_EQ(graphic->fBounds, PointsRect(36, 36, 96, 66)) << "the graphic's 60 x 30 pixels at 72 dpi";
+            break;
+        case cClear:
+            EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 1);
+            break;
+        case cUndo:
+            EXPECT_EQ(view->GetLayoutObjects()->GetSize(), 2);
+            EXPECT_EQ(LayoutObjectAt(view, 2), graphic);
+            break;
+        case cSaveLayout: {
+            std::ifstream after(card, std::ios::binary);
+            EXPECT_NE(std::string((std::istreambuf_iterator<char>(after)), {}), saved) << "the moved graphic written";
+            break;
+        }
+        default:
+            ADD_FAILURE() << "no check for command " << command;
+        }
+    }
 };
 
 const DrivenRow kDrivenRows[] = {
@@ -1998,6 +2156,18 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'pop4' item 8", &OperatorReachRow::AddToPrintQueue, 8 },
     { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
+    { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
+    { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
+    { "command 106", &OperatorReachRow::LayoutCommand, cClear },
+    { "command 1100", &OperatorReachRow::LayoutCommand, cMoveForward },
+    { "command 1101", &OperatorReachRow::LayoutCommand, cMoveFront },
+    { "command 1102", &OperatorReachRow::LayoutCommand, cMoveBackward },
+    { "command 1103", &OperatorReachRow::LayoutCommand, cMoveBack },
+    { "command 1105", &OperatorReachRow::LayoutCommand, cFitObjectToPage },
+    { "command 1106", &OperatorReachRow::LayoutCommand, cNumericObjectSize },
+    { "command 1112", &OperatorReachRow::LayoutCommand, cDuplicateObject },
+    { "command 1113", &OperatorReachRow::LayoutCommand, cDeselectAll },
+    { "command 1114", &OperatorReachRow::LayoutCommand, cOverlayRealSize },
 };
 
 bool IsDrivenRow(const std::string& where)
