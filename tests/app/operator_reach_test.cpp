@@ -24,6 +24,7 @@
 #include "Shared Stuff/School Photography/BarcodeAppPrefs.h"
 #include "capture/TCameraHandler.h"
 #include "foundation/PostedCommands.h"
+#include "prefs/CurrentPrinter.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/SittingImageCommands.h"
@@ -200,11 +201,6 @@ const Row kRows[] = {
 const char* const kNotExaminedYet[] = {
     // The sweep's findings ("preview mode *": in any mode where they show; the
     // toolbar's items follow the canvases and packages set up).
-    "preview mode *, toolbar: 'size' item 18 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 19 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 20 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 21 is dimmed, and no row answers for it",
-    "preview mode *, toolbar: 'size' item 1 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 4 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 5 is enabled, and its click changes nothing",
     "preview mode *: 'rset' item 6 is enabled, and its click changes nothing",
@@ -2000,6 +1996,31 @@ public:
         EXPECT_EQ(std::count(recorder.codes.begin(), recorder.codes.end(), long(kImageListResorted)), 1);
     }
 
+    // The toolbar's canvas popup: another canvas chosen, then the first
+    // one; the chooser's item and the current canvas follow each choice.
+    static void CanvasChoice(OperatorReachRow& t, long item)
+    {
+        TPrintToolbarWindow* toolbar = ToolbarOverTheFirstImage(t);
+        ASSERT_NE(toolbar, nullptr);
+        auto* canvases = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("size")));
+        ASSERT_NE(canvases, nullptr);
+        short other = 0;
+        for (short k = 1; k <= canvases->GetNumberOfItems() && !other; ++k)
+            if (k != item && canvases->IsItemEnabled(k))
+                other = k;
+        ASSERT_NE(other, 0) << "a second canvas to start from";
+        std::string why;
+        ASSERT_TRUE(vorltest::ChoosePopupItem(canvases, other, &why)) << why;
+        t.fApp->RunPostedCommands();
+        ASSERT_EQ(gCanvasSize, other);
+        const short otherCanvas = getCurrentCanvasNumber();
+        ASSERT_TRUE(vorltest::ChoosePopupItem(canvases, short(item), &why)) << why;
+        t.fApp->RunPostedCommands();
+        EXPECT_EQ(gCanvasSize, item);
+        EXPECT_EQ(canvases->GetCurrentItem(), item);
+        EXPECT_NE(getCurrentCanvasNumber(), otherCanvas);
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2155,6 +2176,7 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'addq'", &OperatorReachRow::AddToPrintQueue, 0 },
     { "preview mode *, toolbar: 'pop4' item 8", &OperatorReachRow::AddToPrintQueue, 8 },
     { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
+    { "preview mode *, toolbar: 'size' item 1", &OperatorReachRow::CanvasChoice, 1 },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
     { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
     { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
@@ -2365,6 +2387,9 @@ const Declared kRunTime[] = {
     { "preview mode *, toolbar: 'addq'", "driven" },
     { "preview mode *, toolbar: 'pop4' item 8", "driven" },
     { "preview mode *, toolbar: 'emai'", "driven" },
+    // The canvas popup's first item: its choice shows in the popup itself
+    // and in the print that follows (a row checks the current canvas).
+    { "preview mode *, toolbar: 'size' item 1", "driven" },
     { "preview mode *, toolbar: 'pop4' item 10", "no effect here: dimmed while the station has no packages" },
     { "preview mode 1, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
     { "preview mode 2, toolbar: 'pop4' item 14", "no effect here: the station has no packages to print" },
@@ -2585,8 +2610,8 @@ protected:
                         continue; // the item shown: choosing it again chooses nothing
                     CStr255_AC text;
                     items->GetItemText(item, text);
-                    if (text.ToUtf8().empty() || text.ToUtf8() == "-")
-                        continue; // a separator
+                    if (text.ToUtf8().empty() || text.ToUtf8()[0] == '-')
+                        continue; // a separator: a text that begins with "-" draws as a line
                     targets.push_back({ whereOf(control, item), w, k, item });
                 }
             }
