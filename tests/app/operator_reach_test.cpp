@@ -247,7 +247,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1225", "driven" },
     { "command 1226", "driven" },
     { "command 1260", "driven" },
-    { "command 1316", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1316", "driven" },
 };
 
 std::string SourcePath(const std::string& relative)
@@ -2021,6 +2021,31 @@ public:
         EXPECT_NE(getCurrentCanvasNumber(), otherCanvas);
     }
 
+    // The student database window open on a school without students: the
+    // sitting's database check asks for the sitting's database (alert
+    // 1071) each time it is chosen.
+    static void SittingDatabaseCheck(OperatorReachRow& t, long)
+    {
+        t.Add("A.JPG", { 200, 0, 0 });
+        databasetest::StudentDatabase database;
+        database.Start();
+        database.Open("\r");
+        getMyDatabasePrefs()->useDatabase = 1;
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        auto asked = [&t] {
+            const auto alerts = t.fAlerts.Alerts();
+            return std::count_if(alerts.begin(), alerts.end(),
+                                 [](const auto& alert) { return alert.alertID == kNoSittingDatabaseAlert; });
+        };
+        const auto before = asked();
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(cCheckSittingDatabase, &why);
+        const auto after = asked();
+        database.Finish();
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(after, before + 1);
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2177,6 +2202,7 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'pop4' item 8", &OperatorReachRow::AddToPrintQueue, 8 },
     { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
     { "preview mode *, toolbar: 'size' item 1", &OperatorReachRow::CanvasChoice, 1 },
+    { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
     { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
     { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
