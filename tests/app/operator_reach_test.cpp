@@ -25,6 +25,9 @@
 #include "capture/TCameraHandler.h"
 #include "foundation/PostedCommands.h"
 #include "prefs/CurrentPrinter.h"
+#include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
+#include "Shared Stuff/School Photography/StudentOrderFiles.h"
+#include "print/JobTestSupport.h"
 #include "prefs/DatabasePrefs.h"
 #include "sittings/ImageProperties.h"
 #include "sittings/SittingImageCommands.h"
@@ -241,7 +244,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1254", "driven" },
     { "command 1373", "driven" },
     { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
-    { "command 1221", "clicked by OperatorReachPreview.SchoolTemplateAndDatabaseItemsInTheirStates" },
+    { "command 1221", "driven" },
     { "command 1223", "driven" },
     { "command 1224", "driven" },
     { "command 1225", "driven" },
@@ -2046,6 +2049,41 @@ public:
         EXPECT_EQ(after, before + 1);
     }
 
+    // A school sitting in customer order mode, one package stored and an
+    // order file beside the second image: Mark Ordered Images marks that
+    // image only.
+    static void MarkOrderedImages(OperatorReachRow& t, long)
+    {
+        const tCustomerOrderPref savedOrders = *getMyCustomerOrderPrefs();
+        tPackageIdStruct savedPackages;
+        readPackageIDDefaults(&savedPackages);
+        struct Restore {
+            tCustomerOrderPref orders;
+            tPackageIdStruct packages;
+            ~Restore()
+            {
+                *getMyCustomerOrderPrefs() = orders;
+                writePackageIDDefaults(&packages);
+            }
+        } restore { savedOrders, savedPackages };
+        getMyCustomerOrderPrefs()->autoMarkOrderedImages = false;
+        jobtest::StorePackage(1, {}, "Portrait");
+        TImageFileObject* first = t.Add("A_1.jpg", { 200, 0, 0 });
+        TImageFileObject* ordered = t.Add("B_1.jpg", { 0, 200, 0 });
+        tStudentOrderStruct order[kStudentOrderSlots];
+        for (short i = 0; i < kStudentOrderSlots; ++i)
+            order[i] = { SInt16(i + 1), SInt16(i == 0 ? 2 : 0) };
+        writeStudentOrderFile(filetest::ItemSpec(t.fSitting, "B_1.jpg"), order);
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        t.fApp->RunPostedCommands();
+        ASSERT_FALSE(ordered->IsImageMarked());
+        std::string why;
+        ASSERT_TRUE(vorltest::ChooseCommand(cMarkOrderedImages, &why)) << why;
+        EXPECT_TRUE(ordered->IsImageMarked());
+        EXPECT_FALSE(first->IsImageMarked());
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2203,6 +2241,7 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'emai'", &OperatorReachRow::EmailEntry, 0 },
     { "preview mode *, toolbar: 'size' item 1", &OperatorReachRow::CanvasChoice, 1 },
     { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
+    { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
     { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
     { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
