@@ -25,6 +25,9 @@
 #include "capture/TCameraHandler.h"
 #include "foundation/PostedCommands.h"
 #include "prefs/CurrentPrinter.h"
+#include "prefs/PanelControls.h"
+#include "preview/PreviewPageControls.h"
+#include "prefs/myCocoaImageColorAdjustInfo.h"
 #include "Shared Stuff/School Photography/CustomerOrderPrefs.h"
 #include "Shared Stuff/School Photography/StudentOrderFiles.h"
 #include "print/JobTestSupport.h"
@@ -243,7 +246,7 @@ const Row kCommandsOfOtherStates[] = {
     { "command 1244", "clicked by ApplySettingsCommandsTest.TheKeyedNodesRecordGoesToTheImagesAndTheMarkedOnesAreSavedKeyed" },
     { "command 1254", "driven" },
     { "command 1373", "driven" },
-    { "command 2222", "clicked by ApplySettingsCommandsTest.NewColourOfTheShownImageAndTheOneUpsNeedForAnImage" },
+    { "command 2222", "driven" },
     { "command 1221", "driven" },
     { "command 1223", "driven" },
     { "command 1224", "driven" },
@@ -2084,6 +2087,50 @@ public:
         EXPECT_FALSE(first->IsImageMarked());
     }
 
+    // Mode 1 with the new colour adjustment: the shown image's colour
+    // (saturation 1.5) goes into every image's file once the choice window
+    // ('apnc') is confirmed.
+    static void ColourForAllImages(OperatorReachRow& t, long)
+    {
+        getMyNewOneUpPrefs()->enableNewColorAdjust = 1;
+        getMyInputPrefs()->autoLoadImageProperties = 1;
+        getMyNewOneUpPrefs()->autoLoadImageProperties = 1;
+        t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 200, 0 });
+        TImageFileObject* shown = t.Add("C.JPG", { 0, 0, 200 });
+        auto saturation = [](TImageFileObject* image) {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            return loadColorAdjustFromFile(image->GetFile()->GetFileSpec(), colour.get()) ? colour->saturation : -1;
+        };
+        {
+            auto colour = std::make_unique<myCocoaImageColorAdjustInfo>();
+            SetDefaultForMyCocoaImageColorAdjust(colour.get());
+            colour->saturation = 1.5f;
+            saveColorAdjustToFile(shown->GetFile()->GetFileSpec(), colour.get());
+        }
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(1, true);
+        auto* preview = dynamic_cast<TPreviewImage*>(window->FindSubView(kPreviewImageViewID));
+        ASSERT_NE(preview, nullptr);
+        preview->PreviewImage(shown, false);
+        window->Select();
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            for (IDType box : { MakeOSType("set1"), MakeOSType("set2"), MakeOSType("junk"), MakeOSType("excl") })
+                SetPanelCheckBox(w, box, false);
+            return MakeOSType("ok  ");
+        });
+        std::string why;
+        const bool chosen = vorltest::ChooseCommand(cApplyColorToAllImages, &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(posed, std::vector<std::string> { "apnc" });
+        for (long k = 1; k <= 3; ++k)
+            EXPECT_EQ(saturation(t.fHandler.GetFileList()->GetImage(short(k))), 1.5f) << k;
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2242,6 +2289,7 @@ const DrivenRow kDrivenRows[] = {
     { "preview mode *, toolbar: 'size' item 1", &OperatorReachRow::CanvasChoice, 1 },
     { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
     { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
+    { "command 2222", &OperatorReachRow::ColourForAllImages, 0 },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
     { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
     { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
