@@ -25,6 +25,8 @@
 #include "capture/TCameraHandler.h"
 #include "foundation/PostedCommands.h"
 #include "prefs/CurrentPrinter.h"
+#include "dropview/TDropPreviewImage.h"
+#include "dropview/TDropView.h"
 #include "prefs/PanelControls.h"
 #include "preview/PreviewPageControls.h"
 #include "prefs/myCocoaImageColorAdjustInfo.h"
@@ -166,9 +168,9 @@ const Row kRows[] = {
     { "view 2146 'rsl5'", "display" },
     { "view 2146 'rsl6'", "display" },
     // The preview window's buttons.
-    { "view 1202 'edit'", "clicked by KeyPageControlsTest.OnScreenEditShowsTheToolWindowWithTheNodesFileName" },
-    { "view 1202 'quic'", "clicked by KeyPageControlsTest.QuickPreviewShowsACopyOfThePageAsDrawn" },
-    { "view 1202 'qck2'", "clicked by KeyPageControlsTest.KeyedPreviewDrawsThePageAtTheChromaKeyPreviewResolution" },
+    { "view 1202 'edit'", "driven" },
+    { "view 1202 'quic'", "driven" },
+    { "view 1202 'qck2'", "driven" },
     { "view 1202 'save'", "hidden: in every mode" },
     { "view 1202 'addg'", "clicked by OneUpWindowTest.GraphicOpensItsWindowOnceAndADoubleClickPutsTheGraphicOverThePicture" },
     { "view 1202 'chtm'", "driven" },
@@ -2131,6 +2133,52 @@ public:
             EXPECT_EQ(saturation(t.fHandler.GetFileList()->GetImage(short(k))), 1.5f) << k;
     }
 
+    // Mode 5 on a chroma-key page of one picture node showing the first
+    // image: the window's previews (`what` 'quic', 'qck2') pose a
+    // full-screen window, Edit shows the node's tool window.
+    static void KeyPageControl(OperatorReachRow& t, long what)
+    {
+        prevwintest::TemplateFoldersScope folders;
+        droptest::WriteTemplate(folders.ck + "/Card", { droptest::Image(0.5, 0.5, 2, 2) }, 3, 3);
+        getMyNewOneUpPrefs()->templateFile = TemplatePascalStr<32>("Card");
+        TImageFileObject* first = t.Add("A.JPG", { 200, 0, 0 });
+        t.Add("B.JPG", { 0, 0, 200 });
+        TPreviewImageWindow* window = t.OpenPreview();
+        ASSERT_NE(window, nullptr);
+        window->DoModeChange(5, true);
+        TView* main = window->GetPreviewMainView(5);
+        TView* page = main ? main->FindSubView(kDropViewID) : nullptr;
+        ASSERT_NE(page, nullptr);
+        TDropPreviewImage* node = nullptr;
+        for (TView* view : page->GetSubViews())
+            if (!node)
+                node = dynamic_cast<TDropPreviewImage*>(view);
+        ASSERT_NE(node, nullptr);
+        node->LoadImage(first, false);
+        window->Select();
+        window->UpdateWindow();
+
+        std::string why;
+        std::vector<std::string> posed;
+        SetModalResponder([&posed](TWindow* w) {
+            posed.push_back(OSTypeToText(OSType(w->GetIdentifier())));
+            return MakeOSType("kill");
+        });
+        const std::vector<TWindow*> before = ShownWindows();
+        const bool clicked = vorltest::ClickControl(window->FindSubView(IDType(what)), &why);
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        if (what == long(MakeOSType("edit"))) {
+            EXPECT_GT(ShownWindows().size(), before.size()) << "the node's tool window";
+            for (TWindow* shown : ShownWindows())
+                if (std::find(before.begin(), before.end(), shown) == before.end())
+                    t.fExtras.push_back(shown);
+        } else {
+            EXPECT_EQ(posed.size(), 1u) << "the page shown full screen";
+        }
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2290,6 +2338,9 @@ const DrivenRow kDrivenRows[] = {
     { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
     { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
     { "command 2222", &OperatorReachRow::ColourForAllImages, 0 },
+    { "view 1202 'edit'", &OperatorReachRow::KeyPageControl, long(MakeOSType("edit")) },
+    { "view 1202 'quic'", &OperatorReachRow::KeyPageControl, long(MakeOSType("quic")) },
+    { "view 1202 'qck2'", &OperatorReachRow::KeyPageControl, long(MakeOSType("qck2")) },
     { "command 1254", &OperatorReachRow::SortByDatabaseField, 0 },
     { "command 30", &OperatorReachRow::LayoutCommand, cSaveLayout },
     { "command 101", &OperatorReachRow::LayoutCommand, cUndo },
