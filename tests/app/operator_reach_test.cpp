@@ -25,6 +25,7 @@
 #include "capture/TCameraHandler.h"
 #include "foundation/PostedCommands.h"
 #include "prefs/CurrentPrinter.h"
+#include "print/PackageWindows.h"
 #include "dropview/TDropPreviewImage.h"
 #include "dropview/TDropView.h"
 #include "prefs/PanelControls.h"
@@ -115,9 +116,9 @@ struct Row {
 
 const Row kRows[] = {
     // The package window and its editor.
-    { "view 1380 'cpsi'", "clicked by PackageWindowTest.InsertBeforeRowTwoMovesTheLaterPackagesUp" },
-    { "view 1380 'cpde'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
-    { "view 1380 'cpld'", "clicked by PackageWindowTest.EditOverwritesInPlaceAndDeleteAsksFirst" },
+    { "view 1380 'cpsi'", "driven" },
+    { "view 1380 'cpde'", "driven" },
+    { "view 1380 'cpld'", "driven" },
     { "view 1381 'deli'", "clicked by PackageEditorTest.ItemClicksSetThePopupsAndDeleteRemovesTheItem" },
     // Read-outs and pictures.
     { "view 1048 'qual'", "display" },
@@ -2179,6 +2180,49 @@ public:
         }
     }
 
+    // The package window on three stored packages, the second row clicked:
+    // Insert puts the package edited before it, Edit overwrites it, Delete
+    // removes it once its question is answered with its second button.
+    static void PackageWindowButton(OperatorReachRow& t, long what)
+    {
+        tPackageIdStruct savedPackages;
+        readPackageIDDefaults(&savedPackages);
+        struct Restore {
+            tPackageIdStruct packages;
+            ~Restore() { writePackageIDDefaults(&packages); }
+        } restore { savedPackages };
+        for (short n = 1; n <= 3; ++n)
+            jobtest::StorePackage(n, { { 9, 1, 1, {} } }, "Package " + std::to_string(n));
+        auto* window = dynamic_cast<TPackageWindow*>(NewTemplateWindow(1380, nullptr));
+        ASSERT_NE(window, nullptr);
+        t.fExtras.push_back(window);
+        window->Open();
+        window->Select();
+        auto* list = dynamic_cast<TPackageListView*>(window->FindSubView(MakeOSType("pack")));
+        ASSERT_NE(list, nullptr);
+        const CLongRect_AC cell = list->GetCellRect(GridCell { 2, 1 });
+        std::string why;
+        ASSERT_TRUE(vorltest::ClickView(list, CLongPoint_AC((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), &why))
+            << why;
+        SetModalResponder([](TWindow* posed) -> IDType {
+            if (auto* name = dynamic_cast<TEditText*>(posed->FindSubView(MakeOSType("name"))))
+                name->SetText(CStr255_AC("Edited"), false);
+            return MakeOSType("ok  ");
+        });
+        t.fAlerts.QueueAnswer(2);
+        const bool clicked = vorltest::ClickControl(window->FindSubView(IDType(what)), &why);
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        ASSERT_TRUE(clicked) << why;
+        std::vector<std::string> names;
+        for (short n = 1; n <= GetNumberOfPackages(); ++n)
+            names.push_back(GetMyPackageName(n).ToUtf8());
+        const std::vector<std::string> expected = what == long(MakeOSType("cpsi"))
+            ? std::vector<std::string> { "Package 1", "Edited", "Package 2", "Package 3" }
+            : what == long(MakeOSType("cpde")) ? std::vector<std::string> { "Package 1", "Edited", "Package 3" }
+                                                : std::vector<std::string> { "Package 1", "Package 3" };
+        EXPECT_EQ(names, expected);
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2338,6 +2382,9 @@ const DrivenRow kDrivenRows[] = {
     { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
     { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
     { "command 2222", &OperatorReachRow::ColourForAllImages, 0 },
+    { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
+    { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
+    { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
     { "view 1202 'edit'", &OperatorReachRow::KeyPageControl, long(MakeOSType("edit")) },
     { "view 1202 'quic'", &OperatorReachRow::KeyPageControl, long(MakeOSType("quic")) },
     { "view 1202 'qck2'", &OperatorReachRow::KeyPageControl, long(MakeOSType("qck2")) },
