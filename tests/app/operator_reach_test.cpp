@@ -203,7 +203,7 @@ const Row kRows[] = {
     { "menu 2011 item 26", "driven" },
     { "menu 2011 item 27", "driven" },
     { "menu 2021 item 5", "clicked by ToolbarTemplateEditing.TheChromaKeyTemplateIsEditedInThePreviewsPlace" },
-    { "menu 1714 item 4", "clicked by CustomerRecordTest.TheTextsMenuOpensTheCustomersRecord" },
+    { "menu 1714 item 4", "driven" },
 };
 
 // Not examined yet: each wants a row, a declared reason or a fix.
@@ -2223,6 +2223,42 @@ public:
         EXPECT_EQ(names, expected);
     }
 
+    // A school sitting showing customer A, the student database window
+    // open: the print toolbar's texts menu (menu 1714) item 4 poses the
+    // database window on the customer's record.
+    static void CustomerRecordItem(OperatorReachRow& t, long item)
+    {
+        getMyInputPrefs()->enableCustomerOrderMode = 1;
+        getMyInputPrefs()->alwaysShowAllCustomers = 0;
+        getMyInputPrefs()->doNotOpenUpCustomerOrderWindow = 1; // the school window would lie over the toolbar
+        filetest::Touch(t.fSitting + "/A.info");
+        t.fHandler.SetCurrentStudent(CStr255_AC("A"));
+        t.Add("A_1.jpg", { 200, 0, 0 });
+        t.fHandler.SetCurrentFile(filetest::ItemSpec(t.fSitting, "A_1.jpg"));
+        ASSERT_NE(t.OpenPreview(), nullptr);
+        TPrintToolbarWindow* toolbar = t.Toolbar();
+        ASSERT_NE(toolbar, nullptr);
+        auto* texts = dynamic_cast<TPopup*>(toolbar->FindSubView(MakeOSType("pop7")));
+        ASSERT_NE(texts, nullptr);
+        databasetest::StudentDatabase database;
+        database.Start();
+        database.Open(databasetest::Student("A", "Ann", "Lee", "Miles") + databasetest::Student("B", "Bo", "Kim", "Nolan"));
+        int posed = 0;
+        SetModalResponder([&database, &posed](TWindow* window) {
+            posed += window == database.window.get();
+            return MakeOSType("ok  ");
+        });
+        t.fApp->fPreviewWindow->Select();
+        SetupTheMenus();
+        std::string why;
+        const bool chosen = vorltest::ChoosePopupItem(texts, short(item), &why);
+        t.fApp->RunPostedCommands();
+        SetModalResponder([](TWindow*) { return MakeOSType("canc"); });
+        database.Finish();
+        ASSERT_TRUE(chosen) << why;
+        EXPECT_EQ(posed, 1);
+    }
+
     // The layout editor on a card of a background and a graphic (60 x 30
     // pixels, placed at 100 x 50 points): the operator clicks one of them
     // and chooses the command from the menu bar; the card changed (by an
@@ -2382,6 +2418,7 @@ const DrivenRow kDrivenRows[] = {
     { "command 1316", &OperatorReachRow::SittingDatabaseCheck, 0 },
     { "command 1221", &OperatorReachRow::MarkOrderedImages, 0 },
     { "command 2222", &OperatorReachRow::ColourForAllImages, 0 },
+    { "menu 1714 item 4", &OperatorReachRow::CustomerRecordItem, 4 },
     { "view 1380 'cpsi'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpsi")) },
     { "view 1380 'cpde'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpde")) },
     { "view 1380 'cpld'", &OperatorReachRow::PackageWindowButton, long(MakeOSType("cpld")) },
